@@ -1,0 +1,11 @@
+#include "runtime/AbstractJsonable.h"
+
+QJsonObject AbstractJsonable::toJson() const
+{
+    return QJsonObject();
+}
+
+bool AbstractJsonable::fromJson(const QJsonObject &)
+{
+    return false;
+}

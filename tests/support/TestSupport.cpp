@@ -1,0 +1,12 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+namespace TestSupport {
+
+QString sandboxHome()
+{
+    return QDir::homePath();
+}
+
+} // namespace TestSupport

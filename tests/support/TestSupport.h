@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Helpers every test executable may use.
+namespace TestSupport {
+
+#ifdef KELVANI_TEST_DATA_DIR
+// The folder that holds the running test's source and its fixtures.
+inline QString dataDir() { return QStringLiteral(KELVANI_TEST_DATA_DIR); }
+#endif
+
+// The test's private HOME (run-isolated.sh makes a fresh one for every test executable).
+QString sandboxHome();
+
+} // namespace TestSupport

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs every Debian package listed in packages.txt that is not installed yet.
+# Idempotent: runs apt-get update only when something must be installed.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+echo "setup: installing ${missing[*]}"
+$sudo apt-get update -qq
+# ejabberd must not start a system-wide server of its own: the test rig runs its own on loopback.
+DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if command -v systemctl >/dev/null && systemctl is-active --quiet ejabberd 2>/dev/null; then
+    $sudo systemctl stop ejabberd || true
+fi
