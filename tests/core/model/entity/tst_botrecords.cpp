@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace EntityTest;
+
 namespace {
 
 CustomKey key(const QString &command, const QString &text)
@@ -34,8 +36,8 @@ QJsonObject fullBotJson()
         {"Name", "Weather"},
         {"StartText", "Hello"},
         {"Description", "forecasts"},
-        {"AvatarThumbnailURL", EntityTest::servedUrl("/t.jpg")},
-        {"AvatarURL", EntityTest::servedUrl("/a.jpg")},
+        {"AvatarThumbnailURL", servedUrl("/t.jpg")},
+        {"AvatarURL", servedUrl("/a.jpg")},
         {"Link", "weather"},
         {"Official", "2"},
     };
@@ -259,10 +261,7 @@ void tst_BotRecords::botId()
 {
     QFETCH(QJsonValue, id);
     QFETCH(QString, expected);
-    QJsonObject json = fullBotJson();
-    json.remove("ID");
-    if (!id.isUndefined())
-        json.insert("ID", id);
+    const QJsonObject json = withValue(fullBotJson(), "ID", id);
     BotData bot;
     bot.setId("old");
     QCOMPARE(bot.fromJson(json), !expected.isEmpty());
@@ -287,10 +286,7 @@ void tst_BotRecords::botOfficial()
     QFETCH(QJsonValue, official);
     QFETCH(QString, stored);
     QFETCH(bool, isOfficial);
-    QJsonObject json = fullBotJson();
-    json.remove("Official");
-    if (!official.isUndefined())
-        json.insert("Official", official);
+    const QJsonObject json = withValue(fullBotJson(), "Official", official);
     BotData bot;
     QVERIFY(bot.fromJson(json));
     QCOMPARE(bot.official(), stored);
@@ -301,12 +297,12 @@ void tst_BotRecords::botWireAndStoredForms()
 {
     BotData bot;
     QVERIFY(bot.fromJson(fullBotJson()));
-    QCOMPARE(bot.avatarURL(), QString(EntityTest::servedUrl("/a.jpg")));
+    QCOMPARE(bot.avatarURL(), QString(servedUrl("/a.jpg")));
     QCOMPARE(bot.handle(), QString("@weather"));
     const QJsonObject wire = bot.toJson();
     QCOMPARE(wire.size(), 8);
     QCOMPARE(wire.value("ID"), QJsonValue("weather"));
-    QCOMPARE(wire.value("AvatarURL"), QJsonValue(EntityTest::servedUrl("/a.jpg")));
+    QCOMPARE(wire.value("AvatarURL"), QJsonValue(servedUrl("/a.jpg")));
 
     bot.setKeyboard(twoRowKeyboard());
     const QJsonObject stored = bot.toDBJson();

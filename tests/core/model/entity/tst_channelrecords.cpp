@@ -193,10 +193,7 @@ void tst_ChannelRecords::channelAdmins()
     QVERIFY(channel.fromJson(fullChannelJson()));
     QCOMPARE(channel.admins(), QStringList({"u1", "u2"}));
 
-    QJsonObject json = fullChannelJson();
-    json.remove("Admins");
-    if (!admins.isUndefined())
-        json.insert("Admins", admins);
+    const QJsonObject json = withValue(fullChannelJson(), "Admins", admins);
     QVERIFY(channel.fromJson(json));
     QCOMPARE(channel.admins(), expected);
     QCOMPARE(channel.toJson().contains("Admins"), !expected.isEmpty());
@@ -216,10 +213,7 @@ void tst_ChannelRecords::channelFlags()
 {
     QFETCH(QJsonValue, flags);
     QFETCH(bool, official);
-    QJsonObject json = fullChannelJson();
-    json.remove("Flags");
-    if (!flags.isUndefined())
-        json.insert("Flags", flags);
+    const QJsonObject json = withValue(fullChannelJson(), "Flags", flags);
     ChannelInfo channel;
     channel.fromJson(json);
     QCOMPARE(channel.isOfficial(), official);

@@ -163,11 +163,8 @@ void tst_GroupRecords::groupNumbers()
     QFETCH(QJsonValue, membersCount);
     QFETCH(int, expectedDate);
     QFETCH(int, expectedCount);
-    QJsonObject json = fullGroupJson();
+    QJsonObject json = withValue(fullGroupJson(), "MembersCount", membersCount);
     json.insert("CreationDate", creationDate);
-    json.remove("MembersCount");
-    if (!membersCount.isUndefined())
-        json.insert("MembersCount", membersCount);
     GroupInfo group = oldGroup();
     QVERIFY(group.fromJson(json));
     QCOMPARE(group.creationDate(), expectedDate);
@@ -230,9 +227,7 @@ void tst_GroupRecords::groupLocalFlags()
 {
     QFETCH(QJsonValue, mute);
     QFETCH(bool, expected);
-    QJsonObject json = fullGroupJson();
-    if (!mute.isUndefined())
-        json.insert("_mute", mute);
+    const QJsonObject json = withValue(fullGroupJson(), "_mute", mute);
     GroupInfo group;
     group.setMute(!expected);
     QVERIFY(group.fromDBJson(json));
