@@ -164,6 +164,7 @@ void Logger::write(Level level, const QString &format, const QString &text, cons
     if (level <= None || level > Debug)
         return;
     bool toSignal = false;
+    bool toDebugStream = false;
     QString formatted;
     {
         QMutexLocker lock(&m_mutex);
@@ -171,7 +172,7 @@ void Logger::write(Level level, const QString &format, const QString &text, cons
             return;
         const bool toFile = sinkTakes(FileSink, level) && !m_filePath.isEmpty();
         const bool toConsole = sinkTakes(ConsoleSink, level);
-        const bool toDebugStream = sinkTakes(DebugStreamSink, level);
+        toDebugStream = sinkTakes(DebugStreamSink, level);
         toSignal = sinkTakes(SignalSink, level);
         if (!toFile && !toConsole && !toDebugStream && !toSignal)
             return;
@@ -185,9 +186,10 @@ void Logger::write(Level level, const QString &format, const QString &text, cons
             else
                 std::fprintf(stderr, "%s\n", bytes.constData());
         }
-        if (toDebugStream)
-            qDebug().noquote() << formatted;
     }
+    // Outside the lock: a message handler may log again.
+    if (toDebugStream)
+        qDebug().noquote() << formatted;
     if (toSignal)
         emit lineLogged(level, formatted);
 }

@@ -55,8 +55,14 @@ bool peerIsThisUser(QLocalSocket *socket)
 
 SingleInstanceGuard::SingleInstanceGuard(int timeoutMs, QObject *parent)
     : QObject(parent)
-    , m_lock(std::make_unique<QLockFile>(socketPath() + kLockSuffix))
 {
+    const QString path = socketPath();
+    if (path.isEmpty()) {
+        // No private runtime folder: run alone rather than share a key in a public place.
+        m_primary = true;
+        return;
+    }
+    m_lock = std::make_unique<QLockFile>(path + kLockSuffix);
     // Only a lock whose process is gone counts as stale, never one that is merely old.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(timeoutMs)) {
@@ -88,8 +94,10 @@ QString SingleInstanceGuard::socketPath()
     const QByteArray identity = QCoreApplication::applicationName().toUtf8() + '\n' +
         QCoreApplication::organizationDomain().toUtf8();
     const QByteArray digest = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(16);
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + kSocketPrefix +
-        QString::fromLatin1(digest) + kSocketSuffix;
+    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtimeFolder.isEmpty())
+        return QString();
+    return runtimeFolder + kSocketPrefix + QString::fromLatin1(digest) + kSocketSuffix;
 }
 
 QByteArray SingleInstanceGuard::raiseMessage()
@@ -160,7 +168,7 @@ void SingleInstanceGuard::readFrom(QLocalSocket *socket)
 
 bool SingleInstanceGuard::sendMessage(const QByteArray &message, int timeoutMs)
 {
-    if (m_primary || !isAcceptedMessage(message))
+    if (m_primary || !isAcceptedMessage(message) || socketPath().isEmpty())
         return false;
     QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;

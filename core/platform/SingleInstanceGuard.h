@@ -34,7 +34,8 @@ public:
     static QByteArray raiseMessage();
     static bool isLink(const QByteArray &message);
 
-    // The socket the primary listens on; the lock file is beside it.
+    // The socket the primary listens on, the lock file beside it; empty without a private
+    // runtime folder (the guard then lets every start run).
     static QString socketPath();
 
 signals:

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QLabel;
+class QWidget;
 
 // The application object: builds the interface for the run and takes the messages of
 // later starts and the updater's notices. For now it shows a placeholder window; the
