@@ -10,6 +10,14 @@ namespace TestSupport {
 inline QString dataDir() { return QStringLiteral(KELVANI_TEST_DATA_DIR); }
 #endif
 
+#ifdef KELVANI_TEST_BINARY_DIR
+// A program of the build, by its path below the build folder ("ui/kelvani-desktop").
+inline QString builtProgram(const QString &relativePath)
+{
+    return QStringLiteral(KELVANI_TEST_BINARY_DIR "/") + relativePath;
+}
+#endif
+
 // The test's private HOME (run-isolated.sh makes a fresh one for every test executable).
 QString sandboxHome();
 

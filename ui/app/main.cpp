@@ -1,10 +1,106 @@
+#include "app/AppController.h"
+#include "app/ApplicationIdentity.h"
+#include "app/StartupMetaTypes.h"
+#include "platform/CrashDumpUploader.h"
+#include "platform/CrashHandler.h"
+#include "platform/Logger.h"
+#include "platform/SingleInstanceGuard.h"
+#include "shell/KelvaniDesktop.h"
+#include "updater/UpdateDownloader.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QIcon>
+#include <QPixmapCache>
+#include <QStandardPaths>
+#include <QTextCodec>
+
+namespace {
+
+constexpr int kInstanceTimeoutMs = 100;
+constexpr int kPixmapCacheKilobytes = 50000;
+const QString kCrashFolder = QStringLiteral("/crashes");
+const QString kLogFile = QStringLiteral("/Kelvani+.log");
+const QString kWindowIcon = QStringLiteral(":/Images/Kelvani+logo.png");
+// The desktop entry starts the program as "-- <link>".
+const QString kLinkSeparator = QStringLiteral("--");
+
+void discardQtMessage(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+// What a later start hands to the running instance: its link, given alone or after "--",
+// when the running instance would take it; otherwise "Raise".
+QByteArray messageForPrimary(int argc, char **argv)
+{
+    QByteArray link;
+    if (argc == 2)
+        link = argv[1];
+    else if (argc == 3 && QString::fromUtf8(argv[1]) == kLinkSeparator)
+        link = argv[2];
+    if (SingleInstanceGuard::isLink(link) && SingleInstanceGuard::isAcceptedMessage(link))
+        return link;
+    return SingleInstanceGuard::raiseMessage();
+}
+
+void startCrashHandler()
+{
+    CrashHandler &handler = CrashHandler::instance();
+    handler.init(dataFolder() + kCrashFolder);
+    handler.setUploadUrl(CrashDumpUploader::configuredUploadUrl());
+    handler.sendPendingDumps();
+}
+
+void configureLogger()
+{
+    Logger::instance().configureSilent(dataFolder() + kLogFile);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QLabel window(QStringLiteral("Kelvani+"));
-    window.show();
-    return app.exec();
+    if (AppController::handleUpdateMode(argc, argv))
+        return 0;
+
+    qInstallMessageHandler(discardQtMessage);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    registerStartupMetaTypes();
+    qputenv("QT_HARFBUZZ", "old");
+    // The single-instance key and the data folder follow from these names.
+    ApplicationIdentity::apply();
+
+    QApplication application(argc, argv);
+    Q_INIT_RESOURCE(startup);
+    SingleInstanceGuard guard(kInstanceTimeoutMs);
+    QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
+    if (guard.isSecondary()) {
+        guard.sendMessage(messageForPrimary(argc, argv), kInstanceTimeoutMs);
+        return 0;
+    }
+
+    startCrashHandler();
+    UpdateDownloader updater;
+    if (updater.initUpdateCheck())
+        return 0;
+
+    configureLogger();
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QApplication::setWindowIcon(QIcon(kWindowIcon));
+
+    KelvaniDesktop desktop;
+    QObject::connect(&guard, &SingleInstanceGuard::receivedMessage, &desktop, &KelvaniDesktop::onReceivedMessage);
+    QObject::connect(&updater, &UpdateDownloader::updateIsAvailable, &desktop, &KelvaniDesktop::updateIsAvailable);
+    QObject::connect(&updater, &UpdateDownloader::webSiteupdateIsAvailable, &desktop,
+                     &KelvaniDesktop::webSiteupdateIsAvailable);
+    QObject::connect(&desktop, &KelvaniDesktop::updateApp, &updater, &UpdateDownloader::checkAndUpdateAppByUser);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &desktop, &KelvaniDesktop::aboutToQuit);
+
+    AppController::processAppReturnCode(QApplication::exec());
+    return 0;
 }

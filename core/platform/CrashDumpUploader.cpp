@@ -1,0 +1,136 @@
+#include "platform/CrashDumpUploader.h"
+
+#include "platform/CrashHandler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+
+namespace {
+
+const QString kDefaultUploadUrl = QStringLiteral("https://crash.kelvaniplus.com/post");
+const QString kSettingsOrganisation = QStringLiteral("Kelvani+");
+const QString kSettingsApplication = QStringLiteral("Kelvani+ Desktop");
+const QString kUploadUrlSetting = QStringLiteral("crashReportUrl");
+
+const QByteArray kProductField = QByteArrayLiteral("prod");
+const QByteArray kVersionField = QByteArrayLiteral("ver");
+const QByteArray kDumpField = QByteArrayLiteral("upload_file_minidump");
+const QByteArray kDumpContentType = QByteArrayLiteral("application/octet-stream");
+constexpr int kTransferTimeoutMs = 30000;
+
+QUrl usableUrl(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
+    const bool usable = url.isValid() && !url.host().isEmpty() &&
+        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    return usable ? url : QUrl();
+}
+
+QHttpPart textPart(const QByteArray &name, const QString &value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"" + name + '"'));
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+QHttpPart filePart(const QByteArray &name, const QString &fileName, QFile *file)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QByteArray("form-data; name=\"" + name + "\"; filename=\"" + fileName.toUtf8() + '"'));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, kDumpContentType);
+    part.setBodyDevice(file);
+    return part;
+}
+
+} // namespace
+
+QUrl CrashDumpUploader::defaultUploadUrl()
+{
+    return QUrl(kDefaultUploadUrl);
+}
+
+QUrl CrashDumpUploader::configuredUploadUrl()
+{
+    const QUrl fromEnvironment = usableUrl(qEnvironmentVariable(UploadUrlVariable));
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kSettingsOrganisation,
+                             kSettingsApplication);
+    const QUrl fromSettings = usableUrl(settings.value(kUploadUrlSetting).toString());
+    return fromSettings.isEmpty() ? defaultUploadUrl() : fromSettings;
+}
+
+CrashDumpUploader::CrashDumpUploader(const QString &dumpFolder, const QUrl &uploadUrl, QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_dumpFolder(dumpFolder)
+    , m_uploadUrl(uploadUrl)
+{
+}
+
+void CrashDumpUploader::start()
+{
+    const QDir folder(m_dumpFolder);
+    const QStringList names = folder.entryList({QLatin1Char('*') + QLatin1String(CrashHandler::DumpSuffix)},
+                                               QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        m_pending.append(folder.filePath(name));
+    postNext();
+}
+
+bool CrashDumpUploader::isFinished() const
+{
+    return m_finished;
+}
+
+void CrashDumpUploader::postNext()
+{
+    if (m_pending.isEmpty() || !m_uploadUrl.isValid()) {
+        m_pending.clear();
+        m_finished = true;
+        emit finished();
+        return;
+    }
+    const QString path = m_pending.takeFirst();
+    auto *file = new QFile(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        emit dumpFailed(path);
+        postNext();
+        return;
+    }
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    file->setParent(form);
+    form->append(textPart(kProductField, QCoreApplication::applicationName()));
+    form->append(textPart(kVersionField, QCoreApplication::applicationVersion()));
+    form->append(filePart(kDumpField, QFileInfo(path).fileName(), file));
+
+    QNetworkRequest request(m_uploadUrl);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QString(QCoreApplication::applicationName() + QLatin1Char('/') +
+                              QCoreApplication::applicationVersion()));
+    request.setTransferTimeout(kTransferTimeoutMs);
+    QNetworkReply *reply = m_network->post(request, form);
+    form->setParent(reply);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, path] { onReplyFinished(reply, path); });
+}
+
+void CrashDumpUploader::onReplyFinished(QNetworkReply *reply, const QString &filePath)
+{
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && QFile::remove(filePath))
+        emit dumpUploaded(filePath);
+    else
+        emit dumpFailed(filePath);
+    postNext();
+}

@@ -1,0 +1,224 @@
+#include "platform/Logger.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+#include <QtGlobal>
+
+#include <cstdio>
+
+namespace {
+
+const char *const kLevelNames[] = {"", "FATAL", "ERROR", "WARNING", "NOTE", "DEBUG"};
+// ANSI colours of the console sink, by level.
+const char *const kLevelColours[] = {"", "\033[1;31m", "\033[31m", "\033[33m", "\033[32m", "\033[36m"};
+const char kColourReset[] = "\033[0m";
+
+const QString kDefaultFormat = QStringLiteral("<TS> [<TID>] [<LL>] <TEXT>");
+const QString kTimeStampFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+const QString kFunctionStart = QStringLiteral("#START ");
+const QString kFunctionEnd = QStringLiteral("#END ");
+
+QString rolledName(const QString &path, int index)
+{
+    return path + QLatin1Char('.') + QString::number(index);
+}
+
+} // namespace
+
+Logger::Logger()
+    : m_lineFormat(kDefaultFormat)
+    , m_functionLineFormat(kDefaultFormat)
+{
+}
+
+Logger &Logger::instance()
+{
+    static Logger logger;
+    return logger;
+}
+
+QString Logger::levelName(Level level)
+{
+    return QString::fromLatin1(kLevelNames[qBound(int(None), int(level), int(Debug))]);
+}
+
+void Logger::setLogFile(const QString &path, qint64 rollOverBytes, int keptFiles)
+{
+    QMutexLocker lock(&m_mutex);
+    m_file.close();
+    m_filePath = path;
+    m_rollOverBytes = qMax<qint64>(1, rollOverBytes);
+    m_keptFiles = qMax(0, keptFiles);
+}
+
+void Logger::setLineFormat(const QString &format)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lineFormat = format;
+}
+
+void Logger::setFunctionLineFormat(const QString &format)
+{
+    QMutexLocker lock(&m_mutex);
+    m_functionLineFormat = format;
+}
+
+void Logger::setLevelEnabled(Level level, bool enabled)
+{
+    if (level <= None || level > Debug)
+        return;
+    QMutexLocker lock(&m_mutex);
+    m_levelEnabled[level] = enabled;
+}
+
+void Logger::setSinkEnabled(Sink sink, bool enabled)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sinkEnabled[sink] = enabled;
+}
+
+void Logger::setSinkLevel(Sink sink, Level threshold)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sinkLevel[sink] = threshold;
+}
+
+void Logger::setFunctionTracing(bool enabled)
+{
+    QMutexLocker lock(&m_mutex);
+    m_functionTracing = enabled;
+}
+
+void Logger::setConsoleColours(bool enabled)
+{
+    QMutexLocker lock(&m_mutex);
+    m_consoleColours = enabled;
+}
+
+void Logger::configureSilent(const QString &logFilePath)
+{
+    setLogFile(logFilePath);
+    setLineFormat(kDefaultFormat);
+    setFunctionLineFormat(kDefaultFormat);
+    setFunctionTracing(false);
+    setConsoleColours(false);
+    for (int level = Fatal; level <= Debug; ++level)
+        setLevelEnabled(Level(level), false);
+    for (int sink = 0; sink < SinkCount; ++sink) {
+        setSinkEnabled(Sink(sink), false);
+        setSinkLevel(Sink(sink), None);
+    }
+}
+
+void Logger::log(Level level, const QString &text, const char *function, const char *file, int line)
+{
+    QString format;
+    {
+        QMutexLocker lock(&m_mutex);
+        format = m_lineFormat;
+    }
+    write(level, format, text, function, file, line);
+}
+
+void Logger::traceFunction(bool entering, const char *function, const char *file, int line)
+{
+    QString format;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_functionTracing)
+            return;
+        format = m_functionLineFormat;
+    }
+    write(Debug, format, (entering ? kFunctionStart : kFunctionEnd) + QString::fromUtf8(function),
+          function, file, line);
+}
+
+bool Logger::sinkTakes(Sink sink, Level level) const
+{
+    return m_sinkEnabled[sink] && m_sinkLevel[sink] != None && level <= m_sinkLevel[sink];
+}
+
+QString Logger::formatLine(const QString &format, Level level, const QString &text,
+                           const char *function, const char *file, int line) const
+{
+    const QString threadId = QStringLiteral("0x") +
+        QString::number(quintptr(QThread::currentThreadId()), 16);
+    QString result = format;
+    result.replace(QLatin1String("<TS>"), QDateTime::currentDateTime().toString(kTimeStampFormat))
+        .replace(QLatin1String("<TID>"), threadId)
+        .replace(QLatin1String("<LL>"), levelName(level))
+        .replace(QLatin1String("<FUNC>"), QString::fromUtf8(function))
+        .replace(QLatin1String("<FILE>"), QString::fromUtf8(file))
+        .replace(QLatin1String("<LINE>"), QString::number(line));
+    // The text goes in last so that a placeholder inside it stays as written.
+    return result.replace(QLatin1String("<TEXT>"), text);
+}
+
+void Logger::write(Level level, const QString &format, const QString &text, const char *function,
+                   const char *file, int line)
+{
+    if (level <= None || level > Debug)
+        return;
+    bool toSignal = false;
+    bool toDebugStream = false;
+    QString formatted;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_levelEnabled[level])
+            return;
+        const bool toFile = sinkTakes(FileSink, level) && !m_filePath.isEmpty();
+        const bool toConsole = sinkTakes(ConsoleSink, level);
+        toDebugStream = sinkTakes(DebugStreamSink, level);
+        toSignal = sinkTakes(SignalSink, level);
+        if (!toFile && !toConsole && !toDebugStream && !toSignal)
+            return;
+        formatted = formatLine(format, level, text, function, file, line);
+        const QByteArray bytes = formatted.toUtf8();
+        if (toFile)
+            writeToFile(bytes + '\n');
+        if (toConsole) {
+            if (m_consoleColours)
+                std::fprintf(stderr, "%s%s%s\n", kLevelColours[level], bytes.constData(), kColourReset);
+            else
+                std::fprintf(stderr, "%s\n", bytes.constData());
+        }
+    }
+    // Outside the lock: a message handler may log again.
+    if (toDebugStream)
+        qDebug().noquote() << formatted;
+    if (toSignal)
+        emit lineLogged(level, formatted);
+}
+
+void Logger::writeToFile(const QByteArray &line)
+{
+    if (!m_file.isOpen()) {
+        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+        m_file.setFileName(m_filePath);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+    }
+    if (m_file.size() > 0 && m_file.size() + line.size() > m_rollOverBytes) {
+        rollOver();
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+    }
+    m_file.write(line);
+    m_file.flush();
+}
+
+void Logger::rollOver()
+{
+    m_file.close();
+    QFile::remove(rolledName(m_filePath, m_keptFiles));
+    for (int index = m_keptFiles - 1; index >= 1; --index)
+        QFile::rename(rolledName(m_filePath, index), rolledName(m_filePath, index + 1));
+    if (m_keptFiles > 0)
+        QFile::rename(m_filePath, rolledName(m_filePath, 1));
+    else
+        QFile::remove(m_filePath);
+}

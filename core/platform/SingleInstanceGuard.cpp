@@ -1,0 +1,194 @@
+#include "platform/SingleInstanceGuard.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTextCodec>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kRaiseMessage = QByteArrayLiteral("Raise");
+const QByteArray kLinkMarker = QByteArrayLiteral("kelvani://");
+const QString kSocketPrefix = QStringLiteral("/kelvani-");
+const QString kSocketSuffix = QStringLiteral(".sock");
+const QString kLockSuffix = QStringLiteral(".lock");
+
+// Every message travels as a 4-byte big-endian length and the bytes.
+constexpr int kHeaderBytes = 4;
+// A connection that has not delivered its message by then is dropped.
+constexpr int kReadTimeoutMs = 1000;
+constexpr int kConnectRetryMs = 10;
+
+bool isValidUtf8Text(const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+bool peerIsThisUser(QLocalSocket *socket)
+{
+    ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == geteuid();
+}
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(int timeoutMs, QObject *parent)
+    : QObject(parent)
+{
+    const QString path = socketPath();
+    if (path.isEmpty()) {
+        // No private runtime folder: run alone rather than share a key in a public place.
+        m_primary = true;
+        return;
+    }
+    m_lock = std::make_unique<QLockFile>(path + kLockSuffix);
+    // Only a lock whose process is gone counts as stale, never one that is merely old.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(timeoutMs)) {
+        m_primary = true;
+        listen();
+        return;
+    }
+    // Without a usable runtime folder no other instance can be found either: run alone
+    // rather than hand a message to nobody and end.
+    m_primary = m_lock->error() != QLockFile::LockFailedError;
+}
+
+SingleInstanceGuard::~SingleInstanceGuard() = default;
+
+bool SingleInstanceGuard::isPrimary() const
+{
+    return m_primary;
+}
+
+bool SingleInstanceGuard::isSecondary() const
+{
+    return !m_primary;
+}
+
+QString SingleInstanceGuard::socketPath()
+{
+    // The version and install path stay out of the key so that every build of this
+    // user's client meets the same instance.
+    const QByteArray identity = QCoreApplication::applicationName().toUtf8() + '\n' +
+        QCoreApplication::organizationDomain().toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(16);
+    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtimeFolder.isEmpty())
+        return QString();
+    return runtimeFolder + kSocketPrefix + QString::fromLatin1(digest) + kSocketSuffix;
+}
+
+QByteArray SingleInstanceGuard::raiseMessage()
+{
+    return kRaiseMessage;
+}
+
+bool SingleInstanceGuard::isLink(const QByteArray &message)
+{
+    return message.startsWith(kLinkMarker);
+}
+
+bool SingleInstanceGuard::isAcceptedMessage(const QByteArray &message)
+{
+    if (message.size() > MaxMessageBytes)
+        return false;
+    return message == kRaiseMessage || (isLink(message) && isValidUtf8Text(message));
+}
+
+bool SingleInstanceGuard::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::acceptConnections);
+    // We hold the lock, so a socket file left here belongs to a process that is gone.
+    QLocalServer::removeServer(socketPath());
+    return m_server->listen(socketPath());
+}
+
+void SingleInstanceGuard::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setReadBufferSize(kHeaderBytes + MaxMessageBytes);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        QTimer::singleShot(kReadTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        readFrom(socket);
+    }
+}
+
+void SingleInstanceGuard::readFrom(QLocalSocket *socket)
+{
+    if (socket->bytesAvailable() < kHeaderBytes)
+        return;
+    const QByteArray header = socket->peek(kHeaderBytes);
+    const quint32 length = qFromBigEndian<quint32>(header.constData());
+    if (length > quint32(MaxMessageBytes)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    if (socket->bytesAvailable() < kHeaderBytes + qint64(length))
+        return;
+    socket->read(kHeaderBytes);
+    const QByteArray message = socket->read(length);
+    socket->disconnectFromServer();
+    if (isAcceptedMessage(message))
+        emit receivedMessage(m_nextInstanceId++, message);
+}
+
+bool SingleInstanceGuard::sendMessage(const QByteArray &message, int timeoutMs)
+{
+    if (m_primary || !isAcceptedMessage(message) || socketPath().isEmpty())
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    // The primary may hold the lock a moment before it listens.
+    for (;;) {
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(int(deadline.remainingTime())))
+            break;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kConnectRetryMs);
+    }
+    char header[kHeaderBytes];
+    qToBigEndian<quint32>(quint32(message.size()), header);
+    socket.write(header, kHeaderBytes);
+    socket.write(message);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+    }
+    socket.disconnectFromServer();
+    return true;
+}

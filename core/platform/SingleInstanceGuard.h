@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps one running instance per user. The first instance holds a lock and a local socket
+// in the user's private runtime folder; a later one finds the lock and hands its message
+// over that socket. Keyed on the application name and organisation domain, so those are
+// set before it is built. Lives on the GUI thread for the whole run.
+class SingleInstanceGuard : public QObject
+{
+    Q_OBJECT
+public:
+    // The longest message the primary takes; longer ones are refused unread.
+    static constexpr int MaxMessageBytes = 4096;
+
+    explicit SingleInstanceGuard(int timeoutMs, QObject *parent = nullptr);
+    ~SingleInstanceGuard() override;
+
+    bool isPrimary() const;
+    bool isSecondary() const;
+
+    // Secondary only: delivers one message to the primary within the time-out.
+    bool sendMessage(const QByteArray &message, int timeoutMs);
+
+    // What the primary passes on: "Raise", or UTF-8 text that starts with "kelvani://",
+    // at most MaxMessageBytes long.
+    static bool isAcceptedMessage(const QByteArray &message);
+    // The raise message, and a text that is a link to hand over.
+    static QByteArray raiseMessage();
+    static bool isLink(const QByteArray &message);
+
+    // The socket the primary listens on, the lock file beside it; empty without a private
+    // runtime folder (the guard then lets every start run).
+    static QString socketPath();
+
+signals:
+    void receivedMessage(quint32 instanceId, QByteArray message);
+
+private slots:
+    void acceptConnections();
+
+private:
+    bool listen();
+    void readFrom(QLocalSocket *socket);
+
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    bool m_primary = false;
+    quint32 m_nextInstanceId = 1;
+};

@@ -1,0 +1,406 @@
+#include "platform/CrashDumpUploader.h"
+#include "platform/CrashHandler.h"
+#include "platform/Logger.h"
+#include "platform/SingleInstanceGuard.h"
+#include "support/RecordingHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kTestProgram = QStringLiteral("tools/testprograms/kelvani-testprogram");
+
+QByteArray frame(const QByteArray &message, quint32 declaredLength)
+{
+    char header[4];
+    qToBigEndian<quint32>(declaredLength, header);
+    return QByteArray(header, 4) + message;
+}
+
+QStringList dumpsIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*")}, QDir::Files, QDir::Name);
+}
+
+QString crashFolder(const QTemporaryDir &dir)
+{
+    const QString folder = dir.filePath(QStringLiteral("crashes"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void setEnvironment(const char *name, const QByteArray &value)
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+
+} // namespace
+
+class tst_Platform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void silentLoggerWritesNothing();
+    void logLine_data();
+    void logLine();
+    void logRollsOver();
+
+    void secondGuardFindsTheFirst();
+    void primaryTakesOnlyRaiseAndLinks_data();
+    void primaryTakesOnlyRaiseAndLinks();
+    void secondaryDeliversItsMessage();
+
+    void crashLeavesSmallDump_data();
+    void crashLeavesSmallDump();
+    void dumpsAreUploadedOnce_data();
+    void dumpsAreUploadedOnce();
+    void uploadAddress_data();
+    void uploadAddress();
+
+private:
+    QString crashInto(const QString &folder, const QString &how, int *exitSignal = nullptr);
+};
+
+void tst_Platform::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kelvani+"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.15"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("test.kelvani.platform"));
+}
+
+// ---- logging ----
+
+void tst_Platform::silentLoggerWritesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kelvani+.log"));
+    Logger &logger = Logger::instance();
+    QSignalSpy lines(&logger, &Logger::lineLogged);
+    logger.configureSilent(path);
+    for (int level = Logger::Fatal; level <= Logger::Debug; ++level) {
+        logger.log(Logger::Level(level), QStringLiteral("hidden"));
+        logger.traceFunction(true, "f", "file", 1);
+    }
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(lines.count(), 0);
+}
+
+void tst_Platform::logLine_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<QString>("levelName");
+    QTest::newRow("fatal under debug threshold") << int(Logger::Fatal) << int(Logger::Debug) << "FATAL";
+    QTest::newRow("error") << int(Logger::Error) << int(Logger::Debug) << "ERROR";
+    QTest::newRow("warning at its own threshold") << int(Logger::Warning) << int(Logger::Warning) << "WARNING";
+    QTest::newRow("note") << int(Logger::Note) << int(Logger::Debug) << "NOTE";
+    QTest::newRow("debug") << int(Logger::Debug) << int(Logger::Debug) << "DEBUG";
+    QTest::newRow("debug above a warning threshold") << int(Logger::Debug) << int(Logger::Warning) << "";
+    QTest::newRow("sink set to none") << int(Logger::Error) << int(Logger::None) << "";
+}
+
+void tst_Platform::logLine()
+{
+    QFETCH(int, level);
+    QFETCH(int, threshold);
+    QFETCH(QString, levelName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kelvani+.log"));
+    Logger &logger = Logger::instance();
+    logger.configureSilent(path);
+    logger.setLevelEnabled(Logger::Level(level), true);
+    logger.setSinkEnabled(Logger::FileSink, true);
+    logger.setSinkLevel(Logger::FileSink, Logger::Level(threshold));
+    QSignalSpy lines(&logger, &Logger::lineLogged);
+
+    logger.log(Logger::Level(level), QStringLiteral("Manager::processCommand | logout <LL>"));
+
+    QFile file(path);
+    if (levelName.isEmpty()) {
+        QVERIFY(!file.exists());
+        return;
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(file.readAll());
+    const QRegularExpression format(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\[0x[0-9a-f]+\\] \\[%1\\] "
+                       "Manager::processCommand \\| logout <LL>\\n$").arg(levelName));
+    QVERIFY2(format.match(line).hasMatch(), qPrintable(line));
+    QCOMPARE(lines.count(), 0); // the signal sink stays off
+    logger.configureSilent(path);
+}
+
+void tst_Platform::logRollsOver()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kelvani+.log"));
+    Logger &logger = Logger::instance();
+    logger.configureSilent(path);
+    logger.setLogFile(path, 200, 3);
+    logger.setLineFormat(QStringLiteral("<TEXT>"));
+    logger.setLevelEnabled(Logger::Note, true);
+    logger.setSinkEnabled(Logger::FileSink, true);
+    logger.setSinkLevel(Logger::FileSink, Logger::Debug);
+
+    const int lineCount = 40;
+    for (int i = 0; i < lineCount; ++i)
+        logger.log(Logger::Note, QStringLiteral("line %1 ").arg(i, 2, 10, QLatin1Char('0')) + QString(30, QLatin1Char('x')));
+    logger.configureSilent(path);
+
+    // Newest last: .3 .2 .1 then the current file hold the latest lines in order.
+    QStringList kept;
+    for (const QString &name : {path + QStringLiteral(".3"), path + QStringLiteral(".2"),
+                                path + QStringLiteral(".1"), path}) {
+        QFile file(name);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+        QVERIFY(file.size() <= 200);
+        kept += QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QVERIFY(!QFile::exists(path + QStringLiteral(".4")));
+    QCOMPARE(kept.last(), QStringLiteral("line 39 ") + QString(30, QLatin1Char('x')));
+    for (int i = 1; i < kept.size(); ++i)
+        QVERIFY(kept[i - 1].mid(5, 2).toInt() + 1 == kept[i].mid(5, 2).toInt());
+}
+
+// ---- single instance ----
+
+void tst_Platform::secondGuardFindsTheFirst()
+{
+    {
+        SingleInstanceGuard first(100);
+        SingleInstanceGuard second(100);
+        QVERIFY(first.isPrimary());
+        QVERIFY(second.isSecondary());
+        QVERIFY(SingleInstanceGuard::socketPath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(SingleInstanceGuard::socketPath()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 077, 0u); // no other user may connect
+    }
+    // Once the primary is gone, the next start takes its place.
+    SingleInstanceGuard next(100);
+    QVERIFY(next.isPrimary());
+}
+
+void tst_Platform::primaryTakesOnlyRaiseAndLinks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("accepted");
+    const QByteArray longLink = "kelvani://channel/" + QByteArray(SingleInstanceGuard::MaxMessageBytes, 'a');
+    QTest::newRow("raise") << frame("Raise", 5) << true;
+    QTest::newRow("link") << frame("kelvani://lookup/?id=42", 23) << true;
+    QTest::newRow("link with Persian text") << frame("kelvani://channel/\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", 26) << true;
+    QTest::newRow("raise in lower case") << frame("raise", 5) << false;
+    QTest::newRow("plain text") << frame("open everything", 15) << false;
+    QTest::newRow("marker not first") << frame("x kelvani://a", 13) << false;
+    QTest::newRow("link with a line break") << frame("kelvani://a\nb", 13) << false;
+    QTest::newRow("link with broken UTF-8") << frame("kelvani://\xff\xfe", 12) << false;
+    QTest::newRow("length over the bound") << frame(longLink, quint32(longLink.size())) << false;
+    QTest::newRow("header only, huge length") << frame(QByteArray(), 0xffffffffu) << false;
+}
+
+void tst_Platform::primaryTakesOnlyRaiseAndLinks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, accepted);
+    SingleInstanceGuard primary(100);
+    QVERIFY(primary.isPrimary());
+    QSignalSpy received(&primary, &SingleInstanceGuard::receivedMessage);
+
+    QLocalSocket client;
+    client.connectToServer(SingleInstanceGuard::socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    client.write(bytes);
+    // The primary hangs up once it has read a message or refused one.
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 3000);
+    QCoreApplication::processEvents();
+    QCOMPARE(received.count(), accepted ? 1 : 0);
+    if (accepted)
+        QCOMPARE(received.first().at(1).toByteArray(), bytes.mid(4));
+}
+
+void tst_Platform::secondaryDeliversItsMessage()
+{
+    SingleInstanceGuard primary(100);
+    SingleInstanceGuard secondary(100);
+    QSignalSpy received(&primary, &SingleInstanceGuard::receivedMessage);
+    QVERIFY(secondary.sendMessage("kelvani://lookup/?id=7", 100));
+    QVERIFY(secondary.sendMessage("Raise", 100));
+    QVERIFY(!secondary.sendMessage("anything else", 100));
+    QTRY_COMPARE(received.count(), 2);
+    QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("kelvani://lookup/?id=7"));
+    QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("Raise"));
+    QVERIFY(received.at(0).at(0).toUInt() != received.at(1).at(0).toUInt());
+    QVERIFY(!primary.sendMessage("Raise", 100));
+}
+
+// ---- crash dumps ----
+
+QString tst_Platform::crashInto(const QString &folder, const QString &how, int *exitSignal)
+{
+    QProcess program;
+    program.setWorkingDirectory(folder); // any core file lands in the temporary folder
+    program.start(TestSupport::builtProgram(kTestProgram), {QStringLiteral("crash"), folder, how});
+    program.waitForFinished(10000);
+    if (exitSignal)
+        *exitSignal = program.exitStatus() == QProcess::CrashExit ? program.exitCode() : 0;
+    const QStringList dumps = QDir(folder).entryList({QStringLiteral("*.dmp")}, QDir::Files);
+    return dumps.size() == 1 ? QDir(folder).filePath(dumps.first()) : QString();
+}
+
+void tst_Platform::crashLeavesSmallDump_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("segmentation fault") << "segv" << SIGSEGV;
+    QTest::newRow("abort") << "abort" << SIGABRT;
+    QTest::newRow("stack overflow") << "overflow" << SIGSEGV;
+}
+
+void tst_Platform::crashLeavesSmallDump()
+{
+    QFETCH(QString, how);
+    QFETCH(int, signalNumber);
+    QTemporaryDir dir;
+    const QString folder = crashFolder(dir);
+    int exitSignal = 0;
+    const QString dump = crashInto(folder, how, &exitSignal);
+
+    QCOMPARE(exitSignal, signalNumber); // the process still dies of its signal
+    QVERIFY2(!dump.isEmpty(), qPrintable(dumpsIn(folder).join(' ')));
+    QCOMPARE(dumpsIn(folder).filter(QStringLiteral(".part")), QStringList());
+    QFile file(dump);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("KELVANI-CRASH-DUMP 1"));
+    QCOMPARE(lines.value(1), QStringLiteral("version 1.0.15"));
+    QCOMPARE(lines.value(2), QStringLiteral("signal %1").arg(signalNumber));
+    QVERIFY(QRegularExpression(QStringLiteral("^load 0x[0-9a-f]+$")).match(lines.value(3)).hasMatch());
+    // Nothing but addresses follows: no memory contents.
+    const QRegularExpression frameLine(QStringLiteral("^frame 0x[0-9a-f]+$"));
+    QVERIFY(lines.size() > 4);
+    for (int i = 4; i < lines.size(); ++i)
+        QVERIFY2(frameLine.match(lines[i]).hasMatch(), qPrintable(lines[i]));
+}
+
+void tst_Platform::dumpsAreUploadedOnce_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("server takes them") << 200 << true;
+    QTest::newRow("server fails") << 500 << false;
+}
+
+void tst_Platform::dumpsAreUploadedOnce()
+{
+    QFETCH(int, status);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString folder = crashFolder(dir);
+    const QString crashDump = crashInto(folder, QStringLiteral("segv"));
+    QVERIFY(!crashDump.isEmpty());
+    QFile older(QDir(folder).filePath(QStringLiteral("older.dmp")));
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write(QByteArray("\x00\x01\x02 binary dump\r\n--", 19));
+    older.close();
+    QFile notADump(QDir(folder).filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notADump.open(QIODevice::WriteOnly));
+    notADump.close();
+    QMap<QString, QByteArray> contents;
+    for (const QString &path : {crashDump, older.fileName()}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        contents.insert(QFileInfo(path).fileName(), file.readAll());
+    }
+
+    RecordingHttpServer server(status);
+    CrashDumpUploader uploader(folder, server.url(QStringLiteral("/post")));
+    QSignalSpy finished(&uploader, &CrashDumpUploader::finished);
+    uploader.start();
+    QVERIFY(finished.wait(10000));
+
+    const QList<RecordingHttpServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QSet<QString> posted;
+    for (const RecordingHttpServer::Request &request : requests) {
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QByteArray("/post"));
+        QCOMPARE(request.headers.value("user-agent"), QByteArray("Kelvani+/1.0.15"));
+        QVERIFY(request.headers.value("content-type").startsWith("multipart/form-data"));
+        const auto parts = RecordingHttpServer::formParts(request);
+        const QList<QByteArray> fields {"prod", "upload_file_minidump", "ver"};
+        QCOMPARE(parts.keys(), fields);
+        QCOMPARE(parts.value("prod").body, QByteArray("Kelvani+"));
+        QCOMPARE(parts.value("ver").body, QByteArray("1.0.15"));
+        const RecordingHttpServer::FormPart dump = parts.value("upload_file_minidump");
+        QCOMPARE(dump.contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(dump.body, contents.value(QString::fromUtf8(dump.fileName)));
+        posted.insert(QString::fromUtf8(dump.fileName));
+    }
+    QCOMPARE(posted.size(), 2);
+
+    const QStringList left = dumpsIn(folder);
+    const QStringList expectedLeft = removed
+        ? QStringList {QStringLiteral("notes.txt")}
+        : QStringList {QFileInfo(crashDump).fileName(), QStringLiteral("notes.txt"), QStringLiteral("older.dmp")};
+    QCOMPARE(left, expectedLeft);
+    // The next start posts only what is still there.
+    CrashDumpUploader again(folder, server.url(QStringLiteral("/post")));
+    again.start();
+    QTRY_VERIFY(again.isFinished());
+    QCOMPARE(server.requests().size(), removed ? 2 : 4);
+}
+
+void tst_Platform::uploadAddress_data()
+{
+    QTest::addColumn<QByteArray>("environment");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("expected");
+    const QString builtIn = CrashDumpUploader::defaultUploadUrl().toString();
+    QTest::newRow("built in") << QByteArray() << QString() << builtIn;
+    QTest::newRow("setting") << QByteArray() << "https://reports.example.org/post" << "https://reports.example.org/post";
+    QTest::newRow("environment before setting") << QByteArray("http://127.0.0.1:8080/post")
+                                                << "https://reports.example.org/post" << "http://127.0.0.1:8080/post";
+    QTest::newRow("unusable scheme falls back") << QByteArray("file:///tmp/post") << "ftp://host/post" << builtIn;
+    QTest::newRow("no host falls back") << QByteArray("https:///post") << QString() << builtIn;
+}
+
+void tst_Platform::uploadAddress()
+{
+    QFETCH(QByteArray, environment);
+    QFETCH(QString, setting);
+    QFETCH(QString, expected);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kelvani+"),
+                       QStringLiteral("Kelvani+ Desktop"));
+    if (setting.isEmpty())
+        settings.remove(QStringLiteral("crashReportUrl"));
+    else
+        settings.setValue(QStringLiteral("crashReportUrl"), setting);
+    settings.sync();
+    setEnvironment(CrashDumpUploader::UploadUrlVariable, environment);
+
+    const QUrl url = CrashDumpUploader::configuredUploadUrl();
+    setEnvironment(CrashDumpUploader::UploadUrlVariable, QByteArray());
+    QCOMPARE(url.toString(), expected);
+    QCOMPARE(CrashDumpUploader::defaultUploadUrl().path(), QStringLiteral("/post"));
+}
+
+QTEST_GUILESS_MAIN(tst_Platform)
+#include "tst_platform.moc"

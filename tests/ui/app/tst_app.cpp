@@ -1,0 +1,344 @@
+#include "app/AppController.h"
+#include "app/ApplicationIdentity.h"
+#include "app/StartupMetaTypes.h"
+#include "platform/SingleInstanceGuard.h"
+#include "shell/KelvaniDesktop.h"
+#include "support/RecordingHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <QDirIterator>
+#include <QJsonValue>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <QtTest>
+
+#include <QXmppClient.h>
+
+namespace {
+
+const QString kDesktopProgram = QStringLiteral("ui/kelvani-desktop");
+const QString kTestProgram = QStringLiteral("tools/testprograms/kelvani-testprogram");
+const QString kSourceMark = QStringLiteral("$SOURCE");
+const QString kTargetMark = QStringLiteral("$TARGET");
+const QByteArray kOldProgram = QByteArrayLiteral("#!/bin/sh\necho old\n");
+
+struct StartedProgram {
+    QString program;
+    QStringList arguments;
+};
+
+// An argument vector that outlives the call that reads it.
+class ArgumentVector
+{
+public:
+    explicit ArgumentVector(const QStringList &arguments)
+    {
+        for (const QString &argument : arguments)
+            m_storage.append(QFile::encodeName(argument));
+        for (QByteArray &argument : m_storage)
+            m_pointers.push_back(argument.data());
+        m_pointers.push_back(nullptr);
+        m_count = int(m_storage.size());
+    }
+    int &count() { return m_count; }
+    char **values() { return m_pointers.data(); }
+
+private:
+    QList<QByteArray> m_storage;
+    std::vector<char *> m_pointers;
+    int m_count = 0;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_App : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void updateRelay_data();
+    void updateRelay();
+    void relayStartsTheNewProgram();
+    void exitCodeStartsFollowUp_data();
+    void exitCodeStartsFollowUp();
+    void exitFromAnotherThread_data();
+    void exitFromAnotherThread();
+    void startupMetaTypes();
+    void standInWindow();
+    void secondStartHandsOver_data();
+    void secondStartHandsOver();
+    void programRunsAsPrimary();
+
+private:
+    QList<StartedProgram> m_started;
+};
+
+void tst_App::initTestCase()
+{
+    ApplicationIdentity::apply();
+}
+
+void tst_App::init()
+{
+    m_started.clear();
+    AppController::setProcessStarter([this](const QString &program, const QStringList &arguments) {
+        m_started.append({program, arguments});
+        return true;
+    });
+}
+
+void tst_App::cleanup()
+{
+    AppController::setProcessStarter({});
+}
+
+void tst_App::updateRelay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("relays");
+    const QString update = QStringLiteral("UpdateMode");
+    QTest::newRow("update mode and a path") << QStringList {kSourceMark, update, kTargetMark} << "program" << true;
+    QTest::newRow("update mode alone") << QStringList {kSourceMark, update} << "program" << false;
+    QTest::newRow("a third argument") << QStringList {kSourceMark, update, kTargetMark, "x"} << "program" << false;
+    QTest::newRow("another word") << QStringList {kSourceMark, "updatemode", kTargetMark} << "program" << false;
+    QTest::newRow("copy fails: source missing") << QStringList {kSourceMark, update, kTargetMark} << "missing" << false;
+    QTest::newRow("copy fails: source is a folder") << QStringList {kSourceMark, update, kTargetMark} << "folder"
+                                                    << false;
+}
+
+void tst_App::updateRelay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, source);
+    QFETCH(bool, relays);
+    QTemporaryDir dir;
+    const QByteArray newProgram = QByteArray("new program \0 with a NUL", 24).repeated(5000);
+    QFile sourceFile(dir.filePath(QStringLiteral("program")));
+    QVERIFY(sourceFile.open(QIODevice::WriteOnly));
+    sourceFile.write(newProgram);
+    sourceFile.close();
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    const QString target = dir.filePath(QStringLiteral("kelvani-desktop"));
+    QFile targetFile(target);
+    QVERIFY(targetFile.open(QIODevice::WriteOnly));
+    targetFile.write(kOldProgram);
+    targetFile.close();
+    arguments.replaceInStrings(kSourceMark, dir.filePath(source));
+    arguments.replaceInStrings(kTargetMark, target);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    ArgumentVector argv(arguments);
+    QCOMPARE(AppController::handleUpdateMode(argv.count(), argv.values()), relays);
+
+    // The target always holds a whole program, and nothing is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(readAll(target), relays ? newProgram : kOldProgram);
+    if (!relays) {
+        QCOMPARE(m_started.size(), 0);
+        return;
+    }
+    const int ownerGroupOther = 0x7077;
+    QCOMPARE(int(QFileInfo(target).permissions() & ownerGroupOther),
+             int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QCOMPARE(m_started.size(), 1);
+    QCOMPARE(m_started.first().program, target);
+    QCOMPARE(m_started.first().arguments, QStringList());
+}
+
+void tst_App::relayStartsTheNewProgram()
+{
+    // The test program stands in for the freshly extracted update.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("kelvani-desktop"));
+    QFile targetFile(target);
+    QVERIFY(targetFile.open(QIODevice::WriteOnly));
+    targetFile.write(kOldProgram);
+    targetFile.close();
+    const QString marker = dir.filePath(QStringLiteral("started"));
+
+    QProcess relay;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELVANI_TESTPROGRAM_MARKER"), marker);
+    relay.setProcessEnvironment(environment);
+    relay.start(TestSupport::builtProgram(kTestProgram), {QStringLiteral("UpdateMode"), target});
+    QVERIFY(relay.waitForFinished(10000));
+    QCOMPARE(relay.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(relay.exitCode(), 0);
+
+    QCOMPARE(readAll(target), readAll(TestSupport::builtProgram(kTestProgram)));
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(marker), target.toUtf8() + '\n', 10000);
+}
+
+void tst_App::exitCodeStartsFollowUp_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    const QString self = QCoreApplication::applicationFilePath();
+    QTest::newRow("0 quits") << 0 << QString() << QStringList();
+    QTest::newRow("1 restarts") << 1 << self << QStringList();
+    QTest::newRow("2 does nothing") << 2 << QString() << QStringList();
+    QTest::newRow("10 starts the update program")
+        << 10 << QCoreApplication::applicationDirPath() + QStringLiteral("/a.exe")
+        << QStringList {QStringLiteral("UpdateMode"), self};
+}
+
+void tst_App::exitCodeStartsFollowUp()
+{
+    QFETCH(int, code);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    AppController::processAppReturnCode(code);
+    QCOMPARE(m_started.size(), program.isEmpty() ? 0 : 1);
+    if (!program.isEmpty()) {
+        QCOMPARE(m_started.first().program, program);
+        QCOMPARE(m_started.first().arguments, arguments);
+    }
+}
+
+void tst_App::exitFromAnotherThread_data()
+{
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<int>("code");
+    QTest::newRow("restart") << true << int(AppController::ExitRestart);
+    QTest::newRow("update") << false << int(AppController::ExitUpdate);
+}
+
+void tst_App::exitFromAnotherThread()
+{
+    QFETCH(bool, restart);
+    QFETCH(int, code);
+    // Asked before the loop runs, from a thread that is not the GUI thread: the request
+    // waits in the application's queue and ends the loop once it runs.
+    std::unique_ptr<QThread> core(QThread::create([restart] {
+        if (restart)
+            AppController::exitForRestart();
+        else
+            AppController::exitForUpdate();
+    }));
+    core->start();
+    QVERIFY(core->wait(5000));
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), code);
+}
+
+void tst_App::startupMetaTypes()
+{
+    registerStartupMetaTypes();
+    QVERIFY(QMetaType::type("QXmppClient::State") != QMetaType::UnknownType);
+    using ProcedureInputs = QHash<QString, QJsonValue>;
+    QCOMPARE(QMetaType::type("QHash<QString,QJsonValue>"), qMetaTypeId<ProcedureInputs>());
+    QHash<QString, QJsonValue> inputs;
+    inputs.insert(QStringLiteral("ChannelID"), QJsonValue(QStringLiteral("42")));
+    const QVariant variant = QVariant::fromValue(inputs);
+    QVERIFY(variant.canConvert<QVariantHash>());
+    QCOMPARE(variant.value<QAssociativeIterable>().value(QStringLiteral("ChannelID")).value<QJsonValue>(),
+             QJsonValue(QStringLiteral("42")));
+}
+
+void tst_App::standInWindow()
+{
+    KelvaniDesktop desktop;
+    QVERIFY(QTest::qWaitForWindowExposed(desktop.window()));
+    QSignalSpy relayed(&desktop, &KelvaniDesktop::receivedMessage);
+
+    desktop.window()->hide();
+    desktop.onReceivedMessage(3, "kelvani://other/1");
+    QVERIFY(!desktop.window()->isVisible());
+    desktop.onReceivedMessage(4, "Raise");
+    QVERIFY(desktop.window()->isVisible());
+    QCOMPARE(relayed.count(), 2);
+    QCOMPARE(relayed.at(0).at(1).toByteArray(), QByteArray("kelvani://other/1"));
+}
+
+void tst_App::secondStartHandsOver_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("a link alone") << QStringList {"kelvani://lookup/?id=9"} << QByteArray("kelvani://lookup/?id=9");
+    QTest::newRow("a link after --, as the desktop entry passes it")
+        << QStringList {"--", "kelvani://channel/news"} << QByteArray("kelvani://channel/news");
+    QTest::newRow("no argument") << QStringList() << QByteArray("Raise");
+    QTest::newRow("an argument without a link") << QStringList {"hello"} << QByteArray("Raise");
+    QTest::newRow("text before the link") << QStringList {"open kelvani://x"} << QByteArray("Raise");
+    QTest::newRow("two links") << QStringList {"kelvani://a", "kelvani://b"} << QByteArray("Raise");
+}
+
+void tst_App::secondStartHandsOver()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    SingleInstanceGuard primary(100);
+    QVERIFY(primary.isPrimary());
+    QSignalSpy received(&primary, &SingleInstanceGuard::receivedMessage);
+
+    QProcess second;
+    second.start(TestSupport::builtProgram(kDesktopProgram), arguments);
+    QVERIFY(received.wait(10000));
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.first().at(1).toByteArray(), message);
+}
+
+void tst_App::programRunsAsPrimary()
+{
+    // A dump an earlier run left behind.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(QDir().mkpath(dataFolder + QStringLiteral("/crashes")));
+    QFile dump(dataFolder + QStringLiteral("/crashes/earlier.dmp"));
+    QVERIFY(dump.open(QIODevice::WriteOnly));
+    dump.write("KELVANI-CRASH-DUMP 1\n");
+    dump.close();
+    RecordingHttpServer server;
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELVANI_CRASH_REPORT_URL"), server.url(QStringLiteral("/post")).toString());
+    program.setProcessEnvironment(environment);
+    program.start(TestSupport::builtProgram(kDesktopProgram), {});
+    QVERIFY(program.waitForStarted());
+
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 10000);
+    QTRY_VERIFY(!dump.exists());
+    QVERIFY(SingleInstanceGuard(100).isSecondary());
+
+    // A second start hands over "Raise" and ends at once; the first one stays.
+    QProcess second;
+    second.start(TestSupport::builtProgram(kDesktopProgram), {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QTest::qWait(300);
+    QCOMPARE(program.state(), QProcess::Running);
+    QCOMPARE(server.requests().size(), 1);
+
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.readAllStandardError(), QByteArray()); // Qt's own messages are discarded
+    QDirIterator logs(dataFolder, {QStringLiteral("*.log*")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY2(!logs.hasNext(), qPrintable(logs.hasNext() ? logs.next() : QString()));
+    // A primary that died leaves its lock and socket; the next start takes over.
+    QVERIFY(SingleInstanceGuard(100).isPrimary());
+}
+
+QTEST_MAIN(tst_App)
+#include "tst_app.moc"

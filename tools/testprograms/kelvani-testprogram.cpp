@@ -1,0 +1,68 @@
+// Usage:
+//   kelvani-testprogram UpdateMode <old executable>   runs the update relay as this program
+//   kelvani-testprogram crash <dump folder> <how>      dies with the crash handler installed;
+//                                                      how: segv, abort, overflow
+//   kelvani-testprogram                                records that it ran: appends its own path
+//                                                      to the file named by KELVANI_TESTPROGRAM_MARKER
+#include "app/AppController.h"
+#include "app/ApplicationIdentity.h"
+#include "platform/CrashHandler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+
+#include <csignal>
+#include <limits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kRelayRefused = 3;
+
+volatile int *g_nowhere = nullptr;
+
+int recurseForever(int depth)
+{
+    volatile char frame[512];
+    frame[0] = char(depth);
+    if (depth == std::numeric_limits<int>::max())
+        return 0;
+    return recurseForever(depth + 1) + frame[0];
+}
+
+int crash(const char *folder, const char *how)
+{
+    ApplicationIdentity::apply();
+    if (!CrashHandler::instance().init(QString::fromLocal8Bit(folder)))
+        return kUsageError;
+    if (std::strcmp(how, "segv") == 0)
+        return *g_nowhere;
+    if (std::strcmp(how, "abort") == 0)
+        std::abort();
+    if (std::strcmp(how, "overflow") == 0)
+        return recurseForever(0);
+    return kUsageError;
+}
+
+int recordRun(const char *ownPath)
+{
+    QFile marker(qEnvironmentVariable("KELVANI_TESTPROGRAM_MARKER"));
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Append))
+        return kUsageError;
+    marker.write(QByteArray(ownPath) + '\n');
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && std::strcmp(argv[1], "crash") == 0)
+        return crash(argv[2], argv[3]);
+    if (argc == 1)
+        return recordRun(argv[0]);
+    return AppController::handleUpdateMode(argc, argv) ? 0 : kRelayRefused;
+}

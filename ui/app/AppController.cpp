@@ -1,0 +1,135 @@
+#include "app/AppController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString kUpdateModeArgument = QStringLiteral("UpdateMode");
+const QString kUpdaterFileName = QStringLiteral("/a.exe");
+// Gives a program started by the previous run's exit code time to let go of the instance.
+constexpr unsigned long kStartDelayMs = 200;
+constexpr int kUpdateModeArgumentCount = 3;
+constexpr qint64 kCopyChunkBytes = 1 << 16;
+
+AppController::ProcessStarter &processStarter()
+{
+    static AppController::ProcessStarter starter;
+    return starter;
+}
+
+bool copyContents(QFile &source, QFile &target)
+{
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kCopyChunkBytes);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+            return false;
+    }
+    return target.flush() && ::fsync(target.handle()) == 0;
+}
+
+} // namespace
+
+bool AppController::handleUpdateMode(int &argc, char **argv)
+{
+    QThread::msleep(kStartDelayMs);
+    if (argc != kUpdateModeArgumentCount || QString::fromUtf8(argv[1]) != kUpdateModeArgument)
+        return false;
+    return replaceOldExecutable(argc, argv);
+}
+
+bool AppController::replaceOldExecutable(int &argc, char **argv)
+{
+    if (argc != kUpdateModeArgumentCount)
+        return false;
+    const QString self = QFile::decodeName(argv[0]);
+    const QString oldExecutable = QFile::decodeName(argv[2]);
+    if (!installExecutable(self, oldExecutable))
+        return false;
+    startDetached(oldExecutable, {});
+    return true;
+}
+
+bool AppController::installExecutable(const QString &source, const QString &target)
+{
+    QFile input(source);
+    if (target.isEmpty() || !QFileInfo(source).isFile() || !input.open(QIODevice::ReadOnly))
+        return false;
+    const QFileInfo targetInfo(target);
+    QTemporaryFile output(targetInfo.absoluteDir().filePath(targetInfo.fileName() + QStringLiteral(".XXXXXX")));
+    if (!output.open() || !copyContents(input, output))
+        return false;
+    if (!output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    // rename(2) replaces the old file in one step; QFile::rename refuses an existing target.
+    if (std::rename(QFile::encodeName(output.fileName()).constData(),
+                    QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0)
+        return false;
+    output.setAutoRemove(false);
+    return true;
+}
+
+void AppController::processAppReturnCode(int code)
+{
+    switch (code) {
+    case ExitRestart:
+        startDetached(QCoreApplication::applicationFilePath(), {});
+        break;
+    case ExitUpdate:
+        runExtractedExeFileOnUpdateMode();
+        break;
+    default:
+        break;
+    }
+}
+
+void AppController::runExtractedExeFileOnUpdateMode()
+{
+    startDetached(updaterFilePath(), {kUpdateModeArgument, QCoreApplication::applicationFilePath()});
+}
+
+void AppController::exitForRestart()
+{
+    exitLater(ExitRestart);
+}
+
+void AppController::exitForUpdate()
+{
+    exitLater(ExitUpdate);
+}
+
+QString AppController::updaterFilePath()
+{
+    return QCoreApplication::applicationDirPath() + kUpdaterFileName;
+}
+
+void AppController::setProcessStarter(ProcessStarter starter)
+{
+    processStarter() = std::move(starter);
+}
+
+void AppController::exitLater(int code)
+{
+    // Callers on the core thread must not touch the GUI thread's event loop directly: the
+    // request is queued to the application object and runs on its thread.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(application, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+bool AppController::startDetached(const QString &program, const QStringList &arguments)
+{
+    if (processStarter())
+        return processStarter()(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}

@@ -1,0 +1,19 @@
+#include "app/StartupMetaTypes.h"
+
+#include <QHash>
+#include <QJsonValue>
+#include <QMetaType>
+
+#include <QXmppClient.h>
+
+void registerStartupMetaTypes()
+{
+    // In this order: Command, Contact, Message, ChannelInfo, the messaging client's state,
+    // procedure inputs, StickerUrl, StickerPackageDownloadPair, StickerGroup,
+    // FileMessageDownloadStatus, StickerPackage (alias of StickerBanner), its list, and
+    // ConversationClearedMessage. The records not yet in the tree join as they are added.
+    qRegisterMetaType<QXmppClient::State>("QXmppClient::State");
+    // Registering the hash also registers its associative view, so a QVariant holding
+    // procedure inputs can be iterated.
+    qRegisterMetaType<QHash<QString, QJsonValue>>("QHash<QString,QJsonValue>");
+}
