@@ -1,4 +1,6 @@
 #include "app/StartupMetaTypes.h"
+#include "model/entity/EntityMetaTypes.h"
+#include "runtime/RuntimeMetaTypes.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -16,4 +18,9 @@ void registerStartupMetaTypes()
     // Registering the hash also registers its associative view, so a QVariant holding
     // procedure inputs can be iterated.
     qRegisterMetaType<QHash<QString, QJsonValue>>("QHash<QString,QJsonValue>");
+
+    // Each area's records, registered once here rather than where each first enters a
+    // QVariant, so no queued signal can run ahead of its type's registration.
+    registerRuntimeMetaTypes();
+    registerEntityMetaTypes();
 }

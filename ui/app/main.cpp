@@ -1,10 +1,12 @@
 #include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
+#include "files/FileServerHostTable.h"
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
+#include "runtime/SettingsStore.h"
 #include "shell/KelvaniDesktop.h"
 #include "updater/UpdateDownloader.h"
 
@@ -60,6 +62,15 @@ void configureLogger()
     Logger::instance().configureSilent(dataFolder() + kLogFile);
 }
 
+// File and avatar URLs are rewritten through the host table from the first record read on,
+// so a configured table must be in place before the interface or the core starts.
+void applyFileServerHostSetting()
+{
+    QString table;
+    if (SettingsStore::instance()->getSetting(FileServerHostTable::settingKey(), table))
+        FileServerHostTable::applySetting(table);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -92,6 +103,7 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication::setWindowIcon(QIcon(kWindowIcon));
+    applyFileServerHostSetting();
 
     KelvaniDesktop desktop;
     QObject::connect(&guard, &SingleInstanceGuard::receivedMessage, &desktop, &KelvaniDesktop::onReceivedMessage);
