@@ -334,7 +334,8 @@ void tst_App::programRunsAsPrimary()
     program.kill();
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.readAllStandardError(), QByteArray()); // Qt's own messages are discarded
-    QDirIterator logs(dataFolder, {QStringLiteral("*.log*")}, QDir::Files, QDirIterator::Subdirectories);
+    // The program's own log (and its rolled-over copies); the databases' journals are not logs.
+    QDirIterator logs(dataFolder, {QStringLiteral("Kelvani+.log*")}, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY2(!logs.hasNext(), qPrintable(logs.hasNext() ? logs.next() : QString()));
     // A primary that died leaves its lock and socket; the next start takes over.
     QVERIFY(SingleInstanceGuard(100).isPrimary());
