@@ -4,11 +4,11 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
+#include "runtime/CryptoHelper.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 #include "webapi/RandomString.h"
 
-#include <QCryptographicHash>
 #include <QJsonValue>
 
 #include <cmath>
@@ -87,8 +87,8 @@ int wholeNumberOf(const QJsonValue &value)
 
 QString sha1Prefix(const QString &text)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(kIdDigestChars));
+    static const QString sha1 = QStringLiteral("SHA1");
+    return QString::fromLatin1(CryptoHelper::hash(text.toUtf8(), sha1).toHex().left(kIdDigestChars));
 }
 
 bool inRange(int value, int first, int last)
