@@ -1,5 +1,6 @@
 #include "app/StartupMetaTypes.h"
 #include "model/entity/EntityMetaTypes.h"
+#include "model/message/MessageMetaTypes.h"
 #include "runtime/RuntimeMetaTypes.h"
 
 #include <QHash>
@@ -23,4 +24,5 @@ void registerStartupMetaTypes()
     // QVariant, so no queued signal can run ahead of its type's registration.
     registerRuntimeMetaTypes();
     registerEntityMetaTypes();
+    registerMessageMetaTypes();
 }
