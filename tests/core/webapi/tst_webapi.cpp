@@ -7,6 +7,7 @@
 #include "webapi/ProcedureTables.h"
 
 #include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
 
 #include <QCryptographicHash>
@@ -558,6 +559,16 @@ void tst_WebApi::sharedGenerators()
     QVERIFY(requestIdPattern.match(PacketGenerator::generateRequestId()).hasMatch());
     QVERIFY(PacketGenerator::generateRequestId() != PacketGenerator::generateRequestId());
     QCOMPARE(PacketGenerator::clientVersion(), QString("lin_1.0.15"));
+
+    // Timestamps follow the server's clock, not the local one.
+    const qint64 day = 24 * 3600 * 1000;
+    ServerTime::setOffset(day);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() + day;
+    const qint64 stamped = PacketGenerator::currentTimestamp().toLongLong();
+    const qint64 requestStamp = PacketGenerator::generateRequestId().left(13).toLongLong();
+    ServerTime::setOffset(0);
+    QVERIFY(stamped >= before && stamped - before < 60000);
+    QVERIFY(requestStamp >= stamped && requestStamp - stamped < 60000);
 
     // File-server requests are signed with the session values.
     Globals::setToken(QStringLiteral("tok"));
