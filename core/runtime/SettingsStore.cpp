@@ -56,8 +56,10 @@ void SettingsStore::openLocked()
 
 void SettingsStore::openIfClosedLocked()
 {
+    // Only removeAll closes the database, and from then on the object in memory is the
+    // truth: reading the stored (emptied) object back would drop what was set since.
     if (!m_database.isOpened())
-        openLocked();
+        m_database.setDBName(QLatin1String(kDatabaseName), true);
 }
 
 void SettingsStore::readSettingsObjectLocked()

@@ -2,6 +2,7 @@
 #include "model/entity/EntityMetaTypes.h"
 #include "model/message/MessageMetaTypes.h"
 #include "runtime/RuntimeMetaTypes.h"
+#include "webapi/WebApiMetaTypes.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -25,4 +26,5 @@ void registerStartupMetaTypes()
     registerRuntimeMetaTypes();
     registerEntityMetaTypes();
     registerMessageMetaTypes();
+    registerWebApiMetaTypes();
 }

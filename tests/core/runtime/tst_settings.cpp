@@ -161,6 +161,15 @@ void tst_Settings::removeAllEmptiesTheStoredObject()
     SettingsStore::deleteInstance();
     QCOMPARE(setting("Username"), QString("<absent>"));
 
+    // What is set after removeAll survives the reopening save.
+    store = SettingsStore::instance();
+    QVERIFY(store->removeAll());
+    store->setSetting("Username", "after");
+    store->saveSettings();
+    QCOMPARE(setting("Username"), QString("after"));
+    store->removeSetting("Username");
+    store->saveSettings();
+
     SettingsStore::deleteInstance();
     DataBase db;
     db.setDBName("settingsDataBase");
