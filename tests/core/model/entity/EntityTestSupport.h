@@ -2,6 +2,8 @@
 
 #include "files/FileServerHostTable.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 namespace EntityTest {
@@ -16,6 +18,15 @@ inline QString rewrittenUrl(const QString &path)
 {
     return QStringLiteral("https://") + FileServerHostTable::defaultPairs().first().second
             + path;
+}
+
+// The object with key set to value; an undefined value leaves the key out.
+inline QJsonObject withValue(QJsonObject json, const QString &key, const QJsonValue &value)
+{
+    json.remove(key);
+    if (!value.isUndefined())
+        json.insert(key, value);
+    return json;
 }
 
 // While it lives, no built-in host is rewritten: getters then show what a record holds.

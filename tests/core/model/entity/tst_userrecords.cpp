@@ -104,9 +104,7 @@ void tst_UserRecords::profileOfficialFlag()
 {
     QFETCH(QJsonValue, value);
     QFETCH(bool, official);
-    QJsonObject json{{"MemberID", "u1"}};
-    if (!value.isUndefined())
-        json.insert("OfficialUser", value);
+    const QJsonObject json = withValue(QJsonObject{{"MemberID", "u1"}}, "OfficialUser", value);
     Profile profile;
     profile.setOfficialUser(true);
     QVERIFY(profile.fromJson(json));
@@ -136,9 +134,7 @@ void tst_UserRecords::profileLastActivity()
     QFETCH(QJsonValue, value);
     QFETCH(QDateTime, expected);
     QFETCH(QString, written);
-    QJsonObject json{{"MemberID", "u1"}};
-    if (!value.isUndefined())
-        json.insert("LastActivity", value);
+    const QJsonObject json = withValue(QJsonObject{{"MemberID", "u1"}}, "LastActivity", value);
     Profile profile;
     profile.setLastActivitySeconds(1000);
     profile.fromJson(json);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+
+// Readers for the number rules the records share: a value of another JSON type never
+// fails a read, it gives 0.
+namespace JsonRead {
+
+// A JSON number with a whole value that fits an int; anything else gives 0.
+int wholeInt(const QJsonValue &value);
+// Every key of `keys` is present in `json`; tested in list order.
+bool hasKeys(const QJsonObject &json, const QStringList &keys);
+
+} // namespace JsonRead
