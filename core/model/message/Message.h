@@ -18,6 +18,8 @@ class GroupJoinByLinkMessage;
 class GroupLeaveMessage;
 class GroupMetaDataChangedMessage;
 class MessageDeletedMessage;
+class MessageStickerInfo;
+class PollData;
 class SeenMessage;
 class SelfSeenMessage;
 class UpdateConvPinStatusMessage;
@@ -35,6 +37,10 @@ public:
     Message();
     // A new text message stamped with the server-corrected now; the id is left empty.
     Message(int majorType, const QString &userId, const QString &chatId, const QString &text);
+    // A new poll message stamped with the server-corrected now: "POLL_ID" and the poll as
+    // indented JSON text under "POLL_DATA"; user name and id are left empty
+    // (MessageContent.cpp).
+    Message(int majorType, const QString &userId, const QString &chatId, const PollData &poll);
     Message(const Message &other);
     Message &operator=(const Message &other);
     ~Message() override;
@@ -179,6 +185,10 @@ public:
     void setContent(const GroupJoinByLinkMessage &joined);
     void setContent(const GroupMetaDataChangedMessage &changed);
     void setContent(const GroupLeaveMessage &left);
+
+    // A sticker message from the own name into `chatId`, stamped now, with a new id and an
+    // empty body; not cleared first.
+    void setContent(const QString &chatId, int majorType, const MessageStickerInfo &sticker);
 
     // Makes this message a new outgoing forward of `source` into `chatId`: copies it,
     // names its origin (unless it is a forward already, whose first origin stays) and
