@@ -1,4 +1,5 @@
 #include "app/StartupMetaTypes.h"
+#include "model/control/ControlMetaTypes.h"
 #include "model/entity/EntityMetaTypes.h"
 #include "model/message/MessageMetaTypes.h"
 #include "runtime/RuntimeMetaTypes.h"
@@ -26,5 +27,6 @@ void registerStartupMetaTypes()
     registerRuntimeMetaTypes();
     registerEntityMetaTypes();
     registerMessageMetaTypes();
+    registerControlMetaTypes();
     registerWebApiMetaTypes();
 }
