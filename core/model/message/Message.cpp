@@ -300,8 +300,12 @@ QJsonObject Message::toJson() const
 
 QJsonObject Message::toMetaJson() const
 {
-    QJsonObject json = m_jsonObject;
+    // Payload keys are copied over the types and time: a payload that names its own type or
+    // time is sent with it.
+    QJsonObject json;
     writeTypesAndTime(json);
+    for (auto it = m_jsonObject.constBegin(); it != m_jsonObject.constEnd(); ++it)
+        json.insert(it.key(), it.value());
     writeReplyIds(json);
     removeDBOnlyKeys(json);
     return json;

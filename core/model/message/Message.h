@@ -58,7 +58,8 @@ public:
     bool fromJson(const QJsonObject &json) override;
     QJsonObject toDBJson() const override;
     bool fromDBJson(const QJsonObject &json) override;
-    // Types, send time, reply ids and the payload, without body, ids, users or chat id.
+    // Types, send time, reply ids and the payload, without body, ids, users or chat id. A
+    // payload key overrides the type or time of the same name; the reply ids follow the members.
     QJsonObject toMetaJson() const;
 
     // One compact item of a one-to-one (with its "MS" state) or group archive page. The

@@ -49,6 +49,8 @@ private slots:
     void formsCarryTheirKeys();
     void wireFormNeverHoldsLocalKeys();
     void replyIdsWrittenOnlyWhenSet();
+    void metaFormKeyPrecedence_data();
+    void metaFormKeyPrecedence();
     void storedFormRoundTrips();
     void localFlagPrecedence_data();
     void localFlagPrecedence();
@@ -254,6 +256,30 @@ void tst_Message::replyIdsWrittenOnlyWhenSet()
     }
     message.setReplyOnThreadId(QStringLiteral("t1"));
     QCOMPARE(message.toJson().value("REPLY_ON_THREAD_ID").toString(), QStringLiteral("t1"));
+}
+
+void tst_Message::metaFormKeyPrecedence_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("payloadValue");
+    QTest::addColumn<QJsonValue>("expected");
+    QTest::newRow("payload major word wins") << "MAJOR_TYPE" << QJsonValue("BOT") << QJsonValue("BOT");
+    QTest::newRow("payload minor word wins") << "MINOR_TYPE" << QJsonValue("POLL") << QJsonValue("POLL");
+    QTest::newRow("payload send time wins") << "SEND_TIME_IN_GMT" << QJsonValue(5) << QJsonValue(5);
+    QTest::newRow("reply id member wins") << "REPLY_ON_MESSAGE_ID" << QJsonValue("stale")
+                                          << QJsonValue("r1");
+    QTest::newRow("stored-only key dropped") << "_likes" << QJsonValue(3) << QJsonValue(QJsonValue::Undefined);
+}
+
+void tst_Message::metaFormKeyPrecedence()
+{
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, payloadValue);
+    QFETCH(QJsonValue, expected);
+    Message message(MessageMajorType::ChannelChat, "alice", "chan", "post");
+    message.setReplyOnMessageId(QStringLiteral("r1"));
+    message.insertJsonValue(key, payloadValue);
+    QCOMPARE(message.toMetaJson().value(key), expected);
 }
 
 void tst_Message::storedFormRoundTrips()
