@@ -42,7 +42,7 @@ void DataBase::setDBName(const QString &name, bool withMachineGuid)
     const QString path = databasePath(name, withMachineGuid);
     m_database.setFilePath(path);
     m_database.open();
-    if (!m_database.isOpened() && LevelDbStore::repair(path))
+    if (!m_database.isOpened() && m_database.openFoundDamage() && LevelDbStore::repair(path))
         m_database.open();
     loadIndex(withMachineGuid);
     m_keyMode = HashedKeys;

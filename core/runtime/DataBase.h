@@ -20,7 +20,7 @@ public:
 
     DataBase();
 
-    // Opens (creating, or repairing when it will not open) the named database and derives
+    // Opens (creating, or repairing when its files are damaged) the named database and derives
     // its key material; also sets the hashed key mode.
     void setDBName(const QString &name, bool withMachineGuid = true);
     bool isOpened() const;

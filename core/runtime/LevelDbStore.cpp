@@ -71,6 +71,7 @@ void LevelDbStore::setFilePath(const QString &path)
 
 bool LevelDbStore::open()
 {
+    m_openFoundDamage = false;
     if (m_db)
         return true;
     if (m_path.isEmpty() || !makePrivatePath(m_path))
@@ -78,8 +79,11 @@ bool LevelDbStore::open()
     leveldb::Options options;
     options.create_if_missing = true;
     leveldb::DB *db = nullptr;
-    if (!leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db).ok())
+    const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
+    if (!status.ok()) {
+        m_openFoundDamage = status.IsCorruption();
         return false;
+    }
     m_db.reset(db);
     return true;
 }

@@ -31,6 +31,9 @@ public:
     // the database in it.
     bool open();
     bool isOpened() const { return m_db != nullptr; }
+    // Whether the last open failed on damaged files, the one case repair is for; a
+    // database held by another is not damaged and must not be repaired under its holder.
+    bool openFoundDamage() const { return m_openFoundDamage; }
     void close();
 
     // The UTF-8 bytes of the record's "data" text; defaultValue when the key is absent,
@@ -54,4 +57,5 @@ public:
 private:
     std::unique_ptr<leveldb::DB> m_db;
     QString m_path;
+    bool m_openFoundDamage = false;
 };

@@ -56,17 +56,30 @@ void SettingsStore::openLocked()
 
 void SettingsStore::openIfClosedLocked()
 {
-    // Only removeAll closes the database, and from then on the object in memory is the
-    // truth: reading the stored (emptied) object back would drop what was set since.
-    if (!m_database.isOpened())
-        m_database.setDBName(QLatin1String(kDatabaseName), true);
+    // After removeAll the object in memory is the truth: reading the stored (emptied)
+    // object back would drop what was set since.
+    if (m_database.isOpened())
+        return;
+    m_database.setDBName(QLatin1String(kDatabaseName), true);
+    if (m_database.isOpened() && !m_storedObjectRead) {
+        // The database would not open at start (another process still held it): the
+        // stored settings were never read, and a save must not write over them with the
+        // few set since. Those few go on top of the stored ones.
+        const QJsonObject setSince = m_settings;
+        readSettingsObjectLocked();
+        for (auto it = setSince.constBegin(); it != setSince.constEnd(); ++it)
+            m_settings.insert(it.key(), it.value());
+    }
 }
 
 void SettingsStore::readSettingsObjectLocked()
 {
+    if (!m_database.isOpened())
+        return;
     QJsonObject stored;
     if (m_database.getJsonObject(QLatin1String(kSettingsObjectKey), stored))
         m_settings = stored;
+    m_storedObjectRead = true;
 }
 
 void SettingsStore::writeSettingsObjectLocked()
@@ -123,6 +136,7 @@ bool SettingsStore::removeAll()
     m_settings = QJsonObject();
     writeSettingsObjectLocked();
     m_database.close();
+    m_storedObjectRead = true;
     return true;
 }
 

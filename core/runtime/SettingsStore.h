@@ -60,4 +60,6 @@ private:
     DataBase m_legacyDatabase;
     QJsonObject m_settings;
     QJsonObject m_legacySettings;
+    // Whether m_settings started from what is stored (read once, or emptied by removeAll).
+    bool m_storedObjectRead = false;
 };

@@ -88,6 +88,7 @@ private slots:
     void unreadableDatabaseStaysClosed_data();
     void unreadableDatabaseStaysClosed();
     void damagedManifestIsRepaired();
+    void databaseHeldElsewhereIsLeftAlone();
     void removeDeletesTheFolder();
 };
 
@@ -426,6 +427,26 @@ void tst_DataBase::damagedManifestIsRepaired()
     QVERIFY(db.getString("kept", value));
     QCOMPARE(value, QString("survives"));
     QVERIFY(db.putString("more", "works"));
+}
+
+void tst_DataBase::databaseHeldElsewhereIsLeftAlone()
+{
+    // A database that will not open because another holds it is not damaged: repairing it
+    // under its holder would move the holder's log away and lose what it writes next.
+    DataBase holder;
+    holder.setDBName("held");
+    QVERIFY(holder.putString("before", "1"));
+    DataBase db;
+    db.setDBName("held");
+    QVERIFY(!db.isOpened());
+    QVERIFY(holder.putString("after", "2"));
+    holder.close();
+    holder.setDBName("held");
+    QString value;
+    QVERIFY(holder.getString("before", value));
+    QCOMPARE(value, QString("1"));
+    QVERIFY(holder.getString("after", value));
+    QCOMPARE(value, QString("2"));
 }
 
 void tst_DataBase::removeDeletesTheFolder()

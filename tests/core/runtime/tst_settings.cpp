@@ -89,6 +89,7 @@ private slots:
     void settingsSurviveARestartOnlyAfterSave();
     void absentKeysAndRemoval();
     void removeAllEmptiesTheStoredObject();
+    void storeThatWouldNotOpenKeepsWhatIsStored();
     void preferencesRecord();
     void legacyMigration_data();
     void legacyMigration();
@@ -176,6 +177,29 @@ void tst_Settings::removeAllEmptiesTheStoredObject()
     QJsonObject stored{{"x", 1}};
     QVERIFY(db.getJsonObject("settingsObject", stored));
     QVERIFY(stored.isEmpty());
+}
+
+void tst_Settings::storeThatWouldNotOpenKeepsWhatIsStored()
+{
+    SettingsStore::instance()->setSetting("Username", "u");
+    SettingsStore::instance()->saveSettings();
+    SettingsStore::deleteInstance();
+
+    // Another (an exiting earlier start) still holds the database when the store is made.
+    auto holder = std::make_unique<DataBase>();
+    holder->setDBName("settingsDataBase");
+    SettingsStore *store = SettingsStore::instance();
+    QCOMPARE(setting("Username"), QString("<absent>"));
+    store->setSetting("DeviceId", "d");
+    holder.reset();
+
+    // The save that opens it at last keeps what was stored and adds what was set since.
+    store->saveSettings();
+    QCOMPARE(setting("Username"), QString("u"));
+    QCOMPARE(setting("DeviceId"), QString("d"));
+    SettingsStore::deleteInstance();
+    QCOMPARE(setting("Username"), QString("u"));
+    QCOMPARE(setting("DeviceId"), QString("d"));
 }
 
 void tst_Settings::preferencesRecord()
