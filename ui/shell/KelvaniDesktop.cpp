@@ -1,6 +1,7 @@
 #include "shell/KelvaniDesktop.h"
 
 #include "platform/SingleInstanceGuard.h"
+#include "runtime/Globals.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -29,6 +30,8 @@ KelvaniDesktop::KelvaniDesktop(QObject *parent)
     : QObject(parent)
     , m_window(std::make_unique<QLabel>())
 {
+    // The User-Agent and the web-API bodies carry the version from the session values.
+    Globals::setAppVersion(QCoreApplication::applicationVersion());
     m_window->setWindowTitle(QCoreApplication::applicationName());
     m_window->setText(QCoreApplication::applicationName());
     m_window->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "app/StartupMetaTypes.h"
 #include "platform/SingleInstanceGuard.h"
 #include "shell/KelvaniDesktop.h"
+#include "runtime/Globals.h"
 #include "support/RecordingHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -256,8 +257,10 @@ void tst_App::startupMetaTypes()
 
 void tst_App::standInWindow()
 {
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.15"));
     KelvaniDesktop desktop;
     QVERIFY(QTest::qWaitForWindowExposed(desktop.window()));
+    QCOMPARE(Globals::appVersion(), QStringLiteral("1.0.15"));
     QSignalSpy relayed(&desktop, &KelvaniDesktop::receivedMessage);
 
     desktop.window()->hide();
