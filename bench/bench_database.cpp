@@ -1,5 +1,9 @@
 // Puts and gets 10,000 JSON records of about 1 KB through DataBase (hashed keys, AES,
 // Base64, value wrapper) and through raw leveldb, and prints both rates and their ratio.
+// Like with like: both sides take a QJsonObject in and give a QJsonObject back. The raw
+// bytes-only get (no JSON parsing) is printed beside it as the floor leveldb sets. Each
+// figure is the best of a few rounds, the two sides taking turns, each round into a fresh
+// database: other load on the machine then moves both sides alike, not the ratio.
 #include "runtime/DataBase.h"
 
 #include <QCoreApplication>
@@ -18,6 +22,7 @@
 namespace {
 
 const int kRecords = 10000;
+const int kRounds = 3;
 
 QJsonObject recordFor(int i)
 {
@@ -47,6 +52,14 @@ QJsonObject recordFor(int i)
 struct Rates {
     double putPerSecond;
     double getPerSecond;
+    double getBytesPerSecond; // raw leveldb only: the stored bytes, unparsed
+
+    void keepBest(const Rates &round)
+    {
+        putPerSecond = qMax(putPerSecond, round.putPerSecond);
+        getPerSecond = qMax(getPerSecond, round.getPerSecond);
+        getBytesPerSecond = qMax(getBytesPerSecond, round.getBytesPerSecond);
+    }
 };
 
 double perSecond(qint64 nanoseconds)
@@ -72,7 +85,7 @@ Rates runDataBase(const QVector<QJsonObject> &records)
     if (found != kRecords)
         std::fprintf(stderr, "DataBase found %d of %d records\n", found, kRecords);
     db.remove();
-    return {perSecond(putTime), perSecond(getTime)};
+    return {perSecond(putTime), perSecond(getTime), 0};
 }
 
 Rates runRawLevelDb(const QVector<QJsonObject> &records, const QString &path)
@@ -80,8 +93,10 @@ Rates runRawLevelDb(const QVector<QJsonObject> &records, const QString &path)
     leveldb::Options options;
     options.create_if_missing = true;
     leveldb::DB *opened = nullptr;
-    if (!leveldb::DB::Open(options, QFile::encodeName(path).toStdString(), &opened).ok())
-        return {0, 0};
+    const std::string name = QFile::encodeName(path).toStdString();
+    leveldb::DestroyDB(name, options);
+    if (!leveldb::DB::Open(options, name, &opened).ok())
+        return {0, 0, 0};
     std::unique_ptr<leveldb::DB> db(opened);
     QElapsedTimer timer;
     timer.start();
@@ -94,15 +109,27 @@ Rates runRawLevelDb(const QVector<QJsonObject> &records, const QString &path)
     timer.restart();
     int found = 0;
     std::string stored;
+    QJsonObject value;
     for (int i = 0; i < kRecords; ++i) {
-        if (db->Get(leveldb::ReadOptions(), QByteArray::number(i).toStdString(), &stored).ok()
-            && QJsonDocument::fromJson(QByteArray::fromStdString(stored)).isObject())
+        if (!db->Get(leveldb::ReadOptions(), QByteArray::number(i).toStdString(), &stored).ok())
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(stored));
+        if (document.isObject()) {
+            value = document.object();
             ++found;
+        }
     }
     const qint64 getTime = timer.nsecsElapsed();
-    if (found != kRecords)
+    timer.restart();
+    qint64 bytes = 0;
+    for (int i = 0; i < kRecords; ++i) {
+        if (db->Get(leveldb::ReadOptions(), QByteArray::number(i).toStdString(), &stored).ok())
+            bytes += qint64(stored.size());
+    }
+    const qint64 getBytesTime = timer.nsecsElapsed();
+    if (found != kRecords || bytes == 0)
         std::fprintf(stderr, "leveldb found %d of %d records\n", found, kRecords);
-    return {perSecond(putTime), perSecond(getTime)};
+    return {perSecond(putTime), perSecond(getTime), perSecond(getBytesTime)};
 }
 
 } // namespace
@@ -118,15 +145,27 @@ int main(int argc, char **argv)
     for (int i = 0; i < kRecords; ++i)
         records << recordFor(i);
 
-    const Rates raw = runRawLevelDb(records, home.filePath("raw"));
-    const Rates ours = runDataBase(records);
+    Rates raw{0, 0, 0};
+    Rates ours{0, 0, 0};
+    for (int round = 0; round < kRounds; ++round) {
+        raw.keepBest(runRawLevelDb(records, home.filePath("raw")));
+        ours.keepBest(runDataBase(records));
+    }
     QTextStream out(stdout);
     out << "records: " << kRecords << " of "
-        << QJsonDocument(records.first()).toJson(QJsonDocument::Compact).size() << " bytes\n";
-    out << QString("raw leveldb: put %1/s, get %2/s\n").arg(raw.putPerSecond, 0, 'f', 0).arg(raw.getPerSecond, 0, 'f', 0);
-    out << QString("DataBase:    put %1/s, get %2/s\n").arg(ours.putPerSecond, 0, 'f', 0).arg(ours.getPerSecond, 0, 'f', 0);
+        << QJsonDocument(records.first()).toJson(QJsonDocument::Compact).size()
+        << " bytes; best of " << kRounds << " rounds\n";
+    out << QString("raw leveldb: put %1/s, get %2/s (JSON object), get %3/s (bytes only)\n")
+               .arg(raw.putPerSecond, 0, 'f', 0)
+               .arg(raw.getPerSecond, 0, 'f', 0)
+               .arg(raw.getBytesPerSecond, 0, 'f', 0);
+    out << QString("DataBase:    put %1/s, get %2/s (JSON object)\n")
+               .arg(ours.putPerSecond, 0, 'f', 0)
+               .arg(ours.getPerSecond, 0, 'f', 0);
     out << QString("ratio (raw / DataBase): put %1x, get %2x (aim: within 3x)\n")
                .arg(raw.putPerSecond / ours.putPerSecond, 0, 'f', 2)
                .arg(raw.getPerSecond / ours.getPerSecond, 0, 'f', 2);
+    out << QString("ratio of DataBase's JSON get to raw bytes-only get: %1x\n")
+               .arg(raw.getBytesPerSecond / ours.getPerSecond, 0, 'f', 2);
     return 0;
 }

@@ -99,6 +99,21 @@ QByteArray cbc(const QByteArray &blocks, const QByteArray &key, const QByteArray
     return output;
 }
 
+// The length of data without the trailing run that unpadding removes.
+int unpaddedLength(const QByteArray &data)
+{
+    if (data.isEmpty() || data.size() % CryptoHelper::kBlockSize != 0)
+        return data.size();
+    const int count = static_cast<signed char>(data.back());
+    if (count < 1 || count > CryptoHelper::kBlockSize)
+        return data.size();
+    for (int index = data.size() - count; index < data.size(); ++index) {
+        if (data.at(index) != char(count))
+            return data.size();
+    }
+    return data.size() - count;
+}
+
 } // namespace
 
 int CryptoHelper::algorithmIndex(const QString &name)
@@ -144,16 +159,7 @@ QByteArray CryptoHelper::pad(const QByteArray &data)
 
 QByteArray CryptoHelper::unpad(const QByteArray &data)
 {
-    if (data.isEmpty() || data.size() % kBlockSize != 0)
-        return data;
-    const int count = static_cast<signed char>(data.back());
-    if (count < 1 || count > kBlockSize)
-        return data;
-    for (int index = data.size() - count; index < data.size(); ++index) {
-        if (data.at(index) != char(count))
-            return data;
-    }
-    return data.left(data.size() - count);
+    return data.left(unpaddedLength(data));
 }
 
 QByteArray CryptoHelper::encrypt(const QByteArray &data, const QByteArray &key, const QByteArray &iv,
@@ -165,7 +171,10 @@ QByteArray CryptoHelper::encrypt(const QByteArray &data, const QByteArray &key, 
 QByteArray CryptoHelper::decrypt(const QByteArray &data, const QByteArray &key, const QByteArray &iv,
                                  int algorithm)
 {
-    return unpad(cbc(data, key, iv, algorithm, false));
+    // Cut in place: the plaintext is not copied once more just to drop its padding.
+    QByteArray plain = cbc(data, key, iv, algorithm, false);
+    plain.truncate(unpaddedLength(plain));
+    return plain;
 }
 
 QByteArray CryptoHelper::encryptString(const QByteArray &data, const QByteArray &key,

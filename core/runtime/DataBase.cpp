@@ -1,5 +1,6 @@
 #include "runtime/DataBase.h"
 
+#include "runtime/Base64.h"
 #include "runtime/MachineGuidProvider.h"
 
 #include <QJsonDocument>
@@ -70,7 +71,7 @@ int DataBase::keyMode() const
 
 void DataBase::loadIndex(bool withMachineGuid)
 {
-    const QByteArray index = QByteArray::fromBase64(m_database.value(kIndexKey));
+    const QByteArray index = Base64::decode(m_database.value(kIndexKey));
     if (index.isEmpty())
         createIndex(withMachineGuid);
     else
@@ -83,7 +84,7 @@ void DataBase::createIndex(bool withMachineGuid)
     QByteArray index(kIndexSize, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(index.data()),
                                           kIndexSize / int(sizeof(quint32)));
-    m_database.put(kIndexKey, index.toBase64(), LevelDbStore::ByteArray);
+    m_database.put(kIndexKey, Base64::encode(index), LevelDbStore::ByteArray);
     deriveKeys(index, withMachineGuid);
 }
 
@@ -100,7 +101,7 @@ QByteArray DataBase::hashKey(const QString &key) const
 {
     if (m_keyMode != HashedKeys)
         return key.toUtf8();
-    return CryptoHelper::hash(key.toUtf8(), CryptoHelper::SHA512).toBase64();
+    return Base64::encode(CryptoHelper::hash(key.toUtf8(), CryptoHelper::SHA512));
 }
 
 bool DataBase::isReservedKey(const QByteArray &recordKey) const
@@ -115,7 +116,7 @@ bool DataBase::putString(const QString &key, const QString &value)
     if (isReservedKey(recordKey))
         return false;
     const QByteArray cipher = CryptoHelper::encrypt(value.toUtf8(), m_key, m_iv, CryptoHelper::AES128CBC);
-    return m_database.put(recordKey, cipher.toBase64());
+    return m_database.put(recordKey, Base64::encode(cipher));
 }
 
 bool DataBase::putBool(const QString &key, bool value)
@@ -168,10 +169,8 @@ bool DataBase::getText(const QString &key, QByteArray &utf8) const
     const QByteArray stored = m_database.value(hashKey(key));
     if (stored.isEmpty())
         return false;
-    utf8 = CryptoHelper::decrypt(QByteArray::fromBase64(stored), m_key, m_iv, CryptoHelper::AES128CBC);
-    const int zero = utf8.indexOf('\0');
-    if (zero >= 0)
-        utf8.truncate(zero);
+    utf8 = CryptoHelper::decrypt(Base64::decode(stored), m_key, m_iv, CryptoHelper::AES128CBC);
+    utf8.truncate(int(qstrnlen(utf8.constData(), uint(utf8.size()))));
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 #include <leveldb/db.h>
 
+#include <cstring>
+
 namespace {
 
 const char kDataKey[] = "data";
@@ -33,6 +35,13 @@ bool needsNoEscaping(const QByteArray &text)
             return false;
     }
     return true;
+}
+
+// Whether the wrapper's "data" text between the fixed prefix and suffix is a whole JSON
+// string as it stands: it would end early at a quote, and a backslash starts an escape.
+bool isUnescapedString(const char *text, size_t size)
+{
+    return !std::memchr(text, '"', size) && !std::memchr(text, '\\', size);
 }
 
 // Creates every missing folder of path with owner-only access.
@@ -101,7 +110,8 @@ QByteArray LevelDbStore::value(const QByteArray &key, const QByteArray &defaultV
     if (!m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok())
         return defaultValue;
     bool ok = false;
-    const QByteArray text = decodeValue(QByteArray::fromStdString(stored), &ok);
+    // Read in place: the text is copied out once, not the whole record first.
+    const QByteArray text = decodeValue(QByteArray::fromRawData(stored.data(), int(stored.size())), &ok);
     return ok ? text : defaultValue;
 }
 
@@ -168,11 +178,11 @@ QByteArray LevelDbStore::decodeValue(const QByteArray &stored, bool *ok)
         *ok = true;
     for (const char *suffix : {kPrimitiveSuffix, kByteArraySuffix}) {
         if (stored.startsWith(kPrefix) && stored.endsWith(suffix)) {
-            const QByteArray data = stored.mid(int(sizeof(kPrefix) - 1),
-                                               stored.size() - int(sizeof(kPrefix) - 1)
-                                                   - int(qstrlen(suffix)));
-            if (!data.contains('"') && !data.contains('\\'))
-                return data;
+            const int start = int(sizeof(kPrefix) - 1);
+            const int length = stored.size() - start - int(qstrlen(suffix));
+            // A prefix and suffix that share the quote between them leave no text at all.
+            if (length >= 0 && isUnescapedString(stored.constData() + start, size_t(length)))
+                return QByteArray(stored.constData() + start, length);
         }
     }
     const QJsonDocument document = QJsonDocument::fromJson(stored);

@@ -1,3 +1,4 @@
+#include "runtime/Base64.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/MachineGuidProvider.h"
 #include "support/TestSupport.h"
@@ -45,6 +46,10 @@ private slots:
     void hashes_data();
     void hashes();
     void algorithmTable();
+    void base64Encoding_data();
+    void base64Encoding();
+    void base64DecodingIsQtsLenientOne_data();
+    void base64DecodingIsQtsLenientOne();
 
     void machineGuidFromFile_data();
     void machineGuidFromFile();
@@ -245,6 +250,49 @@ void tst_Crypto::algorithmTable()
     QCOMPARE(CryptoHelper::keyLength(-1), 0);
     QCOMPARE(CryptoHelper::hashAlgorithms(), QStringList({"SHA1", "SHA256", "SHA512"}));
     QCOMPARE(CryptoHelper::encryptionAlgorithms(), QStringList({"AES128CBC", "AES192CBC", "AES256CBC"}));
+}
+
+void tst_Crypto::base64Encoding_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QByteArray everyByte;
+    for (int byte = 0; byte < 256; ++byte)
+        everyByte += char(byte);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one byte, two pads") << QByteArray("a");
+    QTest::newRow("two bytes, one pad") << QByteArray("ab");
+    QTest::newRow("three bytes, no pad") << QByteArray("abc");
+    QTest::newRow("every byte value") << everyByte;
+    QTest::newRow("a kilobyte value") << everyByte.repeated(4).append("xy");
+}
+
+void tst_Crypto::base64Encoding()
+{
+    QFETCH(QByteArray, data);
+    QCOMPARE(Base64::encode(data), data.toBase64());
+    QCOMPARE(Base64::decode(data.toBase64()), data);
+}
+
+void tst_Crypto::base64DecodingIsQtsLenientOne_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("canonical") << QByteArray("YWJjZGVm");
+    QTest::newRow("two pads") << QByteArray("YQ==");
+    QTest::newRow("bits past the last byte") << QByteArray("YR==");
+    QTest::newRow("no padding on a partial group") << QByteArray("YWJjZA");
+    QTest::newRow("line break") << QByteArray("YWJj\nZGVm");
+    QTest::newRow("padding inside") << QByteArray("YQ==YWJj");
+    QTest::newRow("three pads") << QByteArray("Y===");
+    QTest::newRow("only pads") << QByteArray("====");
+    QTest::newRow("stray character in the last group") << QByteArray("YWJjZ*==");
+    QTest::newRow("byte outside ASCII") << QByteArray("YW\xffj");
+    QTest::newRow("URL alphabet") << QByteArray("-_-_");
+}
+
+void tst_Crypto::base64DecodingIsQtsLenientOne()
+{
+    QFETCH(QByteArray, text);
+    QCOMPARE(Base64::decode(text), QByteArray::fromBase64(text));
 }
 
 void tst_Crypto::machineGuidFromFile_data()

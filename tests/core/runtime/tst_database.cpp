@@ -84,6 +84,8 @@ private slots:
     void knownIndexReadsFixtureValues();
     void missingAndRemovedKeys();
     void equalPutWritesNothing();
+    void storedWrappersDecode_data();
+    void storedWrappersDecode();
     void plainKeysAndTheIndexRecord();
     void unreadableDatabaseStaysClosed_data();
     void unreadableDatabaseStaysClosed();
@@ -337,6 +339,32 @@ void tst_DataBase::equalPutWritesNothing()
     QCOMPARE(folderSize(path), before);
     QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'y')}}));
     QVERIFY(folderSize(path) > before);
+}
+
+void tst_DataBase::storedWrappersDecode_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Base64 text") << primitive("uzC7MkGBiE9xni1XLJC1XQ==") << QByteArray("uzC7MkGBiE9xni1XLJC1XQ==") << true;
+    QTest::newRow("byte array") << QByteArray("{\"data\":\"AA==\",\"type\":\"bytearray\"}")
+                                << QByteArray("AA==") << true;
+    QTest::newRow("escaped text") << primitive("a\\\"b\\u00e9") << QByteArray("a\"b\xc3\xa9") << true;
+    QTest::newRow("empty text") << primitive("") << QByteArray() << true;
+    // Prefix and suffix share the quote between them: no text, and not JSON either.
+    QTest::newRow("prefix meets suffix") << QByteArray("{\"data\":\",\"type\":\"primitive\"}")
+                                         << QByteArray() << false;
+    QTest::newRow("no wrapper") << QByteArray("[1]") << QByteArray() << false;
+}
+
+void tst_DataBase::storedWrappersDecode()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+    bool decoded = !ok;
+    QCOMPARE(LevelDbStore::decodeValue(stored, &decoded), text);
+    QCOMPARE(decoded, ok);
 }
 
 void tst_DataBase::plainKeysAndTheIndexRecord()
