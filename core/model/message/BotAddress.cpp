@@ -37,7 +37,7 @@ void setBotDomain(const QString &domain)
 
 QString completeBotId(const QString &botId)
 {
-    if (botId.contains(QLatin1Char('@')))
+    if (botId.isEmpty() || botId.contains(QLatin1Char('@')))
         return botId;
     return botId + QLatin1Char('@') + botDomain();
 }

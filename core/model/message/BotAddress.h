@@ -11,7 +11,7 @@ QString botDomain();
 void setBotDomain(const QString &domain);
 
 // The id as it stands when it already holds an at sign, otherwise the id, "@" and the
-// bot domain.
+// bot domain. An empty id names no bot and stays empty.
 QString completeBotId(const QString &botId);
 
 } // namespace BotAddress

@@ -379,6 +379,7 @@ void tst_Content::prepareForward_data()
                                            << "";
     QTest::newRow("control message refused") << int(MessageMajorType::ControlMessage) << "u" << "u" << false << ""
                                              << "";
+    QTest::newRow("bot without id refused") << int(MessageMajorType::Bot) << "" << "b1" << false << "" << "BOT";
     QTest::newRow("no writer refused") << int(MessageMajorType::SimpleChat) << "" << "ali" << false << "" << "USER";
     QTest::newRow("channel without id refused") << int(MessageMajorType::ChannelChat) << "admin" << "" << false << ""
                                                 << "CHANNEL";
