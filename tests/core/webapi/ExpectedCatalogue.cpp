@@ -10,7 +10,7 @@ const QVector<ExpectedProcedure> &expectedCatalogue()
                           bool vital, const char *bodyKeys) {
             all.append({value, QString::fromLatin1(name), QString::fromLatin1(path), method,
                         retries, singleFlight, vital, QString::fromLatin1(bodyKeys), {}, {}, {},
-                        {}});
+                        {}, {}});
         };
         auto fields = [&all](int value, const char *callerInputs, const char *settings) {
             all[value].callerInputs = QString::fromLatin1(callerInputs);
@@ -302,6 +302,8 @@ const QVector<ExpectedProcedure> &expectedCatalogue()
         reply(52, "MessagesData", "");
         reply(86, "LandingPageId Rows", "");
         reply(87, "Title CategoryId Image Items", "");
+        // The token derivation after activation reads these back.
+        all[1].keptKeys = QStringLiteral("ClientNonce ClientTimestamp PhoneNo");
         return all;
     }();
     return rows;

@@ -22,6 +22,7 @@ struct ExpectedProcedure {
     QString settings;     // what the settings store must hold before anything is sent
     QString replyKeys;    // what a successful reply must carry
     QString savedKeys;    // which reply values are saved to the settings store
+    QString keptKeys;     // which request values are written to the store once built
 };
 
 const QVector<ExpectedProcedure> &expectedCatalogue();

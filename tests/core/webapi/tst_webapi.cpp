@@ -191,6 +191,7 @@ void tst_WebApi::catalogue()
     QCOMPARE(ProcedureTables::settingFields(procedure).join(space), expected.settings);
     QCOMPARE(ProcedureTables::requiredReplyKeys(procedure).join(space), expected.replyKeys);
     QCOMPARE(ProcedureTables::outputSettingKeys(procedure).join(space), expected.savedKeys);
+    QCOMPARE(ProcedureTables::shouldBeKeptSettings(procedure).join(space), expected.keptKeys);
 
     // Whatever the caller must supply or the store must hold is checked before
     // building; none of it may be a key the client generates.
