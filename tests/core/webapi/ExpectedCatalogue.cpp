@@ -9,7 +9,16 @@ const QVector<ExpectedProcedure> &expectedCatalogue()
                           ProcedureTables::Method method, int retries, bool singleFlight,
                           bool vital, const char *bodyKeys) {
             all.append({value, QString::fromLatin1(name), QString::fromLatin1(path), method,
-                        retries, singleFlight, vital, QString::fromLatin1(bodyKeys)});
+                        retries, singleFlight, vital, QString::fromLatin1(bodyKeys), {}, {}, {},
+                        {}, {}});
+        };
+        auto fields = [&all](int value, const char *callerInputs, const char *settings) {
+            all[value].callerInputs = QString::fromLatin1(callerInputs);
+            all[value].settings = QString::fromLatin1(settings);
+        };
+        auto reply = [&all](int value, const char *required, const char *saved) {
+            all[value].replyKeys = QString::fromLatin1(required);
+            all[value].savedKeys = QString::fromLatin1(saved);
         };
         row(0, "None", "", P::Post, 3, false, false,
             "");
@@ -186,7 +195,116 @@ const QVector<ExpectedProcedure> &expectedCatalogue()
         row(86, "Get Landing", "landing/getlanding/12/", P::Post, 3, false, false,
             "AuthValue HashMethod RequestId Username");
         row(87, "Get Category Items", "landing/getCategoryItems/7/", P::Post, 3, false, false,
-            "AuthValue HashMethod RequestId Username");        return all;
+            "AuthValue HashMethod RequestId Username");
+        // Caller inputs and the settings the store must hold, each in check order.
+        fields(1, "PhoneNo", "");
+        fields(2, "", "PhoneNo");
+        fields(3, "PinCode", "PhoneNo HashMethod EncryptionMethod ServerTimestamp ServerNonce");
+        fields(4, "", "Username HashMethod PhoneNo");
+        fields(6, "", "PhoneNo Username HashMethod");
+        fields(7, "", "PhoneNo Username HashMethod");
+        fields(8, "", "PhoneNo Username HashMethod");
+        fields(9, "ContactList", "PhoneNo Username HashMethod");
+        fields(10, "ContactList", "PhoneNo Username HashMethod");
+        fields(11, "ContactList", "PhoneNo Username HashMethod");
+        fields(12, "ContactList", "PhoneNo Username HashMethod");
+        fields(13, "ContactList", "PhoneNo Username HashMethod");
+        fields(14, "ContactList", "PhoneNo Username HashMethod");
+        fields(15, "", "");
+        fields(16, "", "PhoneNo Username HashMethod EncryptionMethod");
+        fields(17, "ChannelID", "PhoneNo Username HashMethod");
+        fields(18, "ChannelID", "PhoneNo Username HashMethod");
+        fields(19, "ChannelID", "PhoneNo Username HashMethod");
+        fields(20, "ChannelID", "PhoneNo Username HashMethod");
+        fields(21, "ChannelID", "PhoneNo Username HashMethod");
+        fields(22, "ChannelID", "PhoneNo Username HashMethod");
+        fields(23, "ChannelID Offset Count MessageID", "PhoneNo Username HashMethod");
+        fields(24, "ChannelID Offset Count MessageID", "PhoneNo Username HashMethod");
+        fields(25, "ChannelID MessageID MessageTimestamp", "PhoneNo Username HashMethod");
+        fields(26, "", "PhoneNo Username HashMethod");
+        fields(27, "CategoryID Name ChannelID AvatarURL AvatarThumbnailURL Members ReplyAllowed Description", "PhoneNo Username HashMethod");
+        fields(28, "ChannelID Members", "PhoneNo Username HashMethod");
+        fields(29, "ChannelID MemberUsername", "PhoneNo Username HashMethod");
+        fields(30, "ChannelID MemberUsername MemberNewRole", "PhoneNo Username HashMethod");
+        fields(31, "ChannelID MessageID MessageBody MessageParams", "PhoneNo Username HashMethod");
+        fields(32, "ChannelID MessageID MessageNewState", "PhoneNo Username HashMethod");
+        fields(33, "ChannelID", "Username HashMethod");
+        fields(34, "ChannelID Offset Count ChannelMemberType", "Username HashMethod");
+        fields(35, "ChannelID", "Username HashMethod");
+        fields(36, "ChannelID Name AvatarURL AvatarThumbnailURL Description ReplyAllowed Link", "Username HashMethod");
+        fields(37, "ChannelID MessageID NewBody", "Username HashMethod");
+        fields(38, "ChannelID MessagesID", "Username HashMethod");
+        fields(39, "MessageLikes", "PhoneNo Username HashMethod");
+        fields(40, "MessageIDs", "PhoneNo Username HashMethod");
+        fields(41, "ReportTitle ReportType ReportDescription", "PhoneNo Username HashMethod");
+        fields(42, "", "PhoneNo Username HashMethod");
+        fields(43, "ContactList", "PhoneNo Username HashMethod");
+        fields(44, "", "Username HashMethod");
+        fields(45, "ContactChangesList", "PhoneNo Username HashMethod");
+        fields(46, "PollViewResultStatus PollData", "PhoneNo Username HashMethod");
+        fields(47, "PollID NewPollStatus NewViewResultStatus", "Username HashMethod");
+        fields(48, "PollID VoteData", "Username HashMethod");
+        fields(49, "PollID", "Username HashMethod");
+        fields(50, "PollID", "Username HashMethod");
+        fields(51, "VisitedMessageIds", "Username HashMethod");
+        fields(52, "MessageIDs", "Username HashMethod");
+        fields(53, "GroupJID GroupName GroupAvatarURL GroupAvatarThumbnailURL Description Members", "Username HashMethod");
+        fields(54, "GroupJID Members", "Username HashMethod");
+        fields(55, "GroupJID MemberUsername", "Username HashMethod");
+        fields(56, "GroupJID MemberUsername MemberNewRole", "Username HashMethod");
+        fields(57, "GroupJID GroupName GroupAvatarURL GroupAvatarThumbnailURL Description", "Username HashMethod");
+        fields(58, "GroupJID", "Username HashMethod");
+        fields(59, "GroupJID", "Username HashMethod");
+        fields(60, "GroupJID", "Username HashMethod");
+        fields(61, "", "Username HashMethod");
+        fields(62, "", "Username HashMethod");
+        fields(63, "GroupJID", "Username HashMethod");
+        fields(64, "GroupJID", "Username HashMethod");
+        fields(65, "GroupId Count MessageId", "Username HashMethod");
+        fields(66, "GroupJID MessageTimestampMilliSecond", "Username HashMethod");
+        fields(67, "GroupJID JoinToken", "Username HashMethod");
+        fields(68, "UserId Count MessageId", "Username HashMethod");
+        fields(69, "UserId Count MessageId", "Username HashMethod");
+        fields(70, "KelvaniId", "Username HashMethod");
+        fields(71, "", "Username HashMethod");
+        fields(72, "Key", "Username HashMethod");
+        fields(73, "NewDeviceId", "Username HashMethod");
+        fields(75, "", "Username HashMethod");
+        fields(76, "FromTimestamp", "Username HashMethod");
+        fields(77, "", "Username HashMethod");
+        fields(78, "BotID", "Username HashMethod");
+        fields(79, "BotID", "Username HashMethod");
+        fields(80, "BotID", "Username HashMethod");
+        fields(81, "BotID", "Username HashMethod");
+        fields(82, "", "Username HashMethod");
+        fields(83, "DeviceId", "Username HashMethod");
+        fields(84, "GroupJID", "Username HashMethod");
+        fields(85, "ChannelID", "PhoneNo Username HashMethod");
+        fields(86, "", "Username HashMethod");
+        fields(87, "", "Username HashMethod");
+        // What a successful reply must carry, and which of it is saved.
+        reply(1, "PhoneNo DeviceId ServerNonce ServerTimestamp HashMethod EncryptionMethod", "PhoneNo DeviceId ServerNonce ServerTimestamp HashMethod EncryptionMethod");
+        reply(3, "Username EToken Iv", "Username EToken Iv");
+        reply(4, "Username Credit", "Credit");
+        reply(5, "CountryCode CountryPrefix", "CountryCode CountryPrefix");
+        reply(15, "HashMethod EncryptionMethod", "HashMethod EncryptionMethod");
+        reply(16, "Servers SinceLastConnection", "SinceLastConnection");
+        reply(23, "MessagesCount Messages", "");
+        reply(24, "MessagesCount Messages", "");
+        reply(25, "MessagesCount Messages", "");
+        reply(26, "ChannelsCount Channels", "");
+        reply(27, "ChannelID", "");
+        reply(40, "MessagesLikeCount", "");
+        reply(42, "LastSeen", "LastSeen");
+        reply(43, "Members", "");
+        reply(45, "Members", "");
+        reply(51, "MessagesData", "");
+        reply(52, "MessagesData", "");
+        reply(86, "LandingPageId Rows", "");
+        reply(87, "Title CategoryId Image Items", "");
+        // The token derivation after activation reads these back.
+        all[1].keptKeys = QStringLiteral("ClientNonce ClientTimestamp PhoneNo");
+        return all;
     }();
     return rows;
 }

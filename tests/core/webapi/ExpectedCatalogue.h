@@ -17,6 +17,12 @@ struct ExpectedProcedure {
     bool singleFlight;
     bool vital;
     QString bodyKeys; // the posted body's keys, space-separated, in ascending order
+    // The rest space-separated too, in the order they are checked.
+    QString callerInputs; // what the caller must supply
+    QString settings;     // what the settings store must hold before anything is sent
+    QString replyKeys;    // what a successful reply must carry
+    QString savedKeys;    // which reply values are saved to the settings store
+    QString keptKeys;     // which request values are written to the store once built
 };
 
 const QVector<ExpectedProcedure> &expectedCatalogue();

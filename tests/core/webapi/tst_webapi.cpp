@@ -186,6 +186,12 @@ void tst_WebApi::catalogue()
     QCOMPARE(ProcedureTables::isSingleFlight(procedure), expected.singleFlight);
     QCOMPARE(ApiProcedure::isVital(procedure), expected.vital);
     QCOMPARE(sortedKeys(ProcedureTables::outputToSendFields(procedure)), expected.bodyKeys);
+    const QLatin1Char space(' ');
+    QCOMPARE(ProcedureTables::userInputFields(procedure).join(space), expected.callerInputs);
+    QCOMPARE(ProcedureTables::settingFields(procedure).join(space), expected.settings);
+    QCOMPARE(ProcedureTables::requiredReplyKeys(procedure).join(space), expected.replyKeys);
+    QCOMPARE(ProcedureTables::outputSettingKeys(procedure).join(space), expected.savedKeys);
+    QCOMPARE(ProcedureTables::shouldBeKeptSettings(procedure).join(space), expected.keptKeys);
 
     // Whatever the caller must supply or the store must hold is checked before
     // building; none of it may be a key the client generates.
@@ -429,10 +435,18 @@ void tst_WebApi::requestBodies()
     }
 
     // Without any one of the caller's values the request is not built.
+    callerKeys += expected.callerInputs.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &key : qAsConst(callerKeys)) {
         QHash<QString, QJsonValue> partial = caller;
         partial.remove(key);
         QVERIFY2(!generate(procedure, partial).ok, qPrintable(key));
+    }
+    // Nor without any one of the settings it needs, sent or not.
+    for (const QString &key : expected.settings.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QHash<QString, QString> partial = settings;
+        partial.remove(key);
+        loadSettings(partial);
+        QVERIFY2(!generate(procedure, caller).ok, qPrintable(key));
     }
 }
 
@@ -559,6 +573,9 @@ void tst_WebApi::sharedGenerators()
     QVERIFY(requestIdPattern.match(PacketGenerator::generateRequestId()).hasMatch());
     QVERIFY(PacketGenerator::generateRequestId() != PacketGenerator::generateRequestId());
     QCOMPARE(PacketGenerator::clientVersion(), QString("lin_1.0.15"));
+    // Callers pass the nonce before the timestamp; the proof hashes the timestamp first.
+    QCOMPARE(PacketGenerator::verificationToken("p", "1", "n", "2", "SHA256"), sha256Hex("p12n"));
+    QCOMPARE(PacketGenerator::authValue("{}", "t\u00e9", "SHA256"), sha256Hex("{}t\u00e9"));
 
     // Timestamps follow the server's clock, not the local one.
     const qint64 day = 24 * 3600 * 1000;
