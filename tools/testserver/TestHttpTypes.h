@@ -48,3 +48,4 @@ struct ScriptedReply
 };
 
 Q_DECLARE_METATYPE(RecordedRequest)
+Q_DECLARE_METATYPE(ScriptedReply)
