@@ -1,7 +1,10 @@
 #include "NetworkTestKit.h"
 
 #include "network/KelvaniNetworkHandler.h"
+#include "network/NetworkHandler.h"
 #include "network/NetworkHandlerBase.h"
+#include "network/UploadNetworkHandler.h"
+#include "runtime/DeviceInfoProvider.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
 
@@ -38,6 +41,10 @@ private slots:
     void secondRequestDropsTheFirst();
     void jsonBodies_data();
     void jsonBodies();
+
+    void serviceHeaders();
+    void uploadHeaders_data();
+    void uploadHeaders();
 
     void pinnedSetOnTheRequest_data();
     void pinnedSetOnTheRequest();
@@ -143,6 +150,65 @@ void tst_Network::jsonBodies()
     QCOMPARE(watch.wait(), QStringLiteral("reply"));
     QCOMPARE(server.requests().value(0).method, QByteArray("POST"));
     QCOMPARE(server.requests().value(0).body, body);
+}
+
+void tst_Network::serviceHeaders()
+{
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/salam/", ScriptedReply::raw("{}"));
+    NetworkHandler handler;
+    // Plain TCP: the pinned trust has nothing to judge here.
+    handler.setBaseUrl(server.baseUrl());
+    OutcomeWatch watch(&handler);
+    handler.postRequest(QStringLiteral("salam/"), "{\"a\":1}");
+    QCOMPARE(watch.wait(), QStringLiteral("reply"));
+    const RecordedRequest sent = server.requests().value(0);
+    QCOMPARE(sent.header("User-Agent"), DeviceInfoProvider::userAgent().toUtf8());
+    QCOMPARE(sent.header("Content-Type"), QByteArray("JSON"));
+    QCOMPARE(sent.headerCount("Content-Length"), 1);
+    QCOMPARE(sent.header("Content-Length"), QByteArray("7"));
+}
+
+void tst_Network::uploadHeaders_data()
+{
+    QTest::addColumn<bool>("status");
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<bool>("uploadHeaders");
+    QTest::newRow("a chunk carries offset, one length, type and agent")
+            << false << QByteArray(1000, 'c') << QByteArray("POST") << true;
+    QTest::newRow("an empty chunk carries none of them")
+            << false << QByteArray() << QByteArray("POST") << false;
+    QTest::newRow("a status request carries none of them")
+            << true << QByteArray() << QByteArray("GET") << false;
+}
+
+void tst_Network::uploadHeaders()
+{
+    QFETCH(bool, status);
+    QFETCH(QByteArray, chunk);
+    QFETCH(QByteArray, method);
+    QFETCH(bool, uploadHeaders);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/u/", ScriptedReply::raw("{}"));
+    UploadNetworkHandler handler;
+    OutcomeWatch watch(&handler);
+    const QUrl url(server.baseUrl() + QStringLiteral("u/"));
+    if (status)
+        handler.requestStatus(url);
+    else
+        handler.postChunk(url, 400000, chunk);
+    QCOMPARE(watch.wait(), QStringLiteral("reply"));
+    const RecordedRequest sent = server.requests().value(0);
+    QCOMPARE(sent.method, method);
+    QCOMPARE(sent.body, chunk);
+    QCOMPARE(sent.header("Upload-Offset"), uploadHeaders ? QByteArray("400000") : QByteArray());
+    QCOMPARE(sent.headerCount("Content-Length"), method == "POST" ? 1 : 0);
+    QCOMPARE(sent.header("Content-Type"), uploadHeaders ? QByteArray("text/plain") : QByteArray());
+    // Without ours, Qt puts its own generic agent on the request.
+    QCOMPARE(sent.header("User-Agent") == DeviceInfoProvider::userAgent().toUtf8(), uploadHeaders);
 }
 
 void tst_Network::pinnedSetOnTheRequest_data()
