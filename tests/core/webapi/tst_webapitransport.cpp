@@ -8,6 +8,7 @@
 #include "webapi/ProcedureHandler.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QtTest>
@@ -36,6 +37,18 @@ QJsonObject withCode(QJsonObject reply, const QJsonValue &code)
 {
     reply.insert(ApiKeys::ResultCode, code);
     return reply;
+}
+
+// Everything logged while a test runs, debug diagnostics included.
+QStringList &loggedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    loggedLines().append(message);
 }
 
 QList<qint64> gaps(const QList<RecordedRequest> &requests)
@@ -77,6 +90,7 @@ private slots:
     void tokenFromActivation();
 
     void signInEndToEnd();
+    void diagnosticsKeepSecretsOut();
     void removeAllDataKeepsToItsOwnFolders_data();
     void removeAllDataKeepsToItsOwnFolders();
     void acceptedDeviceIdIsStored();
@@ -525,6 +539,48 @@ void tst_WebApiTransport::signInEndToEnd()
         QVERIFY(!request.body.contains(rig.service.issuedToken().toUtf8()));
     }
     QCOMPARE(rig.server.requestsTo("/client_country/").value(0).method, QByteArray("GET"));
+}
+
+void tst_WebApiTransport::diagnosticsKeepSecretsOut()
+{
+    WebApiRig rig;
+    QVERIFY(rig.isReady());
+    loggedLines().clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
+    const QtMessageHandler previousHandler = qInstallMessageHandler(recordMessage);
+    KelvaniWebApi api;
+    rig.watch(api.handler());
+    const QString badToken = QStringLiteral("c2VjcmV0LWV0b2tlbg*=");
+    const QString iv = QStringLiteral("AAECAwQFBgcICQoLDA0ODw==");
+    // A signed request before there is a session cannot be built; then a sign-in whose
+    // first activation reply lacks its IV and whose second carries a broken token.
+    api.startUserCard();
+    api.startRegistration(QStringLiteral("989121234567"));
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Register, 200)));
+    rig.server.enqueue("/activation/", ScriptedReply::json({{ApiKeys::ResultCode, 200},
+                                                            {ApiKeys::Username, "u_test"},
+                                                            {ApiKeys::EToken, badToken}}));
+    rig.server.enqueue("/activation/", ScriptedReply::json({{ApiKeys::ResultCode, 200},
+                                                            {ApiKeys::Username, "u_test"},
+                                                            {ApiKeys::EToken, badToken},
+                                                            {ApiKeys::Iv, iv}}));
+    for (int i = 0; i < 2; ++i)
+        api.startActivation(QStringLiteral("12345"));
+    QTRY_COMPARE(rig.results().count(resultEvent(ApiProcedure::Activation, 100)), 2);
+    api.startActivation(QStringLiteral("12345"));
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Activation, 200)));
+    api.startUserCard();
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::UserCard, 200)));
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+
+    QVERIFY(loggedLines().size() >= 3);
+    const QStringList secrets{rig.service.issuedToken(), badToken, iv, QStringLiteral("12345"),
+                              setting(ApiKeys::EToken), QStringLiteral("ResultCode")};
+    for (const QString &line : qAsConst(loggedLines())) {
+        for (const QString &secret : secrets)
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
 }
 
 void tst_WebApiTransport::removeAllDataKeepsToItsOwnFolders_data()
