@@ -34,6 +34,15 @@ bool mayRemove(const QString &path, const QString &ownName)
     return QFileInfo(clean).fileName() == ownName;
 }
 
+// The name the program gave itself; empty when it set none (Qt then falls back to the
+// executable's file name, whose data folder is not ours to remove).
+QString chosenApplicationName()
+{
+    const QString name = QCoreApplication::applicationName();
+    const QString executable = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+    return name == executable ? QString() : name;
+}
+
 void removeFolder(const QString &path, const QString &ownName)
 {
     if (!mayRemove(path, ownName))
@@ -154,7 +163,7 @@ void KelvaniWebApi::knockManagerFinished()
 void KelvaniWebApi::removeAllData()
 {
     SettingsStore::instance()->removeAll();
-    removeFolder(firstLocation(QStandardPaths::AppDataLocation), QCoreApplication::applicationName());
+    removeFolder(firstLocation(QStandardPaths::AppDataLocation), chosenApplicationName());
     const QString downloads = firstLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty())
         removeFolder(downloads + QLatin1Char('/') + kDownloadsFolderName, kDownloadsFolderName);

@@ -620,12 +620,16 @@ void tst_WebApiTransport::removeAllDataKeepsToItsOwnFolders()
     }
     SettingsStore::instance()->setSetting(ApiKeys::Username, QStringLiteral("u"));
     QCoreApplication::setApplicationName(applicationName);
+    // Unnamed, Qt names the data folder after the executable; that one is not ours either.
+    const QString fallbackData = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0);
+    QVERIFY(QDir().mkpath(fallbackData));
 
     KelvaniWebApi::removeAllData();
 
     QCoreApplication::setApplicationName(savedName);
     QVERIFY(!hasSetting(ApiKeys::Username));
     QCOMPARE(!QFileInfo::exists(data), dataGone);
+    QCOMPARE(!QFileInfo::exists(fallbackData), dataGone);
     QVERIFY(!QFileInfo::exists(downloads) && !QFileInfo(downloads).isSymLink());
     QVERIFY(QFileInfo::exists(downloadsRoot + "/neighbour.txt"));
     QVERIFY(QFileInfo::exists(elsewhere + "/keep"));
