@@ -1,0 +1,20 @@
+#include "webapi/RandomString.h"
+
+#include <QRandomGenerator>
+
+namespace {
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr quint32 kAlphabetSize = sizeof(kAlphabet) - 1;
+} // namespace
+
+QString randomString(int length)
+{
+    if (length <= 0)
+        return QString();
+    QString text(length, Qt::Uninitialized);
+    QRandomGenerator *generator = QRandomGenerator::global();
+    QChar *out = text.data();
+    for (int i = 0; i < length; ++i)
+        out[i] = QLatin1Char(kAlphabet[generator->bounded(kAlphabetSize)]);
+    return text;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Random text of letters and digits for message ids, request ids, nonces and file names.
+// Drawn from the process-wide, securely seeded generator, so values never repeat a
+// sequence across runs or threads. A length of 0 or less gives the empty text.
+QString randomString(int length);
