@@ -1,0 +1,251 @@
+#include "webapi/handlers/ApiStarterBase.h"
+#include "webapi/handlers/SingleApiStarter.h"
+#include "webapi/handlers/SingleStringQueueApiStarter.h"
+#include "webapi/handlers/SingleTimedStringQueueApiStarter.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr ApiProcedure::Type Served = ApiProcedure::GroupData;
+constexpr ApiProcedure::Type Other = ApiProcedure::GroupLeave;
+const QString IdKey = QStringLiteral("Id");
+
+// A queued starter that writes down what a handler built on it would see: each request
+// it starts and each answer it hears, as "start x1", "success x1", "failure x1 500"
+// ("-" for no id in flight).
+template <typename Queue>
+class RecordingQueue : public Queue
+{
+public:
+    QStringList road;
+    bool reaskOnAnswer = false;
+
+    RecordingQueue()
+        : Queue(Served)
+    {
+        QObject::connect(this, &ApiStarterBase::start,
+                         [this](ApiProcedure::Type procedure, QHash<QString, QJsonValue> in) {
+                             QCOMPARE(procedure, Served);
+                             road << QStringLiteral("start ") + in.value(IdKey).toString();
+                         });
+    }
+
+protected:
+    QHash<QString, QJsonValue> makeInputs(QString id) override { return {{IdKey, id}}; }
+    void notifySuccess(QJsonObject) override
+    {
+        road << QStringLiteral("success ") + idInFlight();
+        // A handler that asks again for the id just answered must not cause a rerun.
+        if (reaskOnAnswer)
+            this->startApiRequest(this->current());
+    }
+    void notifyFailure(int outcome) override
+    {
+        road << QStringLiteral("failure %1 %2").arg(idInFlight()).arg(outcome);
+    }
+
+private:
+    QString idInFlight() const
+    {
+        return this->current().isEmpty() ? QStringLiteral("-") : this->current();
+    }
+};
+
+using RecordingStringQueue = RecordingQueue<SingleStringQueueApiStarter>;
+using RecordingTimedQueue = RecordingQueue<SingleTimedStringQueueApiStarter>;
+
+// Plays a script of steps separated by ";" against a starter: "ask x1" ("ask" alone asks
+// for the empty id), "ok" (a reply of the served procedure), "fail 500", "result 200",
+// "other ok" / "other fail" (outcomes of another procedure), "reask" (the handler asks
+// again from inside its notification), "wait 1500" (the clock moves on, in ms).
+template <typename Starter>
+void play(Starter &starter, const QString &script, qint64 &now)
+{
+    const QStringList steps = script.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &rawStep : steps) {
+        const QStringList words = rawStep.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = words.value(0);
+        const QString arg = words.value(1);
+        if (verb == QLatin1String("ask"))
+            starter.startApiRequest(arg);
+        else if (verb == QLatin1String("ok"))
+            starter.processReply(Served, QJsonObject{{QStringLiteral("ResultCode"), 200}});
+        else if (verb == QLatin1String("fail") || verb == QLatin1String("result"))
+            starter.result(Served, arg.toInt());
+        else if (verb == QLatin1String("other") && arg == QLatin1String("ok"))
+            starter.processReply(Other, QJsonObject());
+        else if (verb == QLatin1String("other"))
+            starter.result(Other, 500);
+        else if (verb == QLatin1String("reask"))
+            starter.reaskOnAnswer = true;
+        else if (verb == QLatin1String("wait"))
+            now += arg.toLongLong();
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step: ") + rawStep));
+    }
+}
+
+// A starter that keeps what reaches it, to follow the hand-on order of a starter tree.
+class TracingStarter : public ApiStarterBase
+{
+public:
+    TracingStarter(const QString &name, QStringList *trace)
+        : m_name(name)
+        , m_trace(trace)
+    {
+    }
+    void processReply(ApiProcedure::Type procedure, QJsonObject reply) override
+    {
+        *m_trace << m_name + QStringLiteral(" reply");
+        ApiStarterBase::processReply(procedure, reply);
+    }
+    void result(ApiProcedure::Type procedure, int outcome) override
+    {
+        *m_trace << m_name + QStringLiteral(" result");
+        ApiStarterBase::result(procedure, outcome);
+    }
+    void ask(ApiProcedure::Type procedure) { emit start(procedure); }
+
+private:
+    QString m_name;
+    QStringList *m_trace;
+};
+
+} // namespace
+
+class tst_Handlers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void starterTreeHandsOutcomesDepthFirst();
+    void secondStarterOfOneProcedureIsReported();
+    void starterQueues_data();
+    void starterQueues();
+};
+
+void tst_Handlers::starterTreeHandsOutcomesDepthFirst()
+{
+    QStringList trace;
+    TracingStarter root(QStringLiteral("root"), &trace);
+    auto *a = new TracingStarter(QStringLiteral("a"), &trace);
+    auto *a1 = new TracingStarter(QStringLiteral("a1"), &trace);
+    auto *b = new TracingStarter(QStringLiteral("b"), &trace);
+    root.addChildApiStarter(a);
+    root.addChildApiStarter(b);
+    root.addChildApiStarter(a);
+    a->addChildApiStarter(a1);
+    QCOMPARE(a->parent(), &root);
+
+    root.processReply(Served, QJsonObject());
+    root.result(Served, 100);
+    QCOMPARE(trace, QStringList({"root reply", "a reply", "a1 reply", "b reply",
+                                 "root result", "a result", "a1 result", "b result"}));
+
+    // A request climbs once through each level, even for a child added twice; the short
+    // form of the signal carries an empty input map.
+    int requests = 0;
+    connect(&root, &ApiStarterBase::start,
+            [&requests](ApiProcedure::Type procedure, QHash<QString, QJsonValue> inputs) {
+                ++requests;
+                QCOMPARE(procedure, Served);
+                QVERIFY(inputs.isEmpty());
+            });
+    a1->ask(Served);
+    QCOMPARE(requests, 1);
+
+    // A child deleted before its parent is no longer served.
+    delete b;
+    trace.clear();
+    root.result(Served, 100);
+    QCOMPARE(trace, QStringList({"root result", "a result", "a1 result"}));
+}
+
+void tst_Handlers::secondStarterOfOneProcedureIsReported()
+{
+#ifdef QT_NO_DEBUG
+    QSKIP("the one-starter-per-procedure check runs in debug builds");
+#else
+    {
+        SingleApiStarter first(Served);
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("second starter for procedure 63")));
+        SingleApiStarter second(Served);
+    }
+    // Once the first is gone its procedure is free again: no report.
+    SingleApiStarter third(Served);
+    SingleApiStarter otherType(Other);
+#endif
+}
+
+void tst_Handlers::starterQueues_data()
+{
+    QTest::addColumn<bool>("timed");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("road");
+
+    QTest::newRow("ids run one at a time, first come first served, duplicates dropped")
+        << false << "ask x1; ask x2; ask x1; ask x3; ok; ok; ok"
+        << QStringList({"start x1", "success x1", "start x2", "success x2", "start x3",
+                        "success x3"});
+    QTest::newRow("a failure moves on to the next id without retrying")
+        << false << "ask x1; ask x2; fail 100; ok"
+        << QStringList({"start x1", "failure x1 100", "start x2", "success x2"});
+    QTest::newRow("an empty id starts nothing") << false << "ask" << QStringList();
+    QTest::newRow("a reply while idle is nobody's") << false << "ok" << QStringList();
+    QTest::newRow("a failure while idle is still reported")
+        << false << "fail 500" << QStringList({"failure - 500"});
+    QTest::newRow("other procedures and result 200 do not count")
+        << false << "ask x1; other ok; other fail; result 200"
+        << QStringList({"start x1"});
+    QTest::newRow("an answered id may be asked again")
+        << false << "ask x1; ok; ask x1"
+        << QStringList({"start x1", "success x1", "start x1"});
+    QTest::newRow("asking again from inside the answer is a duplicate")
+        << false << "reask; ask x1; ok"
+        << QStringList({"start x1", "success x1"});
+
+    QTest::newRow("timed: ids run in order")
+        << true << "ask x1; ask x2; ask x1; fail 100; ok"
+        << QStringList({"start x1", "failure x1 100", "start x2", "success x2"});
+    QTest::newRow("timed: an answer 2001 ms after the ask is dropped")
+        << true << "ask x1; wait 2001; ok; ask x1"
+        << QStringList({"start x1", "start x1"});
+    QTest::newRow("timed: an answer exactly 2000 ms after the ask counts")
+        << true << "ask x1; wait 2000; ok" << QStringList({"start x1", "success x1"});
+    QTest::newRow("timed: asking again refreshes the stamp")
+        << true << "ask x1; wait 1500; ask x1; wait 1000; ok"
+        << QStringList({"start x1", "success x1"});
+    QTest::newRow("timed: stale waiting ids are dropped without a request")
+        << true << "ask x1; ask x2; ask x3; wait 1000; ask x3; wait 1500; ok; ok"
+        << QStringList({"start x1", "start x3", "success x3"});
+    QTest::newRow("timed: a stamp in the future counts as expired")
+        << true << "ask x1; wait -1; ok" << QStringList({"start x1"});
+    QTest::newRow("timed: a failure is reported whatever its age")
+        << true << "ask x1; wait 5000; fail 100" << QStringList({"start x1", "failure x1 100"});
+    QTest::newRow("timed: asking again from inside the answer is a duplicate")
+        << true << "reask; ask x1; ok" << QStringList({"start x1", "success x1"});
+}
+
+void tst_Handlers::starterQueues()
+{
+    QFETCH(bool, timed);
+    QFETCH(QString, script);
+    QFETCH(QStringList, road);
+
+    qint64 now = 1700000000000;
+    if (timed) {
+        RecordingTimedQueue starter;
+        starter.setClock([&now] { return now; });
+        play(starter, script, now);
+        QCOMPARE(starter.road, road);
+    } else {
+        RecordingStringQueue starter;
+        play(starter, script, now);
+        QCOMPARE(starter.road, road);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Handlers)
+#include "tst_handlers.moc"
