@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class MainSettings;
+
+// Process-wide session values (user, token, hash method, language, version), the service
+// base addresses and the one shared preferences record. Set on the core or GUI thread and
+// read from both: every value sits behind a lock and getters return copies.
+namespace Globals {
+
+QString userName();
+void setUserName(const QString &value);
+QString token();
+void setToken(const QString &value);
+QString hashMethod();
+void setHashMethod(const QString &value);
+QString language();
+void setLanguage(const QString &value);
+QString appVersion();
+void setAppVersion(const QString &value);
+
+QString webServiceBaseUrl();
+QString stickerServiceBaseUrl();
+
+// A copy of the shared preferences, taken under the record's lock.
+MainSettings mainSettings();
+// The shared preferences themselves; each accessor of the record locks, so both threads
+// may read and change it in place.
+MainSettings *mainSettingsInstance();
+
+} // namespace Globals
