@@ -1,27 +1,17 @@
 #include "webapi/handlers/SingleTimedStringQueueApiStarter.h"
 
-#include <QDateTime>
-
-namespace {
-
-// TODO(server time): the server-corrected clock once the runtime provides it.
-qint64 serverClock()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
-} // namespace
+#include "runtime/ServerTime.h"
 
 SingleTimedStringQueueApiStarter::SingleTimedStringQueueApiStarter(ApiProcedure::Type procedure,
                                                                    QObject *parent)
     : SingleApiStarter(procedure, parent)
-    , m_clock(&serverClock)
+    , m_clock(&ServerTime::currentMSecsSinceEpoch)
 {
 }
 
 void SingleTimedStringQueueApiStarter::setClock(Clock clock)
 {
-    m_clock = clock ? std::move(clock) : Clock(&serverClock);
+    m_clock = clock ? std::move(clock) : Clock(&ServerTime::currentMSecsSinceEpoch);
 }
 
 void SingleTimedStringQueueApiStarter::startApiRequest(const QString &id)

@@ -2,6 +2,7 @@
 #include "webapi/handlers/SingleApiStarter.h"
 #include "webapi/handlers/SingleStringQueueApiStarter.h"
 #include "webapi/handlers/SingleTimedStringQueueApiStarter.h"
+#include "runtime/ServerTime.h"
 
 #include <QtTest>
 
@@ -123,6 +124,7 @@ private slots:
     void secondStarterOfOneProcedureIsReported();
     void starterQueues_data();
     void starterQueues();
+    void timedQueueUsesServerClock();
 };
 
 void tst_Handlers::starterTreeHandsOutcomesDepthFirst()
@@ -245,6 +247,20 @@ void tst_Handlers::starterQueues()
         play(starter, script, now);
         QCOMPARE(starter.road, road);
     }
+}
+
+// Without a test clock the stamps come from the server-corrected clock: moving its offset
+// back makes a fresh stamp lie in the future, which counts as expired.
+void tst_Handlers::timedQueueUsesServerClock()
+{
+    const qint64 offset = ServerTime::offset();
+    auto restore = qScopeGuard([offset] { ServerTime::setOffset(offset); });
+    RecordingTimedQueue starter;
+    qint64 unused = 0;
+    play(starter, QStringLiteral("ask x1; ok; ask x2"), unused);
+    ServerTime::setOffset(offset - 60000);
+    play(starter, QStringLiteral("ok"), unused);
+    QCOMPARE(starter.road, QStringList({"start x1", "success x1", "start x2"}));
 }
 
 QTEST_GUILESS_MAIN(tst_Handlers)
