@@ -1,0 +1,630 @@
+#include "model/message/Message.h"
+
+#include "model/conversation/ConversationType.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageKeys.h"
+#include "model/message/MessageMinorType.h"
+#include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
+#include "webapi/RandomString.h"
+
+#include <QCryptographicHash>
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+
+using namespace MessageKeys;
+
+namespace {
+
+// Short keys of the compact archive items.
+const QString kArchiveMessage = QStringLiteral("M");
+const QString kArchiveFrom = QStringLiteral("F");
+const QString kArchiveId = QStringLiteral("I");
+const QString kArchiveBody = QStringLiteral("B");
+const QString kArchiveCondition = QStringLiteral("S");
+const QString kArchiveState = QStringLiteral("MS");
+const QString kArchiveUsername = QStringLiteral("USERNAME");
+const QChar kAddressSeparator = QLatin1Char('@');
+
+constexpr int kIdDigestChars = 5;
+constexpr int kIdRandomChars = 4;
+
+// The members that the stored form keeps under these keys; everything else local that a
+// stored record holds is restored into the payload as it was.
+const QString (&stateKeys())[8]
+{
+    static const QString keys[] = {kLocalLikes, kLocalViews, kLocalLiked, kLocalState,
+                                   kLocalEdited, kLocalCondition, kLocalGroupControl,
+                                   kLocalControlConversationType};
+    return keys;
+}
+
+bool isStateKey(const QString &key)
+{
+    for (const QString &stateKey : stateKeys()) {
+        if (key == stateKey)
+            return true;
+    }
+    return false;
+}
+
+bool isLocalKey(const QString &key)
+{
+    return key.startsWith(kLocalKeyPrefix) || key == kFileLocalPath;
+}
+
+// A string value, or the empty string for a missing key or another JSON type.
+QString stringOf(const QJsonObject &json, const QString &key)
+{
+    return json.value(key).toString();
+}
+
+qint64 nearestInt64(double value)
+{
+    constexpr double kLimit = 9.2233720368547758e18;
+    if (std::isnan(value))
+        return 0;
+    if (value >= kLimit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -kLimit)
+        return std::numeric_limits<qint64>::min();
+    return qRound64(value);
+}
+
+// An integral JSON number, else 0.
+int wholeNumberOf(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (number != std::floor(number) || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(number);
+}
+
+QString sha1Prefix(const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(kIdDigestChars));
+}
+
+bool inRange(int value, int first, int last)
+{
+    return value >= first && value <= last;
+}
+
+} // namespace
+
+Message::Message() = default;
+
+Message::Message(int majorType, const QString &userId, const QString &chatId, const QString &text)
+{
+    clear();
+    m_majorType = majorType;
+    m_userId = userId;
+    m_from = chatId;
+    m_minorType = MessageMinorType::Text;
+    m_messageBody = text;
+    m_messageUsername = chatId;
+    setSendTimeToNow();
+}
+
+Message::Message(const Message &other)
+    : AbstractData(other), AbstractDBJsonable(other)
+{
+    copyFrom(other);
+}
+
+Message &Message::operator=(const Message &other)
+{
+    if (this != &other)
+        copyFrom(other);
+    return *this;
+}
+
+Message::~Message() = default;
+
+bool Message::copyFrom(const Message &other)
+{
+    m_from = other.m_from;
+    m_messageBody = other.m_messageBody;
+    m_messageId = other.m_messageId;
+    m_messageUsername = other.m_messageUsername;
+    m_userId = other.m_userId;
+    m_minorType = other.m_minorType;
+    m_majorType = other.m_majorType;
+    m_sendTimeInGmt = other.m_sendTimeInGmt;
+    m_replyOnMessageId = other.m_replyOnMessageId;
+    m_replyOnThreadId = other.m_replyOnThreadId;
+    m_jsonObject = other.m_jsonObject;
+    m_likes = other.m_likes;
+    m_views = other.m_views;
+    m_liked = other.m_liked;
+    m_condition = other.m_condition;
+    m_state = other.m_state;
+    m_controlMessageConversationType = other.m_controlMessageConversationType;
+    return true;
+}
+
+void Message::copyDBFields(const Message &other)
+{
+    m_views = other.m_views;
+    m_likes = other.m_likes;
+    m_liked = other.m_liked;
+    m_state = other.m_state;
+    m_condition = other.m_condition;
+    m_controlMessageConversationType = other.m_controlMessageConversationType;
+}
+
+void Message::clear()
+{
+    m_majorType = MessageMajorType::None;
+    m_minorType = MessageMinorType::None;
+    m_condition = MessageCondition::Normal;
+    m_liked = false;
+    m_views = 0;
+    m_likes = 0;
+    m_messageId.clear();
+    m_messageBody.clear();
+    m_messageUsername.clear();
+    m_userId.clear();
+    m_state = MessageState::None;
+    m_from.clear();
+    m_replyOnMessageId.clear();
+    m_replyOnThreadId.clear();
+    m_sendTimeInGmt = 0;
+    m_jsonObject = QJsonObject();
+    m_controlMessageConversationType = ConversationType::None;
+}
+
+bool Message::isEmpty() const
+{
+    return m_majorType == MessageMajorType::None;
+}
+
+QString Message::chatIdKey(int majorType)
+{
+    switch (majorType) {
+    case MessageMajorType::SimpleChat:
+    case MessageMajorType::GroupChat:
+    case MessageMajorType::ControlMessage:
+    case MessageMajorType::Bot:
+        return kFrom;
+    case MessageMajorType::ChannelChat:
+    case MessageMajorType::ChannelChatReply:
+    case MessageMajorType::ChannelDirect:
+        return kChannelId;
+    default:
+        return QString();
+    }
+}
+
+const QStringList &Message::envelopeKeys()
+{
+    static const QStringList keys = {kMajorType, kMinorType, kSendTimeInGmt, kMessageBody,
+                                     kMessageUsername, kUserId, kMessageId};
+    return keys;
+}
+
+bool Message::hasTypeKeys(const QJsonObject &json)
+{
+    return json.contains(kMinorType) && json.contains(kMajorType);
+}
+
+void Message::removeEnvelopeKeys(QJsonObject &json, int majorType)
+{
+    for (const QString &key : envelopeKeys())
+        json.remove(key);
+    const QString chatKey = chatIdKey(majorType);
+    if (!chatKey.isEmpty())
+        json.remove(chatKey);
+}
+
+void Message::removeDBOnlyKeys(QJsonObject &json)
+{
+    for (const QString &key : stateKeys())
+        json.remove(key);
+    json.remove(kFileLocalPath);
+}
+
+void Message::removeLocalKeys(QJsonObject &json)
+{
+    for (auto it = json.begin(); it != json.end();) {
+        if (isLocalKey(it.key()))
+            it = json.erase(it);
+        else
+            ++it;
+    }
+}
+
+void Message::restoreLocalKeys(const QJsonObject &stored)
+{
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        const QString key = it.key();
+        if (key == kFileLocalPath)
+            m_jsonObject.insert(key, it.value().toString());
+        else if (key.startsWith(kLocalKeyPrefix) && !isStateKey(key))
+            m_jsonObject.insert(key, it.value());
+    }
+}
+
+void Message::writeTypesAndTime(QJsonObject &json) const
+{
+    json.insert(kMajorType, messageMajorTypeName(m_majorType));
+    json.insert(kMinorType, messageMinorTypeName(m_minorType));
+    json.insert(kSendTimeInGmt, QJsonValue(m_sendTimeInGmt));
+}
+
+void Message::writeReplyIds(QJsonObject &json) const
+{
+    if (m_replyOnMessageId.isEmpty())
+        json.remove(kReplyOnMessageId);
+    else
+        json.insert(kReplyOnMessageId, m_replyOnMessageId);
+    if (m_replyOnThreadId.isEmpty())
+        json.remove(kReplyOnThreadId);
+    else
+        json.insert(kReplyOnThreadId, m_replyOnThreadId);
+}
+
+void Message::writeFieldsToJson(QJsonObject &json) const
+{
+    writeTypesAndTime(json);
+    json.insert(kMessageBody, m_messageBody);
+    json.insert(kMessageUsername, m_messageUsername);
+    json.insert(kUserId, m_userId);
+    json.insert(kMessageId, m_messageId);
+    writeReplyIds(json);
+    const QString chatKey = chatIdKey(m_majorType);
+    if (!chatKey.isEmpty())
+        json.insert(chatKey, m_from);
+}
+
+void Message::writeDBFieldsToJson(QJsonObject &json) const
+{
+    json.insert(kLocalViews, m_views);
+    json.insert(kLocalLikes, m_likes);
+    json.insert(kLocalLiked, m_liked);
+    json.insert(kLocalState, messageStateName(m_state));
+    json.insert(kLocalCondition, messageConditionName(m_condition));
+    json.insert(kLocalControlConversationType, conversationTypeToString(m_controlMessageConversationType));
+}
+
+QJsonObject Message::toDBJson() const
+{
+    QJsonObject json = m_jsonObject;
+    writeFieldsToJson(json);
+    writeDBFieldsToJson(json);
+    return json;
+}
+
+QJsonObject Message::toJson() const
+{
+    QJsonObject json = toDBJson();
+    removeDBOnlyKeys(json);
+    return json;
+}
+
+QJsonObject Message::toMetaJson() const
+{
+    QJsonObject json = m_jsonObject;
+    writeTypesAndTime(json);
+    writeReplyIds(json);
+    removeDBOnlyKeys(json);
+    return json;
+}
+
+bool Message::fromJson(const QJsonObject &json)
+{
+    if (!hasTypeKeys(json))
+        return false;
+    setMajorType(json);
+    setMinorType(json);
+    setFrom(json);
+    setMessageId(json);
+    setMessageBody(json);
+    setMessageUsername(json);
+    setUserId(json);
+    setSendTimeInGmt(json);
+    setReplyOnMessageId(json);
+    setReplyOnThreadId(json);
+
+    m_jsonObject = json;
+    removeEnvelopeKeys(m_jsonObject, m_majorType);
+    // A peer must never set a local file path or local state.
+    removeLocalKeys(m_jsonObject);
+
+    m_likes = 0;
+    m_views = 0;
+    m_state = MessageState::None;
+    m_liked = false;
+    return isValid();
+}
+
+bool Message::fromDBJson(const QJsonObject &json)
+{
+    if (!fromJson(json))
+        return false;
+
+    const QJsonValue views = json.value(kLocalViews);
+    m_views = wholeNumberOf(views);
+    m_likes = wholeNumberOf(json.value(kLocalLikes));
+    m_liked = json.value(kLocalLiked).toBool(false);
+    m_state = messageStateFromName(stringOf(json, kLocalState));
+
+    const auto edited = json.constFind(kLocalEdited);
+    const auto condition = json.constFind(kLocalCondition);
+    if (edited != json.constEnd())
+        m_condition = edited->toBool(false) ? MessageCondition::Edited : MessageCondition::Normal;
+    else if (condition != json.constEnd())
+        m_condition = messageConditionFromName(condition->toString());
+    else
+        m_condition = MessageCondition::Normal;
+
+    const auto cnvType = json.constFind(kLocalControlConversationType);
+    const auto groupControl = json.constFind(kLocalGroupControl);
+    if (cnvType != json.constEnd())
+        m_controlMessageConversationType = conversationTypeFromString(cnvType->toString());
+    else if (groupControl != json.constEnd())
+        m_controlMessageConversationType =
+            groupControl->toBool(false) ? ConversationType::Group : ConversationType::User;
+    else
+        m_controlMessageConversationType = ConversationType::None;
+
+    restoreLocalKeys(json);
+    return true;
+}
+
+bool Message::readArchiveEnvelope(const QJsonObject &item, const QString &chatId)
+{
+    const auto messagePart = item.constFind(kArchiveMessage);
+    if (messagePart == item.constEnd())
+        return false;
+    QJsonObject json = messagePart->toObject();
+    const auto username = json.constFind(kArchiveUsername);
+    if (username != json.constEnd())
+        m_messageUsername = username->toString();
+    setUserId(json);
+    setMinorType(json);
+    setMajorType(json);
+    setReplyOnMessageId(json);
+    setReplyOnThreadId(json);
+    setSendTimeInGmt(json);
+    removeEnvelopeKeys(json, m_majorType);
+    removeLocalKeys(json);
+    m_jsonObject = json;
+    m_from = chatId;
+    return true;
+}
+
+bool Message::readArchiveItem(const QJsonObject &item, const QString &chatId)
+{
+    if (!readArchiveEnvelope(item, chatId))
+        return false;
+
+    const auto from = item.constFind(kArchiveFrom);
+    if (from == item.constEnd())
+        return false;
+    const QStringList address = from->toString().split(kAddressSeparator, Qt::SkipEmptyParts);
+    const QString sender = address.value(0);
+    const QString ownName = Globals::userName();
+    const bool sentByMe = sender == ownName;
+    if (m_userId.isEmpty())
+        m_userId = sentByMe ? ownName : m_from;
+    if (m_messageUsername.isEmpty())
+        m_messageUsername = sentByMe ? m_from : ownName;
+
+    if (!readArchiveIdBodyCondition(item))
+        return false;
+
+    m_state = MessageState::NotSent;
+    const auto state = item.constFind(kArchiveState);
+    if (state == item.constEnd())
+        return false;
+    const int digitState = messageStateFromDigit(state->toString());
+    if (digitState == MessageState::None)
+        return false;
+    m_state = digitState;
+    return true;
+}
+
+bool Message::readGroupArchiveItem(const QJsonObject &item, const QString &chatId)
+{
+    if (!readArchiveEnvelope(item, chatId))
+        return false;
+
+    const auto from = item.constFind(kArchiveFrom);
+    if (from == item.constEnd())
+        return false;
+    m_userId = from->toString().split(kAddressSeparator, Qt::SkipEmptyParts).value(0);
+
+    return readArchiveIdBodyCondition(item);
+}
+
+bool Message::readArchiveIdBodyCondition(const QJsonObject &item)
+{
+    const auto id = item.constFind(kArchiveId);
+    if (id == item.constEnd())
+        return false;
+    m_messageId = id->toString();
+    const auto body = item.constFind(kArchiveBody);
+    if (body == item.constEnd())
+        return false;
+    m_messageBody = body->toString();
+    const auto condition = item.constFind(kArchiveCondition);
+    if (condition == item.constEnd())
+        return false;
+    m_condition = messageConditionFromName(condition->toString());
+    return true;
+}
+
+QString Message::generateMessageId()
+{
+    QString id = QString::number(ServerTime::currentMSecsSinceEpoch());
+    id += sha1Prefix(Globals::userName());
+    if (isGroupMessage())
+        id += sha1Prefix(m_from);
+    id += randomString(kIdRandomChars);
+    m_messageId = id;
+    return id;
+}
+
+void Message::setFrom(const QJsonObject &json)
+{
+    const QString key = chatIdKey(m_majorType);
+    if (!key.isEmpty())
+        m_from = stringOf(json, key);
+}
+
+void Message::setMessageBody(const QJsonObject &json)
+{
+    m_messageBody = stringOf(json, kMessageBody);
+}
+
+void Message::setMessageId(const QJsonObject &json)
+{
+    m_messageId = stringOf(json, kMessageId);
+}
+
+void Message::setMessageUsername(const QJsonObject &json)
+{
+    m_messageUsername = stringOf(json, kMessageUsername);
+}
+
+void Message::setUserId(const QJsonObject &json)
+{
+    m_userId = stringOf(json, kUserId);
+}
+
+void Message::setMinorType(const QJsonObject &json)
+{
+    m_minorType = messageMinorTypeFromName(stringOf(json, kMinorType));
+}
+
+void Message::setMajorType(const QJsonObject &json)
+{
+    m_majorType = messageMajorTypeFromName(stringOf(json, kMajorType));
+}
+
+void Message::setSendTimeInGmt(const QJsonObject &json)
+{
+    const QJsonValue value = json.value(kSendTimeInGmt);
+    switch (value.type()) {
+    case QJsonValue::String: {
+        bool ok = false;
+        const qint64 time = value.toString().toLongLong(&ok, 10);
+        m_sendTimeInGmt = ok ? time : 0;
+        break;
+    }
+    case QJsonValue::Double:
+        m_sendTimeInGmt = nearestInt64(value.toDouble());
+        break;
+    case QJsonValue::Bool:
+        m_sendTimeInGmt = value.toBool() ? 1 : 0;
+        break;
+    default:
+        m_sendTimeInGmt = 0;
+        break;
+    }
+}
+
+void Message::setSendTimeToNow()
+{
+    m_sendTimeInGmt = ServerTime::currentMSecsSinceEpoch();
+}
+
+void Message::setReplyOnMessageId(const QJsonObject &json)
+{
+    m_replyOnMessageId = stringOf(json, kReplyOnMessageId);
+}
+
+void Message::setReplyOnThreadId(const QJsonObject &json)
+{
+    m_replyOnThreadId = stringOf(json, kReplyOnThreadId);
+}
+
+void Message::insertJsonValue(const QString &key, const QJsonValue &value)
+{
+    m_jsonObject.insert(key, value);
+}
+
+void Message::mergeJsonObject(const QJsonObject &json)
+{
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it)
+        m_jsonObject.insert(it.key(), it.value());
+}
+
+bool Message::hasTypes() const
+{
+    return m_majorType != MessageMajorType::None && m_minorType != MessageMinorType::None;
+}
+
+bool Message::isControlMessage() const
+{
+    return m_majorType == MessageMajorType::ControlMessage;
+}
+
+bool Message::isCall() const
+{
+    return m_minorType == MessageMinorType::Call;
+}
+
+bool Message::isShownInChat() const
+{
+    using namespace MessageMinorType;
+    return inRange(m_minorType, Text, Poll) || m_minorType == ChannelChangeMetadata
+        || m_minorType == ChannelMembershipChangeRole || m_minorType == ChannelRaiseMessage
+        || inRange(m_minorType, GroupLeave, GroupCreated) || m_minorType == Call
+        || m_minorType == MissedCall;
+}
+
+bool Message::isGroupMessage() const
+{
+    using namespace MessageMinorType;
+    if (m_majorType == MessageMajorType::GroupChat)
+        return true;
+    if (m_majorType != MessageMajorType::ControlMessage)
+        return false;
+    if (inRange(m_minorType, GroupLeave, GroupCreated))
+        return true;
+    return (m_minorType == EditMessage || m_minorType == MessageDeleted)
+        && m_controlMessageConversationType == ConversationType::Group;
+}
+
+bool Message::isMine() const
+{
+    return m_userId == Globals::userName();
+}
+
+bool Message::isToSelf() const
+{
+    return m_from == Globals::userName();
+}
+
+bool Message::isReply() const
+{
+    return !m_replyOnMessageId.isEmpty();
+}
+
+bool Message::isGroupControlMessage() const
+{
+    return m_controlMessageConversationType == ConversationType::Group;
+}
+
+bool Message::isBotControlMessage() const
+{
+    return m_controlMessageConversationType == ConversationType::Bot;
+}
+
+QString Message::minorTypeName() const
+{
+    return messageMinorTypeName(m_minorType);
+}
+
+QString Message::majorTypeName() const
+{
+    return messageMajorTypeName(m_majorType);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "runtime/AbstractDBJsonable.h"
+
+#include <QJsonObject>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+// The envelope of every chat event: text, sticker, file, location, poll and every control
+// message, in one-to-one chats, groups, channels and bot chats. The typed members hold
+// the envelope; content parts, control records and any other key ride in the payload
+// object at the top level of the message's JSON. Local state (likes, views, condition,
+// delivery state, control conversation type, the downloaded file's path) lives only in
+// the stored form: a message read from the wire or an archive never takes it from a peer.
+// A plain value, copied between threads.
+class Message : public AbstractDBJsonable
+{
+public:
+    Message();
+    // A new text message stamped with the server-corrected now; the id is left empty.
+    Message(int majorType, const QString &userId, const QString &chatId, const QString &text);
+    Message(const Message &other);
+    Message &operator=(const Message &other);
+    ~Message() override;
+
+    void clear() override;
+    // Empty exactly when the major type is 0.
+    bool isEmpty() const override;
+
+    // The wire form: the stored form without its stored-only keys.
+    QJsonObject toJson() const override;
+    // Reads the wire form; false (message untouched) without both type keys, else false
+    // when the major type is unknown. Local keys in `json` are dropped.
+    bool fromJson(const QJsonObject &json) override;
+    QJsonObject toDBJson() const override;
+    bool fromDBJson(const QJsonObject &json) override;
+    // Types, send time, reply ids and the payload, without body, ids, users or chat id.
+    QJsonObject toMetaJson() const;
+
+    // One compact item of a one-to-one (with its "MS" state) or group archive page. The
+    // message is not cleared first; false at the first missing short key.
+    bool readArchiveItem(const QJsonObject &item, const QString &chatId);
+    bool readGroupArchiveItem(const QJsonObject &item, const QString &chatId);
+
+    // Makes, sets and returns a new id from the current types and chat id: the
+    // server-corrected milliseconds, five hex digits of the own name's SHA-1, five of the
+    // chat id's for a group message, and four random letters or digits.
+    QString generateMessageId();
+
+    bool copyFrom(const Message &other);
+    // Takes over the local state (views, likes, liked, state, condition, control
+    // conversation type) of a stored copy of this message.
+    void copyDBFields(const Message &other);
+
+    // Equal exactly when the message ids are equal.
+    bool operator==(const Message &other) const { return m_messageId == other.m_messageId; }
+    bool operator!=(const Message &other) const { return !(*this == other); }
+
+    QString from() const { return m_from; }
+    void setFrom(const QString &chatId) { m_from = chatId; }
+    void setFrom(const QJsonObject &json);
+    QString messageBody() const { return m_messageBody; }
+    void setMessageBody(const QString &body) { m_messageBody = body; }
+    void setMessageBody(const QJsonObject &json);
+    QString messageId() const { return m_messageId; }
+    void setMessageId(const QString &id) { m_messageId = id; }
+    void setMessageId(const QJsonObject &json);
+    QString messageUsername() const { return m_messageUsername; }
+    void setMessageUsername(const QString &name) { m_messageUsername = name; }
+    void setMessageUsername(const QJsonObject &json);
+    QString userId() const { return m_userId; }
+    void setUserId(const QString &id) { m_userId = id; }
+    void setUserId(const QJsonObject &json);
+    int minorType() const { return m_minorType; }
+    void setMinorType(int type) { m_minorType = type; }
+    void setMinorType(const QJsonObject &json);
+    int majorType() const { return m_majorType; }
+    void setMajorType(int type) { m_majorType = type; }
+    void setMajorType(const QJsonObject &json);
+    qint64 sendTimeInGmt() const { return m_sendTimeInGmt; }
+    void setSendTimeInGmt(qint64 time) { m_sendTimeInGmt = time; }
+    void setSendTimeInGmt(const QJsonObject &json);
+    void setSendTimeToNow();
+    QString replyOnMessageId() const { return m_replyOnMessageId; }
+    void setReplyOnMessageId(const QString &id) { m_replyOnMessageId = id; }
+    void setReplyOnMessageId(const QJsonObject &json);
+    QString replyOnThreadId() const { return m_replyOnThreadId; }
+    void setReplyOnThreadId(const QString &id) { m_replyOnThreadId = id; }
+    void setReplyOnThreadId(const QJsonObject &json);
+
+    QJsonObject jsonObject() const { return m_jsonObject; }
+    void setJsonObject(const QJsonObject &json) { m_jsonObject = json; }
+    void insertJsonValue(const QString &key, const QJsonValue &value);
+    // Inserts every key of `json`, overwriting keys of the same name.
+    void mergeJsonObject(const QJsonObject &json);
+
+    int likes() const { return m_likes; }
+    void setLikes(int likes) { m_likes = likes; }
+    int views() const { return m_views; }
+    void setViews(int views) { m_views = views; }
+    bool liked() const { return m_liked; }
+    void setLiked(bool liked) { m_liked = liked; }
+    int condition() const { return m_condition; }
+    void setCondition(int condition) { m_condition = condition; }
+    int state() const { return m_state; }
+    void setState(int state) { m_state = state; }
+    int controlMessageConversationType() const { return m_controlMessageConversationType; }
+    void setControlMessageConversationType(int type) { m_controlMessageConversationType = type; }
+
+    bool hasTypes() const;
+    bool isControlMessage() const;
+    bool isCall() const;
+    bool isShownInChat() const;
+    bool isGroupMessage() const;
+    // The sender is the signed-in user.
+    bool isMine() const;
+    // The chat is the signed-in user's own name.
+    bool isToSelf() const;
+    bool isReply() const;
+    bool isGroupControlMessage() const;
+    bool isBotControlMessage() const;
+
+    QString minorTypeName() const;
+    QString majorTypeName() const;
+
+    // The key that carries the chat id for a major type ("FROM" or "CHANNEL_ID"), or the
+    // empty string when that major type has none.
+    static QString chatIdKey(int majorType);
+    // The envelope keys that the readers take out of the payload (chat-id key aside).
+    static const QStringList &envelopeKeys();
+    static bool hasTypeKeys(const QJsonObject &json);
+    static void removeEnvelopeKeys(QJsonObject &json, int majorType);
+    // Removes the stored-only state keys and the downloaded file's path.
+    static void removeDBOnlyKeys(QJsonObject &json);
+    // Removes every key only the stored form may hold: the file path and all "_" keys.
+    static void removeLocalKeys(QJsonObject &json);
+
+protected:
+    void writeFieldsToJson(QJsonObject &json) const;
+    void writeDBFieldsToJson(QJsonObject &json) const;
+
+private:
+    // Puts back the file path and the local "_" keys that are not state members.
+    void restoreLocalKeys(const QJsonObject &stored);
+    // The "M" part shared by both archive readers.
+    bool readArchiveEnvelope(const QJsonObject &item, const QString &chatId);
+    // The "I", "B" and "S" parts, in that order.
+    bool readArchiveIdBodyCondition(const QJsonObject &item);
+    void writeTypesAndTime(QJsonObject &json) const;
+    // Written when set, removed when empty.
+    void writeReplyIds(QJsonObject &json) const;
+
+    QString m_from;
+    QString m_messageBody;
+    QString m_messageId;
+    QString m_messageUsername;
+    QString m_userId;
+    int m_minorType = 0;
+    int m_majorType = 0;
+    qint64 m_sendTimeInGmt = 0;
+    QString m_replyOnMessageId;
+    QString m_replyOnThreadId;
+    QJsonObject m_jsonObject;
+    int m_likes = 0;
+    int m_views = 0;
+    bool m_liked = false;
+    int m_condition = 4;
+    int m_state = 0;
+    int m_controlMessageConversationType = 0;
+};
+
+Q_DECLARE_METATYPE(Message)
