@@ -1,4 +1,12 @@
+#include "ArchiveFixtures.h"
+
+#include "model/conversation/ConversationType.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "webapi/ApiKeys.h"
 #include "webapi/handlers/ApiStarterBase.h"
+#include "webapi/handlers/ChatApiHandler.h"
+#include "webapi/handlers/HandlerMetaTypes.h"
 #include "webapi/handlers/SingleApiStarter.h"
 #include "webapi/handlers/SingleStringQueueApiStarter.h"
 #include "webapi/handlers/SingleTimedStringQueueApiStarter.h"
@@ -113,6 +121,53 @@ private:
     QStringList *m_trace;
 };
 
+// Plays a paging script against the chat handler as its manager would: "ask x m7 30"
+// ("-" for an empty chat or anchor), "page x 1 m2:200,m1:100" (a reply of the chat
+// archive: chat, more-flag and entries in `ArchiveFixtures::page` notation), "fail 100",
+// "reconnect" (the messaging client connected again), "other" (a page of another
+// procedure). Writes down the requests and the results as text.
+QStringList playArchive(const QString &script)
+{
+    using namespace ArchiveFixtures;
+    ChatApiHandler handler;
+    QStringList road;
+    QObject::connect(&handler, &ApiStarterBase::start,
+                     [&road](ApiProcedure::Type procedure, QHash<QString, QJsonValue> in) {
+                         QCOMPARE(procedure, ApiProcedure::UserChatArchive);
+                         QCOMPARE(in.size(), 3);
+                         road << QStringLiteral("start ")
+                                     + callText(ArchiveCall(in.value(ApiKeys::UserId).toString(),
+                                                            in.value(ApiKeys::MessageId).toString(),
+                                                            in.value(ApiKeys::Count).toInt()));
+                     });
+    QObject::connect(&handler, &ChatApiHandler::chatArchiveReceived,
+                     [&road](const ArchiveCallResult &acr) { road << resultText(acr); });
+
+    const auto word = [](const QString &text) {
+        return text == QLatin1String("-") ? QString() : text;
+    };
+    for (const QString &rawStep : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList w = rawStep.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = w.value(0);
+        if (verb == QLatin1String("ask"))
+            handler.startGroupArchive(word(w.value(1)), word(w.value(2)), w.value(3).toInt());
+        else if (verb == QLatin1String("page"))
+            handler.processReply(ApiProcedure::UserChatArchive,
+                                 page(ApiKeys::UserId, w.value(1), w.value(2), w.value(3)));
+        else if (verb == QLatin1String("fail"))
+            handler.result(ApiProcedure::UserChatArchive, w.value(1).toInt());
+        else if (verb == QLatin1String("reconnect"))
+            handler.clearArchiveReplacements();
+        else if (verb == QLatin1String("other"))
+            handler.processReply(ApiProcedure::GroupArchive,
+                                 page(ApiKeys::GroupId, QStringLiteral("x"), QStringLiteral("0"),
+                                      QStringLiteral("m1:100")));
+        else
+            qFatal("unknown step: %s", qPrintable(rawStep));
+    }
+    return road;
+}
+
 } // namespace
 
 class tst_Handlers : public QObject
@@ -120,11 +175,16 @@ class tst_Handlers : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { registerHandlerMetaTypes(); }
     void starterTreeHandsOutcomesDepthFirst();
     void secondStarterOfOneProcedureIsReported();
     void starterQueues_data();
     void starterQueues();
     void timedQueueUsesServerClock();
+    void archivePaging_data();
+    void archivePaging();
+    void pageReaders_data();
+    void pageReaders();
 };
 
 void tst_Handlers::starterTreeHandsOutcomesDepthFirst()
@@ -261,6 +321,136 @@ void tst_Handlers::timedQueueUsesServerClock()
     ServerTime::setOffset(offset - 60000);
     play(starter, QStringLiteral("ok"), unused);
     QCOMPARE(starter.road, QStringList({"start x1", "success x1", "start x2"}));
+}
+
+void tst_Handlers::archivePaging_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("road");
+
+    QTest::newRow("a call without chat or count starts nothing")
+        << "ask - m1 30; ask x m1 0" << QStringList();
+    QTest::newRow("two equal calls make one request and one result")
+        << "ask x - 30; ask x - 30; page x 0 m2:200,m1:100"
+        << QStringList({"start x - 30", "page x - 30 [m2 m1] del []"});
+    QTest::newRow("pages come newest first whatever the server's order")
+        << "ask x - 30; page x 1 m1:100,m3:300,m2:200"
+        << QStringList({"start x - 30", "page x - 30 [m3 m2 m1] del [] more"});
+    QTest::newRow("messages with one send time both stay")
+        << "ask x - 30; page x 0 m1:100,m2:100"
+        << QStringList({"start x - 30", "page x - 30 [m1 m2] del []"});
+    QTest::newRow("older pages continue from the oldest message seen")
+        << "ask x - 30; page x 1 m2:200,m1:100; ask x m7 30"
+        << QStringList({"start x - 30", "page x - 30 [m2 m1] del [] more", "start x m1 30"});
+    QTest::newRow("a newer top leaves the record")
+        << "ask x - 30; page x 1 m1:100; ask x m7 30; page x 1 m9:900; ask x m8 30"
+        << QStringList({"start x - 30", "page x - 30 [m1] del [] more", "start x m1 30",
+                        "page x m1 30 [m9] del [] more", "start x m1 30"});
+    QTest::newRow("the newest page drops the record; a call waiting behind it keeps its anchor")
+        << "ask x - 30; page x 1 m1:100; ask x - 30; ask x m7 30; page x 1 m5:500"
+        << QStringList({"start x - 30", "page x - 30 [m1] del [] more", "start x - 30",
+                        "page x - 30 [m5] del [] more", "start x m7 30"});
+    QTest::newRow("records are kept per chat")
+        << "ask x - 30; page x 1 m1:100; ask y m7 30"
+        << QStringList({"start x - 30", "page x - 30 [m1] del [] more", "start y m7 30"});
+    QTest::newRow("after a reconnect the caller's anchor is sent")
+        << "ask x - 30; page x 1 m1:100; reconnect; ask x m7 30"
+        << QStringList({"start x - 30", "page x - 30 [m1] del [] more", "start x m7 30"});
+    QTest::newRow("a page of only deleted entries goes on from the oldest of them")
+        << "ask x - 30; page x 1 d3:300!,d2:200!,d1:100!"
+        << QStringList({"start x - 30", "page x - 30 [] del [d3 d2 d1] more", "start x d1 30"});
+    QTest::newRow("an empty page with more to come goes on from the placeholder, once")
+        << "ask x - 30; page x 1; page x 1"
+        << QStringList({"start x - 30", "page x - 30 [] del [] more", "start x aaa 30",
+                        "page x aaa 30 [] del [] more"});
+    QTest::newRow("an empty page at the recorded top does not ask for itself again")
+        << "ask x - 30; page x 1 m1:100; ask x m7 30; page x 1"
+        << QStringList({"start x - 30", "page x - 30 [m1] del [] more", "start x m1 30",
+                        "page x m1 30 [] del [] more"});
+    QTest::newRow("more messages only as the string 1")
+        << "ask x - 30; page x n1; ask y - 30; page y t; ask z - 30; page z -"
+        << QStringList({"start x - 30", "page x - 30 [] del []", "start y - 30",
+                        "page y - 30 [] del []", "start z - 30", "page z - 30 [] del []"});
+    QTest::newRow("items that are not messages are skipped")
+        << "ask x - 30; page x 0 5,bad,m1:100"
+        << QStringList({"start x - 30", "page x - 30 [m1] del []"});
+    QTest::newRow("a page of another chat is dropped and the next call starts")
+        << "ask x - 30; ask y - 30; page z 0 m1:100; page y 0 m2:200"
+        << QStringList({"start x - 30", "start y - 30", "page y - 30 [m2] del []"});
+    QTest::newRow("a page without messages is dropped and the next call starts")
+        << "ask x - 30; ask y - 30; page x 0 none"
+        << QStringList({"start x - 30", "start y - 30"});
+    QTest::newRow("a failure names the failed call and the next call starts")
+        << "ask x m7 30; ask y - 30; fail 100; page y 0"
+        << QStringList({"start x m7 30", "failed x m7 30", "start y - 30", "page y - 30 [] del []"});
+    QTest::newRow("pages of other procedures and replies while idle are not ours")
+        << "other; page x 0 m1:100; ask x - 30; other"
+        << QStringList({"start x - 30"});
+}
+
+void tst_Handlers::archivePaging()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, road);
+    QCOMPARE(playArchive(script), road);
+}
+
+void tst_Handlers::pageReaders_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("result");
+
+    using ArchiveFixtures::page;
+    const QString g = QStringLiteral("g1");
+    QTest::newRow("group page: deleted entries become group deletions")
+        << true << page(ApiKeys::GroupId, g, "1", "m1:100,d2:90!,m3:300") << true
+        << "page g1 - 30 [m3 m1] del [d2] more";
+    QTest::newRow("group page without messages is an empty page")
+        << true << page(ApiKeys::GroupId, g, "0", "none") << true << "page g1 - 30 [] del []";
+    QTest::newRow("group page of another group is refused")
+        << true << page(ApiKeys::GroupId, QStringLiteral("g2"), "0", "m1:100") << false << "";
+    QTest::newRow("group page keyed by user id is refused")
+        << true << page(ApiKeys::UserId, g, "0", "m1:100") << false << "";
+    QTest::newRow("chat page: deleted entries become chat deletions")
+        << false << page(ApiKeys::UserId, g, "0", "d2:90!,m1:100") << true
+        << "page g1 - 30 [m1] del [d2]";
+    QTest::newRow("chat page without messages is refused")
+        << false << page(ApiKeys::UserId, g, "1", "none") << false << "";
+}
+
+// What a manager gets from a page: shown messages (seen, in a group) and deletions it can
+// apply with the deletion record of their conversation.
+void tst_Handlers::pageReaders()
+{
+    QFETCH(bool, group);
+    QFETCH(QJsonObject, reply);
+    QFETCH(bool, read);
+    QFETCH(QString, result);
+
+    const ArchiveCall call(QStringLiteral("g1"), QString(), 30);
+    ArchiveCallResult acr;
+    QCOMPARE(group ? acr.extractGroupMessages(call, reply) : acr.extractMessages(call, reply), read);
+    if (!read)
+        return;
+    acr.setSuccessful(true);
+    QCOMPARE(ArchiveFixtures::resultText(acr), result);
+    for (const Message &message : acr.messages()) {
+        QCOMPARE(message.from(), call.chatId());
+        QCOMPARE(message.state(), group ? int(MessageState::Seen) : int(MessageState::Sent));
+    }
+    for (const Message &deleted : acr.deletedMessages()) {
+        QCOMPARE(deleted.majorType(), int(MessageMajorType::ControlMessage));
+        QCOMPARE(deleted.minorType(), int(MessageMinorType::MessageDeleted));
+        QCOMPARE(deleted.sendTimeInGmt(), qint64(90));
+        QCOMPARE(deleted.controlMessageConversationType(),
+                 group ? int(ConversationType::Group) : 0);
+        QCOMPARE(deleted.jsonObject(),
+                 QJsonObject({{"CONVERSATION_ID", call.chatId()},
+                              {"CONVERSATION_TYPE", group ? "GROUP" : "USER"},
+                              {"MESSAGE_IDS", deleted.messageId()}}));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Handlers)
