@@ -76,7 +76,8 @@ QByteArray cbc(const QByteArray &blocks, const QByteArray &key, const QByteArray
         || blocks.size() % CryptoHelper::kBlockSize != 0)
         return QByteArray();
     const EVP_CIPHER *cipher = cipherFor(algorithm);
-    std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(EVP_CIPHER_CTX_new());
+    // One context per thread, set up afresh by every call.
+    thread_local const std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(EVP_CIPHER_CTX_new());
     if (!cipher || !context)
         return QByteArray();
 

@@ -1,0 +1,289 @@
+#include "runtime/DataBase.h"
+
+#include "runtime/MachineGuidProvider.h"
+
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+namespace {
+
+const char kIndexKey[] = "index";
+const char kDataSubfolder[] = "Data/";
+const char kTrue[] = "true";
+const char kFalse[] = "false";
+const int kIndexSize = 32;
+const int kKeyMaterialSize = 16;
+
+QString jsonText(const QJsonDocument &document)
+{
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+DataBase::DataBase() = default;
+
+QString DataBase::dataFolder()
+{
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
+    return locations.isEmpty() ? QString() : locations.first();
+}
+
+QString DataBase::databasePath(const QString &name, bool withMachineGuid)
+{
+    const QString bound = withMachineGuid ? name + MachineGuidProvider::getMachineGuid() : name;
+    const QByteArray digest = CryptoHelper::hash(bound.toUtf8(), CryptoHelper::SHA1).toHex();
+    return dataFolder() + QLatin1Char('/') + QLatin1String(kDataSubfolder) + QString::fromLatin1(digest);
+}
+
+void DataBase::setDBName(const QString &name, bool withMachineGuid)
+{
+    const QString path = databasePath(name, withMachineGuid);
+    m_database.setFilePath(path);
+    m_database.open();
+    if (!m_database.isOpened() && LevelDbStore::repair(path))
+        m_database.open();
+    loadIndex(withMachineGuid);
+    m_keyMode = HashedKeys;
+}
+
+bool DataBase::isOpened() const
+{
+    return m_database.isOpened();
+}
+
+void DataBase::close()
+{
+    m_database.close();
+}
+
+void DataBase::setKeyMode(int mode)
+{
+    m_keyMode = mode;
+}
+
+int DataBase::keyMode() const
+{
+    return m_keyMode;
+}
+
+void DataBase::loadIndex(bool withMachineGuid)
+{
+    const QByteArray index = QByteArray::fromBase64(m_database.value(kIndexKey));
+    if (index.isEmpty())
+        createIndex(withMachineGuid);
+    else
+        deriveKeys(index, withMachineGuid);
+}
+
+void DataBase::createIndex(bool withMachineGuid)
+{
+    // Key material: from the system's secure source, never a seeded generator.
+    QByteArray index(kIndexSize, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(index.data()),
+                                          kIndexSize / int(sizeof(quint32)));
+    m_database.put(kIndexKey, index.toBase64(), LevelDbStore::ByteArray);
+    deriveKeys(index, withMachineGuid);
+}
+
+void DataBase::deriveKeys(const QByteArray &index, bool withMachineGuid)
+{
+    QByteArray material = index;
+    if (withMachineGuid)
+        material += MachineGuidProvider::getMachineGuid().toUtf8();
+    m_key = CryptoHelper::hash(material, CryptoHelper::SHA256).left(kKeyMaterialSize);
+    m_iv = CryptoHelper::hash(material, CryptoHelper::SHA512).left(kKeyMaterialSize);
+}
+
+QByteArray DataBase::hashKey(const QString &key) const
+{
+    if (m_keyMode != HashedKeys)
+        return key.toUtf8();
+    return CryptoHelper::hash(key.toUtf8(), CryptoHelper::SHA512).toBase64();
+}
+
+bool DataBase::isReservedKey(const QByteArray &recordKey) const
+{
+    // Overwriting or removing the index record would make every value unreadable.
+    return recordKey == kIndexKey;
+}
+
+bool DataBase::putString(const QString &key, const QString &value)
+{
+    const QByteArray recordKey = hashKey(key);
+    if (isReservedKey(recordKey))
+        return false;
+    const QByteArray cipher = CryptoHelper::encrypt(value.toUtf8(), m_key, m_iv, CryptoHelper::AES128CBC);
+    return m_database.put(recordKey, cipher.toBase64());
+}
+
+bool DataBase::putBool(const QString &key, bool value)
+{
+    return putString(key, QLatin1String(value ? kTrue : kFalse));
+}
+
+bool DataBase::putInt(const QString &key, int value)
+{
+    return putString(key, QString::number(value));
+}
+
+bool DataBase::putDouble(const QString &key, double value)
+{
+    return putString(key, QString::number(value, 'g', 6));
+}
+
+bool DataBase::putFloat(const QString &key, float value)
+{
+    return putString(key, QString::number(double(value), 'g', 6));
+}
+
+bool DataBase::putLong(const QString &key, long value)
+{
+    return putString(key, QString::number(value));
+}
+
+bool DataBase::putLongLong(const QString &key, qint64 value)
+{
+    return putString(key, QString::number(value));
+}
+
+bool DataBase::putByteArray(const QString &key, const QByteArray &value)
+{
+    return putString(key, QString::fromLatin1(value.toHex()));
+}
+
+bool DataBase::putJsonObject(const QString &key, const QJsonObject &value)
+{
+    return putString(key, jsonText(QJsonDocument(value)));
+}
+
+bool DataBase::putJsonArray(const QString &key, const QJsonArray &value)
+{
+    return putString(key, jsonText(QJsonDocument(value)));
+}
+
+bool DataBase::getText(const QString &key, QByteArray &utf8) const
+{
+    const QByteArray stored = m_database.value(hashKey(key));
+    if (stored.isEmpty())
+        return false;
+    utf8 = CryptoHelper::decrypt(QByteArray::fromBase64(stored), m_key, m_iv, CryptoHelper::AES128CBC);
+    const int zero = utf8.indexOf('\0');
+    if (zero >= 0)
+        utf8.truncate(zero);
+    return true;
+}
+
+bool DataBase::getString(const QString &key, QString &value) const
+{
+    QByteArray utf8;
+    if (!getText(key, utf8))
+        return false;
+    value = QString::fromUtf8(utf8);
+    return true;
+}
+
+template <typename T, typename Convert>
+bool DataBase::getConverted(const QString &key, T &value, Convert convert) const
+{
+    QString text;
+    if (!getString(key, text))
+        return false;
+    bool ok = false;
+    const T converted = convert(text, &ok);
+    value = ok ? converted : T();
+    return true;
+}
+
+bool DataBase::getBool(const QString &key, bool &value) const
+{
+    return getConverted(key, value, [](const QString &text, bool *ok) {
+        *ok = true;
+        return text == QLatin1String(kTrue);
+    });
+}
+
+bool DataBase::getInt(const QString &key, int &value) const
+{
+    return getConverted(key, value, [](const QString &text, bool *ok) { return text.toInt(ok); });
+}
+
+bool DataBase::getDouble(const QString &key, double &value) const
+{
+    return getConverted(key, value, [](const QString &text, bool *ok) { return text.toDouble(ok); });
+}
+
+bool DataBase::getFloat(const QString &key, float &value) const
+{
+    return getConverted(key, value, [](const QString &text, bool *ok) { return text.toFloat(ok); });
+}
+
+bool DataBase::getLong(const QString &key, long &value) const
+{
+    return getConverted(key, value, [](const QString &text, bool *ok) { return text.toLong(ok); });
+}
+
+bool DataBase::getLongLong(const QString &key, qint64 &value) const
+{
+    return getConverted(key, value, [](const QString &text, bool *ok) { return text.toLongLong(ok); });
+}
+
+bool DataBase::getByteArray(const QString &key, QByteArray &value) const
+{
+    return getConverted(key, value, [](const QString &text, bool *ok) {
+        *ok = true;
+        return QByteArray::fromHex(text.toLatin1());
+    });
+}
+
+bool DataBase::getJson(const QString &key, QJsonDocument &document) const
+{
+    QByteArray utf8;
+    if (!getText(key, utf8))
+        return false;
+    document = QJsonDocument::fromJson(utf8);
+    return true;
+}
+
+bool DataBase::getJsonObject(const QString &key, QJsonObject &value) const
+{
+    QJsonDocument document;
+    if (!getJson(key, document) || !document.isObject())
+        return false;
+    value = document.object();
+    return true;
+}
+
+bool DataBase::getJsonArray(const QString &key, QJsonArray &value) const
+{
+    QJsonDocument document;
+    if (!getJson(key, document) || !document.isArray())
+        return false;
+    value = document.array();
+    return true;
+}
+
+bool DataBase::contains(const QString &key) const
+{
+    return m_database.contains(hashKey(key));
+}
+
+bool DataBase::removeKey(const QString &key)
+{
+    if (key.isEmpty())
+        return false;
+    const QByteArray recordKey = hashKey(key);
+    if (isReservedKey(recordKey) || !m_database.contains(recordKey))
+        return false;
+    return m_database.remove(recordKey);
+}
+
+void DataBase::remove(const QString &name)
+{
+    const QString path = name.isEmpty() ? m_database.filePath() : databasePath(name, true);
+    if (path.isEmpty())
+        return;
+    m_database.close();
+    m_database.destroy(path);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "runtime/CryptoHelper.h"
+#include "runtime/LevelDbStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+// One named, encrypted key-value database: a leveldb folder under "Data/" in the data
+// folder, bound to this machine. Values are AES-128-CBC under a key derived from the
+// database's own random "index" record (and the machine GUID); record keys are SHA-512
+// digests unless the plain key mode is chosen. No lock of its own: each object is used
+// from its owner's thread.
+class DataBase
+{
+public:
+    enum KeyMode { PlainKeys = 0, HashedKeys = 1 };
+
+    DataBase();
+
+    // Opens (creating, or repairing when it will not open) the named database and derives
+    // its key material; also sets the hashed key mode.
+    void setDBName(const QString &name, bool withMachineGuid = true);
+    bool isOpened() const;
+    // The path and key material stay.
+    void close();
+    void setKeyMode(int mode);
+    int keyMode() const;
+
+    // The first location Qt reports for application data.
+    static QString dataFolder();
+    static QString databasePath(const QString &name, bool withMachineGuid);
+
+    // Puts return true when written or when the record already holds the same text; false
+    // when closed, refused by leveldb, or (plain key mode) addressed at "index".
+    bool putString(const QString &key, const QString &value);
+    bool putBool(const QString &key, bool value);
+    bool putInt(const QString &key, int value);
+    bool putDouble(const QString &key, double value);
+    bool putFloat(const QString &key, float value);
+    bool putLong(const QString &key, long value);
+    bool putLongLong(const QString &key, qint64 value);
+    bool putByteArray(const QString &key, const QByteArray &value);
+    bool putJsonObject(const QString &key, const QJsonObject &value);
+    bool putJsonArray(const QString &key, const QJsonArray &value);
+
+    // Gets return false, leaving value alone, when no non-empty record exists; a text
+    // that does not convert sets the type's default (the JSON gets fail instead).
+    bool getString(const QString &key, QString &value) const;
+    bool getBool(const QString &key, bool &value) const;
+    bool getInt(const QString &key, int &value) const;
+    bool getDouble(const QString &key, double &value) const;
+    bool getFloat(const QString &key, float &value) const;
+    bool getLong(const QString &key, long &value) const;
+    bool getLongLong(const QString &key, qint64 &value) const;
+    bool getByteArray(const QString &key, QByteArray &value) const;
+    bool getJsonObject(const QString &key, QJsonObject &value) const;
+    bool getJsonArray(const QString &key, QJsonArray &value) const;
+
+    bool contains(const QString &key) const;
+    bool removeKey(const QString &key);
+    // Deletes a whole database: this object's own when name is empty, else the
+    // machine-bound database of that name. Closes this object's database first.
+    void remove(const QString &name = QString());
+
+private:
+    QByteArray hashKey(const QString &key) const;
+    // The decrypted UTF-8 text of a record, cut at its first zero byte.
+    bool getText(const QString &key, QByteArray &utf8) const;
+    bool isReservedKey(const QByteArray &recordKey) const;
+    void loadIndex(bool withMachineGuid);
+    void createIndex(bool withMachineGuid);
+    void deriveKeys(const QByteArray &index, bool withMachineGuid);
+    template <typename T, typename Convert>
+    bool getConverted(const QString &key, T &value, Convert convert) const;
+    bool getJson(const QString &key, QJsonDocument &document) const;
+
+    LevelDbStore m_database;
+    int m_keyMode = HashedKeys;
+    QByteArray m_key;
+    QByteArray m_iv;
+};

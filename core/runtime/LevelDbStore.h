@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace leveldb {
+class DB;
+}
+
+// A small typed layer over one leveldb folder: every value is stored as the compact JSON
+// object {"data": <text>, "type": "primitive" | "bytearray"}. Used by DataBase (and by tests
+// that must write records exactly as older versions did). Not thread-safe; owned by one
+// user at a time.
+class LevelDbStore
+{
+public:
+    enum ValueType { Primitive, ByteArray };
+
+    LevelDbStore();
+    ~LevelDbStore();
+    LevelDbStore(const LevelDbStore &) = delete;
+    LevelDbStore &operator=(const LevelDbStore &) = delete;
+
+    // Changing the path of an open store closes it.
+    void setFilePath(const QString &path);
+    QString filePath() const { return m_path; }
+
+    // Creates the folder (and missing parents) private to the user, then opens or creates
+    // the database in it.
+    bool open();
+    bool isOpened() const { return m_db != nullptr; }
+    void close();
+
+    // The UTF-8 bytes of the record's "data" text; defaultValue when the key is absent,
+    // the store is closed or the record is no wrapper object.
+    QByteArray value(const QByteArray &key, const QByteArray &defaultValue = QByteArray()) const;
+    bool contains(const QByteArray &key) const;
+    // text is UTF-8; a byte array is cut at its first zero byte. A record that already
+    // holds the same bytes is not written again and counts as success.
+    bool put(const QByteArray &key, const QByteArray &text, ValueType type = Primitive);
+    bool remove(const QByteArray &key);
+
+    // Deletes the database at path (its files and folder); clears this store's path first
+    // when it is that path.
+    bool destroy(const QString &path);
+    static bool repair(const QString &path);
+
+    // The exact bytes stored for a value (exposed for format checks).
+    static QByteArray encodeValue(const QByteArray &text, ValueType type);
+    static QByteArray decodeValue(const QByteArray &stored, bool *ok = nullptr);
+
+private:
+    std::unique_ptr<leveldb::DB> m_db;
+    QString m_path;
+};

@@ -1,0 +1,454 @@
+#include "runtime/DataBase.h"
+#include "runtime/MachineGuidProvider.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <leveldb/db.h>
+
+#include <memory>
+
+namespace {
+
+// With the fixture machine id the GUID, and so every derived key, is known in advance.
+const char kFixtureGuid[] = "ba12788a918772d481bb11b5ecc8e5fd07ed6b83";
+// The 32 bytes 0x00..0x1f as an index record, the SHA-512 record key of "greeting", and
+// "hello" under the key and IV derived from that index and the fixture GUID, all computed
+// with the openssl command line.
+const char kKnownIndex[] = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
+const char kGreetingKey[] =
+    "8MD4G0O/o/UtDagqz46y9HKsYcz6oYxXPwaolJPtA4gq+Yjpm/E9RoAhjldjQkuFRgzwFW3zL3HHIJ7wVSIbKQ==";
+const char kHelloCipher[] = "uzC7MkGBiE9xni1XLJC1XQ==";
+
+QString sha1Hex(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// Reads the database folder with leveldb itself, bypassing every layer of ours.
+QMap<QByteArray, QByteArray> rawRecords(const QString &path)
+{
+    QMap<QByteArray, QByteArray> records;
+    leveldb::DB *db = nullptr;
+    if (!leveldb::DB::Open(leveldb::Options(), QFile::encodeName(path).toStdString(), &db).ok())
+        return records;
+    std::unique_ptr<leveldb::DB> owner(db);
+    std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+    for (it->SeekToFirst(); it->Valid(); it->Next())
+        records.insert(QByteArray::fromStdString(it->key().ToString()),
+                       QByteArray::fromStdString(it->value().ToString()));
+    return records;
+}
+
+qint64 folderSize(const QString &path)
+{
+    qint64 size = 0;
+    for (const QFileInfo &info : QDir(path).entryInfoList(QDir::Files))
+        size += info.size();
+    return size;
+}
+
+QByteArray primitive(const QByteArray &text)
+{
+    return "{\"data\":\"" + text + "\",\"type\":\"primitive\"}";
+}
+
+template <typename T>
+QVariant readAs(const DataBase &db, bool (DataBase::*get)(const QString &, T &) const, T initial,
+                bool *result)
+{
+    T value = initial;
+    *result = (db.*get)("k", value);
+    return QVariant::fromValue(value);
+}
+
+} // namespace
+
+class tst_DataBase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void folderIsNamedAfterNameAndMachine();
+    void newDatabaseHoldsOnlyItsIndex();
+    void everyTypeSurvivesReopening();
+    void storedTextsConvert_data();
+    void storedTextsConvert();
+    void storedFormIsByteExact();
+    void knownIndexReadsFixtureValues();
+    void missingAndRemovedKeys();
+    void equalPutWritesNothing();
+    void plainKeysAndTheIndexRecord();
+    void unreadableDatabaseStaysClosed_data();
+    void unreadableDatabaseStaysClosed();
+    void damagedManifestIsRepaired();
+    void removeDeletesTheFolder();
+};
+
+void tst_DataBase::initTestCase()
+{
+    MachineGuidProvider::setMachineIdPath(TestSupport::dataDir() + "/fixtures/machine-id");
+    QCOMPARE(MachineGuidProvider::getMachineGuid(), QString(kFixtureGuid));
+}
+
+void tst_DataBase::cleanup()
+{
+    QDir(DataBase::dataFolder()).removeRecursively();
+}
+
+void tst_DataBase::folderIsNamedAfterNameAndMachine()
+{
+    const QString dataFolder = DataBase::dataFolder();
+    QVERIFY(dataFolder.startsWith(QDir::homePath()) || dataFolder.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    const QString bound = dataFolder + "/Data/" + sha1Hex(QString("settingsDataBase") + kFixtureGuid);
+    QCOMPARE(DataBase::databasePath("settingsDataBase", true), bound);
+    QCOMPARE(DataBase::databasePath("settingsDataBase", false), dataFolder + "/Data/" + sha1Hex("settingsDataBase"));
+
+    QVERIFY(!QFileInfo::exists(dataFolder));
+    DataBase db;
+    db.setDBName("settingsDataBase");
+    QVERIFY(db.isOpened());
+    QCOMPARE(db.keyMode(), int(DataBase::HashedKeys));
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString &folder : {dataFolder, dataFolder + "/Data", bound}) {
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+        QCOMPARE(QFileInfo(folder).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), ownerOnly);
+    }
+}
+
+void tst_DataBase::newDatabaseHoldsOnlyItsIndex()
+{
+    {
+        DataBase db;
+        db.setDBName("contactManagerDB");
+    }
+    const auto records = rawRecords(DataBase::databasePath("contactManagerDB", true));
+    QCOMPARE(records.keys(), QList<QByteArray>{"index"});
+    const QRegularExpression form("^\\{\"data\":\"([A-Za-z0-9+/]{43}=)\",\"type\":\"bytearray\"\\}$");
+    const auto match = form.match(QString::fromUtf8(records.value("index")));
+    QVERIFY2(match.hasMatch(), records.value("index").constData());
+    QCOMPARE(QByteArray::fromBase64(match.captured(1).toLatin1()).size(), 32);
+
+    // Another database draws another index.
+    DataBase other;
+    other.setDBName("chatManagerDB");
+    other.close();
+    QVERIFY(rawRecords(DataBase::databasePath("chatManagerDB", true)).value("index") != records.value("index"));
+}
+
+void tst_DataBase::everyTypeSurvivesReopening()
+{
+    const QJsonObject object{{"a", 1}, {"b", QJsonArray{"x", true}}};
+    const QJsonArray array{1, "two", QJsonObject{{"three", 3}}};
+    const QByteArray bytes = QByteArray::fromHex("00ff10");
+    const QString text = QString::fromUtf8("سلام \xF0\x9F\x98\x80 \"quoted\" \\ \n");
+    {
+        DataBase db;
+        db.setDBName("roundTrip");
+        QVERIFY(db.putString("string", text));
+        QVERIFY(db.putBool("bool", true));
+        QVERIFY(db.putInt("int", -2147483647 - 1));
+        QVERIFY(db.putDouble("double", -0.000125));
+        QVERIFY(db.putFloat("float", 2.5f));
+        QVERIFY(db.putLong("long", 9007199254740993L));
+        QVERIFY(db.putLongLong("longlong", Q_INT64_C(-9223372036854775807) - 1));
+        QVERIFY(db.putByteArray("bytes", bytes));
+        QVERIFY(db.putJsonObject("object", object));
+        QVERIFY(db.putJsonArray("array", array));
+        db.close();
+        QVERIFY(!db.putInt("int", 1));
+    }
+    DataBase db;
+    db.setDBName("roundTrip");
+    QString readText;
+    bool readBool = false;
+    int readInt = 0;
+    double readDouble = 0;
+    float readFloat = 0;
+    long readLong = 0;
+    qint64 readLongLong = 0;
+    QByteArray readBytes;
+    QJsonObject readObject;
+    QJsonArray readArray;
+    QVERIFY(db.getString("string", readText));
+    QCOMPARE(readText, text);
+    QVERIFY(db.getBool("bool", readBool));
+    QCOMPARE(readBool, true);
+    QVERIFY(db.getInt("int", readInt));
+    QCOMPARE(readInt, -2147483647 - 1);
+    QVERIFY(db.getDouble("double", readDouble));
+    QCOMPARE(readDouble, -0.000125);
+    QVERIFY(db.getFloat("float", readFloat));
+    QCOMPARE(readFloat, 2.5f);
+    QVERIFY(db.getLong("long", readLong));
+    QCOMPARE(readLong, 9007199254740993L);
+    QVERIFY(db.getLongLong("longlong", readLongLong));
+    QCOMPARE(readLongLong, Q_INT64_C(-9223372036854775807) - 1);
+    QVERIFY(db.getByteArray("bytes", readBytes));
+    QCOMPARE(readBytes, bytes);
+    QVERIFY(db.getJsonObject("object", readObject));
+    QCOMPARE(readObject, object);
+    QVERIFY(db.getJsonArray("array", readArray));
+    QCOMPARE(readArray, array);
+}
+
+void tst_DataBase::storedTextsConvert_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QVariant>("readBack");
+    QTest::newRow("yes is no boolean") << "yes" << "bool" << true << QVariant(false);
+    QTest::newRow("false") << "false" << "bool" << true << QVariant(false);
+    QTest::newRow("true") << "true" << "bool" << true << QVariant(true);
+    QTest::newRow("int from text") << "abc" << "int" << true << QVariant(0);
+    QTest::newRow("int beyond 32 bits") << "4294967296" << "int" << true << QVariant(0);
+    QTest::newRow("six significant digits") << "3.14159" << "double" << true << QVariant(3.14159);
+    QTest::newRow("float out of range") << "1e300" << "float" << true << QVariant(0.0f);
+    QTest::newRow("no group separators") << "1,000" << "longlong" << true << QVariant(qint64(0));
+    QTest::newRow("hex skips junk") << "00zzff" << "bytes" << true << QVariant(QByteArray::fromHex("00ff"));
+    QTest::newRow("array is no object") << "[1]" << "object" << false << QVariant(QJsonObject{{"kept", 1}});
+    QTest::newRow("array") << "[1]" << "array" << true << QVariant(QJsonArray{1});
+    QTest::newRow("broken json") << "{" << "array" << false << QVariant(QJsonArray{"kept"});
+}
+
+void tst_DataBase::storedTextsConvert()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, type);
+    QFETCH(bool, found);
+    QFETCH(QVariant, readBack);
+    DataBase db;
+    db.setDBName("conversions");
+    QVERIFY(db.putString("k", stored));
+
+    // Each getter starts from a value that differs from what it should read back.
+    using Reader = std::function<QVariant(const DataBase &, bool *)>;
+    const bool otherBool = !readBack.toBool();
+    const QHash<QString, Reader> readers{
+        {"bool", [=](const DataBase &d, bool *r) { return readAs(d, &DataBase::getBool, otherBool, r); }},
+        {"int", [](const DataBase &d, bool *r) { return readAs(d, &DataBase::getInt, 99, r); }},
+        {"double", [](const DataBase &d, bool *r) { return readAs(d, &DataBase::getDouble, 99.0, r); }},
+        {"float", [](const DataBase &d, bool *r) { return readAs(d, &DataBase::getFloat, 99.0f, r); }},
+        {"longlong", [](const DataBase &d, bool *r) { return readAs(d, &DataBase::getLongLong, qint64(99), r); }},
+        {"bytes", [](const DataBase &d, bool *r) { return readAs(d, &DataBase::getByteArray, QByteArray("old"), r); }},
+        {"object", [](const DataBase &d, bool *r) { return readAs(d, &DataBase::getJsonObject, QJsonObject{{"kept", 1}}, r); }},
+        {"array", [](const DataBase &d, bool *r) { return readAs(d, &DataBase::getJsonArray, QJsonArray{"kept"}, r); }},
+    };
+    bool result = false;
+    const QVariant value = readers.value(type)(db, &result);
+    QCOMPARE(result, found);
+    QCOMPARE(value, readBack);
+}
+
+void tst_DataBase::storedFormIsByteExact()
+{
+    const QString path = DataBase::databasePath("format", true);
+    {
+        DataBase db;
+        db.setDBName("format");
+        QVERIFY(db.putString("empty", QString()));
+        QVERIFY(db.putDouble("pi", 3.14159265));
+        QVERIFY(db.putByteArray("bytes", QByteArray::fromHex("00ff")));
+        QString empty("x");
+        QVERIFY(db.getString("empty", empty));
+        QVERIFY(empty.isEmpty());
+        double pi = 0;
+        QVERIFY(db.getDouble("pi", pi));
+        QCOMPARE(pi, 3.14159);
+    }
+    const auto records = rawRecords(path);
+    QCOMPARE(records.size(), 4);
+    const QByteArray index = QByteArray::fromBase64(
+        QJsonDocument::fromJson(records.value("index")).object().value("data").toString().toLatin1());
+    const QByteArray material = index + QByteArray(kFixtureGuid);
+    const QByteArray key = QCryptographicHash::hash(material, QCryptographicHash::Sha256).left(16);
+    const QByteArray iv = QCryptographicHash::hash(material, QCryptographicHash::Sha512).left(16);
+    auto recordOf = [&](const char *name) {
+        return records.value(QCryptographicHash::hash(name, QCryptographicHash::Sha512).toBase64());
+    };
+    auto expected = [&](const QByteArray &plain) {
+        return primitive(CryptoHelper::encrypt(plain, key, iv, CryptoHelper::AES128CBC).toBase64());
+    };
+    // The empty text is one padded block: 24 characters of Base64.
+    QCOMPARE(recordOf("empty"), expected(QByteArray()));
+    QCOMPARE(QJsonDocument::fromJson(recordOf("empty")).object().value("data").toString().size(), 24);
+    QCOMPARE(recordOf("pi"), expected("3.14159"));
+    QCOMPARE(recordOf("bytes"), expected("00ff"));
+}
+
+void tst_DataBase::knownIndexReadsFixtureValues()
+{
+    const QString path = DataBase::databasePath("fixture", true);
+    {
+        LevelDbStore store;
+        store.setFilePath(path);
+        QVERIFY(store.open());
+        QVERIFY(store.put("index", kKnownIndex, LevelDbStore::ByteArray));
+        QVERIFY(store.put(kGreetingKey, kHelloCipher));
+    }
+    DataBase db;
+    db.setDBName("fixture");
+    QString greeting;
+    QVERIFY(db.getString("greeting", greeting));
+    QCOMPARE(greeting, QString("hello"));
+    QVERIFY(db.putString("again", "hello"));
+    db.close();
+    const auto records = rawRecords(path);
+    QCOMPARE(records.value("index"), QByteArray("{\"data\":\"") + kKnownIndex + "\",\"type\":\"bytearray\"}");
+    QCOMPARE(records.value(kGreetingKey), primitive(kHelloCipher));
+    QCOMPARE(records.value(QCryptographicHash::hash("again", QCryptographicHash::Sha512).toBase64()),
+             primitive(kHelloCipher));
+}
+
+void tst_DataBase::missingAndRemovedKeys()
+{
+    DataBase db;
+    db.setDBName("removals");
+    QString value("unchanged");
+    QVERIFY(!db.getString("missing", value));
+    QCOMPARE(value, QString("unchanged"));
+    QVERIFY(!db.contains("missing"));
+    QVERIFY(!db.removeKey(""));
+    QVERIFY(!db.removeKey("missing"));
+    QVERIFY(db.putInt("present", 5));
+    QVERIFY(db.contains("present"));
+    QVERIFY(db.removeKey("present"));
+    QVERIFY(!db.contains("present"));
+    QVERIFY(!db.removeKey("present"));
+}
+
+void tst_DataBase::equalPutWritesNothing()
+{
+    const QString path = DataBase::databasePath("equal", true);
+    DataBase db;
+    db.setDBName("equal");
+    QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'x')}}));
+    const qint64 before = folderSize(path);
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'x')}}));
+    QCOMPARE(folderSize(path), before);
+    QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'y')}}));
+    QVERIFY(folderSize(path) > before);
+}
+
+void tst_DataBase::plainKeysAndTheIndexRecord()
+{
+    const QString path = DataBase::databasePath("plain", true);
+    {
+        DataBase db;
+        db.setDBName("plain");
+        db.setKeyMode(DataBase::PlainKeys);
+        QCOMPARE(db.keyMode(), int(DataBase::PlainKeys));
+        QVERIFY(db.putString("/files/a.png", "local"));
+        QVERIFY(!db.putString("index", "overwrite"));
+        QVERIFY(!db.putInt("index", 1));
+        QVERIFY(!db.removeKey("index"));
+    }
+    const auto records = rawRecords(path);
+    QCOMPARE(records.keys(), (QList<QByteArray>{"/files/a.png", "index"}));
+    QVERIFY(records.value("index").endsWith("\"type\":\"bytearray\"}"));
+
+    DataBase db;
+    db.setDBName("plain");
+    QCOMPARE(db.keyMode(), int(DataBase::HashedKeys));
+    db.setKeyMode(DataBase::PlainKeys);
+    QString value;
+    QVERIFY(db.getString("/files/a.png", value));
+    QCOMPARE(value, QString("local"));
+}
+
+void tst_DataBase::unreadableDatabaseStaysClosed_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::newRow("a file where the folder belongs") << "file";
+    QTest::newRow("held open by another object") << "lock";
+}
+
+void tst_DataBase::unreadableDatabaseStaysClosed()
+{
+    QFETCH(QString, blocker);
+    const QString path = DataBase::databasePath("blocked", true);
+    DataBase holder;
+    if (blocker == "file") {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a database");
+    } else {
+        holder.setDBName("blocked");
+        QVERIFY(holder.putString("kept", "value"));
+    }
+
+    DataBase db;
+    db.setDBName("blocked");
+    QVERIFY(!db.isOpened());
+    QVERIFY(!db.putString("a", "b"));
+    QVERIFY(!db.putBool("a", true));
+    QVERIFY(!db.putJsonObject("a", QJsonObject()));
+    QString value("unchanged");
+    QVERIFY(!db.getString("kept", value));
+    QCOMPARE(value, QString("unchanged"));
+    QVERIFY(!db.contains("kept"));
+    QVERIFY(!db.removeKey("kept"));
+
+    if (blocker == "lock") {
+        QVERIFY(holder.getString("kept", value));
+        QCOMPARE(value, QString("value"));
+    }
+}
+
+void tst_DataBase::damagedManifestIsRepaired()
+{
+    const QString path = DataBase::databasePath("damaged", true);
+    {
+        DataBase db;
+        db.setDBName("damaged");
+        QVERIFY(db.putString("kept", "survives"));
+    }
+    const QStringList manifests = QDir(path).entryList({"MANIFEST-*"});
+    QVERIFY(!manifests.isEmpty());
+    for (const QString &manifest : manifests) {
+        QFile file(path + "/" + manifest);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(64, '\xee'));
+    }
+    DataBase db;
+    db.setDBName("damaged");
+    QVERIFY(db.isOpened());
+    QString value;
+    QVERIFY(db.getString("kept", value));
+    QCOMPARE(value, QString("survives"));
+    QVERIFY(db.putString("more", "works"));
+}
+
+void tst_DataBase::removeDeletesTheFolder()
+{
+    const QString own = DataBase::databasePath("own", true);
+    const QString named = DataBase::databasePath("named", true);
+    DataBase db;
+    db.remove(); // nothing opened yet: nothing happens
+    {
+        DataBase other;
+        other.setDBName("named");
+    }
+    db.setDBName("own");
+    QVERIFY(QFileInfo(own).isDir() && QFileInfo(named).isDir());
+    db.remove("named");
+    QVERIFY(!QFileInfo::exists(named));
+    QVERIFY(!db.isOpened());
+    QVERIFY(QFileInfo(own).isDir());
+    db.setDBName("own");
+    db.remove();
+    QVERIFY(!QFileInfo::exists(own));
+    QVERIFY(!db.isOpened());
+}
+
+QTEST_GUILESS_MAIN(tst_DataBase)
+#include "tst_database.moc"
