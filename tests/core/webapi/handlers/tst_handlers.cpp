@@ -1,6 +1,11 @@
 #include "ArchiveFixtures.h"
 
 #include "model/conversation/ConversationType.h"
+#include "runtime/SettingsStore.h"
+#include "testserver/ChatArchiveTestService.h"
+#include "testserver/TestHttpServer.h"
+#include "testserver/WebApiTestService.h"
+#include "webapi/KelvaniWebApi.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "webapi/ApiKeys.h"
@@ -185,6 +190,7 @@ private slots:
     void archivePaging();
     void pageReaders_data();
     void pageReaders();
+    void chatPageThroughTheWebApi();
 };
 
 void tst_Handlers::starterTreeHandsOutcomesDepthFirst()
@@ -450,6 +456,75 @@ void tst_Handlers::pageReaders()
                  QJsonObject({{"CONVERSATION_ID", call.chatId()},
                               {"CONVERSATION_TYPE", group ? "GROUP" : "USER"},
                               {"MESSAGE_IDS", deleted.messageId()}}));
+    }
+}
+
+// The whole road of a chat page: the chat handler's request climbs to the facade, is
+// signed and posted by the request machinery, answered by the test server's archive, and
+// the reply and result come back the way the core and the chat manager route them.
+void tst_Handlers::chatPageThroughTheWebApi()
+{
+    TestHttpServer server;
+    WebApiTestService service(&server);
+    ChatArchiveTestService archive(&server, &service);
+    QVERIFY(server.startPlain());
+    qputenv("KELVANI_WEBAPI_URL", server.baseUrl().toUtf8());
+    auto restore = qScopeGuard([] { qunsetenv("KELVANI_WEBAPI_URL"); });
+    SettingsStore *settings = SettingsStore::instance();
+    settings->setSetting(ApiKeys::Username, service.issuedUsername());
+    settings->setSetting(ApiKeys::Token, service.issuedToken());
+    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
+
+    const QString partner = QStringLiteral("p1");
+    archive.addMessage(partner, QStringLiteral("m1"), 1000);
+    archive.addMessage(partner, QStringLiteral("m2"), 2000);
+    archive.addMessage(partner, QStringLiteral("d3"), 3000, true);
+    archive.addMessage(partner, QStringLiteral("d4"), 4000, true);
+    archive.addMessage(partner, QStringLiteral("m5"), 5000);
+    archive.addMessage(partner, QStringLiteral("m6"), 6000);
+
+    KelvaniWebApi api;
+    ChatApiHandler handler;
+    connect(&handler, &ApiStarterBase::start, &api, &KelvaniWebApi::start);
+    connect(api.handler(), &ProcedureHandler::replyReport, &handler, &ApiStarterBase::processReply);
+    connect(api.handler(), &ProcedureHandler::result, &handler, &ApiStarterBase::result);
+    QStringList pages;
+    QList<Message> deletions;
+    connect(&handler, &ChatApiHandler::chatArchiveReceived, [&](const ArchiveCallResult &acr) {
+        pages << ArchiveFixtures::resultText(acr);
+        deletions += acr.deletedMessages();
+    });
+
+    // The newest page; then older ones, asked with a stale anchor, continue from the
+    // oldest message seen, and a page of only deletions asks on by itself.
+    handler.startGroupArchive(partner, QString(), 2);
+    QTRY_COMPARE(pages.size(), 1);
+    handler.startGroupArchive(partner, QStringLiteral("m6"), 2);
+    QTRY_COMPARE(pages.size(), 3);
+    // A failed page is reported as such and the next call runs.
+    server.enqueue("/CAPI/Userchat/Archive/", ScriptedReply::json({{ApiKeys::ResultCode, 500}}));
+    handler.startGroupArchive(partner, QString(), 2);
+    handler.startGroupArchive(partner, QStringLiteral("m6"), 2);
+    QTRY_COMPARE(pages.size(), 5);
+
+    QCOMPARE(pages, QStringList({"page p1 - 2 [m6 m5] del [] more",
+                                 "page p1 m5 2 [] del [d3 d4] more",
+                                 "page p1 d3 2 [m2 m1] del []",
+                                 "failed p1 - 2",
+                                 "page p1 m6 2 [m5] del [d4] more"}));
+    QStringList anchors;
+    for (const RecordedRequest &request : server.requestsTo("/CAPI/Userchat/Archive/")) {
+        const QJsonObject body = request.json();
+        QCOMPARE(body.value(ApiKeys::UserId).toString(), partner);
+        QCOMPARE(body.value(ApiKeys::Count), QJsonValue(2));
+        anchors << body.value(ApiKeys::MessageId).toString();
+    }
+    QCOMPARE(anchors, QStringList({"", "m5", "d3", "", "m6"}));
+
+    QCOMPARE(deletions.size(), 3);
+    for (const Message &deleted : qAsConst(deletions)) {
+        QCOMPARE(deleted.minorType(), int(MessageMinorType::MessageDeleted));
+        QCOMPARE(deleted.jsonObject().value(QStringLiteral("CONVERSATION_ID")).toString(), partner);
     }
 }
 
