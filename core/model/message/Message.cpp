@@ -1,14 +1,15 @@
 #include "model/message/Message.h"
 
+#include "model/JsonRead.h"
 #include "model/conversation/ConversationType.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
+#include "runtime/CryptoHelper.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 #include "webapi/RandomString.h"
 
-#include <QCryptographicHash>
 #include <QJsonValue>
 
 #include <cmath>
@@ -73,22 +74,11 @@ qint64 nearestInt64(double value)
     return qRound64(value);
 }
 
-// An integral JSON number, else 0.
-int wholeNumberOf(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    if (number != std::floor(number) || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        return 0;
-    return static_cast<int>(number);
-}
 
 QString sha1Prefix(const QString &text)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(kIdDigestChars));
+    static const QString sha1 = QStringLiteral("SHA1");
+    return QString::fromLatin1(CryptoHelper::hash(text.toUtf8(), sha1).toHex().left(kIdDigestChars));
 }
 
 bool inRange(int value, int first, int last)
@@ -350,8 +340,8 @@ bool Message::fromDBJson(const QJsonObject &json)
         return false;
 
     const QJsonValue views = json.value(kLocalViews);
-    m_views = wholeNumberOf(views);
-    m_likes = wholeNumberOf(json.value(kLocalLikes));
+    m_views = JsonRead::wholeInt(views);
+    m_likes = JsonRead::wholeInt(json.value(kLocalLikes));
     m_liked = json.value(kLocalLiked).toBool(false);
     m_state = messageStateFromName(stringOf(json, kLocalState));
 

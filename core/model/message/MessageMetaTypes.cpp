@@ -3,11 +3,23 @@
 #include "model/conversation/LVReply.h"
 #include "model/conversation/LVRequest.h"
 #include "model/conversation/LikePair.h"
+#include "model/message/FileMessage.h"
+#include "model/message/ForwardInfo.h"
 #include "model/message/Message.h"
+#include "model/message/MessageForwardInfo.h"
+#include "model/message/MessagePair.h"
+#include "model/message/MessageStickerInfo.h"
+#include "model/message/PollData.h"
 
 void registerMessageMetaTypes()
 {
     qRegisterMetaType<Message>("Message");
+    qRegisterMetaType<MessagePair>("MessagePair");
+    qRegisterMetaType<MessageForwardInfo>("MessageForwardInfo");
+    qRegisterMetaType<MessageStickerInfo>("MessageStickerInfo");
+    qRegisterMetaType<PollData>("PollData");
+    qRegisterMetaType<FileMessage>("FileMessage");
+    qRegisterMetaType<ForwardInfo>("ForwardInfo");
     qRegisterMetaType<LikePair>("LikePair");
     qRegisterMetaType<LVRequest>("LVRequest");
     qRegisterMetaType<LVReply>("LVReply");

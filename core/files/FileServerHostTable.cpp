@@ -1,0 +1,128 @@
+#include "files/FileServerHostTable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QReadLocker>
+#include <QReadWriteLock>
+#include <QWriteLocker>
+
+namespace {
+
+const QString kSettingKey = QStringLiteral("FileServerHostTable");
+
+// Deployment values: the file servers' public names and the names that serve them now.
+const FileServerHostTable::HostPair kDefaultPairs[] = {
+    {QStringLiteral("file.kelvani.ir"), QStringLiteral("fs1.kelvaniplus.ir")},
+    {QStringLiteral("file2.kelvani.ir"), QStringLiteral("fs2.kelvaniplus.ir")},
+    {QStringLiteral("upload.kelvani.ir"), QStringLiteral("fs3.kelvaniplus.ir")},
+    {QStringLiteral("static.kelvani.ir"), QStringLiteral("fs4.kelvaniplus.ir")},
+};
+
+struct SharedTable {
+    QReadWriteLock lock;
+    QVector<FileServerHostTable::HostPair> pairs = FileServerHostTable::defaultPairs();
+};
+
+SharedTable &sharedTable()
+{
+    static SharedTable table;
+    return table;
+}
+
+} // namespace
+
+QString FileServerHostTable::settingKey()
+{
+    return kSettingKey;
+}
+
+QVector<FileServerHostTable::HostPair> FileServerHostTable::defaultPairs()
+{
+    return QVector<HostPair>(std::begin(kDefaultPairs), std::end(kDefaultPairs));
+}
+
+QVector<FileServerHostTable::HostPair> FileServerHostTable::pairs()
+{
+    SharedTable &table = sharedTable();
+    QReadLocker locker(&table.lock);
+    return table.pairs;
+}
+
+bool FileServerHostTable::setPairs(const QVector<HostPair> &pairs)
+{
+    if (!isUsable(pairs))
+        return false;
+    SharedTable &table = sharedTable();
+    QWriteLocker locker(&table.lock);
+    table.pairs = pairs;
+    return true;
+}
+
+void FileServerHostTable::resetToDefaults()
+{
+    setPairs(defaultPairs());
+}
+
+bool FileServerHostTable::isUsable(const QVector<HostPair> &pairs)
+{
+    if (pairs.isEmpty())
+        return false;
+    for (const HostPair &pair : pairs) {
+        if (pair.first.isEmpty() || pair.second.isEmpty())
+            return false;
+        for (const HostPair &other : pairs) {
+            if (pair.second.contains(other.first))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString FileServerHostTable::toSettingText(const QVector<HostPair> &pairs)
+{
+    QJsonArray array;
+    for (const HostPair &pair : pairs)
+        array.append(QJsonArray{pair.first, pair.second});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+bool FileServerHostTable::fromSettingText(const QString &text, QVector<HostPair> *out)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isArray())
+        return false;
+    QVector<HostPair> parsed;
+    for (const QJsonValue &entry : document.array()) {
+        const QJsonArray pair = entry.toArray();
+        if (pair.size() != 2 || !pair.at(0).isString() || !pair.at(1).isString())
+            return false;
+        parsed.append({pair.at(0).toString(), pair.at(1).toString()});
+    }
+    if (!isUsable(parsed))
+        return false;
+    *out = parsed;
+    return true;
+}
+
+bool FileServerHostTable::applySetting(const QString &text)
+{
+    if (text.isEmpty()) {
+        resetToDefaults();
+        return true;
+    }
+    QVector<HostPair> parsed;
+    return fromSettingText(text, &parsed) && setPairs(parsed);
+}
+
+QString FileServerHostTable::rewrite(const QString &url)
+{
+    QString result = url;
+    for (const HostPair &pair : pairs())
+        result.replace(pair.first, pair.second, Qt::CaseSensitive);
+    return result;
+}
+
+QString rewriteFileServerUrl(const QString &url)
+{
+    return FileServerHostTable::rewrite(url);
+}

@@ -1,0 +1,146 @@
+#include "model/entity/Contact.h"
+
+#include "model/entity/EntityJson.h"
+#include "runtime/Globals.h"
+
+namespace {
+
+const QString kNumber = QStringLiteral("Number");
+const QString kFirstName = QStringLiteral("FirstName");
+const QString kLastName = QStringLiteral("LastName");
+const QString kMute = QStringLiteral("_mute");
+const QString kBlocked = QStringLiteral("Blocked");
+const QString kIsMyContact = QStringLiteral("_isMyContact");
+
+// "You", the name the signed-in user sees for themselves.
+const QString kOwnName = QStringLiteral("\u0634\u0645\u0627");
+
+} // namespace
+
+Contact::Contact(const QString &memberID, const QString &number, const QString &firstName,
+                 const QString &lastName)
+    : m_number(number), m_firstName(firstName), m_lastName(lastName)
+{
+    m_profile.setMemberID(memberID);
+}
+
+Contact::Contact(const QJsonObject &json)
+{
+    fromJson(json);
+}
+
+Contact::Contact(const Contact &other)
+    : AbstractData(other), AbstractDBJsonable(other)
+{
+    *this = other;
+}
+
+Contact &Contact::operator=(const Contact &other)
+{
+    m_number = other.m_number;
+    m_firstName = other.m_firstName;
+    m_lastName = other.m_lastName;
+    m_mute = other.m_mute;
+    m_blocked = other.m_blocked;
+    m_profile = other.profile();
+    m_avatarImage = other.m_avatarImage;
+    return *this;
+}
+
+void Contact::setName(const QString &firstName, const QString &lastName)
+{
+    m_firstName = firstName;
+    m_lastName = lastName;
+}
+
+void Contact::setDetails(const QString &number, const QString &firstName,
+                         const QString &lastName, bool mute, bool blocked)
+{
+    m_number = number;
+    setName(firstName, lastName);
+    m_mute = mute;
+    m_blocked = blocked;
+}
+
+void Contact::clearAddressBookFields()
+{
+    m_number.clear();
+    m_firstName.clear();
+    m_lastName.clear();
+}
+
+QString Contact::displayName() const
+{
+    // Before sign-in the own name is empty; an empty contact is nobody, not the user.
+    if (!memberID().isEmpty() && memberID() == Globals::userName())
+        return kOwnName;
+    if (!isMyContact() || (m_firstName.isEmpty() && m_lastName.isEmpty()))
+        return nickname();
+    if (m_firstName.isEmpty())
+        return m_lastName;
+    if (m_lastName.isEmpty())
+        return m_firstName;
+    return m_firstName + QLatin1Char(' ') + m_lastName;
+}
+
+QString Contact::displayNumber() const
+{
+    return m_number.isEmpty() ? QString() : QLatin1Char('+') + m_number;
+}
+
+QStringList Contact::requiredKeys()
+{
+    return {QStringLiteral("MemberID"), QStringLiteral("Nickname"), QStringLiteral("CanReply"),
+            QStringLiteral("AvatarThumbnailURL"), QStringLiteral("AvatarURL"),
+            QStringLiteral("Motto")};
+}
+
+bool Contact::hasRequiredKeys(const QJsonObject &json)
+{
+    return EntityJson::hasKeys(json, requiredKeys());
+}
+
+QJsonObject Contact::toJson() const
+{
+    QJsonObject json = m_profile.toJson();
+    json.insert(kNumber, m_number);
+    json.insert(kFirstName, m_firstName);
+    json.insert(kLastName, m_lastName);
+    json.insert(kMute, m_mute);
+    json.insert(kBlocked, m_blocked);
+    return json;
+}
+
+bool Contact::fromJson(const QJsonObject &json)
+{
+    if (!hasRequiredKeys(json))
+        return false;
+    EntityJson::readTexts(json,
+                          {
+                              {kNumber, &Contact::m_number},
+                              {kFirstName, &Contact::m_firstName},
+                              {kLastName, &Contact::m_lastName},
+                          },
+                          this);
+    if (!m_profile.fromJson(json))
+        return false;
+    m_mute = EntityJson::jsonBool(json, kMute);
+    m_blocked = EntityJson::jsonBool(json, kBlocked);
+    return true;
+}
+
+QJsonObject Contact::toDBJson() const
+{
+    QJsonObject json = toJson();
+    json.insert(kIsMyContact, isMyContact());
+    return json;
+}
+
+bool Contact::fromDBJson(const QJsonObject &json)
+{
+    // A stored contact that cannot be read must not half-change the one in memory.
+    if (!json.contains(kIsMyContact) || !hasRequiredKeys(json))
+        return false;
+    setIsMyContact(EntityJson::jsonBool(json, kIsMyContact));
+    return fromJson(json);
+}

@@ -1,0 +1,60 @@
+#include "model/entity/CustomKey.h"
+
+#include "model/entity/EntityJson.h"
+
+namespace {
+
+const QString kCommand = QStringLiteral("command");
+const QString kText = QStringLiteral("text");
+
+const QString kStartBotCommand = QStringLiteral("_startBot_____________");
+
+} // namespace
+
+CustomKey::CustomKey(const CustomKey &other)
+    : AbstractData(other), AbstractJsonable(other), m_command(other.m_command),
+      m_text(other.m_text)
+{
+}
+
+CustomKey &CustomKey::operator=(const CustomKey &other)
+{
+    m_command = other.m_command;
+    m_text = other.m_text;
+    return *this;
+}
+
+QString CustomKey::startBotCommand()
+{
+    return kStartBotCommand;
+}
+
+CustomKey CustomKey::startBotKey()
+{
+    CustomKey key;
+    key.setCommand(kStartBotCommand);
+    return key;
+}
+
+void CustomKey::clear()
+{
+    m_command.clear();
+    m_text.clear();
+}
+
+QJsonObject CustomKey::toJson() const
+{
+    return QJsonObject{{kCommand, m_command}, {kText, m_text}};
+}
+
+bool CustomKey::fromJson(const QJsonObject &json)
+{
+    m_command = EntityJson::text(json, kCommand);
+    m_text = EntityJson::text(json, kText);
+    return !isEmpty();
+}
+
+bool CustomKey::operator==(const CustomKey &other) const
+{
+    return m_command == other.m_command && m_text == other.m_text;
+}

@@ -1,0 +1,76 @@
+#include "model/entity/CustomKeyboard.h"
+
+#include <QJsonDocument>
+
+CustomKeyboard::CustomKeyboard(const CustomKeyboard &other)
+    : AbstractData(other), AbstractJsonable(other), m_rows(other.m_rows)
+{
+}
+
+CustomKeyboard &CustomKeyboard::operator=(const CustomKeyboard &other)
+{
+    m_rows = other.m_rows;
+    return *this;
+}
+
+CustomKeyboard CustomKeyboard::startBotKeyboard()
+{
+    CustomKeyboard keyboard;
+    keyboard.m_rows.append(Row{CustomKey::startBotKey()});
+    return keyboard;
+}
+
+bool CustomKeyboard::hasStartBotKey() const
+{
+    for (const Row &row : m_rows) {
+        for (const CustomKey &key : row) {
+            if (key.isStartBotKey())
+                return true;
+        }
+    }
+    return false;
+}
+
+QJsonArray CustomKeyboard::toJsonArray() const
+{
+    QJsonArray rows;
+    for (const Row &row : m_rows) {
+        QJsonArray keys;
+        for (const CustomKey &key : row)
+            keys.append(key.toJson());
+        rows.append(keys);
+    }
+    return rows;
+}
+
+bool CustomKeyboard::fromJsonArray(const QJsonArray &rows)
+{
+    // The array is the whole keyboard: a keyboard read again must not keep its old rows.
+    QList<Row> parsed;
+    for (const QJsonValue &rowValue : rows) {
+        Row row;
+        for (const QJsonValue &keyValue : rowValue.toArray()) {
+            CustomKey key;
+            if (key.fromJson(keyValue.toObject()))
+                row.append(key);
+        }
+        parsed.append(row);
+    }
+    m_rows = parsed;
+    return rows.isEmpty() || !isEmpty();
+}
+
+bool CustomKeyboard::fromBase64(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return false;
+    const QByteArray decoded = QByteArray::fromBase64(data);
+    if (decoded.isEmpty())
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(decoded, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull())
+        return false;
+    // A document whose top level is an object holds no rows.
+    return fromJsonArray(document.array());
+}

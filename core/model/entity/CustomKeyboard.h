@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/entity/CustomKey.h"
+#include "runtime/AbstractJsonable.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QMetaType>
+
+// A bot's reply keyboard, row by row from the top. Its JSON form is an array of rows;
+// a bot message carries it as Base64 text of that array.
+class CustomKeyboard : public AbstractJsonable
+{
+public:
+    using Row = QList<CustomKey>;
+
+    CustomKeyboard() = default;
+    CustomKeyboard(const CustomKeyboard &other);
+    CustomKeyboard &operator=(const CustomKeyboard &other);
+    ~CustomKeyboard() override = default;
+
+    QList<Row> rows() const { return m_rows; }
+    void setRows(const QList<Row> &rows) { m_rows = rows; }
+    int rowCount() const { return m_rows.size(); }
+    // A copy of the row; an empty row for an index out of range.
+    Row row(int index) const { return m_rows.value(index); }
+
+    // One row holding only the start-bot key.
+    static CustomKeyboard startBotKeyboard();
+    bool hasStartBotKey() const;
+
+    void clear() override { m_rows.clear(); }
+    bool isEmpty() const override { return m_rows.isEmpty(); }
+
+    QJsonArray toJsonArray() const;
+    // Replaces the rows with those of the array (keys without a command are dropped, rows
+    // are kept even when empty); true when the keyboard then has rows or the array is empty.
+    bool fromJsonArray(const QJsonArray &rows);
+    // Reads Base64 text of the JSON array; false, keyboard unchanged, for empty,
+    // undecodable or non-JSON input.
+    bool fromBase64(const QByteArray &data);
+
+    bool operator==(const CustomKeyboard &other) const { return m_rows == other.m_rows; }
+    bool operator!=(const CustomKeyboard &other) const { return !(*this == other); }
+
+private:
+    QList<Row> m_rows;
+};
+
+Q_DECLARE_METATYPE(CustomKeyboard)

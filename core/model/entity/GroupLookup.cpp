@@ -1,0 +1,87 @@
+#include "model/entity/GroupLookup.h"
+
+#include "files/FileServerHostTable.h"
+#include "model/entity/EntityJson.h"
+
+namespace {
+
+const QString kJID = QStringLiteral("JID");
+const QString kName = QStringLiteral("Name");
+const QString kDescription = QStringLiteral("Description");
+const QString kAvatarURL = QStringLiteral("AvatarURL");
+const QString kMembersCount = QStringLiteral("MembersCount");
+const QString kJoinToken = QStringLiteral("JoinToken");
+
+} // namespace
+
+GroupLookup::GroupLookup(const GroupLookup &other)
+{
+    *this = other;
+}
+
+GroupLookup &GroupLookup::operator=(const GroupLookup &other)
+{
+    m_jid = other.m_jid;
+    m_name = other.m_name;
+    m_description = other.m_description;
+    m_avatarURL = other.avatarURL();
+    m_avatarThumbnailURL = other.avatarThumbnailURL();
+    m_joinToken = other.m_joinToken;
+    m_membersCount = other.m_membersCount;
+    return *this;
+}
+
+QString GroupLookup::avatarURL() const
+{
+    return rewriteFileServerUrl(m_avatarURL);
+}
+
+QString GroupLookup::avatarThumbnailURL() const
+{
+    return rewriteFileServerUrl(m_avatarThumbnailURL);
+}
+
+QStringList GroupLookup::requiredKeys()
+{
+    return {kJID, kName, kDescription, kAvatarURL, kMembersCount, kJoinToken};
+}
+
+bool GroupLookup::hasRequiredKeys(const QJsonObject &json)
+{
+    return EntityJson::hasKeys(json, requiredKeys());
+}
+
+bool GroupLookup::fromJson(const QJsonObject &json)
+{
+    if (!hasRequiredKeys(json))
+        return false;
+    m_jid = EntityJson::text(json, kJID);
+    m_name = EntityJson::text(json, kName);
+    m_description = EntityJson::text(json, kDescription);
+    m_joinToken = EntityJson::text(json, kJoinToken);
+    // The reply carries one avatar, which serves as the thumbnail as well.
+    m_avatarURL = EntityJson::text(json, kAvatarURL);
+    m_avatarThumbnailURL = m_avatarURL;
+    m_membersCount = EntityJson::text(json, kMembersCount).toInt(nullptr, 10);
+    return true;
+}
+
+QJsonObject GroupLookup::toJson() const
+{
+    return QJsonObject{
+        {kJID, m_jid},
+        {kName, m_name},
+        {kDescription, m_description},
+        {kAvatarURL, avatarThumbnailURL()},
+        {kMembersCount, m_membersCount},
+        {kJoinToken, m_joinToken},
+    };
+}
+
+bool GroupLookup::operator==(const GroupLookup &other) const
+{
+    return m_jid == other.m_jid && m_name == other.m_name
+            && m_description == other.m_description && avatarURL() == other.avatarURL()
+            && avatarThumbnailURL() == other.avatarThumbnailURL()
+            && m_joinToken == other.m_joinToken && m_membersCount == other.m_membersCount;
+}

@@ -1,0 +1,50 @@
+#include "model/entity/GroupMember.h"
+
+#include "model/entity/EntityJson.h"
+
+namespace {
+
+const QString kAddedByMe = QStringLiteral("AddedByMe");
+const QString kLastActivity = QStringLiteral("LastActivity");
+const QString kProfile = QStringLiteral("Profile");
+const QString kRole = QStringLiteral("Role");
+const QString kUsername = QStringLiteral("Username");
+
+} // namespace
+
+void GroupMember::setProfileFromJson(const QJsonObject &json)
+{
+    m_profile.fromJson(json);
+}
+
+QStringList GroupMember::requiredKeys()
+{
+    return {kAddedByMe, kLastActivity, kProfile, kRole, kUsername};
+}
+
+QJsonObject GroupMember::toJson() const
+{
+    return QJsonObject{
+        {kAddedByMe, m_addedByMe ? 1 : 0},
+        {kLastActivity, m_lastActivity},
+        {kProfile, m_profile.toJson()},
+        {kRole, groupRoleToString(m_role)},
+        {kUsername, m_username},
+    };
+}
+
+bool GroupMember::fromJson(const QJsonObject &json)
+{
+    // A member without one of the keys must not leave a half-updated record.
+    if (!EntityJson::hasKeys(json, requiredKeys()))
+        return false;
+    const QJsonValue addedByMe = json.value(kAddedByMe);
+    m_addedByMe = addedByMe.isDouble() && EntityJson::intFromNumberOrText(addedByMe) != 0;
+    const QJsonValue lastActivity = json.value(kLastActivity);
+    if (lastActivity.isString() || lastActivity.isDouble())
+        m_lastActivity = EntityJson::intFromNumberOrText(lastActivity);
+    setProfileFromJson(json.value(kProfile).toObject());
+    m_role = groupRoleFromString(EntityJson::text(json, kRole));
+    m_username = EntityJson::text(json, kUsername);
+    return true;
+}

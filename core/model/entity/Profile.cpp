@@ -1,0 +1,131 @@
+#include "model/entity/Profile.h"
+
+#include "files/FileServerHostTable.h"
+#include "model/entity/EntityJson.h"
+
+#include <limits>
+
+namespace {
+
+const QString kMemberID = QStringLiteral("MemberID");
+const QString kCanReply = QStringLiteral("CanReply");
+const QString kAvatarURL = QStringLiteral("AvatarURL");
+const QString kAvatarThumbnailURL = QStringLiteral("AvatarThumbnailURL");
+const QString kNickname = QStringLiteral("Nickname");
+const QString kMotto = QStringLiteral("Motto");
+const QString kKelvaniId = QStringLiteral("KelvaniId");
+const QString kOfficialUser = QStringLiteral("OfficialUser");
+const QString kLastActivity = QStringLiteral("LastActivity");
+
+const QString kOfficialText = QStringLiteral("1");
+
+} // namespace
+
+Profile::Profile(const Profile &other)
+    : AbstractData(other), AbstractJsonable(other)
+{
+    *this = other;
+}
+
+Profile::Profile(const QJsonObject &json)
+{
+    fromJson(json);
+}
+
+Profile &Profile::operator=(const Profile &other)
+{
+    m_memberID = other.memberID();
+    m_canReply = other.canReply();
+    m_avatarURL = other.avatarURL();
+    m_avatarThumbnailURL = other.avatarThumbnailURL();
+    m_nickname = other.nickname();
+    m_motto = other.motto();
+    m_kelvaniId = other.kelvaniId();
+    m_officialUser = other.officialUser();
+    m_isMyContact = other.isMyContact();
+    m_lastActivityTime = other.lastActivityTime();
+    return *this;
+}
+
+QString Profile::avatarURL() const
+{
+    return rewriteFileServerUrl(m_avatarURL);
+}
+
+QString Profile::avatarThumbnailURL() const
+{
+    return rewriteFileServerUrl(m_avatarThumbnailURL);
+}
+
+QString Profile::officialUserText() const
+{
+    return EntityJson::flagText(m_officialUser);
+}
+
+void Profile::setLastActivitySeconds(qint64 seconds)
+{
+    // Seconds whose milliseconds would not fit are no time at all.
+    const qint64 limit = std::numeric_limits<qint64>::max() / 1000;
+    if (seconds > limit || seconds < -limit)
+        m_lastActivityTime = QDateTime();
+    else
+        m_lastActivityTime = QDateTime::fromMSecsSinceEpoch(seconds * 1000);
+}
+
+QString Profile::lastActivity() const
+{
+    if (!m_lastActivityTime.isValid())
+        return QStringLiteral("0");
+    return QString::number(m_lastActivityTime.toMSecsSinceEpoch() / 1000);
+}
+
+void Profile::clear()
+{
+    *this = Profile();
+}
+
+QJsonObject Profile::toJson() const
+{
+    return QJsonObject{
+        {kMemberID, m_memberID},
+        {kAvatarThumbnailURL, avatarThumbnailURL()},
+        {kAvatarURL, avatarURL()},
+        {kCanReply, m_canReply},
+        {kMotto, m_motto},
+        {kNickname, m_nickname},
+        {kKelvaniId, m_kelvaniId},
+        {kOfficialUser, officialUserText()},
+        {kLastActivity, lastActivity()},
+    };
+}
+
+bool Profile::fromJson(const QJsonObject &json)
+{
+    EntityJson::readTexts(json,
+                          {
+                              {kMemberID, &Profile::m_memberID},
+                              {kCanReply, &Profile::m_canReply},
+                              {kAvatarURL, &Profile::m_avatarURL},
+                              {kAvatarThumbnailURL, &Profile::m_avatarThumbnailURL},
+                              {kNickname, &Profile::m_nickname},
+                              {kMotto, &Profile::m_motto},
+                              {kKelvaniId, &Profile::m_kelvaniId},
+                          },
+                          this);
+
+    const QJsonValue official = json.value(kOfficialUser);
+    m_officialUser = official.isString() && official.toString() == kOfficialText;
+
+    // Zero seconds is how an unset time is written, so it reads back as unset.
+    const QJsonValue lastActivity = json.value(kLastActivity);
+    if (lastActivity.isUndefined()) {
+        m_lastActivityTime = QDateTime();
+    } else if (lastActivity.isString() || lastActivity.isDouble()) {
+        const qint64 seconds = EntityJson::int64FromTextOrTruncatedNumber(lastActivity);
+        if (seconds == 0)
+            m_lastActivityTime = QDateTime();
+        else
+            setLastActivitySeconds(seconds);
+    }
+    return !isEmpty();
+}

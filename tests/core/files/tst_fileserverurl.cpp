@@ -1,0 +1,139 @@
+#include "files/FileServerHostTable.h"
+#include "files/VideoFileInfo.h"
+
+#include <QtTest>
+
+using HostPairs = QVector<FileServerHostTable::HostPair>;
+Q_DECLARE_METATYPE(HostPairs)
+
+class tst_FileServerUrl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { FileServerHostTable::resetToDefaults(); }
+    void cleanupTestCase() { FileServerHostTable::resetToDefaults(); }
+
+    void rewrite_data();
+    void rewrite();
+    void builtInTableIsUsableAndIdempotent();
+    void unusableTablesAreRefused_data();
+    void unusableTablesAreRefused();
+    void settingText_data();
+    void settingText();
+    void videoInfoDefaults();
+};
+
+void tst_FileServerUrl::rewrite_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+
+    const HostPairs pairs = FileServerHostTable::defaultPairs();
+    const QString from = pairs.first().first;
+    const QString to = pairs.first().second;
+    const QString lastFrom = pairs.last().first;
+    const QString lastTo = pairs.last().second;
+
+    QTest::newRow("host part") << "https://" + from + "/a/b.jpg" << "https://" + to + "/a/b.jpg";
+    QTest::newRow("query text too") << "https://example.com/get?u=" + lastFrom
+                                    << "https://example.com/get?u=" + lastTo;
+    QTest::newRow("every occurrence") << from + "/" + from << to + "/" + to;
+    QTest::newRow("other host unchanged") << "https://example.com/x.png"
+                                          << "https://example.com/x.png";
+    QTest::newRow("other letter case unchanged") << "https://" + from.toUpper() + "/x"
+                                                 << "https://" + from.toUpper() + "/x";
+    QTest::newRow("already rewritten") << "https://" + to + "/x" << "https://" + to + "/x";
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_FileServerUrl::rewrite()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QCOMPARE(rewriteFileServerUrl(url), expected);
+    QCOMPARE(rewriteFileServerUrl(rewriteFileServerUrl(url)), expected);
+}
+
+void tst_FileServerUrl::builtInTableIsUsableAndIdempotent()
+{
+    const HostPairs pairs = FileServerHostTable::defaultPairs();
+    QCOMPARE(pairs.size(), 4);
+    QVERIFY(FileServerHostTable::isUsable(pairs));
+    QString all;
+    for (const auto &pair : pairs)
+        all += "https://" + pair.first + "/f ";
+    const QString once = rewriteFileServerUrl(all);
+    for (const auto &pair : pairs) {
+        QVERIFY(!once.contains("//" + pair.first + "/"));
+        QVERIFY(once.contains(pair.second));
+    }
+    QCOMPARE(rewriteFileServerUrl(once), once);
+}
+
+void tst_FileServerUrl::unusableTablesAreRefused_data()
+{
+    QTest::addColumn<HostPairs>("pairs");
+    QTest::newRow("no pair") << HostPairs();
+    QTest::newRow("empty looked-for host") << HostPairs{{QString(), "b.example"}};
+    QTest::newRow("empty replacement") << HostPairs{{"a.example", QString()}};
+    QTest::newRow("replacement holds a looked-for name")
+            << HostPairs{{"a.example", "cdn.b.example"}, {"b.example", "c.example"}};
+}
+
+void tst_FileServerUrl::unusableTablesAreRefused()
+{
+    QFETCH(HostPairs, pairs);
+    const HostPairs before = FileServerHostTable::pairs();
+    QVERIFY(!FileServerHostTable::setPairs(pairs));
+    QVERIFY(!FileServerHostTable::applySetting(FileServerHostTable::toSettingText(pairs)));
+    QCOMPARE(FileServerHostTable::pairs(), before);
+}
+
+void tst_FileServerUrl::settingText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("own table") << R"([["old.example","new.example"]])" << true
+                               << "https://old.example/a" << "https://new.example/a";
+    QTest::newRow("empty means built in") << QString() << true << "https://old.example/a"
+                                          << "https://old.example/a";
+    QTest::newRow("not JSON") << "old.example=new.example" << false << "https://old.example/a"
+                              << "https://old.example/a";
+    QTest::newRow("pair of three") << R"([["a","b","c"]])" << false << "https://a/x"
+                                   << "https://a/x";
+    QTest::newRow("number in pair") << R"([["a",1]])" << false << "https://a/x"
+                                    << "https://a/x";
+}
+
+void tst_FileServerUrl::settingText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, applied);
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QCOMPARE(FileServerHostTable::applySetting(text), applied);
+    QCOMPARE(rewriteFileServerUrl(url), expected);
+    if (!applied)
+        QCOMPARE(FileServerHostTable::pairs(), FileServerHostTable::defaultPairs());
+
+    HostPairs parsed;
+    if (applied && !text.isEmpty()) {
+        QVERIFY(FileServerHostTable::fromSettingText(text, &parsed));
+        QCOMPARE(FileServerHostTable::toSettingText(parsed), text);
+    }
+}
+
+void tst_FileServerUrl::videoInfoDefaults()
+{
+    const VideoFileInfo info;
+    QVERIFY(info.filePath().isEmpty());
+    QCOMPARE(info.duration(), qint64(0));
+    QCOMPARE(info.resolution(), QSize(-1, -1));
+    QVERIFY(!info.resolution().isValid());
+}
+
+QTEST_GUILESS_MAIN(tst_FileServerUrl)
+#include "tst_fileserverurl.moc"
