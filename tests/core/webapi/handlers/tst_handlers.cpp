@@ -1,5 +1,6 @@
 #include "ArchiveFixtures.h"
 
+#include "model/control/MessageDeletedMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "runtime/SettingsStore.h"
 #include "testserver/ChatArchiveTestService.h"
@@ -171,6 +172,19 @@ QStringList playArchive(const QString &script)
             qFatal("unknown step: %s", qPrintable(rawStep));
     }
     return road;
+}
+
+// A deleted archive entry must come out as a deletion the managers can apply: the
+// deletion record of its conversation, naming exactly that entry.
+void verifyDeletion(const Message &deleted, const QString &chatId, int conversationType)
+{
+    QCOMPARE(deleted.majorType(), int(MessageMajorType::ControlMessage));
+    QCOMPARE(deleted.minorType(), int(MessageMinorType::MessageDeleted));
+    const MessageDeletedMessage deletion(deleted);
+    QVERIFY(!deletion.isEmpty());
+    QCOMPARE(deletion.conversationId(), chatId);
+    QCOMPARE(deletion.conversationType(), conversationType);
+    QCOMPARE(deletion.messageIds(), QSet<QString>({deleted.messageId()}));
 }
 
 } // namespace
@@ -447,15 +461,11 @@ void tst_Handlers::pageReaders()
         QCOMPARE(message.state(), group ? int(MessageState::Seen) : int(MessageState::Sent));
     }
     for (const Message &deleted : acr.deletedMessages()) {
-        QCOMPARE(deleted.majorType(), int(MessageMajorType::ControlMessage));
-        QCOMPARE(deleted.minorType(), int(MessageMinorType::MessageDeleted));
+        verifyDeletion(deleted, call.chatId(),
+                       group ? int(ConversationType::Group) : int(ConversationType::User));
         QCOMPARE(deleted.sendTimeInGmt(), qint64(90));
         QCOMPARE(deleted.controlMessageConversationType(),
                  group ? int(ConversationType::Group) : 0);
-        QCOMPARE(deleted.jsonObject(),
-                 QJsonObject({{"CONVERSATION_ID", call.chatId()},
-                              {"CONVERSATION_TYPE", group ? "GROUP" : "USER"},
-                              {"MESSAGE_IDS", deleted.messageId()}}));
     }
 }
 
@@ -522,10 +532,8 @@ void tst_Handlers::chatPageThroughTheWebApi()
     QCOMPARE(anchors, QStringList({"", "m5", "d3", "", "m6"}));
 
     QCOMPARE(deletions.size(), 3);
-    for (const Message &deleted : qAsConst(deletions)) {
-        QCOMPARE(deleted.minorType(), int(MessageMinorType::MessageDeleted));
-        QCOMPARE(deleted.jsonObject().value(QStringLiteral("CONVERSATION_ID")).toString(), partner);
-    }
+    for (const Message &deleted : qAsConst(deletions))
+        verifyDeletion(deleted, partner, ConversationType::User);
 }
 
 QTEST_GUILESS_MAIN(tst_Handlers)
