@@ -34,6 +34,9 @@ public:
     QString issuedUsername() const { return username; }
     int signedRequestsAccepted() const { return accepted; }
     int signedRequestsRefused() const { return refused; }
+    // Whether a request body is signed by the issued user with the issued token; other
+    // services of the test server check their requests with it.
+    bool signatureHolds(const QJsonObject &body) const;
 
     // The lowercase hex digest of data by the named hash; empty for an unknown name.
     static QByteArray hexDigest(const QByteArray &data, const QString &hashMethod);
@@ -46,7 +49,6 @@ private:
     ScriptedReply registerReply(const RecordedRequest &request);
     ScriptedReply activationReply(const RecordedRequest &request);
     ScriptedReply signedReply(const RecordedRequest &request);
-    bool signatureHolds(const QJsonObject &body) const;
 
     QString pinCode = QStringLiteral("12345");
     QString username = QStringLiteral("u_test");
