@@ -22,3 +22,15 @@ bool JsonRead::hasKeys(const QJsonObject &json, const QStringList &keys)
     }
     return true;
 }
+
+int JsonRead::decimalInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+int JsonRead::stringOrWholeInt(const QJsonValue &value)
+{
+    return value.isString() ? decimalInt(value.toString()) : wholeInt(value);
+}

@@ -10,6 +10,10 @@ namespace JsonRead {
 
 // A JSON number with a whole value that fits an int; anything else gives 0.
 int wholeInt(const QJsonValue &value);
+// Decimal text read as an int; text that is not a whole decimal number gives 0.
+int decimalInt(const QString &text);
+// A string as decimal text, any other value as a whole JSON number; else 0.
+int stringOrWholeInt(const QJsonValue &value);
 // Every key of `keys` is present in `json`; tested in list order.
 bool hasKeys(const QJsonObject &json, const QStringList &keys);
 

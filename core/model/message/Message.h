@@ -14,10 +14,14 @@ class ChannelMembershipChangeRoleMessage;
 class ChannelMembershipRemoveMessage;
 class ConversationMuteStatusUpdate;
 class DraftMessage;
+class FileMessage;
 class GroupJoinByLinkMessage;
 class GroupLeaveMessage;
 class GroupMetaDataChangedMessage;
+class LocationMessage;
 class MessageDeletedMessage;
+class MessageStickerInfo;
+class PollData;
 class SeenMessage;
 class SelfSeenMessage;
 class UpdateConvPinStatusMessage;
@@ -35,6 +39,10 @@ public:
     Message();
     // A new text message stamped with the server-corrected now; the id is left empty.
     Message(int majorType, const QString &userId, const QString &chatId, const QString &text);
+    // A new poll message stamped with the server-corrected now: "POLL_ID" and the poll as
+    // indented JSON text under "POLL_DATA"; user name and id are left empty
+    // (MessageContent.cpp).
+    Message(int majorType, const QString &userId, const QString &chatId, const PollData &poll);
     Message(const Message &other);
     Message &operator=(const Message &other);
     ~Message() override;
@@ -180,6 +188,13 @@ public:
     void setContent(const GroupMetaDataChangedMessage &changed);
     void setContent(const GroupLeaveMessage &left);
 
+    // A sticker message from the own name into `chatId`, stamped now, with a new id and an
+    // empty body; not cleared first.
+    void setContent(const QString &chatId, int majorType, const MessageStickerInfo &sticker);
+
+    // Merges the file part's stored form (local path included) into the payload.
+    void setFileInfo(const FileMessage &file);
+
     // Makes this message a new outgoing forward of `source` into `chatId`: copies it,
     // names its origin (unless it is a forward already, whose first origin stays) and
     // resets the local state. False for a source that cannot be forwarded (channel
@@ -204,6 +219,8 @@ public:
     void setForwardMessageId(const QString &id);
     void setForwardUserId(const QString &id);
     void setForwardGroupType(int type);
+    // The position of a LOCATION message; empty for any other minor type.
+    LocationMessage location() const;
     // "BOT_ID" of a BOT_CHANGE_METADATA message; empty for any other minor type.
     QString changedBotId() const;
     // The chat whose history a MESSAGE_DELETED notice concerns, as the chat and group

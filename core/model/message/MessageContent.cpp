@@ -19,14 +19,24 @@
 #include "model/control/UpdateConvPinStatusMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "model/message/BotAddress.h"
+#include "model/message/CallMessage.h"
+#include "model/message/FileMessage.h"
+#include "model/message/LocationMessage.h"
+#include "model/message/MessageForwardInfo.h"
 #include "model/message/MessageKeys.h"
+#include "model/message/MessageStickerInfo.h"
+#include "model/message/PollData.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <optional>
 
 namespace {
+
+const QString PollIdKey = QStringLiteral("POLL_ID");
+const QString PollDataKey = QStringLiteral("POLL_DATA");
 
 enum class IdRule { Keep, Clear, Generate };
 
@@ -109,6 +119,93 @@ const ForwardOrigin *forwardOrigin(int majorType)
 }
 
 } // namespace
+
+// Readers of content parts
+
+FileMessage::FileMessage(const Message &message)
+{
+    if (message.minorType() == MessageMinorType::File)
+        fromDBJson(message.jsonObject());
+}
+
+CallMessage::CallMessage(const Message &message)
+    : CallMessage()
+{
+    // A record that fails to read keeps what it read.
+    if (message.isCall())
+        fromJson(message.jsonObject());
+}
+
+LocationMessage Message::location() const
+{
+    LocationMessage location;
+    if (minorType() == MessageMinorType::Location)
+        location.fromJson(jsonObject());
+    return location;
+}
+
+PollData::PollData(const Message &message)
+{
+    if (message.minorType() != MessageMinorType::Poll)
+        return;
+    const QJsonValue value = message.jsonObject().value(PollDataKey);
+    if (value.isObject()) {
+        fromJson(value.toObject());
+    } else if (value.isString()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8(), &error);
+        if (error.error == QJsonParseError::NoError)
+            fromJson(document.object());
+    }
+}
+
+MessageStickerInfo::MessageStickerInfo(const Message &message)
+{
+    if (message.minorType() != MessageMinorType::Sticker)
+        return;
+    fromJson(message.jsonObject());
+    setFromUsername(message.userId());
+}
+
+MessageForwardInfo::MessageForwardInfo(const Message &message)
+{
+    if (!message.isForwarded())
+        return;
+    setChatId(message.from());
+    setMessageId(message.messageId());
+    fromJson(message.jsonObject());
+}
+
+// Builders of content messages
+
+Message::Message(int majorType, const QString &userId, const QString &chatId, const PollData &poll)
+    : Message()
+{
+    setMajorType(majorType);
+    setUserId(userId);
+    setFrom(chatId);
+    setMinorType(MessageMinorType::Poll);
+    setSendTimeToNow();
+    insertJsonValue(PollIdKey, poll.pollId());
+    insertJsonValue(PollDataKey, QString::fromUtf8(QJsonDocument(poll.toJson()).toJson(QJsonDocument::Indented)));
+}
+
+void Message::setContent(const QString &chatId, int majorType, const MessageStickerInfo &sticker)
+{
+    setFrom(chatId);
+    setMajorType(majorType);
+    setMinorType(MessageMinorType::Sticker);
+    setMessageBody(QString());
+    setUserId(Globals::userName());
+    generateMessageId();
+    setSendTimeToNow();
+    mergeJsonObject(sticker.toJson());
+}
+
+void Message::setFileInfo(const FileMessage &file)
+{
+    mergeJsonObject(file.toDBJson());
+}
 
 // Fillers
 

@@ -3,6 +3,8 @@
 #include "model/conversation/LVReply.h"
 #include "model/conversation/LVRequest.h"
 #include "model/conversation/LikePair.h"
+#include "model/message/FileMessage.h"
+#include "model/message/ForwardInfo.h"
 #include "model/message/Message.h"
 #include "model/message/MessageForwardInfo.h"
 #include "model/message/MessagePair.h"
@@ -16,6 +18,8 @@ void registerMessageMetaTypes()
     qRegisterMetaType<MessageForwardInfo>("MessageForwardInfo");
     qRegisterMetaType<MessageStickerInfo>("MessageStickerInfo");
     qRegisterMetaType<PollData>("PollData");
+    qRegisterMetaType<FileMessage>("FileMessage");
+    qRegisterMetaType<ForwardInfo>("ForwardInfo");
     qRegisterMetaType<LikePair>("LikePair");
     qRegisterMetaType<LVRequest>("LVRequest");
     qRegisterMetaType<LVReply>("LVReply");

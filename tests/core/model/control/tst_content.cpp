@@ -13,7 +13,13 @@
 #include "model/entity/MemberRole.h"
 #include "model/message/BotAddress.h"
 #include "model/message/Message.h"
+#include "model/message/CallMessage.h"
+#include "model/message/FileMessage.h"
+#include "model/message/LocationMessage.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageForwardInfo.h"
+#include "model/message/MessageStickerInfo.h"
+#include "model/message/PollData.h"
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
 
@@ -110,6 +116,10 @@ private slots:
     void deletedMessageChatId();
     void timeSyncProbe();
     void payloadAccessors();
+    void pollTravelsAsObjectOrText();
+    void stickerBuilderReadsBack();
+    void forwardInfoReadsOnlyForwards();
+    void contentPartReadersTakeOnlyTheirMinorType();
 };
 
 void tst_Content::initTestCase()
@@ -529,6 +539,111 @@ void tst_Content::payloadAccessors()
     QCOMPARE(botChange.changedBotId(), QStringLiteral("b7"));
     botChange.setMinorType(MessageMinorType::Text);
     QVERIFY(botChange.changedBotId().isEmpty());
+}
+
+void tst_Content::pollTravelsAsObjectOrText()
+{
+    PollData poll(QStringLiteral("radio"), QStringLiteral("Tea or coffee?"),
+                  {QStringLiteral("Tea"), QStringLiteral("Coffee")});
+    poll.setPollId(QStringLiteral("p9"));
+    const Message built(MessageMajorType::ChannelChat, OwnName, QStringLiteral("ch"), poll);
+    QCOMPARE(built.minorType(), int(MessageMinorType::Poll));
+    QVERIFY(built.messageBody().isEmpty());
+    QVERIFY(built.messageId().isEmpty());
+    QVERIFY(built.messageUsername().isEmpty());
+    QVERIFY(built.sendTimeInGmt() > 0);
+    QCOMPARE(built.jsonObject().value(QStringLiteral("POLL_ID")).toString(), QStringLiteral("p9"));
+    const QString text = built.jsonObject().value(QStringLiteral("POLL_DATA")).toString();
+    QVERIFY(text.contains(QStringLiteral("\n    \"")));
+
+    const QJsonObject expected = poll.toJson();
+    QVERIFY(!PollData(built).isNone());
+    QCOMPARE(PollData(built).toJson(), expected);
+
+    Message asObject = built;
+    asObject.insertJsonValue(QStringLiteral("POLL_DATA"), expected);
+    QCOMPARE(PollData(asObject).toJson(), expected);
+
+    const QJsonObject empty = PollData().toJson();
+    Message broken = built;
+    broken.insertJsonValue(QStringLiteral("POLL_DATA"), QStringLiteral("{\"PollID\":"));
+    QCOMPARE(PollData(broken).toJson(), empty);
+    Message notAPoll = built;
+    notAPoll.setMinorType(MessageMinorType::Text);
+    QCOMPARE(PollData(notAPoll).toJson(), empty);
+}
+
+void tst_Content::stickerBuilderReadsBack()
+{
+    MessageStickerInfo sticker;
+    sticker.setStickerId(QStringLiteral("7"));
+    sticker.setStickerPackageId(QStringLiteral("pk"));
+    sticker.setStickerVersion(QStringLiteral("2"));
+
+    Message message;
+    message.setContent(QStringLiteral("g1"), MessageMajorType::GroupChat, sticker);
+    QCOMPARE(message.minorType(), int(MessageMinorType::Sticker));
+    QCOMPARE(message.userId(), OwnName);
+    QCOMPARE(message.from(), QStringLiteral("g1"));
+    QVERIFY(message.messageId().size() > 22); // a group message's id names the group too
+    QVERIFY(message.sendTimeInGmt() > 0);
+
+    const MessageStickerInfo read(message);
+    QCOMPARE(read.toJson(), sticker.toJson());
+    QCOMPARE(read.fromUsername(), OwnName);
+    message.setMinorType(MessageMinorType::Text);
+    QVERIFY(MessageStickerInfo(message).toJson().isEmpty());
+}
+
+void tst_Content::forwardInfoReadsOnlyForwards()
+{
+    Message source(MessageMajorType::SimpleChat, QStringLiteral("ali"), QStringLiteral("ali"), QStringLiteral("hi"));
+    source.setMessageId(QStringLiteral("src"));
+    QVERIFY(MessageForwardInfo(source).isEmpty());
+
+    Message forward;
+    QVERIFY(forward.prepareForward(QStringLiteral("sara"), MessageMajorType::SimpleChat, source));
+    forward.setMessageId(QStringLiteral("fwd"));
+    const MessageForwardInfo info(forward);
+    QVERIFY(!info.isEmpty());
+    QCOMPARE(info.chatId(), QStringLiteral("sara"));
+    QCOMPARE(info.messageId(), QStringLiteral("fwd"));
+    QCOMPARE(info.forwardUserId(), QStringLiteral("ali"));
+    QCOMPARE(info.forwardMessageId(), QStringLiteral("src"));
+    QCOMPARE(info.forwardGroupType(), int(ConversationType::User));
+}
+
+void tst_Content::contentPartReadersTakeOnlyTheirMinorType()
+{
+    FileMessage file;
+    file.setFileType(MessageFileType::Image);
+    file.setFileId(QStringLiteral("f1"));
+    file.setFilePath(QStringLiteral("/tmp/a.png"));
+    LocationMessage location;
+    location.setLatitude(35.7);
+    location.setLongitude(51.4);
+    CallMessage call;
+    call.setCaller(QStringLiteral("ali"));
+    call.setCallee(OwnName);
+    call.setDuration(30);
+
+    Message message(MessageMajorType::SimpleChat, OwnName, QStringLiteral("ali"), QString());
+    message.setFileInfo(file);
+    message.mergeJsonObject(location.toJson());
+    message.mergeJsonObject(call.toJson());
+    QCOMPARE(message.jsonObject().value(QStringLiteral("FILE_LOCAL_PATH")).toString(), QStringLiteral("/tmp/a.png"));
+
+    for (int minor = 0; minor <= 44; ++minor) {
+        message.setMinorType(minor);
+        const QByteArray where = QByteArray::number(minor);
+        QCOMPARE(FileMessage(message).isEmpty(), minor != MessageMinorType::File);
+        QCOMPARE(message.location().isEmpty(), minor != MessageMinorType::Location);
+        QVERIFY2(CallMessage(message).isEmpty() == (minor != MessageMinorType::Call), where.constData());
+    }
+    message.setMinorType(MessageMinorType::File);
+    QCOMPARE(FileMessage(message).toDBJson(), file.toDBJson());
+    message.setMinorType(MessageMinorType::Call);
+    QCOMPARE(CallMessage(message).toJson(), call.toJson());
 }
 
 QTEST_GUILESS_MAIN(tst_Content)

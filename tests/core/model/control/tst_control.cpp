@@ -110,6 +110,7 @@ private slots:
     void readerTakesOnlyItsOwnMinorType();
 
     void seenCarriesTheChatIdOutsideTheJson();
+    void profileChangeReadsAnyMinorTypeButOnlyWhole();
     void comparisons();
     void metaTypesAreRegistered();
 };
@@ -420,6 +421,23 @@ void tst_Control::seenCarriesTheChatIdOutsideTheJson()
     QVERIFY(outgoing.seenTime() > 0);
     QVERIFY(!outgoing.isEmpty());
     QVERIFY(!outgoing.toJson().contains("MESSAGE_IDS"));
+}
+
+void tst_Control::profileChangeReadsAnyMinorTypeButOnlyWhole()
+{
+    Message message;
+    message.setMajorType(MessageMajorType::ControlMessage);
+    message.setMinorType(MessageMinorType::Text);
+    message.setJsonObject(obj({{"SECONDARY_USERNAME", "u"}, {"CHANGE_TIME", "3"}, {"PROFILE_DATA", "{\"Motto\":\"m\"}"}}));
+    const UserProfileChangeMessage read(message);
+    QCOMPARE(read.secondaryUsername(), QStringLiteral("u"));
+    QCOMPARE(read.profileData().value("Motto").toString(), QStringLiteral("m"));
+
+    // A record that does not read whole gives nothing of what it read.
+    message.insertJsonValue("PROFILE_DATA", "{}");
+    const UserProfileChangeMessage partial(message);
+    QVERIFY(partial.secondaryUsername().isEmpty());
+    QCOMPARE(partial.changeTime(), 0);
 }
 
 void tst_Control::comparisons()

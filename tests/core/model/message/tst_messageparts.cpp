@@ -1,9 +1,23 @@
+#include "files/FileServerHostTable.h"
+#include "files/VideoFileInfo.h"
+#include "model/entity/BotData.h"
+#include "model/entity/ChannelInfo.h"
+#include "model/entity/Contact.h"
+#include "model/message/CallMessage.h"
+#include "model/message/FileMessage.h"
+#include "model/message/ForwardInfo.h"
+#include "model/message/LocationMessage.h"
 #include "model/message/MessageForwardInfo.h"
+#include "model/message/MessageEnums.h"
 #include "model/message/MessageMetaTypes.h"
 #include "model/message/MessagePair.h"
 #include "model/message/MessageStickerInfo.h"
 #include "model/message/PollData.h"
 
+#include "runtime/Globals.h"
+
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -40,6 +54,22 @@ class tst_MessageParts : public QObject
     Q_OBJECT
 
 private slots:
+    void fileKeySetsPerKind_data();
+    void fileKeySetsPerKind();
+    void fileSizeForms_data();
+    void fileSizeForms();
+    void fileReadsKindSpecificKeys_data();
+    void fileReadsKindSpecificKeys();
+    void fileLocalPathOnlyInStoredForm();
+    void fileUrlsRewrittenOnGettersAndCopies();
+    void fileRecordsForSending();
+    void fileFieldChecks();
+    void locationForms_data();
+    void locationForms();
+    void locationWritesFifteenDigits();
+    void callForms();
+    void forwardDetailByOriginKind();
+
     void pollReadsAndWritesBack();
     void pollFieldForms_data();
     void pollFieldForms();
@@ -64,6 +94,321 @@ private slots:
 
     void metaTypesAreRegisteredByName();
 };
+
+void tst_MessageParts::fileKeySetsPerKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("extraKeys");
+    const QStringList picture{"FILE_IMAGE_HEIGHT", "FILE_IMAGE_WIDTH", "FILE_THUMBNAIL_URL"};
+    QTest::newRow("image") << 1 << picture;
+    QTest::newRow("gif") << 3 << picture;
+    QTest::newRow("video") << 2 << (picture + QStringList{"FILE_TYPE_VIDEO_DURATION"});
+    QTest::newRow("voice") << 4 << QStringList{"FILE_TYPE_PUSH_TO_TALK_DURATION"};
+    QTest::newRow("other, even with a thumbnail") << 5 << QStringList();
+    QTest::newRow("none") << 0 << QStringList();
+}
+
+void tst_MessageParts::fileKeySetsPerKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, extraKeys);
+    FileMessage file;
+    file.setFileType(kind);
+    file.setFileId(QStringLiteral("f1.jpg"));
+    file.setThumbnailUrl(QStringLiteral("https://t/1"));
+    file.setImageWidth(640);
+    file.setVideoDuration(1500);
+    QStringList keys = QStringList{"FILE_ID", "FILE_NAME", "FILE_SIZE", "FILE_TYPE", "FILE_URL"} + extraKeys;
+    keys.sort();
+    const QJsonObject json = file.toJson();
+    QCOMPARE(json.keys(), keys);
+    QVERIFY(json.value("FILE_SIZE").isDouble());
+    if (json.contains("FILE_IMAGE_WIDTH")) {
+        QCOMPARE(json.value("FILE_IMAGE_WIDTH").toString(), QStringLiteral("640"));
+        QCOMPARE(json.value("FILE_IMAGE_HEIGHT").toString(), QStringLiteral("-1"));
+    }
+    if (kind == 2)
+        QCOMPARE(json.value("FILE_TYPE_VIDEO_DURATION").toString(), QStringLiteral("1500"));
+    QCOMPARE(json.value("FILE_TYPE").toString(), messageFileTypeName(kind));
+    QCOMPARE(FileMessage::checkTypeFields(json), kind != 0);
+    FileMessage back = FileMessage::fromJsonObject(json);
+    QCOMPARE(back.toJson(), json);
+}
+
+void tst_MessageParts::fileSizeForms_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("number") << QJsonValue(123) << Q_INT64_C(123);
+    QTest::newRow("text") << QJsonValue("123") << Q_INT64_C(123);
+    QTest::newRow("fraction") << QJsonValue(12.5) << Q_INT64_C(0);
+    QTest::newRow("unreadable text") << QJsonValue("12k") << Q_INT64_C(0);
+    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << Q_INT64_C(0);
+    QTest::newRow("flag keeps size") << QJsonValue(true) << Q_INT64_C(77);
+    QTest::newRow("negative") << QJsonValue(-5) << Q_INT64_C(0);
+    QTest::newRow("3 GiB number") << QJsonValue(3221225472.0) << Q_INT64_C(3221225472);
+    QTest::newRow("3 GiB text") << QJsonValue("3221225472") << Q_INT64_C(3221225472);
+    QTest::newRow("4 GiB and one") << QJsonValue("4294967297") << Q_INT64_C(4294967297);
+}
+
+void tst_MessageParts::fileSizeForms()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(qint64, size);
+    FileMessage file;
+    file.setFileSize(77);
+    QJsonObject json{{"FILE_TYPE", "FILE_TYPE_OTHER"}};
+    if (!value.isUndefined())
+        json.insert("FILE_SIZE", value);
+    file.fromJson(json);
+    QCOMPARE(file.getFileSize(), size);
+    QCOMPARE(file.exceedsSizeLimit(), size > FileMessage::maxFileSize());
+    // The true size goes back on the wire, never a wrapped one.
+    QCOMPARE(qint64(file.toJson().value("FILE_SIZE").toDouble()), size);
+}
+
+void tst_MessageParts::fileReadsKindSpecificKeys_data()
+{
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("videoDuration");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("voiceDuration");
+    QTest::newRow("video duration as number reads 0")
+        << QJsonObject{{"FILE_TYPE", "FILE_TYPE_VIDEO"}, {"FILE_TYPE_VIDEO_DURATION", 500}} << 2 << 0 << -1 << 0;
+    QTest::newRow("video duration as text")
+        << QJsonObject{{"FILE_TYPE", "FILE_TYPE_VIDEO"}, {"FILE_TYPE_VIDEO_DURATION", "500"},
+                       {"FILE_IMAGE_WIDTH", 320}} << 2 << 500 << 320 << 0;
+    QTest::newRow("image width text") << QJsonObject{{"FILE_TYPE", "FILE_TYPE_IMAGE"}, {"FILE_IMAGE_WIDTH", "800"}}
+                                      << 1 << 0 << 800 << 0;
+    QTest::newRow("image width unreadable") << QJsonObject{{"FILE_TYPE", "FILE_TYPE_GIF"}, {"FILE_IMAGE_WIDTH", "8x"}}
+                                            << 3 << 0 << 0 << 0;
+    QTest::newRow("voice duration number")
+        << QJsonObject{{"FILE_TYPE", "FILE_TYPE_PUSH_TO_TALK"}, {"FILE_TYPE_PUSH_TO_TALK_DURATION", 4200}}
+        << 4 << 0 << -1 << 4200;
+    QTest::newRow("unknown kind reads no extras")
+        << QJsonObject{{"FILE_TYPE", "FILE_TYPE_AUDIO"}, {"FILE_IMAGE_WIDTH", "800"},
+                       {"FILE_TYPE_VIDEO_DURATION", "500"}} << 0 << 0 << -1 << 0;
+    QTest::newRow("kind not a string") << QJsonObject{{"FILE_TYPE", 1}, {"FILE_IMAGE_WIDTH", "800"}}
+                                       << 0 << 0 << -1 << 0;
+}
+
+void tst_MessageParts::fileReadsKindSpecificKeys()
+{
+    QFETCH(QJsonObject, body);
+    QFETCH(int, kind);
+    QFETCH(int, videoDuration);
+    QFETCH(int, width);
+    QFETCH(int, voiceDuration);
+    FileMessage file;
+    file.setFileType(5);
+    file.fromJson(body);
+    QCOMPARE(file.getFileType(), kind);
+    QCOMPARE(file.getVideoDuration(), videoDuration);
+    QCOMPARE(file.getImageWidth(), width);
+    QCOMPARE(file.getPushToTalkDuration(), voiceDuration);
+    if (kind == 0) {
+        QVERIFY(file.isEmpty());
+        QCOMPARE(file.toJson().value("FILE_TYPE").toString(), QString());
+    }
+}
+
+void tst_MessageParts::fileLocalPathOnlyInStoredForm()
+{
+    FileMessage file;
+    file.setFileType(1);
+    file.setFilePath(QStringLiteral("/data/a.jpg"));
+    QVERIFY(!file.toJson().contains("FILE_LOCAL_PATH"));
+    QCOMPARE(file.toDBJson().value("FILE_LOCAL_PATH").toString(), QStringLiteral("/data/a.jpg"));
+    FileMessage fromWire;
+    fromWire.fromJson(file.toDBJson());
+    QVERIFY(fromWire.getFilePath().isEmpty());
+    FileMessage fromStore;
+    fromStore.fromDBJson(file.toDBJson());
+    QCOMPARE(fromStore.getFilePath(), QStringLiteral("/data/a.jpg"));
+    file.setFilePath(QString());
+    QVERIFY(!file.toDBJson().contains("FILE_LOCAL_PATH"));
+}
+
+void tst_MessageParts::fileUrlsRewrittenOnGettersAndCopies()
+{
+    const FileServerHostTable::HostPair pair = FileServerHostTable::defaultPairs().constFirst();
+    const QString stored = QStringLiteral("https://%1/files/1.jpg").arg(pair.first);
+    const QString rewritten = QStringLiteral("https://%1/files/1.jpg").arg(pair.second);
+    FileMessage file;
+    file.setFileType(1);
+    file.setFileUrl(stored);
+    file.setThumbnailUrl(stored);
+    QCOMPARE(file.getFileUrl(), rewritten);
+    QCOMPARE(file.getThumbnailUrl(), rewritten);
+    QCOMPARE(file.toJson().value("FILE_URL").toString(), rewritten);
+    QCOMPARE(file.toJson().value("FILE_THUMBNAIL_URL").toString(), rewritten);
+    FileMessage copy = file;
+    QCOMPARE(copy.getFileUrl(), rewritten);
+    QCOMPARE(QVariant::fromValue(file).value<FileMessage>().getThumbnailUrl(), rewritten);
+}
+
+void tst_MessageParts::fileRecordsForSending()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("pic.png"));
+    QImage(30, 20, QImage::Format_RGB32).save(picture);
+    const QString broken = dir.filePath(QStringLiteral("broken.png"));
+    QFile brokenFile(broken);
+    QVERIFY(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("not a picture");
+    brokenFile.close();
+
+    const FileMessage image = FileMessage::forImage(picture);
+    QCOMPARE(image.getFileType(), 1);
+    QCOMPARE(image.getImageSize(), QSize(30, 20));
+    QCOMPARE(image.getFileName(), QStringLiteral("pic.png"));
+    QCOMPARE(image.getFileSize(), QFileInfo(picture).size());
+    QCOMPARE(image.getFileUrl(), picture);
+    QCOMPARE(image.getFilePath(), picture);
+    QVERIFY(image.getFileId().isEmpty());
+    QCOMPARE(FileMessage::forGif(broken).getImageSize(), QSize(0, 0));
+    QCOMPARE(FileMessage::forGif(broken).getFileType(), 3);
+    QCOMPARE(FileMessage::forImage(dir.filePath("missing.png")).getImageSize(), QSize(0, 0));
+
+    const FileMessage voice = FileMessage::forVoice(broken, 3200);
+    QCOMPARE(voice.getFileType(), 4);
+    QCOMPARE(voice.getPushToTalkDuration(), 3200);
+    QCOMPARE(voice.getImageSize(), QSize(0, 0));
+    QCOMPARE(FileMessage::forFile(broken).getFileType(), 5);
+
+    VideoFileInfo video;
+    video.setFilePath(picture);
+    video.setDuration(750000); // 0.75 s in microseconds
+    video.setResolution(QSize(1280, 720));
+    const FileMessage clip = FileMessage::forVideo(video);
+    QCOMPARE(clip.getFileType(), 2);
+    QCOMPARE(clip.getVideoDuration(), 750);
+    QCOMPARE(clip.getImageSize(), QSize(1280, 720));
+    QCOMPARE(clip.getFileName(), QStringLiteral("pic.png"));
+}
+
+void tst_MessageParts::fileFieldChecks()
+{
+    const QJsonObject common{{"FILE_TYPE", "FILE_TYPE_PUSH_TO_TALK"}, {"FILE_NAME", "v.m4a"},
+                             {"FILE_SIZE", 1}, {"FILE_ID", "x"}, {"FILE_URL", "u"}};
+    QVERIFY(FileMessage::checkFields(common));
+    QVERIFY(!FileMessage::checkFields(with(common, "FILE_URL", QJsonValue::Undefined)));
+    QVERIFY(!FileMessage::checkTypeFields(common));
+    QVERIFY(FileMessage::checkTypeFields(with(common, "FILE_TYPE_PUSH_TO_TALK_DURATION", "1")));
+    QVERIFY(FileMessage::checkTypeFields(with(common, "FILE_TYPE", "FILE_TYPE_OTHER")));
+    FileMessage withId;
+    withId.setFileId(QStringLiteral("abc.ogg"));
+    QVERIFY(withId.fileIdHasExtension());
+    withId.setFileId(QStringLiteral("abc"));
+    QVERIFY(!withId.fileIdHasExtension());
+}
+
+void tst_MessageParts::locationForms_data()
+{
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::newRow("both as text") << QJsonObject{{"LOCATION_LATITUDE", "35.7"}, {"LOCATION_LONGITUDE", "51.4"}}
+                                  << 35.7 << 51.4;
+    QTest::newRow("latitude only") << QJsonObject{{"LOCATION_LATITUDE", "35.7"}} << 256.0 << 256.0;
+    QTest::newRow("latitude a number") << QJsonObject{{"LOCATION_LATITUDE", 35.7}, {"LOCATION_LONGITUDE", "51.4"}}
+                                       << 256.0 << 51.4;
+    QTest::newRow("text not a number") << QJsonObject{{"LOCATION_LATITUDE", "north"}, {"LOCATION_LONGITUDE", "1"}}
+                                       << 0.0 << 1.0;
+}
+
+void tst_MessageParts::locationForms()
+{
+    QFETCH(QJsonObject, body);
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    LocationMessage location;
+    location.setLatitude(1);
+    location.setLongitude(2);
+    location.fromJson(body);
+    QCOMPARE(location.getLatitude(), latitude);
+    QCOMPARE(location.getLongitude(), longitude);
+    QCOMPARE(location.isEmpty(), latitude == 256.0 || longitude == 256.0);
+}
+
+void tst_MessageParts::locationWritesFifteenDigits()
+{
+    LocationMessage location;
+    QVERIFY(location.isEmpty());
+    location.setLatitude(35.7);
+    location.setLongitude(-0.5);
+    const QJsonObject json = location.toJson();
+    QCOMPARE(json.value("LOCATION_LATITUDE").toString(), QStringLiteral("35.700000000000003"));
+    QCOMPARE(json.value("LOCATION_LONGITUDE").toString(), QStringLiteral("-0.500000000000000"));
+    QCOMPARE(LocationMessage::fromJsonObject(json).getLatitude(), 35.7);
+    QVERIFY(LocationMessage::checkFields(json));
+}
+
+void tst_MessageParts::callForms()
+{
+    Globals::setUserName(QStringLiteral("me"));
+    CallMessage call;
+    call.setCaller(QStringLiteral("bob"));
+    call.setCallee(QStringLiteral("me"));
+    QCOMPARE(call.toJson().keys(), (QStringList{"CALLEE", "CALLER"}));
+    CallMessage back;
+    back.setDuration(9);
+    QVERIFY(back.fromJson(call.toJson()));
+    QCOMPARE(back.getDuration(), 0);
+    QVERIFY(back.isMissed());
+    QVERIFY(!back.isOutgoing());
+
+    call.setDuration(65);
+    QCOMPARE(call.toJson().value("DURATION").toString(), QStringLiteral("65"));
+    for (const QJsonValue &duration : {QJsonValue(65), QJsonValue("65")}) {
+        QVERIFY(back.fromJson(with(call.toJson(), "DURATION", duration)));
+        QCOMPARE(back.getDuration(), 65);
+    }
+    QVERIFY(back.fromJson(with(call.toJson(), "DURATION", 6.5)));
+    QCOMPARE(back.getDuration(), 0);
+
+    const QJsonObject outgoing{{"CALLER", "me"}, {"CALLEE", "bob"}};
+    QVERIFY(back.fromJson(outgoing));
+    QVERIFY(back.isOutgoing());
+    QVERIFY(!back.isMissed());
+    QVERIFY(!back.fromJson(QJsonObject{{"CALLER", "me"}}));
+    QVERIFY(back.isEmpty());
+    Globals::setUserName(QString());
+}
+
+void tst_MessageParts::forwardDetailByOriginKind()
+{
+    MessageForwardInfo origin;
+    origin.setChatId(QStringLiteral("chat"));
+    origin.setMessageId(QStringLiteral("m1"));
+    origin.setForwardUserId(QStringLiteral("bot1"));
+    origin.setForwardMessageId(QStringLiteral("m0"));
+    origin.setForwardGroupType(4);
+    ForwardInfo info;
+    QVERIFY(info.getDetail().isEmpty());
+    info.setForwardInfo(origin);
+    QCOMPARE(info.getChatId(), QStringLiteral("chat"));
+    QCOMPARE(info.getForwardUserId(), QStringLiteral("bot1"));
+
+    BotData bot;
+    QVERIFY(bot.fromJson(QJsonObject{{"ID", "bot1"}, {"Name", "Helper"}}));
+    QCOMPARE(bot.name(), QStringLiteral("Helper"));
+    info.setBotDetail(bot);
+    QCOMPARE(info.getDetail(), bot.toJson());
+    QCOMPARE(info.getBotData().toJson(), bot.toJson());
+    QCOMPARE(info.getOriginName(), bot.name());
+    // A record of another kind is not kept, and no other kind is read.
+    info.setChannelDetail(ChannelInfo());
+    QVERIFY(info.getDetail().isEmpty());
+    QVERIFY(info.getContact().isEmpty());
+
+    origin.setForwardGroupType(2);
+    info.setForwardInfo(origin);
+    info.setDetail(QJsonObject{{"Name", "G"}});
+    QCOMPARE(info.getOriginName(), QString());
+    QCOMPARE(QVariant::fromValue(info).value<ForwardInfo>().getForwardGroupType(), 2);
+}
 
 void tst_MessageParts::pollReadsAndWritesBack()
 {
@@ -366,7 +711,7 @@ void tst_MessageParts::metaTypesAreRegisteredByName()
 {
     registerMessageMetaTypes();
     for (const char *name : {"Message", "MessagePair", "MessageForwardInfo", "MessageStickerInfo",
-                             "PollData", "LikePair", "LVRequest", "LVReply"})
+                             "PollData", "FileMessage", "ForwardInfo", "LikePair", "LVRequest", "LVReply"})
         QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
 }
 
