@@ -2,6 +2,7 @@
 
 #include "model/control/EditMessage.h"
 #include "model/conversation/ConversationType.h"
+#include "model/conversation/MessageReply.h"
 #include "model/entity/ChannelIdAvailability.h"
 #include "model/entity/ChannelMemberProfile.h"
 #include "model/entity/ChannelMembersReply.h"
@@ -163,6 +164,7 @@ ChannelApiHandler::ChannelApiHandler(QObject *parent)
     , m_posts(sendWith(ApiProcedure::ChannelSendMessage, &sendPostInputs))
     , m_postEdits(sendWith(ApiProcedure::ChannelEditMessage, &editPostInputs))
     , m_postDeletions(sendWith(ApiProcedure::ChannelDeleteMessages, &deletePostsInputs))
+    , m_previewPages([this](const MessageRequest &request) { sendPreviewPage(request); })
 {
     addChildApiStarter(&m_roleChanges);
     connect(&m_roleChanges, &ChannelChangeMemberRoleApiHandler::sendXmppMessage, this,
@@ -276,6 +278,10 @@ void ChannelApiHandler::wireOutcomes()
           [this](const ChannelEditMessage &cem, const QJsonObject &) { emit messageEdited(cem); }, nothing);
     serve(ApiProcedure::ChannelDeleteMessages, m_postDeletions,
           [this](const ChannelBulkMessageRemovedMessage &cbmr, const QJsonObject &) { emit bulkMessageRemoved(cbmr); },
+          nothing);
+
+    serve(ApiProcedure::ChannelArchiveForPreview, m_previewPages,
+          [this](const MessageRequest &request, const QJsonObject &reply) { answerPreviewPage(request, reply); },
           nothing);
 
     m_onReply.insert(ApiProcedure::ChannelArchive, [this](const QJsonObject &reply) { historyAnswered(reply); });
@@ -571,6 +577,32 @@ void ChannelApiHandler::historyAnswered(const QJsonObject &reply)
     const ArchiveCall answered = m_historyInFlight.call;
     topMessageIds.record(answered.chatId(), posts);
     emit apiArchiveReceived(answered, posts);
+}
+
+void ChannelApiHandler::startChannelPreviewMessages(const MessageRequest &request)
+{
+    m_previewPages.enter(request);
+}
+
+void ChannelApiHandler::sendPreviewPage(const MessageRequest &request)
+{
+    // The request keeps the caller's anchor; only what is sent goes on from the oldest
+    // post seen.
+    ArchiveCall sent(request.conversationId(), request.fromMessageId(), request.count());
+    topMessageIds.replaceAnchor(sent);
+    emit start(ApiProcedure::ChannelArchiveForPreview,
+               historyInputs(sent.chatId(), sent.messageId(), QString(), HistoryPageCount));
+}
+
+void ChannelApiHandler::answerPreviewPage(const MessageRequest &request, const QJsonObject &reply)
+{
+    const QList<Message> posts = readPosts(reply);
+    topMessageIds.record(request.conversationId(), posts);
+    MessageReply page(request);
+    page.setType(MessageMajorType::ChannelChat);
+    page.setMessageList(posts);
+    page.setMoreMessagesExist(!posts.isEmpty());
+    emit commandResponse(CMD_ChannelPreviewMessages, QVariant::fromValue(page));
 }
 
 void ChannelApiHandler::clearArchiveReplacements()

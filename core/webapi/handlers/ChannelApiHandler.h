@@ -3,6 +3,7 @@
 #include "managers/Command.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ChannelControlMessages.h"
+#include "model/conversation/MessageRequest.h"
 #include "model/entity/ChannelCreateRequest.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/ChannelMemberAdd.h"
@@ -77,9 +78,13 @@ public:
     void startChannelArchive(const QString &channelId, const QString &anchorMessageId, int count);
     // Ends the page in flight and sends the first waiting one; false when none waited.
     bool startNextChannelArchive();
-    // Asks for the posts of the channel from `offset` on; waits its turn like the other
-    // history pages and is reported as a call for the newest posts of that channel.
+    // Asks for the posts of the channel from `offset` on (a negative offset is refused);
+    // waits its turn like the other history pages and is reported as a call for the
+    // newest posts of that channel.
     void startChannelArchiveAtOffset(const QString &channelId, int offset);
+    // A page of a channel the user has not joined, for its preview
+    // (`CMD_ChannelPreviewMessages`); one at a time, the same request only once.
+    void startChannelPreviewMessages(const MessageRequest &request);
     // Forgets every channel's oldest post seen (the messaging client has reconnected).
     void clearArchiveReplacements();
 
@@ -156,6 +161,8 @@ private:
     void enterHistoryCall(const HistoryCall &call);
     void sendHistoryCall(HistoryCall call);
     void historyAnswered(const QJsonObject &reply);
+    void sendPreviewPage(const MessageRequest &request);
+    void answerPreviewPage(const MessageRequest &request, const QJsonObject &reply);
     // The posts of a history page that can be read, each marked as seen.
     static QList<Message> readPosts(const QJsonObject &reply);
 
@@ -182,6 +189,7 @@ private:
     RequestSlot<Message> m_posts;
     RequestSlot<ChannelEditMessage, SameEdit> m_postEdits;
     RequestSlot<ChannelBulkMessageRemovedMessage> m_postDeletions;
+    RequestSlot<MessageRequest> m_previewPages;
 
     HistoryCall m_historyInFlight;
     QList<HistoryCall> m_historyWaiting;

@@ -1,6 +1,7 @@
 #include "ChannelRoad.h"
 
 #include "model/control/EditMessage.h"
+#include "model/conversation/MessageReply.h"
 #include "model/entity/ChannelIdAvailability.h"
 #include "model/entity/ChannelMembersReply.h"
 #include "model/message/MessageEnums.h"
@@ -20,7 +21,7 @@
 //   editChannel c name link                    the channel's editable data
 //   forward c f1 3                             forward details of post f1 from c, group type 3
 //   post c m1 | editPost c m1 text time | badEdit c m1 | deletePosts c a,b
-//   history c anchor [count] | next | offset c 100 | clearTops
+//   history c anchor [count] | next | offset c 100 | previewPage c anchor [count] | clearTops
 //   ok N [arg]                                 a reply of procedure N (see `reply`)
 //   fail N code                                a failure of procedure N
 //
@@ -166,6 +167,9 @@ bool ChannelRoad::step(const QString &verb, const QStringList &args)
         road << (handler.startNextChannelArchive() ? QStringLiteral("next true") : QStringLiteral("next false"));
     } else if (verb == QLatin1String("offset")) {
         handler.startChannelArchiveAtOffset(channel, args.value(1).toInt());
+    } else if (verb == QLatin1String("previewPage")) {
+        handler.startChannelPreviewMessages(
+                MessageRequest(channel, orEmpty(args.value(1)), args.value(2, QStringLiteral("20")).toInt(), 3));
     } else if (verb == QLatin1String("clearTops")) {
         handler.clearArchiveReplacements();
     } else if (verb == QLatin1String("ok")) {
@@ -299,6 +303,12 @@ QString ChannelRoad::answerLine(Command command, const QVariant &var)
         const auto cmr = var.value<ChannelMemberRole>();
         return head + (command == CMD_ChannelRemoveMember ? QStringLiteral("removed ") : QStringLiteral("role "))
                 + QStringLiteral("%1/%2/%3").arg(cmr.channelID(), cmr.username()).arg(int(cmr.role()));
+    }
+    case CMD_ChannelPreviewMessages: {
+        const auto page = var.value<MessageReply>();
+        return head + QStringLiteral("previewPage %1 @%2 %3 %4")
+                              .arg(page.conversationId(), page.fromMessageId(), ids(page.messages()),
+                                   page.moreMessagesExist() ? QStringLiteral("more") : QStringLiteral("end"));
     }
     case CMD_ChannelPreview:
         return head + QStringLiteral("preview ") + var.value<ChannelInfo>().channelID();

@@ -107,6 +107,8 @@ void tst_ChannelHandlers::requestInputs_data()
     QTest::newRow("history at offset asks 50")
             << "offset c1 120" << 23 << R"({"ChannelID":"c1","Offset":"120","Count":"50","MessageID":""})";
     QTest::newRow("open profile") << "profile c1" << 85 << channelOnly;
+    QTest::newRow("preview page always asks 20")
+            << "previewPage c1 m1 35" << 24 << R"({"ChannelID":"c1","Offset":"","Count":"20","MessageID":"m1"})";
 }
 
 void tst_ChannelHandlers::requestInputs()
@@ -340,6 +342,19 @@ void tst_ChannelHandlers::historyRoad_data()
     QTest::newRow("a reconnect forgets the records")
             << "history c1 -; ok 23 m1@1000; next; clearTops; history c1 x"
             << QStringList{"start 23 c1 @", "page c1 @ [m1]", "next false", "start 23 c1 @x"};
+    QTest::newRow("a preview page answers with its posts and says more may follow")
+            << "previewPage c1 -; ok 24 m1@1000"
+            << QStringList{"start 24 c1 @", "answer previewPage c1 @ [m1] more"};
+    QTest::newRow("an empty preview page says the history ends there")
+            << "previewPage c1 -; ok 24" << QStringList{"start 24 c1 @", "answer previewPage c1 @ [] end"};
+    QTest::newRow("a failed preview page gives no answer and lets the next go")
+            << "previewPage c1 -; previewPage c2 -; previewPage c1 -; fail 24 500"
+            << QStringList{"start 24 c1 @", "start 24 c2 @"};
+    QTest::newRow("a preview page goes on from the oldest post seen; the answer keeps the caller's anchor")
+            << "previewPage c1 -; ok 24 m1@1000; previewPage c1 m5; ok 24 m0@500"
+            << QStringList{"start 24 c1 @", "answer previewPage c1 @ [m1] more", "start 24 c1 @m1",
+                           "answer previewPage c1 @m5 [m0] more"};
+    QTest::newRow("a preview without count is not asked for") << "previewPage c1 - 0" << QStringList{};
     QTest::newRow("pages and failures nobody asked for are dropped")
             << "ok 23 m1@1; fail 23 500; next" << QStringList{"next false"};
 }
