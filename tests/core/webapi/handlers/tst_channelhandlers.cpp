@@ -1,8 +1,12 @@
 #include "ChannelRoad.h"
+#include "ChannelTestService.h"
 
 #include "model/message/MessageEnums.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
+#include "runtime/SettingsStore.h"
+#include "webapi/ApiKeys.h"
+#include "webapi/KelvaniWebApi.h"
 #include "webapi/handlers/HandlerMetaTypes.h"
 
 #include <QJsonArray>
@@ -26,6 +30,28 @@ QJsonObject toObject(const QHash<QString, QJsonValue> &inputs)
     return object;
 }
 
+// "page c1 @anchor [pFrom,...,pTo]" for the posts pFrom down to pTo.
+QString pageLine(const QString &anchor, int from, int to)
+{
+    QStringList ids;
+    for (int n = from; n >= to; --n)
+        ids << QStringLiteral("p%1").arg(n);
+    return QStringLiteral("page c1 @%1 [%2]").arg(anchor, ids.join(QLatin1Char(',')));
+}
+
+// Plays the steps and waits until the road has grown by `lines` lines; returns the new ones.
+QStringList playAndWait(ChannelRoad &road, const QString &script, int lines)
+{
+    const int before = road.road.size();
+    if (!road.play(script))
+        return {QStringLiteral("bad script")};
+    // A short road shows itself in the comparison that follows.
+    (void)QTest::qWaitFor([&] { return road.road.size() >= before + lines; }, 10000);
+    // Anything more than expected would show up too.
+    QTest::qWait(50);
+    return road.road.mid(before);
+}
+
 } // namespace
 
 class tst_ChannelHandlers : public QObject
@@ -47,6 +73,7 @@ private slots:
     void createdChannelIsCompleted();
     void historyPostsAreSeenAndBadElementsDropped();
     void replyReachesChildrenOnlyForTheirProcedures();
+    void endToEndThroughTheTestServer();
 };
 
 void tst_ChannelHandlers::initTestCase()
@@ -408,6 +435,83 @@ void tst_ChannelHandlers::replyReachesChildrenOnlyForTheirProcedures()
     QCOMPARE(road.road, (QStringList{"start 30 c1 u1 ADMIN", "start 85 c2", "profile c2", "data c1",
                                      "answer role c1/u1/2",
                                      "xmpp to u1 from me CHANNEL_MEMBERSHIP_CHANGE_ROLE c1 u1 ADMIN<-MEMBER"}));
+}
+
+// The handler on the real request machinery against the channel service of the test
+// server, acting as its manager: it relays the requests and hands back every outcome.
+void tst_ChannelHandlers::endToEndThroughTheTestServer()
+{
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    ChannelTestService service(&server);
+    qputenv("KELVANI_WEBAPI_URL", server.baseUrl().toUtf8());
+    SettingsStore *settings = SettingsStore::instance();
+    settings->setSetting(ApiKeys::Username, QStringLiteral("u_test"));
+    settings->setSetting(ApiKeys::Token, QStringLiteral("session-token"));
+    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
+    settings->setSetting(ApiKeys::PhoneNo, QStringLiteral("989120000000"));
+
+    ChannelRoad road;
+    KelvaniWebApi api;
+    ProcedureHandler *procedures = api.handler();
+    connect(&road.handler, &ApiStarterBase::start, procedures,
+            qOverload<ApiProcedure::Type, QHash<QString, QJsonValue>>(&ProcedureHandler::start));
+    connect(procedures, &ProcedureHandler::result, &road.handler, &ChannelApiHandler::result);
+    connect(procedures, &ProcedureHandler::replyReport, &road.handler, &ChannelApiHandler::processReply);
+    Message roleNotice;
+    connect(&road.handler, &ChannelApiHandler::sendXmppMessage, this, [&roleNotice](Message msg) { roleNotice = msg; });
+
+    // Id checks: one in flight, the latest of the others waits, the one between is never sent.
+    QCOMPARE(playAndWait(road, QStringLiteral("check taken1; check maybe; check free1"), 4),
+             (QStringList{"start 33 taken1", "answer idCheck taken1 taken", "start 33 free1",
+                          "answer idCheck free1 free"}));
+    QCOMPARE(server.requestsTo("/GAPI/channels/checkFreeChannelId/").size(), 2);
+
+    // Member pages, one at a time, and a page the server refuses.
+    QCOMPARE(playAndWait(road, QStringLiteral("members c1 1 0 2; members c1 1 2 2; members c1 1 100 2"), 6),
+             (QStringList{"start 34 c1 +0", "answer members c1 +0 n2 [u1,u2]", "start 34 c1 +2",
+                          "answer members c1 +2 n2 [u3,u4]", "start 34 c1 +100", "answer members c1 +100 n-1 []"}));
+
+    // Edits the server refuses explain themselves; the accepted one is stored and announced.
+    QCOMPARE(playAndWait(road,
+                         QStringLiteral("editChannel c1 News bad!; editChannel c1 News taken_link;"
+                                        " editChannel c1 News news_c1"),
+                         7),
+             (QStringList{"start 36 c1 bad!", "answer toast _InvalidChannelLink", "start 36 c1 taken_link",
+                          "answer toast _ChannelLinkAlreadyExist", "start 36 c1 news_c1", "tellChanged c1",
+                          "addChannel c1 announce"}));
+
+    // History: the newest page, then a request for older posts that waited meanwhile goes
+    // on from the oldest post seen, then a page by offset.
+    QCOMPARE(playAndWait(road, QStringLiteral("history c1 -; history c1 p40"), 2),
+             (QStringList{"start 23 c1 @", pageLine(QString(), 45, 26)}));
+    QCOMPARE(playAndWait(road, QStringLiteral("next"), 3),
+             (QStringList{"start 23 c1 @p26", "next true", pageLine(QStringLiteral("p26"), 25, 6)}));
+    QCOMPARE(playAndWait(road, QStringLiteral("next; offset c1 40"), 3),
+             (QStringList{"next false", "start 23 c1 +40", pageLine(QString(), 5, 1)}));
+
+    // Post deletion, seen again in the newest page.
+    QCOMPARE(playAndWait(road, QStringLiteral("next; deletePosts c1 p45,p44"), 3),
+             (QStringList{"next false", "start 38 c1 p44,p45", "postsRemoved c1 p44,p45"}));
+    QCOMPARE(service.postIds().first(), QStringLiteral("p43"));
+    QCOMPARE(playAndWait(road, QStringLiteral("history c1 -"), 2),
+             (QStringList{"start 23 c1 @", pageLine(QString(), 43, 24)}));
+
+    // A role change and the control message that tells the member.
+    QCOMPARE(playAndWait(road, QStringLiteral("next; role c1 u2 2"), 4),
+             (QStringList{"next false", "start 30 c1 u2 ADMIN", "answer role c1/u2/2",
+                          "xmpp to u2 from me CHANNEL_MEMBERSHIP_CHANGE_ROLE c1 u2 ADMIN<-MEMBER"}));
+    QCOMPARE(service.roleChanges(), (QList<QPair<QString, QString>>{{"u2", "ADMIN"}}));
+    const QJsonObject wire = roleNotice.toJson();
+    QCOMPARE(wire.value(QStringLiteral("MAJOR_TYPE")).toString(), QStringLiteral("CONTROL_MESSAGE"));
+    QCOMPARE(wire.value(QStringLiteral("FROM")).toString(), QStringLiteral("u2"));
+    QCOMPARE(wire.value(QStringLiteral("NEW_ROLE")).toString(), QStringLiteral("ADMIN"));
+    QCOMPARE(wire.value(QStringLiteral("OLD_ROLE")).toString(), QStringLiteral("MEMBER"));
+    QVERIFY(!roleNotice.messageId().isEmpty());
+
+    for (const RecordedRequest &request : server.requests())
+        QVERIFY(!request.json().value(QStringLiteral("AuthValue")).toString().isEmpty());
+    qunsetenv("KELVANI_WEBAPI_URL");
 }
 
 QTEST_GUILESS_MAIN(tst_ChannelHandlers)
