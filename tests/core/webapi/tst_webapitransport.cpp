@@ -80,6 +80,9 @@ private slots:
     void removeAllDataKeepsToItsOwnFolders_data();
     void removeAllDataKeepsToItsOwnFolders();
     void acceptedDeviceIdIsStored();
+    void deactivationLogsOut();
+    void signedInNeedsNameAndToken_data();
+    void signedInNeedsNameAndToken();
 };
 
 void tst_WebApiTransport::init()
@@ -490,6 +493,9 @@ void tst_WebApiTransport::signInEndToEnd()
 
     api.startRegistration(QStringLiteral("989121234567"));
     QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Register, 200)));
+    api.startActivation(QStringLiteral("54321"));
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Activation, 311)));
+    QVERIFY(!ProcedureHandler::userIsLoggedIn());
     api.startActivation(QStringLiteral("12345"));
     QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Activation, 200)));
     QCOMPARE(setting(ApiKeys::Token), rig.service.issuedToken());
@@ -501,6 +507,7 @@ void tst_WebApiTransport::signInEndToEnd()
     QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::ClientCountry, 200)));
     QCOMPARE(rig.events, (QStringList{
             "replyPack", "result:1:200", "replyReport:1",
+            "replyPack", "result:3:311",
             "replyPack", "result:3:200", "replyReport:3",
             "replyPack", "salamVariables", "result:16:200", "replyReport:16",
             "replyPack", "countryPrefix:98", "result:5:200", "replyReport:5"}));
@@ -586,6 +593,43 @@ void tst_WebApiTransport::acceptedDeviceIdIsStored()
     QCOMPARE(setting(ApiKeys::DeviceId), QStringLiteral("accepted-id"));
     QCOMPARE(rig.server.requests().value(1).json().value(ApiKeys::NewDeviceId).toString(),
              QStringLiteral("accepted-id"));
+}
+
+void tst_WebApiTransport::deactivationLogsOut()
+{
+    WebApiRig rig;
+    QVERIFY(rig.isReady());
+    rig.seedSession();
+    KelvaniWebApi api;
+    rig.watch(api.handler());
+    emit api.start(ApiProcedure::DeactivateUser);
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::DeactivateUser, 200)));
+    // The facade's own logout runs first: it was connected before the test's recorder.
+    QCOMPARE(rig.events, (QStringList{"replyPack", "restart", "userDeactivated", "result:7:200",
+                                      "replyReport:7"}));
+    QVERIFY(!hasSetting(ApiKeys::Token));
+    QVERIFY(!ProcedureHandler::userIsLoggedIn());
+}
+
+void tst_WebApiTransport::signedInNeedsNameAndToken_data()
+{
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("name and token") << "u" << "t" << true;
+    QTest::newRow("an empty token") << "u" << "" << false;
+    QTest::newRow("no name stored") << QString() << "t" << false;
+}
+
+void tst_WebApiTransport::signedInNeedsNameAndToken()
+{
+    QFETCH(QString, username);
+    QFETCH(QString, token);
+    QFETCH(bool, signedIn);
+    if (!username.isNull())
+        SettingsStore::instance()->setSetting(ApiKeys::Username, username);
+    SettingsStore::instance()->setSetting(ApiKeys::Token, token);
+    QCOMPARE(ProcedureHandler::userIsLoggedIn(), signedIn);
 }
 
 QTEST_GUILESS_MAIN(tst_WebApiTransport)
