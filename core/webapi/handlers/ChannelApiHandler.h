@@ -40,6 +40,8 @@ public:
 
     explicit ChannelApiHandler(QObject *parent = nullptr);
 
+    // Every operation ignores an empty channel id or an empty record.
+
     // ---- Channel data and membership ----
     // Joins a channel; the join completes with the channel's fresh record.
     void startJoinChannel(const QString &channelId);
@@ -53,7 +55,8 @@ public:
     void requestForwardDetails(const MessageForwardInfo &mfi);
     // A channel the user has not joined, for its preview (`CMD_ChannelPreview`).
     void startChannelDataForPreview(const QString &channelId);
-    // Creates a channel owned by the signed-in user; a new request replaces a pending one.
+    // Creates a channel owned by the signed-in user; a new request replaces a pending one,
+    // and one without a name is refused.
     void startCreateChannel(const ChannelCreateRequest &request);
     void startAddMembers(const ChannelMemberAdd &cma);
     void startRemoveMember(const ChannelMemberRole &cmr);
@@ -73,7 +76,8 @@ public:
     void startEditMessage(const Message &post);
     void startDeleteMessages(const ChannelBulkMessageRemovedMessage &cbmr);
     // Asks for `count` posts of the channel older than the anchor (the newest when it is
-    // empty); an anchored request goes on from the oldest post already seen. One page at
+    // empty); an anchored request goes on from the oldest post already seen, or from its
+    // own anchor while none is known. One page at
     // a time: the page in flight ends only with `startNextChannelArchive`.
     void startChannelArchive(const QString &channelId, const QString &anchorMessageId, int count);
     // Ends the page in flight and sends the first waiting one; false when none waited.
