@@ -69,41 +69,19 @@ void SingleArchiveCallQueueApiStarter::notifyFailure(ArchiveCallResult, int)
 
 void SingleArchiveCallQueueApiStarter::processTopMessageIdReplacement(ArchiveCall &ac)
 {
-    if (ac.messageId().isEmpty()) {
-        topMessageIds.remove(ac.chatId());
-        return;
-    }
-    const auto top = topMessageIds.constFind(ac.chatId());
-    if (top != topMessageIds.constEnd())
-        ac.setMessageId(top->id());
+    topMessageIds.replaceAnchor(ac);
 }
 
 void SingleArchiveCallQueueApiStarter::processForFindingTopMessage(const QString &chatId,
                                                                    const QList<Message> &messages)
 {
-    MessageIdTime top;
-    if (!findTopMessage(messages, top))
-        return;
-    const auto recorded = topMessageIds.constFind(chatId);
-    if (recorded == topMessageIds.constEnd() || top.time() < recorded->time())
-        topMessageIds.insert(chatId, top);
+    topMessageIds.record(chatId, messages);
 }
 
 bool SingleArchiveCallQueueApiStarter::findTopMessage(const QList<Message> &messages,
                                                       MessageIdTime &top)
 {
-    if (messages.isEmpty())
-        return false;
-    auto oldest = messages.cbegin();
-    for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
-        if (it->sendTimeInGmt() < oldest->sendTimeInGmt())
-            oldest = it;
-    }
-    const MessageIdTime found(oldest->messageId(), oldest->sendTimeInGmt());
-    if (found.isEmpty())
-        return false;
-    top = found;
-    return true;
+    return TopMessageTable::findTopMessage(messages, top);
 }
 
 bool SingleArchiveCallQueueApiStarter::readPage(const QJsonObject &reply,

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "managers/MessageIdTime.h"
 #include "webapi/handlers/ArchiveCallResult.h"
 #include "webapi/handlers/SingleApiStarter.h"
 #include "webapi/handlers/StarterQueue.h"
+#include "webapi/handlers/TopMessageTable.h"
 
 // Pages a conversation's history in, one archive call at a time, for one of the archive
 // procedures (group, one-to-one or bot chat). It remembers, per chat, the oldest message
@@ -53,6 +53,6 @@ private:
     void startCurrent();
     void startNext();
 
-    QHash<QString, MessageIdTime> topMessageIds;
+    TopMessageTable topMessageIds;
     StarterQueue<ArchiveCall> m_queue;
 };

@@ -33,6 +33,21 @@ public:
         m_current = item;
         return true;
     }
+    // Takes every waiting item that `match`es off the queue and returns them in order.
+    template <typename Match>
+    QList<T> takeWaiting(Match match)
+    {
+        QList<T> taken;
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+            if (match(*it)) {
+                taken.append(*it);
+                it = m_waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return taken;
+    }
     // Lets `item` wait without the duplicate check.
     void append(const T &item) { m_waiting.append(item); }
     void finishCurrent() { m_current = T(); }

@@ -1,0 +1,135 @@
+#include "ChannelTestService.h"
+
+#include <QJsonArray>
+
+#include <functional>
+
+namespace {
+
+const QString Channel = QStringLiteral("c1");
+
+QJsonObject withCode(QJsonObject reply, int code)
+{
+    reply.insert(QStringLiteral("ResultCode"), code);
+    reply.insert(QStringLiteral("ResultMessage"), code == 200 ? QStringLiteral("OK") : QStringLiteral("Refused"));
+    return reply;
+}
+
+ScriptedReply answer(int code, const QJsonObject &reply = {})
+{
+    return ScriptedReply::json(withCode(reply, code));
+}
+
+QString text(const QJsonObject &request, const char *key)
+{
+    return request.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+ChannelTestService::ChannelTestService(TestHttpServer *server)
+    : m_members{QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("u3"), QStringLiteral("u4"),
+                QStringLiteral("u5")}
+    , m_takenLinks{QStringLiteral("taken_link")}
+{
+    for (int n = 45; n >= 1; --n)
+        m_posts.append(Post{QStringLiteral("p%1").arg(n), qint64(n) * 1000});
+
+    const QList<QPair<QByteArray, std::function<ScriptedReply(const QJsonObject &)>>> routes{
+        {"/GAPI/channels/checkFreeChannelId/", [this](const QJsonObject &r) { return checkId(r); }},
+        {"/GAPI/channels/getmembers/", [this](const QJsonObject &r) { return members(r); }},
+        {"/GAPI/channels/changechanneldata/", [this](const QJsonObject &r) { return editChannel(r); }},
+        {"/GAPI/channels/archive/JSON", [this](const QJsonObject &r) { return archive(r); }},
+        {"/GAPI/channels/deleteChannelMessages/", [this](const QJsonObject &r) { return deletePosts(r); }},
+        {"/GAPI/channels/changerole/", [this](const QJsonObject &r) { return changeRole(r); }},
+    };
+    for (const auto &route : routes) {
+        const auto serve = route.second;
+        server->setRoute(route.first, [serve](const RecordedRequest &request) {
+            const QJsonObject body = request.json();
+            if (text(body, "AuthValue").isEmpty() || text(body, "Username").isEmpty())
+                return answer(311);
+            return serve(body);
+        });
+    }
+}
+
+QStringList ChannelTestService::postIds() const
+{
+    QStringList ids;
+    for (const Post &post : m_posts)
+        ids << post.id;
+    return ids;
+}
+
+ScriptedReply ChannelTestService::checkId(const QJsonObject &request) const
+{
+    return answer(text(request, "ChannelID").startsWith(QLatin1String("taken")) ? IdTaken : 200);
+}
+
+ScriptedReply ChannelTestService::members(const QJsonObject &request) const
+{
+    const int offset = text(request, "Offset").toInt();
+    const int count = text(request, "Count").toInt();
+    if (text(request, "ChannelID") != Channel || offset > m_members.size())
+        return answer(PageOutOfRange);
+    QJsonArray page;
+    for (const QString &name : m_members.mid(offset, count))
+        page.append(QJsonObject{{QStringLiteral("Username"), name}, {QStringLiteral("Role"), QStringLiteral("MEMBER")}});
+    return answer(200, {{QStringLiteral("Members"), page}});
+}
+
+ScriptedReply ChannelTestService::editChannel(const QJsonObject &request)
+{
+    const QString link = text(request, "Link");
+    if (link.contains(QLatin1Char('!')))
+        return answer(InvalidLink);
+    if (m_takenLinks.contains(link))
+        return answer(LinkInUse);
+    return answer(200);
+}
+
+// Newest first: the newest 20, the 20 before an anchor, or `Count` from an offset.
+ScriptedReply ChannelTestService::archive(const QJsonObject &request) const
+{
+    int from = 0;
+    int count = text(request, "Count").toInt();
+    if (!text(request, "Offset").isEmpty()) {
+        from = text(request, "Offset").toInt();
+    } else if (!text(request, "MessageID").isEmpty()) {
+        const QString anchor = text(request, "MessageID");
+        from = m_posts.size();
+        for (int i = 0; i < m_posts.size(); ++i) {
+            if (m_posts.at(i).id == anchor)
+                from = i + 1;
+        }
+    }
+    QJsonArray page;
+    for (const Post &post : m_posts.mid(from, count)) {
+        page.append(QJsonObject{
+                {QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
+                {QStringLiteral("MINOR_TYPE"), QStringLiteral("TEXT")},
+                {QStringLiteral("CHANNEL_ID"), text(request, "ChannelID")},
+                {QStringLiteral("MESSAGE_ID"), post.id},
+                {QStringLiteral("MESSAGE_BODY"), QStringLiteral("post ") + post.id},
+                {QStringLiteral("SEND_TIME_IN_GMT"), double(post.time)},
+        });
+    }
+    return answer(200, {{QStringLiteral("MessagesCount"), QString::number(page.size())}, {QStringLiteral("Messages"), page}});
+}
+
+ScriptedReply ChannelTestService::deletePosts(const QJsonObject &request)
+{
+    const QStringList ids = text(request, "MessagesID").split(QLatin1Char(','));
+    for (int i = m_posts.size() - 1; i >= 0; --i) {
+        if (ids.contains(m_posts.at(i).id))
+            m_posts.removeAt(i);
+    }
+    return answer(200);
+}
+
+ScriptedReply ChannelTestService::changeRole(const QJsonObject &request)
+{
+    m_roleChanges.append(qMakePair(text(request, "MemberUsername"), text(request, "MemberNewRole")));
+    return answer(200);
+}
