@@ -7,6 +7,23 @@
 #include <QString>
 #include <QStringList>
 
+class ChannelBulkMessageRemovedMessage;
+class ChannelChangeMetadataMessage;
+class ChannelMembershipAddMessage;
+class ChannelMembershipChangeRoleMessage;
+class ChannelMembershipRemoveMessage;
+class ConversationMuteStatusUpdate;
+class DraftMessage;
+class GroupJoinByLinkMessage;
+class GroupLeaveMessage;
+class GroupMetaDataChangedMessage;
+class MessageDeletedMessage;
+class MessageStickerInfo;
+class PollData;
+class SeenMessage;
+class SelfSeenMessage;
+class UpdateConvPinStatusMessage;
+
 // The envelope of every chat event: text, sticker, file, location, poll and every control
 // message, in one-to-one chats, groups, channels and bot chats. The typed members hold
 // the envelope; content parts, control records and any other key ride in the payload
@@ -20,6 +37,10 @@ public:
     Message();
     // A new text message stamped with the server-corrected now; the id is left empty.
     Message(int majorType, const QString &userId, const QString &chatId, const QString &text);
+    // A new poll message stamped with the server-corrected now: "POLL_ID" and the poll as
+    // indented JSON text under "POLL_DATA"; user name and id are left empty
+    // (MessageContent.cpp).
+    Message(int majorType, const QString &userId, const QString &chatId, const PollData &poll);
     Message(const Message &other);
     Message &operator=(const Message &other);
     ~Message() override;
@@ -135,6 +156,76 @@ public:
     static void removeDBOnlyKeys(QJsonObject &json);
     // Removes every key only the stored form may hold: the file path and all "_" keys.
     static void removeLocalKeys(QJsonObject &json);
+
+    // ---- Content access (MessageContent.cpp) ----
+    // Fillers: each turns a control record into a control message (major type 6 and the
+    // record's minor type) with the record's keys in the payload. Those that clear first
+    // leave nothing of the message behind; the others change only what they name.
+    // Cleared first, no id (the messaging layer gives one); chat id the record's
+    // conversation or channel, user id the own name.
+    void setContent(const MessageDeletedMessage &deleted);
+    void setContent(const ChannelBulkMessageRemovedMessage &removed);
+    // Cleared first, no id; addressed to the own name (the user's other devices).
+    void setContent(const DraftMessage &draft);
+    void setContent(const UpdateConvPinStatusMessage &pin);
+    // Cleared first, a new id. Addressed to `chatId`, sent as the record's user.
+    void setContent(const QString &chatId, const ChannelMembershipAddMessage &added);
+    void setContent(const QString &chatId, const ChannelMembershipRemoveMessage &removed);
+    // Cleared first, a new id; addressed to the member, sent as the own name.
+    void setContent(const ChannelMembershipChangeRoleMessage &changed);
+    // Cleared first, a new id; addressed to the channel, sent as the record's user.
+    void setContent(const ChannelChangeMetadataMessage &changed);
+    // To the receipt's chat (also the user name), from the own name, stamped now, a new id.
+    void setContent(const SeenMessage &seen);
+    // To the own name, no id, empty body.
+    void setContent(const SelfSeenMessage &selfSeen);
+    // To the own name; id, body and user id as they were.
+    void setContent(const ConversationMuteStatusUpdate &mute);
+    // To the group, marked as a group control message; id, body and user id as they were.
+    void setContent(const GroupJoinByLinkMessage &joined);
+    void setContent(const GroupMetaDataChangedMessage &changed);
+    void setContent(const GroupLeaveMessage &left);
+
+    // A sticker message from the own name into `chatId`, stamped now, with a new id and an
+    // empty body; not cleared first.
+    void setContent(const QString &chatId, int majorType, const MessageStickerInfo &sticker);
+
+    // Makes this message a new outgoing forward of `source` into `chatId`: copies it,
+    // names its origin (unless it is a forward already, whose first origin stays) and
+    // resets the local state. False for a source that cannot be forwarded (channel
+    // replies and direct messages, control messages, no origin user); the half-made
+    // message is then dropped by the caller.
+    bool prepareForward(const QString &chatId, int majorType, const Message &source);
+    // Makes this message the edit notice of `source`: a copy with no id, an empty body,
+    // the EDIT_MESSAGE types and the edit record (new text, now, the source's id).
+    void prepareEdit(const Message &source, const QString &newText);
+
+    // The text a bubble shows: a bot's "TEXT", nothing for a poll, else the body.
+    QString botText() const;
+    bool hasKeyboardData() const;
+    // "KEYBOARD_DATA" as UTF-8 bytes; empty when absent.
+    QByteArray keyboardData() const;
+    QString forwardMessageId() const;
+    QString forwardUserId() const;
+    // The `ConversationType::Type` of "FORWARD_GROUP_TYPE"; 0 when absent or unknown.
+    int forwardGroupType() const;
+    // A forward group type and both forward ids are set.
+    bool isForwarded() const;
+    void setForwardMessageId(const QString &id);
+    void setForwardUserId(const QString &id);
+    void setForwardGroupType(int type);
+    // "BOT_ID" of a BOT_CHANGE_METADATA message; empty for any other minor type.
+    QString changedBotId() const;
+    // The chat whose history a MESSAGE_DELETED notice concerns, as the chat and group
+    // managers key them; empty for other messages and other conversation types.
+    QString getManagersChatIdForDeletedMessage() const;
+    // A SELF_SEEN probe naming the user's own one-to-one conversation: the messaging
+    // layer's clock calibration, not a read report.
+    bool isTimeSyncMessage() const;
+    // Stamps a time-sync probe with the local clock (no server offset); false, and the
+    // message unchanged, for any other message.
+    bool refreshTimeSyncStamp();
+    // ---- end of content access ----
 
 protected:
     void writeFieldsToJson(QJsonObject &json) const;

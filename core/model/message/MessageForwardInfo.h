@@ -5,6 +5,8 @@
 #include <QMetaType>
 #include <QString>
 
+class Message;
+
 // Where a forwarded message is shown here (chat and message id, from the envelope) and
 // where it came from (the origin's id, the message's id there and the kind of
 // conversation). The chat view asks the core for the origin's details with it.
@@ -12,6 +14,9 @@ class MessageForwardInfo : public AbstractJsonable
 {
 public:
     MessageForwardInfo() = default;
+    // The origin of a forwarded message, shown here under its chat and id; empty for a
+    // message that is not a forward (MessageContent.cpp).
+    explicit MessageForwardInfo(const Message &message);
     MessageForwardInfo(const MessageForwardInfo &other) = default;
     MessageForwardInfo &operator=(const MessageForwardInfo &other) = default;
     ~MessageForwardInfo() override = default;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class Message;
+
 // The sticker a STICKER message shows: package, sticker and package version, plus the
 // sender's user id, kept locally for the sticker server's image request.
 class MessageStickerInfo
@@ -12,6 +14,9 @@ class MessageStickerInfo
 public:
     MessageStickerInfo() = default;
     explicit MessageStickerInfo(const QJsonObject &json);
+    // The sticker of a STICKER message, its sender the message's user id; empty for any
+    // other minor type (MessageContent.cpp).
+    explicit MessageStickerInfo(const Message &message);
 
     QString stickerId() const { return m_stickerId; }
     void setStickerId(const QString &id) { m_stickerId = id; }

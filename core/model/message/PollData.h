@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class Message;
+
 namespace PollType {
 enum Type {
     None = 0,
@@ -55,6 +57,9 @@ class PollData
 public:
     PollData() = default;
     explicit PollData(const QJsonObject &json);
+    // The poll of a POLL message, carried as an object or as its JSON text; the empty
+    // poll for any other minor type or text that does not parse (MessageContent.cpp).
+    explicit PollData(const Message &message);
     // A new poll of the type word with one answer per text, ids "1", "2", ... in order;
     // an unknown type word gives a poll that is none.
     PollData(const QString &typeWord, const QString &question, const QStringList &answers);

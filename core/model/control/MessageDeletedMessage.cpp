@@ -1,0 +1,64 @@
+#include "model/control/MessageDeletedMessage.h"
+
+#include "model/control/ControlJson.h"
+#include "model/message/MessageKeys.h"
+#include "model/message/Message.h"
+#include "model/message/MessageMinorType.h"
+
+namespace {
+const QString DeleteInReceiverKey = QStringLiteral("DELETE_IN_RECEIVER");
+const QString DeleteTimestampKey = QStringLiteral("DELETE_TIMESTAMP");
+const QString TrueWord = QStringLiteral("TRUE");
+const QString FalseWord = QStringLiteral("FALSE");
+}
+
+MessageDeletedMessage::MessageDeletedMessage(const Message &message)
+{
+    ControlJson::readFromMessage(*this, message, MessageMinorType::MessageDeleted);
+}
+
+void MessageDeletedMessage::clear()
+{
+    clearConversation();
+    m_messageIds.clear();
+    m_deleteInReceiver = false;
+    m_deleteTimestamp = 0;
+}
+
+bool MessageDeletedMessage::isEmpty() const
+{
+    return conversationIsEmpty() || m_messageIds.isEmpty();
+}
+
+QJsonObject MessageDeletedMessage::toJson() const
+{
+    QJsonObject json = conversationJson();
+    json.insert(MessageKeys::kMessageIds, ControlJson::joinIdSet(m_messageIds, true));
+    json.insert(DeleteInReceiverKey, m_deleteInReceiver ? TrueWord : FalseWord);
+    json.insert(DeleteTimestampKey, ControlJson::numberText(m_deleteTimestamp));
+    return json;
+}
+
+bool MessageDeletedMessage::fromJson(const QJsonObject &json)
+{
+    readConversation(json);
+    setMessageIds(json);
+    setDeleteInReceiver(json);
+    setDeleteTimestamp(json);
+    return !isEmpty();
+}
+
+void MessageDeletedMessage::setMessageIds(const QJsonObject &json)
+{
+    m_messageIds = ControlJson::readIdSet(json, MessageKeys::kMessageIds);
+}
+
+void MessageDeletedMessage::setDeleteInReceiver(const QJsonObject &json)
+{
+    m_deleteInReceiver = ControlJson::readWord(json, DeleteInReceiverKey, TrueWord);
+}
+
+void MessageDeletedMessage::setDeleteTimestamp(const QJsonObject &json)
+{
+    m_deleteTimestamp = ControlJson::readNumber(json, DeleteTimestampKey);
+}
