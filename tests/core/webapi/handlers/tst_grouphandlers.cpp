@@ -1,5 +1,5 @@
 #include "ArchiveFixtures.h"
-#include "RequestLog.h"
+#include "HandlerRig.h"
 
 #include "model/entity/MemberRole.h"
 #include "runtime/ServerTime.h"
@@ -40,15 +40,11 @@ QJsonObject membersReply(const QJsonValue &members)
 }
 
 // The group handler with what it sends and what it tells the group manager, as text.
-struct GroupRig
+struct GroupRig : HandlerRig<GroupApiHandler>
 {
-    GroupApiHandler handler;
-    RequestLog requests{&handler};
-    QStringList heard;
-
     GroupRig()
     {
-        auto hear = [this](const QString &line) { heard << line; };
+        auto hear = [this](const QString &line) { this->hear(line); };
         QObject::connect(&handler, &GroupApiHandler::groupDataReceived,
                          [=](GroupInfo info) { hear("data " + info.groupJID()); });
         QObject::connect(&handler, &GroupApiHandler::groupDataToAddReceived,
@@ -102,28 +98,13 @@ struct GroupRig
             QFAIL(qPrintable("unknown step " + line));
     }
 
-    // As the group manager hands outcomes down: every result, and the reply on success.
-    void answer(ApiProcedure::Type procedure, int outcome, const QJsonObject &reply = {})
-    {
-        if (outcome == 200)
-            handler.processReply(procedure, reply);
-        handler.result(procedure, outcome);
-    }
 
-    // Steps separated by ";": an ask (above), "ok 63" (an empty reply of procedure 63) or
-    // "fail 63" (procedure 63 failed with 500).
+    // Steps: an ask (above), "ok 63" (an empty reply) or "fail 63".
     void play(const QString &script)
     {
-        for (const QString &raw : script.split(';', Qt::SkipEmptyParts)) {
-            const QString step = raw.trimmed();
-            const auto procedure = ApiProcedure::Type(step.section(' ', 1, 1).toInt());
-            if (step.startsWith("ok "))
-                answer(procedure, 200);
-            else if (step.startsWith("fail "))
-                answer(procedure, 500);
-            else
-                ask(step);
-        }
+        HandlerRig::play(
+            script, [this](const QString &step) { ask(step); },
+            [](int, const QString &) { return QJsonObject(); });
     }
 };
 
