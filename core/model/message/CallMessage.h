@@ -4,12 +4,17 @@
 
 #include <QString>
 
+class Message;
+
 // The record of a CALL message: who called whom and how long they talked (0 when the call
 // was not answered).
 class CallMessage : public AbstractJsonable
 {
 public:
     CallMessage() { clear(); }
+    // The call of a CALL message; empty for call requests, missed calls and every other
+    // minor type (MessageContent.cpp).
+    explicit CallMessage(const Message &message);
     ~CallMessage() override = default;
 
     void clear() override;

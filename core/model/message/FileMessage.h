@@ -8,6 +8,8 @@
 
 class VideoFileInfo;
 
+class Message;
+
 // The file part of a FILE message: a picture, video, GIF, recorded voice message or any
 // other file. The local path of the file being sent or of the downloaded copy exists only
 // in the stored form. URLs are handed out through the file-server host rewrite.
@@ -19,6 +21,9 @@ class FileMessage
 {
 public:
     FileMessage() = default;
+    // The file part of a FILE message with its local path; empty for any other minor
+    // type (MessageContent.cpp).
+    explicit FileMessage(const Message &message);
     FileMessage(const FileMessage &other);
     FileMessage &operator=(const FileMessage &other);
     ~FileMessage() = default;

@@ -14,9 +14,11 @@ class ChannelMembershipChangeRoleMessage;
 class ChannelMembershipRemoveMessage;
 class ConversationMuteStatusUpdate;
 class DraftMessage;
+class FileMessage;
 class GroupJoinByLinkMessage;
 class GroupLeaveMessage;
 class GroupMetaDataChangedMessage;
+class LocationMessage;
 class MessageDeletedMessage;
 class MessageStickerInfo;
 class PollData;
@@ -190,6 +192,9 @@ public:
     // empty body; not cleared first.
     void setContent(const QString &chatId, int majorType, const MessageStickerInfo &sticker);
 
+    // Merges the file part's stored form (local path included) into the payload.
+    void setFileInfo(const FileMessage &file);
+
     // Makes this message a new outgoing forward of `source` into `chatId`: copies it,
     // names its origin (unless it is a forward already, whose first origin stays) and
     // resets the local state. False for a source that cannot be forwarded (channel
@@ -214,6 +219,8 @@ public:
     void setForwardMessageId(const QString &id);
     void setForwardUserId(const QString &id);
     void setForwardGroupType(int type);
+    // The position of a LOCATION message; empty for any other minor type.
+    LocationMessage location() const;
     // "BOT_ID" of a BOT_CHANGE_METADATA message; empty for any other minor type.
     QString changedBotId() const;
     // The chat whose history a MESSAGE_DELETED notice concerns, as the chat and group

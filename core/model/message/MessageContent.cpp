@@ -19,6 +19,9 @@
 #include "model/control/UpdateConvPinStatusMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "model/message/BotAddress.h"
+#include "model/message/CallMessage.h"
+#include "model/message/FileMessage.h"
+#include "model/message/LocationMessage.h"
 #include "model/message/MessageForwardInfo.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/MessageStickerInfo.h"
@@ -119,6 +122,28 @@ const ForwardOrigin *forwardOrigin(int majorType)
 
 // Readers of content parts
 
+FileMessage::FileMessage(const Message &message)
+{
+    if (message.minorType() == MessageMinorType::File)
+        fromDBJson(message.jsonObject());
+}
+
+CallMessage::CallMessage(const Message &message)
+    : CallMessage()
+{
+    // A record that fails to read keeps what it read.
+    if (message.isCall())
+        fromJson(message.jsonObject());
+}
+
+LocationMessage Message::location() const
+{
+    LocationMessage location;
+    if (minorType() == MessageMinorType::Location)
+        location.fromJson(jsonObject());
+    return location;
+}
+
 PollData::PollData(const Message &message)
 {
     if (message.minorType() != MessageMinorType::Poll)
@@ -175,6 +200,11 @@ void Message::setContent(const QString &chatId, int majorType, const MessageStic
     generateMessageId();
     setSendTimeToNow();
     mergeJsonObject(sticker.toJson());
+}
+
+void Message::setFileInfo(const FileMessage &file)
+{
+    mergeJsonObject(file.toDBJson());
 }
 
 // Fillers

@@ -13,6 +13,9 @@
 #include "model/entity/MemberRole.h"
 #include "model/message/BotAddress.h"
 #include "model/message/Message.h"
+#include "model/message/CallMessage.h"
+#include "model/message/FileMessage.h"
+#include "model/message/LocationMessage.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageForwardInfo.h"
 #include "model/message/MessageStickerInfo.h"
@@ -116,6 +119,7 @@ private slots:
     void pollTravelsAsObjectOrText();
     void stickerBuilderReadsBack();
     void forwardInfoReadsOnlyForwards();
+    void contentPartReadersTakeOnlyTheirMinorType();
 };
 
 void tst_Content::initTestCase()
@@ -607,6 +611,39 @@ void tst_Content::forwardInfoReadsOnlyForwards()
     QCOMPARE(info.forwardUserId(), QStringLiteral("ali"));
     QCOMPARE(info.forwardMessageId(), QStringLiteral("src"));
     QCOMPARE(info.forwardGroupType(), int(ConversationType::User));
+}
+
+void tst_Content::contentPartReadersTakeOnlyTheirMinorType()
+{
+    FileMessage file;
+    file.setFileType(MessageFileType::Image);
+    file.setFileId(QStringLiteral("f1"));
+    file.setFilePath(QStringLiteral("/tmp/a.png"));
+    LocationMessage location;
+    location.setLatitude(35.7);
+    location.setLongitude(51.4);
+    CallMessage call;
+    call.setCaller(QStringLiteral("ali"));
+    call.setCallee(OwnName);
+    call.setDuration(30);
+
+    Message message(MessageMajorType::SimpleChat, OwnName, QStringLiteral("ali"), QString());
+    message.setFileInfo(file);
+    message.mergeJsonObject(location.toJson());
+    message.mergeJsonObject(call.toJson());
+    QCOMPARE(message.jsonObject().value(QStringLiteral("FILE_LOCAL_PATH")).toString(), QStringLiteral("/tmp/a.png"));
+
+    for (int minor = 0; minor <= 44; ++minor) {
+        message.setMinorType(minor);
+        const QByteArray where = QByteArray::number(minor);
+        QCOMPARE(FileMessage(message).isEmpty(), minor != MessageMinorType::File);
+        QCOMPARE(message.location().isEmpty(), minor != MessageMinorType::Location);
+        QVERIFY2(CallMessage(message).isEmpty() == (minor != MessageMinorType::Call), where.constData());
+    }
+    message.setMinorType(MessageMinorType::File);
+    QCOMPARE(FileMessage(message).toDBJson(), file.toDBJson());
+    message.setMinorType(MessageMinorType::Call);
+    QCOMPARE(CallMessage(message).toJson(), call.toJson());
 }
 
 QTEST_GUILESS_MAIN(tst_Content)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/FileServerHostTable.h"
+#include "support/JsonEdit.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -20,14 +21,7 @@ inline QString rewrittenUrl(const QString &path)
             + path;
 }
 
-// The object with key set to value; an undefined value leaves the key out.
-inline QJsonObject withValue(QJsonObject json, const QString &key, const QJsonValue &value)
-{
-    json.remove(key);
-    if (!value.isUndefined())
-        json.insert(key, value);
-    return json;
-}
+using TestSupport::withValue;
 
 // While it lives, no built-in host is rewritten: getters then show what a record holds.
 class StoredUrlView

@@ -4,20 +4,9 @@
 #include "model/entity/Contact.h"
 #include "model/entity/EntityMetaTypes.h"
 
-#include <QThread>
+#include "support/MetaTypeSupport.h"
+
 #include <QtTest>
-
-namespace {
-
-// Emits a record from a worker thread into a queued connection.
-class Sender : public QObject
-{
-    Q_OBJECT
-signals:
-    void sent(const QVariant &value);
-};
-
-} // namespace
 
 class tst_EntityMetaTypes : public QObject
 {
@@ -49,12 +38,7 @@ void tst_EntityMetaTypes::registeredUnderClassName_data()
 void tst_EntityMetaTypes::registeredUnderClassName()
 {
     QFETCH(QString, name);
-    const int id = QMetaType::type(name.toLatin1());
-    QVERIFY2(id != QMetaType::UnknownType, qPrintable(name));
-    QCOMPARE(QString::fromLatin1(QMetaType::typeName(id)), name);
-    void *made = QMetaType::create(id);
-    QVERIFY(made);
-    QMetaType::destroy(id, made);
+    QVERIFY2(TestSupport::isRegisteredAs(name), qPrintable(name));
 }
 
 void tst_EntityMetaTypes::recordCrossesThreadsAsCopy()
@@ -64,21 +48,9 @@ void tst_EntityMetaTypes::recordCrossesThreadsAsCopy()
     bot.setId("b1");
     bot.setKeyboard(CustomKeyboard::startBotKeyboard());
 
-    QThread worker;
-    Sender sender;
-    sender.moveToThread(&worker);
-    QList<QVariant> received;
-    connect(&sender, &Sender::sent, this, [&received](const QVariant &value) {
-        received.append(value);
-    }, Qt::QueuedConnection);
-    worker.start();
-    QMetaObject::invokeMethod(&sender, [&] {
-        emit sender.sent(QVariant::fromValue(contact));
-        emit sender.sent(QVariant::fromValue(bot));
-    });
-    QTRY_COMPARE(received.size(), 2);
-    worker.quit();
-    worker.wait();
+    const QList<QVariant> received = TestSupport::sendAcrossThreads(
+        {QVariant::fromValue(contact), QVariant::fromValue(bot)});
+    QCOMPARE(received.size(), 2);
 
     QCOMPARE(received.at(0).value<Contact>().firstName(), QString("Ali"));
     QVERIFY(received.at(1).value<BotData>().keyboard().hasStartBotKey());
