@@ -3,6 +3,7 @@
 #include "model/conversation/ConversationType.h"
 #include "model/entity/CustomKeyboard.h"
 #include "model/message/BotAddress.h"
+#include "model/message/MessageEnums.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/handlers/BotArchiveApiHandler.h"
 #include "webapi/handlers/BotDataAndAddApiHandler.h"
@@ -51,9 +52,12 @@ void BotApiHandler::startBotDataAndAdd(const QString &botId)
     botDataAndAddApiHandler->startApiRequest(botId);
 }
 
-void BotApiHandler::startBotArchive(const QString &botId, const QString &messageId, int count)
+void BotApiHandler::startBotArchive(const MessageRequest &request)
 {
-    botArchiveApiHandler->startApiRequest(ArchiveCall(botId, messageId, count));
+    if (request.type() != MessageMajorType::Bot)
+        return;
+    botArchiveApiHandler->startApiRequest(
+        ArchiveCall(request.conversationId(), request.fromMessageId(), request.count()));
 }
 
 void BotApiHandler::clearArchiveReplacements()

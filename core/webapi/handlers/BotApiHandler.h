@@ -1,6 +1,7 @@
 #pragma once
 
 #include "managers/Command.h"
+#include "model/conversation/MessageRequest.h"
 #include "model/entity/BotData.h"
 #include "model/message/MessageForwardInfo.h"
 #include "webapi/handlers/ApiStarterBase.h"
@@ -27,9 +28,9 @@ public:
 
     void startBotData(const QString &botId);
     void startBotDataAndAdd(const QString &botId);
-    // `count` messages of the bot chat `botId` older than `messageId` (the newest when
-    // empty).
-    void startBotArchive(const QString &botId, const QString &messageId, int count);
+    // A page of a bot chat: `count` messages older than the request's starting message
+    // (the newest when empty). Requests for other kinds of chat are ignored.
+    void startBotArchive(const MessageRequest &request);
     // Forgets the recorded tops of the bot chats' histories (the chat client connected).
     void clearArchiveReplacements();
     // One request per call, answered as `CMD_BotOpenProfile` without the bot's keyboard.

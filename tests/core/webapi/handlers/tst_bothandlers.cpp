@@ -48,7 +48,7 @@ struct BotRig : HandlerRig<BotApiHandler>
         });
     }
 
-    // "data b1", "add b1", "archive b1 m7 30", "profile b1", "fwd c1/m1 b1 [type]" (a
+    // "data b1", "add b1", "archive b1 m7 30 [major type, 7 by default]", "profile b1", "fwd c1/m1 b1 [type]" (a
     // message m1 of chat c1 forwarded from b1; the origin kind defaults to a bot).
     void ask(const QString &line)
     {
@@ -60,7 +60,8 @@ struct BotRig : HandlerRig<BotApiHandler>
         else if (verb == "add")
             handler.startBotDataAndAdd(word(1));
         else if (verb == "archive")
-            handler.startBotArchive(word(1), word(2), w.value(3).toInt());
+            handler.startBotArchive(MessageRequest(word(1), word(2), w.value(3).toInt(),
+                                                   w.value(4, "7").toInt()));
         else if (verb == "profile")
             handler.startBotOpenProfile(word(1));
         else if (verb == "fwd") {
@@ -132,6 +133,8 @@ void tst_BotHandlers::conversation_data()
                                      << Lines{"add b1"};
     QTest::newRow("archive keeps the count as a number")
         << "archive b1 m7 30" << Lines{R"(69 Count=30 MessageId="m7" UserId="b1")"} << Lines{};
+    QTest::newRow("archive of a chat that is not a bot's sends nothing")
+        << "archive u1 m7 30 1; archive g1 m7 30 2" << Lines{} << Lines{};
     QTest::newRow("archive failure names the call")
         << "archive b1 m7 30; fail 69" << Lines{R"(69 Count=30 MessageId="m7" UserId="b1")"}
         << Lines{"archive failed b1 m7 30"};
