@@ -45,6 +45,11 @@ public:
     QJsonObject packet() const { return m_packet; }
     void setPacket(const QJsonObject &packet) { m_packet = packet; }
 
+    // Restarts the server ordered (result code 314) so far; bounded so that a server
+    // stuck on 314 cannot make the client resend without end.
+    int restarts() const { return m_restarts; }
+    void incrementRestarts() { ++m_restarts; }
+
     // The procedure's display name, for diagnostics.
     QString typeName() const;
 
@@ -54,6 +59,7 @@ private:
     bool m_timedOut = false;
     int m_tries = 0;
     QJsonObject m_packet;
+    int m_restarts = 0;
 };
 
 Q_DECLARE_METATYPE(ProcedureInput)

@@ -1,0 +1,195 @@
+#include "network/NetworkHandlerBase.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+NetworkHandlerBase::NetworkHandlerBase(QObject *parent)
+    : QObject(parent)
+{
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, &NetworkHandlerBase::requestTimedout);
+    setTimeout(kDefaultTimeoutMs);
+}
+
+void NetworkHandlerBase::setBaseUrl(const QString &baseUrl)
+{
+    m_baseUrl = baseUrl;
+}
+
+QString NetworkHandlerBase::baseUrl() const
+{
+    return m_baseUrl;
+}
+
+void NetworkHandlerBase::setTimeout(int milliseconds)
+{
+    m_timeoutInterval = milliseconds;
+}
+
+int NetworkHandlerBase::timeoutInterval() const
+{
+    return m_timeoutInterval;
+}
+
+void NetworkHandlerBase::postRequest(const QString &path, const QByteArray &data)
+{
+    post(resolve(path), data);
+}
+
+void NetworkHandlerBase::getRequest(const QString &path)
+{
+    get(resolve(path));
+}
+
+void NetworkHandlerBase::postJsonRequest(const QString &path, const QJsonValue &value)
+{
+    QByteArray body;
+    if (value.isObject())
+        body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    else if (value.isArray())
+        body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    post(resolve(path), body);
+}
+
+void NetworkHandlerBase::post(const QUrl &url, const QByteArray &data)
+{
+    send(url, data, true);
+}
+
+void NetworkHandlerBase::get(const QUrl &url)
+{
+    send(url, QByteArray(), false);
+}
+
+QUrl NetworkHandlerBase::resolve(const QString &path) const
+{
+    return QUrl(m_baseUrl + path, QUrl::TolerantMode);
+}
+
+void NetworkHandlerBase::send(const QUrl &url, const QByteArray &data, bool isPost)
+{
+    QNetworkRequest request(url);
+    setHeaders(request);
+    setSslConfiguration(request);
+    initialize();
+    networkReply = isPost ? networkAccessManager->post(request, data)
+                          : networkAccessManager->get(request);
+    connect(networkReply, &QNetworkReply::errorOccurred, this, &NetworkHandlerBase::requestError);
+    connect(networkReply, &QNetworkReply::finished, this, &NetworkHandlerBase::finished);
+    if (isPost)
+        connect(networkReply, &QNetworkReply::uploadProgress, this,
+                &NetworkHandlerBase::uploadProgress);
+}
+
+void NetworkHandlerBase::initialize()
+{
+    abortRequest();
+    networkAccessManager = new QNetworkAccessManager(this);
+    connect(networkAccessManager, &QNetworkAccessManager::sslErrors, this,
+            &NetworkHandlerBase::sslErrors);
+    connect(networkAccessManager, &QNetworkAccessManager::encrypted, this,
+            &NetworkHandlerBase::socketEncrypted);
+    timer.start(m_timeoutInterval);
+}
+
+void NetworkHandlerBase::setHeaders(QNetworkRequest &)
+{
+}
+
+void NetworkHandlerBase::setSslConfiguration(QNetworkRequest &)
+{
+}
+
+bool NetworkHandlerBase::checkCertificate(QNetworkReply *)
+{
+    return true;
+}
+
+void NetworkHandlerBase::switchSslConfigType()
+{
+}
+
+void NetworkHandlerBase::abortRequest()
+{
+    timer.stop();
+    if (networkReply) {
+        networkReply->blockSignals(true);
+        networkReply->disconnect();
+    }
+    if (networkAccessManager) {
+        networkAccessManager->blockSignals(true);
+        networkAccessManager->disconnect();
+    }
+    if (networkReply) {
+        // A reply that already failed is over; aborting it again only upsets Qt.
+        if (networkReply->error() == QNetworkReply::NoError)
+            networkReply->abort();
+        networkReply->deleteLater();
+        networkReply.clear();
+    }
+    if (networkAccessManager) {
+        networkAccessManager->deleteLater();
+        networkAccessManager.clear();
+    }
+}
+
+bool NetworkHandlerBase::isRunning() const
+{
+    return !networkReply.isNull();
+}
+
+QSslCertificate NetworkHandlerBase::loadCertificate(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSslCertificate();
+    const QList<QSslCertificate> certificates = QSslCertificate::fromDevice(&file, QSsl::Der);
+    return certificates.size() == 1 ? certificates.first() : QSslCertificate();
+}
+
+// Every outcome ends the request first, so the owner may start the next one from its slot.
+void NetworkHandlerBase::failWith(void (NetworkHandlerBase::*signal)())
+{
+    abortRequest();
+    (this->*signal)();
+}
+
+void NetworkHandlerBase::requestTimedout()
+{
+    failWith(&NetworkHandlerBase::timeout);
+}
+
+void NetworkHandlerBase::requestError(QNetworkReply::NetworkError)
+{
+    failWith(&NetworkHandlerBase::error);
+}
+
+void NetworkHandlerBase::finished()
+{
+    if (!networkReply)
+        return;
+    if (networkReply->bytesAvailable() <= 0) {
+        failWith(&NetworkHandlerBase::error);
+        return;
+    }
+    const QByteArray content = networkReply->readAll();
+    abortRequest();
+    emit replyReady(content);
+}
+
+void NetworkHandlerBase::sslErrors(QNetworkReply *, const QList<QSslError> &)
+{
+    // TLS errors are never ignored: the request fails.
+    switchSslConfigType();
+    failWith(&NetworkHandlerBase::error);
+}
+
+void NetworkHandlerBase::socketEncrypted(QNetworkReply *reply)
+{
+    if (!checkCertificate(reply))
+        failWith(&NetworkHandlerBase::error);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// Makes one HTTP(S) request at a time and answers it with exactly one of replyReady,
+// error or timeout. Never retries and never reads the body: its owner (a request
+// controller, an upload job, the sticker client) decides. Lives on its owner's thread.
+// Subclasses change the headers, the TLS configuration and the server certificate check.
+class NetworkHandlerBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultTimeoutMs = 20000;
+
+    explicit NetworkHandlerBase(QObject *parent = nullptr);
+
+    // Prefix of the paths given to postRequest, getRequest and postJsonRequest.
+    void setBaseUrl(const QString &baseUrl);
+    QString baseUrl() const;
+    // How long a request may take from its start, in milliseconds.
+    void setTimeout(int milliseconds);
+    int timeoutInterval() const;
+
+    // Each drops a request still running, without a signal, and starts the new one.
+    void postRequest(const QString &path, const QByteArray &data);
+    void getRequest(const QString &path);
+    // Posts the compact JSON of an object or array; any other value posts an empty body.
+    void postJsonRequest(const QString &path, const QJsonValue &value);
+    void post(const QUrl &url, const QByteArray &data);
+    void get(const QUrl &url);
+
+    // Drops the running request without any signal.
+    void abortRequest();
+    bool isRunning() const;
+
+    // The one certificate a DER file holds; null when it does not open or holds another count.
+    static QSslCertificate loadCertificate(const QString &path);
+
+    // Hooks, in the order a request meets them.
+    virtual void initialize();
+    virtual void setHeaders(QNetworkRequest &request);
+    virtual void setSslConfiguration(QNetworkRequest &request);
+    // Judges the server certificate once the connection is encrypted.
+    virtual bool checkCertificate(QNetworkReply *reply);
+    // Called on any TLS error, before the request fails.
+    virtual void switchSslConfigType();
+
+signals:
+    void replyReady(QByteArray content);
+    void error();
+    void timeout();
+    void uploadProgress(qint64 data, qint64 total);
+
+public slots:
+    void requestTimedout();
+    void requestError(QNetworkReply::NetworkError err);
+    void finished();
+    void sslErrors(QNetworkReply *nr, const QList<QSslError> &sslEs);
+    void socketEncrypted(QNetworkReply *reply);
+
+private:
+    void send(const QUrl &url, const QByteArray &data, bool isPost);
+    QUrl resolve(const QString &path) const;
+    void failWith(void (NetworkHandlerBase::*signal)());
+
+    QString m_baseUrl;
+    QPointer<QNetworkAccessManager> networkAccessManager;
+    QPointer<QNetworkReply> networkReply;
+    QTimer timer;
+    int m_timeoutInterval = kDefaultTimeoutMs;
+};

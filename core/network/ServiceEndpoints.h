@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the client finds the service's servers: the built-in base URLs and pinned
+// certificate files, unless the environment names others (the local test server, a
+// staging server). The one place these overrides are read; safe from any thread.
+//
+//   KELVANI_WEBAPI_URL       base URL of the web API
+//   KELVANI_STICKER_URL      base URL of the sticker server
+//   KELVANI_PINNED_CERTS     DER files of the current pinned set, pinned certificate first,
+//                            separated by ':'
+//   KELVANI_PINNED_CERTS_OLD the same for the fallback set
+namespace ServiceEndpoints {
+
+enum class CertificateSet { Current = 0, Fallback = 1 };
+
+QString webApiBaseUrl();
+QString stickerBaseUrl();
+// The certificate files of a set in CA-list order; the first is the pinned one.
+QStringList pinnedCertificateFiles(CertificateSet set);
+
+} // namespace ServiceEndpoints

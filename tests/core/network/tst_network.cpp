@@ -1,0 +1,302 @@
+#include "NetworkTestKit.h"
+
+#include "network/KelvaniNetworkHandler.h"
+#include "network/NetworkHandler.h"
+#include "network/NetworkHandlerBase.h"
+#include "network/UploadNetworkHandler.h"
+#include "runtime/DeviceInfoProvider.h"
+#include "testserver/TestHttpServer.h"
+#include "testserver/TestPki.h"
+
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QtTest>
+
+namespace {
+
+const QString kCurrentRoot = QStringLiteral("current-root");
+const QString kFallbackRoot = QStringLiteral("fallback-root");
+const QString kPinnedCurrent = QStringLiteral("pinned-current");
+const QString kPinnedFallback = QStringLiteral("pinned-fallback");
+const QString kSameIssuerOther = QStringLiteral("same-issuer-other");
+
+TestPki::Identity identity(const QString &name)
+{
+    const bool fallback = name == kPinnedFallback;
+    return TestPki::instance().server(name, fallback ? kFallbackRoot : kCurrentRoot);
+}
+
+} // namespace
+
+class tst_Network : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void outcomes_data();
+    void outcomes();
+    void secondRequestDropsTheFirst();
+    void jsonBodies_data();
+    void jsonBodies();
+
+    void serviceHeaders();
+    void uploadHeaders_data();
+    void uploadHeaders();
+
+    void pinnedSetOnTheRequest_data();
+    void pinnedSetOnTheRequest();
+    void pinning_data();
+    void pinning();
+    void unreadablePinnedFileRefusesEverything();
+};
+
+void tst_Network::initTestCase()
+{
+    for (const QString &name : {kPinnedCurrent, kPinnedFallback, kSameIssuerOther})
+        QVERIFY2(!identity(name).isNull(), qPrintable(TestPki::instance().lastError()));
+    TestPki &pki = TestPki::instance();
+    qputenv("KELVANI_PINNED_CERTS", QStringList{identity(kPinnedCurrent).derPath,
+                                                pki.authority(kCurrentRoot).derPath}
+                                            .join(QDir::listSeparator()).toUtf8());
+    qputenv("KELVANI_PINNED_CERTS_OLD", QStringList{identity(kPinnedFallback).derPath,
+                                                    pki.authority(kFallbackRoot).derPath}
+                                                .join(QDir::listSeparator()).toUtf8());
+}
+
+void tst_Network::init()
+{
+    KelvaniNetworkHandler::resetSslConfigTypeForTesting();
+}
+
+void tst_Network::outcomes_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("a body is delivered whole") << ScriptedReply::raw("{\"ResultCode\":200}")
+                                               << "reply" << QByteArray("{\"ResultCode\":200}");
+    QTest::newRow("an empty body is an error") << ScriptedReply::raw("") << "error" << QByteArray();
+    QTest::newRow("404 is an error, its body withheld") << ScriptedReply::raw("gone", 404)
+                                                        << "error" << QByteArray();
+    QTest::newRow("500 is an error") << ScriptedReply::raw("{}", 500) << "error" << QByteArray();
+    QTest::newRow("a dropped connection is an error") << ScriptedReply::drop() << "error"
+                                                      << QByteArray();
+    QTest::newRow("silence is a timeout") << ScriptedReply::silence() << "timeout" << QByteArray();
+    QTest::newRow("an answer after the time-out is a timeout")
+            << ScriptedReply::raw("late").delayed(800) << "timeout" << QByteArray();
+}
+
+void tst_Network::outcomes()
+{
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, outcome);
+    QFETCH(QByteArray, body);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/p/", reply);
+    NetworkHandlerBase handler;
+    handler.setBaseUrl(server.baseUrl());
+    handler.setTimeout(400);
+    OutcomeWatch watch(&handler);
+    handler.postRequest(QStringLiteral("p/"), "x");
+    QCOMPARE(watch.wait(), outcome);
+    QCOMPARE(watch.body(), body);
+    QVERIFY(!handler.isRunning());
+}
+
+void tst_Network::secondRequestDropsTheFirst()
+{
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/slow/", ScriptedReply::raw("first").delayed(300));
+    server.setRoute("/fast/", ScriptedReply::raw("second").delayed(100));
+    NetworkHandlerBase handler;
+    handler.setBaseUrl(server.baseUrl());
+    OutcomeWatch watch(&handler);
+    handler.postRequest(QStringLiteral("slow/"), "1");
+    QVERIFY(server.waitForRequests(1));
+    handler.getRequest(QStringLiteral("fast/"));
+    QCOMPARE(watch.wait(), QStringLiteral("reply"));
+    QCOMPARE(watch.body(), QByteArray("second"));
+    QTest::qWait(400);
+    QCOMPARE(watch.wait(1), QStringLiteral("reply"));
+}
+
+void tst_Network::jsonBodies_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("object, compact") << QJsonValue(QJsonObject{{"b", 1}, {"a", "x"}})
+                                     << QByteArray("{\"a\":\"x\",\"b\":1}");
+    QTest::newRow("array") << QJsonValue(QJsonArray{1, "2"}) << QByteArray("[1,\"2\"]");
+    QTest::newRow("a string posts nothing") << QJsonValue("text") << QByteArray();
+    QTest::newRow("a number posts nothing") << QJsonValue(12) << QByteArray();
+}
+
+void tst_Network::jsonBodies()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(QByteArray, body);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/j/", ScriptedReply::raw("ok"));
+    NetworkHandlerBase handler;
+    handler.setBaseUrl(server.baseUrl());
+    OutcomeWatch watch(&handler);
+    handler.postJsonRequest(QStringLiteral("j/"), value);
+    QCOMPARE(watch.wait(), QStringLiteral("reply"));
+    QCOMPARE(server.requests().value(0).method, QByteArray("POST"));
+    QCOMPARE(server.requests().value(0).body, body);
+}
+
+void tst_Network::serviceHeaders()
+{
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/salam/", ScriptedReply::raw("{}"));
+    NetworkHandler handler;
+    // Plain TCP: the pinned trust has nothing to judge here.
+    handler.setBaseUrl(server.baseUrl());
+    OutcomeWatch watch(&handler);
+    handler.postRequest(QStringLiteral("salam/"), "{\"a\":1}");
+    QCOMPARE(watch.wait(), QStringLiteral("reply"));
+    const RecordedRequest sent = server.requests().value(0);
+    QCOMPARE(sent.header("User-Agent"), DeviceInfoProvider::userAgent().toUtf8());
+    QCOMPARE(sent.header("Content-Type"), QByteArray("JSON"));
+    QCOMPARE(sent.headerCount("Content-Length"), 1);
+    QCOMPARE(sent.header("Content-Length"), QByteArray("7"));
+}
+
+void tst_Network::uploadHeaders_data()
+{
+    QTest::addColumn<bool>("status");
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<bool>("uploadHeaders");
+    QTest::newRow("a chunk carries offset, one length, type and agent")
+            << false << QByteArray(1000, 'c') << QByteArray("POST") << true;
+    QTest::newRow("an empty chunk carries none of them")
+            << false << QByteArray() << QByteArray("POST") << false;
+    QTest::newRow("a status request carries none of them")
+            << true << QByteArray() << QByteArray("GET") << false;
+}
+
+void tst_Network::uploadHeaders()
+{
+    QFETCH(bool, status);
+    QFETCH(QByteArray, chunk);
+    QFETCH(QByteArray, method);
+    QFETCH(bool, uploadHeaders);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/u/", ScriptedReply::raw("{}"));
+    UploadNetworkHandler handler;
+    OutcomeWatch watch(&handler);
+    const QUrl url(server.baseUrl() + QStringLiteral("u/"));
+    if (status)
+        handler.requestStatus(url);
+    else
+        handler.postChunk(url, 400000, chunk);
+    QCOMPARE(watch.wait(), QStringLiteral("reply"));
+    const RecordedRequest sent = server.requests().value(0);
+    QCOMPARE(sent.method, method);
+    QCOMPARE(sent.body, chunk);
+    QCOMPARE(sent.header("Upload-Offset"), uploadHeaders ? QByteArray("400000") : QByteArray());
+    QCOMPARE(sent.headerCount("Content-Length"), method == "POST" ? 1 : 0);
+    QCOMPARE(sent.header("Content-Type"), uploadHeaders ? QByteArray("text/plain") : QByteArray());
+    // Without ours, Qt puts its own generic agent on the request.
+    QCOMPARE(sent.header("User-Agent") == DeviceInfoProvider::userAgent().toUtf8(), uploadHeaders);
+}
+
+void tst_Network::pinnedSetOnTheRequest_data()
+{
+    QTest::addColumn<bool>("fallenBack");
+    QTest::addColumn<QString>("pinned");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("at start-up the current set, depth 4") << false << kPinnedCurrent << kCurrentRoot << 4;
+    QTest::newRow("after a TLS error the fallback set, depth 3") << true << kPinnedFallback << kFallbackRoot << 3;
+}
+
+void tst_Network::pinnedSetOnTheRequest()
+{
+    QFETCH(bool, fallenBack);
+    QFETCH(QString, pinned);
+    QFETCH(QString, root);
+    QFETCH(int, depth);
+    KelvaniNetworkHandler handler;
+    if (fallenBack)
+        handler.switchSslConfigType();
+    QNetworkRequest request(QUrl(QStringLiteral("https://localhost/")));
+    handler.setSslConfiguration(request);
+    const QSslConfiguration configuration = request.sslConfiguration();
+    const QList<QSslCertificate> expected{identity(pinned).certificate,
+                                          TestPki::instance().authority(root).certificate};
+    QCOMPARE(configuration.caCertificates(), expected);
+    QCOMPARE(configuration.peerVerifyDepth(), depth);
+    QCOMPARE(configuration.peerVerifyMode(), QSslSocket::VerifyPeer);
+}
+
+void tst_Network::pinning_data()
+{
+    QTest::addColumn<bool>("fallenBack");
+    QTest::addColumn<QString>("presented");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("typeAfter");
+    QTest::newRow("the pinned certificate is accepted")
+            << false << kPinnedCurrent << "reply" << int(KelvaniNetworkHandler::NewSet);
+    QTest::newRow("a sibling from the same issuer is refused, the set kept")
+            << false << kSameIssuerOther << "error" << int(KelvaniNetworkHandler::NewSet);
+    QTest::newRow("an untrusted issuer is refused and the fallback set taken")
+            << false << kPinnedFallback << "error" << int(KelvaniNetworkHandler::OldSet);
+    QTest::newRow("after the fallback its pinned certificate is accepted")
+            << true << kPinnedFallback << "reply" << int(KelvaniNetworkHandler::OldSet);
+    QTest::newRow("after the fallback the current one is refused for good")
+            << true << kPinnedCurrent << "error" << int(KelvaniNetworkHandler::OldSet);
+}
+
+void tst_Network::pinning()
+{
+    QFETCH(bool, fallenBack);
+    QFETCH(QString, presented);
+    QFETCH(QString, outcome);
+    QFETCH(int, typeAfter);
+    const TestPki::Identity server = identity(presented);
+    TestHttpServer https;
+    QVERIFY(https.startTls(server.certificate, server.key));
+    https.setRoute("/pin/", ScriptedReply::raw("pinned"));
+    KelvaniNetworkHandler handler;
+    if (fallenBack)
+        handler.switchSslConfigType();
+    handler.setBaseUrl(https.baseUrl());
+    OutcomeWatch watch(&handler);
+    handler.postRequest(QStringLiteral("pin/"), "x");
+    QCOMPARE(watch.wait(), outcome);
+    QCOMPARE(KelvaniNetworkHandler::sslConfigType(), typeAfter);
+    // Only a request that passed every check reaches the server.
+    QCOMPARE(https.requests().size(), outcome == QLatin1String("reply") ? 1 : 0);
+}
+
+void tst_Network::unreadablePinnedFileRefusesEverything()
+{
+    const QByteArray saved = qgetenv("KELVANI_PINNED_CERTS");
+    qputenv("KELVANI_PINNED_CERTS", QByteArray("/nonexistent/pinned.der:")
+                                            + TestPki::instance().authority(kCurrentRoot).derPath.toUtf8());
+    const TestPki::Identity server = identity(kPinnedCurrent);
+    TestHttpServer https;
+    QVERIFY(https.startTls(server.certificate, server.key));
+    KelvaniNetworkHandler handler;
+    handler.setBaseUrl(https.baseUrl());
+    OutcomeWatch watch(&handler);
+    handler.postRequest(QStringLiteral("pin/"), "x");
+    const QString outcome = watch.wait();
+    qputenv("KELVANI_PINNED_CERTS", saved);
+    QCOMPARE(outcome, QStringLiteral("error"));
+    QVERIFY(https.requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_Network)
+#include "tst_network.moc"

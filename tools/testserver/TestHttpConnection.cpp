@@ -1,0 +1,102 @@
+#include "testserver/TestHttpConnection.h"
+
+#include <QTimer>
+
+namespace {
+
+const QByteArray kHeaderEnd = "\r\n\r\n";
+const QByteArray kLineEnd = "\r\n";
+const QByteArray kContentLength = "Content-Length";
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+TestHttpConnection::TestHttpConnection(QTcpSocket *socket, bool encrypted, QObject *parent)
+    : QObject(parent), socket(socket), encrypted(encrypted)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &TestHttpConnection::readAvailable);
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+}
+
+void TestHttpConnection::readAvailable()
+{
+    buffer += socket->readAll();
+    while (parseOne()) {
+    }
+}
+
+// Takes one complete request off the buffer; false while more bytes are needed.
+bool TestHttpConnection::parseOne()
+{
+    const int headerEnd = buffer.indexOf(kHeaderEnd);
+    if (headerEnd < 0)
+        return false;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    RecordedRequest request;
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.path = requestLine.value(1);
+    qint64 contentLength = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name.compare(kContentLength, Qt::CaseInsensitive) == 0 && contentLength == 0)
+            contentLength = value.toLongLong();
+    }
+    const int bodyStart = headerEnd + kHeaderEnd.size();
+    if (buffer.size() - bodyStart < contentLength)
+        return false;
+    request.body = buffer.mid(bodyStart, int(contentLength));
+    request.encrypted = encrypted;
+    buffer.remove(0, bodyStart + int(contentLength));
+    emit requestParsed(this, request);
+    return true;
+}
+
+void TestHttpConnection::answer(const ScriptedReply &reply)
+{
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, this, [this, reply] { act(reply); });
+    else
+        act(reply);
+}
+
+void TestHttpConnection::act(const ScriptedReply &reply)
+{
+    if (!socket)
+        return;
+    switch (reply.kind) {
+    case ScriptedReply::Kind::Silence:
+        return;
+    case ScriptedReply::Kind::Drop:
+        socket->abort();
+        return;
+    case ScriptedReply::Kind::Respond:
+        break;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+            + reasonPhrase(reply.status) + kLineEnd;
+    for (const auto &header : reply.headers)
+        out += header.first + ": " + header.second + kLineEnd;
+    out += kContentLength + ": " + QByteArray::number(reply.body.size()) + kLineEnd;
+    out += "Connection: close" + kLineEnd + kLineEnd;
+    out += reply.body;
+    socket->write(out);
+    socket->disconnectFromHost();
+}

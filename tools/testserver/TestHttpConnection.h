@@ -1,0 +1,32 @@
+#pragma once
+
+#include "testserver/TestHttpTypes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+
+// One client connection of the test server: reads HTTP/1.1 requests off the socket and
+// writes the replies it is handed. Owned by the server, which it tells of each request.
+class TestHttpConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestHttpConnection(QTcpSocket *socket, bool encrypted, QObject *parent);
+
+    // Carries out a reply to the request last reported (after its delay, if any).
+    void answer(const ScriptedReply &reply);
+
+signals:
+    void requestParsed(TestHttpConnection *connection, RecordedRequest request);
+
+private:
+    void readAvailable();
+    bool parseOne();
+    void act(const ScriptedReply &reply);
+
+    QPointer<QTcpSocket> socket;
+    bool encrypted;
+    QByteArray buffer;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "testserver/TestHttpTypes.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QQueue>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+
+#include <functional>
+
+class TestHttpConnection;
+
+// A scriptable HTTP/1.1 server on loopback, plain or over TLS, for tests of the client's
+// network code. Routes are keyed by request path; one-shot replies queued for a path come
+// before its standing route. Every request is recorded. Lives on the test's thread.
+class TestHttpServer : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<ScriptedReply(const RecordedRequest &)>;
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1 on a free port; false when that fails.
+    bool startPlain();
+    // The same over TLS with this identity (and the chain sent after it).
+    bool startTls(const QSslCertificate &certificate, const QSslKey &key,
+                  const QList<QSslCertificate> &chain = {});
+    // Changes the identity presented to later connections.
+    void setIdentity(const QSslCertificate &certificate, const QSslKey &key,
+                     const QList<QSslCertificate> &chain = {});
+
+    // "http://127.0.0.1:<port>/" or "https://localhost:<port>/", ending in "/".
+    QString baseUrl() const;
+
+    void setRoute(const QByteArray &path, const Handler &handler);
+    void setRoute(const QByteArray &path, const ScriptedReply &reply);
+    void enqueue(const QByteArray &path, const ScriptedReply &reply);
+    // What a path without route gets; 404 unless set.
+    void setFallback(const Handler &handler);
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requestsTo(const QByteArray &path) const;
+    void clearRecords();
+    // Runs the event loop until `count` requests in all were recorded or the time is up.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+signals:
+    void requestReceived(RecordedRequest request);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void handleRequest(TestHttpConnection *connection, RecordedRequest request);
+    ScriptedReply replyFor(const RecordedRequest &request);
+
+    bool tls = false;
+    QSslCertificate certificate;
+    QSslKey key;
+    QList<QSslCertificate> chain;
+    QHash<QByteArray, Handler> routes;
+    QHash<QByteArray, QQueue<ScriptedReply>> queued;
+    Handler fallback;
+    QList<RecordedRequest> recorded;
+    QElapsedTimer clock;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QPair>
+
+using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as it reached the test server: what the client really put on the wire.
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray path;            // the request target, query included ("/register/")
+    HttpHeaderList headers;     // in arrival order, names as the client wrote them
+    QByteArray body;
+    bool encrypted = false;     // arrived over TLS
+    qint64 receivedAtMs = 0;    // milliseconds since the server started
+
+    // First value of the header, matched without regard to case; empty when absent.
+    QByteArray header(const QByteArray &name) const;
+    int headerCount(const QByteArray &name) const;
+    // The body as a JSON object; empty when it is not one.
+    QJsonObject json() const;
+};
+
+// What the server does with one request.
+struct ScriptedReply
+{
+    enum class Kind {
+        Respond,    // send status, headers and body
+        Drop,       // close the connection without answering
+        Silence     // keep the connection open and never answer
+    };
+
+    Kind kind = Kind::Respond;
+    int status = 200;
+    QByteArray body;
+    HttpHeaderList headers;
+    int delayMs = 0;            // wait this long before acting
+
+    static ScriptedReply json(const QJsonObject &object, int status = 200);
+    static ScriptedReply raw(const QByteArray &body, int status = 200);
+    static ScriptedReply drop();
+    static ScriptedReply silence();
+    ScriptedReply delayed(int ms) const;
+};
+
+Q_DECLARE_METATYPE(RecordedRequest)
+Q_DECLARE_METATYPE(ScriptedReply)

@@ -1,0 +1,112 @@
+#include "testserver/TestPki.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+const QString kOpenssl = QStringLiteral("openssl");
+const QString kRsaKey = QStringLiteral("rsa:2048");
+const QString kValidDays = QStringLiteral("3");
+const QString kServerExtensions = QStringLiteral(
+        "basicConstraints=critical,CA:FALSE\n"
+        "keyUsage=critical,digitalSignature,keyEncipherment\n"
+        "extendedKeyUsage=serverAuth\n"
+        "subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+
+} // namespace
+
+TestPki &TestPki::instance()
+{
+    static TestPki pki;
+    return pki;
+}
+
+TestPki::Identity TestPki::authority(const QString &name)
+{
+    if (made.contains(name))
+        return made.value(name);
+    const QString base = folder.filePath(name);
+    const bool ok = run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                         kRsaKey, QStringLiteral("-sha256"), QStringLiteral("-nodes"),
+                         QStringLiteral("-days"), kValidDays,
+                         QStringLiteral("-subj"), QStringLiteral("/CN=") + name,
+                         QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                         QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign"),
+                         QStringLiteral("-keyout"), base + QStringLiteral(".key"),
+                         QStringLiteral("-out"), base + QStringLiteral(".pem")})
+            && writeDer(base);
+    const Identity identity = ok ? load(base) : Identity();
+    if (!identity.isNull())
+        made.insert(name, identity);
+    return identity;
+}
+
+TestPki::Identity TestPki::server(const QString &name, const QString &authorityName)
+{
+    if (made.contains(name))
+        return made.value(name);
+    if (authority(authorityName).isNull())
+        return Identity();
+    const QString base = folder.filePath(name);
+    const QString ca = folder.filePath(authorityName);
+    const QString extensions = base + QStringLiteral(".ext");
+    QFile extFile(extensions);
+    if (!extFile.open(QIODevice::WriteOnly) || extFile.write(kServerExtensions.toUtf8()) < 0)
+        return Identity();
+    extFile.close();
+    const bool ok = run({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"),
+                         kRsaKey, QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                         QStringLiteral("/CN=localhost/O=") + name,
+                         QStringLiteral("-keyout"), base + QStringLiteral(".key"),
+                         QStringLiteral("-out"), base + QStringLiteral(".csr")})
+            && run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-sha256"),
+                    QStringLiteral("-days"), kValidDays,
+                    QStringLiteral("-in"), base + QStringLiteral(".csr"),
+                    QStringLiteral("-CA"), ca + QStringLiteral(".pem"),
+                    QStringLiteral("-CAkey"), ca + QStringLiteral(".key"),
+                    QStringLiteral("-CAcreateserial"),
+                    QStringLiteral("-extfile"), extensions,
+                    QStringLiteral("-out"), base + QStringLiteral(".pem")})
+            && writeDer(base);
+    const Identity identity = ok ? load(base) : Identity();
+    if (!identity.isNull())
+        made.insert(name, identity);
+    return identity;
+}
+
+TestPki::Identity TestPki::load(const QString &base)
+{
+    Identity identity;
+    identity.certificatePath = base + QStringLiteral(".pem");
+    identity.derPath = base + QStringLiteral(".der");
+    QFile certificateFile(identity.certificatePath);
+    QFile keyFile(base + QStringLiteral(".key"));
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return Identity();
+    identity.certificate = QSslCertificate(certificateFile.readAll(), QSsl::Pem);
+    identity.key = QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem);
+    return identity;
+}
+
+bool TestPki::run(const QStringList &arguments)
+{
+    if (!folder.isValid()) {
+        error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    QProcess openssl;
+    openssl.start(kOpenssl, arguments);
+    const bool ok = openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit
+            && openssl.exitCode() == 0;
+    if (!ok)
+        error = QString::fromLocal8Bit(openssl.readAllStandardError());
+    return ok;
+}
+
+bool TestPki::writeDer(const QString &base)
+{
+    return run({QStringLiteral("x509"), QStringLiteral("-in"), base + QStringLiteral(".pem"),
+                QStringLiteral("-outform"), QStringLiteral("DER"),
+                QStringLiteral("-out"), base + QStringLiteral(".der")});
+}

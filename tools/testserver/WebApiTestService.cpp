@@ -1,0 +1,220 @@
+#include "testserver/WebApiTestService.h"
+
+#include "testserver/TestHttpServer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace {
+
+const QString kResultCode = QStringLiteral("ResultCode");
+const QString kResultMessage = QStringLiteral("ResultMessage");
+const QString kAuthValue = QStringLiteral("AuthValue");
+const QString kUsername = QStringLiteral("Username");
+const QString kPhoneNo = QStringLiteral("PhoneNo");
+const QString kDeviceId = QStringLiteral("DeviceId");
+const QString kClientNonce = QStringLiteral("ClientNonce");
+const QString kClientTimestamp = QStringLiteral("ClientTimestamp");
+const QString kVerificationToken = QStringLiteral("VerificationToken");
+
+struct SampleReply {
+    const char *pathPrefix;
+    const char *json;   // the keys a successful reply of that path carries
+};
+
+// Successful replies of the signed procedures that must carry keys, by path.
+const SampleReply kSampleReplies[] = {
+    {"/card/", R"({"Username":"u_test","Credit":"0"})"},
+    {"/salam/", R"({"Servers":[{"Host":"127.0.0.1","Port":5222,"Type":"tls"}],"SinceLastConnection":"0"})"},
+    {"/GAPI/channels/archive/JSON", R"({"MessagesCount":0,"Messages":[]})"},
+    {"/GAPI/channels/newMessages/JSON", R"({"MessagesCount":0,"Messages":[]})"},
+    {"/GAPI/channels/list/", R"({"ChannelsCount":0,"Channels":[]})"},
+    {"/GAPI/channels/create/", R"({"ChannelID":"c_test"})"},
+    {"/like/get/", R"({"MessagesLikeCount":[]})"},
+    {"/lastseen/", R"({"LastSeen":"0"})"},
+    {"/contacts/syncall/", R"({"Members":[]})"},
+    {"/contacts/syncchanges/", R"({"Members":[]})"},
+    {"/messagevisits/store/", R"({"MessagesData":[]})"},
+    {"/messagevisits/get/", R"({"MessagesData":[]})"},
+    {"/landing/getlanding/", R"({"LandingPageId":"1","Rows":[]})"},
+    {"/landing/getCategoryItems/", R"({"Title":"t","CategoryId":"1","Image":"","Items":[]})"},
+};
+
+const char kClientCountry[] = R"({"CountryCode":"IR","CountryPrefix":"98"})";
+
+struct CipherInfo {
+    const char *name;
+    int keyLength;
+    const EVP_CIPHER *(*cipher)();
+};
+
+const CipherInfo kCiphers[] = {
+    {"AES128CBC", 16, EVP_aes_128_cbc},
+    {"AES192CBC", 24, EVP_aes_192_cbc},
+    {"AES256CBC", 32, EVP_aes_256_cbc},
+};
+
+const CipherInfo *cipherInfo(const QString &name)
+{
+    for (const CipherInfo &info : kCiphers) {
+        if (name == QLatin1String(info.name))
+            return &info;
+    }
+    return nullptr;
+}
+
+QJsonObject withResult(QJsonObject object, int code)
+{
+    object.insert(kResultCode, code);
+    object.insert(kResultMessage, code == 200 ? QStringLiteral("OK") : QStringLiteral("Refused"));
+    return object;
+}
+
+QString randomText(int length)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(62)]);
+    return text;
+}
+
+} // namespace
+
+WebApiTestService::WebApiTestService(TestHttpServer *server, QObject *parent)
+    : QObject(parent)
+{
+    server->setRoute("/register/", [this](const RecordedRequest &r) { return registerReply(r); });
+    server->setRoute("/activation/", [this](const RecordedRequest &r) { return activationReply(r); });
+    server->setRoute("/client_country/",
+                     ScriptedReply::json(withResult(QJsonDocument::fromJson(kClientCountry).object(), 200)));
+    server->setRoute("/algorithm/", [this](const RecordedRequest &) {
+        return ScriptedReply::json(withResult({{QStringLiteral("HashMethod"), hashMethod},
+                                               {QStringLiteral("EncryptionMethod"), encryptionMethod}},
+                                              200));
+    });
+    server->setFallback([this](const RecordedRequest &r) { return signedReply(r); });
+}
+
+void WebApiTestService::setMethods(const QString &hashMethod, const QString &encryptionMethod)
+{
+    this->hashMethod = hashMethod;
+    this->encryptionMethod = encryptionMethod;
+}
+
+ScriptedReply WebApiTestService::registerReply(const RecordedRequest &request)
+{
+    const QJsonObject body = request.json();
+    phoneNo = body.value(kPhoneNo).toString();
+    clientNonce = body.value(kClientNonce).toString();
+    clientTimestamp = body.value(kClientTimestamp).toString();
+    if (phoneNo.isEmpty() || clientNonce.isEmpty() || clientTimestamp.isEmpty())
+        return ScriptedReply::json(withResult({}, 330));
+    serverNonce = randomText(16);
+    serverTimestamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    return ScriptedReply::json(withResult({{kPhoneNo, phoneNo},
+                                           {kDeviceId, body.value(kDeviceId).toString()},
+                                           {QStringLiteral("ServerNonce"), serverNonce},
+                                           {QStringLiteral("ServerTimestamp"), serverTimestamp},
+                                           {QStringLiteral("HashMethod"), hashMethod},
+                                           {QStringLiteral("EncryptionMethod"), encryptionMethod}},
+                                          200));
+}
+
+ScriptedReply WebApiTestService::activationReply(const RecordedRequest &request)
+{
+    const QJsonObject body = request.json();
+    const QByteArray expected = hexDigest(
+            (phoneNo + pinCode + serverTimestamp + serverNonce).toUtf8(), hashMethod);
+    if (expected.isEmpty() || body.value(kVerificationToken).toString().toUtf8() != expected)
+        return ScriptedReply::json(withResult({}, kWrongActivationCode));
+    const QByteArray key = hexDigest((username + clientTimestamp + clientNonce).toUtf8(), hashMethod)
+                                   .left(keyLength(encryptionMethod));
+    QByteArray iv(16, Qt::Uninitialized);
+    for (char &byte : iv)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray encrypted = encrypt(token.toUtf8(), key, iv, encryptionMethod);
+    return ScriptedReply::json(withResult({{kUsername, username},
+                                           {QStringLiteral("EToken"), QString::fromLatin1(encrypted.toBase64())},
+                                           {QStringLiteral("Iv"), QString::fromLatin1(iv.toBase64())}},
+                                          200));
+}
+
+ScriptedReply WebApiTestService::signedReply(const RecordedRequest &request)
+{
+    const QJsonObject body = request.json();
+    if (!body.contains(kAuthValue))
+        return ScriptedReply::raw("no such procedure", 404);
+    if (!signatureHolds(body)) {
+        ++refused;
+        return ScriptedReply::json(withResult({}, kBadSignature));
+    }
+    ++accepted;
+    for (const SampleReply &sample : kSampleReplies) {
+        if (request.path.startsWith(sample.pathPrefix))
+            return ScriptedReply::json(withResult(QJsonDocument::fromJson(sample.json).object(), 200));
+    }
+    return ScriptedReply::json(withResult({}, 200));
+}
+
+bool WebApiTestService::signatureHolds(const QJsonObject &body) const
+{
+    if (body.value(kUsername).toString() != username)
+        return false;
+    QJsonObject unsigned_ = body;
+    unsigned_.insert(kAuthValue, QString());
+    const QByteArray text = QJsonDocument(unsigned_).toJson(QJsonDocument::Compact);
+    const QByteArray expected = hexDigest(text + token.toUtf8(),
+                                          body.value(QStringLiteral("HashMethod")).toString());
+    return !expected.isEmpty() && body.value(kAuthValue).toString().toUtf8() == expected;
+}
+
+QByteArray WebApiTestService::hexDigest(const QByteArray &data, const QString &hashMethod)
+{
+    static const QHash<QString, QCryptographicHash::Algorithm> algorithms{
+        {QStringLiteral("SHA1"), QCryptographicHash::Sha1},
+        {QStringLiteral("SHA256"), QCryptographicHash::Sha256},
+        {QStringLiteral("SHA512"), QCryptographicHash::Sha512},
+    };
+    const auto found = algorithms.constFind(hashMethod);
+    if (found == algorithms.constEnd())
+        return {};
+    return QCryptographicHash::hash(data, *found).toHex();
+}
+
+int WebApiTestService::keyLength(const QString &encryptionMethod)
+{
+    const CipherInfo *info = cipherInfo(encryptionMethod);
+    return info ? info->keyLength : 0;
+}
+
+QByteArray WebApiTestService::encrypt(const QByteArray &plain, const QByteArray &key,
+                                      const QByteArray &iv, const QString &encryptionMethod)
+{
+    const CipherInfo *info = cipherInfo(encryptionMethod);
+    if (!info || key.size() != info->keyLength || iv.size() != 16)
+        return {};
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                           EVP_CIPHER_CTX_free);
+    QByteArray out(plain.size() + 16, Qt::Uninitialized);
+    int written = 0;
+    int tail = 0;
+    const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
+    const auto *ivBytes = reinterpret_cast<const unsigned char *>(iv.constData());
+    auto *outBytes = reinterpret_cast<unsigned char *>(out.data());
+    if (!context || EVP_EncryptInit_ex(context.get(), info->cipher(), nullptr, keyBytes, ivBytes) != 1
+        || EVP_EncryptUpdate(context.get(), outBytes, &written,
+                             reinterpret_cast<const unsigned char *>(plain.constData()),
+                             plain.size()) != 1
+        || EVP_EncryptFinal_ex(context.get(), outBytes + written, &tail) != 1)
+        return {};
+    out.resize(written + tail);
+    return out;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "testserver/TestHttpTypes.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class TestHttpServer;
+
+// The service's web API as the test server plays it: sign-in ("register/", "activation/")
+// with a real encrypted token, "client_country/", "algorithm/", "salam/", and every signed
+// procedure checked against the issued token and answered with its reply keys. Scripted
+// replies queued on the server still come first. Owned by the test; uses the server given.
+class WebApiTestService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A signed request whose signature does not check out gets this result code.
+    static constexpr int kBadSignature = 311;
+    // An activation with a wrong code gets this result code.
+    static constexpr int kWrongActivationCode = 311;
+
+    explicit WebApiTestService(TestHttpServer *server, QObject *parent = nullptr);
+
+    void setPinCode(const QString &pinCode) { this->pinCode = pinCode; }
+    void setUsername(const QString &username) { this->username = username; }
+    void setToken(const QString &token) { this->token = token; }
+    // "SHA1", "SHA256" or "SHA512", and "AES128CBC", "AES192CBC" or "AES256CBC".
+    void setMethods(const QString &hashMethod, const QString &encryptionMethod);
+
+    QString issuedToken() const { return token; }
+    QString issuedUsername() const { return username; }
+    int signedRequestsAccepted() const { return accepted; }
+    int signedRequestsRefused() const { return refused; }
+
+    // The lowercase hex digest of data by the named hash; empty for an unknown name.
+    static QByteArray hexDigest(const QByteArray &data, const QString &hashMethod);
+    // AES-CBC with the key size of the named cipher; empty when it cannot be done.
+    static QByteArray encrypt(const QByteArray &plain, const QByteArray &key, const QByteArray &iv,
+                              const QString &encryptionMethod);
+    static int keyLength(const QString &encryptionMethod);
+
+private:
+    ScriptedReply registerReply(const RecordedRequest &request);
+    ScriptedReply activationReply(const RecordedRequest &request);
+    ScriptedReply signedReply(const RecordedRequest &request);
+    bool signatureHolds(const QJsonObject &body) const;
+
+    QString pinCode = QStringLiteral("12345");
+    QString username = QStringLiteral("u_test");
+    QString token = QStringLiteral("T0k3n-issued-by-the-test-server-0001");
+    QString hashMethod = QStringLiteral("SHA256");
+    QString encryptionMethod = QStringLiteral("AES256CBC");
+    // What the last "register/" exchanged, which "activation/" checks and uses.
+    QString phoneNo;
+    QString serverNonce;
+    QString serverTimestamp;
+    QString clientNonce;
+    QString clientTimestamp;
+    int accepted = 0;
+    int refused = 0;
+};

@@ -1,0 +1,43 @@
+// Serves the test web API on loopback until interrupted, for trying the client by hand:
+//   kelvani-testserver [--tls]
+// With --tls it makes a throw-away authority and server certificate and prints their
+// paths; point the client at the printed URL and pin the printed certificate.
+#include "testserver/TestHttpServer.h"
+#include "testserver/TestPki.h"
+#include "testserver/WebApiTestService.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const bool tls = app.arguments().contains(QStringLiteral("--tls"));
+    TestHttpServer server;
+    WebApiTestService service(&server);
+    bool listening = false;
+    if (tls) {
+        const TestPki::Identity identity =
+                TestPki::instance().server(QStringLiteral("manual-server"), QStringLiteral("manual-ca"));
+        if (identity.isNull()) {
+            out << "certificates could not be made: " << TestPki::instance().lastError() << '\n';
+            return 1;
+        }
+        listening = server.startTls(identity.certificate, identity.key);
+        out << "pinned certificate (DER): " << identity.derPath << '\n'
+            << "authority (DER): " << TestPki::instance().authority(QStringLiteral("manual-ca")).derPath
+            << '\n';
+    } else {
+        listening = server.startPlain();
+    }
+    if (!listening) {
+        out << "cannot listen: " << server.errorString() << '\n';
+        return 1;
+    }
+    out << "web API at " << server.baseUrl() << Qt::endl;
+    QObject::connect(&server, &TestHttpServer::requestReceived, &app, [&out](const RecordedRequest &r) {
+        out << r.method << ' ' << r.path << ' ' << r.body.size() << " bytes" << Qt::endl;
+    });
+    return app.exec();
+}
