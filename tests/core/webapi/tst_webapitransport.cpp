@@ -8,6 +8,7 @@
 #include "webapi/ProcedureHandler.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QtTest>
@@ -36,6 +37,18 @@ QJsonObject withCode(QJsonObject reply, const QJsonValue &code)
 {
     reply.insert(ApiKeys::ResultCode, code);
     return reply;
+}
+
+// Everything logged while a test runs, debug diagnostics included.
+QStringList &loggedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    loggedLines().append(message);
 }
 
 QList<qint64> gaps(const QList<RecordedRequest> &requests)
@@ -77,9 +90,13 @@ private slots:
     void tokenFromActivation();
 
     void signInEndToEnd();
+    void diagnosticsKeepSecretsOut();
     void removeAllDataKeepsToItsOwnFolders_data();
     void removeAllDataKeepsToItsOwnFolders();
     void acceptedDeviceIdIsStored();
+    void deactivationLogsOut();
+    void signedInNeedsNameAndToken_data();
+    void signedInNeedsNameAndToken();
 };
 
 void tst_WebApiTransport::init()
@@ -490,6 +507,9 @@ void tst_WebApiTransport::signInEndToEnd()
 
     api.startRegistration(QStringLiteral("989121234567"));
     QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Register, 200)));
+    api.startActivation(QStringLiteral("54321"));
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Activation, 311)));
+    QVERIFY(!ProcedureHandler::userIsLoggedIn());
     api.startActivation(QStringLiteral("12345"));
     QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Activation, 200)));
     QCOMPARE(setting(ApiKeys::Token), rig.service.issuedToken());
@@ -501,6 +521,7 @@ void tst_WebApiTransport::signInEndToEnd()
     QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::ClientCountry, 200)));
     QCOMPARE(rig.events, (QStringList{
             "replyPack", "result:1:200", "replyReport:1",
+            "replyPack", "result:3:311",
             "replyPack", "result:3:200", "replyReport:3",
             "replyPack", "salamVariables", "result:16:200", "replyReport:16",
             "replyPack", "countryPrefix:98", "result:5:200", "replyReport:5"}));
@@ -518,6 +539,48 @@ void tst_WebApiTransport::signInEndToEnd()
         QVERIFY(!request.body.contains(rig.service.issuedToken().toUtf8()));
     }
     QCOMPARE(rig.server.requestsTo("/client_country/").value(0).method, QByteArray("GET"));
+}
+
+void tst_WebApiTransport::diagnosticsKeepSecretsOut()
+{
+    WebApiRig rig;
+    QVERIFY(rig.isReady());
+    loggedLines().clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
+    const QtMessageHandler previousHandler = qInstallMessageHandler(recordMessage);
+    KelvaniWebApi api;
+    rig.watch(api.handler());
+    const QString badToken = QStringLiteral("c2VjcmV0LWV0b2tlbg*=");
+    const QString iv = QStringLiteral("AAECAwQFBgcICQoLDA0ODw==");
+    // A signed request before there is a session cannot be built; then a sign-in whose
+    // first activation reply lacks its IV and whose second carries a broken token.
+    api.startUserCard();
+    api.startRegistration(QStringLiteral("989121234567"));
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Register, 200)));
+    rig.server.enqueue("/activation/", ScriptedReply::json({{ApiKeys::ResultCode, 200},
+                                                            {ApiKeys::Username, "u_test"},
+                                                            {ApiKeys::EToken, badToken}}));
+    rig.server.enqueue("/activation/", ScriptedReply::json({{ApiKeys::ResultCode, 200},
+                                                            {ApiKeys::Username, "u_test"},
+                                                            {ApiKeys::EToken, badToken},
+                                                            {ApiKeys::Iv, iv}}));
+    for (int i = 0; i < 2; ++i)
+        api.startActivation(QStringLiteral("12345"));
+    QTRY_COMPARE(rig.results().count(resultEvent(ApiProcedure::Activation, 100)), 2);
+    api.startActivation(QStringLiteral("12345"));
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::Activation, 200)));
+    api.startUserCard();
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::UserCard, 200)));
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+
+    QVERIFY(loggedLines().size() >= 3);
+    const QStringList secrets{rig.service.issuedToken(), badToken, iv, QStringLiteral("12345"),
+                              setting(ApiKeys::EToken), QStringLiteral("ResultCode")};
+    for (const QString &line : qAsConst(loggedLines())) {
+        for (const QString &secret : secrets)
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
 }
 
 void tst_WebApiTransport::removeAllDataKeepsToItsOwnFolders_data()
@@ -586,6 +649,43 @@ void tst_WebApiTransport::acceptedDeviceIdIsStored()
     QCOMPARE(setting(ApiKeys::DeviceId), QStringLiteral("accepted-id"));
     QCOMPARE(rig.server.requests().value(1).json().value(ApiKeys::NewDeviceId).toString(),
              QStringLiteral("accepted-id"));
+}
+
+void tst_WebApiTransport::deactivationLogsOut()
+{
+    WebApiRig rig;
+    QVERIFY(rig.isReady());
+    rig.seedSession();
+    KelvaniWebApi api;
+    rig.watch(api.handler());
+    emit api.start(ApiProcedure::DeactivateUser);
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::DeactivateUser, 200)));
+    // The facade's own logout runs first: it was connected before the test's recorder.
+    QCOMPARE(rig.events, (QStringList{"replyPack", "restart", "userDeactivated", "result:7:200",
+                                      "replyReport:7"}));
+    QVERIFY(!hasSetting(ApiKeys::Token));
+    QVERIFY(!ProcedureHandler::userIsLoggedIn());
+}
+
+void tst_WebApiTransport::signedInNeedsNameAndToken_data()
+{
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("name and token") << "u" << "t" << true;
+    QTest::newRow("an empty token") << "u" << "" << false;
+    QTest::newRow("no name stored") << QString() << "t" << false;
+}
+
+void tst_WebApiTransport::signedInNeedsNameAndToken()
+{
+    QFETCH(QString, username);
+    QFETCH(QString, token);
+    QFETCH(bool, signedIn);
+    if (!username.isNull())
+        SettingsStore::instance()->setSetting(ApiKeys::Username, username);
+    SettingsStore::instance()->setSetting(ApiKeys::Token, token);
+    QCOMPARE(ProcedureHandler::userIsLoggedIn(), signedIn);
 }
 
 QTEST_GUILESS_MAIN(tst_WebApiTransport)
