@@ -19,12 +19,13 @@ struct HandlerRig
 
     void hear(const QString &line) { heard << line; }
 
-    // Every outcome reaches `result`; a success first brings its reply.
+    // Every outcome reaches `result`; a success then brings its reply, in the order the
+    // procedure handler reports them.
     void answer(ApiProcedure::Type procedure, int outcome, const QJsonObject &reply = {})
     {
+        handler.result(procedure, outcome);
         if (outcome == 200)
             handler.processReply(procedure, reply);
-        handler.result(procedure, outcome);
     }
 
     // Steps separated by ";": "ok 63 [arg]" (a reply of procedure 63, made by `replyFor`
