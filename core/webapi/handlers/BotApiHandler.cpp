@@ -1,0 +1,165 @@
+#include "webapi/handlers/BotApiHandler.h"
+
+#include "model/conversation/ConversationType.h"
+#include "model/entity/CustomKeyboard.h"
+#include "model/message/BotAddress.h"
+#include "model/message/MessageEnums.h"
+#include "webapi/ApiKeys.h"
+#include "webapi/handlers/BotArchiveApiHandler.h"
+#include "webapi/handlers/BotDataAndAddApiHandler.h"
+#include "webapi/handlers/BotDataApiHandler.h"
+
+namespace {
+
+constexpr int SuccessOutcome = 200;
+const QChar JidSeparator = QLatin1Char('@');
+
+// The bot part of a forward origin: the id before the first separator, whatever domain
+// follows it.
+QString bareBotId(const QString &forwardUserId)
+{
+    return forwardUserId.section(JidSeparator, 0, 0);
+}
+
+} // namespace
+
+BotApiHandler::BotApiHandler(QObject *parent)
+    : ApiStarterBase(parent)
+    , botDataApiHandler(new BotDataApiHandler)
+    , botArchiveApiHandler(new BotArchiveApiHandler)
+    , botDataAndAddApiHandler(new BotDataAndAddApiHandler)
+{
+    // The order of adoption is the order in which outcomes are handed down.
+    addChildApiStarter(botDataApiHandler);
+    addChildApiStarter(botArchiveApiHandler);
+    addChildApiStarter(botDataAndAddApiHandler);
+
+    connect(botDataApiHandler, &BotDataApiHandler::botDataReceived, this,
+            &BotApiHandler::botDataReceived);
+    connect(botArchiveApiHandler, &BotArchiveApiHandler::botArchiveReceived, this,
+            &BotApiHandler::botArchiveReceived);
+    connect(botDataAndAddApiHandler, &BotDataAndAddApiHandler::botDataToAddReceived, this,
+            &BotApiHandler::botDataToAddReceived);
+}
+
+void BotApiHandler::startBotData(const QString &botId)
+{
+    botDataApiHandler->startApiRequest(botId);
+}
+
+void BotApiHandler::startBotDataAndAdd(const QString &botId)
+{
+    botDataAndAddApiHandler->startApiRequest(botId);
+}
+
+void BotApiHandler::startBotArchive(const MessageRequest &request)
+{
+    if (request.type() != MessageMajorType::Bot)
+        return;
+    botArchiveApiHandler->startApiRequest(
+        ArchiveCall(request.conversationId(), request.fromMessageId(), request.count()));
+}
+
+void BotApiHandler::clearArchiveReplacements()
+{
+    botArchiveApiHandler->clearArchiveReplacements();
+}
+
+void BotApiHandler::startBotOpenProfile(const QString &botId)
+{
+    emit start(ApiProcedure::BotOpenProfile, {{ApiKeys::BotID, botId}});
+}
+
+void BotApiHandler::requestForwardDetails(const MessageForwardInfo &info)
+{
+    if (info.isEmpty() || info.forwardGroupType() != ConversationType::Bot)
+        return;
+    if (info == currentForwardInfo || forwardInfoQueue.contains(info))
+        return;
+    if (!currentForwardInfo.isEmpty()) {
+        forwardInfoQueue.append(info);
+        return;
+    }
+    currentForwardInfo = info;
+    startCurrentForwardDetail();
+}
+
+void BotApiHandler::processReply(ApiProcedure::Type procedure, QJsonObject replyObject)
+{
+    switch (procedure) {
+    case ApiProcedure::BotOpenProfile:
+        processBotOpenProfileReply(replyObject);
+        break;
+    case ApiProcedure::BotGetDataAsForwardDetail:
+        processForwardDetailsReply(replyObject);
+        break;
+    default:
+        ApiStarterBase::processReply(procedure, replyObject);
+        break;
+    }
+}
+
+void BotApiHandler::result(ApiProcedure::Type procedure, int resultCode)
+{
+    if (resultCode == SuccessOutcome || procedure == ApiProcedure::BotOpenProfile)
+        return;
+    if (procedure == ApiProcedure::BotGetDataAsForwardDetail) {
+        // Waiting details of the same bot stay queued: each is asked for in turn.
+        currentForwardInfo.clear();
+        startNextForwardDetail();
+        return;
+    }
+    ApiStarterBase::result(procedure, resultCode);
+}
+
+void BotApiHandler::processBotOpenProfileReply(const QJsonObject &reply)
+{
+    BotData bot;
+    if (!BotIdQueueApiStarter::readBot(reply, bot))
+        return;
+    // A profile shows the bot, not a keyboard to press.
+    bot.setKeyboard(CustomKeyboard());
+    emit commandResponse(CMD_BotOpenProfile, QVariant::fromValue(bot));
+}
+
+void BotApiHandler::processForwardDetailsReply(const QJsonObject &reply)
+{
+    if (!currentForwardInfo.isEmpty()) {
+        BotData bot;
+        if (BotIdQueueApiStarter::readBot(reply, bot)) {
+            emit respondForwardDetailToUI(currentForwardInfo, bot);
+            searchOthersOnQueueAndSendToUi(bot);
+        }
+        currentForwardInfo.clear();
+    }
+    startNextForwardDetail();
+}
+
+void BotApiHandler::searchOthersOnQueueAndSendToUi(const BotData &bot)
+{
+    QList<MessageForwardInfo> answered;
+    for (const MessageForwardInfo &waiting : qAsConst(forwardInfoQueue)) {
+        if (bareBotId(waiting.forwardUserId()) == bot.id()) {
+            emit respondForwardDetailToUI(waiting, bot);
+            answered.append(waiting);
+        }
+    }
+    for (const MessageForwardInfo &done : qAsConst(answered))
+        forwardInfoQueue.removeAll(done);
+}
+
+void BotApiHandler::startCurrentForwardDetail()
+{
+    if (currentForwardInfo.isEmpty())
+        return;
+    emit start(ApiProcedure::BotGetDataAsForwardDetail,
+               {{ApiKeys::BotID, BotAddress::completeBotId(currentForwardInfo.forwardUserId())}});
+}
+
+void BotApiHandler::startNextForwardDetail()
+{
+    if (!currentForwardInfo.isEmpty() || forwardInfoQueue.isEmpty())
+        return;
+    currentForwardInfo = forwardInfoQueue.takeFirst();
+    startCurrentForwardDetail();
+}

@@ -1,0 +1,6 @@
+#include "webapi/handlers/BotDataAndAddApiHandler.h"
+
+BotDataAndAddApiHandler::BotDataAndAddApiHandler(QObject *parent)
+    : BotIdQueueApiStarter(ApiProcedure::BotGetDataAndAdd, parent)
+{
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "webapi/handlers/SingleArchiveCallQueueApiStarter.h"
+
+// Pages group histories in ("Group Archive"); every answer, success or failure, leaves as
+// one `groupArchiveReceived`. Owned by `GroupApiHandler`.
+class GroupArchiveApiHandler : public SingleArchiveCallQueueApiStarter
+{
+    Q_OBJECT
+
+public:
+    // The page size the service serves for groups, whatever the caller asked for.
+    static const QString PageSize;
+
+    explicit GroupArchiveApiHandler(QObject *parent = nullptr);
+
+signals:
+    // A page, or a failed call (`successful` false, no messages) naming the call.
+    void groupArchiveReceived(ArchiveCallResult acr);
+
+protected:
+    // "GroupId", "MessageId" and "Count" (always `PageSize`, as text).
+    QHash<QString, QJsonValue> makeInputs(ArchiveCall call) override;
+    void notifySuccess(ArchiveCallResult acr) override;
+    void notifyFailure(ArchiveCallResult acr, int outcome) override;
+};

@@ -1,0 +1,13 @@
+#include "webapi/handlers/GroupDataApiHandler.h"
+
+GroupDataApiHandler::GroupDataApiHandler(QObject *parent)
+    : GroupIdQueueApiStarter(ApiProcedure::GroupData, parent)
+{
+}
+
+void GroupDataApiHandler::notifySuccess(QJsonObject reply)
+{
+    GroupInfo info;
+    if (info.fromJson(reply))
+        emit groupDataReceived(info);
+}

@@ -1,0 +1,169 @@
+#include "network/ConnectivityChecker.h"
+#include "network/Pinger.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Loopback = QStringLiteral("127.0.0.1");
+constexpr int FastTickMs = 20;
+
+// A loopback server accepting on a port above the signed 16-bit range.
+std::unique_ptr<QTcpServer> listenAboveSigned16()
+{
+    auto server = std::make_unique<QTcpServer>();
+    for (quint16 port = 40000; port < 65000; port += 97) {
+        if (server->listen(QHostAddress::LocalHost, port))
+            return server;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QTcpServer> listenAnywhere()
+{
+    auto server = std::make_unique<QTcpServer>();
+    if (!server->listen(QHostAddress::LocalHost, 0))
+        return nullptr;
+    return server;
+}
+
+// A loopback port nobody listens on: bound a moment ago, then released.
+quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+class tst_Connectivity : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void probe_data();
+    void probe();
+    void acceptingPortConnectsOnce_data();
+    void acceptingPortConnectsOnce();
+    void closedPortNeverConnects();
+    void secondRegistrationKeepsFirstPort();
+    void outcomeForUnwatchedHostIsIgnored();
+};
+
+void tst_Connectivity::cleanup()
+{
+    ConnectivityChecker::deleteInstance();
+}
+
+void tst_Connectivity::probe_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("accepting port") << "open" << 0;
+    QTest::newRow("accepting port above 32767") << "high" << 0;
+    QTest::newRow("closed port") << "closed" << 1;
+    QTest::newRow("unresolvable host") << "unresolvable" << 1;
+}
+
+void tst_Connectivity::probe()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, expected);
+    std::unique_ptr<QTcpServer> server;
+    QString host = Loopback;
+    quint16 port = 0;
+    if (kind == QLatin1String("open"))
+        server = listenAnywhere();
+    else if (kind == QLatin1String("high"))
+        server = listenAboveSigned16();
+    if (server) {
+        port = server->serverPort();
+    } else if (kind == QLatin1String("closed")) {
+        port = closedPort();
+    } else if (kind == QLatin1String("unresolvable")) {
+        host = QStringLiteral("no-such-host.invalid");
+        port = 443;
+    }
+    QVERIFY2(port != 0, "no loopback port could be prepared");
+    if (kind == QLatin1String("high"))
+        QVERIFY(port > 32767);
+
+    QCOMPARE(Pinger::ping(host, port), expected);
+}
+
+void tst_Connectivity::acceptingPortConnectsOnce_data()
+{
+    QTest::addColumn<bool>("highPort");
+    QTest::newRow("ephemeral port") << false;
+    QTest::newRow("port above 32767") << true;
+}
+
+void tst_Connectivity::acceptingPortConnectsOnce()
+{
+    QFETCH(bool, highPort);
+    const auto server = highPort ? listenAboveSigned16() : listenAnywhere();
+    QVERIFY(server);
+    ConnectivityChecker *checker = ConnectivityChecker::instance();
+    QSignalSpy connected(checker, &ConnectivityChecker::connected);
+    checker->setCheckInterval(FastTickMs);
+
+    checker->startChecking(Loopback, server->serverPort());
+
+    QVERIFY(connected.wait(5000));
+    QCOMPARE(connected.first().first().toString(), Loopback);
+    // Several more ticks: the host is forgotten and not reported again.
+    QTest::qWait(FastTickMs * 10);
+    QCOMPARE(connected.count(), 1);
+    QVERIFY(checker->watchedHosts().isEmpty());
+}
+
+void tst_Connectivity::closedPortNeverConnects()
+{
+    const quint16 port = closedPort();
+    QVERIFY(port != 0);
+    ConnectivityChecker *checker = ConnectivityChecker::instance();
+    QSignalSpy connected(checker, &ConnectivityChecker::connected);
+    checker->setCheckInterval(FastTickMs);
+
+    checker->startChecking(Loopback, port);
+
+    QVERIFY(!connected.wait(FastTickMs * 15));
+    QCOMPARE(checker->watchedHosts(), QStringList{Loopback});
+}
+
+void tst_Connectivity::secondRegistrationKeepsFirstPort()
+{
+    const auto server = listenAnywhere();
+    QVERIFY(server);
+    const quint16 closed = closedPort();
+    ConnectivityChecker *checker = ConnectivityChecker::instance();
+    QSignalSpy connected(checker, &ConnectivityChecker::connected);
+    checker->setCheckInterval(FastTickMs);
+
+    checker->startChecking(Loopback, closed);
+    checker->startChecking(Loopback, server->serverPort());
+
+    QVERIFY(!connected.wait(FastTickMs * 15));
+    QCOMPARE(checker->watchedHosts().size(), 1);
+}
+
+void tst_Connectivity::outcomeForUnwatchedHostIsIgnored()
+{
+    ConnectivityChecker *checker = ConnectivityChecker::instance();
+    QSignalSpy connected(checker, &ConnectivityChecker::connected);
+
+    checker->pingResult(Loopback, 0);
+
+    QCOMPARE(connected.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_Connectivity)
+#include "tst_connectivity.moc"

@@ -1,0 +1,117 @@
+#include "ConversationRig.h"
+
+#include "support/MetaTypeSupport.h"
+#include "webapi/ApiKeys.h"
+#include "webapi/handlers/HandlerMetaTypes.h"
+
+#include <QtTest>
+
+namespace {
+
+using Lines = QStringList;
+
+} // namespace
+
+class tst_ConversationHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requests_data();
+    void requests();
+    void answers_data();
+    void answers();
+    void tableTravelsAcrossThreads();
+};
+
+void tst_ConversationHandler::requests_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<qlonglong>("requestTime");
+    QTest::addColumn<Lines>("sent");
+
+    QTest::newRow("list without inputs") << true << 0LL << Lines{"75"};
+    QTest::newRow("update without a token sends nothing") << false << 0LL << Lines{};
+    QTest::newRow("update sends the token as decimal text")
+        << false << 1700000000123LL << Lines{R"(76 FromTimestamp="1700000000123")"};
+    QTest::newRow("a negative token is sent too") << false << -5LL
+                                                  << Lines{R"(76 FromTimestamp="-5")"};
+}
+
+void tst_ConversationHandler::requests()
+{
+    QFETCH(bool, list);
+    QFETCH(qlonglong, requestTime);
+    QFETCH(Lines, sent);
+    ConversationRig rig;
+
+    if (list)
+        rig.handler.startConversationList();
+    else
+        rig.handler.startConversationUpdate(requestTime);
+
+    QCOMPARE(rig.requests.lines, sent);
+}
+
+void tst_ConversationHandler::answers_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<Lines>("heard");
+
+    const QString time = ApiKeys::RequestTime;
+    const QString convs = ApiKeys::Conversations;
+    QTest::newRow("request time is reported before the list")
+        << 75 << QJsonObject{{time, "1700000000123"}, {convs, conversations("a:1,b:2")}}
+        << Lines{"time 1700000000123", "list [a:1 b:2]"};
+    QTest::newRow("an id listed twice keeps the later entry")
+        << 75 << QJsonObject{{time, "9"}, {convs, conversations("a:1,b:2,a:5")}}
+        << Lines{"time 9", "list [a:5 b:2]"};
+    QTest::newRow("unreadable entries are skipped")
+        << 75 << QJsonObject{{convs, conversations("junk,7,a:1")}} << Lines{"list [a:1]"};
+    QTest::newRow("conversations as an object give an empty list")
+        << 75 << QJsonObject{{time, "9"}, {convs, QJsonObject{{"a", 1}}}}
+        << Lines{"time 9", "list []"};
+    QTest::newRow("without a request time only the list")
+        << 75 << QJsonObject{{convs, conversations("a:1")}} << Lines{"list [a:1]"};
+    QTest::newRow("a numeric request time reads as 0")
+        << 75 << QJsonObject{{time, 42}} << Lines{"time 0", "list []"};
+    QTest::newRow("a request time that is not a number reads as 0")
+        << 75 << QJsonObject{{time, "12ab"}} << Lines{"time 0", "list []"};
+    QTest::newRow("updates are answered as updates")
+        << 76 << QJsonObject{{time, "10"}, {convs, conversations("c:3")}}
+        << Lines{"time 10", "update [c:3]"};
+    QTest::newRow("replies of other procedures are ignored")
+        << 74 << QJsonObject{{time, "10"}, {convs, conversations("c:3")}} << Lines{};
+}
+
+void tst_ConversationHandler::answers()
+{
+    QFETCH(int, procedure);
+    QFETCH(QJsonObject, reply);
+    QFETCH(Lines, heard);
+    ConversationRig rig;
+
+    rig.handler.processReply(ApiProcedure::Type(procedure), reply);
+
+    QCOMPARE(rig.heard, heard);
+}
+
+// The conversation store may live on another thread than the handler.
+void tst_ConversationHandler::tableTravelsAcrossThreads()
+{
+    registerHandlerMetaTypes();
+    QVERIFY(TestSupport::isRegisteredAs("QHash<QString,Conversation>"));
+    Conversation conversation;
+    QVERIFY(conversation.fromJson(::conversation("a:4").toObject()));
+    const QHash<QString, Conversation> table{{conversation.id(), conversation}};
+
+    const QList<QVariant> received = TestSupport::sendAcrossThreads({QVariant::fromValue(table)});
+
+    QCOMPARE(received.size(), 1);
+    using Table = QHash<QString, Conversation>;
+    QCOMPARE(received.first().value<Table>().value("a").unreadCount(), 4);
+}
+
+QTEST_GUILESS_MAIN(tst_ConversationHandler)
+#include "tst_conversationhandler.moc"
