@@ -1,9 +1,12 @@
 #include "app/StartupMetaTypes.h"
+#include "managers/ManagerMetaTypes.h"
 #include "model/control/ControlMetaTypes.h"
+#include "model/conversation/ConversationMetaTypes.h"
 #include "model/entity/EntityMetaTypes.h"
 #include "model/message/MessageMetaTypes.h"
 #include "runtime/RuntimeMetaTypes.h"
 #include "webapi/WebApiMetaTypes.h"
+#include "webapi/handlers/HandlerMetaTypes.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -24,9 +27,12 @@ void registerStartupMetaTypes()
 
     // Each area's records, registered once here rather than where each first enters a
     // QVariant, so no queued signal can run ahead of its type's registration.
+    registerManagerMetaTypes();
     registerRuntimeMetaTypes();
     registerEntityMetaTypes();
     registerMessageMetaTypes();
     registerControlMetaTypes();
+    registerConversationMetaTypes();
     registerWebApiMetaTypes();
+    registerHandlerMetaTypes();
 }
