@@ -4,15 +4,23 @@
 
 namespace {
 
+// A message stanza nests a few levels (message, body, an extension's children). Building
+// a far deeper tree costs time that grows with the square of the depth, so one stored text
+// could stall the core thread; such text is no stanza and is refused.
+constexpr int MaxDepth = 32;
+
 // Builds the tree from the reader's tokens; false at the first token a stanza may not
 // hold or at a syntax error.
 bool buildTree(QXmlStreamReader &reader, QDomDocument &document)
 {
     // The open element; null at the top level, where the root goes into the document.
     QDomElement current;
+    int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (++depth > MaxDepth)
+                return false;
             QDomElement element = document.createElement(reader.qualifiedName().toString());
             const QXmlStreamAttributes attributes = reader.attributes();
             for (const QXmlStreamAttribute &attribute : attributes)
@@ -25,6 +33,7 @@ bool buildTree(QXmlStreamReader &reader, QDomDocument &document)
             break;
         }
         case QXmlStreamReader::EndElement:
+            --depth;
             current = current.parentNode().toElement();
             break;
         case QXmlStreamReader::Characters:

@@ -12,6 +12,7 @@ class StanzaTextReader
 {
 public:
     // True and `document` filled when the text is one well-formed element without a
-    // document type declaration; false, `document` left empty, otherwise.
+    // document type declaration, nested no deeper than a stanza ever is; false,
+    // `document` left empty, otherwise.
     static bool read(const QString &text, QDomDocument *document);
 };

@@ -131,6 +131,8 @@ void tst_MessageStanza::readerRefusesDocumentTypesAndEntities_data()
     QTest::newRow("document type alone") << QString("<!DOCTYPE message>") + body;
     QTest::newRow("undeclared entity")
         << QString("<message type='chat' from='u1@h'><body>&nbsp;</body></message>");
+    QTest::newRow("nested far deeper than a stanza") << QString("<message type='chat'>")
+        + QString("<a>").repeated(100000) + QString("</a>").repeated(100000) + QString("</message>");
     QTest::newRow("two roots") << body + body;
     QTest::newRow("unclosed") << body.left(body.size() - 3);
     QTest::newRow("empty") << QString();
