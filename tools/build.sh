@@ -7,7 +7,7 @@ dir="$root/build-${type,,}"
 bash "$root/tools/setup/setup.sh" >&2
 # Qt's moc step does not always notice a header added to an existing build folder: when
 # the set of source files changed since the last build, make it scan everything again.
-sources_list=$(cd "$root" && find core ui tests tools bench -name '*.h' 2>/dev/null | sort | sha1sum)
+sources_list=$(cd "$root" && find core ui tests tools bench \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort | sha1sum)
 if [[ -d "$dir" && "$(cat "$dir/.source-list" 2>/dev/null)" != "$sources_list" ]]; then
     find "$dir" -path '*_autogen/timestamp' -delete
 fi

@@ -253,6 +253,13 @@ void tst_App::startupMetaTypes()
     QVERIFY(variant.canConvert<QVariantHash>());
     QCOMPARE(variant.value<QAssociativeIterable>().value(QStringLiteral("ChannelID")).value<QJsonValue>(),
              QJsonValue(QStringLiteral("42")));
+
+    // The records that cross from the core thread to the interface are known by their own
+    // names before any object exists.
+    const char *const crossing[] = {"Command", "Contact", "Message", "ChannelInfo", "MainSettings",
+                                    "Conversation", "ConversationClearedMessage", "ProcedureInput"};
+    for (const char *name : crossing)
+        QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
 }
 
 void tst_App::standInWindow()
