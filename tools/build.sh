@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build-<type>/ (Debug for tests, Release to run).
+# Configures and builds the project into build-<type>/ (Debug for tests, Release to run and
+# to benchmark). Usage: build.sh [type] [target...]; without targets everything is built.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 type="${1:-Release}"
+shift || true
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
 dir="$root/build-${type,,}"
 bash "$root/tools/setup/setup.sh" >&2
 # Qt's moc step does not always notice a header added to an existing build folder: when
@@ -12,6 +16,6 @@ if [[ -d "$dir" && "$(cat "$dir/.source-list" 2>/dev/null)" != "$sources_list" ]
     find "$dir" -path '*_autogen/timestamp' -delete
 fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELVANI_WERROR=ON >&2
-cmake --build "$dir" --parallel "$(nproc)" >&2
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" >&2
 echo "$sources_list" > "$dir/.source-list"
 echo "$dir"
