@@ -12,10 +12,10 @@ const QString kSettingKey = QStringLiteral("FileServerHostTable");
 
 // Deployment values: the file servers' public names and the names that serve them now.
 const FileServerHostTable::HostPair kDefaultPairs[] = {
-    {QStringLiteral("file.kelvani.ir"), QStringLiteral("fs1.kelvaniplus.ir")},
-    {QStringLiteral("file2.kelvani.ir"), QStringLiteral("fs2.kelvaniplus.ir")},
-    {QStringLiteral("upload.kelvani.ir"), QStringLiteral("fs3.kelvaniplus.ir")},
-    {QStringLiteral("static.kelvani.ir"), QStringLiteral("fs4.kelvaniplus.ir")},
+    {QStringLiteral("file.kelvaniplus.com"), QStringLiteral("fs1.kelvaniplus.com")},
+    {QStringLiteral("file2.kelvaniplus.com"), QStringLiteral("fs2.kelvaniplus.com")},
+    {QStringLiteral("upload.kelvaniplus.com"), QStringLiteral("fs3.kelvaniplus.com")},
+    {QStringLiteral("static.kelvaniplus.com"), QStringLiteral("fs4.kelvaniplus.com")},
 };
 
 struct SharedTable {
