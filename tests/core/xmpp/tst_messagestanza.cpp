@@ -37,6 +37,8 @@ private slots:
     void refusedStanzas_data();
     void refusedStanzas();
     void bodiesBecomeRecordKeys();
+    void secondaryKeysByMinorType_data();
+    void secondaryKeysByMinorType();
     void readerRefusesDocumentTypesAndEntities_data();
     void readerRefusesDocumentTypesAndEntities();
     void readerKeepsPredefinedEntitiesAndQualifiedNames();
@@ -113,6 +115,40 @@ void tst_MessageStanza::bodiesBecomeRecordKeys()
     QCOMPARE(message.jsonObject().value("SECONDARY_MESSAGE_ID").toString(), QString("x"));
     QCOMPARE(message.jsonObject().value("COLOR").toString(), QString("blue"));
     QVERIFY(message.messageBody().isEmpty());
+}
+
+void tst_MessageStanza::secondaryKeysByMinorType_data()
+{
+    QTest::addColumn<QString>("minorType");
+    QTest::addColumn<bool>("streamTree");
+    QTest::addColumn<QString>("secondaryUserId");
+    QTest::addColumn<QString>("secondaryUsername");
+
+    QTest::newRow("membership add names a user") << "CHANNEL_MEMBERSHIP_ADD" << false << "u5" << "";
+    QTest::newRow("group invitation names a user") << "GROUP_INVITATION" << false << "u5" << "";
+    QTest::newRow("group created names a user") << "GROUP_CREATED" << false << "u5" << "";
+    QTest::newRow("seen names no other user") << "SEEN" << false << "" << "";
+    QTest::newRow("profile change names a user name") << "USER_PROFILE_CHANGE" << false << "" << "nn";
+    // The stream's namespace-aware tree finds "xml:lang" under its local name.
+    QTest::newRow("stream tree, local lang name") << "CHANNEL_MEMBERSHIP_ADD" << true << "u5" << "";
+}
+
+void tst_MessageStanza::secondaryKeysByMinorType()
+{
+    QFETCH(QString, minorType);
+    QFETCH(bool, streamTree);
+    const QString text = messageStanza("u1@h/r", "me@h", "chat", "m1",
+                                       {{"MAJOR_TYPE", "CONTROL_MESSAGE"}, {"MINOR_TYPE", minorType},
+                                        {"USER_ID", "u5"}, {"USERNAME", "nn"}});
+    QDomDocument document;
+    QVERIFY(streamTree ? bool(document.setContent(text, true)) : StanzaTextReader::read(text, &document));
+    KelvaniXMPPMessage stanza;
+    QVERIFY(stanza.parseElement(document.documentElement(), !streamTree));
+    const QJsonObject payload = stanza.message().jsonObject();
+    QTEST(payload.value("SECONDARY_USER_ID").toString(), "secondaryUserId");
+    QTEST(payload.value("SECONDARY_USERNAME").toString(), "secondaryUsername");
+    QCOMPARE(stanza.message().userId(), QString("u5"));
+    QCOMPARE(stanza.message().from(), QString("u1"));
 }
 
 void tst_MessageStanza::readerRefusesDocumentTypesAndEntities_data()

@@ -1,8 +1,11 @@
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ConversationClearedMessage.h"
+#include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/control/DraftMessage.h"
 #include "model/control/MessageDeletedMessage.h"
 #include "model/control/SeenMessage.h"
+#include "model/control/SelfSeenMessage.h"
+#include "model/control/UpdateConvPinStatusMessage.h"
 #include "model/conversation/Conversation.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/LastMessageCondition.h"
@@ -109,6 +112,8 @@ private slots:
     void editRules();
     void removalRules_data();
     void removalRules();
+    void readStateRules_data();
+    void readStateRules();
     void draftsAndOrder();
 };
 
@@ -507,6 +512,81 @@ void tst_Conversation::removalRules()
     bulk.setChannelId(Partner);
     bulk.addMessageId("a");
     QVERIFY2(!conversation.applyChannelBulkRemove(bulk, 400), "only channels lose posts in bulk");
+}
+
+void tst_Conversation::readStateRules_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<qlonglong>("lastSeen");
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<int>("state");
+
+    enum { SelfSeen, SelfSeenOfUserType, SelfSeenAtLastSeen, MarkSeen, MarkRead, MarkReadOwn, Mute, PinOther };
+    const int user = ConversationType::User;
+    const int group = ConversationType::Group;
+    const int sent = MessageState::Sent;
+    // The record: last message "a" at 100 ms, state sent, seen up to 50 ms, 2 unread.
+    QTest::newRow("self seen of a group") << group << int(SelfSeen) << true << 300LL << 0 << sent;
+    QTest::newRow("self seen never for a chat") << user << int(SelfSeen) << false << 50LL << 2 << sent;
+    QTest::newRow("self seen of another type") << group << int(SelfSeenOfUserType) << false << 50LL << 2 << sent;
+    QTest::newRow("self seen no later than last seen") << group << int(SelfSeenAtLastSeen) << false << 50LL << 2 << sent;
+    QTest::newRow("group marked seen") << group << int(MarkSeen) << true << 100LL << 0 << sent;
+    QTest::newRow("chat never marked seen") << user << int(MarkSeen) << false << 50LL << 2 << sent;
+    QTest::newRow("chat marked read: partner's message") << user << int(MarkRead) << true << 100LL << 0 << 0;
+    QTest::newRow("chat marked read: own message keeps its state") << user << int(MarkReadOwn) << true << 100LL << 0 << sent;
+    QTest::newRow("bot marked read") << int(ConversationType::Bot) << int(MarkRead) << true << 100LL << 0 << 0;
+    QTest::newRow("group never marked read") << group << int(MarkRead) << false << 50LL << 2 << sent;
+    QTest::newRow("mute of this chat") << user << int(Mute) << true << 50LL << 2 << sent;
+    QTest::newRow("pin of another chat") << user << int(PinOther) << false << 50LL << 2 << sent;
+}
+
+void tst_Conversation::readStateRules()
+{
+    QFETCH(int, type);
+    QFETCH(int, rule);
+    Conversation conversation = userConversation();
+    conversation.setType(type);
+    conversation.setLastMessageState(MessageState::Sent);
+    auto selfSeen = [&](int seenType, qint64 time) {
+        SelfSeenMessage seen;
+        seen.setConversationId(Partner);
+        seen.setConversationType(seenType);
+        seen.setMsgTimestamp(time);
+        return conversation.applySelfSeen(seen);
+    };
+    auto markReadOwn = [&] {
+        conversation.setLastMessage(chatMessage("a", 100, Me));
+        return conversation.markAsRead();
+    };
+    auto mute = [&] {
+        ConversationMuteStatusUpdate update;
+        update.setConversationId(Partner);
+        update.setConversationType(type);
+        update.setMuteStatus(true);
+        update.setUpdateTimestamp(300);
+        return conversation.applyMuteStatus(update) && conversation.mute();
+    };
+    auto pinOther = [&] {
+        UpdateConvPinStatusMessage update;
+        update.setConversationId("u2");
+        update.setConversationType(type);
+        update.setPinStatus(true);
+        update.setUpdateTimestamp(300);
+        return conversation.applyPinStatus(update) || conversation.pinned();
+    };
+    const std::function<bool()> rules[] = {
+        [&] { return selfSeen(type, 300); }, [&] { return selfSeen(ConversationType::User, 300); },
+        [&] { return selfSeen(type, 50); }, [&] { return conversation.markAsSeen(); },
+        [&] { return conversation.markAsRead(); }, markReadOwn, mute, pinOther,
+    };
+    QTEST(rules[rule](), "applied");
+    QTEST(qlonglong(conversation.lastSeen()), "lastSeen");
+    QTEST(conversation.unreadCount(), "unread");
+    QTEST(conversation.lastMessageState(), "state");
+    QFETCH(bool, applied);
+    QCOMPARE(conversation.lastUpdate() > 0, applied);
 }
 
 void tst_Conversation::draftsAndOrder()
