@@ -2,6 +2,7 @@
 
 #include "runtime/AbstractData.h"
 
+#include <QMetaType>
 #include <QString>
 
 // One history page request: `count` messages of chat `chatId` older than `messageId`, or
@@ -38,3 +39,5 @@ private:
     QString m_messageId;
     int m_count = 0;
 };
+
+Q_DECLARE_METATYPE(ArchiveCall)

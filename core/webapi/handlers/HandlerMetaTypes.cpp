@@ -1,6 +1,7 @@
 #include "webapi/handlers/HandlerMetaTypes.h"
 
 #include "model/conversation/Conversation.h"
+#include "webapi/handlers/ArchiveCall.h"
 #include "webapi/handlers/ArchiveCallResult.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@ using ConversationTable = QHash<QString, Conversation>;
 
 void registerHandlerMetaTypes()
 {
+    qRegisterMetaType<ArchiveCall>("ArchiveCall");
     qRegisterMetaType<ArchiveCallResult>("ArchiveCallResult");
     qRegisterMetaType<ConversationTable>("QHash<QString,Conversation>");
 }

@@ -257,7 +257,8 @@ void tst_App::startupMetaTypes()
     // The records that cross from the core thread to the interface are known by their own
     // names before any object exists.
     const char *const crossing[] = {"Command", "Contact", "Message", "ChannelInfo", "MainSettings",
-                                    "Conversation", "ConversationClearedMessage", "ProcedureInput"};
+                                    "Conversation", "ConversationClearedMessage", "ProcedureInput",
+                                    "ArchiveCall", "ArchiveCallResult"};
     for (const char *name : crossing)
         QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
 }
