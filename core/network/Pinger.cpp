@@ -1,6 +1,8 @@
 #include "network/Pinger.h"
 
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtConcurrent>
 
 namespace {
@@ -30,9 +32,25 @@ void Pinger::startPing(const QString &host, quint16 port)
 
 int Pinger::ping(const QString &host, quint16 port)
 {
+    // Not `waitForConnected`: it resolves a host name synchronously, outside its time
+    // limit, so a slow name server would hold the pool thread far longer. Here the limit
+    // covers the lookup too.
     QTcpSocket socket;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(ConnectTimeoutMs);
     socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    const bool reached = socket.waitForConnected(ConnectTimeoutMs);
+    const auto settled = [&socket] {
+        return socket.state() == QAbstractSocket::ConnectedState
+               || socket.state() == QAbstractSocket::UnconnectedState;
+    };
+    if (!settled())
+        loop.exec();
+    const bool reached = socket.state() == QAbstractSocket::ConnectedState;
     socket.abort();
     return reached ? Reached : NotReached;
 }

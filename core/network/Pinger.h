@@ -26,9 +26,10 @@ public:
     // no longer watched: only the newest probe's outcome is reported.
     void startPing(const QString &host = QString(), quint16 port = 0);
 
-    // The probe itself, blocking for at most `ConnectTimeoutMs`: 0 when a TCP connection
-    // to `host` on `port` was made, 1 otherwise (refused, unreachable, unresolvable).
-    // Safe on any thread: the socket is made and destroyed inside.
+    // The probe itself, blocking for at most `ConnectTimeoutMs`, name lookup included: 0
+    // when a TCP connection to `host` on `port` was made, 1 otherwise (refused,
+    // unreachable, unresolvable, too slow). Safe on any thread: the socket is made and
+    // destroyed inside, and it waits in an event loop of its own.
     static int ping(const QString &host, quint16 port);
 
 signals:

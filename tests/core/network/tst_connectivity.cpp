@@ -56,6 +56,7 @@ private slots:
     void closedPortNeverConnects();
     void secondRegistrationKeepsFirstPort();
     void outcomeForUnwatchedHostIsIgnored();
+    void onlyTheNewestProbeIsReported();
 };
 
 void tst_Connectivity::cleanup()
@@ -102,18 +103,23 @@ void tst_Connectivity::probe()
 void tst_Connectivity::acceptingPortConnectsOnce_data()
 {
     QTest::addColumn<bool>("highPort");
-    QTest::newRow("ephemeral port") << false;
-    QTest::newRow("port above 32767") << true;
+    QTest::addColumn<bool>("stopFirst");
+    QTest::newRow("ephemeral port") << false << false;
+    QTest::newRow("port above 32767") << true << false;
+    QTest::newRow("stopping the thread leaves the probes running") << false << true;
 }
 
 void tst_Connectivity::acceptingPortConnectsOnce()
 {
     QFETCH(bool, highPort);
+    QFETCH(bool, stopFirst);
     const auto server = highPort ? listenAboveSigned16() : listenAnywhere();
     QVERIFY(server);
     ConnectivityChecker *checker = ConnectivityChecker::instance();
     QSignalSpy connected(checker, &ConnectivityChecker::connected);
     checker->setCheckInterval(FastTickMs);
+    if (stopFirst)
+        checker->stopThread();
 
     checker->startChecking(Loopback, server->serverPort());
 
@@ -163,6 +169,26 @@ void tst_Connectivity::outcomeForUnwatchedHostIsIgnored()
     checker->pingResult(Loopback, 0);
 
     QCOMPARE(connected.count(), 0);
+}
+
+// A probe still running when the next one starts is no longer heard: a closed port
+// probed and at once an open one, both under one host, report only the open one.
+void tst_Connectivity::onlyTheNewestProbeIsReported()
+{
+    const auto server = listenAnywhere();
+    QVERIFY(server);
+    const quint16 closed = closedPort();
+    QVERIFY(closed != 0);
+    Pinger pinger;
+    QSignalSpy results(&pinger, &Pinger::pingResult);
+
+    pinger.startPing(Loopback, closed);
+    pinger.startPing(Loopback, server->serverPort());
+
+    QVERIFY(results.wait(5000));
+    QTest::qWait(200);
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.first().at(1).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Connectivity)
