@@ -1,10 +1,11 @@
 #include "network/ServiceEndpoints.h"
 
-#include "runtime/Globals.h"
-
 #include <QDir>
 
 namespace {
+
+const char kBuiltInWebApiUrl[] = "https://ws.kelvani.plus/";
+const char kBuiltInStickerUrl[] = "https://sticker.kelvani.plus/";
 
 const char kWebApiUrlVariable[] = "KELVANI_WEBAPI_URL";
 const char kStickerUrlVariable[] = "KELVANI_STICKER_URL";
@@ -36,12 +37,12 @@ namespace ServiceEndpoints {
 
 QString webApiBaseUrl()
 {
-    return overridden(kWebApiUrlVariable, Globals::webServiceBaseUrl());
+    return overridden(kWebApiUrlVariable, QLatin1String(kBuiltInWebApiUrl));
 }
 
 QString stickerBaseUrl()
 {
-    return overridden(kStickerUrlVariable, Globals::stickerServiceBaseUrl());
+    return overridden(kStickerUrlVariable, QLatin1String(kBuiltInStickerUrl));
 }
 
 QStringList pinnedCertificateFiles(CertificateSet set)

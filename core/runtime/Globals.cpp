@@ -1,5 +1,6 @@
 #include "runtime/Globals.h"
 
+#include "network/ServiceEndpoints.h"
 #include "runtime/MainSettings.h"
 
 #include <QReadLocker>
@@ -7,9 +8,6 @@
 #include <QWriteLocker>
 
 namespace {
-
-const char kWebServiceBaseUrl[] = "https://ws.kelvani.plus/";
-const char kStickerServiceBaseUrl[] = "https://sticker.kelvani.plus/";
 
 // Written rarely (once after loading, once at start for the version), read on every request.
 struct SessionValues {
@@ -56,8 +54,9 @@ void setLanguage(const QString &value) { write(&SessionValues::language, value);
 QString appVersion() { return read(&SessionValues::appVersion); }
 void setAppVersion(const QString &value) { write(&SessionValues::appVersion, value); }
 
-QString webServiceBaseUrl() { return QLatin1String(kWebServiceBaseUrl); }
-QString stickerServiceBaseUrl() { return QLatin1String(kStickerServiceBaseUrl); }
+// The addresses in use, overrides applied: asking here or there gives the same answer.
+QString webServiceBaseUrl() { return ServiceEndpoints::webApiBaseUrl(); }
+QString stickerServiceBaseUrl() { return ServiceEndpoints::stickerBaseUrl(); }
 
 MainSettings *mainSettingsInstance()
 {

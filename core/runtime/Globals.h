@@ -20,6 +20,7 @@ void setLanguage(const QString &value);
 QString appVersion();
 void setAppVersion(const QString &value);
 
+// The service addresses in use, as ServiceEndpoints answers them (overrides applied).
 QString webServiceBaseUrl();
 QString stickerServiceBaseUrl();
 

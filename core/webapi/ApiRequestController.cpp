@@ -107,8 +107,13 @@ bool ApiRequestController::sendGet(const ProcedureInput &input)
 }
 
 // Every send builds the body again, so each try has a new request id and fresh fields.
+// The path comes first: building a body keeps values in the settings store, which a
+// request that can never go out must not touch.
 bool ApiRequestController::sendPost(const ProcedureInput &input)
 {
+    const QString path = ApiProcedure::urlPath(input.procedure(), input.inputs());
+    if (path.isEmpty())
+        return false;
     QHash<QString, QJsonValue> inputs = input.inputs();
     QHash<QString, QJsonValue> outputs;
     if (!packetGenerator.generatePacket(input.procedure(), inputs, outputs)) {
@@ -117,9 +122,6 @@ bool ApiRequestController::sendPost(const ProcedureInput &input)
     }
     const QJsonObject packet = outputs.value(ApiKeys::OutputToSend).toObject();
     currentPair.setPacket(packet);
-    const QString path = ApiProcedure::urlPath(input.procedure(), input.inputs());
-    if (path.isEmpty())
-        return false;
     networkHandler->postRequest(path, PacketGenerator::compactJson(packet));
     return true;
 }

@@ -3,8 +3,10 @@
 #include "network/KelvaniNetworkHandler.h"
 #include "network/NetworkHandler.h"
 #include "network/NetworkHandlerBase.h"
+#include "network/ServiceEndpoints.h"
 #include "network/UploadNetworkHandler.h"
 #include "runtime/DeviceInfoProvider.h"
+#include "runtime/Globals.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
 
@@ -51,6 +53,9 @@ private slots:
     void pinning_data();
     void pinning();
     void unreadablePinnedFileRefusesEverything();
+
+    void oneAnswerForTheBaseUrls_data();
+    void oneAnswerForTheBaseUrls();
 };
 
 void tst_Network::initTestCase()
@@ -296,6 +301,35 @@ void tst_Network::unreadablePinnedFileRefusesEverything()
     qputenv("KELVANI_PINNED_CERTS", saved);
     QCOMPARE(outcome, QStringLiteral("error"));
     QVERIFY(https.requests().isEmpty());
+}
+
+void tst_Network::oneAnswerForTheBaseUrls_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<bool>("webApi");
+    QTest::newRow("web API") << QByteArray("KELVANI_WEBAPI_URL") << true;
+    QTest::newRow("sticker server") << QByteArray("KELVANI_STICKER_URL") << false;
+}
+
+// Whoever asks for an address gets the one in use, so no request can slip past the
+// local server a test or a staging run names.
+void tst_Network::oneAnswerForTheBaseUrls()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(bool, webApi);
+    const auto endpoint = webApi ? &ServiceEndpoints::webApiBaseUrl : &ServiceEndpoints::stickerBaseUrl;
+    const auto global = webApi ? &Globals::webServiceBaseUrl : &Globals::stickerServiceBaseUrl;
+    qunsetenv(variable.constData());
+    const QString builtIn = endpoint();
+    QVERIFY(builtIn.startsWith(QLatin1String("https://")));
+    QCOMPARE(global(), builtIn);
+    const QString local = QStringLiteral("http://127.0.0.1:1/");
+    qputenv(variable.constData(), local.toUtf8());
+    const QString overridden = endpoint();
+    const QString asked = global();
+    qunsetenv(variable.constData());
+    QCOMPARE(overridden, local);
+    QCOMPARE(asked, local);
 }
 
 QTEST_GUILESS_MAIN(tst_Network)

@@ -332,6 +332,9 @@ void tst_WebApiTransport::unsendableRequestFreesItsController()
         rig.seedSession();
     ProcedureHandler handler;
     rig.watch(&handler);
+    // A value not yet saved: it reaches the database only if something saves the store.
+    const QString probe = QStringLiteral("UnsavedProbe");
+    SettingsStore::instance()->setSetting(probe, QStringLiteral("1"));
     const int count = ProcedureHandler::kControllerCount + 3;
     for (int i = 0; i < count; ++i)
         handler.start(ApiProcedure::Type(procedure));
@@ -340,6 +343,9 @@ void tst_WebApiTransport::unsendableRequestFreesItsController()
     QTRY_COMPARE_WITH_TIMEOUT(rig.results().size(), count, 3000);
     QCOMPARE(rig.results().count(resultEvent(ApiProcedure::Type(procedure), 100)), count);
     QVERIFY(rig.server.requests().isEmpty());
+    // A request that never goes out leaves the settings store as it found it.
+    SettingsStore::instance()->reloadSettings();
+    QVERIFY(!hasSetting(probe));
 }
 
 // ---- Retries ----
