@@ -4,8 +4,8 @@
 
 namespace {
 
-const char kBuiltInWebApiUrl[] = "https://ws.kelvani.plus/";
-const char kBuiltInStickerUrl[] = "https://sticker.kelvani.plus/";
+const char kBuiltInWebApiUrl[] = "https://ws.kelvaniplus.com/";
+const char kBuiltInStickerUrl[] = "https://sticker.kelvaniplus.com/";
 
 const char kWebApiUrlVariable[] = "KELVANI_WEBAPI_URL";
 const char kStickerUrlVariable[] = "KELVANI_STICKER_URL";
