@@ -9,6 +9,7 @@
 #include "runtime/SettingsStore.h"
 #include "shell/KelvaniDesktop.h"
 #include "updater/UpdateDownloader.h"
+#include "webapi/RestartHook.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -105,6 +106,8 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(kWindowIcon));
     applyFileServerHostSetting();
 
+    // Logout and the server-ordered user change restart through the one exit path.
+    RestartHook::setAction(&AppController::exitForRestart);
     KelvaniDesktop desktop;
     QObject::connect(&guard, &SingleInstanceGuard::receivedMessage, &desktop, &KelvaniDesktop::onReceivedMessage);
     QObject::connect(&updater, &UpdateDownloader::updateIsAvailable, &desktop, &KelvaniDesktop::updateIsAvailable);
