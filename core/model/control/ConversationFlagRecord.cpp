@@ -1,5 +1,6 @@
 #include "model/control/ConversationFlagRecord.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/message/MessageKeys.h"
 
@@ -38,5 +39,5 @@ void ConversationFlagRecord::setUpdateTimestamp(const QJsonObject &json)
 
 void ConversationFlagRecord::setFlag(const QJsonObject &json)
 {
-    m_flag = ControlJson::readWord(json, m_spec->key, m_spec->onWord);
+    m_flag = JsonRead::isWord(json, m_spec->key, m_spec->onWord);
 }

@@ -39,9 +39,8 @@ void readFileSize(const QJsonValue &value, qint64 &size)
         const bool whole = number == std::floor(number) && number >= 0 && number <= kLargestExactSize;
         size = whole ? static_cast<qint64>(number) : 0;
     } else if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().toLongLong(&ok, 10);
-        size = ok && parsed >= 0 ? parsed : 0;
+        const qint64 parsed = JsonRead::decimalInt64(value.toString());
+        size = parsed >= 0 ? parsed : 0;
     }
 }
 
@@ -234,19 +233,15 @@ void FileMessage::fromJson(const QJsonObject &json)
     const auto type = json.constFind(kFileType);
     if (type != json.constEnd())
         m_fileType = messageFileTypeFromName(type->toString());
-    const auto id = json.constFind(kFileId);
-    if (id != json.constEnd())
-        m_fileId = id->toString();
-    const auto name = json.constFind(kFileName);
-    if (name != json.constEnd())
-        m_fileName = name->toString();
+    JsonRead::readPresentTexts(json,
+                               {
+                                   {kFileId, &FileMessage::m_fileId},
+                                   {kFileName, &FileMessage::m_fileName},
+                                   {kFileUrl, &FileMessage::m_fileUrl},
+                                   {kThumbnailUrl, &FileMessage::m_thumbnailUrl},
+                               },
+                               this);
     readFileSize(json.value(kFileSize), m_fileSize);
-    const auto url = json.constFind(kFileUrl);
-    if (url != json.constEnd())
-        m_fileUrl = url->toString();
-    const auto thumbnail = json.constFind(kThumbnailUrl);
-    if (thumbnail != json.constEnd())
-        m_thumbnailUrl = thumbnail->toString();
 
     const auto readInt = [&json](const QString &key, int &member) {
         const auto it = json.constFind(key);

@@ -106,7 +106,7 @@ void PollOption::fromJson(const QJsonObject &json)
     if (id.isString())
         m_optionId = id.toString();
     m_text = scalarText(json.value(kOptionText));
-    m_displayCommentBox = json.value(kDisplayCommentBox).toBool(false);
+    m_displayCommentBox = JsonRead::isTrue(json, kDisplayCommentBox);
 }
 
 PollData::PollData(const QJsonObject &json)
@@ -177,7 +177,7 @@ void PollData::fromJson(const QJsonObject &json)
     m_commentBoxCharsLimit = JsonRead::wholeInt(json.value(kCommentBoxCharsLimit));
     m_enable = JsonRead::wholeInt(json.value(kEnable)) != 0;
     m_haveCommentBox = JsonRead::wholeInt(json.value(kHaveCommentBox)) != 0;
-    m_havePayment = json.value(kHavePayment).toBool(false);
+    m_havePayment = JsonRead::isTrue(json, kHavePayment);
     // Answers read replace the stored ones, so reading a poll again cannot keep stale ones.
     m_options.clear();
     const QJsonArray options = json.value(kOptions).toArray();
