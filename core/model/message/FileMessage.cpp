@@ -29,7 +29,8 @@ const QString kPushToTalkDuration = QStringLiteral("FILE_TYPE_PUSH_TO_TALK_DURAT
 constexpr double kLargestExactSize = 9007199254740992.0;
 
 // FILE_SIZE: a whole non-negative number or decimal text gives the size, other numbers and
-// unreadable text give 0, and other JSON types leave `size` as it was.
+// unreadable text give 0, and other JSON types leave `size` as it was. Kept apart from
+// JsonRead's readers, which never leave a value as it was.
 void readFileSize(const QJsonValue &value, qint64 &size)
 {
     if (value.isUndefined()) {

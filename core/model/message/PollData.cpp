@@ -33,7 +33,8 @@ const WordEntry (&pollTypeWords())[3]
 }
 
 // Question and answer texts accept any scalar: numbers and flags read as their text, and
-// a string ends at its first NUL character.
+// a string ends at its first NUL character. Kept apart from JsonRead::text, which reads
+// only strings.
 QString scalarText(const QJsonValue &value)
 {
     QString text;
