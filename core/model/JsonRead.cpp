@@ -3,7 +3,34 @@
 #include <cmath>
 #include <limits>
 
-int JsonRead::wholeInt(const QJsonValue &value)
+namespace JsonRead {
+
+QString text(const QJsonObject &json, const QString &key)
+{
+    return json.value(key).toString();
+}
+
+bool isWord(const QJsonObject &json, const QString &key, const QString &word)
+{
+    return text(json, key) == word;
+}
+
+bool isTrue(const QJsonObject &json, const QString &key)
+{
+    return json.value(key).toBool(false);
+}
+
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool textFlag(const QJsonObject &json, const QString &key)
+{
+    return isWord(json, key, flagText(true));
+}
+
+int wholeInt(const QJsonValue &value)
 {
     if (!value.isDouble())
         return 0;
@@ -14,7 +41,33 @@ int JsonRead::wholeInt(const QJsonValue &value)
     return static_cast<int>(number);
 }
 
-bool JsonRead::hasKeys(const QJsonObject &json, const QStringList &keys)
+int decimalInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+quint32 decimalUInt(const QString &text)
+{
+    bool ok = false;
+    const quint32 value = text.toUInt(&ok, 10);
+    return ok ? value : 0u;
+}
+
+qint64 decimalInt64(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? value : 0;
+}
+
+int stringOrWholeInt(const QJsonValue &value)
+{
+    return value.isString() ? decimalInt(value.toString()) : wholeInt(value);
+}
+
+bool hasKeys(const QJsonObject &json, const QStringList &keys)
 {
     for (const QString &key : keys) {
         if (!json.contains(key))
@@ -23,14 +76,4 @@ bool JsonRead::hasKeys(const QJsonObject &json, const QStringList &keys)
     return true;
 }
 
-int JsonRead::decimalInt(const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
-int JsonRead::stringOrWholeInt(const QJsonValue &value)
-{
-    return value.isString() ? decimalInt(value.toString()) : wholeInt(value);
-}
+} // namespace JsonRead

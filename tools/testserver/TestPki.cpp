@@ -36,10 +36,7 @@ TestPki::Identity TestPki::authority(const QString &name)
                          QStringLiteral("-keyout"), base + QStringLiteral(".key"),
                          QStringLiteral("-out"), base + QStringLiteral(".pem")})
             && writeDer(base);
-    const Identity identity = ok ? load(base) : Identity();
-    if (!identity.isNull())
-        made.insert(name, identity);
-    return identity;
+    return remember(name, base, ok);
 }
 
 TestPki::Identity TestPki::server(const QString &name, const QString &authorityName)
@@ -69,6 +66,11 @@ TestPki::Identity TestPki::server(const QString &name, const QString &authorityN
                     QStringLiteral("-extfile"), extensions,
                     QStringLiteral("-out"), base + QStringLiteral(".pem")})
             && writeDer(base);
+    return remember(name, base, ok);
+}
+
+TestPki::Identity TestPki::remember(const QString &name, const QString &base, bool ok)
+{
     const Identity identity = ok ? load(base) : Identity();
     if (!identity.isNull())
         made.insert(name, identity);

@@ -33,6 +33,8 @@ public:
 private:
     TestPki() = default;
     Identity load(const QString &base);
+    // The files just made under `base` (when `ok`), kept under `name`; null when they failed.
+    Identity remember(const QString &name, const QString &base, bool ok);
     bool run(const QStringList &arguments);
     bool writeDer(const QString &base);
 

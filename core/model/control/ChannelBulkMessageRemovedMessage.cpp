@@ -1,5 +1,6 @@
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/Message.h"
@@ -38,7 +39,7 @@ bool ChannelBulkMessageRemovedMessage::fromJson(const QJsonObject &json)
 
 void ChannelBulkMessageRemovedMessage::setChannelId(const QJsonObject &json)
 {
-    m_channelId = ControlJson::readString(json, MessageKeys::kChannelId);
+    m_channelId = JsonRead::text(json, MessageKeys::kChannelId);
 }
 
 QStringList ChannelBulkMessageRemovedMessage::messageIds() const

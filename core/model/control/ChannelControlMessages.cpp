@@ -1,5 +1,6 @@
 #include "model/control/ChannelControlMessages.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/Message.h"
@@ -150,17 +151,17 @@ bool ChannelEditMessage::fromJson(const QJsonObject &json)
 
 void ChannelEditMessage::setChannelId(const QJsonObject &json)
 {
-    m_channelId = ControlJson::readString(json, MessageKeys::kChannelId);
+    m_channelId = JsonRead::text(json, MessageKeys::kChannelId);
 }
 
 void ChannelEditMessage::setOriginalMessageId(const QJsonObject &json)
 {
-    m_originalMessageId = ControlJson::readString(json, OriginalMessageIdKey);
+    m_originalMessageId = JsonRead::text(json, OriginalMessageIdKey);
 }
 
 void ChannelEditMessage::setMessageContent(const QJsonObject &json)
 {
-    m_messageContent = ControlJson::readString(json, MessageContentKey);
+    m_messageContent = JsonRead::text(json, MessageContentKey);
 }
 
 void ChannelEditMessage::setUpdateTimestamp(const QJsonObject &json)

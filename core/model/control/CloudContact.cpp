@@ -1,14 +1,12 @@
 #include "model/control/CloudContact.h"
 
-#include "model/control/ControlJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 const QString UsernameKey = QStringLiteral("Username");
 const QString NumberKey = QStringLiteral("Number");
 const QString NameKey = QStringLiteral("Name");
 const QString IsRegisteredKey = QStringLiteral("IsRegistered");
-const QString TrueText = QStringLiteral("1");
-const QString FalseText = QStringLiteral("0");
 }
 
 void CloudContact::clear()
@@ -30,15 +28,15 @@ QJsonObject CloudContact::toJson() const
         {NumberKey, m_number},
         {NameKey, m_name},
         {UsernameKey, m_username},
-        {IsRegisteredKey, m_isRegistered ? TrueText : FalseText},
+        {IsRegisteredKey, JsonRead::flagText(m_isRegistered)},
     };
 }
 
 bool CloudContact::fromJson(const QJsonObject &json)
 {
-    m_username = ControlJson::readString(json, UsernameKey);
-    m_number = ControlJson::readString(json, NumberKey);
-    m_name = ControlJson::readString(json, NameKey);
-    m_isRegistered = ControlJson::readWord(json, IsRegisteredKey, TrueText);
+    m_username = JsonRead::text(json, UsernameKey);
+    m_number = JsonRead::text(json, NumberKey);
+    m_name = JsonRead::text(json, NameKey);
+    m_isRegistered = JsonRead::textFlag(json, IsRegisteredKey);
     return !isEmpty();
 }

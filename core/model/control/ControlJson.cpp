@@ -1,5 +1,6 @@
 #include "model/control/ControlJson.h"
 
+#include "model/JsonRead.h"
 #include "model/conversation/ConversationType.h"
 #include "model/entity/MemberRole.h"
 #include "model/message/Message.h"
@@ -14,16 +15,9 @@ void readFromMessage(AbstractJsonable &record, const Message &message, int minor
         record.fromJson(message.jsonObject());
 }
 
-QString readString(const QJsonObject &json, const QString &key)
-{
-    return json.value(key).toString();
-}
-
 qint64 readNumber(const QJsonObject &json, const QString &key)
 {
-    bool ok = false;
-    const qint64 number = readString(json, key).toLongLong(&ok, 10);
-    return ok ? number : 0;
+    return JsonRead::decimalInt64(JsonRead::text(json, key));
 }
 
 QString numberText(qint64 number)
@@ -33,17 +27,12 @@ QString numberText(qint64 number)
 
 QJsonObject readEmbeddedObject(const QJsonObject &json, const QString &key)
 {
-    return QJsonDocument::fromJson(readString(json, key).toUtf8()).object();
-}
-
-bool readWord(const QJsonObject &json, const QString &key, const QString &trueWord)
-{
-    return readString(json, key) == trueWord;
+    return QJsonDocument::fromJson(JsonRead::text(json, key).toUtf8()).object();
 }
 
 int readConversationType(const QJsonObject &json, const QString &key)
 {
-    return conversationTypeFromString(readString(json, key));
+    return conversationTypeFromString(JsonRead::text(json, key));
 }
 
 QString conversationTypeText(int type)
@@ -53,7 +42,7 @@ QString conversationTypeText(int type)
 
 int readMemberRole(const QJsonObject &json, const QString &key)
 {
-    return memberRoleFromString(readString(json, key));
+    return memberRoleFromString(JsonRead::text(json, key));
 }
 
 QString memberRoleText(int role)
@@ -63,7 +52,7 @@ QString memberRoleText(int role)
 
 int readGroupRole(const QJsonObject &json, const QString &key)
 {
-    return groupRoleFromString(readString(json, key));
+    return groupRoleFromString(JsonRead::text(json, key));
 }
 
 QString groupRoleText(int role)
@@ -86,7 +75,7 @@ QString joinIds(const QStringList &ids, bool trailingComma)
 
 QSet<QString> readIdSet(const QJsonObject &json, const QString &key)
 {
-    const QStringList ids = splitIds(readString(json, key));
+    const QStringList ids = splitIds(JsonRead::text(json, key));
     return QSet<QString>(ids.cbegin(), ids.cend());
 }
 

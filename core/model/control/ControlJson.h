@@ -9,15 +9,13 @@ class Message;
 
 // The reading and writing rules that every control record shares: each key is read on
 // its own, a missing key or a value of the wrong JSON type gives the field's empty
-// value, and every value travels as a JSON string.
+// value, and every value travels as a JSON string. The single-value readers are in
+// model/JsonRead.h.
 namespace ControlJson {
 
 // Fills the record from the message's payload object when the message is of the given
 // minor type; leaves it as it is otherwise. The result of the read is not looked at.
 void readFromMessage(AbstractJsonable &record, const Message &message, int minorType);
-
-// The string under the key; empty when the key is missing or not a string.
-QString readString(const QJsonObject &json, const QString &key);
 
 // A base-10 64-bit number (a time, a count) written as a string; 0 when missing, not a
 // string or not a whole number.
@@ -27,9 +25,6 @@ QString numberText(qint64 number);
 // The string under the key parsed as a JSON object (a nested object travelling as text);
 // an empty object when it is not a string, does not parse or holds an array.
 QJsonObject readEmbeddedObject(const QJsonObject &json, const QString &key);
-
-// True only when the string under the key is exactly the given word.
-bool readWord(const QJsonObject &json, const QString &key, const QString &trueWord);
 
 // Conversation types, channel roles and group roles as their words.
 int readConversationType(const QJsonObject &json, const QString &key);

@@ -1,11 +1,12 @@
 #include "model/control/ConversationControlRecord.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/message/MessageKeys.h"
 
 void ConversationControlRecord::setConversationId(const QJsonObject &json)
 {
-    m_conversationId = ControlJson::readString(json, MessageKeys::kConversationId);
+    m_conversationId = JsonRead::text(json, MessageKeys::kConversationId);
 }
 
 void ConversationControlRecord::setConversationType(const QJsonObject &json)

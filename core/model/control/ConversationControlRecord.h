@@ -6,7 +6,8 @@
 
 // The conversation a control record is about: its id and its conversation type
 // ("CONVERSATION_ID", "CONVERSATION_TYPE"). The records of drafts, mutes, pins,
-// read reports, deletions and clears derive from it; it is never used alone.
+// read reports, deletions and clears derive from it (mutes, pins and conversation
+// deletions through ConversationUpdateRecord); it is never used alone.
 class ConversationControlRecord : public AbstractJsonable
 {
 public:

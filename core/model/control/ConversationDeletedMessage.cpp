@@ -1,12 +1,8 @@
 #include "model/control/ConversationDeletedMessage.h"
 
-#include "model/control/ControlJson.h"
-#include "model/message/MessageKeys.h"
-
 void ConversationDeletedMessage::clear()
 {
-    clearConversation();
-    m_updateTimestamp = 0;
+    clearUpdate();
 }
 
 bool ConversationDeletedMessage::isEmpty() const
@@ -16,19 +12,11 @@ bool ConversationDeletedMessage::isEmpty() const
 
 QJsonObject ConversationDeletedMessage::toJson() const
 {
-    QJsonObject json = conversationJson();
-    json.insert(MessageKeys::kUpdateTimestamp, ControlJson::numberText(m_updateTimestamp));
-    return json;
+    return updateJson();
 }
 
 bool ConversationDeletedMessage::fromJson(const QJsonObject &json)
 {
-    readConversation(json);
-    setUpdateTimestamp(json);
+    readUpdate(json);
     return !isEmpty();
-}
-
-void ConversationDeletedMessage::setUpdateTimestamp(const QJsonObject &json)
-{
-    m_updateTimestamp = ControlJson::readNumber(json, MessageKeys::kUpdateTimestamp);
 }

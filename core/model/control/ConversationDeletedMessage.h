@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/control/ConversationControlRecord.h"
+#include "model/control/ConversationUpdateRecord.h"
 
 // A conversation was deleted (minor type CONVERSATION_DELETED).
-class ConversationDeletedMessage : public ConversationControlRecord
+class ConversationDeletedMessage : public ConversationUpdateRecord
 {
 public:
     ConversationDeletedMessage() = default;
@@ -13,11 +13,4 @@ public:
     bool isEmpty() const override;
     QJsonObject toJson() const override;
     bool fromJson(const QJsonObject &json) override;
-
-    qint64 updateTimestamp() const { return m_updateTimestamp; }
-    void setUpdateTimestamp(qint64 updateTimestamp) { m_updateTimestamp = updateTimestamp; }
-    void setUpdateTimestamp(const QJsonObject &json);
-
-private:
-    qint64 m_updateTimestamp = 0;
 };

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/control/ConversationControlRecord.h"
+#include "model/control/ConversationUpdateRecord.h"
 
 // A conversation-level on/off switch with the time it changed, its state written as one
 // of two words (the mute and pin records). The words and key come from the derived
 // record's `FlagSpec`; it is never used alone.
-class ConversationFlagRecord : public ConversationControlRecord
+class ConversationFlagRecord : public ConversationUpdateRecord
 {
 public:
     // How a derived record writes its switch: the key, the two words, and whether a
@@ -24,10 +24,6 @@ public:
     QJsonObject toJson() const override;
     bool fromJson(const QJsonObject &json) override;
 
-    qint64 updateTimestamp() const { return m_updateTimestamp; }
-    void setUpdateTimestamp(qint64 updateTimestamp) { m_updateTimestamp = updateTimestamp; }
-    void setUpdateTimestamp(const QJsonObject &json);
-
 protected:
     explicit ConversationFlagRecord(const FlagSpec &spec) : m_spec(&spec) {}
     ConversationFlagRecord(const ConversationFlagRecord &) = default;
@@ -41,5 +37,4 @@ protected:
 private:
     const FlagSpec *m_spec;
     bool m_flag = false;
-    qint64 m_updateTimestamp = 0;
 };

@@ -1,5 +1,6 @@
 #include "model/control/DraftMessage.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/Message.h"
@@ -37,7 +38,7 @@ QJsonObject DraftMessage::toJson() const
     json.insert(DraftReplyMessageIdKey, m_draftReplyMessageId);
     json.insert(MessageKeys::kUpdateTimestamp,
                 m_updateTimestamp == 0 ? QString() : ControlJson::numberText(m_updateTimestamp));
-    json.insert(ForceKey, m_force ? QStringLiteral("1") : QStringLiteral("0"));
+    json.insert(ForceKey, JsonRead::flagText(m_force));
     return json;
 }
 
@@ -53,12 +54,12 @@ bool DraftMessage::fromJson(const QJsonObject &json)
 
 void DraftMessage::setDraftMessage(const QJsonObject &json)
 {
-    m_draftMessage = ControlJson::readString(json, DraftMessageKey);
+    m_draftMessage = JsonRead::text(json, DraftMessageKey);
 }
 
 void DraftMessage::setDraftReplyMessageId(const QJsonObject &json)
 {
-    m_draftReplyMessageId = ControlJson::readString(json, DraftReplyMessageIdKey);
+    m_draftReplyMessageId = JsonRead::text(json, DraftReplyMessageIdKey);
 }
 
 void DraftMessage::setUpdateTimestamp(const QJsonObject &json)

@@ -1,5 +1,6 @@
 #include "model/control/EditMessage.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/control/ControlKeys.h"
 #include "model/message/MessageKeys.h"
@@ -53,7 +54,7 @@ bool EditMessage::fromJson(const QJsonObject &json)
 
 void EditMessage::setEditedText(const QJsonObject &json)
 {
-    m_editedText = ControlJson::readString(json, EditedTextKey);
+    m_editedText = JsonRead::text(json, EditedTextKey);
 }
 
 void EditMessage::setUpdateTimestamp(const QJsonObject &json)
@@ -63,5 +64,5 @@ void EditMessage::setUpdateTimestamp(const QJsonObject &json)
 
 void EditMessage::setSecondaryMessageId(const QJsonObject &json)
 {
-    m_secondaryMessageId = ControlJson::readString(json, ControlKeys::SecondaryMessageId);
+    m_secondaryMessageId = JsonRead::text(json, ControlKeys::SecondaryMessageId);
 }

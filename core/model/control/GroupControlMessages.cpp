@@ -1,5 +1,6 @@
 #include "model/control/GroupControlMessages.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/Message.h"
@@ -105,7 +106,7 @@ bool GroupRemoveMessage::fromJson(const QJsonObject &json)
 
 void GroupRemoveMessage::setRemovedUserId(const QJsonObject &json)
 {
-    m_removedUserId = ControlJson::readString(json, RemovedUserIdKey);
+    m_removedUserId = JsonRead::text(json, RemovedUserIdKey);
 }
 
 // GroupJoinMessage
@@ -145,7 +146,7 @@ bool GroupJoinMessage::fromJson(const QJsonObject &json)
 
 void GroupJoinMessage::setAddedBy(const QJsonObject &json)
 {
-    m_addedBy = ControlJson::readString(json, AddedByKey);
+    m_addedBy = JsonRead::text(json, AddedByKey);
 }
 
 void GroupJoinMessage::setUserRole(const QJsonObject &json)
@@ -193,7 +194,7 @@ bool GroupChangeRoleMessage::fromJson(const QJsonObject &json)
 
 void GroupChangeRoleMessage::setChangeUserId(const QJsonObject &json)
 {
-    m_changeUserId = ControlJson::readString(json, ChangeUserIdKey);
+    m_changeUserId = JsonRead::text(json, ChangeUserIdKey);
 }
 
 void GroupChangeRoleMessage::setOldRole(const QJsonObject &json)

@@ -1,5 +1,6 @@
 #include "model/control/MessageDeletedMessage.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/Message.h"
@@ -55,7 +56,7 @@ void MessageDeletedMessage::setMessageIds(const QJsonObject &json)
 
 void MessageDeletedMessage::setDeleteInReceiver(const QJsonObject &json)
 {
-    m_deleteInReceiver = ControlJson::readWord(json, DeleteInReceiverKey, TrueWord);
+    m_deleteInReceiver = JsonRead::isWord(json, DeleteInReceiverKey, TrueWord);
 }
 
 void MessageDeletedMessage::setDeleteTimestamp(const QJsonObject &json)

@@ -1,5 +1,6 @@
 #include "model/control/RemoveForwardTagMessage.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/conversation/ConversationType.h"
 #include "model/message/BotAddress.h"
@@ -83,12 +84,12 @@ bool RemoveForwardTagMessage::fromJson(const QJsonObject &json)
 
 void RemoveForwardTagMessage::setConversation(const QJsonObject &json)
 {
-    const QStringList parts = ControlJson::readString(json, CnvIdKey).split(AddressSeparator);
+    const QStringList parts = JsonRead::text(json, CnvIdKey).split(AddressSeparator);
     m_conversationId = parts.value(0);
     m_conversationType = parts.size() > 1 ? typeOfSuffix(parts.at(1)) : int(ConversationType::None);
 }
 
 void RemoveForwardTagMessage::setMessageId(const QJsonObject &json)
 {
-    m_messageId = ControlJson::readString(json, MsgIdKey);
+    m_messageId = JsonRead::text(json, MsgIdKey);
 }

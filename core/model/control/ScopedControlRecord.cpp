@@ -1,6 +1,6 @@
 #include "model/control/ScopedControlRecord.h"
 
-#include "model/control/ControlJson.h"
+#include "model/JsonRead.h"
 #include "model/message/MessageKeys.h"
 
 void ScopedControlRecord::clear()
@@ -31,10 +31,10 @@ bool ScopedControlRecord::fromJson(const QJsonObject &json)
 
 void ScopedControlRecord::setScopeId(const QJsonObject &json)
 {
-    m_scopeId = ControlJson::readString(json, *m_scopeKey);
+    m_scopeId = JsonRead::text(json, *m_scopeKey);
 }
 
 void ScopedControlRecord::setSecondaryUserId(const QJsonObject &json)
 {
-    m_secondaryUserId = ControlJson::readString(json, MessageKeys::kSecondaryUserId);
+    m_secondaryUserId = JsonRead::text(json, MessageKeys::kSecondaryUserId);
 }

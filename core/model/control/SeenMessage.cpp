@@ -1,5 +1,6 @@
 #include "model/control/SeenMessage.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/control/ControlKeys.h"
 #include "model/message/MessageKeys.h"
@@ -53,12 +54,12 @@ bool SeenMessage::fromJson(const QJsonObject &json)
 
 void SeenMessage::setMessageIds(const QJsonObject &json)
 {
-    m_messageIds = ControlJson::splitIds(ControlJson::readString(json, MessageKeys::kMessageIds));
+    m_messageIds = ControlJson::splitIds(JsonRead::text(json, MessageKeys::kMessageIds));
 }
 
 void SeenMessage::setSecondaryMessageId(const QJsonObject &json)
 {
-    m_secondaryMessageId = ControlJson::readString(json, ControlKeys::SecondaryMessageId);
+    m_secondaryMessageId = JsonRead::text(json, ControlKeys::SecondaryMessageId);
 }
 
 void SeenMessage::setSeenTime(const QJsonObject &json)

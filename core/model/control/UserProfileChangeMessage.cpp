@@ -1,5 +1,6 @@
 #include "model/control/UserProfileChangeMessage.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
 #include "model/message/Message.h"
 
@@ -54,7 +55,7 @@ bool UserProfileChangeMessage::fromJson(const QJsonObject &json)
 
 void UserProfileChangeMessage::setSecondaryUsername(const QJsonObject &json)
 {
-    m_secondaryUsername = ControlJson::readString(json, SecondaryUsernameKey);
+    m_secondaryUsername = JsonRead::text(json, SecondaryUsernameKey);
 }
 
 void UserProfileChangeMessage::setChangeTime(const QJsonObject &json)

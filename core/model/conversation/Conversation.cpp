@@ -1,5 +1,6 @@
 #include "model/conversation/Conversation.h"
 
+#include "model/JsonRead.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ControlJson.h"
 #include "model/control/ConversationClearedMessage.h"
@@ -15,7 +16,6 @@
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/Contact.h"
-#include "model/entity/EntityJson.h"
 #include "model/entity/GroupInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
@@ -43,7 +43,6 @@ const QString MuteKey = QStringLiteral("Mute");
 const QString PinnedKey = QStringLiteral("Pinned");
 const QString UnreadCountKey = QStringLiteral("UnreadCount");
 const QString LastUpdateKey = QStringLiteral("LastUpdate");
-const QString TrueWord = QStringLiteral("1");
 const QChar AddressSeparator = QLatin1Char('@');
 
 // A server without a count for the conversation.
@@ -52,12 +51,6 @@ constexpr int UnknownUnreadCount = -1;
 QString timeText(qint64 time)
 {
     return time == 0 ? QString() : QString::number(time);
-}
-
-// Only "1" is true.
-bool readFlag(const QJsonObject &json, const QString &key)
-{
-    return json.value(key).toString() == TrueWord;
 }
 
 // Ids of these types travel as an address; the part before the first "@" is the id.
@@ -136,8 +129,8 @@ QJsonObject Conversation::toJson() const
         {LastMessageKey, m_lastMessage.toJson()},
         {LastMessageTimeKey, timeText(m_lastMessageTime)},
         {LastSeenKey, timeText(m_lastSeen)},
-        {MuteKey, EntityJson::flagText(m_mute)},
-        {PinnedKey, EntityJson::flagText(m_pinned)},
+        {MuteKey, JsonRead::flagText(m_mute)},
+        {PinnedKey, JsonRead::flagText(m_pinned)},
         {UnreadCountKey, QString::number(m_unreadCount)},
         {LastUpdateKey, timeText(m_lastUpdate)},
     };
@@ -162,8 +155,8 @@ bool Conversation::read(const QJsonObject &json, bool stored)
 {
     readType(json);
     readId(json);
-    m_draftMessage = EntityJson::text(json, DraftMessageKey);
-    m_draftReplyMessageId = EntityJson::text(json, DraftReplyMessageIdKey);
+    m_draftMessage = JsonRead::text(json, DraftMessageKey);
+    m_draftReplyMessageId = JsonRead::text(json, DraftReplyMessageIdKey);
     m_draftUpdateTime = ControlJson::readNumber(json, DraftUpdateTimeKey);
     m_draftForce = false;
     m_lastClearTime = ControlJson::readNumber(json, LastClearTimeKey);
@@ -172,15 +165,16 @@ bool Conversation::read(const QJsonObject &json, bool stored)
         readStoredLastMessage(json);
     else
         fromStanza = readWireLastMessage(json);
-    m_lastMessageId = EntityJson::text(json, LastMessageIdKey);
-    m_lastMessageState = messageStateFromDigit(EntityJson::text(json, LastMessageStateKey));
+    m_lastMessageId = JsonRead::text(json, LastMessageIdKey);
+    m_lastMessageState = messageStateFromDigit(JsonRead::text(json, LastMessageStateKey));
     m_lastMessageTime = ControlJson::readNumber(json, LastMessageTimeKey);
     m_lastSeen = ControlJson::readNumber(json, LastSeenKey);
     m_lastUpdate = ControlJson::readNumber(json, LastUpdateKey);
-    m_mute = readFlag(json, MuteKey);
-    m_pinned = readFlag(json, PinnedKey);
+    m_mute = JsonRead::textFlag(json, MuteKey);
+    m_pinned = JsonRead::textFlag(json, PinnedKey);
     const QJsonValue unread = json.value(UnreadCountKey);
-    m_unreadCount = unread.isUndefined() ? UnknownUnreadCount : EntityJson::int32FromText(unread);
+    m_unreadCount = unread.isUndefined() ? UnknownUnreadCount
+                                         : JsonRead::decimalInt(unread.toString());
     if (fromStanza)
         m_lastMessage.setState(m_lastMessageState);
     return !isEmpty();
@@ -188,12 +182,12 @@ bool Conversation::read(const QJsonObject &json, bool stored)
 
 void Conversation::readType(const QJsonObject &json)
 {
-    m_type = conversationTypeFromString(EntityJson::text(json, TypeKey));
+    m_type = conversationTypeFromString(JsonRead::text(json, TypeKey));
 }
 
 void Conversation::readId(const QJsonObject &json)
 {
-    const QString id = EntityJson::text(json, IdKey);
+    const QString id = JsonRead::text(json, IdKey);
     m_id = idTravelsAsAddress(m_type) ? id.section(AddressSeparator, 0, 0) : id;
 }
 

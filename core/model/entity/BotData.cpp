@@ -1,6 +1,6 @@
 #include "model/entity/BotData.h"
 
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 
@@ -77,18 +77,18 @@ QJsonObject BotData::toJson() const
 bool BotData::fromJson(const QJsonObject &json)
 {
     // A bot's chat address reads as its bare id.
-    m_id = EntityJson::text(json, kID).section(kAddressSeparator, 0, 0);
-    EntityJson::readTexts(json,
-                          {
-                              {kName, &BotData::m_name},
-                              {kStartText, &BotData::m_startText},
-                              {kDescription, &BotData::m_description},
-                              {kAvatarThumbnailURL, &BotData::m_avatarThumbnailURL},
-                              {kAvatarURL, &BotData::m_avatarURL},
-                              {kLink, &BotData::m_link},
-                          },
-                          this);
-    m_official = json.contains(kOfficial) ? EntityJson::text(json, kOfficial) : kNotOfficial;
+    m_id = JsonRead::text(json, kID).section(kAddressSeparator, 0, 0);
+    JsonRead::readTexts(json,
+                        {
+                            {kName, &BotData::m_name},
+                            {kStartText, &BotData::m_startText},
+                            {kDescription, &BotData::m_description},
+                            {kAvatarThumbnailURL, &BotData::m_avatarThumbnailURL},
+                            {kAvatarURL, &BotData::m_avatarURL},
+                            {kLink, &BotData::m_link},
+                        },
+                        this);
+    m_official = json.contains(kOfficial) ? JsonRead::text(json, kOfficial) : kNotOfficial;
     return !isEmpty();
 }
 

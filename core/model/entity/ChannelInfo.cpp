@@ -1,7 +1,7 @@
 #include "model/entity/ChannelInfo.h"
 
 #include "files/FileServerHostTable.h"
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ QString ChannelInfo::avatarThumbnailURL() const
 
 void ChannelInfo::setReplyAllowed(bool replyAllowed)
 {
-    m_replyAllowed = EntityJson::flagText(replyAllowed);
+    m_replyAllowed = JsonRead::flagText(replyAllowed);
 }
 
 bool ChannelInfo::isOfficial() const
@@ -113,26 +113,26 @@ QJsonObject ChannelInfo::toJson() const
 
 bool ChannelInfo::fromJson(const QJsonObject &json)
 {
-    EntityJson::readTexts(json,
-                          {
-                              {kChannelID, &ChannelInfo::m_channelID},
-                              {kName, &ChannelInfo::m_name},
-                              {kFollowed, &ChannelInfo::m_followed},
-                              {kAvatarURL, &ChannelInfo::m_avatarURL},
-                              {kAvatarThumbnailURL, &ChannelInfo::m_avatarThumbnailURL},
-                              {kDescription, &ChannelInfo::m_description},
-                              {kReplyAllowed, &ChannelInfo::m_replyAllowed},
-                              {kCategoryId, &ChannelInfo::m_categoryId},
-                              {kOwnerUsername, &ChannelInfo::m_ownerUsername},
-                              {kLink, &ChannelInfo::m_link},
-                          },
-                          this);
+    JsonRead::readTexts(json,
+                        {
+                            {kChannelID, &ChannelInfo::m_channelID},
+                            {kName, &ChannelInfo::m_name},
+                            {kFollowed, &ChannelInfo::m_followed},
+                            {kAvatarURL, &ChannelInfo::m_avatarURL},
+                            {kAvatarThumbnailURL, &ChannelInfo::m_avatarThumbnailURL},
+                            {kDescription, &ChannelInfo::m_description},
+                            {kReplyAllowed, &ChannelInfo::m_replyAllowed},
+                            {kCategoryId, &ChannelInfo::m_categoryId},
+                            {kOwnerUsername, &ChannelInfo::m_ownerUsername},
+                            {kLink, &ChannelInfo::m_link},
+                        },
+                        this);
 
-    m_myRole = memberRoleFromString(EntityJson::text(json, kMyRole));
+    m_myRole = memberRoleFromString(JsonRead::text(json, kMyRole));
     m_membersCount = json.contains(kMembersCount)
-            ? EntityJson::uint32FromText(json.value(kMembersCount))
+            ? JsonRead::decimalUInt(JsonRead::text(json, kMembersCount))
             : MissingMembersCount;
-    m_creationDate = EntityJson::uint32FromText(json.value(kCreationDate));
+    m_creationDate = JsonRead::decimalUInt(JsonRead::text(json, kCreationDate));
 
     // The reply's list is the whole list: a record read again keeps no administrator the
     // server no longer names.
@@ -155,6 +155,6 @@ bool ChannelInfo::fromDBJson(const QJsonObject &json)
 {
     if (!fromJson(json))
         return false;
-    m_muted = EntityJson::jsonBool(json, kMuted);
+    m_muted = JsonRead::isTrue(json, kMuted);
     return true;
 }

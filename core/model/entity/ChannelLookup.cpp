@@ -1,7 +1,7 @@
 #include "model/entity/ChannelLookup.h"
 
 #include "files/FileServerHostTable.h"
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 
@@ -61,27 +61,27 @@ QStringList ChannelLookup::requiredKeys()
 
 bool ChannelLookup::hasRequiredKeys(const QJsonObject &json)
 {
-    return EntityJson::hasKeys(json, requiredKeys());
+    return JsonRead::hasKeys(json, requiredKeys());
 }
 
 bool ChannelLookup::fromJson(const QJsonObject &json)
 {
     if (!hasRequiredKeys(json))
         return false;
-    m_id = EntityJson::text(json, kID);
-    m_link = EntityJson::text(json, kLink);
-    m_name = EntityJson::text(json, kName);
-    m_description = EntityJson::text(json, kDescription);
-    m_avatarURL = EntityJson::text(json, kAvatarURL);
-    m_avatarThumbnailURL = EntityJson::text(json, kAvatarThumbnailURL);
-    m_membersCount = EntityJson::int32FromText(json.value(kMembersCount));
-    m_creationDate = EntityJson::uint32FromText(json.value(kCreationDate));
-    m_ownerUsername = EntityJson::text(json, kOwnerUsername);
-    m_categoryId = EntityJson::text(json, kCategoryId);
-    m_replyAllowed = EntityJson::jsonBool(json, kReplyAllowed);
+    m_id = JsonRead::text(json, kID);
+    m_link = JsonRead::text(json, kLink);
+    m_name = JsonRead::text(json, kName);
+    m_description = JsonRead::text(json, kDescription);
+    m_avatarURL = JsonRead::text(json, kAvatarURL);
+    m_avatarThumbnailURL = JsonRead::text(json, kAvatarThumbnailURL);
+    m_membersCount = JsonRead::decimalInt(JsonRead::text(json, kMembersCount));
+    m_creationDate = JsonRead::decimalUInt(JsonRead::text(json, kCreationDate));
+    m_ownerUsername = JsonRead::text(json, kOwnerUsername);
+    m_categoryId = JsonRead::text(json, kCategoryId);
+    m_replyAllowed = JsonRead::isTrue(json, kReplyAllowed);
     if (json.contains(kJoinToken)) {
         m_hasJoinToken = true;
-        m_joinToken = EntityJson::text(json, kJoinToken);
+        m_joinToken = JsonRead::text(json, kJoinToken);
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #include "model/entity/ChannelMemberProfile.h"
 
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ const QString kUsername = QStringLiteral("Username");
 
 void ChannelMemberProfile::fromJson(const QJsonObject &json)
 {
-    EntityJson::readPresentTexts(
+    JsonRead::readPresentTexts(
             json,
             {
                 {kAvatarThumbnailURL, &ChannelMemberProfile::m_avatarThumbnailURL},
@@ -24,7 +24,7 @@ void ChannelMemberProfile::fromJson(const QJsonObject &json)
             },
             this);
     if (json.contains(kRole))
-        m_role = memberRoleFromString(EntityJson::text(json, kRole));
+        m_role = memberRoleFromString(JsonRead::text(json, kRole));
 }
 
 QJsonObject ChannelMemberProfile::toJson() const

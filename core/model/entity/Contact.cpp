@@ -1,6 +1,6 @@
 #include "model/entity/Contact.h"
 
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 #include "runtime/Globals.h"
 
 namespace {
@@ -97,7 +97,7 @@ QStringList Contact::requiredKeys()
 
 bool Contact::hasRequiredKeys(const QJsonObject &json)
 {
-    return EntityJson::hasKeys(json, requiredKeys());
+    return JsonRead::hasKeys(json, requiredKeys());
 }
 
 QJsonObject Contact::toJson() const
@@ -115,17 +115,17 @@ bool Contact::fromJson(const QJsonObject &json)
 {
     if (!hasRequiredKeys(json))
         return false;
-    EntityJson::readTexts(json,
-                          {
-                              {kNumber, &Contact::m_number},
-                              {kFirstName, &Contact::m_firstName},
-                              {kLastName, &Contact::m_lastName},
-                          },
-                          this);
+    JsonRead::readTexts(json,
+                        {
+                            {kNumber, &Contact::m_number},
+                            {kFirstName, &Contact::m_firstName},
+                            {kLastName, &Contact::m_lastName},
+                        },
+                        this);
     if (!m_profile.fromJson(json))
         return false;
-    m_mute = EntityJson::jsonBool(json, kMute);
-    m_blocked = EntityJson::jsonBool(json, kBlocked);
+    m_mute = JsonRead::isTrue(json, kMute);
+    m_blocked = JsonRead::isTrue(json, kBlocked);
     return true;
 }
 
@@ -141,6 +141,6 @@ bool Contact::fromDBJson(const QJsonObject &json)
     // A stored contact that cannot be read must not half-change the one in memory.
     if (!json.contains(kIsMyContact) || !hasRequiredKeys(json))
         return false;
-    setIsMyContact(EntityJson::jsonBool(json, kIsMyContact));
+    setIsMyContact(JsonRead::isTrue(json, kIsMyContact));
     return fromJson(json);
 }

@@ -1,6 +1,6 @@
 #include "model/entity/CustomKey.h"
 
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ QJsonObject CustomKey::toJson() const
 
 bool CustomKey::fromJson(const QJsonObject &json)
 {
-    m_command = EntityJson::text(json, kCommand);
-    m_text = EntityJson::text(json, kText);
+    m_command = JsonRead::text(json, kCommand);
+    m_text = JsonRead::text(json, kText);
     return !isEmpty();
 }
 

@@ -1,7 +1,7 @@
 #include "model/entity/GroupInfo.h"
 
 #include "files/FileServerHostTable.h"
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 
@@ -81,19 +81,19 @@ QJsonObject GroupInfo::toJson() const
 bool GroupInfo::fromJson(const QJsonObject &json)
 {
     // A reply without one of the required keys must not leave a half-updated group.
-    if (!EntityJson::hasKeys(json, requiredKeys()))
+    if (!JsonRead::hasKeys(json, requiredKeys()))
         return false;
     if (json.contains(kGroupAvatarThumbnailURL))
-        m_groupAvatarThumbnailURL = EntityJson::text(json, kGroupAvatarThumbnailURL);
+        m_groupAvatarThumbnailURL = JsonRead::text(json, kGroupAvatarThumbnailURL);
     if (json.contains(kGroupAvatarURL))
-        m_groupAvatarURL = EntityJson::text(json, kGroupAvatarURL);
-    m_creationDate = EntityJson::intFromNumberOrText(json.value(kCreationDate));
-    m_description = EntityJson::text(json, kDescription);
-    m_groupJID = EntityJson::text(json, kGroupJID);
+        m_groupAvatarURL = JsonRead::text(json, kGroupAvatarURL);
+    m_creationDate = JsonRead::stringOrWholeInt(json.value(kCreationDate));
+    m_description = JsonRead::text(json, kDescription);
+    m_groupJID = JsonRead::text(json, kGroupJID);
     if (json.contains(kMembersCount))
-        m_membersCount = EntityJson::intFromNumberOrText(json.value(kMembersCount));
-    m_myRole = groupRoleFromString(EntityJson::text(json, kMyRole));
-    m_groupName = EntityJson::text(json, kGroupName);
+        m_membersCount = JsonRead::stringOrWholeInt(json.value(kMembersCount));
+    m_myRole = groupRoleFromString(JsonRead::text(json, kMyRole));
+    m_groupName = JsonRead::text(json, kGroupName);
     return true;
 }
 
@@ -109,7 +109,7 @@ bool GroupInfo::fromDBJson(const QJsonObject &json)
 {
     if (!fromJson(json))
         return false;
-    m_mute = EntityJson::jsonBool(json, kMute);
-    m_removed = EntityJson::jsonBool(json, kRemoved);
+    m_mute = JsonRead::isTrue(json, kMute);
+    m_removed = JsonRead::isTrue(json, kRemoved);
     return true;
 }

@@ -1,7 +1,7 @@
 #include "model/entity/GroupLookup.h"
 
 #include "files/FileServerHostTable.h"
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 
@@ -48,21 +48,21 @@ QStringList GroupLookup::requiredKeys()
 
 bool GroupLookup::hasRequiredKeys(const QJsonObject &json)
 {
-    return EntityJson::hasKeys(json, requiredKeys());
+    return JsonRead::hasKeys(json, requiredKeys());
 }
 
 bool GroupLookup::fromJson(const QJsonObject &json)
 {
     if (!hasRequiredKeys(json))
         return false;
-    m_jid = EntityJson::text(json, kJID);
-    m_name = EntityJson::text(json, kName);
-    m_description = EntityJson::text(json, kDescription);
-    m_joinToken = EntityJson::text(json, kJoinToken);
+    m_jid = JsonRead::text(json, kJID);
+    m_name = JsonRead::text(json, kName);
+    m_description = JsonRead::text(json, kDescription);
+    m_joinToken = JsonRead::text(json, kJoinToken);
     // The reply carries one avatar, which serves as the thumbnail as well.
-    m_avatarURL = EntityJson::text(json, kAvatarURL);
+    m_avatarURL = JsonRead::text(json, kAvatarURL);
     m_avatarThumbnailURL = m_avatarURL;
-    m_membersCount = EntityJson::text(json, kMembersCount).toInt(nullptr, 10);
+    m_membersCount = JsonRead::decimalInt(JsonRead::text(json, kMembersCount));
     return true;
 }
 

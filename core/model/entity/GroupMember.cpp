@@ -1,6 +1,6 @@
 #include "model/entity/GroupMember.h"
 
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 
@@ -36,15 +36,15 @@ QJsonObject GroupMember::toJson() const
 bool GroupMember::fromJson(const QJsonObject &json)
 {
     // A member without one of the keys must not leave a half-updated record.
-    if (!EntityJson::hasKeys(json, requiredKeys()))
+    if (!JsonRead::hasKeys(json, requiredKeys()))
         return false;
     const QJsonValue addedByMe = json.value(kAddedByMe);
-    m_addedByMe = addedByMe.isDouble() && EntityJson::intFromNumberOrText(addedByMe) != 0;
+    m_addedByMe = addedByMe.isDouble() && JsonRead::stringOrWholeInt(addedByMe) != 0;
     const QJsonValue lastActivity = json.value(kLastActivity);
     if (lastActivity.isString() || lastActivity.isDouble())
-        m_lastActivity = EntityJson::intFromNumberOrText(lastActivity);
+        m_lastActivity = JsonRead::stringOrWholeInt(lastActivity);
     setProfileFromJson(json.value(kProfile).toObject());
-    m_role = groupRoleFromString(EntityJson::text(json, kRole));
-    m_username = EntityJson::text(json, kUsername);
+    m_role = groupRoleFromString(JsonRead::text(json, kRole));
+    m_username = JsonRead::text(json, kUsername);
     return true;
 }

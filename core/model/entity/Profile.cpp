@@ -1,6 +1,7 @@
 #include "model/entity/Profile.h"
 
 #include "files/FileServerHostTable.h"
+#include "model/JsonRead.h"
 #include "model/entity/EntityJson.h"
 
 #include <limits>
@@ -17,7 +18,6 @@ const QString kKelvaniId = QStringLiteral("KelvaniId");
 const QString kOfficialUser = QStringLiteral("OfficialUser");
 const QString kLastActivity = QStringLiteral("LastActivity");
 
-const QString kOfficialText = QStringLiteral("1");
 
 } // namespace
 
@@ -59,7 +59,7 @@ QString Profile::avatarThumbnailURL() const
 
 QString Profile::officialUserText() const
 {
-    return EntityJson::flagText(m_officialUser);
+    return JsonRead::flagText(m_officialUser);
 }
 
 void Profile::setLastActivitySeconds(qint64 seconds)
@@ -101,20 +101,19 @@ QJsonObject Profile::toJson() const
 
 bool Profile::fromJson(const QJsonObject &json)
 {
-    EntityJson::readTexts(json,
-                          {
-                              {kMemberID, &Profile::m_memberID},
-                              {kCanReply, &Profile::m_canReply},
-                              {kAvatarURL, &Profile::m_avatarURL},
-                              {kAvatarThumbnailURL, &Profile::m_avatarThumbnailURL},
-                              {kNickname, &Profile::m_nickname},
-                              {kMotto, &Profile::m_motto},
-                              {kKelvaniId, &Profile::m_kelvaniId},
-                          },
-                          this);
+    JsonRead::readTexts(json,
+                        {
+                            {kMemberID, &Profile::m_memberID},
+                            {kCanReply, &Profile::m_canReply},
+                            {kAvatarURL, &Profile::m_avatarURL},
+                            {kAvatarThumbnailURL, &Profile::m_avatarThumbnailURL},
+                            {kNickname, &Profile::m_nickname},
+                            {kMotto, &Profile::m_motto},
+                            {kKelvaniId, &Profile::m_kelvaniId},
+                        },
+                        this);
 
-    const QJsonValue official = json.value(kOfficialUser);
-    m_officialUser = official.isString() && official.toString() == kOfficialText;
+    m_officialUser = JsonRead::textFlag(json, kOfficialUser);
 
     // Zero seconds is how an unset time is written, so it reads back as unset.
     const QJsonValue lastActivity = json.value(kLastActivity);

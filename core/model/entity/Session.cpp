@@ -1,5 +1,6 @@
 #include "model/entity/Session.h"
 
+#include "model/JsonRead.h"
 #include "model/entity/EntityJson.h"
 
 #include <QJsonValue>
@@ -15,7 +16,6 @@ const QString LastIPKey = QStringLiteral("LastIP");
 const QString LastOnlineTimeKey = QStringLiteral("LastOnlineTime");
 const QString OnlineStatusKey = QStringLiteral("OnlineStatus");
 const QString CreateTimeKey = QStringLiteral("CreateTime");
-const QString OnlineWord = QStringLiteral("1");
 
 constexpr qint64 MSecsPerSecond = 1000;
 
@@ -88,14 +88,14 @@ QJsonObject Session::toJson() const
 
 bool Session::fromJson(const QJsonObject &json)
 {
-    EntityJson::readTexts<Session>(json,
-                                   {{IdKey, &Session::m_id},
-                                    {ModelKey, &Session::m_model},
-                                    {PlatformKey, &Session::m_platform},
-                                    {LastIPKey, &Session::m_lastIP}},
-                                   this);
+    JsonRead::readTexts<Session>(json,
+                                 {{IdKey, &Session::m_id},
+                                  {ModelKey, &Session::m_model},
+                                  {PlatformKey, &Session::m_platform},
+                                  {LastIPKey, &Session::m_lastIP}},
+                                 this);
     readTime(json, LastOnlineTimeKey, &m_lastOnlineDateTime);
-    m_onlineStatus = json.value(OnlineStatusKey).toString() == OnlineWord;
+    m_onlineStatus = JsonRead::textFlag(json, OnlineStatusKey);
     readTime(json, CreateTimeKey, &m_createDateTime);
     return !m_id.isEmpty();
 }
@@ -112,7 +112,7 @@ void Session::setLastOnlineTimeSeconds(qint64 seconds)
 
 QString Session::onlineStatusText() const
 {
-    return EntityJson::flagText(m_onlineStatus);
+    return JsonRead::flagText(m_onlineStatus);
 }
 
 QString Session::createTime() const

@@ -1,7 +1,7 @@
 #include "model/entity/UserLookup.h"
 
 #include "files/FileServerHostTable.h"
-#include "model/entity/EntityJson.h"
+#include "model/JsonRead.h"
 
 namespace {
 
@@ -47,24 +47,24 @@ QStringList UserLookup::requiredKeys()
 
 bool UserLookup::hasRequiredKeys(const QJsonObject &json)
 {
-    return EntityJson::hasKeys(json, requiredKeys());
+    return JsonRead::hasKeys(json, requiredKeys());
 }
 
 bool UserLookup::fromJson(const QJsonObject &json)
 {
     if (!hasRequiredKeys(json))
         return false;
-    EntityJson::readTexts(json,
-                          {
-                              {kUserID, &UserLookup::m_userID},
-                              {kUsername, &UserLookup::m_username},
-                              {kNickname, &UserLookup::m_nickname},
-                              {kAvatarURL, &UserLookup::m_avatarURL},
-                              {kAvatarThumbnailURL, &UserLookup::m_avatarThumbnailURL},
-                              {kMotto, &UserLookup::m_motto},
-                          },
-                          this);
-    m_officialUser = EntityJson::jsonBool(json, kOfficialUser);
+    JsonRead::readTexts(json,
+                        {
+                            {kUserID, &UserLookup::m_userID},
+                            {kUsername, &UserLookup::m_username},
+                            {kNickname, &UserLookup::m_nickname},
+                            {kAvatarURL, &UserLookup::m_avatarURL},
+                            {kAvatarThumbnailURL, &UserLookup::m_avatarThumbnailURL},
+                            {kMotto, &UserLookup::m_motto},
+                        },
+                        this);
+    m_officialUser = JsonRead::isTrue(json, kOfficialUser);
     return true;
 }
 

@@ -29,7 +29,8 @@ const QString kPushToTalkDuration = QStringLiteral("FILE_TYPE_PUSH_TO_TALK_DURAT
 constexpr double kLargestExactSize = 9007199254740992.0;
 
 // FILE_SIZE: a whole non-negative number or decimal text gives the size, other numbers and
-// unreadable text give 0, and other JSON types leave `size` as it was.
+// unreadable text give 0, and other JSON types leave `size` as it was. Kept apart from
+// JsonRead's readers, which never leave a value as it was.
 void readFileSize(const QJsonValue &value, qint64 &size)
 {
     if (value.isUndefined()) {
@@ -39,9 +40,8 @@ void readFileSize(const QJsonValue &value, qint64 &size)
         const bool whole = number == std::floor(number) && number >= 0 && number <= kLargestExactSize;
         size = whole ? static_cast<qint64>(number) : 0;
     } else if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().toLongLong(&ok, 10);
-        size = ok && parsed >= 0 ? parsed : 0;
+        const qint64 parsed = JsonRead::decimalInt64(value.toString());
+        size = parsed >= 0 ? parsed : 0;
     }
 }
 
@@ -234,19 +234,15 @@ void FileMessage::fromJson(const QJsonObject &json)
     const auto type = json.constFind(kFileType);
     if (type != json.constEnd())
         m_fileType = messageFileTypeFromName(type->toString());
-    const auto id = json.constFind(kFileId);
-    if (id != json.constEnd())
-        m_fileId = id->toString();
-    const auto name = json.constFind(kFileName);
-    if (name != json.constEnd())
-        m_fileName = name->toString();
+    JsonRead::readPresentTexts(json,
+                               {
+                                   {kFileId, &FileMessage::m_fileId},
+                                   {kFileName, &FileMessage::m_fileName},
+                                   {kFileUrl, &FileMessage::m_fileUrl},
+                                   {kThumbnailUrl, &FileMessage::m_thumbnailUrl},
+                               },
+                               this);
     readFileSize(json.value(kFileSize), m_fileSize);
-    const auto url = json.constFind(kFileUrl);
-    if (url != json.constEnd())
-        m_fileUrl = url->toString();
-    const auto thumbnail = json.constFind(kThumbnailUrl);
-    if (thumbnail != json.constEnd())
-        m_thumbnailUrl = thumbnail->toString();
 
     const auto readInt = [&json](const QString &key, int &member) {
         const auto it = json.constFind(key);

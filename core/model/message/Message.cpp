@@ -57,11 +57,6 @@ bool isLocalKey(const QString &key)
 }
 
 // A string value, or the empty string for a missing key or another JSON type.
-QString stringOf(const QJsonObject &json, const QString &key)
-{
-    return json.value(key).toString();
-}
-
 qint64 nearestInt64(double value)
 {
     constexpr double kLimit = 9.2233720368547758e18;
@@ -346,8 +341,8 @@ bool Message::fromDBJson(const QJsonObject &json)
     const QJsonValue views = json.value(kLocalViews);
     m_views = JsonRead::wholeInt(views);
     m_likes = JsonRead::wholeInt(json.value(kLocalLikes));
-    m_liked = json.value(kLocalLiked).toBool(false);
-    m_state = messageStateFromName(stringOf(json, kLocalState));
+    m_liked = JsonRead::isTrue(json, kLocalLiked);
+    m_state = messageStateFromName(JsonRead::text(json, kLocalState));
 
     const auto edited = json.constFind(kLocalEdited);
     const auto condition = json.constFind(kLocalCondition);
@@ -470,49 +465,46 @@ void Message::setFrom(const QJsonObject &json)
 {
     const QString key = chatIdKey(m_majorType);
     if (!key.isEmpty())
-        m_from = stringOf(json, key);
+        m_from = JsonRead::text(json, key);
 }
 
 void Message::setMessageBody(const QJsonObject &json)
 {
-    m_messageBody = stringOf(json, kMessageBody);
+    m_messageBody = JsonRead::text(json, kMessageBody);
 }
 
 void Message::setMessageId(const QJsonObject &json)
 {
-    m_messageId = stringOf(json, kMessageId);
+    m_messageId = JsonRead::text(json, kMessageId);
 }
 
 void Message::setMessageUsername(const QJsonObject &json)
 {
-    m_messageUsername = stringOf(json, kMessageUsername);
+    m_messageUsername = JsonRead::text(json, kMessageUsername);
 }
 
 void Message::setUserId(const QJsonObject &json)
 {
-    m_userId = stringOf(json, kUserId);
+    m_userId = JsonRead::text(json, kUserId);
 }
 
 void Message::setMinorType(const QJsonObject &json)
 {
-    m_minorType = messageMinorTypeFromName(stringOf(json, kMinorType));
+    m_minorType = messageMinorTypeFromName(JsonRead::text(json, kMinorType));
 }
 
 void Message::setMajorType(const QJsonObject &json)
 {
-    m_majorType = messageMajorTypeFromName(stringOf(json, kMajorType));
+    m_majorType = messageMajorTypeFromName(JsonRead::text(json, kMajorType));
 }
 
 void Message::setSendTimeInGmt(const QJsonObject &json)
 {
     const QJsonValue value = json.value(kSendTimeInGmt);
     switch (value.type()) {
-    case QJsonValue::String: {
-        bool ok = false;
-        const qint64 time = value.toString().toLongLong(&ok, 10);
-        m_sendTimeInGmt = ok ? time : 0;
+    case QJsonValue::String:
+        m_sendTimeInGmt = JsonRead::decimalInt64(value.toString());
         break;
-    }
     case QJsonValue::Double:
         m_sendTimeInGmt = nearestInt64(value.toDouble());
         break;
@@ -532,12 +524,12 @@ void Message::setSendTimeToNow()
 
 void Message::setReplyOnMessageId(const QJsonObject &json)
 {
-    m_replyOnMessageId = stringOf(json, kReplyOnMessageId);
+    m_replyOnMessageId = JsonRead::text(json, kReplyOnMessageId);
 }
 
 void Message::setReplyOnThreadId(const QJsonObject &json)
 {
-    m_replyOnThreadId = stringOf(json, kReplyOnThreadId);
+    m_replyOnThreadId = JsonRead::text(json, kReplyOnThreadId);
 }
 
 void Message::insertJsonValue(const QString &key, const QJsonValue &value)

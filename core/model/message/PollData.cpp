@@ -33,7 +33,8 @@ const WordEntry (&pollTypeWords())[3]
 }
 
 // Question and answer texts accept any scalar: numbers and flags read as their text, and
-// a string ends at its first NUL character.
+// a string ends at its first NUL character. Kept apart from JsonRead::text, which reads
+// only strings.
 QString scalarText(const QJsonValue &value)
 {
     QString text;
@@ -106,7 +107,7 @@ void PollOption::fromJson(const QJsonObject &json)
     if (id.isString())
         m_optionId = id.toString();
     m_text = scalarText(json.value(kOptionText));
-    m_displayCommentBox = json.value(kDisplayCommentBox).toBool(false);
+    m_displayCommentBox = JsonRead::isTrue(json, kDisplayCommentBox);
 }
 
 PollData::PollData(const QJsonObject &json)
@@ -177,7 +178,7 @@ void PollData::fromJson(const QJsonObject &json)
     m_commentBoxCharsLimit = JsonRead::wholeInt(json.value(kCommentBoxCharsLimit));
     m_enable = JsonRead::wholeInt(json.value(kEnable)) != 0;
     m_haveCommentBox = JsonRead::wholeInt(json.value(kHaveCommentBox)) != 0;
-    m_havePayment = json.value(kHavePayment).toBool(false);
+    m_havePayment = JsonRead::isTrue(json, kHavePayment);
     // Answers read replace the stored ones, so reading a poll again cannot keep stale ones.
     m_options.clear();
     const QJsonArray options = json.value(kOptions).toArray();

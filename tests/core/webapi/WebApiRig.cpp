@@ -1,13 +1,8 @@
 #include "WebApiRig.h"
 
-#include "network/KelvaniNetworkHandler.h"
-#include "runtime/SettingsStore.h"
-#include "testserver/TestPki.h"
-#include "webapi/ApiKeys.h"
 #include "webapi/ProcedureHandler.h"
 #include "webapi/RestartHook.h"
 
-#include <QDir>
 #include <QtTest>
 
 QString resultEvent(ApiProcedure::Type procedure, int code)
@@ -16,27 +11,14 @@ QString resultEvent(ApiProcedure::Type procedure, int code)
 }
 
 WebApiRig::WebApiRig(bool tls)
-    : service(&server)
+    : WebApiServerRig(tls)
 {
-    if (tls) {
-        TestPki &pki = TestPki::instance();
-        const TestPki::Identity identity = pki.server(QStringLiteral("webapi"), QStringLiteral("webapi-root"));
-        ready = !identity.isNull() && server.startTls(identity.certificate, identity.key);
-        qputenv("KELVANI_PINNED_CERTS",
-                (identity.derPath + QDir::listSeparator() + pki.authority(QStringLiteral("webapi-root")).derPath)
-                        .toUtf8());
-        KelvaniNetworkHandler::resetSslConfigTypeForTesting();
-    } else {
-        ready = server.startPlain();
-    }
-    qputenv("KELVANI_WEBAPI_URL", server.baseUrl().toUtf8());
     RestartHook::setAction([this] { events.append(QStringLiteral("restart")); });
 }
 
 WebApiRig::~WebApiRig()
 {
     RestartHook::setAction({});
-    qunsetenv("KELVANI_WEBAPI_URL");
 }
 
 void WebApiRig::watch(ProcedureHandler *handler)
@@ -56,16 +38,6 @@ void WebApiRig::watch(ProcedureHandler *handler)
             [this] { events.append(QStringLiteral("knockStart")); });
     connect(handler, &ProcedureHandler::userDeactivated, this,
             [this] { events.append(QStringLiteral("userDeactivated")); });
-}
-
-void WebApiRig::seedSession()
-{
-    SettingsStore *settings = SettingsStore::instance();
-    settings->setSetting(ApiKeys::Username, service.issuedUsername());
-    settings->setSetting(ApiKeys::Token, service.issuedToken());
-    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
-    settings->setSetting(ApiKeys::EncryptionMethod, QStringLiteral("AES256CBC"));
-    settings->setSetting(ApiKeys::PhoneNo, QStringLiteral("989120000000"));
 }
 
 bool WebApiRig::waitForEvent(const QString &event, int timeoutMs)

@@ -2,10 +2,8 @@
 
 #include "model/control/MessageDeletedMessage.h"
 #include "model/conversation/ConversationType.h"
-#include "runtime/SettingsStore.h"
+#include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"
-#include "testserver/TestHttpServer.h"
-#include "testserver/WebApiTestService.h"
 #include "webapi/KelvaniWebApi.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
@@ -474,16 +472,10 @@ void tst_Handlers::pageReaders()
 // the reply and result come back the way the core and the chat manager route them.
 void tst_Handlers::chatPageThroughTheWebApi()
 {
-    TestHttpServer server;
-    WebApiTestService service(&server);
-    ChatArchiveTestService archive(&server, &service);
-    QVERIFY(server.startPlain());
-    qputenv("KELVANI_WEBAPI_URL", server.baseUrl().toUtf8());
-    auto restore = qScopeGuard([] { qunsetenv("KELVANI_WEBAPI_URL"); });
-    SettingsStore *settings = SettingsStore::instance();
-    settings->setSetting(ApiKeys::Username, service.issuedUsername());
-    settings->setSetting(ApiKeys::Token, service.issuedToken());
-    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
+    WebApiServerRig rig;
+    ChatArchiveTestService archive(&rig.server, &rig.service);
+    QVERIFY(rig.isReady());
+    rig.seedSession();
 
     const QString partner = QStringLiteral("p1");
     archive.addMessage(partner, QStringLiteral("m1"), 1000);
@@ -512,7 +504,7 @@ void tst_Handlers::chatPageThroughTheWebApi()
     handler.startGroupArchive(partner, QStringLiteral("m6"), 2);
     QTRY_COMPARE(pages.size(), 3);
     // A failed page is reported as such and the next call runs.
-    server.enqueue("/CAPI/Userchat/Archive/", ScriptedReply::json({{ApiKeys::ResultCode, 500}}));
+    rig.server.enqueue("/CAPI/Userchat/Archive/", ScriptedReply::json({{ApiKeys::ResultCode, 500}}));
     handler.startGroupArchive(partner, QString(), 2);
     handler.startGroupArchive(partner, QStringLiteral("m6"), 2);
     QTRY_COMPARE(pages.size(), 5);
@@ -523,7 +515,7 @@ void tst_Handlers::chatPageThroughTheWebApi()
                                  "failed p1 - 2",
                                  "page p1 m6 2 [m5] del [d4] more"}));
     QStringList anchors;
-    for (const RecordedRequest &request : server.requestsTo("/CAPI/Userchat/Archive/")) {
+    for (const RecordedRequest &request : rig.server.requestsTo("/CAPI/Userchat/Archive/")) {
         const QJsonObject body = request.json();
         QCOMPARE(body.value(ApiKeys::UserId).toString(), partner);
         QCOMPARE(body.value(ApiKeys::Count), QJsonValue(2));

@@ -4,17 +4,14 @@
 #include "GroupRig.h"
 
 #include "model/message/BotAddress.h"
-#include "network/KelvaniNetworkHandler.h"
 #include "runtime/SettingsStore.h"
-#include "testserver/TestHttpServer.h"
-#include "testserver/TestPki.h"
+#include "support/WebApiServerRig.h"
 #include "testserver/WebApiTestService.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/KelvaniWebApi.h"
 #include "webapi/ProcedureHandler.h"
 #include "webapi/handlers/SingleTimedStringQueueApiStarter.h"
 
-#include <QDir>
 #include <QtTest>
 
 #include <functional>
@@ -120,38 +117,16 @@ bool signedOverTheWire(const RecordedRequest &request, const QString &token)
 }
 
 // The local service, started before the client is made so that the client's address and
-// pinned certificates are the server's.
-struct Service
+// pinned certificates are the server's, playing every served path.
+struct Service : WebApiServerRig
 {
-    TestHttpServer server;
-    WebApiTestService service{&server};
-    bool ready = false;
-
     explicit Service(bool tls)
+        : WebApiServerRig(tls)
     {
-        if (tls) {
-            TestPki &pki = TestPki::instance();
-            const TestPki::Identity identity = pki.server("handlers", "handlers-root");
-            ready = !identity.isNull() && server.startTls(identity.certificate, identity.key);
-            qputenv("KELVANI_PINNED_CERTS", (identity.derPath + QDir::listSeparator()
-                                             + pki.authority("handlers-root").derPath).toUtf8());
-            KelvaniNetworkHandler::resetSslConfigTypeForTesting();
-        } else {
-            ready = server.startPlain();
-        }
-        qputenv("KELVANI_WEBAPI_URL", server.baseUrl().toUtf8());
         for (const ServedPath &served : servedPaths())
             server.setRoute(served.path, [&served](const RecordedRequest &r) { return serve(served, r); });
-
-        SettingsStore *settings = SettingsStore::instance();
-        settings->setSetting(ApiKeys::Username, service.issuedUsername());
-        settings->setSetting(ApiKeys::Token, service.issuedToken());
-        settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
-        settings->setSetting(ApiKeys::EncryptionMethod, QStringLiteral("AES256CBC"));
-        settings->setSetting(ApiKeys::PhoneNo, QStringLiteral("989120000000"));
+        seedSession();
     }
-
-    ~Service() { qunsetenv("KELVANI_WEBAPI_URL"); }
 };
 
 // Every handler wired the way its manager wires it: requests climb to the facade, and
@@ -320,7 +295,7 @@ void tst_HandlersOnServer::road()
     QFETCH(Lines, wire);
     QFETCH(Lines, heard);
     Road road(tls);
-    QVERIFY(road.ready);
+    QVERIFY(road.isReady());
 
     for (const QString &raw : script.split(';')) {
         const QString step = raw.trimmed();
