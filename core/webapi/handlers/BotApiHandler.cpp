@@ -28,6 +28,10 @@ BotApiHandler::BotApiHandler(QObject *parent)
     , botDataApiHandler(new BotDataApiHandler)
     , botArchiveApiHandler(new BotArchiveApiHandler)
     , botDataAndAddApiHandler(new BotDataAndAddApiHandler)
+    , m_forwardDetails([this](const MessageForwardInfo &info) {
+        emit start(ApiProcedure::BotGetDataAsForwardDetail,
+                   {{ApiKeys::BotID, BotAddress::completeBotId(info.forwardUserId())}});
+    })
 {
     // The order of adoption is the order in which outcomes are handed down.
     addChildApiStarter(botDataApiHandler);
@@ -72,16 +76,8 @@ void BotApiHandler::startBotOpenProfile(const QString &botId)
 
 void BotApiHandler::requestForwardDetails(const MessageForwardInfo &info)
 {
-    if (info.isEmpty() || info.forwardGroupType() != ConversationType::Bot)
-        return;
-    if (info == currentForwardInfo || forwardInfoQueue.contains(info))
-        return;
-    if (!currentForwardInfo.isEmpty()) {
-        forwardInfoQueue.append(info);
-        return;
-    }
-    currentForwardInfo = info;
-    startCurrentForwardDetail();
+    if (info.forwardGroupType() == ConversationType::Bot)
+        m_forwardDetails.enter(info);
 }
 
 void BotApiHandler::processReply(ApiProcedure::Type procedure, QJsonObject replyObject)
@@ -105,8 +101,7 @@ void BotApiHandler::result(ApiProcedure::Type procedure, int resultCode)
         return;
     if (procedure == ApiProcedure::BotGetDataAsForwardDetail) {
         // Waiting details of the same bot stay queued: each is asked for in turn.
-        currentForwardInfo.clear();
-        startNextForwardDetail();
+        m_forwardDetails.finish();
         return;
     }
     ApiStarterBase::result(procedure, resultCode);
@@ -124,42 +119,13 @@ void BotApiHandler::processBotOpenProfileReply(const QJsonObject &reply)
 
 void BotApiHandler::processForwardDetailsReply(const QJsonObject &reply)
 {
-    if (!currentForwardInfo.isEmpty()) {
-        BotData bot;
-        if (BotIdQueueApiStarter::readBot(reply, bot)) {
-            emit respondForwardDetailToUI(currentForwardInfo, bot);
-            searchOthersOnQueueAndSendToUi(bot);
-        }
-        currentForwardInfo.clear();
-    }
-    startNextForwardDetail();
-}
-
-void BotApiHandler::searchOthersOnQueueAndSendToUi(const BotData &bot)
-{
-    QList<MessageForwardInfo> answered;
-    for (const MessageForwardInfo &waiting : qAsConst(forwardInfoQueue)) {
-        if (bareBotId(waiting.forwardUserId()) == bot.id()) {
+    BotData bot;
+    if (m_forwardDetails.isBusy() && BotIdQueueApiStarter::readBot(reply, bot)) {
+        const QList<MessageForwardInfo> sameBot = m_forwardDetails.takeWaiting(
+            [&bot](const MessageForwardInfo &waiting) { return bareBotId(waiting.forwardUserId()) == bot.id(); });
+        emit respondForwardDetailToUI(m_forwardDetails.current(), bot);
+        for (const MessageForwardInfo &waiting : sameBot)
             emit respondForwardDetailToUI(waiting, bot);
-            answered.append(waiting);
-        }
     }
-    for (const MessageForwardInfo &done : qAsConst(answered))
-        forwardInfoQueue.removeAll(done);
-}
-
-void BotApiHandler::startCurrentForwardDetail()
-{
-    if (currentForwardInfo.isEmpty())
-        return;
-    emit start(ApiProcedure::BotGetDataAsForwardDetail,
-               {{ApiKeys::BotID, BotAddress::completeBotId(currentForwardInfo.forwardUserId())}});
-}
-
-void BotApiHandler::startNextForwardDetail()
-{
-    if (!currentForwardInfo.isEmpty() || forwardInfoQueue.isEmpty())
-        return;
-    currentForwardInfo = forwardInfoQueue.takeFirst();
-    startCurrentForwardDetail();
+    m_forwardDetails.finish();
 }

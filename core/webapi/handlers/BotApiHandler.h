@@ -6,8 +6,8 @@
 #include "model/message/MessageForwardInfo.h"
 #include "webapi/handlers/ApiStarterBase.h"
 #include "webapi/handlers/ArchiveCallResult.h"
+#include "webapi/handlers/RequestSlot.h"
 
-#include <QList>
 #include <QVariant>
 
 class BotArchiveApiHandler;
@@ -54,15 +54,12 @@ public slots:
 
 private:
     void processBotOpenProfileReply(const QJsonObject &reply);
+    // Answers the detail in flight and, from the one bot fetched, every waiting detail
+    // forwarded from that bot.
     void processForwardDetailsReply(const QJsonObject &reply);
-    // Answers, from the one bot fetched, every waiting detail forwarded from that bot.
-    void searchOthersOnQueueAndSendToUi(const BotData &bot);
-    void startCurrentForwardDetail();
-    void startNextForwardDetail();
 
     BotDataApiHandler *botDataApiHandler;
     BotArchiveApiHandler *botArchiveApiHandler;
     BotDataAndAddApiHandler *botDataAndAddApiHandler;
-    MessageForwardInfo currentForwardInfo;
-    QList<MessageForwardInfo> forwardInfoQueue;
+    RequestSlot<MessageForwardInfo> m_forwardDetails;
 };
