@@ -101,6 +101,9 @@ int main(int argc, char *argv[])
         return 0;
 
     configureLogger();
+    // Set once the application exists, on purpose: Qt reads AA_EnableHighDpiScaling only
+    // before that, so its own high-DPI scaling stays off. Moving this line above the
+    // application object would scale the whole interface.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication::setWindowIcon(QIcon(kWindowIcon));
