@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kWindowWidth = 480;
+constexpr int kWindowHeight = 320;
 // Links that bring the window forward; other links are only passed on.
 const QByteArray kRaisingLinks[] = {QByteArrayLiteral("kelvani://lookup/?"), QByteArrayLiteral("kelvani://channel/")};
 
@@ -22,7 +23,6 @@ bool raisesWindow(const QByteArray &message)
     }
     return false;
 }
-constexpr int kWindowHeight = 320;
 
 } // namespace
 
