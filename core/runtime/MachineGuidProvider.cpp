@@ -23,29 +23,31 @@ MachineGuidCache &cache()
     return value;
 }
 
+QByteArray readMachineIdFile(const QString &path)
+{
+    QFile file(path);
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+    return content.isEmpty() ? QByteArray(kFallbackMachineId) : content;
+}
+
 } // namespace
 
 QString MachineGuidProvider::getMachineGuid()
 {
     MachineGuidCache &state = cache();
+    // The small file is read under the lock: read outside it, a path changed meanwhile
+    // would leave the old file's GUID cached after the change had cleared the cache.
     QMutexLocker locker(&state.lock);
-    if (state.guid.isEmpty()) {
-        locker.unlock();
-        const QString guid = hashMachineId(readMachineId());
-        locker.relock();
-        if (state.guid.isEmpty())
-            state.guid = guid;
-    }
+    if (state.guid.isEmpty())
+        state.guid = hashMachineId(readMachineIdFile(state.path));
     return state.guid;
 }
 
 QByteArray MachineGuidProvider::readMachineId()
 {
-    QFile file(machineIdPath());
-    QByteArray content;
-    if (file.open(QIODevice::ReadOnly))
-        content = file.readAll();
-    return content.isEmpty() ? QByteArray(kFallbackMachineId) : content;
+    return readMachineIdFile(machineIdPath());
 }
 
 QString MachineGuidProvider::hashMachineId(const QByteArray &machineId)
