@@ -58,6 +58,9 @@ public slots:
 private:
     void startWithTexts(ApiProcedure::Type procedure, const QHash<QString, QString> &texts = {});
 
+    // Held by value and still given the facade as Qt parent, so that it moves with the
+    // facade to the core thread. Members die before the facade's children are deleted, so
+    // the parent never deletes it a second time.
     ProcedureHandler procedureHandler;
     QString pendingDeviceId;
 };
