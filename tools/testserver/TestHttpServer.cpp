@@ -102,29 +102,24 @@ bool TestHttpServer::waitForRequests(int count, int timeoutMs)
 
 void TestHttpServer::incomingConnection(qintptr descriptor)
 {
-    if (!tls) {
-        auto *socket = new QTcpSocket;
-        socket->setSocketDescriptor(descriptor);
-        auto *connection = new TestHttpConnection(socket, false, this);
-        connect(connection, &TestHttpConnection::requestParsed, this,
-                &TestHttpServer::handleRequest);
-        return;
-    }
-    auto *socket = new QSslSocket;
+    QTcpSocket *socket = tls ? new QSslSocket : new QTcpSocket;
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
     }
-    socket->setLocalCertificateChain(QList<QSslCertificate>{certificate} + chain);
-    socket->setPrivateKey(key);
-    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-    auto *connection = new TestHttpConnection(socket, true, this);
+    auto *connection = new TestHttpConnection(socket, tls, this);
     connect(connection, &TestHttpConnection::requestParsed, this,
             &TestHttpServer::handleRequest);
+    if (!tls)
+        return;
+    auto *secure = static_cast<QSslSocket *>(socket);
+    secure->setLocalCertificateChain(QList<QSslCertificate>{certificate} + chain);
+    secure->setPrivateKey(key);
+    secure->setPeerVerifyMode(QSslSocket::VerifyNone);
     // A client that refuses the certificate just goes away.
-    connect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), socket,
-            [socket] { socket->abort(); });
-    socket->startServerEncryption();
+    connect(secure, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), secure,
+            [secure] { secure->abort(); });
+    secure->startServerEncryption();
 }
 
 void TestHttpServer::handleRequest(TestHttpConnection *connection, RecordedRequest request)
