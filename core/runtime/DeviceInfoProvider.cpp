@@ -136,8 +136,12 @@ QString DeviceInfoProvider::getDeviceId()
 
 QString DeviceInfoProvider::userAgent()
 {
-    const QStringList parts{QLatin1String(kClientTag), Globals::appVersion(), QSysInfo::productType(),
-                            QSysInfo::productVersion(), getDeviceId()};
+    // Qt reads the system's name and version from files on every ask, and every request
+    // carries this text; they cannot change while the program runs.
+    static const QString system = QSysInfo::productType();
+    static const QString systemVersion = QSysInfo::productVersion();
+    const QStringList parts{QLatin1String(kClientTag), Globals::appVersion(), system, systemVersion,
+                            getDeviceId()};
     return parts.join(QLatin1Char('_'));
 }
 
