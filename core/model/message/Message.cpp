@@ -56,6 +56,12 @@ bool isLocalKey(const QString &key)
     return key.startsWith(kLocalKeyPrefix) || key == kFileLocalPath;
 }
 
+// `chatKey` is the chat-id key of the message's major type; empty when it has none.
+bool isEnvelopeKey(const QString &key, const QString &chatKey)
+{
+    return (!chatKey.isEmpty() && key == chatKey) || Message::envelopeKeys().contains(key);
+}
+
 // A string value, or the empty string for a missing key or another JSON type.
 qint64 nearestInt64(double value)
 {
@@ -225,14 +231,20 @@ void Message::removeLocalKeys(QJsonObject &json)
     }
 }
 
-void Message::restoreLocalKeys(const QJsonObject &stored)
+void Message::takePayload(const QJsonObject &json, bool stored)
 {
-    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+    // One pass over one copy: every message read, stored or from a page, comes through here.
+    const QString chatKey = chatIdKey(m_majorType);
+    m_jsonObject = json;
+    for (auto it = m_jsonObject.begin(); it != m_jsonObject.end();) {
         const QString key = it.key();
-        if (key == kFileLocalPath)
-            m_jsonObject.insert(key, it.value().toString());
-        else if (key.startsWith(kLocalKeyPrefix) && !isStateKey(key))
-            m_jsonObject.insert(key, it.value());
+        if (isEnvelopeKey(key, chatKey) || (stored ? isStateKey(key) : isLocalKey(key))) {
+            it = m_jsonObject.erase(it);
+            continue;
+        }
+        if (stored && key == kFileLocalPath && !it.value().isString())
+            *it = QJsonValue(QString());
+        ++it;
     }
 }
 
@@ -308,6 +320,11 @@ QJsonObject Message::toMetaJson() const
 
 bool Message::fromJson(const QJsonObject &json)
 {
+    return readEnvelopeAndPayload(json, false);
+}
+
+bool Message::readEnvelopeAndPayload(const QJsonObject &json, bool stored)
+{
     if (!hasTypeKeys(json))
         return false;
     setMajorType(json);
@@ -321,10 +338,8 @@ bool Message::fromJson(const QJsonObject &json)
     setReplyOnMessageId(json);
     setReplyOnThreadId(json);
 
-    m_jsonObject = json;
-    removeEnvelopeKeys(m_jsonObject, m_majorType);
-    // A peer must never set a local file path or local state.
-    removeLocalKeys(m_jsonObject);
+    // A peer must never set a local file path or local state; only the stored form keeps them.
+    takePayload(json, stored);
 
     m_likes = 0;
     m_views = 0;
@@ -335,7 +350,7 @@ bool Message::fromJson(const QJsonObject &json)
 
 bool Message::fromDBJson(const QJsonObject &json)
 {
-    if (!fromJson(json))
+    if (!readEnvelopeAndPayload(json, true))
         return false;
 
     const QJsonValue views = json.value(kLocalViews);
@@ -362,8 +377,6 @@ bool Message::fromDBJson(const QJsonObject &json)
             groupControl->toBool(false) ? ConversationType::Group : ConversationType::User;
     else
         m_controlMessageConversationType = ConversationType::None;
-
-    restoreLocalKeys(json);
     return true;
 }
 
@@ -372,7 +385,7 @@ bool Message::readArchiveEnvelope(const QJsonObject &item, const QString &chatId
     const auto messagePart = item.constFind(kArchiveMessage);
     if (messagePart == item.constEnd())
         return false;
-    QJsonObject json = messagePart->toObject();
+    const QJsonObject json = messagePart->toObject();
     const auto username = json.constFind(kArchiveUsername);
     if (username != json.constEnd())
         m_messageUsername = username->toString();
@@ -382,9 +395,7 @@ bool Message::readArchiveEnvelope(const QJsonObject &item, const QString &chatId
     setReplyOnMessageId(json);
     setReplyOnThreadId(json);
     setSendTimeInGmt(json);
-    removeEnvelopeKeys(json, m_majorType);
-    removeLocalKeys(json);
-    m_jsonObject = json;
+    takePayload(json, false);
     m_from = chatId;
     return true;
 }
