@@ -103,40 +103,13 @@ Message::Message(int majorType, const QString &userId, const QString &chatId, co
     setSendTimeToNow();
 }
 
-Message::Message(const Message &other)
-    : AbstractData(other), AbstractDBJsonable(other)
-{
-    copyFrom(other);
-}
-
-Message &Message::operator=(const Message &other)
-{
-    if (this != &other)
-        copyFrom(other);
-    return *this;
-}
-
+Message::Message(const Message &other) = default;
+Message &Message::operator=(const Message &other) = default;
 Message::~Message() = default;
 
 bool Message::copyFrom(const Message &other)
 {
-    m_from = other.m_from;
-    m_messageBody = other.m_messageBody;
-    m_messageId = other.m_messageId;
-    m_messageUsername = other.m_messageUsername;
-    m_userId = other.m_userId;
-    m_minorType = other.m_minorType;
-    m_majorType = other.m_majorType;
-    m_sendTimeInGmt = other.m_sendTimeInGmt;
-    m_replyOnMessageId = other.m_replyOnMessageId;
-    m_replyOnThreadId = other.m_replyOnThreadId;
-    m_jsonObject = other.m_jsonObject;
-    m_likes = other.m_likes;
-    m_views = other.m_views;
-    m_liked = other.m_liked;
-    m_condition = other.m_condition;
-    m_state = other.m_state;
-    m_controlMessageConversationType = other.m_controlMessageConversationType;
+    *this = other;
     return true;
 }
 

@@ -72,6 +72,7 @@ public:
     // chat id's for a group message, and four random letters or digits.
     QString generateMessageId();
 
+    // The same as assignment; always true.
     bool copyFrom(const Message &other);
     // Takes over the local state (views, likes, liked, state, condition, control
     // conversation type) of a stored copy of this message.
