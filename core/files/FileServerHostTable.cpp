@@ -117,7 +117,9 @@ bool FileServerHostTable::applySetting(const QString &text)
 QString FileServerHostTable::rewrite(const QString &url)
 {
     QString result = url;
-    for (const HostPair &pair : pairs())
+    // A const copy: looping over the returned vector itself would detach it from the table.
+    const QVector<HostPair> table = pairs();
+    for (const HostPair &pair : table)
         result.replace(pair.first, pair.second, Qt::CaseSensitive);
     return result;
 }

@@ -65,16 +65,20 @@ bool KelvaniXMPPMessage::parseRegularMessage(const QDomElement &element, QJsonOb
                                              bool qualifiedLang) const
 {
     using namespace MessageKeys;
-    const QJsonObject bodies = parseBodyKeyValues(element, qualifiedLang);
-    const int minorType = messageMinorTypeFromName(bodies.value(kMinorType).toString());
-    if (bodies.contains(kMessageId))
-        json.insert(ControlKeys::SecondaryMessageId, bodies.value(kMessageId));
-    if (namesSecondaryUser(minorType) && bodies.contains(kUserId))
-        json.insert(kSecondaryUserId, bodies.value(kUserId));
-    if (minorType == MessageMinorType::UserProfileChange && bodies.contains(UsernameKey))
-        json.insert(SecondaryUsernameKey, bodies.value(UsernameKey));
-    for (auto it = bodies.constBegin(); it != bodies.constEnd(); ++it)
-        json.insert(it.key(), it.value());
+    json = parseBodyKeyValues(element, qualifiedLang);
+    // Control records read the body's message id, user and name under secondary keys,
+    // since the envelope's keys are the stanza's own; a body of the secondary key wins.
+    const auto keepAs = [&json](const QString &key, const QString &secondaryKey) {
+        const auto value = json.constFind(key);
+        if (value != json.constEnd() && !json.contains(secondaryKey))
+            json.insert(secondaryKey, value.value());
+    };
+    const int minorType = messageMinorTypeFromName(json.value(kMinorType).toString());
+    keepAs(kMessageId, ControlKeys::SecondaryMessageId);
+    if (namesSecondaryUser(minorType))
+        keepAs(kUserId, kSecondaryUserId);
+    if (minorType == MessageMinorType::UserProfileChange)
+        keepAs(UsernameKey, SecondaryUsernameKey);
 
     if (!parseFromAndTo(json))
         return false;

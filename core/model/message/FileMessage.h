@@ -12,7 +12,8 @@ class Message;
 
 // The file part of a FILE message: a picture, video, GIF, recorded voice message or any
 // other file. The local path of the file being sent or of the downloaded copy exists only
-// in the stored form. URLs are handed out through the file-server host rewrite.
+// in the stored form. URLs are handed out through the file-server host rewrite, and a copy
+// holds the rewritten URLs.
 //
 // Sizes are 64-bit: a file of 2 GiB or more keeps its true size on the wire. Peers and the
 // file server take sizes up to maxFileSize() only, so the upload path asks

@@ -56,6 +56,12 @@ bool isLocalKey(const QString &key)
     return key.startsWith(kLocalKeyPrefix) || key == kFileLocalPath;
 }
 
+// `chatKey` is the chat-id key of the message's major type; empty when it has none.
+bool isEnvelopeKey(const QString &key, const QString &chatKey)
+{
+    return (!chatKey.isEmpty() && key == chatKey) || Message::envelopeKeys().contains(key);
+}
+
 // A string value, or the empty string for a missing key or another JSON type.
 qint64 nearestInt64(double value)
 {
@@ -97,40 +103,13 @@ Message::Message(int majorType, const QString &userId, const QString &chatId, co
     setSendTimeToNow();
 }
 
-Message::Message(const Message &other)
-    : AbstractData(other), AbstractDBJsonable(other)
-{
-    copyFrom(other);
-}
-
-Message &Message::operator=(const Message &other)
-{
-    if (this != &other)
-        copyFrom(other);
-    return *this;
-}
-
+Message::Message(const Message &other) = default;
+Message &Message::operator=(const Message &other) = default;
 Message::~Message() = default;
 
 bool Message::copyFrom(const Message &other)
 {
-    m_from = other.m_from;
-    m_messageBody = other.m_messageBody;
-    m_messageId = other.m_messageId;
-    m_messageUsername = other.m_messageUsername;
-    m_userId = other.m_userId;
-    m_minorType = other.m_minorType;
-    m_majorType = other.m_majorType;
-    m_sendTimeInGmt = other.m_sendTimeInGmt;
-    m_replyOnMessageId = other.m_replyOnMessageId;
-    m_replyOnThreadId = other.m_replyOnThreadId;
-    m_jsonObject = other.m_jsonObject;
-    m_likes = other.m_likes;
-    m_views = other.m_views;
-    m_liked = other.m_liked;
-    m_condition = other.m_condition;
-    m_state = other.m_state;
-    m_controlMessageConversationType = other.m_controlMessageConversationType;
+    *this = other;
     return true;
 }
 
@@ -225,14 +204,20 @@ void Message::removeLocalKeys(QJsonObject &json)
     }
 }
 
-void Message::restoreLocalKeys(const QJsonObject &stored)
+void Message::takePayload(const QJsonObject &json, bool stored)
 {
-    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+    // One pass over one copy: every message read, stored or from a page, comes through here.
+    const QString chatKey = chatIdKey(m_majorType);
+    m_jsonObject = json;
+    for (auto it = m_jsonObject.begin(); it != m_jsonObject.end();) {
         const QString key = it.key();
-        if (key == kFileLocalPath)
-            m_jsonObject.insert(key, it.value().toString());
-        else if (key.startsWith(kLocalKeyPrefix) && !isStateKey(key))
-            m_jsonObject.insert(key, it.value());
+        if (isEnvelopeKey(key, chatKey) || (stored ? isStateKey(key) : isLocalKey(key))) {
+            it = m_jsonObject.erase(it);
+            continue;
+        }
+        if (stored && key == kFileLocalPath && !it.value().isString())
+            *it = QJsonValue(QString());
+        ++it;
     }
 }
 
@@ -308,6 +293,11 @@ QJsonObject Message::toMetaJson() const
 
 bool Message::fromJson(const QJsonObject &json)
 {
+    return readEnvelopeAndPayload(json, false);
+}
+
+bool Message::readEnvelopeAndPayload(const QJsonObject &json, bool stored)
+{
     if (!hasTypeKeys(json))
         return false;
     setMajorType(json);
@@ -321,10 +311,8 @@ bool Message::fromJson(const QJsonObject &json)
     setReplyOnMessageId(json);
     setReplyOnThreadId(json);
 
-    m_jsonObject = json;
-    removeEnvelopeKeys(m_jsonObject, m_majorType);
-    // A peer must never set a local file path or local state.
-    removeLocalKeys(m_jsonObject);
+    // A peer must never set a local file path or local state; only the stored form keeps them.
+    takePayload(json, stored);
 
     m_likes = 0;
     m_views = 0;
@@ -335,7 +323,7 @@ bool Message::fromJson(const QJsonObject &json)
 
 bool Message::fromDBJson(const QJsonObject &json)
 {
-    if (!fromJson(json))
+    if (!readEnvelopeAndPayload(json, true))
         return false;
 
     const QJsonValue views = json.value(kLocalViews);
@@ -362,8 +350,6 @@ bool Message::fromDBJson(const QJsonObject &json)
             groupControl->toBool(false) ? ConversationType::Group : ConversationType::User;
     else
         m_controlMessageConversationType = ConversationType::None;
-
-    restoreLocalKeys(json);
     return true;
 }
 
@@ -372,7 +358,7 @@ bool Message::readArchiveEnvelope(const QJsonObject &item, const QString &chatId
     const auto messagePart = item.constFind(kArchiveMessage);
     if (messagePart == item.constEnd())
         return false;
-    QJsonObject json = messagePart->toObject();
+    const QJsonObject json = messagePart->toObject();
     const auto username = json.constFind(kArchiveUsername);
     if (username != json.constEnd())
         m_messageUsername = username->toString();
@@ -382,9 +368,7 @@ bool Message::readArchiveEnvelope(const QJsonObject &item, const QString &chatId
     setReplyOnMessageId(json);
     setReplyOnThreadId(json);
     setSendTimeInGmt(json);
-    removeEnvelopeKeys(json, m_majorType);
-    removeLocalKeys(json);
-    m_jsonObject = json;
+    takePayload(json, false);
     m_from = chatId;
     return true;
 }

@@ -72,6 +72,7 @@ public:
     // chat id's for a group message, and four random letters or digits.
     QString generateMessageId();
 
+    // The same as assignment; always true.
     bool copyFrom(const Message &other);
     // Takes over the local state (views, likes, liked, state, condition, control
     // conversation type) of a stored copy of this message.
@@ -240,8 +241,12 @@ protected:
     void writeDBFieldsToJson(QJsonObject &json) const;
 
 private:
-    // Puts back the file path and the local "_" keys that are not state members.
-    void restoreLocalKeys(const QJsonObject &stored);
+    // `fromJson`, or with `stored` the stored form's reading of envelope and payload.
+    bool readEnvelopeAndPayload(const QJsonObject &json, bool stored);
+    // The payload is `json` without the envelope keys (the current major type's chat-id key
+    // included) and without local keys; `stored` keeps the local keys that are not state
+    // members, the file path as text.
+    void takePayload(const QJsonObject &json, bool stored);
     // The "M" part shared by both archive readers.
     bool readArchiveEnvelope(const QJsonObject &item, const QString &chatId);
     // The "I", "B" and "S" parts, in that order.
