@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 dir=$(bash "$root/tools/build.sh" Debug | tail -n 1)
 cd "$dir"
-exec ctest --output-on-failure --parallel "$(nproc)" "$@"
+exec ctest --output-on-failure --parallel "${KELVANI_JOBS:-$(nproc)}" "$@"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build-<type>/ (Debug for tests, Release to run and
 # to benchmark). Usage: build.sh [type] [target...]; without targets everything is built.
+# KELVANI_JOBS sets the number of compile jobs (default: one per core); a compiler launcher
+# such as ccache is taken from CMAKE_CXX_COMPILER_LAUNCHER when the environment sets it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 type="${1:-Release}"
@@ -16,6 +18,6 @@ if [[ -d "$dir" && "$(cat "$dir/.source-list" 2>/dev/null)" != "$sources_list" ]
     find "$dir" -path '*_autogen/timestamp' -delete
 fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELVANI_WERROR=ON >&2
-cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" >&2
+cmake --build "$dir" --parallel "${KELVANI_JOBS:-$(nproc)}" "${targets[@]}" >&2
 echo "$sources_list" > "$dir/.source-list"
 echo "$dir"
