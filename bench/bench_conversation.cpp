@@ -2,7 +2,6 @@
 // texts, as the conversation handler does at every start, and prints the rate.
 #include "model/conversation/Conversation.h"
 #include "runtime/Globals.h"
-#include "xmpp/KelvaniXMPPMessage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,8 +86,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     Globals::setUserName(QStringLiteral("me"));
-    KelvaniXMPPMessage::setChatDomain(QStringLiteral("chat.host"));
-    KelvaniXMPPMessage::setGroupDomain(QStringLiteral("group.host"));
+    Globals::setChatDomain(QStringLiteral("chat.host"));
+    Globals::setGroupDomain(QStringLiteral("group.host"));
     const QByteArray reply = conversationListReply();
 
     double best = 0;

@@ -1,6 +1,5 @@
 #include "runtime/Globals.h"
 
-#include "network/ServiceEndpoints.h"
 #include "runtime/MainSettings.h"
 
 #include <QReadLocker>
@@ -17,6 +16,8 @@ struct SessionValues {
     QString hashMethod;
     QString language;
     QString appVersion;
+    QString chatDomain;
+    QString groupDomain;
 };
 
 SessionValues &session()
@@ -54,9 +55,10 @@ void setLanguage(const QString &value) { write(&SessionValues::language, value);
 QString appVersion() { return read(&SessionValues::appVersion); }
 void setAppVersion(const QString &value) { write(&SessionValues::appVersion, value); }
 
-// The addresses in use, overrides applied: asking here or there gives the same answer.
-QString webServiceBaseUrl() { return ServiceEndpoints::webApiBaseUrl(); }
-QString stickerServiceBaseUrl() { return ServiceEndpoints::stickerBaseUrl(); }
+QString chatDomain() { return read(&SessionValues::chatDomain); }
+void setChatDomain(const QString &value) { write(&SessionValues::chatDomain, value); }
+QString groupDomain() { return read(&SessionValues::groupDomain); }
+void setGroupDomain(const QString &value) { write(&SessionValues::groupDomain, value); }
 
 MainSettings *mainSettingsInstance()
 {

@@ -4,8 +4,8 @@
 
 class MainSettings;
 
-// Process-wide session values (user, token, hash method, language, version), the service
-// base addresses and the one shared preferences record. Set on the core or GUI thread and
+// Process-wide session values (user, token, hash method, language, version, the chat
+// domains) and the one shared preferences record. Set on the core or GUI thread and
 // read from both: every value sits behind a lock and getters return copies.
 namespace Globals {
 
@@ -20,9 +20,12 @@ void setLanguage(const QString &value);
 QString appVersion();
 void setAppVersion(const QString &value);
 
-// The service addresses in use, as ServiceEndpoints answers them (overrides applied).
-QString webServiceBaseUrl();
-QString stickerServiceBaseUrl();
+// The domain of one-to-one addresses and of group rooms, from the chat-server record the
+// messaging client was last configured with; empty until then.
+QString chatDomain();
+void setChatDomain(const QString &value);
+QString groupDomain();
+void setGroupDomain(const QString &value);
 
 // A copy of the shared preferences, taken under the record's lock.
 MainSettings mainSettings();

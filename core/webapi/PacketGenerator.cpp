@@ -7,7 +7,7 @@
 #include "runtime/SettingsStore.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ProcedureTables.h"
-#include "webapi/RandomString.h"
+#include "runtime/RandomString.h"
 
 #include <QDebug>
 #include <QJsonArray>

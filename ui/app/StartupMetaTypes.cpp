@@ -1,5 +1,5 @@
 #include "app/StartupMetaTypes.h"
-#include "managers/ManagerMetaTypes.h"
+#include "model/command/CommandMetaTypes.h"
 #include "model/control/ControlMetaTypes.h"
 #include "model/conversation/ConversationMetaTypes.h"
 #include "model/entity/EntityMetaTypes.h"
@@ -27,7 +27,7 @@ void registerStartupMetaTypes()
 
     // Each area's records, registered once here rather than where each first enters a
     // QVariant, so no queued signal can run ahead of its type's registration.
-    registerManagerMetaTypes();
+    registerCommandMetaTypes();
     registerRuntimeMetaTypes();
     registerEntityMetaTypes();
     registerMessageMetaTypes();

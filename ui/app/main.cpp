@@ -1,7 +1,7 @@
 #include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
-#include "files/FileServerHostTable.h"
+#include "model/file/FileServerHostTable.h"
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
 #include "platform/Logger.h"

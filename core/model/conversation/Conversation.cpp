@@ -19,11 +19,9 @@
 #include "model/entity/GroupInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
+#include "model/message/MessageStanzaReader.h"
+#include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
-#include "xmpp/KelvaniXMPPMessage.h"
-#include "xmpp/StanzaTextReader.h"
-
-#include <QDomDocument>
 
 namespace {
 
@@ -58,17 +56,6 @@ bool idTravelsAsAddress(int type)
 {
     return type == ConversationType::User || type == ConversationType::Group
         || type == ConversationType::Bot;
-}
-
-Message messageFromStanzaText(const QString &text)
-{
-    QDomDocument document;
-    if (!StanzaTextReader::read(text, &document))
-        return Message();
-    KelvaniXMPPMessage stanza;
-    if (!stanza.parseElement(document.documentElement(), true))
-        return Message();
-    return stanza.message();
 }
 
 } // namespace
@@ -106,9 +93,9 @@ QString Conversation::addressedId() const
 {
     switch (m_type) {
     case ConversationType::User:
-        return m_id + AddressSeparator + KelvaniXMPPMessage::chatDomain();
+        return m_id + AddressSeparator + Globals::chatDomain();
     case ConversationType::Group:
-        return m_id + AddressSeparator + KelvaniXMPPMessage::groupDomain();
+        return m_id + AddressSeparator + Globals::groupDomain();
     default:
         return m_id;
     }
@@ -206,7 +193,7 @@ bool Conversation::readWireLastMessage(const QJsonObject &json)
         m_lastMessage.clear();
         return false;
     }
-    m_lastMessage = messageFromStanzaText(text);
+    m_lastMessage = MessageStanzaReader::fromText(text);
     return !m_lastMessage.isEmpty();
 }
 

@@ -1,6 +1,6 @@
 #include "model/entity/ChannelInfo.h"
 
-#include "files/FileServerHostTable.h"
+#include "model/file/FileServerHostTable.h"
 #include "model/JsonRead.h"
 
 namespace {

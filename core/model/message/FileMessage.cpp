@@ -1,7 +1,7 @@
 #include "model/message/FileMessage.h"
 
-#include "files/FileServerHostTable.h"
-#include "files/VideoFileInfo.h"
+#include "model/file/FileServerHostTable.h"
+#include "model/file/VideoFileInfo.h"
 #include "model/JsonRead.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageKeys.h"

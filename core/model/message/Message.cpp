@@ -8,7 +8,7 @@
 #include "runtime/CryptoHelper.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
-#include "webapi/RandomString.h"
+#include "runtime/RandomString.h"
 
 #include <QJsonValue>
 

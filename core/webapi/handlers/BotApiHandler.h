@@ -1,6 +1,6 @@
 #pragma once
 
-#include "managers/Command.h"
+#include "model/command/Command.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/entity/BotData.h"
 #include "model/message/MessageForwardInfo.h"

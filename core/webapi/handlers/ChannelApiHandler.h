@@ -1,6 +1,6 @@
 #pragma once
 
-#include "managers/Command.h"
+#include "model/command/Command.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ChannelControlMessages.h"
 #include "model/conversation/MessageRequest.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "managers/Command.h"
+#include "model/command/Command.h"
 #include "model/entity/ChannelMemberRole.h"
 #include "model/message/Message.h"
 #include "webapi/handlers/RequestSlot.h"

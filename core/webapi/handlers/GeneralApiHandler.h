@@ -1,6 +1,6 @@
 #pragma once
 
-#include "managers/Command.h"
+#include "model/command/Command.h"
 #include "webapi/handlers/ActiveSessionsApiHandler.h"
 #include "webapi/handlers/ApiStarterBase.h"
 #include "webapi/handlers/DeactivateSessionApiHandler.h"

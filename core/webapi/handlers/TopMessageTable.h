@@ -1,6 +1,6 @@
 #pragma once
 
-#include "managers/MessageIdTime.h"
+#include "model/message/MessageIdTime.h"
 #include "model/message/Message.h"
 #include "webapi/handlers/ArchiveCall.h"
 

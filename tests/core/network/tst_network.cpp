@@ -311,25 +311,22 @@ void tst_Network::oneAnswerForTheBaseUrls_data()
     QTest::newRow("sticker server") << QByteArray("KELVANI_STICKER_URL") << false;
 }
 
-// Whoever asks for an address gets the one in use, so no request can slip past the
-// local server a test or a staging run names.
+// The built-in address is HTTPS; an address the environment names is the one in use, so
+// no request can slip past the local server a test or a staging run names.
 void tst_Network::oneAnswerForTheBaseUrls()
 {
     QFETCH(QByteArray, variable);
     QFETCH(bool, webApi);
     const auto endpoint = webApi ? &ServiceEndpoints::webApiBaseUrl : &ServiceEndpoints::stickerBaseUrl;
-    const auto global = webApi ? &Globals::webServiceBaseUrl : &Globals::stickerServiceBaseUrl;
     qunsetenv(variable.constData());
     const QString builtIn = endpoint();
     QVERIFY(builtIn.startsWith(QLatin1String("https://")));
-    QCOMPARE(global(), builtIn);
+    QVERIFY(builtIn.endsWith(QLatin1String("/")));
     const QString local = QStringLiteral("http://127.0.0.1:1/");
     qputenv(variable.constData(), local.toUtf8());
     const QString overridden = endpoint();
-    const QString asked = global();
     qunsetenv(variable.constData());
     QCOMPARE(overridden, local);
-    QCOMPARE(asked, local);
 }
 
 QTEST_GUILESS_MAIN(tst_Network)

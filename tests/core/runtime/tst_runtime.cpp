@@ -388,9 +388,6 @@ void tst_Runtime::sessionValuesAndSharedPreferences()
     QCOMPARE(Globals::hashMethod(), QString("SHA1"));
     QCOMPARE(Globals::language(), QString("english"));
     QCOMPARE(Globals::appVersion(), QString("1.0.15"));
-    QVERIFY(Globals::webServiceBaseUrl().startsWith("https://"));
-    QVERIFY(Globals::webServiceBaseUrl().endsWith("/"));
-    QVERIFY(Globals::stickerServiceBaseUrl().startsWith("https://"));
 
     MainSettings *shared = Globals::mainSettingsInstance();
     QCOMPARE(shared, Globals::mainSettingsInstance());

@@ -1,7 +1,7 @@
 #include "runtime/Globals.h"
 #include "support/StanzaText.h"
 #include "xmpp/KelvaniXMPPMessage.h"
-#include "xmpp/StanzaTextReader.h"
+#include "model/message/StanzaTextReader.h"
 
 #include <QDomDocument>
 #include <QtTest>

@@ -14,7 +14,6 @@
 #include "runtime/Globals.h"
 #include "support/JsonEdit.h"
 #include "support/StanzaText.h"
-#include "xmpp/KelvaniXMPPMessage.h"
 
 #include <QtTest>
 
@@ -120,8 +119,8 @@ private slots:
 void tst_Conversation::initTestCase()
 {
     Globals::setUserName(Me);
-    KelvaniXMPPMessage::setChatDomain("chat.host");
-    KelvaniXMPPMessage::setGroupDomain("group.host");
+    Globals::setChatDomain("chat.host");
+    Globals::setGroupDomain("group.host");
 }
 
 void tst_Conversation::conditionWords_data()
@@ -171,12 +170,12 @@ void tst_Conversation::idRules()
     QFETCH(QString, wireId);
     QFETCH(QString, chatDomain);
     QFETCH(QString, id);
-    KelvaniXMPPMessage::setChatDomain(chatDomain);
+    Globals::setChatDomain(chatDomain);
     Conversation conversation;
     QTEST(conversation.fromJson(withValue(withValue(wireEntry(), "Type", type), "Id", wireId)), "read");
     QCOMPARE(conversation.id(), id);
     QTEST(conversation.toJson().value("Id").toString(), "writtenId");
-    KelvaniXMPPMessage::setChatDomain("chat.host");
+    Globals::setChatDomain("chat.host");
 }
 
 void tst_Conversation::wireDefaults_data()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FileServerHostTable.h"
+#include "model/file/FileServerHostTable.h"
 #include "support/JsonEdit.h"
 
 #include <QJsonObject>

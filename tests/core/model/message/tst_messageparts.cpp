@@ -1,5 +1,5 @@
-#include "files/FileServerHostTable.h"
-#include "files/VideoFileInfo.h"
+#include "model/file/FileServerHostTable.h"
+#include "model/file/VideoFileInfo.h"
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/Contact.h"

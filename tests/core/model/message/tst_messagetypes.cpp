@@ -1,6 +1,6 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
-#include "webapi/RandomString.h"
+#include "runtime/RandomString.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "xmpp/StanzaTextReader.h"
+#include "model/message/StanzaTextReader.h"
 
 #include <QXmlStreamReader>
 

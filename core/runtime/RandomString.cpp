@@ -1,4 +1,4 @@
-#include "webapi/RandomString.h"
+#include "runtime/RandomString.h"
 
 #include <QRandomGenerator>
 

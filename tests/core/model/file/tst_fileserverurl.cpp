@@ -1,5 +1,5 @@
-#include "files/FileServerHostTable.h"
-#include "files/VideoFileInfo.h"
+#include "model/file/FileServerHostTable.h"
+#include "model/file/VideoFileInfo.h"
 
 #include <QtTest>
 

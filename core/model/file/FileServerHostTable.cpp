@@ -1,4 +1,4 @@
-#include "files/FileServerHostTable.h"
+#include "model/file/FileServerHostTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

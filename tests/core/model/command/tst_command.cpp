@@ -1,5 +1,5 @@
-#include "managers/Command.h"
-#include "managers/ManagerMetaTypes.h"
+#include "model/command/Command.h"
+#include "model/command/CommandMetaTypes.h"
 
 #include <QtTest>
 
@@ -24,17 +24,17 @@ public slots:
 
 } // namespace
 
-class tst_Managers : public QObject
+class tst_Command : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerManagerMetaTypes(); }
+    void initTestCase() { registerCommandMetaTypes(); }
     void commandTravelsQueuedByName_data();
     void commandTravelsQueuedByName();
 };
 
-void tst_Managers::commandTravelsQueuedByName_data()
+void tst_Command::commandTravelsQueuedByName_data()
 {
     QTest::addColumn<int>("value");
     QTest::newRow("first value") << 0;
@@ -44,7 +44,7 @@ void tst_Managers::commandTravelsQueuedByName_data()
 
 // A queued signal (every command crosses threads so) finds its argument type by the name in the signature, so the
 // registration name must be exactly "Command" and the value must arrive unchanged.
-void tst_Managers::commandTravelsQueuedByName()
+void tst_Command::commandTravelsQueuedByName()
 {
     QFETCH(int, value);
     QCOMPARE(QMetaType::type("Command"), qMetaTypeId<Command>());
@@ -57,5 +57,5 @@ void tst_Managers::commandTravelsQueuedByName()
     QCOMPARE(receiver.lastPayload.toString(), QStringLiteral("payload"));
 }
 
-QTEST_GUILESS_MAIN(tst_Managers)
-#include "tst_managers.moc"
+QTEST_GUILESS_MAIN(tst_Command)
+#include "tst_command.moc"

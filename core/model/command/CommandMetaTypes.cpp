@@ -1,0 +1,8 @@
+#include "model/command/CommandMetaTypes.h"
+
+#include "model/command/Command.h"
+
+void registerCommandMetaTypes()
+{
+    qRegisterMetaType<Command>("Command");
+}
