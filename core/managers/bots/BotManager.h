@@ -2,12 +2,14 @@
 
 #include "managers/AbstractManager.h"
 #include "managers/bots/BotDBController.h"
+#include "managers/bots/BotMessageRequestController.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/message/MessageForwardInfo.h"
 
 // Keeps the bots the user talks to (their records in the bot store) and answers bot
 // chats. Created and owned by the central manager; core thread. Closes the loading chain;
-// keeps its data through the server-ordered reset. For now it loads and removes the store.
+// keeps its data through the server-ordered reset. For now it loads the known bots from
+// the store, answers their first message page locally and removes the store at logout.
 class BotManager : public AbstractManager
 {
     Q_OBJECT
@@ -25,5 +27,9 @@ public slots:
     void removeAllDbs() override;
 
 private:
+    void addBotObject(const BotData &data);
+
     BotDBController m_store;
+    BotMessageRequestController m_requests;
+    BotDataControllerBase::BotTable m_bots;
 };
