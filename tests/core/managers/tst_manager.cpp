@@ -74,6 +74,7 @@ private slots:
     void failureCodesBecomeAnswers();
     void repliesAndOutcomesReachEveryManager();
     void initialisationAsksForCredentialsAndReportsState();
+    void serverResetRunsEachManagerOnce();
 
 private:
     std::unique_ptr<Manager> loadedManager();
@@ -315,6 +316,33 @@ void tst_Manager::initialisationAsksForCredentialsAndReportsState()
         commands << answer.at(0).value<Command>();
     QCOMPARE(commands, (QList<int>{CMD_Getsetting, CMD_ChatServerStateChanged}));
     QCOMPARE(answers.last().at(1).value<QVariant>().toInt(), 1);
+}
+
+// The server-ordered reset tells the interface first, then clears the managers one after another
+// (the messaging manager first, after its delay) and ends in one knockFinished; a second reset in the
+// same run clears each manager once more, not twice.
+void tst_Manager::serverResetRunsEachManagerOnce()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
+    QSignalSpy finished(manager.get(), &AbstractManager::knockFinished);
+    QSignalSpy contactsReset(manager->findChild<ContactManager *>(), &AbstractManager::knockFinished);
+    const QString contacts = DataBase::databasePath(QStringLiteral("contactsDB"), true);
+    QVERIFY(QFileInfo::exists(contacts));
+
+    manager->knockStart();
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().at(0).value<Command>(), CMD_KnockStart);
+    QCOMPARE(contactsReset.count(), 0);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(contactsReset.count(), 1);
+    QVERIFY(!QFileInfo::exists(contacts));
+
+    manager->knockStart();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(contactsReset.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_Manager)

@@ -6,6 +6,8 @@
 #include "runtime/Globals.h"
 #include "support/RecordingHttpServer.h"
 #include "support/TestSupport.h"
+#include "support/WebApiServerRig.h"
+#include "runtime/SettingsStore.h"
 #include "updater/UpdateMarker.h"
 
 #include <QDirIterator>
@@ -86,6 +88,8 @@ private slots:
     void exitFromAnotherThread();
     void startupMetaTypes();
     void standInWindow();
+    void signedInStartLoadsTheCore_data();
+    void signedInStartLoadsTheCore();
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void programRunsAsPrimary();
@@ -319,6 +323,36 @@ void tst_App::standInWindow()
     QVERIFY(desktop.window()->isVisible());
     QCOMPARE(relayed.count(), 2);
     QCOMPARE(relayed.at(0).at(1).toByteArray(), QByteArray("kelvani://other/1"));
+}
+
+void tst_App::signedInStartLoadsTheCore_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("signed in: loads, then asks for initialisation") << true;
+    QTest::newRow("nobody signed in: the core waits for the sign-in") << false;
+}
+
+// The program starts the real core: a signed-in start loads the managers on the core thread and,
+// once they are loaded, asks the core to initialise; without a user nothing loads.
+void tst_App::signedInStartLoadsTheCore()
+{
+    QFETCH(bool, signedIn);
+    registerStartupMetaTypes();
+    WebApiServerRig rig;
+    QVERIFY(rig.isReady());
+    SettingsStore::instance()->removeAll();
+    if (signedIn)
+        rig.seedSession();
+    SettingsStore::instance()->saveSettings();
+
+    KelvaniDesktop desktop;
+    QCOMPARE(desktop.isSignedIn(), signedIn);
+    QSignalSpy initialise(&desktop, &KelvaniDesktop::initializeCore);
+    if (signedIn)
+        QVERIFY(initialise.wait(5000));
+    else
+        QVERIFY(!initialise.wait(300));
+    desktop.aboutToQuit();
 }
 
 void tst_App::secondStartHandsOver_data()
