@@ -1,6 +1,6 @@
 #include "shell/KelvaniDesktop.h"
 
-#include "app/KelvaniDesktopCore.h"
+#include "startup/KelvaniDesktopCore.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"

@@ -1,4 +1,4 @@
-#include "app/KelvaniDesktopCore.h"
+#include "startup/KelvaniDesktopCore.h"
 
 #include "managers/Manager.h"
 #include "managers/messaging/XMPPManager.h"
