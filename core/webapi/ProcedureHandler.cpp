@@ -26,10 +26,6 @@ const QStringList kTokenSources{ApiKeys::EToken, ApiKeys::Username, ApiKeys::Cli
                                 ApiKeys::ClientNonce, ApiKeys::Iv, ApiKeys::HashMethod,
                                 ApiKeys::EncryptionMethod};
 
-// The settings a device-independent sign-in carries over, in this order.
-const QStringList kLoginSettings{ApiKeys::Username, ApiKeys::Token, ApiKeys::HashMethod,
-                                 ApiKeys::PhoneNo, ApiKeys::EncryptionMethod};
-
 struct ProcedureStep {
     ApiProcedure::Type procedure;
     bool (ProcedureHandler::*step)(const ProcedureOutput &);
@@ -375,20 +371,3 @@ bool ProcedureHandler::userIsLoggedIn()
             && readSetting(ApiKeys::Token, token) && !token.isEmpty();
 }
 
-bool ProcedureHandler::takeOverLoginSettings()
-{
-    bool all = true;
-    for (const QString &key : kLoginSettings) {
-        QString value;
-        all = settings()->transferLegacySetting(key, value) && all;
-    }
-    if (!all) {
-        settings()->removeAll();
-        // Reopen now, so values set before the next save are not replaced by the stored object.
-        settings()->saveSettings();
-        return false;
-    }
-    settings()->saveSettings();
-    settings()->removeLegacyDataBase();
-    return true;
-}

@@ -39,9 +39,8 @@ public:
     // Starts the oldest waiting request, if any.
     void startNextQueued();
 
-    // The sign-in checks of the core's start-up.
+    // The sign-in check of the core's start-up: a user name and a token are stored.
     static bool userIsLoggedIn();
-    static bool takeOverLoginSettings();
 
 signals:
     void result(ApiProcedure::Type pro, int res);

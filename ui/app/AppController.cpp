@@ -1,5 +1,7 @@
 #include "app/AppController.h"
 
+#include "updater/UpdateMarker.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,8 @@ const QString kUpdateModeArgument = QStringLiteral("UpdateMode");
 const QString kUpdaterFileName = QStringLiteral("/a.exe");
 // Gives a program started by the previous run's exit code time to let go of the instance.
 constexpr unsigned long kStartDelayMs = 200;
+// Set for every program this one starts as it ends; only such a start waits.
+const char *const kFollowUpVariable = "KELVANI_FOLLOW_UP";
 constexpr int kUpdateModeArgumentCount = 3;
 constexpr qint64 kCopyChunkBytes = 1 << 16;
 
@@ -41,7 +45,11 @@ bool copyContents(QFile &source, QFile &target)
 
 bool AppController::handleUpdateMode(int &argc, char **argv)
 {
-    QThread::msleep(kStartDelayMs);
+    // A start by the user has no previous run to wait for.
+    if (qEnvironmentVariableIsSet(kFollowUpVariable)) {
+        qunsetenv(kFollowUpVariable);
+        QThread::msleep(kStartDelayMs);
+    }
     if (argc != kUpdateModeArgumentCount || QString::fromUtf8(argv[1]) != kUpdateModeArgument)
         return false;
     return replaceOldExecutable(argc, argv);
@@ -52,9 +60,14 @@ bool AppController::replaceOldExecutable(int &argc, char **argv)
     if (argc != kUpdateModeArgumentCount)
         return false;
     const QString self = QFile::decodeName(argv[0]);
-    const QString oldExecutable = QFile::decodeName(argv[2]);
+    const QString oldExecutable = QDir::cleanPath(QFileInfo(QFile::decodeName(argv[2])).absoluteFilePath());
+    // Only the executable the updater named for this very program is replaced, never a
+    // path the command line happens to carry.
+    if (oldExecutable != UpdateMarker::verifiedTarget(self))
+        return false;
     if (!installExecutable(self, oldExecutable))
         return false;
+    UpdateMarker::remove(self);
     startDetached(oldExecutable, {});
     return true;
 }
@@ -94,7 +107,14 @@ void AppController::processAppReturnCode(int code)
 
 void AppController::runExtractedExeFileOnUpdateMode()
 {
-    startDetached(updaterFilePath(), {kUpdateModeArgument, QCoreApplication::applicationFilePath()});
+    const QString self = QCoreApplication::applicationFilePath();
+    // Without the updater's word for this program the update is not run: the program
+    // starts again as it is.
+    if (UpdateMarker::verifiedTarget(updaterFilePath()) != QDir::cleanPath(self)) {
+        startDetached(self, {});
+        return;
+    }
+    startDetached(updaterFilePath(), {kUpdateModeArgument, self});
 }
 
 void AppController::exitForRestart()
@@ -129,6 +149,8 @@ void AppController::exitLater(int code)
 
 bool AppController::startDetached(const QString &program, const QStringList &arguments)
 {
+    // Every program started here follows this run's end and must give it time to go.
+    qputenv(kFollowUpVariable, "1");
     if (processStarter())
         return processStarter()(program, arguments);
     return QProcess::startDetached(program, arguments);

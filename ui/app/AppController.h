@@ -14,16 +14,20 @@ public:
     // Starts a program detached; true when it started.
     using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
 
-    // Waits 200 ms, then with exactly "UpdateMode" and a path runs the update relay.
-    // True when the relay replaced the old executable (the process then ends).
+    // Waits 200 ms when a previous run started this one, then with exactly "UpdateMode"
+    // and a path runs the update relay. True when the relay replaced the old executable
+    // (the process then ends).
     static bool handleUpdateMode(int &argc, char **argv);
-    // The update relay: puts argument 0 (this program) in place of argument 2 and starts it.
+    // The update relay: puts argument 0 (this program) in place of argument 2 and starts
+    // it, only when the updater's marker beside this program names argument 2.
     static bool replaceOldExecutable(int &argc, char **argv);
     // Copies source beside target, makes it executable by the owner only and renames it
     // over target, so target is always either the old or the new program.
     static bool installExecutable(const QString &source, const QString &target);
 
     static void processAppReturnCode(int code);
+    // Starts the update program in update mode when the updater verified it for this
+    // program; otherwise starts this program again.
     static void runExtractedExeFileOnUpdateMode();
     static void exitForRestart();
     static void exitForUpdate();

@@ -1,15 +1,23 @@
 #include "shell/KelvaniDesktop.h"
 
+#include "startup/KelvaniDesktopCore.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
 constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 320;
+// The core starts loading once the window is up.
+constexpr int kCoreStartDelayMs = 10;
+// At quit the core thread gets this long to end its event loop.
+constexpr unsigned long kCoreStopWaitMs = 2000;
 // Links that bring the window forward; other links are only passed on.
 const QByteArray kRaisingLinks[] = {QByteArrayLiteral("kelvani://lookup/?"), QByteArrayLiteral("kelvani://channel/")};
 
@@ -36,7 +44,14 @@ KelvaniDesktop::KelvaniDesktop(QObject *parent)
     m_window->setText(QCoreApplication::applicationName());
     m_window->setAlignment(Qt::AlignCenter);
     m_window->resize(kWindowWidth, kWindowHeight);
+    startCore();
     m_window->show();
+    if (m_signedIn) {
+        QTimer::singleShot(kCoreStartDelayMs, m_core, &KelvaniDesktopCore::startLoading);
+    } else {
+        // The sign-in wizard starts from the default preferences.
+        *Globals::mainSettingsInstance() = MainSettings();
+    }
 }
 
 KelvaniDesktop::~KelvaniDesktop() = default;
@@ -64,8 +79,34 @@ void KelvaniDesktop::webSiteupdateIsAvailable()
 {
 }
 
+void KelvaniDesktop::startCore()
+{
+    m_core = new KelvaniDesktopCore;
+    m_coreThread = new QThread;
+    m_coreThread->setObjectName(QStringLiteral("core"));
+    m_core->moveToThread(m_coreThread);
+    connect(m_core, &KelvaniDesktopCore::loadingFinished, this, &KelvaniDesktop::coreLoadingFinished);
+    connect(this, &KelvaniDesktop::initializeCore, m_core, &KelvaniDesktopCore::onInitialize);
+    m_coreThread->start();
+    // The core thread is idle until the timers below fire, so the check runs alone.
+    m_signedIn = KelvaniDesktopCore::checkLoginStatus();
+    QTimer::singleShot(kCoreStartDelayMs, m_core, &KelvaniDesktopCore::setRandomSeed);
+}
+
+void KelvaniDesktop::coreLoadingFinished(QXmppClient::State state)
+{
+    Q_UNUSED(state);
+    emit initializeCore();
+}
+
 void KelvaniDesktop::aboutToQuit()
 {
+    // The core and its objects are kept to the end of the process; only its event loop
+    // ends, so nothing runs on that thread while the process tears down.
+    if (m_coreThread) {
+        m_coreThread->quit();
+        m_coreThread->wait(kCoreStopWaitMs);
+    }
 }
 
 void KelvaniDesktop::raiseWindow()

@@ -6,6 +6,9 @@
 #include "runtime/Globals.h"
 #include "support/RecordingHttpServer.h"
 #include "support/TestSupport.h"
+#include "support/WebApiServerRig.h"
+#include "runtime/SettingsStore.h"
+#include "updater/UpdateMarker.h"
 
 #include <QDirIterator>
 #include <QJsonValue>
@@ -54,6 +57,9 @@ private:
     int m_count = 0;
 };
 
+// What the updater's marker beside the new program says.
+enum class Marker { None, NamesTarget, NamesAnotherPath, ProgramChangedAfterwards };
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -61,6 +67,8 @@ QByteArray readAll(const QString &path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Marker)
 
 class tst_App : public QObject
 {
@@ -80,6 +88,8 @@ private slots:
     void exitFromAnotherThread();
     void startupMetaTypes();
     void standInWindow();
+    void signedInStartLoadsTheCore_data();
+    void signedInStartLoadsTheCore();
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void programRunsAsPrimary();
@@ -111,21 +121,32 @@ void tst_App::updateRelay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("source");
+    QTest::addColumn<Marker>("marker");
     QTest::addColumn<bool>("relays");
     const QString update = QStringLiteral("UpdateMode");
-    QTest::newRow("update mode and a path") << QStringList {kSourceMark, update, kTargetMark} << "program" << true;
-    QTest::newRow("update mode alone") << QStringList {kSourceMark, update} << "program" << false;
-    QTest::newRow("a third argument") << QStringList {kSourceMark, update, kTargetMark, "x"} << "program" << false;
-    QTest::newRow("another word") << QStringList {kSourceMark, "updatemode", kTargetMark} << "program" << false;
-    QTest::newRow("copy fails: source missing") << QStringList {kSourceMark, update, kTargetMark} << "missing" << false;
-    QTest::newRow("copy fails: source is a folder") << QStringList {kSourceMark, update, kTargetMark} << "folder"
-                                                    << false;
+    const QStringList relay{kSourceMark, update, kTargetMark};
+    QTest::newRow("update mode and a path") << relay << "program" << Marker::NamesTarget << true;
+    QTest::newRow("update mode alone") << QStringList {kSourceMark, update} << "program" << Marker::NamesTarget
+                                       << false;
+    QTest::newRow("a third argument") << QStringList {kSourceMark, update, kTargetMark, "x"} << "program"
+                                      << Marker::NamesTarget << false;
+    QTest::newRow("another word") << QStringList {kSourceMark, "updatemode", kTargetMark} << "program"
+                                  << Marker::NamesTarget << false;
+    QTest::newRow("copy fails: source missing") << relay << "missing" << Marker::NamesTarget << false;
+    QTest::newRow("copy fails: source is a folder") << relay << "folder" << Marker::NamesTarget << false;
+    QTest::newRow("no word from the updater") << relay << "program" << Marker::None << false;
+    QTest::newRow("the updater named another path") << relay << "program" << Marker::NamesAnotherPath << false;
+    QTest::newRow("program changed after it was verified") << relay << "program"
+                                                           << Marker::ProgramChangedAfterwards << false;
 }
 
+// The relay replaces exactly the executable the updater named for this very program, or
+// nothing: the target always holds a whole program, and nothing is left beside it.
 void tst_App::updateRelay()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, source);
+    QFETCH(Marker, marker);
     QFETCH(bool, relays);
     QTemporaryDir dir;
     const QByteArray newProgram = QByteArray("new program \0 with a NUL", 24).repeated(5000);
@@ -139,14 +160,22 @@ void tst_App::updateRelay()
     QVERIFY(targetFile.open(QIODevice::WriteOnly));
     targetFile.write(kOldProgram);
     targetFile.close();
-    arguments.replaceInStrings(kSourceMark, dir.filePath(source));
-    arguments.replaceInStrings(kTargetMark, target);
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString sourcePath = dir.filePath(source);
+    if (marker != Marker::None)
+        UpdateMarker::write(sourcePath, marker == Marker::NamesAnotherPath ? dir.filePath("other") : target);
+    if (marker == Marker::ProgramChangedAfterwards) {
+        QVERIFY(sourceFile.open(QIODevice::Append));
+        sourceFile.write("tampered");
+        sourceFile.close();
+    }
+    arguments.replaceInStrings(kSourceMark, sourcePath);
+    arguments.replaceInStrings(kTargetMark, target);
 
     ArgumentVector argv(arguments);
     QCOMPARE(AppController::handleUpdateMode(argv.count(), argv.values()), relays);
 
-    // The target always holds a whole program, and nothing is left beside it.
+    UpdateMarker::remove(sourcePath);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QCOMPARE(readAll(target), relays ? newProgram : kOldProgram);
     if (!relays) {
@@ -171,13 +200,16 @@ void tst_App::relayStartsTheNewProgram()
     targetFile.write(kOldProgram);
     targetFile.close();
     const QString marker = dir.filePath(QStringLiteral("started"));
+    const QString updateProgram = TestSupport::builtProgram(kTestProgram);
+    QVERIFY(UpdateMarker::write(updateProgram, target));
 
     QProcess relay;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KELVANI_TESTPROGRAM_MARKER"), marker);
     relay.setProcessEnvironment(environment);
-    relay.start(TestSupport::builtProgram(kTestProgram), {QStringLiteral("UpdateMode"), target});
+    relay.start(updateProgram, {QStringLiteral("UpdateMode"), target});
     QVERIFY(relay.waitForFinished(10000));
+    UpdateMarker::remove(updateProgram);
     QCOMPARE(relay.exitStatus(), QProcess::NormalExit);
     QCOMPARE(relay.exitCode(), 0);
 
@@ -188,23 +220,36 @@ void tst_App::relayStartsTheNewProgram()
 void tst_App::exitCodeStartsFollowUp_data()
 {
     QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("verifiedUpdate");
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
     const QString self = QCoreApplication::applicationFilePath();
-    QTest::newRow("0 quits") << 0 << QString() << QStringList();
-    QTest::newRow("1 restarts") << 1 << self << QStringList();
-    QTest::newRow("2 does nothing") << 2 << QString() << QStringList();
-    QTest::newRow("10 starts the update program")
-        << 10 << QCoreApplication::applicationDirPath() + QStringLiteral("/a.exe")
-        << QStringList {QStringLiteral("UpdateMode"), self};
+    QTest::newRow("0 quits") << 0 << false << QString() << QStringList();
+    QTest::newRow("1 restarts") << 1 << false << self << QStringList();
+    QTest::newRow("2 does nothing") << 2 << false << QString() << QStringList();
+    QTest::newRow("10 starts the verified update program")
+        << 10 << true << AppController::updaterFilePath() << QStringList {QStringLiteral("UpdateMode"), self};
+    QTest::newRow("10 without the updater's word restarts") << 10 << false << self << QStringList();
 }
 
+// What runs after the event loop ends; an update program runs only with the updater's word for it.
 void tst_App::exitCodeStartsFollowUp()
 {
     QFETCH(int, code);
+    QFETCH(bool, verifiedUpdate);
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
+    const QString updater = AppController::updaterFilePath();
+    if (verifiedUpdate) {
+        QFile file(updater);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kOldProgram);
+        file.close();
+        QVERIFY(UpdateMarker::write(updater, QCoreApplication::applicationFilePath()));
+    }
     AppController::processAppReturnCode(code);
+    UpdateMarker::remove(updater);
+    QFile::remove(updater);
     QCOMPARE(m_started.size(), program.isEmpty() ? 0 : 1);
     if (!program.isEmpty()) {
         QCOMPARE(m_started.first().program, program);
@@ -278,6 +323,36 @@ void tst_App::standInWindow()
     QVERIFY(desktop.window()->isVisible());
     QCOMPARE(relayed.count(), 2);
     QCOMPARE(relayed.at(0).at(1).toByteArray(), QByteArray("kelvani://other/1"));
+}
+
+void tst_App::signedInStartLoadsTheCore_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("signed in: loads, then asks for initialisation") << true;
+    QTest::newRow("nobody signed in: the core waits for the sign-in") << false;
+}
+
+// The program starts the real core: a signed-in start loads the managers on the core thread and,
+// once they are loaded, asks the core to initialise; without a user nothing loads.
+void tst_App::signedInStartLoadsTheCore()
+{
+    QFETCH(bool, signedIn);
+    registerStartupMetaTypes();
+    WebApiServerRig rig;
+    QVERIFY(rig.isReady());
+    SettingsStore::instance()->removeAll();
+    if (signedIn)
+        rig.seedSession();
+    SettingsStore::instance()->saveSettings();
+
+    KelvaniDesktop desktop;
+    QCOMPARE(desktop.isSignedIn(), signedIn);
+    QSignalSpy initialise(&desktop, &KelvaniDesktop::initializeCore);
+    if (signedIn)
+        QVERIFY(initialise.wait(5000));
+    else
+        QVERIFY(!initialise.wait(300));
+    desktop.aboutToQuit();
 }
 
 void tst_App::secondStartHandsOver_data()

@@ -1,0 +1,709 @@
+#include "managers/Manager.h"
+
+#include "managers/bots/BotManager.h"
+#include "managers/channels/ChannelManager.h"
+#include "managers/chats/ChatManager.h"
+#include "managers/contacts/ContactManager.h"
+#include "managers/conversations/ConversationManager.h"
+#include "managers/groups/GroupManager.h"
+#include "managers/landing/LandingManager.h"
+#include "managers/likes/LikeManager.h"
+#include "managers/messaging/XMPPManager.h"
+#include "managers/polls/PollManager.h"
+#include "managers/stickers/StickerManager.h"
+#include "managers/views/ViewManager.h"
+#include "model/control/DraftMessage.h"
+#include "model/control/MessageBreaker.h"
+#include "model/conversation/ConversationType.h"
+#include "model/conversation/GroupAddMemberPair.h"
+#include "model/conversation/GroupChangeRoleRequest.h"
+#include "model/conversation/LVRequest.h"
+#include "model/conversation/LikePair.h"
+#include "model/conversation/MessageRequest.h"
+#include "model/conversation/UISetting.h"
+#include "model/entity/GroupInfoMembers.h"
+#include "model/entity/GroupLookup.h"
+#include "model/message/Message.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageForwardInfo.h"
+#include "model/message/MessageMinorType.h"
+#include "model/message/PollData.h"
+#include "platform/Logger.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "runtime/ServerTime.h"
+#include "runtime/SettingsStore.h"
+#include "webapi/ApiKeys.h"
+
+#include <QTimer>
+
+namespace {
+
+// The messaging manager starts the reset chain this long after the interface was told.
+constexpr int kKnockStartDelayMs = 200;
+const QChar kLookupKeyPrefix = QLatin1Char('@');
+// Web-API outcomes that need more than the error answer.
+constexpr int kResultSuccess = 200;
+constexpr int kResultUserDeactivated = 311;
+constexpr int kResultInvalidClientVersion = 315;
+
+void debugLine(const QString &text)
+{
+    KLOG(Logger::Debug, text);
+}
+
+// The payload as the record the command expects; a payload of another type becomes an
+// empty record and the command is still processed.
+template <typename T>
+T payload(const QVariant &inputs)
+{
+    return qvariant_cast<T>(inputs);
+}
+
+// A key of the lookup as typed: a leading at sign is not part of it.
+QString lookupKey(QString key)
+{
+    if (key.startsWith(kLookupKeyPrefix))
+        key.remove(0, 1);
+    return key;
+}
+
+} // namespace
+
+Manager::Manager(QObject *parent)
+    : AbstractManager(parent)
+{
+    loadMainSettings();
+}
+
+const QHash<int, Manager::Route> &Manager::routes()
+{
+    using O = CommandOwner;
+    static const QHash<int, Route> table = [] {
+        QHash<int, Route> t;
+        const auto forward = [&t](O owner, std::initializer_list<int> values) {
+            for (int value : values)
+                t.insert(value, {owner, nullptr});
+        };
+        forward(O::Contacts, {CMD_GetMyProfile, CMD_UserProfile, CMD_SetProfile, CMD_SetKelvaniId,
+                              CMD_GetKelvaniId, CMD_AddContact, CMD_EditContact, CMD_DeleteContact,
+                              CMD_GetContacts, CMD_GetMembersInfo, CMD_DeactivateUser, CMD_UserOpenProfile,
+                              CMD_GetSelectableContacts});
+        forward(O::Chats, {CMD_OpenUserChat, CMD_ActiveSessions, CMD_DeactivateSession});
+        forward(O::Channels, {CMD_ChannelCreate, CMD_ChannelData, CMD_ChannelJoin, CMD_ChannelLeave,
+                              CMD_ChannelGetMessages, CMD_ChannelAddMember, CMD_ChannelRemoveMember,
+                              CMD_ChannelChangeMemberRole, CMD_ChannelMessageCondition,
+                              CMD_CheckChannelIdAvailability, CMD_ChannelGetMembers, CMD_ChannelDelete,
+                              CMD_ChannelEdit, CMD_DeleteChannelMessage, CMD_ChannelPreview,
+                              CMD_ChannelPreviewMessages, CMD_ChannelOpenProfile});
+        forward(O::Conversations, {CMD_StartMessaging, CMD_PinConversation, CMD_MuteConversation,
+                                   CMD_ConversationFilter, CMD_NotificationClicked, CMD_ViewBot,
+                                   CMD_DraftMessage});
+        forward(O::Groups, {CMD_GroupGetData, CMD_GroupMembersInfo, CMD_GroupOpenProfile, CMD_GroupClearHistory});
+        forward(O::Stickers, {CMD_StickerPackageInfo, CMD_StickerPackageDownload, CMD_StickerCancelDownload,
+                              CMD_StickerUninstall, CMD_InstalledStickers, CMD_StickerBanners,
+                              CMD_StickerPackages});
+        forward(O::Bots, {CMD_BotStart, CMD_BotKeyPressed, CMD_BotOpenProfile, CMD_BotStop});
+        forward(O::Landing, {CMD_GetLanding, CMD_GetCategoryItems});
+
+        const struct {
+            int command;
+            Handler handler;
+        } own[] = {
+            {CMD_BlockUser, &Manager::respondBlockUser},
+            {CMD_GetContact, &Manager::respondGetContact},
+            {CMD_ReSyncContacts, &Manager::respondReSync},
+            {CMD_LastSeen, &Manager::respondLastSeen},
+            {CMD_PostPoll, &Manager::respondPostPoll},
+            {CMD_SendMessage, &Manager::respondSendMessage},
+            {CMD_SendSeen, &Manager::respondSendSeen},
+            {CMD_ChatGetMessages, &Manager::respondChatGetMessages},
+            {CMD_RemoveSimpleChat, &Manager::respondRemoveSimpleChat},
+            {CMD_SetFilePath, &Manager::respondSetFilePath},
+            {CMD_EditMessage, &Manager::respondEditMessage},
+            {CMD_DeleteMessage, &Manager::respondMessageDeleted},
+            {CMD_Composing, &Manager::respondComposing},
+            {CMD_PausedComposing, &Manager::respondPausedComposing},
+            {CMD_GroupCreate, &Manager::respondGroupCreate},
+            {CMD_GroupDeleteHistory, &Manager::respondGroupDeleteHistory},
+            {CMD_GroupLeave, &Manager::respondGroupLeave},
+            {CMD_GroupAddMember, &Manager::respondGroupAddMember},
+            {CMD_GroupAddAdmin, &Manager::respondGroupAddAdmin},
+            {CMD_GroupChangeRole, &Manager::respondGroupChangeRole},
+            {CMD_GroupEdit, &Manager::respondGroupEdit},
+            {CMD_GroupRemoveMember, &Manager::respondGroupRemoveMember},
+            {CMD_GroupJoin, &Manager::respondGroupJoin},
+            {CMD_GetMessages, &Manager::respondGetMessages},
+            {CMD_Getsetting, &Manager::respondGetSettingCommand},
+            {CMD_GetLikesViews, &Manager::respondGetLikesViews},
+            {CMD_StoreViews, &Manager::respondStoreViews},
+            {CMD_LikeStatusChange, &Manager::respondLikeStatusChange},
+            {CMD_SaveSetting, &Manager::respondSaveSetting},
+            {CMD_Lookup, &Manager::respondLookup},
+            {CMD_LookupForPreview, &Manager::respondLookupForPreview},
+            {CMD_Logout, &Manager::respondLogout},
+            {CMD_ForwardInfo, &Manager::respondForwardInfo},
+            {CMD_SetDraftMessage, &Manager::respondSetDraftMessage},
+            {CMD_ShowMarket, &Manager::respondShowMarket},
+        };
+        for (const auto &entry : own)
+            t.insert(entry.command, {O::Self, entry.handler});
+        return t;
+    }();
+    return table;
+}
+
+Manager::CommandOwner Manager::ownerOf(int command)
+{
+    return routes().value(command).owner;
+}
+
+QXmppClient::State Manager::chatClientState() const
+{
+    return m_xmppManager ? m_xmppManager->clientState() : QXmppClient::DisconnectedState;
+}
+
+void Manager::startLoading()
+{
+    if (m_contactManager) {
+        debugLine(QStringLiteral("Manager::startLoading | already loading"));
+        return;
+    }
+    debugLine(QStringLiteral("Manager::startLoading() | #START"));
+    createManagers();
+    const QMap<QString, QString> conversationData = m_chatManager->getConversationDBData();
+    if (!conversationData.isEmpty())
+        m_conversationManager->importConversationData(conversationData);
+    setupConnections();
+    m_contactManager->startLoading();
+}
+
+void Manager::createManagers()
+{
+    m_contactManager = new ContactManager(this);
+    m_chatManager = new ChatManager(this);
+    m_xmppManager = new XMPPManager(this);
+    m_groupManager = new GroupManager(this);
+    m_channelManager = new ChannelManager(this);
+    m_viewManager = new ViewManager(this);
+    m_likeManager = new LikeManager(this);
+    m_conversationManager = new ConversationManager(this);
+    m_botManager = new BotManager(this);
+    m_landingManager = new LandingManager(this);
+}
+
+void Manager::connectStandardLinks(AbstractManager *manager)
+{
+    connect(manager, &AbstractManager::start, this, &AbstractManager::start);
+    connect(manager, &CommandReceiver::commandResponse, this, &CommandReceiver::commandResponse);
+    connect(this, &Manager::apiResult, manager, &AbstractManager::result);
+    connect(this, &Manager::replyReceived, manager, &AbstractManager::processReply);
+}
+
+void Manager::setupConnections()
+{
+    const QList<AbstractManager *> standard{
+            m_contactManager, m_xmppManager, m_channelManager, m_groupManager,
+            m_chatManager, m_conversationManager, m_viewManager, m_likeManager,
+            m_landingManager, PollManager::instance(), StickerManager::instance(), m_botManager};
+    for (AbstractManager *manager : standard)
+        connectStandardLinks(manager);
+
+    // Queued, so that each manager loads in its own turn of the event loop, after the
+    // previous one's startLoading has returned.
+    const QList<AbstractManager *> chain{
+            m_contactManager, m_chatManager, m_xmppManager, m_groupManager, m_channelManager,
+            m_viewManager, m_likeManager, m_conversationManager, m_botManager};
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        connect(chain.at(i), &AbstractManager::loadingFinished, chain.at(i + 1), &AbstractManager::startLoading,
+                Qt::QueuedConnection);
+    connect(m_botManager, &AbstractManager::loadingFinished, this, &AbstractManager::loadingFinished);
+    connect(m_botManager, &AbstractManager::loadingFinished, this, &Manager::loadingFinishedSLOT);
+
+    connect(m_xmppManager, &XMPPManager::chatServerStateChanged, this, &Manager::chatServerStateChanged);
+}
+
+void Manager::loadingFinishedSLOT()
+{
+    debugLine(QStringLiteral("Manager::startLoading() | #END %1").arg(ServerTime::currentMSecsSinceEpoch()));
+    m_loaded = true;
+    // The web API is wired by now (the core object reacts to loadingFinished first), so
+    // what the interface asked for during loading can go where it belongs.
+    const QList<QPair<Command, QVariant>> held = std::move(m_heldCommands);
+    m_heldCommands.clear();
+    for (const auto &command : held)
+        route(command.first, command.second);
+}
+
+void Manager::onInitialize()
+{
+    if (!m_loaded) {
+        debugLine(QStringLiteral("Manager::onInitialize | not loaded yet, ignored"));
+        return;
+    }
+    debugLine(QStringLiteral("Manager::onInitialize | #START"));
+    if (!m_xmppManager->connectToServerUsingCredentials())
+        m_xmppManager->startSalam();
+    m_contactManager->initUserProfile();
+    respondGetSetting();
+    chatServerStateChanged(m_xmppManager->clientState());
+    debugLine(QStringLiteral("Manager::onInitialize | #END"));
+}
+
+void Manager::salamVariables(QString authValue, QString encMethod)
+{
+    if (!m_xmppManager)
+        return;
+    m_xmppManager->setSalamAuthValue(authValue);
+    m_xmppManager->setSalamEncMethod(encMethod);
+}
+
+void Manager::loadMainSettings()
+{
+    QJsonObject object;
+    if (SettingsStore::instance()->loadMainSettings(object))
+        Globals::mainSettingsInstance()->fromDBJson(object);
+    // The preferences hold the proxy's user and password: names only, never values.
+    debugLine(QStringLiteral("Manager::loadMainSettings() | keys: %1").arg(object.keys().join(QLatin1Char(','))));
+}
+
+void Manager::saveMainSettings()
+{
+    const MainSettings settings = Globals::mainSettings();
+    SettingsStore::instance()->saveMainSettings(settings.toDBJson());
+}
+
+void Manager::processCommand(Command command, QVariant inputs)
+{
+    if (ownerOf(command) == CommandOwner::Dropped)
+        return;
+    if (!m_loaded) {
+        // The managers do not exist (or have not read their data) yet.
+        if (m_heldCommands.size() >= kMaxHeldCommands) {
+            debugLine(QStringLiteral("Manager::processCommand | dropped before loading: %1").arg(int(command)));
+            return;
+        }
+        m_heldCommands.append({command, inputs});
+        return;
+    }
+    route(command, inputs);
+}
+
+CommandReceiver *Manager::ownerManager(CommandOwner owner) const
+{
+    switch (owner) {
+    case CommandOwner::Contacts:
+        return m_contactManager;
+    case CommandOwner::Chats:
+        return m_chatManager;
+    case CommandOwner::Channels:
+        return m_channelManager;
+    case CommandOwner::Conversations:
+        return m_conversationManager;
+    case CommandOwner::Groups:
+        return m_groupManager;
+    case CommandOwner::Stickers:
+        return StickerManager::instance();
+    case CommandOwner::Bots:
+        return m_botManager;
+    case CommandOwner::Landing:
+        return m_landingManager;
+    case CommandOwner::Self:
+    case CommandOwner::Dropped:
+        break;
+    }
+    return nullptr;
+}
+
+void Manager::route(Command command, const QVariant &inputs)
+{
+    const Route route = routes().value(command);
+    if (route.owner == CommandOwner::Self) {
+        (this->*route.handler)(inputs);
+        return;
+    }
+    if (CommandReceiver *owner = ownerManager(route.owner))
+        owner->processCommand(command, inputs);
+}
+
+void Manager::replyReport(ApiProcedure::Type procedure, QJsonObject reportObject)
+{
+    processReply(procedure, reportObject);
+}
+
+void Manager::processReply(ApiProcedure::Type procedure, QJsonObject managerInput)
+{
+    emit replyReceived(procedure, managerInput);
+}
+
+void Manager::result(ApiProcedure::Type pro, int resultCode)
+{
+    errorHandler(resultCode);
+    emit apiResult(pro, resultCode);
+}
+
+void Manager::errorHandler(int code)
+{
+    if (code == kResultSuccess)
+        return;
+    if (code == kResultUserDeactivated || code == kResultInvalidClientVersion) {
+        if (m_xmppManager)
+            m_xmppManager->stopChatConnection();
+        if (code == kResultUserDeactivated) {
+            emit commandResponse(CMD_Logout, QVariant());
+        } else {
+            debugLine(QStringLiteral("Manager::errorHandler | ApiResult::InvalidClientVersion | %1").arg(code));
+            emit commandResponse(CMD_ForceUpdate, true);
+        }
+    }
+    emit commandResponse(CMD_ApiError, code);
+}
+
+void Manager::chatServerStateChanged(QXmppClient::State state)
+{
+    // The interface counts its connection states from 1.
+    emit commandResponse(CMD_ChatServerStateChanged, int(state) + 1);
+}
+
+void Manager::respondReSyncContacts()
+{
+    m_contactManager->requestSyncGet();
+}
+
+void Manager::respondGetSetting()
+{
+    const UISetting setting(Globals::userName(), Globals::hashMethod(), Globals::token());
+    PollManager::instance()->setUISetting(setting);
+    emit commandResponse(CMD_Getsetting, QVariant::fromValue(setting));
+}
+
+void Manager::knockStart()
+{
+    debugLine(QStringLiteral("Manager::knockStart | #START"));
+    emit commandResponse(CMD_KnockStart, QVariant());
+    makeKnockChain();
+    if (m_xmppManager)
+        QTimer::singleShot(kKnockStartDelayMs, m_xmppManager, &AbstractManager::knockStart);
+    debugLine(QStringLiteral("Manager::knockStart | #END"));
+}
+
+void Manager::makeKnockChain()
+{
+    if (m_knockChainMade || !m_xmppManager)
+        return;
+    m_knockChainMade = true;
+    const QList<AbstractManager *> chain{
+            m_xmppManager, m_contactManager, m_chatManager, m_groupManager, m_channelManager, m_viewManager,
+            m_likeManager, PollManager::instance(), StickerManager::instance()};
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        connect(chain.at(i), &AbstractManager::knockFinished, chain.at(i + 1), &AbstractManager::knockStart);
+    connect(chain.last(), &AbstractManager::knockFinished, this, &Manager::knockManagersFinished);
+}
+
+void Manager::knockManagersFinished()
+{
+    debugLine(QStringLiteral("Manager::knockManagersFinished | #START"));
+    emit knockFinished();
+    debugLine(QStringLiteral("Manager::knockManagersFinished | #END"));
+}
+
+void Manager::removeAllDbs()
+{
+    const QList<AbstractManager *> managers{
+            m_chatManager, m_xmppManager, m_contactManager, m_groupManager, m_channelManager,
+            m_viewManager, m_likeManager, m_conversationManager, PollManager::instance(),
+            StickerManager::instance()};
+    for (AbstractManager *manager : managers) {
+        if (manager)
+            manager->removeAllDbs();
+    }
+}
+
+void Manager::respondBlockUser(const QVariant &inputs)
+{
+    const Contact contact = payload<Contact>(inputs);
+    m_contactManager->setBlocked(contact);
+    m_xmppManager->blockUser(contact);
+    m_blockContact = contact;
+}
+
+void Manager::respondGetContact(const QVariant &inputs)
+{
+    const QString id = payload<QString>(inputs);
+    Contact contact;
+    if (m_contactManager->findContact(id, &contact))
+        emit commandResponse(CMD_GetContact, QVariant::fromValue(contact));
+    else
+        m_contactManager->requestProfile(id);
+}
+
+void Manager::respondReSync(const QVariant &)
+{
+    respondReSyncContacts();
+    emit commandResponse(CMD_ReSyncContacts, true);
+}
+
+void Manager::respondLastSeen(const QVariant &inputs)
+{
+    const QString id = payload<QString>(inputs);
+    if (!id.isEmpty())
+        m_xmppManager->requestLastSeen(id);
+}
+
+void Manager::respondPostPoll(const QVariant &inputs)
+{
+    m_channelManager->postPoll(payload<PollData>(inputs));
+}
+
+void Manager::respondSendMessage(const QVariant &inputs)
+{
+    const Message message = payload<Message>(inputs);
+    // Message texts are private: the log names the message, never its content.
+    debugLine(QStringLiteral("Manager::respondSendMessage | id: %1").arg(message.messageId()));
+    if (message.majorType() == MessageMajorType::None || message.minorType() == 0)
+        return;
+    const QList<Message> parts = MessageBreaker::breakBigMessage(message);
+    debugLine(QStringLiteral("Manager::respondSendMessage | parts: %1").arg(parts.size()));
+    for (const Message &part : parts) {
+        switch (part.majorType()) {
+        case MessageMajorType::SimpleChat:
+        case MessageMajorType::GroupChat:
+        case MessageMajorType::Bot:
+            m_xmppManager->sendMessage(part);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Manager::respondSendSeen(const QVariant &inputs)
+{
+    const QString id = payload<QString>(inputs);
+    if (m_chatManager->respondSendSeen(id) || m_botManager->respondSendSeen(id))
+        return;
+    m_conversationManager->sendSelfSeenMessage(id);
+}
+
+void Manager::respondChatGetMessages(const QVariant &inputs)
+{
+    m_chatManager->respondGetChatMessages(payload<MessageRequest>(inputs));
+}
+
+void Manager::respondRemoveSimpleChat(const QVariant &inputs)
+{
+    m_chatManager->removeSimpleChat(payload<QString>(inputs));
+    emit commandResponse(CMD_RemoveSimpleChat, inputs);
+}
+
+void Manager::respondSetFilePath(const QVariant &inputs)
+{
+    const Message message = payload<Message>(inputs);
+    switch (message.majorType()) {
+    case MessageMajorType::SimpleChat:
+    case MessageMajorType::ChannelDirect:
+        m_chatManager->setFilePath(message);
+        break;
+    case MessageMajorType::GroupChat:
+        m_groupManager->setFilePath(message);
+        break;
+    case MessageMajorType::ChannelChat:
+    case MessageMajorType::ChannelChatReply:
+        m_channelManager->setFilePath(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void Manager::respondEditMessage(const QVariant &inputs)
+{
+    const Message edit = payload<Message>(inputs);
+    if (edit.majorType() == MessageMajorType::ChannelChat)
+        m_channelManager->respondChannelMessageEdit(edit);
+    else
+        m_xmppManager->sendMessage(edit);
+}
+
+void Manager::respondMessageDeleted(const QVariant &inputs)
+{
+    const Message message = payload<Message>(inputs);
+    if (message.minorType() != MessageMinorType::MessageDeleted)
+        return;
+    m_xmppManager->sendMessage(message);
+}
+
+void Manager::respondComposing(const QVariant &inputs)
+{
+    m_xmppManager->sendChatState(payload<QString>(inputs), QXmppMessage::Composing);
+}
+
+void Manager::respondPausedComposing(const QVariant &inputs)
+{
+    m_xmppManager->sendChatState(payload<QString>(inputs), QXmppMessage::Paused);
+}
+
+void Manager::respondGroupCreate(const QVariant &inputs)
+{
+    const GroupInfoMembers group = payload<GroupInfoMembers>(inputs);
+    const GroupInfo info = group.groupInfo();
+    m_groupManager->createGroup(info.groupName(), info.description(), info.groupAvatarURL(),
+                                info.groupAvatarThumbnailURL(), group.memberList());
+}
+
+void Manager::respondGroupDeleteHistory(const QVariant &inputs)
+{
+    m_groupManager->removeHistory(payload<QString>(inputs));
+}
+
+void Manager::respondGroupLeave(const QVariant &inputs)
+{
+    m_groupManager->leaveGroup(payload<QString>(inputs));
+}
+
+void Manager::respondGroupAddMember(const QVariant &inputs)
+{
+    const GroupAddMemberPair pair = payload<GroupAddMemberPair>(inputs);
+    m_groupManager->addMembers(pair.groupId(), pair.members());
+    emit commandResponse(CMD_GroupAddMember, true);
+}
+
+void Manager::respondGroupAddAdmin(const QVariant &inputs)
+{
+    const GroupAddMemberPair pair = payload<GroupAddMemberPair>(inputs);
+    m_groupManager->addAdmins(pair.groupId(), pair.members());
+    // The interface waits for the member answer in both cases.
+    emit commandResponse(CMD_GroupAddMember, true);
+}
+
+void Manager::respondGroupChangeRole(const QVariant &inputs)
+{
+    const GroupChangeRoleRequest request = payload<GroupChangeRoleRequest>(inputs);
+    m_groupManager->changeMemberRole(request.groupId(), request.memberId(), request.role());
+    emit commandResponse(CMD_GroupChangeRole, true);
+}
+
+void Manager::respondGroupEdit(const QVariant &inputs)
+{
+    m_groupManager->editGroup(payload<GroupInfo>(inputs));
+}
+
+void Manager::respondGroupRemoveMember(const QVariant &inputs)
+{
+    const GroupChangeRoleRequest request = payload<GroupChangeRoleRequest>(inputs);
+    m_groupManager->removeMember(request.groupId(), request.memberId());
+    emit commandResponse(CMD_GroupRemoveMember, true);
+}
+
+void Manager::respondGroupJoin(const QVariant &inputs)
+{
+    m_groupManager->joinGroup(payload<GroupLookup>(inputs));
+}
+
+void Manager::respondGetMessages(const QVariant &inputs)
+{
+    const MessageRequest request = payload<MessageRequest>(inputs);
+    if (request.type() == MessageMajorType::GroupChat)
+        m_groupManager->requestMessages(request);
+    else if (request.type() == MessageMajorType::Bot)
+        m_botManager->requestArchive(request);
+}
+
+void Manager::respondGetSettingCommand(const QVariant &)
+{
+    respondGetSetting();
+}
+
+void Manager::respondGetLikesViews(const QVariant &inputs)
+{
+    m_viewManager->getViews(payload<LVRequest>(inputs), 0);
+}
+
+void Manager::respondStoreViews(const QVariant &inputs)
+{
+    m_viewManager->getViews(payload<LVRequest>(inputs), 1);
+}
+
+void Manager::respondLikeStatusChange(const QVariant &inputs)
+{
+    const LikePair like = payload<LikePair>(inputs);
+    m_likeManager->addLikePair(like);
+    m_viewManager->addToMainStack(LVRequest(like.conversationId(), {{like.messageId(), QString()}}), 1);
+    m_channelManager->setLikeStatus(like);
+}
+
+void Manager::respondSaveSetting(const QVariant &)
+{
+    saveMainSettings();
+}
+
+void Manager::respondLookup(const QVariant &inputs)
+{
+    const QString key = lookupKey(payload<QString>(inputs));
+    debugLine(QStringLiteral("Manager::lookup | key: %1").arg(key));
+    emit start(ApiProcedure::Lookup, {{ApiKeys::Key, key}});
+}
+
+void Manager::respondLookupForPreview(const QVariant &inputs)
+{
+    const QString key = lookupKey(payload<QString>(inputs));
+    debugLine(QStringLiteral("Manager::respondLookUpForPreview | key: %1").arg(key));
+    m_previewLookupKeys.append(key);
+    m_previewLookup = true;
+    emit start(ApiProcedure::Lookup, {{ApiKeys::Key, key}});
+}
+
+void Manager::respondLogout(const QVariant &)
+{
+    debugLine(QStringLiteral("Manager::processCommand | logout"));
+    disconnect(this, &CommandReceiver::commandResponse, nullptr, nullptr);
+    removeAllDbs();
+    emit logOut();
+}
+
+void Manager::respondForwardInfo(const QVariant &inputs)
+{
+    const MessageForwardInfo info = payload<MessageForwardInfo>(inputs);
+    switch (info.forwardGroupType()) {
+    case ConversationType::User:
+        m_contactManager->requestForwardInfo(info);
+        break;
+    case ConversationType::Channel:
+        m_channelManager->processForwardInfo(info);
+        break;
+    case ConversationType::Bot:
+        m_botManager->respondGetForwardDetails(info);
+        break;
+    default:
+        break;
+    }
+}
+
+void Manager::respondSetDraftMessage(const QVariant &inputs)
+{
+    const DraftMessage draft = payload<DraftMessage>(inputs);
+    if (draft.draftReplyMessageId().isEmpty())
+        return;
+    Message repliedTo;
+    bool found = false;
+    switch (draft.conversationType()) {
+    case ConversationType::User:
+        found = m_chatManager->draftReplyMessage(draft, &repliedTo);
+        break;
+    case ConversationType::Group:
+        found = m_groupManager->setDraftMessage(draft, &repliedTo);
+        break;
+    case ConversationType::Channel:
+        found = m_channelManager->setDraftMessage(draft, &repliedTo);
+        break;
+    default:
+        break;
+    }
+    if (found)
+        emit commandResponse(CMD_SetDraftMessage, QVariant::fromValue(repliedTo));
+}
+
+void Manager::respondShowMarket(const QVariant &)
+{
+    emit commandResponse(CMD_ShowMarket, QVariant());
+}

@@ -1,0 +1,6 @@
+#include "managers/bots/BotDataControllerBase.h"
+
+BotDataControllerBase::BotDataControllerBase(QObject *parent)
+    : CommandReceiver(parent)
+{
+}

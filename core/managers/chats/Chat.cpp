@@ -1,0 +1,805 @@
+#include "managers/chats/Chat.h"
+
+#include "managers/chats/ChatDatabasePool.h"
+#include "model/control/ChannelControlMessages.h"
+#include "model/control/ConversationClearedMessage.h"
+#include "model/control/EditMessage.h"
+#include "model/conversation/MessageReply.h"
+#include "model/conversation/MessageRequest.h"
+#include "model/message/FileMessage.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageKeys.h"
+#include "model/message/MessageMinorType.h"
+#include "platform/Logger.h"
+#include "runtime/CryptoHelper.h"
+#include "runtime/Globals.h"
+
+#include <QJsonObject>
+
+namespace {
+
+const QString kDataFolderPrefix = QStringLiteral("Data/");
+const QString kChatDbVersionKey = QStringLiteral("chatDbVersion");
+const QString kChatDataKey = QStringLiteral("chatData");
+const QString kMaxCounterKey = QStringLiteral("maxCounter");
+const QString kMinCounterKey = QStringLiteral("minCounter");
+const QString kLastSentTimeKey = QStringLiteral("lastSentTime");
+const QString kFirstSentTimeKey = QStringLiteral("firstSentTime");
+
+// The send times "chatData" names when the chat has no newest or oldest message.
+constexpr qint64 kNoLastSentTime = 0;
+constexpr qint64 kNoFirstSentTime = 10000000000000LL;
+// How far from position 1 lost bounds are looked for.
+constexpr int kRecoveryReach = 10000;
+
+QString positionKey(int position)
+{
+    return QString::number(position);
+}
+
+// Message ids share the database with the position records and the chat's own records,
+// so an id that reads as one of those would overwrite it.
+bool isStorableId(const QString &id)
+{
+    if (id.isEmpty() || id == kChatDataKey || id == kChatDbVersionKey)
+        return false;
+    bool isNumber = false;
+    const int number = id.toInt(&isNumber);
+    return !(isNumber && positionKey(number) == id);
+}
+
+} // namespace
+
+Chat::Chat(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Chat::~Chat()
+{
+    ChatDatabasePool::instance().forget(this);
+}
+
+void Chat::setChatId(const QString &chatId, int chatMode)
+{
+    m_chatId = chatId;
+    m_chatMode = chatMode;
+}
+
+QString Chat::dbName(const QString &chatId)
+{
+    const QByteArray digest = CryptoHelper::hash(chatId.toUtf8(), CryptoHelper::SHA1).toHex();
+    return kDataFolderPrefix + QString::fromLatin1(digest);
+}
+
+// ---- Opening ----
+
+bool Chat::ensureOpen()
+{
+    if (m_chatId.isEmpty() || m_chatMode != StoredMode)
+        return false;
+    if (m_db.isOpened()) {
+        ChatDatabasePool::instance().touch(this);
+        return true;
+    }
+    if (!m_loaded) {
+        loadDB();
+        return m_db.isOpened();
+    }
+    // Closed while idle: the bounds and caches in memory are still those on disk.
+    m_db.setDBName(dbName(m_chatId), true);
+    if (!m_db.isOpened()) {
+        KLOG(Logger::Warning, QStringLiteral("Chat::ensureOpen | db is not open: ") + m_chatId);
+        return false;
+    }
+    ChatDatabasePool::instance().touch(this);
+    return true;
+}
+
+void Chat::loadDB()
+{
+    m_db.setDBName(dbName(m_chatId), true);
+    if (!m_db.isOpened()) {
+        KLOG(Logger::Warning, QStringLiteral("Chat::openDB | db is not open: ") + m_chatId);
+        return;
+    }
+    ChatDatabasePool::instance().touch(this);
+    m_loaded = true;
+    if (!loadChatData()) {
+        resetCounters();
+        // A chat that was opened before always has its bounds record; without it the chat
+        // would write its next messages over the stored ones.
+        if (m_db.contains(kChatDbVersionKey)) {
+            KLOG(Logger::Warning, QStringLiteral("Chat::loadChatData | bounds lost, recovering "
+                                                 "them from the stored positions: ") + m_chatId);
+            recoverLostBounds();
+        }
+        saveChatData();
+    }
+    checkVersion();
+    const int count = m_maxCounter >= m_minCounter ? m_maxCounter - m_minCounter + 1 : 0;
+    if (count >= 1)
+        loadByCounter(m_maxCounter);
+    if (count >= 2)
+        loadByCounter(m_maxCounter - 1);
+}
+
+bool Chat::loadChatData()
+{
+    QJsonObject data;
+    if (!m_db.getJsonObject(kChatDataKey, data))
+        return false;
+    const QJsonValue max = data.value(kMaxCounterKey);
+    const QJsonValue min = data.value(kMinCounterKey);
+    if (!max.isDouble() || !min.isDouble()) {
+        KLOG(Logger::Warning, QStringLiteral("Chat::loadChatData | unreadable bounds: ") + m_chatId);
+        return false;
+    }
+    m_maxCounter = max.toInt(EmptyMaxCounter);
+    m_minCounter = min.toInt(EmptyMinCounter);
+    return true;
+}
+
+void Chat::recoverLostBounds()
+{
+    // The range is contiguous and began at position 1; it drifts only as far as messages
+    // were put in front or removed from its ends, so the search goes outwards from there.
+    for (int distance = 0; distance < kRecoveryReach; ++distance) {
+        if (recoverBounds(1 + distance) || recoverBounds(-distance))
+            return;
+    }
+}
+
+bool Chat::recoverBounds(int anchor)
+{
+    if (!m_db.contains(positionKey(anchor)))
+        return false;
+    int max = anchor;
+    while (m_db.contains(positionKey(max + 1)))
+        ++max;
+    int min = anchor;
+    while (m_db.contains(positionKey(min - 1)))
+        --min;
+    if (m_maxCounter >= m_minCounter) {
+        max = qMax(max, m_maxCounter);
+        min = qMin(min, m_minCounter);
+    }
+    m_maxCounter = max;
+    m_minCounter = min;
+    return true;
+}
+
+void Chat::checkVersion()
+{
+    int version = 0;
+    if (!m_db.getInt(kChatDbVersionKey, version))
+        version = 0;
+    const bool holdsMessages = m_maxCounter >= m_minCounter;
+    if (holdsMessages && quint32(version) > 1)
+        return;
+    if (holdsMessages)
+        removeAllMessages();
+    m_db.putInt(kChatDbVersionKey, DbVersion);
+}
+
+void Chat::resetCounters()
+{
+    m_maxCounter = EmptyMaxCounter;
+    m_minCounter = EmptyMinCounter;
+}
+
+QJsonObject Chat::chatDataJson()
+{
+    Message newest;
+    Message oldest;
+    const qint64 last = messageAt(m_maxCounter, newest) ? newest.sendTimeInGmt() : kNoLastSentTime;
+    const qint64 first = messageAt(m_minCounter, oldest) ? oldest.sendTimeInGmt() : kNoFirstSentTime;
+    return {
+        {kMaxCounterKey, m_maxCounter},
+        {kMinCounterKey, m_minCounter},
+        {kLastSentTimeKey, double(last)},
+        {kFirstSentTimeKey, double(first)},
+    };
+}
+
+bool Chat::saveChatData()
+{
+    if (m_db.putJsonObject(kChatDataKey, chatDataJson()))
+        return true;
+    KLOG(Logger::Warning, QStringLiteral("Chat::saveChatData | write failed: ") + m_chatId);
+    return false;
+}
+
+// ---- Positions ----
+
+QString Chat::messageIdAt(int position)
+{
+    const auto found = m_counterIndex.constFind(position);
+    if (found != m_counterIndex.constEnd())
+        return *found;
+    QString id;
+    m_db.getString(positionKey(position), id);
+    return id;
+}
+
+bool Chat::loadByCounter(int position)
+{
+    const QString id = messageIdAt(position);
+    if (id.isEmpty())
+        return false;
+    if (!m_messageCache.contains(id)) {
+        QJsonObject record;
+        if (!m_db.getJsonObject(id, record))
+            return false;
+        Message message;
+        if (!message.fromDBJson(record)) {
+            KLOG(Logger::Warning, QStringLiteral("Chat::loadByCounter | unreadable message: ") + id);
+            return false;
+        }
+        m_messageCache.insert(id, message);
+    }
+    indexPosition(position, id);
+    return true;
+}
+
+bool Chat::messageAt(int position, Message &message)
+{
+    if (m_maxCounter < m_minCounter || !inRange(position))
+        return false;
+    const QString known = m_counterIndex.value(position);
+    if (known.isEmpty() || !m_messageCache.contains(known))
+        loadByCounter(position);
+    message = m_messageCache.value(m_counterIndex.value(position));
+    return true;
+}
+
+void Chat::indexPosition(int position, const QString &messageId)
+{
+    const QString previous = m_counterIndex.value(position);
+    if (!previous.isEmpty() && previous != messageId && m_positionOfId.value(previous) == position)
+        m_positionOfId.remove(previous);
+    m_counterIndex.insert(position, messageId);
+    m_positionOfId.insert(messageId, position);
+}
+
+void Chat::unindexPosition(int position)
+{
+    const QString id = m_counterIndex.take(position);
+    if (!id.isEmpty() && m_positionOfId.value(id) == position)
+        m_positionOfId.remove(id);
+}
+
+bool Chat::setCounterId(int position, const QString &messageId)
+{
+    indexPosition(position, messageId);
+    if (m_db.putString(positionKey(position), messageId))
+        return true;
+    KLOG(Logger::Warning, QStringLiteral("Chat::setCounterId | write failed: ") + m_chatId);
+    return false;
+}
+
+int Chat::counterOf(const QString &messageId, bool *found)
+{
+    *found = true;
+    const auto known = m_positionOfId.constFind(messageId);
+    if (known != m_positionOfId.constEnd())
+        return *known;
+    // Positions are written only after their message, so an id without a record has none.
+    if (!messageId.isEmpty() && m_db.contains(messageId)) {
+        for (int position = m_maxCounter; position >= m_minCounter; --position) {
+            if (m_counterIndex.contains(position))
+                continue;
+            QString id;
+            if (!m_db.getString(positionKey(position), id))
+                continue;
+            indexPosition(position, id);
+            if (id == messageId)
+                return position;
+        }
+    }
+    *found = false;
+    return 0;
+}
+
+bool Chat::positionIsTaken(int position)
+{
+    QString id;
+    return m_db.getString(positionKey(position), id) && !id.isEmpty() && m_db.contains(id);
+}
+
+int Chat::counterForTime(qint64 sendTime)
+{
+    for (int attempt = 0;; ++attempt) {
+        const bool empty = m_maxCounter < m_minCounter;
+        Message newest;
+        Message oldest;
+        const qint64 last = messageAt(m_maxCounter, newest) ? newest.sendTimeInGmt() : kNoLastSentTime;
+        const qint64 first = messageAt(m_minCounter, oldest) ? oldest.sendTimeInGmt() : kNoFirstSentTime;
+        if (!empty && first <= sendTime && sendTime < last)
+            return makeRoomForTime(sendTime);
+        const bool after = empty || sendTime >= last;
+        const int position = after ? (empty ? EmptyMaxCounter + 1 : m_maxCounter + 1) : m_minCounter - 1;
+        if (attempt == 0 && positionIsTaken(position)) {
+            KLOG(Logger::Warning, QStringLiteral("Chat::counterForTime | stale bounds recovered: ") + m_chatId);
+            recoverBounds(position);
+            continue;
+        }
+        if (empty) {
+            m_maxCounter = position;
+            m_minCounter = position;
+        } else if (after) {
+            m_maxCounter = position;
+        } else {
+            m_minCounter = position;
+        }
+        return position;
+    }
+}
+
+int Chat::makeRoomForTime(qint64 sendTime)
+{
+    // Positions follow send times, so walking down from the newest finds the same place
+    // as a full scan while reading only the messages above it.
+    int below = m_maxCounter;
+    Message message;
+    while (below > m_minCounter && messageAt(below, message) && message.sendTimeInGmt() > sendTime)
+        --below;
+    for (int position = m_maxCounter; position > below; --position)
+        setCounterId(position + 1, messageIdAt(position));
+    ++m_maxCounter;
+    return below + 1;
+}
+
+bool Chat::dropPosition(int position)
+{
+    unindexPosition(position);
+    return m_db.removeKey(positionKey(position));
+}
+
+void Chat::closeGap(int position)
+{
+    if (m_maxCounter - position < position - m_minCounter) {
+        for (int p = position; p < m_maxCounter; ++p)
+            setCounterId(p, messageIdAt(p + 1));
+        dropPosition(m_maxCounter);
+        --m_maxCounter;
+    } else {
+        for (int p = position; p > m_minCounter; --p)
+            setCounterId(p, messageIdAt(p - 1));
+        dropPosition(m_minCounter);
+        ++m_minCounter;
+    }
+}
+
+// ---- Reading ----
+
+int Chat::messageCount()
+{
+    if (!ensureOpen())
+        return 0;
+    return m_maxCounter >= m_minCounter ? m_maxCounter - m_minCounter + 1 : 0;
+}
+
+bool Chat::contains(const QString &messageId)
+{
+    return ensureOpen() && !messageId.isEmpty() && m_db.contains(messageId);
+}
+
+bool Chat::loadMessage(const QString &messageId)
+{
+    QJsonObject record;
+    if (!m_db.getJsonObject(messageId, record))
+        return false;
+    Message message;
+    if (!message.fromDBJson(record))
+        return false;
+    m_messageCache.insert(messageId, message);
+    bool found = false;
+    const int position = counterOf(messageId, &found);
+    if (found) {
+        indexPosition(position, messageId);
+    } else {
+        // A message without a position (its position write failed) takes its place now.
+        setCounterId(counterForTime(message.sendTimeInGmt()), messageId);
+        saveChatData();
+    }
+    return true;
+}
+
+bool Chat::getMessage(const QString &messageId, Message &message)
+{
+    if (!ensureOpen() || messageId.isEmpty())
+        return false;
+    if (!m_messageCache.contains(messageId) && !loadMessage(messageId))
+        return false;
+    message = m_messageCache.value(messageId);
+    return true;
+}
+
+bool Chat::findStored(const QString &messageId, Message &message)
+{
+    return contains(messageId) && getMessage(messageId, message);
+}
+
+bool Chat::lastMessage(Message &message)
+{
+    return ensureOpen() && messageAt(m_maxCounter, message);
+}
+
+int Chat::unreadCount()
+{
+    if (!ensureOpen())
+        return 0;
+    const QString me = Globals::userName();
+    int unread = 0;
+    Message message;
+    for (int position = m_maxCounter; position >= m_minCounter; --position) {
+        if (!messageAt(position, message) || message.isEmpty())
+            continue;
+        if (message.state() == MessageState::Seen || message.userId() == me)
+            break;
+        ++unread;
+    }
+    return unread;
+}
+
+QList<Message> Chat::newestMessages(int start, int count)
+{
+    QList<Message> messages;
+    if (!ensureOpen())
+        return messages;
+    Message message;
+    for (int k = 0; k < count; ++k) {
+        const int position = m_maxCounter - start - k;
+        if (position < m_minCounter)
+            break;
+        if (messageAt(position, message) && !message.isEmpty())
+            messages.append(message);
+    }
+    return messages;
+}
+
+bool Chat::messagesBefore(const QString &messageId, int count, QList<Message> &messages)
+{
+    if (!ensureOpen())
+        return false;
+    bool found = false;
+    const int position = counterOf(messageId, &found);
+    if (!found || position - 1 < m_minCounter)
+        return false;
+    Message message;
+    for (int k = 0; k < count && position - 1 - k >= m_minCounter; ++k) {
+        if (messageAt(position - 1 - k, message) && !message.isEmpty())
+            messages.append(message);
+    }
+    return true;
+}
+
+bool Chat::getPage(const MessageRequest &request, MessageReply &reply)
+{
+    if (isEmpty() || request.conversationId() != m_chatId)
+        return false;
+    QList<Message> messages;
+    if (!request.fromMessageId().isEmpty()) {
+        if (!messagesBefore(request.fromMessageId(), request.count(), messages))
+            return false;
+    } else {
+        messages = newestMessages(0, request.count());
+        if (messages.isEmpty())
+            return false;
+    }
+    reply = MessageReply(request);
+    reply.setMessages(messages);
+    const QList<Message> page = reply.messages();
+    reply.setMoreMessagesExist(!page.isEmpty()
+                               && m_positionOfId.value(page.last().messageId(), 0) != m_minCounter);
+    fillRepliedMessages(reply);
+    return true;
+}
+
+void Chat::fillRepliedMessages(MessageReply &reply)
+{
+    Message replied;
+    const QList<Message> page = reply.messages();
+    for (const Message &message : page) {
+        if (message.isReply() && findStored(message.replyOnMessageId(), replied))
+            reply.insertRepliedMessage(replied);
+    }
+}
+
+// ---- Writing ----
+
+bool Chat::storeMessage(const Message &message)
+{
+    if (!m_db.putJsonObject(message.messageId(), message.toDBJson())) {
+        KLOG(Logger::Warning, QStringLiteral("Chat::storeMessage | write failed: ") + message.messageId());
+        return false;
+    }
+    m_messageCache.insert(message.messageId(), message);
+    return true;
+}
+
+bool Chat::writeCounter(int position, const Message &message)
+{
+    // The message first: a position never points at a record that is not there.
+    return storeMessage(message) && setCounterId(position, message.messageId());
+}
+
+bool Chat::addMessage(const Message &message, bool *isNewest)
+{
+    const bool opened = ensureOpen();
+    if (isNewest)
+        *isNewest = false;
+    if (message.isEmpty() || message.from() != m_chatId)
+        return false;
+    if (!isStorableId(message.messageId())) {
+        KLOG(Logger::Warning, QStringLiteral("Chat::addMessage | refused message id: ") + message.messageId());
+        return false;
+    }
+    if (!opened)
+        return false;
+
+    Message incoming = message;
+    int position = 0;
+    bool placed = false;
+    if (m_db.contains(message.messageId())) {
+        position = counterOf(message.messageId(), &placed);
+        Message stored;
+        if (getMessage(message.messageId(), stored) && stored.condition() != MessageCondition::Deleted)
+            incoming.copyDBFields(stored);
+        // Reading the stored copy may have given it its position.
+        if (!placed)
+            position = counterOf(message.messageId(), &placed);
+    }
+    if (!placed) {
+        // Written before it gets a position, so that a failed write changes no bounds.
+        if (!storeMessage(incoming))
+            return false;
+        position = counterForTime(incoming.sendTimeInGmt());
+    }
+    const bool written = writeCounter(position, incoming);
+    const bool saved = saveChatData();
+    if (isNewest)
+        *isNewest = position == m_maxCounter;
+    return written && saved;
+}
+
+bool Chat::applyState(Message message, int state)
+{
+    if (message.isEmpty() || !canChangeState(message, state))
+        return false;
+    message.setState(state);
+    if (!storeMessage(message))
+        return false;
+    announce(&Chat::messageStateChanged, message);
+    return true;
+}
+
+bool Chat::canChangeState(const Message &message, int state)
+{
+    if (state == MessageState::None)
+        return false;
+    if (message.majorType() == MessageMajorType::SimpleChat && message.state() == MessageState::NotSent
+        && state == MessageState::Seen)
+        return false;
+    if (message.state() == MessageState::Failedsend)
+        return state >= MessageState::NotSent && state <= MessageState::Failedsend;
+    return message.state() < state;
+}
+
+bool Chat::setMessageState(const QString &messageId, int state)
+{
+    Message message;
+    return getMessage(messageId, message) && applyState(message, state);
+}
+
+bool Chat::setMessageStateAt(int position, int state)
+{
+    Message message;
+    return messageAt(position, message) && applyState(message, state);
+}
+
+QStringList Chat::getMessageIds(const QString &messageId, int state)
+{
+    QStringList changed;
+    if (state <= MessageState::None || state > MessageState::Failedsend || !ensureOpen())
+        return changed;
+    if (state != MessageState::Seen) {
+        if (setMessageState(messageId, state))
+            changed.append(messageId);
+        return changed;
+    }
+    bool found = false;
+    const int start = counterOf(messageId, &found);
+    if (!found)
+        return changed;
+    for (int position = start; position >= m_minCounter; --position) {
+        if (!setMessageStateAt(position, MessageState::Seen))
+            break;
+        changed.append(messageIdAt(position));
+    }
+    return changed;
+}
+
+QStringList Chat::markMessagesSeen(const QStringList &messageIds)
+{
+    QStringList changed;
+    for (const QString &id : messageIds)
+        changed += getMessageIds(id, MessageState::Seen);
+    return changed;
+}
+
+bool Chat::setMessageCondition(const QString &messageId, int condition)
+{
+    Message message;
+    if (!findStored(messageId, message))
+        return false;
+    message.setCondition(condition);
+    if (!storeMessage(message))
+        return false;
+    announce(&Chat::messageConditionChanged, message);
+    return true;
+}
+
+bool Chat::editMessage(const Message &controlMessage)
+{
+    if (controlMessage.minorType() != MessageMinorType::EditMessage)
+        return false;
+    const EditMessage edit(controlMessage);
+    Message message;
+    if (edit.isEmpty() || !findStored(edit.secondaryMessageId(), message))
+        return false;
+    if (message.userId() != controlMessage.userId()) {
+        KLOG(Logger::Warning, QStringLiteral("Chat::editMessage | refused edit by another user: ")
+                                  + edit.secondaryMessageId());
+        return false;
+    }
+    message.setMessageBody(edit.editedText());
+    message.setCondition(MessageCondition::Edited);
+    if (!storeMessage(message))
+        return false;
+    announce(&Chat::messageEdited, message);
+    return true;
+}
+
+bool Chat::editChannelMessage(const ChannelEditMessage &edit)
+{
+    Message message;
+    if (edit.isEmpty() || edit.channelId() != m_chatId || !getMessage(edit.originalMessageId(), message))
+        return false;
+    message.setMessageBody(edit.messageContent());
+    message.setCondition(MessageCondition::Edited);
+    if (!storeMessage(message))
+        return false;
+    announce(&Chat::messageEdited, message);
+    return true;
+}
+
+bool Chat::removeForwardTag(const QString &messageId)
+{
+    Message message;
+    if (!findStored(messageId, message))
+        return false;
+    for (const QString &key : {MessageKeys::kForwardGroupType, MessageKeys::kForwardMessageId,
+                               MessageKeys::kForwardUserId})
+        message.insertJsonValue(key, QString());
+    if (!storeMessage(message))
+        return false;
+    announce(&Chat::messageEdited, message);
+    return true;
+}
+
+void Chat::updateSendTime(const Message &message)
+{
+    Message stored;
+    if (!findStored(message.messageId(), stored))
+        return;
+    stored.setSendTimeInGmt(message.sendTimeInGmt());
+    storeMessage(stored);
+}
+
+void Chat::setFilePath(const Message &message)
+{
+    const FileMessage file(message);
+    Message stored;
+    if (file.getFileType() == MessageFileType::None || !getMessage(message.messageId(), stored))
+        return;
+    stored.setFileInfo(file);
+    storeMessage(stored);
+}
+
+void Chat::setLikesAndViews(const QString &messageId, int likes, int views)
+{
+    Message stored;
+    if (likes < 0 || views < 0 || !findStored(messageId, stored))
+        return;
+    stored.setLikes(likes);
+    if (views > stored.views())
+        stored.setViews(views);
+    storeMessage(stored);
+}
+
+void Chat::setLiked(const QString &messageId, bool liked)
+{
+    Message stored;
+    if (!findStored(messageId, stored))
+        return;
+    stored.setLiked(liked);
+    stored.setLikes(stored.likes() + (liked ? 1 : -1));
+    storeMessage(stored);
+}
+
+void Chat::announce(void (Chat::*signal)(Message), const Message &message)
+{
+    ++m_announcing;
+    emit(this->*signal)(message);
+    --m_announcing;
+}
+
+// ---- Removing ----
+
+bool Chat::removeMessage(int position)
+{
+    if (!ensureOpen() || m_maxCounter < m_minCounter)
+        return false;
+    if (!inRange(position))
+        return false;
+    const QString id = messageIdAt(position);
+    if (!id.isEmpty()) {
+        dropPosition(position);
+        m_messageCache.remove(id);
+        m_db.removeKey(id);
+    }
+    if (m_maxCounter == m_minCounter)
+        resetCounters();
+    else if (position == m_minCounter)
+        m_minCounter = position + 1;
+    else if (position == m_maxCounter)
+        m_maxCounter = position - 1;
+    else
+        closeGap(position);
+    return saveChatData();
+}
+
+void Chat::removeAllMessages()
+{
+    if (!ensureOpen())
+        return;
+    for (int position = m_minCounter; position <= m_maxCounter; position = m_minCounter) {
+        if (!removeMessage(position))
+            break;
+    }
+}
+
+void Chat::clearMessages(const ConversationClearedMessage &cleared)
+{
+    if (cleared.conversationId() != m_chatId || !ensureOpen())
+        return;
+    Message message;
+    if (lastMessage(message) && cleared.clearTimestamp() >= message.sendTimeInGmt()) {
+        removeAllMessages();
+        return;
+    }
+    while (m_maxCounter >= m_minCounter && messageAt(m_minCounter, message)) {
+        if (cleared.clearTimestamp() < message.sendTimeInGmt())
+            break;
+        if (!removeMessage(m_minCounter))
+            break;
+    }
+}
+
+void Chat::remove()
+{
+    m_counterIndex.clear();
+    m_positionOfId.clear();
+    m_messageCache.clear();
+    ChatDatabasePool::instance().forget(this);
+    m_db.remove(dbName(m_chatId));
+    m_loaded = false;
+}
+
+void Chat::closeDatabase()
+{
+    ChatDatabasePool::instance().forget(this);
+    m_db.close();
+}

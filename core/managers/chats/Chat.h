@@ -1,0 +1,158 @@
+#pragma once
+
+#include "model/message/Message.h"
+#include "runtime/DataBase.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class ChannelEditMessage;
+class ConversationClearedMessage;
+class MessageReply;
+class MessageRequest;
+
+// The message history of one conversation (chat, group, channel or bot) in an encrypted
+// database of its own, ordered by contiguous integer positions in send-time order, with
+// pages, per-message local state, edits, clears and removals. Created and owned by the
+// conversation's manager or store on the core thread; the database opens on first use and
+// may be closed while idle by `ChatDatabasePool`.
+class Chat : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The only chat mode: messages live in the chat's database.
+    static constexpr int StoredMode = 1;
+    // The current stored format; older formats are emptied when opened.
+    static constexpr int DbVersion = 2;
+    // The bounds of an empty chat.
+    static constexpr int EmptyMaxCounter = 0;
+    static constexpr int EmptyMinCounter = 1000000000;
+
+    explicit Chat(QObject *parent = nullptr);
+    ~Chat() override;
+
+    // Owners call it once, right after construction.
+    void setChatId(const QString &chatId, int chatMode = StoredMode);
+    QString chatId() const { return m_chatId; }
+    // "Data/" and the hexadecimal SHA-1 of the chat id's UTF-8 bytes.
+    static QString dbName(const QString &chatId);
+
+    int messageCount();
+    bool isEmpty() { return messageCount() == 0; }
+    // Whether the database holds a message under the id.
+    bool contains(const QString &messageId);
+    bool getMessage(const QString &messageId, Message &message);
+    // The newest message.
+    bool lastMessage(Message &message);
+    // The newest messages that are neither seen nor the user's own.
+    int unreadCount();
+    // Newest first, from `start` positions below the newest; positions without a message
+    // are skipped.
+    QList<Message> newestMessages(int start, int count);
+    // Up to `count` messages older than `messageId`, newest first; false when the id has
+    // no position or nothing is older.
+    bool messagesBefore(const QString &messageId, int count, QList<Message> &messages);
+    // The page a request asks for, with the messages its replies answer; false when the
+    // chat is empty, the request is for another conversation or nothing was found.
+    bool getPage(const MessageRequest &request, MessageReply &reply);
+
+    // Stores a new message at the position of its send time, or rewrites a stored one in
+    // place (keeping its local state unless it was deleted). False for an empty message,
+    // another conversation's message, an id that is no message id, or a failed write.
+    bool addMessage(const Message &message, bool *isNewest = nullptr);
+    void updateSendTime(const Message &message);
+    // The stored copy takes the message's file part, local path included.
+    void setFilePath(const Message &message);
+    // Negative counts are ignored; the view count only grows.
+    void setLikesAndViews(const QString &messageId, int likes, int views);
+    void setLiked(const QString &messageId, bool liked);
+    bool setMessageCondition(const QString &messageId, int condition);
+    // Applies a `MessageState` by the transition rule; seen also goes down to older
+    // messages until one does not change. The ids that changed, newest first.
+    QStringList getMessageIds(const QString &messageId, int state);
+    QStringList markMessagesSeen(const QStringList &messageIds);
+    // An EDIT_MESSAGE control message from the edited message's author.
+    bool editMessage(const Message &controlMessage);
+    bool editChannelMessage(const ChannelEditMessage &edit);
+    bool removeForwardTag(const QString &messageId);
+    // Removes the messages sent at or before the clear time.
+    void clearMessages(const ConversationClearedMessage &cleared);
+    void removeAllMessages();
+    // Removes the message at a position and closes the range; false outside the range or
+    // when the bounds could not be written.
+    bool removeMessage(int position);
+    // Empties the caches and deletes the database; the next operation starts a new one.
+    void remove();
+
+    // Closes the database and leaves the pool; state stays in memory (the pool closes idle
+    // chats through this).
+    void closeDatabase();
+    bool isDatabaseOpen() const { return m_db.isOpened(); }
+    // While it announces a change its receivers may use other chats; the pool must not
+    // close this one under the operation that is still running.
+    bool isInUse() const { return m_announcing > 0; }
+
+signals:
+    void messageStateChanged(Message message);
+    void messageConditionChanged(Message message);
+    void messageEdited(Message message);
+
+private:
+    bool ensureOpen();
+    void loadDB();
+    // False when "chatData" is missing or unreadable.
+    bool loadChatData();
+    void recoverLostBounds();
+    // Rebuilds the bounds from the position records around `anchor`; false when there is
+    // no record there.
+    bool recoverBounds(int anchor);
+    void checkVersion();
+    void resetCounters();
+    bool saveChatData();
+    QJsonObject chatDataJson();
+
+    bool inRange(int position) const { return position >= m_minCounter && position <= m_maxCounter; }
+    // The id at a position, from memory or the database.
+    QString messageIdAt(int position);
+    bool loadByCounter(int position);
+    bool messageAt(int position, Message &message);
+    bool loadMessage(const QString &messageId);
+    void indexPosition(int position, const QString &messageId);
+    void unindexPosition(int position);
+    bool setCounterId(int position, const QString &messageId);
+    // Found when the id has a position; -1 otherwise is not distinguishable, hence `found`.
+    int counterOf(const QString &messageId, bool *found);
+    int counterForTime(qint64 sendTime);
+    int makeRoomForTime(qint64 sendTime);
+    // A new outermost position already held by another stored message means the bounds
+    // are stale: they are recovered before anything is written there.
+    bool positionIsTaken(int position);
+    bool storeMessage(const Message &message);
+    bool writeCounter(int position, const Message &message);
+    void closeGap(int position);
+    bool dropPosition(int position);
+
+    static bool canChangeState(const Message &message, int state);
+    bool applyState(Message message, int state);
+    bool setMessageState(const QString &messageId, int state);
+    bool setMessageStateAt(int position, int state);
+    void fillRepliedMessages(MessageReply &reply);
+    // The stored message under an id, when the database holds one.
+    bool findStored(const QString &messageId, Message &message);
+    void announce(void (Chat::*signal)(Message), const Message &message);
+
+    DataBase m_db;
+    int m_chatMode = 0;
+    QString m_chatId;
+    bool m_loaded = false;
+    int m_maxCounter = EmptyMaxCounter;
+    int m_minCounter = EmptyMinCounter;
+    QHash<int, QString> m_counterIndex;
+    QHash<QString, int> m_positionOfId;
+    QHash<QString, Message> m_messageCache;
+    int m_announcing = 0;
+};

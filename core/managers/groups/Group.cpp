@@ -1,0 +1,122 @@
+#include "managers/groups/Group.h"
+
+#include "managers/chats/Chat.h"
+#include "managers/groups/GroupManager.h"
+#include "model/control/ConversationClearedMessage.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/conversation/ConversationType.h"
+#include "model/message/MessageEnums.h"
+
+namespace {
+const QString kMembersKey = QStringLiteral("Members");
+}
+
+Group::Group(GroupManager *parent)
+    : ChatOwner(parent)
+{
+}
+
+Group::Group(const QJsonObject &object)
+{
+    m_info.fromJson(object);
+}
+
+void Group::readMembers(const QJsonObject &object)
+{
+    const QJsonValue members = object.value(kMembersKey);
+    if (members.isArray())
+        setMembersFromJson(members.toArray());
+}
+
+void Group::setMembersFromJson(const QJsonArray &array)
+{
+    m_members.clear();
+    for (const QJsonValue &element : array) {
+        GroupMember member;
+        if (element.isObject() && member.fromJson(element.toObject()))
+            m_members.insert(member.username(), member);
+    }
+}
+
+QJsonArray Group::membersToJson() const
+{
+    QJsonArray array;
+    const QStringList names = m_members.keys();
+    for (const QString &name : names)
+        array.append(m_members.value(name).toJson());
+    return array;
+}
+
+GroupInfoMembers Group::groupInfoMembers() const
+{
+    GroupInfoMembers result;
+    result.setGroupInfo(m_info);
+    result.setMembers(m_members);
+    return result;
+}
+
+void Group::initChat()
+{
+    createChat(groupJID(), Chat::StoredMode);
+}
+
+void Group::ensureChat()
+{
+    if (!hasChat())
+        initChat();
+}
+
+Chat *Group::store()
+{
+    ensureChat();
+    return ChatOwner::store();
+}
+
+bool Group::addMessageIfNew(const Message &message, bool *newest)
+{
+    Chat *chat = store();
+    if (chat->contains(message.messageId()))
+        return false;
+    return chat->addMessage(message, newest);
+}
+
+void Group::updateSendTime(const Message &message)
+{
+    store()->updateSendTime(message);
+}
+
+void Group::setMessageCondition(const QString &id, int condition)
+{
+    store()->setMessageCondition(id, condition);
+}
+
+bool Group::removeForwardTag(const QString &id)
+{
+    return store()->removeForwardTag(id);
+}
+
+void Group::removeAllMessages()
+{
+    store()->removeAllMessages();
+}
+
+bool Group::processEditMessage(const Message &message)
+{
+    return store()->editMessage(message);
+}
+
+void Group::processMessageDeleted(const Message &message)
+{
+    const MessageDeletedMessage deleted(message);
+    if (deleted.isEmpty() || deleted.conversationType() != ConversationType::Group)
+        return;
+    Chat *chat = store();
+    const QSet<QString> ids = deleted.messageIds();
+    for (const QString &id : ids)
+        chat->setMessageCondition(id, MessageCondition::Deleted);
+}
+
+void Group::clearMessages(const Message &message)
+{
+    store()->clearMessages(ConversationClearedMessage(message));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "managers/ChatOwner.h"
+#include "model/entity/GroupInfo.h"
+#include "model/entity/GroupInfoMembers.h"
+#include "model/entity/GroupMember.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
+class GroupManager;
+
+// One private group the user belongs to: its record, its members by user name and its
+// message store, created on the first message operation. A child of the group manager
+// (or without parent when read from JSON); core thread.
+class Group : public ChatOwner
+{
+    Q_OBJECT
+
+public:
+    explicit Group(GroupManager *parent = nullptr);
+    // Reads the record from `object`; a record that does not read stays as far as it got.
+    explicit Group(const QJsonObject &object);
+
+    GroupInfo info() const { return m_info; }
+    void setInfo(const GroupInfo &info) { m_info = info; }
+    QString groupJID() const { return m_info.groupJID(); }
+    void setMute(bool mute) { m_info.setMute(mute); }
+    void setRemoved(bool removed) { m_info.setRemoved(removed); }
+    bool removed() const { return m_info.removed(); }
+    bool fromJson(const QJsonObject &json) { return m_info.fromJson(json); }
+
+    QHash<QString, GroupMember> members() const { return m_members; }
+    void setMembers(const QHash<QString, GroupMember> &members) { m_members = members; }
+    // Takes "Members" when it is an array; otherwise the table stays.
+    void readMembers(const QJsonObject &object);
+    // Replaces the table; elements that do not read as members are skipped.
+    void setMembersFromJson(const QJsonArray &array);
+    QJsonArray membersToJson() const;
+    GroupInfoMembers groupInfoMembers() const;
+
+    void initChat();
+    void ensureChat();
+
+    bool isEmpty() { return messageCount() == 0; }
+    // Stores the message unless the store holds its id already.
+    bool addMessageIfNew(const Message &message, bool *newest);
+    void updateSendTime(const Message &message);
+    void setMessageCondition(const QString &id, int condition);
+    bool removeForwardTag(const QString &id);
+    void removeAllMessages();
+    bool processEditMessage(const Message &message);
+    // Marks the listed messages deleted when the record is a group's.
+    void processMessageDeleted(const Message &message);
+    void clearMessages(const Message &message);
+
+protected:
+    Chat *store() override;
+
+private:
+    GroupInfo m_info;
+    QHash<QString, GroupMember> m_members;
+};

@@ -1,0 +1,6 @@
+#include "managers/landing/LandingManager.h"
+
+LandingManager::LandingManager(QObject *parent)
+    : AbstractManager(parent)
+{
+}

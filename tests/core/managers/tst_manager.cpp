@@ -1,0 +1,349 @@
+#include "managers/Manager.h"
+#include "managers/bots/BotManager.h"
+#include "managers/channels/ChannelManager.h"
+#include "managers/chats/ChatManager.h"
+#include "managers/contacts/ContactManager.h"
+#include "managers/conversations/ConversationManager.h"
+#include "managers/groups/GroupManager.h"
+#include "managers/landing/LandingManager.h"
+#include "managers/likes/LikeManager.h"
+#include "managers/messaging/XMPPManager.h"
+#include "managers/views/ViewManager.h"
+#include "model/command/CommandMetaTypes.h"
+#include "model/conversation/ConversationMetaTypes.h"
+#include "model/conversation/UISetting.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "runtime/SettingsStore.h"
+#include "webapi/WebApiMetaTypes.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Owner = Manager::CommandOwner;
+
+// The routing of the command bus as the interface relies on it, written out value by value
+// rather than derived from the code under test.
+QHash<int, Owner> expectedOwners()
+{
+    QHash<int, Owner> owners;
+    const auto put = [&owners](Owner owner, std::initializer_list<int> values) {
+        for (int value : values)
+            owners.insert(value, owner);
+    };
+    put(Owner::Contacts, {0, 1, 2, 3, 4, 5, 6, 8, 10, 11, 12, 17, 18});
+    put(Owner::Chats, {19, 133, 134});
+    put(Owner::Channels, {20, 21, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 38, 39, 40, 41});
+    put(Owner::Conversations, {61, 93, 94, 96, 100, 102, 129});
+    put(Owner::Groups, {63, 65, 76, 77});
+    put(Owner::Stickers, {79, 80, 81, 84, 85, 87, 88});
+    put(Owner::Bots, {103, 104, 108, 109});
+    put(Owner::Landing, {135, 136});
+    put(Owner::Self, {9, 13, 14, 15, 35, 44, 45, 46, 50, 51, 52, 58, 59, 60, 62, 67, 68, 69, 70, 71, 72, 73,
+                      75, 111, 112, 113, 114, 115, 122, 124, 125, 126, 128, 130, 138});
+    return owners;
+}
+
+struct Answer {
+    int command;
+    QVariant payload;
+};
+
+// The managers a loaded central manager owns, by the name the loading order uses.
+const char *const kChainOrder[] = {"Contact", "Chat", "XMPP", "Group", "Channel",
+                                   "View", "Like", "Conversation", "Bot"};
+
+} // namespace
+
+class tst_Manager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loadingChainRunsOnceInOrder();
+    void commandsBeforeLoadingAreHeldUntilLoaded();
+    void everyCommandValueReachesItsOwner_data();
+    void everyCommandValueReachesItsOwner();
+    void preferencesAreSavedOnRequest();
+    void logoutCutsTheInterfaceOffAndAsksForTheWipe();
+    void failureCodesBecomeAnswers_data();
+    void failureCodesBecomeAnswers();
+    void repliesAndOutcomesReachEveryManager();
+    void initialisationAsksForCredentialsAndReportsState();
+    void serverResetRunsEachManagerOnce();
+
+private:
+    std::unique_ptr<Manager> loadedManager();
+};
+
+void tst_Manager::initTestCase()
+{
+    registerCommandMetaTypes();
+    registerConversationMetaTypes();
+    registerWebApiMetaTypes();
+    qRegisterMetaType<QXmppClient::State>("QXmppClient::State");
+}
+
+std::unique_ptr<Manager> tst_Manager::loadedManager()
+{
+    auto manager = std::make_unique<Manager>();
+    QSignalSpy loaded(manager.get(), &AbstractManager::loadingFinished);
+    manager->startLoading();
+    if (!loaded.wait(5000))
+        return nullptr;
+    return manager;
+}
+
+// The managers load one after another, each in its own turn of the event loop, in the order the
+// later ones depend on; the chain ends in exactly one loadingFinished, and asking again does nothing.
+void tst_Manager::loadingChainRunsOnceInOrder()
+{
+    Manager manager;
+    QSignalSpy loaded(&manager, &AbstractManager::loadingFinished);
+    manager.startLoading();
+
+    const QList<AbstractManager *> managers{
+            manager.findChild<ContactManager *>(), manager.findChild<ChatManager *>(),
+            manager.findChild<XMPPManager *>(), manager.findChild<GroupManager *>(),
+            manager.findChild<ChannelManager *>(), manager.findChild<ViewManager *>(),
+            manager.findChild<LikeManager *>(), manager.findChild<ConversationManager *>(),
+            manager.findChild<BotManager *>()};
+    QVERIFY(!managers.contains(nullptr));
+    QVERIFY(manager.findChild<LandingManager *>());
+    QStringList order;
+    for (int i = 0; i < managers.size(); ++i) {
+        connect(managers.at(i), &AbstractManager::loadingFinished, this,
+                [&order, i] { order << QString::fromLatin1(kChainOrder[i]); });
+    }
+    // The first manager has already finished inside startLoading, so the spies above missed it.
+    order << QStringLiteral("Contact");
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
+
+    QVERIFY(loaded.wait(5000));
+    QStringList expected;
+    for (const char *name : kChainOrder)
+        expected << QString::fromLatin1(name);
+    QCOMPARE(order, expected);
+    QCOMPARE(loaded.count(), 1);
+    QVERIFY(manager.isLoaded());
+
+    manager.startLoading();
+    QTest::qWait(50);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(manager.findChildren<AbstractManager *>(QString(), Qt::FindDirectChildrenOnly).size(), 10);
+}
+
+// A command the interface sends while the managers are still missing or loading is neither lost nor
+// routed to a manager that does not exist: it runs once loading has ended.
+void tst_Manager::commandsBeforeLoadingAreHeldUntilLoaded()
+{
+    Manager manager;
+    QSignalSpy answers(&manager, &CommandReceiver::commandResponse);
+    QSignalSpy loaded(&manager, &AbstractManager::loadingFinished);
+    manager.processCommand(CMD_ShowMarket, QVariant());
+    manager.processCommand(CMD_SendSeen, QStringLiteral("u1"));
+    QCOMPARE(answers.count(), 0);
+
+    manager.startLoading();
+    manager.processCommand(CMD_ReSyncContacts, QVariant());
+    QCOMPARE(answers.count(), 0);
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(answers.count(), 2);
+    QCOMPARE(answers.at(0).at(0).value<Command>(), CMD_ShowMarket);
+    QCOMPARE(answers.at(1).at(0).value<Command>(), CMD_ReSyncContacts);
+}
+
+void tst_Manager::everyCommandValueReachesItsOwner_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<QVariantList>("answers");
+    const QHash<int, Owner> owners = expectedOwners();
+    // Answers the central manager gives in the same call; the payload of every row is of the wrong
+    // type, which must still be processed as an empty record.
+    const QHash<int, QVariantList> immediate{
+            {CMD_ReSyncContacts, {int(CMD_ReSyncContacts), true}},
+            {CMD_RemoveSimpleChat, {int(CMD_RemoveSimpleChat), 42}},
+            {CMD_GroupAddMember, {int(CMD_GroupAddMember), true}},
+            {CMD_GroupAddAdmin, {int(CMD_GroupAddMember), true}},
+            {CMD_GroupChangeRole, {int(CMD_GroupChangeRole), true}},
+            {CMD_GroupRemoveMember, {int(CMD_GroupRemoveMember), true}},
+            {CMD_Getsetting, {int(CMD_Getsetting), QVariant()}},
+            {CMD_ShowMarket, {int(CMD_ShowMarket), QVariant()}},
+    };
+    for (int value = -1; value <= CommandLast + 2; ++value) {
+        const QByteArray name = QByteArray::number(value) + ' '
+                + QMetaEnum::fromType<Owner>().valueToKey(int(owners.value(value, Owner::Dropped)));
+        QTest::newRow(name.constData()) << value << int(owners.value(value, Owner::Dropped))
+                                        << immediate.value(value);
+    }
+    QTest::newRow("far above the last value") << 1000 << int(Owner::Dropped) << QVariantList();
+}
+
+// One walk over every command value: who owns it, and the answer the central manager gives at once.
+// 70 is answered as 69, values that name nothing or lie above 138 are dropped without an answer.
+void tst_Manager::everyCommandValueReachesItsOwner()
+{
+    QFETCH(int, command);
+    QFETCH(int, owner);
+    QFETCH(QVariantList, answers);
+    QCOMPARE(int(Manager::ownerOf(command)), owner);
+
+    static std::unique_ptr<Manager> manager = loadedManager();
+    QVERIFY(manager);
+    Globals::setUserName(QStringLiteral("user"));
+    Globals::setHashMethod(QStringLiteral("SHA256"));
+    Globals::setToken(QStringLiteral("token"));
+    QSignalSpy answered(manager.get(), &CommandReceiver::commandResponse);
+    manager->processCommand(static_cast<Command>(command), 42);
+    QCoreApplication::processEvents();
+
+    if (answers.isEmpty()) {
+        QCOMPARE(answered.count(), 0);
+        return;
+    }
+    QCOMPARE(answered.count(), 1);
+    QCOMPARE(int(answered.first().at(0).value<Command>()), answers.at(0).toInt());
+    const QVariant payload = answered.first().at(1).value<QVariant>();
+    if (command == CMD_Getsetting) {
+        const UISetting setting = payload.value<UISetting>();
+        QCOMPARE(setting.userName(), QStringLiteral("user"));
+        QCOMPARE(setting.hashMethod(), QStringLiteral("SHA256"));
+        QCOMPARE(setting.token(), QStringLiteral("token"));
+    } else {
+        QCOMPARE(payload, answers.at(1));
+    }
+}
+
+// The interface changes the shared preferences in place; the save command is what makes them survive
+// a restart, under the record's own key.
+void tst_Manager::preferencesAreSavedOnRequest()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    Globals::mainSettingsInstance()->setLanguage(QStringLiteral("english"));
+    manager->processCommand(CMD_SaveSetting, QVariant());
+    SettingsStore::deleteInstance();
+    QJsonObject stored;
+    QVERIFY(SettingsStore::instance()->loadMainSettings(stored));
+    MainSettings readBack;
+    QVERIFY(readBack.fromDBJson(stored));
+    QCOMPARE(readBack.language(), QStringLiteral("english"));
+    Globals::mainSettingsInstance()->clear();
+}
+
+// After the user confirmed logout the interface gets no further answer, the managers' databases go,
+// and the web API is asked to wipe the settings and restart.
+void tst_Manager::logoutCutsTheInterfaceOffAndAsksForTheWipe()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
+    QSignalSpy loggedOut(manager.get(), &Manager::logOut);
+    const QString chats = DataBase::databasePath(QStringLiteral("chatManagerDB"), true);
+    QVERIFY(QFileInfo::exists(chats));
+
+    manager->processCommand(CMD_Logout, QVariant());
+    manager->processCommand(CMD_ShowMarket, QVariant());
+    QCOMPARE(loggedOut.count(), 1);
+    QCOMPARE(answers.count(), 0);
+    QVERIFY(!QFileInfo::exists(chats));
+}
+
+void tst_Manager::failureCodesBecomeAnswers_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::newRow("success: nothing") << 200 << QList<int>{};
+    QTest::newRow("deactivated user: logout, then the error") << 311 << QList<int>{CMD_Logout, CMD_ApiError};
+    QTest::newRow("client too old: forced update, then the error") << 315
+                                                                    << QList<int>{CMD_ForceUpdate, CMD_ApiError};
+    QTest::newRow("any other failure: the error") << 100 << QList<int>{CMD_ApiError};
+}
+
+// The interface learns of every failed procedure, and of the two that end the session first.
+void tst_Manager::failureCodesBecomeAnswers()
+{
+    QFETCH(int, code);
+    QFETCH(QList<int>, answers);
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy answered(manager.get(), &CommandReceiver::commandResponse);
+    manager->result(ApiProcedure::Salam, code);
+    QList<int> seen;
+    for (const QList<QVariant> &answer : answered)
+        seen << answer.at(0).value<Command>();
+    QCOMPARE(seen, answers);
+    if (!answers.isEmpty())
+        QCOMPARE(answered.last().at(1).value<QVariant>().toInt(), code);
+}
+
+// Replies are broadcast: every successful reply and every outcome leaves through the signals every
+// manager is connected to.
+void tst_Manager::repliesAndOutcomesReachEveryManager()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy replies(manager.get(), &Manager::replyReceived);
+    QSignalSpy outcomes(manager.get(), &Manager::apiResult);
+    manager->replyReport(ApiProcedure::UserProfile, QJsonObject{{QStringLiteral("Nickname"), QStringLiteral("n")}});
+    manager->result(ApiProcedure::UserProfile, 200);
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.first().at(0).value<ApiProcedure::Type>(), ApiProcedure::UserProfile);
+    QCOMPARE(outcomes.count(), 1);
+    QCOMPARE(outcomes.first().at(1).toInt(), 200);
+}
+
+// Initialisation without a stored chat server asks for credentials and tells the interface the
+// connection state at once, even if it never changes afterwards.
+void tst_Manager::initialisationAsksForCredentialsAndReportsState()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy started(manager.get(), &AbstractManager::start);
+    QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
+    manager->onInitialize();
+    QList<ApiProcedure::Type> procedures;
+    for (const QList<QVariant> &request : started)
+        procedures << request.at(0).value<ApiProcedure::Type>();
+    QCOMPARE(procedures, (QList<ApiProcedure::Type>{ApiProcedure::Salam, ApiProcedure::UserProfile}));
+    QList<int> commands;
+    for (const QList<QVariant> &answer : answers)
+        commands << answer.at(0).value<Command>();
+    QCOMPARE(commands, (QList<int>{CMD_Getsetting, CMD_ChatServerStateChanged}));
+    QCOMPARE(answers.last().at(1).value<QVariant>().toInt(), 1);
+}
+
+// The server-ordered reset tells the interface first, then clears the managers one after another
+// (the messaging manager first, after its delay) and ends in one knockFinished; a second reset in the
+// same run clears each manager once more, not twice.
+void tst_Manager::serverResetRunsEachManagerOnce()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
+    QSignalSpy finished(manager.get(), &AbstractManager::knockFinished);
+    QSignalSpy contactsReset(manager->findChild<ContactManager *>(), &AbstractManager::knockFinished);
+    const QString contacts = DataBase::databasePath(QStringLiteral("contactsDB"), true);
+    QVERIFY(QFileInfo::exists(contacts));
+
+    manager->knockStart();
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().at(0).value<Command>(), CMD_KnockStart);
+    QCOMPARE(contactsReset.count(), 0);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(contactsReset.count(), 1);
+    QVERIFY(!QFileInfo::exists(contacts));
+
+    manager->knockStart();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(contactsReset.count(), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_Manager)
+#include "tst_manager.moc"

@@ -1,0 +1,180 @@
+#include "startup/KelvaniDesktopCore.h"
+#include "managers/Manager.h"
+#include "managers/contacts/ContactManager.h"
+#include "managers/messaging/XMPPManager.h"
+#include "model/command/CommandMetaTypes.h"
+#include "runtime/DataBase.h"
+#include "runtime/DeviceInfoProvider.h"
+#include "runtime/MachineGuidProvider.h"
+#include "runtime/SettingsStore.h"
+#include "support/WebApiServerRig.h"
+#include "webapi/WebApiMetaTypes.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kOtherMachine = QStringLiteral("0000000000000000000000000000000000000000");
+const char *const kLegacyKeys[] = {"Username", "Token", "HashMethod", "PhoneNo", "EncryptionMethod"};
+
+QString setting(const QString &key)
+{
+    QString value(QStringLiteral("<absent>"));
+    SettingsStore::instance()->getSetting(key, value);
+    return value;
+}
+
+QString downloadsFolder()
+{
+    return QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0)
+            + QStringLiteral("/Kelvani+ Downloads");
+}
+
+// A folder beside the data folder that belongs to another program.
+QString neighbourFolder()
+{
+    return QFileInfo(DataBase::dataFolder()).absolutePath() + QStringLiteral("/Neighbour");
+}
+
+void writeLegacy(const QJsonObject &settings)
+{
+    DataBase legacy;
+    legacy.setDBName(QStringLiteral("settingsDataBase"), false);
+    legacy.putJsonObject(QStringLiteral("settingsObject"), settings);
+}
+
+QJsonObject legacySignIn()
+{
+    QJsonObject settings{{QStringLiteral("MachineGuid"), MachineGuidProvider::getMachineGuid()}};
+    for (const char *key : kLegacyKeys)
+        settings.insert(QLatin1String(key), QStringLiteral("legacy-") + QLatin1String(key));
+    return settings;
+}
+
+} // namespace
+
+class tst_Core : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void startupDecision_data();
+    void startupDecision();
+    void noProcedureBeforeLoadingEnds();
+};
+
+void tst_Core::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kelvani+"));
+    registerCommandMetaTypes();
+    registerWebApiMetaTypes();
+    qRegisterMetaType<QXmppClient::State>("QXmppClient::State");
+}
+
+void tst_Core::init()
+{
+    SettingsStore::deleteInstance();
+    QDir(DataBase::dataFolder()).removeRecursively();
+    QDir(downloadsFolder()).removeRecursively();
+    QDir(neighbourFolder()).removeRecursively();
+}
+
+void tst_Core::startupDecision_data()
+{
+    QTest::addColumn<QJsonObject>("current");
+    QTest::addColumn<QJsonObject>("legacy");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("wiped");
+
+    const QJsonObject user{{QStringLiteral("Username"), QStringLiteral("u")},
+                           {QStringLiteral("Token"), QStringLiteral("t")},
+                           {QStringLiteral("DeviceId"), QStringLiteral("kept")}};
+    QJsonObject here = user;
+    here.insert(QStringLiteral("MachineGuid"), MachineGuidProvider::getMachineGuid());
+    QJsonObject elsewhere = user;
+    elsewhere.insert(QStringLiteral("MachineGuid"), kOtherMachine);
+    const QJsonObject deviceOnly{{QStringLiteral("DeviceId"), QStringLiteral("kept")},
+                                 {QStringLiteral("MachineGuid"), MachineGuidProvider::getMachineGuid()}};
+    QJsonObject incomplete = legacySignIn();
+    incomplete.remove(QStringLiteral("PhoneNo"));
+
+    QTest::newRow("nobody signed in") << deviceOnly << QJsonObject() << false << false;
+    QTest::newRow("signed in, no machine recorded yet") << user << QJsonObject() << true << false;
+    QTest::newRow("signed in on this machine") << here << QJsonObject() << true << false;
+    QTest::newRow("signed in on another machine: wiped") << elsewhere << QJsonObject() << false << true;
+    QTest::newRow("older installation of this machine: migrated") << deviceOnly << legacySignIn() << true << false;
+    QTest::newRow("older installation missing a key: untouched") << deviceOnly << incomplete << false << false;
+}
+
+// Whether the program opens signed in, and what that decision leaves on disk: another machine's
+// sign-in wipes exactly the application's own folders; an older installation's complete sign-in is
+// taken over, an incomplete one changes nothing (the device id and machine GUID survive).
+void tst_Core::startupDecision()
+{
+    QFETCH(QJsonObject, current);
+    QFETCH(QJsonObject, legacy);
+    QFETCH(bool, signedIn);
+    QFETCH(bool, wiped);
+
+    if (!legacy.isEmpty())
+        writeLegacy(legacy);
+    SettingsStore *store = SettingsStore::instance();
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it)
+        store->setSetting(it.key(), it.value().toString());
+    store->saveSettings();
+    QVERIFY(QDir().mkpath(downloadsFolder()));
+    QVERIFY(QDir().mkpath(neighbourFolder()));
+
+    QCOMPARE(KelvaniDesktopCore::checkLoginStatus(), signedIn);
+    if (signedIn)
+        QCOMPARE(DeviceInfoProvider::storedMachineGuid(), MachineGuidProvider::getMachineGuid());
+    store->saveSettings();
+    SettingsStore::deleteInstance(); // a restart shows what reached the disk
+
+    QCOMPARE(QFileInfo::exists(downloadsFolder()), !wiped);
+    QVERIFY(QFileInfo::exists(neighbourFolder()));
+    QCOMPARE(setting(QStringLiteral("DeviceId")), wiped ? QStringLiteral("<absent>") : QStringLiteral("kept"));
+    if (!legacy.isEmpty()) {
+        const QString expected = signedIn ? QStringLiteral("legacy-Token") : QStringLiteral("<absent>");
+        QCOMPARE(setting(QStringLiteral("Token")), expected);
+        QCOMPARE(setting(QStringLiteral("MachineGuid")), MachineGuidProvider::getMachineGuid());
+    }
+}
+
+// A manager that asks for a procedure while the managers are still loading is not heard: the web
+// API is wired to the managers only when the chain has ended, and from then on their requests go out
+// and their failures reach the interface.
+void tst_Core::noProcedureBeforeLoadingEnds()
+{
+    WebApiServerRig rig;
+    QVERIFY(rig.isReady());
+    rig.seedSession();
+    // A refusal the client does not retry: the answer comes back at once.
+    rig.server.setRoute("/salam/", ScriptedReply::json({{QStringLiteral("ResultCode"), 310}}));
+    KelvaniDesktopCore core;
+    QSignalSpy loaded(&core, &KelvaniDesktopCore::loadingFinished);
+    QSignalSpy answers(core.manager(), &CommandReceiver::commandResponse);
+
+    core.startLoading();
+    XMPPManager *xmpp = core.manager()->xmppManager();
+    auto *contacts = core.manager()->findChild<ContactManager *>();
+    QVERIFY(xmpp && contacts);
+    contacts->requestSyncGet();
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.first().at(0).value<QXmppClient::State>(), QXmppClient::DisconnectedState);
+
+    xmpp->startSalam();
+    QVERIFY(rig.server.waitForRequests(1));
+    QTRY_VERIFY(!answers.isEmpty());
+    // Had the early request gone out, it would have arrived before this reply came back.
+    QCOMPARE(rig.server.requests().size(), 1);
+    QCOMPARE(rig.server.requests().first().path, QByteArray("/salam/"));
+    QCOMPARE(answers.last().at(0).value<Command>(), CMD_ApiError);
+    QCOMPARE(answers.last().at(1).value<QVariant>().toInt(), 310);
+}
+
+QTEST_GUILESS_MAIN(tst_Core)
+#include "tst_core.moc"
