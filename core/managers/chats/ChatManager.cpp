@@ -3,6 +3,7 @@
 #include "managers/chats/Chat.h"
 #include "model/control/ConversationClearedMessage.h"
 #include "model/control/DraftMessage.h"
+#include "model/control/SeenMessage.h"
 #include "model/conversation/Conversation.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
@@ -268,11 +269,34 @@ QStringList ChatManager::recipientsByRecency() const
     return ordered;
 }
 
-bool ChatManager::draftReplyMessage(const DraftMessage &draft, Message &message) const
+bool ChatManager::draftReplyMessage(const DraftMessage &draft, Message *message) const
 {
     Chat *target = chat(draft.conversationId());
-    return target && !draft.draftReplyMessageId().isEmpty()
-           && target->getMessage(draft.draftReplyMessageId(), message);
+    return message && target && !draft.draftReplyMessageId().isEmpty()
+           && target->getMessage(draft.draftReplyMessageId(), *message);
+}
+
+bool ChatManager::respondSendSeen(const QString &chatId)
+{
+    if (!isRecipient(chatId))
+        return false;
+    Message newest;
+    if (!lastMessage(chatId, newest)) {
+        debug(QStringLiteral("ChatManager::respondSendSeen | FAILURE: can not get last message"));
+    } else if (newest.isMine()) {
+        debug(QStringLiteral("ChatManager::respondSendSeen | FAILURE: last message is by me"));
+    } else {
+        QStringList seen = changeMessageState(chatId, newest.messageId(), MessageState::Seen);
+        if (seen.isEmpty())
+            seen.append(newest.messageId());
+        SeenMessage notice;
+        notice.set(chatId, newest.messageId(), seen);
+        Message control;
+        control.setContent(notice);
+        emit sendMessage(control);
+    }
+    emit resetUnreadCount(chatId);
+    return true;
 }
 
 void ChatManager::setFilePath(const Message &message)
@@ -309,9 +333,9 @@ void ChatManager::clearMessages(ConversationClearedMessage cleared)
 
 // ---- Earlier versions' conversation records ----
 
-QHash<QString, QString> ChatManager::getConversationDBData()
+QMap<QString, QString> ChatManager::getConversationDBData()
 {
-    QHash<QString, QString> data;
+    QMap<QString, QString> data;
     ensureDatabaseOpen();
     QString idsText;
     if (!db.getString(kOldConversationIdsKey, idsText) || idsText.isEmpty())

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -61,14 +62,18 @@ public:
     // Newest message first; partners without messages last.
     QStringList recipientsByRecency() const;
     // The stored message a user conversation's draft replies to.
-    bool draftReplyMessage(const DraftMessage &draft, Message &message) const;
+    bool draftReplyMessage(const DraftMessage &draft, Message *message) const;
     void setFilePath(const Message &message);
     void updateSendTime(const Message &message);
     // Removes the chat, its database and its recipient entry; false for an unknown chat or
     // a failed write of the list.
     bool removeSimpleChat(const QString &chatId);
     // Hands over, once, the conversation records earlier versions kept here.
-    QHash<QString, QString> getConversationDBData();
+    QMap<QString, QString> getConversationDBData();
+    // The user read a partner's chat here: marks it read, sends the partner a seen notice
+    // for its newest message (unless that is the user's own) and resets the unread count.
+    // False, with nothing done, when the id is not a recipient.
+    bool respondSendSeen(const QString &chatId);
     // A page request (`CMD_ChatGetMessages`); the answers follow as `CMD_ChatGetMessages`.
     // Always false: nothing is answered here and now.
     bool respondGetChatMessages(MessageRequest request);

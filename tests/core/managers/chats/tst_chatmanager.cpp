@@ -1,6 +1,7 @@
 #include "ChatDisk.h"
 
 #include "managers/chats/ChatManager.h"
+#include "model/control/SeenMessage.h"
 #include "model/conversation/Conversation.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
@@ -49,6 +50,13 @@ struct Heard
                          [this](const QString &id) { lines << QStringLiteral("select ") + id; });
         QObject::connect(&manager, &ChatManager::openProfile,
                          [this](const QString &id) { lines << QStringLiteral("profile ") + id; });
+        QObject::connect(&manager, &ChatManager::sendMessage, [this](const Message &m) {
+            const SeenMessage seen(m);
+            lines << QStringLiteral("seen to %1 of %2 [%3]")
+                         .arg(m.from(), seen.secondaryMessageId(), seen.messageIds().join(QLatin1Char(' ')));
+        });
+        QObject::connect(&manager, &ChatManager::resetUnreadCount,
+                         [this](const QString &id) { lines << QStringLiteral("reset ") + id; });
         QObject::connect(&manager, &ChatManager::recipientAdded,
                          [this](const Message &m) { lines << QStringLiteral("recipient ") + m.from(); });
     }
@@ -129,6 +137,8 @@ private slots:
     void storedMessagesAreWrittenAgainOnlyWhenAsked();
     void pairsCarryTheRepliedMessage();
     void stateChangesReachTheInterface();
+    void readingAChatSendsSeen_data();
+    void readingAChatSendsSeen();
     void chatWindowResetFetchesTheNewestPageAgain_data();
     void chatWindowResetFetchesTheNewestPageAgain();
     void openUserChat_data();
@@ -335,6 +345,41 @@ void tst_ChatManager::stateChangesReachTheInterface()
     QCOMPARE(manager.unreadCount(Partner), 0);
 }
 
+void tst_ChatManager::readingAChatSendsSeen_data()
+{
+    QTest::addColumn<QString>("newestAuthor");   // "-" for a chat without messages
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QStringList>("heard");
+
+    QTest::newRow("the partner's messages are seen")
+        << "p1" << Partner << true
+        << QStringList{"state p1 b 3", "state p1 a 3", "seen to p1 of b [b a]", "reset p1"};
+    QTest::newRow("after the user's own message nothing is sent")
+        << "me1" << Partner << true << QStringList{"reset p1"};
+    QTest::newRow("a chat without messages") << "-" << Other << true << QStringList{"reset p2"};
+    QTest::newRow("not a partner of a chat") << "p1" << "x9" << false << QStringList{};
+}
+
+// Reading a chat marks it read here and tells the partner which messages were seen.
+void tst_ChatManager::readingAChatSendsSeen()
+{
+    QFETCH(QString, newestAuthor);
+    QFETCH(QString, chatId);
+    QFETCH(bool, taken);
+    QFETCH(QStringList, heard);
+
+    ChatManager manager;
+    manager.startLoading();
+    manager.conversationListInitialUserChats({Other});
+    QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+    if (newestAuthor != QLatin1String("-"))
+        QVERIFY(manager.addMessage(ChatDisk::message("b", 200, 2, newestAuthor), false));
+    Heard lines(manager);
+    QCOMPARE(manager.respondSendSeen(chatId), taken);
+    QCOMPARE(lines.lines, heard);
+}
+
 void tst_ChatManager::chatWindowResetFetchesTheNewestPageAgain_data()
 {
     QTest::addColumn<bool>("opened");
@@ -446,7 +491,7 @@ void tst_ChatManager::earlierConversationDataIsHandedOverOnce()
         QVERIFY(old.putLongLong(QStringLiteral("conversationListRequestTime"), 1234));
     }
     ChatManager manager;
-    const QHash<QString, QString> data = manager.getConversationDBData();
+    const QMap<QString, QString> data = manager.getConversationDBData();
     QCOMPARE(data.value(QStringLiteral("_conversationIds")), QStringLiteral("c1,c2"));
     QCOMPARE(data.value(QStringLiteral("_conversation_c1")), QStringLiteral("{\"ID\":\"c1\"}"));
     QCOMPARE(data.value(QStringLiteral("conversationListRequestTime")), QStringLiteral("1234"));
