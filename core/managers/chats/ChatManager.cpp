@@ -69,12 +69,11 @@ void ChatManager::startLoading()
     for (const QString &id : recipients())
         createChat(id);
 
-    generalApiHandler.setParent(this);
-    forwardStart(&generalApiHandler);
-    connect(&generalApiHandler, &GeneralApiHandler::commandResponse, this, &ChatManager::commandResponse,
-            Qt::UniqueConnection);
-
+    // The handlers are wired once, however often the manager loads.
     if (!chatApiHandler) {
+        generalApiHandler.setParent(this);
+        forwardStart(&generalApiHandler);
+        connect(&generalApiHandler, &GeneralApiHandler::commandResponse, this, &ChatManager::commandResponse);
         chatApiHandler = new ChatApiHandler(this);
         forwardStart(chatApiHandler);
         connect(chatApiHandler, &ChatApiHandler::chatArchiveReceived, this, &ChatManager::apiChatArchiveReceived);
@@ -195,21 +194,20 @@ bool ChatManager::addMessage(const Message &message, bool overwrite)
     if (message.majorType() != MessageMajorType::SimpleChat)
         return false;
     Chat *target = chat(message.from());
-    if (!target) {
-        addNewRecipient(message);
-        return true;
-    }
+    if (!target)
+        return addNewRecipient(message);
     if (target->contains(message.messageId()) && !overwrite)
         return false;
     return target->addMessage(message);
 }
 
-void ChatManager::addNewRecipient(const Message &message)
+bool ChatManager::addNewRecipient(const Message &message)
 {
     addChat(message.from());
-    if (Chat *target = chat(message.from()))
-        target->addMessage(message);
+    Chat *target = chat(message.from());
+    const bool stored = target && target->addMessage(message);
     emit recipientAdded(message);
+    return stored;
 }
 
 bool ChatManager::addMessagePair(const Message &message)

@@ -49,8 +49,9 @@ public:
     // Stores a one-to-one message: a new partner becomes a recipient; a stored message is
     // written again only with `overwrite`. False for other messages and failed writes.
     bool addMessage(const Message &message, bool overwrite);
-    // The first message of a new partner: chat, recipient entry, message, `recipientAdded`.
-    void addNewRecipient(const Message &message);
+    // The first message of a new partner: chat, recipient entry, message, `recipientAdded`;
+    // false when the message could not be stored.
+    bool addNewRecipient(const Message &message);
     // Stores the message and answers `CMD_MessagePairAdded` with it and the message it
     // replies to; false (no answer) when it was not stored.
     bool addMessagePair(const Message &message);
