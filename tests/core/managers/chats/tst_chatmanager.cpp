@@ -3,6 +3,7 @@
 #include "managers/chats/ChatManager.h"
 #include "model/control/SeenMessage.h"
 #include "model/conversation/Conversation.h"
+#include "model/entity/Session.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
 #include "model/conversation/MessageStateChange.h"
@@ -41,6 +42,10 @@ struct Heard
                              .arg(output.value<MessageStateChange>().conversationId(),
                                   output.value<MessageStateChange>().messageId())
                              .arg(output.value<MessageStateChange>().state());
+            else if (command == CMD_ActiveSessions)
+                lines << QStringLiteral("sessions ") + sessionIds(output.value<QList<Session>>());
+            else if (command == CMD_DeactivateSession)
+                lines << QStringLiteral("ended ") + output.toString();
             else if (command == CMD_MessagePairAdded)
                 lines << QStringLiteral("pair %1 replies %2")
                              .arg(output.value<MessagePair>().message().messageId(),
@@ -59,6 +64,14 @@ struct Heard
                          [this](const QString &id) { lines << QStringLiteral("reset ") + id; });
         QObject::connect(&manager, &ChatManager::recipientAdded,
                          [this](const Message &m) { lines << QStringLiteral("recipient ") + m.from(); });
+    }
+
+    static QString sessionIds(const QList<Session> &sessions)
+    {
+        QStringList ids;
+        for (const Session &session : sessions)
+            ids << session.id();
+        return ids.join(QLatin1Char(' '));
     }
 
     static QString pageText(const MessageReply &reply)
@@ -141,6 +154,7 @@ private slots:
     void readingAChatSendsSeen();
     void chatWindowResetFetchesTheNewestPageAgain_data();
     void chatWindowResetFetchesTheNewestPageAgain();
+    void sessionsAreListedAndEnded();
     void openUserChat_data();
     void openUserChat();
     void removedChatsLeaveNothing_data();
@@ -410,6 +424,31 @@ void tst_ChatManager::chatWindowResetFetchesTheNewestPageAgain()
     conversation.setType(conversationType);
     rig.manager.analyzeChatWindowReset(conversation);
     QCOMPARE(rig.fetches.size(), fetches);
+}
+
+// The account's sessions are listed and ended through the web API; a session listed
+// under either spelling of its key can be ended.
+void tst_ChatManager::sessionsAreListedAndEnded()
+{
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    rig.web.server.enqueue("/Sessions/List/",
+                           ScriptedReply::json({{ApiKeys::ResultCode, 200},
+                                                {ApiKeys::Sessions, QJsonArray{QJsonObject{{"Id", "s1"}},
+                                                                               QJsonObject{{"ID", "s2"}}}}}));
+    rig.web.server.enqueue("/Sessions/Terminate/", ScriptedReply::json({{ApiKeys::ResultCode, 200}}));
+    rig.manager.processCommand(CMD_ActiveSessions, QVariant());
+    QTRY_COMPARE(rig.heard.lines.size(), 1);
+    // Both listed; sessions that were never online have no order among themselves.
+    QVERIFY2(QStringList({"sessions s1 s2", "sessions s2 s1"}).contains(rig.heard.lines.at(0)),
+             qPrintable(rig.heard.lines.at(0)));
+
+    rig.manager.processCommand(CMD_DeactivateSession, QStringLiteral("s2"));
+    QTRY_COMPARE(rig.heard.lines.size(), 2);
+    QCOMPARE(rig.heard.lines.at(1), QStringLiteral("ended s2"));
+    const QList<RecordedRequest> ended = rig.web.server.requestsTo("/Sessions/Terminate/");
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).json().value(ApiKeys::DeviceId).toString(), QStringLiteral("s2"));
 }
 
 void tst_ChatManager::openUserChat_data()
