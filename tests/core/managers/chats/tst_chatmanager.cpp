@@ -141,6 +141,7 @@ private slots:
     void init();
     void cleanup();
 
+    void loadingOpensTheStoredChats();
     void firstPageIsAnsweredTwiceThroughTheWebApi();
     void requestsWaitTheirTurn();
     void requestInFlightEnds_data();
@@ -171,6 +172,32 @@ void tst_ChatManager::init()
 void tst_ChatManager::cleanup()
 {
     QDir(DataBase::dataFolder()).removeRecursively();
+}
+
+// Loading reads the stored partners, makes their chats and reports ready before it
+// returns, so the next manager of the loading chain can start; loading again changes
+// nothing, not even how many requests a page sends.
+void tst_ChatManager::loadingOpensTheStoredChats()
+{
+    {
+        ChatManager first;
+        first.startLoading();
+        QVERIFY(first.addMessage(ChatDisk::message("a", 100), false));
+    }
+    ChatManager manager;
+    QSignalSpy ready(&manager, &AbstractManager::loadingFinished);
+    manager.startLoading();
+    QCOMPARE(ready.size(), 1);
+    Message stored;
+    QVERIFY(manager.lastMessage(Partner, stored));
+    QCOMPARE(stored.messageId(), QStringLiteral("a"));
+
+    manager.startLoading();
+    QCOMPARE(ready.size(), 2);
+    int fetches = 0;
+    connect(&manager, &AbstractManager::start, [&fetches] { ++fetches; });
+    manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+    QCOMPARE(fetches, 1);
 }
 
 // A chat opened for the first time in a run is answered at once from the device, then
