@@ -34,7 +34,7 @@ void debug(const QString &text)
 } // namespace
 
 ChatManager::ChatManager(QObject *parent)
-    : AbstractManager(parent)
+    : StoredManager(kDatabaseName, parent)
 {
     pageRequestTimer.setSingleShot(true);
     pageRequestTimer.setInterval(DefaultPageRequestTimeoutMs);
@@ -59,8 +59,8 @@ void ChatManager::initialize()
 
 void ChatManager::ensureDatabaseOpen()
 {
-    if (!db.isOpened())
-        db.setDBName(kDatabaseName, true);
+    if (!database().isOpened())
+        database().setDBName(kDatabaseName, true);
 }
 
 void ChatManager::startLoading()
@@ -87,7 +87,7 @@ QStringList ChatManager::recipients() const
 {
     QStringList ids;
     QString text;
-    if (!db.getString(kRecipientsKey, text))
+    if (!database().getString(kRecipientsKey, text))
         return ids;
     const QJsonArray list = QJsonDocument::fromJson(text.toUtf8()).array();
     for (const QJsonValue &id : list)
@@ -103,7 +103,7 @@ bool ChatManager::isRecipient(const QString &chatId) const
 bool ChatManager::saveRecipients(const QStringList &list)
 {
     const QByteArray text = QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Indented);
-    if (db.putString(kRecipientsKey, QString::fromUtf8(text)))
+    if (database().putString(kRecipientsKey, QString::fromUtf8(text)))
         return true;
     KLOG(Logger::Warning, QStringLiteral("ChatManager::saveRecipients | write failed"));
     return false;
@@ -336,19 +336,19 @@ QMap<QString, QString> ChatManager::getConversationDBData()
     QMap<QString, QString> data;
     ensureDatabaseOpen();
     QString idsText;
-    if (!db.getString(kOldConversationIdsKey, idsText) || idsText.isEmpty())
+    if (!database().getString(kOldConversationIdsKey, idsText) || idsText.isEmpty())
         return data;
     qint64 requestTime = 0;
-    db.getLongLong(kOldListRequestTimeKey, requestTime);
+    database().getLongLong(kOldListRequestTimeKey, requestTime);
     data.insert(kOldListRequestTimeKey, QString::number(requestTime));
     data.insert(kOldConversationIdsKey, idsText);
-    db.removeKey(kOldConversationIdsKey);
+    database().removeKey(kOldConversationIdsKey);
     for (const QString &id : idsText.split(kOldIdSeparator)) {
         const QString key = kOldConversationPrefix + id;
         QString record;
-        if (db.getString(key, record)) {
+        if (database().getString(key, record)) {
             data.insert(key, record);
-            db.removeKey(key);
+            database().removeKey(key);
         }
     }
     return data;
@@ -545,12 +545,6 @@ void ChatManager::removeAllDbs()
     }
     qDeleteAll(chats);
     chats.clear();
-    db.remove();
+    StoredManager::removeAllDbs();
     debug(QStringLiteral("ChatManager::removeAllDbs | chat DB removed"));
-}
-
-void ChatManager::knockStart()
-{
-    removeAllDbs();
-    emit knockFinished();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "managers/AbstractManager.h"
+#include "managers/StoredManager.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/message/Message.h"
-#include "runtime/DataBase.h"
 #include "webapi/handlers/ArchiveCallResult.h"
 #include "webapi/handlers/GeneralApiHandler.h"
 
@@ -27,7 +26,7 @@ class MessageReply;
 // `Chat` per partner, every one-to-one message sent or received, and the chat view's pages
 // of history, first from the device and then from the web API's archive, one request at a
 // time. Created and owned by the central manager; core thread.
-class ChatManager : public AbstractManager
+class ChatManager : public StoredManager
 {
     Q_OBJECT
 
@@ -93,7 +92,7 @@ signals:
 public slots:
     void processCommand(Command command, QVariant inputs) override;
     void startLoading() override;
-    void knockStart() override;
+    // Every chat database as well as the manager's own.
     void removeAllDbs() override;
     void processReply(ApiProcedure::Type procedure, QJsonObject managerInput) override;
     void result(ApiProcedure::Type pro, int resultCode) override;
@@ -130,7 +129,6 @@ private:
     void pageRequestTimedOut();
     ApiStarterBase *starterFor(ApiProcedure::Type procedure);
 
-    DataBase db;
     QHash<QString, Chat *> chats;
     MessageRequest currentRequest;
     QList<MessageRequest> requestQueue;

@@ -1,5 +1,6 @@
 #include "ChatDisk.h"
 
+#include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
 #include "model/control/SeenMessage.h"
 #include "model/conversation/Conversation.h"
@@ -161,6 +162,7 @@ private slots:
     void removedChatsLeaveNothing_data();
     void removedChatsLeaveNothing();
     void recipientsByRecency();
+    void resetRemovesEveryChat();
     void earlierConversationDataIsHandedOverOnce();
 };
 
@@ -543,6 +545,25 @@ void tst_ChatManager::recipientsByRecency()
         QVERIFY(manager.addMessage(message, false));
     }
     QCOMPARE(manager.recipientsByRecency(), QStringList({"new", "mid", "old", "silent"}));
+}
+
+// The server-ordered reset removes every chat database and the partner list, then hands
+// on to the next manager of the chain.
+void tst_ChatManager::resetRemovesEveryChat()
+{
+    ChatManager manager;
+    manager.startLoading();
+    QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+    Message other = ChatDisk::message("b", 100);
+    other.setFrom(Other);
+    QVERIFY(manager.addMessage(other, false));
+    QSignalSpy finished(&manager, &AbstractManager::knockFinished);
+    manager.knockStart();
+    QCOMPARE(finished.size(), 1);
+    for (const QString &id : {Partner, Other})
+        QVERIFY(!QDir(DataBase::databasePath(Chat::dbName(id), true)).exists());
+    QVERIFY(!QDir(DataBase::databasePath(QStringLiteral("chatManagerDB"), true)).exists());
+    QVERIFY(manager.recipients().isEmpty());
 }
 
 // Conversation records kept here by earlier versions are handed over once and removed;
