@@ -132,6 +132,14 @@ struct ManagerRig
     }
 };
 
+// One message from each of the two partners.
+bool addToBothPartners(ChatManager &manager)
+{
+    Message other = ChatDisk::message("b", 100);
+    other.setFrom(Other);
+    return manager.addMessage(ChatDisk::message("a", 100), false) && manager.addMessage(other, false);
+}
+
 } // namespace
 
 class tst_ChatManager : public QObject
@@ -517,10 +525,7 @@ void tst_ChatManager::removedChatsLeaveNothing()
 
     ChatManager manager;
     manager.startLoading();
-    QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
-    Message other = ChatDisk::message("b", 100);
-    other.setFrom(Other);
-    QVERIFY(manager.addMessage(other, false));
+    QVERIFY(addToBothPartners(manager));
     if (byCommand)
         QVERIFY(manager.removeSimpleChat(Partner));
     else
@@ -553,10 +558,7 @@ void tst_ChatManager::resetRemovesEveryChat()
 {
     ChatManager manager;
     manager.startLoading();
-    QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
-    Message other = ChatDisk::message("b", 100);
-    other.setFrom(Other);
-    QVERIFY(manager.addMessage(other, false));
+    QVERIFY(addToBothPartners(manager));
     QSignalSpy finished(&manager, &AbstractManager::knockFinished);
     manager.knockStart();
     QCOMPARE(finished.size(), 1);
