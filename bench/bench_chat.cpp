@@ -65,10 +65,13 @@ bool pageBenchmark()
     }
 
     std::vector<double> times;
+    std::vector<double> openTimes;
     for (int round = 0; round < kColdOpens; ++round) {
         timer.restart();
         Chat chat;
         chat.setChatId(chatId);
+        chat.messageCount();   // opens the database
+        openTimes.push_back(milliseconds(timer.nsecsElapsed()));
         MessageReply reply;
         const bool answered = chat.getPage(MessageRequest(chatId, QString(), kPageSize), reply);
         times.push_back(milliseconds(timer.nsecsElapsed()));
@@ -79,10 +82,12 @@ bool pageBenchmark()
         }
     }
     std::sort(times.begin(), times.end());
+    std::sort(openTimes.begin(), openTimes.end());
     const double median = times.at(times.size() / 2);
-    std::printf("newest page of %d from a cold open: median %.2f ms, best %.2f ms, worst %.2f ms "
-                "(aim %.0f ms, median/aim %.2f)\n",
-                kPageSize, median, times.front(), times.back(), kPageAimMs, median / kPageAimMs);
+    std::printf("newest page of %d from a cold open: median %.2f ms (opening %.2f ms of it), best %.2f ms, "
+                "worst %.2f ms (aim %.0f ms, median/aim %.2f)\n",
+                kPageSize, median, openTimes.at(openTimes.size() / 2), times.front(), times.back(), kPageAimMs,
+                median / kPageAimMs);
     return median < kPageAimMs;
 }
 

@@ -87,6 +87,7 @@ bool LevelDbStore::open()
         return false;
     leveldb::Options options;
     options.create_if_missing = true;
+    options.reuse_logs = true;
     leveldb::DB *db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
     if (!status.ok()) {

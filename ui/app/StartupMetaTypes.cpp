@@ -1,4 +1,5 @@
 #include "app/StartupMetaTypes.h"
+#include "managers/chats/ChatMetaTypes.h"
 #include "model/command/CommandMetaTypes.h"
 #include "model/control/ControlMetaTypes.h"
 #include "model/conversation/ConversationMetaTypes.h"
@@ -35,4 +36,5 @@ void registerStartupMetaTypes()
     registerConversationMetaTypes();
     registerWebApiMetaTypes();
     registerHandlerMetaTypes();
+    registerChatMetaTypes();
 }

@@ -13,7 +13,9 @@ class Chat;
 class ChatDatabasePool
 {
 public:
-    static constexpr int DefaultLimit = 64;
+    // An open chat holds four descriptors and one per table file it has read (a long
+    // history has a dozen), so 32 chats stay well inside the usual limit of 1,024.
+    static constexpr int DefaultLimit = 32;
 
     static ChatDatabasePool &instance();
 

@@ -1,48 +1,550 @@
 #include "managers/chats/ChatManager.h"
 
+#include "managers/chats/Chat.h"
+#include "model/control/ConversationClearedMessage.h"
+#include "model/control/DraftMessage.h"
+#include "model/control/SeenMessage.h"
+#include "model/conversation/Conversation.h"
+#include "model/conversation/ConversationType.h"
+#include "model/conversation/MessageReply.h"
+#include "model/conversation/MessageStateChange.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessagePair.h"
+#include "platform/Logger.h"
+#include "webapi/handlers/ChatApiHandler.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace {
+
 const QString kDatabaseName = QStringLiteral("chatManagerDB");
+const QString kRecipientsKey = QStringLiteral("chatRecipientNumbers");
+// Kept by earlier versions of the client; handed over once to the conversation manager.
+const QString kOldConversationIdsKey = QStringLiteral("_conversationIds");
+const QString kOldConversationPrefix = QStringLiteral("_conversation_");
+const QString kOldListRequestTimeKey = QStringLiteral("conversationListRequestTime");
+const QChar kOldIdSeparator = QLatin1Char(',');
+
+void debug(const QString &text)
+{
+    KLOG(Logger::Debug, text);
 }
+
+} // namespace
 
 ChatManager::ChatManager(QObject *parent)
     : StoredManager(kDatabaseName, parent)
 {
+    pageRequestTimer.setSingleShot(true);
+    pageRequestTimer.setInterval(DefaultPageRequestTimeoutMs);
+    connect(&pageRequestTimer, &QTimer::timeout, this, &ChatManager::pageRequestTimedOut);
 }
 
-QMap<QString, QString> ChatManager::getConversationDBData() const
+ChatManager::~ChatManager()
 {
-    return {};
+    qDeleteAll(chats);
 }
+
+void ChatManager::setPageRequestTimeout(int milliseconds)
+{
+    pageRequestTimer.setInterval(milliseconds);
+}
+
+void ChatManager::initialize()
+{
+}
+
+// ---- Loading ----
+
+void ChatManager::ensureDatabaseOpen()
+{
+    if (!database().isOpened())
+        database().setDBName(kDatabaseName, true);
+}
+
+void ChatManager::startLoading()
+{
+    ensureDatabaseOpen();
+    for (const QString &id : recipients())
+        createChat(id);
+
+    // The handlers are wired once, however often the manager loads.
+    if (!chatApiHandler) {
+        generalApiHandler.setParent(this);
+        forwardStart(&generalApiHandler);
+        connect(&generalApiHandler, &GeneralApiHandler::commandResponse, this, &ChatManager::commandResponse);
+        chatApiHandler = new ChatApiHandler(this);
+        forwardStart(chatApiHandler);
+        connect(chatApiHandler, &ChatApiHandler::chatArchiveReceived, this, &ChatManager::apiChatArchiveReceived);
+    }
+    emit loadingFinished();
+}
+
+// ---- Recipients and their chats ----
 
 QStringList ChatManager::recipients() const
 {
-    return {};
+    QStringList ids;
+    QString text;
+    if (!database().getString(kRecipientsKey, text))
+        return ids;
+    const QJsonArray list = QJsonDocument::fromJson(text.toUtf8()).array();
+    for (const QJsonValue &id : list)
+        ids.append(id.toString());
+    return ids;
 }
 
-bool ChatManager::respondSendSeen(const QString &conversationId)
+bool ChatManager::isRecipient(const QString &chatId) const
 {
-    Q_UNUSED(conversationId);
+    return recipients().contains(chatId);
+}
+
+bool ChatManager::saveRecipients(const QStringList &list)
+{
+    const QByteArray text = QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Indented);
+    if (database().putString(kRecipientsKey, QString::fromUtf8(text)))
+        return true;
+    KLOG(Logger::Warning, QStringLiteral("ChatManager::saveRecipients | write failed"));
     return false;
 }
 
-void ChatManager::respondGetChatMessages(const MessageRequest &request)
+bool ChatManager::addRecipient(const QString &chatId)
 {
-    Q_UNUSED(request);
+    QStringList list = recipients();
+    if (list.contains(chatId))
+        return true;
+    list.append(chatId);
+    return saveRecipients(list);
 }
 
-void ChatManager::removeSimpleChat(const QString &userId)
+bool ChatManager::removeRecipient(const QString &chatId)
 {
-    Q_UNUSED(userId);
+    QStringList list = recipients();
+    if (list.removeAll(chatId) == 0)
+        return true;
+    return saveRecipients(list);
+}
+
+void ChatManager::createChat(const QString &chatId)
+{
+    if (chatId.isEmpty() || chats.contains(chatId))
+        return;
+    Chat *created = new Chat();
+    created->setChatId(chatId, Chat::StoredMode);
+    chats.insert(chatId, created);
+    connect(created, &Chat::messageStateChanged, this, &ChatManager::messageStateChanged);
+    connect(created, &Chat::messageEdited, this, &ChatManager::messageEdited);
+}
+
+void ChatManager::addChat(const QString &chatId)
+{
+    createChat(chatId);
+    if (!chatId.isEmpty())
+        addRecipient(chatId);
+}
+
+void ChatManager::deleteChat(const QString &chatId)
+{
+    if (isRecipient(chatId))
+        removeRecipient(chatId);
+    if (Chat *removed = chats.take(chatId)) {
+        removed->remove();
+        delete removed;
+    }
+}
+
+void ChatManager::conversationListInitialUserChats(QStringList chatIds)
+{
+    for (const QString &id : qAsConst(chatIds))
+        addChat(id);
+}
+
+void ChatManager::conversationAdded(Conversation conversation)
+{
+    if (conversation.isUser())
+        addChat(conversation.id());
+}
+
+void ChatManager::conversationUpdated(Conversation conversation)
+{
+    if (conversation.isUser())
+        addChat(conversation.id());
+}
+
+void ChatManager::conversationRemoved(QString conversationId)
+{
+    deleteChat(conversationId);
+}
+
+bool ChatManager::removeSimpleChat(const QString &chatId)
+{
+    Chat *removed = chats.take(chatId);
+    if (!removed)
+        return false;
+    removed->remove();
+    delete removed;
+    return removeRecipient(chatId);
+}
+
+// ---- Storing messages ----
+
+bool ChatManager::addMessage(const Message &message, bool overwrite)
+{
+    if (message.majorType() != MessageMajorType::SimpleChat)
+        return false;
+    Chat *target = chat(message.from());
+    if (!target)
+        return addNewRecipient(message);
+    if (target->contains(message.messageId()) && !overwrite)
+        return false;
+    return target->addMessage(message);
+}
+
+bool ChatManager::addNewRecipient(const Message &message)
+{
+    addChat(message.from());
+    Chat *target = chat(message.from());
+    const bool stored = target && target->addMessage(message);
+    emit recipientAdded(message);
+    return stored;
+}
+
+bool ChatManager::addMessagePair(const Message &message)
+{
+    MessagePair pair;
+    pair.setMessage(message);
+    if (!addMessage(message, false))
+        return false;
+    Message replied;
+    Chat *target = chat(message.from());
+    if (message.isReply() && target && target->getMessage(message.replyOnMessageId(), replied))
+        pair.setRepliedMessage(replied);
+    emit commandResponse(CMD_MessagePairAdded, QVariant::fromValue(pair));
+    return true;
+}
+
+QStringList ChatManager::changeMessageState(const QString &chatId, const QString &messageId, int state)
+{
+    Chat *target = chat(chatId);
+    if (!target || !target->contains(messageId))
+        return QStringList();
+    return target->getMessageIds(messageId, state);
+}
+
+bool ChatManager::setMessageCondition(const QString &chatId, const QString &messageId, int condition)
+{
+    Chat *target = chat(chatId);
+    return target && target->setMessageCondition(messageId, condition);
+}
+
+bool ChatManager::lastMessage(const QString &chatId, Message &message) const
+{
+    Chat *target = chat(chatId);
+    return target && target->lastMessage(message);
+}
+
+int ChatManager::unreadCount(const QString &chatId) const
+{
+    Chat *target = chat(chatId);
+    return target ? target->unreadCount() : 0;
+}
+
+QStringList ChatManager::recipientsByRecency() const
+{
+    QList<QPair<qint64, QString>> byTime;
+    for (const QString &id : recipients()) {
+        Message newest;
+        byTime.append({lastMessage(id, newest) ? newest.sendTimeInGmt() : 0, id});
+    }
+    std::stable_sort(byTime.begin(), byTime.end(),
+                     [](const QPair<qint64, QString> &a, const QPair<qint64, QString> &b) {
+                         return a.first > b.first;
+                     });
+    QStringList ordered;
+    for (const auto &entry : qAsConst(byTime))
+        ordered.append(entry.second);
+    return ordered;
+}
+
+bool ChatManager::draftReplyMessage(const DraftMessage &draft, Message *message) const
+{
+    Chat *target = chat(draft.conversationId());
+    return message && target && !draft.draftReplyMessageId().isEmpty()
+           && target->getMessage(draft.draftReplyMessageId(), *message);
+}
+
+bool ChatManager::respondSendSeen(const QString &chatId)
+{
+    if (!isRecipient(chatId))
+        return false;
+    Message newest;
+    if (!lastMessage(chatId, newest)) {
+        debug(QStringLiteral("ChatManager::respondSendSeen | FAILURE: can not get last message"));
+    } else if (newest.isMine()) {
+        debug(QStringLiteral("ChatManager::respondSendSeen | FAILURE: last message is by me"));
+    } else {
+        QStringList seen = changeMessageState(chatId, newest.messageId(), MessageState::Seen);
+        if (seen.isEmpty())
+            seen.append(newest.messageId());
+        SeenMessage notice;
+        notice.set(chatId, newest.messageId(), seen);
+        Message control;
+        control.setContent(notice);
+        emit sendMessage(control);
+    }
+    emit resetUnreadCount(chatId);
+    return true;
 }
 
 void ChatManager::setFilePath(const Message &message)
 {
-    Q_UNUSED(message);
+    if (Chat *target = chat(message.from()))
+        target->setFilePath(message);
 }
 
-bool ChatManager::draftReplyMessage(const DraftMessage &draft, Message *out)
+void ChatManager::updateSendTime(const Message &message)
 {
-    Q_UNUSED(draft);
-    Q_UNUSED(out);
+    if (Chat *target = chat(message.from()))
+        target->updateSendTime(message);
+}
+
+void ChatManager::messageStateChanged(Message message)
+{
+    emit commandResponse(CMD_MessageStateChanged,
+                         QVariant::fromValue(MessageStateChange(message.from(), message.messageId(),
+                                                                message.state())));
+}
+
+void ChatManager::messageEdited(Message message)
+{
+    emit commandResponse(CMD_EditMessage, QVariant::fromValue(message));
+}
+
+void ChatManager::clearMessages(ConversationClearedMessage cleared)
+{
+    if (cleared.conversationType() != ConversationType::User)
+        return;
+    if (Chat *target = chat(cleared.conversationId()))
+        target->clearMessages(cleared);
+}
+
+// ---- Earlier versions' conversation records ----
+
+QMap<QString, QString> ChatManager::getConversationDBData()
+{
+    QMap<QString, QString> data;
+    ensureDatabaseOpen();
+    QString idsText;
+    if (!database().getString(kOldConversationIdsKey, idsText) || idsText.isEmpty())
+        return data;
+    qint64 requestTime = 0;
+    database().getLongLong(kOldListRequestTimeKey, requestTime);
+    data.insert(kOldListRequestTimeKey, QString::number(requestTime));
+    data.insert(kOldConversationIdsKey, idsText);
+    database().removeKey(kOldConversationIdsKey);
+    for (const QString &id : idsText.split(kOldIdSeparator)) {
+        const QString key = kOldConversationPrefix + id;
+        QString record;
+        if (database().getString(key, record)) {
+            data.insert(key, record);
+            database().removeKey(key);
+        }
+    }
+    return data;
+}
+
+// ---- Pages ----
+
+bool ChatManager::messageRequestExists(const MessageRequest &request) const
+{
+    if (!currentRequest.isEmpty() && request == currentRequest) {
+        debug(QStringLiteral("ChatManager::messageRequestExists | request is the current request"));
+        return true;
+    }
+    if (requestQueue.contains(request)) {
+        debug(QStringLiteral("ChatManager::messageRequestExists | request is on request queue"));
+        return true;
+    }
+    debug(QStringLiteral("ChatManager::messageRequestExists | request is NEW"));
     return false;
+}
+
+bool ChatManager::respondGetChatMessages(MessageRequest request)
+{
+    // One-to-one pages hold 30 messages, whatever the view asked for.
+    request.setCount(PageSize);
+    if (request.isEmpty())
+        return false;
+    if (messageRequestExists(request)) {
+        debug(QStringLiteral("ChatManager::respondGetChatMessages | request already exists"));
+        return false;
+    }
+    if (!openedChats.contains(request.conversationId())) {
+        answerFromDatabase(request);
+        openedChats.insert(request.conversationId());
+    }
+    if (currentRequest.isEmpty()) {
+        debug(QStringLiteral("ChatManager::respondGetChatMessages | request set to current"));
+        serveRequest(request);
+    } else {
+        debug(QStringLiteral("ChatManager::respondGetChatMessages | request enqueued"));
+        requestQueue.append(request);
+    }
+    return false;
+}
+
+void ChatManager::serveRequest(const MessageRequest &request)
+{
+    currentRequest = request;
+    pageRequestTimer.start();
+    fetchArchivePage(request.conversationId(), request.fromMessageId());
+}
+
+void ChatManager::answerFromDatabase(const MessageRequest &request)
+{
+    Chat *target = chat(request.conversationId());
+    if (!request.fromMessageId().isEmpty() || !target)
+        return;
+    const QList<Message> stored = target->newestMessages(0, PageSize);
+    if (stored.isEmpty())
+        return;
+    MessageRequest found = request;
+    found.setCount(stored.size());
+    MessageReply reply(found);
+    reply.setMessageList(stored);
+    reply.setFromArchive(false);
+    reply.setMoreMessagesExist(true);
+    fillRepliedMessages(reply);
+    respondReplyGetChatMessage(reply);
+}
+
+void ChatManager::fetchArchivePage(const QString &chatId, const QString &fromMessageId)
+{
+    if (chatApiHandler)
+        chatApiHandler->startGroupArchive(chatId, fromMessageId, PageSize);
+}
+
+void ChatManager::apiChatArchiveReceived(ArchiveCallResult result)
+{
+    debug(QStringLiteral("ChatManager::apiChatArchiveReceived | %1 %2 %3")
+              .arg(result.chatId(), result.messageId())
+              .arg(result.count()));
+    proceedToMessageRequests(result);
+}
+
+void ChatManager::proceedToMessageRequests(const ArchiveCallResult &result)
+{
+    if (currentRequest.isEmpty() || currentRequest.conversationId() != result.chatId())
+        return;
+    // A failed call is not answered; neither is an empty page that says more exist: the
+    // archive handler asks on for that chat by itself and the view keeps what it shows.
+    if (result.successful() && (!result.messages().isEmpty() || !result.moreMessagesExist())) {
+        MessageReply reply(currentRequest);
+        reply.setMessageList(result.messages());
+        reply.setMoreMessagesExist(result.moreMessagesExist());
+        fillRepliedMessages(reply);
+        respondReplyGetChatMessage(reply);
+    }
+    finishCurrentRequest();
+}
+
+void ChatManager::finishCurrentRequest()
+{
+    pageRequestTimer.stop();
+    currentRequest.clearConversationId();
+    debug(QStringLiteral("ChatManager::proceedToMessageRequests | current request cleared"));
+    if (!requestQueue.isEmpty())
+        respondGetChatMessages(requestQueue.takeFirst());
+}
+
+void ChatManager::pageRequestTimedOut()
+{
+    if (currentRequest.isEmpty())
+        return;
+    KLOG(Logger::Warning, QStringLiteral("ChatManager::pageRequestTimedOut | no archive answer for ")
+                              + currentRequest.conversationId());
+    finishCurrentRequest();
+}
+
+void ChatManager::fillRepliedMessages(MessageReply &reply) const
+{
+    const QList<Message> page = reply.messages();
+    for (const Message &message : page) {
+        Message replied;
+        if (!message.isReply() || reply.findRepliedMessage(message.replyOnMessageId(), replied))
+            continue;
+        Chat *target = chat(message.from());
+        if (target && target->getMessage(message.replyOnMessageId(), replied))
+            reply.insertRepliedMessage(replied);
+    }
+}
+
+void ChatManager::respondReplyGetChatMessage(const MessageReply &reply)
+{
+    emit commandResponse(CMD_ChatGetMessages, QVariant::fromValue(reply));
+}
+
+void ChatManager::analyzeChatWindowReset(Conversation conversation)
+{
+    if (!conversation.isUser() || !openedChats.contains(conversation.id()) || !chats.contains(conversation.id()))
+        return;
+    respondGetChatMessages(MessageRequest(conversation.id(), QString(), PageSize));
+}
+
+// ---- Commands and the web API ----
+
+void ChatManager::processCommand(Command command, QVariant inputs)
+{
+    const QString id = inputs.toString();
+    switch (command) {
+    case CMD_OpenUserChat:
+        if (chats.contains(id))
+            emit selectConversation(id);
+        else
+            emit openProfile(id);
+        break;
+    case CMD_ActiveSessions:
+        generalApiHandler.startActiveSessions();
+        break;
+    case CMD_DeactivateSession:
+        generalApiHandler.startDeactivateSession(id);
+        break;
+    default:
+        break;
+    }
+}
+
+ApiStarterBase *ChatManager::starterFor(ApiProcedure::Type procedure)
+{
+    // The session starters act only on their own procedures; the archive goes to its handler.
+    if (procedure == ApiProcedure::UserChatArchive)
+        return chatApiHandler;
+    return &generalApiHandler;
+}
+
+void ChatManager::processReply(ApiProcedure::Type procedure, QJsonObject managerInput)
+{
+    if (ApiStarterBase *starter = starterFor(procedure))
+        starter->processReply(procedure, managerInput);
+}
+
+void ChatManager::result(ApiProcedure::Type pro, int resultCode)
+{
+    if (ApiStarterBase *starter = starterFor(pro))
+        starter->result(pro, resultCode);
+}
+
+// ---- Logout and reset ----
+
+void ChatManager::removeAllDbs()
+{
+    for (auto it = chats.begin(); it != chats.end(); ++it) {
+        it.value()->remove();
+        debug(QStringLiteral("ChatManager::removeAllDbs | removed chat: ") + it.key());
+    }
+    qDeleteAll(chats);
+    chats.clear();
+    StoredManager::removeAllDbs();
+    debug(QStringLiteral("ChatManager::removeAllDbs | chat DB removed"));
 }

@@ -1,33 +1,139 @@
 #pragma once
 
 #include "managers/StoredManager.h"
-#include "model/control/DraftMessage.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/message/Message.h"
+#include "webapi/handlers/ArchiveCallResult.h"
+#include "webapi/handlers/GeneralApiHandler.h"
 
+#include <QHash>
+#include <QList>
 #include <QMap>
+#include <QSet>
+#include <QString>
 #include <QStringList>
+#include <QTimer>
 
-// Keeps the one-to-one chats in "chatManagerDB". Created and owned by the central
-// manager; core thread. For now it takes its turn in loading, reset and logout and
-// answers for an empty chat list.
+class ApiStarterBase;
+class Chat;
+class ChatApiHandler;
+#include "model/conversation/Conversation.h"
+#include "model/control/ConversationClearedMessage.h"
+class DraftMessage;
+class MessageReply;
+
+// Keeps the signed-in user's one-to-one chats: the list of partners (the recipients), one
+// `Chat` per partner, every one-to-one message sent or received, and the chat view's pages
+// of history, first from the device and then from the web API's archive, one request at a
+// time. Created and owned by the central manager; core thread.
 class ChatManager : public StoredManager
 {
     Q_OBJECT
 
 public:
-    explicit ChatManager(QObject *parent = nullptr);
+    static constexpr int PageSize = 30;
+    // How long a page request waits for its archive answer before the next one is served.
+    static constexpr int DefaultPageRequestTimeoutMs = 80000;
 
-    // Conversation data still kept here from older versions, to hand to the conversation
-    // store at loading.
-    QMap<QString, QString> getConversationDBData() const;
-    // The ids of every one-to-one chat.
+    explicit ChatManager(QObject *parent = nullptr);
+    ~ChatManager() override;
+
+    void setPageRequestTimeout(int milliseconds);
+
+    // Called when the central manager initialises; nothing to do.
+    void initialize();
+    // The stored recipients, in the order they were added; empty when none can be read.
     QStringList recipients() const;
-    // True when the conversation is a one-to-one chat and its seen notice went out.
-    bool respondSendSeen(const QString &conversationId);
-    void respondGetChatMessages(const MessageRequest &request);
-    void removeSimpleChat(const QString &userId);
+    bool isRecipient(const QString &chatId) const;
+    // Stores a one-to-one message: a new partner becomes a recipient; a stored message is
+    // written again only with `overwrite`. False for other messages and failed writes.
+    bool addMessage(const Message &message, bool overwrite);
+    // The first message of a new partner: chat, recipient entry, message, `recipientAdded`;
+    // false when the message could not be stored.
+    bool addNewRecipient(const Message &message);
+    // Stores the message and answers `CMD_MessagePairAdded` with it and the message it
+    // replies to; false (no answer) when it was not stored.
+    bool addMessagePair(const Message &message);
+    // The ids whose state changed.
+    QStringList changeMessageState(const QString &chatId, const QString &messageId, int state);
+    bool setMessageCondition(const QString &chatId, const QString &messageId, int condition);
+    bool lastMessage(const QString &chatId, Message &message) const;
+    int unreadCount(const QString &chatId) const;
+    // Newest message first; partners without messages last.
+    QStringList recipientsByRecency() const;
+    // The stored message a user conversation's draft replies to.
+    bool draftReplyMessage(const DraftMessage &draft, Message *message) const;
     void setFilePath(const Message &message);
-    // True when the chat holds the message the draft replies to; it goes to `out`.
-    bool draftReplyMessage(const DraftMessage &draft, Message *out);
+    void updateSendTime(const Message &message);
+    // Removes the chat, its database and its recipient entry; false for an unknown chat or
+    // a failed write of the list.
+    bool removeSimpleChat(const QString &chatId);
+    // Hands over, once, the conversation records earlier versions kept here.
+    QMap<QString, QString> getConversationDBData();
+    // The user read a partner's chat here: marks it read, sends the partner a seen notice
+    // for its newest message (unless that is the user's own) and resets the unread count.
+    // False, with nothing done, when the id is not a recipient.
+    bool respondSendSeen(const QString &chatId);
+    // A page request (`CMD_ChatGetMessages`); the answers follow as `CMD_ChatGetMessages`.
+    // Always false: nothing is answered here and now.
+    bool respondGetChatMessages(MessageRequest request);
+    // Answers the request in flight from an archive result of its chat, then serves the next.
+    void proceedToMessageRequests(const ArchiveCallResult &result);
+
+signals:
+    void recipientAdded(Message message);
+    void severalRecipientsAdded(QStringList recipients);
+    void sendMessage(Message message);
+    void resetUnreadCount(QString conversationId);
+    void receivedArchiveMessages(QList<Message> messages);
+    void selectConversation(QString conversationId);
+    void openProfile(QString userId);
+
+public slots:
+    void processCommand(Command command, QVariant inputs) override;
+    void startLoading() override;
+    // Every chat database as well as the manager's own.
+    void removeAllDbs() override;
+    void processReply(ApiProcedure::Type procedure, QJsonObject managerInput) override;
+    void result(ApiProcedure::Type pro, int resultCode) override;
+
+    void messageStateChanged(Message message);
+    void messageEdited(Message message);
+    void conversationListInitialUserChats(QStringList chatIds);
+    void conversationAdded(Conversation conversation);
+    void conversationUpdated(Conversation conversation);
+    void conversationRemoved(QString conversationId);
+    void analyzeChatWindowReset(Conversation conversation);
+    void clearMessages(ConversationClearedMessage cleared);
+    void apiChatArchiveReceived(ArchiveCallResult result);
+
+private:
+    void ensureDatabaseOpen();
+    bool addRecipient(const QString &chatId);
+    bool saveRecipients(const QStringList &recipients);
+    // True when the list changed and was written, or did not hold the id.
+    bool removeRecipient(const QString &chatId);
+    Chat *chat(const QString &chatId) const { return chats.value(chatId); }
+    void createChat(const QString &chatId);
+    void addChat(const QString &chatId);
+    void deleteChat(const QString &chatId);
+
+    bool messageRequestExists(const MessageRequest &request) const;
+    void serveRequest(const MessageRequest &request);
+    void answerFromDatabase(const MessageRequest &request);
+    void fetchArchivePage(const QString &chatId, const QString &fromMessageId);
+    void fillRepliedMessages(MessageReply &reply) const;
+    void respondReplyGetChatMessage(const MessageReply &reply);
+    // Ends the request in flight, answered or not, and serves the next waiting one.
+    void finishCurrentRequest();
+    void pageRequestTimedOut();
+    ApiStarterBase *starterFor(ApiProcedure::Type procedure);
+
+    QHash<QString, Chat *> chats;
+    MessageRequest currentRequest;
+    QList<MessageRequest> requestQueue;
+    QSet<QString> openedChats;
+    GeneralApiHandler generalApiHandler;
+    ChatApiHandler *chatApiHandler = nullptr;
+    QTimer pageRequestTimer;
 };

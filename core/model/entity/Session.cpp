@@ -10,6 +10,8 @@
 namespace {
 
 const QString IdKey = QStringLiteral("Id");
+// The spelling some replies use for the same key.
+const QString IdUpperKey = QStringLiteral("ID");
 const QString ModelKey = QStringLiteral("Model");
 const QString PlatformKey = QStringLiteral("Platform");
 const QString LastIPKey = QStringLiteral("LastIP");
@@ -94,6 +96,8 @@ bool Session::fromJson(const QJsonObject &json)
                                   {PlatformKey, &Session::m_platform},
                                   {LastIPKey, &Session::m_lastIP}},
                                  this);
+    if (m_id.isEmpty())
+        m_id = JsonRead::text(json, IdUpperKey);
     readTime(json, LastOnlineTimeKey, &m_lastOnlineDateTime);
     m_onlineStatus = JsonRead::textFlag(json, OnlineStatusKey);
     readTime(json, CreateTimeKey, &m_createDateTime);

@@ -25,7 +25,7 @@ public:
     bool isEmpty() const override;
     // Every key as a JSON string; an unset time is written as the empty string.
     QJsonObject toJson() const override;
-    // Reads every key on its own; true when the id is now set.
+    // Reads every key on its own, the id from "Id" or else "ID"; true when the id is now set.
     bool fromJson(const QJsonObject &json) override;
 
     // The key the interface sends to terminate the session.

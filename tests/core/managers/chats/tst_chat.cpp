@@ -11,9 +11,14 @@
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using ChatDisk::Partner;
 
@@ -79,6 +84,7 @@ private slots:
     void editsComeOnlyFromTheAuthor();
     void namesUseTheWholeDigest();
     void idleChatsAreClosed();
+    void manyChatsFitTheDescriptorLimit();
     void removedChatStartsAgain();
 };
 
@@ -512,6 +518,36 @@ void tst_Chat::idleChatsAreClosed()
     QVERIFY(chats[0].isDatabaseOpen());
     QVERIFY(!chats[1].isDatabaseOpen());
     QVERIFY(chats[2].isDatabaseOpen());
+}
+
+// A user with more conversations than the process has file descriptors for can still
+// write and read every one of them: the pool keeps only a few databases open.
+void tst_Chat::manyChatsFitTheDescriptorLimit()
+{
+    const int chatCount = 150;
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = qMin<rlim_t>(256, saved.rlim_max);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
+    ChatDatabasePool::instance().setLimit(16);
+
+    std::vector<std::unique_ptr<Chat>> chats;
+    int failures = 0;
+    for (int i = 0; i < chatCount; ++i) {
+        chats.push_back(std::make_unique<Chat>());
+        chats.back()->setChatId(QStringLiteral("u%1").arg(i));
+        Message message = ChatDisk::message(QStringLiteral("m%1").arg(i), 100);
+        message.setFrom(chats.back()->chatId());
+        failures += chats.back()->addMessage(message) ? 0 : 1;
+    }
+    for (int i = 0; i < chatCount; ++i) {
+        Message newest;
+        failures += chats.at(size_t(i))->lastMessage(newest) && newest.messageId() == QStringLiteral("m%1").arg(i) ? 0 : 1;
+    }
+    chats.clear();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QCOMPARE(failures, 0);
 }
 
 // After the database is removed, the chat starts again from an empty, current database.

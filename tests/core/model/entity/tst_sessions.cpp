@@ -39,6 +39,8 @@ class tst_Sessions : public QObject
 private slots:
     void readsEachKey_data();
     void readsEachKey();
+    void readsEitherIdSpelling_data();
+    void readsEitherIdSpelling();
     void writesEveryKeyAsText();
     void sortsMostRecentlyOnlineFirst();
 };
@@ -77,6 +79,28 @@ void tst_Sessions::readsEachKey()
     QTEST(seconds(session.createDateTime()), "created");
     QCOMPARE(session.model(), QString("Pixel"));
     QCOMPARE(session.lastIP(), QString("10.0.0.7"));
+}
+
+void tst_Sessions::readsEitherIdSpelling_data()
+{
+    QTest::addColumn<QJsonObject>("json");
+    QTest::addColumn<QString>("id");
+
+    QTest::newRow("Id") << QJsonObject{{"Id", "s1"}} << "s1";
+    QTest::newRow("ID") << QJsonObject{{"ID", "s2"}} << "s2";
+    QTest::newRow("both: Id first") << QJsonObject{{"Id", "s1"}, {"ID", "s2"}} << "s1";
+    QTest::newRow("an empty Id falls back") << QJsonObject{{"Id", ""}, {"ID", "s2"}} << "s2";
+    QTest::newRow("neither") << QJsonObject{{"Model", "x"}} << "";
+}
+
+// Replies spell the session key both ways; a session read with either can be ended.
+void tst_Sessions::readsEitherIdSpelling()
+{
+    QFETCH(QJsonObject, json);
+    QFETCH(QString, id);
+    Session session;
+    QCOMPARE(session.fromJson(json), !id.isEmpty());
+    QCOMPARE(session.id(), id);
 }
 
 void tst_Sessions::writesEveryKeyAsText()

@@ -1,0 +1,592 @@
+#include "ChatDisk.h"
+
+#include "managers/chats/Chat.h"
+#include "managers/chats/ChatManager.h"
+#include "model/control/SeenMessage.h"
+#include "model/conversation/Conversation.h"
+#include "model/entity/Session.h"
+#include "model/conversation/ConversationType.h"
+#include "model/conversation/MessageReply.h"
+#include "model/conversation/MessageStateChange.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessagePair.h"
+#include "runtime/DataBase.h"
+#include "runtime/Globals.h"
+#include "support/WebApiServerRig.h"
+#include "testserver/ChatArchiveTestService.h"
+#include "webapi/ApiKeys.h"
+#include "webapi/KelvaniWebApi.h"
+
+#include <QDir>
+#include <QtTest>
+
+using ChatDisk::Partner;
+
+namespace {
+
+const QString Other = QStringLiteral("p2");
+const QByteArray ArchivePath = "/CAPI/Userchat/Archive/";
+
+// What the interface hears of a manager: each answer as one line, "page p1 db [b a]
+// count 2 more", "pair m1 replies a", "select p1", "profile x", "recipient p9".
+struct Heard
+{
+    QStringList lines;
+
+    explicit Heard(ChatManager &manager)
+    {
+        QObject::connect(&manager, &ChatManager::commandResponse, [this](Command command, QVariant output) {
+            if (command == CMD_ChatGetMessages)
+                lines << pageText(output.value<MessageReply>());
+            else if (command == CMD_MessageStateChanged)
+                lines << QStringLiteral("state %1 %2 %3")
+                             .arg(output.value<MessageStateChange>().conversationId(),
+                                  output.value<MessageStateChange>().messageId())
+                             .arg(output.value<MessageStateChange>().state());
+            else if (command == CMD_ActiveSessions)
+                lines << QStringLiteral("sessions ") + sessionIds(output.value<QList<Session>>());
+            else if (command == CMD_DeactivateSession)
+                lines << QStringLiteral("ended ") + output.toString();
+            else if (command == CMD_MessagePairAdded)
+                lines << QStringLiteral("pair %1 replies %2")
+                             .arg(output.value<MessagePair>().message().messageId(),
+                                  output.value<MessagePair>().repliedMessage().messageId());
+        });
+        QObject::connect(&manager, &ChatManager::selectConversation,
+                         [this](const QString &id) { lines << QStringLiteral("select ") + id; });
+        QObject::connect(&manager, &ChatManager::openProfile,
+                         [this](const QString &id) { lines << QStringLiteral("profile ") + id; });
+        QObject::connect(&manager, &ChatManager::sendMessage, [this](const Message &m) {
+            const SeenMessage seen(m);
+            lines << QStringLiteral("seen to %1 of %2 [%3]")
+                         .arg(m.from(), seen.secondaryMessageId(), seen.messageIds().join(QLatin1Char(' ')));
+        });
+        QObject::connect(&manager, &ChatManager::resetUnreadCount,
+                         [this](const QString &id) { lines << QStringLiteral("reset ") + id; });
+        QObject::connect(&manager, &ChatManager::recipientAdded,
+                         [this](const Message &m) { lines << QStringLiteral("recipient ") + m.from(); });
+    }
+
+    static QString sessionIds(const QList<Session> &sessions)
+    {
+        QStringList ids;
+        for (const Session &session : sessions)
+            ids << session.id();
+        return ids.join(QLatin1Char(' '));
+    }
+
+    static QString pageText(const MessageReply &reply)
+    {
+        QStringList ids;
+        const QList<Message> messages = reply.messages();
+        for (const Message &message : messages)
+            ids << message.messageId();
+        return QStringLiteral("page %1 %2 [%3] count %4%5")
+            .arg(reply.conversationId(), reply.fromArchive() ? QStringLiteral("archive") : QStringLiteral("db"),
+                 ids.join(QLatin1Char(' ')))
+            .arg(reply.count())
+            .arg(reply.moreMessagesExist() ? QStringLiteral(" more") : QString());
+    }
+};
+
+// A loaded manager wired to the web API the way the core wires it, against the local
+// test server with its chat archive; the manager's archive fetches are also written down
+// as "fetch p1 m7".
+struct ManagerRig
+{
+    WebApiServerRig web;
+    ChatArchiveTestService archive{&web.server, &web.service};
+    KelvaniWebApi api;
+    ChatManager manager;
+    Heard heard{manager};
+    QStringList fetches;
+
+    ManagerRig()
+    {
+        web.seedSession();
+        manager.startLoading();
+        QObject::connect(&manager, &AbstractManager::start, &api, &KelvaniWebApi::start);
+        QObject::connect(api.handler(), &ProcedureHandler::replyReport, &manager, &ChatManager::processReply);
+        QObject::connect(api.handler(), &ProcedureHandler::result, &manager, &ChatManager::result);
+        QObject::connect(&manager, &AbstractManager::start,
+                         [this](ApiProcedure::Type procedure, QHash<QString, QJsonValue> inputs) {
+                             if (procedure == ApiProcedure::UserChatArchive)
+                                 fetches << QStringLiteral("fetch %1 %2").arg(
+                                     inputs.value(ApiKeys::UserId).toString(),
+                                     inputs.value(ApiKeys::MessageId).toString());
+                         });
+    }
+
+    // The archive's next answer, in place of the chat's history.
+    void scriptNextAnswer(const QJsonObject &reply)
+    {
+        web.server.enqueue(ArchivePath, ScriptedReply::json(reply));
+    }
+
+    QStringList askedChats() const
+    {
+        QStringList chats;
+        for (const RecordedRequest &request : web.server.requestsTo(ArchivePath))
+            chats << request.json().value(ApiKeys::UserId).toString();
+        return chats;
+    }
+};
+
+// One message from each of the two partners.
+bool addToBothPartners(ChatManager &manager)
+{
+    Message other = ChatDisk::message("b", 100);
+    other.setFrom(Other);
+    return manager.addMessage(ChatDisk::message("a", 100), false) && manager.addMessage(other, false);
+}
+
+} // namespace
+
+class tst_ChatManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadingOpensTheStoredChats();
+    void firstPageIsAnsweredTwiceThroughTheWebApi();
+    void requestsWaitTheirTurn();
+    void requestInFlightEnds_data();
+    void requestInFlightEnds();
+    void otherChatsResultLeavesRequestWaiting();
+    void unknownPartnerBecomesRecipient();
+    void storedMessagesAreWrittenAgainOnlyWhenAsked();
+    void pairsCarryTheRepliedMessage();
+    void stateChangesReachTheInterface();
+    void readingAChatSendsSeen_data();
+    void readingAChatSendsSeen();
+    void chatWindowResetFetchesTheNewestPageAgain_data();
+    void chatWindowResetFetchesTheNewestPageAgain();
+    void sessionsAreListedAndEnded();
+    void openUserChat_data();
+    void openUserChat();
+    void removedChatsLeaveNothing_data();
+    void removedChatsLeaveNothing();
+    void recipientsByRecency();
+    void resetRemovesEveryChat();
+    void earlierConversationDataIsHandedOverOnce();
+};
+
+void tst_ChatManager::init()
+{
+    Globals::setUserName(QStringLiteral("me1"));
+}
+
+void tst_ChatManager::cleanup()
+{
+    QDir(DataBase::dataFolder()).removeRecursively();
+}
+
+// Loading reads the stored partners, makes their chats and reports ready before it
+// returns, so the next manager of the loading chain can start; loading again changes
+// nothing, not even how many requests a page sends.
+void tst_ChatManager::loadingOpensTheStoredChats()
+{
+    {
+        ChatManager first;
+        first.startLoading();
+        QVERIFY(first.addMessage(ChatDisk::message("a", 100), false));
+    }
+    ChatManager manager;
+    QSignalSpy ready(&manager, &AbstractManager::loadingFinished);
+    manager.startLoading();
+    QCOMPARE(ready.size(), 1);
+    Message stored;
+    QVERIFY(manager.lastMessage(Partner, stored));
+    QCOMPARE(stored.messageId(), QStringLiteral("a"));
+
+    manager.startLoading();
+    QCOMPARE(ready.size(), 2);
+    int fetches = 0;
+    connect(&manager, &AbstractManager::start, [&fetches] { ++fetches; });
+    manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+    QCOMPARE(fetches, 1);
+}
+
+// A chat opened for the first time in a run is answered at once from the device, then
+// again from the archive; the archive request goes through the real web-API machinery to
+// the local test server, for 30 messages whatever the view asked for.
+void tst_ChatManager::firstPageIsAnsweredTwiceThroughTheWebApi()
+{
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    rig.archive.addMessage(Partner, QStringLiteral("m1"), 1000);
+    rig.archive.addMessage(Partner, QStringLiteral("m2"), 2000);
+    rig.archive.addMessage(Partner, QStringLiteral("m3"), 3000);
+    QVERIFY(rig.manager.addMessage(ChatDisk::message("a", 100), false));
+    QVERIFY(rig.manager.addMessage(ChatDisk::message("b", 200), false));
+    rig.heard.lines.clear();
+
+    rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 20));
+    QCOMPARE(rig.heard.lines, QStringList{"page p1 db [b a] count 2 more"});
+    QTRY_COMPARE(rig.heard.lines.size(), 2);
+    QCOMPARE(rig.heard.lines.at(1), QStringLiteral("page p1 archive [m3 m2 m1] count 30"));
+
+    const QList<RecordedRequest> requests = rig.web.server.requestsTo(ArchivePath);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).json().value(ApiKeys::UserId).toString(), Partner);
+    QCOMPARE(requests.at(0).json().value(ApiKeys::Count), QJsonValue(30));
+
+    // Asked again in the same run, the chat is answered from the archive only.
+    rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+    QTRY_COMPARE(rig.heard.lines.size(), 3);
+    QCOMPARE(rig.heard.lines.at(2), QStringLiteral("page p1 archive [m3 m2 m1] count 30"));
+}
+
+// One archive fetch at a time: a request equal to the one in flight or to a waiting one is
+// dropped, and the request for a second chat waits until the first chat's answer came.
+void tst_ChatManager::requestsWaitTheirTurn()
+{
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    rig.archive.addMessage(Partner, QStringLiteral("m1"), 1000);
+    rig.archive.addMessage(Other, QStringLiteral("n1"), 1000);
+    rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+    rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 10));
+    rig.manager.respondGetChatMessages(MessageRequest(Other, QString(), 30));
+    rig.manager.respondGetChatMessages(MessageRequest(Other, QString(), 30));
+    QCOMPARE(rig.fetches, QStringList{"fetch p1 "});
+
+    QTRY_COMPARE(rig.heard.lines.size(), 2);
+    QCOMPARE(rig.heard.lines, QStringList({"page p1 archive [m1] count 30", "page p2 archive [n1] count 30"}));
+    QCOMPARE(rig.askedChats(), QStringList({Partner, Other}));
+}
+
+void tst_ChatManager::requestInFlightEnds_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("fetches");
+
+    const QStringList both{"fetch p1 ", "fetch p2 "};
+    QTest::newRow("a page answers and ends it") << "page" << QStringList{"page p1 archive [m1] count 30"} << both;
+    QTest::newRow("an empty last page answers and ends it")
+        << "empty" << QStringList{"page p1 archive [] count 30"} << both;
+    // The archive handler asks on by itself; that answer comes when another request is
+    // in flight and is not taken for it.
+    QTest::newRow("a page of deletions that says more exist ends it unanswered")
+        << "deletions" << QStringList{} << QStringList{"fetch p1 ", "fetch p1 d1", "fetch p2 "};
+    QTest::newRow("a failure ends it unanswered") << "failure" << QStringList{} << both;
+    QTest::newRow("an unreadable reply leaves it to the time-out") << "unreadable" << QStringList{} << both;
+}
+
+// Whatever the archive makes of the request in flight, its chat's result or, failing any,
+// the time-out ends it, so one lost answer never holds back every later page.
+void tst_ChatManager::requestInFlightEnds()
+{
+    QFETCH(QString, ending);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, fetches);
+
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    rig.manager.setPageRequestTimeout(ending == QLatin1String("unreadable") ? 100 : 60000);
+    if (ending == QLatin1String("page"))
+        rig.archive.addMessage(Partner, QStringLiteral("m1"), 1000);
+    if (ending == QLatin1String("deletions")) {
+        for (int i = 0; i < ChatManager::PageSize + 1; ++i)
+            rig.archive.addMessage(Partner, QStringLiteral("d%1").arg(i), 1000 + i, i > 0);
+    }
+    if (ending == QLatin1String("failure"))
+        rig.scriptNextAnswer({{ApiKeys::ResultCode, 500}});
+    if (ending == QLatin1String("unreadable"))
+        rig.scriptNextAnswer({{ApiKeys::ResultCode, 200}, {"UserId", Other}});
+    // The second chat has no history: its answer is an empty last page.
+    rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+    rig.manager.respondGetChatMessages(MessageRequest(Other, QString(), 30));
+
+    QTRY_VERIFY(rig.heard.lines.contains(QStringLiteral("page p2 archive [] count 30")));
+    QCOMPARE(rig.heard.lines, answers + QStringList{"page p2 archive [] count 30"});
+    QCOMPARE(rig.fetches, fetches);
+}
+
+// A result for another chat than the one in flight leaves the request waiting.
+void tst_ChatManager::otherChatsResultLeavesRequestWaiting()
+{
+    ManagerRig rig;
+    rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+    rig.manager.respondGetChatMessages(MessageRequest(Other, QString(), 30));
+    ArchiveCallResult stray(ArchiveCall(Other, QString(), 30));
+    stray.setSuccessful(true);
+    rig.manager.apiChatArchiveReceived(stray);
+    QCOMPARE(rig.fetches, QStringList{"fetch p1 "});
+    QVERIFY(rig.heard.lines.isEmpty());
+}
+
+// A one-to-one message from a partner without a chat creates the chat and the stored
+// recipient entry, stores the message and is announced once; other conversations' messages
+// are not the chat manager's.
+void tst_ChatManager::unknownPartnerBecomesRecipient()
+{
+    {
+        ChatManager manager;
+        manager.startLoading();
+        Heard heard(manager);
+        QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+        QVERIFY(manager.addMessage(ChatDisk::message("b", 200), false));
+        Message group = ChatDisk::message("g", 300);
+        group.setMajorType(MessageMajorType::GroupChat);
+        QVERIFY(!manager.addMessage(group, false));
+        QCOMPARE(heard.lines, QStringList{"recipient p1"});
+        QCOMPARE(manager.recipients(), QStringList{Partner});
+    }
+    ChatManager restarted;
+    restarted.startLoading();
+    QVERIFY(restarted.isRecipient(Partner));
+    Message newest;
+    QVERIFY(restarted.lastMessage(Partner, newest));
+    QCOMPARE(newest.messageId(), QStringLiteral("b"));
+    QCOMPARE(restarted.unreadCount(Partner), 2);
+}
+
+// A message already stored is written again only with overwrite.
+void tst_ChatManager::storedMessagesAreWrittenAgainOnlyWhenAsked()
+{
+    ChatManager manager;
+    manager.startLoading();
+    QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+    Message changed = ChatDisk::message("a", 100);
+    changed.setMessageBody(QStringLiteral("changed"));
+    QVERIFY(!manager.addMessage(changed, false));
+    Message stored;
+    QVERIFY(manager.lastMessage(Partner, stored));
+    QCOMPARE(stored.messageBody(), QStringLiteral("text of a"));
+    QVERIFY(manager.addMessage(changed, true));
+    QVERIFY(manager.lastMessage(Partner, stored));
+    QCOMPARE(stored.messageBody(), QStringLiteral("changed"));
+}
+
+// The interface shows a reply with the message it answers, when that is stored.
+void tst_ChatManager::pairsCarryTheRepliedMessage()
+{
+    ChatManager manager;
+    manager.startLoading();
+    Heard heard(manager);
+    QVERIFY(manager.addMessagePair(ChatDisk::message("a", 100)));
+    Message reply = ChatDisk::message("r", 200);
+    reply.setReplyOnMessageId(QStringLiteral("a"));
+    QVERIFY(manager.addMessagePair(reply));
+    Message orphan = ChatDisk::message("o", 300);
+    orphan.setReplyOnMessageId(QStringLiteral("gone"));
+    QVERIFY(manager.addMessagePair(orphan));
+    QVERIFY(!manager.addMessagePair(reply));
+    QCOMPARE(heard.lines, QStringList({"recipient p1", "pair a replies ", "pair r replies a", "pair o replies "}));
+}
+
+// A delivery state applied to a stored message, and seen to the older ones under it, is
+// announced for each message that changed; unknown chats and messages change nothing.
+void tst_ChatManager::stateChangesReachTheInterface()
+{
+    ChatManager manager;
+    manager.startLoading();
+    QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+    QVERIFY(manager.addMessage(ChatDisk::message("b", 200), false));
+    Heard heard(manager);
+    QCOMPARE(manager.changeMessageState(Partner, "b", MessageState::Seen), QStringList({"b", "a"}));
+    QCOMPARE(manager.changeMessageState(Partner, "zz", MessageState::Seen), QStringList());
+    QCOMPARE(manager.changeMessageState(Other, "b", MessageState::Seen), QStringList());
+    QCOMPARE(heard.lines, QStringList({"state p1 b 3", "state p1 a 3"}));
+    QCOMPARE(manager.unreadCount(Partner), 0);
+}
+
+void tst_ChatManager::readingAChatSendsSeen_data()
+{
+    QTest::addColumn<QString>("newestAuthor");   // "-" for a chat without messages
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QStringList>("heard");
+
+    QTest::newRow("the partner's messages are seen")
+        << "p1" << Partner << true
+        << QStringList{"state p1 b 3", "state p1 a 3", "seen to p1 of b [b a]", "reset p1"};
+    QTest::newRow("after the user's own message nothing is sent")
+        << "me1" << Partner << true << QStringList{"reset p1"};
+    QTest::newRow("a chat without messages") << "-" << Other << true << QStringList{"reset p2"};
+    QTest::newRow("not a partner of a chat") << "p1" << "x9" << false << QStringList{};
+}
+
+// Reading a chat marks it read here and tells the partner which messages were seen.
+void tst_ChatManager::readingAChatSendsSeen()
+{
+    QFETCH(QString, newestAuthor);
+    QFETCH(QString, chatId);
+    QFETCH(bool, taken);
+    QFETCH(QStringList, heard);
+
+    ChatManager manager;
+    manager.startLoading();
+    manager.conversationListInitialUserChats({Other});
+    QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+    if (newestAuthor != QLatin1String("-"))
+        QVERIFY(manager.addMessage(ChatDisk::message("b", 200, 2, newestAuthor), false));
+    Heard lines(manager);
+    QCOMPARE(manager.respondSendSeen(chatId), taken);
+    QCOMPARE(lines.lines, heard);
+}
+
+void tst_ChatManager::chatWindowResetFetchesTheNewestPageAgain_data()
+{
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<int>("conversationType");
+    QTest::addColumn<int>("fetches");
+
+    QTest::newRow("an opened user chat") << true << int(ConversationType::User) << 2;
+    QTest::newRow("a chat not opened in this run") << false << int(ConversationType::User) << 0;
+    QTest::newRow("a group of the same id") << true << int(ConversationType::Group) << 1;
+}
+
+// When a chat window is reset, an opened one-to-one chat fetches its newest page again.
+void tst_ChatManager::chatWindowResetFetchesTheNewestPageAgain()
+{
+    QFETCH(bool, opened);
+    QFETCH(int, conversationType);
+    QFETCH(int, fetches);
+
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    QVERIFY(rig.manager.addMessage(ChatDisk::message("a", 100), false));
+    if (opened) {
+        rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+        QTRY_COMPARE(rig.heard.lines.size(), 3);   // recipient, stored page, archive page
+    }
+    Conversation conversation;
+    conversation.setId(Partner);
+    conversation.setType(conversationType);
+    rig.manager.analyzeChatWindowReset(conversation);
+    QCOMPARE(rig.fetches.size(), fetches);
+}
+
+// The account's sessions are listed and ended through the web API; a session listed
+// under either spelling of its key can be ended.
+void tst_ChatManager::sessionsAreListedAndEnded()
+{
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    rig.web.server.enqueue("/Sessions/List/",
+                           ScriptedReply::json({{ApiKeys::ResultCode, 200},
+                                                {ApiKeys::Sessions, QJsonArray{QJsonObject{{"Id", "s1"}},
+                                                                               QJsonObject{{"ID", "s2"}}}}}));
+    rig.web.server.enqueue("/Sessions/Terminate/", ScriptedReply::json({{ApiKeys::ResultCode, 200}}));
+    rig.manager.processCommand(CMD_ActiveSessions, QVariant());
+    QTRY_COMPARE(rig.heard.lines.size(), 1);
+    // Both listed; sessions that were never online have no order among themselves.
+    QVERIFY2(QStringList({"sessions s1 s2", "sessions s2 s1"}).contains(rig.heard.lines.at(0)),
+             qPrintable(rig.heard.lines.at(0)));
+
+    rig.manager.processCommand(CMD_DeactivateSession, QStringLiteral("s2"));
+    QTRY_COMPARE(rig.heard.lines.size(), 2);
+    QCOMPARE(rig.heard.lines.at(1), QStringLiteral("ended s2"));
+    const QList<RecordedRequest> ended = rig.web.server.requestsTo("/Sessions/Terminate/");
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).json().value(ApiKeys::DeviceId).toString(), QStringLiteral("s2"));
+}
+
+void tst_ChatManager::openUserChat_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("heard");
+
+    QTest::newRow("a partner with a chat") << Partner << "select p1";
+    QTest::newRow("anyone else") << "x9" << "profile x9";
+}
+
+// Opening a user's chat selects the conversation when there is one, else the profile.
+void tst_ChatManager::openUserChat()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, heard);
+
+    ChatManager manager;
+    manager.startLoading();
+    manager.conversationListInitialUserChats({Partner});
+    Heard lines(manager);
+    manager.processCommand(CMD_OpenUserChat, id);
+    QCOMPARE(lines.lines, QStringList{heard});
+}
+
+void tst_ChatManager::removedChatsLeaveNothing_data()
+{
+    QTest::addColumn<bool>("byCommand");
+    QTest::newRow("removed as a simple chat") << true;
+    QTest::newRow("its conversation removed") << false;
+}
+
+// A removed chat takes its database and its recipient entry with it.
+void tst_ChatManager::removedChatsLeaveNothing()
+{
+    QFETCH(bool, byCommand);
+
+    ChatManager manager;
+    manager.startLoading();
+    QVERIFY(addToBothPartners(manager));
+    if (byCommand)
+        QVERIFY(manager.removeSimpleChat(Partner));
+    else
+        manager.conversationRemoved(Partner);
+    QCOMPARE(manager.recipients(), QStringList{Other});
+    QVERIFY(!QDir(DataBase::databasePath(Chat::dbName(Partner), true)).exists());
+    Message stored;
+    QVERIFY(!manager.lastMessage(Partner, stored));
+    QVERIFY(!manager.removeSimpleChat(Partner));
+}
+
+// The chat list shows the partner with the newest message first.
+void tst_ChatManager::recipientsByRecency()
+{
+    ChatManager manager;
+    manager.startLoading();
+    manager.conversationListInitialUserChats({QStringLiteral("silent")});
+    for (const auto &entry : {qMakePair(QStringLiteral("old"), 100), qMakePair(QStringLiteral("new"), 300),
+                              qMakePair(QStringLiteral("mid"), 200)}) {
+        Message message = ChatDisk::message(entry.first + "-m", entry.second);
+        message.setFrom(entry.first);
+        QVERIFY(manager.addMessage(message, false));
+    }
+    QCOMPARE(manager.recipientsByRecency(), QStringList({"new", "mid", "old", "silent"}));
+}
+
+// The server-ordered reset removes every chat database and the partner list, then hands
+// on to the next manager of the chain.
+void tst_ChatManager::resetRemovesEveryChat()
+{
+    ChatManager manager;
+    manager.startLoading();
+    QVERIFY(addToBothPartners(manager));
+    QSignalSpy finished(&manager, &AbstractManager::knockFinished);
+    manager.knockStart();
+    QCOMPARE(finished.size(), 1);
+    for (const QString &id : {Partner, Other})
+        QVERIFY(!QDir(DataBase::databasePath(Chat::dbName(id), true)).exists());
+    QVERIFY(!QDir(DataBase::databasePath(QStringLiteral("chatManagerDB"), true)).exists());
+    QVERIFY(manager.recipients().isEmpty());
+}
+
+// Conversation records kept here by earlier versions are handed over once and removed;
+// the list's request time stays.
+void tst_ChatManager::earlierConversationDataIsHandedOverOnce()
+{
+    {
+        DataBase old;
+        old.setDBName(QStringLiteral("chatManagerDB"), true);
+        QVERIFY(old.putString(QStringLiteral("_conversationIds"), QStringLiteral("c1,c2")));
+        QVERIFY(old.putString(QStringLiteral("_conversation_c1"), QStringLiteral("{\"ID\":\"c1\"}")));
+        QVERIFY(old.putLongLong(QStringLiteral("conversationListRequestTime"), 1234));
+    }
+    ChatManager manager;
+    const QMap<QString, QString> data = manager.getConversationDBData();
+    QCOMPARE(data.value(QStringLiteral("_conversationIds")), QStringLiteral("c1,c2"));
+    QCOMPARE(data.value(QStringLiteral("_conversation_c1")), QStringLiteral("{\"ID\":\"c1\"}"));
+    QCOMPARE(data.value(QStringLiteral("conversationListRequestTime")), QStringLiteral("1234"));
+    QCOMPARE(data.size(), 3);
+    QVERIFY(manager.getConversationDBData().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_ChatManager)
+#include "tst_chatmanager.moc"
