@@ -74,6 +74,8 @@ void tst_AccountHandlers::openProfile_data()
         << "ask u1; wait 5000; ok 11 u1" << Lines{u1} << Lines{"profile u1"};
     QTest::newRow("a reply after 5001 ms is dropped") << "ask u1; wait 5001; ok 11 u1"
                                                       << Lines{u1} << Lines{};
+    QTest::newRow("a stamp in the future counts as expired, as in the timed queue")
+        << "ask u1; wait -1; ok 11 u1" << Lines{u1} << Lines{};
     QTest::newRow("asking again sends nothing but renews the window")
         << "ask u1; wait 3000; ask u1; wait 3000; ok 11 u1" << Lines{u1} << Lines{"profile u1"};
     QTest::newRow("a waiting id is sent after the reply, its window counted from its ask")
