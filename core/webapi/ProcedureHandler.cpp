@@ -5,6 +5,7 @@
 #include "runtime/SettingsStore.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiRequestController.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/ProcedureTables.h"
 #include "webapi/RestartHook.h"
 #include "webapi/WebApiMetaTypes.h"
@@ -177,23 +178,23 @@ int ProcedureHandler::decomposeResult(const QJsonObject &reply)
 {
     const QJsonValue value = reply.value(ApiKeys::ResultCode);
     if (!value.isDouble())
-        return 0;
+        return ApiResultCode::Unreadable;
     const double number = value.toDouble();
     if (std::trunc(number) != number || number < INT_MIN || number > INT_MAX)
-        return 0;
+        return ApiResultCode::Unreadable;
     return int(number);
 }
 
 void ProcedureHandler::proceedWithResultCode(int code, const ProcedureOutput &output)
 {
     switch (code) {
-    case kRestart:
+    case ApiResultCode::Restart:
         restart(output);
         return;
-    case kServerReset:
+    case ApiResultCode::ServerReset:
         initKnock();
         return;
-    case kSuccess:
+    case ApiResultCode::Success:
         processReply(output);
         startNextQueued();
         return;
@@ -212,7 +213,7 @@ void ProcedureHandler::restart(const ProcedureOutput &output)
 {
     if (output.restarts() >= kMaxRestarts) {
         qCDebug(lcHandler).noquote() << output.typeName() << "restarted too often";
-        reportResult(output.procedure(), ApiRequestController::kClientFailure);
+        reportResult(output.procedure(), ApiResultCode::ClientFailure);
         startNextQueued();
         return;
     }
@@ -224,11 +225,11 @@ void ProcedureHandler::restart(const ProcedureOutput &output)
 void ProcedureHandler::processReply(const ProcedureOutput &output)
 {
     if (!checkForKeys(output) || !saveOutputSettings(output) || !runProcedureStep(output)) {
-        reportResult(output.procedure(), ApiRequestController::kClientFailure);
+        reportResult(output.procedure(), ApiResultCode::ClientFailure);
         return;
     }
     reportSalamVariables(output);
-    reportResult(output.procedure(), kSuccess);
+    reportResult(output.procedure(), ApiResultCode::Success);
     emit replyReport(output.procedure(), output.reply());
 }
 

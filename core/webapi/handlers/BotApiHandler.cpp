@@ -5,13 +5,13 @@
 #include "model/message/BotAddress.h"
 #include "model/message/MessageEnums.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/handlers/BotArchiveApiHandler.h"
 #include "webapi/handlers/BotDataAndAddApiHandler.h"
 #include "webapi/handlers/BotDataApiHandler.h"
 
 namespace {
 
-constexpr int SuccessOutcome = 200;
 const QChar JidSeparator = QLatin1Char('@');
 
 // The bot part of a forward origin: the id before the first separator, whatever domain
@@ -97,7 +97,7 @@ void BotApiHandler::processReply(ApiProcedure::Type procedure, QJsonObject reply
 
 void BotApiHandler::result(ApiProcedure::Type procedure, int resultCode)
 {
-    if (resultCode == SuccessOutcome || procedure == ApiProcedure::BotOpenProfile)
+    if (resultCode == ApiResultCode::Success || procedure == ApiProcedure::BotOpenProfile)
         return;
     if (procedure == ApiProcedure::BotGetDataAsForwardDetail) {
         // Waiting details of the same bot stay queued: each is asked for in turn.

@@ -11,6 +11,7 @@
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
 
 #include <QJsonArray>
 
@@ -18,7 +19,6 @@ namespace {
 
 using Inputs = QHash<QString, QJsonValue>;
 
-constexpr int SuccessOutcome = 200;
 // Anchored history pages always ask the server for this many posts.
 constexpr int HistoryPageCount = 20;
 const QString MessageIdSeparator = QStringLiteral(",");
@@ -27,8 +27,8 @@ const QString MessageIdSeparator = QStringLiteral(",");
 const QHash<int, QString> &editFailureToasts()
 {
     static const QHash<int, QString> toasts{
-        {365, QStringLiteral("_InvalidChannelLink")},
-        {366, QStringLiteral("_ChannelLinkAlreadyExist")},
+        {ApiResultCode::InvalidChannelLink, QStringLiteral("_InvalidChannelLink")},
+        {ApiResultCode::ChannelLinkAlreadyExists, QStringLiteral("_ChannelLinkAlreadyExist")},
     };
     return toasts;
 }
@@ -303,7 +303,7 @@ void ChannelApiHandler::processReply(ApiProcedure::Type procedure, QJsonObject r
 
 void ChannelApiHandler::result(ApiProcedure::Type procedure, int outcome)
 {
-    if (outcome == SuccessOutcome)
+    if (outcome == ApiResultCode::Success)
         return;
     const auto action = m_onFailure.constFind(procedure);
     if (action != m_onFailure.constEnd())

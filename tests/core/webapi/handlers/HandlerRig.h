@@ -2,6 +2,8 @@
 
 #include "RequestLog.h"
 
+#include "webapi/ApiResultCode.h"
+
 #include <QJsonObject>
 #include <QStringList>
 
@@ -24,7 +26,7 @@ struct HandlerRig
     void answer(ApiProcedure::Type procedure, int outcome, const QJsonObject &reply = {})
     {
         handler.result(procedure, outcome);
-        if (outcome == 200)
+        if (outcome == ApiResultCode::Success)
             handler.processReply(procedure, reply);
     }
 
