@@ -1,6 +1,7 @@
 #include "webapi/handlers/OpenProfileApiHandler.h"
 
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiTrace.h"
 
 #include <QJsonArray>
 
@@ -39,8 +40,12 @@ void OpenProfileApiHandler::processSuccess(QJsonObject reply)
 {
     if (!m_queue.isIdle()) {
         Contact contact;
-        if (!m_queue.isExpired(m_queue.current()) && readSingleContact(reply, contact))
+        // A late answer is dropped without a trace: the user has moved on.
+        const bool fresh = !m_queue.isExpired(m_queue.current());
+        if (fresh && readSingleContact(reply, contact))
             emit openProfileContactReceived(contact);
+        else if (fresh)
+            ApiTrace::rejectedRecord(procedure(), "single Contact");
         finishCurrent();
     }
     startNext();
