@@ -179,7 +179,9 @@ void tst_WebApiTransport::replyCodes()
     rig.watch(&handler);
     handler.start(ApiProcedure::Type(procedure));
     QVERIFY(rig.server.waitForRequests(1));
-    QTest::qWait(300);
+    // Every reply is first echoed as "replyPack"; the rest of its handling follows in the
+    // same turn, so once it is there the road is complete.
+    QVERIFY(rig.waitForEvent(QStringLiteral("replyPack")));
     QCOMPARE(rig.events, events);
     QCOMPARE(setting(QStringLiteral("Credit")), savedCredit);
     if (procedure == ApiProcedure::Knock && events.size() > 1)
