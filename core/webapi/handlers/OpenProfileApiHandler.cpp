@@ -10,7 +10,7 @@ OpenProfileApiHandler::OpenProfileApiHandler(QObject *parent)
 {
 }
 
-void OpenProfileApiHandler::setClock(Clock clock)
+void OpenProfileApiHandler::setClock(StampedIdQueue::Clock clock)
 {
     m_queue.setClock(std::move(clock));
 }

@@ -13,16 +13,15 @@ class OpenProfileApiHandler : public SingleApiStarter
     Q_OBJECT
 
 public:
-    using Clock = StampedIdQueue::Clock;
-    static constexpr qint64 FreshnessLimitMs = 5000;
-
     explicit OpenProfileApiHandler(QObject *parent = nullptr);
+
+    static constexpr qint64 FreshnessLimitMs = 5000;
 
     // Asks for `userId`'s profile and renews its ask time; an id in flight or waiting is
     // not sent again. An empty id is ignored.
     void startApiRequest(const QString &userId);
     // Replaces the clock (the server-corrected clock by default), for tests.
-    void setClock(Clock clock);
+    void setClock(StampedIdQueue::Clock clock);
 
 signals:
     void openProfileContactReceived(Contact contact);
