@@ -660,11 +660,12 @@ void tst_WebApiTransport::acceptedDeviceIdIsStored()
     QVERIFY(rig.isReady());
     rig.seedSession();
     KelvaniWebApi api;
+    rig.watch(api.handler());
     QSignalSpy stored(&api, &KelvaniWebApi::newDeviceIdSet);
     rig.server.enqueue("/register/setDeviceId/", ScriptedReply::json({{ApiKeys::ResultCode, 500}}));
     api.startSetDeviceId(QStringLiteral("refused-id"));
-    QVERIFY(rig.server.waitForRequests(1));
-    QTest::qWait(200);
+    // The facade hears the outcome before the rig does.
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::SetDeviceId, 500)));
     QCOMPARE(stored.size(), 0);
     api.startSetDeviceId(QStringLiteral("accepted-id"));
     QVERIFY(stored.wait());
