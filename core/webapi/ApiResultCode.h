@@ -14,7 +14,7 @@ enum Code : int {
     Success = 200,
     IpBlocked = 310,
     // A wrong activation code during sign-in; a deactivated user afterwards (logout).
-    WrongActivationCode = 311,
+    UserDeactivated = 311,
     // Start the same request again.
     Restart = 314,
     // The client's version is too old (forced update).
