@@ -27,7 +27,9 @@ const Layer kLayers[] = {
     {"core/files", "files", 3},
     {"core/managers", "managers and stores", 4},
     {"core/stores", "managers and stores", 4},
-    {"ui", "interface", 5},
+    // The core object that builds the managers and the web API and runs them.
+    {"core/startup", "core start-up", 5},
+    {"ui", "interface", 6},
 };
 
 // The folders a quoted include is looked up in after the including file's own folder,
