@@ -1,5 +1,6 @@
 #include "ConversationRig.h"
 
+#include "support/LogCapture.h"
 #include "support/MetaTypeSupport.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/handlers/HandlerMetaTypes.h"
@@ -21,6 +22,7 @@ private slots:
     void requests();
     void answers_data();
     void answers();
+    void unreadableEntryLeavesAWarning();
     void tableTravelsAcrossThreads();
 };
 
@@ -95,6 +97,23 @@ void tst_ConversationHandler::answers()
     rig.handler.processReply(ApiProcedure::Type(procedure), reply);
 
     QCOMPARE(rig.heard, heard);
+}
+
+// An entry that is an object but no conversation is skipped and leaves one warning naming
+// the procedure and the record kind; a readable entry leaves none.
+void tst_ConversationHandler::unreadableEntryLeavesAWarning()
+{
+    ConversationRig rig;
+    const LogCapture log(Logger::Warning);
+
+    rig.handler.processReply(ApiProcedure::ConversationList,
+                             {{ApiKeys::Conversations, conversations("junk,a:1")}});
+
+    QCOMPARE(rig.heard, Lines{"list [a:1]"});
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().contains(ApiProcedure::displayName(ApiProcedure::ConversationList)
+                                          + QStringLiteral(" reply holds no readable Conversation")),
+             qPrintable(log.lines().first()));
 }
 
 // The conversation store may live on another thread than the handler.
