@@ -6,6 +6,7 @@
 #include "model/message/MessageEnums.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
 #include "webapi/handlers/BotArchiveApiHandler.h"
 #include "webapi/handlers/BotDataAndAddApiHandler.h"
 #include "webapi/handlers/BotDataApiHandler.h"
@@ -110,7 +111,7 @@ void BotApiHandler::result(ApiProcedure::Type procedure, int resultCode)
 void BotApiHandler::processBotOpenProfileReply(const QJsonObject &reply)
 {
     BotData bot;
-    if (!BotIdQueueApiStarter::readBot(reply, bot))
+    if (!BotIdQueueApiStarter::readBot(ApiProcedure::BotOpenProfile, reply, bot))
         return;
     // A profile shows the bot, not a keyboard to press.
     bot.setKeyboard(CustomKeyboard());
@@ -120,7 +121,8 @@ void BotApiHandler::processBotOpenProfileReply(const QJsonObject &reply)
 void BotApiHandler::processForwardDetailsReply(const QJsonObject &reply)
 {
     BotData bot;
-    if (m_forwardDetails.isBusy() && BotIdQueueApiStarter::readBot(reply, bot)) {
+    if (m_forwardDetails.isBusy()
+        && BotIdQueueApiStarter::readBot(ApiProcedure::BotGetDataAsForwardDetail, reply, bot)) {
         const QList<MessageForwardInfo> sameBot = m_forwardDetails.takeWaiting(
             [&bot](const MessageForwardInfo &waiting) { return bareBotId(waiting.forwardUserId()) == bot.id(); });
         emit respondForwardDetailToUI(m_forwardDetails.current(), bot);

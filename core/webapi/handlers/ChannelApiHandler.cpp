@@ -12,6 +12,7 @@
 #include "runtime/ServerTime.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
 
 #include <QJsonArray>
 
@@ -572,7 +573,7 @@ void ChannelApiHandler::historyAnswered(const QJsonObject &reply)
 {
     if (m_historyInFlight.isEmpty())
         return;
-    const QList<Message> posts = readPosts(reply);
+    const QList<Message> posts = readPosts(ApiProcedure::ChannelArchive, reply);
     // The call in flight stays there until the manager asks for the next one.
     const ArchiveCall answered = m_historyInFlight.call;
     topMessageIds.record(answered.chatId(), posts);
@@ -596,7 +597,7 @@ void ChannelApiHandler::sendPreviewPage(const MessageRequest &request)
 
 void ChannelApiHandler::answerPreviewPage(const MessageRequest &request, const QJsonObject &reply)
 {
-    const QList<Message> posts = readPosts(reply);
+    const QList<Message> posts = readPosts(ApiProcedure::ChannelArchiveForPreview, reply);
     topMessageIds.record(request.conversationId(), posts);
     MessageReply page(request);
     page.setType(MessageMajorType::ChannelChat);
@@ -610,14 +611,16 @@ void ChannelApiHandler::clearArchiveReplacements()
     topMessageIds.clear();
 }
 
-QList<Message> ChannelApiHandler::readPosts(const QJsonObject &reply)
+QList<Message> ChannelApiHandler::readPosts(ApiProcedure::Type procedure, const QJsonObject &reply)
 {
     QList<Message> posts;
     const QJsonArray entries = reply.value(ApiKeys::Messages).toArray();
     for (const QJsonValue &entry : entries) {
         Message post;
-        if (!post.fromJson(entry.toObject()))
+        if (!post.fromJson(entry.toObject())) {
+            ApiTrace::rejectedRecord(procedure, "Message");
             continue;
+        }
         post.setState(MessageState::Seen);
         posts.append(post);
     }
