@@ -14,7 +14,8 @@ function(kelvani_collect_sources out dir)
 endfunction()
 
 # One QtTest executable per tst_*.cpp file; the other sources of its folder (helpers,
-# fixtures' code) are compiled into it. Each run gets its own HOME and XDG folders.
+# fixtures' code) are compiled into it. Tests below tests/ui/ link the interface library,
+# all others only the core one. Each run gets its own HOME and XDG folders.
 function(kelvani_add_test_dir dir)
     file(GLOB tests CONFIGURE_DEPENDS "${dir}/tst_*.cpp")
     file(GLOB helpers CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
@@ -26,7 +27,12 @@ function(kelvani_add_test_dir dir)
         target_compile_definitions(${name} PRIVATE
             KELVANI_TEST_DATA_DIR="${dir}"
             KELVANI_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        target_precompile_headers(${name} REUSE_FROM kelvani_test_support)
+        if(dir MATCHES "^${PROJECT_SOURCE_DIR}/tests/ui(/|$)")
+            target_link_libraries(${name} PRIVATE kelvani_ui)
+            target_precompile_headers(${name} PRIVATE ${KELVANI_PCH_HEADERS} <QtTest> <QWidget>)
+        else()
+            target_precompile_headers(${name} REUSE_FROM kelvani_test_support)
+        endif()
         add_test(NAME ${name}
             COMMAND bash "${PROJECT_SOURCE_DIR}/tools/test/run-isolated.sh" $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES TIMEOUT 600)

@@ -34,6 +34,7 @@
 #include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
 
 #include <QTimer>
 
@@ -42,10 +43,6 @@ namespace {
 // The messaging manager starts the reset chain this long after the interface was told.
 constexpr int kKnockStartDelayMs = 200;
 const QChar kLookupKeyPrefix = QLatin1Char('@');
-// Web-API outcomes that need more than the error answer.
-constexpr int kResultSuccess = 200;
-constexpr int kResultUserDeactivated = 311;
-constexpr int kResultInvalidClientVersion = 315;
 
 void debugLine(const QString &text)
 {
@@ -344,12 +341,12 @@ void Manager::result(ApiProcedure::Type pro, int resultCode)
 
 void Manager::errorHandler(int code)
 {
-    if (code == kResultSuccess)
+    if (code == ApiResultCode::Success)
         return;
-    if (code == kResultUserDeactivated || code == kResultInvalidClientVersion) {
+    if (code == ApiResultCode::UserDeactivated || code == ApiResultCode::ClientTooOld) {
         if (m_xmppManager)
             m_xmppManager->stopChatConnection();
-        if (code == kResultUserDeactivated) {
+        if (code == ApiResultCode::UserDeactivated) {
             emit commandResponse(CMD_Logout, QVariant());
         } else {
             debugLine(QStringLiteral("Manager::errorHandler | ApiResult::InvalidClientVersion | %1").arg(code));

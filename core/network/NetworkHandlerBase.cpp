@@ -1,9 +1,12 @@
 #include "network/NetworkHandlerBase.h"
 
+#include "platform/Logger.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
@@ -76,6 +79,7 @@ void NetworkHandlerBase::send(const QUrl &url, const QByteArray &data, bool isPo
     setHeaders(request);
     setSslConfiguration(request);
     initialize();
+    m_lastError = QNetworkReply::NoError;
     networkReply = isPost ? networkAccessManager->post(request, data)
                           : networkAccessManager->get(request);
     connect(networkReply, &QNetworkReply::errorOccurred, this, &NetworkHandlerBase::requestError);
@@ -152,15 +156,28 @@ QSslCertificate NetworkHandlerBase::loadCertificate(const QString &path)
 }
 
 // Every outcome ends the request first, so the owner may start the next one from its slot.
-void NetworkHandlerBase::failWith(void (NetworkHandlerBase::*signal)())
+// The trace names the handler, the host and the cause; paths, headers and bodies stay out.
+void NetworkHandlerBase::failWith(void (NetworkHandlerBase::*signal)(),
+                                  QNetworkReply::NetworkError cause)
 {
+    if (cause == QNetworkReply::NoError && networkReply)
+        cause = networkReply->error();
+    // A reply that finished without an error but also without a body.
+    if (cause == QNetworkReply::NoError)
+        cause = QNetworkReply::UnknownContentError;
+    m_lastError = cause;
+    const QString host = networkReply ? networkReply->url().host() : QString();
+    KLOG(Logger::Warning, QStringLiteral("%1: request to %2 failed: %3")
+                              .arg(QLatin1String(metaObject()->className()), host,
+                                   QLatin1String(QMetaEnum::fromType<QNetworkReply::NetworkError>()
+                                                     .valueToKey(cause))));
     abortRequest();
     (this->*signal)();
 }
 
 void NetworkHandlerBase::requestTimedout()
 {
-    failWith(&NetworkHandlerBase::timeout);
+    failWith(&NetworkHandlerBase::timeout, QNetworkReply::TimeoutError);
 }
 
 void NetworkHandlerBase::requestError(QNetworkReply::NetworkError)
@@ -185,11 +202,11 @@ void NetworkHandlerBase::sslErrors(QNetworkReply *, const QList<QSslError> &)
 {
     // TLS errors are never ignored: the request fails.
     switchSslConfigType();
-    failWith(&NetworkHandlerBase::error);
+    failWith(&NetworkHandlerBase::error, QNetworkReply::SslHandshakeFailedError);
 }
 
 void NetworkHandlerBase::socketEncrypted(QNetworkReply *reply)
 {
     if (!checkCertificate(reply))
-        failWith(&NetworkHandlerBase::error);
+        failWith(&NetworkHandlerBase::error, QNetworkReply::SslHandshakeFailedError);
 }

@@ -46,6 +46,10 @@ public:
     // Drops the running request without any signal.
     void abortRequest();
     bool isRunning() const;
+    // What ended the last request that failed: TimeoutError for a time-out, the network
+    // error otherwise (ConnectionRefusedError, SslHandshakeFailedError for a refused
+    // certificate, ...). NoError while a request runs and after one that succeeded.
+    QNetworkReply::NetworkError lastError() const { return m_lastError; }
 
     // The one certificate a DER file holds; null when it does not open or holds another count.
     static QSslCertificate loadCertificate(const QString &path);
@@ -75,11 +79,14 @@ public slots:
 private:
     void send(const QUrl &url, const QByteArray &data, bool isPost);
     QUrl resolve(const QString &path) const;
-    void failWith(void (NetworkHandlerBase::*signal)());
+    // Keeps and logs the cause (NoError: the reply's own error), ends the request, signals.
+    void failWith(void (NetworkHandlerBase::*signal)(),
+                  QNetworkReply::NetworkError cause = QNetworkReply::NoError);
 
     QString m_baseUrl;
     QPointer<QNetworkAccessManager> networkAccessManager;
     QPointer<QNetworkReply> networkReply;
     QTimer timer;
     int m_timeoutInterval = kDefaultTimeoutMs;
+    QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
 };

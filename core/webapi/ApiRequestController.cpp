@@ -3,6 +3,7 @@
 #include "network/NetworkHandler.h"
 #include "network/ServiceEndpoints.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/ProcedureTables.h"
 
 #include <QAtomicInt>
@@ -133,7 +134,8 @@ void ApiRequestController::giveUpUnsendable(ApiProcedure::Type procedure)
 {
     retryTimer->stop();
     currentPair.clear();
-    QTimer::singleShot(0, this, [this, procedure] { emit result(procedure, kClientFailure); });
+    QTimer::singleShot(0, this,
+                       [this, procedure] { emit result(procedure, ApiResultCode::ClientFailure); });
 }
 
 void ApiRequestController::procedureTimeout()
@@ -164,7 +166,7 @@ void ApiRequestController::startCurrent()
     }
     if (reEnqueueVitalTask())
         return;
-    reportResult(kClientFailure);
+    reportResult(ApiResultCode::ClientFailure);
 }
 
 // A vital request begins a new series of retries, one retry delay later than usual.

@@ -22,7 +22,6 @@ class ApiRequestController : public QObject
 
 public:
     static constexpr int kRetryDelayMs = 5000;
-    static constexpr int kClientFailure = 100;
 
     ApiRequestController(const QString &name, QObject *parent);
 

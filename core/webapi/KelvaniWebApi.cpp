@@ -3,6 +3,7 @@
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/SettingsStore.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/RestartHook.h"
 
 #include <QCoreApplication>
@@ -133,7 +134,7 @@ void KelvaniWebApi::startReport(const QString &title, const QString &type, const
 
 void KelvaniWebApi::result(ApiProcedure::Type pro, int resultCode)
 {
-    if (pro != ApiProcedure::SetDeviceId || resultCode != ProcedureHandler::kSuccess)
+    if (pro != ApiProcedure::SetDeviceId || resultCode != ApiResultCode::Success)
         return;
     setNewMACAndDeviceId(pendingDeviceId);
     emit newDeviceIdSet();

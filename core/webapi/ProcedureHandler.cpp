@@ -5,19 +5,17 @@
 #include "runtime/SettingsStore.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiRequestController.h"
+#include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
 #include "webapi/ProcedureTables.h"
 #include "webapi/RestartHook.h"
 #include "webapi/WebApiMetaTypes.h"
 
 #include <QJsonDocument>
-#include <QLoggingCategory>
 
 #include <cmath>
 
 namespace {
-
-// Diagnostics name procedures and keys, never values: replies, tokens, IVs and codes stay out.
-Q_LOGGING_CATEGORY(lcHandler, "kelvani.webapi.handler")
 
 const QString kControllerPrefix = QStringLiteral("C#");
 
@@ -81,8 +79,7 @@ void ProcedureHandler::start(ApiProcedure::Type procedure, QHash<QString, QJsonV
     if (procedure == ApiProcedure::None)
         return;
     if (!shouldBeAccepted(procedure)) {
-        qCDebug(lcHandler).noquote() << ApiProcedure::displayName(procedure)
-                                     << " NOT ACCEPTED... UNIQUE REQUEST";
+        ApiTrace::refused(procedure, QStringLiteral("one is already waiting or being served"));
         return;
     }
     startProcedure(ProcedureInput(procedure, inputs));
@@ -177,23 +174,23 @@ int ProcedureHandler::decomposeResult(const QJsonObject &reply)
 {
     const QJsonValue value = reply.value(ApiKeys::ResultCode);
     if (!value.isDouble())
-        return 0;
+        return ApiResultCode::Unreadable;
     const double number = value.toDouble();
     if (std::trunc(number) != number || number < INT_MIN || number > INT_MAX)
-        return 0;
+        return ApiResultCode::Unreadable;
     return int(number);
 }
 
 void ProcedureHandler::proceedWithResultCode(int code, const ProcedureOutput &output)
 {
     switch (code) {
-    case kRestart:
+    case ApiResultCode::Restart:
         restart(output);
         return;
-    case kServerReset:
+    case ApiResultCode::ServerReset:
         initKnock();
         return;
-    case kSuccess:
+    case ApiResultCode::Success:
         processReply(output);
         startNextQueued();
         return;
@@ -211,8 +208,8 @@ void ProcedureHandler::proceedWithResultCode(int code, const ProcedureOutput &ou
 void ProcedureHandler::restart(const ProcedureOutput &output)
 {
     if (output.restarts() >= kMaxRestarts) {
-        qCDebug(lcHandler).noquote() << output.typeName() << "restarted too often";
-        reportResult(output.procedure(), ApiRequestController::kClientFailure);
+        ApiTrace::refused(output.procedure(), QStringLiteral("the server ordered too many restarts"));
+        reportResult(output.procedure(), ApiResultCode::ClientFailure);
         startNextQueued();
         return;
     }
@@ -224,11 +221,11 @@ void ProcedureHandler::restart(const ProcedureOutput &output)
 void ProcedureHandler::processReply(const ProcedureOutput &output)
 {
     if (!checkForKeys(output) || !saveOutputSettings(output) || !runProcedureStep(output)) {
-        reportResult(output.procedure(), ApiRequestController::kClientFailure);
+        reportResult(output.procedure(), ApiResultCode::ClientFailure);
         return;
     }
     reportSalamVariables(output);
-    reportResult(output.procedure(), kSuccess);
+    reportResult(output.procedure(), ApiResultCode::Success);
     emit replyReport(output.procedure(), output.reply());
 }
 
@@ -237,7 +234,7 @@ bool ProcedureHandler::checkForKeys(const ProcedureOutput &output) const
     const QJsonObject reply = output.reply();
     for (const QString &key : ProcedureTables::requiredReplyKeys(output.procedure())) {
         if (!reply.contains(key)) {
-            qCDebug(lcHandler).noquote() << "ProcedureHandler::checkForKeys | missing key:" << key;
+            ApiTrace::missingKey(output.procedure(), key);
             return false;
         }
     }
@@ -249,7 +246,7 @@ bool ProcedureHandler::saveOutputSettings(const ProcedureOutput &output) const
     const QJsonObject reply = output.reply();
     for (const QString &key : ProcedureTables::outputSettingKeys(output.procedure())) {
         if (!reply.contains(key)) {
-            qCDebug(lcHandler).noquote() << "ProcedureHandler | output setting not found: " << key;
+            ApiTrace::missingKey(output.procedure(), key);
             return false;
         }
         // A value that is not a JSON string is stored as the empty text.
@@ -317,7 +314,7 @@ bool ProcedureHandler::generateToken()
     for (const QString &key : kTokenSources) {
         QString value;
         if (!readSetting(key, value)) {
-            qCDebug(lcHandler).noquote() << key << " missing";
+            ApiTrace::refused(ApiProcedure::Activation, QStringLiteral("no stored ") + key);
             return false;
         }
         values.insert(key, value);
@@ -327,7 +324,7 @@ bool ProcedureHandler::generateToken()
     const QByteArray encrypted = strictBase64(values.value(ApiKeys::EToken), &tokenOk);
     const QByteArray iv = strictBase64(values.value(ApiKeys::Iv), &ivOk);
     if (!tokenOk || !ivOk) {
-        qCDebug(lcHandler) << "token or IV is not Base64";
+        ApiTrace::refused(ApiProcedure::Activation, QStringLiteral("token or IV is not Base64"));
         return false;
     }
     const QString encryptionMethod = values.value(ApiKeys::EncryptionMethod);
@@ -343,7 +340,7 @@ bool ProcedureHandler::generateToken()
     const QString token = QString::fromUtf8(zero < 0 ? plain : plain.left(zero));
     // An empty token would sign every later request with nothing but the body.
     if (token.isEmpty()) {
-        qCDebug(lcHandler) << "token derivation failed";
+        ApiTrace::refused(ApiProcedure::Activation, QStringLiteral("the token derivation failed"));
         return false;
     }
     settings()->setSetting(ApiKeys::Token, token);

@@ -24,9 +24,6 @@ class ProcedureHandler : public QObject
 
 public:
     static constexpr int kControllerCount = 20;
-    static constexpr int kSuccess = 200;
-    static constexpr int kRestart = 314;
-    static constexpr int kServerReset = 950;
     // Restarts a server may order for one request before it counts as failed (code 100).
     static constexpr int kMaxRestarts = 5;
 

@@ -1,6 +1,23 @@
 #include "testserver/TestHttpTypes.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+const QByteArray kHeaderEnd = QByteArrayLiteral("\r\n\r\n");
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+// A parameter of a header value: `boundary` of a content type, `name` of a disposition.
+QByteArray headerParameter(const QByteArray &header, const char *name)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("(?:^|[;\\s])%1=\"?([^\";]*)\"?").arg(QLatin1String(name)));
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(header));
+    return match.hasMatch() ? match.captured(1).toUtf8() : QByteArray();
+}
+
+} // namespace
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
 {
@@ -22,6 +39,38 @@ int RecordedRequest::headerCount(const QByteArray &name) const
 QJsonObject RecordedRequest::json() const
 {
     return QJsonDocument::fromJson(body).object();
+}
+
+QMap<QByteArray, RecordedRequest::FormPart> RecordedRequest::formParts() const
+{
+    QMap<QByteArray, FormPart> parts;
+    const QByteArray boundary = "--" + headerParameter(header("content-type"), "boundary");
+    if (boundary.size() <= 2)
+        return parts;
+    int position = body.indexOf(boundary);
+    while (position >= 0) {
+        const int start = position + boundary.size() + kLineEnd.size();
+        const int next = body.indexOf(kLineEnd + boundary, start);
+        if (next < 0)
+            break;
+        const QByteArray section = body.mid(start, next - start);
+        const int split = section.indexOf(kHeaderEnd);
+        FormPart part;
+        QByteArray name;
+        for (const QByteArray &line : section.left(split).split('\n')) {
+            const QByteArray lower = line.trimmed().toLower();
+            if (lower.startsWith("content-disposition:")) {
+                name = headerParameter(line, "name");
+                part.fileName = headerParameter(line, "filename");
+            } else if (lower.startsWith("content-type:")) {
+                part.contentType = line.mid(line.indexOf(':') + 1).trimmed();
+            }
+        }
+        part.body = section.mid(split + kHeaderEnd.size());
+        parts.insert(name, part);
+        position = next + kLineEnd.size();
+    }
+    return parts;
 }
 
 ScriptedReply ScriptedReply::json(const QJsonObject &object, int status)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QPair>
 
@@ -23,6 +24,15 @@ struct RecordedRequest
     int headerCount(const QByteArray &name) const;
     // The body as a JSON object; empty when it is not one.
     QJsonObject json() const;
+
+    // One part of a multipart/form-data body.
+    struct FormPart {
+        QByteArray fileName;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    // The parts of a multipart/form-data body, by field name; empty for any other body.
+    QMap<QByteArray, FormPart> formParts() const;
 };
 
 // What the server does with one request.

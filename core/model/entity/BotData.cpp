@@ -1,16 +1,13 @@
 #include "model/entity/BotData.h"
 
 #include "model/JsonRead.h"
+#include "model/entity/EntityKeys.h"
+
+using namespace EntityKeys;
 
 namespace {
 
-const QString kID = QStringLiteral("ID");
-const QString kName = QStringLiteral("Name");
 const QString kStartText = QStringLiteral("StartText");
-const QString kDescription = QStringLiteral("Description");
-const QString kAvatarThumbnailURL = QStringLiteral("AvatarThumbnailURL");
-const QString kAvatarURL = QStringLiteral("AvatarURL");
-const QString kLink = QStringLiteral("Link");
 const QString kOfficial = QStringLiteral("Official");
 const QString kKeyboardData = QStringLiteral("KEYBOARD_DATA");
 
@@ -19,26 +16,6 @@ const QStringList kOfficialWords = {QStringLiteral("1"), QStringLiteral("2")};
 const QChar kAddressSeparator = QLatin1Char('@');
 
 } // namespace
-
-BotData::BotData(const BotData &other)
-    : AbstractData(other), AbstractDBJsonable(other)
-{
-    *this = other;
-}
-
-BotData &BotData::operator=(const BotData &other)
-{
-    m_id = other.m_id;
-    m_name = other.m_name;
-    m_startText = other.m_startText;
-    m_description = other.m_description;
-    m_avatarThumbnailURL = other.m_avatarThumbnailURL;
-    m_avatarURL = other.m_avatarURL;
-    m_link = other.m_link;
-    m_keyboard = other.m_keyboard;
-    m_official = other.m_official;
-    return *this;
-}
 
 QString BotData::handle() const
 {

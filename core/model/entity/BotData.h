@@ -12,8 +12,6 @@ class BotData : public AbstractDBJsonable
 {
 public:
     BotData() = default;
-    BotData(const BotData &other);
-    BotData &operator=(const BotData &other);
     ~BotData() override = default;
 
     // The bot's id, which is also its conversation's id.

@@ -1,11 +1,8 @@
 #include "model/entity/ChannelCreateRequest.h"
 
-namespace {
+#include "model/entity/EntityKeys.h"
 
-const QString kUsername = QStringLiteral("Username");
-const QString kRole = QStringLiteral("Role");
-
-} // namespace
+using namespace EntityKeys;
 
 ChannelCreateRequest::ChannelCreateRequest()
 {

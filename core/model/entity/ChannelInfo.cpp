@@ -1,24 +1,15 @@
 #include "model/entity/ChannelInfo.h"
 
-#include "model/file/FileServerHostTable.h"
 #include "model/JsonRead.h"
+#include "model/entity/EntityKeys.h"
+
+using namespace EntityKeys;
 
 namespace {
 
 const QString kChannelID = QStringLiteral("ChannelID");
-const QString kName = QStringLiteral("Name");
 const QString kFollowed = QStringLiteral("Followed");
-const QString kMyRole = QStringLiteral("MyRole");
-const QString kAvatarURL = QStringLiteral("AvatarURL");
-const QString kAvatarThumbnailURL = QStringLiteral("AvatarThumbnailURL");
-const QString kDescription = QStringLiteral("Description");
-const QString kMembersCount = QStringLiteral("MembersCount");
-const QString kCreationDate = QStringLiteral("CreationDate");
-const QString kReplyAllowed = QStringLiteral("ReplyAllowed");
-const QString kCategoryId = QStringLiteral("CategoryId");
-const QString kOwnerUsername = QStringLiteral("OwnerUsername");
 const QString kAdmins = QStringLiteral("Admins");
-const QString kLink = QStringLiteral("Link");
 const QString kFlags = QStringLiteral("Flags");
 const QString kMuted = QStringLiteral("_Muted");
 
@@ -26,41 +17,14 @@ const QString kOfficialFlag = QStringLiteral("OFFICIAL");
 
 } // namespace
 
-ChannelInfo::ChannelInfo(const ChannelInfo &other)
-    : AbstractData(other), AbstractDBJsonable(other)
-{
-    *this = other;
-}
-
-ChannelInfo &ChannelInfo::operator=(const ChannelInfo &other)
-{
-    m_channelID = other.m_channelID;
-    m_name = other.m_name;
-    m_followed = other.m_followed;
-    m_myRole = other.m_myRole;
-    m_avatarURL = other.avatarURL();
-    m_avatarThumbnailURL = other.avatarThumbnailURL();
-    m_description = other.m_description;
-    m_membersCount = other.m_membersCount;
-    m_creationDate = other.m_creationDate;
-    m_replyAllowed = other.m_replyAllowed;
-    m_categoryId = other.m_categoryId;
-    m_admins = other.m_admins;
-    m_ownerUsername = other.m_ownerUsername;
-    m_link = other.m_link;
-    m_muted = other.m_muted;
-    m_flags = other.m_flags;
-    return *this;
-}
-
 QString ChannelInfo::avatarURL() const
 {
-    return rewriteFileServerUrl(m_avatarURL);
+    return m_avatarURL.rewritten();
 }
 
 QString ChannelInfo::avatarThumbnailURL() const
 {
-    return rewriteFileServerUrl(m_avatarThumbnailURL);
+    return m_avatarThumbnailURL.rewritten();
 }
 
 void ChannelInfo::setReplyAllowed(bool replyAllowed)
@@ -118,8 +82,6 @@ bool ChannelInfo::fromJson(const QJsonObject &json)
                             {kChannelID, &ChannelInfo::m_channelID},
                             {kName, &ChannelInfo::m_name},
                             {kFollowed, &ChannelInfo::m_followed},
-                            {kAvatarURL, &ChannelInfo::m_avatarURL},
-                            {kAvatarThumbnailURL, &ChannelInfo::m_avatarThumbnailURL},
                             {kDescription, &ChannelInfo::m_description},
                             {kReplyAllowed, &ChannelInfo::m_replyAllowed},
                             {kCategoryId, &ChannelInfo::m_categoryId},
@@ -127,6 +89,8 @@ bool ChannelInfo::fromJson(const QJsonObject &json)
                             {kLink, &ChannelInfo::m_link},
                         },
                         this);
+    m_avatarURL = JsonRead::text(json, kAvatarURL);
+    m_avatarThumbnailURL = JsonRead::text(json, kAvatarThumbnailURL);
 
     m_myRole = memberRoleFromString(JsonRead::text(json, kMyRole));
     m_membersCount = json.contains(kMembersCount)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/file/FileServerUrl.h"
 #include "model/entity/MemberRole.h"
 #include "runtime/AbstractDBJsonable.h"
 
@@ -16,8 +17,6 @@ class ChannelInfo : public AbstractDBJsonable
 {
 public:
     ChannelInfo() = default;
-    ChannelInfo(const ChannelInfo &other);
-    ChannelInfo &operator=(const ChannelInfo &other);
     ~ChannelInfo() override = default;
 
     QString channelID() const { return m_channelID; }
@@ -86,8 +85,8 @@ public:
 private:
     QString m_channelID;
     QString m_name;
-    QString m_avatarURL;
-    QString m_avatarThumbnailURL;
+    FileServerUrl m_avatarURL;
+    FileServerUrl m_avatarThumbnailURL;
     QString m_categoryId;
     quint32 m_creationDate = 0;
     QString m_description;

@@ -1,56 +1,18 @@
 #include "model/entity/ChannelLookup.h"
 
-#include "model/file/FileServerHostTable.h"
 #include "model/JsonRead.h"
+#include "model/entity/EntityKeys.h"
 
-namespace {
-
-const QString kID = QStringLiteral("ID");
-const QString kLink = QStringLiteral("Link");
-const QString kName = QStringLiteral("Name");
-const QString kDescription = QStringLiteral("Description");
-const QString kAvatarURL = QStringLiteral("AvatarURL");
-const QString kAvatarThumbnailURL = QStringLiteral("AvatarThumbnailURL");
-const QString kMembersCount = QStringLiteral("MembersCount");
-const QString kCreationDate = QStringLiteral("CreationDate");
-const QString kReplyAllowed = QStringLiteral("ReplyAllowed");
-const QString kOwnerUsername = QStringLiteral("OwnerUsername");
-const QString kCategoryId = QStringLiteral("CategoryId");
-const QString kJoinToken = QStringLiteral("JoinToken");
-
-} // namespace
-
-ChannelLookup::ChannelLookup(const ChannelLookup &other)
-{
-    *this = other;
-}
-
-ChannelLookup &ChannelLookup::operator=(const ChannelLookup &other)
-{
-    m_id = other.m_id;
-    m_link = other.m_link;
-    m_name = other.m_name;
-    m_description = other.m_description;
-    m_avatarURL = other.avatarURL();
-    m_avatarThumbnailURL = other.avatarThumbnailURL();
-    m_membersCount = other.m_membersCount;
-    m_creationDate = other.m_creationDate;
-    m_ownerUsername = other.m_ownerUsername;
-    m_categoryId = other.m_categoryId;
-    m_replyAllowed = other.m_replyAllowed;
-    m_hasJoinToken = other.m_hasJoinToken;
-    m_joinToken = other.m_joinToken;
-    return *this;
-}
+using namespace EntityKeys;
 
 QString ChannelLookup::avatarURL() const
 {
-    return rewriteFileServerUrl(m_avatarURL);
+    return m_avatarURL.rewritten();
 }
 
 QString ChannelLookup::avatarThumbnailURL() const
 {
-    return rewriteFileServerUrl(m_avatarThumbnailURL);
+    return m_avatarThumbnailURL.rewritten();
 }
 
 QStringList ChannelLookup::requiredKeys()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/file/FileServerUrl.h"
+
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
@@ -11,8 +13,6 @@ class ChannelLookup
 {
 public:
     ChannelLookup() = default;
-    ChannelLookup(const ChannelLookup &other);
-    ChannelLookup &operator=(const ChannelLookup &other);
 
     QString id() const { return m_id; }
     void setId(const QString &id) { m_id = id; }
@@ -55,8 +55,8 @@ private:
     QString m_link;
     QString m_name;
     QString m_description;
-    QString m_avatarURL;
-    QString m_avatarThumbnailURL;
+    FileServerUrl m_avatarURL;
+    FileServerUrl m_avatarThumbnailURL;
     qint32 m_membersCount = 0;
     quint32 m_creationDate = 0;
     QString m_ownerUsername;

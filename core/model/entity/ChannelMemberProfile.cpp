@@ -1,16 +1,9 @@
 #include "model/entity/ChannelMemberProfile.h"
 
 #include "model/JsonRead.h"
+#include "model/entity/EntityKeys.h"
 
-namespace {
-
-const QString kAvatarThumbnailURL = QStringLiteral("AvatarThumbnailURL");
-const QString kMotto = QStringLiteral("Motto");
-const QString kNickname = QStringLiteral("Nickname");
-const QString kRole = QStringLiteral("Role");
-const QString kUsername = QStringLiteral("Username");
-
-} // namespace
+using namespace EntityKeys;
 
 void ChannelMemberProfile::fromJson(const QJsonObject &json)
 {

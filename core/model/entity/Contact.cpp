@@ -1,14 +1,16 @@
 #include "model/entity/Contact.h"
 
 #include "model/JsonRead.h"
+#include "model/entity/EntityKeys.h"
 #include "runtime/Globals.h"
+
+using namespace EntityKeys;
 
 namespace {
 
 const QString kNumber = QStringLiteral("Number");
 const QString kFirstName = QStringLiteral("FirstName");
 const QString kLastName = QStringLiteral("LastName");
-const QString kMute = QStringLiteral("_mute");
 const QString kBlocked = QStringLiteral("Blocked");
 const QString kIsMyContact = QStringLiteral("_isMyContact");
 
@@ -27,24 +29,6 @@ Contact::Contact(const QString &memberID, const QString &number, const QString &
 Contact::Contact(const QJsonObject &json)
 {
     fromJson(json);
-}
-
-Contact::Contact(const Contact &other)
-    : AbstractData(other), AbstractDBJsonable(other)
-{
-    *this = other;
-}
-
-Contact &Contact::operator=(const Contact &other)
-{
-    m_number = other.m_number;
-    m_firstName = other.m_firstName;
-    m_lastName = other.m_lastName;
-    m_mute = other.m_mute;
-    m_blocked = other.m_blocked;
-    m_profile = other.profile();
-    m_avatarImage = other.m_avatarImage;
-    return *this;
 }
 
 void Contact::setName(const QString &firstName, const QString &lastName)
@@ -90,9 +74,7 @@ QString Contact::displayNumber() const
 
 QStringList Contact::requiredKeys()
 {
-    return {QStringLiteral("MemberID"), QStringLiteral("Nickname"), QStringLiteral("CanReply"),
-            QStringLiteral("AvatarThumbnailURL"), QStringLiteral("AvatarURL"),
-            QStringLiteral("Motto")};
+    return {kMemberID, kNickname, kCanReply, kAvatarThumbnailURL, kAvatarURL, kMotto};
 }
 
 bool Contact::hasRequiredKeys(const QJsonObject &json)

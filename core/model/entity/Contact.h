@@ -18,8 +18,6 @@ public:
     Contact(const QString &memberID, const QString &number, const QString &firstName,
             const QString &lastName);
     explicit Contact(const QJsonObject &json);
-    Contact(const Contact &other);
-    Contact &operator=(const Contact &other);
     ~Contact() override = default;
 
     // The phone number as the address book holds it, without a leading "+".

@@ -11,19 +11,6 @@ const QString kStartBotCommand = QStringLiteral("_startBot_____________");
 
 } // namespace
 
-CustomKey::CustomKey(const CustomKey &other)
-    : AbstractData(other), AbstractJsonable(other), m_command(other.m_command),
-      m_text(other.m_text)
-{
-}
-
-CustomKey &CustomKey::operator=(const CustomKey &other)
-{
-    m_command = other.m_command;
-    m_text = other.m_text;
-    return *this;
-}
-
 QString CustomKey::startBotCommand()
 {
     return kStartBotCommand;

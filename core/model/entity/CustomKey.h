@@ -10,8 +10,6 @@ class CustomKey : public AbstractJsonable
 {
 public:
     CustomKey() = default;
-    CustomKey(const CustomKey &other);
-    CustomKey &operator=(const CustomKey &other);
     ~CustomKey() override = default;
 
     // The body of the message the key sends to the bot.

@@ -11,8 +11,6 @@ class CustomKeyClick : public CustomKey
 {
 public:
     CustomKeyClick() = default;
-    CustomKeyClick(const CustomKeyClick &other);
-    CustomKeyClick &operator=(const CustomKeyClick &other);
     ~CustomKeyClick() override = default;
 
     // The bot conversation's id, which is the bot's id.

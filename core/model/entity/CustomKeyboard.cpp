@@ -2,17 +2,6 @@
 
 #include <QJsonDocument>
 
-CustomKeyboard::CustomKeyboard(const CustomKeyboard &other)
-    : AbstractData(other), AbstractJsonable(other), m_rows(other.m_rows)
-{
-}
-
-CustomKeyboard &CustomKeyboard::operator=(const CustomKeyboard &other)
-{
-    m_rows = other.m_rows;
-    return *this;
-}
-
 CustomKeyboard CustomKeyboard::startBotKeyboard()
 {
     CustomKeyboard keyboard;

@@ -16,8 +16,6 @@ public:
     using Row = QList<CustomKey>;
 
     CustomKeyboard() = default;
-    CustomKeyboard(const CustomKeyboard &other);
-    CustomKeyboard &operator=(const CustomKeyboard &other);
     ~CustomKeyboard() override = default;
 
     QList<Row> rows() const { return m_rows; }

@@ -1,56 +1,33 @@
 #include "model/entity/GroupInfo.h"
 
-#include "model/file/FileServerHostTable.h"
 #include "model/JsonRead.h"
+#include "model/entity/EntityKeys.h"
+
+using namespace EntityKeys;
 
 namespace {
 
-const QString kCreationDate = QStringLiteral("CreationDate");
-const QString kDescription = QStringLiteral("Description");
 const QString kGroupAvatarThumbnailURL = QStringLiteral("GroupAvatarThumbnailURL");
 const QString kGroupAvatarURL = QStringLiteral("GroupAvatarURL");
 const QString kGroupJID = QStringLiteral("GroupJID");
 const QString kGroupName = QStringLiteral("GroupName");
-const QString kMembersCount = QStringLiteral("MembersCount");
-const QString kMyRole = QStringLiteral("MyRole");
-const QString kMute = QStringLiteral("_mute");
 const QString kRemoved = QStringLiteral("_removed");
 
 } // namespace
-
-GroupInfo::GroupInfo(const GroupInfo &other)
-{
-    *this = other;
-}
 
 GroupInfo::GroupInfo(const QJsonObject &json)
 {
     fromJson(json);
 }
 
-GroupInfo &GroupInfo::operator=(const GroupInfo &other)
-{
-    m_creationDate = other.m_creationDate;
-    m_description = other.m_description;
-    m_groupAvatarThumbnailURL = other.groupAvatarThumbnailURL();
-    m_groupAvatarURL = other.groupAvatarURL();
-    m_groupJID = other.m_groupJID;
-    m_groupName = other.m_groupName;
-    m_membersCount = other.m_membersCount;
-    m_myRole = other.m_myRole;
-    m_mute = other.m_mute;
-    m_removed = other.m_removed;
-    return *this;
-}
-
 QString GroupInfo::groupAvatarThumbnailURL() const
 {
-    return rewriteFileServerUrl(m_groupAvatarThumbnailURL);
+    return m_groupAvatarThumbnailURL.rewritten();
 }
 
 QString GroupInfo::groupAvatarURL() const
 {
-    return rewriteFileServerUrl(m_groupAvatarURL);
+    return m_groupAvatarURL.rewritten();
 }
 
 void GroupInfo::copyLocalFlags(const GroupInfo &other)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/file/FileServerUrl.h"
 #include "model/entity/MemberRole.h"
 
 #include <QHash>
@@ -14,9 +15,7 @@ class GroupInfo
 {
 public:
     GroupInfo() = default;
-    GroupInfo(const GroupInfo &other);
     explicit GroupInfo(const QJsonObject &json);
-    GroupInfo &operator=(const GroupInfo &other);
 
     int creationDate() const { return m_creationDate; }
     void setCreationDate(int creationDate) { m_creationDate = creationDate; }
@@ -60,8 +59,8 @@ public:
 private:
     int m_creationDate = 0;
     QString m_description;
-    QString m_groupAvatarThumbnailURL;
-    QString m_groupAvatarURL;
+    FileServerUrl m_groupAvatarThumbnailURL;
+    FileServerUrl m_groupAvatarURL;
     QString m_groupJID;
     QString m_groupName;
     int m_membersCount = 0;

@@ -1,44 +1,24 @@
 #include "model/entity/GroupLookup.h"
 
-#include "model/file/FileServerHostTable.h"
 #include "model/JsonRead.h"
+#include "model/entity/EntityKeys.h"
+
+using namespace EntityKeys;
 
 namespace {
 
 const QString kJID = QStringLiteral("JID");
-const QString kName = QStringLiteral("Name");
-const QString kDescription = QStringLiteral("Description");
-const QString kAvatarURL = QStringLiteral("AvatarURL");
-const QString kMembersCount = QStringLiteral("MembersCount");
-const QString kJoinToken = QStringLiteral("JoinToken");
 
 } // namespace
 
-GroupLookup::GroupLookup(const GroupLookup &other)
-{
-    *this = other;
-}
-
-GroupLookup &GroupLookup::operator=(const GroupLookup &other)
-{
-    m_jid = other.m_jid;
-    m_name = other.m_name;
-    m_description = other.m_description;
-    m_avatarURL = other.avatarURL();
-    m_avatarThumbnailURL = other.avatarThumbnailURL();
-    m_joinToken = other.m_joinToken;
-    m_membersCount = other.m_membersCount;
-    return *this;
-}
-
 QString GroupLookup::avatarURL() const
 {
-    return rewriteFileServerUrl(m_avatarURL);
+    return m_avatarURL.rewritten();
 }
 
 QString GroupLookup::avatarThumbnailURL() const
 {
-    return rewriteFileServerUrl(m_avatarThumbnailURL);
+    return m_avatarThumbnailURL.rewritten();
 }
 
 QStringList GroupLookup::requiredKeys()
@@ -61,7 +41,7 @@ bool GroupLookup::fromJson(const QJsonObject &json)
     m_joinToken = JsonRead::text(json, kJoinToken);
     // The reply carries one avatar, which serves as the thumbnail as well.
     m_avatarURL = JsonRead::text(json, kAvatarURL);
-    m_avatarThumbnailURL = m_avatarURL;
+    m_avatarThumbnailURL = m_avatarURL.stored();
     m_membersCount = JsonRead::decimalInt(JsonRead::text(json, kMembersCount));
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/file/FileServerUrl.h"
+
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
@@ -11,8 +13,6 @@ class GroupLookup
 {
 public:
     GroupLookup() = default;
-    GroupLookup(const GroupLookup &other);
-    GroupLookup &operator=(const GroupLookup &other);
 
     QString jid() const { return m_jid; }
     void setJid(const QString &jid) { m_jid = jid; }
@@ -44,8 +44,8 @@ private:
     QString m_jid;
     QString m_name;
     QString m_description;
-    QString m_avatarURL;
-    QString m_avatarThumbnailURL;
+    FileServerUrl m_avatarURL;
+    FileServerUrl m_avatarThumbnailURL;
     QString m_joinToken;
     int m_membersCount = 0;
 };

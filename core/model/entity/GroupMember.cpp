@@ -1,14 +1,14 @@
 #include "model/entity/GroupMember.h"
 
 #include "model/JsonRead.h"
+#include "model/entity/EntityKeys.h"
+
+using namespace EntityKeys;
 
 namespace {
 
 const QString kAddedByMe = QStringLiteral("AddedByMe");
-const QString kLastActivity = QStringLiteral("LastActivity");
 const QString kProfile = QStringLiteral("Profile");
-const QString kRole = QStringLiteral("Role");
-const QString kUsername = QStringLiteral("Username");
 
 } // namespace
 

@@ -1,60 +1,32 @@
 #include "model/entity/Profile.h"
 
-#include "model/file/FileServerHostTable.h"
 #include "model/JsonRead.h"
 #include "model/entity/EntityJson.h"
+#include "model/entity/EntityKeys.h"
 
 #include <limits>
 
+using namespace EntityKeys;
+
 namespace {
 
-const QString kMemberID = QStringLiteral("MemberID");
-const QString kCanReply = QStringLiteral("CanReply");
-const QString kAvatarURL = QStringLiteral("AvatarURL");
-const QString kAvatarThumbnailURL = QStringLiteral("AvatarThumbnailURL");
-const QString kNickname = QStringLiteral("Nickname");
-const QString kMotto = QStringLiteral("Motto");
 const QString kKelvaniId = QStringLiteral("KelvaniId");
-const QString kOfficialUser = QStringLiteral("OfficialUser");
-const QString kLastActivity = QStringLiteral("LastActivity");
-
 
 } // namespace
-
-Profile::Profile(const Profile &other)
-    : AbstractData(other), AbstractJsonable(other)
-{
-    *this = other;
-}
 
 Profile::Profile(const QJsonObject &json)
 {
     fromJson(json);
 }
 
-Profile &Profile::operator=(const Profile &other)
-{
-    m_memberID = other.memberID();
-    m_canReply = other.canReply();
-    m_avatarURL = other.avatarURL();
-    m_avatarThumbnailURL = other.avatarThumbnailURL();
-    m_nickname = other.nickname();
-    m_motto = other.motto();
-    m_kelvaniId = other.kelvaniId();
-    m_officialUser = other.officialUser();
-    m_isMyContact = other.isMyContact();
-    m_lastActivityTime = other.lastActivityTime();
-    return *this;
-}
-
 QString Profile::avatarURL() const
 {
-    return rewriteFileServerUrl(m_avatarURL);
+    return m_avatarURL.rewritten();
 }
 
 QString Profile::avatarThumbnailURL() const
 {
-    return rewriteFileServerUrl(m_avatarThumbnailURL);
+    return m_avatarThumbnailURL.rewritten();
 }
 
 QString Profile::officialUserText() const
@@ -105,13 +77,13 @@ bool Profile::fromJson(const QJsonObject &json)
                         {
                             {kMemberID, &Profile::m_memberID},
                             {kCanReply, &Profile::m_canReply},
-                            {kAvatarURL, &Profile::m_avatarURL},
-                            {kAvatarThumbnailURL, &Profile::m_avatarThumbnailURL},
                             {kNickname, &Profile::m_nickname},
                             {kMotto, &Profile::m_motto},
                             {kKelvaniId, &Profile::m_kelvaniId},
                         },
                         this);
+    m_avatarURL = JsonRead::text(json, kAvatarURL);
+    m_avatarThumbnailURL = JsonRead::text(json, kAvatarThumbnailURL);
 
     m_officialUser = JsonRead::textFlag(json, kOfficialUser);
 

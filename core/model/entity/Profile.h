@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/file/FileServerUrl.h"
 #include "runtime/AbstractJsonable.h"
 
 #include <QDateTime>
@@ -12,9 +13,7 @@ class Profile : public AbstractJsonable
 {
 public:
     Profile() = default;
-    Profile(const Profile &other);
     explicit Profile(const QJsonObject &json);
-    Profile &operator=(const Profile &other);
     ~Profile() override = default;
 
     QString memberID() const { return m_memberID; }
@@ -58,8 +57,8 @@ public:
 private:
     QString m_memberID;
     QString m_canReply;
-    QString m_avatarURL;
-    QString m_avatarThumbnailURL;
+    FileServerUrl m_avatarURL;
+    FileServerUrl m_avatarThumbnailURL;
     QString m_nickname;
     QString m_motto;
     QString m_kelvaniId;

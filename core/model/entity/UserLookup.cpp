@@ -1,42 +1,24 @@
 #include "model/entity/UserLookup.h"
 
-#include "model/file/FileServerHostTable.h"
 #include "model/JsonRead.h"
+#include "model/entity/EntityKeys.h"
+
+using namespace EntityKeys;
 
 namespace {
 
 const QString kUserID = QStringLiteral("UserID");
-const QString kUsername = QStringLiteral("Username");
-const QString kNickname = QStringLiteral("Nickname");
-const QString kAvatarURL = QStringLiteral("AvatarURL");
-const QString kAvatarThumbnailURL = QStringLiteral("AvatarThumbnailURL");
-const QString kOfficialUser = QStringLiteral("OfficialUser");
-const QString kMotto = QStringLiteral("Motto");
 
 } // namespace
 
-UserLookup &UserLookup::operator=(const UserLookup &other)
-{
-    m_userID = other.m_userID;
-    m_username = other.m_username;
-    m_nickname = other.m_nickname;
-    m_avatarURL = other.avatarURL();
-    m_avatarThumbnailURL = other.avatarThumbnailURL();
-    m_motto = other.m_motto;
-    m_isMyContact = other.m_isMyContact;
-    m_officialUser = other.m_officialUser;
-    m_number = other.m_number;
-    return *this;
-}
-
 QString UserLookup::avatarURL() const
 {
-    return rewriteFileServerUrl(m_avatarURL);
+    return m_avatarURL.rewritten();
 }
 
 QString UserLookup::avatarThumbnailURL() const
 {
-    return rewriteFileServerUrl(m_avatarThumbnailURL);
+    return m_avatarThumbnailURL.rewritten();
 }
 
 QStringList UserLookup::requiredKeys()
@@ -59,11 +41,11 @@ bool UserLookup::fromJson(const QJsonObject &json)
                             {kUserID, &UserLookup::m_userID},
                             {kUsername, &UserLookup::m_username},
                             {kNickname, &UserLookup::m_nickname},
-                            {kAvatarURL, &UserLookup::m_avatarURL},
-                            {kAvatarThumbnailURL, &UserLookup::m_avatarThumbnailURL},
                             {kMotto, &UserLookup::m_motto},
                         },
                         this);
+    m_avatarURL = JsonRead::text(json, kAvatarURL);
+    m_avatarThumbnailURL = JsonRead::text(json, kAvatarThumbnailURL);
     m_officialUser = JsonRead::isTrue(json, kOfficialUser);
     return true;
 }

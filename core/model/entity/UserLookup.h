@@ -1,18 +1,18 @@
 #pragma once
 
+#include "model/file/FileServerUrl.h"
+
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 
 // The user that a lookup found. The central manager fills the two local fields after the
-// reply is read. Assignment takes the avatar URLs file-server-rewritten.
+// reply is read. A copy holds the file-server-rewritten avatar URLs.
 class UserLookup
 {
 public:
     UserLookup() = default;
-    UserLookup(const UserLookup &other) = default;
-    UserLookup &operator=(const UserLookup &other);
 
     // The found user's member id.
     QString userID() const { return m_userID; }
@@ -47,8 +47,8 @@ private:
     QString m_userID;
     QString m_username;
     QString m_nickname;
-    QString m_avatarURL;
-    QString m_avatarThumbnailURL;
+    FileServerUrl m_avatarURL;
+    FileServerUrl m_avatarThumbnailURL;
     QString m_motto;
     bool m_isMyContact = false;
     bool m_officialUser = false;

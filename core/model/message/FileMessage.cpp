@@ -1,6 +1,5 @@
 #include "model/message/FileMessage.h"
 
-#include "model/file/FileServerHostTable.h"
 #include "model/file/VideoFileInfo.h"
 #include "model/JsonRead.h"
 #include "model/message/MessageEnums.h"
@@ -46,27 +45,6 @@ void readFileSize(const QJsonValue &value, qint64 &size)
 }
 
 } // namespace
-
-FileMessage::FileMessage(const FileMessage &other)
-{
-    *this = other;
-}
-
-FileMessage &FileMessage::operator=(const FileMessage &other)
-{
-    m_filePath = other.m_filePath;
-    m_fileId = other.m_fileId;
-    m_fileName = other.m_fileName;
-    m_fileSize = other.m_fileSize;
-    m_fileUrl = other.getFileUrl();
-    m_thumbnailUrl = other.getThumbnailUrl();
-    m_fileType = other.m_fileType;
-    m_videoDuration = other.m_videoDuration;
-    m_imageWidth = other.m_imageWidth;
-    m_imageHeight = other.m_imageHeight;
-    m_pushToTalkDuration = other.m_pushToTalkDuration;
-    return *this;
-}
 
 FileMessage FileMessage::fromJsonObject(const QJsonObject &json)
 {
@@ -138,12 +116,12 @@ FileMessage FileMessage::forVideo(const VideoFileInfo &video)
 
 QString FileMessage::getFileUrl() const
 {
-    return rewriteFileServerUrl(m_fileUrl);
+    return m_fileUrl.rewritten();
 }
 
 QString FileMessage::getThumbnailUrl() const
 {
-    return rewriteFileServerUrl(m_thumbnailUrl);
+    return m_thumbnailUrl.rewritten();
 }
 
 bool FileMessage::isEmpty() const
@@ -238,10 +216,14 @@ void FileMessage::fromJson(const QJsonObject &json)
                                {
                                    {kFileId, &FileMessage::m_fileId},
                                    {kFileName, &FileMessage::m_fileName},
-                                   {kFileUrl, &FileMessage::m_fileUrl},
-                                   {kThumbnailUrl, &FileMessage::m_thumbnailUrl},
                                },
                                this);
+    const auto readUrl = [&json](const QString &key, FileServerUrl &url) {
+        if (json.contains(key))
+            url = JsonRead::text(json, key);
+    };
+    readUrl(kFileUrl, m_fileUrl);
+    readUrl(kThumbnailUrl, m_thumbnailUrl);
     readFileSize(json.value(kFileSize), m_fileSize);
 
     const auto readInt = [&json](const QString &key, int &member) {

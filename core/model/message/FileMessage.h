@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/file/FileServerUrl.h"
+
 #include <QJsonObject>
 #include <QMetaType>
 #include <QSize>
@@ -25,8 +27,6 @@ public:
     // The file part of a FILE message with its local path; empty for any other minor
     // type (MessageContent.cpp).
     explicit FileMessage(const Message &message);
-    FileMessage(const FileMessage &other);
-    FileMessage &operator=(const FileMessage &other);
     ~FileMessage() = default;
 
     static FileMessage fromJsonObject(const QJsonObject &json);
@@ -95,8 +95,8 @@ private:
     QString m_fileId;
     QString m_fileName;
     qint64 m_fileSize = 0;
-    QString m_fileUrl;
-    QString m_thumbnailUrl;
+    FileServerUrl m_fileUrl;
+    FileServerUrl m_thumbnailUrl;
     int m_fileType = 0;
     int m_videoDuration = 0;
     int m_imageWidth = -1;

@@ -5,13 +5,14 @@
 #include "model/message/BotAddress.h"
 #include "model/message/MessageEnums.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
 #include "webapi/handlers/BotArchiveApiHandler.h"
 #include "webapi/handlers/BotDataAndAddApiHandler.h"
 #include "webapi/handlers/BotDataApiHandler.h"
 
 namespace {
 
-constexpr int SuccessOutcome = 200;
 const QChar JidSeparator = QLatin1Char('@');
 
 // The bot part of a forward origin: the id before the first separator, whatever domain
@@ -97,7 +98,7 @@ void BotApiHandler::processReply(ApiProcedure::Type procedure, QJsonObject reply
 
 void BotApiHandler::result(ApiProcedure::Type procedure, int resultCode)
 {
-    if (resultCode == SuccessOutcome || procedure == ApiProcedure::BotOpenProfile)
+    if (resultCode == ApiResultCode::Success || procedure == ApiProcedure::BotOpenProfile)
         return;
     if (procedure == ApiProcedure::BotGetDataAsForwardDetail) {
         // Waiting details of the same bot stay queued: each is asked for in turn.
@@ -110,7 +111,7 @@ void BotApiHandler::result(ApiProcedure::Type procedure, int resultCode)
 void BotApiHandler::processBotOpenProfileReply(const QJsonObject &reply)
 {
     BotData bot;
-    if (!BotIdQueueApiStarter::readBot(reply, bot))
+    if (!BotIdQueueApiStarter::readBot(ApiProcedure::BotOpenProfile, reply, bot))
         return;
     // A profile shows the bot, not a keyboard to press.
     bot.setKeyboard(CustomKeyboard());
@@ -120,7 +121,8 @@ void BotApiHandler::processBotOpenProfileReply(const QJsonObject &reply)
 void BotApiHandler::processForwardDetailsReply(const QJsonObject &reply)
 {
     BotData bot;
-    if (m_forwardDetails.isBusy() && BotIdQueueApiStarter::readBot(reply, bot)) {
+    if (m_forwardDetails.isBusy()
+        && BotIdQueueApiStarter::readBot(ApiProcedure::BotGetDataAsForwardDetail, reply, bot)) {
         const QList<MessageForwardInfo> sameBot = m_forwardDetails.takeWaiting(
             [&bot](const MessageForwardInfo &waiting) { return bareBotId(waiting.forwardUserId()) == bot.id(); });
         emit respondForwardDetailToUI(m_forwardDetails.current(), bot);

@@ -1,10 +1,15 @@
 #include "webapi/handlers/BotIdQueueApiStarter.h"
 
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiTrace.h"
 
-bool BotIdQueueApiStarter::readBot(const QJsonObject &reply, BotData &bot)
+bool BotIdQueueApiStarter::readBot(ApiProcedure::Type procedure, const QJsonObject &reply,
+                                   BotData &bot)
 {
-    return bot.fromJson(reply.value(ApiKeys::BotData).toObject());
+    if (bot.fromJson(reply.value(ApiKeys::BotData).toObject()))
+        return true;
+    ApiTrace::rejectedRecord(procedure, "BotData");
+    return false;
 }
 
 QHash<QString, QJsonValue> BotIdQueueApiStarter::makeInputs(QString botId)
@@ -15,6 +20,6 @@ QHash<QString, QJsonValue> BotIdQueueApiStarter::makeInputs(QString botId)
 void BotIdQueueApiStarter::notifySuccess(QJsonObject reply)
 {
     BotData bot;
-    if (readBot(reply, bot))
+    if (readBot(procedure(), reply, bot))
         notifyBot(bot);
 }

@@ -12,8 +12,9 @@ class BotIdQueueApiStarter : public SingleStringQueueApiStarter
 public:
     using SingleStringQueueApiStarter::SingleStringQueueApiStarter;
 
-    // The bot under "BotData" of a reply; false when there is none that reads.
-    static bool readBot(const QJsonObject &reply, BotData &bot);
+    // The bot under "BotData" of a procedure's reply; false, with a warning, when there is
+    // none that reads.
+    static bool readBot(ApiProcedure::Type procedure, const QJsonObject &reply, BotData &bot);
 
 protected:
     QHash<QString, QJsonValue> makeInputs(QString botId) override;

@@ -11,6 +11,8 @@
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
 
 #include <QJsonArray>
 
@@ -18,7 +20,6 @@ namespace {
 
 using Inputs = QHash<QString, QJsonValue>;
 
-constexpr int SuccessOutcome = 200;
 // Anchored history pages always ask the server for this many posts.
 constexpr int HistoryPageCount = 20;
 const QString MessageIdSeparator = QStringLiteral(",");
@@ -27,8 +28,8 @@ const QString MessageIdSeparator = QStringLiteral(",");
 const QHash<int, QString> &editFailureToasts()
 {
     static const QHash<int, QString> toasts{
-        {365, QStringLiteral("_InvalidChannelLink")},
-        {366, QStringLiteral("_ChannelLinkAlreadyExist")},
+        {ApiResultCode::InvalidChannelLink, QStringLiteral("_InvalidChannelLink")},
+        {ApiResultCode::ChannelLinkAlreadyExists, QStringLiteral("_ChannelLinkAlreadyExist")},
     };
     return toasts;
 }
@@ -303,7 +304,7 @@ void ChannelApiHandler::processReply(ApiProcedure::Type procedure, QJsonObject r
 
 void ChannelApiHandler::result(ApiProcedure::Type procedure, int outcome)
 {
-    if (outcome == SuccessOutcome)
+    if (outcome == ApiResultCode::Success)
         return;
     const auto action = m_onFailure.constFind(procedure);
     if (action != m_onFailure.constEnd())
@@ -572,7 +573,7 @@ void ChannelApiHandler::historyAnswered(const QJsonObject &reply)
 {
     if (m_historyInFlight.isEmpty())
         return;
-    const QList<Message> posts = readPosts(reply);
+    const QList<Message> posts = readPosts(ApiProcedure::ChannelArchive, reply);
     // The call in flight stays there until the manager asks for the next one.
     const ArchiveCall answered = m_historyInFlight.call;
     topMessageIds.record(answered.chatId(), posts);
@@ -596,7 +597,7 @@ void ChannelApiHandler::sendPreviewPage(const MessageRequest &request)
 
 void ChannelApiHandler::answerPreviewPage(const MessageRequest &request, const QJsonObject &reply)
 {
-    const QList<Message> posts = readPosts(reply);
+    const QList<Message> posts = readPosts(ApiProcedure::ChannelArchiveForPreview, reply);
     topMessageIds.record(request.conversationId(), posts);
     MessageReply page(request);
     page.setType(MessageMajorType::ChannelChat);
@@ -610,14 +611,16 @@ void ChannelApiHandler::clearArchiveReplacements()
     topMessageIds.clear();
 }
 
-QList<Message> ChannelApiHandler::readPosts(const QJsonObject &reply)
+QList<Message> ChannelApiHandler::readPosts(ApiProcedure::Type procedure, const QJsonObject &reply)
 {
     QList<Message> posts;
     const QJsonArray entries = reply.value(ApiKeys::Messages).toArray();
     for (const QJsonValue &entry : entries) {
         Message post;
-        if (!post.fromJson(entry.toObject()))
+        if (!post.fromJson(entry.toObject())) {
+            ApiTrace::rejectedRecord(procedure, "Message");
             continue;
+        }
         post.setState(MessageState::Seen);
         posts.append(post);
     }

@@ -167,8 +167,9 @@ private:
     void historyAnswered(const QJsonObject &reply);
     void sendPreviewPage(const MessageRequest &request);
     void answerPreviewPage(const MessageRequest &request, const QJsonObject &reply);
-    // The posts of a history page that can be read, each marked as seen.
-    static QList<Message> readPosts(const QJsonObject &reply);
+    // The posts of a history page that can be read, each marked as seen; each unreadable
+    // one leaves a warning.
+    static QList<Message> readPosts(ApiProcedure::Type procedure, const QJsonObject &reply);
 
     // What the reply and the failure of each procedure served here do; the procedures
     // not listed go to the child starters.

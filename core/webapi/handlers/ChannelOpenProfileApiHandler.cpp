@@ -1,6 +1,7 @@
 #include "webapi/handlers/ChannelOpenProfileApiHandler.h"
 
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiTrace.h"
 
 ChannelOpenProfileApiHandler::ChannelOpenProfileApiHandler(QObject *parent)
     : SingleTimedStringQueueApiStarter(ApiProcedure::ChannelOpenProfile, parent)
@@ -17,4 +18,6 @@ void ChannelOpenProfileApiHandler::notifySuccess(QJsonObject reply)
     ChannelInfo info;
     if (info.fromJson(reply))
         emit openProfile(info);
+    else
+        ApiTrace::rejectedRecord(procedure(), "ChannelInfo");
 }

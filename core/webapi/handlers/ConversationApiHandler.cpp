@@ -1,6 +1,7 @@
 #include "webapi/handlers/ConversationApiHandler.h"
 
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiTrace.h"
 
 #include <QJsonArray>
 
@@ -27,7 +28,7 @@ void ConversationApiHandler::processReply(ApiProcedure::Type procedure, QJsonObj
     if (procedure != ApiProcedure::ConversationList && procedure != ApiProcedure::ConversationUpdate)
         return;
     decomposeConversationRequestTime(reply);
-    const QHash<QString, Conversation> conversations = decomposeConversations(reply);
+    const QHash<QString, Conversation> conversations = decomposeConversations(procedure, reply);
     if (procedure == ApiProcedure::ConversationList)
         emit conversationListResponse(conversations);
     else
@@ -43,7 +44,8 @@ void ConversationApiHandler::decomposeConversationRequestTime(const QJsonObject 
     emit conversationRequestTimeChanged(requestTime);
 }
 
-QHash<QString, Conversation> ConversationApiHandler::decomposeConversations(const QJsonObject &reply)
+QHash<QString, Conversation> ConversationApiHandler::decomposeConversations(ApiProcedure::Type procedure,
+                                                                           const QJsonObject &reply)
 {
     QHash<QString, Conversation> conversations;
     const QJsonArray entries = reply.value(ApiKeys::Conversations).toArray();
@@ -53,6 +55,8 @@ QHash<QString, Conversation> ConversationApiHandler::decomposeConversations(cons
         Conversation conversation;
         if (conversation.fromJson(entry.toObject()))
             conversations.insert(conversation.id(), conversation);
+        else
+            ApiTrace::rejectedRecord(procedure, "Conversation");
     }
     return conversations;
 }

@@ -39,5 +39,7 @@ private:
     // Emits the reply's request time when it has one (text that is not a decimal number,
     // or another JSON type, reads as 0).
     void decomposeConversationRequestTime(const QJsonObject &reply);
-    static QHash<QString, Conversation> decomposeConversations(const QJsonObject &reply);
+    // The readable entries of the reply's list; an unreadable one leaves a warning.
+    static QHash<QString, Conversation> decomposeConversations(ApiProcedure::Type procedure,
+                                                               const QJsonObject &reply);
 };

@@ -1,5 +1,7 @@
 #include "webapi/handlers/GroupDataApiHandler.h"
 
+#include "webapi/ApiTrace.h"
+
 GroupDataApiHandler::GroupDataApiHandler(QObject *parent)
     : GroupIdQueueApiStarter(ApiProcedure::GroupData, parent)
 {
@@ -10,4 +12,6 @@ void GroupDataApiHandler::notifySuccess(QJsonObject reply)
     GroupInfo info;
     if (info.fromJson(reply))
         emit groupDataReceived(info);
+    else
+        ApiTrace::rejectedRecord(procedure(), "GroupInfo");
 }

@@ -1,6 +1,7 @@
 #include "webapi/handlers/GroupMembersInfoApiHandler.h"
 
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiTrace.h"
 
 #include <QJsonArray>
 
@@ -20,6 +21,8 @@ void GroupMembersInfoApiHandler::notifySuccess(QJsonObject reply)
         GroupMember member;
         if (member.fromJson(entry.toObject()))
             members.insert(member.username(), member);
+        else
+            ApiTrace::rejectedRecord(procedure(), "GroupMember");
     }
     emit groupMembersInfoReceived(current(), members);
 }

@@ -1,5 +1,6 @@
 #include "webapi/handlers/GroupOpenProfileApiHandler.h"
 
+#include "webapi/ApiTrace.h"
 #include "webapi/handlers/GroupIdQueueApiStarter.h"
 
 GroupOpenProfileApiHandler::GroupOpenProfileApiHandler(QObject *parent)
@@ -17,4 +18,6 @@ void GroupOpenProfileApiHandler::notifySuccess(QJsonObject reply)
     GroupInfo info;
     if (info.fromJson(reply))
         emit openProfile(info);
+    else
+        ApiTrace::rejectedRecord(procedure(), "GroupInfo");
 }

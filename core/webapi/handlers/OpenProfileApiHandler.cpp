@@ -1,34 +1,24 @@
 #include "webapi/handlers/OpenProfileApiHandler.h"
 
-#include "runtime/ServerTime.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiTrace.h"
 
 #include <QJsonArray>
 
 OpenProfileApiHandler::OpenProfileApiHandler(QObject *parent)
     : SingleApiStarter(ApiProcedure::UserOpenProfile, parent)
-    , m_clock(&ServerTime::currentMSecsSinceEpoch)
 {
 }
 
-void OpenProfileApiHandler::setClock(Clock clock)
+void OpenProfileApiHandler::setClock(StampedIdQueue::Clock clock)
 {
-    m_clock = clock ? std::move(clock) : Clock(&ServerTime::currentMSecsSinceEpoch);
+    m_queue.setClock(std::move(clock));
 }
 
 void OpenProfileApiHandler::startApiRequest(const QString &userId)
 {
-    if (userId.isEmpty())
-        return;
-    requestTimes.insert(userId, m_clock());
-    if (m_queue.offer(userId))
+    if (m_queue.ask(userId))
         startCurrent();
-}
-
-bool OpenProfileApiHandler::hasTimedOut(const QString &userId) const
-{
-    const auto stamp = requestTimes.constFind(userId);
-    return stamp != requestTimes.constEnd() && m_clock() - *stamp > FreshnessLimitMs;
 }
 
 bool OpenProfileApiHandler::readSingleContact(const QJsonObject &reply, Contact &contact)
@@ -50,8 +40,12 @@ void OpenProfileApiHandler::processSuccess(QJsonObject reply)
 {
     if (!m_queue.isIdle()) {
         Contact contact;
-        if (!hasTimedOut(m_queue.current()) && readSingleContact(reply, contact))
+        // A late answer is dropped without a trace: the user has moved on.
+        const bool fresh = !m_queue.isExpired(m_queue.current());
+        if (fresh && readSingleContact(reply, contact))
             emit openProfileContactReceived(contact);
+        else if (fresh)
+            ApiTrace::rejectedRecord(procedure(), "single Contact");
         finishCurrent();
     }
     startNext();
@@ -70,13 +64,12 @@ void OpenProfileApiHandler::startCurrent()
 
 void OpenProfileApiHandler::finishCurrent()
 {
-    requestTimes.remove(m_queue.current());
     m_queue.finishCurrent();
 }
 
 void OpenProfileApiHandler::startNext()
 {
     // A waiting id is sent even when its ask has grown stale; its reply is then dropped.
-    if (m_queue.isIdle() && m_queue.advance())
+    if (m_queue.advance(StampedIdQueue::StaleWaiting::Send))
         startCurrent();
 }

@@ -1,12 +1,13 @@
 #include "webapi/handlers/SingleApiStarter.h"
 
+#include "webapi/ApiResultCode.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
 namespace {
 
-constexpr int SuccessOutcome = 200;
 
 #ifndef QT_NO_DEBUG
 // Which starter serves which procedure. A second starter of one type would receive the
@@ -74,7 +75,7 @@ void SingleApiStarter::processReply(ApiProcedure::Type procedure, QJsonObject re
 
 void SingleApiStarter::result(ApiProcedure::Type procedure, int outcome)
 {
-    if (procedure == m_procedure && outcome != SuccessOutcome)
+    if (procedure == m_procedure && outcome != ApiResultCode::Success)
         processFailure(outcome);
 }
 

@@ -1,35 +1,20 @@
 #include "webapi/handlers/SingleTimedStringQueueApiStarter.h"
 
-#include "runtime/ServerTime.h"
-
 SingleTimedStringQueueApiStarter::SingleTimedStringQueueApiStarter(ApiProcedure::Type procedure,
                                                                    QObject *parent)
     : SingleApiStarter(procedure, parent)
-    , m_clock(&ServerTime::currentMSecsSinceEpoch)
 {
 }
 
 void SingleTimedStringQueueApiStarter::setClock(Clock clock)
 {
-    m_clock = clock ? std::move(clock) : Clock(&ServerTime::currentMSecsSinceEpoch);
+    m_queue.setClock(std::move(clock));
 }
 
 void SingleTimedStringQueueApiStarter::startApiRequest(const QString &id)
 {
-    if (id.isEmpty())
-        return;
-    requestTimes.insert(id, m_clock());
-    if (m_queue.offer(id))
+    if (m_queue.ask(id))
         startCurrent();
-}
-
-bool SingleTimedStringQueueApiStarter::isExpired(const QString &id) const
-{
-    const auto stamp = requestTimes.constFind(id);
-    if (stamp == requestTimes.constEnd())
-        return false;
-    // Unsigned, so that a stamp in the future counts as expired too.
-    return quint64(m_clock() - *stamp) > quint64(FreshnessLimitMs);
 }
 
 void SingleTimedStringQueueApiStarter::processSuccess(QJsonObject reply)
@@ -69,15 +54,12 @@ void SingleTimedStringQueueApiStarter::startCurrent()
 
 void SingleTimedStringQueueApiStarter::finishCurrent()
 {
-    requestTimes.remove(m_queue.current());
     m_queue.finishCurrent();
 }
 
 void SingleTimedStringQueueApiStarter::startNext()
 {
-    if (!m_queue.isIdle())
-        return;
-    // Expired ids are dropped without a request; their stamps stay until asked again.
-    if (m_queue.advance([this](const QString &id) { return isExpired(id); }))
+    // Expired ids are dropped without a request.
+    if (m_queue.advance(StampedIdQueue::StaleWaiting::Drop))
         startCurrent();
 }

@@ -1,21 +1,18 @@
 #pragma once
 
 #include "webapi/handlers/SingleApiStarter.h"
-#include "webapi/handlers/StarterQueue.h"
-
-#include <functional>
+#include "webapi/handlers/StampedIdQueue.h"
 
 // The id queue of `SingleStringQueueApiStarter` for answers that are only worth showing
 // while fresh: every id is stamped each time it is asked for, and an answer, or a waiting
-// id, older than the freshness limit is dropped. There is no timer; ages are checked
-// when an answer arrives and when the next id is due.
+// id, older than the freshness limit is dropped (the freshness rule of `StampedIdQueue`).
+// There is no timer; ages are checked when an answer arrives and when the next id is due.
 class SingleTimedStringQueueApiStarter : public SingleApiStarter
 {
     Q_OBJECT
 
 public:
-    // Milliseconds since the epoch on the server-corrected clock.
-    using Clock = std::function<qint64()>;
+    using Clock = StampedIdQueue::Clock;
     static constexpr qint64 FreshnessLimitMs = 2000;
 
     SingleTimedStringQueueApiStarter(ApiProcedure::Type procedure, QObject *parent = nullptr);
@@ -26,7 +23,7 @@ public:
     bool contains(const QString &id) const { return m_queue.contains(id); }
     // True when `id` was last asked for more than the freshness limit ago, or at a time
     // later than now (the server offset moved back); false when it has no stamp.
-    bool isExpired(const QString &id) const;
+    bool isExpired(const QString &id) const { return m_queue.isExpired(id); }
 
     // Replaces the clock (the server-corrected clock by default), for tests.
     void setClock(Clock clock);
@@ -46,7 +43,5 @@ private:
     void finishCurrent();
     void startNext();
 
-    StarterQueue<QString> m_queue;
-    QHash<QString, qint64> requestTimes;
-    Clock m_clock;
+    StampedIdQueue m_queue{FreshnessLimitMs};
 };

@@ -7,9 +7,11 @@
 #include "network/UploadNetworkHandler.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
+#include "support/LogCapture.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
 
+#include <QMetaEnum>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QtTest>
@@ -40,6 +42,8 @@ private slots:
 
     void outcomes_data();
     void outcomes();
+    void lastErrorNamesTheCause_data();
+    void lastErrorNamesTheCause();
     void secondRequestDropsTheFirst();
     void jsonBodies_data();
     void jsonBodies();
@@ -110,6 +114,58 @@ void tst_Network::outcomes()
     QCOMPARE(watch.wait(), outcome);
     QCOMPARE(watch.body(), body);
     QVERIFY(!handler.isRunning());
+}
+
+void tst_Network::lastErrorNamesTheCause_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<int>("cause");
+    QTest::newRow("a reply leaves no error") << "plain" << ScriptedReply::raw("ok")
+                                             << int(QNetworkReply::NoError);
+    QTest::newRow("silence is a time-out") << "plain" << ScriptedReply::silence()
+                                           << int(QNetworkReply::TimeoutError);
+    QTest::newRow("a closed port is a refusal") << "closed" << ScriptedReply()
+                                                << int(QNetworkReply::ConnectionRefusedError);
+    QTest::newRow("404 is content not found") << "plain" << ScriptedReply::raw("gone", 404)
+                                              << int(QNetworkReply::ContentNotFoundError);
+    QTest::newRow("an empty body is unusable content") << "plain" << ScriptedReply::raw("")
+                                                       << int(QNetworkReply::UnknownContentError);
+}
+
+// The handler keeps what ended its last failed request, so that its owner can tell a
+// time-out from a refused connection or an unusable answer; a new request clears it. Each
+// failure also leaves a warning in the project's log.
+void tst_Network::lastErrorNamesTheCause()
+{
+    QFETCH(QString, server);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(int, cause);
+    TestHttpServer http;
+    QVERIFY(http.startPlain());
+    http.setRoute("/p/", reply);
+    const QString baseUrl = http.baseUrl();
+    if (server == QLatin1String("closed"))
+        http.close();
+    NetworkHandlerBase handler;
+    handler.setBaseUrl(baseUrl);
+    handler.setTimeout(400);
+    QSignalSpy timeouts(&handler, &NetworkHandlerBase::timeout);
+    QSignalSpy errors(&handler, &NetworkHandlerBase::error);
+    QSignalSpy replies(&handler, &NetworkHandlerBase::replyReady);
+    const LogCapture log(Logger::Warning);
+    handler.postRequest(QStringLiteral("p/"), "x");
+    QVERIFY(QTest::qWaitFor([&] { return timeouts.count() + errors.count() + replies.count() > 0; }));
+    QCOMPARE(int(handler.lastError()), cause);
+    // A failure leaves one warning naming the host and the cause, not the path.
+    const char *causeName = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(cause);
+    const QStringList warned = log.linesWith(QStringLiteral("failed: ") + QLatin1String(causeName));
+    QCOMPARE(warned.size(), cause == QNetworkReply::NoError ? 0 : 1);
+    QCOMPARE(log.lines().size(), warned.size());
+    QVERIFY(warned.isEmpty() || (warned.first().contains("127.0.0.1") && !warned.first().contains("/p/")));
+    handler.postRequest(QStringLiteral("p/"), "x");
+    QCOMPARE(int(handler.lastError()), int(QNetworkReply::NoError));
+    handler.abortRequest();
 }
 
 void tst_Network::secondRequestDropsTheFirst()

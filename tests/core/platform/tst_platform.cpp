@@ -2,8 +2,8 @@
 #include "platform/CrashHandler.h"
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
-#include "support/RecordingHttpServer.h"
 #include "support/TestSupport.h"
+#include "testserver/TestHttpServer.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -330,26 +330,29 @@ void tst_Platform::dumpsAreUploadedOnce()
         contents.insert(QFileInfo(path).fileName(), file.readAll());
     }
 
-    RecordingHttpServer server(status);
-    CrashDumpUploader uploader(folder, server.url(QStringLiteral("/post")));
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/post", ScriptedReply::raw(QByteArray(), status));
+    const QUrl postUrl(server.baseUrl() + QStringLiteral("post"));
+    CrashDumpUploader uploader(folder, postUrl);
     QSignalSpy finished(&uploader, &CrashDumpUploader::finished);
     uploader.start();
     QVERIFY(finished.wait(10000));
 
-    const QList<RecordingHttpServer::Request> requests = server.requests();
+    const QList<RecordedRequest> requests = server.requests();
     QCOMPARE(requests.size(), 2);
     QSet<QString> posted;
-    for (const RecordingHttpServer::Request &request : requests) {
+    for (const RecordedRequest &request : requests) {
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, QByteArray("/post"));
-        QCOMPARE(request.headers.value("user-agent"), QByteArray("Kelvani+/1.0.15"));
-        QVERIFY(request.headers.value("content-type").startsWith("multipart/form-data"));
-        const auto parts = RecordingHttpServer::formParts(request);
+        QCOMPARE(request.header("user-agent"), QByteArray("Kelvani+/1.0.15"));
+        QVERIFY(request.header("content-type").startsWith("multipart/form-data"));
+        const auto parts = request.formParts();
         const QList<QByteArray> fields {"prod", "upload_file_minidump", "ver"};
         QCOMPARE(parts.keys(), fields);
         QCOMPARE(parts.value("prod").body, QByteArray("Kelvani+"));
         QCOMPARE(parts.value("ver").body, QByteArray("1.0.15"));
-        const RecordingHttpServer::FormPart dump = parts.value("upload_file_minidump");
+        const RecordedRequest::FormPart dump = parts.value("upload_file_minidump");
         QCOMPARE(dump.contentType, QByteArray("application/octet-stream"));
         QCOMPARE(dump.body, contents.value(QString::fromUtf8(dump.fileName)));
         posted.insert(QString::fromUtf8(dump.fileName));
@@ -362,7 +365,7 @@ void tst_Platform::dumpsAreUploadedOnce()
         : QStringList {QFileInfo(crashDump).fileName(), QStringLiteral("notes.txt"), QStringLiteral("older.dmp")};
     QCOMPARE(left, expectedLeft);
     // The next start posts only what is still there.
-    CrashDumpUploader again(folder, server.url(QStringLiteral("/post")));
+    CrashDumpUploader again(folder, postUrl);
     again.start();
     QTRY_VERIFY(again.isFinished());
     QCOMPARE(server.requests().size(), removed ? 2 : 4);

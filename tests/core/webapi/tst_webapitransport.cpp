@@ -1,6 +1,7 @@
 #include "WebApiRig.h"
 
 #include "runtime/SettingsStore.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiRequestController.h"
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -176,7 +179,9 @@ void tst_WebApiTransport::replyCodes()
     rig.watch(&handler);
     handler.start(ApiProcedure::Type(procedure));
     QVERIFY(rig.server.waitForRequests(1));
-    QTest::qWait(300);
+    // Every reply is first echoed as "replyPack"; the rest of its handling follows in the
+    // same turn, so once it is there the road is complete.
+    QVERIFY(rig.waitForEvent(QStringLiteral("replyPack")));
     QCOMPARE(rig.events, events);
     QCOMPARE(setting(QStringLiteral("Credit")), savedCredit);
     if (procedure == ApiProcedure::Knock && events.size() > 1)
@@ -304,8 +309,12 @@ void tst_WebApiTransport::singleFlight()
     const auto type = ApiProcedure::Type(procedure);
     // Hold the first answer back so the second request meets it running.
     rig.server.enqueue(path, ScriptedReply::json({{ApiKeys::ResultCode, 500}}).delayed(300));
+    const LogCapture log(Logger::Warning);
     handler.start(type);
     handler.start(type);
+    // A refused request leaves a warning that names it.
+    QCOMPARE(log.linesWith(ApiProcedure::displayName(type) + QStringLiteral(" refused")).size(),
+             2 - sendsWhileRunning);
     QTRY_COMPARE_WITH_TIMEOUT(rig.results().size(), sendsWhileRunning, 5000);
     QTest::qWait(200);
     QCOMPARE(rig.server.requestsTo(path).size(), sendsWhileRunning);
@@ -554,6 +563,7 @@ void tst_WebApiTransport::diagnosticsKeepSecretsOut()
     loggedLines().clear();
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
     const QtMessageHandler previousHandler = qInstallMessageHandler(recordMessage);
+    auto projectLog = std::make_unique<LogCapture>();
     KelvaniWebApi api;
     rig.watch(api.handler());
     const QString badToken = QStringLiteral("c2VjcmV0LWV0b2tlbg*=");
@@ -579,6 +589,8 @@ void tst_WebApiTransport::diagnosticsKeepSecretsOut()
     QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::UserCard, 200)));
     qInstallMessageHandler(previousHandler);
     QLoggingCategory::setFilterRules(QString());
+    loggedLines().append(projectLog->lines());
+    projectLog.reset();
 
     QVERIFY(loggedLines().size() >= 3);
     const QStringList secrets{rig.service.issuedToken(), badToken, iv, QStringLiteral("12345"),
@@ -648,11 +660,12 @@ void tst_WebApiTransport::acceptedDeviceIdIsStored()
     QVERIFY(rig.isReady());
     rig.seedSession();
     KelvaniWebApi api;
+    rig.watch(api.handler());
     QSignalSpy stored(&api, &KelvaniWebApi::newDeviceIdSet);
     rig.server.enqueue("/register/setDeviceId/", ScriptedReply::json({{ApiKeys::ResultCode, 500}}));
     api.startSetDeviceId(QStringLiteral("refused-id"));
-    QVERIFY(rig.server.waitForRequests(1));
-    QTest::qWait(200);
+    // The facade hears the outcome before the rig does.
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::SetDeviceId, 500)));
     QCOMPARE(stored.size(), 0);
     api.startSetDeviceId(QStringLiteral("accepted-id"));
     QVERIFY(stored.wait());

@@ -4,11 +4,11 @@
 #include "platform/SingleInstanceGuard.h"
 #include "shell/KelvaniDesktop.h"
 #include "runtime/Globals.h"
-#include "support/RecordingHttpServer.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 #include "runtime/SettingsStore.h"
 #include "updater/UpdateMarker.h"
+#include "testserver/TestHttpServer.h"
 
 #include <QDirIterator>
 #include <QJsonValue>
@@ -395,11 +395,13 @@ void tst_App::programRunsAsPrimary()
     QVERIFY(dump.open(QIODevice::WriteOnly));
     dump.write("KELVANI-CRASH-DUMP 1\n");
     dump.close();
-    RecordingHttpServer server;
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/post", ScriptedReply::raw(QByteArray()));
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KELVANI_CRASH_REPORT_URL"), server.url(QStringLiteral("/post")).toString());
+    environment.insert(QStringLiteral("KELVANI_CRASH_REPORT_URL"), server.baseUrl() + QStringLiteral("post"));
     program.setProcessEnvironment(environment);
     program.start(TestSupport::builtProgram(kDesktopProgram), {});
     QVERIFY(program.waitForStarted());
@@ -413,7 +415,8 @@ void tst_App::programRunsAsPrimary()
     second.start(TestSupport::builtProgram(kDesktopProgram), {});
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitCode(), 0);
-    QTest::qWait(300);
+    // The first one does not end on the hand-over.
+    QVERIFY(!program.waitForFinished(300));
     QCOMPARE(program.state(), QProcess::Running);
     QCOMPARE(server.requests().size(), 1);
 

@@ -1,4 +1,5 @@
 #include "model/file/FileServerHostTable.h"
+#include "model/file/FileServerUrl.h"
 #include "model/file/VideoFileInfo.h"
 
 #include <QtTest>
@@ -16,6 +17,7 @@ private slots:
 
     void rewrite_data();
     void rewrite();
+    void copiesHoldTheRewrittenText();
     void builtInTableIsUsableAndIdempotent();
     void unusableTablesAreRefused_data();
     void unusableTablesAreRefused();
@@ -53,6 +55,28 @@ void tst_FileServerUrl::rewrite()
     QFETCH(QString, expected);
     QCOMPARE(rewriteFileServerUrl(url), expected);
     QCOMPARE(rewriteFileServerUrl(rewriteFileServerUrl(url)), expected);
+}
+
+// The member type that records keep their URLs in: text is stored as given, read
+// rewritten, and every copy (construction or assignment) holds the rewritten text, so a
+// record copied with the compiler's copy carries its URLs rewritten.
+void tst_FileServerUrl::copiesHoldTheRewrittenText()
+{
+    const FileServerHostTable::HostPair pair = FileServerHostTable::defaultPairs().first();
+    const QString given = "https://" + pair.first + "/a.jpg";
+    const QString rewritten = "https://" + pair.second + "/a.jpg";
+
+    FileServerUrl url;
+    url = given;
+    QCOMPARE(url.stored(), given);
+    QCOMPARE(url.rewritten(), rewritten);
+
+    const FileServerUrl constructed(url);
+    QCOMPARE(constructed.stored(), rewritten);
+    FileServerUrl assigned;
+    assigned = url;
+    QCOMPARE(assigned.stored(), rewritten);
+    QCOMPARE(url.stored(), given);
 }
 
 void tst_FileServerUrl::builtInTableIsUsableAndIdempotent()

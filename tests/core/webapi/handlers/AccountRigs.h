@@ -35,7 +35,8 @@ inline QJsonObject sessionsReply(const QString &entries)
     return {{ApiKeys::Sessions, list}};
 }
 
-// The sessions handler as the chat manager sees it: answers as "133 [s2 s1]", "134 d1".
+// The sessions handler as the chat manager sees it: answers as "CMD_ActiveSessions [s2 s1]",
+// "CMD_DeactivateSession d1".
 struct GeneralRig : HandlerRig<GeneralApiHandler>
 {
     GeneralRig()
@@ -49,7 +50,7 @@ struct GeneralRig : HandlerRig<GeneralApiHandler>
                                      ids << (s.id().isEmpty() ? QStringLiteral("-") : s.id());
                                  payload = '[' + ids.join(' ') + ']';
                              }
-                             hear(QString::number(int(command)) + ' ' + payload);
+                             hear(EnumNames::command(command) + ' ' + payload);
                          });
     }
 
@@ -62,7 +63,8 @@ struct GeneralRig : HandlerRig<GeneralApiHandler>
             handler.startDeactivateSession(step.section(' ', 1, 1));
     }
 
-    // Asks, "ok 82 s1@300,s2@100" (a sessions reply), "ok 83", "fail 83".
+    // Asks, "ok ActiveSessions s1@300,s2@100" (a sessions reply), "ok DeactivateSession",
+    // "fail DeactivateSession".
     void play(const QString &script)
     {
         HandlerRig::play(
@@ -80,8 +82,9 @@ inline QJsonObject contactsReply(const QStringList &ids)
     return {{ApiKeys::Members, members}};
 }
 
-// The contact handler with a clock the test moves: "ask u1", "wait 5000", "ok 11 u1+u2"
-// (a reply listing those contacts; "-" none), "fail 11".
+// The contact handler with a clock the test moves: "ask u1", "wait 5000",
+// "ok UserOpenProfile u1+u2" (a reply listing those contacts; "-" none),
+// "fail UserOpenProfile".
 struct ContactRig : HandlerRig<ContactApiHandler>
 {
     qint64 now = 1700000000000;

@@ -79,8 +79,8 @@ struct BotRig : HandlerRig<BotApiHandler>
     }
 
 
-    // Steps: an ask (above), "ok 81 b1" (a reply carrying bot b1; "-" for a reply
-    // without a bot) or "fail 81".
+    // Steps: an ask (above), "ok BotGetDataAsForwardDetail b1" (a reply carrying bot b1;
+    // "-" for a reply without a bot) or "fail BotGetDataAsForwardDetail".
     void play(const QString &script)
     {
         HandlerRig::play(

@@ -6,6 +6,8 @@
 #include "model/entity/ChannelMembersReply.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
+#include "support/EnumNames.h"
+#include "webapi/ApiResultCode.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,10 +24,10 @@
 //   forward c f1 3                             forward details of post f1 from c, group type 3
 //   post c m1 | editPost c m1 text time | badEdit c m1 | deletePosts c a,b
 //   history c anchor [count] | next | offset c 100 | previewPage c anchor [count] | clearTops
-//   ok N [arg]                                 a reply of procedure N (see `reply`)
-//   fail N code                                a failure of procedure N
+//   ok P [arg]                                 a reply of procedure P, by name (see `reply`)
+//   fail P code                                a failure of procedure P
 //
-// Road lines: "start N c ..." (see `startLine`), "answer <kind> ..." for command
+// Road lines: "start P c ..." (see `startLine`), "answer <kind> ..." for command
 // responses, and one line per handler signal (see `connectSignals`).
 
 namespace {
@@ -173,12 +175,12 @@ bool ChannelRoad::step(const QString &verb, const QStringList &args)
     } else if (verb == QLatin1String("clearTops")) {
         handler.clearArchiveReplacements();
     } else if (verb == QLatin1String("ok")) {
-        const auto procedure = ApiProcedure::Type(args.value(0).toInt());
+        const auto procedure = EnumNames::procedureNamed(args.value(0));
         // The request machinery reports the outcome before the reply.
-        handler.result(procedure, 200);
+        handler.result(procedure, ApiResultCode::Success);
         handler.processReply(procedure, reply(procedure, args.value(1)));
     } else if (verb == QLatin1String("fail")) {
-        handler.result(ApiProcedure::Type(args.value(0).toInt()), args.value(1).toInt());
+        handler.result(EnumNames::procedureNamed(args.value(0)), args.value(1).toInt());
     } else {
         return false;
     }
@@ -244,7 +246,7 @@ QJsonObject ChannelRoad::reply(ApiProcedure::Type procedure, const QString &arg)
 
 QString ChannelRoad::startLine(ApiProcedure::Type procedure, const QHash<QString, QJsonValue> &in)
 {
-    QString line = QStringLiteral("start %1 %2").arg(int(procedure)).arg(stringInput(in, "ChannelID"));
+    QString line = QStringLiteral("start %1 %2").arg(EnumNames::procedure(procedure), stringInput(in, "ChannelID"));
     switch (procedure) {
     case ApiProcedure::ChannelArchive:
     case ApiProcedure::ChannelArchiveForPreview:
@@ -315,7 +317,7 @@ QString ChannelRoad::answerLine(Command command, const QVariant &var)
     case CMD_ToastMessage:
         return head + QStringLiteral("toast ") + var.toString();
     default:
-        return head + QString::number(int(command));
+        return head + EnumNames::command(command);
     }
 }
 

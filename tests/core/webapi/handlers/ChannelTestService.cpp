@@ -1,5 +1,7 @@
 #include "ChannelTestService.h"
 
+#include "webapi/ApiResultCode.h"
+
 #include <QJsonArray>
 
 #include <functional>
@@ -11,7 +13,7 @@ const QString Channel = QStringLiteral("c1");
 QJsonObject withCode(QJsonObject reply, int code)
 {
     reply.insert(QStringLiteral("ResultCode"), code);
-    reply.insert(QStringLiteral("ResultMessage"), code == 200 ? QStringLiteral("OK") : QStringLiteral("Refused"));
+    reply.insert(QStringLiteral("ResultMessage"), code == ApiResultCode::Success ? QStringLiteral("OK") : QStringLiteral("Refused"));
     return reply;
 }
 

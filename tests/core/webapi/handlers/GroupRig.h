@@ -95,7 +95,7 @@ struct GroupRig : HandlerRig<GroupApiHandler>
     }
 
 
-    // Steps: an ask (above), "ok 63" (an empty reply) or "fail 63".
+    // Steps: an ask (above), "ok GroupData" (an empty reply) or "fail GroupData".
     void play(const QString &script)
     {
         HandlerRig::play(

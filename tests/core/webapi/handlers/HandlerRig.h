@@ -2,6 +2,9 @@
 
 #include "RequestLog.h"
 
+#include "support/EnumNames.h"
+#include "webapi/ApiResultCode.h"
+
 #include <QJsonObject>
 #include <QStringList>
 
@@ -24,19 +27,20 @@ struct HandlerRig
     void answer(ApiProcedure::Type procedure, int outcome, const QJsonObject &reply = {})
     {
         handler.result(procedure, outcome);
-        if (outcome == 200)
+        if (outcome == ApiResultCode::Success)
             handler.processReply(procedure, reply);
     }
 
-    // Steps separated by ";": "ok 63 [arg]" (a reply of procedure 63, made by `replyFor`
-    // from the procedure and the argument), "fail 63" (procedure 63 failed with 500), and
+    // Steps separated by ";": "ok GroupData [arg]" (a reply of that procedure, made by
+    // `replyFor` from the procedure and the argument), "fail GroupData" (it failed with
+    // 500), and
     // anything else handed to `ask`.
     void play(const QString &script, const std::function<void(const QString &)> &ask,
               const std::function<QJsonObject(int, const QString &)> &replyFor)
     {
         for (const QString &raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString step = raw.trimmed();
-            const int procedure = step.section(QLatin1Char(' '), 1, 1).toInt();
+            const int procedure = EnumNames::procedureNamed(step.section(QLatin1Char(' '), 1, 1));
             if (step.startsWith(QLatin1String("ok ")))
                 answer(ApiProcedure::Type(procedure), 200,
                        replyFor(procedure, step.section(QLatin1Char(' '), 2, 2)));

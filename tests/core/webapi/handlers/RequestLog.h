@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/EnumNames.h"
 #include "webapi/ApiProcedure.h"
 
 #include <QHash>
@@ -10,8 +11,8 @@
 #include <QStringList>
 
 // Writes down every request a starter (or any object with the same `start` signal) asks
-// for, one line each: the procedure number and its fields in key order, values in JSON,
-// so that a string "20" and a number 20 read apart: `65 Count="20" GroupId="g1"`.
+// for, one line each: the procedure's name and its fields in key order, values in JSON,
+// so that a string "20" and a number 20 read apart: `GroupArchive Count="20" GroupId="g1"`.
 class RequestLog
 {
 public:
@@ -38,7 +39,7 @@ public:
     {
         QStringList keys = inputs.keys();
         keys.sort();
-        QStringList parts{QString::number(int(procedure))};
+        QStringList parts{EnumNames::procedure(procedure)};
         for (const QString &key : keys)
             parts << key + QLatin1Char('=') + json(inputs.value(key));
         return parts.join(QLatin1Char(' '));

@@ -90,52 +90,52 @@ void tst_ChannelHandlers::requestInputs_data()
     QTest::addColumn<QString>("inputs");
 
     const QString channelOnly = QStringLiteral(R"({"ChannelID":"c1"})");
-    QTest::newRow("join") << "join c1" << 17 << channelOnly;
-    QTest::newRow("leave") << "leave c1" << 18 << channelOnly;
-    QTest::newRow("data") << "data c1" << 19 << channelOnly;
-    QTest::newRow("data and add") << "dataAdd c1" << 20 << channelOnly;
+    QTest::newRow("join") << "join c1" << int(ApiProcedure::JoinChannel) << channelOnly;
+    QTest::newRow("leave") << "leave c1" << int(ApiProcedure::LeaveChannel) << channelOnly;
+    QTest::newRow("data") << "data c1" << int(ApiProcedure::ChannelData) << channelOnly;
+    QTest::newRow("data and add") << "dataAdd c1" << int(ApiProcedure::ChannelDataAndAdd) << channelOnly;
     QTest::newRow("forward details ask the origin channel")
-            << "forward c1 f1 3" << 21 << channelOnly;
-    QTest::newRow("data for preview") << "dataPreview c1" << 22 << channelOnly;
+            << "forward c1 f1 3" << int(ApiProcedure::ChannelDataAsForwardDetails) << channelOnly;
+    QTest::newRow("data for preview") << "dataPreview c1" << int(ApiProcedure::ChannelDataForPreview) << channelOnly;
     QTest::newRow("create: first members visitors, owner last")
-            << "create c1 News u1,u2" << 27
+            << "create c1 News u1,u2" << int(ApiProcedure::CreateChannel)
             << R"({"CategoryID":"","Name":"News","ChannelID":"c1","AvatarURL":"","AvatarThumbnailURL":"",
                   "ReplyAllowed":"","Description":"","Members":[{"Username":"u1","Role":"VISITOR"},
                   {"Username":"u2","Role":"VISITOR"},{"Username":"me","Role":"OWNER"}]})";
     QTest::newRow("add members with their roles, in order")
-            << "addMembers c1 u2:2,u1:3,u3:4,u4:9" << 28
+            << "addMembers c1 u2:2,u1:3,u3:4,u4:9" << int(ApiProcedure::ChannelAddMember)
             << R"({"ChannelID":"c1","Members":[{"Username":"u2","Role":"ADMIN"},{"Username":"u1","Role":"MEMBER"},
                   {"Username":"u3","Role":"VISITOR"},{"Username":"u4","Role":"NONE"}]})";
-    QTest::newRow("remove member") << "removeMember c1 u1" << 29
+    QTest::newRow("remove member") << "removeMember c1 u1" << int(ApiProcedure::ChannelRemoveMember)
                                    << R"({"ChannelID":"c1","MemberUsername":"u1"})";
-    QTest::newRow("change role") << "role c1 u1 4" << 30
+    QTest::newRow("change role") << "role c1 u1 4" << int(ApiProcedure::ChannelChangeRole)
                                  << R"({"ChannelID":"c1","MemberUsername":"u1","MemberNewRole":"VISITOR"})";
-    QTest::newRow("post") << "post c1 m1" << 31
+    QTest::newRow("post") << "post c1 m1" << int(ApiProcedure::ChannelSendMessage)
                           << R"({"ChannelID":"c1","MessageID":"m1","MessageBody":"body of m1",
                                 "MessageParams":{"MAJOR_TYPE":"CHANNEL_CHAT","MINOR_TYPE":"TEXT","SEND_TIME_IN_GMT":1000}})";
-    QTest::newRow("id check") << "check c1" << 33 << channelOnly;
+    QTest::newRow("id check") << "check c1" << int(ApiProcedure::CheckChannelIdAvailability) << channelOnly;
     QTest::newRow("members type 1 is sent as 0")
-            << "members c1 1 40 20" << 34
+            << "members c1 1 40 20" << int(ApiProcedure::ChannelGetMembers)
             << R"({"ChannelID":"c1","ChannelMemberType":"0","Offset":"40","Count":"20"})";
     QTest::newRow("members type 3 is sent as 2")
-            << "members c1 3 0 5" << 34
+            << "members c1 3 0 5" << int(ApiProcedure::ChannelGetMembers)
             << R"({"ChannelID":"c1","ChannelMemberType":"2","Offset":"0","Count":"5"})";
-    QTest::newRow("delete channel") << "deleteChannel c1" << 35 << channelOnly;
+    QTest::newRow("delete channel") << "deleteChannel c1" << int(ApiProcedure::ChannelDelete) << channelOnly;
     QTest::newRow("edit channel: the seven editable fields")
-            << "editChannel c1 News news_link" << 36
+            << "editChannel c1 News news_link" << int(ApiProcedure::ChannelEdit)
             << R"({"ChannelID":"c1","Name":"News","AvatarURL":"","AvatarThumbnailURL":"","Description":"",
                   "ReplyAllowed":"","Link":"news_link"})";
-    QTest::newRow("edit post") << "editPost c1 m1 new-text 5" << 37
+    QTest::newRow("edit post") << "editPost c1 m1 new-text 5" << int(ApiProcedure::ChannelEditMessage)
                                << R"({"ChannelID":"c1","MessageID":"m1","NewBody":"new-text"})";
     QTest::newRow("delete posts: ids joined by one comma")
-            << "deletePosts c1 b,a" << 38 << R"({"ChannelID":"c1","MessagesID":"a,b"})";
+            << "deletePosts c1 b,a" << int(ApiProcedure::ChannelDeleteMessages) << R"({"ChannelID":"c1","MessagesID":"a,b"})";
     QTest::newRow("history by anchor always asks 20")
-            << "history c1 m1 35" << 23 << R"({"ChannelID":"c1","Offset":"","Count":"20","MessageID":"m1"})";
+            << "history c1 m1 35" << int(ApiProcedure::ChannelArchive) << R"({"ChannelID":"c1","Offset":"","Count":"20","MessageID":"m1"})";
     QTest::newRow("history at offset asks 50")
-            << "offset c1 120" << 23 << R"({"ChannelID":"c1","Offset":"120","Count":"50","MessageID":""})";
-    QTest::newRow("open profile") << "profile c1" << 85 << channelOnly;
+            << "offset c1 120" << int(ApiProcedure::ChannelArchive) << R"({"ChannelID":"c1","Offset":"120","Count":"50","MessageID":""})";
+    QTest::newRow("open profile") << "profile c1" << int(ApiProcedure::ChannelOpenProfile) << channelOnly;
     QTest::newRow("preview page always asks 20")
-            << "previewPage c1 m1 35" << 24 << R"({"ChannelID":"c1","Offset":"","Count":"20","MessageID":"m1"})";
+            << "previewPage c1 m1 35" << int(ApiProcedure::ChannelArchiveForPreview) << R"({"ChannelID":"c1","Offset":"","Count":"20","MessageID":"m1"})";
 }
 
 void tst_ChannelHandlers::requestInputs()
@@ -157,96 +157,96 @@ void tst_ChannelHandlers::membershipRoad_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("same member page twice sends one request")
-            << "members c1 1 0 20; members c1 1 0 20; ok 34 u1,u2; ok 34 u3"
-            << QStringList{"start 34 c1 +0", "answer members c1 +0 n20 [u1,u2]"};
+            << "members c1 1 0 20; members c1 1 0 20; ok ChannelGetMembers u1,u2; ok ChannelGetMembers u3"
+            << QStringList{"start ChannelGetMembers c1 +0", "answer members c1 +0 n20 [u1,u2]"};
     QTest::newRow("another offset waits for the first page")
-            << "members c1 1 0 20; members c1 1 20 20; ok 34 u1; ok 34 u2"
-            << QStringList{"start 34 c1 +0", "answer members c1 +0 n20 [u1]", "start 34 c1 +20",
+            << "members c1 1 0 20; members c1 1 20 20; ok ChannelGetMembers u1; ok ChannelGetMembers u2"
+            << QStringList{"start ChannelGetMembers c1 +0", "answer members c1 +0 n20 [u1]", "start ChannelGetMembers c1 +20",
                            "answer members c1 +20 n20 [u2]"};
     QTest::newRow("a reply without members answers nothing but lets the next page go")
-            << "members c1 1 0 20; members c1 1 20 20; ok 34 none"
-            << QStringList{"start 34 c1 +0", "start 34 c1 +20"};
+            << "members c1 1 0 20; members c1 1 20 20; ok ChannelGetMembers none"
+            << QStringList{"start ChannelGetMembers c1 +0", "start ChannelGetMembers c1 +20"};
     QTest::newRow("a failed page answers count -1 and no members, then the next goes")
-            << "members c1 1 0 20; members c2 2 0 20; fail 34 500"
-            << QStringList{"start 34 c1 +0", "answer members c1 +0 n-1 []", "start 34 c2 +0"};
+            << "members c1 1 0 20; members c2 2 0 20; fail ChannelGetMembers 500"
+            << QStringList{"start ChannelGetMembers c1 +0", "answer members c1 +0 n-1 []", "start ChannelGetMembers c2 +0"};
     QTest::newRow("an empty page answers the requested count")
-            << "members c1 1 0 20; ok 34 empty"
-            << QStringList{"start 34 c1 +0", "answer members c1 +0 n20 []"};
+            << "members c1 1 0 20; ok ChannelGetMembers empty"
+            << QStringList{"start ChannelGetMembers c1 +0", "answer members c1 +0 n20 []"};
     QTest::newRow("a page without type or count is not asked for")
             << "members c1 0 0 20; members c1 1 0 0; members - 1 0 20" << QStringList{};
     QTest::newRow("three id checks: the first answered, then the last; the middle never sent")
-            << "check a; check b; check c; ok 33; ok 33"
-            << QStringList{"start 33 a", "answer idCheck a free", "start 33 c", "answer idCheck c free"};
+            << "check a; check b; check c; ok CheckChannelIdAvailability; ok CheckChannelIdAvailability"
+            << QStringList{"start CheckChannelIdAvailability a", "answer idCheck a free", "start CheckChannelIdAvailability c", "answer idCheck c free"};
     QTest::newRow("a failed id check reads as taken, then the pending id goes")
-            << "check a; check b; fail 33 100"
-            << QStringList{"start 33 a", "answer idCheck a taken", "start 33 b"};
+            << "check a; check b; fail CheckChannelIdAvailability 100"
+            << QStringList{"start CheckChannelIdAvailability a", "answer idCheck a taken", "start CheckChannelIdAvailability b"};
     QTest::newRow("an id in flight or pending is not asked again")
-            << "check a; check a; check b; check b; check -" << QStringList{"start 33 a"};
+            << "check a; check a; check b; check b; check -" << QStringList{"start CheckChannelIdAvailability a"};
     QTest::newRow("an edit refused for a link in use shows its toast and lets the next edit go")
-            << "editChannel c1 n1 l1; editChannel c1 n2 l2; fail 36 366"
-            << QStringList{"start 36 c1 l1", "answer toast _ChannelLinkAlreadyExist", "start 36 c1 l2"};
+            << "editChannel c1 n1 l1; editChannel c1 n2 l2; fail ChannelEdit 366"
+            << QStringList{"start ChannelEdit c1 l1", "answer toast _ChannelLinkAlreadyExist", "start ChannelEdit c1 l2"};
     QTest::newRow("an edit refused for an invalid link shows its toast")
-            << "editChannel c1 n1 l1; fail 36 365"
-            << QStringList{"start 36 c1 l1", "answer toast _InvalidChannelLink"};
+            << "editChannel c1 n1 l1; fail ChannelEdit 365"
+            << QStringList{"start ChannelEdit c1 l1", "answer toast _InvalidChannelLink"};
     QTest::newRow("any other edit failure shows no toast")
-            << "editChannel c1 n1 l1; fail 36 500; fail 36 100" << QStringList{"start 36 c1 l1"};
+            << "editChannel c1 n1 l1; fail ChannelEdit 500; fail ChannelEdit 100" << QStringList{"start ChannelEdit c1 l1"};
     QTest::newRow("the same edit twice is sent once")
-            << "editChannel c1 n1 l1; editChannel c1 n1 l1; ok 36"
-            << QStringList{"start 36 c1 l1", "tellChanged c1", "addChannel c1 announce"};
+            << "editChannel c1 n1 l1; editChannel c1 n1 l1; ok ChannelEdit"
+            << QStringList{"start ChannelEdit c1 l1", "tellChanged c1", "addChannel c1 announce"};
     QTest::newRow("a join is completed by its channel's record")
-            << "join c1; ok 17; ok 20 c1"
-            << QStringList{"start 17 c1", "start 20 c1", "addChannel c1 quiet", "joined c1"};
+            << "join c1; ok JoinChannel; ok ChannelDataAndAdd c1"
+            << QStringList{"start JoinChannel c1", "start ChannelDataAndAdd c1", "addChannel c1 quiet", "joined c1"};
     QTest::newRow("a record without a pending join is announced")
-            << "dataAdd c1; ok 20 c1" << QStringList{"start 20 c1", "addChannel c1 announce"};
+            << "dataAdd c1; ok ChannelDataAndAdd c1" << QStringList{"start ChannelDataAndAdd c1", "addChannel c1 announce"};
     QTest::newRow("another channel's record does not complete a join")
-            << "join c1; addMembers c2 u1:3; ok 28; ok 17; ok 20 c2; ok 20 c1"
-            << QStringList{"start 17 c1", "start 28 c2", "answer added c2 u1", "tellAdded c2 u1",
-                           "start 20 c2", "start 20 c1", "addChannel c2 announce", "addChannel c1 quiet",
+            << "join c1; addMembers c2 u1:3; ok ChannelAddMember; ok JoinChannel; ok ChannelDataAndAdd c2; ok ChannelDataAndAdd c1"
+            << QStringList{"start JoinChannel c1", "start ChannelAddMember c2", "answer added c2 u1", "tellAdded c2 u1",
+                           "start ChannelDataAndAdd c2", "start ChannelDataAndAdd c1", "addChannel c2 announce", "addChannel c1 quiet",
                            "joined c1"};
     QTest::newRow("a member removal elsewhere does not complete a join")
-            << "join c1; removeMember c2 u1; ok 29; ok 20 c2"
-            << QStringList{"start 17 c1", "start 29 c2 u1", "answer removed c2/u1/3", "tellRemoved c2 u1",
-                           "start 20 c2", "addChannel c2 announce"};
+            << "join c1; removeMember c2 u1; ok ChannelRemoveMember; ok ChannelDataAndAdd c2"
+            << QStringList{"start JoinChannel c1", "start ChannelRemoveMember c2 u1", "answer removed c2/u1/3", "tellRemoved c2 u1",
+                           "start ChannelDataAndAdd c2", "addChannel c2 announce"};
     QTest::newRow("a failed join is forgotten")
-            << "join c1; fail 17 500; ok 17; dataAdd c1; ok 20 c1"
-            << QStringList{"start 17 c1", "start 20 c1", "addChannel c1 announce"};
+            << "join c1; fail JoinChannel 500; ok JoinChannel; dataAdd c1; ok ChannelDataAndAdd c1"
+            << QStringList{"start JoinChannel c1", "start ChannelDataAndAdd c1", "addChannel c1 announce"};
     QTest::newRow("a record that cannot be read changes nothing")
-            << "join c1; ok 17; ok 20 -; data c2; ok 19 -; ok 19 c2"
-            << QStringList{"start 17 c1", "start 20 c1", "start 19 c2", "data c2"};
+            << "join c1; ok JoinChannel; ok ChannelDataAndAdd -; data c2; ok ChannelData -; ok ChannelData c2"
+            << QStringList{"start JoinChannel c1", "start ChannelDataAndAdd c1", "start ChannelData c2", "data c2"};
     QTest::newRow("leaving answers once")
-            << "leave c1; ok 18; ok 18" << QStringList{"start 18 c1", "left c1"};
+            << "leave c1; ok LeaveChannel; ok LeaveChannel" << QStringList{"start LeaveChannel c1", "left c1"};
     QTest::newRow("a failed leave is forgotten")
-            << "leave c1; fail 18 500; ok 18" << QStringList{"start 18 c1"};
+            << "leave c1; fail LeaveChannel 500; ok LeaveChannel" << QStringList{"start LeaveChannel c1"};
     QTest::newRow("a preview record answers the interface; a failure does not")
-            << "dataPreview c1; ok 22 c1; dataPreview c2; fail 22 500"
-            << QStringList{"start 22 c1", "answer preview c1", "start 22 c2"};
+            << "dataPreview c1; ok ChannelDataForPreview c1; dataPreview c2; fail ChannelDataForPreview 500"
+            << QStringList{"start ChannelDataForPreview c1", "answer preview c1", "start ChannelDataForPreview c2"};
     QTest::newRow("a create reply for another channel is ignored; a failure drops the request")
-            << "create c1 News u1; ok 27 c2; fail 27 500; ok 27 c1" << QStringList{"start 27 c1"};
+            << "create c1 News u1; ok CreateChannel c2; fail CreateChannel 500; ok CreateChannel c1" << QStringList{"start CreateChannel c1"};
     QTest::newRow("a create reply for the channel stores, joins and tells the members")
-            << "create c1 News u1,u2; ok 27 c1; ok 27 c1"
-            << QStringList{"start 27 c1", "addChannel c1 quiet", "joined c1", "tellCreated c1 u1,u2"};
+            << "create c1 News u1,u2; ok CreateChannel c1; ok CreateChannel c1"
+            << QStringList{"start CreateChannel c1", "addChannel c1 quiet", "joined c1", "tellCreated c1 u1,u2"};
     QTest::newRow("a channel without a name is not created")
             << "create c1 - u1" << QStringList{};
     QTest::newRow("forward details: one request answers both posts of the channel")
-            << "forward c1 f1 3; forward c1 f2 3; ok 21 c1"
-            << QStringList{"start 21 c1", "forwardDetail f1 c1", "forwardDetail f2 c1"};
+            << "forward c1 f1 3; forward c1 f2 3; ok ChannelDataAsForwardDetails c1"
+            << QStringList{"start ChannelDataAsForwardDetails c1", "forwardDetail f1 c1", "forwardDetail f2 c1"};
     QTest::newRow("forward details of a bot or a user are not asked for")
             << "forward b1 f1 4; forward u1 f2 1" << QStringList{};
     QTest::newRow("forward details of another channel wait their turn")
-            << "forward c1 f1 3; forward c2 f2 3; forward c1 f1 3; ok 21 c1; ok 21 -"
-            << QStringList{"start 21 c1", "forwardDetail f1 c1", "start 21 c2"};
+            << "forward c1 f1 3; forward c2 f2 3; forward c1 f1 3; ok ChannelDataAsForwardDetails c1; ok ChannelDataAsForwardDetails -"
+            << QStringList{"start ChannelDataAsForwardDetails c1", "forwardDetail f1 c1", "start ChannelDataAsForwardDetails c2"};
     QTest::newRow("added members: answer, notice, then a fresh record, in that order")
-            << "addMembers c1 u1:3,u2:2; addMembers c1 u1:3,u2:2; ok 28"
-            << QStringList{"start 28 c1", "answer added c1 u1,u2", "tellAdded c1 u1,u2", "start 20 c1"};
+            << "addMembers c1 u1:3,u2:2; addMembers c1 u1:3,u2:2; ok ChannelAddMember"
+            << QStringList{"start ChannelAddMember c1", "answer added c1 u1,u2", "tellAdded c1 u1,u2", "start ChannelDataAndAdd c1"};
     QTest::newRow("a removed member: answer, notice, fresh record; a failure lets the next go")
-            << "removeMember c1 u1; removeMember c1 u2; ok 29; fail 29 500"
-            << QStringList{"start 29 c1 u1", "answer removed c1/u1/3", "tellRemoved c1 u1", "start 20 c1",
-                           "start 29 c1 u2"};
+            << "removeMember c1 u1; removeMember c1 u2; ok ChannelRemoveMember; fail ChannelRemoveMember 500"
+            << QStringList{"start ChannelRemoveMember c1 u1", "answer removed c1/u1/3", "tellRemoved c1 u1", "start ChannelDataAndAdd c1",
+                           "start ChannelRemoveMember c1 u2"};
     QTest::newRow("deleted channels are reported; a failure lets the next go")
-            << "deleteChannel c1; deleteChannel c2; deleteChannel c1; ok 35; deleteChannel c3; fail 35 500"
-            << QStringList{"start 35 c1", "deleted c1", "start 35 c2", "start 35 c3"};
+            << "deleteChannel c1; deleteChannel c2; deleteChannel c1; ok ChannelDelete; deleteChannel c3; fail ChannelDelete 500"
+            << QStringList{"start ChannelDelete c1", "deleted c1", "start ChannelDelete c2", "start ChannelDelete c3"};
     QTest::newRow("replies nobody asked for do nothing")
-            << "ok 21 c1; ok 27 c1; ok 28; ok 29; ok 33; ok 34 u1; ok 35; ok 36; fail 33 500; fail 34 500"
+            << "ok ChannelDataAsForwardDetails c1; ok CreateChannel c1; ok ChannelAddMember; ok ChannelRemoveMember; ok CheckChannelIdAvailability; ok ChannelGetMembers u1; ok ChannelDelete; ok ChannelEdit; fail CheckChannelIdAvailability 500; fail ChannelGetMembers 500"
             << QStringList{};
 }
 
@@ -266,30 +266,30 @@ void tst_ChannelHandlers::roleAndProfileRoad_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("promotion to admin was from member")
-            << "role c1 u1 2; ok 30"
-            << QStringList{"start 30 c1 u1 ADMIN", "answer role c1/u1/2",
+            << "role c1 u1 2; ok ChannelChangeRole"
+            << QStringList{"start ChannelChangeRole c1 u1 ADMIN", "answer role c1/u1/2",
                            "xmpp to u1 from me CHANNEL_MEMBERSHIP_CHANGE_ROLE c1 u1 ADMIN<-MEMBER"};
     QTest::newRow("demotion to member was from admin")
-            << "role c1 u1 3; ok 30"
-            << QStringList{"start 30 c1 u1 MEMBER", "answer role c1/u1/3",
+            << "role c1 u1 3; ok ChannelChangeRole"
+            << QStringList{"start ChannelChangeRole c1 u1 MEMBER", "answer role c1/u1/3",
                            "xmpp to u1 from me CHANNEL_MEMBERSHIP_CHANGE_ROLE c1 u1 MEMBER<-ADMIN"};
     QTest::newRow("visitor was from admin")
-            << "role c1 u1 4; ok 30"
-            << QStringList{"start 30 c1 u1 VISITOR", "answer role c1/u1/4",
+            << "role c1 u1 4; ok ChannelChangeRole"
+            << QStringList{"start ChannelChangeRole c1 u1 VISITOR", "answer role c1/u1/4",
                            "xmpp to u1 from me CHANNEL_MEMBERSHIP_CHANGE_ROLE c1 u1 VISITOR<-ADMIN"};
     QTest::newRow("the same change twice: one request, one answer")
-            << "role c1 u1 2; role c1 u1 2; ok 30; ok 30"
-            << QStringList{"start 30 c1 u1 ADMIN", "answer role c1/u1/2",
+            << "role c1 u1 2; role c1 u1 2; ok ChannelChangeRole; ok ChannelChangeRole"
+            << QStringList{"start ChannelChangeRole c1 u1 ADMIN", "answer role c1/u1/2",
                            "xmpp to u1 from me CHANNEL_MEMBERSHIP_CHANGE_ROLE c1 u1 ADMIN<-MEMBER"};
     QTest::newRow("a failed change is dropped silently and the next goes")
-            << "role c1 u1 2; role c1 u2 2; fail 30 500; ok 30"
-            << QStringList{"start 30 c1 u1 ADMIN", "start 30 c1 u2 ADMIN", "answer role c1/u2/2",
+            << "role c1 u1 2; role c1 u2 2; fail ChannelChangeRole 500; ok ChannelChangeRole"
+            << QStringList{"start ChannelChangeRole c1 u1 ADMIN", "start ChannelChangeRole c1 u2 ADMIN", "answer role c1/u2/2",
                            "xmpp to u2 from me CHANNEL_MEMBERSHIP_CHANGE_ROLE c1 u2 ADMIN<-MEMBER"};
     QTest::newRow("a change without member is not asked for") << "role c1 - 2" << QStringList{};
     QTest::newRow("a profile asked twice in flight is one request")
-            << "profile c1; profile c1; ok 85 c1" << QStringList{"start 85 c1", "profile c1"};
+            << "profile c1; profile c1; ok ChannelOpenProfile c1" << QStringList{"start ChannelOpenProfile c1", "profile c1"};
     QTest::newRow("an unreadable profile shows nothing; a failure neither")
-            << "profile c1; ok 85 -; profile c2; fail 85 500" << QStringList{"start 85 c1", "start 85 c2"};
+            << "profile c1; ok ChannelOpenProfile -; profile c2; fail ChannelOpenProfile 500" << QStringList{"start ChannelOpenProfile c1", "start ChannelOpenProfile c2"};
 }
 
 void tst_ChannelHandlers::roleAndProfileRoad()
@@ -303,19 +303,19 @@ void tst_ChannelHandlers::postsRoad_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("the same post twice is one request; another post waits")
-            << "post c1 m1; post c1 m1; post c1 m2; ok 31; fail 31 500; ok 31"
-            << QStringList{"start 31 c1 m1", "sent m1 1000", "start 31 c1 m2"};
+            << "post c1 m1; post c1 m1; post c1 m2; ok ChannelSendMessage; fail ChannelSendMessage 500; ok ChannelSendMessage"
+            << QStringList{"start ChannelSendMessage c1 m1", "sent m1 1000", "start ChannelSendMessage c1 m2"};
     QTest::newRow("an edit that is not an EDIT_MESSAGE is ignored")
             << "badEdit c1 m1 text 5" << QStringList{};
     QTest::newRow("two edits with the same text at different times count as one")
-            << "editPost c1 m1 hi 100; editPost c1 m1 hi 200; ok 37"
-            << QStringList{"start 37 c1 m1 hi", "postEdited c1 m1 hi 100"};
+            << "editPost c1 m1 hi 100; editPost c1 m1 hi 200; ok ChannelEditMessage"
+            << QStringList{"start ChannelEditMessage c1 m1 hi", "postEdited c1 m1 hi 100"};
     QTest::newRow("a failed edit reports nothing and lets the next go")
-            << "editPost c1 m1 a 1; editPost c1 m2 b 1; fail 37 500; ok 37"
-            << QStringList{"start 37 c1 m1 a", "start 37 c1 m2 b", "postEdited c1 m2 b 1"};
+            << "editPost c1 m1 a 1; editPost c1 m2 b 1; fail ChannelEditMessage 500; ok ChannelEditMessage"
+            << QStringList{"start ChannelEditMessage c1 m1 a", "start ChannelEditMessage c1 m2 b", "postEdited c1 m2 b 1"};
     QTest::newRow("deleted posts are reported; a failure lets the next go")
-            << "deletePosts c1 a,b; deletePosts c1 b,a; deletePosts c1 c; ok 38; deletePosts c1 d; fail 38 500"
-            << QStringList{"start 38 c1 a,b", "postsRemoved c1 a,b", "start 38 c1 c", "start 38 c1 d"};
+            << "deletePosts c1 a,b; deletePosts c1 b,a; deletePosts c1 c; ok ChannelDeleteMessages; deletePosts c1 d; fail ChannelDeleteMessages 500"
+            << QStringList{"start ChannelDeleteMessages c1 a,b", "postsRemoved c1 a,b", "start ChannelDeleteMessages c1 c", "start ChannelDeleteMessages c1 d"};
     QTest::newRow("a deletion without ids is not sent") << "deletePosts c1 -" << QStringList{};
 }
 
@@ -330,60 +330,60 @@ void tst_ChannelHandlers::historyRoad_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("the newest page records its oldest post; an anchored request goes on from it")
-            << "history c1 -; ok 23 m2@2000,m1@1000,m3@1500; next; history c1 m9"
-            << QStringList{"start 23 c1 @", "page c1 @ [m2,m1,m3]", "next false", "start 23 c1 @m1"};
+            << "history c1 -; ok ChannelArchive m2@2000,m1@1000,m3@1500; next; history c1 m9"
+            << QStringList{"start ChannelArchive c1 @", "page c1 @ [m2,m1,m3]", "next false", "start ChannelArchive c1 @m1"};
     QTest::newRow("an equal time keeps the record, an older one replaces it")
-            << "history c1 -; ok 23 m1@1000; next; history c1 x; ok 23 m5@1000; next; history c1 x; ok 23 m6@900;"
+            << "history c1 -; ok ChannelArchive m1@1000; next; history c1 x; ok ChannelArchive m5@1000; next; history c1 x; ok ChannelArchive m6@900;"
                " next; history c1 x"
-            << QStringList{"start 23 c1 @", "page c1 @ [m1]", "next false", "start 23 c1 @m1",
-                           "page c1 @m1 [m5]", "next false", "start 23 c1 @m1", "page c1 @m1 [m6]",
-                           "next false", "start 23 c1 @m6"};
+            << QStringList{"start ChannelArchive c1 @", "page c1 @ [m1]", "next false", "start ChannelArchive c1 @m1",
+                           "page c1 @m1 [m5]", "next false", "start ChannelArchive c1 @m1", "page c1 @m1 [m6]",
+                           "next false", "start ChannelArchive c1 @m6"};
     QTest::newRow("without a record an anchored request keeps its anchor")
-            << "history c1 m7" << QStringList{"start 23 c1 @m7"};
+            << "history c1 m7" << QStringList{"start ChannelArchive c1 @m7"};
     QTest::newRow("a request for the newest page drops the record")
-            << "history c1 -; ok 23 m1@1000; next; history c1 -; ok 23; next; history c1 x"
-            << QStringList{"start 23 c1 @", "page c1 @ [m1]", "next false", "start 23 c1 @", "page c1 @ []",
-                           "next false", "start 23 c1 @x"};
+            << "history c1 -; ok ChannelArchive m1@1000; next; history c1 -; ok ChannelArchive; next; history c1 x"
+            << QStringList{"start ChannelArchive c1 @", "page c1 @ [m1]", "next false", "start ChannelArchive c1 @", "page c1 @ []",
+                           "next false", "start ChannelArchive c1 @x"};
     QTest::newRow("identical requests are all sent, one after the other")
-            << "history c1 m1; history c1 m1; ok 23; next; ok 23; next"
-            << QStringList{"start 23 c1 @m1", "page c1 @m1 []", "start 23 c1 @m1", "next true",
+            << "history c1 m1; history c1 m1; ok ChannelArchive; next; ok ChannelArchive; next"
+            << QStringList{"start ChannelArchive c1 @m1", "page c1 @m1 []", "start ChannelArchive c1 @m1", "next true",
                            "page c1 @m1 []", "next false"};
     QTest::newRow("a waiting request for older posts goes on from the page answered meanwhile")
-            << "history c1 -; history c1 m9; ok 23 m1@1000; next"
-            << QStringList{"start 23 c1 @", "page c1 @ [m1]", "start 23 c1 @m1", "next true"};
+            << "history c1 -; history c1 m9; ok ChannelArchive m1@1000; next"
+            << QStringList{"start ChannelArchive c1 @", "page c1 @ [m1]", "start ChannelArchive c1 @m1", "next true"};
     QTest::newRow("a waiting request for the newest page still asks for it")
-            << "history c1 -; history c1 -; ok 23 m1@1000; next"
-            << QStringList{"start 23 c1 @", "page c1 @ [m1]", "start 23 c1 @", "next true"};
+            << "history c1 -; history c1 -; ok ChannelArchive m1@1000; next"
+            << QStringList{"start ChannelArchive c1 @", "page c1 @ [m1]", "start ChannelArchive c1 @", "next true"};
     QTest::newRow("the call stays in flight until next, failures included")
-            << "history c1 -; history c2 -; fail 23 500; history c3 -; next; next"
-            << QStringList{"start 23 c1 @", "pageFailed", "start 23 c2 @", "next true", "start 23 c3 @",
+            << "history c1 -; history c2 -; fail ChannelArchive 500; history c3 -; next; next"
+            << QStringList{"start ChannelArchive c1 @", "pageFailed", "start ChannelArchive c2 @", "next true", "start ChannelArchive c3 @",
                            "next true"};
     QTest::newRow("an offset page answers its own request and records its own channel")
-            << "history c1 m5; offset c2 100; ok 23 m1@1000; next; ok 23 p1@50; next; history c1 x"
-            << QStringList{"start 23 c1 @m5", "page c1 @m5 [m1]", "start 23 c2 +100", "next true",
-                           "page c2 @ [p1]", "next false", "start 23 c1 @m1"};
+            << "history c1 m5; offset c2 100; ok ChannelArchive m1@1000; next; ok ChannelArchive p1@50; next; history c1 x"
+            << QStringList{"start ChannelArchive c1 @m5", "page c1 @m5 [m1]", "start ChannelArchive c2 +100", "next true",
+                           "page c2 @ [p1]", "next false", "start ChannelArchive c1 @m1"};
     QTest::newRow("an offset page with nothing in flight goes at once")
-            << "offset c1 0; ok 23 p1@50" << QStringList{"start 23 c1 +0", "page c1 @ [p1]"};
+            << "offset c1 0; ok ChannelArchive p1@50" << QStringList{"start ChannelArchive c1 +0", "page c1 @ [p1]"};
     QTest::newRow("requests without a channel, count or valid offset are not sent")
             << "history - m1; history c1 m1 0; offset c1 -1; offset - 0" << QStringList{};
     QTest::newRow("a reconnect forgets the records")
-            << "history c1 -; ok 23 m1@1000; next; clearTops; history c1 x"
-            << QStringList{"start 23 c1 @", "page c1 @ [m1]", "next false", "start 23 c1 @x"};
+            << "history c1 -; ok ChannelArchive m1@1000; next; clearTops; history c1 x"
+            << QStringList{"start ChannelArchive c1 @", "page c1 @ [m1]", "next false", "start ChannelArchive c1 @x"};
     QTest::newRow("a preview page answers with its posts and says more may follow")
-            << "previewPage c1 -; ok 24 m1@1000"
-            << QStringList{"start 24 c1 @", "answer previewPage c1 @ [m1] more"};
+            << "previewPage c1 -; ok ChannelArchiveForPreview m1@1000"
+            << QStringList{"start ChannelArchiveForPreview c1 @", "answer previewPage c1 @ [m1] more"};
     QTest::newRow("an empty preview page says the history ends there")
-            << "previewPage c1 -; ok 24" << QStringList{"start 24 c1 @", "answer previewPage c1 @ [] end"};
+            << "previewPage c1 -; ok ChannelArchiveForPreview" << QStringList{"start ChannelArchiveForPreview c1 @", "answer previewPage c1 @ [] end"};
     QTest::newRow("a failed preview page gives no answer and lets the next go")
-            << "previewPage c1 -; previewPage c2 -; previewPage c1 -; fail 24 500"
-            << QStringList{"start 24 c1 @", "start 24 c2 @"};
+            << "previewPage c1 -; previewPage c2 -; previewPage c1 -; fail ChannelArchiveForPreview 500"
+            << QStringList{"start ChannelArchiveForPreview c1 @", "start ChannelArchiveForPreview c2 @"};
     QTest::newRow("a preview page goes on from the oldest post seen; the answer keeps the caller's anchor")
-            << "previewPage c1 -; ok 24 m1@1000; previewPage c1 m5; ok 24 m0@500"
-            << QStringList{"start 24 c1 @", "answer previewPage c1 @ [m1] more", "start 24 c1 @m1",
+            << "previewPage c1 -; ok ChannelArchiveForPreview m1@1000; previewPage c1 m5; ok ChannelArchiveForPreview m0@500"
+            << QStringList{"start ChannelArchiveForPreview c1 @", "answer previewPage c1 @ [m1] more", "start ChannelArchiveForPreview c1 @m1",
                            "answer previewPage c1 @m5 [m0] more"};
     QTest::newRow("a preview without count is not asked for") << "previewPage c1 - 0" << QStringList{};
     QTest::newRow("pages and failures nobody asked for are dropped")
-            << "ok 23 m1@1; fail 23 500; next" << QStringList{"next false"};
+            << "ok ChannelArchive m1@1; fail ChannelArchive 500; next" << QStringList{"next false"};
 }
 
 void tst_ChannelHandlers::historyRoad()
@@ -397,7 +397,7 @@ void tst_ChannelHandlers::createdChannelIsCompleted()
     ChannelInfo stored;
     connect(&road.handler, &ChannelApiHandler::addChannel, this, [&stored](ChannelInfo info, bool) { stored = info; });
     const qint64 before = ServerTime::currentSecsSinceEpoch();
-    QVERIFY(road.play(QStringLiteral("create c1 News u1,u2; ok 27 c1")));
+    QVERIFY(road.play(QStringLiteral("create c1 News u1,u2; ok CreateChannel c1")));
 
     QCOMPARE(stored.channelID(), QStringLiteral("c1"));
     QCOMPARE(stored.myRole(), MemberRole::Owner);
@@ -416,7 +416,7 @@ void tst_ChannelHandlers::historyPostsAreSeenAndBadElementsDropped()
     QList<Message> page;
     connect(&road.handler, &ChannelApiHandler::apiArchiveReceived, this,
             [&page](ArchiveCall, QList<Message> posts) { page = posts; });
-    QVERIFY(road.play(QStringLiteral("history c1 -; ok 23 m1@1000,bad,m2@900")));
+    QVERIFY(road.play(QStringLiteral("history c1 -; ok ChannelArchive m1@1000,bad,m2@900")));
 
     QCOMPARE(page.size(), 2);
     for (const Message &post : page) {
@@ -431,8 +431,8 @@ void tst_ChannelHandlers::historyPostsAreSeenAndBadElementsDropped()
 void tst_ChannelHandlers::replyReachesChildrenOnlyForTheirProcedures()
 {
     ChannelRoad road;
-    QVERIFY(road.play(QStringLiteral("role c1 u1 2; profile c2; ok 85 c2; ok 19 c1; fail 20 500; ok 30")));
-    QCOMPARE(road.road, (QStringList{"start 30 c1 u1 ADMIN", "start 85 c2", "profile c2", "data c1",
+    QVERIFY(road.play(QStringLiteral("role c1 u1 2; profile c2; ok ChannelOpenProfile c2; ok ChannelData c1; fail ChannelDataAndAdd 500; ok ChannelChangeRole")));
+    QCOMPARE(road.road, (QStringList{"start ChannelChangeRole c1 u1 ADMIN", "start ChannelOpenProfile c2", "profile c2", "data c1",
                                      "answer role c1/u1/2",
                                      "xmpp to u1 from me CHANNEL_MEMBERSHIP_CHANGE_ROLE c1 u1 ADMIN<-MEMBER"}));
 }
@@ -463,43 +463,43 @@ void tst_ChannelHandlers::endToEndThroughTheTestServer()
 
     // Id checks: one in flight, the latest of the others waits, the one between is never sent.
     QCOMPARE(playAndWait(road, QStringLiteral("check taken1; check maybe; check free1"), 4),
-             (QStringList{"start 33 taken1", "answer idCheck taken1 taken", "start 33 free1",
+             (QStringList{"start CheckChannelIdAvailability taken1", "answer idCheck taken1 taken", "start CheckChannelIdAvailability free1",
                           "answer idCheck free1 free"}));
     QCOMPARE(server.requestsTo("/GAPI/channels/checkFreeChannelId/").size(), 2);
 
     // Member pages, one at a time, and a page the server refuses.
     QCOMPARE(playAndWait(road, QStringLiteral("members c1 1 0 2; members c1 1 2 2; members c1 1 100 2"), 6),
-             (QStringList{"start 34 c1 +0", "answer members c1 +0 n2 [u1,u2]", "start 34 c1 +2",
-                          "answer members c1 +2 n2 [u3,u4]", "start 34 c1 +100", "answer members c1 +100 n-1 []"}));
+             (QStringList{"start ChannelGetMembers c1 +0", "answer members c1 +0 n2 [u1,u2]", "start ChannelGetMembers c1 +2",
+                          "answer members c1 +2 n2 [u3,u4]", "start ChannelGetMembers c1 +100", "answer members c1 +100 n-1 []"}));
 
     // Edits the server refuses explain themselves; the accepted one is stored and announced.
     QCOMPARE(playAndWait(road,
                          QStringLiteral("editChannel c1 News bad!; editChannel c1 News taken_link;"
                                         " editChannel c1 News news_c1"),
                          7),
-             (QStringList{"start 36 c1 bad!", "answer toast _InvalidChannelLink", "start 36 c1 taken_link",
-                          "answer toast _ChannelLinkAlreadyExist", "start 36 c1 news_c1", "tellChanged c1",
+             (QStringList{"start ChannelEdit c1 bad!", "answer toast _InvalidChannelLink", "start ChannelEdit c1 taken_link",
+                          "answer toast _ChannelLinkAlreadyExist", "start ChannelEdit c1 news_c1", "tellChanged c1",
                           "addChannel c1 announce"}));
 
     // History: the newest page, then a request for older posts that waited meanwhile goes
     // on from the oldest post seen, then a page by offset.
     QCOMPARE(playAndWait(road, QStringLiteral("history c1 -; history c1 p40"), 2),
-             (QStringList{"start 23 c1 @", pageLine(QString(), 45, 26)}));
+             (QStringList{"start ChannelArchive c1 @", pageLine(QString(), 45, 26)}));
     QCOMPARE(playAndWait(road, QStringLiteral("next"), 3),
-             (QStringList{"start 23 c1 @p26", "next true", pageLine(QStringLiteral("p26"), 25, 6)}));
+             (QStringList{"start ChannelArchive c1 @p26", "next true", pageLine(QStringLiteral("p26"), 25, 6)}));
     QCOMPARE(playAndWait(road, QStringLiteral("next; offset c1 40"), 3),
-             (QStringList{"next false", "start 23 c1 +40", pageLine(QString(), 5, 1)}));
+             (QStringList{"next false", "start ChannelArchive c1 +40", pageLine(QString(), 5, 1)}));
 
     // Post deletion, seen again in the newest page.
     QCOMPARE(playAndWait(road, QStringLiteral("next; deletePosts c1 p45,p44"), 3),
-             (QStringList{"next false", "start 38 c1 p44,p45", "postsRemoved c1 p44,p45"}));
+             (QStringList{"next false", "start ChannelDeleteMessages c1 p44,p45", "postsRemoved c1 p44,p45"}));
     QCOMPARE(service.postIds().first(), QStringLiteral("p43"));
     QCOMPARE(playAndWait(road, QStringLiteral("history c1 -"), 2),
-             (QStringList{"start 23 c1 @", pageLine(QString(), 43, 24)}));
+             (QStringList{"start ChannelArchive c1 @", pageLine(QString(), 43, 24)}));
 
     // A role change and the control message that tells the member.
     QCOMPARE(playAndWait(road, QStringLiteral("next; role c1 u2 2"), 4),
-             (QStringList{"next false", "start 30 c1 u2 ADMIN", "answer role c1/u2/2",
+             (QStringList{"next false", "start ChannelChangeRole c1 u2 ADMIN", "answer role c1/u2/2",
                           "xmpp to u2 from me CHANNEL_MEMBERSHIP_CHANGE_ROLE c1 u2 ADMIN<-MEMBER"}));
     QCOMPARE(service.roleChanges(), (QList<QPair<QString, QString>>{{"u2", "ADMIN"}}));
     const QJsonObject wire = roleNotice.toJson();

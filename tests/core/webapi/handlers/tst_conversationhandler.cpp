@@ -1,5 +1,6 @@
 #include "ConversationRig.h"
 
+#include "support/LogCapture.h"
 #include "support/MetaTypeSupport.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/handlers/HandlerMetaTypes.h"
@@ -21,6 +22,7 @@ private slots:
     void requests();
     void answers_data();
     void answers();
+    void unreadableEntryLeavesAWarning();
     void tableTravelsAcrossThreads();
 };
 
@@ -30,12 +32,12 @@ void tst_ConversationHandler::requests_data()
     QTest::addColumn<qlonglong>("requestTime");
     QTest::addColumn<Lines>("sent");
 
-    QTest::newRow("list without inputs") << true << 0LL << Lines{"75"};
+    QTest::newRow("list without inputs") << true << 0LL << Lines{"ConversationList"};
     QTest::newRow("update without a token sends nothing") << false << 0LL << Lines{};
     QTest::newRow("update sends the token as decimal text")
-        << false << 1700000000123LL << Lines{R"(76 FromTimestamp="1700000000123")"};
+        << false << 1700000000123LL << Lines{R"(ConversationUpdate FromTimestamp="1700000000123")"};
     QTest::newRow("a negative token is sent too") << false << -5LL
-                                                  << Lines{R"(76 FromTimestamp="-5")"};
+                                                  << Lines{R"(ConversationUpdate FromTimestamp="-5")"};
 }
 
 void tst_ConversationHandler::requests()
@@ -62,27 +64,27 @@ void tst_ConversationHandler::answers_data()
     const QString time = ApiKeys::RequestTime;
     const QString convs = ApiKeys::Conversations;
     QTest::newRow("request time is reported before the list")
-        << 75 << QJsonObject{{time, "1700000000123"}, {convs, conversations("a:1,b:2")}}
+        << int(ApiProcedure::ConversationList) << QJsonObject{{time, "1700000000123"}, {convs, conversations("a:1,b:2")}}
         << Lines{"time 1700000000123", "list [a:1 b:2]"};
     QTest::newRow("an id listed twice keeps the later entry")
-        << 75 << QJsonObject{{time, "9"}, {convs, conversations("a:1,b:2,a:5")}}
+        << int(ApiProcedure::ConversationList) << QJsonObject{{time, "9"}, {convs, conversations("a:1,b:2,a:5")}}
         << Lines{"time 9", "list [a:5 b:2]"};
     QTest::newRow("unreadable entries are skipped")
-        << 75 << QJsonObject{{convs, conversations("junk,7,a:1")}} << Lines{"list [a:1]"};
+        << int(ApiProcedure::ConversationList) << QJsonObject{{convs, conversations("junk,7,a:1")}} << Lines{"list [a:1]"};
     QTest::newRow("conversations as an object give an empty list")
-        << 75 << QJsonObject{{time, "9"}, {convs, QJsonObject{{"a", 1}}}}
+        << int(ApiProcedure::ConversationList) << QJsonObject{{time, "9"}, {convs, QJsonObject{{"a", 1}}}}
         << Lines{"time 9", "list []"};
     QTest::newRow("without a request time only the list")
-        << 75 << QJsonObject{{convs, conversations("a:1")}} << Lines{"list [a:1]"};
+        << int(ApiProcedure::ConversationList) << QJsonObject{{convs, conversations("a:1")}} << Lines{"list [a:1]"};
     QTest::newRow("a numeric request time reads as 0")
-        << 75 << QJsonObject{{time, 42}} << Lines{"time 0", "list []"};
+        << int(ApiProcedure::ConversationList) << QJsonObject{{time, 42}} << Lines{"time 0", "list []"};
     QTest::newRow("a request time that is not a number reads as 0")
-        << 75 << QJsonObject{{time, "12ab"}} << Lines{"time 0", "list []"};
+        << int(ApiProcedure::ConversationList) << QJsonObject{{time, "12ab"}} << Lines{"time 0", "list []"};
     QTest::newRow("updates are answered as updates")
-        << 76 << QJsonObject{{time, "10"}, {convs, conversations("c:3")}}
+        << int(ApiProcedure::ConversationUpdate) << QJsonObject{{time, "10"}, {convs, conversations("c:3")}}
         << Lines{"time 10", "update [c:3]"};
     QTest::newRow("replies of other procedures are ignored")
-        << 74 << QJsonObject{{time, "10"}, {convs, conversations("c:3")}} << Lines{};
+        << int(ApiProcedure::RemoveAllSettings) << QJsonObject{{time, "10"}, {convs, conversations("c:3")}} << Lines{};
 }
 
 void tst_ConversationHandler::answers()
@@ -95,6 +97,23 @@ void tst_ConversationHandler::answers()
     rig.handler.processReply(ApiProcedure::Type(procedure), reply);
 
     QCOMPARE(rig.heard, heard);
+}
+
+// An entry that is an object but no conversation is skipped and leaves one warning naming
+// the procedure and the record kind; a readable entry leaves none.
+void tst_ConversationHandler::unreadableEntryLeavesAWarning()
+{
+    ConversationRig rig;
+    const LogCapture log(Logger::Warning);
+
+    rig.handler.processReply(ApiProcedure::ConversationList,
+                             {{ApiKeys::Conversations, conversations("junk,a:1")}});
+
+    QCOMPARE(rig.heard, Lines{"list [a:1]"});
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().contains(ApiProcedure::displayName(ApiProcedure::ConversationList)
+                                          + QStringLiteral(" reply holds no readable Conversation")),
+             qPrintable(log.lines().first()));
 }
 
 // The conversation store may live on another thread than the handler.

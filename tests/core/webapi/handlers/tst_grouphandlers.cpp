@@ -35,42 +35,42 @@ void tst_GroupHandlers::requests_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<Lines>("sent");
 
-    QTest::newRow("data by group JID") << "data g1" << Lines{R"(63 GroupJID="g1")"};
-    QTest::newRow("data to add") << "add g1" << Lines{R"(64 GroupJID="g1")"};
+    QTest::newRow("data by group JID") << "data g1" << Lines{R"(GroupData GroupJID="g1")"};
+    QTest::newRow("data to add") << "add g1" << Lines{R"(GroupDataAdd GroupJID="g1")"};
     QTest::newRow("members info, one request for the whole list")
-        << "members g1" << Lines{R"(60 GroupJID="g1")"};
-    QTest::newRow("open profile") << "profile g1" << Lines{R"(84 GroupJID="g1")"};
-    QTest::newRow("leave") << "leave g1" << Lines{R"(58 GroupJID="g1")"};
+        << "members g1" << Lines{R"(GroupMembersInfo GroupJID="g1")"};
+    QTest::newRow("open profile") << "profile g1" << Lines{R"(GroupOpenProfile GroupJID="g1")"};
+    QTest::newRow("leave") << "leave g1" << Lines{R"(GroupLeave GroupJID="g1")"};
     QTest::newRow("archive asks the group page size whatever the count")
-        << "archive g1 m7 50" << Lines{R"(65 Count="20" GroupId="g1" MessageId="m7")"};
+        << "archive g1 m7 50" << Lines{R"(GroupArchive Count="20" GroupId="g1" MessageId="m7")"};
     QTest::newRow("archive of the newest page") << "archive g1 - 20"
-                                                << Lines{R"(65 Count="20" GroupId="g1" MessageId="")"};
+                                                << Lines{R"(GroupArchive Count="20" GroupId="g1" MessageId="")"};
     QTest::newRow("join by link sends JID and token")
-        << "join g1 t1" << Lines{R"(67 GroupJID="g1" JoinToken="t1")"};
+        << "join g1 t1" << Lines{R"(GroupJoinByLink GroupJID="g1" JoinToken="t1")"};
     QTest::newRow("empty ids send nothing")
         << "data -; add -; members -; profile -; leave -; join - t1; archive - m1 20; archive g1 m1 0"
         << Lines{};
 
     QTest::newRow("same id in flight sends once, another waits for the reply")
-        << "data g1; data g1; data g2; data g2; ok 63; ok 63; ok 63"
-        << Lines{R"(63 GroupJID="g1")", R"(63 GroupJID="g2")"};
+        << "data g1; data g1; data g2; data g2; ok GroupData; ok GroupData; ok GroupData"
+        << Lines{R"(GroupData GroupJID="g1")", R"(GroupData GroupJID="g2")"};
     QTest::newRow("a failure starts the next id and is not retried")
-        << "leave g1; leave g2; fail 58; fail 58"
-        << Lines{R"(58 GroupJID="g1")", R"(58 GroupJID="g2")"};
+        << "leave g1; leave g2; fail GroupLeave; fail GroupLeave"
+        << Lines{R"(GroupLeave GroupJID="g1")", R"(GroupLeave GroupJID="g2")"};
     QTest::newRow("other procedures' outcomes leave the queue alone")
-        << "members g1; members g2; ok 63; fail 58; ok 64"
-        << Lines{R"(60 GroupJID="g1")"};
+        << "members g1; members g2; ok GroupData; fail GroupLeave; ok GroupDataAdd"
+        << Lines{R"(GroupMembersInfo GroupJID="g1")"};
     QTest::newRow("the children queue apart")
         << "data g1; add g1; members g1"
-        << Lines{R"(63 GroupJID="g1")", R"(64 GroupJID="g1")", R"(60 GroupJID="g1")"};
+        << Lines{R"(GroupData GroupJID="g1")", R"(GroupDataAdd GroupJID="g1")", R"(GroupMembersInfo GroupJID="g1")"};
     QTest::newRow("join: same JID with another token is queued, the same lookup dropped")
-        << "join g1 t1; join g1 t1; join g1 t2; join g1 t2; ok 67; ok 67"
-        << Lines{R"(67 GroupJID="g1" JoinToken="t1")", R"(67 GroupJID="g1" JoinToken="t2")"};
+        << "join g1 t1; join g1 t1; join g1 t2; join g1 t2; ok GroupJoinByLink; ok GroupJoinByLink"
+        << Lines{R"(GroupJoinByLink GroupJID="g1" JoinToken="t1")", R"(GroupJoinByLink GroupJID="g1" JoinToken="t2")"};
     QTest::newRow("join: JID and token in flight decide, other fields do not")
-        << "join g1 t1 nameA; join g1 t1 nameB; ok 67" << Lines{R"(67 GroupJID="g1" JoinToken="t1")"};
+        << "join g1 t1 nameA; join g1 t1 nameB; ok GroupJoinByLink" << Lines{R"(GroupJoinByLink GroupJID="g1" JoinToken="t1")"};
     QTest::newRow("join: a failure sends the next lookup")
-        << "join g1 t1; join g2 t2; fail 67"
-        << Lines{R"(67 GroupJID="g1" JoinToken="t1")", R"(67 GroupJID="g2" JoinToken="t2")"};
+        << "join g1 t1; join g2 t2; fail GroupJoinByLink"
+        << Lines{R"(GroupJoinByLink GroupJID="g1" JoinToken="t1")", R"(GroupJoinByLink GroupJID="g2" JoinToken="t2")"};
 }
 
 void tst_GroupHandlers::requests()
@@ -124,7 +124,7 @@ void tst_GroupHandlers::answers_data()
         << ArchiveFixtures::page(ApiKeys::GroupId, g, "1", "m1:100,d2:90!,m3:300")
         << Lines{"archive page g1 - 50 [m3 m1] del [d2] more"};
     QTest::newRow("archive of another group answers nothing")
-        << "archive g1 - 50" << 65 << 200 << ArchiveFixtures::page(ApiKeys::GroupId, "g2", "0", "m1:100")
+        << "archive g1 - 50" << 65 << 200 << ArchiveFixtures::page(ApiKeys::GroupId, "g2", "None", "m1:100")
         << Lines{};
     QTest::newRow("archive failure names the call")
         << "archive g1 m7 50" << 65 << 500 << QJsonObject() << Lines{"archive failed g1 m7 50"};
@@ -179,7 +179,7 @@ void tst_GroupHandlers::openProfileFreshness()
     ServerTime::setOffset(savedOffset);
 
     QCOMPARE(rig.heard, heard);
-    QCOMPARE(rig.requests.lines, Lines{R"(84 GroupJID="g1")"});
+    QCOMPARE(rig.requests.lines, Lines{R"(GroupOpenProfile GroupJID="g1")"});
 }
 
 QTEST_GUILESS_MAIN(tst_GroupHandlers)

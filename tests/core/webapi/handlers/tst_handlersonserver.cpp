@@ -278,7 +278,7 @@ void tst_HandlersOnServer::road_data()
     QTest::newRow("sessions newest first, devices ended one at a time")
         << "sessions" << false << "list; then; end d1; end d1; end xd; end d2"
         << Lines{"/Sessions/List/", terminate + R"("d1")", terminate + R"("xd")", terminate + R"("d2")"}
-        << Lines{"133 [s2 s1 s3]", "134 d1", "134 d2"};
+        << Lines{"CMD_ActiveSessions [s2 s1 s3]", "CMD_DeactivateSession d1", "CMD_DeactivateSession d2"};
 
     const QString profile = "/membersinfo/ ContactList=";
     QTest::newRow("user profiles one at a time, a refused one skipped")
