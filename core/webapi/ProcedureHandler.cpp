@@ -1,5 +1,6 @@
 #include "webapi/ProcedureHandler.h"
 
+#include "platform/Logger.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/SettingsStore.h"
@@ -244,14 +245,20 @@ bool ProcedureHandler::checkForKeys(const ProcedureOutput &output) const
 bool ProcedureHandler::saveOutputSettings(const ProcedureOutput &output) const
 {
     const QJsonObject reply = output.reply();
-    for (const QString &key : ProcedureTables::outputSettingKeys(output.procedure())) {
+    const QStringList keys = ProcedureTables::outputSettingKeys(output.procedure());
+    // Every value is checked before any is stored: a malformed reply changes no setting.
+    for (const QString &key : keys) {
         if (!reply.contains(key)) {
             ApiTrace::missingKey(output.procedure(), key);
             return false;
         }
-        // A value that is not a JSON string is stored as the empty text.
-        settings()->setSetting(key, reply.value(key).toString());
+        if (!reply.value(key).isString()) {
+            KLOG(Logger::Warning, QStringLiteral("ProcedureHandler | output setting is not text: ") + key);
+            return false;
+        }
     }
+    for (const QString &key : keys)
+        settings()->setSetting(key, reply.value(key).toString());
     settings()->saveSettings();
     return true;
 }
