@@ -122,6 +122,15 @@ bool LevelDbStore::contains(const QByteArray &key) const
     return m_db && m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok();
 }
 
+bool LevelDbStore::isEmpty() const
+{
+    if (!m_db)
+        return false;
+    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    it->SeekToFirst();
+    return !it->Valid() && it->status().ok();
+}
+
 bool LevelDbStore::put(const QByteArray &key, const QByteArray &text, ValueType type)
 {
     if (!m_db)
