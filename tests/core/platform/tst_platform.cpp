@@ -62,6 +62,7 @@ private slots:
     void logLine_data();
     void logLine();
     void logRollsOver();
+    void createdPathsAreOwnerOnly();
 
     void secondGuardFindsTheFirst();
     void primaryTakesOnlyRaiseAndLinks_data();
@@ -178,6 +179,37 @@ void tst_Platform::logRollsOver()
     QCOMPARE(kept.last(), QStringLiteral("line 39 ") + QString(30, QLatin1Char('x')));
     for (int i = 1; i < kept.size(); ++i)
         QVERIFY(kept[i - 1].mid(5, 2).toInt() + 1 == kept[i].mid(5, 2).toInt());
+}
+
+// The data folder, the crash folder, the log's folder and every log file (rolled ones
+// too) are created private to the user whatever the umask: they are made before the
+// databases, and nothing of the user's may be readable by others on a shared machine.
+void tst_Platform::createdPathsAreOwnerOnly()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString log = data + QStringLiteral("/logs/Kelvani+.log");
+    const mode_t previousMask = ::umask(022);
+    QVERIFY(CrashHandler::instance().init(data + QStringLiteral("/crashes")));
+    Logger &logger = Logger::instance();
+    logger.configureSilent(log);
+    logger.setLogFile(log, 100, 2);
+    logger.setLevelEnabled(Logger::Note, true);
+    logger.setSinkEnabled(Logger::FileSink, true);
+    logger.setSinkLevel(Logger::FileSink, Logger::Debug);
+    for (int i = 0; i < 4; ++i)
+        logger.log(Logger::Note, QString(60, QLatin1Char('x')));
+    logger.configureSilent(log);
+    ::umask(previousMask);
+
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    for (const QString &folder : {data, data + QStringLiteral("/crashes"), data + QStringLiteral("/logs")})
+        QCOMPARE(modeOf(folder), 0700);
+    for (const QString &file : {log, log + QStringLiteral(".1")})
+        QCOMPARE(modeOf(file), 0600);
 }
 
 // ---- single instance ----
