@@ -13,6 +13,7 @@
 #include "webapi/WebApiMetaTypes.h"
 
 #include <QJsonDocument>
+#include <QMetaMethod>
 
 #include <cmath>
 
@@ -166,7 +167,9 @@ void ProcedureHandler::knockManagerFinished()
 
 void ProcedureHandler::outputReady(ProcedureOutput output)
 {
-    emit replyPack(QString::fromUtf8(QJsonDocument(output.reply()).toJson(QJsonDocument::Indented)));
+    // The indented text is a copy of the whole reply: made only for a listener.
+    if (isSignalConnected(QMetaMethod::fromSignal(&ProcedureHandler::replyPack)))
+        emit replyPack(QString::fromUtf8(QJsonDocument(output.reply()).toJson(QJsonDocument::Indented)));
     proceedWithResultCode(decomposeResult(output.reply()), output);
 }
 

@@ -405,6 +405,9 @@ void tst_WebApiTransport::retrySeries_data()
             << QByteArray("/card/") << ScriptedReply::silence() << 4;
     QTest::newRow("an empty reply counts as a failure") << int(ApiProcedure::UserCard)
             << QByteArray("/card/") << ScriptedReply::raw("") << 4;
+    QTest::newRow("a reply declared past the size limit counts as a failure")
+            << int(ApiProcedure::Register) << QByteArray("/register/")
+            << ScriptedReply::stream(200 * 1024 * 1024) << 2;
 }
 
 void tst_WebApiTransport::retrySeries()
