@@ -6,6 +6,7 @@
 #include "testserver/TestHttpServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -73,6 +74,8 @@ private slots:
     void crashLeavesSmallDump();
     void dumpsAreUploadedOnce_data();
     void dumpsAreUploadedOnce();
+    void uploadAnswersAreBounded_data();
+    void uploadAnswersAreBounded();
     void uploadAddress_data();
     void uploadAddress();
 
@@ -401,6 +404,49 @@ void tst_Platform::dumpsAreUploadedOnce()
     again.start();
     QTRY_VERIFY(again.isFinished());
     QCOMPARE(server.requests().size(), removed ? 2 : 4);
+}
+
+// Only the answer's status matters: an endless answer costs no memory and does not hold
+// the upload, and a server that answers a byte at a time is cut off by the deadline (the
+// dump then stays for the next start). Both ran on every start while dumps remained.
+void tst_Platform::uploadAnswersAreBounded_data()
+{
+    QTest::addColumn<ScriptedReply>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("endless answer after 200: taken") << ScriptedReply::stream() << true;
+    QTest::newRow("endless answer after 500: failed") << ScriptedReply::stream().withStatus(500) << false;
+    QTest::newRow("a byte at a time: the deadline ends it") << ScriptedReply::stream(-1, 100) << false;
+}
+
+void tst_Platform::uploadAnswersAreBounded()
+{
+    QFETCH(ScriptedReply, answer);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString folder = crashFolder(dir);
+    QFile dump(QDir(folder).filePath(QStringLiteral("one.dmp")));
+    QVERIFY(dump.open(QIODevice::WriteOnly));
+    dump.write("KELVANI-CRASH-DUMP 1\n");
+    dump.close();
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/post", answer);
+
+    const int deadlineMs = 1500;
+    CrashDumpUploader uploader(folder, QUrl(server.baseUrl() + QStringLiteral("post")));
+    uploader.setUploadDeadline(deadlineMs);
+    QSignalSpy finished(&uploader, &CrashDumpUploader::finished);
+    QVERIFY(TestSupport::resetPeakResident());
+    QElapsedTimer clock;
+    clock.start();
+    uploader.start();
+    QVERIFY(finished.wait(10000));
+
+    QVERIFY2(clock.elapsed() < deadlineMs + 1000, qPrintable(QString::number(clock.elapsed())));
+    const qint64 peak = TestSupport::peakResidentBytes();
+    QVERIFY2(peak > 0 && peak < 100 * 1024 * 1024, qPrintable(QString::number(peak)));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(QFile::exists(dump.fileName()), !removed);
 }
 
 void tst_Platform::uploadAddress_data()
