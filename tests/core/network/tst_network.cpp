@@ -213,7 +213,8 @@ void tst_Network::oversizedRepliesFail()
     NetworkHandlerBase handler;
     handler.setBaseUrl(server.baseUrl());
     OutcomeWatch watch(&handler);
-    QVERIFY(TestSupport::resetPeakResident());
+    // Where the kernel refuses a reset, the peak since the start still bounds this request.
+    TestSupport::resetPeakResident();
     QElapsedTimer clock;
     clock.start();
     handler.postRequest(QStringLiteral("big/"), "x");

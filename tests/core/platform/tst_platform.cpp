@@ -436,7 +436,8 @@ void tst_Platform::uploadAnswersAreBounded()
     CrashDumpUploader uploader(folder, QUrl(server.baseUrl() + QStringLiteral("post")));
     uploader.setUploadDeadline(deadlineMs);
     QSignalSpy finished(&uploader, &CrashDumpUploader::finished);
-    QVERIFY(TestSupport::resetPeakResident());
+    // Where the kernel refuses a reset, the peak since the start still bounds this request.
+    TestSupport::resetPeakResident();
     QElapsedTimer clock;
     clock.start();
     uploader.start();
