@@ -1,6 +1,5 @@
 #include "webapi/ProcedureHandler.h"
 
-#include "platform/Logger.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/SettingsStore.h"
@@ -256,7 +255,7 @@ bool ProcedureHandler::saveOutputSettings(const ProcedureOutput &output) const
             return false;
         }
         if (!reply.value(key).isString()) {
-            KLOG(Logger::Warning, QStringLiteral("ProcedureHandler | output setting is not text: ") + key);
+            ApiTrace::wrongType(output.procedure(), key);
             return false;
         }
     }
