@@ -38,6 +38,16 @@ int NetworkHandlerBase::timeoutInterval() const
     return m_timeoutInterval;
 }
 
+void NetworkHandlerBase::setMaxReplySize(qint64 bytes)
+{
+    m_maxReplyBytes = bytes;
+}
+
+qint64 NetworkHandlerBase::maxReplySize() const
+{
+    return m_maxReplyBytes;
+}
+
 void NetworkHandlerBase::postRequest(const QString &path, const QByteArray &data)
 {
     post(resolve(path), data);
@@ -82,6 +92,12 @@ void NetworkHandlerBase::send(const QUrl &url, const QByteArray &data, bool isPo
     m_lastError = QNetworkReply::NoError;
     networkReply = isPost ? networkAccessManager->post(request, data)
                           : networkAccessManager->get(request);
+    // Qt keeps the whole body in memory: past the limit Qt stops reading, and the reply fails.
+    networkReply->setReadBufferSize(m_maxReplyBytes + 1);
+    connect(networkReply, &QNetworkReply::metaDataChanged, this,
+            &NetworkHandlerBase::refuseOversizedReply);
+    connect(networkReply, &QNetworkReply::readyRead, this,
+            &NetworkHandlerBase::refuseOversizedReply);
     connect(networkReply, &QNetworkReply::errorOccurred, this, &NetworkHandlerBase::requestError);
     connect(networkReply, &QNetworkReply::finished, this, &NetworkHandlerBase::finished);
     if (isPost)
@@ -175,6 +191,21 @@ void NetworkHandlerBase::failWith(void (NetworkHandlerBase::*signal)(),
     (this->*signal)();
 }
 
+bool NetworkHandlerBase::refuseOversizedReply()
+{
+    if (!networkReply)
+        return false;
+    const QVariant declared = networkReply->header(QNetworkRequest::ContentLengthHeader);
+    if (networkReply->bytesAvailable() <= m_maxReplyBytes
+        && (!declared.isValid() || declared.toLongLong() <= m_maxReplyBytes))
+        return false;
+    KLOG(Logger::Warning, QStringLiteral("%1: reply from %2 refused, larger than %3 bytes")
+                              .arg(QLatin1String(metaObject()->className()), networkReply->url().host())
+                              .arg(m_maxReplyBytes));
+    failWith(&NetworkHandlerBase::error, QNetworkReply::ProtocolFailure);
+    return true;
+}
+
 void NetworkHandlerBase::requestTimedout()
 {
     failWith(&NetworkHandlerBase::timeout, QNetworkReply::TimeoutError);
@@ -187,7 +218,7 @@ void NetworkHandlerBase::requestError(QNetworkReply::NetworkError)
 
 void NetworkHandlerBase::finished()
 {
-    if (!networkReply)
+    if (!networkReply || refuseOversizedReply())
         return;
     if (networkReply->bytesAvailable() <= 0) {
         failWith(&NetworkHandlerBase::error);

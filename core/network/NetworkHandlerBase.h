@@ -17,14 +17,17 @@ class QNetworkRequest;
 
 // Makes one HTTP(S) request at a time and answers it with exactly one of replyReady,
 // error or timeout. Never retries and never reads the body: its owner (a request
-// controller, an upload job, the sticker client) decides. Lives on its owner's thread.
-// Subclasses change the headers, the TLS configuration and the server certificate check.
+// controller, an upload job, the sticker client) decides. A reply larger than the size
+// limit is an error, however it arrives. Lives on its owner's thread. Subclasses change
+// the headers, the TLS configuration and the server certificate check.
 class NetworkHandlerBase : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int kDefaultTimeoutMs = 20000;
+    // Web-API replies are small JSON objects; anything near this size is not one.
+    static constexpr qint64 kDefaultMaxReplyBytes = 4 * 1024 * 1024;
 
     explicit NetworkHandlerBase(QObject *parent = nullptr);
 
@@ -34,6 +37,9 @@ public:
     // How long a request may take from its start, in milliseconds.
     void setTimeout(int milliseconds);
     int timeoutInterval() const;
+    // The largest body a reply may have, declared or arriving, in bytes.
+    void setMaxReplySize(qint64 bytes);
+    qint64 maxReplySize() const;
 
     // Each drops a request still running, without a signal, and starts the new one.
     void postRequest(const QString &path, const QByteArray &data);
@@ -82,6 +88,9 @@ private:
     // Keeps and logs the cause (NoError: the reply's own error), ends the request, signals.
     void failWith(void (NetworkHandlerBase::*signal)(),
                   QNetworkReply::NetworkError cause = QNetworkReply::NoError);
+    // Fails the request (ProtocolFailure) when its reply declares or has brought more than
+    // the limit.
+    bool refuseOversizedReply();
 
     QString m_baseUrl;
     QPointer<QNetworkAccessManager> networkAccessManager;
@@ -89,4 +98,5 @@ private:
     QTimer timer;
     int m_timeoutInterval = kDefaultTimeoutMs;
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
+    qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
 };

@@ -1,6 +1,7 @@
 #include "platform/CrashDumpUploader.h"
 
 #include "platform/CrashHandler.h"
+#include "platform/Logger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,6 +76,13 @@ CrashDumpUploader::CrashDumpUploader(const QString &dumpFolder, const QUrl &uplo
     , m_dumpFolder(dumpFolder)
     , m_uploadUrl(uploadUrl)
 {
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { conclude(false); });
+}
+
+void CrashDumpUploader::setUploadDeadline(int milliseconds)
+{
+    m_deadlineMs = milliseconds;
 }
 
 void CrashDumpUploader::start()
@@ -119,18 +127,43 @@ void CrashDumpUploader::postNext()
                       QString(QCoreApplication::applicationName() + QLatin1Char('/') +
                               QCoreApplication::applicationVersion()));
     request.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkReply *reply = m_network->post(request, form);
-    form->setParent(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, path] { onReplyFinished(reply, path); });
+    m_reply = m_network->post(request, form);
+    form->setParent(m_reply);
+    m_currentPath = path;
+    m_answerBytes = 0;
+    // Qt reads no further ahead than this, so an endless answer costs no memory.
+    m_reply->setReadBufferSize(kAnswerCapBytes);
+    connect(m_reply, &QNetworkReply::readyRead, this, &CrashDumpUploader::discardAnswer);
+    connect(m_reply, &QNetworkReply::finished, this, [this] { conclude(true); });
+    m_deadline.start(m_deadlineMs);
 }
 
-void CrashDumpUploader::onReplyFinished(QNetworkReply *reply, const QString &filePath)
+void CrashDumpUploader::discardAnswer()
 {
-    reply->deleteLater();
+    m_answerBytes += m_reply->skip(m_reply->bytesAvailable());
+    if (m_answerBytes > kAnswerCapBytes)
+        conclude(true);
+}
+
+void CrashDumpUploader::conclude(bool inTime)
+{
+    m_deadline.stop();
+    QNetworkReply *reply = m_reply;
+    m_reply.clear();
+    if (!reply)
+        return;
+    reply->disconnect(this);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && QFile::remove(filePath))
-        emit dumpUploaded(filePath);
-    else
-        emit dumpFailed(filePath);
+    const bool taken = inTime && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+    if (taken && QFile::remove(m_currentPath)) {
+        emit dumpUploaded(m_currentPath);
+    } else {
+        if (!inTime)
+            KLOG(Logger::Warning, QStringLiteral("crash dump upload passed its deadline: ") + m_currentPath);
+        emit dumpFailed(m_currentPath);
+    }
     postNext();
 }

@@ -1,6 +1,7 @@
 #include "platform/CrashHandler.h"
 
 #include "platform/CrashDumpUploader.h"
+#include "platform/PrivatePaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -202,7 +203,7 @@ CrashHandler &CrashHandler::instance()
 bool CrashHandler::init(const QString &dumpFolder)
 {
     const QByteArray folder = QFile::encodeName(QDir::cleanPath(QDir(dumpFolder).absolutePath()));
-    if (!QDir().mkpath(dumpFolder) || size_t(folder.size()) + 64 >= kPathBytes)
+    if (!PrivatePaths::makeFolder(dumpFolder) || size_t(folder.size()) + 64 >= kPathBytes)
         return false;
     m_dumpFolder = dumpFolder;
     copyInto(g_folder, kPathBytes, folder);

@@ -1,9 +1,9 @@
 #include "platform/Logger.h"
 
+#include "platform/PrivatePaths.h"
+
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
 #include <QtGlobal>
@@ -196,19 +196,22 @@ void Logger::write(Level level, const QString &format, const QString &text, cons
 
 void Logger::writeToFile(const QByteArray &line)
 {
-    if (!m_file.isOpen()) {
-        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-        m_file.setFileName(m_filePath);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-    }
+    if (!m_file.isOpen() && !openFile())
+        return;
     if (m_file.size() > 0 && m_file.size() + line.size() > m_rollOverBytes) {
         rollOver();
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!openFile())
             return;
     }
     m_file.write(line);
     m_file.flush();
+}
+
+// The log may name what the user did: it is created private to the user.
+bool Logger::openFile()
+{
+    m_file.setFileName(m_filePath);
+    return PrivatePaths::makeFile(m_filePath) && m_file.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
 void Logger::rollOver()

@@ -59,6 +59,7 @@ private:
     void write(Level level, const QString &format, const QString &text, const char *function,
                const char *file, int line);
     void writeToFile(const QByteArray &line);
+    bool openFile();
     void rollOver();
     bool sinkTakes(Sink sink, Level level) const;
 

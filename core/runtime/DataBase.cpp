@@ -1,5 +1,6 @@
 #include "runtime/DataBase.h"
 
+#include "platform/Logger.h"
 #include "runtime/Base64.h"
 #include "runtime/MachineGuidProvider.h"
 
@@ -19,6 +20,41 @@ const int kKeyMaterialSize = 16;
 QString jsonText(const QJsonDocument &document)
 {
     return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
+// Strict UTF-8 in one pass (no overlong forms, surrogates or code points past U+10FFFF):
+// everything a put writes passes, random bytes almost never do.
+bool isUtf8(const QByteArray &text)
+{
+    const auto *byte = reinterpret_cast<const uchar *>(text.constData());
+    const uchar *const end = byte + text.size();
+    while (byte < end) {
+        const uchar lead = *byte++;
+        if (lead < 0x80)
+            continue;
+        int following = 0;
+        uint codePoint = 0;
+        uint smallest = 0;
+        if ((lead & 0xe0) == 0xc0) {
+            following = 1, codePoint = lead & 0x1fu, smallest = 0x80;
+        } else if ((lead & 0xf0) == 0xe0) {
+            following = 2, codePoint = lead & 0x0fu, smallest = 0x800;
+        } else if ((lead & 0xf8) == 0xf0) {
+            following = 3, codePoint = lead & 0x07u, smallest = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - byte < following)
+            return false;
+        for (int i = 0; i < following; ++i, ++byte) {
+            if ((*byte & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (*byte & 0x3fu);
+        }
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -69,13 +105,28 @@ int DataBase::keyMode() const
     return m_keyMode;
 }
 
+// Every value depends on the index: a new one is made only for a database without records.
+// A database whose index is missing or malformed beside other records is damaged; it is
+// closed and left as it is, so that nothing stored in it is lost for good.
 void DataBase::loadIndex(bool withMachineGuid)
 {
-    const QByteArray index = Base64::decode(m_database.value(kIndexKey));
-    if (index.isEmpty())
+    m_key.clear();
+    m_iv.clear();
+    if (!m_database.isOpened())
+        return;
+    if (m_database.isEmpty()) {
         createIndex(withMachineGuid);
-    else
-        deriveKeys(index, withMachineGuid);
+        return;
+    }
+    const QByteArray::FromBase64Result index = QByteArray::fromBase64Encoding(
+            m_database.value(kIndexKey), QByteArray::AbortOnBase64DecodingErrors);
+    if (!index || index.decoded.size() != kIndexSize) {
+        KLOG(Logger::Warning, QStringLiteral("database damaged, its index record is missing or "
+                                             "malformed; left closed: ") + m_database.filePath());
+        m_database.close();
+        return;
+    }
+    deriveKeys(index.decoded, withMachineGuid);
 }
 
 void DataBase::createIndex(bool withMachineGuid)
@@ -169,8 +220,20 @@ bool DataBase::getText(const QString &key, QByteArray &utf8) const
     const QByteArray stored = m_database.value(hashKey(key));
     if (stored.isEmpty())
         return false;
-    utf8 = CryptoHelper::decrypt(Base64::decode(stored), m_key, m_iv, CryptoHelper::AES128CBC);
-    utf8.truncate(int(qstrnlen(utf8.constData(), uint(utf8.size()))));
+    // The stored form has no checksum; what can be told cheaply from garbage is refused:
+    // a cipher text of broken blocks, or a plain text that is no UTF-8.
+    const QByteArray cipher = Base64::decode(stored);
+    if (cipher.isEmpty() || cipher.size() % CryptoHelper::kBlockSize != 0) {
+        KLOG(Logger::Warning, QStringLiteral("stored value damaged, not whole blocks: ") + key);
+        return false;
+    }
+    QByteArray plain = CryptoHelper::decrypt(cipher, m_key, m_iv, CryptoHelper::AES128CBC);
+    plain.truncate(int(qstrnlen(plain.constData(), uint(plain.size()))));
+    if (!isUtf8(plain)) {
+        KLOG(Logger::Warning, QStringLiteral("stored value damaged, not UTF-8 text: ") + key);
+        return false;
+    }
+    utf8 = plain;
     return true;
 }
 

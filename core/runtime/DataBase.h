@@ -21,7 +21,8 @@ public:
     DataBase();
 
     // Opens (creating, or repairing when its files are damaged) the named database and derives
-    // its key material; also sets the hashed key mode.
+    // its key material; also sets the hashed key mode. A database whose "index" record is
+    // missing or not 32 bytes while it holds other records is damaged and stays closed.
     void setDBName(const QString &name, bool withMachineGuid = true);
     bool isOpened() const;
     // The path and key material stay.
@@ -46,7 +47,8 @@ public:
     bool putJsonObject(const QString &key, const QJsonObject &value);
     bool putJsonArray(const QString &key, const QJsonArray &value);
 
-    // Gets return false, leaving value alone, when no non-empty record exists; a text
+    // Gets return false, leaving value alone, when no non-empty record exists or the record
+    // is damaged (a cipher text of broken blocks, a plain text that is no UTF-8); a text
     // that does not convert sets the type's default (the JSON gets fail instead).
     bool getString(const QString &key, QString &value) const;
     bool getBool(const QString &key, bool &value) const;

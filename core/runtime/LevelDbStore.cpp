@@ -1,5 +1,7 @@
 #include "runtime/LevelDbStore.h"
 
+#include "platform/PrivatePaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,27 +46,6 @@ bool isUnescapedString(const char *text, size_t size)
     return !std::memchr(text, '"', size) && !std::memchr(text, '\\', size);
 }
 
-// Creates every missing folder of path with owner-only access.
-bool makePrivatePath(const QString &path)
-{
-    QStringList missing;
-    QFileInfo info(path);
-    while (!info.exists()) {
-        missing.prepend(info.absoluteFilePath());
-        const QString parent = info.absolutePath();
-        if (parent == info.absoluteFilePath())
-            break;
-        info = QFileInfo(parent);
-    }
-    for (const QString &folder : missing) {
-        if (!QDir().mkdir(folder)
-            || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner))
-            return false;
-    }
-    return QFileInfo(path).isDir();
-}
-
 } // namespace
 
 LevelDbStore::LevelDbStore() = default;
@@ -83,7 +64,7 @@ bool LevelDbStore::open()
     m_openFoundDamage = false;
     if (m_db)
         return true;
-    if (m_path.isEmpty() || !makePrivatePath(m_path))
+    if (m_path.isEmpty() || !PrivatePaths::makeFolder(m_path))
         return false;
     leveldb::Options options;
     options.create_if_missing = true;
@@ -120,6 +101,15 @@ bool LevelDbStore::contains(const QByteArray &key) const
 {
     std::string stored;
     return m_db && m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok();
+}
+
+bool LevelDbStore::isEmpty() const
+{
+    if (!m_db)
+        return false;
+    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    it->SeekToFirst();
+    return !it->Valid() && it->status().ok();
 }
 
 bool LevelDbStore::put(const QByteArray &key, const QByteArray &text, ValueType type)

@@ -40,6 +40,8 @@ public:
     // the store is closed or the record is no wrapper object.
     QByteArray value(const QByteArray &key, const QByteArray &defaultValue = QByteArray()) const;
     bool contains(const QByteArray &key) const;
+    // Whether the open store holds no record at all; false when closed.
+    bool isEmpty() const;
     // text is UTF-8; a byte array is cut at its first zero byte. A record that already
     // holds the same bytes is not written again and counts as success.
     bool put(const QByteArray &key, const QByteArray &text, ValueType type = Primitive);

@@ -14,6 +14,12 @@ void ApiTrace::missingKey(ApiProcedure::Type procedure, const QString &key)
          QStringLiteral("%1 reply lacks \"%2\"").arg(ApiProcedure::displayName(procedure), key));
 }
 
+void ApiTrace::wrongType(ApiProcedure::Type procedure, const QString &key)
+{
+    KLOG(Logger::Warning, QStringLiteral("%1 reply holds \"%2\" of the wrong type")
+                              .arg(ApiProcedure::displayName(procedure), key));
+}
+
 void ApiTrace::rejectedRecord(ApiProcedure::Type procedure, const char *record)
 {
     KLOG(Logger::Warning, QStringLiteral("%1 reply holds no readable %2")

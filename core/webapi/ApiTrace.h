@@ -14,6 +14,8 @@ namespace ApiTrace {
 void refused(ApiProcedure::Type procedure, const QString &why);
 // A reply that lacks a key its procedure needs.
 void missingKey(ApiProcedure::Type procedure, const QString &key);
+// A reply whose key holds a value of the wrong JSON type (a number where text belongs).
+void wrongType(ApiProcedure::Type procedure, const QString &key);
 // A reply, or an entry of it, that does not read as the record it should hold.
 void rejectedRecord(ApiProcedure::Type procedure, const char *record);
 

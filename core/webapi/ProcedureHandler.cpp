@@ -12,6 +12,7 @@
 #include "webapi/WebApiMetaTypes.h"
 
 #include <QJsonDocument>
+#include <QMetaMethod>
 
 #include <cmath>
 
@@ -165,7 +166,9 @@ void ProcedureHandler::knockManagerFinished()
 
 void ProcedureHandler::outputReady(ProcedureOutput output)
 {
-    emit replyPack(QString::fromUtf8(QJsonDocument(output.reply()).toJson(QJsonDocument::Indented)));
+    // The indented text is a copy of the whole reply: made only for a listener.
+    if (isSignalConnected(QMetaMethod::fromSignal(&ProcedureHandler::replyPack)))
+        emit replyPack(QString::fromUtf8(QJsonDocument(output.reply()).toJson(QJsonDocument::Indented)));
     proceedWithResultCode(decomposeResult(output.reply()), output);
 }
 
@@ -244,14 +247,20 @@ bool ProcedureHandler::checkForKeys(const ProcedureOutput &output) const
 bool ProcedureHandler::saveOutputSettings(const ProcedureOutput &output) const
 {
     const QJsonObject reply = output.reply();
-    for (const QString &key : ProcedureTables::outputSettingKeys(output.procedure())) {
+    const QStringList keys = ProcedureTables::outputSettingKeys(output.procedure());
+    // Every value is checked before any is stored: a malformed reply changes no setting.
+    for (const QString &key : keys) {
         if (!reply.contains(key)) {
             ApiTrace::missingKey(output.procedure(), key);
             return false;
         }
-        // A value that is not a JSON string is stored as the empty text.
-        settings()->setSetting(key, reply.value(key).toString());
+        if (!reply.value(key).isString()) {
+            ApiTrace::wrongType(output.procedure(), key);
+            return false;
+        }
     }
+    for (const QString &key : keys)
+        settings()->setSetting(key, reply.value(key).toString());
     settings()->saveSettings();
     return true;
 }

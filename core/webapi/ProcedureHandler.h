@@ -41,6 +41,7 @@ public:
 
 signals:
     void result(ApiProcedure::Type pro, int res);
+    // Every reply as indented JSON, for diagnostics; built only while something listens.
     void replyPack(QString reply);
     void replyReport(ApiProcedure::Type procedure, QJsonObject managerInput);
     void salamVariables(QString authValue, QString encMethod);

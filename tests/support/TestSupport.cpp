@@ -1,12 +1,32 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace TestSupport {
 
 QString sandboxHome()
 {
     return QDir::homePath();
+}
+
+bool resetPeakResident()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+qint64 peakResidentBytes()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // "VmHWM:    123456 kB"
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 
 } // namespace TestSupport

@@ -21,4 +21,11 @@ inline QString builtProgram(const QString &relativePath)
 // The test's private HOME (run-isolated.sh makes a fresh one for every test executable).
 QString sandboxHome();
 
+// Starts a new measure of this process's peak resident size; false when the kernel refuses
+// (the peak then counts from the process's start).
+bool resetPeakResident();
+// The process's peak resident size since the last reset (or its start), in bytes; -1 when
+// it cannot be read.
+qint64 peakResidentBytes();
+
 } // namespace TestSupport

@@ -7,6 +7,9 @@ namespace {
 const QByteArray kHeaderEnd = "\r\n\r\n";
 const QByteArray kLineEnd = "\r\n";
 const QByteArray kContentLength = "Content-Length";
+// A streamed body is written in pieces of this size, and only while less than this much
+// waits in the socket: the server's memory stays small however much the client takes.
+constexpr qint64 kStreamPieceBytes = 64 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -87,6 +90,9 @@ void TestHttpConnection::act(const ScriptedReply &reply)
     case ScriptedReply::Kind::Drop:
         socket->abort();
         return;
+    case ScriptedReply::Kind::Stream:
+        startStream(reply);
+        return;
     case ScriptedReply::Kind::Respond:
         break;
     }
@@ -99,4 +105,51 @@ void TestHttpConnection::act(const ScriptedReply &reply)
     out += reply.body;
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void TestHttpConnection::startStream(const ScriptedReply &reply)
+{
+    streamLeft = reply.streamLength;
+    streamChunked = reply.streamLength < 0;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+            + reasonPhrase(reply.status) + kLineEnd;
+    for (const auto &header : reply.headers)
+        out += header.first + ": " + header.second + kLineEnd;
+    out += streamChunked ? QByteArray("Transfer-Encoding: chunked")
+                         : kContentLength + ": " + QByteArray::number(reply.streamLength);
+    out += kLineEnd + "Connection: close" + kLineEnd + kLineEnd;
+    socket->write(out);
+    if (reply.byteIntervalMs > 0) {
+        auto *ticker = new QTimer(this);
+        connect(ticker, &QTimer::timeout, this, [this, ticker] {
+            if (!socket || streamLeft == 0) {
+                ticker->stop();
+                return;
+            }
+            writeBody(1);
+        });
+        ticker->start(reply.byteIntervalMs);
+        return;
+    }
+    connect(socket, &QTcpSocket::bytesWritten, this, &TestHttpConnection::pumpStream);
+    pumpStream();
+}
+
+void TestHttpConnection::pumpStream()
+{
+    while (socket && streamLeft != 0 && socket->bytesToWrite() < kStreamPieceBytes)
+        writeBody(streamLeft < 0 ? kStreamPieceBytes : qMin(streamLeft, kStreamPieceBytes));
+}
+
+void TestHttpConnection::writeBody(qint64 size)
+{
+    const QByteArray piece(int(size), 'x');
+    if (streamChunked)
+        socket->write(QByteArray::number(size, 16) + kLineEnd + piece + kLineEnd);
+    else
+        socket->write(piece);
+    if (streamLeft > 0)
+        streamLeft -= size;
+    if (streamLeft == 0)
+        socket->disconnectFromHost();
 }

@@ -25,8 +25,13 @@ private:
     void readAvailable();
     bool parseOne();
     void act(const ScriptedReply &reply);
+    void startStream(const ScriptedReply &reply);
+    void pumpStream();
+    void writeBody(qint64 size);
 
     QPointer<QTcpSocket> socket;
     bool encrypted;
     QByteArray buffer;
+    qint64 streamLeft = 0;      // -1: endless
+    bool streamChunked = false;
 };

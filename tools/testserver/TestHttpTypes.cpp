@@ -102,9 +102,25 @@ ScriptedReply ScriptedReply::silence()
     return reply;
 }
 
+ScriptedReply ScriptedReply::stream(qint64 length, int byteIntervalMs)
+{
+    ScriptedReply reply;
+    reply.kind = Kind::Stream;
+    reply.streamLength = length;
+    reply.byteIntervalMs = byteIntervalMs;
+    return reply;
+}
+
 ScriptedReply ScriptedReply::delayed(int ms) const
 {
     ScriptedReply reply = *this;
     reply.delayMs = ms;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::withStatus(int status) const
+{
+    ScriptedReply reply = *this;
+    reply.status = status;
     return reply;
 }

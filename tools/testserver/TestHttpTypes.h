@@ -41,7 +41,8 @@ struct ScriptedReply
     enum class Kind {
         Respond,    // send status, headers and body
         Drop,       // close the connection without answering
-        Silence     // keep the connection open and never answer
+        Silence,    // keep the connection open and never answer
+        Stream      // send status and headers, then a long or endless body made on the fly
     };
 
     Kind kind = Kind::Respond;
@@ -49,12 +50,18 @@ struct ScriptedReply
     QByteArray body;
     HttpHeaderList headers;
     int delayMs = 0;            // wait this long before acting
+    qint64 streamLength = -1;   // Stream: the declared and sent body size; -1, endless and chunked
+    int byteIntervalMs = 0;     // Stream: one byte per interval instead of as fast as read
 
     static ScriptedReply json(const QJsonObject &object, int status = 200);
     static ScriptedReply raw(const QByteArray &body, int status = 200);
     static ScriptedReply drop();
     static ScriptedReply silence();
+    // A body of `length` bytes (with that Content-Length), or an endless chunked one, that
+    // costs the server no memory; with an interval it comes one byte at a time.
+    static ScriptedReply stream(qint64 length = -1, int byteIntervalMs = 0);
     ScriptedReply delayed(int ms) const;
+    ScriptedReply withStatus(int status) const;
 };
 
 Q_DECLARE_METATYPE(RecordedRequest)

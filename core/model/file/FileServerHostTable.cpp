@@ -29,6 +29,21 @@ SharedTable &sharedTable()
     return table;
 }
 
+// Whether the looked-for name can appear in a text that holds the replacement: inside it,
+// around it, or across either of its edges with the text beside it. Then a second rewrite
+// would change what the first one wrote.
+bool canMeetReplacement(const QString &lookedFor, const QString &replacement)
+{
+    if (replacement.contains(lookedFor) || lookedFor.contains(replacement))
+        return true;
+    const int longest = int(qMin(lookedFor.size(), replacement.size()));
+    for (int overlap = 1; overlap < longest + 1; ++overlap) {
+        if (replacement.endsWith(lookedFor.left(overlap)) || replacement.startsWith(lookedFor.right(overlap)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString FileServerHostTable::settingKey()
@@ -71,7 +86,7 @@ bool FileServerHostTable::isUsable(const QVector<HostPair> &pairs)
         if (pair.first.isEmpty() || pair.second.isEmpty())
             return false;
         for (const HostPair &other : pairs) {
-            if (pair.second.contains(other.first))
+            if (canMeetReplacement(other.first, pair.second))
                 return false;
         }
     }

@@ -22,8 +22,9 @@ public:
     static bool setPairs(const QVector<HostPair> &pairs);
     static void resetToDefaults();
 
-    // A usable table has at least one pair, no empty host and no replacement that holds a
-    // looked-for name, so that a rewritten URL passes through the rewrite unchanged.
+    // A usable table has at least one pair, no empty host, and no looked-for name that can
+    // meet a replacement (inside it, around it or across its edges), so that a rewritten
+    // URL passes through the rewrite unchanged.
     static bool isUsable(const QVector<HostPair> &pairs);
 
     static QString toSettingText(const QVector<HostPair> &pairs);

@@ -4,6 +4,7 @@
 #include "model/conversation/ConversationType.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
+#include "platform/Logger.h"
 #include "webapi/ApiKeys.h"
 
 #include <QJsonArray>
@@ -94,6 +95,13 @@ bool ArchiveCallResult::extract(const ArchiveCall &call, const QJsonObject &repl
                 {MessageKeys::kMessageIds, message.messageId()},
             });
             m_deletedMessages.append(message);
+            continue;
+        }
+        // Like the wire reader, a message without a known type is refused: it would be
+        // shown and stored, and its stored form could never be read back.
+        if (!message.isValid()) {
+            KLOG(Logger::Warning, QStringLiteral("archive entry without a message type skipped: ")
+                                          + message.messageId());
             continue;
         }
         if (kind.groupPage)

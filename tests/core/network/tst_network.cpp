@@ -8,6 +8,7 @@
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
 #include "support/LogCapture.h"
+#include "support/TestSupport.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
 
@@ -45,6 +46,8 @@ private slots:
     void lastErrorNamesTheCause_data();
     void lastErrorNamesTheCause();
     void secondRequestDropsTheFirst();
+    void oversizedRepliesFail_data();
+    void oversizedRepliesFail();
     void jsonBodies_data();
     void jsonBodies();
 
@@ -184,6 +187,47 @@ void tst_Network::secondRequestDropsTheFirst()
     QCOMPARE(watch.body(), QByteArray("second"));
     QTest::qWait(400);
     QCOMPARE(watch.wait(1), QStringLiteral("reply"));
+}
+
+// A reply past the size limit, declared or arriving, is a network error (so the owner's
+// retries run), soon and with little memory, never a delivered body: a never-ending body
+// once grew the program by gigabytes within one time-out.
+void tst_Network::oversizedRepliesFail_data()
+{
+    const qint64 limit = NetworkHandlerBase::kDefaultMaxReplyBytes;
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("a body at the limit is delivered") << ScriptedReply::stream(limit) << "reply";
+    QTest::newRow("a declared length past the limit") << ScriptedReply::stream(200 * 1024 * 1024)
+                                                      << "error";
+    QTest::newRow("a never-ending chunked body") << ScriptedReply::stream() << "error";
+}
+
+void tst_Network::oversizedRepliesFail()
+{
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, outcome);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/big/", reply);
+    NetworkHandlerBase handler;
+    handler.setBaseUrl(server.baseUrl());
+    OutcomeWatch watch(&handler);
+    // Where the kernel refuses a reset, the peak since the start still bounds this request.
+    TestSupport::resetPeakResident();
+    QElapsedTimer clock;
+    clock.start();
+    handler.postRequest(QStringLiteral("big/"), "x");
+    QCOMPARE(watch.wait(), outcome);
+    QVERIFY2(clock.elapsed() < NetworkHandlerBase::kDefaultTimeoutMs / 4,
+             qPrintable(QString::number(clock.elapsed())));
+    if (outcome == QLatin1String("reply"))
+        QCOMPARE(watch.body().size(), int(NetworkHandlerBase::kDefaultMaxReplyBytes));
+    else
+        QCOMPARE(handler.lastError(), QNetworkReply::ProtocolFailure);
+    const qint64 peak = TestSupport::peakResidentBytes();
+    QVERIFY2(peak > 0 && peak < 100 * 1024 * 1024, qPrintable(QString::number(peak)));
+    QVERIFY(!handler.isRunning());
 }
 
 void tst_Network::jsonBodies_data()

@@ -6,6 +6,7 @@
 #include "testserver/TestHttpServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -62,6 +63,7 @@ private slots:
     void logLine_data();
     void logLine();
     void logRollsOver();
+    void createdPathsAreOwnerOnly();
 
     void secondGuardFindsTheFirst();
     void primaryTakesOnlyRaiseAndLinks_data();
@@ -72,6 +74,8 @@ private slots:
     void crashLeavesSmallDump();
     void dumpsAreUploadedOnce_data();
     void dumpsAreUploadedOnce();
+    void uploadAnswersAreBounded_data();
+    void uploadAnswersAreBounded();
     void uploadAddress_data();
     void uploadAddress();
 
@@ -178,6 +182,37 @@ void tst_Platform::logRollsOver()
     QCOMPARE(kept.last(), QStringLiteral("line 39 ") + QString(30, QLatin1Char('x')));
     for (int i = 1; i < kept.size(); ++i)
         QVERIFY(kept[i - 1].mid(5, 2).toInt() + 1 == kept[i].mid(5, 2).toInt());
+}
+
+// The data folder, the crash folder, the log's folder and every log file (rolled ones
+// too) are created private to the user whatever the umask: they are made before the
+// databases, and nothing of the user's may be readable by others on a shared machine.
+void tst_Platform::createdPathsAreOwnerOnly()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString log = data + QStringLiteral("/logs/Kelvani+.log");
+    const mode_t previousMask = ::umask(022);
+    QVERIFY(CrashHandler::instance().init(data + QStringLiteral("/crashes")));
+    Logger &logger = Logger::instance();
+    logger.configureSilent(log);
+    logger.setLogFile(log, 100, 2);
+    logger.setLevelEnabled(Logger::Note, true);
+    logger.setSinkEnabled(Logger::FileSink, true);
+    logger.setSinkLevel(Logger::FileSink, Logger::Debug);
+    for (int i = 0; i < 4; ++i)
+        logger.log(Logger::Note, QString(60, QLatin1Char('x')));
+    logger.configureSilent(log);
+    ::umask(previousMask);
+
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    for (const QString &folder : {data, data + QStringLiteral("/crashes"), data + QStringLiteral("/logs")})
+        QCOMPARE(modeOf(folder), 0700);
+    for (const QString &file : {log, log + QStringLiteral(".1")})
+        QCOMPARE(modeOf(file), 0600);
 }
 
 // ---- single instance ----
@@ -369,6 +404,50 @@ void tst_Platform::dumpsAreUploadedOnce()
     again.start();
     QTRY_VERIFY(again.isFinished());
     QCOMPARE(server.requests().size(), removed ? 2 : 4);
+}
+
+// Only the answer's status matters: an endless answer costs no memory and does not hold
+// the upload, and a server that answers a byte at a time is cut off by the deadline (the
+// dump then stays for the next start). Both ran on every start while dumps remained.
+void tst_Platform::uploadAnswersAreBounded_data()
+{
+    QTest::addColumn<ScriptedReply>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("endless answer after 200: taken") << ScriptedReply::stream() << true;
+    QTest::newRow("endless answer after 500: failed") << ScriptedReply::stream().withStatus(500) << false;
+    QTest::newRow("a byte at a time: the deadline ends it") << ScriptedReply::stream(-1, 100) << false;
+}
+
+void tst_Platform::uploadAnswersAreBounded()
+{
+    QFETCH(ScriptedReply, answer);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString folder = crashFolder(dir);
+    QFile dump(QDir(folder).filePath(QStringLiteral("one.dmp")));
+    QVERIFY(dump.open(QIODevice::WriteOnly));
+    dump.write("KELVANI-CRASH-DUMP 1\n");
+    dump.close();
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/post", answer);
+
+    const int deadlineMs = 1500;
+    CrashDumpUploader uploader(folder, QUrl(server.baseUrl() + QStringLiteral("post")));
+    uploader.setUploadDeadline(deadlineMs);
+    QSignalSpy finished(&uploader, &CrashDumpUploader::finished);
+    // Where the kernel refuses a reset, the peak since the start still bounds this request.
+    TestSupport::resetPeakResident();
+    QElapsedTimer clock;
+    clock.start();
+    uploader.start();
+    QVERIFY(finished.wait(10000));
+
+    QVERIFY2(clock.elapsed() < deadlineMs + 1000, qPrintable(QString::number(clock.elapsed())));
+    const qint64 peak = TestSupport::peakResidentBytes();
+    QVERIFY2(peak > 0 && peak < 100 * 1024 * 1024, qPrintable(QString::number(peak)));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(QFile::exists(dump.fileName()), !removed);
 }
 
 void tst_Platform::uploadAddress_data()

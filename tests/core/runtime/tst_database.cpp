@@ -56,6 +56,16 @@ QByteArray primitive(const QByteArray &text)
     return "{\"data\":\"" + text + "\",\"type\":\"primitive\"}";
 }
 
+// Writes the fixture database's records as they would be on disk: the index record (none
+// when null) and the "greeting" record.
+bool writeFixture(const QByteArray &index, const QByteArray &greeting)
+{
+    LevelDbStore store;
+    store.setFilePath(DataBase::databasePath("fixture", true));
+    return store.open() && (index.isNull() || store.put("index", index, LevelDbStore::ByteArray))
+           && store.put(kGreetingKey, greeting);
+}
+
 template <typename T>
 QVariant readAs(const DataBase &db, bool (DataBase::*get)(const QString &, T &) const, T initial,
                 bool *result)
@@ -84,6 +94,10 @@ private slots:
     void knownIndexReadsFixtureValues();
     void missingAndRemovedKeys();
     void equalPutWritesNothing();
+    void damagedIndexIsNeverReplaced_data();
+    void damagedIndexIsNeverReplaced();
+    void damagedValuesAreRefused_data();
+    void damagedValuesAreRefused();
     void storedWrappersDecode_data();
     void storedWrappersDecode();
     void plainKeysAndTheIndexRecord();
@@ -289,13 +303,7 @@ void tst_DataBase::storedFormIsByteExact()
 void tst_DataBase::knownIndexReadsFixtureValues()
 {
     const QString path = DataBase::databasePath("fixture", true);
-    {
-        LevelDbStore store;
-        store.setFilePath(path);
-        QVERIFY(store.open());
-        QVERIFY(store.put("index", kKnownIndex, LevelDbStore::ByteArray));
-        QVERIFY(store.put(kGreetingKey, kHelloCipher));
-    }
+    QVERIFY(writeFixture(kKnownIndex, kHelloCipher));
     DataBase db;
     db.setDBName("fixture");
     QString greeting;
@@ -339,6 +347,74 @@ void tst_DataBase::equalPutWritesNothing()
     QCOMPARE(folderSize(path), before);
     QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'y')}}));
     QVERIFY(folderSize(path) > before);
+}
+
+// Every stored value depends on the index record: a database that holds records but no
+// usable index (missing, empty, not Base64, not 32 bytes) is damaged. It stays closed and
+// untouched, never given a new index that would make its values unreadable for good.
+void tst_DataBase::damagedIndexIsNeverReplaced_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("not Base64") << QByteArray("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwd*h8=");
+    QTest::newRow("16 bytes") << QByteArray("AAECAwQFBgcICQoLDA0ODw==");
+    QTest::newRow("33 bytes") << QByteArray("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g");
+}
+
+void tst_DataBase::damagedIndexIsNeverReplaced()
+{
+    QFETCH(QByteArray, index);
+    const QString path = DataBase::databasePath("fixture", true);
+    QVERIFY(writeFixture(index, kHelloCipher));
+    const auto before = rawRecords(path);
+
+    DataBase db;
+    db.setDBName("fixture");
+    QVERIFY(!db.isOpened());
+    QVERIFY(!db.putString("greeting", "overwritten"));
+    QString greeting("unchanged");
+    QVERIFY(!db.getString("greeting", greeting));
+    QCOMPARE(greeting, QString("unchanged"));
+    db.close();
+    QCOMPARE(rawRecords(path), before);
+}
+
+// The stored form has no checksum, but some damage shows cheaply: such a value reads as
+// absent (false, the caller's value kept) instead of as success with garbage.
+void tst_DataBase::damagedValuesAreRefused_data()
+{
+    const QByteArray material = QByteArray::fromBase64(kKnownIndex) + QByteArray(kFixtureGuid);
+    const QByteArray key = QCryptographicHash::hash(material, QCryptographicHash::Sha256).left(16);
+    const QByteArray iv = QCryptographicHash::hash(material, QCryptographicHash::Sha512).left(16);
+    auto cipherOf = [&](const QByteArray &plain) {
+        return CryptoHelper::encrypt(plain, key, iv, CryptoHelper::AES128CBC).toBase64();
+    };
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("whole blocks of text") << cipherOf("42") << true;
+    QTest::newRow("one byte short of a block") << QByteArray::fromBase64(kHelloCipher).left(15).toBase64() << false;
+    QTest::newRow("a block and a byte") << (QByteArray::fromBase64(kHelloCipher) + 'x').toBase64() << false;
+    QTest::newRow("no Base64 at all") << QByteArray("****") << false;
+    QTest::newRow("plain text not UTF-8") << cipherOf("4\xff" "2") << false;
+    QTest::newRow("plain text an overlong form") << cipherOf("\xc0\xaf") << false;
+    QTest::newRow("plain text a cut sequence") << cipherOf("42\xe2\x82") << false;
+}
+
+void tst_DataBase::damagedValuesAreRefused()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, readable);
+    QVERIFY(writeFixture(kKnownIndex, stored));
+    DataBase db;
+    db.setDBName("fixture");
+    QVERIFY(db.isOpened());
+    QString text("unchanged");
+    QCOMPARE(db.getString("greeting", text), readable);
+    QCOMPARE(text, readable ? QString("42") : QString("unchanged"));
+    int number = 7;
+    QCOMPARE(db.getInt("greeting", number), readable);
+    QCOMPARE(number, readable ? 42 : 7);
 }
 
 void tst_DataBase::storedWrappersDecode_data()

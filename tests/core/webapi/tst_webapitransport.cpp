@@ -74,6 +74,8 @@ private slots:
 
     void replyCodes_data();
     void replyCodes();
+    void savedValueNotTextKeepsOldSettings_data();
+    void savedValueNotTextKeepsOldSettings();
     void restartKeepsRetriesAndIsBounded_data();
     void restartKeepsRetriesAndIsBounded();
     void serverResetDropsWaitingRequests();
@@ -135,10 +137,10 @@ void tst_WebApiTransport::replyCodes_data()
             << userCard << QByteArray("/card/")
             << card(withCode({{QStringLiteral("Credit"), "7"}}, 200))
             << QStringList{"replyPack", "result:4:100"} << "";
-    QTest::newRow("a saved number is stored as empty text")
+    QTest::newRow("a saved value that is no text is the client's 100")
             << userCard << QByteArray("/card/")
             << card(withCode({{ApiKeys::Username, "u"}, {QStringLiteral("Credit"), 7}}, 200))
-            << QStringList{"replyPack", "result:4:200", "replyReport:4"} << "";
+            << QStringList{"replyPack", "result:4:100"} << "";
     QTest::newRow("a code as text reads 0") << userCard << QByteArray("/card/")
             << card(withCode(fullCard, "200")) << QStringList{"replyPack", "result:4:0"} << "";
     QTest::newRow("a fractional code reads 0") << userCard << QByteArray("/card/")
@@ -186,6 +188,32 @@ void tst_WebApiTransport::replyCodes()
     QCOMPARE(setting(QStringLiteral("Credit")), savedCredit);
     if (procedure == ApiProcedure::Knock && events.size() > 1)
         QCOMPARE(setting(ApiKeys::Username), QStringLiteral("u_renamed"));
+}
+
+// A reply whose saved key holds a number, an object or null is malformed: the request
+// fails with the client's 100 and the saved setting keeps its old value.
+void tst_WebApiTransport::savedValueNotTextKeepsOldSettings_data()
+{
+    QTest::addColumn<QJsonValue>("credit");
+    QTest::newRow("number") << QJsonValue(7);
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"amount", "7"}});
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+}
+
+void tst_WebApiTransport::savedValueNotTextKeepsOldSettings()
+{
+    QFETCH(QJsonValue, credit);
+    WebApiRig rig;
+    QVERIFY(rig.isReady());
+    rig.seedSession();
+    SettingsStore::instance()->setSetting(QStringLiteral("Credit"), QStringLiteral("5"));
+    rig.server.enqueue("/card/", ScriptedReply::json(withCode(
+            {{ApiKeys::Username, "u_test"}, {QStringLiteral("Credit"), credit}}, 200)));
+    ProcedureHandler handler;
+    rig.watch(&handler);
+    handler.start(ApiProcedure::UserCard);
+    QTRY_COMPARE(rig.events, (QStringList{"replyPack", "result:4:100"}));
+    QCOMPARE(setting(QStringLiteral("Credit")), QStringLiteral("5"));
 }
 
 void tst_WebApiTransport::restartKeepsRetriesAndIsBounded_data()
@@ -377,6 +405,9 @@ void tst_WebApiTransport::retrySeries_data()
             << QByteArray("/card/") << ScriptedReply::silence() << 4;
     QTest::newRow("an empty reply counts as a failure") << int(ApiProcedure::UserCard)
             << QByteArray("/card/") << ScriptedReply::raw("") << 4;
+    QTest::newRow("a reply declared past the size limit counts as a failure")
+            << int(ApiProcedure::Register) << QByteArray("/register/")
+            << ScriptedReply::stream(200 * 1024 * 1024) << 2;
 }
 
 void tst_WebApiTransport::retrySeries()

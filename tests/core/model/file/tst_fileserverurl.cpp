@@ -103,12 +103,22 @@ void tst_FileServerUrl::unusableTablesAreRefused_data()
     QTest::newRow("empty replacement") << HostPairs{{"a.example", QString()}};
     QTest::newRow("replacement holds a looked-for name")
             << HostPairs{{"a.example", "cdn.b.example"}, {"b.example", "c.example"}};
+    // "abb" would become "ab", then "a".
+    QTest::newRow("looked-for name across the replacement's end") << HostPairs{{"ab", "a"}};
+    QTest::newRow("looked-for name across the replacement's start")
+            << HostPairs{{"ba", "a.x"}, {"y", "z"}};
+    QTest::newRow("looked-for name around a replacement")
+            << HostPairs{{"old.example", "new.example"}, {"x.new.example.y", "c.example"}};
+    // "mirror.a.example" would become "x.cdn.a.example", then "x.fs1.example".
+    QTest::newRow("an earlier pair's name across a later replacement")
+            << HostPairs{{"cdn.a.example", "fs1.example"}, {"mirror", "x.cdn"}};
 }
 
 void tst_FileServerUrl::unusableTablesAreRefused()
 {
     QFETCH(HostPairs, pairs);
     const HostPairs before = FileServerHostTable::pairs();
+    QVERIFY(!FileServerHostTable::isUsable(pairs));
     QVERIFY(!FileServerHostTable::setPairs(pairs));
     QVERIFY(!FileServerHostTable::applySetting(FileServerHostTable::toSettingText(pairs)));
     QCOMPARE(FileServerHostTable::pairs(), before);

@@ -26,6 +26,9 @@ QJsonValue entry(const QString &notation, const QString &chatId)
     if (notation == QLatin1String("5"))
         return 5;
     QString text = notation;
+    const bool untyped = text.endsWith(QLatin1Char('?'));
+    if (untyped)
+        text.chop(1);
     const bool deleted = text.endsWith(QLatin1Char('!'));
     if (deleted)
         text.chop(1);
@@ -33,7 +36,8 @@ QJsonValue entry(const QString &notation, const QString &chatId)
     const qint64 time = text.section(QLatin1Char(':'), 1, 1).toLongLong();
     QJsonObject item{
         {QStringLiteral("M"),
-         QJsonObject{{QStringLiteral("MAJOR_TYPE"), QStringLiteral("SIMPLE_CHAT")},
+         QJsonObject{{QStringLiteral("MAJOR_TYPE"),
+                      untyped ? QStringLiteral("NO_SUCH_TYPE") : QStringLiteral("SIMPLE_CHAT")},
                      {QStringLiteral("MINOR_TYPE"), QStringLiteral("TEXT")},
                      {QStringLiteral("SEND_TIME_IN_GMT"), time}}},
         {QStringLiteral("F"), chatId + QStringLiteral("@chat.example")},

@@ -11,8 +11,8 @@
 namespace ArchiveFixtures {
 
 // One compact one-to-one archive item sent by the partner `chatId`: "m1:100" is message
-// m1 sent at 100 ms, "d1:90!" a deleted entry, "bad" an item without its id, "5" a
-// number in place of an item.
+// m1 sent at 100 ms, "d1:90!" a deleted entry, "m2:200?" an item whose major type is no
+// known word, "bad" an item without its id, "5" a number in place of an item.
 QJsonValue entry(const QString &notation, const QString &chatId);
 
 // A reply of the one-to-one archive for `chatId`: `more` is "1" or "0" (strings), "n1"

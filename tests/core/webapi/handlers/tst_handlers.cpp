@@ -434,12 +434,18 @@ void tst_Handlers::pageReaders_data()
     QTest::newRow("chat page: deleted entries become chat deletions")
         << false << page(ApiKeys::UserId, g, "0", "d2:90!,m1:100") << true
         << "page g1 - 30 [m1] del [d2]";
+    QTest::newRow("group page: entries without a message type are skipped")
+        << true << page(ApiKeys::GroupId, g, "0", "m1:100,m2:200?") << true
+        << "page g1 - 30 [m1] del []";
+    QTest::newRow("chat page: entries without a message type are skipped")
+        << false << page(ApiKeys::UserId, g, "0", "m2:200?,m1:100") << true
+        << "page g1 - 30 [m1] del []";
     QTest::newRow("chat page without messages is refused")
         << false << page(ApiKeys::UserId, g, "1", "none") << false << "";
 }
 
-// What a manager gets from a page: shown messages (seen, in a group) and deletions it can
-// apply with the deletion record of their conversation.
+// What a manager gets from a page: shown messages (seen, in a group) whose stored form
+// reads back, and deletions it can apply with the deletion record of their conversation.
 void tst_Handlers::pageReaders()
 {
     QFETCH(bool, group);
@@ -457,6 +463,9 @@ void tst_Handlers::pageReaders()
     for (const Message &message : acr.messages()) {
         QCOMPARE(message.from(), call.chatId());
         QCOMPARE(message.state(), group ? int(MessageState::Seen) : int(MessageState::Sent));
+        // What is shown is stored, and must read back.
+        Message stored;
+        QVERIFY(stored.fromDBJson(message.toDBJson()));
     }
     for (const Message &deleted : acr.deletedMessages()) {
         verifyDeletion(deleted, call.chatId(),
