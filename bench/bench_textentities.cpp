@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include <time.h>
+
 namespace {
 
 constexpr qint64 kTextBytes = 10 * 1000 * 1000;
@@ -60,6 +62,15 @@ QStringList chatMessages(qint64 *bytes)
     return messages;
 }
 
+// Seconds of processor time this thread has used: on a busy machine the rate by this clock
+// stays near what an idle one shows, while the wall clock includes the waits.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -76,10 +87,12 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadSeconds();
     qint64 entities = 0;
     for (const QString &message : messages)
         entities += parseTextEntities(message, kBubbleFlags).entities.size();
     const double parseSeconds = timer.nsecsElapsed() / 1e9;
+    const double parseCpuSeconds = threadSeconds() - cpuStart;
 
     timer.restart();
     qint64 emoji = 0;
@@ -102,6 +115,8 @@ int main(int argc, char *argv[])
         << "entities: " << entities << " in " << parseSeconds << " s, " << rate << " MB/s\n"
         << "aim: " << kAimMegabytesPerSecond << " MB/s, ratio to aim: "
         << rate / kAimMegabytesPerSecond << "\n"
+        << "by processor time: " << parseCpuSeconds << " s, " << megabytes / parseCpuSeconds
+        << " MB/s, ratio to aim: " << megabytes / parseCpuSeconds / kAimMegabytesPerSecond << "\n"
         << "emoji scan: " << emoji << " emoji in " << emojiSeconds << " s, "
         << megabytes / emojiSeconds << " MB/s\n";
     return entities > 0 ? 0 : 1;

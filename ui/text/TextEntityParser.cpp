@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kLongestMailName = 256;
+// The labels a host may have before its last one.
+constexpr int kMostLabels = 10;
 constexpr QChar kAt(u'@');
 const QString kProtocolSeparator = QStringLiteral("://");
 
@@ -192,6 +194,16 @@ bool isPrintableAsciiNonHostChar(QChar c)
     return u > 0x20 && u < 0x7F && !isAsciiWordChar(c) && u != '-';
 }
 
+// A character that may belong to a host's last label: Latin letters, the Russian "er" and "ef", "-"
+// and digits of any script (any character outside the Basic Multilingual Plane may be one).
+bool mayBeLastLabelChar(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return isAsciiLetter(c) || (u >= '0' && u <= '9') || u == '-';
+    return u == 0x0440 || u == 0x0444 || c.isDigit() || c.isSurrogate();
+}
+
 // A character of a host's labels: Latin and Russian letters, digits, "-" and "_".
 bool isHostChar(QChar c)
 {
@@ -207,24 +219,34 @@ bool isMailNameChar(QChar c)
         || u == '-' || u == '_' || u == '.';
 }
 
+// Whether every surrogate of the text stands in a pair; one pass without branches, so that
+// the common case costs little.
+bool isWellFormed(const QString &text)
+{
+    const ushort *units = text.utf16();
+    const int length = text.size();
+    if (length == 0)
+        return true;
+    unsigned broken = QChar::isLowSurrogate(units[0]) | QChar::isHighSurrogate(units[length - 1]);
+    for (int i = 0; i + 1 < length; ++i)
+        broken |= unsigned(QChar::isHighSurrogate(units[i])) ^ unsigned(QChar::isLowSurrogate(units[i + 1]));
+    return broken == 0;
+}
+
 // The text with each unpaired surrogate replaced, so the patterns may skip their own
-// well-formedness pass over the whole text at every search; null when the text is well
-// formed already. Positions stay the same.
+// well-formedness pass over the whole text at every search. Positions stay the same.
 QString wellFormedCopy(const QString &text)
 {
-    QString copy;
+    if (isWellFormed(text))
+        return text;
+    QString copy = text;
     const int length = text.size();
     for (int i = 0; i < length; ++i) {
         const QChar c = text.at(i);
-        if (!c.isSurrogate())
-            continue;
-        if (c.isHighSurrogate() && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
+        if (c.isHighSurrogate() && i + 1 < length && text.at(i + 1).isLowSurrogate())
             ++i;
-            continue;
-        }
-        if (copy.isNull())
-            copy = text;
-        copy[i] = QChar::ReplacementCharacter;
+        else if (c.isSurrogate())
+            copy[i] = QChar::ReplacementCharacter;
     }
     return copy;
 }
@@ -241,8 +263,6 @@ EntityParseResult parseTextEntities(const QString &text, unsigned flags)
 TextEntityParser::TextEntityParser(const QString &text, unsigned flags)
     : m_text(text), m_subject(wellFormedCopy(text)), m_length(text.size()), m_flags(flags)
 {
-    if (m_subject.isNull())
-        m_subject = text;
 }
 
 void TextEntityParser::collectInto(QVector<TextEntity> &entities)
@@ -273,9 +293,10 @@ void TextEntityParser::collectInto(QVector<TextEntity> &entities)
     }
 }
 
-// A search from an earlier offset stays valid while its match starts at or after the
-// current offset: no pattern anchors at the search's start, so searching again would find
-// the same match; and a pattern that found nothing finds nothing further on either.
+// A pattern's first match from an earlier offset stays valid while it starts at or after
+// the current offset: whether a pattern matches at a place does not depend on where the
+// search began, so searching again would find the same match; and a pattern that found
+// nothing finds nothing further on either.
 const TextEntityParser::Candidate &TextEntityParser::candidate(Pattern pattern)
 {
     Candidate &current = m_candidates[pattern];
@@ -322,23 +343,30 @@ void TextEntityParser::findDomain(Candidate *found) const
             --hostStart;
         if (hostStart == dot)
             continue;
+        int protocolStart = -1;
         const int separator = hostStart - kProtocolSeparator.size();
         if (separator > 0 && QStringView(m_subject).mid(separator, kProtocolSeparator.size())
                                  == kProtocolSeparator) {
-            const int protocolStart = letterRunStart(separator);
-            if (protocolStart < separator && mayStartAt(protocolStart)
-                && matchAt(domainRegex(), protocolStart, Domain, found))
-                return;
+            protocolStart = letterRunStart(separator);
+            if (protocolStart == separator || !mayStartAt(protocolStart))
+                protocolStart = -1;
         }
-        if (mayStartAt(hostStart) && matchAt(domainRegex(), hostStart, Domain, found))
+        const bool hostMayStart = mayStartAt(hostStart);
+        if ((protocolStart < 0 && !hostMayStart) || !mayHoldLastLabel(dot))
+            continue;
+        if (protocolStart >= 0 && matchAt(domainRegex(), protocolStart, Domain, found))
+            return;
+        if (hostMayStart && matchAt(domainRegex(), hostStart, Domain, found))
             return;
     }
 }
 
 void TextEntityParser::findExplicitProtocol(Candidate *found) const
 {
-    for (int separator = m_subject.indexOf(kProtocolSeparator, m_offset); separator >= 0;
-         separator = m_subject.indexOf(kProtocolSeparator, separator + 1)) {
+    for (int separator = m_subject.indexOf(QLatin1Char(':'), m_offset); separator >= 0;
+         separator = m_subject.indexOf(QLatin1Char(':'), separator + 1)) {
+        if (QStringView(m_subject).mid(separator, kProtocolSeparator.size()) != kProtocolSeparator)
+            continue;
         const int protocolStart = letterRunStart(separator);
         if (protocolStart < separator && mayStartAt(protocolStart)
             && matchAt(explicitProtocolRegex(), protocolStart, ExplicitProtocol, found))
@@ -359,6 +387,29 @@ void TextEntityParser::findAfterSeparator(const QRegularExpression &regex, QChar
         if (matchAt(regex, start, pattern, found))
             return;
     }
+}
+
+// Whether some full stop of the host run from firstDot on, within the labels the domain
+// pattern allows, is followed by two characters that may begin a last label. Characters
+// outside ASCII count as possible unless they are plainly no digit of the Basic
+// Multilingual Plane, so nothing the pattern could match is passed over.
+bool TextEntityParser::mayHoldLastLabel(int firstDot) const
+{
+    int dot = firstDot;
+    for (int labels = 0; labels <= kMostLabels && dot < m_length
+         && m_subject.at(dot) == QLatin1Char('.');
+         ++labels) {
+        int next = dot + 1;
+        while (next < m_length && next < dot + 3 && mayBeLastLabelChar(m_subject.at(next)))
+            ++next;
+        if (next == dot + 3)
+            return true;
+        next = dot + 1;
+        while (next < m_length && isHostChar(m_subject.at(next)))
+            ++next;
+        dot = next;
+    }
+    return false;
 }
 
 // Whether a domain pattern could start at `start` on or after the offset: not right after a
@@ -408,14 +459,28 @@ bool TextEntityParser::matchAt(const QRegularExpression &regex, int at, Pattern 
         ++found->start;
     if (match.capturedLength(kSuffixGroup) > 0)
         found->end = match.capturedStart(kSuffixGroup);
-    if (pattern == Hashtag) {
-        const QString body = m_subject.mid(found->start + 1, found->end - found->start - 1);
-        found->numeric = numericHashtagRegex()
-                             .match(body, 0, QRegularExpression::NormalMatch,
-                                    QRegularExpression::DontCheckSubjectStringMatchOption)
-                             .hasMatch();
-    }
+    if (pattern == Hashtag)
+        found->numeric = isNumericHashtag(found->start, found->end);
     return true;
+}
+
+// Whether the body of the hashtag from start to end is digits only. Plain ASCII settles it
+// at once; other characters are left to the pattern, which knows every script's digits.
+bool TextEntityParser::isNumericHashtag(int start, int end) const
+{
+    bool plain = true;
+    for (int i = start + 1; i < end; ++i) {
+        const ushort u = m_subject.at(i).unicode();
+        if (u < 0x80 && (u < '0' || u > '9'))
+            return false;
+        plain = plain && u < 0x80;
+    }
+    if (plain)
+        return true;
+    return numericHashtagRegex()
+        .match(m_subject.midRef(start + 1, end - start - 1), 0, QRegularExpression::NormalMatch,
+               QRegularExpression::DontCheckSubjectStringMatchOption)
+        .hasMatch();
 }
 
 void TextEntityParser::append(QVector<TextEntity> &entities, TextEntityType type, int start,
@@ -429,12 +494,11 @@ TextEntity TextEntityParser::examineDomain(const Candidate &domain) const
 {
     const DomainValidator &validator = *DomainValidator::instance();
     if (domain.protocolLength > 0) {
-        const QString protocol = m_text.mid(domain.protocolStart, domain.protocolLength);
-        if (!validator.isKnownProtocol(protocol.toLower()))
+        if (!validator.isKnownProtocol(lowerCase(domain.protocolStart, domain.protocolLength)))
             return TextEntity();
     } else {
-        const QString label = m_text.mid(domain.labelStart, domain.labelLength);
-        const bool known = validator.isKnownTopLevelDomain(label.toLower());
+        const bool known = validator.isKnownTopLevelDomain(
+            lowerCase(domain.labelStart, domain.labelLength));
         const int at = domain.start - 1;
         if (domain.start >= m_pos + 2 && m_text.at(at) == kAt) {
             if (!known)
@@ -450,6 +514,16 @@ TextEntity TextEntityParser::examineDomain(const Candidate &domain) const
     if (!acceptsLinkEnd(domain.end, &end))
         return TextEntity();
     return TextEntity(TextEntityType::Link, domain.start, end - domain.start);
+}
+
+// The protocol or label at start in small letters, kept in the parser's own buffer: both
+// patterns allow only Latin and Russian letters, digits and "-" there.
+QStringView TextEntityParser::lowerCase(int start, int length) const
+{
+    m_lowerCase.resize(length);
+    for (int i = 0; i < length; ++i)
+        m_lowerCase[i] = m_text.at(start + i).toLower();
+    return QStringView(m_lowerCase.constData(), length);
 }
 
 // Where the local part before the "@" at `at` starts: the longest run of up to 256 name

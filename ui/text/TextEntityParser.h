@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <limits>
@@ -57,12 +59,15 @@ private:
     void findDomain(Candidate *found) const;
     void findExplicitProtocol(Candidate *found) const;
     void findAfterSeparator(const QRegularExpression &regex, QChar mark, Candidate *found) const;
+    bool mayHoldLastLabel(int firstDot) const;
     bool mayStartAt(int start) const;
     int letterRunStart(int end) const;
     bool matchAt(const QRegularExpression &regex, int at, Pattern pattern, Candidate *found) const;
+    bool isNumericHashtag(int start, int end) const;
     void append(QVector<TextEntity> &entities, TextEntityType type, int start, int end);
     // The entity a domain candidate makes, or an invalid one when it is rejected.
     TextEntity examineDomain(const Candidate &domain) const;
+    QStringView lowerCase(int start, int length) const;
     int mailNameStart(int at) const;
     bool acceptsLinkEnd(int domainEnd, int *linkEnd) const;
     bool bracketEndsAtItsOpening(int opening) const;
@@ -82,4 +87,5 @@ private:
     // The last scan from an opening bracket after a host (see bracketEndsAtItsOpening).
     mutable int m_bracketScanStop = -1;
     mutable int m_bracketScanMismatch = -1;
+    mutable QVarLengthArray<QChar, 32> m_lowerCase;
 };

@@ -279,7 +279,8 @@ void tst_TextEntities::agreesWithLiteralParserOnRandomText()
         QStringLiteral("\uFFFC"), QStringLiteral("\u00AB"), QStringLiteral(":80"),
         QStringLiteral("user"), QStringLiteral("tag"), QStringLiteral("example.com"),
         QStringLiteral("a.ir/"), QStringLiteral(" #tag"), QStringLiteral(" @user"),
-        QStringLiteral("://"), QStringLiteral("$")};
+        QStringLiteral("://"), QStringLiteral("$"), QStringLiteral("2"), QStringLiteral("\u0661"),
+        QStringLiteral("#12"), QStringLiteral("v1.2.3"), QStringLiteral("a.b.c.d.e.f.g.h.i.j.k.com")};
     const unsigned flagChoices[] = {kNoFlags, kMentions, kHashtags, kBubbleFlags};
     QRandomGenerator random(0x50415253);
     int entities = 0;
