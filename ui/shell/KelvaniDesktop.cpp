@@ -4,6 +4,8 @@
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "text/DomainValidator.h"
+#include "text/EmojiManager.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -40,6 +42,9 @@ KelvaniDesktop::KelvaniDesktop(QObject *parent)
 {
     // The User-Agent and the web-API bodies carry the version from the session values.
     Globals::setAppVersion(QCoreApplication::applicationVersion());
+    // The text tables, before any text is laid out: the known domains first, then the emoji.
+    DomainValidator::instance()->init();
+    EmojiManager::instance()->init();
     m_window->setWindowTitle(QCoreApplication::applicationName());
     m_window->setText(QCoreApplication::applicationName());
     m_window->setAlignment(Qt::AlignCenter);

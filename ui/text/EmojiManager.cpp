@@ -1,0 +1,110 @@
+#include "text/EmojiManager.h"
+
+#include "text/EmojiMatcher.h"
+
+namespace {
+
+#include "EmojiTableData.inc"
+
+const QString kUrlPrefix = QStringLiteral("emoji://e.");
+
+// Descriptor word: base index + 1 (0 for none), text length, postfix and variants flags.
+constexpr quint32 kBaseMask = 0xFFF;
+constexpr int kLengthShift = 12;
+constexpr quint32 kLengthMask = 0x3F;
+constexpr quint32 kPostfixBit = 1u << 18;
+constexpr quint32 kVariantsBit = 1u << 19;
+
+// The picker leaves out the couple, kiss and family emoji and the yarn (picker positions
+// 289 to 319 of the people section) and one flag.
+constexpr int kHiddenPositionsFirst = 289;
+constexpr int kHiddenPositionsEnd = 320;
+constexpr int kHiddenIndex = 2361;
+
+constexpr int kDescriptorCount = int(sizeof(kEmojiDescriptors) / sizeof(kEmojiDescriptors[0]));
+constexpr int kPickerCount = int(sizeof(kEmojiPickerOrder) / sizeof(kEmojiPickerOrder[0]));
+
+} // namespace
+
+EmojiManager *EmojiManager::instance()
+{
+    static EmojiManager *manager = new EmojiManager;
+    return manager;
+}
+
+void EmojiManager::init()
+{
+    if (!m_entries.empty())
+        return;
+    // Reserved up front: base-entry pointers are taken into the table while it fills.
+    m_entries.reserve(kDescriptorCount);
+    const char16_t *units = kEmojiCodeUnits;
+    for (quint32 descriptor : kEmojiDescriptors) {
+        const int length = int((descriptor >> kLengthShift) & kLengthMask);
+        const int base = int(descriptor & kBaseMask);
+        // The text refers to the built-in pool without copying it.
+        const QString text = QString::fromRawData(reinterpret_cast<const QChar *>(units), length);
+        units += length;
+        m_entries.emplace_back(text, base ? &m_entries[base - 1] : nullptr, count(),
+                               (descriptor & kPostfixBit) != 0, (descriptor & kVariantsBit) != 0);
+    }
+}
+
+const EmojiEntry *EmojiManager::byIndex(int index) const
+{
+    return uint(index) < uint(m_entries.size()) ? &m_entries[index] : nullptr;
+}
+
+const EmojiEntry *EmojiManager::find(const QChar *begin, const QChar *end, int *length) const
+{
+    return byIndex(EmojiMatcher::match(begin, end, length));
+}
+
+const EmojiEntry *EmojiManager::find(const QString &text, int *length) const
+{
+    return find(text.constData(), text.constData() + text.size(), length);
+}
+
+QString EmojiManager::toUrl(const EmojiEntry *entry)
+{
+    return kUrlPrefix + QString::number(entry->index());
+}
+
+const EmojiEntry *EmojiManager::fromUrl(const QString &url) const
+{
+    if (!url.startsWith(kUrlPrefix))
+        return nullptr;
+    // Qt's reading: an unreadable rest reads as 0.
+    const int index = url.mid(kUrlPrefix.size()).toInt();
+    return index < 0 ? nullptr : byIndex(index);
+}
+
+QVector<const EmojiEntry *> EmojiManager::categories(int section) const
+{
+    if (section <= Recent || section >= SectionCount)
+        return {};
+    if (!m_sectionBuilt[section]) {
+        m_sections[section] = buildSection(section);
+        m_sectionBuilt[section] = true;
+    }
+    return m_sections[section];
+}
+
+QVector<const EmojiEntry *> EmojiManager::buildSection(int section) const
+{
+    const int first = kEmojiSectionStarts[section - People];
+    const int positions = kEmojiSectionStarts[section - People + 1] - first;
+    QVector<const EmojiEntry *> list;
+    list.reserve(positions);
+    for (int position = first; position < first + positions && position < kPickerCount;
+         ++position) {
+        if (position == kHiddenPositionsFirst) {
+            position = kHiddenPositionsEnd - 1;
+            continue;
+        }
+        const int index = kEmojiPickerOrder[position];
+        if (index < count() && index != kHiddenIndex)
+            list.append(&m_entries[index]);
+    }
+    return list;
+}
