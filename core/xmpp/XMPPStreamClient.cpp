@@ -218,6 +218,7 @@ void XMPPStreamClient::resetStanzaCounters()
 {
     m_inbound = 0;
     m_outbound = 0;
+    ++m_epoch;
 }
 
 bool XMPPStreamClient::isLegacySsl()

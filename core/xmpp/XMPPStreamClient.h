@@ -60,6 +60,9 @@ public:
     void increaseOutboundStanzaCount() { ++m_outbound; }
     void decreaseOutboundStanzaCount() { --m_outbound; }
     void resetStanzaCounters();
+    // Changes with every reset of the counts: a count taken in another epoch belongs to
+    // another stream and is not comparable with the current ones.
+    quint32 countingEpoch() const { return m_epoch; }
 
     // The stream's socket, for inspection.
     QSslSocket *streamSocket() const { return m_socket; }
@@ -106,5 +109,6 @@ private:
     int m_timeoutOverrideMs = 0;
     quint32 m_inbound = 0;
     quint32 m_outbound = 0;
+    quint32 m_epoch = 0;
     bool m_hooksReady = false;
 };

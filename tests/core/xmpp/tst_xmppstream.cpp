@@ -1,5 +1,6 @@
 #include "support/ProsodyRig.h"
 #include "testserver/TestPki.h"
+#include "xmpp/SMAcknowledgement.h"
 #include "xmpp/SMPacket.h"
 #include "xmpp/StreamManagementExtention.h"
 #include "xmpp/XMPPStreamClient.h"
@@ -94,6 +95,8 @@ private slots:
     void streamManagementPacketsOnTheWire();
     void streamManagementPacketsRead_data();
     void streamManagementPacketsRead();
+    void acknowledgementByCount_data();
+    void acknowledgementByCount();
     void hooksTakeHoldOnThisLibrary();
     void keepAliveOnEveryConnection_data();
     void keepAliveOnEveryConnection();
@@ -213,6 +216,41 @@ void tst_XmppStream::streamManagementPacketsRead()
     QTEST(uint(packet.h()), "h");
 }
 
+// The server's count acknowledges the message in flight only when it moved on the same
+// stream: a count that stood still or one from before a reconnection proves nothing.
+void tst_XmppStream::acknowledgementByCount_data()
+{
+    QTest::addColumn<uint>("before");
+    QTest::addColumn<uint>("h");
+    QTest::addColumn<bool>("sameStream");
+    QTest::addColumn<bool>("toSelf");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("acknowledged");
+
+    QTest::newRow("one more") << 5u << 6u << true << false << false << true;
+    QTest::newRow("two more to another user") << 5u << 7u << true << false << false << false;
+    QTest::newRow("two more to the own chat") << 5u << 7u << true << true << false << true;
+    QTest::newRow("not moved") << 5u << 5u << true << false << false << false;
+    QTest::newRow("nothing counted before, any count") << 0u << 9u << true << false << false << true;
+    QTest::newRow("nothing counted before and still nothing") << 0u << 0u << true << false << false << false;
+    QTest::newRow("nothing counted before, own chat, still nothing") << 0u << 0u << true << true << false << false;
+    QTest::newRow("count of an earlier stream") << 5u << 6u << false << false << false << false;
+    QTest::newRow("group by count") << 5u << 6u << true << false << true << false;
+    QTest::newRow("group in the own chat, further ahead") << 5u << 8u << true << true << true << true;
+    QTest::newRow("wraps at 32 bits") << 4294967295u << 0u << true << false << false << true;
+}
+
+void tst_XmppStream::acknowledgementByCount()
+{
+    QFETCH(uint, before);
+    QFETCH(uint, h);
+    QFETCH(bool, sameStream);
+    QFETCH(bool, toSelf);
+    QFETCH(bool, group);
+    const SMAcknowledgement::CountBefore counted{before, 3};
+    QTEST(SMAcknowledgement::acknowledges(counted, h, sameStream ? 3 : 4, toSelf, group), "acknowledged");
+}
+
 // The start-up self-test: every hook into the library took hold, and none of the
 // library's default extensions is left.
 void tst_XmppStream::hooksTakeHoldOnThisLibrary()
@@ -316,10 +354,14 @@ void tst_XmppStream::anotherCertificateIsRefused()
 void tst_XmppStream::streamManagementOncePerConnection()
 {
     ClientUnderTest test;
+    quint32 previousEpoch = test.client.countingEpoch();
     for (int connection = 1; connection <= 2; ++connection) {
         QSignalSpy disconnected(&test.client, &QXmppClient::disconnected);
         QVERIFY2(connectUntilEnabled(test, Security::Tls), qPrintable(test.allLines.join('\n')));
         QCOMPARE(occurrences(test.sentText(), QStringLiteral("<enable ")), connection);
+        // Counts of the earlier stream are never compared with this one's.
+        QVERIFY(test.client.countingEpoch() != previousEpoch);
+        previousEpoch = test.client.countingEpoch();
         QVERIFY(!test.sentText().contains(QStringLiteral("resume")));
         test.client.disconnectFromServer();
         QVERIFY(disconnected.count() > 0 || disconnected.wait(kWaitMs));
@@ -369,6 +411,7 @@ void tst_XmppStream::countersAnswerTheServer()
     QVERIFY(stanzasRead >= kPings);
     QCOMPARE(answersSent().last().toInt(), stanzasRead);
     QCOMPARE(test.client.inboundStanzaCount(), quint32(stanzasRead));
+    const quint32 epoch = test.client.countingEpoch();
 
     // Our request: the server counts every stanza written since the enable request (the
     // initial presence follows it, then the pings).
@@ -380,6 +423,7 @@ void tst_XmppStream::countersAnswerTheServer()
     const int stanzasWritten = written.mid(written.lastIndexOf(QStringLiteral("<enable "))).count(stanza);
     QVERIFY(stanzasWritten >= kPings);
     QCOMPARE(answers.last().first().toUInt(), uint(stanzasWritten));
+    QCOMPARE(test.client.countingEpoch(), epoch);
     // The server accepted every count: the stream is still up.
     QTest::qWait(200);
     QCOMPARE(disconnected.count(), 0);
