@@ -87,7 +87,9 @@ bool readUserId(const QString &type, const QString &from, QJsonObject &json)
 {
     using MessageKeys::kUserId;
     if (type == ChatType) {
-        if (!json.contains(kUserId) || authorIsSender(json))
+        // Stored stanza text may lack the sender the server stamps on live stanzas; its
+        // body then is all there is.
+        if (!json.contains(kUserId) || (authorIsSender(json) && !from.isEmpty()))
             json.insert(kUserId, firstPiece(from, AddressSeparator));
         return true;
     }

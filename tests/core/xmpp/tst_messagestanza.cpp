@@ -7,6 +7,7 @@
 #include "model/message/BotAddress.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
+#include "model/message/MessageStanzaReader.h"
 #include "xmpp/MessageExtension.h"
 
 #include <QDomDocument>
@@ -446,6 +447,8 @@ void tst_MessageStanza::authorOfOneToOneIsTheSender_data()
 
     QTest::newRow("one-to-one claims another author") << "u7@chat.host/r" << "SIMPLE_CHAT" << "TEXT" << "u7";
     QTest::newRow("bot claims another author") << "b1@bot.host/r" << "BOT" << "TEXT" << "b1";
+    QTest::newRow("stored text without a sender keeps its body")
+        << "" << "SIMPLE_CHAT" << "TEXT" << "u9";
     QTest::newRow("control keeps the user it concerns")
         << "u7@chat.host/r" << "CONTROL_MESSAGE" << "CHANNEL_MEMBERSHIP_ADD" << "u9";
 }
@@ -455,11 +458,10 @@ void tst_MessageStanza::authorOfOneToOneIsTheSender()
     QFETCH(QString, from);
     QFETCH(QString, majorType);
     QFETCH(QString, minorType);
-    Message message;
-    QVERIFY(parseStanzaText(messageStanza(from, "me@chat.host", "chat", "m1",
-                                          {{"MAJOR_TYPE", majorType}, {"MINOR_TYPE", minorType},
-                                           {"USER_ID", "u9"}}),
-                            &message));
+    const Message message = MessageStanzaReader::fromText(
+        messageStanza(from, "me@chat.host", "chat", "m1",
+                      {{"MAJOR_TYPE", majorType}, {"MINOR_TYPE", minorType}, {"USER_ID", "u9"}}));
+    QVERIFY(!message.isEmpty());
     QTEST(message.userId(), "userId");
 }
 
