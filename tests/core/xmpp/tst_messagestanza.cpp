@@ -406,6 +406,11 @@ void tst_MessageStanza::outgoingWireKeys_data()
     Message added = controlRecord(MessageMinorType::ChannelMembershipAdd, "c9");
     added.insertJsonValue("SECONDARY_USER_ID", "u5");
     QTest::newRow("control's secondary user as USER_ID") << added << "USER_ID" << "u5";
+
+    Message renamed = controlRecord(MessageMinorType::UserProfileChange, "u2");
+    renamed.insertJsonValue("SECONDARY_USERNAME", "nn");
+    QTest::newRow("secondary user name under its own key") << renamed << "SECONDARY_USERNAME" << "nn";
+    QTest::newRow("no user name of the control's own") << renamed << "USERNAME" << "<none>";
 }
 
 void tst_MessageStanza::outgoingWireKeys()
