@@ -1,5 +1,10 @@
+#include "model/message/Message.h"
+#include "model/message/MessageEnums.h"
+#include "runtime/Globals.h"
 #include "support/ProsodyRig.h"
 #include "testserver/TestPki.h"
+#include "xmpp/KelvaniXMPPMessage.h"
+#include "xmpp/MessageExtension.h"
 #include "xmpp/SMAcknowledgement.h"
 #include "xmpp/SMPacket.h"
 #include "xmpp/StreamManagementExtention.h"
@@ -13,6 +18,8 @@
 #include <QXmppConfiguration.h>
 #include <QXmppLogger.h>
 #include <QXmppDiscoveryManager.h>
+#include <QXmppElement.h>
+#include <QXmppIq.h>
 #include <QXmppEntityTimeManager.h>
 #include <QXmppPingIq.h>
 #include <QXmppRosterManager.h>
@@ -28,6 +35,8 @@ namespace {
 
 const QString kUser = QStringLiteral("alice");
 const QString kPassword = QStringLiteral("alice-secret-pw");
+const QString kPeer = QStringLiteral("bob");
+const QString kPeerPassword = QStringLiteral("bob-secret-pw");
 const QString kStreamHeader = QStringLiteral("<stream:stream");
 const int kWaitMs = 10000;
 
@@ -108,9 +117,12 @@ private slots:
     void countersAnswerTheServer();
     void unansweredRequestClosesTheStream();
     void unansweredRequestRealTime();
+    void messagesAndCarbonsThroughTheServer();
 
 private:
-    QXmppConfiguration configuration(Security security) const;
+    QXmppConfiguration configuration(Security security, const QString &user = kUser,
+                                     const QString &password = kPassword,
+                                     const QString &resource = QStringLiteral("desktopqt_test")) const;
     bool connectUntilConnected(ClientUnderTest &test, Security security);
     // Connects and waits until the server confirmed stream management.
     bool connectUntilEnabled(ClientUnderTest &test, Security security);
@@ -123,19 +135,24 @@ void tst_XmppStream::initTestCase()
     qRegisterMetaType<QXmppClient::Error>();
     QVERIFY2(rig.start(), qPrintable(rig.errorString()));
     QVERIFY2(rig.addAccount(kUser, kPassword), qPrintable(rig.errorString()));
+    QVERIFY2(rig.addAccount(kPeer, kPeerPassword), qPrintable(rig.errorString()));
+    Globals::setUserName(kUser);
+    Globals::setChatDomain(rig.host());
+    Globals::setGroupDomain(rig.roomHost());
     // Every client of this run pins the rig's certificate, as a deployment pins its own.
     qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(rig.certificateDerPath()));
 }
 
-QXmppConfiguration tst_XmppStream::configuration(Security security) const
+QXmppConfiguration tst_XmppStream::configuration(Security security, const QString &user,
+                                                 const QString &password, const QString &resource) const
 {
     QXmppConfiguration config;
     config.setDomain(rig.host());
     config.setHost(QStringLiteral("127.0.0.1"));
     config.setPort(security == Security::Tls ? rig.starttlsPort() : rig.directTlsPort());
-    config.setUser(kUser);
-    config.setPassword(kPassword);
-    config.setResource(QStringLiteral("desktopqt_test"));
+    config.setUser(user);
+    config.setPassword(password);
+    config.setResource(resource);
     config.setStreamSecurityMode(security == Security::Tls ? QXmppConfiguration::TLSRequired
                                                            : QXmppConfiguration::LegacySSL);
     config.setAutoReconnectionEnabled(false);
@@ -477,6 +494,67 @@ void tst_XmppStream::unansweredRequestRealTime()
     QVERIFY(rig.resume());
     QCOMPARE(errors.first().first().value<QXmppClient::Error>(), QXmppClient::KeepAliveError);
     QVERIFY2(elapsed >= 3990 && elapsed < 6000, qPrintable(QString::number(elapsed)));
+}
+
+
+// The stanza travels through a real server unchanged: the keyed bodies arrive as sent and
+// read back into the record, and the copy of the user's own message on another of its
+// devices (a "sent" carbon from the own account) names the chat it went to.
+void tst_XmppStream::messagesAndCarbonsThroughTheServer()
+{
+    ClientUnderTest alice;
+    ClientUnderTest aliceElsewhere;
+    ClientUnderTest bob;
+    MessageExtension *aliceMessages = new MessageExtension;
+    MessageExtension *elsewhereMessages = new MessageExtension;
+    alice.client.addExtension(aliceMessages);
+    aliceElsewhere.client.addExtension(elsewhereMessages);
+    QSignalSpy received(aliceMessages, &MessageExtension::receivedKelvaniMessage);
+    QSignalSpy copies(elsewhereMessages, &MessageExtension::receivedKelvaniMessage);
+    const auto connectAs = [this](ClientUnderTest &test, const QString &user, const QString &password,
+                                  const QString &resource) {
+        const int enabledBefore = occurrences(test.receivedText(), QStringLiteral("<enabled"));
+        test.client.connectToServer(configuration(Security::Tls, user, password, resource));
+        return waitFor([&test, enabledBefore] {
+            return occurrences(test.receivedText(), QStringLiteral("<enabled")) > enabledBefore;
+        });
+    };
+    QVERIFY(connectAs(alice, kUser, kPassword, QStringLiteral("desktopqt_a")));
+    QVERIFY(connectAs(aliceElsewhere, kUser, kPassword, QStringLiteral("desktopqt_b")));
+    QVERIFY(connectAs(bob, kPeer, kPeerPassword, QStringLiteral("desktopqt_c")));
+
+    QXmppIq enableCarbons(QXmppIq::Set);
+    enableCarbons.setId(QStringLiteral("carbons"));
+    QXmppElement enable;
+    enable.setTagName(QStringLiteral("enable"));
+    enable.setAttribute(QStringLiteral("xmlns"), QStringLiteral("urn:xmpp:carbons:2"));
+    enableCarbons.setExtensions({enable});
+    QVERIFY(aliceElsewhere.client.sendPacket(enableCarbons));
+    QVERIFY(waitFor([&] { return aliceElsewhere.receivedText().contains(QStringLiteral("id='carbons'")); }));
+
+    Message fromBob(MessageMajorType::SimpleChat, kPeer, kUser, QStringLiteral("salam & <hi>"));
+    fromBob.setMessageId(QStringLiteral("m1"));
+    fromBob.insertJsonValue(QStringLiteral("COLOR"), QStringLiteral("red"));
+    QVERIFY(bob.client.sendPacket(KelvaniXMPPMessage(fromBob, QStringLiteral("desktopqt_c"))));
+    QVERIFY(received.wait(kWaitMs));
+    const Message arrived = received.first().first().value<Message>();
+    QCOMPARE(arrived.messageId(), QString("m1"));
+    QCOMPARE(arrived.messageBody(), QString("salam & <hi>"));
+    QCOMPARE(arrived.from(), kPeer);
+    QCOMPARE(arrived.userId(), kPeer);
+    QCOMPARE(arrived.messageUsername(), kUser);
+    QCOMPARE(arrived.jsonObject().value("COLOR").toString(), QString("red"));
+
+    copies.clear();
+    Message toBob(MessageMajorType::SimpleChat, kUser, kPeer, QStringLiteral("hi"));
+    toBob.setMessageId(QStringLiteral("m2"));
+    QVERIFY(alice.client.sendPacket(KelvaniXMPPMessage(toBob, QStringLiteral("desktopqt_a"))));
+    QVERIFY(waitFor([&] { return !copies.isEmpty(); }));
+    const Message copy = copies.last().first().value<Message>();
+    QVERIFY(aliceElsewhere.receivedText().contains(QStringLiteral("urn:xmpp:carbons:2")));
+    QCOMPARE(copy.messageId(), QString("m2"));
+    QCOMPARE(copy.from(), kPeer);
+    QCOMPARE(copy.userId(), kUser);
 }
 
 QTEST_GUILESS_MAIN(tst_XmppStream)
