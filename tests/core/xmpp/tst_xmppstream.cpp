@@ -269,7 +269,7 @@ void tst_XmppStream::acknowledgementByCount()
 }
 
 // The start-up self-test: every hook into the library took hold, and none of the
-// library's default extensions is left.
+// library's default managers is left (its internal STARTTLS extension stays).
 void tst_XmppStream::hooksTakeHoldOnThisLibrary()
 {
     XMPPStreamClient client;
@@ -281,6 +281,14 @@ void tst_XmppStream::hooksTakeHoldOnThisLibrary()
     QVERIFY(!client.findExtension<QXmppDiscoveryManager>());
     QVERIFY(client.streamSocket());
     QVERIFY(!client.pinnedCertificate().isNull());
+    // Without a connection a request is not written and arms nothing.
+    QByteArray request;
+    QVERIFY(SMPacket(SMPacket::Request).serialize(&request));
+    QSignalSpy errors(&client, &QXmppClient::error);
+    client.setAcknowledgementTimeoutOverride(50);
+    QVERIFY(!client.sendStreamManagementPacket(request, true));
+    QTest::qWait(150);
+    QCOMPARE(errors.count(), 0);
 }
 
 // Every connection's socket carries the keep-alive options, read back from the kernel.
