@@ -1,4 +1,5 @@
 #include "runtime/Globals.h"
+#include "support/LogCapture.h"
 #include "support/StanzaText.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 #include "model/message/StanzaTextReader.h"
@@ -511,8 +512,12 @@ void tst_MessageStanza::carbonUnwrapping_data()
 void tst_MessageStanza::carbonUnwrapping()
 {
     QFETCH(QString, outer);
+    QFETCH(QString, result);
+    const LogCapture log(Logger::Warning);
     const QDomElement unwrapped = KelvaniXMPPMessage::unwrapCarbon(parsedTree(outer));
-    QTEST(unwrapped.isNull() ? QString("refused") : unwrapped.attribute("id"), "result");
+    QCOMPARE(unwrapped.isNull() ? QString("refused") : unwrapped.attribute("id"), result);
+    // A refusal leaves a warning that names the sender.
+    QCOMPARE(log.linesWith(QStringLiteral("refused a carbon from")).size(), result == "refused" ? 1 : 0);
 }
 
 // Typing notifications count only when addressed to the user, from a user of ours, and
