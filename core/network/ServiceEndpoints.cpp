@@ -11,6 +11,8 @@ const char kWebApiUrlVariable[] = "KELVANI_WEBAPI_URL";
 const char kStickerUrlVariable[] = "KELVANI_STICKER_URL";
 const char kCurrentSetVariable[] = "KELVANI_PINNED_CERTS";
 const char kFallbackSetVariable[] = "KELVANI_PINNED_CERTS_OLD";
+const char kChatServerCertVariable[] = "KELVANI_CHAT_SERVER_CERT";
+const char kBuiltInChatServerCert[] = ":/certificates/chatServerCert.der";
 
 // The built-in sets are resources of the application, read in DER form.
 const QStringList kCurrentSetFiles{
@@ -52,6 +54,11 @@ QStringList pinnedCertificateFiles(CertificateSet set)
     if (value.isEmpty())
         return current ? kCurrentSetFiles : kFallbackSetFiles;
     return value.split(QDir::listSeparator(), Qt::SkipEmptyParts);
+}
+
+QString chatServerCertificateFile()
+{
+    return overridden(kChatServerCertVariable, QLatin1String(kBuiltInChatServerCert));
 }
 
 } // namespace ServiceEndpoints

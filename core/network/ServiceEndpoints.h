@@ -12,6 +12,7 @@
 //   KELVANI_PINNED_CERTS     DER files of the current pinned set, pinned certificate first,
 //                            separated by ':'
 //   KELVANI_PINNED_CERTS_OLD the same for the fallback set
+//   KELVANI_CHAT_SERVER_CERT the chat server's certificate, one DER file
 namespace ServiceEndpoints {
 
 enum class CertificateSet { Current = 0, Fallback = 1 };
@@ -20,5 +21,7 @@ QString webApiBaseUrl();
 QString stickerBaseUrl();
 // The certificate files of a set in CA-list order; the first is the pinned one.
 QStringList pinnedCertificateFiles(CertificateSet set);
+// The file of the one certificate the chat connection trusts.
+QString chatServerCertificateFile();
 
 } // namespace ServiceEndpoints

@@ -54,6 +54,7 @@ QString language() { return read(&SessionValues::language); }
 void setLanguage(const QString &value) { write(&SessionValues::language, value); }
 QString appVersion() { return read(&SessionValues::appVersion); }
 void setAppVersion(const QString &value) { write(&SessionValues::appVersion, value); }
+QString clientVersionText() { return QStringLiteral("lin_") + appVersion(); }
 
 QString chatDomain() { return read(&SessionValues::chatDomain); }
 void setChatDomain(const QString &value) { write(&SessionValues::chatDomain, value); }

@@ -19,6 +19,8 @@ QString language();
 void setLanguage(const QString &value);
 QString appVersion();
 void setAppVersion(const QString &value);
+// How the client names itself to the servers: the platform word "lin", "_" and the version.
+QString clientVersionText();
 
 // The domain of one-to-one addresses and of group rooms, from the chat-server record the
 // messaging client was last configured with; empty until then.

@@ -16,7 +16,6 @@
 namespace {
 
 const QString kDefaultLanguage = QStringLiteral("FA");
-const QString kClientPlatform = QStringLiteral("lin");
 const QString kNetType = QStringLiteral("wifi");
 const QString kOsVersion = QStringLiteral("1");
 const QString kTimestampFormat = QStringLiteral("UnixTimestamp");
@@ -359,5 +358,5 @@ QString PacketGenerator::verificationToken(const QString &phoneNumber, const QSt
 
 QString PacketGenerator::clientVersion()
 {
-    return kClientPlatform + QLatin1Char('_') + Globals::appVersion();
+    return Globals::clientVersionText();
 }

@@ -7,24 +7,45 @@
 class QDomElement;
 
 // A message stanza that carries one `Message` record: the record's fields travel as
-// "body" elements keyed by "xml:lang", the unkeyed body being the text. Reads received
-// and stored stanzas into a record. Used on the core thread.
+// "body" elements keyed by "xml:lang", the unkeyed body being the text. Builds the
+// outgoing stanza of a record and reads received and stored stanzas, carbon copies and
+// typing notifications. Used on the core thread.
 class KelvaniXMPPMessage : public QXmppMessage
 {
 public:
+    // An empty stanza holding an empty record; used before parsing.
     KelvaniXMPPMessage() = default;
+    // The outgoing stanza of `message`: type and recipient by the record's kind, no
+    // sender, the text as the plain body, every wire key as a keyed body (keys only the
+    // stored form holds are never sent), then the client version and the send time.
+    // `resource` is the client's own resource, which a time-sync message is addressed to.
+    KelvaniXMPPMessage(const Message &message, const QString &resource);
     ~KelvaniXMPPMessage() override;
 
-    // A copy of the held record: the parsed message after a successful `parseElement`.
+    // A copy of the held record: the built one, or the parsed message after a successful
+    // `parseElement`.
     Message message() const { return m_message; }
 
-    // Reads a "chat" or "groupchat" message stanza into the stanza and the held record.
-    // `qualifiedLang` looks the body keys up under the qualified name "xml:lang" (trees
-    // built without namespace processing, such as stored stanza text) instead of the local
-    // name "lang". False for an error stanza, another stanza type, a room message without
-    // a sender's resource, or bodies without both message types.
+    // The element to parse: the forwarded message of a carbon copy, or the element itself
+    // when it is no carbon. A carbon whose outer sender is neither absent nor the user's
+    // own bare address is forged: a null element, and a warning.
+    static QDomElement unwrapCarbon(const QDomElement &element);
+
+    // Reads a received "chat" or "groupchat" message stanza into the stanza and the held
+    // record. `qualifiedLang` looks the body keys up under the qualified name "xml:lang"
+    // (trees built without namespace processing) instead of the local name "lang". False
+    // for an error stanza, another stanza type, a sender outside the chat, group and bot
+    // domains, a room message without a sender's resource, or bodies without both
+    // message types.
     bool parseElement(const QDomElement &element, bool qualifiedLang);
 
+    // True for a typing notification ("composing" or "paused") addressed to the signed-in
+    // user by a user of the chat or bot domain: `chatId` is the sender, `composing` the state.
+    bool parseComposingState(const QDomElement &element, QString *chatId, bool *composing);
+
 private:
+    void setTypeAndRecipient(const QString &resource);
+    void setKeyedBodies();
+
     Message m_message;
 };

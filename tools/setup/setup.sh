@@ -16,8 +16,13 @@ sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 echo "setup: installing ${missing[*]}"
 $sudo apt-get update -qq
-# ejabberd must not start a system-wide server of its own: the test rig runs its own on loopback.
+# The chat server's package must not leave a system-wide server running: the test rig runs
+# its own on loopback, one per test executable. RUNLEVEL=1 keeps the package scripts from
+# starting it where they honour it; a server started all the same is stopped.
 DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-if command -v systemctl >/dev/null && systemctl is-active --quiet ejabberd 2>/dev/null; then
-    $sudo systemctl stop ejabberd || true
+if command -v systemctl >/dev/null && systemctl is-active --quiet prosody 2>/dev/null; then
+    $sudo systemctl stop prosody || true
+    $sudo systemctl disable --quiet prosody 2>/dev/null || true
+elif command -v service >/dev/null && service prosody status >/dev/null 2>&1; then
+    $sudo service prosody stop || true
 fi

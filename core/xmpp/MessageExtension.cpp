@@ -1,0 +1,52 @@
+#include "xmpp/MessageExtension.h"
+
+#include "xmpp/KelvaniXMPPMessage.h"
+
+#include <QDomElement>
+
+namespace {
+
+const QString kMessageElement = QStringLiteral("message");
+const QString kErrorElement = QStringLiteral("error");
+const QString kCodeAttribute = QStringLiteral("code");
+// The server's bounces of a message it could not deliver: no such user, not acceptable.
+constexpr int kBounceCodes[] = {404, 406};
+
+bool isBounce(const QDomElement &element)
+{
+    const int code = element.firstChildElement(kErrorElement).attribute(kCodeAttribute).toInt();
+    return std::find(std::begin(kBounceCodes), std::end(kBounceCodes), code) != std::end(kBounceCodes);
+}
+
+} // namespace
+
+bool MessageExtension::handleStanza(const QDomElement &element)
+{
+    if (element.tagName() != kMessageElement)
+        return false;
+    const QDomElement unwrapped = KelvaniXMPPMessage::unwrapCarbon(element);
+    // A forged carbon is dropped here: no other extension may read it either.
+    if (unwrapped.isNull())
+        return true;
+
+    KelvaniXMPPMessage stanza;
+    if (stanza.parseElement(unwrapped, false)) {
+        emit receivedKelvaniMessage(stanza.message());
+        return true;
+    }
+    QString chatId;
+    bool composing = false;
+    if (KelvaniXMPPMessage().parseComposingState(unwrapped, &chatId, &composing)) {
+        debug(QStringLiteral("MessageExtension::handleStanza | composingState: %1 %2")
+                  .arg(chatId, composing ? QStringLiteral("true") : QStringLiteral("false")));
+        emit receivedKelvaniChangeComposingState(chatId, composing);
+        return true;
+    }
+    QXmppMessage plain;
+    plain.parse(element);
+    if (plain.type() == QXmppMessage::Error && isBounce(element)) {
+        emit cancelSendMessage(plain.id());
+        return true;
+    }
+    return false;
+}

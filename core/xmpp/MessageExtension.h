@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/message/Message.h"
+
+#include <QXmppClientExtension.h>
+
+// Turns each received message stanza into one event: a `Message` record (carbon copies
+// unwrapped), a typing-state change, or the cancellation of a message the server bounced.
+// Installed after the stream-management extension; core thread.
+class MessageExtension : public QXmppClientExtension
+{
+    Q_OBJECT
+
+public:
+    MessageExtension() = default;
+
+    // Takes "message" elements that give a record, a typing state, a bounce (error 404 or
+    // 406) or a forged carbon (dropped); others go on to the next extensions.
+    bool handleStanza(const QDomElement &element) override;
+
+signals:
+    void receivedKelvaniMessage(const Message &rcv);
+    void receivedKelvaniChangeComposingState(const QString &chatId, bool composingState);
+    void cancelSendMessage(const QString &messageID);
+    // Declared for the messaging client's wiring; receipts come from the library's manager.
+    void receivedKelvaniDelivery(const QString &chatId, const QString &messageId);
+};

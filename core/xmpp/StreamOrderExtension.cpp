@@ -1,0 +1,14 @@
+#include "xmpp/StreamOrderExtension.h"
+
+#include "xmpp/XMPPStreamClient.h"
+
+StreamOrderExtension::StreamOrderExtension(XMPPStreamClient *client)
+    : m_client(client)
+{
+}
+
+bool StreamOrderExtension::handleStanza(const QDomElement &element)
+{
+    m_client->elementReachedExtensions(element);
+    return false;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QXmppClientExtension.h>
+
+class XMPPStreamClient;
+
+// The extension the connection client keeps first: it sees each element before every other
+// extension, so that stanzas are counted and elements the library swallows are delivered
+// in stream order, and it keeps the library from negotiating stream management itself.
+// Owned by the client's extension list; core thread.
+class StreamOrderExtension : public QXmppClientExtension
+{
+    Q_OBJECT
+
+public:
+    explicit StreamOrderExtension(XMPPStreamClient *client);
+
+    // Never handles: every element goes on to the next extensions.
+    bool handleStanza(const QDomElement &element) override;
+
+private:
+    XMPPStreamClient *m_client;
+};

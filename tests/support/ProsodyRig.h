@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QProcess>
+#include <QSslCertificate>
+#include <QString>
+
+// A private prosody chat server on loopback for the tests of the messaging layer: its own
+// configuration and data in a temporary folder, free ports for STARTTLS ("tls") and direct
+// TLS ("tls2"), a certificate made at run time, the modules the client uses and a room
+// component with unlocked rooms. One per test executable (CTest runs executables in
+// parallel); keep it as a member of the test object so that it is stopped, and its process
+// reaped, when the tests end, also after a failure. Run as root, the server runs as the
+// prosody user. Main thread only.
+class ProsodyRig
+{
+public:
+    ProsodyRig();
+    ~ProsodyRig();
+    ProsodyRig(const ProsodyRig &) = delete;
+    ProsodyRig &operator=(const ProsodyRig &) = delete;
+
+    // Writes the configuration, starts the server and waits until both ports listen.
+    // False, with `errorString`, when any step failed.
+    bool start();
+    // Stops the server (also a paused one) and waits for its process to end.
+    void stop();
+    bool isRunning() const;
+
+    // Makes an account with `prosodyctl register`.
+    bool addAccount(const QString &user, const QString &password);
+
+    // A silent server: the process stopped (SIGSTOP) and continued (SIGCONT).
+    bool pause();
+    bool resume();
+
+    QString host() const;
+    QString roomHost() const;
+    quint16 starttlsPort() const { return m_starttlsPort; }
+    quint16 directTlsPort() const { return m_directTlsPort; }
+    // The certificate the server presents, and its DER file.
+    QSslCertificate certificate() const { return m_certificate; }
+    QString certificateDerPath() const { return m_certificateDer; }
+
+    QString errorString() const { return m_error; }
+    // The server's warnings and errors so far, for a failing test's message.
+    QString serverLog() const;
+
+private:
+    bool makeFolder();
+    bool writeConfiguration();
+    // Runs a prosody program to its end, as the prosody user when we are root.
+    bool runTool(const QString &program, const QStringList &arguments);
+    QStringList commandPrefix() const;
+    bool waitForPort(quint16 port);
+    bool fail(const QString &what);
+
+    QString m_folder;
+    QString m_certificateDer;
+    QSslCertificate m_certificate;
+    quint16 m_starttlsPort = 0;
+    quint16 m_directTlsPort = 0;
+    QProcess m_server;
+    QString m_error;
+};
