@@ -27,6 +27,7 @@ const Layer kLayers[] = {
     {"core/files", "files", 3},
     {"core/managers", "managers and stores", 4},
     {"core/stores", "managers and stores", 4},
+    {"core/conversationstore", "managers and stores", 4},
     // The core object that builds the managers and the web API and runs them.
     {"core/startup", "core start-up", 5},
     {"ui", "interface", 6},

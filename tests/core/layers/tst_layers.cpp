@@ -70,6 +70,9 @@ void tst_Layers::directionTable_data()
         << "core/webapi/KelvaniWebApi.cpp" << "network/Pinger.h" << "core/network/Pinger.h" << true;
     QTest::newRow("managers may include messaging and files")
         << "core/managers/ChatManager.cpp" << "xmpp/Client.h" << "core/xmpp/Client.h" << true;
+    QTest::newRow("the conversation store may include the managers' protocol")
+        << "core/conversationstore/A.cpp" << "managers/CommandReceiver.h"
+        << "core/managers/CommandReceiver.h" << true;
     QTest::newRow("the core start-up may include the managers")
         << "core/startup/Core.cpp" << "managers/Manager.h" << "core/managers/Manager.h" << true;
     QTest::newRow("the interface may include the core start-up")
@@ -98,6 +101,9 @@ void tst_Layers::directionTable_data()
         << "core/xmpp/A.cpp" << "webapi/ApiKeys.h" << "core/webapi/ApiKeys.h" << false;
     QTest::newRow("the web API may not include managers")
         << "core/webapi/A.cpp" << "managers/Command.h" << "core/managers/Command.h" << false;
+    QTest::newRow("the web API may not include the conversation store")
+        << "core/webapi/A.cpp" << "conversationstore/ConversationDataBase.h"
+        << "core/conversationstore/ConversationDataBase.h" << false;
     QTest::newRow("managers may not include the core start-up")
         << "core/managers/Manager.cpp" << "startup/Core.h" << "core/startup/Core.h" << false;
     QTest::newRow("the core may not include the interface")

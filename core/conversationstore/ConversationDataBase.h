@@ -1,0 +1,119 @@
+#pragma once
+
+#include "model/conversation/Conversation.h"
+#include "runtime/DataBase.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class ChannelBulkMessageRemovedMessage;
+class ConversationClearedMessage;
+class ConversationMuteStatusUpdate;
+class DraftMessage;
+class Message;
+class MessageDeletedMessage;
+class SeenMessage;
+class SelfSeenMessage;
+class UpdateConvPinStatusMessage;
+
+// The signed-in user's conversation list on disk, in the encrypted database
+// "conversationsDataBase": the set of conversation ids, one record per id and the request
+// time of the last list or update reply. Keeps nothing in memory: every operation has
+// written what it changed before it returns. The listed ids are the authority on which
+// records exist. A member of the conversation data handler; core thread.
+//
+// Every write reports whether it reached the disk; a conversation is announced as added
+// or updated only once both its record and its id are stored, so the handler's working
+// set never holds a conversation the store lost.
+class ConversationDataBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Opens the database.
+    explicit ConversationDataBase(QObject *parent = nullptr);
+
+    // Opens "conversationsDataBase" (bound to this machine), creating it when missing.
+    void open();
+    bool isOpened() const;
+    // Closes the database and deletes its folder (logout).
+    void removeDataBase();
+
+    // The stored ids; empty parts of the stored text are skipped.
+    QSet<QString> loadConversationIds() const;
+    bool saveConversationIds(const QSet<QString> &ids);
+    bool containsConversationId(const QString &id) const;
+    // Both write only when the set changes; true when the set ends as asked.
+    bool addConversationId(const QString &id);
+    bool removeConversationId(const QString &id);
+
+    // "_conversation_" followed by the id.
+    static QString conversationKey(const QString &id);
+    // Writes the record of a conversation with an id and a type; false otherwise.
+    bool addConversationData(const Conversation &conversation);
+    // Stores the record and lists its id. With `notify`, announces a stored conversation
+    // with `conversationUpdated` when its id was listed before, else `conversationAdded`;
+    // nothing is announced when a write fails.
+    bool addConversation(const Conversation &conversation, bool notify);
+    // Stores every conversation without announcing any, reading and writing the id set
+    // once; returns those that were stored.
+    QHash<QString, Conversation> addConversations(const QHash<QString, Conversation> &conversations);
+    // False, leaving `out` alone, when the id is not listed or its record is unreadable;
+    // false with `out` partly filled when the record has no id or type.
+    bool loadConversation(const QString &id, Conversation *out) const;
+    // Every listed conversation whose record loads, by its own id.
+    QHash<QString, Conversation> loadAllConversations() const;
+    // True when the record is gone afterwards.
+    bool removeConversationData(const QString &id);
+    // Unlists the id and deletes its record, then announces `conversationRemoved`, also
+    // for an id that was not stored; nothing is announced when the id stays listed.
+    bool removeConversation(const QString &id);
+    // Writes stored texts verbatim under their keys: the conversation entries an older
+    // version kept in the chat manager's database, in this same key layout.
+    bool putStrings(const QHash<QString, QString> &values);
+
+    // 0 until written, and while the database is not open.
+    qint64 conversationListRequestTime() const;
+    bool setConversationListRequestTime(qint64 requestTime);
+
+    // Rule operations: each loads the conversation the event names, applies the
+    // conversation's rule and, when it changed the record, stores it without announcing
+    // it and copies it to `out`. True when the record changed and was stored.
+    // `unreadIncreased` tells whether the unread count was raised; an archive message
+    // (`fromArchive`) never raises it.
+    bool updateLastMessage(const Message &message, bool *unreadIncreased, Conversation *out,
+                           bool fromArchive);
+    bool updateLastMessageByEdit(const Message &edit, Conversation *out);
+    bool updateLastMessageByDelete(const MessageDeletedMessage &deleted, Conversation *out);
+    bool updateLastMessageByBulkRemove(const ChannelBulkMessageRemovedMessage &removed, qint64 time,
+                                       Conversation *out);
+    bool updateMuteStatus(const ConversationMuteStatusUpdate &mute, Conversation *out);
+    bool updatePinStatus(const UpdateConvPinStatusMessage &pin, Conversation *out);
+    bool updateDraft(const DraftMessage &draft, Conversation *out);
+    bool updateByClear(const ConversationClearedMessage &cleared, Conversation *out);
+    bool processSeen(const SeenMessage &seen, Conversation *out);
+    bool processSelfSeen(const SelfSeenMessage &selfSeen, Conversation *out);
+    bool markConversationSeen(const QString &id, Conversation *out);
+    bool resetUnreadCount(const QString &id, Conversation *out);
+    bool setUnreadCountTo1(const QString &id, Conversation *out);
+
+signals:
+    void conversationAdded(Conversation conv);
+    void conversationUpdated(Conversation conv);
+    void conversationRemoved(QString id);
+
+public slots:
+    // The "RequestTime" of a list or update reply.
+    void conversationRequestTimeChanged(qlonglong reqTime);
+
+private:
+    // The record of a listed id, without reading the id set again.
+    bool readConversation(const QString &id, Conversation *out) const;
+    // Load, apply, store: the steps every rule operation shares.
+    template <typename Rule>
+    bool applyRule(const QString &id, Conversation *out, Rule rule);
+
+    DataBase m_database;
+};

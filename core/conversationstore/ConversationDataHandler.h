@@ -1,0 +1,141 @@
+#pragma once
+
+#include "conversationstore/ConversationDataBase.h"
+#include "conversationstore/ConversationMessageController.h"
+#include "managers/CommandReceiver.h"
+#include "model/conversation/ChatWidgetData.h"
+#include "model/conversation/Conversation.h"
+#include "model/entity/BotData.h"
+#include "model/entity/ChannelInfo.h"
+#include "model/entity/Contact.h"
+#include "model/entity/GroupInfo.h"
+#include "webapi/ApiProcedure.h"
+#include "webapi/handlers/ConversationApiHandler.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The heart of the conversation store: keeps the working set of the user's conversations,
+// merges the server's "Conversation List" and "Conversation Update" replies with the
+// stored records and with the groups and channels of the latest "User List", and builds
+// the list rows the conversation tabs show. Owns the store, the list procedures and the
+// data controllers. A member of the conversation manager; core thread, direct connections
+// only: a conversation the store announces is in the working set before the storing call
+// returns.
+class ConversationDataHandler : public CommandReceiver
+{
+    Q_OBJECT
+
+public:
+    explicit ConversationDataHandler(QObject *parent = nullptr);
+
+    ConversationDataBase *dataBase() { return &m_dataBase; }
+    // The working set, by conversation id.
+    const QHash<QString, Conversation> &conversations() const { return m_convs; }
+
+    // The first list after the managers loaded: the stored conversations when the store
+    // has them and a request time, then the changes since; otherwise the server's list.
+    // The contacts (one per one-to-one chat partner) and bots are kept for the rows of
+    // every later update.
+    void initializeConversations(const QHash<QString, Contact> &contacts, const QHash<QString, GroupInfo> &groups,
+                                 const QHash<QString, ChannelInfo> &channels, const QHash<QString, BotData> &bots);
+    // The groups and channels of a "User List" reply; each reply lets a waiting merge run.
+    void setUserListGroupInfos(const QHash<QString, GroupInfo> &groups);
+    void setUserListChannelInfos(const QHash<QString, ChannelInfo> &channels);
+    // Every successful web-API reply; only the list procedures are looked at.
+    void processReply(ApiProcedure::Type procedure, const QJsonObject &reply);
+    // Logout: the store's database goes; the working set stays as it is.
+    void removeDataBase();
+
+signals:
+    void start(ApiProcedure::Type pro, QHash<QString, QJsonValue> inputs);
+    // A complete set of rows, replacing what the tabs hold: after the first list, and
+    // after every merged update.
+    void cwdInitialList(QHash<QString, ChatWidgetData> cwds);
+    void cwdUpdateList(QHash<QString, ChatWidgetData> updateData);
+    // The ids of the one-to-one and of the bot conversations of the working set.
+    void conversationListInitialUserChats(QStringList ids);
+    void conversationListInitialBotChats(QStringList ids);
+    // An update replaced this conversation's record; its chat may have to reload.
+    void analyzeChatWindowReset(Conversation conv);
+    // A row built from a group, channel or bot, once the store holds its conversation.
+    void chatWidgetDataAdded(ChatWidgetData data);
+    void chatWidgetDataAddedAndSelected(ChatWidgetData data);
+    void conversationAdded(Conversation conv);
+    void conversationUpdated(Conversation conv);
+    void conversationRemoved(QString id);
+    // Relayed from the data controllers.
+    void sendMessage(Message msg);
+    void lastMessageChanged(Conversation conv);
+    void lastMessageChangedByUser(Conversation conv);
+    void lastMessageDeleted(Conversation conv);
+    void unreadCountChanged(Conversation conv);
+    void clearMessages(ConversationClearedMessage ccm);
+
+public slots:
+    // Every connect of the chat client but the first asks for the changes since the
+    // stored request time.
+    void xmppChatClientConnected(qlonglong time);
+    void conversationListResponse(QHash<QString, Conversation> convs);
+    void conversationUpdateResponse(QHash<QString, Conversation> convs);
+
+private slots:
+    // The store's announcements, the only road into and out of the working set.
+    void dbConversationAdded(Conversation conv);
+    void dbConversationUpdated(Conversation conv);
+    void dbConversationRemoved(QString id);
+
+private:
+    // Hangs a data controller under the handler with the working set and the store.
+    void adoptController(ConversationDataControllerBase *controller);
+    void startConversationUpdate();
+
+    // List merge: runs once the list and both user lists are in.
+    void processConversationList();
+    void compareConversationsWithUserList();
+    // Update merge: runs once an update and both user lists are in.
+    void processConversationUpdate();
+    void processDeletedConversations();
+    void processUpdateCommonConversations();
+    void processNewUserConversations();
+    void processUpdatedConversations();
+
+    // A row for each group or channel of the user list without a conversation, its
+    // conversation taken from `update` when that holds one, else empty; and away with
+    // each conversation whose group or channel the user list lacks.
+    void syncGroupsWithUserList(const QHash<QString, Conversation> &update);
+    void syncChannelsWithUserList(const QHash<QString, Conversation> &update);
+    template <typename Info, typename BuildRow>
+    void syncWithUserList(const QHash<QString, Conversation> &ofKind, const QHash<QString, Info> &infos,
+                          const QHash<QString, Conversation> &update, BuildRow buildRow);
+    void removeConversations(const QStringList &ids);
+
+    void processInitialConversations(const QHash<QString, Conversation> &conversations,
+                                     const QHash<QString, Contact> &contacts,
+                                     const QHash<QString, GroupInfo> &groups,
+                                     const QHash<QString, ChannelInfo> &channels,
+                                     const QHash<QString, BotData> &bots);
+    void emitChatIds();
+    void resetMergeState();
+
+    ConversationDataBase m_dataBase;
+    ConversationApiHandler m_apiHandler;
+    ConversationMessageController m_messageController;
+    QHash<QString, Conversation> m_convs;
+    QHash<QString, Contact> m_initialChats;
+    QHash<QString, BotData> m_initialBots;
+    QMap<QString, ChatWidgetData> m_toBeSynced;
+    QMap<QString, ChatWidgetData> m_toBeSyncedAndSelect;
+    QHash<QString, ChannelInfo> m_userListChannelInfos;
+    QHash<QString, GroupInfo> m_userListGroupInfos;
+    QHash<QString, Conversation> m_pendingUpdate;
+    bool m_channelInfosReady = false;
+    bool m_groupInfosReady = false;
+    bool m_listResponseReady = false;
+    bool m_updateResponseReady = false;
+    bool m_firstConnect = true;
+};

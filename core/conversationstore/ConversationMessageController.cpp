@@ -1,0 +1,183 @@
+#include "conversationstore/ConversationMessageController.h"
+
+#include "conversationstore/ConversationDataBase.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/conversation/ConversationType.h"
+#include "model/message/MessageMinorType.h"
+#include "platform/Logger.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+bool isControlOfType(const Message &message, int minorType)
+{
+    return message.isControlMessage() && message.minorType() == minorType;
+}
+
+} // namespace
+
+ConversationMessageController::ConversationMessageController(QObject *parent)
+    : ConversationDataControllerBase(parent)
+{
+}
+
+void ConversationMessageController::processOutgoingMessage(const Message &message)
+{
+    if (!message.isMine()) {
+        KLOG(Logger::Debug, QStringLiteral("ConversationMessageController::processOutgoingMessage | "
+                                           "message is not by user: ")
+                                    + QString::fromUtf8(QJsonDocument(message.toJson()).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    bool unreadIncreased = false;
+    Conversation conversation;
+    if (!dataBase()->updateLastMessage(message, &unreadIncreased, &conversation, false)
+        || !refresh(message.from(), conversation))
+        return;
+    if (message.minorType() == MessageMinorType::File && !message.isForwarded())
+        emit lastMessageChanged(conversation);
+    else
+        emit lastMessageChangedByUser(conversation);
+    if (unreadIncreased)
+        emit unreadCountChanged(conversation);
+}
+
+void ConversationMessageController::processBotStarted(Message message)
+{
+    message.setMinorType(MessageMinorType::Text);
+    processOutgoingMessage(message);
+}
+
+void ConversationMessageController::updateLastMessage(const Message &message, bool fromArchive)
+{
+    bool unreadIncreased = false;
+    Conversation conversation;
+    if (!dataBase()->updateLastMessage(message, &unreadIncreased, &conversation, fromArchive)
+        || !refresh(message.from(), conversation))
+        return;
+    emit lastMessageChanged(conversation);
+    if (unreadIncreased)
+        emit unreadCountChanged(conversation);
+}
+
+void ConversationMessageController::processArchiveMessages(const QList<Message> &messages)
+{
+    const Message latest = latestShownMessage(messages);
+    if (!latest.isEmpty())
+        updateLastMessage(latest, true);
+}
+
+Message ConversationMessageController::latestShownMessage(const QList<Message> &messages)
+{
+    const Message *latest = nullptr;
+    qint64 latestTime = 0;
+    for (const Message &message : messages) {
+        if (message.isShownInChat() && message.sendTimeInGmt() > latestTime) {
+            latest = &message;
+            latestTime = message.sendTimeInGmt();
+        }
+    }
+    return latest ? *latest : Message();
+}
+
+void ConversationMessageController::processControlMessage(const Message &message)
+{
+    if (!message.isControlMessage())
+        return;
+    using Step = void (ConversationMessageController::*)(const Message &);
+    static const QHash<int, Step> steps{
+        {MessageMinorType::ChannelBulkMessageRemoved, &ConversationMessageController::processChannelBulkRemovedMessage},
+        {MessageMinorType::EditMessage, &ConversationMessageController::processEditMessage},
+        {MessageMinorType::MessageDeleted, &ConversationMessageController::processMessageDeleted},
+        {MessageMinorType::ConversationCleared, &ConversationMessageController::processConversationCleared},
+    };
+    (this->*steps.value(message.minorType(), &ConversationMessageController::processStorableControlMessage))(message);
+}
+
+void ConversationMessageController::processStorableControlMessage(const Message &message)
+{
+    if (message.isControlMessage() && message.isShownInChat())
+        updateLastMessage(message, false);
+}
+
+void ConversationMessageController::processEditMessage(const Message &message)
+{
+    if (!isControlOfType(message, MessageMinorType::EditMessage))
+        return;
+    // The conversation's rule lets only the author of the last message change its text.
+    Conversation conversation;
+    if (dataBase()->updateLastMessageByEdit(message, &conversation) && refresh(message.from(), conversation))
+        emit lastMessageChanged(conversation);
+}
+
+void ConversationMessageController::processChannelBulkRemovedMessage(const Message &message)
+{
+    if (isControlOfType(message, MessageMinorType::ChannelBulkMessageRemoved))
+        processChannelBulkRemoved(ChannelBulkMessageRemovedMessage(message), message.sendTimeInGmt());
+}
+
+void ConversationMessageController::processChannelBulkRemoved(const ChannelBulkMessageRemovedMessage &removed,
+                                                              qint64 time)
+{
+    Conversation conversation;
+    if (!dataBase()->updateLastMessageByBulkRemove(removed, time, &conversation))
+        return;
+    put(conversation);
+    emit lastMessageDeleted(conversation);
+}
+
+void ConversationMessageController::processMessageDeleted(const Message &message)
+{
+    if (!isControlOfType(message, MessageMinorType::MessageDeleted))
+        return;
+    MessageDeletedMessage deleted(message);
+    // Somebody else deletes only in the chat they share with the user.
+    if (!message.isMine())
+        deleted.setConversationId(message.from());
+    Conversation conversation;
+    if (dataBase()->updateLastMessageByDelete(deleted, &conversation)
+        && refresh(deleted.conversationId(), conversation))
+        emit lastMessageDeleted(conversation);
+}
+
+void ConversationMessageController::processConversationCleared(const Message &message)
+{
+    if (!isControlOfType(message, MessageMinorType::ConversationCleared))
+        return;
+    ConversationClearedMessage cleared(message);
+    if (cleared.isEmpty())
+        return;
+    // Another account clears only its own one-to-one chat with the user, never another of
+    // the user's conversations (a group included), neither in the list nor in the stored
+    // history.
+    if (!message.isMine()) {
+        cleared.setConversationId(message.userId());
+        cleared.setConversationType(ConversationType::User);
+    }
+    Conversation conversation;
+    if (dataBase()->updateByClear(cleared, &conversation)) {
+        put(conversation);
+        emit lastMessageChanged(conversation);
+    }
+    emit clearMessages(cleared);
+    sendConversationCleared(cleared);
+}
+
+void ConversationMessageController::sendConversationCleared(const ConversationClearedMessage &cleared)
+{
+    emit commandResponse(CMD_ConversationCleared, QVariant::fromValue(cleared));
+}
+
+void ConversationMessageController::processUpdateConvsForClearing(const QHash<QString, Conversation> &conversations)
+{
+    for (const Conversation &conversation : conversations) {
+        if ((!conversation.isUser() && !conversation.isGroup()) || conversation.lastClearTime() == 0)
+            continue;
+        ConversationClearedMessage cleared;
+        cleared.setConversationId(conversation.id());
+        cleared.setConversationType(conversation.type());
+        cleared.setClearTimestamp(conversation.lastClearTime());
+        emit clearMessages(cleared);
+    }
+}

@@ -1,0 +1,457 @@
+#include "ConversationFixtures.h"
+
+#include "conversationstore/ConversationDataBase.h"
+#include "model/control/ChannelBulkMessageRemovedMessage.h"
+#include "model/control/ConversationClearedMessage.h"
+#include "model/control/ConversationMuteStatusUpdate.h"
+#include "model/control/DraftMessage.h"
+#include "model/control/EditMessage.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/control/SeenMessage.h"
+#include "model/control/SelfSeenMessage.h"
+#include "model/control/UpdateConvPinStatusMessage.h"
+#include "model/conversation/ConversationType.h"
+#include "model/conversation/LastMessageCondition.h"
+#include "model/message/MessageMinorType.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using namespace ConversationFixtures;
+
+namespace {
+
+using Lines = QStringList;
+// A rule operation run against the store: its result, with the changed conversation.
+using Operation = std::function<bool(ConversationDataBase &, Conversation *)>;
+
+QString sorted(QStringList ids)
+{
+    ids.sort();
+    return ids.join(',');
+}
+
+QString sorted(const QSet<QString> &ids)
+{
+    return sorted(QStringList(ids.cbegin(), ids.cend()));
+}
+
+// The store's announcements, in order.
+struct Announcements
+{
+    Lines lines;
+
+    explicit Announcements(ConversationDataBase &store)
+    {
+        QObject::connect(&store, &ConversationDataBase::conversationAdded,
+                         [this](Conversation c) { lines << "added " + c.id(); });
+        QObject::connect(&store, &ConversationDataBase::conversationUpdated,
+                         [this](Conversation c) { lines << "updated " + c.id(); });
+        QObject::connect(&store, &ConversationDataBase::conversationRemoved,
+                         [this](QString id) { lines << "removed " + id; });
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+// The conversation database: the id set, records, announcements, the request time and the
+// rule operations, on a real encrypted database in the test's own data folder.
+class tst_ConversationDataBase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void idSetText_data();
+    void idSetText();
+    void addAnnounces_data();
+    void addAnnounces();
+    void emptyConversationIsRefused();
+    void removeAnnounces();
+    void unreadableRecordsAreSkipped();
+    void recordsSurviveReopening();
+    void requestTime();
+    void importedEntriesAreRead();
+    void ruleOperations_data();
+    void ruleOperations();
+    void failedWritesAnnounceNothing();
+};
+
+void tst_ConversationDataBase::initTestCase()
+{
+    setUpSession();
+}
+
+void tst_ConversationDataBase::init()
+{
+    removeStore();
+}
+
+// The stored id text is split at "," with empty parts dropped: the set is what a user's
+// list holds, however an older version joined it.
+void tst_ConversationDataBase::idSetText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("ids");
+    QTest::newRow("separators at the ends and doubled") << ",a,,b," << "a,b";
+    QTest::newRow("an id listed twice") << "a,a" << "a";
+    QTest::newRow("empty text") << "" << "";
+    QTest::newRow("no text stored") << QString() << "";
+}
+
+void tst_ConversationDataBase::idSetText()
+{
+    QFETCH(QString, stored);
+    ConversationDataBase store;
+    if (!stored.isNull())
+        QVERIFY(store.putStrings({{"_conversationIds", stored}}));
+    QTEST(sorted(store.loadConversationIds()), "ids");
+}
+
+// A new id is announced as added, a known one as updated (its id text unchanged), and
+// nothing is announced when the caller says not to: the handler's working set follows
+// exactly these announcements.
+void tst_ConversationDataBase::addAnnounces_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<Lines>("heard");
+    QTest::newRow("new id") << false << true << Lines{"added u2"};
+    QTest::newRow("known id") << true << true << Lines{"updated u2"};
+    QTest::newRow("new id, told not to notify") << false << false << Lines{};
+    QTest::newRow("known id, told not to notify") << true << false << Lines{};
+}
+
+void tst_ConversationDataBase::addAnnounces()
+{
+    QFETCH(bool, known);
+    QFETCH(bool, notify);
+    ConversationDataBase store;
+    QVERIFY(store.addConversation(conversation("u1", "USER"), false));
+    if (known)
+        QVERIFY(store.addConversation(conversation("u2", "USER", 100), false));
+    Announcements heard(store);
+
+    QVERIFY(store.addConversation(conversation("u2", "USER", 200, 3), notify));
+
+    QTEST(heard.lines, "heard");
+    QCOMPARE(sorted(store.loadConversationIds()), QString("u1,u2"));
+    Conversation stored;
+    QVERIFY(store.loadConversation("u2", &stored));
+    QCOMPARE(stored.lastMessageTime(), 200);
+    QCOMPARE(stored.unreadCount(), 3);
+}
+
+// A conversation without a type has no record to write: it is refused, neither listed
+// nor announced.
+void tst_ConversationDataBase::emptyConversationIsRefused()
+{
+    ConversationDataBase store;
+    Announcements heard(store);
+    Conversation typeless;
+    typeless.setId("u1");
+
+    QVERIFY(!store.addConversation(typeless, true));
+
+    QVERIFY(heard.lines.isEmpty());
+    QVERIFY(store.loadConversationIds().isEmpty());
+}
+
+// Removal unlists and deletes the record and is announced even for an id that was never
+// stored, so a row the tabs hold always goes.
+void tst_ConversationDataBase::removeAnnounces()
+{
+    ConversationDataBase store;
+    QVERIFY(store.addConversations({{"u1", conversation("u1", "USER")}, {"g1", conversation("g1", "GROUP")}})
+                    .size() == 2);
+    Announcements heard(store);
+
+    QVERIFY(store.removeConversation("g1"));
+    QVERIFY(store.removeConversation("x"));
+
+    QCOMPARE(heard.lines, (Lines{"removed g1", "removed x"}));
+    QCOMPARE(sorted(store.loadConversationIds()), QString("u1"));
+    Conversation c;
+    QVERIFY(!store.loadConversation("g1", &c));
+    // The record itself is gone, not only its id.
+    QVERIFY(store.putStrings({{"_conversationIds", "u1,g1"}}));
+    QVERIFY(!store.loadConversation("g1", &c));
+}
+
+// A listed id without a readable record, and a record without a listed id, are never
+// loaded; the id set is left as it is.
+void tst_ConversationDataBase::unreadableRecordsAreSkipped()
+{
+    ConversationDataBase store;
+    QVERIFY(store.addConversation(conversation("u1", "USER", 100), false));
+    QVERIFY(store.addConversationData(conversation("u9", "USER", 100)));
+    QVERIFY(store.putStrings({{"_conversationIds", "u1,lost,typeless"},
+                              {"_conversation_typeless", R"({"Id":"typeless","Type":"ROOM"})"}}));
+
+    const QHash<QString, Conversation> all = store.loadAllConversations();
+
+    QCOMPARE(sorted(all.keys()), QString("u1"));
+    QCOMPARE(sorted(store.loadConversationIds()), QString("lost,typeless,u1"));
+    Conversation c;
+    QVERIFY(!store.loadConversation("u9", &c));
+}
+
+// What was stored is read back whole after the store is opened again, as at the next start.
+void tst_ConversationDataBase::recordsSurviveReopening()
+{
+    Conversation written = conversation("g1", "GROUP", 1700000000123, 4);
+    written.setDraftMessage("draft");
+    written.setDraftUpdateTime(1700000000200);
+    written.setDraftForce(true);
+    written.setMute(true);
+    written.setPinned(true);
+    written.setLastSeen(1700000000100);
+    written.setLastUpdate(1700000000300);
+    written.setLastClearTime(1700000000000);
+    {
+        ConversationDataBase store;
+        QVERIFY(store.addConversation(written, false));
+    }
+    ConversationDataBase reopened;
+
+    const QHash<QString, Conversation> all = reopened.loadAllConversations();
+
+    QCOMPARE(all.size(), 1);
+    const Conversation read = all.value("g1");
+    QCOMPARE(read.toDBJson(), written.toDBJson());
+    QCOMPARE(read.lastMessage().messageBody(), QString("text of m1700000000123"));
+    // The draft's force flag lives in memory only.
+    QVERIFY(!read.draftForce());
+}
+
+// The request time of the last reply is kept across starts; 0 before any reply.
+void tst_ConversationDataBase::requestTime()
+{
+    {
+        ConversationDataBase store;
+        QCOMPARE(store.conversationListRequestTime(), 0);
+        store.conversationRequestTimeChanged(1700000000123);
+    }
+    ConversationDataBase reopened;
+    QCOMPARE(reopened.conversationListRequestTime(), 1700000000123);
+}
+
+// The entries an older version kept in the chat manager's database are taken over as
+// they stand and read like the store's own.
+void tst_ConversationDataBase::importedEntriesAreRead()
+{
+    ConversationDataBase store;
+    const QString record = QString::fromUtf8(
+            QJsonDocument(conversation("u1", "USER", 500, 2).toDBJson()).toJson(QJsonDocument::Compact));
+
+    QVERIFY(store.putStrings({{"_conversationIds", "u1,"},
+                              {"_conversation_u1", record},
+                              {"conversationListRequestTime", "1700000000999"}}));
+
+    QCOMPARE(store.loadAllConversations().value("u1").unreadCount(), 2);
+    QCOMPARE(store.conversationListRequestTime(), 1700000000999);
+}
+
+void tst_ConversationDataBase::ruleOperations_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("id");
+    // The stored conversation's field afterwards, as "field=value".
+    QTest::addColumn<QString>("field");
+
+    // The store holds partner "u1" (last message m100 by u1, 2 unread, read up to 50),
+    // group "g1" (m100, 1 unread) and channel "c1" (m100).
+    QTest::newRow("a newer message raises the unread count")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               bool raised = false;
+               return s.updateLastMessage(message("u1", "m2", 200, "u1"), &raised, out, false) && raised;
+           })
+        << true << "u1" << "unread=3";
+    QTest::newRow("an archive message raises nothing")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               bool raised = true;
+               return s.updateLastMessage(message("u1", "m2", 200, "u1"), &raised, out, true) && !raised;
+           })
+        << true << "u1" << "unread=2";
+    QTest::newRow("a message of a conversation not stored")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               bool raised = false;
+               return s.updateLastMessage(message("u7", "m2", 200, "u7"), &raised, out, false);
+           })
+        << false << "u1" << "unread=2";
+    QTest::newRow("an edit by the author")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               return s.updateLastMessageByEdit(
+                       controlMessage(MessageMinorType::EditMessage, "u1", "u1", EditMessage("new", 150, "m100").toJson()),
+                       out);
+           })
+        << true << "u1" << "body=new";
+    QTest::newRow("an edit by somebody else leaves the preview")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               return s.updateLastMessageByEdit(
+                       controlMessage(MessageMinorType::EditMessage, "u1", Me, EditMessage("new", 150, "m100").toJson()),
+                       out);
+           })
+        << false << "u1" << "body=text of m100";
+    QTest::newRow("the last message deleted")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               MessageDeletedMessage deleted;
+               deleted.setConversationId("u1");
+               deleted.setConversationType(ConversationType::User);
+               deleted.setMessageIds({"m100"});
+               deleted.setDeleteTimestamp(300);
+               return s.updateLastMessageByDelete(deleted, out);
+           })
+        << true << "u1" << "condition=0";
+    QTest::newRow("a channel's last post removed in bulk")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               ChannelBulkMessageRemovedMessage removed;
+               removed.setChannelId("c1");
+               removed.setMessageIds({"m100", "m9"});
+               return s.updateLastMessageByBulkRemove(removed, 400, out);
+           })
+        << true << "c1" << "condition=0";
+    QTest::newRow("muted")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               ConversationMuteStatusUpdate mute;
+               mute.setConversationId("g1");
+               mute.setConversationType(ConversationType::Group);
+               mute.setMuteStatus(true);
+               mute.setUpdateTimestamp(300);
+               return s.updateMuteStatus(mute, out);
+           })
+        << true << "g1" << "mute=1";
+    QTest::newRow("pinned")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               UpdateConvPinStatusMessage pin;
+               pin.setConversationId("g1");
+               pin.setConversationType(ConversationType::Group);
+               pin.setPinStatus(true);
+               pin.setUpdateTimestamp(300);
+               return s.updatePinStatus(pin, out);
+           })
+        << true << "g1" << "pinned=1";
+    QTest::newRow("a newer draft")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               DraftMessage draft;
+               draft.setConversationId("u1");
+               draft.setConversationType(ConversationType::User);
+               draft.setDraftMessage("hello");
+               draft.setUpdateTimestamp(300);
+               return s.updateDraft(draft, out);
+           })
+        << true << "u1" << "draft=hello";
+    QTest::newRow("cleared after the last message")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               ConversationClearedMessage cleared;
+               cleared.setConversationId("u1");
+               cleared.setConversationType(ConversationType::User);
+               cleared.setClearTimestamp(300);
+               return s.updateByClear(cleared, out);
+           })
+        << true << "u1" << "condition=1";
+    QTest::newRow("seen by the partner")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               SeenMessage seen;
+               seen.setFrom("u1");
+               seen.setMessageIds({"m100"});
+               seen.setSecondaryMessageId("m100");
+               seen.setSeenTime(300);
+               return s.processSeen(seen, out);
+           })
+        << true << "u1" << "unread=0";
+    QTest::newRow("a group read on another device")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               SelfSeenMessage selfSeen;
+               selfSeen.setConversationId("g1");
+               selfSeen.setConversationType(ConversationType::Group);
+               selfSeen.setMsgTimestamp(300);
+               return s.processSelfSeen(selfSeen, out);
+           })
+        << true << "g1" << "unread=0";
+    QTest::newRow("a group marked read")
+        << Operation([](ConversationDataBase &s, Conversation *out) { return s.markConversationSeen("g1", out); })
+        << true << "g1" << "unread=0";
+    QTest::newRow("a chat's unread count reset")
+        << Operation([](ConversationDataBase &s, Conversation *out) { return s.resetUnreadCount("u1", out); })
+        << true << "u1" << "unread=0";
+    QTest::newRow("a group's unread count is not reset")
+        << Operation([](ConversationDataBase &s, Conversation *out) { return s.resetUnreadCount("g1", out); })
+        << false << "g1" << "unread=1";
+    QTest::newRow("unread count set to 1 whatever it was")
+        << Operation([](ConversationDataBase &s, Conversation *out) { return s.setUnreadCountTo1("u1", out); })
+        << true << "u1" << "unread=1";
+}
+
+// Each rule operation loads the conversation the event names, applies its rule and writes
+// the record back only when the rule changed it; the caller gets what was stored.
+void tst_ConversationDataBase::ruleOperations()
+{
+    QFETCH(Operation, operation);
+    QFETCH(bool, changed);
+    QFETCH(QString, id);
+    QFETCH(QString, field);
+    ConversationDataBase store;
+    Conversation user = conversation("u1", "USER", 100, 2);
+    user.setLastSeen(50);
+    QVERIFY(store.addConversations({{"u1", user},
+                                    {"g1", conversation("g1", "GROUP", 100, 1)},
+                                    {"c1", conversation("c1", "CHANNEL", 100)}})
+                    .size() == 3);
+    Announcements heard(store);
+
+    Conversation out;
+    QCOMPARE(operation(store, &out), changed);
+
+    Conversation stored;
+    QVERIFY(store.loadConversation(id, &stored));
+    const QHash<QString, QString> fields{
+        {"unread", QString::number(stored.unreadCount())},
+        {"body", stored.lastMessage().messageBody()},
+        {"condition", QString::number(stored.lastMessageCondition())},
+        {"mute", QString::number(stored.mute())},
+        {"pinned", QString::number(stored.pinned())},
+        {"draft", stored.draftMessage()},
+    };
+    const QString name = field.section('=', 0, 0);
+    QCOMPARE(name + '=' + fields.value(name), field);
+    if (changed)
+        QCOMPARE(stored.toDBJson(), out.toDBJson());
+    else
+        QVERIFY(out.isEmpty());
+    // Rule operations store quietly; the callers announce.
+    QVERIFY(heard.lines.isEmpty());
+}
+
+// When the database cannot be written (here another holder keeps it locked), every write
+// says so and nothing is announced: the working set never gains a conversation the store
+// does not hold.
+void tst_ConversationDataBase::failedWritesAnnounceNothing()
+{
+    ConversationDataBase holder;
+    QVERIFY(holder.addConversation(conversation("u1", "USER", 100), false));
+    ConversationDataBase store;
+    QVERIFY(!store.isOpened());
+    Announcements heard(store);
+
+    QVERIFY(!store.addConversation(conversation("u2", "USER", 100), true));
+    QVERIFY(store.addConversations({{"u3", conversation("u3", "USER")}}).isEmpty());
+    QVERIFY(!store.removeConversation("u1"));
+    bool raised = true;
+    Conversation out;
+    QVERIFY(!store.updateLastMessage(message("u1", "m2", 200, "u1"), &raised, &out, false));
+    QVERIFY(!raised);
+    QVERIFY(!store.setConversationListRequestTime(5));
+    QCOMPARE(store.conversationListRequestTime(), 0);
+
+    QVERIFY(heard.lines.isEmpty());
+    QCOMPARE(sorted(holder.loadConversationIds()), QString("u1"));
+}
+
+QTEST_GUILESS_MAIN(tst_ConversationDataBase)
+#include "tst_conversationdatabase.moc"

@@ -1,0 +1,87 @@
+#include "testserver/ConversationListTestService.h"
+
+#include "testserver/TestHttpServer.h"
+#include "testserver/WebApiTestService.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QByteArray kListPath = "/CAPI/Conversation/List/";
+const QByteArray kUpdatePath = "/CAPI/Conversation/Updates/";
+const QString kResultCode = QStringLiteral("ResultCode");
+const QString kRequestTime = QStringLiteral("RequestTime");
+const QString kConversations = QStringLiteral("Conversations");
+const QString kFromTimestamp = QStringLiteral("FromTimestamp");
+const QString kId = QStringLiteral("Id");
+const QString kType = QStringLiteral("Type");
+const QString kLastMessage = QStringLiteral("LastMessage");
+const QString kDeleted = QStringLiteral("DELETED");
+constexpr int kSignatureRefused = 311;
+
+QString bareId(const QJsonObject &entry)
+{
+    return entry.value(kId).toString().section(QLatin1Char('@'), 0, 0);
+}
+
+} // namespace
+
+ConversationListTestService::ConversationListTestService(TestHttpServer *server,
+                                                         const WebApiTestService *service)
+    : service(service)
+{
+    server->setRoute(kListPath, [this](const RecordedRequest &request) { return list(request); });
+    server->setRoute(kUpdatePath, [this](const RecordedRequest &request) { return update(request); });
+}
+
+void ConversationListTestService::putConversation(const QJsonObject &entry)
+{
+    entries.insert(bareId(entry), Entry{entry, ++clock, false});
+}
+
+void ConversationListTestService::removeConversation(const QString &id)
+{
+    auto found = entries.find(id);
+    if (found == entries.end())
+        return;
+    found->removed = true;
+    found->changedAt = ++clock;
+}
+
+ScriptedReply ConversationListTestService::list(const RecordedRequest &request) const
+{
+    if (!service->signatureHolds(request.json()))
+        return ScriptedReply::json({{kResultCode, kSignatureRefused}});
+    return answer(0, false);
+}
+
+ScriptedReply ConversationListTestService::update(const RecordedRequest &request) const
+{
+    const QJsonObject body = request.json();
+    if (!service->signatureHolds(body))
+        return ScriptedReply::json({{kResultCode, kSignatureRefused}});
+    bool ok = false;
+    const qint64 from = body.value(kFromTimestamp).toString().toLongLong(&ok);
+    if (!ok)
+        return ScriptedReply::json({{kResultCode, kBadRequest}});
+    return answer(from, true);
+}
+
+ScriptedReply ConversationListTestService::answer(qint64 changedAfter, bool withRemoved) const
+{
+    QJsonArray conversations;
+    for (const Entry &entry : entries) {
+        if (entry.changedAt <= changedAfter || (entry.removed && !withRemoved))
+            continue;
+        if (entry.removed) {
+            conversations.append(QJsonObject{{kId, entry.json.value(kId)},
+                                             {kType, entry.json.value(kType)},
+                                             {kLastMessage, kDeleted}});
+        } else {
+            conversations.append(entry.json);
+        }
+    }
+    return ScriptedReply::json({{kResultCode, 200},
+                                {kRequestTime, QString::number(clock)},
+                                {kConversations, conversations}});
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "testserver/TestHttpTypes.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+class TestHttpServer;
+class WebApiTestService;
+
+// The user's conversation list as the test server plays it: each conversation is a wire
+// entry stamped with the server time of its last change. "Conversation List" answers
+// every conversation, "Conversation Update" those changed after its "FromTimestamp", a
+// removed one as a "DELETED" entry; both carry the server time as "RequestTime". Each
+// change moves the server's clock on by one millisecond. Requests must be signed for the
+// web-API service's user. Installs its routes on the server given; owned by the test.
+class ConversationListTestService
+{
+public:
+    // What an update without a decimal "FromTimestamp" gets.
+    static constexpr int kBadRequest = 330;
+
+    ConversationListTestService(TestHttpServer *server, const WebApiTestService *service);
+
+    void setClock(qint64 now) { clock = now; }
+    qint64 now() const { return clock; }
+    // Adds or replaces the conversation with this entry's "Id" (its part before any "@").
+    void putConversation(const QJsonObject &entry);
+    // Takes the conversation out of the list; updates report it as deleted.
+    void removeConversation(const QString &id);
+
+private:
+    struct Entry {
+        QJsonObject json;
+        qint64 changedAt = 0;
+        bool removed = false;
+    };
+
+    ScriptedReply list(const RecordedRequest &request) const;
+    ScriptedReply update(const RecordedRequest &request) const;
+    ScriptedReply answer(qint64 changedAfter, bool withRemoved) const;
+
+    const WebApiTestService *service;
+    QHash<QString, Entry> entries;
+    qint64 clock = 1700000000000;
+};
