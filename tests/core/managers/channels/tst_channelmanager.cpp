@@ -2,9 +2,11 @@
 #include "model/command/CommandMetaTypes.h"
 #include "model/control/ControlMetaTypes.h"
 #include "model/conversation/ConversationMetaTypes.h"
+#include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
 #include "model/conversation/MessageStateChange.h"
 #include "model/entity/EntityMetaTypes.h"
+#include "model/message/ForwardInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMetaTypes.h"
 #include "model/message/MessageMinorType.h"
@@ -31,6 +33,7 @@
 //   fail Procedure code        it failed with that result code
 //   control payload            a received control message
 //   pair payload | send payload | poll payload   store a post, send a post, post a poll
+//   forward payload            the origin of a forwarded post is asked for
 namespace {
 
 const QString Me = QStringLiteral("me");
@@ -193,6 +196,16 @@ const QHash<QString, QVariant> &payloads()
         put("otherRoleChanged",
             control(MessageMinorType::ChannelMembershipChangeRole, roleOfU1, QStringLiteral("adm"), QStringLiteral("u1")));
 
+        for (const QString &origin : {Known, QStringLiteral("c9")}) {
+            MessageForwardInfo forwarded;
+            forwarded.setChatId(QStringLiteral("u1"));
+            forwarded.setMessageId(QStringLiteral("f1"));
+            forwarded.setForwardUserId(origin);
+            forwarded.setForwardMessageId(QStringLiteral("p1"));
+            forwarded.setForwardGroupType(ConversationType::Channel);
+            t.insert(QStringLiteral("forwardFrom_") + origin, QVariant::fromValue(forwarded));
+        }
+
         put("poll", poll(PollType::Radio));
         put("noPoll", poll(PollType::None));
         return t;
@@ -302,6 +315,9 @@ QString answerLine(Command command, const QVariant &var)
         return QStringLiteral("answer toast ") + var.toString();
     case CMD_ChannelAdded:
         return QStringLiteral("answer CMD_ChannelAdded ") + var.value<ChannelInfo>().channelID();
+    case CMD_ForwardInfo:
+        return QStringLiteral("answer forward %1 from %2").arg(var.value<ForwardInfo>().getMessageId(),
+                                                               var.value<ForwardInfo>().getOriginName());
     default:
         return QStringLiteral("answer ") + EnumNames::command(command);
     }
@@ -402,6 +418,8 @@ struct Rig
                 manager.addMessagePair(value.value<Message>());
             } else if (verb == QLatin1String("send")) {
                 manager.sendMessage(value.value<Message>());
+            } else if (verb == QLatin1String("forward")) {
+                manager.processForwardInfo(value.value<MessageForwardInfo>());
             } else if (verb == QLatin1String("poll")) {
                 manager.postPoll(value.value<PollData>());
             } else {
@@ -663,6 +681,11 @@ void tst_ChannelManager::commandRoads_data()
                                               << QStringList{"start ChannelOpenProfile c9", "profile c9"};
     QTest::newRow("values in the range without a meaning do nothing")
             << "do CMD_ChannelLookupResult c1; do CMD_PostPoll c1; do CMD_ChannelMessageAdded c1" << QStringList();
+    QTest::newRow("forward origin known: answered from the store")
+            << "forward forwardFrom_c1" << QStringList{"answer forward f1 from name of c1"};
+    QTest::newRow("forward origin unknown: asked of the server")
+            << "forward forwardFrom_c9; ok ChannelDataAsForwardDetails c9"
+            << QStringList{"start ChannelDataAsForwardDetails c9", "answer forward f1 from name of c9"};
     QTest::newRow("a poll becomes a poll post")
             << "poll poll; ok PollCreate 77"
             << QStringList{"start PollCreate view=0 Which?", "start ChannelSendMessage c1 POLL \"\"",
