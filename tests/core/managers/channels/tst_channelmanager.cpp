@@ -490,6 +490,7 @@ private slots:
     void postsAndPages();
     void controlMessages_data();
     void controlMessages();
+    void postServicesReachTheStore();
     void serverResetEmptiesTheStore();
 };
 
@@ -804,6 +805,43 @@ void tst_ChannelManager::controlMessages()
     QCOMPARE(rig->manager.conversationChannelInfos().contains(Known), stillFollowed);
     if (stillFollowed)
         QVERIFY(rig->manager.conversationChannelInfos().value(Known).muted());
+}
+
+// The per-post services of the central manager land on the stored posts: likes, view
+// counts and reading the channel (every post back to the first one seen); a chat window
+// that is opened again asks the server for the newest page once more.
+void tst_ChannelManager::postServicesReachTheStore()
+{
+    auto rig = Rig::following();
+    QVERIFY(rig->play(QStringLiteral("pair p1; pair p2; do CMD_ChannelGetMessages newest; ok ChannelArchive -")));
+    rig->manager.setLikeStatus(LikePair(Known, QStringLiteral("p1"), true));
+    LVReply counts(Known);
+    counts.addEntry(QStringLiteral("p2"), 4, 9);
+    rig->manager.viewGetResults(counts);
+    rig->manager.setMessageSeenStates(Known);
+
+    const auto stored = [&rig](const QString &id) {
+        DraftMessage draft;
+        draft.setConversationId(Known);
+        draft.setDraftReplyMessageId(id);
+        Message found;
+        return rig->manager.setDraftMessage(draft, &found) ? found : Message();
+    };
+    QVERIFY(stored(QStringLiteral("p1")).liked());
+    QCOMPARE(stored(QStringLiteral("p2")).likes(), 4);
+    QCOMPARE(stored(QStringLiteral("p2")).views(), 9);
+    QCOMPARE(stored(QStringLiteral("p1")).state(), int(MessageState::Seen));
+    QCOMPARE(stored(QStringLiteral("p2")).state(), int(MessageState::Seen));
+    QVERIFY(stored(QStringLiteral("p404")).isEmpty());
+
+    rig->road.clear();
+    Conversation window;
+    window.setId(Known);
+    window.setType(ConversationType::Channel);
+    rig->manager.analyzeChatWindowReset(window);
+    window.setId(QStringLiteral("c404"));
+    rig->manager.analyzeChatWindowReset(window);
+    QCOMPARE(rig->road, QStringList{QStringLiteral("start ChannelArchive c1 @")});
 }
 
 // The server-ordered reset takes every channel and the store's folder, and reports its part
