@@ -205,6 +205,10 @@ void Manager::setupConnections()
             m_landingManager, PollManager::instance(), StickerManager::instance(), m_botManager};
     for (AbstractManager *manager : standard)
         connectStandardLinks(manager);
+    connect(m_channelManager, &ChannelManager::sendXmppMessage, m_xmppManager, &XMPPManager::sendMessage);
+    connect(m_channelManager, &ChannelManager::messageAdded, this, &Manager::respondMessageAdded);
+    connect(m_channelManager, &ChannelManager::channelMessageConditionChanged, this,
+            &Manager::channelMessageConditionChanged);
 
     // Queued, so that each manager loads in its own turn of the event loop, after the
     // previous one's startLoading has returned.
@@ -468,10 +472,33 @@ void Manager::respondSendMessage(const QVariant &inputs)
         case MessageMajorType::Bot:
             m_xmppManager->sendMessage(part);
             break;
+        case MessageMajorType::ChannelChat:
+            sendChannelPost(part);
+            break;
         default:
             break;
         }
     }
+}
+
+void Manager::sendChannelPost(Message post)
+{
+    // Posts go out through the web API; the stored copy carries the id they were sent with.
+    const QString id = m_channelManager->sendMessage(post);
+    if (id.isEmpty())
+        return;
+    post.setMessageId(id);
+    m_channelManager->addMessagePair(post);
+}
+
+void Manager::respondMessageAdded(Message msg)
+{
+    emit commandResponse(CMD_MessageAdded, QVariant::fromValue(msg));
+}
+
+void Manager::channelMessageConditionChanged(ChannelMessageCondition cMC)
+{
+    emit commandResponse(CMD_ChannelMessageCondition, QVariant::fromValue(cMC));
 }
 
 void Manager::respondSendSeen(const QVariant &inputs)

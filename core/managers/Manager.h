@@ -1,7 +1,9 @@
 #pragma once
 
 #include "managers/AbstractManager.h"
+#include "model/conversation/ChannelMessageCondition.h"
 #include "model/entity/Contact.h"
+#include "model/message/Message.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -18,7 +20,6 @@ class ConversationManager;
 class GroupManager;
 class LandingManager;
 class LikeManager;
-class Message;
 class ViewManager;
 class XMPPManager;
 
@@ -80,6 +81,8 @@ public slots:
     void knockStart() override;
     void knockManagersFinished();
     void removeAllDbs() override;
+    void respondMessageAdded(Message msg);
+    void channelMessageConditionChanged(ChannelMessageCondition cMC);
 
 private:
     using Handler = void (Manager::*)(const QVariant &);
@@ -107,6 +110,7 @@ private:
     void respondLastSeen(const QVariant &inputs);
     void respondPostPoll(const QVariant &inputs);
     void respondSendMessage(const QVariant &inputs);
+    void sendChannelPost(Message post);
     void respondSendSeen(const QVariant &inputs);
     void respondChatGetMessages(const QVariant &inputs);
     void respondRemoveSimpleChat(const QVariant &inputs);

@@ -1,5 +1,6 @@
 #include "model/conversation/ConversationMetaTypes.h"
 
+#include "model/conversation/ChannelMessageCondition.h"
 #include "model/conversation/ChatWidgetData.h"
 #include "model/conversation/Conversation.h"
 #include "model/conversation/ConversationFilter.h"
@@ -33,6 +34,7 @@ void registerConversationMetaTypes()
     qRegisterMetaType<UnreadCountChange>("UnreadCountChange");
     qRegisterMetaType<GroupAddMemberPair>("GroupAddMemberPair");
     qRegisterMetaType<GroupChangeRoleRequest>("GroupChangeRoleRequest");
+    qRegisterMetaType<ChannelMessageCondition>("ChannelMessageCondition");
 
     // The active-sessions answer is a list of sessions.
     qRegisterMetaType<Session>("Session");

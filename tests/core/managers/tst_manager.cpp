@@ -12,6 +12,9 @@
 #include "model/command/CommandMetaTypes.h"
 #include "model/conversation/ConversationMetaTypes.h"
 #include "model/conversation/UISetting.h"
+#include "model/entity/ChannelInfo.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessagePair.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
@@ -75,6 +78,7 @@ private slots:
     void repliesAndOutcomesReachEveryManager();
     void initialisationAsksForCredentialsAndReportsState();
     void serverResetRunsEachManagerOnce();
+    void channelPostGoesThroughTheWebApiAndIsStoredSeen();
 
 private:
     std::unique_ptr<Manager> loadedManager();
@@ -343,6 +347,42 @@ void tst_Manager::serverResetRunsEachManagerOnce()
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.count(), 2);
     QCOMPARE(contactsReset.count(), 2);
+}
+
+// A channel post leaves through "Channel Send Message", not the messaging connection, and
+// the chat view gets it back stored and seen under the id it was sent with.
+void tst_Manager::channelPostGoesThroughTheWebApiAndIsStoredSeen()
+{
+    Globals::setUserName(QStringLiteral("me"));
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    ChannelInfo channel;
+    channel.setChannelID(QStringLiteral("c1"));
+    manager->findChild<ChannelManager *>()->addChannelSLOT(channel, false);
+    QList<ApiProcedure::Type> started;
+    QHash<QString, QJsonValue> inputs;
+    connect(manager.get(), &AbstractManager::start, this,
+            [&](ApiProcedure::Type procedure, QHash<QString, QJsonValue> in) {
+                started << procedure;
+                inputs = in;
+            });
+    QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
+
+    const Message post(MessageMajorType::ChannelChat, QStringLiteral("me"), QStringLiteral("c1"), QStringLiteral("hello"));
+    manager->processCommand(CMD_SendMessage, QVariant::fromValue(post));
+
+    QCOMPARE(started, QList<ApiProcedure::Type>{ApiProcedure::ChannelSendMessage});
+    QCOMPARE(inputs.value(QStringLiteral("MessageBody")).toString(), QStringLiteral("hello"));
+    QList<int> commands;
+    MessagePair stored;
+    for (const QList<QVariant> &answer : answers) {
+        commands << answer.at(0).value<Command>();
+        if (answer.at(0).value<Command>() == CMD_MessagePairAdded)
+            stored = answer.at(1).value<QVariant>().value<MessagePair>();
+    }
+    QCOMPARE(commands, (QList<int>{CMD_ChannelMessageAdded, CMD_MessagePairAdded}));
+    QCOMPARE(stored.message().messageId(), inputs.value(QStringLiteral("MessageID")).toString());
+    QCOMPARE(stored.message().state(), int(MessageState::Seen));
 }
 
 QTEST_GUILESS_MAIN(tst_Manager)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RequestLog.h"
+#include "support/RequestLog.h"
 
 #include "support/EnumNames.h"
 #include "webapi/ApiResultCode.h"
