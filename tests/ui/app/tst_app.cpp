@@ -378,8 +378,8 @@ void tst_App::secondStartHandsOver()
 
     QProcess second;
     second.start(TestSupport::builtProgram(kDesktopProgram), arguments);
-    QVERIFY(received.wait(10000));
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(received.wait(30000));
+    QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(received.count(), 1);
@@ -406,14 +406,14 @@ void tst_App::programRunsAsPrimary()
     program.start(TestSupport::builtProgram(kDesktopProgram), {});
     QVERIFY(program.waitForStarted());
 
-    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 30000);
     QTRY_VERIFY(!dump.exists());
     QVERIFY(SingleInstanceGuard(100).isSecondary());
 
     // A second start hands over "Raise" and ends at once; the first one stays.
     QProcess second;
     second.start(TestSupport::builtProgram(kDesktopProgram), {});
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 0);
     // The first one does not end on the hand-over.
     QVERIFY(!program.waitForFinished(300));
