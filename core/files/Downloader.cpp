@@ -68,7 +68,8 @@ bool Downloader::start(const QNetworkRequest &request)
 bool Downloader::openFile()
 {
     m_file.close();
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Straight to the file: the reply already hands over large pieces.
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
 void Downloader::sendRequest()

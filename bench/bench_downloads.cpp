@@ -1,0 +1,151 @@
+// Downloads 200 files of 1 MB from the local test server on loopback through a download
+// queue (one request at a time, each body streamed into its own temporary file) and, over
+// the same files, through a plain QNetworkAccessManager loop that keeps each body in
+// memory; prints both rates in MB/s and their ratio (aim: the queue within 1.5x). The
+// server runs on a thread of its own; each figure is the best of a few rounds, the two
+// sides taking turns, so that other load on the machine moves both alike.
+#include "files/DownloadManager.h"
+#include "files/Downloader.h"
+#include "testserver/TestHttpServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const int kFiles = 200;
+const int kFileBytes = 1024 * 1024;
+const int kRounds = 5;
+const double kAim = 1.5;
+
+QString fileUrl(const QString &base, int i)
+{
+    return base + QStringLiteral("bench/f%1.bin").arg(i);
+}
+
+double megabytesPerSecond(qint64 bytes, qint64 ms)
+{
+    return ms <= 0 ? 0 : (double(bytes) / (1024.0 * 1024.0)) / (double(ms) / 1000.0);
+}
+
+// Through the queue: everything queued at once, as widgets do.
+double queueRound(const QString &base)
+{
+    DownloadManager queue(QStringLiteral("bench DM"));
+    QEventLoop loop;
+    int done = 0;
+    qint64 bytes = 0;
+    QStringList written;
+    QObject::connect(&queue, &DownloadManager::downloadFinished, &loop,
+                     [&](const QString &, const QString &, const QString &file) {
+                         bytes += QFileInfo(file).size();
+                         written.append(file);
+                         if (++done == kFiles)
+                             loop.quit();
+                     });
+    QObject::connect(&queue, &DownloadManager::downloadCanceled, &loop, [&](const QString &url) {
+        std::fprintf(stderr, "canceled: %s\n", qPrintable(url));
+        if (++done == kFiles)
+            loop.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kFiles; ++i)
+        queue.startDownload(fileUrl(base, i));
+    loop.exec();
+    const qint64 elapsed = clock.elapsed();
+    for (const QString &file : written)
+        QFile::remove(file);
+    return bytes == qint64(kFiles) * kFileBytes ? megabytesPerSecond(bytes, elapsed) : 0;
+}
+
+// The reference: one access manager, one GET after the other, each body read whole.
+double plainRound(const QString &base)
+{
+    QNetworkAccessManager manager;
+    QEventLoop loop;
+    int next = 0;
+    qint64 bytes = 0;
+    std::function<void()> fetchNext = [&] {
+        if (next == kFiles) {
+            loop.quit();
+            return;
+        }
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(fileUrl(base, next++))));
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+            bytes += reply->readAll().size();
+            reply->deleteLater();
+            fetchNext();
+        });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    fetchNext();
+    loop.exec();
+    const qint64 elapsed = clock.elapsed();
+    return bytes == qint64(kFiles) * kFileBytes ? megabytesPerSecond(bytes, elapsed) : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Temporary downloads go to a data folder of the benchmark's own.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    QCoreApplication app(argc, argv);
+
+    QByteArray content(kFileBytes, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char &byte : content)
+        byte = char(random.bounded(256));
+
+    QThread serverThread;
+    serverThread.start();
+    QObject onServerThread;
+    onServerThread.moveToThread(&serverThread);
+    TestHttpServer *server = nullptr;
+    QString base;
+    QMetaObject::invokeMethod(&onServerThread, [&] {
+        server = new TestHttpServer;
+        if (!server->startPlain())
+            return;
+        for (int i = 0; i < kFiles; ++i)
+            server->setRoute(QStringLiteral("/bench/f%1.bin").arg(i).toUtf8(),
+                             ScriptedReply::file(content, "f.bin"));
+        base = server->baseUrl();
+    }, Qt::BlockingQueuedConnection);
+    if (base.isEmpty()) {
+        std::fprintf(stderr, "the test server could not listen\n");
+        return 1;
+    }
+
+    double queueBest = 0;
+    double plainBest = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        plainBest = qMax(plainBest, plainRound(base));
+        queueBest = qMax(queueBest, queueRound(base));
+    }
+    QMetaObject::invokeMethod(&onServerThread, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+
+    const double ratio = queueBest > 0 ? plainBest / queueBest : 0;
+    std::printf("%d downloads of 1 MB on loopback, best of %d rounds\n", kFiles, kRounds);
+    std::printf("  download queue (to temporary files): %8.1f MB/s\n", queueBest);
+    std::printf("  plain QNetworkAccessManager loop:    %8.1f MB/s\n", plainBest);
+    std::printf("  plain / queue: %.2fx (aim: at most %.1fx) %s\n", ratio, kAim,
+                ratio > 0 && ratio <= kAim ? "met" : "NOT MET");
+    return 0;
+}
