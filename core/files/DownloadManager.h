@@ -12,8 +12,8 @@
 // one request at a time, and broadcasts every outcome with the URL. A request that failed
 // at the network layer moves to the back; the queue waits (networkRetryMs) only when every
 // request it holds has so failed. Four process-wide queues separate the kinds of files;
-// each lives on the application's main thread, and its operations may be called from any
-// thread (they run on the queue's own).
+// each lives on the application's main thread. startDownload, cancelDownload and setTiming
+// may be called from any thread (they then run on the queue's own); the rest on its own.
 class DownloadManager : public QObject
 {
     Q_OBJECT

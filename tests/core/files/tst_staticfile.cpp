@@ -81,6 +81,7 @@ private slots:
     void deliveryByStorageKind_data();
     void deliveryByStorageKind();
     void oversizedPictureIsNotDecoded();
+    void readerReadsEachPathOnce();
     void questionsAboutAFileMessage();
 
 private:
@@ -341,6 +342,32 @@ void tst_StaticFile::oversizedPictureIsNotDecoded()
     QVERIFY(!small.readLocalFile(smallPath + ".missing", true));
     QTRY_COMPARE(smallImage.size(), 1);
     QCOMPARE(bigImage.size(), 0);
+}
+
+// Pins the reader's queue: one read per path however often it is asked for while waiting,
+// results in the order asked, an unreadable file announced as empty content.
+void tst_StaticFile::readerReadsEachPathOnce()
+{
+    const QString a = QDir::tempPath() + "/read-a.bin";
+    const QString b = QDir::tempPath() + "/read-b.bin";
+    for (const QString &path : {a, b}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(path.toUtf8());
+    }
+    FileReader *reader = FileReader::instance();
+    QSignalSpy read(reader, &FileReader::fileContentReady);
+    reader->readFile(a);
+    reader->readFile(b);
+    reader->readFile(a);
+    reader->readFile(b);
+    reader->readFile(a + ".missing");
+    QTRY_COMPARE(read.size(), 3);
+    QTest::qWait(50);
+    QCOMPARE(read.size(), 3);
+    QCOMPARE(read.at(0), (QList<QVariant>{a, a.toUtf8()}));
+    QCOMPARE(read.at(1), (QList<QVariant>{b, b.toUtf8()}));
+    QCOMPARE(read.at(2), (QList<QVariant>{a + ".missing", QByteArray()}));
 }
 
 // Pins the three questions a file message's widget asks, answered for its own URL only.
