@@ -19,7 +19,7 @@ DownloadTiming quickTiming()
     DownloadTiming timing;
     timing.inactivityMs = 1500;
     timing.retryMs = 20;
-    timing.networkRetryMs = 400;
+    timing.networkRetryMs = 1000;
     return timing;
 }
 

@@ -83,6 +83,8 @@ private slots:
     void oversizedPictureIsNotDecoded();
     void readerReadsEachPathOnce();
     void questionsAboutAFileMessage();
+    void laterRequestReplacesTheEarlier();
+    void pictureMessageIsDeliveredAsBytes();
 
 private:
     QString url(const QByteArray &path) const { return server->baseUrl() + path.mid(1); }
@@ -403,6 +405,41 @@ void tst_StaticFile::questionsAboutAFileMessage()
     const auto answer = status.at(1).at(0).value<FileMessageDownloadStatus>();
     QVERIFY(answer.isFileDownloaded());
     QCOMPARE(answer.filePath(), file.filePath());
+}
+
+// Pins that a new request on the same object drops the earlier one: only the later URL is
+// fetched and delivered.
+void tst_StaticFile::laterRequestReplacesTheEarlier()
+{
+    files->addFile("/files/early.bin", "early", "early.bin");
+    files->addFile("/files/late.bin", "late", "late.bin");
+    StaticFile file;
+    QSignalSpy ready(&file, &StaticFile::fileContentReady);
+    file.requestFile(url("/files/early.bin"), 1, FileNamingPattern::Others, false);
+    file.requestFile(url("/files/late.bin"), 1, FileNamingPattern::Others, false);
+    QTRY_COMPARE(ready.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(fileContent(file.filePath()), QByteArray("late"));
+    QCOMPARE(server->requestsTo("/files/early.bin").size(), 0);
+}
+
+// Pins the picture of a file message in the user's downloads: delivered as its bytes, kept
+// under an "image_" name in "Images".
+void tst_StaticFile::pictureMessageIsDeliveredAsBytes()
+{
+    const QByteArray png = encoded(checkerboard(16), "PNG");
+    files->addFile("/files/p.png", png, "p.png");
+    StaticFile file;
+    QSignalSpy ready(&file, &StaticFile::fileContentReady);
+    file.requestFile(message(MessageFileType::Image, "p.png", url("/files/p.png"), QString(), "IMG_1.png"),
+                     1, FileNamingPattern::UserDownloads, false);
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.at(0).at(0).toByteArray(), png);
+    QCOMPARE(QFileInfo(file.filePath()).absolutePath(),
+             FileNamingPattern::storageFolder(FileNamingPattern::UserDownloads, MessageFileType::Image).absolutePath());
+    QVERIFY(QFileInfo(file.filePath()).fileName().startsWith("image_"));
+    QVERIFY(file.filePath().endsWith(".png"));
 }
 
 QTEST_MAIN(tst_StaticFile)
