@@ -1,8 +1,8 @@
 // Downloads 200 files of 1 MB from the local test server on loopback through a download
 // queue (one request at a time, each body streamed into its own temporary file) and, over
 // the same files, through a plain QNetworkAccessManager loop that keeps each body in
-// memory; prints both rates in MB/s and their ratio (aim: the queue within 1.5x). The
-// server runs on a thread of its own; each figure is the best of a few rounds, the two
+// memory; prints both rates in MB/s and their ratio (aim: the queue within 1.5x), and beside
+// them the plain loop writing each body to a new file, the floor the disk sets. The server runs on a thread of its own; each figure is the best of a few rounds, the two
 // sides taking turns, so that other load on the machine moves both alike.
 #include "files/DownloadManager.h"
 #include "files/Downloader.h"
@@ -39,14 +39,22 @@ double megabytesPerSecond(qint64 bytes, qint64 ms)
     return ms <= 0 ? 0 : (double(bytes) / (1024.0 * 1024.0)) / (double(ms) / 1000.0);
 }
 
+// Removes the files a round wrote, outside its timing, so no round fills the disk cache
+// for the next.
+void removeAll(const QStringList &files)
+{
+    for (const QString &file : files)
+        QFile::remove(file);
+}
+
 // Through the queue: everything queued at once, as widgets do.
 double queueRound(const QString &base)
 {
+    QStringList written;
     DownloadManager queue(QStringLiteral("bench DM"));
     QEventLoop loop;
     int done = 0;
     qint64 bytes = 0;
-    QStringList written;
     QObject::connect(&queue, &DownloadManager::downloadFinished, &loop,
                      [&](const QString &, const QString &, const QString &file) {
                          bytes += QFileInfo(file).size();
@@ -65,18 +73,19 @@ double queueRound(const QString &base)
         queue.startDownload(fileUrl(base, i));
     loop.exec();
     const qint64 elapsed = clock.elapsed();
-    for (const QString &file : written)
-        QFile::remove(file);
+    removeAll(written);
     return bytes == qint64(kFiles) * kFileBytes ? megabytesPerSecond(bytes, elapsed) : 0;
 }
 
-// The reference: one access manager, one GET after the other, each body read whole.
-double plainRound(const QString &base)
+// The reference: one access manager, one GET after the other, each body read whole; with
+// a folder, each body is also written to a new file there (the floor the disk sets).
+double plainRound(const QString &base, const QString &folder = QString())
 {
     QNetworkAccessManager manager;
     QEventLoop loop;
     int next = 0;
     qint64 bytes = 0;
+    QStringList written;
     std::function<void()> fetchNext = [&] {
         if (next == kFiles) {
             loop.quit();
@@ -84,7 +93,14 @@ double plainRound(const QString &base)
         }
         QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(fileUrl(base, next++))));
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
-            bytes += reply->readAll().size();
+            const QByteArray body = reply->readAll();
+            bytes += body.size();
+            if (!folder.isEmpty()) {
+                QFile file(folder + QStringLiteral("/plain%1.bin").arg(next));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(body);
+                written.append(file.fileName());
+            }
             reply->deleteLater();
             fetchNext();
         });
@@ -94,6 +110,7 @@ double plainRound(const QString &base)
     fetchNext();
     loop.exec();
     const qint64 elapsed = clock.elapsed();
+    removeAll(written);
     return bytes == qint64(kFiles) * kFileBytes ? megabytesPerSecond(bytes, elapsed) : 0;
 }
 
@@ -133,9 +150,13 @@ int main(int argc, char *argv[])
 
     double queueBest = 0;
     double plainBest = 0;
+    double plainToFilesBest = 0;
+    const QString plainFolder = data.path() + QStringLiteral("/plain");
+    QDir().mkpath(plainFolder);
     for (int round = 0; round < kRounds; ++round) {
         plainBest = qMax(plainBest, plainRound(base));
         queueBest = qMax(queueBest, queueRound(base));
+        plainToFilesBest = qMax(plainToFilesBest, plainRound(base, plainFolder));
     }
     QMetaObject::invokeMethod(&onServerThread, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
@@ -143,8 +164,9 @@ int main(int argc, char *argv[])
 
     const double ratio = queueBest > 0 ? plainBest / queueBest : 0;
     std::printf("%d downloads of 1 MB on loopback, best of %d rounds\n", kFiles, kRounds);
-    std::printf("  download queue (to temporary files): %8.1f MB/s\n", queueBest);
-    std::printf("  plain QNetworkAccessManager loop:    %8.1f MB/s\n", plainBest);
+    std::printf("  download queue (to temporary files):       %8.1f MB/s\n", queueBest);
+    std::printf("  plain QNetworkAccessManager loop (memory): %8.1f MB/s\n", plainBest);
+    std::printf("  the same loop, each body to a new file:    %8.1f MB/s\n", plainToFilesBest);
     std::printf("  plain / queue: %.2fx (aim: at most %.1fx) %s\n", ratio, kAim,
                 ratio > 0 && ratio <= kAim ? "met" : "NOT MET");
     return 0;
