@@ -2,8 +2,10 @@
 // queue (one request at a time, each body streamed into its own temporary file) and, over
 // the same files, through a plain QNetworkAccessManager loop that keeps each body in
 // memory; prints both rates in MB/s and their ratio (aim: the queue within 1.5x), and beside
-// them the plain loop writing each body to a new file, the floor the disk sets. The server runs on a thread of its own; each figure is the best of a few rounds, the two
-// sides taking turns, so that other load on the machine moves both alike.
+// them the plain loop writing each body to a new file, the floor the disk sets. The server
+// runs on a thread of its own. The sides take turns for a few rounds: each rate is the
+// round's best, and the ratio the median of the rounds' own ratios, so that other load on
+// the machine moves both sides alike.
 #include "files/DownloadManager.h"
 #include "files/Downloader.h"
 #include "testserver/TestHttpServer.h"
@@ -18,7 +20,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -26,7 +30,7 @@ namespace {
 
 const int kFiles = 200;
 const int kFileBytes = 1024 * 1024;
-const int kRounds = 5;
+const int kRounds = 7;
 const double kAim = 1.5;
 
 QString fileUrl(const QString &base, int i)
@@ -151,23 +155,28 @@ int main(int argc, char *argv[])
     double queueBest = 0;
     double plainBest = 0;
     double plainToFilesBest = 0;
+    QVector<double> ratios;
     const QString plainFolder = data.path() + QStringLiteral("/plain");
     QDir().mkpath(plainFolder);
     for (int round = 0; round < kRounds; ++round) {
-        plainBest = qMax(plainBest, plainRound(base));
-        queueBest = qMax(queueBest, queueRound(base));
+        const double plain = plainRound(base);
+        const double queued = queueRound(base);
+        plainBest = qMax(plainBest, plain);
+        queueBest = qMax(queueBest, queued);
+        ratios.append(queued > 0 ? plain / queued : 1e9);
         plainToFilesBest = qMax(plainToFilesBest, plainRound(base, plainFolder));
     }
     QMetaObject::invokeMethod(&onServerThread, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
 
-    const double ratio = queueBest > 0 ? plainBest / queueBest : 0;
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios.at(ratios.size() / 2);
     std::printf("%d downloads of 1 MB on loopback, best of %d rounds\n", kFiles, kRounds);
     std::printf("  download queue (to temporary files):       %8.1f MB/s\n", queueBest);
     std::printf("  plain QNetworkAccessManager loop (memory): %8.1f MB/s\n", plainBest);
     std::printf("  the same loop, each body to a new file:    %8.1f MB/s\n", plainToFilesBest);
-    std::printf("  plain / queue: %.2fx (aim: at most %.1fx) %s\n", ratio, kAim,
+    std::printf("  plain / queue, median of the rounds: %.2fx (aim: at most %.1fx) %s\n", ratio, kAim,
                 ratio > 0 && ratio <= kAim ? "met" : "NOT MET");
     return 0;
 }
