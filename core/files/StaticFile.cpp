@@ -10,7 +10,7 @@
 #include "runtime/CryptoHelper.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
-#include "webapi/PacketGenerator.h"
+#include "runtime/RandomString.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -236,7 +236,7 @@ bool StaticFile::authenticatedRequest(const QString &url, const QString &fileId,
         emit downloadError(kUnknownFileServer);
         return false;
     }
-    const QString requestId = PacketGenerator::generateRequestId();
+    const QString requestId = generateRequestId();
     const QByteArray digest =
             CryptoHelper::hash((fileId + userName + requestId + token).toUtf8(), hashMethod);
     if (digest.isEmpty()) {
