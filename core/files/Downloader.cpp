@@ -2,6 +2,7 @@
 
 #include "files/FileNamingPattern.h"
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 #include "runtime/DataBase.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/RandomString.h"
@@ -52,7 +53,7 @@ bool Downloader::start(const QNetworkRequest &request)
         m_request = QNetworkRequest(QUrl());
         return false;
     }
-    QDir().mkpath(tempFolder());
+    PrivatePaths::makeFolder(tempFolder());
     m_file.setFileName(FileNamingPattern::pathInFolder(
             QDir(tempFolder()), randomString(kTempPrefixLength) + QLatin1Char('_') + name));
     if (!openFile()) {

@@ -2,6 +2,7 @@
 
 #include "model/message/FileMessage.h"
 #include "model/message/MessageEnums.h"
+#include "platform/PrivatePaths.h"
 #include "runtime/DataBase.h"
 #include "runtime/RandomString.h"
 #include "runtime/ServerTime.h"
@@ -141,7 +142,12 @@ QDir FileNamingPattern::storageFolder(StoragePath storagePath, int kind)
         path = DataBase::dataFolder() + QLatin1Char('/') + kCacheFolder + QLatin1Char('/') + cacheFolder;
     }
     // A folder that cannot be made is not reported here: the write or move into it fails.
-    QDir().mkpath(path);
+    // The caches are the user's private data, like the rest of the data folder (which this
+    // may be the first to create); received files go where the user keeps downloads.
+    if (storagePath == UserDownloads)
+        QDir().mkpath(path);
+    else
+        PrivatePaths::makeFolder(path);
     return QDir(path);
 }
 

@@ -236,6 +236,12 @@ void tst_FileNaming::folderTreeUnderHome()
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
         QVERIFY2(folder.startsWith(sandbox + "/"), qPrintable(folder));
     }
+    // The caches, and the data folder they may be the first to make, are the user's alone.
+    for (const QString &folder : {DataBase::dataFolder(), cacheFolder(""), cacheFolder("Stickers")}) {
+        const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::ExeOther
+                | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+        QVERIFY2(!(QFileInfo(folder).permissions() & others), qPrintable(folder));
+    }
     QVERIFY(userFolder("").startsWith(TestSupport::sandboxHome() + "/"));
 }
 
