@@ -2,10 +2,10 @@
 // queue (one request at a time, each body streamed into its own temporary file) and, over
 // the same files, through a plain QNetworkAccessManager loop that keeps each body in
 // memory; prints both rates in MB/s and their ratio (aim: the queue within 1.5x), and beside
-// them the plain loop writing each body to a new file, the floor the disk sets. The server
-// runs on a thread of its own. The sides take turns for a few rounds: each rate is the
-// round's best, and the ratio the median of the rounds' own ratios, so that other load on
-// the machine moves both sides alike.
+// them the plain loop writing each body to a new file (the floor the disk sets) with its
+// ratio to the queue. The server runs on a thread of its own. The sides take turns for a few
+// rounds: each rate is the rounds' best, and each ratio the median of the rounds' own ratios,
+// so that other load on the machine moves the sides alike.
 #include "files/DownloadManager.h"
 #include "files/Downloader.h"
 #include "testserver/TestHttpServer.h"
@@ -156,6 +156,7 @@ int main(int argc, char *argv[])
     double plainBest = 0;
     double plainToFilesBest = 0;
     QVector<double> ratios;
+    QVector<double> fileRatios;
     const QString plainFolder = data.path() + QStringLiteral("/plain");
     QDir().mkpath(plainFolder);
     for (int round = 0; round < kRounds; ++round) {
@@ -164,19 +165,25 @@ int main(int argc, char *argv[])
         plainBest = qMax(plainBest, plain);
         queueBest = qMax(queueBest, queued);
         ratios.append(queued > 0 ? plain / queued : 1e9);
-        plainToFilesBest = qMax(plainToFilesBest, plainRound(base, plainFolder));
+        const double plainToFiles = plainRound(base, plainFolder);
+        plainToFilesBest = qMax(plainToFilesBest, plainToFiles);
+        fileRatios.append(queued > 0 ? plainToFiles / queued : 1e9);
     }
     QMetaObject::invokeMethod(&onServerThread, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
 
-    std::sort(ratios.begin(), ratios.end());
-    const double ratio = ratios.at(ratios.size() / 2);
+    const auto median = [](QVector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    const double ratio = median(ratios);
     std::printf("%d downloads of 1 MB on loopback, best of %d rounds\n", kFiles, kRounds);
     std::printf("  download queue (to temporary files):       %8.1f MB/s\n", queueBest);
     std::printf("  plain QNetworkAccessManager loop (memory): %8.1f MB/s\n", plainBest);
     std::printf("  the same loop, each body to a new file:    %8.1f MB/s\n", plainToFilesBest);
     std::printf("  plain / queue, median of the rounds: %.2fx (aim: at most %.1fx) %s\n", ratio, kAim,
                 ratio > 0 && ratio <= kAim ? "met" : "NOT MET");
+    std::printf("  plain to files / queue, median of the rounds: %.2fx\n", median(fileRatios));
     return 0;
 }
