@@ -1,5 +1,7 @@
 #include "managers/Manager.h"
 
+#include "files/FileManager.h"
+#include "files/FileNamingPattern.h"
 #include "managers/bots/BotManager.h"
 #include "managers/channels/ChannelManager.h"
 #include "managers/chats/ChatManager.h"
@@ -38,6 +40,9 @@
 
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 // The messaging manager starts the reset chain this long after the interface was told.
@@ -71,6 +76,7 @@ Manager::Manager(QObject *parent)
     : AbstractManager(parent)
 {
     loadMainSettings();
+    FileNamingPattern::createStorageFolders();
 }
 
 const QHash<int, Manager::Route> &Manager::routes()
@@ -396,9 +402,28 @@ void Manager::makeKnockChain()
     const QList<AbstractManager *> chain{
             m_xmppManager, m_contactManager, m_chatManager, m_groupManager, m_channelManager, m_viewManager,
             m_likeManager, PollManager::instance(), StickerManager::instance()};
+    // The process-wide managers at the end outlive this manager: a link between two of them
+    // made by an earlier central manager must not be made twice.
     for (int i = 0; i + 1 < chain.size(); ++i)
-        connect(chain.at(i), &AbstractManager::knockFinished, chain.at(i + 1), &AbstractManager::knockStart);
-    connect(chain.last(), &AbstractManager::knockFinished, this, &Manager::knockManagersFinished);
+        connect(chain.at(i), &AbstractManager::knockFinished, chain.at(i + 1), &AbstractManager::knockStart,
+                Qt::UniqueConnection);
+    connect(chain.last(), &AbstractManager::knockFinished, this, &Manager::knockFileStore);
+}
+
+void Manager::knockFileStore()
+{
+    // The store is shared by the process: one answer ends this chain, once (an answer queued
+    // before the disconnection still arrives).
+    FileManager *files = FileManager::instance();
+    auto answer = std::make_shared<QMetaObject::Connection>();
+    auto answered = std::make_shared<bool>(false);
+    *answer = connect(files, &FileManager::knockFinished, this, [this, answer, answered] {
+        disconnect(*answer);
+        if (std::exchange(*answered, true))
+            return;
+        knockManagersFinished();
+    });
+    QMetaObject::invokeMethod(files, &FileManager::knockStart);
 }
 
 void Manager::knockManagersFinished()
@@ -418,6 +443,8 @@ void Manager::removeAllDbs()
         if (manager)
             manager->removeAllDbs();
     }
+    // Directly, from this thread: the store serialises it with its own work.
+    FileManager::instance()->removeAllDbs();
 }
 
 void Manager::respondBlockUser(const QVariant &inputs)

@@ -98,6 +98,8 @@ private:
     void setupConnections();
     void connectStandardLinks(AbstractManager *manager);
     void makeKnockChain();
+    // The file store, on its own thread, is the chain's last link.
+    void knockFileStore();
     void loadMainSettings();
     void saveMainSettings();
     void errorHandler(int code);

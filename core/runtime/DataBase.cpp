@@ -217,7 +217,11 @@ bool DataBase::putJsonArray(const QString &key, const QJsonArray &value)
 
 bool DataBase::getText(const QString &key, QByteArray &utf8) const
 {
-    const QByteArray stored = m_database.value(hashKey(key));
+    // In plain key mode a caller's key may name the index record, which is no value of theirs.
+    const QByteArray recordKey = hashKey(key);
+    if (isReservedKey(recordKey))
+        return false;
+    const QByteArray stored = m_database.value(recordKey);
     if (stored.isEmpty())
         return false;
     // The stored form has no checksum; what can be told cheaply from garbage is refused:
@@ -328,7 +332,8 @@ bool DataBase::getJsonArray(const QString &key, QJsonArray &value) const
 
 bool DataBase::contains(const QString &key) const
 {
-    return m_database.contains(hashKey(key));
+    const QByteArray recordKey = hashKey(key);
+    return !isReservedKey(recordKey) && m_database.contains(recordKey);
 }
 
 bool DataBase::removeKey(const QString &key)

@@ -48,7 +48,8 @@ public:
     bool putJsonArray(const QString &key, const QJsonArray &value);
 
     // Gets return false, leaving value alone, when no non-empty record exists or the record
-    // is damaged (a cipher text of broken blocks, a plain text that is no UTF-8); a text
+    // is damaged (a cipher text of broken blocks, a plain text that is no UTF-8); the index
+    // record, reachable by name in plain key mode, counts as none (for contains too); a text
     // that does not convert sets the type's default (the JSON gets fail instead).
     bool getString(const QString &key, QString &value) const;
     bool getBool(const QString &key, bool &value) const;

@@ -1,10 +1,13 @@
 #include "runtime/RandomString.h"
 
+#include "runtime/ServerTime.h"
+
 #include <QRandomGenerator>
 
 namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr quint32 kAlphabetSize = sizeof(kAlphabet) - 1;
+constexpr int kRequestIdRandomLength = 7;
 } // namespace
 
 QString randomString(int length)
@@ -17,4 +20,9 @@ QString randomString(int length)
     for (int i = 0; i < length; ++i)
         out[i] = QLatin1Char(kAlphabet[generator->bounded(kAlphabetSize)]);
     return text;
+}
+
+QString generateRequestId()
+{
+    return QString::number(ServerTime::currentMSecsSinceEpoch()) + randomString(kRequestIdRandomLength);
 }

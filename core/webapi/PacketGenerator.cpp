@@ -23,7 +23,6 @@ const QStringList kHashMethods{QStringLiteral("SHA1"), QStringLiteral("SHA256"),
                                QStringLiteral("SHA512")};
 const QStringList kEncryptionMethods{QStringLiteral("AES128CBC"), QStringLiteral("AES192CBC"),
                                      QStringLiteral("AES256CBC")};
-constexpr int kRequestIdRandomLength = 7;
 constexpr int kNonceLength = 20;
 
 QDebug diagnostic()
@@ -292,7 +291,7 @@ bool PacketGenerator::saveShouldBeKeptSettings(ApiProcedure::Type procedure,
 
 QString PacketGenerator::generateRequestId()
 {
-    return currentTimestamp() + randomString(kRequestIdRandomLength);
+    return ::generateRequestId();
 }
 
 QString PacketGenerator::randomString(int length)

@@ -16,10 +16,21 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200: return "OK";
     case 400: return "Bad Request";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
     }
+}
+
+// The status line and the scripted headers, each line ended.
+QByteArray statusAndHeaders(const ScriptedReply &reply)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+            + reasonPhrase(reply.status) + kLineEnd;
+    for (const auto &header : reply.headers)
+        out += header.first + ": " + header.second + kLineEnd;
+    return out;
 }
 
 } // namespace
@@ -96,13 +107,15 @@ void TestHttpConnection::act(const ScriptedReply &reply)
     case ScriptedReply::Kind::Respond:
         break;
     }
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-            + reasonPhrase(reply.status) + kLineEnd;
-    for (const auto &header : reply.headers)
-        out += header.first + ": " + header.second + kLineEnd;
+    QByteArray out = statusAndHeaders(reply);
     out += kContentLength + ": " + QByteArray::number(reply.body.size()) + kLineEnd;
     out += "Connection: close" + kLineEnd + kLineEnd;
-    out += reply.body;
+    if (reply.chunkBytes > 0) {
+        socket->write(out);
+        trickle(reply.body, reply.chunkBytes, reply.chunkIntervalMs);
+        return;
+    }
+    out += reply.cutAfterBytes >= 0 ? reply.body.left(reply.cutAfterBytes) : reply.body;
     socket->write(out);
     socket->disconnectFromHost();
 }
@@ -111,10 +124,7 @@ void TestHttpConnection::startStream(const ScriptedReply &reply)
 {
     streamLeft = reply.streamLength;
     streamChunked = reply.streamLength < 0;
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-            + reasonPhrase(reply.status) + kLineEnd;
-    for (const auto &header : reply.headers)
-        out += header.first + ": " + header.second + kLineEnd;
+    QByteArray out = statusAndHeaders(reply);
     out += streamChunked ? QByteArray("Transfer-Encoding: chunked")
                          : kContentLength + ": " + QByteArray::number(reply.streamLength);
     out += kLineEnd + "Connection: close" + kLineEnd + kLineEnd;
@@ -152,4 +162,18 @@ void TestHttpConnection::writeBody(qint64 size)
         streamLeft -= size;
     if (streamLeft == 0)
         socket->disconnectFromHost();
+}
+
+void TestHttpConnection::trickle(const QByteArray &rest, int chunkBytes, int intervalMs)
+{
+    if (!socket)
+        return;
+    if (rest.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(rest.left(chunkBytes));
+    QTimer::singleShot(intervalMs, this, [this, rest, chunkBytes, intervalMs] {
+        trickle(rest.mid(chunkBytes), chunkBytes, intervalMs);
+    });
 }

@@ -28,6 +28,8 @@ private:
     void startStream(const ScriptedReply &reply);
     void pumpStream();
     void writeBody(qint64 size);
+    // Writes the body a piece at a time, then closes.
+    void trickle(const QByteArray &rest, int chunkBytes, int intervalMs);
 
     QPointer<QTcpSocket> socket;
     bool encrypted;

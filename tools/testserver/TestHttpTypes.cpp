@@ -88,6 +88,15 @@ ScriptedReply ScriptedReply::raw(const QByteArray &body, int status)
     return reply;
 }
 
+ScriptedReply ScriptedReply::file(const QByteArray &body, const QByteArray &fileName)
+{
+    ScriptedReply reply = raw(body);
+    reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
+    reply.headers.append(qMakePair(QByteArray("Content-Disposition"),
+                                   "attachment; filename=\"" + fileName + '"'));
+    return reply;
+}
+
 ScriptedReply ScriptedReply::drop()
 {
     ScriptedReply reply;
@@ -122,5 +131,20 @@ ScriptedReply ScriptedReply::withStatus(int status) const
 {
     ScriptedReply reply = *this;
     reply.status = status;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::trickled(int chunkBytes, int intervalMs) const
+{
+    ScriptedReply reply = *this;
+    reply.chunkBytes = chunkBytes;
+    reply.chunkIntervalMs = intervalMs;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::cutAfter(int bytes) const
+{
+    ScriptedReply reply = *this;
+    reply.cutAfterBytes = bytes;
     return reply;
 }

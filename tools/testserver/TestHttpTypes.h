@@ -52,9 +52,14 @@ struct ScriptedReply
     int delayMs = 0;            // wait this long before acting
     qint64 streamLength = -1;   // Stream: the declared and sent body size; -1, endless and chunked
     int byteIntervalMs = 0;     // Stream: one byte per interval instead of as fast as read
+    int chunkBytes = 0;         // above 0: the body goes out in pieces of this size...
+    int chunkIntervalMs = 0;    // ...this far apart
+    int cutAfterBytes = -1;     // 0 or more: the connection closes after this much body
 
     static ScriptedReply json(const QJsonObject &object, int status = 200);
     static ScriptedReply raw(const QByteArray &body, int status = 200);
+    // A file download: the body with "Content-Disposition: attachment; filename=...".
+    static ScriptedReply file(const QByteArray &body, const QByteArray &fileName);
     static ScriptedReply drop();
     static ScriptedReply silence();
     // A body of `length` bytes (with that Content-Length), or an endless chunked one, that
@@ -62,6 +67,11 @@ struct ScriptedReply
     static ScriptedReply stream(qint64 length = -1, int byteIntervalMs = 0);
     ScriptedReply delayed(int ms) const;
     ScriptedReply withStatus(int status) const;
+    // The same reply, its body sent slowly.
+    ScriptedReply trickled(int chunkBytes, int intervalMs) const;
+    // The same reply, the connection closed part way through the body (headers announce
+    // the whole length).
+    ScriptedReply cutAfter(int bytes) const;
 };
 
 Q_DECLARE_METATYPE(RecordedRequest)

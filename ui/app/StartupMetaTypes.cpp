@@ -4,6 +4,7 @@
 #include "model/control/ControlMetaTypes.h"
 #include "model/conversation/ConversationMetaTypes.h"
 #include "model/entity/EntityMetaTypes.h"
+#include "model/file/FileMetaTypes.h"
 #include "model/message/MessageMetaTypes.h"
 #include "runtime/RuntimeMetaTypes.h"
 #include "webapi/WebApiMetaTypes.h"
@@ -34,6 +35,7 @@ void registerStartupMetaTypes()
     registerMessageMetaTypes();
     registerControlMetaTypes();
     registerConversationMetaTypes();
+    registerFileMetaTypes();
     registerWebApiMetaTypes();
     registerHandlerMetaTypes();
     registerChatMetaTypes();

@@ -1,4 +1,5 @@
 #include "managers/Manager.h"
+#include "files/FileManager.h"
 #include "managers/bots/BotManager.h"
 #include "managers/channels/ChannelManager.h"
 #include "managers/chats/ChatManager.h"
@@ -77,6 +78,7 @@ private slots:
     void failureCodesBecomeAnswers();
     void repliesAndOutcomesReachEveryManager();
     void initialisationAsksForCredentialsAndReportsState();
+    void fileStoreFollowsTheManagers();
     void serverResetRunsEachManagerOnce();
     void channelPostGoesThroughTheWebApiAndIsStoredSeen();
 
@@ -383,6 +385,27 @@ void tst_Manager::channelPostGoesThroughTheWebApiAndIsStoredSeen()
     QCOMPARE(commands, (QList<int>{CMD_ChannelMessageAdded, CMD_MessagePairAdded}));
     QCOMPARE(stored.message().messageId(), inputs.value(QStringLiteral("MessageID")).toString());
     QCOMPARE(stored.message().state(), int(MessageState::Seen));
+}
+
+// The central manager makes the file folders when it is made, and the file store, on its own
+// thread, is the last link of the reset chain: the chain ends only once its database is gone.
+void tst_Manager::fileStoreFollowsTheManagers()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    for (const char *folder : {"Avatar Thumbnails", "Stickers", "Message Thumbnails", "Push To Talk", "Others"})
+        QVERIFY(QFileInfo(DataBase::dataFolder() + "/Downloads/" + folder).isDir());
+    // The store's answer, relayed to this thread as the central manager gets it.
+    int storeFinished = 0;
+    QObject relay;
+    connect(FileManager::instance(), &FileManager::knockFinished, &relay, [&storeFinished] { ++storeFinished; });
+
+    QSignalSpy finished(manager.get(), &AbstractManager::knockFinished);
+    manager->knockStart();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(storeFinished, 1);
+    QVERIFY(!QFileInfo::exists(DataBase::databasePath(QStringLiteral("fileManagerDataBase"), true)));
+    QCOMPARE(finished.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Manager)

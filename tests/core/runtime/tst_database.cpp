@@ -467,6 +467,11 @@ void tst_DataBase::plainKeysAndTheIndexRecord()
     QString value;
     QVERIFY(db.getString("/files/a.png", value));
     QCOMPARE(value, QString("local"));
+    // The index record is nobody's value: reads and look-ups see nothing under its name.
+    QVERIFY(!db.contains("index"));
+    QVERIFY(!db.getString("index", value));
+    QJsonObject object;
+    QVERIFY(!db.getJsonObject("index", object));
 }
 
 void tst_DataBase::unreadableDatabaseStaysClosed_data()

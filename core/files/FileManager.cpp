@@ -1,0 +1,209 @@
+#include "files/FileManager.h"
+
+#include "model/message/MessageEnums.h"
+#include "platform/Logger.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace {
+
+const QString kDatabaseName = QStringLiteral("fileManagerDataBase");
+const char kThreadName[] = "FileManager";
+// How many numbered names a received file may try before the last one is taken anyway.
+constexpr int kIndexedNameTries = 100;
+
+} // namespace
+
+FileManager *FileManager::instance()
+{
+    // Thread-safe first use: the GUI thread (a StaticFile) and the core thread (the central
+    // manager) may both be first.
+    static FileManager *const manager = [] {
+        auto *created = new FileManager;
+        auto *thread = new QThread;
+        thread->setObjectName(QString::fromLatin1(kThreadName));
+        created->moveToThread(thread);
+        thread->start();
+        return created;
+    }();
+    return manager;
+}
+
+FileManager::FileManager()
+{
+    qRegisterMetaType<FileNamingPattern::StoragePath>("FileNamingPattern::StoragePath");
+    qRegisterMetaType<FileMessage>("FileMessage");
+    qRegisterMetaType<FileMessageDownloadStatus>("FileMessageDownloadStatus");
+    m_database.setDBName(kDatabaseName, true);
+    // Records are keyed by the URL exactly as the client gave it.
+    m_database.setKeyMode(DataBase::PlainKeys);
+}
+
+bool FileManager::fileHash(const QString &path, QString &out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    if (!digest.addData(&file))
+        return false;
+    out = QString::fromLatin1(digest.result().toHex());
+    return true;
+}
+
+bool FileManager::loadRecord(const QString &url, FileCharacteristics &record) const
+{
+    QJsonObject json;
+    return m_database.getJsonObject(url, json) && record.fromDBJson(json);
+}
+
+void FileManager::addRecord(const QString &url, const QString &path, const QString &hash)
+{
+    if (!m_database.putJsonObject(url, FileCharacteristics(url, path, hash).toDBJson()))
+        KLOG(Logger::Warning, QStringLiteral("file database did not store the record of %1").arg(url));
+}
+
+void FileManager::removeRecord(const QString &url)
+{
+    m_database.removeKey(url);
+}
+
+bool FileManager::isRecordValid(const FileCharacteristics &record)
+{
+    const QFileInfo info(record.path());
+    if (!info.exists() || info.size() <= 0)
+        return false;
+    QString hash;
+    return fileHash(record.path(), hash) && hash == record.hash();
+}
+
+bool FileManager::validRecord(const QString &url, bool removeInvalid, FileCharacteristics &record)
+{
+    if (!loadRecord(url, record))
+        return false;
+    if (isRecordValid(record))
+        return true;
+    if (removeInvalid)
+        removeRecord(url);
+    return false;
+}
+
+QString FileManager::resolveToBeDownloadedFileName(const FileMessage &fMsg,
+                                                   FileNamingPattern::StoragePath storagePath) const
+{
+    if (storagePath != FileNamingPattern::UserDownloads
+        || fMsg.getFileType() != MessageFileType::Other)
+        return FileNamingPattern::generateFileMessageFileName(fMsg, storagePath, 0);
+    // A received file keeps its sender's name, numbered when the name is taken.
+    QString name;
+    for (int n = 0; n < kIndexedNameTries; ++n) {
+        name = FileNamingPattern::generateFileMessageFileName(fMsg, storagePath, n);
+        if (!QFileInfo::exists(name))
+            break;
+    }
+    return name;
+}
+
+void FileManager::checkFile(QString url, FileNamingPattern::StoragePath storagePath)
+{
+    QMutexLocker locker(&m_mutex);
+    FileCharacteristics record;
+    if (validRecord(url, true, record))
+        emit fileCheckingResult(url, false, record.path());
+    else
+        emit fileCheckingResult(url, true, FileNamingPattern::generateNewFileName(url, storagePath));
+}
+
+void FileManager::checkFile(QString url, FileMessage fMsg, FileNamingPattern::StoragePath storagePath)
+{
+    QMutexLocker locker(&m_mutex);
+    FileCharacteristics record;
+    if (validRecord(url, true, record))
+        emit fileMessageCheckingResult(url, fMsg, false, record.path());
+    else
+        emit fileMessageCheckingResult(url, fMsg, true,
+                                       resolveToBeDownloadedFileName(fMsg, storagePath));
+}
+
+void FileManager::checkFileForOpening(QString url)
+{
+    QMutexLocker locker(&m_mutex);
+    FileCharacteristics record;
+    const bool valid = validRecord(url, false, record);
+    emit fileOpeningResult(url, valid, valid ? record.path() : QString());
+}
+
+void FileManager::checkFileIsDownloaded(QString url)
+{
+    QMutexLocker locker(&m_mutex);
+    FileCharacteristics record;
+    const bool valid = validRecord(url, false, record);
+    emit fileIsDownloadedResult(url, valid, valid ? record.path() : QString());
+}
+
+void FileManager::checkFileMessageDownloadStatus(FileMessage fMsg)
+{
+    QMutexLocker locker(&m_mutex);
+    FileMessageDownloadStatus status;
+    FileCharacteristics record;
+    const QString thumbnailUrl = fMsg.getThumbnailUrl();
+    if (!thumbnailUrl.isEmpty() && validRecord(thumbnailUrl, true, record)) {
+        status.setThumbnailStatus(1);
+        status.setThumbnailPath(record.path());
+    }
+    const QString fileUrl = fMsg.getFileUrl();
+    if (!fileUrl.isEmpty() && validRecord(fileUrl, true, record)) {
+        status.setFileStatus(1);
+        status.setFilePath(record.path());
+    }
+    emit fileMessageDownloadStatus(fMsg, status);
+}
+
+void FileManager::addFileToDB(QString url, QString fileAddress, QString dataFileName)
+{
+    QMutexLocker locker(&m_mutex);
+    if (dataFileName.isEmpty() || !m_database.isOpened())
+        return;
+    if (!FileNamingPattern::isInStorageFolders(fileAddress)) {
+        KLOG(Logger::Warning, QStringLiteral("refused to move a download of %1 outside the storage folders").arg(url));
+        return;
+    }
+    QString hash;
+    if (!fileHash(dataFileName, hash))
+        return;
+    // Never over an existing file; across file systems rename copies and removes.
+    if (!QFile::rename(dataFileName, fileAddress))
+        return;
+    addRecord(url, fileAddress, hash);
+    emit fileAddedToDB(url, fileAddress);
+}
+
+void FileManager::addUploadedFileToFileDB(QString url, QString filePath)
+{
+    QMutexLocker locker(&m_mutex);
+    QString hash;
+    if (!m_database.isOpened() || !fileHash(filePath, hash))
+        return;
+    addRecord(url, filePath, hash);
+}
+
+void FileManager::startLoading()
+{
+    emit loadingFinished();
+}
+
+void FileManager::knockStart()
+{
+    removeAllDbs();
+    emit knockFinished();
+}
+
+void FileManager::removeAllDbs()
+{
+    QMutexLocker locker(&m_mutex);
+    m_database.remove();
+}

@@ -1,0 +1,460 @@
+#include "files/StaticFile.h"
+
+#include "files/DownloadManager.h"
+#include "files/FileManager.h"
+#include "files/FileReader.h"
+#include "files/PictureDecoder.h"
+#include "model/file/FileServerHostTable.h"
+#include "model/message/MessageEnums.h"
+#include "platform/Logger.h"
+#include "runtime/CryptoHelper.h"
+#include "runtime/DeviceInfoProvider.h"
+#include "runtime/Globals.h"
+#include "runtime/RandomString.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+const QString StaticFile::kMissingCredentials = QStringLiteral("Please set user name and token.");
+const QString StaticFile::kEmptyDownload = QStringLiteral("BYTE ARRAY 0");
+const QString StaticFile::kUnknownFileServer = QStringLiteral("Unknown file server.");
+
+namespace {
+
+const QString kHttps = QStringLiteral("https");
+const QString kJpegExtension = QStringLiteral(".jpg");
+const char kJpegFormat[] = "JPG";
+const QChar kSlash = QLatin1Char('/');
+constexpr int kBlurPasses = 3;
+
+// Downloads some StaticFile is handing to the file database; the others that waited for
+// the same download only wait for the record. GUI thread only.
+QSet<QString> &claimedDownloads()
+{
+    static QSet<QString> claimed;
+    return claimed;
+}
+
+// The user's digest travels only to the service's own file servers, over TLS.
+bool isFileServerAddress(const QUrl &url)
+{
+    if (url.scheme() != kHttps || url.host().isEmpty())
+        return false;
+    const QString host = url.host();
+    const auto pairs = FileServerHostTable::pairs();
+    return std::any_of(pairs.cbegin(), pairs.cend(), [&host](const FileServerHostTable::HostPair &pair) {
+        return host.compare(pair.first, Qt::CaseInsensitive) == 0
+                || host.compare(pair.second, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The path with its file name's extension replaced by (or, without one, given) ".jpg".
+QString withJpegExtension(const QString &path)
+{
+    const int slash = path.lastIndexOf(kSlash);
+    const QString name = path.mid(slash + 1);
+    const QString extension = FileNamingPattern::fileExtension(name);
+    return path.left(slash + 1) + name.left(name.size() - extension.size()) + kJpegExtension;
+}
+
+// One pass of a box blur along rows (or columns) of a premultiplied picture.
+void boxBlurPass(QImage &image, int radius, bool alongRows)
+{
+    const int lines = alongRows ? image.height() : image.width();
+    const int length = alongRows ? image.width() : image.height();
+    const int window = 2 * radius + 1;
+    std::vector<QRgb> line(static_cast<size_t>(length));
+    auto at = [&image, alongRows](int lineIndex, int i) -> QRgb & {
+        return alongRows ? reinterpret_cast<QRgb *>(image.scanLine(lineIndex))[i]
+                         : reinterpret_cast<QRgb *>(image.scanLine(i))[lineIndex];
+    };
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < length; ++i)
+            line[size_t(i)] = at(l, i);
+        auto clamped = [&line, length](int i) { return line[size_t(qBound(0, i, length - 1))]; };
+        int sum[4] = {0, 0, 0, 0};
+        for (int i = -radius; i <= radius; ++i) {
+            const QRgb p = clamped(i);
+            sum[0] += qRed(p); sum[1] += qGreen(p); sum[2] += qBlue(p); sum[3] += qAlpha(p);
+        }
+        for (int i = 0; i < length; ++i) {
+            at(l, i) = qRgba(sum[0] / window, sum[1] / window, sum[2] / window, sum[3] / window);
+            const QRgb in = clamped(i + radius + 1);
+            const QRgb out = clamped(i - radius);
+            sum[0] += qRed(in) - qRed(out);
+            sum[1] += qGreen(in) - qGreen(out);
+            sum[2] += qBlue(in) - qBlue(out);
+            sum[3] += qAlpha(in) - qAlpha(out);
+        }
+    }
+}
+
+// Rewrites a downloaded thumbnail as a blurred JPEG; a file that cannot be read or decoded
+// stays as it came.
+void blurThumbnailFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    const QImage image = PictureDecoder::decode(file.readAll(), path);
+    if (image.isNull())
+        return;
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!StaticFile::blurredImage(image).convertToFormat(QImage::Format_RGB32).save(&buffer, kJpegFormat))
+        return;
+    file.close();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(jpeg);
+}
+
+} // namespace
+
+StaticFile::StaticFile(QObject *parent)
+    : QObject(parent)
+{
+    using StoragePath = FileNamingPattern::StoragePath;
+    FileManager *manager = FileManager::instance();
+    const auto unique = Qt::UniqueConnection;
+    connect(manager, &FileManager::fileCheckingResult, this, &StaticFile::fileCheckingResult, unique);
+    connect(this, QOverload<QString, StoragePath>::of(&StaticFile::checkFile), manager,
+            QOverload<QString, StoragePath>::of(&FileManager::checkFile), unique);
+    connect(manager, &FileManager::fileMessageCheckingResult, this,
+            &StaticFile::fileMessageCheckingResult, unique);
+    connect(this, QOverload<QString, FileMessage, StoragePath>::of(&StaticFile::checkFile), manager,
+            QOverload<QString, FileMessage, StoragePath>::of(&FileManager::checkFile), unique);
+    connect(this, &StaticFile::checkFileMessageDownloadStatus, manager,
+            &FileManager::checkFileMessageDownloadStatus, unique);
+    connect(manager, &FileManager::fileMessageDownloadStatus, this,
+            &StaticFile::fileMessageDownloadStatus, unique);
+    connect(this, &StaticFile::checkFileForOpening, manager, &FileManager::checkFileForOpening, unique);
+    connect(manager, &FileManager::fileOpeningResult, this, &StaticFile::fileOpeningResult, unique);
+    connect(this, &StaticFile::checkFileIsDownloaded, manager, &FileManager::checkFileIsDownloaded, unique);
+    connect(manager, &FileManager::fileIsDownloadedResult, this, &StaticFile::fileIsDownloadedResult, unique);
+    connect(this, &StaticFile::addFileToDB, manager, &FileManager::addFileToDB, unique);
+    connect(manager, &FileManager::fileAddedToDB, this, &StaticFile::fileAddedToDB, unique);
+}
+
+StaticFile::~StaticFile()
+{
+    releaseClaim();
+}
+
+void StaticFile::setStorageKind(int storageKind, bool readAsImage)
+{
+    m_storageKind = storageKind;
+    switch (storageKind) {
+    case FileNamingPattern::UserDownloads:
+    case FileNamingPattern::Others:
+        m_readAsImage = readAsImage;
+        break;
+    case FileNamingPattern::AvatarThumbnails:
+    case FileNamingPattern::Stickers:
+    case FileNamingPattern::MessageThumbnails:
+        m_readAsImage = true;
+        break;
+    default:
+        m_readAsImage = false;
+        break;
+    }
+}
+
+FileNamingPattern::StoragePath StaticFile::storagePath() const
+{
+    return FileNamingPattern::toStoragePath(m_storageKind);
+}
+
+void StaticFile::requestFile(const QString &url, int requestKind, int storageKind, bool readAsImage)
+{
+    if (url.isEmpty())
+        return;
+    setStorageKind(storageKind, readAsImage);
+    m_url = url;
+    m_requestKind = requestKind;
+    emit checkFile(m_url, storagePath());
+}
+
+void StaticFile::requestFile(const FileMessage &fMsg, int requestKind, int storageKind,
+                             bool readAsImage)
+{
+    setStorageKind(storageKind, readAsImage);
+    m_requestKind = requestKind;
+    m_url = FileNamingPattern::urlForStoragePath(fMsg, storagePath());
+    if (fMsg.getFileType() == MessageFileType::Image)
+        m_readAsBytes = true;
+    emit checkFile(m_url, fMsg, storagePath());
+}
+
+void StaticFile::fileCheckingResult(QString url, bool shouldBeDownloaded, QString fileAddress)
+{
+    takeCheckAnswer(url, nullptr, shouldBeDownloaded, fileAddress);
+}
+
+void StaticFile::fileMessageCheckingResult(QString url, FileMessage fMsg, bool shouldBeDownloaded,
+                                           QString fileAddress)
+{
+    takeCheckAnswer(url, &fMsg, shouldBeDownloaded, fileAddress);
+}
+
+void StaticFile::takeCheckAnswer(const QString &url, const FileMessage *fMsg,
+                                 bool shouldBeDownloaded, const QString &fileAddress)
+{
+    if (url != m_url)
+        return;
+    m_filePath = fileAddress;
+    if (!shouldBeDownloaded) {
+        deliverFile(fileAddress);
+        return;
+    }
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    // A message's file named by a bare id lies behind the user's credentials.
+    if (fMsg && !fMsg->fileIdHasExtension()
+        && !authenticatedRequest(url, fMsg->getFileId(), request))
+        return;
+    m_databaseUrl = url;
+    startDownload(request);
+}
+
+bool StaticFile::authenticatedRequest(const QString &url, const QString &fileId,
+                                      QNetworkRequest &request)
+{
+    const QString userName = Globals::userName();
+    const QString token = Globals::token();
+    const QString hashMethod = Globals::hashMethod();
+    if (userName.isEmpty() || token.isEmpty()) {
+        emit downloadError(kMissingCredentials);
+        return false;
+    }
+    if (!isFileServerAddress(QUrl(url, QUrl::TolerantMode))) {
+        KLOG(Logger::Warning, QStringLiteral("refused to send credentials to %1: no file server").arg(url));
+        emit downloadError(kUnknownFileServer);
+        return false;
+    }
+    const QString requestId = generateRequestId();
+    const QByteArray digest =
+            CryptoHelper::hash((fileId + userName + requestId + token).toUtf8(), hashMethod);
+    if (digest.isEmpty()) {
+        KLOG(Logger::Warning, QStringLiteral("cannot sign a file request: unknown hash method"));
+        emit downloadError(kMissingCredentials);
+        return false;
+    }
+    m_url = url + kSlash + userName + kSlash + hashMethod + kSlash
+            + QString::fromLatin1(digest.toHex()) + kSlash + requestId;
+    request = QNetworkRequest(QUrl(m_url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::UserAgentHeader, DeviceInfoProvider::userAgent());
+    return true;
+}
+
+DownloadManager *StaticFile::connectManager()
+{
+    DownloadManager *manager = DownloadManager::forStorageKind(m_storageKind);
+    m_downloadManager = manager;
+    const auto unique = Qt::UniqueConnection;
+    connect(manager, &DownloadManager::downloadProgress, this, &StaticFile::downloadProgress, unique);
+    connect(manager, &DownloadManager::downloadFinished, this, &StaticFile::finished, unique);
+    connect(manager, &DownloadManager::downloadCanceled, this, &StaticFile::canceled, unique);
+    return manager;
+}
+
+void StaticFile::disconnectManager()
+{
+    if (!m_downloadManager)
+        return;
+    disconnect(m_downloadManager, &DownloadManager::downloadProgress, this, &StaticFile::downloadProgress);
+    disconnect(m_downloadManager, &DownloadManager::downloadFinished, this, &StaticFile::finished);
+    disconnect(m_downloadManager, &DownloadManager::downloadCanceled, this, &StaticFile::canceled);
+}
+
+void StaticFile::startDownload(const QNetworkRequest &request)
+{
+    DownloadManager *manager = connectManager();
+    // The queue reports the URL as it prints the parsed request; match on that text.
+    m_url = request.url().toString();
+    manager->startDownload(request);
+}
+
+void StaticFile::downloadProgress(QString url, qint64 downloaded, qint64 total)
+{
+    if (url == m_url)
+        emit downloadingProgress(downloaded, total);
+}
+
+void StaticFile::canceled(QString url)
+{
+    if (url != m_url)
+        return;
+    disconnectManager();
+    m_url.clear();
+    emit downloadCanceled();
+}
+
+void StaticFile::finished(QString url, QString contentDisposition, QString downloadFileName)
+{
+    Q_UNUSED(contentDisposition)
+    if (url != m_url)
+        return;
+    if (downloadFileName.isEmpty()) {
+        emit downloadError(kEmptyDownload);
+        return;
+    }
+    if (storagePath() == FileNamingPattern::MessageThumbnails)
+        m_filePath = withJpegExtension(m_filePath);
+    // Several objects may have waited for this one download: the first records it, the
+    // others wait for the record.
+    if (claimedDownloads().contains(downloadFileName))
+        return;
+    claimDownload(downloadFileName);
+    if (storagePath() == FileNamingPattern::MessageThumbnails)
+        blurThumbnailFile(downloadFileName);
+    emit addFileToDB(m_databaseUrl, m_filePath, downloadFileName);
+}
+
+void StaticFile::claimDownload(const QString &downloadFileName)
+{
+    releaseClaim();
+    m_claimedDownload = downloadFileName;
+    claimedDownloads().insert(downloadFileName);
+}
+
+void StaticFile::releaseClaim()
+{
+    if (!m_claimedDownload.isEmpty())
+        claimedDownloads().remove(m_claimedDownload);
+    m_claimedDownload.clear();
+}
+
+void StaticFile::fileAddedToDB(QString url, QString path)
+{
+    if (url != m_databaseUrl)
+        return;
+    releaseClaim();
+    // The copy lies where the object that recorded it put it, which for another waiting
+    // object is not the name its own check was answered with.
+    m_filePath = path;
+    deliverFile(path);
+}
+
+void StaticFile::deliverFile(const QString &path)
+{
+    FileReader *reader = FileReader::instance();
+    if (m_readAsImage)
+        connect(reader, &FileReader::fileContentReady, this, &StaticFile::imageRead, Qt::UniqueConnection);
+    else if (m_readAsBytes)
+        connect(reader, &FileReader::fileContentReady, this, &StaticFile::fileRead, Qt::UniqueConnection);
+    else {
+        emit fileContentReady(QByteArray());
+        return;
+    }
+    reader->readFile(path);
+}
+
+void StaticFile::imageRead(QString filePath, QByteArray array)
+{
+    if (filePath != m_filePath)
+        return;
+    disconnect(FileReader::instance(), &FileReader::fileContentReady, this, &StaticFile::imageRead);
+    const QImage image = PictureDecoder::decode(array, filePath);
+    if (!image.isNull())
+        emit imageReady(image);
+}
+
+void StaticFile::fileRead(QString filePath, QByteArray array)
+{
+    if (filePath != m_filePath)
+        return;
+    disconnect(FileReader::instance(), &FileReader::fileContentReady, this, &StaticFile::fileRead);
+    emit fileContentReady(array);
+}
+
+bool StaticFile::readLocalFile(const QString &path, bool readAsImage)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    m_readAsImage = readAsImage;
+    m_filePath = path;
+    deliverFile(path);
+    return true;
+}
+
+void StaticFile::requestOpening(const FileMessage &fMsg)
+{
+    m_openingUrl = fMsg.getFileUrl();
+    emit checkFileForOpening(m_openingUrl);
+}
+
+void StaticFile::fileOpeningResult(QString url, bool okForOpening, QString filePath)
+{
+    if (url != m_openingUrl)
+        return;
+    m_openingUrl.clear();
+    emit openingResult(okForOpening, filePath);
+}
+
+void StaticFile::requestIsDownloaded(const FileMessage &fMsg)
+{
+    m_isDownloadedUrl = fMsg.getFileUrl();
+    emit checkFileIsDownloaded(m_isDownloadedUrl);
+}
+
+void StaticFile::fileIsDownloadedResult(QString url, bool isDownloaded, QString filePath)
+{
+    Q_UNUSED(filePath)
+    if (url != m_isDownloadedUrl)
+        return;
+    m_isDownloadedUrl.clear();
+    emit isFileDownloadedResult(isDownloaded);
+}
+
+void StaticFile::requestDownloadStatus(const FileMessage &fMsg)
+{
+    m_statusMessage = fMsg;
+    emit checkFileMessageDownloadStatus(fMsg);
+}
+
+void StaticFile::fileMessageDownloadStatus(FileMessage fMsg, FileMessageDownloadStatus fmds)
+{
+    if (fMsg.getFileUrl() == m_statusMessage.getFileUrl())
+        emit downloadStatus(fmds);
+}
+
+void StaticFile::cancelDownload()
+{
+    DownloadManager *manager = DownloadManager::forStorageKind(m_storageKind);
+    m_downloadManager = manager;
+    disconnectManager();
+    manager->cancelDownload(m_url);
+    m_url.clear();
+}
+
+bool StaticFile::isFileStored(const QString &url, const QString &fileId, int storageKind)
+{
+    return QFileInfo::exists(FileNamingPattern::generateFileName(
+            url, fileId, FileNamingPattern::toStoragePath(storageKind)));
+}
+
+QImage StaticFile::blurredImage(const QImage &image, int radius)
+{
+    if (image.isNull())
+        return image;
+    QImage blurred = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Three box passes each way come close to a Gaussian of the radius.
+    const int boxRadius = qMax(1, radius / 2);
+    for (int pass = 0; pass < kBlurPasses; ++pass) {
+        boxBlurPass(blurred, boxRadius, true);
+        boxBlurPass(blurred, boxRadius, false);
+    }
+    return blurred;
+}
+
+QPixmap StaticFile::blurredPixmap(const QPixmap &pixmap)
+{
+    QPixmap blurred = QPixmap::fromImage(blurredImage(pixmap.toImage()));
+    blurred.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return blurred;
+}

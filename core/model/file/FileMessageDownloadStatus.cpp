@@ -1,0 +1,6 @@
+#include "model/file/FileMessageDownloadStatus.h"
+
+void FileMessageDownloadStatus::clear()
+{
+    *this = FileMessageDownloadStatus();
+}

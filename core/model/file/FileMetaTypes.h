@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers, under their class names, the file records that travel in queued signals
+// (the download status of a file message, the video probe's result). Called once at start.
+void registerFileMetaTypes();
