@@ -30,6 +30,7 @@ constexpr FontFamily kFamilies[] = {
      ":/Fonts/OpenSansBold.ttf"},
 };
 constexpr int kFamilyCount = int(sizeof(kFamilies) / sizeof(kFamilies[0]));
+constexpr int kSmallestPointSize = 1;
 constexpr int kLargestPointSize = 100;
 constexpr int kEnglish = 1;
 
@@ -43,18 +44,6 @@ QFont addedFont(const char *resource)
     if (family.isEmpty())
         KLOG(Logger::Warning, QStringLiteral("Fonts::loadFonts | cannot load %1").arg(QLatin1String(resource)));
     return QFont(family);
-}
-
-// Each line height mapped to the largest point size that gives it.
-QMap<int, QFont> measured(const QFont &base)
-{
-    QMap<int, QFont> fonts;
-    QFont font = base;
-    for (int pointSize = 1; pointSize <= kLargestPointSize; ++pointSize) {
-        font.setPointSize(pointSize);
-        fonts.insert(QFontMetrics(font).height(), font);
-    }
-    return fonts;
 }
 
 } // namespace
@@ -90,27 +79,59 @@ QFont Fonts::getEngNumFont(int pixelSize, bool bold)
 
 QFont Fonts::findFont(int pixelSize, bool bold) const
 {
-    return bold ? find(m_boldFonts, m_boldFont, pixelSize, m_sizeFactor)
-                : find(m_regularFonts, m_regularFont, pixelSize, m_sizeFactor);
+    return find(bold ? m_boldFonts : m_regularFonts, pixelSize);
 }
 
 QFont Fonts::findEngNumFont(int pixelSize, bool bold) const
 {
-    return bold ? find(m_engNumBoldFonts, m_engNumBoldFont, pixelSize, m_sizeFactor)
-                : find(m_engNumFonts, m_engNumFont, pixelSize, m_sizeFactor);
+    return find(bold ? m_engNumBoldFonts : m_engNumFonts, pixelSize);
 }
 
-QFont Fonts::find(const QMap<int, QFont> &fonts, const QFont &fallback, int pixelSize, double factor)
+QFont Fonts::find(const HeightTable &table, int pixelSize) const
 {
-    const int target = int(pixelSize * factor);
-    if (target < 1)
-        return fallback;
-    // The largest measured height not above the target, in one tree lookup.
-    auto it = fonts.upperBound(target);
-    if (it == fonts.constBegin())
-        return fallback;
-    --it;
-    return it.key() >= 1 ? it.value() : fallback;
+    return table.find(int(pixelSize * m_sizeFactor));
+}
+
+Fonts::HeightTable::HeightTable(const QFont &base)
+    : m_base(base)
+{
+}
+
+QFont Fonts::HeightTable::find(int target) const
+{
+    // Line heights grow with the point size, so the largest point size whose height is not
+    // above the target is found by halving, measuring about seven sizes, not all hundred.
+    if (target < 1 || heightAt(kSmallestPointSize) > target)
+        return m_base;
+    if (heightAt(kLargestPointSize) <= target)
+        return atPointSize(kLargestPointSize);
+    int fits = kSmallestPointSize;
+    int tooTall = kLargestPointSize;
+    while (tooTall - fits > 1) {
+        const int middle = (fits + tooTall) / 2;
+        if (heightAt(middle) <= target)
+            fits = middle;
+        else
+            tooTall = middle;
+    }
+    return atPointSize(fits);
+}
+
+int Fonts::HeightTable::heightAt(int pointSize) const
+{
+    const auto known = m_heights.constFind(pointSize);
+    if (known != m_heights.constEnd())
+        return known.value();
+    const int height = QFontMetrics(atPointSize(pointSize)).height();
+    m_heights.insert(pointSize, height);
+    return height;
+}
+
+QFont Fonts::HeightTable::atPointSize(int pointSize) const
+{
+    QFont font = m_base;
+    font.setPointSize(pointSize);
+    return font;
 }
 
 void Fonts::loadFonts()
@@ -136,10 +157,8 @@ void Fonts::loadFonts()
 
 void Fonts::buildFontMaps()
 {
-    // Where a cut stands for another (English, or a family with Latin digits only) its
-    // table is shared rather than measured twice.
-    m_engNumFonts = measured(m_engNumFont);
-    m_engNumBoldFonts = measured(m_engNumBoldFont);
-    m_regularFonts = m_regularFont == m_engNumFont ? m_engNumFonts : measured(m_regularFont);
-    m_boldFonts = m_boldFont == m_engNumBoldFont ? m_engNumBoldFonts : measured(m_boldFont);
+    m_regularFonts = HeightTable(m_regularFont);
+    m_boldFonts = HeightTable(m_boldFont);
+    m_engNumFonts = HeightTable(m_engNumFont);
+    m_engNumBoldFonts = HeightTable(m_engNumBoldFont);
 }

@@ -5,8 +5,10 @@
 
 // The interface's font service: one of three bundled families (the preference "_font"),
 // each in a regular, a bold and two "(EngNum)" cuts with Latin digits, answered by line
-// height in pixels from tables measured once at first use. The language and "_font" in
-// force then hold for the run. One process-wide instance; GUI thread only.
+// height in pixels: a request gets the cut at the largest point size (1 to 100) whose line
+// height is the largest one not above it. Each point size is measured at most once, when a
+// request first needs it. The language and "_font" in force at first use hold for the run.
+// One process-wide instance; GUI thread only.
 class Fonts
 {
 public:
@@ -27,15 +29,32 @@ public:
     double sizeFactor() const { return m_sizeFactor; }
 
 private:
+    // One cut's line heights by point size, measured on demand and kept.
+    class HeightTable
+    {
+    public:
+        explicit HeightTable(const QFont &base = QFont());
+        // The font at the largest point size whose height is not above target; the base
+        // font (the default point size) when even point size 1 is taller.
+        QFont find(int target) const;
+
+    private:
+        int heightAt(int pointSize) const;
+        QFont atPointSize(int pointSize) const;
+
+        QFont m_base;
+        mutable QMap<int, int> m_heights;
+    };
+
     Fonts();
     void loadFonts();
     void buildFontMaps();
-    static QFont find(const QMap<int, QFont> &fonts, const QFont &fallback, int pixelSize, double factor);
+    QFont find(const HeightTable &table, int pixelSize) const;
 
-    QMap<int, QFont> m_regularFonts;
-    QMap<int, QFont> m_boldFonts;
-    QMap<int, QFont> m_engNumFonts;
-    QMap<int, QFont> m_engNumBoldFonts;
+    HeightTable m_regularFonts;
+    HeightTable m_boldFonts;
+    HeightTable m_engNumFonts;
+    HeightTable m_engNumBoldFonts;
     double m_sizeFactor = 1.0;
     QFont m_regularFont;
     QFont m_engNumFont;
