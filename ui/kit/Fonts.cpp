@@ -18,16 +18,20 @@ struct FontFamily {
     const char *engNumRegular;
     const char *bold;
     const char *engNumBold;
+    // The bundled family that draws the letters this one lacks (the Arabic families have
+    // no Latin letters), so no installed font decides how they look; or nothing.
+    const char *latinRegular;
+    const char *latinBold;
 };
 
 // Indexed by "_font"; the Persian-digit cuts are made from the Noto fonts at build time.
 constexpr FontFamily kFamilies[] = {
     {1.0, ":/Fonts/NotoSansArabic.ttf", ":/Fonts/NotoSansArabic(EngNum).ttf", ":/Fonts/NotoSansArabicBold.ttf",
-     ":/Fonts/NotoSansArabic(EngNum)Bold.ttf"},
+     ":/Fonts/NotoSansArabic(EngNum)Bold.ttf", ":/Fonts/OpenSansRegular.ttf", ":/Fonts/OpenSansBold.ttf"},
     {0.92, ":/Fonts/NotoNaskhArabic.ttf", ":/Fonts/NotoNaskhArabic(EngNum).ttf", ":/Fonts/NotoNaskhArabicBold.ttf",
-     ":/Fonts/NotoNaskhArabic(EngNum)Bold.ttf"},
+     ":/Fonts/NotoNaskhArabic(EngNum)Bold.ttf", ":/Fonts/OpenSansRegular.ttf", ":/Fonts/OpenSansBold.ttf"},
     {0.88, ":/Fonts/OpenSansRegular.ttf", ":/Fonts/OpenSansRegular.ttf", ":/Fonts/OpenSansBold.ttf",
-     ":/Fonts/OpenSansBold.ttf"},
+     ":/Fonts/OpenSansBold.ttf", nullptr, nullptr},
 };
 constexpr int kFamilyCount = int(sizeof(kFamilies) / sizeof(kFamilies[0]));
 constexpr int kSmallestPointSize = 1;
@@ -143,10 +147,18 @@ void Fonts::loadFonts()
         choice = 0;
     const FontFamily &family = kFamilies[choice];
     m_sizeFactor = family.sizeFactor;
-    const QFont regular = addedFont(family.regular);
-    const QFont engNumRegular = addedFont(family.engNumRegular);
-    const QFont bold = addedFont(family.bold);
-    const QFont engNumBold = addedFont(family.engNumBold);
+    QFont regular = addedFont(family.regular);
+    QFont engNumRegular = addedFont(family.engNumRegular);
+    QFont bold = addedFont(family.bold);
+    QFont engNumBold = addedFont(family.engNumBold);
+    if (family.latinRegular) {
+        const QString latinRegular = addedFont(family.latinRegular).family();
+        const QString latinBold = addedFont(family.latinBold).family();
+        for (QFont *font : {&regular, &engNumRegular})
+            font->setFamilies({font->family(), latinRegular});
+        for (QFont *font : {&bold, &engNumBold})
+            font->setFamilies({font->family(), latinBold});
+    }
 
     const bool english = LanguageManager::instance()->appLanguage() == kEnglish;
     m_regularFont = english ? engNumRegular : regular;

@@ -54,6 +54,21 @@ QImage rendered(const QFont &font, const QString &text)
     return image;
 }
 
+// The text drawn on a fixed baseline, so fonts of different line heights draw the same
+// glyphs at the same place.
+QImage renderedOnBaseline(const QFont &font, const QString &text)
+{
+    QFont sized = font;
+    sized.setPixelSize(40);
+    QImage image(300, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(sized);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(10, 60), text);
+    return image;
+}
+
 } // namespace
 
 class tst_Fonts : public QObject
@@ -71,6 +86,8 @@ private slots:
     void englishUsesLatinDigitCuts();
     void persianCutDrawsPersianDigits_data();
     void persianCutDrawsPersianDigits();
+    void latinLettersAreBundled_data();
+    void latinLettersAreBundled();
     void familiesAreTheBundledOnes_data();
     void familiesAreTheBundledOnes();
 };
@@ -176,6 +193,27 @@ void tst_Fonts::persianCutDrawsPersianDigits()
     const QImage asciiInPersianCut = rendered(persian, kAsciiDigits);
     QCOMPARE(asciiInPersianCut, rendered(latin, kPersianDigits));
     QVERIFY(asciiInPersianCut != rendered(latin, kAsciiDigits));
+}
+
+void tst_Fonts::latinLettersAreBundled_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("latinFamily");
+    QTest::newRow("sans") << 0 << false << "Kelvani Open Sans";
+    QTest::newRow("naskh bold") << 1 << true << "Kelvani Open Sans Bold";
+}
+
+// The Arabic families have no Latin letters: the bundled Open Sans draws them, not
+// whatever font the machine has installed.
+void tst_Fonts::latinLettersAreBundled()
+{
+    QFETCH(int, family);
+    QFETCH(bool, bold);
+    QFETCH(QString, latinFamily);
+    startFonts(family, QStringLiteral("default"));
+    const QString text = QStringLiteral("Kelvani");
+    QCOMPARE(renderedOnBaseline(Fonts::getFont(21, bold), text), renderedOnBaseline(QFont(latinFamily), text));
 }
 
 void tst_Fonts::familiesAreTheBundledOnes_data()
