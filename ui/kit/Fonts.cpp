@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 
 namespace {
 
@@ -40,14 +41,21 @@ constexpr int kEnglish = 1;
 
 Fonts *s_instance = nullptr;
 
-// A font of the family the file adds, with no size, weight or style of its own.
+// A font of the family the file adds, with no size, weight or style of its own. Each file
+// is added once per process: the application's font database keeps it.
 QFont addedFont(const char *resource)
 {
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(resource));
-    const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
-    if (family.isEmpty())
-        KLOG(Logger::Warning, QStringLiteral("Fonts::loadFonts | cannot load %1").arg(QLatin1String(resource)));
-    return QFont(family);
+    static QHash<QString, QString> families;
+    const QString path = QString::fromLatin1(resource);
+    auto known = families.constFind(path);
+    if (known == families.constEnd()) {
+        const int id = QFontDatabase::addApplicationFont(path);
+        const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
+        if (family.isEmpty())
+            KLOG(Logger::Warning, QStringLiteral("Fonts | cannot load %1").arg(path));
+        known = families.insert(path, family);
+    }
+    return QFont(known.value());
 }
 
 } // namespace
@@ -55,7 +63,6 @@ QFont addedFont(const char *resource)
 Fonts::Fonts()
 {
     loadFonts();
-    buildFontMaps();
 }
 
 Fonts *Fonts::instance()
@@ -83,30 +90,62 @@ QFont Fonts::getEngNumFont(int pixelSize, bool bold)
 
 QFont Fonts::findFont(int pixelSize, bool bold) const
 {
-    return find(bold ? m_boldFonts : m_regularFonts, pixelSize);
+    return find(bold ? m_boldFont : m_regularFont, pixelSize);
 }
 
 QFont Fonts::findEngNumFont(int pixelSize, bool bold) const
 {
-    return find(bold ? m_engNumBoldFonts : m_engNumFonts, pixelSize);
+    return find(bold ? m_engNumBoldFont : m_engNumFont, pixelSize);
 }
 
-QFont Fonts::find(const HeightTable &table, int pixelSize) const
+QFont Fonts::find(const CutPointer &cut, int pixelSize) const
 {
-    return table.find(int(pixelSize * m_sizeFactor));
+    return cut->find(int(pixelSize * m_sizeFactor));
 }
 
-Fonts::HeightTable::HeightTable(const QFont &base)
-    : m_base(base)
+void Fonts::loadFonts()
+{
+    InterfaceResources::ensureLoaded();
+    int choice = Globals::mainSettings().font();
+    // Another value names no family; the interface font stands in for it.
+    if (choice < 0 || choice >= kFamilyCount)
+        choice = 0;
+    const FontFamily &family = kFamilies[choice];
+    m_sizeFactor = family.sizeFactor;
+    const auto engNumRegular = std::make_shared<const Cut>(family.engNumRegular, family.latinRegular);
+    const auto engNumBold = std::make_shared<const Cut>(family.engNumBold, family.latinBold);
+    const bool english = LanguageManager::instance()->appLanguage() == kEnglish;
+    // Open Sans has Latin digits only: its "(EngNum)" files are its ordinary ones.
+    const bool sameFiles = qstrcmp(family.regular, family.engNumRegular) == 0;
+    m_engNumFont = engNumRegular;
+    m_engNumBoldFont = engNumBold;
+    m_regularFont = english || sameFiles ? engNumRegular : std::make_shared<const Cut>(family.regular, family.latinRegular);
+    m_boldFont = english || sameFiles ? engNumBold : std::make_shared<const Cut>(family.bold, family.latinBold);
+}
+
+Fonts::Cut::Cut(const char *resource, const char *latinResource)
+    : m_resource(resource)
+    , m_latinResource(latinResource)
 {
 }
 
-QFont Fonts::HeightTable::find(int target) const
+const QFont &Fonts::Cut::base() const
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        m_base = addedFont(m_resource);
+        if (m_latinResource)
+            m_base.setFamilies({m_base.family(), addedFont(m_latinResource).family()});
+    }
+    return m_base;
+}
+
+QFont Fonts::Cut::find(int target) const
 {
     // Line heights grow with the point size, so the largest point size whose height is not
     // above the target is found by halving, measuring about seven sizes, not all hundred.
     if (target < 1 || heightAt(kSmallestPointSize) > target)
-        return m_base;
+        return base();
     if (heightAt(kLargestPointSize) <= target)
         return atPointSize(kLargestPointSize);
     int fits = kSmallestPointSize;
@@ -121,7 +160,7 @@ QFont Fonts::HeightTable::find(int target) const
     return atPointSize(fits);
 }
 
-int Fonts::HeightTable::heightAt(int pointSize) const
+int Fonts::Cut::heightAt(int pointSize) const
 {
     const auto known = m_heights.constFind(pointSize);
     if (known != m_heights.constEnd())
@@ -131,46 +170,9 @@ int Fonts::HeightTable::heightAt(int pointSize) const
     return height;
 }
 
-QFont Fonts::HeightTable::atPointSize(int pointSize) const
+QFont Fonts::Cut::atPointSize(int pointSize) const
 {
-    QFont font = m_base;
+    QFont font = base();
     font.setPointSize(pointSize);
     return font;
-}
-
-void Fonts::loadFonts()
-{
-    InterfaceResources::ensureLoaded();
-    int choice = Globals::mainSettings().font();
-    // Another value names no family; the interface font stands in for it.
-    if (choice < 0 || choice >= kFamilyCount)
-        choice = 0;
-    const FontFamily &family = kFamilies[choice];
-    m_sizeFactor = family.sizeFactor;
-    QFont regular = addedFont(family.regular);
-    QFont engNumRegular = addedFont(family.engNumRegular);
-    QFont bold = addedFont(family.bold);
-    QFont engNumBold = addedFont(family.engNumBold);
-    if (family.latinRegular) {
-        const QString latinRegular = addedFont(family.latinRegular).family();
-        const QString latinBold = addedFont(family.latinBold).family();
-        for (QFont *font : {&regular, &engNumRegular})
-            font->setFamilies({font->family(), latinRegular});
-        for (QFont *font : {&bold, &engNumBold})
-            font->setFamilies({font->family(), latinBold});
-    }
-
-    const bool english = LanguageManager::instance()->appLanguage() == kEnglish;
-    m_regularFont = english ? engNumRegular : regular;
-    m_boldFont = english ? engNumBold : bold;
-    m_engNumFont = engNumRegular;
-    m_engNumBoldFont = engNumBold;
-}
-
-void Fonts::buildFontMaps()
-{
-    m_regularFonts = HeightTable(m_regularFont);
-    m_boldFonts = HeightTable(m_boldFont);
-    m_engNumFonts = HeightTable(m_engNumFont);
-    m_engNumBoldFonts = HeightTable(m_engNumBoldFont);
 }

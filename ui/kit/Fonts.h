@@ -3,16 +3,18 @@
 #include <QFont>
 #include <QMap>
 
+#include <memory>
+
 // The interface's font service: one of three bundled families (the preference "_font"),
 // each in a regular, a bold and two "(EngNum)" cuts with Latin digits, answered by line
 // height in pixels: a request gets the cut at the largest point size (1 to 100) whose line
-// height is the largest one not above it. Each point size is measured at most once, when a
-// request first needs it. The language and "_font" in force at first use hold for the run.
-// One process-wide instance; GUI thread only.
+// height is the largest one not above it. A cut is added to the font database when a
+// request first needs it, and each of its point sizes measured at most once. The language
+// and "_font" in force at first use hold for the run. One process-wide instance; GUI thread.
 class Fonts
 {
 public:
-    // Creates the service on first use: loads the family and measures it.
+    // Creates the service on first use; the cuts load as requests need them.
     static Fonts *instance();
     // Destroys the service; the next instance() loads again.
     static void deleteInstance();
@@ -29,35 +31,38 @@ public:
     double sizeFactor() const { return m_sizeFactor; }
 
 private:
-    // One cut's line heights by point size, measured on demand and kept.
-    class HeightTable
+    // One font file of the family: added to the font database on first use, with its line
+    // heights by point size measured on demand and kept.
+    class Cut
     {
     public:
-        explicit HeightTable(const QFont &base = QFont());
-        // The font at the largest point size whose height is not above target; the base
-        // font (the default point size) when even point size 1 is taller.
+        // latinResource: the bundled font that draws the letters the cut lacks, or null.
+        Cut(const char *resource, const char *latinResource);
+        // The font at the largest point size whose height is not above target; the cut at
+        // the default point size when even point size 1 is taller.
         QFont find(int target) const;
 
     private:
+        const QFont &base() const;
         int heightAt(int pointSize) const;
         QFont atPointSize(int pointSize) const;
 
-        QFont m_base;
+        const char *m_resource;
+        const char *m_latinResource;
+        mutable bool m_loaded = false;
+        mutable QFont m_base;
         mutable QMap<int, int> m_heights;
     };
+    using CutPointer = std::shared_ptr<const Cut>;
 
     Fonts();
     void loadFonts();
-    void buildFontMaps();
-    QFont find(const HeightTable &table, int pixelSize) const;
+    QFont find(const CutPointer &cut, int pixelSize) const;
 
-    HeightTable m_regularFonts;
-    HeightTable m_boldFonts;
-    HeightTable m_engNumFonts;
-    HeightTable m_engNumBoldFonts;
+    // Shared where one cut stands for another (English, or a family with Latin digits only).
+    CutPointer m_regularFont;
+    CutPointer m_boldFont;
+    CutPointer m_engNumFont;
+    CutPointer m_engNumBoldFont;
     double m_sizeFactor = 1.0;
-    QFont m_regularFont;
-    QFont m_engNumFont;
-    QFont m_boldFont;
-    QFont m_engNumBoldFont;
 };
