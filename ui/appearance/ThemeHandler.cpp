@@ -6,13 +6,13 @@
 #include "kit/material/QtMaterialStyle.h"
 #include "kit/material/QtMaterialTheme.h"
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -120,7 +120,7 @@ bool injectsStyleSyntax(const QString &value)
 QString otherFilesFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + kOtherFilesFolder;
-    QDir().mkpath(folder);
+    PrivatePaths::makeFolder(folder);
     return folder;
 }
 
@@ -389,7 +389,9 @@ void ThemeHandler::storeUserThemeCopy(const QString &path)
     QFile source(path);
     if (source.open(QIODevice::ReadOnly))
         plain = textUpToNul(source.readAll()).toUtf8();
-    QFile target(userThemeCopyPath());
+    const QString copyPath = userThemeCopyPath();
+    PrivatePaths::makeFile(copyPath);
+    QFile target(copyPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         KLOG(Logger::Warning, QStringLiteral("ThemeHandler::storeUserThemeCopy | cannot write the copy"));
         return;

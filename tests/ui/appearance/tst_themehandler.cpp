@@ -6,6 +6,7 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
+#include "support/LogCapture.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -303,7 +304,11 @@ void tst_ThemeHandler::themeLines()
     const QString path = m_dir.filePath(QStringLiteral("lines.KDTheme"));
     QVERIFY(writeFile(path, "first=1\n" + line + "\nlast=2\n"));
     QSignalSpy errors(theme(), &ThemeHandler::syntaxerror);
+    LogCapture log(Logger::Warning);
     theme()->loadThemeFile(path, false);
+    // A refused value leaves a warning naming the variable and the line.
+    if (value == QStringLiteral("#3387E2"))
+        QCOMPARE(log.linesWith(QStringLiteral("refused the value of link_color on line 2")).size(), 1);
     const QVariantList errorLines = errors.isEmpty() ? QVariantList() : errors.last();
     QCOMPARE(!errorLines.isEmpty() && errorLines.first().toInt() == 2, syntaxError);
     QCOMPARE(theme()->variables().value(variable), value);
@@ -439,6 +444,8 @@ void tst_ThemeHandler::copyAlwaysPadsAndOldCopiesRead()
     theme()->storeUserThemeCopy(path);
     const QByteArray copy = readFile(ThemeHandler::userThemeCopyPath());
     QCOMPARE(copy.size(), plain.size() + 16);
+    QCOMPARE(QFileInfo(ThemeHandler::userThemeCopyPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
     QCOMPARE(CryptoHelper::decrypt(copy, kDefaultKey, kDefaultIv, CryptoHelper::AES128CBC), plain);
 
     const QByteArray oldPlain = "link_color=#bbbbbb\n";
@@ -488,9 +495,11 @@ void tst_ThemeHandler::oversizedPictureIsNotDecoded()
     const QByteArray variables = "Image=" + hugeBitmapHeader().toBase64().replace("=", "") + "\n";
     const QString path = m_dir.filePath(QStringLiteral("huge.KDTheme"));
     QVERIFY(writeFile(path, userThemeFile(variables)));
+    LogCapture log(Logger::Warning);
     QVERIFY(theme()->setUserThemeFile(path));
     QTRY_COMPARE(theme()->themeState(), QStringLiteral("usertheme"));
     QCOMPARE(BackgroundGallery::instance()->backgroundImage(), before);
+    QCOMPARE(log.linesWith(QStringLiteral("refused a 10000 x 10000 picture")).size(), 1);
 }
 
 QTEST_MAIN(tst_ThemeHandler)
