@@ -4,12 +4,18 @@
 //                                                      how: segv, abort, overflow
 //   kelvani-testprogram scale                          prints the screen's logical DPI and the
 //                                                      interface scale factor start-up computes
+//   kelvani-testprogram theme <stored theme state>     starts the theme handler as a start with that
+//                                                      "_themeState" would; prints the state and
+//                                                      the primary colour it shows
 //   kelvani-testprogram                                records that it ran: appends its own path
 //                                                      to the file named by KELVANI_TESTPROGRAM_MARKER
 #include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
+#include "appearance/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "platform/CrashHandler.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -73,12 +79,24 @@ int printScale(int argc, char *argv[])
     return 0;
 }
 
+int printTheme(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    Globals::mainSettingsInstance()->setThemeState(QString::fromUtf8(argv[2]));
+    const ThemeHandler *theme = ThemeHandler::instance();
+    std::printf("%s %s\n", qPrintable(theme->themeState()),
+                qPrintable(theme->getColor(QStringLiteral("primary_color")).name()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc == 4 && std::strcmp(argv[1], "crash") == 0)
         return crash(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "theme") == 0)
+        return printTheme(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "scale") == 0)
         return printScale(argc, argv);
     if (argc == 1)

@@ -7,9 +7,11 @@
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
 #include "support/LogCapture.h"
+#include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,6 +102,8 @@ private slots:
     void initTestCase();
     void init();
 
+    void startsWithTheStoredTheme_data();
+    void startsWithTheStoredTheme();
     void builtInThemesGiveTheirColours_data();
     void builtInThemesGiveTheirColours();
     void colourLookups_data();
@@ -138,6 +142,38 @@ void tst_ThemeHandler::initTestCase()
 void tst_ThemeHandler::init()
 {
     theme()->resetThemeToDefault();
+}
+
+void tst_ThemeHandler::startsWithTheStoredTheme_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("default theme") << "defaulttheme" << "defaulttheme #1565c0";
+    QTest::newRow("night mode") << "nightmode" << "nightmode #17a2f7";
+    QTest::newRow("any other word") << "daylight" << "defaulttheme #1565c0";
+    // The copy is tried again at the next start, so the state stays.
+    QTest::newRow("user theme without its copy") << "usertheme" << "usertheme #1565c0";
+}
+
+// At start the stored "_themeState" picks the theme; a start is a process of its own, with
+// a data folder of its own.
+void tst_ThemeHandler::startsWithTheStoredTheme()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, output);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
+                {QStringLiteral("theme"), stored});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), output);
 }
 
 void tst_ThemeHandler::builtInThemesGiveTheirColours_data()
