@@ -3,7 +3,7 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 
-const QString BackgroundGallery::kDefaultBackground = QStringLiteral(":/Images/img_default_chat_bg.png");
+const QString BackgroundGallery::kDefaultBackground = MainSettings::defaultChatBackgroundPath();
 const QString BackgroundGallery::kThemeBackground = QStringLiteral("themeBackground");
 const QString BackgroundGallery::kNoBackground = QStringLiteral("nobackground");
 
