@@ -1,6 +1,7 @@
 #include "appearance/ThemeHandler.h"
 
 #include "appearance/BackgroundGallery.h"
+#include "files/FileNamingPattern.h"
 #include "kit/InterfaceResources.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialStyle.h"
@@ -17,7 +18,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -35,7 +35,6 @@ const QString kVersionWord = QStringLiteral("version");
 const QString kCheckSumWord = QStringLiteral("checkSum");
 const QString kLowestVersion = QStringLiteral("0.16.0");
 const QString kWhite = QStringLiteral("white");
-const QString kOtherFilesFolder = QStringLiteral("/Downloads/Others");
 const QString kUserThemeCopyName = QStringLiteral("/userTheme");
 const QString kThemeExtension = QStringLiteral(".KDTheme");
 const QChar kAssignment = QLatin1Char('=');
@@ -115,13 +114,6 @@ bool injectsStyleSyntax(const QString &value)
             return true;
     }
     return false;
-}
-
-QString otherFilesFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + kOtherFilesFolder;
-    PrivatePaths::makeFolder(folder);
-    return folder;
 }
 
 MainSettings *settings()
@@ -380,7 +372,7 @@ bool ThemeHandler::computeCheckSum(const QByteArray &expected, const QString &te
 
 QString ThemeHandler::userThemeCopyPath()
 {
-    return otherFilesFolder() + kUserThemeCopyName + kThemeExtension;
+    return FileNamingPattern::storageFolder(FileNamingPattern::Others).path() + kUserThemeCopyName + kThemeExtension;
 }
 
 void ThemeHandler::storeUserThemeCopy(const QString &path)
