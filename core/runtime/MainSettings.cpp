@@ -121,6 +121,11 @@ template <typename T> void MainSettings::set(T Values::*field, const T &value)
     m_values.*field = value;
 }
 
+QString MainSettings::defaultChatBackgroundPath()
+{
+    return QLatin1String(kDefaultBackground);
+}
+
 QString MainSettings::sendKeyToString(int sendKey)
 {
     return QLatin1String(sendKey == SendOnControlEnter ? kControlEnterWord : kEnterWord);

@@ -23,6 +23,8 @@ public:
     bool operator==(const MainSettings &other) const;
     bool operator!=(const MainSettings &other) const { return !(*this == other); }
 
+    // The built-in chat background, the default of "_chatBackgroundPath" and "_lastBackgroundPath".
+    static QString defaultChatBackgroundPath();
     static QString sendKeyToString(int sendKey);
     static int sendKeyFromString(const QString &text);
 

@@ -2,18 +2,30 @@
 //   kelvani-testprogram UpdateMode <old executable>   runs the update relay as this program
 //   kelvani-testprogram crash <dump folder> <how>      dies with the crash handler installed;
 //                                                      how: segv, abort, overflow
+//   kelvani-testprogram scale                          prints the screen's logical DPI and the
+//                                                      interface scale factor start-up computes
+//   kelvani-testprogram theme <stored theme state>     starts the theme handler as a start with that
+//                                                      "_themeState" would; prints the state and
+//                                                      the primary colour it shows
 //   kelvani-testprogram                                records that it ran: appends its own path
 //                                                      to the file named by KELVANI_TESTPROGRAM_MARKER
 #include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
+#include "appearance/ThemeHandler.h"
+#include "kit/UiScale.h"
 #include "platform/CrashHandler.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QScreen>
 #include <QString>
 
 #include <csignal>
 #include <limits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,12 +68,37 @@ int recordRun(const char *ownPath)
     return 0;
 }
 
+// As the program starts: Qt's own scaling off, then the kit's factor from the screen.
+int printScale(int argc, char *argv[])
+{
+    QApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    QApplication application(argc, argv);
+    initScaleFactor();
+    std::printf("%g %g %d\n", QGuiApplication::primaryScreen()->logicalDotsPerInch(), uiScaleFactor,
+                autoScalePercent());
+    return 0;
+}
+
+int printTheme(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    Globals::mainSettingsInstance()->setThemeState(QString::fromUtf8(argv[2]));
+    const ThemeHandler *theme = ThemeHandler::instance();
+    std::printf("%s %s\n", qPrintable(theme->themeState()),
+                qPrintable(theme->getColor(QStringLiteral("primary_color")).name()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc == 4 && std::strcmp(argv[1], "crash") == 0)
         return crash(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "theme") == 0)
+        return printTheme(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "scale") == 0)
+        return printScale(argc, argv);
     if (argc == 1)
         return recordRun(argv[0]);
     return AppController::handleUpdateMode(argc, argv) ? 0 : kRelayRefused;

@@ -86,6 +86,12 @@ int main(int argc, char *argv[])
     // The single-instance key and the data folder follow from these names.
     ApplicationIdentity::apply();
 
+    // The interface scales every size itself (the kit's scale factor, from the screen's DPI
+    // or the user's setting), so Qt's own high-DPI scaling stays off: both together would
+    // scale twice. Qt reads this only before the application object exists, and it wins
+    // over the QT_*SCALE* environment variables. High-DPI pixmaps stay on for sharp icons.
+    QApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication application(argc, argv);
     Q_INIT_RESOURCE(startup);
     SingleInstanceGuard guard(kInstanceTimeoutMs);
@@ -101,11 +107,6 @@ int main(int argc, char *argv[])
         return 0;
 
     configureLogger();
-    // Set once the application exists, on purpose: Qt reads AA_EnableHighDpiScaling only
-    // before that, so its own high-DPI scaling stays off. Moving this line above the
-    // application object would scale the whole interface.
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication::setWindowIcon(QIcon(kWindowIcon));
     applyFileServerHostSetting();
 

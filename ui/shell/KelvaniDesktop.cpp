@@ -1,5 +1,10 @@
 #include "shell/KelvaniDesktop.h"
 
+#include "appearance/LanguageManager.h"
+#include "appearance/ThemeHandler.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "kit/UiScale.h"
 #include "startup/KelvaniDesktopCore.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/Globals.h"
@@ -38,24 +43,36 @@ bool raisesWindow(const QByteArray &message)
 
 KelvaniDesktop::KelvaniDesktop(QObject *parent)
     : QObject(parent)
-    , m_window(std::make_unique<QLabel>())
 {
     // The User-Agent and the web-API bodies carry the version from the session values.
     Globals::setAppVersion(QCoreApplication::applicationVersion());
+    startCore();
+    // Sizes first, then the language, before any window: the fonts and the theme's style
+    // sheet read both.
+    initScaleFactor();
+    LanguageManager::instance()->initLanguage();
     // The text tables, before any text is laid out: the known domains first, then the emoji.
     DomainValidator::instance()->init();
     EmojiManager::instance()->init();
+
+    ThemeHandler *theme = ThemeHandler::instance();
+    m_window = std::make_unique<QLabel>();
+    m_window->setStyleSheet(theme->styleSheet());
+    connect(theme, &ThemeHandler::cssUpdated, m_window.get(), [this] {
+        m_window->setStyleSheet(ThemeHandler::instance()->styleSheet());
+    });
+    m_window->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
     m_window->setWindowTitle(QCoreApplication::applicationName());
     m_window->setText(QCoreApplication::applicationName());
     m_window->setAlignment(Qt::AlignCenter);
-    m_window->resize(kWindowWidth, kWindowHeight);
-    startCore();
+    m_window->resize(scale(kWindowWidth), scale(kWindowHeight));
     m_window->show();
     if (m_signedIn) {
         QTimer::singleShot(kCoreStartDelayMs, m_core, &KelvaniDesktopCore::startLoading);
     } else {
-        // The sign-in wizard starts from the default preferences.
+        // The sign-in wizard starts from the default preferences, in their language.
         *Globals::mainSettingsInstance() = MainSettings();
+        LanguageManager::instance()->initLanguage();
     }
 }
 

@@ -11,10 +11,11 @@ class QLabel;
 class QThread;
 class QWidget;
 
-// The application object: starts the core on its own thread, builds the interface for
-// the run and takes the messages of later starts and the updater's notices. For now it
-// shows a placeholder window; the main window and the sign-in wizard arrive with the
-// shell. Owned by main; the core and its thread live until the process ends.
+// The application object: starts the core on its own thread, fixes the interface scale
+// and language and loads the theme before any window exists, builds the interface for the
+// run and takes the messages of later starts and the updater's notices. For now it shows a
+// placeholder window; the main window and the sign-in wizard arrive with the shell. Owned
+// by main; the core and its thread live until the process ends.
 class KelvaniDesktop : public QObject
 {
     Q_OBJECT

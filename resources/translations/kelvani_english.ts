@@ -1,0 +1,195 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>DateConverter</name>
+    <message>
+        <source>_Farvardin</source>
+        <translation>Farvardin</translation>
+    </message>
+    <message>
+        <source>_Ordibehesht</source>
+        <translation>Ordibehesht</translation>
+    </message>
+    <message>
+        <source>_Khordad</source>
+        <translation>Khordad</translation>
+    </message>
+    <message>
+        <source>_Tir</source>
+        <translation>Tir</translation>
+    </message>
+    <message>
+        <source>_Mordad</source>
+        <translation>Mordad</translation>
+    </message>
+    <message>
+        <source>_Shahrivar</source>
+        <translation>Shahrivar</translation>
+    </message>
+    <message>
+        <source>_Mehr</source>
+        <translation>Mehr</translation>
+    </message>
+    <message>
+        <source>_Aban</source>
+        <translation>Aban</translation>
+    </message>
+    <message>
+        <source>_Azar</source>
+        <translation>Azar</translation>
+    </message>
+    <message>
+        <source>_Day</source>
+        <translation>Dey</translation>
+    </message>
+    <message>
+        <source>_Bahman</source>
+        <translation>Bahman</translation>
+    </message>
+    <message>
+        <source>_Esfand</source>
+        <translation>Esfand</translation>
+    </message>
+    <message>
+        <source>_January</source>
+        <translation>January</translation>
+    </message>
+    <message>
+        <source>_February</source>
+        <translation>February</translation>
+    </message>
+    <message>
+        <source>_March</source>
+        <translation>March</translation>
+    </message>
+    <message>
+        <source>_April</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>_May</source>
+        <translation>May</translation>
+    </message>
+    <message>
+        <source>_June</source>
+        <translation>June</translation>
+    </message>
+    <message>
+        <source>_July</source>
+        <translation>July</translation>
+    </message>
+    <message>
+        <source>_August</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>_September</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>_October</source>
+        <translation>October</translation>
+    </message>
+    <message>
+        <source>_November</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>_December</source>
+        <translation>December</translation>
+    </message>
+    <message>
+        <source>_Monday</source>
+        <translation>Monday</translation>
+    </message>
+    <message>
+        <source>_Tuesday</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>_Wednesday</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>_Thursday</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>_Friday</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>_Saturday</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>_Sunday</source>
+        <translation>Sunday</translation>
+    </message>
+    <message>
+        <source>_Yesterday</source>
+        <translation>Yesterday</translation>
+    </message>
+    <message>
+        <source>_LastObservation</source>
+        <translation>last seen</translation>
+    </message>
+    <message>
+        <source>_Minute</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>_Hour</source>
+        <translation>hours</translation>
+    </message>
+    <message>
+        <source>_Ago</source>
+        <translation>ago</translation>
+    </message>
+    <message>
+        <source>_OnLine</source>
+        <translation>online</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingSign</name>
+    <message>
+        <source>_loading</source>
+        <translation>Loading ...</translation>
+    </message>
+</context>
+<context>
+    <name>NightModeWidget</name>
+    <message>
+        <source>_NightMode</source>
+        <translation>Night mode</translation>
+    </message>
+    <message>
+        <source>_ThemeLoadingPleaseWait</source>
+        <translation>Theme is loading. Please wait ...</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoGalleryWidget</name>
+    <message>
+        <source>_LoadingBackgroundPhotos</source>
+        <translation>Loading background photos</translation>
+    </message>
+    <message>
+        <source>_Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeHandler</name>
+    <message>
+        <source>_ThemeLoadingPleaseWait</source>
+        <translation>Theme is loading. Please wait ...</translation>
+    </message>
+    <message>
+        <source>_ThemeNotValid</source>
+        <translation>Theme file is not valid.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,195 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fa">
+<context>
+    <name>DateConverter</name>
+    <message>
+        <source>_Farvardin</source>
+        <translation>فروردین</translation>
+    </message>
+    <message>
+        <source>_Ordibehesht</source>
+        <translation>اردیبهشت</translation>
+    </message>
+    <message>
+        <source>_Khordad</source>
+        <translation>خرداد</translation>
+    </message>
+    <message>
+        <source>_Tir</source>
+        <translation>تیر</translation>
+    </message>
+    <message>
+        <source>_Mordad</source>
+        <translation>مرداد</translation>
+    </message>
+    <message>
+        <source>_Shahrivar</source>
+        <translation>شهریور</translation>
+    </message>
+    <message>
+        <source>_Mehr</source>
+        <translation>مهر</translation>
+    </message>
+    <message>
+        <source>_Aban</source>
+        <translation>آبان</translation>
+    </message>
+    <message>
+        <source>_Azar</source>
+        <translation>آذر</translation>
+    </message>
+    <message>
+        <source>_Day</source>
+        <translation>دی</translation>
+    </message>
+    <message>
+        <source>_Bahman</source>
+        <translation>بهمن</translation>
+    </message>
+    <message>
+        <source>_Esfand</source>
+        <translation>اسفند</translation>
+    </message>
+    <message>
+        <source>_January</source>
+        <translation>ژانویه</translation>
+    </message>
+    <message>
+        <source>_February</source>
+        <translation>فوریه</translation>
+    </message>
+    <message>
+        <source>_March</source>
+        <translation>مارس</translation>
+    </message>
+    <message>
+        <source>_April</source>
+        <translation>آوریل</translation>
+    </message>
+    <message>
+        <source>_May</source>
+        <translation>مه</translation>
+    </message>
+    <message>
+        <source>_June</source>
+        <translation>ژوئن</translation>
+    </message>
+    <message>
+        <source>_July</source>
+        <translation>ژوئیه</translation>
+    </message>
+    <message>
+        <source>_August</source>
+        <translation>اوت</translation>
+    </message>
+    <message>
+        <source>_September</source>
+        <translation>سپتامبر</translation>
+    </message>
+    <message>
+        <source>_October</source>
+        <translation>اکتبر</translation>
+    </message>
+    <message>
+        <source>_November</source>
+        <translation>نوامبر</translation>
+    </message>
+    <message>
+        <source>_December</source>
+        <translation>دسامبر</translation>
+    </message>
+    <message>
+        <source>_Monday</source>
+        <translation>دوشنبه</translation>
+    </message>
+    <message>
+        <source>_Tuesday</source>
+        <translation>سه‌شنبه</translation>
+    </message>
+    <message>
+        <source>_Wednesday</source>
+        <translation>چهارشنبه</translation>
+    </message>
+    <message>
+        <source>_Thursday</source>
+        <translation>پنجشنبه</translation>
+    </message>
+    <message>
+        <source>_Friday</source>
+        <translation>جمعه</translation>
+    </message>
+    <message>
+        <source>_Saturday</source>
+        <translation>شنبه</translation>
+    </message>
+    <message>
+        <source>_Sunday</source>
+        <translation>یکشنبه</translation>
+    </message>
+    <message>
+        <source>_Yesterday</source>
+        <translation>دیروز</translation>
+    </message>
+    <message>
+        <source>_LastObservation</source>
+        <translation>آخرین بازدید</translation>
+    </message>
+    <message>
+        <source>_Minute</source>
+        <translation>دقیقه</translation>
+    </message>
+    <message>
+        <source>_Hour</source>
+        <translation>ساعت</translation>
+    </message>
+    <message>
+        <source>_Ago</source>
+        <translation>پیش</translation>
+    </message>
+    <message>
+        <source>_OnLine</source>
+        <translation>آنلاین</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingSign</name>
+    <message>
+        <source>_loading</source>
+        <translation>در حال بارگذاری ...</translation>
+    </message>
+</context>
+<context>
+    <name>NightModeWidget</name>
+    <message>
+        <source>_NightMode</source>
+        <translation>حالت شب</translation>
+    </message>
+    <message>
+        <source>_ThemeLoadingPleaseWait</source>
+        <translation>در حال بارگذاری قالب کاربری. لطفا چند لحظه منتظر بمانید</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoGalleryWidget</name>
+    <message>
+        <source>_LoadingBackgroundPhotos</source>
+        <translation>در حال بارگذاری تصاویر</translation>
+    </message>
+    <message>
+        <source>_Close</source>
+        <translation>بستن</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeHandler</name>
+    <message>
+        <source>_ThemeLoadingPleaseWait</source>
+        <translation>در حال بارگذاری قالب کاربری. لطفا چند لحظه منتظر بمانید</translation>
+    </message>
+    <message>
+        <source>_ThemeNotValid</source>
+        <translation>فایل قالب کاربری معتبر نمی باشد.</translation>
+    </message>
+</context>
+</TS>

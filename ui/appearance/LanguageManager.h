@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QLabel;
+class QTranslator;
+class QWidget;
+
+// The interface language: installs the translation that the preference "_language" names
+// (Persian, right to left, unless it is "english") and tells widgets which language and
+// writing direction hold. One process-wide instance, created on first use; GUI thread.
+class LanguageManager : public QObject
+{
+    Q_OBJECT
+public:
+    enum Language { Persian = 0, English = 1 };
+
+    static LanguageManager *instance();
+
+    // Replaces the manager's translator by the one of the stored language, so exactly one
+    // of its translators is installed. A catalogue that fails to load leaves the keys shown.
+    void initLanguage();
+    int language() const { return m_language; }
+    int appLanguage() const { return m_language; }
+
+    // Right to left for Persian, left to right for English.
+    static void setLayoutDirection(QWidget *widget);
+    // Absolute right for Persian, absolute left for English.
+    static void setLabelAlignment(QLabel *label);
+
+private:
+    LanguageManager();
+    ~LanguageManager() override;
+
+    std::unique_ptr<QTranslator> m_translator;
+    int m_language = Persian;
+};

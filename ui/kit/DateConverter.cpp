@@ -1,0 +1,253 @@
+#include "kit/DateConverter.h"
+
+#include "appearance/LanguageManager.h"
+#include "runtime/ServerTime.h"
+
+
+namespace {
+
+constexpr int kGregorianMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int kJalaliMonthDays[12] = {31, 31, 31, 31, 31, 31, 30, 30, 30, 30, 30, 29};
+constexpr int kMonths = 12;
+constexpr int kGregorianEpochYear = 1600;
+constexpr int kJalaliEpochYear = 979;
+// Days from 1600-01-01 to 1 Farvardin 979.
+constexpr int kEpochOffsetDays = 79;
+constexpr int kDaysIn33JalaliYears = 12053;
+constexpr int kDaysIn4Years = 1461;
+constexpr int kDaysIn400Years = 146097;
+constexpr int kDaysIn100Years = 36524;
+constexpr int kJalaliShownYearOffset = 1300;
+constexpr int kGregorianShownYearOffset = 2000;
+constexpr int kSecondsPerMinute = 60;
+constexpr int kSecondsPerHour = 3600;
+constexpr int kWeekDays = 6;
+constexpr int kEnglish = 1;
+
+const char *const kJalaliMonths[kMonths] = {"_Farvardin", "_Ordibehesht", "_Khordad", "_Tir",
+                                            "_Mordad",    "_Shahrivar",   "_Mehr",    "_Aban",
+                                            "_Azar",      "_Day",         "_Bahman",  "_Esfand"};
+const char *const kGregorianMonths[kMonths] = {"_January", "_February", "_March",     "_April",
+                                               "_May",     "_June",     "_July",      "_August",
+                                               "_September", "_October", "_November", "_December"};
+// Monday = 1 to Sunday = 7, as QDate counts.
+const char *const kWeekdays[7] = {"_Monday", "_Tuesday", "_Wednesday", "_Thursday",
+                                  "_Friday", "_Saturday", "_Sunday"};
+const char kYesterday[] = "_Yesterday";
+const char kLastObservation[] = "_LastObservation";
+const char kMinute[] = "_Minute";
+const char kHour[] = "_Hour";
+const char kAgo[] = "_Ago";
+const char kOnLine[] = "_OnLine";
+// Last-seen times before this count as none at all.
+const QDate kEarliestLastSeen(2014, 1, 1);
+
+DateConverter::Clock &frozenClock()
+{
+    static DateConverter::Clock current;
+    return current;
+}
+
+bool isGregorianLeap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+QString twoDigits(int number)
+{
+    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+QString joinedWords(std::initializer_list<QString> words)
+{
+    return QStringList(words).join(QLatin1Char(' '));
+}
+
+bool isEnglish()
+{
+    return LanguageManager::instance()->appLanguage() == kEnglish;
+}
+
+} // namespace
+
+DateConverter::DateConverter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void DateConverter::setClock(Clock clock)
+{
+    frozenClock() = std::move(clock);
+}
+
+QDateTime DateConverter::now()
+{
+    const qint64 milliseconds = frozenClock() ? frozenClock()() : ServerTime::currentMSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(milliseconds);
+}
+
+void DateConverter::gregorianToJalali(int year, int month, int day, int &jalaliYear, int &jalaliMonth,
+                                      int &jalaliDay)
+{
+    const int gy = year - kGregorianEpochYear;
+    const int gm = month - 1;
+    const int gd = day - 1;
+    long days = 365L * gy + (gy + 3) / 4 - (gy + 99) / 100 + (gy + 399) / 400;
+    for (int i = 0; i < gm && i < kMonths; ++i)
+        days += kGregorianMonthDays[i];
+    if (gm > 1 && isGregorianLeap(year))
+        ++days;
+    days += gd - kEpochOffsetDays;
+
+    const long cycles = days / kDaysIn33JalaliYears;
+    days %= kDaysIn33JalaliYears;
+    long jy = kJalaliEpochYear + 33 * cycles + 4 * (days / kDaysIn4Years);
+    days %= kDaysIn4Years;
+    if (days >= 366) {
+        jy += (days - 1) / 365;
+        days = (days - 1) % 365;
+    }
+    int jm = 0;
+    while (jm < kMonths - 1 && days >= kJalaliMonthDays[jm]) {
+        days -= kJalaliMonthDays[jm];
+        ++jm;
+    }
+    jalaliYear = int(jy);
+    jalaliMonth = jm + 1;
+    jalaliDay = int(days) + 1;
+}
+
+void DateConverter::jalaliToGregorian(int year, int month, int day, int &gregorianYear, int &gregorianMonth,
+                                      int &gregorianDay)
+{
+    const int jy = year - kJalaliEpochYear;
+    const int jm = month - 1;
+    const int jd = day - 1;
+    long days = 365L * jy + 8 * (jy / 33) + (jy % 33 + 3) / 4;
+    for (int i = 0; i < jm && i < kMonths; ++i)
+        days += kJalaliMonthDays[i];
+    days += jd + kEpochOffsetDays;
+
+    long gy = kGregorianEpochYear + 400 * (days / kDaysIn400Years);
+    days %= kDaysIn400Years;
+    bool leap = true;
+    if (days >= kDaysIn100Years + 1) {
+        --days;
+        gy += 100 * (days / kDaysIn100Years);
+        days %= kDaysIn100Years;
+        if (days >= 365)
+            ++days;
+        else
+            leap = false;
+    }
+    gy += 4 * (days / kDaysIn4Years);
+    days %= kDaysIn4Years;
+    if (days >= 366) {
+        leap = false;
+        --days;
+        gy += days / 365;
+        days %= 365;
+    }
+    int gm = 0;
+    while (gm < kMonths - 1) {
+        const int length = kGregorianMonthDays[gm] + (gm == 1 && leap ? 1 : 0);
+        if (days < length)
+            break;
+        days -= length;
+        ++gm;
+    }
+    gregorianYear = int(gy);
+    gregorianMonth = gm + 1;
+    gregorianDay = int(days) + 1;
+}
+
+QString DateConverter::jalaliDateText(const QDateTime &dateTime)
+{
+    const QDate date = dateTime.date();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    gregorianToJalali(date.year(), date.month(), date.day(), year, month, day);
+    return QStringLiteral("%1/%2/%3").arg(year - kJalaliShownYearOffset).arg(twoDigits(month), twoDigits(day));
+}
+
+QString DateConverter::gregorianDateText(const QDateTime &dateTime)
+{
+    const QDate date = dateTime.date();
+    const int year = date.year() > kGregorianShownYearOffset ? date.year() - kGregorianShownYearOffset : date.year();
+    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(year);
+}
+
+QString DateConverter::weekdayText(const QDateTime &dateTime)
+{
+    const int weekday = dateTime.date().dayOfWeek();
+    return weekday >= 1 && weekday <= 7 ? tr(kWeekdays[weekday - 1]) : QString();
+}
+
+QString DateConverter::timeText(const QDateTime &dateTime)
+{
+    const QTime time = dateTime.time();
+    return twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute());
+}
+
+QString DateConverter::jalaliMonthName(int month)
+{
+    return month >= 1 && month <= kMonths ? tr(kJalaliMonths[month - 1]) : QString();
+}
+
+QString DateConverter::gregorianMonthName(int month)
+{
+    return month >= 1 && month <= kMonths ? tr(kGregorianMonths[month - 1]) : QString();
+}
+
+QString DateConverter::listDateText(const QDateTime &dateTime)
+{
+    const qint64 days = dateTime.daysTo(now());
+    if (days == 0)
+        return timeText(dateTime);
+    if (days == 1)
+        return tr(kYesterday);
+    if (days <= kWeekDays)
+        return weekdayText(dateTime);
+    return isEnglish() ? gregorianDateText(dateTime) : jalaliDateText(dateTime);
+}
+
+QString DateConverter::lastSeenText(const QDateTime &dateTime)
+{
+    if (dateTime < QDateTime(kEarliestLastSeen, QTime(0, 0)))
+        return QString();
+    const QDateTime current = now();
+    const qint64 days = dateTime.daysTo(current);
+    if (days == 1)
+        return joinedWords({tr(kLastObservation), tr(kYesterday)});
+    if (days != 0)
+        return joinedWords({tr(kLastObservation), jalaliDateText(dateTime)});
+    // Whole seconds on both sides, as the server clock counts them.
+    const qint64 seconds = current.toSecsSinceEpoch() - dateTime.toSecsSinceEpoch();
+    if (seconds >= kSecondsPerHour)
+        return joinedWords({tr(kLastObservation), QString::number(seconds / kSecondsPerHour), tr(kHour), tr(kAgo)});
+    if (seconds >= kSecondsPerMinute)
+        return joinedWords(
+            {tr(kLastObservation), QString::number(seconds / kSecondsPerMinute), tr(kMinute), tr(kAgo)});
+    return tr(kOnLine);
+}
+
+QString DateConverter::jalaliDayText(const QDate &date)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    gregorianToJalali(date.year(), date.month(), date.day(), year, month, day);
+    QString text = QStringLiteral("%1 %2").arg(day, 2).arg(jalaliMonthName(month));
+    if (date.year() != now().date().year())
+        text += QLatin1Char(' ') + QString::number(year - kJalaliShownYearOffset);
+    return text;
+}
+
+QString DateConverter::gregorianDayText(const QDate &date)
+{
+    QString text = QStringLiteral("%1 %2").arg(gregorianMonthName(date.month())).arg(date.day());
+    if (date.year() != now().date().year())
+        text += QStringLiteral(", ") + QString::number(date.year());
+    return text;
+}
