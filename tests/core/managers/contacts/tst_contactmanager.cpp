@@ -52,6 +52,9 @@ struct Heard
                          [this](const Contact &c) { lines << QStringLiteral("added ") + c.memberID(); });
         QObject::connect(&manager, &ContactManager::contactUpdated,
                          [this](const Contact &c) { lines << QStringLiteral("updated ") + c.memberID(); });
+        QObject::connect(&manager, &ContactManager::openProfileResponse, [this](const Contact &c) {
+            lines << QStringLiteral("open %1 %2").arg(c.memberID(), c.nickname());
+        });
         QObject::connect(&manager, &ContactManager::notification, [this](const NotificationMessage &n) {
             lines << QStringLiteral("notify %1 %2").arg(n.message().messageId(), n.title());
         });
@@ -73,6 +76,12 @@ struct Heard
                 lines << QStringLiteral("forward %1 of %2").arg(info.getMessageId(), info.getContact().memberID());
                 break;
             }
+            case CMD_SetProfile:
+                lines << QStringLiteral("set profile %1").arg(output.toInt());
+                break;
+            case CMD_GetSelectableContacts:
+                lines << QStringLiteral("selectable ") + names(output.value<QHash<QString, Contact>>().keys());
+                break;
             case CMD_GetMyProfile:
                 lines << QStringLiteral("my profile ") + output.value<Contact>().memberID();
                 break;
@@ -230,6 +239,9 @@ private slots:
     void notificationWaitsForSender();
     void forwardSenders_data();
     void forwardSenders();
+    void openingAProfile_data();
+    void openingAProfile();
+    void ownProfileAndSelectableContacts();
     void syncChangesGoOneAtATime();
     void syncGetAddsRegisteredEntries();
     void syncFetchKeepsMembersRequestsApart();
@@ -541,6 +553,70 @@ void tst_ContactManager::forwardSenders()
     else if (forwards.first().forwardUserId() == QLatin1String("p1"))
         manager.processReply(ApiProcedure::ProfileAsForwardDetail, membersReply({member("p1", "one")}));
     QCOMPARE(what.takeWithoutChanges(), heard);
+}
+
+// Opening a profile shows the stored one at once and the server's when it arrives; one
+// held nowhere shows once, from the server.
+void tst_ContactManager::openingAProfile_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QStringList>("heard");
+
+    QTest::newRow("known") << true << QStringList{"open p1 old", "open p1 pari"};
+    QTest::newRow("held nowhere") << false << QStringList{"open p1 pari"};
+}
+
+void tst_ContactManager::openingAProfile()
+{
+    QFETCH(bool, known);
+    QFETCH(QStringList, heard);
+
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    rig.contacts.addUser("p1", "98955", "pari");
+    if (known)
+        rig.manager.processReply(ApiProcedure::Profile, membersReply({member("p1", "old")}));
+    rig.heard.take();
+    rig.manager.processCommand(CMD_UserOpenProfile, QStringLiteral("p1"));
+    QTRY_VERIFY(rig.heard.lines.contains(QStringLiteral("open p1 pari")));
+    QStringList opened;
+    for (const QString &line : rig.heard.take()) {
+        if (line.startsWith(QLatin1String("open")))
+            opened << line;
+    }
+    QCOMPARE(opened, heard);
+}
+
+// Against the test server: setting the profile answers with the outcome and then
+// refreshes the own profile; the member pickers get the contacts after their profiles
+// were refreshed, and nothing when there are none.
+void tst_ContactManager::ownProfileAndSelectableContacts()
+{
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    rig.contacts.addUser(Me, MyNumber, "me");
+    rig.contacts.addUser("c1", "98911", "ali");
+    rig.heard.take();
+    rig.manager.processCommand(CMD_GetSelectableContacts, QVariant());
+    Contact profile;
+    profile.setNickname(QStringLiteral("new me"));
+    rig.manager.processCommand(CMD_SetProfile, QVariant::fromValue(profile));
+    QTRY_COMPARE(rig.heard.lines.size(), 7);
+    // The reply stores the profile (one answer) and is then answered as such (another).
+    QCOMPARE(rig.heard.take(), (QStringList{"ask Set Profile", "set profile 200", "done Set Profile",
+                                            "ask User Profile", "done User Profile", "my profile u_test",
+                                            "my profile u_test"}));
+
+    // A number the server does not know: its change adds nothing more.
+    rig.manager.processCommand(CMD_AddContact, QVariant::fromValue(contact("c1", "98999", "Ali")));
+    rig.manager.processCommand(CMD_GetSelectableContacts, QVariant());
+    QTRY_VERIFY(rig.heard.lines.contains(QStringLiteral("selectable c1")));
+    QStringList asked;
+    for (const QString &line : rig.heard.take()) {
+        if (!line.startsWith(QLatin1String("done")) && !line.contains(QLatin1String("Sync Changes")))
+            asked << line;
+    }
+    QCOMPARE(asked, (QStringList{"added c1", "ask Update Members Info [c1]", "updated c1", "selectable c1"}));
 }
 
 // Against the test server: three contacts added at once go as three "Sync Changes",
