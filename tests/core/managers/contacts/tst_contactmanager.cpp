@@ -233,6 +233,8 @@ private slots:
     void addressBookCommands_data();
     void addressBookCommands();
     void deletedContactStaysAsProfile();
+    void syncAnswers_data();
+    void syncAnswers();
     void membersRequests_data();
     void membersRequests();
     void notificationWaitsForSender_data();
@@ -441,6 +443,61 @@ void tst_ContactManager::deletedContactStaysAsProfile()
     Contact found;
     QVERIFY(manager.findContact("c1", &found));
     QCOMPARE(contactText(found), QStringLiteral("c1  [|] "));
+}
+
+// The server's answer to a change decides what is stored: the member behind the change's
+// number becomes the contact with the names given; an answer for another number stores
+// nothing; an answered Update of a user who is no contact adds him and sends an Add; a
+// failed change lets the next one go.
+void tst_ContactManager::syncAnswers_data()
+{
+    QTest::addColumn<Contact>("added");
+    QTest::addColumn<Contact>("edited");
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<QStringList>("heard");
+
+    QJsonObject c1 = member("c1", "ali");
+    c1.insert(ApiKeys::PhoneNo, QStringLiteral("98911"));
+    QJsonObject elsewhere = c1;
+    elsewhere.insert(ApiKeys::PhoneNo, QStringLiteral("98999"));
+    const Contact none;
+    QTest::newRow("an answered number") << contact("", "98911", "Ali") << none << membersReply({c1})
+                                        << QStringList{"added c1", "ask Sync Changes Add 98922 Sara"};
+    QTest::newRow("an answer for another number") << contact("", "98911", "Ali") << none
+                                                  << membersReply({elsewhere})
+                                                  << QStringList{"ask Sync Changes Add 98922 Sara"};
+    QTest::newRow("an update of no contact") << none << contact("c1", "98911", "Ali") << membersReply({c1})
+                                             << QStringList{"added c1", "ask Sync Changes Add 98922 Sara"};
+    QTest::newRow("a failed change") << contact("", "98911", "Ali") << none << QJsonObject()
+                                     << QStringList{"ask Sync Changes Add 98922 Sara"};
+}
+
+void tst_ContactManager::syncAnswers()
+{
+    QFETCH(Contact, added);
+    QFETCH(Contact, edited);
+    QFETCH(QJsonObject, answer);
+    QFETCH(QStringList, heard);
+
+    ContactManager manager;
+    loadKnowingMe(manager, false);
+    if (!edited.isEmpty()) {
+        // An Update in flight for a user the address book has since lost.
+        manager.processCommand(CMD_AddContact, QVariant::fromValue(edited));
+        manager.processReply(ApiProcedure::SyncChanges, membersReply({}));
+        manager.processCommand(CMD_EditContact, QVariant::fromValue(edited));
+        manager.processCommand(CMD_AddContact, QVariant::fromValue(contact("", "98922", "Sara")));
+        manager.processCommand(CMD_DeleteContact, QVariant::fromValue(edited));
+    } else {
+        manager.processCommand(CMD_AddContact, QVariant::fromValue(added));
+        manager.processCommand(CMD_AddContact, QVariant::fromValue(contact("", "98922", "Sara")));
+    }
+    Heard what(manager);
+    if (answer.isEmpty())
+        manager.result(ApiProcedure::SyncChanges, 100);
+    else
+        manager.processReply(ApiProcedure::SyncChanges, answer);
+    QCOMPARE(what.takeWithoutChanges(), heard);
 }
 
 // Members requests: what is known is answered at once; the rest is fetched one request
