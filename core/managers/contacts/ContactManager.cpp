@@ -358,8 +358,8 @@ void ContactManager::storeOtherProfile(Contact contact, bool keepLocal)
     contact.clearAddressBookFields();
     contact.setIsMyContact(false);
     m_loadedProfiles.insert(id, contact);
-    m_store.addOtherProfileId(id);
-    m_store.storeContact(contact);
+    if (m_store.storeContact(contact))
+        m_store.addOtherProfileId(id);
     announceProfileChanged(contact);
 }
 

@@ -345,7 +345,8 @@ void tst_ContactManager::storeRoundTrips()
 }
 
 // A record that cannot be read is skipped as if absent, and a missing own profile is
-// asked from the server; the rest of the store still loads.
+// asked from the server; the rest of the store still loads. A user whose id names one of
+// the store's own records is not written over them.
 void tst_ContactManager::storeSkipsWhatItCannotRead()
 {
     {
@@ -353,6 +354,7 @@ void tst_ContactManager::storeSkipsWhatItCannotRead()
         first.startLoading();
         first.processCommand(CMD_AddContact, QVariant::fromValue(contact("c1", "98911", "Ali")));
         first.processCommand(CMD_AddContact, QVariant::fromValue(contact("c2", "98922", "Sara")));
+        first.processReply(ApiProcedure::Profile, membersReply({member("contactNumbers", "impostor")}));
     }
     {
         DataBase database;
