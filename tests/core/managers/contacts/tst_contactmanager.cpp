@@ -230,6 +230,7 @@ private slots:
     void syncChangeRecord();
     void storeRoundTrips();
     void storeSkipsWhatItCannotRead();
+    void deactivationForgetsContacts();
     void addressBookCommands_data();
     void addressBookCommands();
     void deletedContactStaysAsProfile();
@@ -342,6 +343,29 @@ void tst_ContactManager::storeRoundTrips()
     // The notification shows the stored name exactly, as plain text.
     manager.sendNotification(incoming("m1", "p1"));
     QCOMPARE(heard.take(), QStringList{QStringLiteral("notify m1 ") + markup});
+    // The stored own profile is shown before the server's answer.
+    manager.initUserProfile();
+    QCOMPARE(heard.take(), (QStringList{"ask User Profile", "my profile u_test"}));
+}
+
+// A deactivated account's contacts are gone at the next start; the own profile and the
+// other users' profiles stay.
+void tst_ContactManager::deactivationForgetsContacts()
+{
+    {
+        ContactManager first;
+        loadKnowingMe(first, true);
+        first.processReply(ApiProcedure::Profile, membersReply({member("p1", "pari")}));
+        first.processCommand(CMD_DeactivateUser, QVariant());
+        first.processReply(ApiProcedure::DeactivateUser, QJsonObject());
+    }
+    ContactManager manager;
+    manager.startLoading();
+    Contact found;
+    QVERIFY(!manager.findContact("c1", &found));
+    QVERIFY(manager.findContact("p1", &found));
+    QVERIFY(manager.findContact(Me, &found));
+    QCOMPARE(found.nickname(), QStringLiteral("me"));
 }
 
 // A record that cannot be read is skipped as if absent, and a missing own profile is
