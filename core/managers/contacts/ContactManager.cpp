@@ -8,7 +8,8 @@
 #include "runtime/Globals.h"
 #include "runtime/SettingsStore.h"
 #include "webapi/ApiKeys.h"
-#include "webapi/ProcedureHandler.h"
+#include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
 #include "webapi/handlers/ContactApiHandler.h"
 
 #include <QJsonArray>
@@ -45,20 +46,20 @@ QString numberText(const QJsonValue &value)
 
 // The accepted users of a reply's "Members", in reply order; a "PhoneNo" beside a member
 // becomes its number when asked for.
-QList<Contact> readMembers(const QJsonObject &reply, const char *procedure, bool withPhone = false)
+QList<Contact> readMembers(ApiProcedure::Type procedure, const QJsonObject &reply, bool withPhone = false)
 {
     QList<Contact> members;
     const QJsonValue value = reply.value(ApiKeys::Members);
     if (!value.isArray()) {
         if (!value.isUndefined())
-            warn(QStringLiteral("ContactManager | \"%1\" reply: \"Members\" is no list").arg(QLatin1String(procedure)));
+            ApiTrace::wrongType(procedure, ApiKeys::Members);
         return members;
     }
     const QJsonArray array = value.toArray();
     for (const QJsonValue &element : array) {
         Contact contact;
         if (!element.isObject() || !contact.fromJson(element.toObject())) {
-            warn(QStringLiteral("ContactManager | \"%1\" reply: unreadable member skipped").arg(QLatin1String(procedure)));
+            ApiTrace::rejectedRecord(procedure, "member");
             continue;
         }
         if (withPhone)
@@ -162,7 +163,7 @@ void ContactManager::processReply(ApiProcedure::Type procedure, QJsonObject mana
         removeAllContacts();
         break;
     case ApiProcedure::UserProfile:
-        processMembers(managerInput);
+        processMembers(procedure, managerInput);
         respondUserContact();
         break;
     case ApiProcedure::Profile:
@@ -172,14 +173,14 @@ void ContactManager::processReply(ApiProcedure::Type procedure, QJsonObject mana
         processForwardProfiles(managerInput);
         break;
     case ApiProcedure::ConversationProfile:
-        for (const Contact &contact : processMembers(managerInput))
+        for (const Contact &contact : processMembers(procedure, managerInput))
             emit simpleChatContactData(contact);
         break;
     case ApiProcedure::MembersInfo:
-        proceedToMembersRequest(processMembers(managerInput));
+        proceedToMembersRequest(processMembers(procedure, managerInput));
         break;
     case ApiProcedure::UpdateMembersInfo:
-        processMembers(managerInput);
+        processMembers(procedure, managerInput);
         respondSelectableContacts();
         break;
     case ApiProcedure::SyncGet:
@@ -199,7 +200,7 @@ void ContactManager::processReply(ApiProcedure::Type procedure, QJsonObject mana
 
 void ContactManager::result(ApiProcedure::Type pro, int resultCode)
 {
-    const bool failed = resultCode != ProcedureHandler::kSuccess;
+    const bool failed = resultCode != ApiResultCode::Success;
     switch (pro) {
     case ApiProcedure::SetProfile:
         emit commandResponse(CMD_SetProfile, resultCode);
@@ -566,7 +567,7 @@ void ContactManager::finishCurrentSyncChange()
 
 void ContactManager::processSyncChange(const QJsonObject &reply)
 {
-    const QList<Contact> members = readMembers(reply, "Sync Changes", true);
+    const QList<Contact> members = readMembers(ApiProcedure::SyncChanges, reply, true);
     const SyncChangeData change = m_syncChanges.current();
     // Only the first member answers the change; a Delete answered with one changes
     // nothing, as the contact left when the change was queued.
@@ -614,7 +615,7 @@ void ContactManager::processSyncGet(const QJsonObject &reply)
     for (const QJsonValue &entry : entries) {
         CloudContact cloud;
         if (!cloud.fromJson(entry.toObject())) {
-            warn(QStringLiteral("ContactManager::processSyncGet | unreadable entry skipped"));
+            ApiTrace::rejectedRecord(ApiProcedure::SyncGet, "address-book entry");
             continue;
         }
         if (!cloud.isRegistered())
@@ -634,10 +635,10 @@ void ContactManager::processSyncGet(const QJsonObject &reply)
 
 // ---- Members and profile requests -----------------------------------------------------
 
-QList<Contact> ContactManager::processMembers(const QJsonObject &reply)
+QList<Contact> ContactManager::processMembers(ApiProcedure::Type procedure, const QJsonObject &reply)
 {
     QList<Contact> stored;
-    for (const Contact &member : readMembers(reply, "membersinfo")) {
+    for (const Contact &member : readMembers(procedure, reply)) {
         updateProfile(member, true);
         Contact record;
         if (findContact(member.memberID(), &record))
@@ -753,7 +754,7 @@ void ContactManager::requestProfiles(const QStringList &ids)
 
 void ContactManager::processProfile(const QJsonObject &reply)
 {
-    for (const Contact &member : readMembers(reply, "Profile")) {
+    for (const Contact &member : readMembers(ApiProcedure::Profile, reply)) {
         if (updateProfile(member, true))
             continue;
         const QString id = member.memberID();
@@ -872,7 +873,7 @@ void ContactManager::requestForwardProfile(const MessageForwardInfo &forward)
 
 void ContactManager::processForwardProfiles(const QJsonObject &reply)
 {
-    for (const Contact &member : readMembers(reply, "Profile As Forward Detail")) {
+    for (const Contact &member : readMembers(ApiProcedure::ProfileAsForwardDetail, reply)) {
         storeOtherProfile(member, true);
         const Contact stored = m_loadedProfiles.value(member.memberID());
         respondForwardInfo(m_forwardRequests.current(), stored);

@@ -133,7 +133,7 @@ private:
     void processSyncGet(const QJsonObject &reply);
 
     // Members and profile requests
-    QList<Contact> processMembers(const QJsonObject &reply);
+    QList<Contact> processMembers(ApiProcedure::Type procedure, const QJsonObject &reply);
     void addMembersRequest(Members request);
     void queueMembersRequest(const Members &request);
     void runMembers(const Members &request);
