@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -38,6 +39,14 @@ Contact benchContact(int i)
 double milliseconds(qint64 nanoseconds)
 {
     return double(nanoseconds) / 1e6;
+}
+
+// The process's own processor time, which other work on a busy machine does not inflate.
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The stored form the manager writes: one record per contact under its member id and the
@@ -72,11 +81,14 @@ bool loadBenchmark()
     std::printf("store %d contacts: %.0f ms\n", kContacts, milliseconds(timer.nsecsElapsed()));
 
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     for (int round = 0; round < kLoads; ++round) {
         ContactManager manager;
+        const double cpuStart = cpuMilliseconds();
         timer.restart();
         manager.startLoading();
         times.push_back(milliseconds(timer.nsecsElapsed()));
+        cpuTimes.push_back(cpuMilliseconds() - cpuStart);
         const QHash<QString, Contact> loaded = manager.contactsForIds({QStringLiteral("member0"),
                                                                       QStringLiteral("member%1").arg(kContacts - 1)});
         if (!manager.isContact(QStringLiteral("member0")) || !manager.isContact(QStringLiteral("member%1").arg(kContacts - 1))
@@ -86,10 +98,12 @@ bool loadBenchmark()
         }
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     const double median = times.at(times.size() / 2);
-    std::printf("load %d contacts from a cold open: median %.1f ms, best %.1f ms, worst %.1f ms "
-                "(aim %.0f ms, median/aim %.2f)\n",
-                kContacts, median, times.front(), times.back(), kLoadAimMs, median / kLoadAimMs);
+    std::printf("load %d contacts from a cold open: median %.1f ms (processor time %.1f ms), best %.1f ms, "
+                "worst %.1f ms (aim %.0f ms, median/aim %.2f)\n",
+                kContacts, median, cpuTimes.at(cpuTimes.size() / 2), times.front(), times.back(), kLoadAimMs,
+                median / kLoadAimMs);
     return median < kLoadAimMs;
 }
 

@@ -19,13 +19,19 @@ QString compactText(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// A user record in the wire form; false for text that is not an object or not a user.
-bool readUser(const QString &text, Contact *out)
+// A user record in the wire form; false for a record that is missing, not an object or
+// not a user (the last leaves a warning; the database reports damaged values itself).
+bool readUser(const DataBase &database, const QString &key, Contact *out)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    Contact contact;
-    if (!document.isObject() || !contact.fromJson(document.object()))
+    // Parsed straight from the stored UTF-8: a large address book loads at every start.
+    QJsonObject object;
+    if (!database.getJsonObject(key, object))
         return false;
+    Contact contact;
+    if (!contact.fromJson(object)) {
+        KLOG(Logger::Warning, QStringLiteral("ContactStore | unreadable record of %1 skipped").arg(key));
+        return false;
+    }
     *out = contact;
     return true;
 }
@@ -57,8 +63,7 @@ void ContactStore::readIds()
 
 bool ContactStore::loadUserProfile(Contact *out) const
 {
-    QString text;
-    return m_database.getString(kUserProfileKey, text) && readUser(text, out);
+    return readUser(m_database, kUserProfileKey, out);
 }
 
 void ContactStore::saveUserProfile(const Contact &contact)
@@ -96,14 +101,7 @@ void ContactStore::removeOtherProfileId(const QString &id)
 
 bool ContactStore::loadContact(const QString &id, Contact *out) const
 {
-    QString text;
-    if (isReservedKey(id) || !m_database.getString(id, text))
-        return false;
-    if (!readUser(text, out)) {
-        KLOG(Logger::Warning, QStringLiteral("ContactStore::loadContact | unreadable record of %1 skipped").arg(id));
-        return false;
-    }
-    return true;
+    return !isReservedKey(id) && readUser(m_database, id, out);
 }
 
 bool ContactStore::storeContact(const Contact &contact)
