@@ -97,6 +97,29 @@ bool loadBenchmark()
             return false;
         }
     }
+    // How much of a load is opening the database (replaying its log) alone.
+    std::vector<double> openTimes;
+    for (int round = 0; round < kLoads; ++round) {
+        timer.restart();
+        DataBase database;
+        database.setDBName(QStringLiteral("contactsDB"), true);
+        openTimes.push_back(milliseconds(timer.nsecsElapsed()));
+    }
+    std::sort(openTimes.begin(), openTimes.end());
+    // And how much is the database's own reading of the records (decrypting, parsing).
+    std::vector<double> readTimes;
+    for (int round = 0; round < kLoads; ++round) {
+        DataBase database;
+        database.setDBName(QStringLiteral("contactsDB"), true);
+        timer.restart();
+        QJsonObject record;
+        for (int i = 0; i < kContacts; ++i)
+            database.getJsonObject(QStringLiteral("member%1").arg(i), record);
+        readTimes.push_back(milliseconds(timer.nsecsElapsed()));
+    }
+    std::sort(readTimes.begin(), readTimes.end());
+    std::printf("opening the database alone: median %.1f ms; reading its %d records as JSON alone: median %.1f ms\n",
+                openTimes.at(openTimes.size() / 2), kContacts, readTimes.at(readTimes.size() / 2));
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());
     const double median = times.at(times.size() / 2);

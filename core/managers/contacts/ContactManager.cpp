@@ -364,10 +364,9 @@ void ContactManager::storeOtherProfile(Contact contact, bool keepLocal)
     announceProfileChanged(contact);
 }
 
-void ContactManager::insertIntoContactList(Contact contact)
+void ContactManager::insertIntoContactList(const Contact &contact)
 {
-    contact.setIsMyContact(true);
-    m_contactList.insert(contact.memberID(), contact);
+    m_contactList.insert(contact.memberID(), contact)->setIsMyContact(true);
 }
 
 void ContactManager::addContactToDB(const Contact &contact)

@@ -100,7 +100,7 @@ private:
     void setUserContact(const Contact &contact);
     void updateContactEntry(Contact contact, bool keepLocal);
     void storeOtherProfile(Contact contact, bool keepLocal);
-    void insertIntoContactList(Contact contact);
+    void insertIntoContactList(const Contact &contact);
     void addContactToDB(const Contact &contact);
     void announceContactAdded(const Contact &contact);
     void announceContactUpdated(const Contact &contact);

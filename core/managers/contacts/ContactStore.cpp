@@ -24,15 +24,14 @@ QString compactText(const QJsonObject &object)
 bool readUser(const DataBase &database, const QString &key, Contact *out)
 {
     // Parsed straight from the stored UTF-8: a large address book loads at every start.
+    // Read in place: every copy of a record rewrites its file URLs.
     QJsonObject object;
     if (!database.getJsonObject(key, object))
         return false;
-    Contact contact;
-    if (!contact.fromJson(object)) {
+    if (!out->fromJson(object)) {
         KLOG(Logger::Warning, QStringLiteral("ContactStore | unreadable record of %1 skipped").arg(key));
         return false;
     }
-    *out = contact;
     return true;
 }
 

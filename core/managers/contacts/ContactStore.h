@@ -20,7 +20,8 @@ public:
     // Reads the two id sets; call after the database is opened.
     void readIds();
 
-    // False, out untouched, when the record is absent or unreadable.
+    // The loads fill `out`, a fresh record; false when the record is absent or unreadable,
+    // and `out` is then not to be used.
     bool loadUserProfile(Contact *out) const;
     void saveUserProfile(const Contact &contact);
 
@@ -32,7 +33,6 @@ public:
     void addOtherProfileId(const QString &id);
     void removeOtherProfileId(const QString &id);
 
-    // False, out untouched, when the record is missing or is not a readable user.
     bool loadContact(const QString &id, Contact *out) const;
     // Writes the user's record under its member id; refuses an id that names one of the
     // store's own records.
