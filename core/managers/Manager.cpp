@@ -228,6 +228,9 @@ void Manager::setupConnections()
     connect(m_botManager, &AbstractManager::loadingFinished, this, &Manager::loadingFinishedSLOT);
 
     connect(m_xmppManager, &XMPPManager::chatServerStateChanged, this, &Manager::chatServerStateChanged);
+
+    connect(m_chatManager, &ChatManager::recipientAdded, m_contactManager, &ContactManager::recipientAdded);
+    connect(m_chatManager, &ChatManager::openProfile, m_contactManager, &ContactManager::openUserProfile);
 }
 
 void Manager::loadingFinishedSLOT()
@@ -253,6 +256,8 @@ void Manager::onInitialize()
         m_xmppManager->startSalam();
     m_contactManager->initUserProfile();
     respondGetSetting();
+    m_contactManager->respondAllContacts();
+    m_contactManager->requestInitialProfiles(m_chatManager->recipients());
     chatServerStateChanged(m_xmppManager->clientState());
     debugLine(QStringLiteral("Manager::onInitialize | #END"));
 }

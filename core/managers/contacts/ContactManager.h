@@ -1,13 +1,28 @@
 #pragma once
 
 #include "managers/StoredManager.h"
+#include "managers/contacts/ContactStore.h"
+#include "managers/contacts/SyncChangeData.h"
+#include "model/conversation/NotificationMessage.h"
 #include "model/entity/Contact.h"
+#include "model/entity/GroupInfoMembers.h"
+#include "model/entity/Members.h"
+#include "model/message/Message.h"
 #include "model/message/MessageForwardInfo.h"
+#include "webapi/handlers/StarterQueue.h"
 
-// Keeps the user's own profile, the contacts and the profiles of others in "contactsDB".
-// Created and owned by the central manager; core thread. For now it takes part in
-// loading, reset and logout and starts the profile and sync procedures; the address
-// book itself arrives with the contact store.
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+class ContactApiHandler;
+
+// Knows people: the signed-in user's own profile, the address-book contacts and the
+// profiles of other users met in chats, kept in "contactsDB"; keeps the server's copy of
+// the address book in step and fetches profiles, one members request and one forward
+// sender at a time. Created and owned by the central manager; core thread.
 class ContactManager : public StoredManager
 {
     Q_OBJECT
@@ -15,14 +30,135 @@ class ContactManager : public StoredManager
 public:
     explicit ContactManager(QObject *parent = nullptr);
 
-    // Asks for the user's own profile ("User Profile").
+    // Asks for the own profile and answers the stored one at once when there is one.
     void initUserProfile();
-    // Looks the id up among the stored profiles; false when none holds it.
-    bool findContact(const QString &id, Contact *out) const;
-    // Asks the server for one user's profile ("Profile").
-    void requestProfile(const QString &id);
-    // Starts the address-book synchronisation ("Sync Get") without inputs.
+    // Starts the address-book sync and asks for the profiles of chat partners who are not
+    // contacts.
+    void requestInitialProfiles(const QStringList &recipientIds);
+    // Hands every contact to the conversation list (`allContactsData`).
+    void respondAllContacts();
+    // Reads the server's copy of the address book ("Sync Get").
     void requestSyncGet();
-    void setBlocked(const Contact &contact);
+
+    // The own profile for the own id, else the contact, else the other profile; false,
+    // out untouched, when none holds the id.
+    bool findContact(const QString &id, Contact *out) const;
+    bool isContact(const QString &id) const { return m_contactList.contains(id); }
+    // False, number untouched, when the id is no contact.
+    bool contactNumber(const QString &id, QString *number) const;
+    // The known record of each id, or an empty one carrying only the id.
+    QHash<QString, Contact> contactsForIds(const QStringList &ids) const;
+    Contact getUserContact() const { return m_userContact; }
+
+    // Asks the server for users' profiles ("Profile").
+    void requestProfile(const QString &id);
+    void requestProfiles(const QStringList &ids);
+    // Notifies of an incoming one-to-one message once its sender's profile is known.
+    void sendNotification(const Message &message);
+    // Answers a user forward's origin, fetching the sender's profile when needed.
     void requestForwardInfo(const MessageForwardInfo &info);
+    void setBlocked(const Contact &contact);
+    // Whether this load found the store new (nothing depends on it yet).
+    bool isFirstTimeLaunch() const { return m_firstTimeLaunch; }
+
+signals:
+    void notification(NotificationMessage message);
+    void simpleChatAdded(Contact contact, Message message);
+    // Every announcement of a changed profile.
+    void simpleChatContactData(Contact contact);
+    void allContactsData(QHash<QString, Contact> contacts);
+    void openProfileResponse(Contact contact);
+    void contactAdded(Contact contact);
+    void contactUpdated(Contact contact);
+
+public slots:
+    void processCommand(Command command, QVariant inputs) override;
+    // Opens the database and reads the own profile, the contacts and the other profiles.
+    void startLoading() override;
+    // Forgets every profile and removes the database.
+    void knockStart() override;
+    void processReply(ApiProcedure::Type procedure, QJsonObject managerInput) override;
+    void result(ApiProcedure::Type pro, int resultCode) override;
+
+    // The user chats of the first conversation list: their profiles are fetched.
+    void conversationListInitialUserChats(QStringList ids);
+    // A new one-to-one chat, by its first message.
+    void recipientAdded(Message message);
+    void openUserProfile(QString userId);
+    void openProfileContactReceived(Contact contact);
+    // Shows group members who are contacts under their address-book names.
+    void groupMembersInfoUpdate(GroupInfoMembers info);
+
+private:
+    // Loading
+    void loadUserProfile();
+    void loadContacts();
+    void loadAllOtherProfiles();
+
+    // Storing and announcing
+    bool updateProfile(Contact contact, bool keepLocal);
+    void setUserContact(const Contact &contact);
+    void updateContactEntry(Contact contact, bool keepLocal);
+    void storeOtherProfile(Contact contact, bool keepLocal);
+    void insertIntoContactList(const Contact &contact);
+    void addContactToDB(const Contact &contact);
+    void announceContactAdded(const Contact &contact);
+    void announceContactUpdated(const Contact &contact);
+    void announceProfileChanged(const Contact &contact);
+    void respondUserContact();
+
+    // The address book
+    void addInitialContact(const QString &memberId, const QString &number, const QString &firstName,
+                           const QString &lastName, bool sync);
+    void addInitialNumber(const QString &number, const QString &firstName, const QString &lastName);
+    void updateContact(const QString &memberId, const QString &number, const QString &firstName,
+                       const QString &lastName);
+    void deleteContact(const QString &id);
+    void removeAllContacts();
+
+    // Own profile and account
+    void requestUserProfile();
+    void requestSetProfile(const Contact &contact);
+    void processKelvaniId(const QJsonObject &reply);
+
+    // Address-book sync
+    void queueSyncChange(SyncChangeData::Action action, const QString &number,
+                         const QString &firstName = QString(), const QString &lastName = QString());
+    void addSyncChange(const SyncChangeData &change);
+    void startSyncChange(const SyncChangeData &change);
+    void finishCurrentSyncChange();
+    void processSyncChange(const QJsonObject &reply);
+    void addContactToContactList(Contact contact, const SyncChangeData &change);
+    void updateSyncedContact(Contact contact, const SyncChangeData &change);
+    void processSyncGet(const QJsonObject &reply);
+
+    // Members and profile requests
+    QList<Contact> processMembers(ApiProcedure::Type procedure, const QJsonObject &reply);
+    void addMembersRequest(Members request);
+    void queueMembersRequest(const Members &request);
+    void runMembers(const Members &request);
+    void proceedToMembersRequest(const QList<Contact> &stored);
+    void runNextMembersRequest();
+    void respondMembers(const Members &answer);
+    bool getChatRecipientProfiles(const QStringList &ids);
+    void processProfile(const QJsonObject &reply);
+    NotificationMessage makeNotification(const Contact &contact, const Message &message) const;
+    void respondSelectableContacts();
+    void startUpdateMembersInfo();
+    void processForwardProfiles(const QJsonObject &reply);
+    bool respondForwardInfo(const MessageForwardInfo &forward, const Contact &contact);
+    void requestForwardProfile(const MessageForwardInfo &forward);
+    void nextForwardRequest();
+
+    StarterQueue<SyncChangeData> m_syncChanges;
+    StarterQueue<MessageForwardInfo> m_forwardRequests;
+    ContactApiHandler *m_contactApiHandler = nullptr;
+    QHash<QString, Contact> m_contactList;
+    Contact m_userContact;
+    QHash<QString, Contact> m_loadedProfiles;
+    ContactStore m_store;
+    bool m_firstTimeLaunch = false;
+    StarterQueue<Members> m_membersRequests;
+    QSet<QString> m_requestedRecipientIds;
+    Message m_messageForNotif;
 };

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QMetaType>
 
+using ContactTable = QHash<QString, Contact>;
 using GroupInfoTable = QHash<QString, GroupInfo>;
 using GroupMemberTable = QHash<QString, GroupMember>;
 using ChannelInfoTable = QHash<QString, ChannelInfo>;
@@ -29,6 +30,7 @@ void registerEntityMetaTypes()
 {
     qRegisterMetaType<Profile>("Profile");
     qRegisterMetaType<Contact>("Contact");
+    qRegisterMetaType<ContactTable>("QHash<QString,Contact>");
     qRegisterMetaType<UserLookup>("UserLookup");
     qRegisterMetaType<LastSeen>("LastSeen");
     qRegisterMetaType<Members>("Members");

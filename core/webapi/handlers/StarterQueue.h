@@ -24,14 +24,7 @@ public:
     // wait.
     bool offer(const T &item)
     {
-        if (contains(item))
-            return false;
-        if (!isIdle()) {
-            m_waiting.append(item);
-            return false;
-        }
-        m_current = item;
-        return true;
+        return !contains(item) && push(item);
     }
     // Takes every waiting item that `match`es off the queue and returns them in order.
     template <typename Match>
@@ -50,6 +43,27 @@ public:
     }
     // Lets `item` wait without the duplicate check.
     void append(const T &item) { m_waiting.append(item); }
+    // Makes `item` the item in flight when the queue is idle (true: the caller starts its
+    // run), else lets it wait; no duplicate check.
+    bool push(const T &item)
+    {
+        if (!isIdle()) {
+            m_waiting.append(item);
+            return false;
+        }
+        m_current = item;
+        return true;
+    }
+    // The first waiting item that `match`es, to change in place; null when none does.
+    template <typename Match>
+    T *findWaiting(Match match)
+    {
+        for (T &item : m_waiting) {
+            if (match(item))
+                return &item;
+        }
+        return nullptr;
+    }
     void finishCurrent() { m_current = T(); }
 
     // Takes waiting items off the front until one is not `skip`ped; it becomes current.

@@ -173,6 +173,7 @@ void tst_Manager::everyCommandValueReachesItsOwner_data()
     // type, which must still be processed as an empty record.
     const QHash<int, QVariantList> immediate{
             {CMD_ReSyncContacts, {int(CMD_ReSyncContacts), true}},
+            {CMD_GetMyProfile, {int(CMD_GetMyProfile), QVariant::fromValue(Contact())}},
             {CMD_RemoveSimpleChat, {int(CMD_RemoveSimpleChat), 42}},
             {CMD_GroupAddMember, {int(CMD_GroupAddMember), true}},
             {CMD_GroupAddAdmin, {int(CMD_GroupAddMember), true}},
@@ -220,6 +221,9 @@ void tst_Manager::everyCommandValueReachesItsOwner()
         QCOMPARE(setting.userName(), QStringLiteral("user"));
         QCOMPARE(setting.hashMethod(), QStringLiteral("SHA256"));
         QCOMPARE(setting.token(), QStringLiteral("token"));
+    } else if (payload.canConvert<Contact>()) {
+        // Records compare by their member id.
+        QCOMPARE(payload.value<Contact>().memberID(), answers.at(1).value<Contact>().memberID());
     } else {
         QCOMPARE(payload, answers.at(1));
     }
@@ -305,7 +309,8 @@ void tst_Manager::repliesAndOutcomesReachEveryManager()
 }
 
 // Initialisation without a stored chat server asks for credentials and tells the interface the
-// connection state at once, even if it never changes afterwards.
+// connection state at once, even if it never changes afterwards; it also asks for the own
+// profile and reads the server's copy of the address book.
 void tst_Manager::initialisationAsksForCredentialsAndReportsState()
 {
     auto manager = loadedManager();
@@ -316,7 +321,7 @@ void tst_Manager::initialisationAsksForCredentialsAndReportsState()
     QList<ApiProcedure::Type> procedures;
     for (const QList<QVariant> &request : started)
         procedures << request.at(0).value<ApiProcedure::Type>();
-    QCOMPARE(procedures, (QList<ApiProcedure::Type>{ApiProcedure::Salam, ApiProcedure::UserProfile}));
+    QCOMPARE(procedures, (QList<ApiProcedure::Type>{ApiProcedure::Salam, ApiProcedure::UserProfile, ApiProcedure::SyncGet}));
     QList<int> commands;
     for (const QList<QVariant> &answer : answers)
         commands << answer.at(0).value<Command>();

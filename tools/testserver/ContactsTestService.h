@@ -1,0 +1,50 @@
+#pragma once
+
+#include "testserver/TestHttpTypes.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class TestHttpServer;
+class WebApiTestService;
+
+// The address book and the profiles as the test server plays them: a directory of the
+// service's users (member id, phone number, nickname), the signed-in user's address book
+// as the server keeps it ("Sync Changes" change it, "Sync Get" reads it, an entry is
+// registered when a user has its number) and "membersinfo/", which answers the profiles
+// of the ids in "ContactList" (the signed-in user's own without one). Requests must be
+// signed for the web-API service's user. Installs its routes on the server given; owned
+// by the test.
+class ContactsTestService
+{
+public:
+    ContactsTestService(TestHttpServer *server, const WebApiTestService *service);
+
+    void addUser(const QString &memberId, const QString &number, const QString &nickname);
+    // An entry of the server's copy of the address book.
+    void addBookEntry(const QString &number, const QString &name);
+    // The server's copy as "number name" lines, ordered by number.
+    QStringList book() const;
+
+    // The profile object the service sends for a user.
+    static QJsonObject profile(const QString &memberId, const QString &nickname);
+
+private:
+    struct User {
+        QString memberId;
+        QString number;
+        QString nickname;
+    };
+
+    ScriptedReply syncGet(const RecordedRequest &request) const;
+    ScriptedReply syncChanges(const RecordedRequest &request);
+    ScriptedReply membersInfo(const RecordedRequest &request) const;
+    const User *userByNumber(const QString &number) const;
+    const User *userById(const QString &memberId) const;
+
+    const WebApiTestService *service;
+    QList<User> users;
+    QMap<QString, QString> addressBook;   // number -> name
+};
