@@ -6,6 +6,7 @@
 #include "model/entity/EntityMetaTypes.h"
 #include "model/file/FileMetaTypes.h"
 #include "model/message/MessageMetaTypes.h"
+#include "model/sticker/StickerMetaTypes.h"
 #include "runtime/RuntimeMetaTypes.h"
 #include "webapi/WebApiMetaTypes.h"
 #include "webapi/handlers/HandlerMetaTypes.h"
@@ -39,4 +40,5 @@ void registerStartupMetaTypes()
     registerWebApiMetaTypes();
     registerHandlerMetaTypes();
     registerChatMetaTypes();
+    registerStickerMetaTypes();
 }
