@@ -8,6 +8,7 @@
 #include "model/message/MessageMetaTypes.h"
 #include "model/sticker/StickerMetaTypes.h"
 #include "runtime/RuntimeMetaTypes.h"
+#include "stickers/StickerApiMetaTypes.h"
 #include "webapi/WebApiMetaTypes.h"
 #include "webapi/handlers/HandlerMetaTypes.h"
 
@@ -41,4 +42,5 @@ void registerStartupMetaTypes()
     registerHandlerMetaTypes();
     registerChatMetaTypes();
     registerStickerMetaTypes();
+    registerStickerApiMetaTypes();
 }
