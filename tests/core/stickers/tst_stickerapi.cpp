@@ -326,7 +326,11 @@ void tst_StickerApi::timeOutEmitsTheRequest()
 {
     StickerServerRig rig;
     QVERIFY(rig.isReady());
+    rig.api->authenticate();
+    QTRY_VERIFY(!rig.api->isBusy());
+    // Short for the late request only, so a loaded machine cannot time out the others.
     rig.api->setRequestTimeout(300);
+    connect(rig.api.get(), &StickerApi::error, this, [&rig] { rig.api->setRequestTimeout(20000); });
     rig.server.enqueue("/packages/stars/p5/",
                        ScriptedReply::json({{"ResultCode", 200}, {"PackageID", "p5"}, {"Stars", "4"}}).delayed(3000));
     rig.api->setStarsForPackage("p5", 4);
