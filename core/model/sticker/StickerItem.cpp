@@ -8,6 +8,7 @@
 
 namespace {
 
+const QString kElementName = QStringLiteral("StickerItem");
 const QString kStickerNumber = QStringLiteral("sticker_number");
 const QString kXAxis = QStringLiteral("x-axis");
 const QString kYAxis = QStringLiteral("y-axis");
@@ -17,12 +18,6 @@ const QString kOriginalImageName = QStringLiteral("original-image-name");
 const QString kThumbnailImageName = QStringLiteral("thumbnail-image-name");
 
 } // namespace
-
-const QString &StickerItem::elementName()
-{
-    static const QString name = QStringLiteral("StickerItem");
-    return name;
-}
 
 StickerItem::StickerItem()
 {
@@ -65,7 +60,7 @@ bool StickerItem::fromJson(const QJsonObject &json)
 
 bool StickerItem::readFromXml(QXmlStreamReader &reader)
 {
-    if (reader.qualifiedName() != elementName()) {
+    if (reader.qualifiedName() != kElementName) {
         reader.skipCurrentElement();
         return false;
     }

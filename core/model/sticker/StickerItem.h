@@ -15,9 +15,6 @@ class QXmlStreamReader;
 class StickerItem : public AbstractJsonable
 {
 public:
-    // The tag of a sticker in the package description.
-    static const QString &elementName();
-
     StickerItem();
 
     // Empties the texts and sets the grid values to 0.
