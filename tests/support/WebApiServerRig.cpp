@@ -1,11 +1,8 @@
 #include "support/WebApiServerRig.h"
 
-#include "network/KelvaniNetworkHandler.h"
 #include "runtime/SettingsStore.h"
-#include "testserver/TestPki.h"
+#include "support/PinnedTls.h"
 #include "webapi/ApiKeys.h"
-
-#include <QDir>
 
 namespace {
 
@@ -16,16 +13,7 @@ const QString AuthorityName = QStringLiteral("webapi-root");
 
 WebApiServerRig::WebApiServerRig(bool tls)
 {
-    if (tls) {
-        TestPki &pki = TestPki::instance();
-        const TestPki::Identity identity = pki.server(ServerName, AuthorityName);
-        ready = !identity.isNull() && server.startTls(identity.certificate, identity.key);
-        qputenv("KELVANI_PINNED_CERTS",
-                (identity.derPath + QDir::listSeparator() + pki.authority(AuthorityName).derPath).toUtf8());
-        KelvaniNetworkHandler::resetSslConfigTypeForTesting();
-    } else {
-        ready = server.startPlain();
-    }
+    ready = tls ? PinnedTls::start(server, ServerName, AuthorityName) : server.startPlain();
     qputenv("KELVANI_WEBAPI_URL", server.baseUrl().toUtf8());
 }
 

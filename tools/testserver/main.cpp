@@ -1,7 +1,9 @@
-// Serves the test web API on loopback until interrupted, for trying the client by hand:
+// Serves the test web API and sticker server on loopback until interrupted, for trying the
+// client by hand:
 //   kelvani-testserver [--tls]
 // With --tls it makes a throw-away authority and server certificate and prints their
 // paths; point the client at the printed URL and pin the printed certificate.
+#include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
 #include "testserver/WebApiTestService.h"
@@ -16,6 +18,9 @@ int main(int argc, char *argv[])
     const bool tls = app.arguments().contains(QStringLiteral("--tls"));
     TestHttpServer server;
     WebApiTestService service(&server);
+    TestHttpServer stickerServer;
+    StickerTestService stickers(&stickerServer);
+    stickers.setUser(service.issuedUsername(), service.issuedToken());
     bool listening = false;
     if (tls) {
         const TestPki::Identity identity =
@@ -24,20 +29,24 @@ int main(int argc, char *argv[])
             out << "certificates could not be made: " << TestPki::instance().lastError() << '\n';
             return 1;
         }
-        listening = server.startTls(identity.certificate, identity.key);
+        listening = server.startTls(identity.certificate, identity.key)
+                && stickerServer.startTls(identity.certificate, identity.key);
         out << "pinned certificate (DER): " << identity.derPath << '\n'
             << "authority (DER): " << TestPki::instance().authority(QStringLiteral("manual-ca")).derPath
             << '\n';
     } else {
-        listening = server.startPlain();
+        listening = server.startPlain() && stickerServer.startPlain();
     }
     if (!listening) {
         out << "cannot listen: " << server.errorString() << '\n';
         return 1;
     }
-    out << "web API at " << server.baseUrl() << Qt::endl;
-    QObject::connect(&server, &TestHttpServer::requestReceived, &app, [&out](const RecordedRequest &r) {
+    out << "web API at " << server.baseUrl() << " (KELVANI_WEBAPI_URL)\n"
+        << "sticker server at " << stickerServer.baseUrl() << " (KELVANI_STICKER_URL)" << Qt::endl;
+    const auto print = [&out](const RecordedRequest &r) {
         out << r.method << ' ' << r.path << ' ' << r.body.size() << " bytes" << Qt::endl;
-    });
+    };
+    QObject::connect(&server, &TestHttpServer::requestReceived, &app, print);
+    QObject::connect(&stickerServer, &TestHttpServer::requestReceived, &app, print);
     return app.exec();
 }

@@ -6,7 +6,9 @@
 #include "model/entity/EntityMetaTypes.h"
 #include "model/file/FileMetaTypes.h"
 #include "model/message/MessageMetaTypes.h"
+#include "model/sticker/StickerMetaTypes.h"
 #include "runtime/RuntimeMetaTypes.h"
+#include "stickers/StickerApiMetaTypes.h"
 #include "webapi/WebApiMetaTypes.h"
 #include "webapi/handlers/HandlerMetaTypes.h"
 
@@ -39,4 +41,6 @@ void registerStartupMetaTypes()
     registerWebApiMetaTypes();
     registerHandlerMetaTypes();
     registerChatMetaTypes();
+    registerStickerMetaTypes();
+    registerStickerApiMetaTypes();
 }

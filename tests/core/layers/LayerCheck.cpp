@@ -25,12 +25,14 @@ const Layer kLayers[] = {
     {"core/webapi", "web API", 3},
     {"core/xmpp", "messaging", 3},
     {"core/files", "files", 3},
-    {"core/managers", "managers and stores", 4},
-    {"core/stores", "managers and stores", 4},
-    {"core/conversationstore", "managers and stores", 4},
+    // The sticker server's client signs its requests and reads result codes as the web API does.
+    {"core/stickers", "sticker server client", 4},
+    {"core/managers", "managers and stores", 5},
+    {"core/stores", "managers and stores", 5},
+    {"core/conversationstore", "managers and stores", 5},
     // The core object that builds the managers and the web API and runs them.
-    {"core/startup", "core start-up", 5},
-    {"ui", "interface", 6},
+    {"core/startup", "core start-up", 6},
+    {"ui", "interface", 7},
 };
 
 // The folders a quoted include is looked up in after the including file's own folder,

@@ -68,6 +68,12 @@ void tst_Layers::directionTable_data()
         << "core/model/file/A.cpp" << "B.h" << "core/model/file/B.h" << true;
     QTest::newRow("the web API may include the network")
         << "core/webapi/KelvaniWebApi.cpp" << "network/Pinger.h" << "core/network/Pinger.h" << true;
+    QTest::newRow("the sticker client may include the web API")
+        << "core/stickers/StickerApi.cpp" << "webapi/PacketGenerator.h"
+        << "core/webapi/PacketGenerator.h" << true;
+    QTest::newRow("managers may include the sticker client")
+        << "core/managers/stickers/StickerManager.cpp" << "stickers/StickerApi.h"
+        << "core/stickers/StickerApi.h" << true;
     QTest::newRow("managers may include messaging and files")
         << "core/managers/ChatManager.cpp" << "xmpp/Client.h" << "core/xmpp/Client.h" << true;
     QTest::newRow("the conversation store may include the managers' protocol")
@@ -99,6 +105,12 @@ void tst_Layers::directionTable_data()
         << "core/files/FileServerHostTable.h" << false;
     QTest::newRow("messaging may not include the web API, its sibling")
         << "core/xmpp/A.cpp" << "webapi/ApiKeys.h" << "core/webapi/ApiKeys.h" << false;
+    QTest::newRow("the web API may not include the sticker client")
+        << "core/webapi/A.cpp" << "stickers/StickerApi.h" << "core/stickers/StickerApi.h" << false;
+    QTest::newRow("files may not include the sticker client")
+        << "core/files/A.cpp" << "stickers/StickerApi.h" << "core/stickers/StickerApi.h" << false;
+    QTest::newRow("the sticker client may not include managers")
+        << "core/stickers/StickerApi.cpp" << "managers/Manager.h" << "core/managers/Manager.h" << false;
     QTest::newRow("the web API may not include managers")
         << "core/webapi/A.cpp" << "managers/Command.h" << "core/managers/Command.h" << false;
     QTest::newRow("the web API may not include the conversation store")

@@ -1,0 +1,237 @@
+#include "testserver/StickerTestService.h"
+
+#include "testserver/TestHttpServer.h"
+#include "testserver/WebApiTestService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace {
+
+const QString kResultCode = QStringLiteral("ResultCode");
+const QString kAuthValue = QStringLiteral("AuthValue");
+const QString kPhoneNo = QStringLiteral("PhoneNo");
+const QString kHashMethod = QStringLiteral("HashMethod");
+const QString kSessionKey = QStringLiteral("SessionKey");
+const QString kOffset = QStringLiteral("Offset");
+const QString kCount = QStringLiteral("Count");
+const QString kStars = QStringLiteral("Stars");
+const QString kPackageId = QStringLiteral("PackageID");
+const QString kStickerId = QStringLiteral("StickerID");
+const QString kStickerVersion = QStringLiteral("StickerVersion");
+const QString kFromUsername = QStringLiteral("FromUsername");
+
+const QByteArray kAuthenticationPath = "/authentication/";
+const QByteArray kStickerDownloadPath = "/stickers/download/";
+const QByteArray kCategoriesPath = "browse/index/";
+const QByteArray kPackageViewPath = "packages/view/";
+const QByteArray kPackageDownloadPath = "packages/download/";
+const QByteArray kPackageStarsPath = "packages/stars/";
+const QByteArray kBannerPath = "banner/";
+// The fixed package lists; every one pages through the whole catalogue.
+const QByteArray kListPaths[] = {"browse/Free/", "browse/Downloads", "browse/Star/", "browse/Date/"};
+
+const char *const kCategoryIds[] = {"c1", "c2"};
+
+QJsonObject withResult(QJsonObject object, int code = 200)
+{
+    object.insert(kResultCode, code);
+    return object;
+}
+
+// The id between a path's prefix and its closing "/"; empty when the path is not so made.
+QString idAfter(const QByteArray &path, const QByteArray &prefix)
+{
+    if (!path.startsWith(prefix) || !path.endsWith('/') || path.size() <= prefix.size() + 1)
+        return QString();
+    const QByteArray id = path.mid(prefix.size(), path.size() - prefix.size() - 1);
+    return id.contains('/') ? QString() : QString::fromUtf8(id);
+}
+
+// "p7" gives 7; anything else 0.
+int packageNumber(const QString &id)
+{
+    if (!id.startsWith(QLatin1Char('p')))
+        return 0;
+    bool ok = false;
+    const int number = id.mid(1).toInt(&ok);
+    return ok && number >= 1 && number <= StickerTestService::kPackageCount ? number : 0;
+}
+
+QString categoryOf(int number)
+{
+    return QLatin1String(kCategoryIds[number % 2]);
+}
+
+} // namespace
+
+StickerTestService::StickerTestService(TestHttpServer *server)
+    : m_server(server)
+{
+    server->setFallback([this](const RecordedRequest &request) { return reply(request); });
+}
+
+void StickerTestService::setUser(const QString &username, const QString &token)
+{
+    m_username = username;
+    m_token = token;
+}
+
+void StickerTestService::expireSessionKey()
+{
+    m_sessionKey = QStringLiteral("expired");
+}
+
+ScriptedReply StickerTestService::resultOnly(int code)
+{
+    return ScriptedReply::json(QJsonObject{{kResultCode, code}});
+}
+
+ScriptedReply StickerTestService::reply(const RecordedRequest &request)
+{
+    if (m_restartStorm)
+        return resultOnly(314);
+    const QJsonObject body = request.json();
+    if (request.path == kAuthenticationPath)
+        return authentication(body);
+    if (request.path == kStickerDownloadPath)
+        return stickerUrl(body);
+    if (m_sessionKey.isEmpty() || body.value(kSessionKey).toString() != m_sessionKey) {
+        ++m_sessionKeysRefused;
+        return resultOnly(314);
+    }
+    ++m_sessionKeysAccepted;
+    return catalogue(request.path.mid(1), body);
+}
+
+ScriptedReply StickerTestService::authentication(const QJsonObject &body)
+{
+    if (!signatureHolds(body))
+        return resultOnly(kBadSignature);
+    m_sessionKey = QStringLiteral("session-%1").arg(++m_keysIssued);
+    return ScriptedReply::json(withResult({{kSessionKey, m_sessionKey}}));
+}
+
+ScriptedReply StickerTestService::stickerUrl(const QJsonObject &body)
+{
+    if (!signatureHolds(body))
+        return resultOnly(kBadSignature);
+    const QString package = body.value(kPackageId).toString();
+    const QString sticker = body.value(kStickerId).toString();
+    const QString image = QStringLiteral("images/%1/%2_%3.png").arg(package, sticker);
+    return ScriptedReply::json(withResult(
+            {{kStickerId, sticker},
+             {QStringLiteral("PackageStickerID"), package},
+             {kStickerVersion, body.value(kStickerVersion).toString()},
+             {kFromUsername, body.value(kFromUsername).toString()},
+             {QStringLiteral("Resolution"), QStringLiteral("hdpi,xxhdpi")},
+             {QStringLiteral("StickerURL"),
+              QJsonObject{{QStringLiteral("hdpi"), url(image.arg(QStringLiteral("hdpi")))},
+                          {QStringLiteral("xxhdpi"), url(image.arg(QStringLiteral("xxhdpi")))}}}}));
+}
+
+ScriptedReply StickerTestService::catalogue(const QByteArray &path, const QJsonObject &body) const
+{
+    if (path == kCategoriesPath) {
+        QJsonArray categories;
+        for (const char *id : kCategoryIds)
+            categories.append(QJsonObject{{QStringLiteral("ID"), QLatin1String(id)},
+                                          {QStringLiteral("Name"), QStringLiteral("Category ") + QLatin1String(id)},
+                                          {QStringLiteral("Description"), QStringLiteral("Stickers")},
+                                          {QStringLiteral("Thumbnail"), url(QStringLiteral("categories/") + QLatin1String(id))}});
+        return ScriptedReply::json(withResult({{QStringLiteral("Categories"), categories}}));
+    }
+    if (std::find(std::begin(kListPaths), std::end(kListPaths), path) != std::end(kListPaths))
+        return ScriptedReply::json(withResult(packagePage(body, QString())));
+    const QString category = idAfter(path, kCategoriesPath);
+    if (!category.isEmpty())
+        return ScriptedReply::json(withResult(packagePage(body, category)));
+    if (path == kBannerPath) {
+        const QJsonObject banner{{QStringLiteral("BannerId"), QStringLiteral("b1")},
+                                 {QStringLiteral("ShowTime"), QStringLiteral("5")},
+                                 {QStringLiteral("LocationUrl"), url(QStringLiteral("banners/b1.png"))}};
+        return ScriptedReply::json(withResult({{QStringLiteral("Banners"), QJsonArray{banner}}}));
+    }
+    for (const QByteArray &prefix : {kPackageViewPath, kPackageDownloadPath, kPackageStarsPath}) {
+        const QString id = idAfter(path, prefix);
+        if (id.isEmpty())
+            continue;
+        const int number = packageNumber(id);
+        if (number == 0)
+            return resultOnly(kUnknownEntry);
+        if (prefix == kPackageViewPath)
+            return ScriptedReply::json(withResult(packageDetails(number)));
+        if (prefix == kPackageDownloadPath)
+            return ScriptedReply::json(withResult(
+                    {{kPackageId, id},
+                     {QStringLiteral("PackageData"),
+                      QJsonObject{{QStringLiteral("xxhdpi"), url(QStringLiteral("archives/%1_xxhdpi.zip").arg(id))}}}}));
+        return ScriptedReply::json(withResult({{kPackageId, id}, {kStars, body.value(kStars).toString()}}));
+    }
+    return ScriptedReply::raw("no such path", 404);
+}
+
+QJsonObject StickerTestService::packagePage(const QJsonObject &body, const QString &category) const
+{
+    const int offset = std::max(0, body.value(kOffset).toInt());
+    const int count = std::max(0, body.value(kCount).toInt());
+    QJsonArray packages;
+    int skipped = 0;
+    for (int number = 1; number <= kPackageCount && packages.size() < count; ++number) {
+        if (!category.isEmpty() && categoryOf(number) != category)
+            continue;
+        if (skipped++ < offset)
+            continue;
+        packages.append(packageEntry(number));
+    }
+    return QJsonObject{{QStringLiteral("Packages"), packages}};
+}
+
+QJsonObject StickerTestService::packageEntry(int number) const
+{
+    const QString id = QStringLiteral("p%1").arg(number);
+    return QJsonObject{{QStringLiteral("ID"), id},
+                       {QStringLiteral("Price"), QString::number(number % 3)},
+                       {QStringLiteral("Thumbnail"), url(QStringLiteral("thumbnails/") + id)},
+                       {QStringLiteral("Title"), QStringLiteral("Package %1").arg(number)},
+                       {QStringLiteral("Downloads"), QString::number(number * 100)}};
+}
+
+QJsonObject StickerTestService::packageDetails(int number) const
+{
+    QJsonObject details = packageEntry(number);
+    details.insert(QStringLiteral("Author"), QStringLiteral("Designer %1").arg(number));
+    details.insert(QStringLiteral("CategoryID"), categoryOf(number));
+    details.insert(QStringLiteral("DateAdded"), QStringLiteral("2019-03-01 17:05:00"));
+    details.insert(QStringLiteral("Description"), QStringLiteral("Stickers of package %1").arg(number));
+    details.insert(kStars, QJsonObject{{QStringLiteral("One"), QStringLiteral("1")},
+                                       {QStringLiteral("Two"), QStringLiteral("2")},
+                                       {QStringLiteral("Three"), QStringLiteral("3")},
+                                       {QStringLiteral("Four"), QStringLiteral("4")},
+                                       {QStringLiteral("Five"), QStringLiteral("5")}});
+    details.insert(QStringLiteral("StarMean"), 3.67);
+    details.insert(QStringLiteral("StickersThumbnail"), url(QStringLiteral("sheets/p%1.png").arg(number)));
+    return details;
+}
+
+bool StickerTestService::signatureHolds(const QJsonObject &body)
+{
+    bool holds = body.value(kPhoneNo).toString() == m_username;
+    if (holds) {
+        QJsonObject unsigned_ = body;
+        unsigned_.insert(kAuthValue, QString());
+        const QByteArray expected = WebApiTestService::hexDigest(
+                QJsonDocument(unsigned_).toJson(QJsonDocument::Compact) + m_token.toUtf8(),
+                body.value(kHashMethod).toString());
+        holds = !expected.isEmpty() && body.value(kAuthValue).toString().toUtf8() == expected;
+    }
+    ++(holds ? m_signaturesAccepted : m_signaturesRefused);
+    return holds;
+}
+
+QString StickerTestService::url(const QString &path) const
+{
+    return m_server->baseUrl() + path;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "testserver/TestHttpTypes.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+class TestHttpServer;
+
+// The sticker server as the test server plays it, on a server of its own: "authentication/"
+// and "stickers/download/" checked against the user's signature, the catalogue requests
+// ("browse/...", "packages/.../<id>/", "banner/") against the session key it gave out last
+// (result code 314 for any other), each answered with the keys and types the client reads.
+// Scripted replies queued on the server for a path still come first. Owned by the test.
+class StickerTestService
+{
+public:
+    // A request whose signature does not check out gets this result code.
+    static constexpr int kBadSignature = 311;
+    // A package or category the catalogue does not hold.
+    static constexpr int kUnknownEntry = 404;
+    // The catalogue: packages "p1" to "p30" in two categories, "c1" and "c2".
+    static constexpr int kPackageCount = 30;
+
+    explicit StickerTestService(TestHttpServer *server);
+
+    // The user whose signature "authentication/" and "stickers/download/" must carry.
+    void setUser(const QString &username, const QString &token);
+    QString username() const { return m_username; }
+    QString token() const { return m_token; }
+
+    // The key the last authentication gave out; empty before the first.
+    QString sessionKey() const { return m_sessionKey; }
+    // The key given out stays unknown to the server: the next session request gets 314.
+    void expireSessionKey();
+    // While on, every request is answered 314, authentication included.
+    void setRestartStorm(bool on) { m_restartStorm = on; }
+
+    // A reply of only this result code, to queue on the server for a path.
+    static ScriptedReply resultOnly(int code);
+
+    // What the checks found so far.
+    int signaturesAccepted() const { return m_signaturesAccepted; }
+    int signaturesRefused() const { return m_signaturesRefused; }
+    int sessionKeysAccepted() const { return m_sessionKeysAccepted; }
+    int sessionKeysRefused() const { return m_sessionKeysRefused; }
+
+private:
+    ScriptedReply reply(const RecordedRequest &request);
+    ScriptedReply authentication(const QJsonObject &body);
+    ScriptedReply stickerUrl(const QJsonObject &body);
+    // The reply of a catalogue path (without its leading "/"), the session already checked.
+    ScriptedReply catalogue(const QByteArray &path, const QJsonObject &body) const;
+    bool signatureHolds(const QJsonObject &body);
+    QJsonObject packageEntry(int number) const;
+    QJsonObject packageDetails(int number) const;
+    QJsonObject packagePage(const QJsonObject &body, const QString &category) const;
+    QString url(const QString &path) const;
+
+    TestHttpServer *m_server;
+    QString m_username = QStringLiteral("u_test");
+    QString m_token = QStringLiteral("T0k3n-issued-by-the-test-server-0001");
+    QString m_sessionKey;
+    int m_keysIssued = 0;
+    bool m_restartStorm = false;
+    int m_signaturesAccepted = 0;
+    int m_signaturesRefused = 0;
+    int m_sessionKeysAccepted = 0;
+    int m_sessionKeysRefused = 0;
+};
