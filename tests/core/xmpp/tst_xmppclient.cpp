@@ -12,6 +12,7 @@
 #include "xmpp/XMPPConnectionHandler.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QXmppConfiguration.h>
 #include <QXmppLogger.h>
 #include <QtTest>
@@ -78,6 +79,9 @@ private slots:
     void initTestCase();
     void reconnectDelaysLieInTheirRanges_data();
     void reconnectDelaysLieInTheirRanges();
+    void failingReconnectionAsksForSalam();
+    void streamErrorsAskForSalam();
+    void stoppedHandlerConnectsNothing();
     void unusableRecordsAreRefused_data();
     void unusableRecordsAreRefused();
     void oneToOneMessageIsAcknowledged();
@@ -166,6 +170,76 @@ void tst_XmppClient::reconnectDelaysLieInTheirRanges()
     }
     // Spread, not a fixed value.
     QVERIFY(seenHighest > seenLowest);
+}
+
+// A record whose server does not answer (a closed port).
+ServerInfo deadRecord(ServerInfo info)
+{
+    QTcpServer holder;
+    holder.listen(QHostAddress::LocalHost, 0);
+    info.setPortNo(holder.serverPort());
+    return info;
+}
+
+// A connection that keeps failing is tried six times, each after its back-off, and the
+// failure of the sixth asks for the server details again instead of a seventh delay.
+void tst_XmppClient::failingReconnectionAsksForSalam()
+{
+    Account account;
+    account.handler.setDelayScaleForTests([](int ms) { return ms / 1000; });
+    QSignalSpy salam(&account.handler, &XMPPConnectionHandler::startSalam);
+    QVERIFY(account.handler.connectToServerUsingInfo(deadRecord(record(kUser, kPassword))));
+    QVERIFY(salam.wait(kWaitMs));
+    QCOMPARE(account.handler.reconnectTimes(), 6);
+    QVERIFY(!account.handler.isReconnectTimerActive());
+    // A greeting that fails in turn is asked for again after a back-off: no dead end.
+    account.handler.salamFailed();
+    QVERIFY(account.handler.isSalamTimerActive());
+    QVERIFY(salam.wait(kWaitMs));
+    QCOMPARE(salam.count(), 2);
+}
+
+// The first stream error of the run asks for the server details at once, a later one
+// after 45 s; until a new connection is asked for, socket errors start nothing.
+void tst_XmppClient::streamErrorsAskForSalam()
+{
+    Account account;
+    QSignalSpy salam(&account.handler, &XMPPConnectionHandler::startSalam);
+    account.handler.error(QXmppClient::XmppStreamError);
+    QCOMPARE(salam.count(), 1);
+    account.handler.error(QXmppClient::SocketError);
+    QVERIFY(!account.handler.isReconnectTimerActive());
+    account.handler.error(QXmppClient::XmppStreamError);
+    QVERIFY(!account.handler.isSalamTimerActive());
+
+    QVERIFY(account.handler.connectToServerUsingInfo(deadRecord(record(kUser, kPassword))));
+    account.handler.error(QXmppClient::XmppStreamError);
+    QCOMPARE(salam.count(), 1);
+    QVERIFY(account.handler.isSalamTimerActive());
+    // A connection cancels the delayed greeting.
+    account.handler.clientConnected();
+    QVERIFY(!account.handler.isSalamTimerActive());
+    // A keep-alive error on an established connection schedules the first attempt.
+    account.handler.error(QXmppClient::KeepAliveError);
+    QVERIFY(account.handler.isReconnectTimerActive());
+    QVERIFY(account.handler.reconnectTimerInterval() >= 2000 && account.handler.reconnectTimerInterval() <= 5000);
+}
+
+// Once stopped, the handler takes no connection request and no error restarts anything.
+void tst_XmppClient::stoppedHandlerConnectsNothing()
+{
+    Account account;
+    QSignalSpy salam(&account.handler, &XMPPConnectionHandler::startSalam);
+    account.handler.disconnectAndStop();
+    QVERIFY(!account.handler.connectToServerUsingInfo(record(kUser, kPassword)));
+    account.handler.error(QXmppClient::SocketError);
+    account.handler.error(QXmppClient::KeepAliveError);
+    account.handler.salamFailed();
+    account.handler.reconnectWithNewResource();
+    QVERIFY(!account.handler.isReconnectTimerActive());
+    QVERIFY(!account.handler.isSalamTimerActive());
+    QCOMPARE(account.client.state(), QXmppClient::DisconnectedState);
+    QCOMPARE(salam.count(), 0);
 }
 
 // Only a chat record over "tls" or "tls2" connects; the others are refused and nothing
