@@ -82,6 +82,8 @@ private slots:
     void failingReconnectionAsksForSalam();
     void streamErrorsAskForSalam();
     void stoppedHandlerConnectsNothing();
+    void configurationFollowsTheRecord_data();
+    void configurationFollowsTheRecord();
     void unusableRecordsAreRefused_data();
     void unusableRecordsAreRefused();
     void oneToOneMessageIsAcknowledged();
@@ -240,6 +242,36 @@ void tst_XmppClient::stoppedHandlerConnectsNothing()
     QVERIFY(!account.handler.isSalamTimerActive());
     QCOMPARE(account.client.state(), QXmppClient::DisconnectedState);
     QCOMPARE(salam.count(), 0);
+}
+
+// The connection settings come from the record: "tls" negotiates TLS in the stream,
+// "tls2" from the first byte; never the library's reconnection, no pings, the 4 s
+// acknowledgement time-out, SSL errors never ignored, the resource from the device id.
+void tst_XmppClient::configurationFollowsTheRecord_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<int>("security");
+    QTest::newRow("tls") << int(ServerProtocol::Tls) << int(QXmppConfiguration::TLSRequired);
+    QTest::newRow("tls2") << int(ServerProtocol::Tls2) << int(QXmppConfiguration::LegacySSL);
+}
+
+void tst_XmppClient::configurationFollowsTheRecord()
+{
+    QFETCH(int, protocol);
+    QFETCH(int, security);
+    const ServerInfo info = record(kUser, kPassword, static_cast<ServerProtocol>(protocol));
+    QXmppConfiguration config;
+    QVERIFY(KelvaniXMPPClient::configurationFromServerInfo(info, &config));
+    QCOMPARE(int(config.streamSecurityMode()), security);
+    QCOMPARE(config.domain(), rig.host());
+    QCOMPARE(config.host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(int(config.port()), info.portNo());
+    QCOMPARE(config.user(), kUser);
+    QVERIFY(!config.autoReconnectionEnabled());
+    QCOMPARE(config.keepAliveInterval(), 0);
+    QCOMPARE(config.keepAliveTimeout(), 4);
+    QVERIFY(!config.ignoreSslErrors());
+    QCOMPARE(config.resource(), QStringLiteral("desktopqt_") + DeviceInfoProvider::getDeviceId());
 }
 
 // Only a chat record over "tls" or "tls2" connects; the others are refused and nothing
