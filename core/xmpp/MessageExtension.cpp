@@ -11,11 +11,22 @@ const QString kErrorElement = QStringLiteral("error");
 const QString kCodeAttribute = QStringLiteral("code");
 // The server's bounces of a message it could not deliver: no such user, not acceptable.
 constexpr int kBounceCodes[] = {404, 406};
+// The same bounces by their condition, for a server that leaves the legacy code out.
+constexpr QXmppStanza::Error::Condition kBounceConditions[] = {
+    QXmppStanza::Error::ItemNotFound,
+    QXmppStanza::Error::RecipientUnavailable,
+    QXmppStanza::Error::RemoteServerNotFound,
+    QXmppStanza::Error::NotAcceptable,
+};
 
-bool isBounce(const QDomElement &element)
+bool isBounce(const QDomElement &element, const QXmppMessage &parsed)
 {
     const int code = element.firstChildElement(kErrorElement).attribute(kCodeAttribute).toInt();
-    return std::find(std::begin(kBounceCodes), std::end(kBounceCodes), code) != std::end(kBounceCodes);
+    if (std::find(std::begin(kBounceCodes), std::end(kBounceCodes), code) != std::end(kBounceCodes))
+        return true;
+    const QXmppStanza::Error::Condition condition = parsed.error().condition();
+    return std::find(std::begin(kBounceConditions), std::end(kBounceConditions), condition)
+        != std::end(kBounceConditions);
 }
 
 } // namespace
@@ -44,7 +55,7 @@ bool MessageExtension::handleStanza(const QDomElement &element)
     }
     QXmppMessage plain;
     plain.parse(element);
-    if (plain.type() == QXmppMessage::Error && isBounce(element)) {
+    if (plain.type() == QXmppMessage::Error && isBounce(element, plain)) {
         emit cancelSendMessage(plain.id());
         return true;
     }

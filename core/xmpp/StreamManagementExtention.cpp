@@ -50,6 +50,7 @@ bool StreamManagementExtention::handleStanza(const QDomElement &element)
     case SMPacket::Enabled:
         if (XMPPStreamClient *owner = streamClient())
             owner->resetStanzaCounters();
+        emit recievedSMEnable();
         break;
     case SMPacket::Enable:
     case SMPacket::Invalid:

@@ -27,8 +27,9 @@ public:
 signals:
     // The count of each answer from the server.
     void receivedSMAnswer(uint count);
-    // Declared for the messaging client's wiring; the extension writes its packets itself.
+    // The server confirmed stream management: the counts start again from 0.
     void recievedSMEnable();
+    // Declared for the messaging client's wiring; the extension writes its packets itself.
     void sendSMPacket(const SMPacket &sm);
 
 public slots:

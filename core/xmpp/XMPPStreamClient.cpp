@@ -250,6 +250,9 @@ void XMPPStreamClient::socketConnected()
     m_aheadOfLibrary.clear();
     if (!setKeepAlive()) {
         m_stream->disconnectFromHost();
+        // A connection without keep-alive is a failed connection: reported as such, so
+        // that it is tried again.
+        Q_EMIT m_stream->error(QXmppClient::SocketError);
         return;
     }
     resetStanzaCounters();

@@ -213,8 +213,12 @@ bool ProsodyRig::start()
 {
     if (isRunning())
         return true;
-    if (!makeFolder() || !writeConfiguration())
-        return false;
+    // A stopped server starts again as it was: same ports, accounts and certificate.
+    if (!m_configured) {
+        if (!makeFolder() || !writeConfiguration())
+            return false;
+        m_configured = true;
+    }
     m_server.start(QStringLiteral("setpriv"),
                    commandPrefix() << QStringLiteral("prosody") << QStringLiteral("--config")
                                    << m_folder + QLatin1Char('/') + kConfigName

@@ -20,7 +20,8 @@ public:
     ProsodyRig &operator=(const ProsodyRig &) = delete;
 
     // Writes the configuration, starts the server and waits until both ports listen.
-    // False, with `errorString`, when any step failed.
+    // False, with `errorString`, when any step failed. After `stop` it starts the same
+    // server again: same ports, accounts and certificate.
     bool start();
     // Stops the server (also a paused one) and waits for its process to end.
     void stop();
@@ -61,4 +62,5 @@ private:
     quint16 m_directTlsPort = 0;
     QProcess m_server;
     QString m_error;
+    bool m_configured = false;
 };

@@ -572,6 +572,14 @@ void tst_MessageStanza::messageExtensionEvents_data()
                                            "<error code='404' type='cancel'/></message>")
                                 << "cancel";
     QTest::newRow("bounce 406") << QString("<message id='m5' type='error'><error code='406'/></message>") << "cancel";
+    const QString conditionBounce = QStringLiteral(
+        "<message id='m5' type='error'><error type='cancel'><%1 xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>"
+        "</error></message>");
+    QTest::newRow("item-not-found without code") << conditionBounce.arg("item-not-found") << "cancel";
+    QTest::newRow("recipient-unavailable without code") << conditionBounce.arg("recipient-unavailable") << "cancel";
+    QTest::newRow("remote-server-not-found without code") << conditionBounce.arg("remote-server-not-found") << "cancel";
+    QTest::newRow("not-acceptable without code") << conditionBounce.arg("not-acceptable") << "cancel";
+    QTest::newRow("service-unavailable left to others") << conditionBounce.arg("service-unavailable") << "none";
     QTest::newRow("error 503 left to others") << QString("<message id='m5' type='error'><error code='503'/></message>")
                                                << "none";
     QTest::newRow("capital tag left to others") << QString("<Message id='m5' type='error'><error code='404'/></Message>")

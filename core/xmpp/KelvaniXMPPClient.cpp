@@ -1,0 +1,429 @@
+#include "xmpp/KelvaniXMPPClient.h"
+
+#include "platform/Logger.h"
+#include "runtime/DeviceInfoProvider.h"
+#include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
+#include "xmpp/KelvaniXMPPMessage.h"
+#include "xmpp/MUCExtention.h"
+#include "xmpp/MessageExtension.h"
+#include "xmpp/StreamManagementExtention.h"
+
+#include <QXmppConfiguration.h>
+#include <QXmppElement.h>
+#include <QXmppMessage.h>
+#include <QXmppMessageReceiptManager.h>
+#include <QXmppMucManager.h>
+#include <QXmppPresence.h>
+
+namespace {
+
+const QString kCarbonIqId = QStringLiteral("dqtEnableCarbon");
+const QString kEnableElement = QStringLiteral("enable");
+const QString kCarbonsNamespace = QStringLiteral("urn:xmpp:carbons:2");
+const QString kXmlnsAttribute = QStringLiteral("xmlns");
+const QString kResourcePrefix = QStringLiteral("desktopqt_");
+constexpr int kRetryIntervalMs = 10000;
+// Expiries 1 to 3 repeat the request; the fourth gives the message up.
+constexpr int kRetriesBeforeGivingUp = 3;
+// The stream-management acknowledgement time-out, in seconds.
+constexpr int kAcknowledgementTimeoutSeconds = 4;
+
+} // namespace
+
+KelvaniXMPPClient::KelvaniXMPPClient(QObject *parent)
+    : XMPPStreamClient(parent)
+{
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &KelvaniXMPPClient::retrySend);
+
+    m_streamManagement = new StreamManagementExtention;
+    connect(this, &QXmppClient::connected, m_streamManagement, &StreamManagementExtention::connected,
+            Qt::UniqueConnection);
+    connect(m_streamManagement, &StreamManagementExtention::recievedSMEnable, this,
+            &KelvaniXMPPClient::recievedSMEnable);
+    connect(m_streamManagement, &StreamManagementExtention::receivedSMAnswer, this,
+            &KelvaniXMPPClient::receivedSMAnswer);
+    connect(m_streamManagement, &StreamManagementExtention::sendSMPacket, this, &KelvaniXMPPClient::sendSMPacket);
+    addExtension(m_streamManagement);
+
+    m_messages = new MessageExtension;
+    addExtension(m_messages);
+
+    m_receiptManager = new QXmppMessageReceiptManager;
+    addExtension(m_receiptManager);
+    connect(m_receiptManager, &QXmppMessageReceiptManager::messageDelivered, this,
+            &KelvaniXMPPClient::receivedDelivery);
+
+    connect(m_messages, &MessageExtension::receivedKelvaniDelivery, this, &KelvaniXMPPClient::receivedDelivery);
+    connect(m_messages, &MessageExtension::receivedKelvaniChangeComposingState, this,
+            &KelvaniXMPPClient::composingStateChanged);
+    connect(m_messages, &MessageExtension::cancelSendMessage, this, &KelvaniXMPPClient::_cancelSendMessage);
+    connect(m_messages, &MessageExtension::receivedKelvaniMessage, this, &KelvaniXMPPClient::_receivedKelvani);
+
+    connect(this, &QXmppClient::connected, this, &KelvaniXMPPClient::_connectedSlot, Qt::UniqueConnection);
+    connect(this, &QXmppClient::iqReceived, this, &KelvaniXMPPClient::receivedIq);
+    connect(this, &QXmppClient::disconnected, this, [this] { m_streamManagementOn = false; });
+
+    m_rooms = new MUCExtention;
+    addExtension(m_rooms);
+}
+
+KelvaniXMPPClient::~KelvaniXMPPClient() = default;
+
+bool KelvaniXMPPClient::configurationFromServerInfo(const ServerInfo &info, QXmppConfiguration *configuration)
+{
+    if (!info.isUsableForChat())
+        return false;
+    configuration->setDomain(info.hostname());
+    configuration->setHost(info.serverAddress());
+    configuration->setPort(quint16(info.portNo()));
+    configuration->setUser(info.username());
+    configuration->setPassword(info.password());
+    configuration->setStreamSecurityMode(info.protocol() == ServerProtocol::Tls ? QXmppConfiguration::TLSRequired
+                                                                                : QXmppConfiguration::LegacySSL);
+    // The connection handler reconnects, not the library.
+    configuration->setAutoReconnectionEnabled(false);
+    configuration->setResource(kResourcePrefix + DeviceInfoProvider::getDeviceId());
+    configuration->setKeepAliveInterval(0);
+    configuration->setKeepAliveTimeout(kAcknowledgementTimeoutSeconds);
+    configuration->setIgnoreSslErrors(false);
+    return true;
+}
+
+bool KelvaniXMPPClient::connectToChatServer(const ServerInfo &info)
+{
+    // A greeting reply that arrives while connected leaves the record in use alone.
+    if (!info.isUsableForChat() || state() != QXmppClient::DisconnectedState)
+        return false;
+    setServerInfo(info);
+    return connectToChatServer();
+}
+
+bool KelvaniXMPPClient::connectToChatServer()
+{
+    if (m_serverInfo.isEmpty() || state() != QXmppClient::DisconnectedState)
+        return false;
+    QXmppConfiguration config;
+    if (!configurationFromServerInfo(m_serverInfo, &config))
+        return false;
+    // The domains of the stanzas follow the record only when it is really connected with.
+    Globals::setChatDomain(m_serverInfo.hostname());
+    Globals::setGroupDomain(m_serverInfo.groupHostname());
+    XMPPStreamClient::connectToServer(config, QXmppPresence(QXmppPresence::Available));
+    return true;
+}
+
+void KelvaniXMPPClient::setServerInfo(const ServerInfo &info)
+{
+    m_serverInfo = info;
+    if (m_roomsToBeAdded.isEmpty())
+        return;
+    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::setServerInfo | adding roomsToBeAdded"));
+    setRooms(m_roomsToBeAdded.values());
+}
+
+QString KelvaniXMPPClient::fullJid()
+{
+    const QXmppConfiguration &config = configuration();
+    return config.user() + QLatin1Char('@') + config.domain() + QLatin1Char('/') + config.resource();
+}
+
+void KelvaniXMPPClient::_connectedSlot()
+{
+    m_streamManagementOn = false;
+    activateCarbon();
+    joinCurrentRooms();
+}
+
+void KelvaniXMPPClient::activateCarbon()
+{
+    QXmppIq iq(QXmppIq::Set);
+    iq.setId(kCarbonIqId);
+    iq.setFrom(fullJid());
+    QXmppElement enable;
+    enable.setTagName(kEnableElement);
+    enable.setAttribute(kXmlnsAttribute, kCarbonsNamespace);
+    iq.setExtensions({enable});
+    sendPacket(iq);
+}
+
+void KelvaniXMPPClient::receivedIq(const QXmppIq &iq)
+{
+    // Nothing depends on the answer: an error leaves carbons off for this connection.
+    if (iq.type() == QXmppIq::Result && iq.id() == kCarbonIqId)
+        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::processIqActivateCarbon | carbon activated"));
+}
+
+bool KelvaniXMPPClient::SendMessage(const Message &message)
+{
+    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::SendMessage | %1 / lastSentMessage.isValid: %2")
+                  .arg(message.messageId())
+                  .arg(m_lastSentMessage.isValid()));
+    if (message.isTimeSyncMessage())
+        discardLastMessage();
+    if (m_lastSentMessage.isValid())
+        return false;
+    m_retryCount = 0;
+    m_lastPacketIsMessage = false;
+    m_lastSentMessage = message;
+    sendSMPacket(SMPacket(SMPacket::Request));
+    startRetryTimer();
+    return true;
+}
+
+bool KelvaniXMPPClient::sendRestoredMessage(const Message &message)
+{
+    m_stanzaMessage = message;
+    return SendMessage(message);
+}
+
+void KelvaniXMPPClient::discardLastMessage()
+{
+    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::discardLastMessage"));
+    m_retryTimer.stop();
+    m_lastPacketIsMessage = false;
+    m_retryCount = 0;
+    m_lastSentMessage.clear();
+}
+
+void KelvaniXMPPClient::startRetryTimer()
+{
+    m_retryTimer.start(m_retryIntervalOverrideMs > 0 ? m_retryIntervalOverrideMs : kRetryIntervalMs);
+}
+
+void KelvaniXMPPClient::sendSMPacket(const SMPacket &sm)
+{
+    // A request before the server confirmed stream management on this stream would be
+    // answered out of turn, or not at all.
+    if (sm.type() == SMPacket::Request && !m_streamManagementOn)
+        return;
+    QByteArray data;
+    if (!sm.serialize(&data))
+        return;
+    if (sendStreamManagementPacket(data, sm.type() == SMPacket::Request) && sm.type() == SMPacket::Request)
+        ++m_requestsUnanswered;
+}
+
+void KelvaniXMPPClient::recievedSMEnable()
+{
+    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::recievedSMEnable"));
+    // A message still in flight from an earlier stream goes on at once on the new one
+    // instead of waiting for the next resend.
+    m_streamManagementOn = true;
+    // Requests of the old stream are never answered on this one.
+    m_requestsUnanswered = 0;
+    m_answersBeforeStanza = 0;
+    if (m_lastSentMessage.isValid()) {
+        m_lastPacketIsMessage = false;
+        sendSMPacket(SMPacket(SMPacket::Request));
+    }
+}
+
+void KelvaniXMPPClient::receivedSMAnswer(uint num)
+{
+    m_lastServerCount = num;
+    if (m_requestsUnanswered > 0)
+        --m_requestsUnanswered;
+    // Answers arrive in the order of the requests: one to a request written before the
+    // stanza (a resend that crossed the answer) says nothing about the stanza, and taking
+    // it as a refusal would write the stanza a second time.
+    if (m_lastPacketIsMessage && m_answersBeforeStanza > 0) {
+        --m_answersBeforeStanza;
+        return;
+    }
+    if (!m_lastPacketIsMessage) {
+        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::receivedSMAnswer | last sent packet IS NOT a message"));
+        if (!m_lastSentMessage.isValid())
+            return;
+        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::receivedSMAnswer | lastSentMessage.isValid setting counterBefore: %1")
+                      .arg(num));
+        sendMessagePacket();
+        return;
+    }
+    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::receivedSMAnswer | last sent packet IS a message"));
+    m_lastPacketIsMessage = false;
+    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::receivedSMAnswer | lastServerCountBeforeMessage: %1 / receivedCount: %2")
+                  .arg(m_counterBefore.count)
+                  .arg(num));
+    if (SMAcknowledgement::acknowledges(m_counterBefore, num, countingEpoch(), m_lastSentMessage.isToSelf(),
+                                        m_lastSentMessage.isGroupMessage()))
+        lastMessageSent();
+}
+
+void KelvaniXMPPClient::sendMessagePacket()
+{
+    m_lastSentMessage.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+    m_lastSentMessage.refreshTimeSyncStamp();
+    // A message written again is built from the same copy as at its first writing.
+    if (m_lastSentMessage.messageId() != m_stanzaMessage.messageId())
+        m_stanzaMessage = m_lastSentMessage;
+    else if (m_lastSentMessage.isTimeSyncMessage())
+        m_stanzaMessage = m_lastSentMessage;
+    const KelvaniXMPPMessage stanza(m_stanzaMessage, configuration().resource());
+    m_counterBefore = SMAcknowledgement::CountBefore{m_lastServerCount, countingEpoch()};
+    m_lastPacketIsMessage = true;
+    m_answersBeforeStanza = m_requestsUnanswered;
+    sendPacket(stanza);
+    sendSMPacket(SMPacket(SMPacket::Request));
+}
+
+void KelvaniXMPPClient::lastMessageSent()
+{
+    const Message copy = m_lastSentMessage;
+    m_lastSentMessage.clear();
+    m_retryTimer.stop();
+    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::lastMessageSent | ") + copy.messageId());
+    if (copy.isValid())
+        emit messageSent(copy);
+}
+
+void KelvaniXMPPClient::retrySend()
+{
+    if (isAuthenticated() && m_lastSentMessage.isValid()) {
+        ++m_retryCount;
+        if (m_retryCount > kRetriesBeforeGivingUp) {
+            _cancelSendMessage(m_lastSentMessage.messageId());
+        } else {
+            KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::sendLastMessageAgain"));
+            sendSMPacket(SMPacket(SMPacket::Request));
+        }
+    }
+    // Idle or given up, the timer stops: nothing is left to resend.
+    if (m_lastSentMessage.isValid())
+        startRetryTimer();
+}
+
+void KelvaniXMPPClient::_cancelSendMessage(const QString &messageID)
+{
+    if (!m_lastSentMessage.isValid() || messageID != m_lastSentMessage.messageId())
+        return;
+    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::_cancelSendMessage"));
+    // Forgotten before the report, so that the next message can leave at once.
+    const Message copy = m_lastSentMessage;
+    m_lastSentMessage.clear();
+    m_retryTimer.stop();
+    emit cancelSendMessage(copy);
+}
+
+void KelvaniXMPPClient::_receivedKelvani(const Message &msg)
+{
+    // The user's own message coming back (a room's copy) shows that it arrived.
+    if (m_lastSentMessage.isValid() && msg.messageId() == m_lastSentMessage.messageId())
+        lastMessageSent();
+    emit receivedKelvani(msg);
+}
+
+void KelvaniXMPPClient::receivedDelivery(const QString &jid, const QString &id)
+{
+    if (m_lastSentMessage.isValid() && id == m_lastSentMessage.messageId())
+        lastMessageSent();
+    emit delivery(jid, id);
+}
+
+void KelvaniXMPPClient::sendChatState(const QString &userId, bool composing)
+{
+    QXmppMessage message;
+    message.setFrom(fullJid());
+    message.setTo(userId + QLatin1Char('@') + configuration().domain());
+    message.setType(QXmppMessage::Chat);
+    message.setState(composing ? QXmppMessage::Composing : QXmppMessage::Paused);
+    sendPacket(message);
+}
+
+bool KelvaniXMPPClient::isProto2() const
+{
+    return m_serverInfo.groupProtocol() == GroupProtocol::Proto2;
+}
+
+void KelvaniXMPPClient::setRooms(const QStringList &jidList)
+{
+    if (isProto2())
+        return;
+    for (const QString &id : jidList)
+        setRoom(id);
+}
+
+void KelvaniXMPPClient::setRoom(const QString &jid)
+{
+    if (m_serverInfo.isEmpty()) {
+        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::setRoom | serverInfo is EMPTY | roomToBeAdded: ") + jid);
+        m_roomsToBeAdded.insert(jid);
+        return;
+    }
+    addRoom(jid);
+    m_roomsToBeAdded.remove(jid);
+}
+
+void KelvaniXMPPClient::addRoom(const QString &groupId)
+{
+    const QString roomJid = MUCExtention::roomJid(groupId, m_serverInfo.groupHostname());
+    for (QXmppMucRoom *room : m_rooms->rooms()) {
+        if (room->jid() != roomJid)
+            continue;
+        if (!room->isJoined() && isAuthenticated())
+            room->join();
+        return;
+    }
+    QXmppMucRoom *room = m_rooms->addRoom(roomJid);
+    room->setNickName(fullJid());
+    connect(room, &QXmppMucRoom::joined, this, &KelvaniXMPPClient::roomJoined);
+    connect(room, &QXmppMucRoom::configurationReceived, this, &KelvaniXMPPClient::roomConfigReceived);
+    if (isAuthenticated())
+        room->join();
+}
+
+void KelvaniXMPPClient::joinCurrentRooms()
+{
+    if (isProto2())
+        return;
+    const QList<QXmppMucRoom *> rooms = m_rooms->rooms();
+    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::joinCurrentRooms() | Number of Rooms: %1").arg(rooms.size()));
+    for (QXmppMucRoom *room : rooms) {
+        // The nick name follows the resource, which may have changed with the device id.
+        room->setNickName(fullJid());
+        if (!room->isJoined() && isAuthenticated())
+            room->join();
+    }
+}
+
+void KelvaniXMPPClient::leaveRoom(const QString &groupId)
+{
+    const QString roomJid = MUCExtention::roomJid(groupId, m_serverInfo.groupHostname());
+    for (QXmppMucRoom *room : m_rooms->rooms()) {
+        if (room->jid() == roomJid) {
+            room->leave(QString());
+            return;
+        }
+    }
+}
+
+QStringList KelvaniXMPPClient::roomJids() const
+{
+    QStringList jids;
+    for (const QXmppMucRoom *room : m_rooms->rooms())
+        jids << room->jid();
+    return jids;
+}
+
+QStringList KelvaniXMPPClient::joinedRoomJids() const
+{
+    QStringList jids;
+    for (const QXmppMucRoom *room : m_rooms->rooms()) {
+        if (room->isJoined())
+            jids << room->jid();
+    }
+    return jids;
+}
+
+void KelvaniXMPPClient::roomConfigReceived(const QXmppDataForm &)
+{
+    if (!isProto2())
+        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::roomConfigReceived"));
+}
+
+void KelvaniXMPPClient::roomJoined()
+{
+    if (auto *room = qobject_cast<QXmppMucRoom *>(sender()))
+        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::roomJoined | ") + room->jid());
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "model/message/Message.h"
+#include "xmpp/SMAcknowledgement.h"
+#include "xmpp/SMPacket.h"
+#include "xmpp/ServerInfo.h"
+#include "xmpp/XMPPStreamClient.h"
+
+#include <QSet>
+#include <QTimer>
+#include <QXmppIq.h>
+
+class MessageExtension;
+class MUCExtention;
+class QXmppDataForm;
+class QXmppMessage;
+class QXmppMessageReceiptManager;
+class StreamManagementExtention;
+
+// The messaging client of one account: builds its connection from a chat-server record,
+// keeps exactly one outgoing message in flight until the server's stream-management count,
+// a receipt or the room's copy shows that it arrived, resends and finally gives it up on
+// its own timer, enables carbons and joins the group rooms on every connection. Owned by
+// the messaging manager; core thread.
+class KelvaniXMPPClient : public XMPPStreamClient
+{
+    Q_OBJECT
+
+public:
+    explicit KelvaniXMPPClient(QObject *parent = nullptr);
+    ~KelvaniXMPPClient() override;
+
+    // Stores a usable record and connects with it. False, the stored record and the chat
+    // domains unchanged, for a record that is not chat over "tls"/"tls2" or while a
+    // connection is being made or up.
+    bool connectToChatServer(const ServerInfo &info);
+    // Connects with the stored record (the resource follows the current device id).
+    bool connectToChatServer();
+    // Connection settings of a usable record; false, `configuration` untouched, otherwise.
+    static bool configurationFromServerInfo(const ServerInfo &info, QXmppConfiguration *configuration);
+    void setServerInfo(const ServerInfo &info);
+    ServerInfo serverInfo() const { return m_serverInfo; }
+
+    // Starts sending one message; false while another is in flight. A time-sync message
+    // always goes, and the message in flight is dropped without a signal (its sender
+    // still holds it).
+    bool SendMessage(const Message &message);
+    // The message in flight at the last shutdown: sent from the copy it was written from.
+    bool sendRestoredMessage(const Message &message);
+    // The message in flight; an empty record when none.
+    Message messageInFlight() const { return m_lastSentMessage; }
+    // Typing notification to a user: "composing" or "paused".
+    void sendChatState(const QString &userId, bool composing);
+    // Forgets nothing: the room stays known and a later `setRoom` rejoins it.
+    void leaveRoom(const QString &groupId);
+    // The room addresses the client holds, and those joined.
+    QStringList roomJids() const;
+    QStringList joinedRoomJids() const;
+
+    // Test hook: the resend interval in milliseconds instead of 10000; 0 returns to it.
+    void setRetryIntervalOverride(int milliseconds) { m_retryIntervalOverrideMs = milliseconds; }
+
+    // The full address the client signs in as: user "@" domain "/" resource.
+    QString fullJid();
+
+signals:
+    void delivery(const QString &jid, const QString &id);
+    void receivedKelvani(const Message &tmp);
+    // The message in flight reached the server; carries its final send time.
+    void messageSent(const Message &msg);
+    void composingStateChanged(const QString &chatId, bool composingState);
+    // The message in flight was bounced or given up; the client has forgotten it already,
+    // so the next one may be sent from a slot of this signal.
+    void cancelSendMessage(const Message &msg);
+
+public slots:
+    void receivedIq(const QXmppIq &iq);
+    void receivedDelivery(const QString &jid, const QString &id);
+    void recievedSMEnable();
+    void receivedSMAnswer(uint num);
+    void sendSMPacket(const SMPacket &sm);
+    void _receivedKelvani(const Message &msg);
+    void _cancelSendMessage(const QString &messageID);
+    void retrySend();
+    void setRooms(const QStringList &jidList);
+    void setRoom(const QString &jid);
+    void roomConfigReceived(const QXmppDataForm &data);
+    void roomJoined();
+
+private slots:
+    void _connectedSlot();
+
+private:
+    void activateCarbon();
+    void joinCurrentRooms();
+    void addRoom(const QString &groupId);
+    void sendMessagePacket();
+    void lastMessageSent();
+    void discardLastMessage();
+    void startRetryTimer();
+    bool isProto2() const;
+
+    QXmppMessageReceiptManager *m_receiptManager = nullptr;
+    StreamManagementExtention *m_streamManagement = nullptr;
+    MessageExtension *m_messages = nullptr;
+    MUCExtention *m_rooms = nullptr;
+    Message m_lastSentMessage;
+    quint32 m_lastServerCount = 0;
+    SMAcknowledgement::CountBefore m_counterBefore;
+    bool m_lastPacketIsMessage = false;
+    // Requests written on this stream and not answered yet, and of those the ones written
+    // before the stanza of the message in flight.
+    int m_requestsUnanswered = 0;
+    int m_answersBeforeStanza = 0;
+    // The server confirmed stream management on the current stream.
+    bool m_streamManagementOn = false;
+    QTimer m_retryTimer;
+    int m_retryCount = 0;
+    int m_retryIntervalOverrideMs = 0;
+    QSet<QString> m_roomsToBeAdded;
+    Message m_stanzaMessage;
+    ServerInfo m_serverInfo;
+};

@@ -1,0 +1,228 @@
+#include "xmpp/XMPPConnectionHandler.h"
+
+#include "platform/Logger.h"
+#include "xmpp/KelvaniXMPPClient.h"
+
+#include <QRandomGenerator>
+#include <QtMath>
+
+namespace {
+
+constexpr int kSalamDelayMs = 45000;
+// More failed attempts than this ask for the server details again.
+constexpr int kMaxReconnectTimes = 5;
+// From this many attempts on, the delay stops growing.
+constexpr int kLastGrowingAttempt = 5;
+
+} // namespace
+
+XMPPConnectionHandler::XMPPConnectionHandler(QObject *parent)
+    : QObject(parent)
+{
+    m_reconnectTimer.setSingleShot(true);
+    m_salamTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &XMPPConnectionHandler::reconnect);
+    connect(&m_salamTimer, &QTimer::timeout, this, &XMPPConnectionHandler::startSalamSlot);
+}
+
+void XMPPConnectionHandler::setChatClient(KelvaniXMPPClient *client)
+{
+    if (!client)
+        return;
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::setChatClient | "));
+    m_client = client;
+    connect(client, &QXmppClient::error, this, &XMPPConnectionHandler::error);
+    connect(client, &QXmppClient::connected, this, &XMPPConnectionHandler::clientConnected);
+    connect(client, &QXmppClient::disconnected, this, &XMPPConnectionHandler::clientDisconnected);
+    connect(client, &QXmppClient::stateChanged, this, &XMPPConnectionHandler::clientStateChanged);
+}
+
+int XMPPConnectionHandler::getReconnectTime(int attempts) const
+{
+    const int n = qBound(0, attempts, kLastGrowingAttempt);
+    const quint32 r = QRandomGenerator::global()->generate();
+    const int base = int(qPow(2, n + 1));
+    const int spread = int(qPow(2, n + 2));
+    const int seconds = base + int(r % quint32(spread));
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::getReconnectTime() | times: %1/ reconnectTime:%2")
+                  .arg(attempts)
+                  .arg(seconds * 1000));
+    return seconds * 1000;
+}
+
+int XMPPConnectionHandler::scaled(int milliseconds) const
+{
+    return m_scale ? m_scale(milliseconds) : milliseconds;
+}
+
+void XMPPConnectionHandler::startReconnectTimer()
+{
+    if (!m_enabled) {
+        m_reconnectTimer.stop();
+        return;
+    }
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startReconnectTimer | reconnectTimes: %1").arg(m_reconnectTimes));
+    if (m_reconnectTimer.isActive()) {
+        KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startReconnectTimer | reconnectTimer is already active"));
+        return;
+    }
+    const int delay = getReconnectTime(m_reconnectTimes);
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startReconnectTimer | starting reconnectTimer with time: %1").arg(delay));
+    m_reconnectTimer.start(scaled(delay));
+}
+
+void XMPPConnectionHandler::reconnect()
+{
+    if (!m_client || !m_enabled)
+        return;
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::reconnect | state: %1").arg(int(m_client->state())));
+    if (m_client->state() != QXmppClient::DisconnectedState)
+        return;
+    ++m_reconnectTimes;
+    // A refused attempt (no usable record) starts nothing until the next error.
+    m_client->connectToChatServer();
+}
+
+void XMPPConnectionHandler::error(QXmppClient::Error e)
+{
+    m_lastError = e;
+    switch (e) {
+    case QXmppClient::KeepAliveError:
+        KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::error | QXmppClient::KeepAliveError"));
+        startReconnectTimer();
+        break;
+    case QXmppClient::SocketError:
+        KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::error | QXmppClient::SocketError state: %1")
+                      .arg(m_client ? int(m_client->state()) : -1));
+        socketError();
+        break;
+    case QXmppClient::XmppStreamError:
+        KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::error | QXmppClient::XmppStreamError"));
+        streamError();
+        break;
+    case QXmppClient::NoError:
+        break;
+    }
+}
+
+void XMPPConnectionHandler::socketError()
+{
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::socketError | reconnectTimes: %1").arg(m_reconnectTimes));
+    if (!m_enabled || m_streamErrorPending)
+        return;
+    if (m_reconnectTimes > kMaxReconnectTimes) {
+        startSalamSlot();
+        return;
+    }
+    startReconnectTimer();
+}
+
+void XMPPConnectionHandler::streamError()
+{
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::streamError | "));
+    if (m_streamErrorPending)
+        return;
+    m_reconnectTimer.stop();
+    m_reconnectTimes = 0;
+    m_streamErrorPending = true;
+    if (m_firstStreamError) {
+        m_firstStreamError = false;
+        startSalamSlot();
+        return;
+    }
+    startSalamDelayed();
+}
+
+void XMPPConnectionHandler::startSalamDelayed()
+{
+    if (m_salamTimer.isActive())
+        return;
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startSalamDelayed | starting salam delayed"));
+    m_salamTimer.start(scaled(kSalamDelayMs));
+}
+
+void XMPPConnectionHandler::startSalamSlot()
+{
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startSalamSlot"));
+    if (!m_enabled)
+        return;
+    emit startSalam();
+}
+
+void XMPPConnectionHandler::salamFailed()
+{
+    if (!m_enabled || m_salamTimer.isActive())
+        return;
+    if (m_client && m_client->state() == QXmppClient::ConnectedState)
+        return;
+    m_salamTimer.start(scaled(getReconnectTime(m_salamFailures)));
+    ++m_salamFailures;
+}
+
+bool XMPPConnectionHandler::connectToServerUsingInfo(const ServerInfo &info)
+{
+    if (!m_enabled || !m_client)
+        return false;
+    m_streamErrorPending = false;
+    if (!m_client->connectToChatServer(info))
+        return false;
+    m_reconnectTimer.stop();
+    m_reconnectTimes = 0;
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::connectToServerUsingInfo | true"));
+    return true;
+}
+
+void XMPPConnectionHandler::disconnectAndStop()
+{
+    m_enabled = false;
+    m_reconnectTimer.stop();
+    m_salamTimer.stop();
+    m_reconnectTimes = 0;
+    m_reconnectWhenDisconnected = false;
+    if (m_client && m_client->state() != QXmppClient::DisconnectedState)
+        m_client->disconnectFromServer();
+}
+
+void XMPPConnectionHandler::reconnectWithNewResource()
+{
+    if (!m_enabled || !m_client)
+        return;
+    m_reconnectTimer.stop();
+    m_reconnectTimes = 0;
+    if (m_client->state() == QXmppClient::DisconnectedState) {
+        m_client->connectToChatServer();
+        return;
+    }
+    m_reconnectWhenDisconnected = true;
+    m_client->disconnectFromServer();
+}
+
+void XMPPConnectionHandler::clientConnected()
+{
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::clientConnected"));
+    m_reconnectTimes = 0;
+    m_salamFailures = 0;
+    m_lastError = QXmppClient::NoError;
+    m_reconnectTimer.stop();
+    m_salamTimer.stop();
+    emit connected();
+}
+
+void XMPPConnectionHandler::clientDisconnected()
+{
+    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::clientDisconnected"));
+    emit disconnected();
+    if (!m_reconnectWhenDisconnected)
+        return;
+    m_reconnectWhenDisconnected = false;
+    // After the library has finished with the old stream.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_enabled && m_client && !m_client->connectToChatServer())
+            startReconnectTimer();
+    }, Qt::QueuedConnection);
+}
+
+void XMPPConnectionHandler::clientStateChanged(QXmppClient::State state)
+{
+    emit stateChanged(state);
+}

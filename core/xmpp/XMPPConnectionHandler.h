@@ -1,0 +1,82 @@
+#pragma once
+
+#include "xmpp/ServerInfo.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QXmppClient.h>
+
+#include <functional>
+
+class KelvaniXMPPClient;
+
+// Keeps the chat connection up in place of the library's own reconnection: reconnects
+// after a loss with a randomised, growing delay, and asks for the chat-server details
+// again ("Salam") after a stream error or when reconnection keeps failing. Relays the
+// client's connection signals. Owned by the messaging manager; core thread.
+class XMPPConnectionHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit XMPPConnectionHandler(QObject *parent = nullptr);
+
+    // The client watched; a null client is ignored.
+    void setChatClient(KelvaniXMPPClient *client);
+    // Connects with `info`; false when stopped, the record is not usable or the client is
+    // not disconnected.
+    bool connectToServerUsingInfo(const ServerInfo &info);
+    // Stops for the rest of the run: no connection request is taken any more.
+    void disconnectAndStop();
+    // The resource changed with the device id: the connection is made again with the
+    // stored record, under the new resource, as soon as the old one is down.
+    void reconnectWithNewResource();
+
+    // Reconnection delay after `attempts` attempts: 2-5 s at 0, doubling up to 64-191 s;
+    // whole seconds.
+    int getReconnectTime(int attempts) const;
+    bool isReconnectTimerActive() const { return m_reconnectTimer.isActive(); }
+    int reconnectTimerInterval() const { return m_reconnectTimer.interval(); }
+    bool isSalamTimerActive() const { return m_salamTimer.isActive(); }
+    int reconnectTimes() const { return m_reconnectTimes; }
+
+    // Test hook: every delay (reconnection and delayed "Salam") in milliseconds is passed
+    // through `scale` before a timer is started; an empty function restores the real ones.
+    void setDelayScaleForTests(std::function<int(int)> scale) { m_scale = std::move(scale); }
+
+signals:
+    void startSalam();
+    void connected();
+    void disconnected();
+    void stateChanged(QXmppClient::State state);
+
+public slots:
+    void clientConnected();
+    void clientDisconnected();
+    void reconnect();
+    void error(QXmppClient::Error e);
+    void clientStateChanged(QXmppClient::State state);
+    void startSalamSlot();
+    void socketError();
+    // The "Salam" procedure failed: it is asked for again after a back-off delay, so that
+    // a failed greeting is no dead end.
+    void salamFailed();
+
+private:
+    void startReconnectTimer();
+    void streamError();
+    void startSalamDelayed();
+    int scaled(int milliseconds) const;
+
+    bool m_enabled = true;
+    KelvaniXMPPClient *m_client = nullptr;
+    QTimer m_reconnectTimer;
+    int m_reconnectTimes = 0;
+    QTimer m_salamTimer;
+    QXmppClient::Error m_lastError = QXmppClient::NoError;
+    bool m_streamErrorPending = false;
+    bool m_firstStreamError = true;
+    bool m_reconnectWhenDisconnected = false;
+    int m_salamFailures = 0;
+    std::function<int(int)> m_scale;
+};
