@@ -1,5 +1,6 @@
 #include "xmpp/KelvaniXMPPClient.h"
 
+#include "model/control/EditMessage.h"
 #include "platform/Logger.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
@@ -256,9 +257,14 @@ void KelvaniXMPPClient::sendMessagePacket()
     m_lastSentMessage.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
     m_lastSentMessage.refreshTimeSyncStamp();
     // A message written again is built from the same copy as at its first writing.
-    if (m_lastSentMessage.messageId() != m_stanzaMessage.messageId())
+    if (m_lastSentMessage.messageId() != m_stanzaMessage.messageId()) {
         m_stanzaMessage = m_lastSentMessage;
-    else if (m_lastSentMessage.isTimeSyncMessage())
+        // An edit leaves with the keys its record writes (edited text, time as text, the
+        // edited id), whatever form the queued copy held them in.
+        const EditMessage edit(m_stanzaMessage);
+        if (!edit.isEmpty())
+            m_stanzaMessage.mergeJsonObject(edit.toJson());
+    } else if (m_lastSentMessage.isTimeSyncMessage())
         m_stanzaMessage = m_lastSentMessage;
     const KelvaniXMPPMessage stanza(m_stanzaMessage, configuration().resource());
     m_counterBefore = SMAcknowledgement::CountBefore{m_lastServerCount, countingEpoch()};
