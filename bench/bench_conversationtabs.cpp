@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
     report(out, "tab filter, a page 4,000 rows deep in all conversations",
            medianMs([&](int) { tabs.filterConversations(ConversationFilter(0, 4000, 30)); }));
     report(out, "tab filter, a search through every row", medianMs([&](int) {
-               tabs.filterConversations(ConversationFilter(0, 0, 30, QStringLiteral("name 99")));
+               tabs.filterConversations(ConversationFilter(0, 0, 30, QStringLiteral("no such name")));
            }));
     tabs.filterConversations(ConversationFilter(0, 0, 30));
 
