@@ -1,5 +1,7 @@
 #include "conversationstore/ConversationDataControllerBase.h"
 
+#include "platform/Logger.h"
+
 ConversationDataControllerBase::ConversationDataControllerBase(QObject *parent)
     : CommandReceiver(parent)
 {
@@ -16,4 +18,26 @@ bool ConversationDataControllerBase::refresh(const QString &key, const Conversat
 void ConversationDataControllerBase::put(const Conversation &conversation)
 {
     m_conversations->insert(conversation.id(), conversation);
+}
+
+bool ConversationDataControllerBase::isFromOwnAccount(const Message &message)
+{
+    return message.isMine() && message.isToSelf();
+}
+
+bool ConversationDataControllerBase::isControlOfType(const Message &message, int minorType)
+{
+    return message.isControlMessage() && message.minorType() == minorType;
+}
+
+bool ConversationDataControllerBase::isOwnControlOfType(const Message &message, int minorType,
+                                                        const char *operation)
+{
+    if (!isControlOfType(message, minorType))
+        return false;
+    if (isFromOwnAccount(message))
+        return true;
+    KLOG(Logger::Warning, QLatin1String(operation) + QStringLiteral(" | refused a control message of another account: ")
+                                  + message.from());
+    return false;
 }

@@ -37,6 +37,13 @@ protected:
     bool refresh(const QString &key, const Conversation &conversation);
     // The written conversation enters the working set whether or not it was there.
     void put(const Conversation &conversation);
+    // A control message the user's own account wrote to itself: what the user's other
+    // devices send. A peer's message is addressed from the peer, whatever its body claims.
+    static bool isFromOwnAccount(const Message &message);
+    static bool isControlOfType(const Message &message, int minorType);
+    // A control message of that minor type from the user's own account; one of another
+    // account is refused with a warning naming `operation`.
+    static bool isOwnControlOfType(const Message &message, int minorType, const char *operation);
 
 private:
     ConversationMap *m_conversations = nullptr;

@@ -3,6 +3,9 @@
 #include "conversationstore/ConversationSets.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/LastMessageCondition.h"
+#include "model/message/MessageMinorType.h"
+#include "platform/Logger.h"
+#include "runtime/ServerTime.h"
 
 ConversationDataHandler::ConversationDataHandler(QObject *parent)
     : CommandReceiver(parent)
@@ -25,14 +28,194 @@ ConversationDataHandler::ConversationDataHandler(QObject *parent)
     connect(&m_dataBase, &ConversationDataBase::conversationRemoved, this,
             &ConversationDataHandler::dbConversationRemoved);
 
+    connectControllers();
+
+    namespace M = MessageMinorType;
+    m_controlDispatch = {
+        {M::Seen, [this](const Message &m) { m_unreadCountController.processSeenMessage(m); }},
+        {M::UpdateConversationMuteStatus, [this](const Message &m) { m_muteController.processControlMessage(m); }},
+        {M::SelfSeen, [this](const Message &m) { m_unreadCountController.processSelfSeenMessage(m); }},
+        {M::DraftMessage, [this](const Message &m) { m_draftController.processControlMessage(m); }},
+        {M::UpdateConversationPinStatus, [this](const Message &m) { m_pinController.processControlMessage(m); }},
+    };
+}
+
+void ConversationDataHandler::connectControllers()
+{
+    using H = ConversationDataHandler;
+    adoptController(&m_pinController);
+    connect(&m_pinController, &ConversationPinController::pinStatusChanged, this, &H::pinStatusChanged);
+    adoptController(&m_muteController);
+    connect(&m_muteController, &ConversationMuteController::muteStatusChanged, this, &H::muteStatusChanged);
+
     adoptController(&m_messageController);
     using Messages = ConversationMessageController;
-    connect(&m_messageController, &Messages::lastMessageChanged, this, &ConversationDataHandler::lastMessageChanged);
-    connect(&m_messageController, &Messages::lastMessageChangedByUser, this,
-            &ConversationDataHandler::lastMessageChangedByUser);
-    connect(&m_messageController, &Messages::lastMessageDeleted, this, &ConversationDataHandler::lastMessageDeleted);
-    connect(&m_messageController, &Messages::unreadCountChanged, this, &ConversationDataHandler::unreadCountChanged);
-    connect(&m_messageController, &Messages::clearMessages, this, &ConversationDataHandler::clearMessages);
+    connect(&m_messageController, &Messages::lastMessageChanged, this, &H::lastMessageChanged);
+    connect(&m_messageController, &Messages::lastMessageChangedByUser, this, &H::lastMessageChangedByUser);
+    connect(&m_messageController, &Messages::lastMessageDeleted, this, &H::lastMessageDeleted);
+    connect(&m_messageController, &Messages::unreadCountChanged, this, &H::unreadCountChanged);
+    connect(&m_messageController, &Messages::clearMessages, this, &H::clearMessages);
+
+    adoptController(&m_unreadCountController);
+    using Unread = ConversationUnreadCountController;
+    connect(&m_unreadCountController, &Unread::unreadCountChanged, this, &H::unreadCountChanged);
+    connect(&m_unreadCountController, &Unread::setMessageSeenStates, this, &H::setMessageSeenStates);
+    adoptController(&m_draftController);
+    connect(&m_draftController, &ConversationDraftController::draftChanged, this, &H::draftChanged);
+}
+
+void ConversationDataHandler::processControlMessage(const Message &msg)
+{
+    if (!msg.isControlMessage())
+        return;
+    const auto step = m_controlDispatch.constFind(msg.minorType());
+    if (step != m_controlDispatch.constEnd())
+        (*step)(msg);
+    else
+        m_messageController.processControlMessage(msg);
+}
+
+void ConversationDataHandler::removedChannelMessages(const ChannelBulkMessageRemovedMessage &removed)
+{
+    m_messageController.processChannelBulkRemoved(removed, ServerTime::currentMSecsSinceEpoch());
+}
+
+void ConversationDataHandler::waitForConversation(const ChatWidgetData &row, QMap<QString, ChatWidgetData> &waiting)
+{
+    if (row.conversation().isEmpty()) {
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataHandler::waitForConversation | a record without id"));
+        return;
+    }
+    waiting.insert(row.conversationId(), row);
+    if (!m_dataBase.addConversation(row.conversation(), true))
+        waiting.remove(row.conversationId());
+}
+
+template <typename Info, typename BuildRow, typename Known>
+void ConversationDataHandler::addEntityConversation(const QString &id, const Info &info, BuildRow buildRow,
+                                                    Known known, QMap<QString, ChatWidgetData> &waiting)
+{
+    if (m_convs.contains(id)) {
+        emit(this->*known)(info);
+        return;
+    }
+    ChatWidgetData row;
+    buildRow(row, info);
+    waitForConversation(row, waiting);
+}
+
+namespace {
+
+void emptiedGroupRow(ChatWidgetData &row, const GroupInfo &group)
+{
+    row.updateGroupInfo(group);
+    row.conversationRef().initNew();
+}
+
+void emptiedChannelRow(ChatWidgetData &row, const ChannelInfo &channel)
+{
+    row.updateChannelInfo(channel);
+    row.conversationRef().initNew();
+}
+
+// A bot's conversation keeps what its record gives.
+void botRow(ChatWidgetData &row, const BotData &bot)
+{
+    row.updateBotData(bot);
+}
+
+} // namespace
+
+void ConversationDataHandler::addConversation(const GroupInfo &info)
+{
+    addEntityConversation(info.groupJID(), info, emptiedGroupRow, &ConversationDataHandler::groupInfoUpdated,
+                          m_toBeSynced);
+}
+
+void ConversationDataHandler::addConversationAndSelect(const GroupInfo &info)
+{
+    addEntityConversation(info.groupJID(), info, emptiedGroupRow, &ConversationDataHandler::groupInfoUpdated,
+                          m_toBeSyncedAndSelect);
+}
+
+void ConversationDataHandler::addConversation(const ChannelInfo &info)
+{
+    addEntityConversation(info.channelID(), info, emptiedChannelRow, &ConversationDataHandler::channelInfoUpdated,
+                          m_toBeSynced);
+}
+
+void ConversationDataHandler::addConversationAndSelect(const ChannelInfo &info)
+{
+    addEntityConversation(info.channelID(), info, emptiedChannelRow, &ConversationDataHandler::channelInfoUpdated,
+                          m_toBeSyncedAndSelect);
+}
+
+void ConversationDataHandler::addConversation(const BotData &data)
+{
+    addEntityConversation(data.id(), data, botRow, &ConversationDataHandler::botDataUpdated, m_toBeSynced);
+}
+
+void ConversationDataHandler::addConversation(const Contact &contact, const Message &msg)
+{
+    if (m_convs.contains(contact.memberID())) {
+        emit contactUpdated(contact);
+        return;
+    }
+    ChatWidgetData row;
+    row.setContactAndMessage(contact, msg);
+    // Stored without announcement, so the working set takes it here: later messages,
+    // mutes and pins of this chat must reach the tabs.
+    if (row.conversation().isEmpty() || !m_dataBase.addConversation(row.conversation(), false))
+        return;
+    m_convs.insert(row.conversationId(), row.conversation());
+    emit chatWidgetDataAdded(row);
+}
+
+void ConversationDataHandler::removeConversation(const QString &id)
+{
+    if (m_convs.contains(id))
+        m_dataBase.removeConversation(id);
+}
+
+bool ConversationDataHandler::conversationMute(const QString &id) const
+{
+    return m_convs.value(id).mute();
+}
+
+void ConversationDataHandler::fixMuteStatus(Contact &contact) const
+{
+    contact.setMute(conversationMute(contact.memberID()));
+}
+
+void ConversationDataHandler::setAllContactsData(QHash<QString, Contact> contacts)
+{
+    for (Contact &contact : contacts)
+        fixMuteStatus(contact);
+    emit commandResponse(CMD_GetContacts, QVariant::fromValue(contacts));
+}
+
+void ConversationDataHandler::openProfileResponse(Contact contact)
+{
+    fixMuteStatus(contact);
+    emit commandResponse(CMD_UserOpenProfile, QVariant::fromValue(contact));
+}
+
+void ConversationDataHandler::contactAdded(Contact contact)
+{
+    fixMuteStatus(contact);
+    emit commandResponse(CMD_AddContact, QVariant::fromValue(contact));
+}
+
+void ConversationDataHandler::openGroupProfile(GroupInfo info)
+{
+    info.setMute(conversationMute(info.groupJID()));
+    emit commandResponse(CMD_GroupOpenProfile, QVariant::fromValue(info));
+}
+
+void ConversationDataHandler::openChannelProfile(ChannelInfo info)
+{
+    info.setMuted(conversationMute(info.channelID()));
+    emit commandResponse(CMD_ChannelOpenProfile, QVariant::fromValue(info));
 }
 
 void ConversationDataHandler::adoptController(ConversationDataControllerBase *controller)
@@ -224,9 +407,7 @@ void ConversationDataHandler::syncWithUserList(const QHash<QString, Conversation
             row.setConversation(supplied);
         else
             row.conversationRef().initNew();
-        m_toBeSynced.insert(row.conversationId(), row);
-        if (!m_dataBase.addConversation(row.conversation(), true))
-            m_toBeSynced.remove(row.conversationId());
+        waitForConversation(row, m_toBeSynced);
     }
     removeConversations(ConversationSets::removedIds(infos, ofKind));
 }

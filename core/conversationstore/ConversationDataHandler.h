@@ -1,7 +1,11 @@
 #pragma once
 
 #include "conversationstore/ConversationDataBase.h"
+#include "conversationstore/ConversationDraftController.h"
 #include "conversationstore/ConversationMessageController.h"
+#include "conversationstore/ConversationMuteController.h"
+#include "conversationstore/ConversationPinController.h"
+#include "conversationstore/ConversationUnreadCountController.h"
 #include "managers/CommandReceiver.h"
 #include "model/conversation/ChatWidgetData.h"
 #include "model/conversation/Conversation.h"
@@ -18,6 +22,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The heart of the conversation store: keeps the working set of the user's conversations,
 // merges the server's "Conversation List" and "Conversation Update" replies with the
@@ -51,6 +57,40 @@ public:
     // Logout: the store's database goes; the working set stays as it is.
     void removeDataBase();
 
+    // The data controllers, for the conversation manager's entries that pass straight on.
+    ConversationPinController *pinController() { return &m_pinController; }
+    ConversationMuteController *muteController() { return &m_muteController; }
+    ConversationMessageController *messageController() { return &m_messageController; }
+    ConversationUnreadCountController *unreadCountController() { return &m_unreadCountController; }
+    ConversationDraftController *draftController() { return &m_draftController; }
+
+    // A control message goes, by its minor type, to exactly one data controller; any
+    // other message is ignored.
+    void processControlMessage(const Message &msg);
+    // Channel posts removed in bulk, as of the server-corrected now.
+    void removedChannelMessages(const ChannelBulkMessageRemovedMessage &removed);
+
+    // A group, channel or bot that arrived on its own gets a conversation; its row goes
+    // to the tabs once the store has it. One the working set knows only announces the
+    // record (groupInfoUpdated, ...).
+    void addConversation(const GroupInfo &info);
+    void addConversationAndSelect(const GroupInfo &info);
+    void addConversation(const ChannelInfo &info);
+    void addConversationAndSelect(const ChannelInfo &info);
+    void addConversation(const BotData &data);
+    // A one-to-one chat that began with `msg`: its row goes to the tabs at once.
+    void addConversation(const Contact &contact, const Message &msg);
+    // A group or channel the user left; an id the working set does not hold is ignored.
+    void removeConversation(const QString &id);
+
+    // The conversation's mute flag is the authority for the records shown elsewhere.
+    void fixMuteStatus(Contact &contact) const;
+    void setAllContactsData(QHash<QString, Contact> contacts);
+    void openProfileResponse(Contact contact);
+    void contactAdded(Contact contact);
+    void openGroupProfile(GroupInfo info);
+    void openChannelProfile(ChannelInfo info);
+
 signals:
     void start(ApiProcedure::Type pro, QHash<QString, QJsonValue> inputs);
     // A complete set of rows, replacing what the tabs hold: after the first list, and
@@ -75,6 +115,15 @@ signals:
     void lastMessageDeleted(Conversation conv);
     void unreadCountChanged(Conversation conv);
     void clearMessages(ConversationClearedMessage ccm);
+    void pinStatusChanged(Conversation conv);
+    void muteStatusChanged(Conversation conv);
+    void draftChanged(Conversation conv);
+    void setMessageSeenStates(QString chatId);
+    // A record whose conversation the working set already holds.
+    void groupInfoUpdated(GroupInfo info);
+    void channelInfoUpdated(ChannelInfo info);
+    void contactUpdated(Contact contact);
+    void botDataUpdated(BotData data);
 
 public slots:
     // Every connect of the chat client but the first asks for the changes since the
@@ -93,6 +142,13 @@ private:
     // Hangs a data controller under the handler with the working set and the store.
     void adoptController(ConversationDataControllerBase *controller);
     void startConversationUpdate();
+    void connectControllers();
+    // The row waits in `waiting` until the store announces its conversation as added.
+    void waitForConversation(const ChatWidgetData &row, QMap<QString, ChatWidgetData> &waiting);
+    template <typename Info, typename BuildRow, typename Known>
+    void addEntityConversation(const QString &id, const Info &info, BuildRow buildRow, Known known,
+                               QMap<QString, ChatWidgetData> &waiting);
+    bool conversationMute(const QString &id) const;
 
     // List merge: runs once the list and both user lists are in.
     void processConversationList();
@@ -124,7 +180,12 @@ private:
 
     ConversationDataBase m_dataBase;
     ConversationApiHandler m_apiHandler;
+    ConversationPinController m_pinController;
+    ConversationMuteController m_muteController;
     ConversationMessageController m_messageController;
+    ConversationUnreadCountController m_unreadCountController;
+    ConversationDraftController m_draftController;
+    QHash<int, std::function<void(const Message &)>> m_controlDispatch;
     QHash<QString, Conversation> m_convs;
     QHash<QString, Contact> m_initialChats;
     QHash<QString, BotData> m_initialBots;

@@ -8,15 +8,6 @@
 
 #include <QJsonDocument>
 
-namespace {
-
-bool isControlOfType(const Message &message, int minorType)
-{
-    return message.isControlMessage() && message.minorType() == minorType;
-}
-
-} // namespace
-
 ConversationMessageController::ConversationMessageController(QObject *parent)
     : ConversationDataControllerBase(parent)
 {

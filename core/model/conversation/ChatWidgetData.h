@@ -29,6 +29,7 @@ public:
     void setBotData(const BotData &bot) { m_botData = bot; }
     Conversation conversation() const { return m_conversation; }
     Conversation &conversationRef() { return m_conversation; }
+    const Conversation &conversationRef() const { return m_conversation; }
     void setConversation(const Conversation &conversation) { m_conversation = conversation; }
 
     QString conversationId() const { return m_conversation.id(); }

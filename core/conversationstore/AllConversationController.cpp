@@ -1,0 +1,7 @@
+#include "conversationstore/AllConversationController.h"
+
+AllConversationController::AllConversationController(QObject *parent)
+    : ConversationListController(parent)
+{
+    setType(AllTab);
+}

@@ -1,0 +1,7 @@
+#include "conversationstore/GroupConversationController.h"
+
+GroupConversationController::GroupConversationController(QObject *parent)
+    : ConversationListController(parent)
+{
+    setType(GroupTab);
+}

@@ -1,0 +1,7 @@
+#include "conversationstore/UserConversationController.h"
+
+UserConversationController::UserConversationController(QObject *parent)
+    : ConversationListController(parent)
+{
+    setType(UserTab);
+}
