@@ -231,6 +231,13 @@ void Manager::setupConnections()
 
     connect(m_chatManager, &ChatManager::recipientAdded, m_contactManager, &ContactManager::recipientAdded);
     connect(m_chatManager, &ChatManager::openProfile, m_contactManager, &ContactManager::openUserProfile);
+    connect(m_viewManager, &ViewManager::viewGetResults, this, &Manager::viewGetResults);
+}
+
+void Manager::viewGetResults(LVReply reply)
+{
+    m_channelManager->viewGetResults(reply);
+    emit commandResponse(CMD_GetLikesViews, QVariant::fromValue(reply));
 }
 
 void Manager::loadingFinishedSLOT()
@@ -672,19 +679,19 @@ void Manager::respondGetSettingCommand(const QVariant &)
 
 void Manager::respondGetLikesViews(const QVariant &inputs)
 {
-    m_viewManager->getViews(payload<LVRequest>(inputs), 0);
+    m_viewManager->getViews(payload<LVRequest>(inputs), false);
 }
 
 void Manager::respondStoreViews(const QVariant &inputs)
 {
-    m_viewManager->getViews(payload<LVRequest>(inputs), 1);
+    m_viewManager->getViews(payload<LVRequest>(inputs), true);
 }
 
 void Manager::respondLikeStatusChange(const QVariant &inputs)
 {
     const LikePair like = payload<LikePair>(inputs);
     m_likeManager->addLikePair(like);
-    m_viewManager->addToMainStack(LVRequest(like.conversationId(), {{like.messageId(), QString()}}), 1);
+    m_viewManager->addToMainStack(LVRequest(like.conversationId(), {{like.messageId(), QString()}}), true);
     m_channelManager->setLikeStatus(like);
 }
 
