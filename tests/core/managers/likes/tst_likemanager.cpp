@@ -116,8 +116,8 @@ void tst_LikeManager::batchesWaitFiveSecondsAfterTheLast()
     rig.manager.addLikePair(LikePair(QStringLiteral("c1"), QStringLiteral("m1"), true));
     QCOMPARE(rig.starts.count(), 1);
     rig.answer();
-    QTRY_VERIFY(rig.starts.count() == 1);   // the idle tick stops the timer
-    QTest::qWait(3 * kTestTickMs);
+    rig.manager.startSendingLikes();   // a tick that finds nothing left stops the timer
+    QCOMPARE(rig.starts.count(), 1);
 
     rig.now = rig.now.addSecs(secondsLater);
     rig.manager.addLike(QStringLiteral("m2"), false);

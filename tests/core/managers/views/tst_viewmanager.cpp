@@ -67,12 +67,6 @@ QJsonObject counters(const char *json)
     return {{QStringLiteral("MessagesData"), QJsonDocument::fromJson(json).object()}};
 }
 
-// Long enough for the tick to find nothing left and stop.
-void waitUntilIdle()
-{
-    QTest::qWait(3 * kTestTickMs);
-}
-
 // A loaded view manager on a clock the test moves.
 struct Rig {
     Rig()
@@ -180,7 +174,7 @@ void tst_ViewManager::unreportedViewsGoToTheStorePassFirst()
     rig.manager.getViews(posts(QStringLiteral("c1"), 1, 1), true);
     QCOMPARE(describeAll(rig.starts), QStringList{"VisitedMessagesStore p01"});
     rig.answer(ApiProcedure::VisitedMessagesStore, counters(R"({"p01":{"l":1,"v":2}})"));
-    waitUntilIdle();
+    rig.manager.startCheckStack();   // a tick that finds nothing left stops the timer
     rig.now = rig.now.addSecs(5);
     rig.manager.getViews(posts(QStringLiteral("c1"), 1, 1), false);
     QCOMPARE(describe(rig.starts.last()), QStringLiteral("VisitedMessagesGet p01"));
@@ -239,7 +233,7 @@ void tst_ViewManager::countersFollowTheirRules()
     Rig rig;
     rig.manager.getViews(posts(QStringLiteral("c1"), 1, 1), false);
     rig.answer(ApiProcedure::VisitedMessagesGet, counters(R"({"p01":{"l":1,"v":9}})"));
-    waitUntilIdle();
+    rig.manager.startCheckStack();   // a tick that finds nothing left stops the timer
     rig.now = rig.now.addSecs(5);
     rig.manager.getViews(posts(QStringLiteral("c1"), 1, 1), false);
     QCOMPARE(rig.starts.count(), 2);
@@ -247,8 +241,12 @@ void tst_ViewManager::countersFollowTheirRules()
     rig.answer(ApiProcedure::VisitedMessagesGet,
                {{QStringLiteral("MessagesData"), QJsonDocument::fromJson(second).object()}});
     QCOMPARE(entriesOf(rig.answers), QStringList{shown});
-    QTest::qWait(5 * kTestTickMs);
-    QCOMPARE(rig.starts.count() > 2, askedAgain);
+    if (askedAgain) {
+        QVERIFY(rig.starts.wait(5000));
+    } else {
+        QTest::qWait(5 * kTestTickMs);
+        QCOMPARE(rig.starts.count(), 2);
+    }
 }
 
 // A request that failed goes again on the tick, without a new request of the interface.
