@@ -208,9 +208,13 @@ void Manager::setupConnections()
     const QList<AbstractManager *> standard{
             m_contactManager, m_xmppManager, m_channelManager, m_groupManager,
             m_chatManager, m_conversationManager, m_viewManager, m_likeManager,
-            m_landingManager, PollManager::instance(), StickerManager::instance(), m_botManager};
+            m_landingManager, StickerManager::instance(), m_botManager};
     for (AbstractManager *manager : standard)
         connectStandardLinks(manager);
+    // The core object hands the web API's outcomes and replies to the poll manager itself;
+    // were they relayed from here as well, each answer would reach it twice and end the
+    // next waiting request. Only its requests go through this manager.
+    connect(PollManager::instance(), &AbstractManager::start, this, &AbstractManager::start);
     connect(m_channelManager, &ChannelManager::sendXmppMessage, m_xmppManager, &XMPPManager::sendMessage);
     connect(m_channelManager, &ChannelManager::messageAdded, this, &Manager::respondMessageAdded);
     connect(m_channelManager, &ChannelManager::channelMessageConditionChanged, this,
