@@ -208,9 +208,13 @@ void Manager::setupConnections()
     const QList<AbstractManager *> standard{
             m_contactManager, m_xmppManager, m_channelManager, m_groupManager,
             m_chatManager, m_conversationManager, m_viewManager, m_likeManager,
-            m_landingManager, PollManager::instance(), StickerManager::instance(), m_botManager};
+            m_landingManager, StickerManager::instance(), m_botManager};
     for (AbstractManager *manager : standard)
         connectStandardLinks(manager);
+    // The core object hands the web API's outcomes and replies to the poll manager itself;
+    // were they relayed from here as well, each answer would reach it twice and end the
+    // next waiting request. Only its requests go through this manager.
+    connect(PollManager::instance(), &AbstractManager::start, this, &AbstractManager::start);
     connect(m_channelManager, &ChannelManager::sendXmppMessage, m_xmppManager, &XMPPManager::sendMessage);
     connect(m_channelManager, &ChannelManager::messageAdded, this, &Manager::respondMessageAdded);
     connect(m_channelManager, &ChannelManager::channelMessageConditionChanged, this,
@@ -231,6 +235,13 @@ void Manager::setupConnections()
 
     connect(m_chatManager, &ChatManager::recipientAdded, m_contactManager, &ContactManager::recipientAdded);
     connect(m_chatManager, &ChatManager::openProfile, m_contactManager, &ContactManager::openUserProfile);
+    connect(m_viewManager, &ViewManager::viewGetResults, this, &Manager::viewGetResults);
+}
+
+void Manager::viewGetResults(LVReply reply)
+{
+    m_channelManager->viewGetResults(reply);
+    emit commandResponse(CMD_GetLikesViews, QVariant::fromValue(reply));
 }
 
 void Manager::loadingFinishedSLOT()
@@ -672,19 +683,19 @@ void Manager::respondGetSettingCommand(const QVariant &)
 
 void Manager::respondGetLikesViews(const QVariant &inputs)
 {
-    m_viewManager->getViews(payload<LVRequest>(inputs), 0);
+    m_viewManager->getViews(payload<LVRequest>(inputs), false);
 }
 
 void Manager::respondStoreViews(const QVariant &inputs)
 {
-    m_viewManager->getViews(payload<LVRequest>(inputs), 1);
+    m_viewManager->getViews(payload<LVRequest>(inputs), true);
 }
 
 void Manager::respondLikeStatusChange(const QVariant &inputs)
 {
     const LikePair like = payload<LikePair>(inputs);
     m_likeManager->addLikePair(like);
-    m_viewManager->addToMainStack(LVRequest(like.conversationId(), {{like.messageId(), QString()}}), 1);
+    m_viewManager->addToMainStack(LVRequest(like.conversationId(), {{like.messageId(), QString()}}), true);
     m_channelManager->setLikeStatus(like);
 }
 

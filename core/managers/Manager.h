@@ -2,6 +2,7 @@
 
 #include "managers/AbstractManager.h"
 #include "model/conversation/ChannelMessageCondition.h"
+#include "model/conversation/LVReply.h"
 #include "model/entity/Contact.h"
 #include "model/message/Message.h"
 
@@ -83,6 +84,8 @@ public slots:
     void removeAllDbs() override;
     void respondMessageAdded(Message msg);
     void channelMessageConditionChanged(ChannelMessageCondition cMC);
+    // Counters of the view manager: the channel's posts take them, then the interface.
+    void viewGetResults(LVReply reply);
 
 private:
     using Handler = void (Manager::*)(const QVariant &);

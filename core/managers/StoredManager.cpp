@@ -8,8 +8,13 @@ StoredManager::StoredManager(const QString &databaseName, QObject *parent)
 
 void StoredManager::startLoading()
 {
-    m_database.setDBName(m_databaseName, true);
+    openDatabase();
     emit loadingFinished();
+}
+
+void StoredManager::openDatabase()
+{
+    m_database.setDBName(m_databaseName, true);
 }
 
 void StoredManager::knockStart()

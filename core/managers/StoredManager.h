@@ -25,6 +25,9 @@ public slots:
     void removeAllDbs() override;
 
 protected:
+    // Opens the database bound to this machine; for managers that read it before they
+    // report ready.
+    void openDatabase();
     DataBase &database() { return m_database; }
     const DataBase &database() const { return m_database; }
 

@@ -23,8 +23,15 @@ enum Code : int {
     TooManySmsRequests = 333,
     TooManyVoiceCallRequests = 334,
     // The poll errors run from 350 to 356.
-    PollErrorFirst = 350,
-    PollErrorLast = 356,
+    PollNotFound = 350,
+    PollDisabled = 351,
+    InvalidPollData = 352,
+    AlreadyVoted = 353,
+    NotAllowedToVote = 354,
+    InvalidVoteData = 355,
+    PollResultDisabled = 356,
+    PollErrorFirst = PollNotFound,
+    PollErrorLast = PollResultDisabled,
     InvalidChannelLink = 365,
     ChannelLinkAlreadyExists = 366,
     // The server orders a reset: the waiting requests are dropped.

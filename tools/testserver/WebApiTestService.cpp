@@ -41,8 +41,8 @@ const SampleReply kSampleReplies[] = {
     {"/lastseen/", R"({"LastSeen":"0"})"},
     {"/contacts/syncall/", R"({"Members":[]})"},
     {"/contacts/syncchanges/", R"({"Members":[]})"},
-    {"/messagevisits/store/", R"({"MessagesData":[]})"},
-    {"/messagevisits/get/", R"({"MessagesData":[]})"},
+    {"/messagevisits/store/", R"({"MessagesData":{}})"},
+    {"/messagevisits/get/", R"({"MessagesData":{}})"},
     {"/landing/getlanding/", R"({"LandingPageId":"1","Rows":[]})"},
     {"/landing/getCategoryItems/", R"({"Title":"t","CategoryId":"1","Image":"","Items":[]})"},
 };

@@ -3,6 +3,7 @@
 //   kelvani-testserver [--tls]
 // With --tls it makes a throw-away authority and server certificate and prints their
 // paths; point the client at the printed URL and pin the printed certificate.
+#include "testserver/PostFeedbackTestService.h"
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     TestHttpServer stickerServer;
     StickerTestService stickers(&stickerServer);
     stickers.setUser(service.issuedUsername(), service.issuedToken());
+    PostFeedbackTestService feedback(&server, &service);
     bool listening = false;
     if (tls) {
         const TestPki::Identity identity =

@@ -10,6 +10,7 @@
 #include "model/message/MessagePair.h"
 #include "model/message/MessageStickerInfo.h"
 #include "model/message/PollData.h"
+#include "model/message/PollResult.h"
 
 void registerMessageMetaTypes()
 {
@@ -18,6 +19,7 @@ void registerMessageMetaTypes()
     qRegisterMetaType<MessageForwardInfo>("MessageForwardInfo");
     qRegisterMetaType<MessageStickerInfo>("MessageStickerInfo");
     qRegisterMetaType<PollData>("PollData");
+    qRegisterMetaType<PollResult>("PollResult");
     qRegisterMetaType<FileMessage>("FileMessage");
     qRegisterMetaType<ForwardInfo>("ForwardInfo");
     qRegisterMetaType<LikePair>("LikePair");

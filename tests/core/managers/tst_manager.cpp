@@ -16,6 +16,7 @@
 #include "model/entity/ChannelInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessagePair.h"
+#include "model/message/MessageMetaTypes.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
@@ -81,6 +82,7 @@ private slots:
     void fileStoreFollowsTheManagers();
     void serverResetRunsEachManagerOnce();
     void channelPostGoesThroughTheWebApiAndIsStoredSeen();
+    void likesAndViewsCommandsReachTheirManagers();
 
 private:
     std::unique_ptr<Manager> loadedManager();
@@ -91,6 +93,7 @@ void tst_Manager::initTestCase()
     registerCommandMetaTypes();
     registerConversationMetaTypes();
     registerWebApiMetaTypes();
+    registerMessageMetaTypes();
     qRegisterMetaType<QXmppClient::State>("QXmppClient::State");
 }
 
@@ -411,6 +414,30 @@ void tst_Manager::fileStoreFollowsTheManagers()
     QCOMPARE(storeFinished, 1);
     QVERIFY(!QFileInfo::exists(DataBase::databasePath(QStringLiteral("fileManagerDataBase"), true)));
     QCOMPARE(finished.count(), 1);
+}
+
+// The chat view's counter request is answered at once through the central manager (a
+// post seen for the first time has no counts yet), and a like leaves as a "Send Like".
+void tst_Manager::likesAndViewsCommandsReachTheirManagers()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
+    QSignalSpy starts(manager.get(), &AbstractManager::start);
+    const LVRequest request(QStringLiteral("c1"), {{QStringLiteral("p1"), QString()}});
+    manager->processCommand(CMD_GetLikesViews, QVariant::fromValue(request));
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().at(0).value<Command>(), CMD_GetLikesViews);
+    const LVReply reply = answers.first().at(1).value<QVariant>().value<LVReply>();
+    QCOMPARE(reply.conversationId(), QStringLiteral("c1"));
+    QCOMPARE(reply.messageIds(), QStringList{"p1"});
+    QCOMPARE(reply.likes(QStringLiteral("p1")), -1);
+
+    starts.clear();
+    manager->processCommand(CMD_LikeStatusChange,
+                            QVariant::fromValue(LikePair(QStringLiteral("c1"), QStringLiteral("p1"), true)));
+    QCOMPARE(starts.count(), 1);
+    QCOMPARE(starts.first().at(0).value<ApiProcedure::Type>(), ApiProcedure::SendLike);
 }
 
 QTEST_GUILESS_MAIN(tst_Manager)

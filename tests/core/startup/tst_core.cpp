@@ -1,13 +1,16 @@
 #include "startup/KelvaniDesktopCore.h"
 #include "managers/Manager.h"
 #include "managers/contacts/ContactManager.h"
+#include "managers/polls/PollManager.h"
 #include "managers/messaging/XMPPManager.h"
 #include "model/command/CommandMetaTypes.h"
+#include "model/message/MessageMetaTypes.h"
 #include "runtime/DataBase.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/MachineGuidProvider.h"
 #include "runtime/SettingsStore.h"
 #include "support/WebApiServerRig.h"
+#include "testserver/PostFeedbackTestService.h"
 #include "webapi/WebApiMetaTypes.h"
 
 #include <QtTest>
@@ -63,6 +66,7 @@ private slots:
     void startupDecision_data();
     void startupDecision();
     void noProcedureBeforeLoadingEnds();
+    void pollAnswersReachThePollManagerOnce();
 };
 
 void tst_Core::initTestCase()
@@ -70,6 +74,7 @@ void tst_Core::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Kelvani+"));
     registerCommandMetaTypes();
     registerWebApiMetaTypes();
+    registerMessageMetaTypes();
     qRegisterMetaType<QXmppClient::State>("QXmppClient::State");
 }
 
@@ -174,6 +179,46 @@ void tst_Core::noProcedureBeforeLoadingEnds()
     QCOMPARE(rig.server.requests().first().path, QByteArray("/salam/"));
     QCOMPARE(answers.last().at(0).value<Command>(), CMD_ApiError);
     QCOMPARE(answers.last().at(1).value<QVariant>().toInt(), 310);
+}
+
+// The poll manager hears the web API from the core object alone: each outcome and reply
+// reaches it once, so a vote is announced once and each poll's results keep their poll.
+void tst_Core::pollAnswersReachThePollManagerOnce()
+{
+    WebApiServerRig rig;
+    QVERIFY(rig.isReady());
+    rig.seedSession();
+    PostFeedbackTestService feedback(&rig.server, &rig.service);
+    feedback.addPoll(QStringLiteral("q1"), QStringLiteral("Tea?"), {QStringLiteral("Yes"), QStringLiteral("No")});
+    feedback.addPoll(QStringLiteral("q2"), QStringLiteral("Coffee?"), {QStringLiteral("Yes"), QStringLiteral("No")});
+    PollManager *polls = PollManager::instance();
+    {
+        KelvaniDesktopCore core;
+        QSignalSpy loaded(&core, &KelvaniDesktopCore::loadingFinished);
+        core.startLoading();
+        QVERIFY(loaded.wait(5000));
+        QSignalSpy votes(polls, &PollManager::voteSubmitted);
+        QSignalSpy results(polls, &PollManager::resultsReady);
+
+        polls->submitVote(QStringLiteral("q1"), QStringLiteral("1"), QString());
+        QVERIFY(votes.wait(10000));
+        QTest::qWait(100);
+        QCOMPARE(votes.count(), 1);
+
+        polls->getResults(QStringLiteral("q1"));
+        polls->getResults(QStringLiteral("q2"));
+        QTRY_COMPARE_WITH_TIMEOUT(results.count(), 2, 10000);
+        QTest::qWait(100);
+        // The vote again, as the results of q1 report it.
+        QCOMPARE(votes.count(), 2);
+        QCOMPARE(results.count(), 2);
+        QCOMPARE(results.at(0).at(0).value<PollResult>().pollId(), QStringLiteral("q1"));
+        QCOMPARE(results.at(0).at(0).value<PollResult>().userVote(), QStringLiteral("1"));
+        QCOMPARE(results.at(1).at(0).value<PollResult>().pollId(), QStringLiteral("q2"));
+        QCOMPARE(results.at(1).at(0).value<PollResult>().userVote(), QString());
+    }
+    polls->removeAllDbs();
+    PollManager::deleteInstance();
 }
 
 QTEST_GUILESS_MAIN(tst_Core)
