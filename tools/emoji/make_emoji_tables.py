@@ -196,9 +196,16 @@ def write_matcher(path, tree):
 
 
 def write_texts(path, entries):
+    """Leaves an unchanged list untouched, so that the sheets drawn from it are not drawn again."""
+    text = ''.join(' '.join('%X' % cp for cp in entry['text']) + '\n' for entry in entries)
+    try:
+        with open(path, encoding='utf-8') as existing:
+            if existing.read() == text:
+                return
+    except OSError:
+        pass
     with open(path, 'w', encoding='utf-8') as out:
-        for entry in entries:
-            out.write(' '.join('%X' % cp for cp in entry['text']) + '\n')
+        out.write(text)
 
 
 def main(argv):
