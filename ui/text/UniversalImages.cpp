@@ -82,7 +82,8 @@ void UniversalImages::loadSheets()
         const QString path = m_sheetPrefix + QString::number(n) + kSheetSuffix;
         QImage sheet;
         if (!sheet.load(path, kSheetFormat))
-            KLOG(Logger::Warning, QStringLiteral("UniversalImages | cannot decode the emoji sheet %1").arg(path));
+            KLOG(Logger::Warning,
+                 QStringLiteral("UniversalImages | cannot decode the emoji sheet %1").arg(path));
         // Converted whole, once: a sprite viewed in another format would be converted on its
         // own, with the sheet's long lines, 2504 times over.
         else
@@ -114,8 +115,9 @@ QImage UniversalImages::generate(int size, int fileIndex)
     const QImage &sheet = m_sheets[fileIndex];
     if (!sheetFits(sheet, rows)) {
         // Kept out of the cache: the next start tries the sheet again.
-        KLOG(Logger::Warning, QStringLiteral("UniversalImages | emoji sheet %1 is not %2 px wide with %3 rows; its emoji stay blank")
-                                      .arg(fileIndex + 1).arg(kSheetWidth).arg(rows));
+        KLOG(Logger::Warning,
+             QStringLiteral("UniversalImages | emoji sheet %1 is not %2 px wide with %3 rows; its emoji stay blank")
+                     .arg(fileIndex + 1).arg(kSheetWidth).arg(rows));
         return page;
     }
     QPainter painter(&page);
@@ -145,8 +147,14 @@ QImage UniversalImages::loadFromFile(int size, int fileIndex) const
     const qint64 pixelBytes = qint64(width) * height * kBytesPerPixel;
     const qint64 fileBytes = kHeaderBytes + pixelBytes + kDigestBytes;
     QFile file(cachePath(size, fileIndex));
-    if (file.size() != fileBytes || !file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return QImage();
+    if (file.size() != fileBytes || !file.open(QIODevice::ReadOnly)) {
+        KLOG(Logger::Warning,
+             QStringLiteral("UniversalImages | emoji cache %1 is not %2 bytes or not readable; made again")
+                     .arg(file.fileName()).arg(fileBytes));
+        return QImage();
+    }
 
     // Read whole into one buffer that the page then lives in, so a verified page costs one
     // read and one digest pass.
@@ -156,14 +164,18 @@ QImage UniversalImages::loadFromFile(int size, int fileIndex) const
     const auto *bytes = reinterpret_cast<const uchar *>(buffer->constData());
     const qint32 expected[] = {kFormatVersion, size, width, height};
     for (int field = 0; field < 4; ++field) {
-        if (qFromBigEndian<qint32>(bytes + field * 4) != expected[field])
+        if (qFromBigEndian<qint32>(bytes + field * 4) != expected[field]) {
+            KLOG(Logger::Warning, QStringLiteral("UniversalImages | emoji cache %1 has another header; made again")
+                                          .arg(file.fileName()));
             return QImage();
+        }
     }
     const QByteArray digest = CryptoHelper::hash(
             QByteArray::fromRawData(buffer->constData(), int(kHeaderBytes + pixelBytes)), CryptoHelper::SHA256);
     if (digest.size() != kDigestBytes
         || std::memcmp(digest.constData(), bytes + kHeaderBytes + pixelBytes, kDigestBytes) != 0) {
-        KLOG(Logger::Warning, QStringLiteral("UniversalImages | emoji cache %1 fails its digest; removed").arg(file.fileName()));
+        KLOG(Logger::Warning, QStringLiteral("UniversalImages | emoji cache %1 fails its digest; removed")
+                                      .arg(file.fileName()));
         file.remove();
         return QImage();
     }

@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "text/EmojiEntry.h"
 #include "text/EmojiInstance.h"
 #include "text/EmojiManager.h"
@@ -307,7 +308,10 @@ void tst_EmojiSprites::damagedFileRebuildsItAndLaterOnes()
     for (int file = 0; file < kFileCount; ++file)
         QVERIFY(file == damaged && damage == QLatin1String("missing") ? true : pinInode(cacheFile(kSize, file)));
 
+    const LogCapture log(Logger::Warning);
     const EmojiInstance later(kSize, kEmojiCount, sheetPrefix());
+    if (damage != QLatin1String("missing"))
+        QCOMPARE(log.linesWith(cacheFile(kSize, damaged)).size(), 1);
     for (int file = 0; file < kFileCount; ++file) {
         const QString path = cacheFile(kSize, file);
         QCOMPARE(readAll(path), original[file]);
@@ -323,13 +327,15 @@ void tst_EmojiSprites::damagedFileRebuildsItAndLaterOnes()
 void tst_EmojiSprites::badSheetGivesBlankEmojiAndNoCache_data()
 {
     QTest::addColumn<QByteArray>("sheet");
+    // One for the sheet that cannot serve, one more when it does not even decode.
+    QTest::addColumn<int>("warnings");
     const QImage sheet = syntheticSheet(2);
     const QByteArray narrow = webpOf(sheet.copy(0, 0, 32 * kSprite - 1, 16 * kSprite));
     const QByteArray shortSheet = webpOf(sheet.copy(0, 0, 32 * kSprite, 16 * kSprite - 1));
-    QTest::newRow("one column short") << narrow;
-    QTest::newRow("one line short") << shortSheet;
-    QTest::newRow("not a picture") << QByteArray("RIFF\x10\0\0\0WEBPVP8L garbage", 24);
-    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("one column short") << narrow << 1;
+    QTest::newRow("one line short") << shortSheet << 1;
+    QTest::newRow("not a picture") << QByteArray("RIFF\x10\0\0\0WEBPVP8L garbage", 24) << 2;
+    QTest::newRow("empty file") << QByteArray() << 2;
 }
 
 // A sheet that does not decode to the sheets' width and rows is never read in place: its
@@ -338,8 +344,11 @@ void tst_EmojiSprites::badSheetGivesBlankEmojiAndNoCache_data()
 void tst_EmojiSprites::badSheetGivesBlankEmojiAndNoCache()
 {
     QFETCH(QByteArray, sheet);
+    QFETCH(int, warnings);
     QVERIFY(writeAll(sheetPath(2), sheet));
+    const LogCapture log(Logger::Warning);
     const EmojiInstance instance(kSize, kEmojiCount, sheetPrefix());
+    QCOMPARE(log.linesWith(QStringLiteral("emoji sheet")).size(), warnings);
     QVERIFY(onlySquare(drawnAlone(instance, 2 * 512 + 40, 1), 0, 0, 0, -1));
     for (int index : {0, 600, 1600, 2503})
         QVERIFY2(onlySquare(drawnAlone(instance, index, 1), 1, 1, kSize, index), qPrintable(QString::number(index)));
