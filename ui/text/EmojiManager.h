@@ -35,6 +35,7 @@ public:
     void initTable();
     // The pictures at the two sizes, from the cache files or else from the sprite sheets
     // that sheetPrefix names (the built-in ones by default); blocks until both are ready.
+    // Once per run: init() calls it, as does a test with sizes and sheets of its own.
     void initSprites(int smallSize, int largeSize, const QString &sheetPrefix = QString());
 
     int count() const { return int(m_entries.size()); }
