@@ -11,9 +11,11 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent>
 #include <QtEndian>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -77,19 +79,24 @@ void UniversalImages::loadSheets()
     if (m_fileCount == 0 || !m_sheets.empty())
         return;
     InterfaceResources::ensureLoaded();
-    m_sheets.reserve(m_fileCount);
-    for (unsigned n = 1; n <= m_fileCount; ++n) {
-        const QString path = m_sheetPrefix + QString::number(n) + kSheetSuffix;
+    QStringList paths;
+    for (unsigned n = 1; n <= m_fileCount; ++n)
+        paths.append(m_sheetPrefix + QString::number(n) + kSheetSuffix);
+    // Decoded side by side on the global pool: decoding is most of a first start's cost.
+    const std::function<QImage(const QString &)> decode = [](const QString &path) {
         QImage sheet;
-        if (!sheet.load(path, kSheetFormat))
+        if (!sheet.load(path, kSheetFormat)) {
             KLOG(Logger::Warning,
                  QStringLiteral("UniversalImages | cannot decode the emoji sheet %1").arg(path));
+            return sheet;
+        }
         // Converted whole, once: a sprite viewed in another format would be converted on its
         // own, with the sheet's long lines, 2504 times over.
-        else
-            sheet.convertTo(kPageFormat);
-        m_sheets.push_back(sheet);
-    }
+        sheet.convertTo(kPageFormat);
+        return sheet;
+    };
+    const QList<QImage> sheets = QtConcurrent::blockingMapped<QList<QImage>>(paths, decode);
+    m_sheets.assign(sheets.begin(), sheets.end());
 }
 
 void UniversalImages::releaseSheets()
