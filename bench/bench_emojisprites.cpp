@@ -1,7 +1,7 @@
-// The emoji pictures' part of the start-up, at the sizes the interface fonts give: a first
-// start (the built-in sheets decoded, every page made and stored, once for each size) against
-// a later one (every page read from its cache file and checked), and the later start's ratio
-// to its aim. Runs in a data folder of its own.
+// The emoji pictures' part of the start-up, at the sizes the interface fonts give at the
+// interface scales 1 and 2: a first start (the built-in sheets decoded, every page made and
+// stored, once for each size) against a later one (every page read from its cache file and
+// checked), and the later start's ratio to its aim. Runs in a data folder of its own.
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "text/EmojiInstance.h"
@@ -53,23 +53,24 @@ int main(int argc, char *argv[])
 
     EmojiManager *manager = EmojiManager::instance();
     manager->initTable();
-    const int smallSize = QFontMetrics(Fonts::getFont(NORMAL_FONT_SIZE, false)).height();
-    const int largeSize = QFontMetrics(Fonts::getFont(TITLE_FONT_SIZE, true)).height();
+    for (int scale : {1, 2}) {
+        const int smallSize = QFontMetrics(Fonts::getFont(NORMAL_FONT_SIZE * scale, false)).height();
+        const int largeSize = QFontMetrics(Fonts::getFont(TITLE_FONT_SIZE * scale, true)).height();
+        std::vector<double> first;
+        for (int run = 0; run < kFirstStarts; ++run) {
+            QDir(UniversalImages::cacheFolder()).removeRecursively();
+            first.push_back(startMs(smallSize, largeSize, manager->count()));
+        }
+        std::vector<double> later;
+        for (int run = 0; run < kLaterStarts; ++run)
+            later.push_back(startMs(smallSize, largeSize, manager->count()));
 
-    std::vector<double> first;
-    for (int run = 0; run < kFirstStarts; ++run) {
-        QDir(UniversalImages::cacheFolder()).removeRecursively();
-        first.push_back(startMs(smallSize, largeSize, manager->count()));
+        const double laterMs = median(later);
+        out << "scale " << scale << ": emoji sizes " << smallSize << " and " << largeSize << " px, "
+            << manager->count() << " emoji\n"
+            << "  first start (sheets decoded, pages made and stored): " << median(first) << " ms\n"
+            << "  later start (pages read from the cache files): " << laterMs << " ms, aim: under "
+            << kAimLaterStartMs << " ms, ratio to aim: " << laterMs / kAimLaterStartMs << "\n";
     }
-    std::vector<double> later;
-    for (int run = 0; run < kLaterStarts; ++run)
-        later.push_back(startMs(smallSize, largeSize, manager->count()));
-
-    const double laterMs = median(later);
-    out << "emoji sizes " << smallSize << " and " << largeSize << " px, " << manager->count()
-        << " emoji\n"
-        << "first start (sheets decoded, pages made and stored): " << median(first) << " ms\n"
-        << "later start (pages read from the cache files): " << laterMs << " ms, aim: under "
-        << kAimLaterStartMs << " ms, ratio to aim: " << laterMs / kAimLaterStartMs << "\n";
     return 0;
 }
