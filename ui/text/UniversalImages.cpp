@@ -91,7 +91,7 @@ void UniversalImages::loadSheets()
             return sheet;
         }
         // Converted whole, once: a sprite viewed in another format would be converted on its
-        // own, with the sheet's long lines, 2504 times over.
+        // own, with the sheet's long lines, once for every sprite.
         sheet.convertTo(kPageFormat);
         return sheet;
     };
