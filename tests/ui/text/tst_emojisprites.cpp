@@ -180,6 +180,7 @@ private slots:
 
     void spritePlace_data();
     void spritePlace();
+    void builtInSheetsHoldEveryEmoji();
 
     void drawFitsTheLine_data();
     void drawFitsTheLine();
@@ -210,6 +211,8 @@ void tst_EmojiSprites::initTestCase()
 
 void tst_EmojiSprites::init()
 {
+    // A file may stand where the folder belongs (see unwritableCacheKeepsPagesForTheRun).
+    QFile::remove(UniversalImages::cacheFolder());
     QDir(UniversalImages::cacheFolder()).removeRecursively();
     for (int file = 0; file < kFileCount; ++file)
         QVERIFY(writeAll(sheetPath(file), m_goodSheets[file]));
@@ -399,6 +402,26 @@ void tst_EmojiSprites::spritePlace()
     EmojiManager::instance()->paint(&painter, entry, kSmallSize, 3, 3);
     painter.end();
     QVERIFY(onlySquare(image, 3, 3, kSmallSize, index));
+}
+
+// The sheets the build draws hold a sprite for every emoji of the table and nothing past
+// the last one, so no emoji of the program shows blank.
+void tst_EmojiSprites::builtInSheetsHoldEveryEmoji()
+{
+    const EmojiInstance instance(kSize, kEmojiCount);
+    for (int index = 0; index < 5 * 512; ++index) {
+        const QImage image = drawnAlone(instance, index, 0);
+        int inked = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x)
+                inked += qAlpha(image.pixel(x, y)) > 0;
+        }
+        if (index < kEmojiCount)
+            QVERIFY2(inked > 0, qPrintable(QStringLiteral("emoji %1 is blank").arg(index)));
+        else
+            QVERIFY2(inked == 0, qPrintable(QStringLiteral("slot %1 past the table is drawn").arg(index)));
+    }
+    QCOMPARE(QDir(UniversalImages::cacheFolder()).entryList(QDir::Files).size(), kFileCount);
 }
 
 void tst_EmojiSprites::drawFitsTheLine_data()
