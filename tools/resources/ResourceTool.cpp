@@ -144,9 +144,13 @@ QStringList readEmojiTexts(const QString &path, bool *ok)
     while (*ok && !in.atEnd()) {
         const QStringList fields = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QVector<uint> codePoints;
-        for (const QString &field : fields)
-            codePoints.append(field.toUInt(ok, 16));
-        *ok = *ok && !codePoints.isEmpty();
+        bool fieldsOk = !fields.isEmpty();
+        for (const QString &field : fields) {
+            bool fieldOk = false;
+            codePoints.append(field.toUInt(&fieldOk, 16));
+            fieldsOk = fieldsOk && fieldOk;
+        }
+        *ok = fieldsOk;
         texts.append(QString::fromUcs4(codePoints.constData(), codePoints.size()));
     }
     return texts;
