@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     DomainValidator::instance()->init();
-    EmojiManager::instance()->init();
+    EmojiManager::instance()->initTable();
     qint64 bytes = 0;
     const QStringList messages = chatMessages(&bytes);
     qint64 units = 0;

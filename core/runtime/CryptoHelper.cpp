@@ -1,7 +1,5 @@
 #include "runtime/CryptoHelper.h"
 
-#include <QCryptographicHash>
-
 #include <openssl/evp.h>
 
 #include <memory>
@@ -10,19 +8,19 @@ namespace {
 
 struct AlgorithmRow {
     const char *name;
-    int keyLength;                        // AES only
-    QCryptographicHash::Algorithm digest; // hashes only
-    const char *cipher;                   // the provider's name of the AES-CBC cipher
+    int keyLength;      // AES only
+    const char *digest; // the provider's name of the hash; hashes only
+    const char *cipher; // the provider's name of the AES-CBC cipher
 };
 
 // Indexed by CryptoHelper::Algorithm; its order is also the advertised order.
 const AlgorithmRow kAlgorithms[] = {
-    {"SHA1", 0, QCryptographicHash::Sha1, nullptr},
-    {"SHA256", 0, QCryptographicHash::Sha256, nullptr},
-    {"SHA512", 0, QCryptographicHash::Sha512, nullptr},
-    {"AES128CBC", 16, QCryptographicHash::Sha1, "AES-128-CBC"},
-    {"AES192CBC", 24, QCryptographicHash::Sha1, "AES-192-CBC"},
-    {"AES256CBC", 32, QCryptographicHash::Sha1, "AES-256-CBC"},
+    {"SHA1", 0, "SHA1", nullptr},
+    {"SHA256", 0, "SHA256", nullptr},
+    {"SHA512", 0, "SHA512", nullptr},
+    {"AES128CBC", 16, nullptr, "AES-128-CBC"},
+    {"AES192CBC", 24, nullptr, "AES-192-CBC"},
+    {"AES256CBC", 32, nullptr, "AES-256-CBC"},
 };
 const int kAlgorithmCount = int(sizeof(kAlgorithms) / sizeof(kAlgorithms[0]));
 
@@ -47,6 +45,24 @@ QStringList namesBetween(int first, int last)
 struct CipherDeleter {
     void operator()(EVP_CIPHER *cipher) const { EVP_CIPHER_free(cipher); }
 };
+struct DigestDeleter {
+    void operator()(EVP_MD *digest) const { EVP_MD_free(digest); }
+};
+
+// The provider's hashes use the processor's SHA instructions where it has them, which the
+// emoji caches' start-up check depends on; each is fetched once per process.
+const EVP_MD *digestFor(int algorithm)
+{
+    static const std::unique_ptr<EVP_MD, DigestDeleter> digests[] = {
+        std::unique_ptr<EVP_MD, DigestDeleter>(
+            EVP_MD_fetch(nullptr, kAlgorithms[CryptoHelper::SHA1].digest, nullptr)),
+        std::unique_ptr<EVP_MD, DigestDeleter>(
+            EVP_MD_fetch(nullptr, kAlgorithms[CryptoHelper::SHA256].digest, nullptr)),
+        std::unique_ptr<EVP_MD, DigestDeleter>(
+            EVP_MD_fetch(nullptr, kAlgorithms[CryptoHelper::SHA512].digest, nullptr)),
+    };
+    return digests[algorithm - CryptoHelper::SHA1].get();
+}
 struct ContextDeleter {
     void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
 };
@@ -139,7 +155,15 @@ QByteArray CryptoHelper::hash(const QByteArray &data, int type)
 {
     if (!isHash(type))
         return QByteArray();
-    return QCryptographicHash::hash(data, kAlgorithms[type].digest);
+    const EVP_MD *digest = digestFor(type);
+    QByteArray result(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (!digest
+        || EVP_Digest(data.constData(), size_t(data.size()),
+                      reinterpret_cast<unsigned char *>(result.data()), &length, digest, nullptr) != 1)
+        return QByteArray();
+    result.truncate(int(length));
+    return result;
 }
 
 QByteArray CryptoHelper::hash(const QByteArray &data, const QString &name)

@@ -2,10 +2,13 @@
 """Turns the emoji table (ui/text/emoji-table.txt) into the client's built-in arrays.
 
 Usage: make_emoji_tables.py TABLE OUT_TABLE_INC OUT_MATCHER_INC
+       make_emoji_tables.py --texts TABLE OUT_TEXTS
 
 OUT_TABLE_INC gets the entry descriptors, the code-unit pool, the picker order and the
 picker sections; OUT_MATCHER_INC gets the matcher's tree over UTF-16 units, built from the
-entries' keys (their texts without U+FE0F) and the aliases. Standard library only.
+entries' keys (their texts without U+FE0F) and the aliases. With --texts, OUT_TEXTS gets
+every entry's code points in table order, one entry a line, for the resource tool that draws
+the sprite sheets. Standard library only.
 """
 
 import sys
@@ -192,7 +195,27 @@ def write_matcher(path, tree):
         out.write(array('quint16', 'kEdgeTarget', edge_targets, 12))
 
 
+def write_texts(path, entries):
+    """Leaves an unchanged list untouched, so that the sheets drawn from it are not drawn again."""
+    text = ''.join(' '.join('%X' % cp for cp in entry['text']) + '\n' for entry in entries)
+    try:
+        with open(path, encoding='utf-8') as existing:
+            if existing.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, 'w', encoding='utf-8') as out:
+        out.write(text)
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == '--texts':
+        try:
+            write_texts(argv[3], read_table(argv[2])[1])
+        except (TableError, ValueError, StopIteration) as error:
+            sys.stderr.write('make_emoji_tables: %s\n' % error)
+            return 1
+        return 0
     if len(argv) != 4:
         sys.stderr.write(__doc__)
         return 2

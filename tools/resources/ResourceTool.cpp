@@ -6,16 +6,25 @@
 //   kelvani-resource-tool night-theme VARIABLES OUTFILE
 //       writes the night theme: a byte-order mark, the line "Image=" with the night chat
 //       background (a JPEG the tool draws) in Base64, then the lines of VARIABLES.
+//   kelvani-resource-tool emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE
+//       draws sprite sheet SHEET (1 to SHEETS) of the emoji listed in TEXTS (one emoji a line,
+//       its code points in hexadecimal, in table order) from the colour emoji font FONT and
+//       writes it as a lossless WebP: 32 sprites of 72 x 72 px a row, 512 a sheet, as many
+//       rows as the sheet's emoji need. Fails when an emoji is not one glyph of the font, or
+//       when the list does not fill exactly SHEETS sheets.
 
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QtMath>
+#include <QTextLayout>
 #include <QTextStream>
 
 #include <cstdio>
@@ -28,6 +37,14 @@ constexpr int kNightQuality = 60;
 constexpr int kNightStars = 900;
 // The same picture on every build.
 constexpr quint32 kNightSeed = 21;
+
+// The sprite sheets' layout, which the emoji caches read back.
+constexpr int kSpriteSize = 72;
+constexpr int kSheetColumns = 32;
+constexpr int kSpritesPerSheet = 512;
+// The colour font's bitmaps are drawn at their own strike and scaled down from there.
+constexpr int kEmojiFontPixels = 109;
+constexpr int kLosslessWebp = 100;
 
 int fail(const QString &message)
 {
@@ -118,6 +135,94 @@ int writeNightTheme(const QString &variablesPath, const QString &outPath)
     return out.error() == QFileDevice::NoError ? 0 : fail(QStringLiteral("cannot write %1").arg(outPath));
 }
 
+QStringList readEmojiTexts(const QString &path, bool *ok)
+{
+    QStringList texts;
+    QFile file(path);
+    *ok = file.open(QIODevice::ReadOnly | QIODevice::Text);
+    QTextStream in(&file);
+    while (*ok && !in.atEnd()) {
+        const QStringList fields = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVector<uint> codePoints;
+        bool fieldsOk = !fields.isEmpty();
+        for (const QString &field : fields) {
+            bool fieldOk = false;
+            codePoints.append(field.toUInt(&fieldOk, 16));
+            fieldsOk = fieldsOk && fieldOk;
+        }
+        *ok = fieldsOk;
+        texts.append(QString::fromUcs4(codePoints.constData(), codePoints.size()));
+    }
+    return texts;
+}
+
+// The one glyph the font shapes the emoji into, with its box; false when the font has no
+// single glyph for it (the table and the artwork would then disagree).
+bool singleGlyph(const QString &text, const QFont &font, QRectF *box)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.first().glyphIndexes().size() != 1)
+        return false;
+    const quint32 glyph = runs.first().glyphIndexes().first();
+    *box = runs.first().rawFont().boundingRect(glyph);
+    return glyph != 0 && !box->isEmpty();
+}
+
+// The emoji's glyph box scaled to fit a sprite, centred, keeping its proportions.
+QImage drawSprite(const QString &text, const QFont &font, const QRectF &box)
+{
+    QImage glyph(qCeil(box.width()), qCeil(box.height()), QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    painter.setFont(font);
+    painter.drawText(QPointF(-box.x(), -box.y()), text);
+    painter.end();
+    return glyph.scaled(kSpriteSize, kSpriteSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+int renderEmojiSheet(const QString &fontPath, const QString &textsPath, int sheet, int sheets,
+                     const QString &outPath)
+{
+    const int fontId = QFontDatabase::addApplicationFont(fontPath);
+    if (fontId < 0)
+        return fail(QStringLiteral("cannot load %1").arg(fontPath));
+    bool ok = false;
+    const QStringList texts = readEmojiTexts(textsPath, &ok);
+    if (!ok)
+        return fail(QStringLiteral("cannot read %1").arg(textsPath));
+    if ((texts.size() + kSpritesPerSheet - 1) / kSpritesPerSheet != sheets)
+        return fail(QStringLiteral("%1 emoji do not fill %2 sheets").arg(texts.size()).arg(sheets));
+    QFont font(QFontDatabase::applicationFontFamilies(fontId).value(0));
+    font.setPixelSize(kEmojiFontPixels);
+    // Every character from the emoji font, so that its ligatures see whole sequences.
+    font.setStyleStrategy(QFont::NoFontMerging);
+
+    const int first = (sheet - 1) * kSpritesPerSheet;
+    const int count = qMin(kSpritesPerSheet, int(texts.size()) - first);
+    const int rows = (count + kSheetColumns - 1) / kSheetColumns;
+    QImage image(kSheetColumns * kSpriteSize, rows * kSpriteSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (int slot = 0; slot < count; ++slot) {
+        const QString &text = texts.at(first + slot);
+        QRectF box;
+        if (!singleGlyph(text, font, &box))
+            return fail(QStringLiteral("emoji %1 is not one glyph of %2").arg(first + slot).arg(fontPath));
+        const QImage sprite = drawSprite(text, font, box);
+        const QPoint corner((slot % kSheetColumns) * kSpriteSize, (slot / kSheetColumns) * kSpriteSize);
+        painter.drawImage(corner + QPoint((kSpriteSize - sprite.width()) / 2,
+                                          (kSpriteSize - sprite.height()) / 2), sprite);
+    }
+    painter.end();
+    if (!image.save(outPath, "WEBP", kLosslessWebp))
+        return fail(QStringLiteral("cannot write %1 (is the WebP image plugin installed?)").arg(outPath));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -129,5 +234,14 @@ int main(int argc, char *argv[])
         return renderIcons(arguments.at(2), arguments.at(3), arguments.at(4));
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("night-theme"))
         return writeNightTheme(arguments.at(2), arguments.at(3));
-    return fail(QStringLiteral("usage: icons FONT LIST OUTDIR | night-theme VARIABLES OUTFILE"));
+    if (arguments.size() == 7 && arguments.at(1) == QLatin1String("emoji-sheet")) {
+        bool sheetOk = false;
+        bool sheetsOk = false;
+        const int sheet = arguments.at(4).toInt(&sheetOk);
+        const int sheets = arguments.at(5).toInt(&sheetsOk);
+        if (sheetOk && sheetsOk && sheet >= 1 && sheet <= sheets)
+            return renderEmojiSheet(arguments.at(2), arguments.at(3), sheet, sheets, arguments.at(6));
+    }
+    return fail(QStringLiteral("usage: icons FONT LIST OUTDIR | night-theme VARIABLES OUTFILE"
+                               " | emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE"));
 }

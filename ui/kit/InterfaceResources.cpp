@@ -7,6 +7,7 @@
 static bool registerInterfaceResources()
 {
     Q_INIT_RESOURCE(interface);
+    Q_INIT_RESOURCE(emojisheets);
     return true;
 }
 

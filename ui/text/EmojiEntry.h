@@ -9,6 +9,9 @@ class EmojiEntry
 {
 public:
     static constexpr int SkinToneCount = 5;
+    static constexpr int SheetColumns = 32;
+    static constexpr int SheetRows = 16;
+    static constexpr int SpritesPerSheet = SheetColumns * SheetRows;
 
     EmojiEntry(const QString &text, const EmojiEntry *baseEntry, int index, bool postfix,
                bool hasVariants);
@@ -29,6 +32,12 @@ public:
     // itself when n is out of range.
     const EmojiEntry *variant(int n) const;
     int variantNumber(const EmojiEntry *other) const;
+
+    // The sprite's place, from the index alone: its sheet, then its row and column there;
+    // the same in the sprite sheets and in the cache pages of either size.
+    int sheet() const { return m_index / SpritesPerSheet; }
+    int row() const { return m_index % SpritesPerSheet / SheetColumns; }
+    int column() const { return m_index % SheetColumns; }
 
 private:
     QString m_text;

@@ -1,6 +1,12 @@
 #include "text/EmojiManager.h"
 
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "text/EmojiInstance.h"
 #include "text/EmojiMatcher.h"
+
+#include <QFontMetrics>
+#include <QPainter>
 
 namespace {
 
@@ -32,7 +38,19 @@ EmojiManager *EmojiManager::instance()
     return manager;
 }
 
+EmojiManager::EmojiManager() = default;
+EmojiManager::~EmojiManager() = default;
+
 void EmojiManager::init()
+{
+    if (m_smallInstance)
+        return;
+    initTable();
+    initSprites(QFontMetrics(Fonts::getFont(NORMAL_FONT_SIZE, false)).height(),
+                QFontMetrics(Fonts::getFont(TITLE_FONT_SIZE, true)).height());
+}
+
+void EmojiManager::initTable()
 {
     if (!m_entries.empty())
         return;
@@ -107,4 +125,46 @@ QVector<const EmojiEntry *> EmojiManager::buildSection(int section) const
             list.append(&m_entries[index]);
     }
     return list;
+}
+
+void EmojiManager::initSprites(int smallSize, int largeSize, const QString &sheetPrefix)
+{
+    const QString sheets = sheetPrefix.isEmpty() ? UniversalImages::builtInSheetPrefix() : sheetPrefix;
+    m_smallSize = smallSize;
+    m_largeSize = largeSize;
+    m_smallInstance = std::make_unique<EmojiInstance>(m_smallSize, count(), sheets);
+    m_largeInstance = std::make_unique<EmojiInstance>(m_largeSize, count(), sheets);
+}
+
+const QPixmap *EmojiManager::draw(const EmojiEntry *entry, int lineHeight)
+{
+    if (!entry)
+        return nullptr;
+    const int size = lineHeight < m_largeSize ? m_smallSize : m_largeSize;
+    std::map<int, QPixmap> &pixmaps = lineHeight == m_smallSize ? m_smallPixmaps
+                                                                 : m_pixmapsByHeight[lineHeight];
+    const auto found = pixmaps.find(entry->index());
+    if (found != pixmaps.end())
+        return &found->second;
+    QPixmap pixmap;
+    if (size > 0 && lineHeight > 0) {
+        QImage image(size, lineHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        // Integer division truncates toward zero: a line lower than the emoji cuts it
+        // (size - lineHeight) / 2 px at the top, the rest at the bottom.
+        paint(&painter, entry, size, 0, (lineHeight - size) / 2);
+        painter.end();
+        pixmap = QPixmap::fromImage(image, Qt::ColorOnly);
+    }
+    return &pixmaps.emplace(entry->index(), pixmap).first->second;
+}
+
+void EmojiManager::paint(QPainter *painter, const EmojiEntry *entry, int size, int x, int y) const
+{
+    const EmojiInstance *instance = size == m_smallSize   ? m_smallInstance.get()
+                                    : size == m_largeSize ? m_largeInstance.get()
+                                                          : nullptr;
+    if (instance)
+        instance->draw(painter, entry, x, y);
 }

@@ -2,14 +2,21 @@
 
 #include "text/EmojiEntry.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QVector>
 
+#include <map>
+#include <memory>
 #include <vector>
 
+class EmojiInstance;
+class QPainter;
+
 // The process-wide emoji service: the table of every emoji the client knows, lookups in
-// text, the "emoji://e." links that name entries, and the picker's section lists. Created on
-// first use, never destroyed; GUI thread. init() fills the table once at start-up.
+// text, the "emoji://e." links that name entries, the picker's section lists, and the emoji's
+// pictures at the two emoji sizes. Created on first use, never destroyed; GUI thread. init()
+// sets it all up once at start-up.
 class EmojiManager
 {
 public:
@@ -19,8 +26,17 @@ public:
 
     static EmojiManager *instance();
 
-    // Fills the entry table from the built-in arrays; called once, before any lookup.
+    // Fills the table, fixes the two emoji sizes from the interface fonts (the heights of the
+    // normal and the bold title font) and loads or builds their pictures; called by the
+    // start-up, after the interface scale is set and before any lookup or drawing. Later
+    // calls do nothing.
     void init();
+    // The table alone, for lookups and links without pictures (no GUI needed).
+    void initTable();
+    // The pictures at the two sizes, from the cache files or else from the sprite sheets
+    // that sheetPrefix names (the built-in ones by default); blocks until both are ready.
+    // Once per run: init() calls it, as does a test with sizes and sheets of its own.
+    void initSprites(int smallSize, int largeSize, const QString &sheetPrefix = QString());
 
     int count() const { return int(m_entries.size()); }
     // Null when index, taken as unsigned, is not below count().
@@ -40,18 +56,36 @@ public:
     // outside the sections. Built on the first request and kept.
     QVector<const EmojiEntry *> categories(int section) const;
 
+    // The emoji size for normal text (the normal font's height) and for the picker and
+    // large text (the title font's height).
     int smallSize() const { return m_smallSize; }
     int largeSize() const { return m_largeSize; }
     // The picker's button size: largeSize, or 0 while it is negative.
     int getLargeSize() const { return m_largeSize < 0 ? 0 : m_largeSize; }
 
+    // The emoji for a text line lineHeight px high: as wide as the emoji and lineHeight
+    // high, the emoji centred vertically (cut at both edges when the line is lower). Lines
+    // below largeSize get the small emoji, others the large one. Made on the first request
+    // and kept for the run: every later call for the same line height and emoji returns the
+    // same pixmap, which rich text registers under toUrl(entry). Null for a null entry.
+    const QPixmap *draw(const EmojiEntry *entry, int lineHeight);
+    // Paints the emoji with its top-left corner at (x, y), unscaled; size must be smallSize
+    // or largeSize, any other size paints nothing.
+    void paint(QPainter *painter, const EmojiEntry *entry, int size, int x, int y) const;
+
 private:
-    EmojiManager() = default;
+    EmojiManager();
+    ~EmojiManager();
     QVector<const EmojiEntry *> buildSection(int section) const;
 
     int m_smallSize = 0;
     int m_largeSize = 0;
+    std::unique_ptr<EmojiInstance> m_smallInstance;
+    std::unique_ptr<EmojiInstance> m_largeInstance;
     std::vector<EmojiEntry> m_entries;
+    // Made pixmaps, by emoji index: for lines of smallSize, and by any other line height.
+    std::map<int, QPixmap> m_smallPixmaps;
+    std::map<int, std::map<int, QPixmap>> m_pixmapsByHeight;
     mutable QVector<const EmojiEntry *> m_sections[SectionCount];
     mutable bool m_sectionBuilt[SectionCount] = {};
 };

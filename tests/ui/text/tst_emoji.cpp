@@ -63,7 +63,7 @@ private slots:
 
 void tst_Emoji::initTestCase()
 {
-    emoji().init();
+    emoji().initTable();
     QCOMPARE(emoji().count(), 2504);
 }
 

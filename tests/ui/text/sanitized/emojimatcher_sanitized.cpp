@@ -98,7 +98,7 @@ private slots:
 
 void tst_EmojiMatcherSanitized::initTestCase()
 {
-    EmojiManager::instance()->init();
+    EmojiManager::instance()->initTable();
 }
 
 // Every start of every prefix of random UTF-16, each prefix copied into a buffer of exactly
