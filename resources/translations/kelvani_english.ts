@@ -182,6 +182,25 @@
     </message>
 </context>
 <context>
+    <name>PopUpWarning</name>
+    <message>
+        <source>_YesString</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>_NoString</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>_ContinueString</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>OKString</source>
+        <translation>Ok</translation>
+    </message>
+</context>
+<context>
     <name>ThemeHandler</name>
     <message>
         <source>_ThemeLoadingPleaseWait</source>

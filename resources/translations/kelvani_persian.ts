@@ -182,6 +182,25 @@
     </message>
 </context>
 <context>
+    <name>PopUpWarning</name>
+    <message>
+        <source>_YesString</source>
+        <translation>بلی</translation>
+    </message>
+    <message>
+        <source>_NoString</source>
+        <translation>خیر</translation>
+    </message>
+    <message>
+        <source>_ContinueString</source>
+        <translation>ادامه</translation>
+    </message>
+    <message>
+        <source>OKString</source>
+        <translation>باشه</translation>
+    </message>
+</context>
+<context>
     <name>ThemeHandler</name>
     <message>
         <source>_ThemeLoadingPleaseWait</source>
