@@ -65,6 +65,8 @@ private slots:
     void hoverShowsGrayOverlay_data();
     void hoverShowsGrayOverlay();
     void checkedFillGrowsDownward();
+    void haloShowsKeyboardFocusOnly_data();
+    void haloShowsKeyboardFocusOnly();
     void pressStartsRipple_data();
     void pressStartsRipple();
     void leftAlignedTextStartsAtTwelve();
@@ -196,6 +198,56 @@ void tst_FlatButton::checkedFillGrowsDownward()
     button->setChecked(false);
     m_clock->advanceBy(200);
     QCOMPARE(render(*button).pixelColor(5, 5).alpha(), 0);
+}
+
+void tst_FlatButton::haloShowsKeyboardFocusOnly_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<double>("haloOpacity");
+    QTest::addColumn<double>("overlayOpacity");
+    QTest::newRow("keyboard focus shows the halo") << int(Qt::TabFocusReason) << 0.13 << 0.0;
+    QTest::newRow("focus by a click presses instead") << int(Qt::MouseFocusReason) << 0.0 << 0.13;
+}
+
+// Focus from the keyboard shows the halo, a disc of the foreground colour at the base
+// opacity; focus given by a click under the pointer leads to the pressed state, which
+// shows the overlay and no halo.
+void tst_FlatButton::haloShowsKeyboardFocusOnly()
+{
+    QFETCH(int, reason);
+    QFETCH(double, haloOpacity);
+    QFETCH(double, overlayOpacity);
+    QWidget window;
+    // The window's first focus goes elsewhere, so the button is focused only as asked.
+    auto *first = new QPushButton(&window);
+    first->setFocus();
+    auto *button = new QtMaterialFlatButton(&window);
+    button->move(0, 40);
+    button->resize(kButtonSize);
+    button->setHaloVisible(true);
+    button->setRole(3);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    m_clock->advanceBy(0);
+
+    QVERIFY(!button->hasFocus());
+    // A click gives focus to the button under the pointer.
+    const bool click = reason == Qt::MouseFocusReason;
+    if (click) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(button, &enter);
+    }
+    button->setFocus(Qt::FocusReason(reason));
+    QVERIFY(button->hasFocus());
+    m_clock->advanceBy(350);
+
+    QColor halo = TestTheme::color(QStringLiteral("tertiary"));
+    halo.setAlphaF(haloOpacity);
+    QColor overlay = TestTheme::color(QStringLiteral("hover"));
+    overlay.setAlphaF(225.0 / 255 * overlayOpacity);
+    const QColor actual = render(*button).pixelColor(kBackgroundPoint);
+    const QColor expected = haloOpacity > 0 ? halo : overlay;
+    QVERIFY2(near(actual, expected), qPrintable(argb(actual) + QLatin1Char(' ') + argb(expected)));
 }
 
 void tst_FlatButton::pressStartsRipple_data()

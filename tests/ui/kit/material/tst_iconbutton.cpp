@@ -220,6 +220,7 @@ void tst_IconButton::missingPictureDrawsOverlayOnly()
     QCOMPARE(render(button).pixelColor(8, 8).alpha(), 0);
 
     button.setOverlayStyle(2);
+    m_clock->advanceBy(0);
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(&button, &enter);
     m_clock->advanceBy(150);
