@@ -3,10 +3,13 @@
 #include "kit/IconViewer.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 #include "kit/material/QtMaterialStyle.h"
+#include "support/WidgetPixels.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace WidgetPixels;
 
 namespace {
 
@@ -15,14 +18,6 @@ const QSize kIconSize(30, 30);
 // icon's top edge at 0.8 of its width, with radii of a third of the icon.
 const QPoint kBadgeCentre(34, 10);
 const QPoint kBadgeFill(34, 1);
-
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 QColor themeVariable(const char *name)
 {

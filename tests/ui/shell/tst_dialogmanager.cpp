@@ -1,5 +1,6 @@
 #include "shell/AbstractPopUp.h"
 #include "shell/DialogManager.h"
+#include "support/WidgetPixels.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -178,10 +179,7 @@ void tst_DialogManager::showingTwiceConnectsOnce()
 void tst_DialogManager::dimDarkensPage()
 {
     m_dialog->showDialog(m_popup);
-    QImage image(m_dialog->size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    m_dialog->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    const QColor dim = image.pixelColor(5, 5);
+    const QColor dim = WidgetPixels::render(*m_dialog).pixelColor(5, 5);
     QCOMPARE(dim.rgb() & 0xffffff, 0u);
     QVERIFY2(qAbs(dim.alpha() - 178) <= 1, qPrintable(QString::number(dim.alpha())));
 }

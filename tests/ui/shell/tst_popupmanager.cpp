@@ -4,6 +4,7 @@
 #include "shell/AbstractPopUp.h"
 #include "shell/PopupManager.h"
 #include "support/ManualAnimationClock.h"
+#include "support/WidgetPixels.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -117,10 +118,7 @@ void tst_PopupManager::dimFadesInBlack()
     m_clock->advanceBy(150);
     QCOMPARE(overlay->dimOpacity(), 0.7);
 
-    QImage image(overlay->size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    overlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    const QColor dim = image.pixelColor(10, 10);
+    const QColor dim = WidgetPixels::render(*overlay).pixelColor(10, 10);
     QCOMPARE(dim.rgb() & 0xffffff, 0u);
     QVERIFY2(qAbs(dim.alpha() - 178) <= 1, qPrintable(QString::number(dim.alpha())));
 }

@@ -3,12 +3,15 @@
 #include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 #include "support/ManualAnimationClock.h"
+#include "support/WidgetPixels.h"
 
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QtTest>
 
 #include <memory>
+
+using namespace WidgetPixels;
 
 namespace {
 
@@ -17,25 +20,6 @@ const QSize kButtonSize(80, 40);
 // centre, where the foreground shows, and a point of the background beside it.
 const QPoint kForegroundPoint(34, 20);
 const QPoint kBackgroundPoint(5, 20);
-
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool near(const QColor &actual, const QColor &expected, int tolerance = 3)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
-        && qAbs(actual.blue() - expected.blue()) <= tolerance && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
-}
-
-QString argb(const QColor &color)
-{
-    return color.name(QColor::HexArgb);
-}
 
 // A flat button showing only a solid white icon, so its foreground colour fills the icon.
 std::unique_ptr<QtMaterialFlatButton> iconButton()

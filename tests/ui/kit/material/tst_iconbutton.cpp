@@ -4,6 +4,7 @@
 #include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 #include "support/ManualAnimationClock.h"
+#include "support/WidgetPixels.h"
 
 #include <QEventTransition>
 #include <QPainter>
@@ -12,35 +13,15 @@
 
 #include <memory>
 
+using namespace WidgetPixels;
+
 namespace {
 
 const QSize kIconSize(16, 16);
 
-// The button's own pixels over a transparent ground.
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 QColor themeColor(const char *key)
 {
     return TestTheme::color(QLatin1String(key));
-}
-
-// Same colour within rounding of the premultiplied image.
-bool near(const QColor &actual, const QColor &expected, int tolerance = 3)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
-        && qAbs(actual.blue() - expected.blue()) <= tolerance && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
-}
-
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlpha(qRound(255 * opacity));
-    return color;
 }
 
 } // namespace
@@ -205,7 +186,7 @@ void tst_IconButton::opaqueBackground()
 
     const QImage image = render(button);
     const QColor ground = customBackground ? background : themeColor("secondary");
-    QVERIFY2(near(image.pixelColor(20, 6), withAlpha(ground, 0.3)), qPrintable(image.pixelColor(20, 6).name(QColor::HexArgb)));
+    QVERIFY2(near(image.pixelColor(20, 6), atOpacity(ground, 0.3)), qPrintable(image.pixelColor(20, 6).name(QColor::HexArgb)));
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(image.pixelColor(20, 20), customBackground ? themeColor("opqicon") : themeColor("secondary"));
 }
@@ -226,7 +207,7 @@ void tst_IconButton::missingPictureDrawsOverlayOnly()
     m_clock->advanceBy(150);
     QColor hover = themeColor("hover");
     hover.setAlpha(255);
-    QVERIFY(near(render(button).pixelColor(8, 8), withAlpha(hover, 0.2)));
+    QVERIFY(near(render(button).pixelColor(8, 8), atOpacity(hover, 0.2)));
 }
 
 void tst_IconButton::hoverOverlayFollowsEnterAndLeave_data()
@@ -262,9 +243,9 @@ void tst_IconButton::hoverOverlayFollowsEnterAndLeave()
     QCoreApplication::sendEvent(&button, &enter);
     QCOMPARE(entered.count(), 1);
     m_clock->advanceBy(75);
-    QVERIFY(near(render(button).pixelColor(10, 10), withAlpha(overlay, fullOpacity / 2)));
+    QVERIFY(near(render(button).pixelColor(10, 10), atOpacity(overlay, fullOpacity / 2)));
     m_clock->advanceBy(75);
-    QVERIFY(near(render(button).pixelColor(10, 10), withAlpha(overlay, fullOpacity)));
+    QVERIFY(near(render(button).pixelColor(10, 10), atOpacity(overlay, fullOpacity)));
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&button, &leave);

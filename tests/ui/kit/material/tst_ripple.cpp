@@ -4,6 +4,7 @@
 #include "kit/material/QtMaterialStateTransition.h"
 #include "kit/material/QtMaterialStateTransitionEvent.h"
 #include "support/ManualAnimationClock.h"
+#include "support/WidgetPixels.h"
 
 #include <QPainterPath>
 #include <QPointer>
@@ -14,20 +15,14 @@
 
 #include <memory>
 
+using namespace WidgetPixels;
+
 namespace {
 
 // The deferred deletions the overlay asked for.
 void runDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QImage renderOverlay(QWidget &overlay)
-{
-    QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    overlay.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 } // namespace
@@ -172,14 +167,14 @@ void tst_Ripple::clipPathCutsRipple()
     overlay->addRipple(ripple);
     m_clock->advanceBy(16);
 
-    const QImage image = renderOverlay(*overlay);
+    const QImage image = render(*overlay);
     QCOMPARE(image.pixelColor(50, 50), QColor(Qt::red));
     QCOMPARE(image.pixelColor(25, 50), QColor(Qt::red));
     QCOMPARE(image.pixelColor(10, 50).alpha(), 0);
     QCOMPARE(image.pixelColor(21, 21).alpha(), 0);
 
     overlay->setClipping(false);
-    QCOMPARE(renderOverlay(*overlay).pixelColor(10, 50), QColor(Qt::red));
+    QCOMPARE(render(*overlay).pixelColor(10, 50), QColor(Qt::red));
 }
 
 // An overlay covers its parent's whole rectangle and follows its resizes until it leaves
