@@ -144,6 +144,7 @@ void PopupManager::showWidgetPopup(AbstractPopUp *popup)
     const QPoint centre = centredPosition(popup);
     const bool persian = LanguageManager::instance()->language() == LanguageManager::Persian;
     auto *slide = new QPropertyAnimation(popup, "pos", this);
+    m_showAnimation = slide;
     slide->setEndValue(centre);
     slide->setStartValue(centre + QPoint(persian ? kSlideOffset : -kSlideOffset, 0));
     slide->setEasingCurve(QEasingCurve::OutQuad);
@@ -166,6 +167,7 @@ bool PopupManager::hidePopUp()
     }
     disconnect(popup, &AbstractPopUp::popUpHide, this, &PopupManager::hidePopUp);
     disconnect(popup, &QObject::destroyed, this, &PopupManager::activePopUpDestroyed);
+    stopShowAnimation();
     popup->hide();
     popup->clearFocus();
     m_activePopUp = nullptr;
@@ -174,11 +176,19 @@ bool PopupManager::hidePopUp()
     return true;
 }
 
+void PopupManager::stopShowAnimation()
+{
+    // A slide left running would go on moving its page and, ending, snap the next one.
+    if (m_showAnimation)
+        m_showAnimation->stop();
+}
+
 void PopupManager::activePopUpDestroyed()
 {
     // The guarded pointer is already empty; the dim transitions still watch the page and
     // must leave it while it exists.
     removeDimTransitions();
+    stopShowAnimation();
     hide();
 }
 

@@ -5,6 +5,7 @@
 
 class AbstractPopUp;
 class QEventTransition;
+class QPropertyAnimation;
 class QtMaterialHoverStateMachine;
 
 // The popup overlay "PopupTransparentArea": covers the whole main window, dims it and holds
@@ -65,9 +66,12 @@ private:
     QPoint centredPosition(const QWidget *popup) const;
     QSize windowSize() const;
     void removeDimTransitions();
+    void stopShowAnimation();
 
     QPointer<AbstractPopUp> m_activePopUp;
     bool m_closeOnOutsideClick = true;
+    // The running slide-in; it deletes itself when it stops.
+    QPointer<QPropertyAnimation> m_showAnimation;
     QtMaterialHoverStateMachine *m_dim = nullptr;
     // The dim follows the active page's Show and Hide; these go when it hides.
     QEventTransition *m_dimIn = nullptr;
