@@ -42,7 +42,11 @@ PopUpWarning::PopUpWarning()
     m_text->setFont(Fonts::getFont(scale(kTextFont), false));
     m_text->setWordWrap(true);
     m_text->setObjectName(QLatin1String(kTextObjectName));
-    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // The label takes the height its wrapped text needs at the card's width; capped at its
+    // size hint (a guessed width) it would clip the last lines of a long message.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    m_text->setSizePolicy(policy);
     LanguageManager::setLabelAlignment(m_text);
 
     auto *textRow = new QHBoxLayout;
@@ -112,7 +116,11 @@ void PopUpWarning::showWarning(const QString &text, const QString &applicator, b
     setButtonsType(type);
     // The card's height follows the wrapped text, and the popup manager may not stretch it.
     popup->setMaximumSize(scale(kWidth), kMaximumSide);
-    popup->adjustSize();
+    // The row holding the text keeps the height it measured for the last message until the
+    // whole layout is activated again.
+    popup->layout()->invalidate();
+    popup->layout()->activate();
+    popup->resize(scale(kWidth), qMin(popup->heightForWidth(scale(kWidth)), kMaximumSide));
     popup->setMaximumSize(popup->size());
     if (show)
         PopupManager::showPopUp(popup, false);

@@ -152,8 +152,8 @@ void tst_PopUpWarning::outsideClickDoesNotAnswer()
 }
 
 // The card keeps its width of 390 and its height follows the wrapped message: a long
-// message makes it taller, a short one on the next question shrinks it again, and the
-// popup manager never stretches it.
+// message makes it taller with every line shown, a short one on the next question shrinks
+// it again, and the popup manager never stretches it.
 void tst_PopUpWarning::cardFollowsWrappedText()
 {
     PopUpWarning::showWarning(QStringLiteral("Short?"), QStringLiteral("a"));
@@ -165,6 +165,10 @@ void tst_PopUpWarning::cardFollowsWrappedText()
     const QSize longCard = PopUpWarning::instance()->size();
     QCOMPARE(longCard.width(), 390);
     QVERIFY2(longCard.height() > shortCard.height(), qPrintable(QStringLiteral("%1 %2").arg(longCard.height()).arg(shortCard.height())));
+    m_clock->advanceBy(150);
+    const QLabel *label = PopUpWarning::instance()->findChild<QLabel *>(QStringLiteral("PrimaryColoredText"));
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+             qPrintable(QStringLiteral("%1 of %2 pixels shown").arg(label->height()).arg(label->heightForWidth(label->width()))));
 
     PopUpWarning::showWarning(QStringLiteral("Short?"), QStringLiteral("c"));
     QCOMPARE(PopUpWarning::instance()->size(), shortCard);
