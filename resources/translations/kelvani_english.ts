@@ -182,6 +182,25 @@
     </message>
 </context>
 <context>
+    <name>PopUpWarning</name>
+    <message>
+        <source>_YesString</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>_NoString</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>_ContinueString</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>OKString</source>
+        <translation>Ok</translation>
+    </message>
+</context>
+<context>
     <name>ThemeHandler</name>
     <message>
         <source>_ThemeLoadingPleaseWait</source>
@@ -190,6 +209,149 @@
     <message>
         <source>_ThemeNotValid</source>
         <translation>Theme file is not valid.</translation>
+    </message>
+</context>
+<context>
+    <name>ToastMessage</name>
+    <message>
+        <source>_alreadyVoted</source>
+        <translation>You have already voted</translation>
+    </message>
+    <message>
+        <source>_voteSubmitted</source>
+        <translation>Vote submitted</translation>
+    </message>
+    <message>
+        <source>_resultDisabled</source>
+        <translation>Viewing results is disabled</translation>
+    </message>
+    <message>
+        <source>_pollNotFound</source>
+        <translation>Poll not found</translation>
+    </message>
+    <message>
+        <source>_pollDisabled</source>
+        <translation>Poll is disabled</translation>
+    </message>
+    <message>
+        <source>_invalidPollData</source>
+        <translation>Invalid poll data</translation>
+    </message>
+    <message>
+        <source>_notAllowedToVote</source>
+        <translation>You are not allowed to vote</translation>
+    </message>
+    <message>
+        <source>_invalidVoteData</source>
+        <translation>Invalid vote data</translation>
+    </message>
+    <message>
+        <source>_uploadInternalError</source>
+        <translation>Upload internal error</translation>
+    </message>
+    <message>
+        <source>_uploadNetworkError</source>
+        <translation>A network error occured while uploading</translation>
+    </message>
+    <message>
+        <source>_uploadFailed</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>_uploadFileTypeNotSupported</source>
+        <translation>Invalid file extension</translation>
+    </message>
+    <message>
+        <source>_uploadHashingStarted</source>
+        <translation>Preparing file</translation>
+    </message>
+    <message>
+        <source>_uploadZeroSizedFile</source>
+        <translation>Invalid file</translation>
+    </message>
+    <message>
+        <source>_uploadVideoFileInfoFailed</source>
+        <translation>Video file upload failed</translation>
+    </message>
+    <message>
+        <source>_uploadVideoThumbnailGenerationFailed</source>
+        <translation>Video file info recieve failed</translation>
+    </message>
+    <message>
+        <source>_uploadingAvatarFailed</source>
+        <translation>File upload failed</translation>
+    </message>
+    <message>
+        <source>_InvalidChannelLink</source>
+        <translation>Invalid link</translation>
+    </message>
+    <message>
+        <source>_ChannelLinkAlreadyExist</source>
+        <translation>Link already exists</translation>
+    </message>
+    <message>
+        <source>Unknown Security Error</source>
+        <translation>Unknown security error</translation>
+    </message>
+    <message>
+        <source>IP Blocked</source>
+        <translation>Due to sending unauthorized requests by your network, for a period of 15 minutes, no new request can be accepted.</translation>
+    </message>
+    <message>
+        <source>Not Authorized</source>
+        <translation>Not authorized</translation>
+    </message>
+    <message>
+        <source>Invalid Platform</source>
+        <translation>Invalid platform</translation>
+    </message>
+    <message>
+        <source>Invalid Client Version</source>
+        <translation>Invalid client version</translation>
+    </message>
+    <message>
+        <source>Invalid Request Identifier</source>
+        <translation>Invalid request identifier</translation>
+    </message>
+    <message>
+        <source>Invalid Authentication Data</source>
+        <translation>Invalid authentication data</translation>
+    </message>
+    <message>
+        <source>Wrong Hash Method</source>
+        <translation>Wrong hash method</translation>
+    </message>
+    <message>
+        <source>Wrong Encryption Method</source>
+        <translation>Wrong encryption method</translation>
+    </message>
+    <message>
+        <source>Wrong Protocol</source>
+        <translation>Wrong protocol</translation>
+    </message>
+    <message>
+        <source>Invalid Phone Number</source>
+        <translation>Invalid phone number</translation>
+    </message>
+    <message>
+        <source>Too Many Request</source>
+        <translation>Too many request</translation>
+    </message>
+    <message>
+        <source>Invalid File Extension</source>
+        <translation>Invalid file extension</translation>
+    </message>
+    <message>
+        <source>File Too Large</source>
+        <translation>File is too large to be uploaded</translation>
+    </message>
+    <message>
+        <source>Invalid Thumbnail File Extension</source>
+        <translation>Invalid thumbnail file extension</translation>
+    </message>
+    <message>
+        <source>Thumbnail File Too Large</source>
+        <translation>Thumbnail file Too large</translation>
     </message>
 </context>
 </TS>

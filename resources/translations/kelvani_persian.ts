@@ -182,6 +182,25 @@
     </message>
 </context>
 <context>
+    <name>PopUpWarning</name>
+    <message>
+        <source>_YesString</source>
+        <translation>بلی</translation>
+    </message>
+    <message>
+        <source>_NoString</source>
+        <translation>خیر</translation>
+    </message>
+    <message>
+        <source>_ContinueString</source>
+        <translation>ادامه</translation>
+    </message>
+    <message>
+        <source>OKString</source>
+        <translation>باشه</translation>
+    </message>
+</context>
+<context>
     <name>ThemeHandler</name>
     <message>
         <source>_ThemeLoadingPleaseWait</source>
@@ -190,6 +209,149 @@
     <message>
         <source>_ThemeNotValid</source>
         <translation>فایل قالب کاربری معتبر نمی باشد.</translation>
+    </message>
+</context>
+<context>
+    <name>ToastMessage</name>
+    <message>
+        <source>_alreadyVoted</source>
+        <translation>رأی شما قبلاً ثبت شده است</translation>
+    </message>
+    <message>
+        <source>_voteSubmitted</source>
+        <translation>رأی شما ثبت شد</translation>
+    </message>
+    <message>
+        <source>_resultDisabled</source>
+        <translation>مشاهده نتایج غیرفعال می باشد</translation>
+    </message>
+    <message>
+        <source>_pollNotFound</source>
+        <translation>نظرسنجی غیرفعال می باشد</translation>
+    </message>
+    <message>
+        <source>_pollDisabled</source>
+        <translation>نظرسنجی غیرفعال است و اجازه درج رای جدید وجود ندارد</translation>
+    </message>
+    <message>
+        <source>_invalidPollData</source>
+        <translation>داده نظرسنجی غیرمجاز</translation>
+    </message>
+    <message>
+        <source>_notAllowedToVote</source>
+        <translation>شما اجاره ثبت رای ندارید</translation>
+    </message>
+    <message>
+        <source>_invalidVoteData</source>
+        <translation>داده رای غیر مجاز</translation>
+    </message>
+    <message>
+        <source>_uploadInternalError</source>
+        <translation>خطای داخلی در بارگذاری</translation>
+    </message>
+    <message>
+        <source>_uploadNetworkError</source>
+        <translation>خطای شبکه در بارگذاری</translation>
+    </message>
+    <message>
+        <source>_uploadFailed</source>
+        <translation>بارگذاری ناموفق</translation>
+    </message>
+    <message>
+        <source>_uploadFileTypeNotSupported</source>
+        <translation>پسوند فایل غیر مجاز است</translation>
+    </message>
+    <message>
+        <source>_uploadHashingStarted</source>
+        <translation>در حال آماده سازی فایل...</translation>
+    </message>
+    <message>
+        <source>_uploadZeroSizedFile</source>
+        <translation>فایل نامعتبر است</translation>
+    </message>
+    <message>
+        <source>_uploadVideoFileInfoFailed</source>
+        <translation>خطا در باز کردن فایل ویدئویی</translation>
+    </message>
+    <message>
+        <source>_uploadVideoThumbnailGenerationFailed</source>
+        <translation>خطا در دریافت اطلاعات فایل ویدئویی</translation>
+    </message>
+    <message>
+        <source>_uploadingAvatarFailed</source>
+        <translation>خطا در بارگذاری فایل</translation>
+    </message>
+    <message>
+        <source>_InvalidChannelLink</source>
+        <translation>این لینک نامعتبر است</translation>
+    </message>
+    <message>
+        <source>_ChannelLinkAlreadyExist</source>
+        <translation>این لینک قبلا استفاده شده است</translation>
+    </message>
+    <message>
+        <source>Unknown Security Error</source>
+        <translation>خطای امنیتی نامشخص</translation>
+    </message>
+    <message>
+        <source>IP Blocked</source>
+        <translation>به دلیل ارسال درخواست های غیرمجاز در بازه ی زمانی کوتاه از شبکه شما، به مدت 15 دقیقه امکان پذیرش درخواست جدید وجود ندارد.</translation>
+    </message>
+    <message>
+        <source>Not Authorized</source>
+        <translation>احراز هویت ناموفق</translation>
+    </message>
+    <message>
+        <source>Invalid Platform</source>
+        <translation>سکو غیر مجاز</translation>
+    </message>
+    <message>
+        <source>Invalid Client Version</source>
+        <translation>نسخه کلاینت غیرمجاز (بهروزرسانی کنید)</translation>
+    </message>
+    <message>
+        <source>Invalid Request Identifier</source>
+        <translation>شماره درخواست غیر مجاز</translation>
+    </message>
+    <message>
+        <source>Invalid Authentication Data</source>
+        <translation>اطلاعات احراز هویت نامعتبر</translation>
+    </message>
+    <message>
+        <source>Wrong Hash Method</source>
+        <translation>استفاده از متد درهمسازی اشتباه</translation>
+    </message>
+    <message>
+        <source>Wrong Encryption Method</source>
+        <translation>استفاده از متد رمزنگاری اشتباه</translation>
+    </message>
+    <message>
+        <source>Wrong Protocol</source>
+        <translation>استفاده از پروتکل اشتباه </translation>
+    </message>
+    <message>
+        <source>Invalid Phone Number</source>
+        <translation>شماره همراه غیر مجاز </translation>
+    </message>
+    <message>
+        <source>Too Many Request</source>
+        <translation>درخواستهای داده شده بیش از حد مجاز است</translation>
+    </message>
+    <message>
+        <source>Invalid File Extension</source>
+        <translation>پسوند فایل غیر مجاز است</translation>
+    </message>
+    <message>
+        <source>File Too Large</source>
+        <translation>حجم فایل ارسالی غیر مجاز است</translation>
+    </message>
+    <message>
+        <source>Invalid Thumbnail File Extension</source>
+        <translation>پسوند فایل تصویر پیش نمایش غیر مجاز است</translation>
+    </message>
+    <message>
+        <source>Thumbnail File Too Large</source>
+        <translation>حجم فایل تصویر پیش نمایش ارسالی غیر مجاز است</translation>
     </message>
 </context>
 </TS>

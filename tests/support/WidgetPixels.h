@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+// Pixel checks of the interface's tests: what a widget paints, compared colour by colour.
+// Header only, for the tests that link the interface.
+namespace WidgetPixels {
+
+// The widget's own painting and its children's over a transparent ground: no window
+// background, so a pixel shows exactly what the widget drew there.
+inline QImage render(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The colour at that opacity.
+inline QColor atOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+// Equal within the rounding a premultiplied image brings to translucent pixels.
+inline bool near(const QColor &actual, const QColor &expected, int tolerance = 3)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
+        && qAbs(actual.blue() - expected.blue()) <= tolerance && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+// "#aarrggbb", for messages and exact comparisons.
+inline QString argb(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+} // namespace WidgetPixels
