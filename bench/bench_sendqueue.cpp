@@ -13,11 +13,12 @@
 #include "xmpp/ServerInfo.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -34,6 +35,21 @@ ServerInfo record(const ProsodyRig &rig, const QString &user)
     ServerInfo info;
     info.fromJson(rig.serverRecord(user, kPassword, QStringLiteral("tls"), QStringLiteral("plain")));
     return info;
+}
+
+// Runs the event loop until `done` holds; false at the time-out. Unlike the test
+// library's wait it never sleeps between events, which would stretch every round trip.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(100);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 int fail(const char *what)
@@ -65,7 +81,7 @@ int main(int argc, char *argv[])
         ++arrivals;
     });
     if (!peerHandler.connectToServerUsingInfo(record(rig, kPeer))
-        || !QTest::qWaitFor([&peer] { return peer.isConnected(); }, 15000))
+        || !runUntil([&peer] { return peer.isConnected(); }, 15000))
         return fail("the peer did not connect");
 
     XMPPManager xmpp;
@@ -75,7 +91,7 @@ int main(int argc, char *argv[])
     QObject::connect(&xmpp, &XMPPManager::messageSent, [&acknowledged] { ++acknowledged; });
     QObject::connect(&xmpp, &XMPPManager::messageSendFailed, [&failed] { ++failed; });
     if (!xmpp.connectionHandler().connectToServerUsingInfo(record(rig, kUser))
-        || !QTest::qWaitFor([&xmpp] { return xmpp.calibrator().isSynced(); }, 15000))
+        || !runUntil([&xmpp] { return xmpp.calibrator().isSynced(); }, 15000))
         return fail("the sender did not connect and calibrate");
 
     QElapsedTimer timer;
@@ -86,11 +102,11 @@ int main(int argc, char *argv[])
         xmpp.sendMessage(message);
     }
     const double queuedMs = timer.nsecsElapsed() / 1e6;
-    const bool drained = QTest::qWaitFor([&] { return acknowledged + failed == kMessages; }, 120000);
+    const bool drained = runUntil([&] { return acknowledged + failed == kMessages; }, 120000);
     const double drainedMs = timer.nsecsElapsed() / 1e6;
     if (!drained)
         std::printf("bench_sendqueue: the queue did not drain within 120 s\n");
-    if (!QTest::qWaitFor([&] { return arrived.size() == kMessages; }, 10000))
+    if (!runUntil([&] { return arrived.size() == kMessages; }, 10000))
         std::printf("bench_sendqueue: not every message reached the peer\n");
 
     std::printf("%d messages queued in %.1f ms, drained (%d acknowledged, %d failed) in %.1f ms: "
