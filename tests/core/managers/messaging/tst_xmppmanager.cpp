@@ -4,11 +4,13 @@
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
 #include "support/ProsodyRig.h"
+#include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 #include "webapi/KelvaniWebApi.h"
 #include "xmpp/ServerInfo.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -99,6 +101,7 @@ private slots:
     void failedSalamIsAskedAgain_data();
     void failedSalamIsAskedAgain();
     void messagesLeaveOneAtATime();
+    void entryWithoutRecordHoldsNothingUp();
     void offlineMessageLeavesAfterTheTimeSyncEcho();
     void messageInFlightIsSentOnceAfterRestart();
     void unstorableMessageIsReportedFailed_data();
@@ -229,6 +232,27 @@ void tst_XmppManager::messagesLeaveOneAtATime()
     QCOMPARE(bob.arrived, (QStringList{"m1", "m2", "m3"}));
 }
 
+// An id listed twice is sent once: when its second entry's turn comes the record is
+// gone, and that entry is dropped without holding up the message behind it.
+void tst_XmppManager::entryWithoutRecordHoldsNothingUp()
+{
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+    QVERIFY(messaging.waitUntilSynced());
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    for (const char *id : {"dup", "dup", "behind"})
+        xmpp.sendMessage(textMessage(QString::fromLatin1(id)));
+    QCOMPARE(xmpp.queuedMessageIds(), (QStringList{"dup", "behind"}));
+    QVERIFY(waitFor([&] { return sent.size() >= 2 && bob.arrived.size() >= 2; }));
+    QTest::qWait(200);
+    QCOMPARE(ids(sent), (QStringList{"dup", "behind"}));
+    QCOMPARE(bob.arrived, (QStringList{"dup", "behind"}));
+    QVERIFY(xmpp.queuedMessageIds().isEmpty());
+}
+
 // A message written while offline is stored and listed; once connected, the clock is
 // measured first and the message leaves after the time-sync echo, once. The time-sync
 // message itself is never reported as a message.
@@ -260,24 +284,34 @@ void tst_XmppManager::offlineMessageLeavesAfterTheTimeSyncEcho()
     QVERIFY(xmpp.currentMessageId().isEmpty());
 }
 
-// The program stops with a message in flight (the server silent, no acknowledgement):
-// at the next start it is the client's message in flight again, the connection is made
-// with the stored record, and the message arrives once.
+// The process is killed with a message in flight (the server silent, no
+// acknowledgement): at the next start the message is the client's message in flight
+// again, the connection is made with the stored record, and the message arrives once.
 void tst_XmppManager::messageInFlightIsSentOnceAfterRestart()
 {
     Peer bob;
     QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
     {
+        // The chat-server record is stored by a first start.
         Messaging first;
         first.xmpp.connectOrStartSalam();
         QVERIFY(first.waitUntilSynced());
-        QVERIFY(rig.pause());
-        first.xmpp.sendMessage(textMessage(QStringLiteral("inflight-1")));
-        QCOMPARE(first.xmpp.currentMessageId(), QStringLiteral("inflight-1"));
-        QCOMPARE(first.xmpp.chatClient().messageInFlight().messageId(), QStringLiteral("inflight-1"));
-        // The process ends here: nothing more reaches the database.
     }
+    QProcess child;
+    QByteArray output;
+    connect(&child, &QProcess::readyReadStandardOutput, this, [&] { output += child.readAllStandardOutput(); });
+    child.start(TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
+                {QStringLiteral("chatqueue"), QCoreApplication::applicationName(), user(), kPeer});
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(waitFor([&] { return output.contains("ready"); }), output.constData());
+    QVERIFY(rig.pause());
+    child.write("send inflight-1\n");
+    const bool queued = waitFor([&] { return output.contains("queued inflight-1"); });
+    child.kill();
+    child.waitForFinished();
     QVERIFY(rig.resume());
+    QVERIFY2(queued, output.constData());
+
     const int salamBefore = web.service.salamReplies();
     Messaging restarted;
     XMPPManager &xmpp = restarted.xmpp;
