@@ -100,8 +100,8 @@ private slots:
     void salamReplyConnectsAndIsRemembered();
     void failedSalamIsAskedAgain_data();
     void failedSalamIsAskedAgain();
+    void messagesLeaveOneAtATime_data();
     void messagesLeaveOneAtATime();
-    void entryWithoutRecordHoldsNothingUp();
     void offlineMessageLeavesAfterTheTimeSyncEcho();
     void messageInFlightIsSentOnceAfterRestart();
     void unstorableMessageIsReportedFailed_data();
@@ -204,53 +204,50 @@ void tst_XmppManager::failedSalamIsAskedAgain()
 }
 
 // Messages leave one at a time, in order: while the first is in flight the others wait
-// in the stored list, and each goes out after the previous one was acknowledged.
-void tst_XmppManager::messagesLeaveOneAtATime()
+// in the stored list, and each goes out after the previous one was acknowledged. An id
+// listed twice is sent once: when its second entry's turn comes the record is gone, and
+// that entry is dropped without holding up the message behind it.
+void tst_XmppManager::messagesLeaveOneAtATime_data()
 {
-    Peer bob;
-    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
-    Messaging messaging;
-    XMPPManager &xmpp = messaging.xmpp;
-    QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
-    QVERIFY(messaging.waitUntilSynced());
-
-    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
-    // What the queue holds once each acknowledgement has been dealt with.
-    QStringList afterAcks;
-    connect(&xmpp, &XMPPManager::messageSent, this, [&xmpp, &afterAcks] {
-        afterAcks << xmpp.currentMessageId() + QLatin1Char('|') + xmpp.queuedMessageIds().join(QLatin1Char(','));
-    }, Qt::QueuedConnection);
-    for (const char *id : {"m1", "m2", "m3"})
-        xmpp.sendMessage(textMessage(QString::fromLatin1(id)));
-    QCOMPARE(xmpp.currentMessageId(), QStringLiteral("m1"));
-    QCOMPARE(xmpp.queuedMessageIds(), (QStringList{"m2", "m3"}));
-
-    QVERIFY(waitFor([&] { return afterAcks.size() == 3 && bob.arrived.size() >= 3; }));
-    QCOMPARE(ids(sent), (QStringList{"m1", "m2", "m3"}));
-    QCOMPARE(afterAcks, (QStringList{"m2|m3", "m3|", "|"}));
-    QTest::qWait(200);
-    QCOMPARE(bob.arrived, (QStringList{"m1", "m2", "m3"}));
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<QStringList>("waiting");
+    QTest::addColumn<QStringList>("afterAcks");
+    QTest::addColumn<QStringList>("delivered");
+    // afterAcks: the current id and the waiting list once each acknowledgement was dealt with.
+    QTest::newRow("three messages") << QStringList{"m1", "m2", "m3"} << QStringList{"m2", "m3"}
+                                    << QStringList{"m2|m3", "m3|", "|"} << QStringList{"m1", "m2", "m3"};
+    QTest::newRow("an id listed twice") << QStringList{"dup", "dup", "behind"} << QStringList{"dup", "behind"}
+                                        << QStringList{"behind|", "|"} << QStringList{"dup", "behind"};
 }
 
-// An id listed twice is sent once: when its second entry's turn comes the record is
-// gone, and that entry is dropped without holding up the message behind it.
-void tst_XmppManager::entryWithoutRecordHoldsNothingUp()
+void tst_XmppManager::messagesLeaveOneAtATime()
 {
+    QFETCH(QStringList, queued);
+    QFETCH(QStringList, waiting);
+    QFETCH(QStringList, afterAcks);
+    QFETCH(QStringList, delivered);
     Peer bob;
     QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
     Messaging messaging;
     XMPPManager &xmpp = messaging.xmpp;
     QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
     QVERIFY(messaging.waitUntilSynced());
+
     QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
-    for (const char *id : {"dup", "dup", "behind"})
-        xmpp.sendMessage(textMessage(QString::fromLatin1(id)));
-    QCOMPARE(xmpp.queuedMessageIds(), (QStringList{"dup", "behind"}));
-    QVERIFY(waitFor([&] { return sent.size() >= 2 && bob.arrived.size() >= 2; }));
+    QStringList seen;
+    connect(&xmpp, &XMPPManager::messageSent, this, [&xmpp, &seen] {
+        seen << xmpp.currentMessageId() + QLatin1Char('|') + xmpp.queuedMessageIds().join(QLatin1Char(','));
+    }, Qt::QueuedConnection);
+    for (const QString &id : queued)
+        xmpp.sendMessage(textMessage(id));
+    QCOMPARE(xmpp.currentMessageId(), queued.first());
+    QCOMPARE(xmpp.queuedMessageIds(), waiting);
+
+    QVERIFY(waitFor([&] { return seen.size() == afterAcks.size() && bob.arrived.size() >= delivered.size(); }));
     QTest::qWait(200);
-    QCOMPARE(ids(sent), (QStringList{"dup", "behind"}));
-    QCOMPARE(bob.arrived, (QStringList{"dup", "behind"}));
-    QVERIFY(xmpp.queuedMessageIds().isEmpty());
+    QCOMPARE(ids(sent), delivered);
+    QCOMPARE(seen, afterAcks);
+    QCOMPARE(bob.arrived, delivered);
 }
 
 // A message written while offline is stored and listed; once connected, the clock is
