@@ -25,7 +25,7 @@ public:
     QStringList readQueue() const { return m_ids; }
     bool isEmpty() const { return m_ids.isEmpty(); }
     // Each change writes the whole list; false, and the list in memory as it was, when the
-    // write failed.
+    // write failed. An empty id, or one holding the list's separator ",", is refused.
     bool appendToQueue(const QString &id);
     bool removeFromQueue(const QString &id);
     // False on an empty list; otherwise the first id leaves the list, which is written at
