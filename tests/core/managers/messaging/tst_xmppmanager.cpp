@@ -106,6 +106,9 @@ private slots:
     void messageInFlightIsSentOnceAfterRestart();
     void unstorableMessageIsReportedFailed_data();
     void unstorableMessageIsReportedFailed();
+    void deactivationAndResetEndTheConnection_data();
+    void deactivationAndResetEndTheConnection();
+    // Last: it changes the device id for the rest of the run.
     void deviceChangeReconnectsUnderTheNewResource();
 
 private:
@@ -371,6 +374,34 @@ void tst_XmppManager::deviceChangeReconnectsUnderTheNewResource()
     QVERIFY(reconnected.wait(kWaitMs));
     QCOMPARE(xmpp.chatClient().configuration().resource(), QStringLiteral("desktopqt_") + newDevice);
     QVERIFY(messaging.waitUntilSynced());
+}
+
+// A "Deactivate User" reply only disconnects: a later connection is still taken. The
+// server-ordered reset stops the connection for the run, removes the stored record and
+// reports its part done.
+void tst_XmppManager::deactivationAndResetEndTheConnection_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("deactivate user") << false;
+    QTest::newRow("server-ordered reset") << true;
+}
+
+void tst_XmppManager::deactivationAndResetEndTheConnection()
+{
+    QFETCH(bool, reset);
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    xmpp.connectOrStartSalam();
+    QVERIFY(messaging.waitUntilSynced());
+    QSignalSpy down(&xmpp.connectionHandler(), &XMPPConnectionHandler::disconnected);
+    QSignalSpy knocked(&xmpp, &AbstractManager::knockFinished);
+    if (reset)
+        xmpp.knockStart();
+    else
+        xmpp.processReply(ApiProcedure::DeactivateUser, QJsonObject());
+    QVERIFY(down.wait(kWaitMs));
+    QCOMPARE(knocked.count(), reset ? 1 : 0);
+    QCOMPARE(xmpp.connectToServerUsingCredentials(), !reset);
 }
 
 QTEST_GUILESS_MAIN(tst_XmppManager)
