@@ -312,12 +312,12 @@ void KelvaniXMPPClient::_cancelSendMessage(const QString &messageID)
     emit cancelSendMessage(copy);
 }
 
-void KelvaniXMPPClient::_receivedKelvani(const Message &msg)
+void KelvaniXMPPClient::_receivedKelvani(const Message &msg, const QString &senderJid)
 {
     // The user's own message coming back (a room's copy) shows that it arrived.
     if (m_lastSentMessage.isValid() && msg.messageId() == m_lastSentMessage.messageId())
         lastMessageSent();
-    emit receivedKelvani(msg);
+    emit receivedKelvani(msg, senderJid);
 }
 
 void KelvaniXMPPClient::receivedDelivery(const QString &jid, const QString &id)

@@ -65,7 +65,8 @@ public:
 
 signals:
     void delivery(const QString &jid, const QString &id);
-    void receivedKelvani(const Message &tmp);
+    // Every received message record, with the full address it came from.
+    void receivedKelvani(const Message &tmp, const QString &senderJid);
     // The message in flight reached the server; carries its final send time.
     void messageSent(const Message &msg);
     void composingStateChanged(const QString &chatId, bool composingState);
@@ -79,7 +80,7 @@ public slots:
     void recievedSMEnable();
     void receivedSMAnswer(uint num);
     void sendSMPacket(const SMPacket &sm);
-    void _receivedKelvani(const Message &msg);
+    void _receivedKelvani(const Message &msg, const QString &senderJid);
     void _cancelSendMessage(const QString &messageID);
     void retrySend();
     void setRooms(const QStringList &jidList);

@@ -42,7 +42,7 @@ bool MessageExtension::handleStanza(const QDomElement &element)
 
     KelvaniXMPPMessage stanza;
     if (stanza.parseElement(unwrapped, false)) {
-        emit receivedKelvaniMessage(stanza.message());
+        emit receivedKelvaniMessage(stanza.message(), stanza.from());
         return true;
     }
     QString chatId;

@@ -19,7 +19,9 @@ public:
     bool handleStanza(const QDomElement &element) override;
 
 signals:
-    void receivedKelvaniMessage(const Message &rcv);
+    // `senderJid` is the stanza's sender as the server stamped it (of the forwarded
+    // message, for a carbon copy).
+    void receivedKelvaniMessage(const Message &rcv, const QString &senderJid);
     void receivedKelvaniChangeComposingState(const QString &chatId, bool composingState);
     void cancelSendMessage(const QString &messageID);
     // Declared for the messaging client's wiring; receipts come from the library's manager.

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -111,6 +112,24 @@ QString ProsodyRig::host() const
 QString ProsodyRig::roomHost() const
 {
     return kRoomHost;
+}
+
+QJsonObject ProsodyRig::serverRecord(const QString &user, const QString &password, const QString &protocol,
+                                     const QString &encryptionMode) const
+{
+    const quint16 port = protocol == QLatin1String("tls2") ? m_directTlsPort : m_starttlsPort;
+    return {
+        {QStringLiteral("Application"), QStringLiteral("chat")},
+        {QStringLiteral("ServerAddress"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("PortNo"), QString::number(port)},
+        {QStringLiteral("Protocol"), QJsonArray{protocol}},
+        {QStringLiteral("Hostname"), host()},
+        {QStringLiteral("GroupHostname"), roomHost()},
+        {QStringLiteral("Username"), user},
+        {QStringLiteral("Password"), password},
+        {QStringLiteral("EncryptionMode"), encryptionMode},
+        {QStringLiteral("GProto"), QStringLiteral("proto1")},
+    };
 }
 
 bool ProsodyRig::fail(const QString &what)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QString>
@@ -41,6 +42,12 @@ public:
     // The certificate the server presents, and its DER file.
     QSslCertificate certificate() const { return m_certificate; }
     QString certificateDerPath() const { return m_certificateDer; }
+
+    // One chat-server entry of a "Salam" reply naming this server: "chat" over "tls"
+    // (STARTTLS) or "tls2" (direct TLS) on loopback, the account, and "encrypted" or
+    // "plain" as `encryptionMode` (the test server encrypts an "encrypted" password).
+    QJsonObject serverRecord(const QString &user, const QString &password, const QString &protocol = QStringLiteral("tls"),
+                             const QString &encryptionMode = QStringLiteral("encrypted")) const;
 
     QString errorString() const { return m_error; }
     // The server's warnings and errors so far, for a failing test's message.

@@ -7,12 +7,23 @@
 //   kelvani-testprogram theme <stored theme state>     starts the theme handler as a start with that
 //                                                      "_themeState" would; prints the state and
 //                                                      the primary colour it shows
+//   kelvani-testprogram chatqueue <app name> <user> <peer>
+//                                                      runs the messaging manager of `user`, as
+//                                                      the application `app name` (its data
+//                                                      folder), on the stored chat-server record;
+//                                                      prints "ready" once connected and
+//                                                      calibrated; for each "send <id>" line on
+//                                                      its input queues a text to `peer` and
+//                                                      prints "queued <id>" when it is in
+//                                                      flight; ends only when killed
 //   kelvani-testprogram                                records that it ran: appends its own path
 //                                                      to the file named by KELVANI_TESTPROGRAM_MARKER
 #include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
 #include "appearance/ThemeHandler.h"
 #include "kit/UiScale.h"
+#include "managers/messaging/XMPPManager.h"
+#include "model/message/MessageEnums.h"
 #include "platform/CrashHandler.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -21,6 +32,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <csignal>
@@ -89,10 +101,47 @@ int printTheme(int argc, char *argv[])
     return 0;
 }
 
+void printLine(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+int runChatQueue(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLocal8Bit(argv[2]));
+    const QString user = QString::fromLocal8Bit(argv[3]);
+    const QString peer = QString::fromLocal8Bit(argv[4]);
+    Globals::setUserName(user);
+    XMPPManager xmpp;
+    xmpp.startLoading();
+    QObject::connect(&xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, [] { printLine(QStringLiteral("ready")); });
+    if (!xmpp.connectToServerUsingCredentials())
+        return kUsageError;
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return kUsageError;
+    QSocketNotifier lines(0, QSocketNotifier::Read);
+    QObject::connect(&lines, &QSocketNotifier::activated, [&] {
+        const QStringList words = QString::fromUtf8(input.readLine()).simplified().split(QLatin1Char(' '));
+        if (words.size() != 2 || words.first() != QLatin1String("send"))
+            return;
+        Message message(MessageMajorType::SimpleChat, user, peer, QStringLiteral("text of ") + words.last());
+        message.setMessageId(words.last());
+        xmpp.sendMessage(message);
+        if (xmpp.currentMessageId() == words.last())
+            printLine(QStringLiteral("queued ") + words.last());
+    });
+    return application.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 5 && std::strcmp(argv[1], "chatqueue") == 0)
+        return runChatQueue(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "crash") == 0)
         return crash(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "theme") == 0)

@@ -23,6 +23,14 @@ const QString kDeviceId = QStringLiteral("DeviceId");
 const QString kClientNonce = QStringLiteral("ClientNonce");
 const QString kClientTimestamp = QStringLiteral("ClientTimestamp");
 const QString kVerificationToken = QStringLiteral("VerificationToken");
+const char kSalamPath[] = "/salam/";
+const QString kServers = QStringLiteral("Servers");
+const QString kSinceLastConnection = QStringLiteral("SinceLastConnection");
+const QString kPassword = QStringLiteral("Password");
+const QString kIv = QStringLiteral("Iv");
+const QString kEncryptionMode = QStringLiteral("EncryptionMode");
+const QString kEncrypted = QStringLiteral("encrypted");
+constexpr int kIvLength = 16;
 
 struct SampleReply {
     const char *pathPrefix;
@@ -75,6 +83,14 @@ QJsonObject withResult(QJsonObject object, int code)
     object.insert(kResultCode, code);
     object.insert(kResultMessage, code == 200 ? QStringLiteral("OK") : QStringLiteral("Refused"));
     return object;
+}
+
+QByteArray randomBytes(int length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
 }
 
 QString randomText(int length)
@@ -137,9 +153,7 @@ ScriptedReply WebApiTestService::activationReply(const RecordedRequest &request)
         return ScriptedReply::json(withResult({}, kWrongActivationCode));
     const QByteArray key = hexDigest((username + clientTimestamp + clientNonce).toUtf8(), hashMethod)
                                    .left(keyLength(encryptionMethod));
-    QByteArray iv(16, Qt::Uninitialized);
-    for (char &byte : iv)
-        byte = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray iv = randomBytes(kIvLength);
     const QByteArray encrypted = encrypt(token.toUtf8(), key, iv, encryptionMethod);
     return ScriptedReply::json(withResult({{kUsername, username},
                                            {QStringLiteral("EToken"), QString::fromLatin1(encrypted.toBase64())},
@@ -157,11 +171,33 @@ ScriptedReply WebApiTestService::signedReply(const RecordedRequest &request)
         return ScriptedReply::json(withResult({}, kBadSignature));
     }
     ++accepted;
+    if (request.path.startsWith(kSalamPath) && !chatServers.isEmpty())
+        return salamReply(body);
     for (const SampleReply &sample : kSampleReplies) {
         if (request.path.startsWith(sample.pathPrefix))
             return ScriptedReply::json(withResult(QJsonDocument::fromJson(sample.json).object(), 200));
     }
     return ScriptedReply::json(withResult({}, 200));
+}
+
+ScriptedReply WebApiTestService::salamReply(const QJsonObject &body)
+{
+    ++salamCount;
+    // The client decrypts by the method its request named.
+    const QString method = body.value(QStringLiteral("EncryptionMethod")).toString();
+    const QByteArray key = body.value(kAuthValue).toString().toUtf8().left(keyLength(method));
+    QJsonArray servers;
+    for (const QJsonValue &value : chatServers) {
+        QJsonObject server = value.toObject();
+        if (server.value(kEncryptionMode).toString() == kEncrypted) {
+            const QByteArray iv = randomBytes(kIvLength);
+            const QByteArray encrypted = encrypt(server.value(kPassword).toString().toUtf8(), key, iv, method);
+            server.insert(kPassword, QString::fromLatin1(encrypted.toBase64()));
+            server.insert(kIv, QString::fromLatin1(iv.toBase64()));
+        }
+        servers.append(server);
+    }
+    return ScriptedReply::json(withResult({{kServers, servers}, {kSinceLastConnection, QStringLiteral("0")}}, 200));
 }
 
 bool WebApiTestService::signatureHolds(const QJsonObject &body) const

@@ -3,6 +3,7 @@
 #include "testserver/TestHttpTypes.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 
@@ -30,6 +31,13 @@ public:
     // "SHA1", "SHA256" or "SHA512", and "AES128CBC", "AES192CBC" or "AES256CBC".
     void setMethods(const QString &hashMethod, const QString &encryptionMethod);
 
+    // The chat servers "salam/" hands out, in the wire form of its "Servers". The
+    // "Password" of an entry whose "EncryptionMode" is "encrypted" is given in the clear
+    // here and encrypted for each request as the client expects: AES-CBC by the request's
+    // "EncryptionMethod", keyed by its "AuthValue", under a fresh "Iv".
+    void setChatServers(const QJsonArray &servers) { chatServers = servers; }
+    int salamReplies() const { return salamCount; }
+
     QString issuedToken() const { return token; }
     QString issuedUsername() const { return username; }
     int signedRequestsAccepted() const { return accepted; }
@@ -49,6 +57,7 @@ private:
     ScriptedReply registerReply(const RecordedRequest &request);
     ScriptedReply activationReply(const RecordedRequest &request);
     ScriptedReply signedReply(const RecordedRequest &request);
+    ScriptedReply salamReply(const QJsonObject &body);
 
     QString pinCode = QStringLiteral("12345");
     QString username = QStringLiteral("u_test");
@@ -61,6 +70,8 @@ private:
     QString serverTimestamp;
     QString clientNonce;
     QString clientTimestamp;
+    QJsonArray chatServers;
+    int salamCount = 0;
     int accepted = 0;
     int refused = 0;
 };

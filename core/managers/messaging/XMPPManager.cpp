@@ -1,23 +1,125 @@
 #include "managers/messaging/XMPPManager.h"
 
+#include "managers/messaging/MessagingKeys.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "platform/Logger.h"
+#include "runtime/Base64.h"
+#include "runtime/CryptoHelper.h"
+#include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
+#include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
+#include "xmpp/ServerInfo.h"
+
+#include <QJsonArray>
+
 namespace {
-const QString kDatabaseName = QStringLiteral("xmppManagerDBname");
+
+const QString kXmppLogFile = QStringLiteral("/xmppLog.log");
+
+struct LogPrefix {
+    QXmppLogger::MessageType type;
+    const char *prefix;
+};
+
+const LogPrefix kLogPrefixes[] = {
+    {QXmppLogger::DebugMessage, "XMPPManager | XMPP LOG: "},
+    {QXmppLogger::InformationMessage, "XMPPManager | XMPP LOG: "},
+    {QXmppLogger::WarningMessage, "XMPPManager | XMPP LOG WARNING: "},
+    {QXmppLogger::ReceivedMessage, "XMPPManager | XMPP LOG RECV: "},
+    {QXmppLogger::SentMessage, "XMPPManager | XMPP LOG SENT: "},
+};
+
+bool isSeenReceipt(const Message &message)
+{
+    return message.majorType() == MessageMajorType::ControlMessage && message.minorType() == MessageMinorType::Seen;
 }
+
+// Stanzas carry the users' messages: the log keeps only the opening tag (kind, id,
+// addresses), never a body.
+QString withoutContent(const QString &stanza)
+{
+    const int end = stanza.indexOf(QLatin1Char('>'));
+    return end < 0 ? stanza : stanza.left(end + 1);
+}
+
+} // namespace
 
 XMPPManager::XMPPManager(QObject *parent)
-    : StoredManager(kDatabaseName, parent)
+    : StoredManager(MessagingKeys::DatabaseName, parent)
+    , m_queue(database())
 {
+    connect(&m_calibrator, &DateTimeCalibrator::timeOffsetChanged, this, &XMPPManager::timeOffsetChanged);
+    connect(&m_calibrator, &DateTimeCalibrator::needSyncAgain, this, &XMPPManager::sendTimeSyncMessage);
+    connect(&m_calibrator, &DateTimeCalibrator::calibrationEnded, this, &XMPPManager::sendCurrentMessageOrQueue);
+
+    connect(&m_handler, &XMPPConnectionHandler::connected, this, &XMPPManager::chatClientConnected);
+    connect(&m_handler, &XMPPConnectionHandler::disconnected, this, &XMPPManager::chatClientDisconnected);
+    connect(&m_handler, &XMPPConnectionHandler::disconnected, &m_calibrator, &DateTimeCalibrator::chatClientDisconnected);
+    connect(&m_handler, &XMPPConnectionHandler::startSalam, this, &XMPPManager::startSalam);
+    connect(&m_handler, &XMPPConnectionHandler::stateChanged, this, &XMPPManager::chatServerStateChanged);
+    m_handler.setChatClient(&m_client);
+
+    connect(&m_client, &KelvaniXMPPClient::receivedKelvani, this, &XMPPManager::newMessage);
+    connect(&m_client, &KelvaniXMPPClient::messageSent, this, &XMPPManager::messageSentSLOT);
+    connect(&m_client, &KelvaniXMPPClient::cancelSendMessage, this, &XMPPManager::cancelMessageSLOT);
+    connect(&m_client, &KelvaniXMPPClient::composingStateChanged, this, &XMPPManager::composingStateChanged);
 }
 
-bool XMPPManager::connectToServerUsingCredentials()
+XMPPManager::~XMPPManager()
 {
-    return false;
+    // The client outlives nothing it reports to: its signals stop before the members go.
+    disconnect(&m_client, nullptr, this, nullptr);
+    disconnect(&m_handler, nullptr, this, nullptr);
+    disconnect(&m_calibrator, nullptr, this, nullptr);
 }
 
-void XMPPManager::startSalam()
+// ---- Loading, reset, logout ----
+
+void XMPPManager::startLoading()
 {
-    emit start(ApiProcedure::Salam);
+    openDatabase();
+    m_queue.reload();
+    initTimeOffset();
+    setupLogger();
+    restoreMessageInFlight();
+    emit loadingFinished();
 }
+
+void XMPPManager::setupLogger()
+{
+    m_xmppLog.setLoggingType(QXmppLogger::SignalLogging);
+    m_xmppLog.setMessageTypes(QXmppLogger::AnyMessage);
+    m_xmppLog.setLogFilePath(DataBase::dataFolder() + kXmppLogFile);
+    connect(&m_xmppLog, &QXmppLogger::message, this, &XMPPManager::logMessage, Qt::UniqueConnection);
+    m_client.setLogger(&m_xmppLog);
+}
+
+void XMPPManager::logMessage(QXmppLogger::MessageType type, const QString &text)
+{
+    for (const LogPrefix &entry : kLogPrefixes) {
+        if (entry.type != type)
+            continue;
+        const bool stanza = type == QXmppLogger::ReceivedMessage || type == QXmppLogger::SentMessage;
+        KLOG(Logger::Debug, QLatin1String(entry.prefix) + (stanza ? withoutContent(text) : text));
+        return;
+    }
+}
+
+void XMPPManager::knockStart()
+{
+    stopChatConnection();
+    StoredManager::knockStart();
+}
+
+void XMPPManager::removeAllDbs()
+{
+    m_queue.forget();
+    StoredManager::removeAllDbs();
+}
+
+// ---- Credentials and connection ----
 
 void XMPPManager::setSalamAuthValue(const QString &value)
 {
@@ -29,13 +131,150 @@ void XMPPManager::setSalamEncMethod(const QString &value)
     m_salamEncMethod = value;
 }
 
+void XMPPManager::startSalam()
+{
+    emit start(ApiProcedure::Salam);
+}
+
+void XMPPManager::connectOrStartSalam()
+{
+    if (!connectToServerUsingCredentials())
+        startSalam();
+}
+
+bool XMPPManager::connectToServerUsingCredentials()
+{
+    KLOG(Logger::Debug, QStringLiteral("XMPPManager::connectToServerUsingCredentials | device change pending: %1")
+                                .arg(m_deviceChangePending));
+    QJsonObject stored;
+    ServerInfo info;
+    if (!database().getJsonObject(MessagingKeys::ChatServerConfig, stored) || !info.fromDBJson(stored))
+        return false;
+    // Stored after decryption: the password is used as it stands.
+    return m_handler.connectToServerUsingInfo(info);
+}
+
+void XMPPManager::processReply(ApiProcedure::Type procedure, QJsonObject replyObject)
+{
+    if (procedure == ApiProcedure::DeactivateUser) {
+        if (m_client.state() != QXmppClient::DisconnectedState)
+            m_client.disconnectFromServer();
+        return;
+    }
+    if (procedure == ApiProcedure::Salam)
+        initializeClients(replyObject);
+}
+
+void XMPPManager::result(ApiProcedure::Type pro, int resultCode)
+{
+    // A failed greeting is asked for again after a back-off rather than left a dead end.
+    if (pro == ApiProcedure::Salam && resultCode != ApiResultCode::Success)
+        m_handler.salamFailed();
+}
+
+void XMPPManager::initializeClients(const QJsonObject &reply)
+{
+    if (!reply.contains(ApiKeys::Servers)) {
+        KLOG(Logger::Debug, QStringLiteral("XMPPManager | SALAM does not contain servers"));
+        return;
+    }
+    const QJsonArray servers = reply.value(ApiKeys::Servers).toArray();
+    for (const QJsonValue &entry : servers) {
+        ServerInfo info;
+        if (!info.fromJson(entry.toObject()))
+            continue;
+        decryptChatServerPassword(info);
+        if (!m_handler.connectToServerUsingInfo(info))
+            continue;
+        if (!database().putJsonObject(MessagingKeys::ChatServerConfig, info.toDBJson()))
+            KLOG(Logger::Warning, QStringLiteral("XMPPManager::initializeClients | the chat-server record was not stored"));
+        return;
+    }
+    KLOG(Logger::Warning, QStringLiteral("XMPPManager::initializeClients | no usable chat server in the Salam reply"));
+    // Nothing to connect with: the greeting is asked for again later, unless a
+    // connection is being made or up already.
+    if (m_client.state() == QXmppClient::DisconnectedState)
+        m_handler.salamFailed();
+}
+
+void XMPPManager::decryptChatServerPassword(ServerInfo &info) const
+{
+    if (info.encryptionMode() != EncryptionMode::Encrypted) {
+        KLOG(Logger::Debug, QStringLiteral("XMPPManager::decryptChatServerPassword | is not EncryptionMode::Encrypted"));
+        return;
+    }
+    const QByteArray cipherText = Base64::decode(info.password().toUtf8());
+    const QByteArray iv = Base64::decode(info.iv().toUtf8());
+    QByteArray plain = CryptoHelper::decryptString(cipherText, m_salamAuthValue.toUtf8(), iv, m_salamEncMethod);
+    const int zero = plain.indexOf('\0');
+    if (zero >= 0)
+        plain.truncate(zero);
+    // An empty result leaves the record incomplete, and the next server is tried.
+    info.setPassword(QString::fromUtf8(plain));
+}
+
 QXmppClient::State XMPPManager::clientState() const
 {
-    return QXmppClient::DisconnectedState;
+    return m_client.state();
 }
 
 void XMPPManager::stopChatConnection()
 {
+    m_handler.disconnectAndStop();
+}
+
+void XMPPManager::newDeviceIdSet()
+{
+    // The resource follows the device id: the connection is made again under the new one.
+    m_deviceChangePending = true;
+    m_handler.reconnectWithNewResource();
+}
+
+void XMPPManager::chatClientConnected()
+{
+    m_deviceChangePending = false;
+    if (!sendTimeSyncMessage())
+        sendCurrentMessageOrQueue();
+    m_lastConnectionTime = ServerTime::currentMSecsSinceEpoch();
+    emit xmppChatClientConnected(m_lastConnectionTime);
+    database().putString(MessagingKeys::LastTimeConnected, QString::number(m_lastConnectionTime));
+}
+
+void XMPPManager::chatClientDisconnected()
+{
+    // The queue and the message in flight stay as stored.
+}
+
+// ---- Rooms, chat states, block list ----
+
+void XMPPManager::setXmppRooms(QStringList jidList)
+{
+    m_client.setRooms(jidList);
+}
+
+void XMPPManager::setXmppRoom(QString jid)
+{
+    m_client.setRoom(jid);
+}
+
+void XMPPManager::removeXmppRoom(QString jid)
+{
+    m_client.leaveRoom(jid);
+}
+
+void XMPPManager::sendChatState(const QString &chatId, QXmppMessage::State state)
+{
+    m_client.sendChatState(chatId, state == QXmppMessage::Composing);
+}
+
+void XMPPManager::sendPrivacySyncMessage()
+{
+    Message notice;
+    notice.setFrom(Globals::userName());
+    notice.setMajorType(MessageMajorType::ControlMessage);
+    notice.setMinorType(MessageMinorType::Privacy);
+    notice.generateMessageId();
+    sendMessage(notice);
 }
 
 void XMPPManager::blockUser(const Contact &contact)
@@ -48,17 +287,172 @@ void XMPPManager::requestLastSeen(const QString &userId)
     Q_UNUSED(userId);
 }
 
-void XMPPManager::sendMessage(const Message &message)
+// ---- The outgoing queue ----
+
+QString XMPPManager::currentMessageId() const
 {
-    Q_UNUSED(message);
+    return m_queue.currentMessageId();
 }
 
-void XMPPManager::sendChatState(const QString &chatId, QXmppMessage::State state)
+void XMPPManager::completeMessage(Message &message) const
 {
-    Q_UNUSED(chatId);
-    Q_UNUSED(state);
+    message.setUserId(Globals::userName());
+    if (message.messageId().isEmpty())
+        message.generateMessageId();
+    message.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
 }
 
-void XMPPManager::newDeviceIdSet()
+Message XMPPManager::sendMessage(const Message &message)
 {
+    Message completed = message;
+    completeMessage(completed);
+    if (completed.isTimeSyncMessage()) {
+        m_client.SendMessage(completed);
+        return completed;
+    }
+    if (!addToQueue(completed)) {
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendMessage | could not queue ") + completed.messageId());
+        emit messageSendFailed(completed);
+        return completed;
+    }
+    sendCurrentMessageOrQueue();
+    return completed;
+}
+
+void XMPPManager::sendMessageSLOT(Message msg)
+{
+    sendMessage(msg);
+}
+
+bool XMPPManager::addToQueue(const Message &message)
+{
+    // The record first: a list entry without its record would be dropped at its turn.
+    if (!m_queue.storeMessage(message))
+        return false;
+    if (m_queue.appendToQueue(message.messageId()))
+        return true;
+    m_queue.removeStoredMessage(message.messageId());
+    return false;
+}
+
+void XMPPManager::sendCurrentMessageOrQueue()
+{
+    const QString currentId = m_queue.currentMessageId();
+    if (!currentId.isEmpty()) {
+        Message current;
+        if (m_queue.loadMessage(currentId, &current)) {
+            // Refused while the client is busy with it or another message; the next
+            // trigger tries again.
+            m_client.SendMessage(current);
+            return;
+        }
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendCurrentMessageOrQueue | unreadable current message ") + currentId);
+        m_queue.clearCurrentMessageId();
+    }
+    sendQueue();
+}
+
+void XMPPManager::sendQueue()
+{
+    if (!m_queue.currentMessageId().isEmpty() || m_queue.isEmpty() || !m_client.isConnected())
+        return;
+    QString id;
+    while (m_queue.takeFirstFromQueue(&id)) {
+        Message message;
+        if (!m_queue.loadMessage(id, &message)) {
+            // An entry whose record is gone (sent already under an id listed twice, or
+            // unreadable) must not hold up the ones behind it.
+            KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendQueue | dropped unreadable entry ") + id);
+            continue;
+        }
+        m_queue.writeCurrentMessageId(id);
+        m_client.SendMessage(message);
+        return;
+    }
+}
+
+void XMPPManager::forgetMessage(const QString &id)
+{
+    if (m_queue.currentMessageId() == id)
+        m_queue.clearCurrentMessageId();
+    m_queue.removeStoredMessage(id);
+}
+
+void XMPPManager::messageSentSLOT(const Message &msg)
+{
+    if (msg.isTimeSyncMessage()) {
+        // Its echo goes on from here; without a measurement under way (a self-seen of the
+        // own chat, say) the queue goes on now.
+        if (!m_calibrator.isMeasuring())
+            sendCurrentMessageOrQueue();
+        return;
+    }
+    if (!isSeenReceipt(msg))
+        emit messageSent(msg);
+    forgetMessage(msg.messageId());
+    sendCurrentMessageOrQueue();
+}
+
+void XMPPManager::cancelMessageSLOT(const Message &msg)
+{
+    if (msg.isTimeSyncMessage()) {
+        // A given-up measurement holds nothing back: the queue goes on.
+        if (m_calibrator.isMeasuring())
+            m_calibrator.timeSyncGivenUp();
+        else
+            sendCurrentMessageOrQueue();
+        return;
+    }
+    emit messageSendFailed(msg);
+    forgetMessage(msg.messageId());
+    sendCurrentMessageOrQueue();
+}
+
+void XMPPManager::restoreMessageInFlight()
+{
+    const QString currentId = m_queue.currentMessageId();
+    if (currentId.isEmpty())
+        return;
+    Message current;
+    if (m_queue.loadMessage(currentId, &current)) {
+        m_client.sendRestoredMessage(current);
+        return;
+    }
+    KLOG(Logger::Warning, QStringLiteral("XMPPManager::restoreMessageInFlight | unreadable current message ") + currentId);
+    m_queue.clearCurrentMessageId();
+}
+
+void XMPPManager::newMessage(const Message &msg, const QString &senderJid)
+{
+    if (m_calibrator.processTimeSyncMessage(msg, senderJid))
+        return;
+    emit incommingMessage(msg);
+}
+
+// ---- Server time ----
+
+void XMPPManager::initTimeOffset()
+{
+    qint64 offset = 0;
+    if (database().getLongLong(MessagingKeys::ServerTimeOffset, offset))
+        m_calibrator.applyOffset(offset);
+}
+
+void XMPPManager::timeOffsetChanged(qlonglong offset)
+{
+    database().putLongLong(MessagingKeys::ServerTimeOffset, offset);
+}
+
+bool XMPPManager::sendTimeSyncMessage()
+{
+    // Without a connection there is no echo to wait for; the next connection measures.
+    if (!m_client.isConnected())
+        return false;
+    Message probe;
+    if (!m_calibrator.buildTimeSyncMessage(&probe))
+        return false;
+    completeMessage(probe);
+    m_calibrator.timeSyncMessageSent(probe.messageId(), m_client.fullJid());
+    m_client.SendMessage(probe);
+    return true;
 }

@@ -1,46 +1,118 @@
 #pragma once
 
 #include "managers/StoredManager.h"
+#include "managers/messaging/DateTimeCalibrator.h"
+#include "managers/messaging/OutgoingMessageQueue.h"
 #include "model/entity/Contact.h"
 #include "model/message/Message.h"
+#include "xmpp/KelvaniXMPPClient.h"
+#include "xmpp/XMPPConnectionHandler.h"
 
 #include <QXmppClient.h>
+#include <QXmppLogger.h>
 #include <QXmppMessage.h>
 
-// The messaging manager: the chat-server record and the outgoing queue in
-// "xmppManagerDBname", and the messaging client. Created and owned by the central
-// manager; core thread. For now it takes its turn in loading, reset and logout, asks
-// for chat-server credentials ("Salam") and keeps what the reply hands it.
+class ServerInfo;
+
+// The messaging manager: turns the "Salam" reply into a chat connection and keeps the
+// chosen chat-server record in "xmppManagerDBname", sends every outgoing message through a
+// stored queue one at a time, measures the server-time offset on every connection, and
+// reports what the client receives and how each message ended. Created and owned by the
+// central manager; core thread, like its client, connection handler and calibrator.
 class XMPPManager : public StoredManager
 {
     Q_OBJECT
 
 public:
     explicit XMPPManager(QObject *parent = nullptr);
+    ~XMPPManager() override;
 
     // Connects with the stored chat-server record; false when there is none to use.
     bool connectToServerUsingCredentials();
-    // Asks the web API for the chat servers and the credentials.
-    void startSalam();
+    // Connects with the stored record, or asks for "Salam" when that is not possible.
+    void connectOrStartSalam();
     void setSalamAuthValue(const QString &value);
     void setSalamEncMethod(const QString &value);
     QXmppClient::State clientState() const;
     // Stops the chat connection for the rest of the run.
     void stopChatConnection();
 
+    // Completes the message (own user id, an id when it has none, the server-corrected
+    // send time), queues it and sends it when its turn comes. Returns the completed
+    // message. A message that cannot be stored is reported through `messageSendFailed`.
+    Message sendMessage(const Message &message);
+    void sendChatState(const QString &chatId, QXmppMessage::State state);
+    // Tells the user's other devices to read the block list again.
+    void sendPrivacySyncMessage();
     void blockUser(const Contact &contact);
     void requestLastSeen(const QString &userId);
-    void sendMessage(const Message &message);
-    void sendChatState(const QString &chatId, QXmppMessage::State state);
+
+    // The ids waiting in the queue, oldest first, and the current message's id.
+    QStringList queuedMessageIds() const { return m_queue.readQueue(); }
+    QString currentMessageId() const;
+
+    KelvaniXMPPClient &chatClient() { return m_client; }
+    XMPPConnectionHandler &connectionHandler() { return m_handler; }
+    DateTimeCalibrator &calibrator() { return m_calibrator; }
 
 signals:
+    // A message from the chat server (the time-sync echo excepted).
+    void incommingMessage(Message msg);
+    // The server acknowledged the message (SEEN receipts are not reported).
+    void messageSent(Message msg);
+    // The message was given up, or could not even be queued.
+    void messageSendFailed(Message msg);
+    // The chat connection is up; the server-corrected time of the connection.
+    void xmppChatClientConnected(qlonglong time);
     void chatServerStateChanged(QXmppClient::State state);
+    void composingStateChanged(QString chatId, bool composingState);
 
 public slots:
-    // The web API took a new device id: the connection's resource changes with it.
+    void startLoading() override;
+    void knockStart() override;
+    void removeAllDbs() override;
+    void processReply(ApiProcedure::Type procedure, QJsonObject replyObject) override;
+    void result(ApiProcedure::Type pro, int resultCode) override;
+    // Asks the web API for the chat servers and the credentials.
+    void startSalam();
+    // The web API took a new device id: the connection comes back under the new resource.
     void newDeviceIdSet();
+    void sendMessageSLOT(Message msg);
+    void setXmppRooms(QStringList jidList);
+    void setXmppRoom(QString jid);
+    void removeXmppRoom(QString jid);
+
+private slots:
+    void chatClientConnected();
+    void chatClientDisconnected();
+    void newMessage(const Message &msg, const QString &senderJid);
+    void messageSentSLOT(const Message &msg);
+    void cancelMessageSLOT(const Message &msg);
+    void sendCurrentMessageOrQueue();
+    void timeOffsetChanged(qlonglong offset);
+    bool sendTimeSyncMessage();
+    void logMessage(QXmppLogger::MessageType type, const QString &text);
 
 private:
+    void completeMessage(Message &message) const;
+    bool addToQueue(const Message &message);
+    void sendQueue();
+    // The message's record and, when it is the current one, its id are dropped.
+    void forgetMessage(const QString &id);
+    void restoreMessageInFlight();
+    void initTimeOffset();
+    void setupLogger();
+    void initializeClients(const QJsonObject &reply);
+    void decryptChatServerPassword(ServerInfo &info) const;
+
+    // Before the client, which writes to it until its last moment.
+    QXmppLogger m_xmppLog;
+    KelvaniXMPPClient m_client;
+    XMPPConnectionHandler m_handler;
+    DateTimeCalibrator m_calibrator;
+    OutgoingMessageQueue m_queue;
+    qint64 m_lastConnectionTime = 0;
+    bool m_deviceChangePending = false;
     QString m_salamAuthValue;
     QString m_salamEncMethod;
 };

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "managers/messaging/DateTimeChangeDetector.h"
+#include "model/message/Message.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+// Keeps the server-time offset right: measures it with a time-sync message the client
+// sends to its own full address and gets back from the server, once per connection and
+// again after a jump of the local clock. A measurement is bounded: after three echoes that
+// are too slow (or never come) it keeps the best of them and ends, so sending never waits
+// on it for long. Member of the messaging manager; core thread.
+class DateTimeCalibrator : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::function<qint64()>;
+
+    // Sets the server-time offset to 0.
+    explicit DateTimeCalibrator(QObject *parent = nullptr);
+
+    bool isSynced() const { return m_synced; }
+    // A time-sync message is out and its echo awaited.
+    bool isMeasuring() const { return !m_outstandingId.isEmpty(); }
+    // Puts `offset` in force at once and reports it.
+    void applyOffset(qint64 offset);
+
+    // A new time-sync message; false, the message untouched, when synced already.
+    bool buildTimeSyncMessage(Message *message) const;
+    // The time-sync message with this id went out from `ownJid`: only its echo, from that
+    // same address, is a measurement. Starts the wait for the echo.
+    void timeSyncMessageSent(const QString &messageId, const QString &ownJid);
+    // The client gave the time-sync message up: the measurement ends for this connection.
+    void timeSyncGivenUp();
+    // True when `message` is the awaited echo (it is consumed); false for every other
+    // message, which goes on as an ordinary incoming one.
+    bool processTimeSyncMessage(const Message &message, const QString &senderJid);
+
+    DateTimeChangeDetector &detector() { return m_detector; }
+
+    // Test hooks: the local wall clock in milliseconds (an empty function returns to the
+    // real one), and the wait for an echo in milliseconds (0 returns to the default).
+    void setClockForTests(Clock wall) { m_clock = std::move(wall); }
+    void setEchoWaitForTests(int milliseconds) { m_echoWaitOverrideMs = milliseconds; }
+
+    // An echo later than this after it was written is no measurement.
+    static constexpr qint64 kMaxDelayMs = 1000;
+    // Failed tries before the measurement ends with the best one.
+    static constexpr int kMaxAttempts = 3;
+
+signals:
+    void timeOffsetChanged(qlonglong offset);
+    // A new time-sync message is wanted.
+    void needSyncAgain();
+    // The measurement is over for now, measured or given up: sending may go on.
+    void calibrationEnded();
+
+public slots:
+    void chatClientDisconnected();
+    void systemTimeChanged(qlonglong change);
+
+private:
+    void echoOverdue();
+    // One try failed; `delay` and `offset` are its measurement when it had one.
+    void attemptFailed(bool measured, qint64 delay, qint64 offset);
+    void settle(qint64 offset);
+    void forgetAttempts();
+    qint64 now() const;
+
+    bool m_synced = false;
+    QString m_outstandingId;
+    QString m_ownJid;
+    int m_failedAttempts = 0;
+    bool m_hasBest = false;
+    qint64 m_bestDelay = 0;
+    qint64 m_bestOffset = 0;
+    QTimer m_echoTimer;
+    int m_echoWaitOverrideMs = 0;
+    DateTimeChangeDetector m_detector;
+    Clock m_clock;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The record keys of the messaging manager's database "xmppManagerDBname"; the queued
+// messages are stored beside them under their own ids.
+namespace MessagingKeys {
+
+inline const QString DatabaseName = QStringLiteral("xmppManagerDBname");
+inline const QString ChatServerConfig = QStringLiteral("chatServerConfig");
+inline const QString LastTimeConnected = QStringLiteral("lastTimeConnectedOnXMPP");
+inline const QString QueueMessageIds = QStringLiteral("_queueMessageIds");
+inline const QString CurrentMessageId = QStringLiteral("_currentMessageId");
+inline const QString ServerTimeOffset = QStringLiteral("serverTimeOffset");
+
+// A message id that would land on one of the keys above.
+inline bool isReserved(const QString &id)
+{
+    return id == ChatServerConfig || id == LastTimeConnected || id == QueueMessageIds
+        || id == CurrentMessageId || id == ServerTimeOffset;
+}
+
+} // namespace MessagingKeys

@@ -1,0 +1,252 @@
+#include "managers/messaging/DateTimeCalibrator.h"
+#include "managers/messaging/DateTimeChangeDetector.h"
+#include "model/control/SelfSeenMessage.h"
+#include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kUser = QStringLiteral("alice");
+const QString kOwnJid = QStringLiteral("alice@chat.test/desktopqt_d1");
+const QString kProbeId = QStringLiteral("probe-1");
+
+// A calibrator on a hand-set clock, with a time-sync message out under `id`.
+struct Measuring {
+    qint64 now = 1000000;
+    DateTimeCalibrator calibrator;
+    Message probe;
+
+    explicit Measuring(const QString &id = kProbeId)
+    {
+        calibrator.setClockForTests([this] { return now; });
+        send(id);
+    }
+    void send(const QString &id)
+    {
+        probe = Message();
+        calibrator.buildTimeSyncMessage(&probe);
+        probe.setMessageId(id);
+        calibrator.timeSyncMessageSent(id, kOwnJid);
+    }
+    // The server's relay of the probe, written at `written` (local) and stamped by the
+    // server with `serverTime`.
+    Message echo(qint64 written, qint64 serverTime) const
+    {
+        Message copy = probe;
+        SelfSeenMessage record(copy);
+        record.setMsgTimestamp(written);
+        copy.mergeJsonObject(record.toJson());
+        copy.setSendTimeInGmt(serverTime);
+        return copy;
+    }
+};
+
+} // namespace
+
+class tst_TimeCalibration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void echoSetsTheOffset_data();
+    void echoSetsTheOffset();
+    void slowEchoesEndWithTheBestOne();
+    void echoIsTakenOnlyFromTheOwnAddress_data();
+    void echoIsTakenOnlyFromTheOwnAddress();
+    void missingOrGivenUpEchoEndsTheMeasurement();
+    void clockJumpAsksForANewMeasurement_data();
+    void clockJumpAsksForANewMeasurement();
+};
+
+void tst_TimeCalibration::initTestCase()
+{
+    Globals::setUserName(kUser);
+}
+
+void tst_TimeCalibration::init()
+{
+    ServerTime::setOffset(0);
+}
+
+// The echo measures the offset: half the round trip is added to the server's stamp; an
+// echo more than 1000 ms late (or with the clock run backwards) is no measurement and a
+// new time-sync message is asked for.
+void tst_TimeCalibration::echoSetsTheOffset_data()
+{
+    QTest::addColumn<qint64>("delay");
+    QTest::addColumn<qint64>("serverLead");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<qint64>("offset");
+    // now = written + delay; serverTime = written + serverLead.
+    QTest::newRow("400 ms, server 900 ms ahead of the writing") << qint64(400) << qint64(900) << true << qint64(700);
+    QTest::newRow("401 ms rounds the half down") << qint64(401) << qint64(0) << true << qint64(200 - 401);
+    QTest::newRow("exactly 1000 ms is taken") << qint64(1000) << qint64(2000) << true << qint64(1500);
+    QTest::newRow("1001 ms is too late") << qint64(1001) << qint64(0) << false << qint64(0);
+    QTest::newRow("the clock ran backwards") << qint64(-5) << qint64(0) << false << qint64(0);
+}
+
+void tst_TimeCalibration::echoSetsTheOffset()
+{
+    QFETCH(qint64, delay);
+    QFETCH(qint64, serverLead);
+    QFETCH(bool, accepted);
+    QFETCH(qint64, offset);
+    Measuring m;
+    QSignalSpy offsets(&m.calibrator, &DateTimeCalibrator::timeOffsetChanged);
+    QSignalSpy again(&m.calibrator, &DateTimeCalibrator::needSyncAgain);
+    QSignalSpy ended(&m.calibrator, &DateTimeCalibrator::calibrationEnded);
+    const qint64 written = m.now;
+    m.now = written + delay;
+    QVERIFY(m.calibrator.processTimeSyncMessage(m.echo(written, written + serverLead), kOwnJid));
+    QCOMPARE(m.calibrator.isSynced(), accepted);
+    QCOMPARE(ended.count(), accepted ? 1 : 0);
+    QCOMPARE(again.count(), accepted ? 0 : 1);
+    QCOMPARE(offsets.count(), accepted ? 1 : 0);
+    QCOMPARE(ServerTime::offset(), offset);
+    if (accepted) {
+        QCOMPARE(offsets.first().first().toLongLong(), offset);
+        QVERIFY(m.calibrator.detector().isActive());
+        // Synced, no further time-sync message is built.
+        Message again;
+        QVERIFY(!m.calibrator.buildTimeSyncMessage(&again));
+    }
+}
+
+// Calibration is bounded: three slow echoes end it with the best (quickest) of them, so
+// the queue is not held back by a slow server for ever.
+void tst_TimeCalibration::slowEchoesEndWithTheBestOne()
+{
+    Measuring m(QStringLiteral("p1"));
+    QSignalSpy again(&m.calibrator, &DateTimeCalibrator::needSyncAgain);
+    QSignalSpy ended(&m.calibrator, &DateTimeCalibrator::calibrationEnded);
+    // Each echo on its own would give the offset in `offsets`.
+    const qint64 delays[] = {3000, 1500, 2200};
+    const qint64 offsets[] = {7000, 10000, 4000};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            m.send(QStringLiteral("p%1").arg(i + 1));
+        const qint64 written = m.now;
+        m.now = written + delays[i];
+        QVERIFY(m.calibrator.processTimeSyncMessage(m.echo(written, written + offsets[i] + delays[i] / 2), kOwnJid));
+        m.now += 1;
+    }
+    QCOMPARE(again.count(), 2);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(m.calibrator.isSynced());
+    QCOMPARE(ServerTime::offset(), qint64(10000));
+}
+
+// Only the server's relay of the outstanding time-sync message sets the clock: a
+// self-seen record from anyone else, from another device of the user, or with another id
+// is an ordinary incoming message and changes nothing.
+void tst_TimeCalibration::echoIsTakenOnlyFromTheOwnAddress_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("own full address") << kOwnJid << kProbeId << true;
+    QTest::newRow("own address in other case") << QStringLiteral("Alice@Chat.Test/desktopqt_d1") << kProbeId << true;
+    QTest::newRow("another user") << QStringLiteral("mallory@chat.test/desktopqt_d1") << kProbeId << false;
+    QTest::newRow("another device of the user") << QStringLiteral("alice@chat.test/desktopqt_d2") << kProbeId << false;
+    QTest::newRow("the bare address") << QStringLiteral("alice@chat.test") << kProbeId << false;
+    QTest::newRow("another id") << kOwnJid << QStringLiteral("probe-0") << false;
+}
+
+void tst_TimeCalibration::echoIsTakenOnlyFromTheOwnAddress()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, id);
+    QFETCH(bool, taken);
+    Measuring m;
+    QSignalSpy offsets(&m.calibrator, &DateTimeCalibrator::timeOffsetChanged);
+    Message echo = m.echo(m.now, m.now + 3600000);
+    echo.setMessageId(id);
+    QCOMPARE(m.calibrator.processTimeSyncMessage(echo, sender), taken);
+    QCOMPARE(offsets.count(), taken ? 1 : 0);
+    QCOMPARE(m.calibrator.isSynced(), taken);
+    QCOMPARE(m.calibrator.isMeasuring(), !taken);
+}
+
+// No echo holds nothing back for long: an echo that never comes counts as a failed try,
+// and three of them, or a time-sync message the client gave up, end the measurement
+// with the offset unchanged.
+void tst_TimeCalibration::missingOrGivenUpEchoEndsTheMeasurement()
+{
+    Measuring m;
+    ServerTime::setOffset(42);
+    m.calibrator.setEchoWaitForTests(20);
+    m.send(kProbeId);
+    QSignalSpy again(&m.calibrator, &DateTimeCalibrator::needSyncAgain);
+    QSignalSpy ended(&m.calibrator, &DateTimeCalibrator::calibrationEnded);
+    connect(&m.calibrator, &DateTimeCalibrator::needSyncAgain, this, [&m] { m.send(QStringLiteral("next")); });
+    QVERIFY(ended.wait(2000));
+    QCOMPARE(again.count(), 2);
+    QVERIFY(!m.calibrator.isSynced());
+    QVERIFY(!m.calibrator.isMeasuring());
+    QCOMPARE(ServerTime::offset(), qint64(42));
+
+    m.send(QStringLiteral("given-up"));
+    m.calibrator.timeSyncGivenUp();
+    QCOMPARE(ended.count(), 2);
+    QVERIFY(!m.calibrator.isMeasuring());
+    QCOMPARE(again.count(), 2);
+}
+
+// The wall clock is compared with a monotonic one every second: a jump beyond 10 ms (or a
+// drift that has added up to it) is reported, and the calibrator measures again.
+void tst_TimeCalibration::clockJumpAsksForANewMeasurement_data()
+{
+    QTest::addColumn<qint64>("wallStep");
+    QTest::addColumn<int>("checksBeforeReport");
+    QTest::addColumn<qint64>("change");
+    // Each check advances the monotonic clock by 1000 ms and the wall clock by wallStep.
+    QTest::newRow("set forward one hour") << qint64(1000 + 3600000) << 1 << qint64(-3600000);
+    QTest::newRow("set back a minute") << qint64(1000 - 60000) << 1 << qint64(60000);
+    QTest::newRow("drift of 1 ms a second") << qint64(1001) << 11 << qint64(-11);
+    QTest::newRow("10 ms a second is jitter once, a jump twice") << qint64(1010) << 2 << qint64(-20);
+}
+
+void tst_TimeCalibration::clockJumpAsksForANewMeasurement()
+{
+    QFETCH(qint64, wallStep);
+    QFETCH(int, checksBeforeReport);
+    QFETCH(qint64, change);
+    qint64 wall = 5000000;
+    qint64 monotonic = 0;
+    DateTimeCalibrator calibrator;
+    calibrator.setClockForTests([&wall] { return wall; });
+    DateTimeChangeDetector &detector = calibrator.detector();
+    detector.setClocksForTests([&wall] { return wall; }, [&monotonic] { return monotonic; });
+    // Synced by a measurement, which starts the checks.
+    Message probe;
+    QVERIFY(calibrator.buildTimeSyncMessage(&probe));
+    probe.setMessageId(kProbeId);
+    probe.setSendTimeInGmt(wall);
+    calibrator.timeSyncMessageSent(kProbeId, kOwnJid);
+    QVERIFY(calibrator.processTimeSyncMessage(probe, kOwnJid));
+    QVERIFY(calibrator.isSynced());
+
+    QSignalSpy changes(&detector, &DateTimeChangeDetector::timeChanged);
+    QSignalSpy again(&calibrator, &DateTimeCalibrator::needSyncAgain);
+    for (int i = 0; i < checksBeforeReport; ++i) {
+        QCOMPARE(changes.count(), 0);
+        wall += wallStep;
+        monotonic += 1000;
+        detector.check();
+    }
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().first().toLongLong(), change);
+    QCOMPARE(again.count(), 1);
+    QVERIFY(!calibrator.isSynced());
+    // A new reference: the same check again finds nothing.
+    detector.check();
+    QCOMPARE(changes.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_TimeCalibration)
+#include "tst_timecalibration.moc"

@@ -1,0 +1,408 @@
+#include "managers/messaging/XMPPManager.h"
+#include "model/message/MessageEnums.h"
+#include "runtime/DataBase.h"
+#include "runtime/DeviceInfoProvider.h"
+#include "runtime/Globals.h"
+#include "support/ProsodyRig.h"
+#include "support/TestSupport.h"
+#include "support/WebApiServerRig.h"
+#include "webapi/KelvaniWebApi.h"
+#include "xmpp/ServerInfo.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("u-test-chat-pw");
+const QString kPeer = QStringLiteral("bob");
+const QString kPeerPassword = QStringLiteral("bob-chat-pw");
+const QString kDatabaseName = QStringLiteral("xmppManagerDBname");
+const int kWaitMs = 15000;
+
+bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+// The messaging manager on the web API's real road to the test server, wired as the
+// central manager and the core object wire it.
+struct Messaging {
+    KelvaniWebApi api;
+    XMPPManager xmpp;
+
+    Messaging()
+    {
+        QObject::connect(&xmpp, &AbstractManager::start, &api, &KelvaniWebApi::start);
+        QObject::connect(&api, &KelvaniWebApi::salamVariables, &xmpp, [this](const QString &auth, const QString &method) {
+            xmpp.setSalamAuthValue(auth);
+            xmpp.setSalamEncMethod(method);
+        });
+        QObject::connect(api.handler(), &ProcedureHandler::replyReport, &xmpp, &XMPPManager::processReply);
+        QObject::connect(api.handler(), &ProcedureHandler::result, &xmpp, &XMPPManager::result);
+        xmpp.startLoading();
+    }
+    bool waitUntilSynced() { return waitFor([this] { return xmpp.calibrator().isSynced(); }); }
+};
+
+// The other side of the chats: a bare messaging client.
+struct Peer {
+    KelvaniXMPPClient client;
+    XMPPConnectionHandler handler;
+    QStringList arrived;
+
+    Peer() { handler.setChatClient(&client); }
+    bool signIn(const ServerInfo &info)
+    {
+        QObject::connect(&client, &KelvaniXMPPClient::receivedKelvani, &client,
+                         [this](const Message &m) { arrived << m.messageId(); });
+        QSignalSpy up(&handler, &XMPPConnectionHandler::connected);
+        return handler.connectToServerUsingInfo(info) && up.wait(kWaitMs);
+    }
+};
+
+Message textMessage(const QString &id)
+{
+    Message message(MessageMajorType::SimpleChat, QString(), kPeer, QStringLiteral("text of ") + id);
+    message.setMessageId(id);
+    return message;
+}
+
+QStringList ids(const QSignalSpy &spy)
+{
+    QStringList list;
+    for (const QList<QVariant> &arguments : spy)
+        list << arguments.first().value<Message>().messageId();
+    return list;
+}
+
+int salamRequests(const WebApiServerRig &web)
+{
+    int count = 0;
+    for (const RecordedRequest &request : web.server.requests())
+        count += request.path.startsWith("/salam/") ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class tst_XmppManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void salamReplyConnectsAndIsRemembered();
+    void failedSalamIsAskedAgain_data();
+    void failedSalamIsAskedAgain();
+    void messagesLeaveOneAtATime_data();
+    void messagesLeaveOneAtATime();
+    void offlineMessageLeavesAfterTheTimeSyncEcho();
+    void messageInFlightIsSentOnceAfterRestart();
+    void unstorableMessageIsReportedFailed_data();
+    void unstorableMessageIsReportedFailed();
+    void deactivationAndResetEndTheConnection_data();
+    void deactivationAndResetEndTheConnection();
+    // Last: it changes the device id for the rest of the run.
+    void deviceChangeReconnectsUnderTheNewResource();
+
+private:
+    ServerInfo plainRecord(const QString &user, const QString &password) const;
+    QString user() const;
+
+    ProsodyRig rig;
+    WebApiServerRig web;
+};
+
+void tst_XmppManager::initTestCase()
+{
+    qRegisterMetaType<Message>();
+    QVERIFY(web.isReady());
+    web.seedSession();
+    QVERIFY2(rig.start(), qPrintable(rig.errorString()));
+    QVERIFY2(rig.addAccount(user(), kPassword), qPrintable(rig.errorString()));
+    QVERIFY2(rig.addAccount(kPeer, kPeerPassword), qPrintable(rig.errorString()));
+    Globals::setUserName(user());
+    qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(rig.certificateDerPath()));
+}
+
+void tst_XmppManager::init()
+{
+    // Each test starts without a stored record, queue or offset, on the shared server.
+    DataBase().remove(kDatabaseName);
+    qputenv("KELVANI_WEBAPI_URL", web.server.baseUrl().toUtf8());
+    web.service.setChatServers({rig.serverRecord(user(), kPassword)});
+}
+
+QString tst_XmppManager::user() const
+{
+    return web.service.issuedUsername();
+}
+
+ServerInfo tst_XmppManager::plainRecord(const QString &user, const QString &password) const
+{
+    ServerInfo info;
+    info.fromJson(rig.serverRecord(user, password, QStringLiteral("tls"), QStringLiteral("plain")));
+    return info;
+}
+
+// The "Salam" reply's servers are tried in order: a voice server and a chat server over
+// plain TCP are passed over, the third (chat over direct TLS, its password encrypted with
+// the request's signature) is connected to with the decrypted password and kept, so that
+// the next start connects without asking again.
+void tst_XmppManager::salamReplyConnectsAndIsRemembered()
+{
+    QJsonObject voip = rig.serverRecord(user(), kPassword);
+    voip.insert(QStringLiteral("Application"), QStringLiteral("voip"));
+    const QJsonObject tcp = rig.serverRecord(user(), kPassword, QStringLiteral("tcp"));
+    web.service.setChatServers({voip, tcp, rig.serverRecord(user(), kPassword, QStringLiteral("tls2"))});
+    const int salamBefore = web.service.salamReplies();
+    {
+        Messaging first;
+        QSignalSpy connected(&first.xmpp.connectionHandler(), &XMPPConnectionHandler::connected);
+        first.xmpp.connectOrStartSalam();
+        QVERIFY(connected.wait(kWaitMs));
+        QCOMPARE(web.service.salamReplies(), salamBefore + 1);
+        const ServerInfo used = first.xmpp.chatClient().serverInfo();
+        QCOMPARE(used.protocol(), ServerProtocol::Tls2);
+        QCOMPARE(used.portNo(), int(rig.directTlsPort()));
+        QCOMPARE(used.password(), kPassword);
+    }
+    Messaging restarted;
+    QSignalSpy connected(&restarted.xmpp.connectionHandler(), &XMPPConnectionHandler::connected);
+    restarted.xmpp.connectOrStartSalam();
+    QVERIFY(connected.wait(kWaitMs));
+    QCOMPARE(restarted.xmpp.chatClient().serverInfo().protocol(), ServerProtocol::Tls2);
+    QCOMPARE(web.service.salamReplies(), salamBefore + 1);
+}
+
+// A greeting that failed, or whose reply named no usable server, is no dead end: it is
+// asked for again after a back-off.
+void tst_XmppManager::failedSalamIsAskedAgain_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused by the server") << true;
+    QTest::newRow("no usable server") << false;
+}
+
+void tst_XmppManager::failedSalamIsAskedAgain()
+{
+    QFETCH(bool, refused);
+    WebApiServerRig own;
+    QVERIFY(own.isReady());
+    if (refused)
+        own.server.setRoute("/salam/", ScriptedReply::json({{QStringLiteral("ResultCode"), 310}}));
+    else
+        own.service.setChatServers({rig.serverRecord(user(), kPassword, QStringLiteral("tcp"))});
+    Messaging messaging;
+    messaging.xmpp.connectionHandler().setDelayScaleForTests([](int ms) { return ms / 100; });
+    messaging.xmpp.connectOrStartSalam();
+    QVERIFY(waitFor([&own] { return salamRequests(own) >= 2; }));
+    QCOMPARE(messaging.xmpp.clientState(), QXmppClient::DisconnectedState);
+}
+
+// Messages leave one at a time, in order: while the first is in flight the others wait
+// in the stored list, and each goes out after the previous one was acknowledged. An id
+// listed twice is sent once: when its second entry's turn comes the record is gone, and
+// that entry is dropped without holding up the message behind it.
+void tst_XmppManager::messagesLeaveOneAtATime_data()
+{
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<QStringList>("waiting");
+    QTest::addColumn<QStringList>("afterAcks");
+    QTest::addColumn<QStringList>("delivered");
+    // afterAcks: the current id and the waiting list once each acknowledgement was dealt with.
+    QTest::newRow("three messages") << QStringList{"m1", "m2", "m3"} << QStringList{"m2", "m3"}
+                                    << QStringList{"m2|m3", "m3|", "|"} << QStringList{"m1", "m2", "m3"};
+    QTest::newRow("an id listed twice") << QStringList{"dup", "dup", "behind"} << QStringList{"dup", "behind"}
+                                        << QStringList{"behind|", "|"} << QStringList{"dup", "behind"};
+}
+
+void tst_XmppManager::messagesLeaveOneAtATime()
+{
+    QFETCH(QStringList, queued);
+    QFETCH(QStringList, waiting);
+    QFETCH(QStringList, afterAcks);
+    QFETCH(QStringList, delivered);
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+    QVERIFY(messaging.waitUntilSynced());
+
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    QStringList seen;
+    connect(&xmpp, &XMPPManager::messageSent, this, [&xmpp, &seen] {
+        seen << xmpp.currentMessageId() + QLatin1Char('|') + xmpp.queuedMessageIds().join(QLatin1Char(','));
+    }, Qt::QueuedConnection);
+    for (const QString &id : queued)
+        xmpp.sendMessage(textMessage(id));
+    QCOMPARE(xmpp.currentMessageId(), queued.first());
+    QCOMPARE(xmpp.queuedMessageIds(), waiting);
+
+    QVERIFY(waitFor([&] { return seen.size() == afterAcks.size() && bob.arrived.size() >= delivered.size(); }));
+    QTest::qWait(200);
+    QCOMPARE(ids(sent), delivered);
+    QCOMPARE(seen, afterAcks);
+    QCOMPARE(bob.arrived, delivered);
+}
+
+// A message written while offline is stored and listed; once connected, the clock is
+// measured first and the message leaves after the time-sync echo, once. The time-sync
+// message itself is never reported as a message.
+void tst_XmppManager::offlineMessageLeavesAfterTheTimeSyncEcho()
+{
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    QStringList events;
+    connect(&xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, this, [&events] { events << "calibrated"; });
+    connect(&xmpp, &XMPPManager::messageSent, this, [&events](const Message &m) { events << "sent " + m.messageId(); });
+    QSignalSpy incoming(&xmpp, &XMPPManager::incommingMessage);
+
+    const Message completed = xmpp.sendMessage(textMessage(QStringLiteral("offline-1")));
+    QCOMPARE(completed.userId(), user());
+    QCOMPARE(xmpp.queuedMessageIds(), QStringList{"offline-1"});
+    QVERIFY(xmpp.currentMessageId().isEmpty());
+
+    QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+    QVERIFY(waitFor([&] { return events.size() >= 2 && !bob.arrived.isEmpty(); }));
+    QTest::qWait(200);
+    QCOMPARE(events, (QStringList{"calibrated", "sent offline-1"}));
+    QCOMPARE(bob.arrived, QStringList{"offline-1"});
+    QVERIFY(xmpp.calibrator().isSynced());
+    // The echo was taken out, not passed on.
+    QCOMPARE(incoming.count(), 0);
+    QVERIFY(xmpp.queuedMessageIds().isEmpty());
+    QVERIFY(xmpp.currentMessageId().isEmpty());
+}
+
+// The process is killed with a message in flight (the server silent, no
+// acknowledgement): at the next start the message is the client's message in flight
+// again, the connection is made with the stored record, and the message arrives once.
+void tst_XmppManager::messageInFlightIsSentOnceAfterRestart()
+{
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    {
+        // The chat-server record is stored by a first start.
+        Messaging first;
+        first.xmpp.connectOrStartSalam();
+        QVERIFY(first.waitUntilSynced());
+    }
+    QProcess child;
+    QByteArray output;
+    connect(&child, &QProcess::readyReadStandardOutput, this, [&] { output += child.readAllStandardOutput(); });
+    child.start(TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
+                {QStringLiteral("chatqueue"), QCoreApplication::applicationName(), user(), kPeer});
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(waitFor([&] { return output.contains("ready"); }), output.constData());
+    QVERIFY(rig.pause());
+    child.write("send inflight-1\n");
+    const bool queued = waitFor([&] { return output.contains("queued inflight-1"); });
+    child.kill();
+    child.waitForFinished();
+    QVERIFY(rig.resume());
+    QVERIFY2(queued, output.constData());
+
+    const int salamBefore = web.service.salamReplies();
+    Messaging restarted;
+    XMPPManager &xmpp = restarted.xmpp;
+    QCOMPARE(xmpp.chatClient().messageInFlight().messageId(), QStringLiteral("inflight-1"));
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    xmpp.connectOrStartSalam();
+    QVERIFY(waitFor([&] { return !sent.isEmpty() && !bob.arrived.isEmpty(); }, 30000));
+    QTest::qWait(300);
+    QCOMPARE(ids(sent), QStringList{"inflight-1"});
+    QCOMPARE(bob.arrived, QStringList{"inflight-1"});
+    QCOMPARE(web.service.salamReplies(), salamBefore);
+    QVERIFY(xmpp.currentMessageId().isEmpty());
+}
+
+// A message that cannot be stored is not silently dropped: it is reported failed at once
+// and nothing is listed.
+void tst_XmppManager::unstorableMessageIsReportedFailed_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("database not open") << false << QStringLiteral("lost-1");
+    QTest::newRow("id naming a stored key") << true << QStringLiteral("chatServerConfig");
+}
+
+void tst_XmppManager::unstorableMessageIsReportedFailed()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QString, id);
+    std::unique_ptr<Messaging> messaging;
+    std::unique_ptr<XMPPManager> bare;
+    XMPPManager *xmpp = nullptr;
+    if (loaded) {
+        messaging = std::make_unique<Messaging>();
+        xmpp = &messaging->xmpp;
+    } else {
+        bare = std::make_unique<XMPPManager>();
+        xmpp = bare.get();
+    }
+    QSignalSpy failed(xmpp, &XMPPManager::messageSendFailed);
+    QSignalSpy sent(xmpp, &XMPPManager::messageSent);
+    xmpp->sendMessage(textMessage(id));
+    QCOMPARE(ids(failed), QStringList{id});
+    QCOMPARE(sent.count(), 0);
+    QVERIFY(xmpp->queuedMessageIds().isEmpty());
+    QVERIFY(xmpp->currentMessageId().isEmpty());
+}
+
+// A new device id changes the resource: the connection is made again under the new one
+// and the clock is measured again on it.
+void tst_XmppManager::deviceChangeReconnectsUnderTheNewResource()
+{
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+    QVERIFY(messaging.waitUntilSynced());
+    const QString newDevice = QStringLiteral("device-after-change");
+    DeviceInfoProvider::setStoredDeviceId(newDevice);
+    QSignalSpy reconnected(&xmpp.connectionHandler(), &XMPPConnectionHandler::connected);
+    xmpp.newDeviceIdSet();
+    QVERIFY(reconnected.wait(kWaitMs));
+    QCOMPARE(xmpp.chatClient().configuration().resource(), QStringLiteral("desktopqt_") + newDevice);
+    QVERIFY(messaging.waitUntilSynced());
+}
+
+// A "Deactivate User" reply only disconnects: a later connection is still taken. The
+// server-ordered reset stops the connection for the run, removes the stored record and
+// reports its part done.
+void tst_XmppManager::deactivationAndResetEndTheConnection_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("deactivate user") << false;
+    QTest::newRow("server-ordered reset") << true;
+}
+
+void tst_XmppManager::deactivationAndResetEndTheConnection()
+{
+    QFETCH(bool, reset);
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    xmpp.connectOrStartSalam();
+    QVERIFY(messaging.waitUntilSynced());
+    QSignalSpy down(&xmpp.connectionHandler(), &XMPPConnectionHandler::disconnected);
+    QSignalSpy knocked(&xmpp, &AbstractManager::knockFinished);
+    if (reset)
+        xmpp.knockStart();
+    else
+        xmpp.processReply(ApiProcedure::DeactivateUser, QJsonObject());
+    QVERIFY(down.wait(kWaitMs));
+    QCOMPARE(knocked.count(), reset ? 1 : 0);
+    QCOMPARE(xmpp.connectToServerUsingCredentials(), !reset);
+}
+
+QTEST_GUILESS_MAIN(tst_XmppManager)
+#include "tst_xmppmanager.moc"
