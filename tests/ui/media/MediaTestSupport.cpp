@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtMath>
 
 namespace MediaTestSupport {
@@ -51,6 +53,13 @@ bool passesAtRatio(const QString &function, double ratio, QString *output)
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kRatioVariable), QString::number(ratio));
+    // Folders of its own: the databases this process holds open stay out of its way.
+    QTemporaryDir home;
+    for (const char *folder : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(folder);
+        QDir().mkpath(path);
+        environment.insert(QLatin1String(folder), path);
+    }
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {function});

@@ -89,12 +89,15 @@ private slots:
     void selectedLookNeedsSelectable();
     void releasesOnTheViewer_data();
     void releasesOnTheViewer();
+    void deviceSizes();
+    void deviceSizesAtOneAndAHalf();
 
     // The avatar downloader.
     void userIdGivesTheDefaultAtOnce();
     void memberWithoutPictureAnnouncesTheName();
     void eachPictureIsAnnouncedOnce();
     void defaultAvatarPixmapIcons();
+    void nullPictureKeepsTheDefault();
 
     // The image view.
     void retriesFollowTheFirstThreeFailures();
@@ -357,6 +360,48 @@ void tst_MediaViews::releasesOnTheViewer()
     QCOMPARE(clicked.size(), clicks);
 }
 
+// Pins the sizes in device pixels at this run's ratio (1, or 1.5 in the run that
+// deviceSizesAtOneAndAHalf starts): a 45 x 45 viewer gets a 68 x 68 default avatar and a
+// 67 x 67 circle, shown at the widget's ratio so that they fill 45 logical pixels; the
+// downloader's default avatar and the selected look are truncated like the circle.
+void tst_MediaViews::deviceSizes()
+{
+    const bool high = runsAtHighRatio();
+    QCOMPARE(qApp->devicePixelRatio(), high ? kHighRatio : 1.0);
+    const QSize logical(45, 45);
+    const QSize truncated = high ? QSize(67, 67) : logical;
+    const QByteArray path = freshPath("ratio");
+    const QImage picture = stripes(QSize(200, 100));
+    files->addFile(path, png(picture), "ratio.png");
+    AvatarViewer viewer;
+    viewer.setAvatarSize(logical);
+    viewer.setUserId(QStringLiteral("ratio-user"));
+    viewer.setConversationType(ConversationType::User);
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.avatarPixmap().isNull(), 10000);
+    QCOMPARE(viewer.avatarPixmap().size(), high ? QSize(68, 68) : logical);
+    QCOMPARE(viewer.avatarPixmap().devicePixelRatioF(), qApp->devicePixelRatio());
+
+    viewer.setAvatarUrl(url(path));
+    QString why;
+    QTRY_VERIFY_WITH_TIMEOUT(isCircleOf(viewer.avatarPixmap().toImage(), picture, &why), 10000);
+    QCOMPARE(viewer.avatarPixmap().size(), truncated);
+    QVERIFY(viewer.avatarPixmap().width() / viewer.avatarPixmap().devicePixelRatioF() <= logical.width());
+
+    viewer.setSelectable(true);
+    viewer.setSelected(true);
+    QCOMPARE(viewer.pixmap(Qt::ReturnByValue).size(), truncated);
+    QCOMPARE(AvatarDownloader::defaultAvatarPixmap(ConversationType::Group, QStringLiteral("g"), logical).size(),
+             truncated);
+}
+
+void tst_MediaViews::deviceSizesAtOneAndAHalf()
+{
+    if (runsAtHighRatio())
+        QSKIP("this is the run at 1.5");
+    QString output;
+    QVERIFY2(passesAtRatio(QStringLiteral("deviceSizes"), kHighRatio, &output), qPrintable(output));
+}
+
 // Pins the downloader's start: the id alone gives its default avatar (user look) at once,
 // unannounced.
 void tst_MediaViews::userIdGivesTheDefaultAtOnce()
@@ -429,6 +474,33 @@ void tst_MediaViews::defaultAvatarPixmapIcons()
     const QImage user = drawn(ConversationType::User);
     QCOMPARE(user.pixelColor(0, 0).alpha(), 0);
     QVERIFY(near(user.pixelColor(3, user.height() / 2), AvatarCreator::avatarBackgroundColor(id)));
+}
+
+// Pins that a picture that did not decode (the file handle refuses oversized ones before
+// decoding) leaves the default avatar in place: the viewer asks the creator for nothing,
+// the downloader announces nothing.
+void tst_MediaViews::nullPictureKeepsTheDefault()
+{
+    AvatarViewer viewer;
+    viewer.setAvatarSize(kAvatarSize);
+    viewer.setUserId(QStringLiteral("abc"));
+    viewer.setConversationType(ConversationType::User);
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer.avatarPixmap().isNull(), 10000);
+    const QImage shown = viewer.avatarPixmap().toImage();
+    QSignalSpy circles(AvatarCreator::instance(), &AvatarCreator::avatarReady);
+    viewer.setAvatarUrl(url(freshPath("undecoded")));
+    viewer.imageReady(QImage());
+    QTest::qWait(50);
+    QCOMPARE(circles.size(), 0);
+    QCOMPARE(viewer.avatarPixmap().toImage(), shown);
+
+    AvatarDownloader downloader;
+    downloader.setUserId(QStringLiteral("abc"));
+    const QImage before = downloader.avatar().toImage();
+    QSignalSpy changed(&downloader, &AvatarDownloader::avatarChanged);
+    downloader.imageReady(QImage());
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(downloader.avatar().toImage(), before);
 }
 
 // Pins the retry rule: the 30 s timer is armed after the first, second and third failure
