@@ -81,6 +81,8 @@ private slots:
     void twentyRowsShareFiveDownloads();
     void viewerKeepsOnlyItsOwnResults_data();
     void viewerKeepsOnlyItsOwnResults();
+    void defaultReturnsAfterACircle_data();
+    void defaultReturnsAfterACircle();
     void newViewerShowsTheUserLook();
     void failedUrlIsNotAskedForAgain();
     void canceledDownloadBringsBackTheDefault();
@@ -221,6 +223,51 @@ void tst_MediaViews::viewerKeepsOnlyItsOwnResults()
         answer.setImage(result);
         emit creator->defaultAvatarReady(answer);
     }
+    QCOMPARE(near(centre(viewer.avatarPixmap()), Qt::cyan), shown);
+}
+
+void tst_MediaViews::defaultReturnsAfterACircle_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("nothing: the circle stays") << "nothing" << "member" << false;
+    QTest::newRow("the same id again changes nothing") << "same id" << "member" << false;
+    QTest::newRow("another id (a reused row)") << "new id" << "newcomer" << true;
+    QTest::newRow("an empty URL") << "empty url" << "member" << true;
+    QTest::newRow("showDefaultAvatar") << "show default" << "member" << true;
+    QTest::newRow("clear") << "clear" << "member" << true;
+}
+
+// Pins what lets a default avatar replace a circle that is shown: a new id, an empty URL,
+// showDefaultAvatar or clear; nothing else does.
+void tst_MediaViews::defaultReturnsAfterACircle()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, userId);
+    QFETCH(bool, shown);
+    AvatarViewer viewer;
+    viewer.setAvatarSize(kAvatarSize);
+    viewer.setUserId(QStringLiteral("member"));
+    viewer.setConversationType(ConversationType::User);
+    viewer.setAvatarUrl(url(freshPath("circle")));
+    AvatarCreator *creator = AvatarCreator::instance();
+    emit creator->avatarReady(AvatarCreationRequest(viewer.avatarUrl(), solid(kAvatarSize, Qt::gray), kAvatarSize));
+    QVERIFY(near(centre(viewer.avatarPixmap()), Qt::gray));
+    if (action == QLatin1String("same id"))
+        viewer.setUserId(QStringLiteral("member"));
+    else if (action == QLatin1String("new id"))
+        viewer.setUserId(userId);
+    else if (action == QLatin1String("empty url"))
+        viewer.setAvatarUrl(QString());
+    else if (action == QLatin1String("show default"))
+        viewer.showDefaultAvatar(userId, ConversationType::User);
+    else if (action == QLatin1String("clear"))
+        viewer.clear();
+    QCOMPARE(viewer.userId(), userId);
+    DefaultAvatarCreationRequest answer(userId, ConversationType::User, kAvatarSize);
+    answer.setImage(solid(kAvatarSize, Qt::cyan));
+    emit creator->defaultAvatarReady(answer);
     QCOMPARE(near(centre(viewer.avatarPixmap()), Qt::cyan), shown);
 }
 
