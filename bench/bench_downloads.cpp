@@ -10,6 +10,8 @@
 #include "files/Downloader.h"
 #include "testserver/TestHttpServer.h"
 
+#include "BenchServerThread.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +21,6 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QVector>
 
 #include <algorithm>
@@ -132,21 +133,12 @@ int main(int argc, char *argv[])
     for (char &byte : content)
         byte = char(random.bounded(256));
 
-    QThread serverThread;
-    serverThread.start();
-    QObject onServerThread;
-    onServerThread.moveToThread(&serverThread);
-    TestHttpServer *server = nullptr;
-    QString base;
-    QMetaObject::invokeMethod(&onServerThread, [&] {
-        server = new TestHttpServer;
-        if (!server->startPlain())
-            return;
+    BenchServerThread serverThread([&content](TestHttpServer *server) {
         for (int i = 0; i < kFiles; ++i)
             server->setRoute(QStringLiteral("/bench/f%1.bin").arg(i).toUtf8(),
                              ScriptedReply::file(content, "f.bin"));
-        base = server->baseUrl();
-    }, Qt::BlockingQueuedConnection);
+    });
+    const QString base = serverThread.baseUrl();
     if (base.isEmpty()) {
         std::fprintf(stderr, "the test server could not listen\n");
         return 1;
@@ -169,9 +161,6 @@ int main(int argc, char *argv[])
         plainToFilesBest = qMax(plainToFilesBest, plainToFiles);
         fileRatios.append(queued > 0 ? plainToFiles / queued : 1e9);
     }
-    QMetaObject::invokeMethod(&onServerThread, [&] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
 
     const auto median = [](QVector<double> values) {
         std::sort(values.begin(), values.end());
