@@ -205,6 +205,11 @@ void PopupManager::showAnimationEnd()
     arrangeActivePopUp();
 }
 
+void PopupManager::hideAnimationEnd()
+{
+    hidePopUp();
+}
+
 void PopupManager::arrangeActivePopUp()
 {
     AbstractPopUp *popup = m_activePopUp;

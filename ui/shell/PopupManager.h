@@ -49,6 +49,8 @@ public:
 public slots:
     bool hidePopUp();
     void showAnimationEnd();
+    // For a hide animation's end: closes the page and the overlay as hidePopUp does.
+    void hideAnimationEnd();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
