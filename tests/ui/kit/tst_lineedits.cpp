@@ -1,6 +1,8 @@
 #include "kit/CustomLineEdit.h"
 #include "kit/LineEditWithEmoji.h"
+#include "kit/SearchBar.h"
 #include "kit/SearchInput.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "text/EmojiManager.h"
 
 #include <QApplication>
@@ -32,6 +34,8 @@ private slots:
     void emojiInputClearTextShowsHint();
     void searchKeys_data();
     void searchKeys();
+    void searchBarCloseButton();
+    void searchBarLayoutAndFocus();
 };
 
 void tst_LineEdits::initTestCase()
@@ -248,6 +252,60 @@ void tst_LineEdits::searchKeys()
     if (cursorAfter >= 0)
         QCOMPARE(input.cursorPosition(), cursorAfter);
     QCOMPARE(input.text(), QStringLiteral("abcd"));
+}
+
+// The close button shows exactly while text is typed; clicking it empties the input, tells
+// the listeners once and leaves the focus where it was.
+void tst_LineEdits::searchBarCloseButton()
+{
+    QWidget window;
+    SearchBar bar(&window);
+    QLineEdit other(&window);
+    other.move(0, 100);
+    bar.resize(300, bar.height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy changed(&bar, &SearchBar::textChanged);
+    QVERIFY(bar.closeButton()->isHidden());
+    QTest::keyClick(bar.input(), Qt::Key_A);
+    QVERIFY(bar.closeButton()->isVisible());
+    QTest::keyClick(bar.input(), Qt::Key_Backspace);
+    QVERIFY(bar.closeButton()->isHidden());
+    QCOMPARE(changed.count(), 2);
+    bar.setText(QStringLiteral("abc"));
+    QVERIFY(bar.closeButton()->isVisible());
+    changed.clear();
+    other.setFocus();
+    QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
+    QCOMPARE(bar.text(), QString());
+    QVERIFY(bar.closeButton()->isHidden());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), QString());
+    QVERIFY(!bar.input()->hasFocus());
+    QSignalSpy escape(&bar, &SearchBar::escapePressed);
+    QTest::keyClick(bar.input(), Qt::Key_Escape);
+    QCOMPARE(escape.count(), 1);
+}
+
+// In the Persian interface the close button stands left of the input; focus fades the
+// border in and losing it fades it out.
+void tst_LineEdits::searchBarLayoutAndFocus()
+{
+    QWidget window;
+    auto *bar = new SearchBar(&window);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 100);
+    bar->resize(300, bar->height());
+    bar->setText(QStringLiteral("x"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(bar->closeButton()->geometry().right() < bar->input()->geometry().left());
+    QCOMPARE(bar->borderOpacity(), 0.0);
+    window.activateWindow();
+    bar->focusInput();
+    QTRY_COMPARE(bar->borderOpacity(), 1.0);
+    other->setFocus();
+    QTRY_COMPARE(bar->borderOpacity(), 0.0);
 }
 
 QTEST_MAIN(tst_LineEdits)
