@@ -346,11 +346,15 @@ void FlatTextArea::onDocumentContentsChanged()
             m_pendingRanges.clear();
         } else {
             m_busy = true;
+            // One edit block: the document is laid out once for all the emoji of the pass.
+            QTextCursor block(document());
+            block.beginEditBlock();
             while (!m_pendingRanges.isEmpty()) {
                 const QPair<int, int> range = m_pendingRanges.takeFirst();
                 if (range.second > 0)
                     convertEmoji(range.first, range.second);
             }
+            block.endEditBlock();
             m_busy = false;
         }
     }
@@ -399,6 +403,8 @@ void FlatTextArea::textParseLinks()
     m_busy = true;
     // Formats go through a cursor of their own: the user's caret and selection stay put,
     // and links that an edit has broken lose their format before the new ones are made.
+    QTextCursor block(document());
+    block.beginEditBlock();
     clearLinkFormats();
     const QString text = toPlainText();
     const EntityParseResult result = parseTextEntities(text, unsigned(m_parseFlags));
@@ -415,6 +421,7 @@ void FlatTextArea::textParseLinks()
         cursor.setPosition(entity.offset() + entity.length(), QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(format);
     }
+    block.endEditBlock();
     m_busy = false;
 }
 
