@@ -1,0 +1,76 @@
+#pragma once
+
+#include "kit/TextWithImages.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTextBrowser>
+
+class EmojiEntry;
+class QMimeData;
+class QTextCursor;
+
+// The base of the kit's text widgets: a text browser without scroll bars that sizes itself to
+// its document, shows emoji as inline pictures and gives them back as characters, formats
+// links on request and aligns its paragraphs by the interface language. Text always enters
+// as plain text, and the area never follows a link itself (anchorClicked is the host's).
+// Owned by its parent widget; GUI thread.
+class FlatTextArea : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    // The name prefix of an emoji picture inside the document.
+    static const QString kEmojiUrlPrefix;
+
+    FlatTextArea(QWidget *parent, bool readOnly);
+
+    QSize sizeHint() const override;
+
+    // Plain text, never markup; paragraphs aligned by language or centred.
+    void setText(const QString &text);
+    // Takes effect at the next setText.
+    void setCenterAligned(bool centered);
+    // Entity kinds for parseTextEntities; 0 or less keeps links plain. Takes effect at the
+    // next text or theme change.
+    void setParseFlags(int flags);
+    int parseFlags() const { return m_parseFlags; }
+
+    // The text of positions from..to (to excluded; to < 0 the end) with emoji pictures read
+    // back as their characters, no-break spaces as spaces and paragraph breaks as line feeds.
+    QString getText(int from, int to) const;
+
+    void setTextWithImages(const TextWithImages &value);
+    // As setTextWithImages, without aligning the paragraphs.
+    void setPlainTextWithImages(const TextWithImages &value);
+    void insertImages(const QList<InlineImage> &images);
+
+signals:
+    void changed(const QString &str);
+
+public slots:
+    void onDocumentContentsChange(int position, int charsRemoved, int charsAdded);
+    void onDocumentContentsChanged();
+    void textParseLinks();
+
+protected:
+    // Sets the document's plain text with a plain character format, so nothing of the old
+    // text's last format (a link, an emoji picture) carries over to the new one.
+    void setPlainContent(const QString &text);
+    // Copies and drags carry the emoji as characters.
+    QMimeData *createMimeDataFromSelection() const override;
+
+private:
+    void insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor);
+    const EmojiEntry *findEmoji(int start, int length, int *position, int *emojiLength) const;
+    void convertEmoji(int start, int length);
+    // Moves the ranges still waiting after `length` characters at p became one picture.
+    void shiftPendingRanges(int p, int length);
+    void clearLinkFormats();
+
+    bool m_busy = false;
+    int m_parseFlags = 0;
+    QList<QPair<int, int>> m_pendingRanges;
+    QString m_lastText;
+    bool m_centerAligned = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "kit/FlatTextArea.h"
+
+// The word-wrapping read-only viewer of message bodies: fixed font, no frame, the wheel left
+// to the list around it, copy keys that give emoji as characters, links left to the host
+// (anchorClicked). Owned by its parent widget; GUI thread.
+class HtmlContainer : public FlatTextArea
+{
+    Q_OBJECT
+public:
+    explicit HtmlContainer(QWidget *parent);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void copyToClipboard();
+};
