@@ -11,7 +11,7 @@
 #include <QNetworkRequest>
 
 NetworkHandlerBase::NetworkHandlerBase(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), timer(this)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &NetworkHandlerBase::requestTimedout);

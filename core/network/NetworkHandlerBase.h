@@ -95,6 +95,7 @@ private:
     QString m_baseUrl;
     QPointer<QNetworkAccessManager> networkAccessManager;
     QPointer<QNetworkReply> networkReply;
+    // A child, so that it moves with the handler when its owner changes threads.
     QTimer timer;
     int m_timeoutInterval = kDefaultTimeoutMs;
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 constexpr qint64 kChunk = FileUploader::kChunkBytes;
@@ -67,6 +69,14 @@ QString writeNoisePicture(const QString &path, int side, quint32 seed)
     return image.save(path, "PNG") ? path : QString();
 }
 
+QStringList threadWarnings;
+
+void keepThreadWarnings(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("thread")))
+        threadWarnings << message;
+}
+
 QList<qint64> chunkOffsets(const QList<RecordedRequest> &requests)
 {
     QList<qint64> offsets;
@@ -109,6 +119,7 @@ private slots:
     void fileTypes();
     void thumbnailsArePrivateAndUnique();
     void staleThumbnailsAreCleanedAtStart();
+    void managerMadeOnAnotherThreadWorksOnTheMainThread();
     void transferThatCannotGoOnFails_data();
     void transferThatCannotGoOnFails();
     void signedRequestTries_data();
@@ -394,6 +405,7 @@ void tst_Uploads::fileTypes()
     QCOMPARE(request.hasThumbnail(), thumbnail);
     QCOMPARE(request.fileMessage().getPushToTalkDuration(), fileType == 4 ? 12 : 0);
     QVERIFY(toasts.isEmpty());
+    QVERIFY(UploadManager::isSupportedFile(path(name)));
 }
 
 // Pins the thumbnails' folder and names: a folder of the user's own (0700) in the
@@ -431,6 +443,28 @@ void tst_Uploads::staleThumbnailsAreCleanedAtStart()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(UploadManager::thumbnailFolder()));
     UploadManager::deleteInstance();
+}
+
+// Pins the process-wide manager's home: whichever thread asks first (the core thread wires
+// it to the file store), it and every timer and network object under it live on the main
+// thread, and an upload runs there without a cross-thread complaint.
+void tst_Uploads::managerMadeOnAnotherThreadWorksOnTheMainThread()
+{
+    UploadManager *shared = nullptr;
+    std::unique_ptr<QThread> other(QThread::create([&shared] { shared = UploadManager::instance(); }));
+    other->start();
+    QVERIFY(other->wait(kWaitMs));
+    QCOMPARE(shared->thread(), qApp->thread());
+    QVERIFY(writeFile(path("shared.bin"), noise(300000, 12)));
+    QSignalSpy done(shared, &UploadManager::uploadDone);
+    threadWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepThreadWarnings);
+    shared->uploadFileMessage(path("shared.bin"), UploadCategory::Private);
+    const bool finished = done.wait(kWaitMs);
+    qInstallMessageHandler(previous);
+    UploadManager::deleteInstance();
+    QVERIFY(finished);
+    QCOMPARE(threadWarnings, QStringList());
 }
 
 void tst_Uploads::transferThatCannotGoOnFails_data()
