@@ -1,15 +1,10 @@
 #include "files/UploadHashCalculator.h"
 
 #include "files/UploadTiming.h"
+#include "runtime/CryptoHelper.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QtConcurrent>
-
-namespace {
-// Large reads keep the hashing of a big file near the disk's speed.
-constexpr int kReadBlockBytes = 256 * 1024;
-}
 
 UploadHashCalculator::UploadHashCalculator(QObject *parent)
     : QObject(parent), m_watcher(this), m_timer(this)
@@ -47,17 +42,7 @@ QString UploadHashCalculator::hashFile(const QString &filePath)
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QByteArray block(kReadBlockBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(block.data(), block.size());
-        if (read < 0)
-            return QString();
-        if (read == 0)
-            break;
-        hash.addData(block.constData(), int(read));
-    }
-    return QString::fromLatin1(hash.result().toHex());
+    return QString::fromLatin1(CryptoHelper::sha1(&file).toHex());
 }
 
 void UploadHashCalculator::hashingFinished()

@@ -3,10 +3,13 @@
 #include "testserver/TestHttpServer.h"
 #include "testserver/WebApiTestService.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -70,6 +73,34 @@ bool allStrings(const QJsonObject &body)
 }
 
 } // namespace
+
+void FileUploadTestService::DigestDeleter::operator()(evp_md_ctx_st *context) const
+{
+    EVP_MD_CTX_free(context);
+}
+
+void FileUploadTestService::Part::startDigest()
+{
+    digest.reset(EVP_MD_CTX_new());
+    EVP_DigestInit_ex(digest.get(), EVP_sha1(), nullptr);
+}
+
+void FileUploadTestService::Part::addToDigest(const QByteArray &bytes)
+{
+    EVP_DigestUpdate(digest.get(), bytes.constData(), size_t(bytes.size()));
+}
+
+// Of what was received so far; the running digest goes on.
+QByteArray FileUploadTestService::Part::hexDigest() const
+{
+    const std::unique_ptr<EVP_MD_CTX, DigestDeleter> copy(EVP_MD_CTX_new());
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), digest.get()) != 1
+        || EVP_DigestFinal_ex(copy.get(), out, &length) != 1)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(out), int(length)).toHex();
+}
 
 FileUploadTestService::FileUploadTestService(TestHttpServer *server,
                                              const WebApiTestService *signer)
@@ -210,11 +241,11 @@ QString FileUploadTestService::openSession(const QString &user, const QJsonObjec
     session->fileName = body.value(kFileName).toString();
     session->fileHash = hash;
     session->file.declared = size;
-    session->file.digest = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1);
+    session->file.startDigest();
     session->hasThumbnail = hasThumbnail;
     if (hasThumbnail) {
         session->thumbnail.declared = positiveSize(body.value(kThumbFileSize).toString());
-        session->thumbnail.digest = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1);
+        session->thumbnail.startDigest();
     }
     const QString token = session->token;
     sessions.insert(token, session);
@@ -269,7 +300,7 @@ ScriptedReply FileUploadTestService::partReply(const RecordedRequest &request, c
                            .arg(offset).arg(part.received));
         return status(kBadRequest, QStringLiteral("Refused"));
     }
-    part.digest->addData(request.body);
+    part.addToDigest(request.body);
     if (keepContent)
         part.content += request.body;
     part.received += size;
@@ -284,7 +315,7 @@ ScriptedReply FileUploadTestService::finishReply(const RecordedRequest &request,
     if (request.method != "GET" || request.header("User-Agent").isEmpty())
         return refuse(QStringLiteral("finish: not a GET with a User-Agent"));
     const bool fileDone = session->file.received == session->file.declared
-        && session->file.digest->result().toHex() == session->fileHash;
+        && session->file.hexDigest() == session->fileHash;
     const bool thumbnailDone = !session->hasThumbnail
         || session->thumbnail.received == session->thumbnail.declared;
     if (!fileDone || !thumbnailDone)

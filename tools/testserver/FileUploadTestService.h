@@ -3,7 +3,6 @@
 #include "testserver/TestHttpTypes.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -11,6 +10,7 @@
 
 #include <memory>
 
+struct evp_md_ctx_st;
 class TestHttpServer;
 class WebApiTestService;
 
@@ -60,11 +60,19 @@ public:
     static constexpr qint64 kMaxChunkBytes = 200000;
 
 private:
+    struct DigestDeleter {
+        void operator()(evp_md_ctx_st *context) const;
+    };
     struct Part {
         qint64 declared = 0;
         qint64 received = 0;
         QByteArray content;
-        std::unique_ptr<QCryptographicHash> digest;
+        // The running SHA-1 of what was received (OpenSSL's: the server must not be what a
+        // benchmark of the client measures).
+        std::unique_ptr<evp_md_ctx_st, DigestDeleter> digest;
+        void startDigest();
+        void addToDigest(const QByteArray &bytes);
+        QByteArray hexDigest() const;
     };
     struct Session {
         QString token;
