@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -106,6 +108,9 @@ private slots:
     void cleanup();
 
     void pictureUploadsInChunks();
+    void avatarUploadSkipsTheExistenceCheck();
+    void hashingNotice_data();
+    void hashingNotice();
     void storedFileIsFoundAndNotSentAgain();
     void failedChunkPosts_data();
     void failedChunkPosts();
@@ -201,6 +206,80 @@ void tst_Uploads::pictureUploadsInChunks()
 
 // Pins the existence check: the same content again is found on the server and finishes
 // with the stored file's id and URLs, without a session or a single chunk.
+// Pins a picture editor's upload: no existence check, the session asked for at once as
+// "static" and "avatar" with the name and size read from the file, and the stored file's
+// id and URLs handed back.
+void tst_Uploads::avatarUploadSkipsTheExistenceCheck()
+{
+    const QString picture = writeNoisePicture(path("me.png"), 100, 13);
+    const QString thumbnail = writeNoisePicture(path("me-small.png"), 20, 14);
+    UploadRequest request(picture, UploadCategory::Avatar, UploadSessionType::Static,
+                          MessageFileType::Image, 0);
+    request.setThumbnailFilePath(thumbnail);
+    Uploader uploader;
+    QSignalSpy done(&uploader, &Uploader::uploadDone);
+    QVERIFY(uploader.startUpload(request, true));
+    QVERIFY(!uploader.startUpload(request, true));
+    QVERIFY(done.wait(kWaitMs));
+    QVERIFY(rig->server.requestsTo("/file_exists/").isEmpty());
+    const QJsonObject session = rig->server.requestsTo("/ru/start_session").value(0).json();
+    QCOMPARE(session.value("Type").toString(), QStringLiteral("static"));
+    QCOMPARE(session.value("category").toString(), QStringLiteral("avatar"));
+    QCOMPARE(session.value("FileName").toString(), QStringLiteral("me.png"));
+    QCOMPARE(session.value("FileSize").toString(), QString::number(QFileInfo(picture).size()));
+    QCOMPARE(session.value("ThumbFileName").toString(), QStringLiteral("me-small.png"));
+    const FileUploadTestService::StoredFile stored = files->storedFile(sha1(contentOf(picture)));
+    QCOMPARE(stored.thumbnail, contentOf(thumbnail));
+    QCOMPARE(done.at(0), (QVariantList{picture, stored.fileId, stored.fileUrl, stored.thumbnailUrl}));
+}
+
+void tst_Uploads::hashingNotice_data()
+{
+    QTest::addColumn<int>("noticeMs");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("notices");
+    QTest::addColumn<int>("results");
+    QTest::newRow("quick hashing is silent") << 60000 << false << 0 << 1;
+    QTest::newRow("long hashing is announced once") << 20 << false << 1 << 1;
+    QTest::newRow("cancelled hashing ends without a word") << 20 << true << 1 << 0;
+}
+
+// Pins the hashing notice and cancel: hashing that is still running after the interval is
+// announced, once; a cancelled computation ends with neither a result nor an error. The
+// file is a pipe, so the hashing lasts exactly until the test writes.
+void tst_Uploads::hashingNotice()
+{
+    QFETCH(int, noticeMs);
+    QFETCH(bool, cancel);
+    QFETCH(int, notices);
+    QFETCH(int, results);
+    const QString pipe = path("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    UploadHashCalculator calculator;
+    calculator.setNoticeInterval(noticeMs);
+    QSignalSpy started(&calculator, &UploadHashCalculator::hashingStarted);
+    QSignalSpy result(&calculator, &UploadHashCalculator::hashResult);
+    QSignalSpy error(&calculator, &UploadHashCalculator::error);
+    QVERIFY(calculator.start(pipe));
+    if (notices > 0)
+        QVERIFY(started.wait(kWaitMs));
+    if (cancel)
+        calculator.cancel();
+    QFile writer(pipe);
+    QVERIFY(writer.open(QIODevice::WriteOnly));
+    writer.write("abc");
+    writer.close();
+    if (results > 0) {
+        QVERIFY(result.wait(kWaitMs));
+        QCOMPARE(result.at(0), (QVariantList{pipe, QString::fromLatin1(sha1("abc"))}));
+    } else {
+        QTest::qWait(200);
+    }
+    QCOMPARE(started.size(), notices);
+    QCOMPARE(result.size(), results);
+    QVERIFY(error.isEmpty());
+}
+
 void tst_Uploads::storedFileIsFoundAndNotSentAgain()
 {
     const QByteArray content = noise(300000, 2);
