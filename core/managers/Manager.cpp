@@ -1,6 +1,7 @@
 #include "managers/Manager.h"
 
 #include "files/FileManager.h"
+#include "files/UploadManager.h"
 #include "files/FileNamingPattern.h"
 #include "managers/bots/BotManager.h"
 #include "managers/channels/ChannelManager.h"
@@ -236,6 +237,10 @@ void Manager::setupConnections()
     connect(m_chatManager, &ChatManager::recipientAdded, m_contactManager, &ContactManager::recipientAdded);
     connect(m_chatManager, &ChatManager::openProfile, m_contactManager, &ContactManager::openUserProfile);
     connect(m_viewManager, &ViewManager::viewGetResults, this, &Manager::viewGetResults);
+
+    // A file sent in a message is recorded under its new URL, on the file store's thread.
+    connect(UploadManager::instance(), &UploadManager::addUploadedFileToFileDB,
+            FileManager::instance(), &FileManager::addUploadedFileToFileDB);
 }
 
 void Manager::viewGetResults(LVReply reply)

@@ -11,7 +11,7 @@
 #include <QNetworkRequest>
 
 NetworkHandlerBase::NetworkHandlerBase(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), timer(this)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &NetworkHandlerBase::requestTimedout);
@@ -108,11 +108,13 @@ void NetworkHandlerBase::send(const QUrl &url, const QByteArray &data, bool isPo
 void NetworkHandlerBase::initialize()
 {
     abortRequest();
-    networkAccessManager = new QNetworkAccessManager(this);
-    connect(networkAccessManager, &QNetworkAccessManager::sslErrors, this,
-            &NetworkHandlerBase::sslErrors);
-    connect(networkAccessManager, &QNetworkAccessManager::encrypted, this,
-            &NetworkHandlerBase::socketEncrypted);
+    if (!networkAccessManager) {
+        networkAccessManager = new QNetworkAccessManager(this);
+        connect(networkAccessManager, &QNetworkAccessManager::sslErrors, this,
+                &NetworkHandlerBase::sslErrors);
+        connect(networkAccessManager, &QNetworkAccessManager::encrypted, this,
+                &NetworkHandlerBase::socketEncrypted);
+    }
     timer.start(m_timeoutInterval);
 }
 
@@ -140,7 +142,8 @@ void NetworkHandlerBase::abortRequest()
         networkReply->blockSignals(true);
         networkReply->disconnect();
     }
-    if (networkAccessManager) {
+    const bool dropManager = networkAccessManager && !m_keepAccessManager;
+    if (dropManager) {
         networkAccessManager->blockSignals(true);
         networkAccessManager->disconnect();
     }
@@ -151,7 +154,7 @@ void NetworkHandlerBase::abortRequest()
         networkReply->deleteLater();
         networkReply.clear();
     }
-    if (networkAccessManager) {
+    if (dropManager) {
         networkAccessManager->deleteLater();
         networkAccessManager.clear();
     }
@@ -229,8 +232,11 @@ void NetworkHandlerBase::finished()
     emit replyReady(content);
 }
 
-void NetworkHandlerBase::sslErrors(QNetworkReply *, const QList<QSslError> &)
+void NetworkHandlerBase::sslErrors(QNetworkReply *nr, const QList<QSslError> &)
 {
+    // A kept access manager may still speak of a reply already dropped.
+    if (nr != networkReply)
+        return;
     // TLS errors are never ignored: the request fails.
     switchSslConfigType();
     failWith(&NetworkHandlerBase::error, QNetworkReply::SslHandshakeFailedError);
@@ -238,6 +244,8 @@ void NetworkHandlerBase::sslErrors(QNetworkReply *, const QList<QSslError> &)
 
 void NetworkHandlerBase::socketEncrypted(QNetworkReply *reply)
 {
+    if (reply != networkReply)
+        return;
     if (!checkCertificate(reply))
         failWith(&NetworkHandlerBase::error, QNetworkReply::SslHandshakeFailedError);
 }

@@ -40,6 +40,9 @@ public:
     // The largest body a reply may have, declared or arriving, in bytes.
     void setMaxReplySize(qint64 bytes);
     qint64 maxReplySize() const;
+    // Keeps one access manager (with its network thread and connections) for every request
+    // instead of a fresh one each time: for a handler that sends many requests in a row.
+    void setKeepAccessManager(bool keep) { m_keepAccessManager = keep; }
 
     // Each drops a request still running, without a signal, and starts the new one.
     void postRequest(const QString &path, const QByteArray &data);
@@ -95,8 +98,10 @@ private:
     QString m_baseUrl;
     QPointer<QNetworkAccessManager> networkAccessManager;
     QPointer<QNetworkReply> networkReply;
+    // A child, so that it moves with the handler when its owner changes threads.
     QTimer timer;
     int m_timeoutInterval = kDefaultTimeoutMs;
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
     qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
+    bool m_keepAccessManager = false;
 };

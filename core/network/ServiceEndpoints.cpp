@@ -6,9 +6,11 @@ namespace {
 
 const char kBuiltInWebApiUrl[] = "https://ws.kelvaniplus.com/";
 const char kBuiltInStickerUrl[] = "https://sticker.kelvaniplus.com/";
+const char kBuiltInFileServerUrl[] = "https://upload.kelvaniplus.com/";
 
 const char kWebApiUrlVariable[] = "KELVANI_WEBAPI_URL";
 const char kStickerUrlVariable[] = "KELVANI_STICKER_URL";
+const char kFileServerUrlVariable[] = "KELVANI_FILESERVER_URL";
 const char kCurrentSetVariable[] = "KELVANI_PINNED_CERTS";
 const char kFallbackSetVariable[] = "KELVANI_PINNED_CERTS_OLD";
 const char kChatServerCertVariable[] = "KELVANI_CHAT_SERVER_CERT";
@@ -45,6 +47,11 @@ QString webApiBaseUrl()
 QString stickerBaseUrl()
 {
     return overridden(kStickerUrlVariable, QLatin1String(kBuiltInStickerUrl));
+}
+
+QString fileServerBaseUrl()
+{
+    return overridden(kFileServerUrlVariable, QLatin1String(kBuiltInFileServerUrl));
 }
 
 QStringList pinnedCertificateFiles(CertificateSet set)

@@ -9,6 +9,7 @@
 //
 //   KELVANI_WEBAPI_URL       base URL of the web API
 //   KELVANI_STICKER_URL      base URL of the sticker server
+//   KELVANI_FILESERVER_URL   base URL of the file server's upload requests
 //   KELVANI_PINNED_CERTS     DER files of the current pinned set, pinned certificate first,
 //                            separated by ':'
 //   KELVANI_PINNED_CERTS_OLD the same for the fallback set
@@ -19,6 +20,8 @@ enum class CertificateSet { Current = 0, Fallback = 1 };
 
 QString webApiBaseUrl();
 QString stickerBaseUrl();
+// Where the existence check and the session start of an upload go; ends in "/".
+QString fileServerBaseUrl();
 // The certificate files of a set in CA-list order; the first is the pinned one.
 QStringList pinnedCertificateFiles(CertificateSet set);
 // The file of the one certificate the chat connection trusts.

@@ -13,6 +13,9 @@ const QByteArray kPlainText = QByteArrayLiteral("text/plain");
 UploadNetworkHandler::UploadNetworkHandler(QObject *parent)
     : NetworkHandlerBase(parent)
 {
+    // A file goes in hundreds of chunks: a network thread made and ended for each would
+    // cost more than the chunk itself.
+    setKeepAccessManager(true);
 }
 
 void UploadNetworkHandler::postChunk(const QUrl &url, qint64 offset, const QByteArray &chunk)

@@ -1,5 +1,7 @@
 #include "runtime/CryptoHelper.h"
 
+#include <QIODevice>
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -41,6 +43,13 @@ QStringList namesBetween(int first, int last)
         names << QLatin1String(kAlgorithms[index].name);
     return names;
 }
+
+// A file's digest is read in blocks of this size.
+constexpr int kDeviceBlockBytes = 1024 * 1024;
+
+struct DigestContextDeleter {
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+};
 
 struct CipherDeleter {
     void operator()(EVP_CIPHER *cipher) const { EVP_CIPHER_free(cipher); }
@@ -169,6 +178,29 @@ QByteArray CryptoHelper::hash(const QByteArray &data, int type)
 QByteArray CryptoHelper::hash(const QByteArray &data, const QString &name)
 {
     return hash(data, algorithmIndex(name));
+}
+
+QByteArray CryptoHelper::sha1(QIODevice *device)
+{
+    const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
+    if (!device || !context || EVP_DigestInit_ex(context.get(), digestFor(SHA1), nullptr) != 1)
+        return QByteArray();
+    QByteArray block(kDeviceBlockBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = device->read(block.data(), block.size());
+        if (read < 0)
+            return QByteArray();
+        if (read == 0)
+            break;
+        if (EVP_DigestUpdate(context.get(), block.constData(), size_t(read)) != 1)
+            return QByteArray();
+    }
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char *>(digest.data()), &length) != 1)
+        return QByteArray();
+    digest.resize(int(length));
+    return digest;
 }
 
 QByteArray CryptoHelper::pad(const QByteArray &data)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 // The one place that hashes (SHA-1, SHA-256, SHA-512) and encrypts (AES-CBC with 16-, 24-
 // or 32-byte keys) under the system's own padding rule, which every stored format uses.
 // Stateless: every operation is static and safe on any thread; an empty result is the
@@ -29,6 +31,9 @@ public:
     // Raw digest bytes; an index or name that is no hash gives an empty array.
     static QByteArray hash(const QByteArray &data, int type);
     static QByteArray hash(const QByteArray &data, const QString &name);
+    // The raw SHA-1 of everything the device yields from where it stands, read in large
+    // blocks; empty when reading fails. For whole files, which are never held in memory.
+    static QByteArray sha1(QIODevice *device);
 
     // Not PKCS#7: a non-empty input whose length is a multiple of 16 gets no padding, and
     // unpadding removes a trailing run of v bytes of value v (1..16) only when it is there.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/RequestSigning.h"
+
 #include <QString>
 
 // The web API's key vocabulary: request, reply and record keys, each defined once.
@@ -17,7 +19,7 @@ inline const QString VerificationToken = QStringLiteral("VerificationToken");
 inline const QString HashMethod = QStringLiteral("HashMethod");
 inline const QString EncryptionMethod = QStringLiteral("EncryptionMethod");
 inline const QString Username = QStringLiteral("Username");
-inline const QString AuthValue = QStringLiteral("AuthValue");
+inline const QString AuthValue = RequestSigning::kAuthValueKey;
 inline const QString Token = QStringLiteral("Token");
 inline const QString ContactList = QStringLiteral("ContactList");
 inline const QString AvatarURL = QStringLiteral("AvatarURL");

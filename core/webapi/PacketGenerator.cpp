@@ -8,6 +8,7 @@
 #include "webapi/ApiKeys.h"
 #include "webapi/ProcedureTables.h"
 #include "runtime/RandomString.h"
+#include "runtime/RequestSigning.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -315,35 +316,29 @@ QString PacketGenerator::readLanguage()
 
 QByteArray PacketGenerator::compactJson(const QJsonObject &object)
 {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return RequestSigning::compactJson(object);
 }
 
 QString PacketGenerator::authValue(const QByteArray &data, const QString &token,
                                    const QString &hashMethod)
 {
-    return QString::fromLatin1(CryptoHelper::hash(data + token.toUtf8(), hashMethod).toHex());
+    return RequestSigning::authValue(data, token, hashMethod);
 }
 
 QString PacketGenerator::jsonAuthValue(const QJsonObject &object, const QString &token,
                                        const QString &hashMethod)
 {
-    return authValue(compactJson(object), token, hashMethod);
+    return RequestSigning::jsonAuthValue(object, token, hashMethod);
 }
 
 bool PacketGenerator::insertAuthValue(QJsonObject &object)
 {
-    if (!object.contains(ApiKeys::AuthValue))
-        object.insert(ApiKeys::AuthValue, QString());
-    const QString signature = jsonAuthValue(object, Globals::token(), Globals::hashMethod());
-    object.insert(ApiKeys::AuthValue, signature);
-    return !signature.isEmpty();
+    return RequestSigning::insertAuthValue(object);
 }
 
 QByteArray PacketGenerator::signedJson(QJsonObject &object)
 {
-    if (!insertAuthValue(object))
-        return QByteArray();
-    return compactJson(object);
+    return RequestSigning::signedJson(object);
 }
 
 QString PacketGenerator::verificationToken(const QString &phoneNumber, const QString &pinCode,

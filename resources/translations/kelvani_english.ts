@@ -258,6 +258,10 @@
         <translation>Upload failed</translation>
     </message>
     <message>
+        <source>_uploadFileTooLarge</source>
+        <translation>The file is too large to send</translation>
+    </message>
+    <message>
         <source>_uploadFileTypeNotSupported</source>
         <translation>Invalid file extension</translation>
     </message>

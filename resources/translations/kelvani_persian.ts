@@ -258,6 +258,10 @@
         <translation>بارگذاری ناموفق</translation>
     </message>
     <message>
+        <source>_uploadFileTooLarge</source>
+        <translation>حجم فایل بیش از حد مجاز است</translation>
+    </message>
+    <message>
         <source>_uploadFileTypeNotSupported</source>
         <translation>پسوند فایل غیر مجاز است</translation>
     </message>

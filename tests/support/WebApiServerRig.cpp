@@ -15,11 +15,14 @@ WebApiServerRig::WebApiServerRig(bool tls)
 {
     ready = tls ? PinnedTls::start(server, ServerName, AuthorityName) : server.startPlain();
     qputenv("KELVANI_WEBAPI_URL", server.baseUrl().toUtf8());
+    // The same server plays the file server's upload side when a test adds that service.
+    qputenv("KELVANI_FILESERVER_URL", server.baseUrl().toUtf8());
 }
 
 WebApiServerRig::~WebApiServerRig()
 {
     qunsetenv("KELVANI_WEBAPI_URL");
+    qunsetenv("KELVANI_FILESERVER_URL");
 }
 
 void WebApiServerRig::seedSession()

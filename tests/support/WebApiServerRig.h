@@ -3,8 +3,9 @@
 #include "testserver/TestHttpServer.h"
 #include "testserver/WebApiTestService.h"
 
-// The local test service standing in for the web API, named as the client's web-API
-// address (and, over TLS, with its certificate pinned) for as long as the rig lives.
+// The local test service standing in for the web API, named as the client's web-API and
+// file-server address (and, over TLS, with its certificate pinned) for as long as the rig
+// lives.
 // Make it before the client objects, so that they pick up the address.
 class WebApiServerRig
 {

@@ -125,8 +125,15 @@ void TestHttpServer::incomingConnection(qintptr descriptor)
 void TestHttpServer::handleRequest(TestHttpConnection *connection, RecordedRequest request)
 {
     request.receivedAtMs = clock.elapsed();
-    recorded.append(request);
-    emit requestReceived(request);
+    if (recordBodies) {
+        recorded.append(request);
+        emit requestReceived(request);
+    } else {
+        RecordedRequest withoutBody = request;
+        withoutBody.body.clear();
+        recorded.append(withoutBody);
+        emit requestReceived(withoutBody);
+    }
     connection->answer(replyFor(request));
 }
 

@@ -47,6 +47,9 @@ public:
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requestsTo(const QByteArray &path) const;
     void clearRecords();
+    // False: requests are recorded without their bodies (a benchmark's server keeps no
+    // copy of what it was sent).
+    void setRecordBodies(bool record) { recordBodies = record; }
     // Runs the event loop until `count` requests in all were recorded or the time is up.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
@@ -68,5 +71,6 @@ private:
     QHash<QByteArray, QQueue<ScriptedReply>> queued;
     Handler fallback;
     QList<RecordedRequest> recorded;
+    bool recordBodies = true;
     QElapsedTimer clock;
 };

@@ -3,6 +3,7 @@
 #include "runtime/MachineGuidProvider.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +46,8 @@ private slots:
     void unusableKeysGiveEmptyResults();
     void hashes_data();
     void hashes();
+    void deviceDigestIsTheWholeContents_data();
+    void deviceDigestIsTheWholeContents();
     void algorithmTable();
     void base64Encoding_data();
     void base64Encoding();
@@ -236,6 +239,30 @@ void tst_Crypto::hashes()
     QFETCH(QByteArray, digest);
     QCOMPARE(CryptoHelper::hash(data, name), digest);
     QCOMPARE(CryptoHelper::hash(data, CryptoHelper::algorithmIndex(name)), digest);
+}
+
+void tst_Crypto::deviceDigestIsTheWholeContents_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("abc") << QByteArray("abc");
+    // Past one read block, so that the blocks are joined.
+    QByteArray large(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i * 31 + (i >> 11));
+    QTest::newRow("several blocks") << large;
+}
+
+// Pins the digest of a file read in blocks: the same as the digest of its whole contents,
+// so a file's hash never needs the file in memory.
+void tst_Crypto::deviceDigestIsTheWholeContents()
+{
+    QFETCH(QByteArray, data);
+    QBuffer device(&data);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QCOMPARE(CryptoHelper::sha1(&device), CryptoHelper::hash(data, CryptoHelper::SHA1));
+    QBuffer closed(&data);
+    QCOMPARE(CryptoHelper::sha1(&closed), QByteArray());
 }
 
 void tst_Crypto::algorithmTable()

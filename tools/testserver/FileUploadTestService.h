@@ -1,0 +1,105 @@
+#pragma once
+
+#include "testserver/TestHttpTypes.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct evp_md_ctx_st;
+class TestHttpServer;
+class WebApiTestService;
+
+// The file server's upload side as the test server plays it: the signed existence check
+// ("file_exists/") and session start ("ru/start_session"), then per session a status and
+// chunk route for the file and its thumbnail and a closing route. Every request is
+// checked (signature, keys, headers, offsets, sizes, the content's SHA-1 at closing); what
+// breaks a rule is refused and written down in refusals(). A session of an unfinished file
+// is handed out again, so an upload resumes from what the server holds. Stored files are
+// kept whole (or, for benchmarks, as digest and size only) and served at their URLs.
+// Owned by the test; uses the server given and the web-API service's user and token.
+class FileUploadTestService
+{
+public:
+    struct StoredFile {
+        QString fileId;
+        QString fileName;
+        QByteArray hash;        // lowercase hex SHA-1
+        qint64 size = 0;
+        QByteArray content;     // empty unless content is kept
+        QByteArray thumbnail;
+        QString fileUrl;
+        QString thumbnailUrl;
+    };
+
+    FileUploadTestService(TestHttpServer *server, const WebApiTestService *signer);
+
+    // False: bytes are only counted and hashed (the server's memory stays small).
+    void setKeepContent(bool keep) { keepContent = keep; }
+    // A file the server holds already, as an earlier upload would have left it.
+    StoredFile addStoredFile(const QByteArray &content, const QString &fileName);
+    // The next `count` chunk POSTs at or past `fromOffset` fail (status 500) and their bytes
+    // are dropped. A failed status, not a cut connection: Qt sends a request again by itself
+    // on a connection closed before any answer, which would hide the failure.
+    void failChunks(int count, qint64 fromOffset = 0);
+
+    QList<StoredFile> storedFiles() const { return stored; }
+    // The stored file of that content hash; an empty record when there is none.
+    StoredFile storedFile(const QByteArray &hash) const;
+    int sessionsStarted() const { return sessionCount; }
+    // What was refused and why, in order.
+    QStringList refusals() const { return refused; }
+    // The token path a session's file or thumbnail is sent to ("/upload/<token>/file").
+    static QByteArray partPath(const QString &token, bool thumbnail);
+    static QByteArray finishPath(const QString &token);
+
+    static constexpr qint64 kMaxChunkBytes = 200000;
+
+private:
+    struct DigestDeleter {
+        void operator()(evp_md_ctx_st *context) const;
+    };
+    struct Part {
+        qint64 declared = 0;
+        qint64 received = 0;
+        QByteArray content;
+        // The running SHA-1 of what was received (OpenSSL's: the server must not be what a
+        // benchmark of the client measures).
+        std::unique_ptr<evp_md_ctx_st, DigestDeleter> digest;
+        void startDigest();
+        void addToDigest(const QByteArray &bytes);
+        QByteArray hexDigest() const;
+    };
+    struct Session {
+        QString token;
+        QString user;
+        QString fileName;
+        QByteArray fileHash;
+        Part file;
+        bool hasThumbnail = false;
+        Part thumbnail;
+    };
+
+    ScriptedReply existReply(const RecordedRequest &request);
+    ScriptedReply startSessionReply(const RecordedRequest &request);
+    ScriptedReply partReply(const RecordedRequest &request, const QString &token, bool thumbnail);
+    ScriptedReply finishReply(const RecordedRequest &request, const QString &token);
+    ScriptedReply refuse(const QString &why, int code = 400);
+    QString signedUser(const RecordedRequest &request, QString &why) const;
+    StoredFile store(Session &session);
+    QString openSession(const QString &user, const QJsonObject &body);
+
+    TestHttpServer *server;
+    const WebApiTestService *signer;
+    bool keepContent = true;
+    QHash<QString, std::shared_ptr<Session>> sessions;   // by token
+    QList<StoredFile> stored;
+    QStringList refused;
+    int sessionCount = 0;
+    int failBudget = 0;
+    qint64 failFrom = 0;
+};
