@@ -5,12 +5,17 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
+
 namespace {
 
-// How long the output loop waits before it looks again for a played buffer or a frame, and
-// while it is paused.
+// How long the output loop waits before it looks again for a frame, and while it is paused.
 constexpr unsigned long kWaitMs = 1;
 constexpr unsigned long kPausedWaitMs = 100;
+// While the source has every buffer, it looks again after a quarter of a frame's sound, between
+// these bounds: three frames queued leave ample time, and the thread does not wake every
+// millisecond for nothing.
+constexpr unsigned long kLongestBufferWaitMs = 5;
 
 } // namespace
 
@@ -54,6 +59,7 @@ bool AudioPlayer::setFilePath(QString path)
     m_started = false;
     m_grantOutstanding = false;
     m_freeBuffers.clear();
+    m_lastFrameMs = 0;
     for (unsigned buffer : m_buffers)
         m_freeBuffers.append(buffer);
     qRegisterMetaType<QList<AudioFrame>>("QList<AudioFrame>");
@@ -189,9 +195,13 @@ void AudioPlayer::run()
                 msleep(kWaitMs);
             continue;
         }
+        if (!bufferAvailable()) {
+            msleep(std::clamp<unsigned long>(m_lastFrameMs / 4, kWaitMs, kLongestBufferWaitMs));
+            continue;
+        }
         AudioFrame frame;
         double position = 0;
-        if (!bufferAvailable() || !takeFrame(frame, position)) {
+        if (!takeFrame(frame, position)) {
             msleep(kWaitMs);
             continue;
         }
@@ -203,6 +213,7 @@ void AudioPlayer::run()
         }
         emit updateAudioClock(frame.pts());
         emit timeUpdate(m_duration, position);
+        m_lastFrameMs = static_cast<unsigned long>(frame.duration() * 1000);
         const ALuint buffer = takeBuffer();
         alBufferData(buffer, AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(), m_sampleRate);
         if (alGetError() != AL_NO_ERROR) {
@@ -245,6 +256,7 @@ AudioPlayer::FillResult AudioPlayer::firstFill()
             break;
         }
         emit updateAudioClock(frame.pts());
+        m_lastFrameMs = static_cast<unsigned long>(frame.duration() * 1000);
         alBufferData(m_freeBuffers.at(filled), AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(),
                      m_sampleRate);
         if (alGetError() != AL_NO_ERROR)

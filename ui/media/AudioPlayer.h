@@ -77,8 +77,10 @@ private:
     ALCcontext *m_context = nullptr;
     unsigned m_source = 0;
     unsigned m_buffers[kBufferCount] = {};
-    // Buffers not queued on the source yet; output thread.
+    // Buffers not queued on the source yet, and the length of the last frame queued; output
+    // thread.
     QVector<unsigned> m_freeBuffers;
+    unsigned long m_lastFrameMs = 0;
 
     QMutex m_queueLock;
     // Guarded by the queue lock.
