@@ -27,6 +27,14 @@ AudioPlayer::AudioPlayer(QObject *parent) : QThread(parent)
     connect(&m_streamer, &AudioStreamer::audioFrameRead, this, &AudioPlayer::audioFrameRead);
     connect(this, &AudioPlayer::readAudioFrame, &m_streamer, &AudioStreamer::readAudioFrame);
     connect(this, &AudioPlayer::readAudioFrame, this, [this] { m_grantOutstanding = false; });
+    connect(this, &AudioPlayer::outputTimeUpdate, this, [this](int session, double duration, double pos) {
+        if (session == m_session)
+            emit timeUpdate(duration, pos);
+    }, Qt::QueuedConnection);
+    connect(this, &AudioPlayer::outputEndOfFile, this, [this](int session) {
+        if (session == m_session)
+            emit endOfFile();
+    }, Qt::QueuedConnection);
 }
 
 AudioPlayer::~AudioPlayer()
@@ -63,6 +71,7 @@ bool AudioPlayer::setFilePath(QString path)
     for (unsigned buffer : m_buffers)
         m_freeBuffers.append(buffer);
     qRegisterMetaType<QList<AudioFrame>>("QList<AudioFrame>");
+    m_outputSession = ++m_session;
     m_streamer.start(QThread::HighestPriority);
     m_playing = true;
     start(QThread::HighestPriority);
@@ -120,6 +129,7 @@ void AudioPlayer::stop()
     wait();
     m_streamer.wait();
     m_streamer.closeFile();
+    ++m_session;
     m_sampleRate = 0;
     m_started = false;
     {
@@ -207,12 +217,12 @@ void AudioPlayer::run()
         }
         if (frame.eof()) {
             KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | EOF"));
-            emit endOfFile();
+            emit outputEndOfFile(m_outputSession);
             pause();
             continue;
         }
         emit updateAudioClock(frame.pts());
-        emit timeUpdate(m_duration, position);
+        emit outputTimeUpdate(m_outputSession, m_duration, position);
         m_lastFrameMs = static_cast<unsigned long>(frame.duration() * 1000);
         const ALuint buffer = takeBuffer();
         alBufferData(buffer, AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(), m_sampleRate);
@@ -276,7 +286,7 @@ AudioPlayer::FillResult AudioPlayer::firstFill()
     m_started = true;
     if (ended) {
         KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | EOF"));
-        emit endOfFile();
+        emit outputEndOfFile(m_outputSession);
         pause();
     }
     return FillResult::Started;

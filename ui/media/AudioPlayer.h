@@ -14,7 +14,8 @@ typedef struct ALCcontext_struct ALCcontext;
 
 // Plays one media file's sound through OpenAL: owns the decoding thread, queues its frames and
 // feeds them from an output thread of its own into one source with three buffers, reporting
-// position, audio clock and end of file. Each media controller holds one for its whole life
+// position, audio clock and end of file (time reports and the end through the player's own
+// thread). Each media controller holds one for its whole life
 // and reuses it for every file; the object lives on the GUI thread.
 class AudioPlayer : public QThread
 {
@@ -41,6 +42,10 @@ signals:
     void endOfFile();
     // The presentation time in seconds of the frame just handed to the output.
     void updateAudioClock(double);
+    // The output thread's reports, tagged with the file they belong to, on their way to the
+    // player's thread. Internal.
+    void outputTimeUpdate(int session, double duration, double pos);
+    void outputEndOfFile(int session);
 
 public slots:
     // Ends playback and releases the file and the output; harmless when nothing plays. Not to
@@ -88,6 +93,10 @@ private:
     double m_position = 0;
     int m_staleUpTo = 0;
 
+    // Counts the files played; reports of a file already stopped are dropped on arrival, so a
+    // late end of one file never ends the next. GUI thread, and the output thread's copy.
+    int m_session = 0;
+    int m_outputSession = 0;
     int m_sampleRate = 0;
     std::atomic<bool> m_playing{false};
     bool m_started = false;

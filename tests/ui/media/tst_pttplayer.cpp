@@ -20,6 +20,7 @@ private slots:
     void sliderDragSeeks();
     void secondBubbleStopsFirst();
     void failedOpenOpensAgain();
+    void lateEndOfPreviousMessage();
     void stopWhileIdleDoesNothing();
     void pausedUsesNoCpu();
 
@@ -139,6 +140,24 @@ void tst_PTTPlayer::failedOpenOpensAgain()
     QCOMPARE(bubble.stops, 1);
     PTTPlayer::instance()->play(&bubble, m_voice);
     QTRY_VERIFY(!bubble.positions.isEmpty());
+}
+
+// The end of a message that was already on its way when another bubble took over is not the
+// end of the new one: the new message plays on.
+void tst_PTTPlayer::lateEndOfPreviousMessage()
+{
+    const QString shortVoice = m_media.tone(QStringLiteral("short.aac"), 0.3);
+    QVERIFY(!shortVoice.isEmpty());
+    FakeVoiceBubble first;
+    FakeVoiceBubble second;
+    PTTPlayer::instance()->play(&first, shortVoice);
+    QTRY_VERIFY(!first.positions.isEmpty());
+    // The message ends while this thread is busy, so its end waits in the queue.
+    QThread::msleep(600);
+    PTTPlayer::instance()->play(&second, m_voice);
+    QCOMPARE(first.stops, 1);
+    QTRY_VERIFY(second.lastPosition() > 0.5);
+    QCOMPARE(second.stops, 0);
 }
 
 // The music and video players may stop this one at any time: idle, that does nothing.
