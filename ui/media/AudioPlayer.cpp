@@ -2,6 +2,8 @@
 
 #include "platform/Logger.h"
 
+#include <QCoreApplication>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -27,14 +29,8 @@ AudioPlayer::AudioPlayer(QObject *parent) : QThread(parent)
     connect(&m_streamer, &AudioStreamer::audioFrameRead, this, &AudioPlayer::audioFrameRead);
     connect(this, &AudioPlayer::readAudioFrame, &m_streamer, &AudioStreamer::readAudioFrame);
     connect(this, &AudioPlayer::readAudioFrame, this, [this] { m_grantOutstanding = false; });
-    connect(this, &AudioPlayer::outputTimeUpdate, this, [this](int session, double duration, double pos) {
-        if (session == m_session)
-            emit timeUpdate(duration, pos);
-    }, Qt::QueuedConnection);
-    connect(this, &AudioPlayer::outputEndOfFile, this, [this](int session) {
-        if (session == m_session)
-            emit endOfFile();
-    }, Qt::QueuedConnection);
+    connect(this, &AudioPlayer::outputTimeUpdate, this, &AudioPlayer::timeUpdate, Qt::QueuedConnection);
+    connect(this, &AudioPlayer::outputEndOfFile, this, &AudioPlayer::endOfFile, Qt::QueuedConnection);
 }
 
 AudioPlayer::~AudioPlayer()
@@ -71,7 +67,6 @@ bool AudioPlayer::setFilePath(QString path)
     for (unsigned buffer : m_buffers)
         m_freeBuffers.append(buffer);
     qRegisterMetaType<QList<AudioFrame>>("QList<AudioFrame>");
-    m_outputSession = ++m_session;
     m_streamer.start(QThread::HighestPriority);
     m_playing = true;
     start(QThread::HighestPriority);
@@ -129,7 +124,7 @@ void AudioPlayer::stop()
     wait();
     m_streamer.wait();
     m_streamer.closeFile();
-    ++m_session;
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     m_sampleRate = 0;
     m_started = false;
     {
@@ -217,12 +212,12 @@ void AudioPlayer::run()
         }
         if (frame.eof()) {
             KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | EOF"));
-            emit outputEndOfFile(m_outputSession);
+            emit outputEndOfFile();
             pause();
             continue;
         }
         emit updateAudioClock(frame.pts());
-        emit outputTimeUpdate(m_outputSession, m_duration, position);
+        emit outputTimeUpdate(m_duration, position);
         m_lastFrameMs = static_cast<unsigned long>(frame.duration() * 1000);
         const ALuint buffer = takeBuffer();
         alBufferData(buffer, AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(), m_sampleRate);
@@ -286,7 +281,7 @@ AudioPlayer::FillResult AudioPlayer::firstFill()
     m_started = true;
     if (ended) {
         KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | EOF"));
-        emit outputEndOfFile(m_outputSession);
+        emit outputEndOfFile();
         pause();
     }
     return FillResult::Started;

@@ -42,14 +42,15 @@ signals:
     void endOfFile();
     // The presentation time in seconds of the frame just handed to the output.
     void updateAudioClock(double);
-    // The output thread's reports, tagged with the file they belong to, on their way to the
-    // player's thread. Internal.
-    void outputTimeUpdate(int session, double duration, double pos);
-    void outputEndOfFile(int session);
+    // The output thread's reports on their way to the player's thread, where stop drops those
+    // of the file it ends. Internal.
+    void outputTimeUpdate(double duration, double pos);
+    void outputEndOfFile();
 
 public slots:
-    // Ends playback and releases the file and the output; harmless when nothing plays. Not to
-    // be called from the output thread (a receiver of its signals connected directly).
+    // Ends playback and releases the file and the output; harmless when nothing plays. What
+    // the file's threads sent that has not arrived yet (batches, time reports, its end) is
+    // dropped, so none of it reaches the next file. On the player's thread.
     void stop();
     // A batch from the decoder. Internal.
     void audioFrameRead(QList<AudioFrame> list);
@@ -93,10 +94,6 @@ private:
     double m_position = 0;
     int m_staleUpTo = 0;
 
-    // Counts the files played; reports of a file already stopped are dropped on arrival, so a
-    // late end of one file never ends the next. GUI thread, and the output thread's copy.
-    int m_session = 0;
-    int m_outputSession = 0;
     int m_sampleRate = 0;
     std::atomic<bool> m_playing{false};
     bool m_started = false;

@@ -21,6 +21,7 @@ private slots:
     void shortFilesEnd_data();
     void shortFilesEnd();
     void refusedFileLeavesNothingOpen();
+    void nothingOfStoppedFileReachesNext();
 
 private:
     // Plays `path` until its end and stops; false when it does not start or end.
@@ -211,6 +212,34 @@ void tst_AudioPlayer::refusedFileLeavesNothingOpen()
     const QString path = m_media.tone(QStringLiteral("next.wav"), 0.3);
     PlaybackLog log;
     QVERIFY(playToEnd(player, log, path));
+}
+
+// What a stopped file's threads sent and this thread had not taken yet (frames, time reports,
+// its end) never reaches the file played next: only the next file is heard.
+void tst_AudioPlayer::nothingOfStoppedFileReachesNext()
+{
+    const QString low = m_media.tone(QStringLiteral("low.mp3"), 3, 300);
+    const QString high = m_media.tone(QStringLiteral("high.mp3"), 1, 900);
+    QVERIFY(!low.isEmpty() && !high.isEmpty());
+    AudioPlayer player;
+    PlaybackLog log;
+    log.listen(&player);
+    QVERIFY(player.setFilePath(low));
+    // The decoder's first batches wait in this thread's queue.
+    QThread::msleep(300);
+    player.stop();
+    QVERIFY(player.setFilePath(high));
+    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, kPlayTimeoutMs);
+    QTest::qWait(200);
+    player.stop();
+
+    WaveRecording wave;
+    QVERIFY(recording(wave));
+    QCOMPARE(wave.dominantFrequency(wave.firstSound(), wave.lastSound()), 900);
+    const double heard = wave.lastSound() - wave.firstSound();
+    QVERIFY2(qAbs(heard - 1.0) < 0.2, qPrintable(QString::number(heard)));
+    for (const PlaybackLog::TimeReport &report : qAsConst(log.timeReports))
+        QVERIFY(report.duration < 1.5);
 }
 
 QTEST_GUILESS_MAIN(tst_AudioPlayer)
