@@ -24,6 +24,12 @@ namespace {
 
 const QStringList kVideo = {"-f", "lavfi", "-i", "testsrc=duration=2:size=64x48:rate=10", "-c:v", "mpeg4"};
 
+// The files this process holds open.
+int openFiles()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+}
+
 } // namespace
 
 void tst_AudioProbe::initTestCase()
@@ -73,7 +79,7 @@ void tst_AudioProbe::probes_data()
 
 // The duration of a recording is its audio stream's, in whole milliseconds (the container's
 // when the stream does not say), and a file is a video with sound, a silent one, or refused;
-// a file naming another file is refused rather than read through.
+// a file naming another file is refused rather than read through, and no file stays open.
 void tst_AudioProbe::probes()
 {
     QFETCH(QString, name);
@@ -101,6 +107,7 @@ void tst_AudioProbe::probes()
     }
 
     LogCapture log(Logger::Warning);
+    const int filesBefore = openFiles();
     qint64 duration = -7;
     QCOMPARE(getAudioFileDuration(path, duration), hasDuration);
     if (hasDuration)
@@ -108,6 +115,8 @@ void tst_AudioProbe::probes()
     else
         QCOMPARE(duration, qint64(-7));
     QCOMPARE(int(hasAudioStream(path)), answer);
+    // Each call closes the file before it returns.
+    QCOMPARE(openFiles(), filesBefore);
     // An empty path is not even tried.
     if (path.isEmpty())
         QVERIFY(log.lines().isEmpty());
