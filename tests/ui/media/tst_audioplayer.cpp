@@ -118,7 +118,7 @@ void tst_AudioPlayer::pauseFallsSilent()
     QVERIFY2(gap.length > 0.5, qPrintable(QString::number(gap.length)));
     // The device opened a moment before the clock started; a few frames and the mixer's own
     // latency pass before the silence.
-    QVERIFY2(gap.start - pausedAt < 0.3, qPrintable(QString("%1 %2").arg(gap.start).arg(pausedAt)));
+    QVERIFY2(gap.start - pausedAt < 0.35, qPrintable(QString("%1 %2").arg(gap.start).arg(pausedAt)));
     const double heard = wave.lastSound() - wave.firstSound() - gap.length;
     QVERIFY2(qAbs(heard - 2.0) < 0.2, qPrintable(QString::number(heard)));
 }

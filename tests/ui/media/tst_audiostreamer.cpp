@@ -32,7 +32,11 @@ namespace {
 // Decodes the open file to its end, granting more after every batch; true once the marker came.
 bool decodeWhole(AudioStreamer &streamer, PlaybackLog &log)
 {
-    QObject::connect(&streamer, &AudioStreamer::audioFrameRead, &streamer, [&streamer] { streamer.readAudioFrame(500); });
+    // Grants stop at the marker: each later grant would bring another one.
+    QObject::connect(&streamer, &AudioStreamer::audioFrameRead, &streamer, [&streamer](const QList<AudioFrame> &list) {
+        if (!list.isEmpty() && !list.last().eof())
+            streamer.readAudioFrame(500);
+    });
     streamer.start();
     const auto ended = [&log] {
         return !log.batches.isEmpty() && !log.batches.last().isEmpty() && log.batches.last().last().eof();
