@@ -17,6 +17,7 @@ private slots:
     void playsWholeFile();
     void pauseFallsSilent();
     void seekLandsWhereAsked();
+    void seekAfterEndPlaysAgain();
     void volumeScalesSamples();
     void shortFilesEnd_data();
     void shortFilesEnd();
@@ -149,6 +150,32 @@ void tst_AudioPlayer::seekLandsWhereAsked()
     QCOMPARE(wave.dominantFrequency(wave.firstSound() + 0.2, wave.lastSound()), 900);
     const double heard = wave.lastSound() - wave.firstSound();
     QVERIFY2(heard > 0.8 && heard < 1.3, qPrintable(QString::number(heard)));
+}
+
+// At its end the player pauses itself; a seek back followed by a resume plays the file again
+// from there (what the music player does to start a track over), and the end comes again.
+void tst_AudioPlayer::seekAfterEndPlaysAgain()
+{
+    const QString path = m_media.tone(QStringLiteral("again.mp3"), 1);
+    QVERIFY(!path.isEmpty());
+    AudioPlayer player;
+    PlaybackLog log;
+    log.listen(&player);
+    QVERIFY(player.setFilePath(path));
+    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, kPlayTimeoutMs);
+    QTest::qWait(500);
+    player.setSeek(0);
+    player.unPause();
+    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 2, kPlayTimeoutMs);
+    QTest::qWait(200);
+    player.stop();
+
+    WaveRecording wave;
+    QVERIFY(recording(wave));
+    const WaveRecording::Gap gap = wave.longestGap();
+    QVERIFY2(gap.length > 0.3, qPrintable(QString::number(gap.length)));
+    const double heard = wave.lastSound() - wave.firstSound() - gap.length;
+    QVERIFY2(qAbs(heard - 2.0) < 0.2, qPrintable(QString::number(heard)));
 }
 
 // The volume scales the samples heard: a quarter of the gain gives a quarter of the level.
