@@ -25,9 +25,12 @@ private slots:
     void nothingOfStoppedFileReachesNext();
 
 private:
-    // Plays `path` until its end and stops; false when it does not start or end.
-    bool playToEnd(AudioPlayer &player, PlaybackLog &log, const QString &path);
-    bool recording(WaveRecording &wave) const { return wave.read(m_wavePath); }
+    // Waits for the `ends`-th end of the file, lets the last buffers play out, stops (which
+    // finishes the WAV file) and reads what was heard; false when the end does not come or
+    // comes more often, or the recording is unreadable.
+    bool heardUntilEnd(AudioPlayer &player, const PlaybackLog &log, int ends, WaveRecording &wave);
+    // Plays `path` from the start to its end, as above.
+    bool playToEnd(AudioPlayer &player, PlaybackLog &log, const QString &path, WaveRecording &wave);
 
     MediaFixtures m_media;
     QString m_wavePath;
@@ -46,16 +49,19 @@ void tst_AudioPlayer::initTestCase()
     m_media.useWaveOutput(m_wavePath);
 }
 
-bool tst_AudioPlayer::playToEnd(AudioPlayer &player, PlaybackLog &log, const QString &path)
+bool tst_AudioPlayer::heardUntilEnd(AudioPlayer &player, const PlaybackLog &log, int ends, WaveRecording &wave)
 {
-    log.listen(&player);
-    if (!player.setFilePath(path))
-        return false;
-    const bool ended = QTest::qWaitFor([&log] { return log.ends > 0; }, kPlayTimeoutMs);
+    const bool ended = QTest::qWaitFor([&log, ends] { return log.ends >= ends; }, kPlayTimeoutMs);
     // The last buffers play out before the device closes and the file is finished.
     QTest::qWait(200);
     player.stop();
-    return ended;
+    return ended && log.ends == ends && wave.read(m_wavePath);
+}
+
+bool tst_AudioPlayer::playToEnd(AudioPlayer &player, PlaybackLog &log, const QString &path, WaveRecording &wave)
+{
+    log.listen(&player);
+    return player.setFilePath(path) && heardUntilEnd(player, log, 1, wave);
 }
 
 // A 3-second 440 Hz mp3 is heard for about 3 seconds at 440 Hz; the time reports start after
@@ -67,10 +73,8 @@ void tst_AudioPlayer::playsWholeFile()
     QVERIFY(!path.isEmpty());
     AudioPlayer player;
     PlaybackLog log;
-    QVERIFY(playToEnd(player, log, path));
-
     WaveRecording wave;
-    QVERIFY(recording(wave));
+    QVERIFY(playToEnd(player, log, path, wave));
     const double heard = wave.lastSound() - wave.firstSound();
     QVERIFY2(qAbs(heard - 3.0) < 0.2, qPrintable(QString::number(heard)));
     QCOMPARE(wave.dominantFrequency(wave.firstSound() + 1, wave.firstSound() + 2), 440);
@@ -109,12 +113,8 @@ void tst_AudioPlayer::pauseFallsSilent()
     player.pause();
     QTest::qWait(800);
     player.unPause();
-    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, kPlayTimeoutMs);
-    QTest::qWait(200);
-    player.stop();
-
     WaveRecording wave;
-    QVERIFY(recording(wave));
+    QVERIFY(heardUntilEnd(player, log, 1, wave));
     const WaveRecording::Gap gap = wave.longestGap();
     QVERIFY2(gap.length > 0.5, qPrintable(QString::number(gap.length)));
     // The device opened a moment before the clock started; a few frames and the mixer's own
@@ -140,12 +140,8 @@ void tst_AudioPlayer::seekLandsWhereAsked()
     player.setSeek(3.0);
     QVERIFY(!log.timeReports.isEmpty());
     QCOMPARE(log.timeReports.first().position, 3.0);
-    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, kPlayTimeoutMs);
-    QTest::qWait(200);
-    player.stop();
-
     WaveRecording wave;
-    QVERIFY(recording(wave));
+    QVERIFY(heardUntilEnd(player, log, 1, wave));
     // What the source held before the seek may sound first, a few frames long.
     QCOMPARE(wave.dominantFrequency(wave.firstSound() + 0.2, wave.lastSound()), 900);
     const double heard = wave.lastSound() - wave.firstSound();
@@ -166,12 +162,8 @@ void tst_AudioPlayer::seekAfterEndPlaysAgain()
     QTest::qWait(500);
     player.setSeek(0);
     player.unPause();
-    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 2, kPlayTimeoutMs);
-    QTest::qWait(200);
-    player.stop();
-
     WaveRecording wave;
-    QVERIFY(recording(wave));
+    QVERIFY(heardUntilEnd(player, log, 2, wave));
     const WaveRecording::Gap gap = wave.longestGap();
     QVERIFY2(gap.length > 0.3, qPrintable(QString::number(gap.length)));
     const double heard = wave.lastSound() - wave.firstSound() - gap.length;
@@ -189,12 +181,8 @@ void tst_AudioPlayer::volumeScalesSamples()
     QVERIFY(player.setFilePath(path));
     QTRY_VERIFY(log.lastPosition() > 0.6);
     player.setVolume(0.25f);
-    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, kPlayTimeoutMs);
-    QTest::qWait(200);
-    player.stop();
-
     WaveRecording wave;
-    QVERIFY(recording(wave));
+    QVERIFY(heardUntilEnd(player, log, 1, wave));
     const double loud = wave.rms(wave.firstSound() + 0.1, wave.firstSound() + 0.4);
     const double soft = wave.rms(wave.lastSound() - 0.4, wave.lastSound() - 0.1);
     QVERIFY(loud > 1000);
@@ -219,10 +207,8 @@ void tst_AudioPlayer::shortFilesEnd()
     QVERIFY(!path.isEmpty());
     AudioPlayer player;
     PlaybackLog log;
-    QVERIFY(playToEnd(player, log, path));
-    QCOMPARE(log.ends, 1);
     WaveRecording wave;
-    QVERIFY(recording(wave));
+    QVERIFY(playToEnd(player, log, path, wave));
     QVERIFY(wave.firstSound() >= 0);
 }
 
@@ -238,7 +224,8 @@ void tst_AudioPlayer::refusedFileLeavesNothingOpen()
     player.stop();
     const QString path = m_media.tone(QStringLiteral("next.wav"), 0.3);
     PlaybackLog log;
-    QVERIFY(playToEnd(player, log, path));
+    WaveRecording wave;
+    QVERIFY(playToEnd(player, log, path, wave));
 }
 
 // What a stopped file's threads sent and this thread had not taken yet (frames, time reports,
@@ -256,12 +243,8 @@ void tst_AudioPlayer::nothingOfStoppedFileReachesNext()
     QThread::msleep(300);
     player.stop();
     QVERIFY(player.setFilePath(high));
-    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, kPlayTimeoutMs);
-    QTest::qWait(200);
-    player.stop();
-
     WaveRecording wave;
-    QVERIFY(recording(wave));
+    QVERIFY(heardUntilEnd(player, log, 1, wave));
     QCOMPARE(wave.dominantFrequency(wave.firstSound(), wave.lastSound()), 900);
     const double heard = wave.lastSound() - wave.firstSound();
     QVERIFY2(qAbs(heard - 1.0) < 0.2, qPrintable(QString::number(heard)));
