@@ -121,29 +121,36 @@ StaticFile::StaticFile(QObject *parent)
 {
     using StoragePath = FileNamingPattern::StoragePath;
     FileManager *manager = FileManager::instance();
+    // The answers come back through the router, to the objects waiting for their URL only.
+    FileAnswerRouter::instance();
     const auto unique = Qt::UniqueConnection;
-    connect(manager, &FileManager::fileCheckingResult, this, &StaticFile::fileCheckingResult, unique);
     connect(this, QOverload<QString, StoragePath>::of(&StaticFile::checkFile), manager,
             QOverload<QString, StoragePath>::of(&FileManager::checkFile), unique);
-    connect(manager, &FileManager::fileMessageCheckingResult, this,
-            &StaticFile::fileMessageCheckingResult, unique);
     connect(this, QOverload<QString, FileMessage, StoragePath>::of(&StaticFile::checkFile), manager,
             QOverload<QString, FileMessage, StoragePath>::of(&FileManager::checkFile), unique);
     connect(this, &StaticFile::checkFileMessageDownloadStatus, manager,
             &FileManager::checkFileMessageDownloadStatus, unique);
-    connect(manager, &FileManager::fileMessageDownloadStatus, this,
-            &StaticFile::fileMessageDownloadStatus, unique);
     connect(this, &StaticFile::checkFileForOpening, manager, &FileManager::checkFileForOpening, unique);
-    connect(manager, &FileManager::fileOpeningResult, this, &StaticFile::fileOpeningResult, unique);
     connect(this, &StaticFile::checkFileIsDownloaded, manager, &FileManager::checkFileIsDownloaded, unique);
-    connect(manager, &FileManager::fileIsDownloadedResult, this, &StaticFile::fileIsDownloadedResult, unique);
     connect(this, &StaticFile::addFileToDB, manager, &FileManager::addFileToDB, unique);
-    connect(manager, &FileManager::fileAddedToDB, this, &StaticFile::fileAddedToDB, unique);
 }
 
 StaticFile::~StaticFile()
 {
     releaseClaim();
+    FileAnswerRouter::instance()->forget(this);
+}
+
+void StaticFile::awaitAnswer(FileAnswerRouter::Topic topic, QString &field, const QString &url)
+{
+    field = url;
+    FileAnswerRouter::instance()->follow(topic, this, url);
+}
+
+void StaticFile::dropAnswer(FileAnswerRouter::Topic topic, QString &field)
+{
+    field.clear();
+    FileAnswerRouter::instance()->unfollow(topic, this);
 }
 
 void StaticFile::setStorageKind(int storageKind, bool readAsImage)
@@ -175,7 +182,7 @@ void StaticFile::requestFile(const QString &url, int requestKind, int storageKin
     if (url.isEmpty())
         return;
     setStorageKind(storageKind, readAsImage);
-    m_url = url;
+    awaitAnswer(FileAnswerRouter::Check, m_url, url);
     m_requestKind = requestKind;
     emit checkFile(m_url, storagePath());
 }
@@ -185,7 +192,7 @@ void StaticFile::requestFile(const FileMessage &fMsg, int requestKind, int stora
 {
     setStorageKind(storageKind, readAsImage);
     m_requestKind = requestKind;
-    m_url = FileNamingPattern::urlForStoragePath(fMsg, storagePath());
+    awaitAnswer(FileAnswerRouter::Check, m_url, FileNamingPattern::urlForStoragePath(fMsg, storagePath()));
     if (fMsg.getFileType() == MessageFileType::Image)
         m_readAsBytes = true;
     emit checkFile(m_url, fMsg, storagePath());
@@ -217,7 +224,7 @@ void StaticFile::takeCheckAnswer(const QString &url, const FileMessage *fMsg,
     if (fMsg && !fMsg->fileIdHasExtension()
         && !authenticatedRequest(url, fMsg->getFileId(), request))
         return;
-    m_databaseUrl = url;
+    awaitAnswer(FileAnswerRouter::Record, m_databaseUrl, url);
     startDownload(request);
 }
 
@@ -244,8 +251,9 @@ bool StaticFile::authenticatedRequest(const QString &url, const QString &fileId,
         emit downloadError(kMissingCredentials);
         return false;
     }
-    m_url = url + kSlash + userName + kSlash + hashMethod + kSlash
-            + QString::fromLatin1(digest.toHex()) + kSlash + requestId;
+    awaitAnswer(FileAnswerRouter::Check, m_url,
+                url + kSlash + userName + kSlash + hashMethod + kSlash
+                        + QString::fromLatin1(digest.toHex()) + kSlash + requestId);
     request = QNetworkRequest(QUrl(m_url, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::UserAgentHeader, DeviceInfoProvider::userAgent());
     return true;
@@ -275,7 +283,7 @@ void StaticFile::startDownload(const QNetworkRequest &request)
 {
     DownloadManager *manager = connectManager();
     // The queue reports the URL as it prints the parsed request; match on that text.
-    m_url = request.url().toString();
+    awaitAnswer(FileAnswerRouter::Check, m_url, request.url().toString());
     manager->startDownload(request);
 }
 
@@ -290,7 +298,7 @@ void StaticFile::canceled(QString url)
     if (url != m_url)
         return;
     disconnectManager();
-    m_url.clear();
+    dropAnswer(FileAnswerRouter::Check, m_url);
     emit downloadCanceled();
 }
 
@@ -384,7 +392,7 @@ bool StaticFile::readLocalFile(const QString &path, bool readAsImage)
 
 void StaticFile::requestOpening(const FileMessage &fMsg)
 {
-    m_openingUrl = fMsg.getFileUrl();
+    awaitAnswer(FileAnswerRouter::Opening, m_openingUrl, fMsg.getFileUrl());
     emit checkFileForOpening(m_openingUrl);
 }
 
@@ -392,13 +400,13 @@ void StaticFile::fileOpeningResult(QString url, bool okForOpening, QString fileP
 {
     if (url != m_openingUrl)
         return;
-    m_openingUrl.clear();
+    dropAnswer(FileAnswerRouter::Opening, m_openingUrl);
     emit openingResult(okForOpening, filePath);
 }
 
 void StaticFile::requestIsDownloaded(const FileMessage &fMsg)
 {
-    m_isDownloadedUrl = fMsg.getFileUrl();
+    awaitAnswer(FileAnswerRouter::IsDownloaded, m_isDownloadedUrl, fMsg.getFileUrl());
     emit checkFileIsDownloaded(m_isDownloadedUrl);
 }
 
@@ -407,13 +415,14 @@ void StaticFile::fileIsDownloadedResult(QString url, bool isDownloaded, QString 
     Q_UNUSED(filePath)
     if (url != m_isDownloadedUrl)
         return;
-    m_isDownloadedUrl.clear();
+    dropAnswer(FileAnswerRouter::IsDownloaded, m_isDownloadedUrl);
     emit isFileDownloadedResult(isDownloaded);
 }
 
 void StaticFile::requestDownloadStatus(const FileMessage &fMsg)
 {
     m_statusMessage = fMsg;
+    FileAnswerRouter::instance()->follow(FileAnswerRouter::Status, this, fMsg.getFileUrl());
     emit checkFileMessageDownloadStatus(fMsg);
 }
 
@@ -429,7 +438,7 @@ void StaticFile::cancelDownload()
     m_downloadManager = manager;
     disconnectManager();
     manager->cancelDownload(m_url);
-    m_url.clear();
+    dropAnswer(FileAnswerRouter::Check, m_url);
 }
 
 bool StaticFile::isFileStored(const QString &url, const QString &fileId, int storageKind)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileAnswerRouter.h"
 #include "files/FileNamingPattern.h"
 #include "model/file/FileMessageDownloadStatus.h"
 #include "model/message/FileMessage.h"
@@ -18,11 +19,12 @@ class DownloadManager;
 // local copy, has a missing one downloaded through the queue of its storage kind, recorded
 // and moved into place, and delivers it as an image, as bytes, or as the news that it is
 // ready at filePath(). A widget owns one per file it shows; lives on the GUI thread.
-// Answers of the file database, the queues and the reader are broadcast: each StaticFile
-// acts only on those for its own URL or path.
+// Answers of the file database reach it through FileAnswerRouter only for the URLs it waits
+// for; those of the queues and the reader are broadcast, and it acts only on its own.
 class StaticFile : public QObject
 {
     Q_OBJECT
+    friend class FileAnswerRouter;
 
 public:
     // The texts of downloadError.
@@ -90,6 +92,10 @@ private slots:
     void fileRead(QString filePath, QByteArray array);
 
 private:
+    // The field takes url, and the file database's answers on topic for it reach this object.
+    void awaitAnswer(FileAnswerRouter::Topic topic, QString &field, const QString &url);
+    // The field is cleared, and answers on topic no longer reach this object.
+    void dropAnswer(FileAnswerRouter::Topic topic, QString &field);
     void setStorageKind(int storageKind, bool readAsImage);
     FileNamingPattern::StoragePath storagePath() const;
     // Either check answer: deliver the copy, or download it (fMsg: for a file message).

@@ -1,4 +1,5 @@
 #include "files/DownloadManager.h"
+#include "files/FileAnswerRouter.h"
 #include "files/FileManager.h"
 #include "files/FileReader.h"
 #include "files/StaticFile.h"
@@ -15,6 +16,9 @@
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,7 @@ private slots:
     void questionsAboutAFileMessage();
     void laterRequestReplacesTheEarlier();
     void pictureMessageIsDeliveredAsBytes();
+    void answersReachOnlyTheirAskers();
 
 private:
     QString url(const QByteArray &path) const { return server->baseUrl() + path.mid(1); }
@@ -440,6 +445,51 @@ void tst_StaticFile::pictureMessageIsDeliveredAsBytes()
              FileNamingPattern::storageFolder(FileNamingPattern::UserDownloads, MessageFileType::Image).absolutePath());
     QVERIFY(QFileInfo(file.filePath()).fileName().startsWith("image_"));
     QVERIFY(file.filePath().endsWith(".png"));
+}
+
+// Pins that an answer of the file database reaches only the StaticFile objects that asked
+// for its URL: with many rows waiting, a broadcast would hand every answer to every row.
+// Two askers of one URL both get it; one deleted while waiting is never called.
+void tst_StaticFile::answersReachOnlyTheirAskers()
+{
+    constexpr int kFiles = 40;
+    FileAnswerRouter *router = FileAnswerRouter::instance();
+    std::vector<std::unique_ptr<StaticFile>> askers;
+    std::vector<std::unique_ptr<QSignalSpy>> opening;
+    std::vector<std::unique_ptr<QSignalSpy>> downloaded;
+    for (int i = 0; i < kFiles; ++i) {
+        askers.push_back(std::make_unique<StaticFile>());
+        opening.push_back(std::make_unique<QSignalSpy>(askers.back().get(), &StaticFile::openingResult));
+        downloaded.push_back(std::make_unique<QSignalSpy>(askers.back().get(),
+                                                          &StaticFile::isFileDownloadedResult));
+    }
+    StaticFile twin;
+    QSignalSpy twinOpening(&twin, &StaticFile::openingResult);
+    auto doomed = std::make_unique<StaticFile>();
+    const quint64 before = router->deliveries();
+
+    for (int i = 0; i < kFiles; ++i) {
+        const FileMessage fMsg = message(MessageFileType::Other, QStringLiteral("r%1.pdf").arg(i),
+                                         url(QByteArray("/files/r") + QByteArray::number(i) + ".pdf"));
+        askers[size_t(i)]->requestOpening(fMsg);
+        askers[size_t(i)]->requestIsDownloaded(fMsg);
+        if (i == 0) {
+            twin.requestOpening(fMsg);
+            doomed->requestOpening(fMsg);
+        }
+    }
+    doomed.reset();
+
+    // One delivery per question asked: each asker's two answers, and the twin's.
+    QTRY_COMPARE(router->deliveries() - before, quint64(2 * kFiles + 1));
+    QTest::qWait(50);
+    QCOMPARE(router->deliveries() - before, quint64(2 * kFiles + 1));
+    for (int i = 0; i < kFiles; ++i) {
+        QCOMPARE(opening[size_t(i)]->size(), 1);
+        QCOMPARE(downloaded[size_t(i)]->size(), 1);
+    }
+    QCOMPARE(twinOpening.size(), 1);
+    QCOMPARE(twinOpening.at(0), (QList<QVariant>{false, QString()}));
 }
 
 QTEST_MAIN(tst_StaticFile)

@@ -1,0 +1,117 @@
+#include "files/FileAnswerRouter.h"
+
+#include "files/FileManager.h"
+#include "files/StaticFile.h"
+
+#include <QPointer>
+
+FileAnswerRouter *FileAnswerRouter::instance()
+{
+    static FileAnswerRouter *router = new FileAnswerRouter;
+    return router;
+}
+
+FileAnswerRouter::FileAnswerRouter()
+{
+    // The manager lives on a thread of its own: each answer arrives queued, once.
+    FileManager *manager = FileManager::instance();
+    connect(manager, &FileManager::fileCheckingResult, this, &FileAnswerRouter::fileCheckingResult);
+    connect(manager, &FileManager::fileMessageCheckingResult, this,
+            &FileAnswerRouter::fileMessageCheckingResult);
+    connect(manager, &FileManager::fileAddedToDB, this, &FileAnswerRouter::fileAddedToDB);
+    connect(manager, &FileManager::fileOpeningResult, this, &FileAnswerRouter::fileOpeningResult);
+    connect(manager, &FileManager::fileIsDownloadedResult, this,
+            &FileAnswerRouter::fileIsDownloadedResult);
+    connect(manager, &FileManager::fileMessageDownloadStatus, this,
+            &FileAnswerRouter::fileMessageDownloadStatus);
+}
+
+void FileAnswerRouter::follow(Topic topic, StaticFile *file, const QString &url)
+{
+    unfollow(topic, file);
+    m_waiting[topic][url].append(file);
+    m_followed[file][topic] = Followed{url, true};
+}
+
+void FileAnswerRouter::unfollow(Topic topic, StaticFile *file)
+{
+    const auto followed = m_followed.find(file);
+    if (followed == m_followed.end())
+        return;
+    Followed &entry = (*followed)[topic];
+    if (!entry.waiting)
+        return;
+    Waiting &waiting = m_waiting[topic];
+    const auto files = waiting.find(entry.url);
+    if (files != waiting.end()) {
+        files->removeOne(file);
+        if (files->isEmpty())
+            waiting.erase(files);
+    }
+    entry = Followed();
+}
+
+void FileAnswerRouter::forget(StaticFile *file)
+{
+    for (int topic = 0; topic < TopicCount; ++topic)
+        unfollow(Topic(topic), file);
+    m_followed.remove(file);
+}
+
+template<typename Deliver>
+void FileAnswerRouter::dispatch(Topic topic, const QString &url, Deliver deliver)
+{
+    const QVector<StaticFile *> files = m_waiting[topic].value(url);
+    // A delivery may lead a widget to delete other StaticFiles that wait here.
+    QVector<QPointer<StaticFile>> guarded;
+    guarded.reserve(files.size());
+    for (StaticFile *file : files)
+        guarded.append(file);
+    for (const QPointer<StaticFile> &file : guarded) {
+        if (!file)
+            continue;
+        ++m_deliveries;
+        deliver(file.data());
+    }
+}
+
+void FileAnswerRouter::fileCheckingResult(QString url, bool shouldBeDownloaded, QString fileAddress)
+{
+    dispatch(Check, url, [&](StaticFile *file) {
+        file->fileCheckingResult(url, shouldBeDownloaded, fileAddress);
+    });
+}
+
+void FileAnswerRouter::fileMessageCheckingResult(QString url, FileMessage fMsg,
+                                                 bool shouldBeDownloaded, QString fileAddress)
+{
+    dispatch(Check, url, [&](StaticFile *file) {
+        file->fileMessageCheckingResult(url, fMsg, shouldBeDownloaded, fileAddress);
+    });
+}
+
+void FileAnswerRouter::fileAddedToDB(QString url, QString path)
+{
+    dispatch(Record, url, [&](StaticFile *file) { file->fileAddedToDB(url, path); });
+}
+
+void FileAnswerRouter::fileOpeningResult(QString url, bool okForOpening, QString filePath)
+{
+    dispatch(Opening, url, [&](StaticFile *file) {
+        file->fileOpeningResult(url, okForOpening, filePath);
+    });
+}
+
+void FileAnswerRouter::fileIsDownloadedResult(QString url, bool isDownloaded, QString filePath)
+{
+    dispatch(IsDownloaded, url, [&](StaticFile *file) {
+        file->fileIsDownloadedResult(url, isDownloaded, filePath);
+    });
+}
+
+void FileAnswerRouter::fileMessageDownloadStatus(FileMessage fMsg, FileMessageDownloadStatus fmds)
+{
+    dispatch(Status, fMsg.getFileUrl(), [&](StaticFile *file) {
+        file->fileMessageDownloadStatus(fMsg, fmds);
+    });
+}
