@@ -17,6 +17,7 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessagePair.h"
 #include "model/message/MessageMetaTypes.h"
+#include "model/sticker/StickerGroup.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
@@ -184,6 +185,8 @@ void tst_Manager::everyCommandValueReachesItsOwner_data()
             {CMD_GroupRemoveMember, {int(CMD_GroupRemoveMember), true}},
             {CMD_Getsetting, {int(CMD_Getsetting), QVariant()}},
             {CMD_ShowMarket, {int(CMD_ShowMarket), QVariant()}},
+            {CMD_StickerUninstall, {int(CMD_StickerUninstall), QStringLiteral("42")}},
+            {CMD_InstalledStickers, {int(CMD_InstalledStickers), QVariant::fromValue(QList<StickerGroup>())}},
     };
     for (int value = -1; value <= CommandLast + 2; ++value) {
         const QByteArray name = QByteArray::number(value) + ' '
@@ -224,6 +227,8 @@ void tst_Manager::everyCommandValueReachesItsOwner()
         QCOMPARE(setting.userName(), QStringLiteral("user"));
         QCOMPARE(setting.hashMethod(), QStringLiteral("SHA256"));
         QCOMPARE(setting.token(), QStringLiteral("token"));
+    } else if (payload.userType() == qMetaTypeId<QList<StickerGroup>>()) {
+        QCOMPARE(payload.value<QList<StickerGroup>>().size(), answers.at(1).value<QList<StickerGroup>>().size());
     } else if (payload.canConvert<Contact>()) {
         // Records compare by their member id.
         QCOMPARE(payload.value<Contact>().memberID(), answers.at(1).value<Contact>().memberID());
