@@ -310,10 +310,12 @@ StickerPackageInfoAndInstallationData StickerManager::installationData(const Sti
     return data;
 }
 
-void StickerManager::processStickerLookUp(const QJsonObject &metaData)
+void StickerManager::processStickerLookUp(const LookupResult &lookupResult)
 {
+    if (lookupResult.type() != LookupResult::StickerPackageData)
+        return;
     StickerPackage package;
-    if (!package.fromJson(metaData)) {
+    if (!package.fromJson(lookupResult.metaData())) {
         KLOG(Logger::Warning, QStringLiteral("sticker lookup without a readable package"));
         return;
     }

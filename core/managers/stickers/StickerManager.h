@@ -1,6 +1,7 @@
 #pragma once
 
 #include "managers/AbstractManager.h"
+#include "model/entity/LookupResult.h"
 #include "model/message/MessageStickerInfo.h"
 #include "model/sticker/StickerBanner.h"
 #include "model/sticker/StickerGroup.h"
@@ -46,9 +47,9 @@ public:
     // cached URLs in sUrl otherwise; false when the URLs were asked of the server (the
     // answer comes as `stickerUrlReady`).
     bool getStickerUrl(const MessageStickerInfo &info, StickerUrl &sUrl, QString &localPath);
-    // A lookup's sticker package ("MetaData" of a lookup result of type 5): its details are
-    // asked for and come as the answer to CMD_StickerPackageInfo.
-    void processStickerLookUp(const QJsonObject &metaData);
+    // A lookup that found a sticker package: its details are asked for and come as the
+    // answer to CMD_StickerPackageInfo. Results of other kinds are ignored.
+    void processStickerLookUp(const LookupResult &lookupResult);
 
     // The installed packages in stored order (what CMD_InstalledStickers answers).
     QList<StickerGroup> installedPackageList() const;

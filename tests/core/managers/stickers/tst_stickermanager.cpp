@@ -60,6 +60,7 @@ private slots:
     void resetClearsMemoryAndKeepsWorking();
     void packageLinkChoice_data();
     void packageLinkChoice();
+    void lookupOfAPackageAsksForItsDetails();
 
 private:
     // A fresh manager on the data left by the last one.
@@ -358,6 +359,22 @@ void tst_StickerManager::packageLinkChoice()
     QMetaObject::invokeMethod(m_manager, "stickerPackageLinks", Q_ARG(QString, id), Q_ARG(StickerLinks, links));
     QCOMPARE(DownloadManager::stickerInstance()->pendingCount(), chosen.isEmpty() ? 0 : 1);
     m_manager->processCommand(CMD_StickerCancelDownload, id);
+}
+
+// A lookup that found a sticker package brings its details as the package details answer;
+// a lookup of another kind asks for nothing.
+void tst_StickerManager::lookupOfAPackageAsksForItsDetails()
+{
+    const QJsonObject package{{"ID", "p2"}, {"Price", "0"}, {"Thumbnail", "t"}, {"Title", "P"}, {"Downloads", "1"}};
+    LookupResult other;
+    QVERIFY(other.fromJson({{"Type", "CHANNEL_DATA"}, {"Key", "p3"}, {"MetaData", QJsonObject{{"ID", "p3"}}}}));
+    LookupResult found;
+    QVERIFY(found.fromJson({{"Type", "STICKER_PACKAGE_DATA"}, {"Key", "p2"}, {"MetaData", package}}));
+    m_manager->processStickerLookUp(other);
+    m_manager->processStickerLookUp(found);
+    QVERIFY(waitFor(CMD_StickerPackageInfo));
+    QCOMPARE(lastValue(CMD_StickerPackageInfo).value<StickerPackageInfoAndInstallationData>().id(), QStringLiteral("p2"));
+    QCOMPARE(m_rig->server.requestsTo("/packages/view/p3/").size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_StickerManager)
