@@ -97,7 +97,6 @@ void StickerPackageInstaller::downloadFinished(StickerPackageDownloadPair dp, QS
     Job job;
     job.packageId = packageId;
     job.installDirectory = getInstallDirectory(packageId);
-    job.limits = m_limits;
     if (job.installDirectory.isEmpty()) {
         QFile::remove(dataFileName);
         fail(packageId, QStringLiteral("the package id cannot name a folder"));
@@ -163,16 +162,16 @@ void StickerPackageInstaller::unzipFinished()
     QFile::remove(job.archivePath);
     if (outcome.stagingPath.isEmpty())
         fail(job.packageId, outcome.failure);
-    else if (!placeInstall(outcome))
+    else if (!placeInstall(job, outcome))
         fail(job.packageId, QStringLiteral("the install folder could not be replaced"));
     else
         emit completed(outcome.group);
     startNextExtraction();
 }
 
-bool StickerPackageInstaller::placeInstall(const Outcome &outcome)
+bool StickerPackageInstaller::placeInstall(const Job &job, const Outcome &outcome)
 {
-    const QString install = getInstallDirectory(outcome.packageId);
+    const QString &install = job.installDirectory;
     QString retired;
     if (QFileInfo::exists(install) || QFileInfo(install).isSymLink()) {
         retired = makeSideFolder(kRetiredPrefix, outcome.packageId);

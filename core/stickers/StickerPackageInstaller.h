@@ -22,6 +22,21 @@ class StickerPackageInstaller : public QObject
     Q_OBJECT
 
 public:
+    // One archive and what became of it; the extraction task's argument and result.
+    struct Job {
+        QString packageId;
+        QString archivePath;
+        QString installDirectory;
+        StickerArchive::Limits limits;
+    };
+    struct Outcome {
+        QString packageId;
+        // Holds the checked package; empty after a refusal (the folder is then gone).
+        QString stagingPath;
+        StickerGroup group;
+        QString failure;
+    };
+
     explicit StickerPackageInstaller(QObject *parent = nullptr);
     // Waits for an extraction under way, so that no staging folder is left behind.
     ~StickerPackageInstaller() override;
@@ -38,8 +53,9 @@ public:
     // State 1 at 95 of 100 for a package being extracted or waiting for it; false, data
     // unchanged, otherwise.
     bool fillInstallationData(StickerPackageInfoAndInstallationData &data) const;
-    // The archive caps (tests and the benchmark lower or raise them).
-    void setLimits(const StickerArchive::Limits &limits) { m_limits = limits; }
+    // The pool task: extracts into a new staging folder and reads the description there;
+    // touches only its job, the sticker folder and the archive.
+    static Outcome extractPackage(const Job &job);
 
 signals:
     void error(QString packageId);
@@ -52,34 +68,15 @@ public slots:
 private slots:
     void unzipFinished();
 
-public:
-    // One archive and what became of it; the extraction task's argument and result.
-    struct Job {
-        QString packageId;
-        QString archivePath;
-        QString installDirectory;
-        StickerArchive::Limits limits;
-    };
-    struct Outcome {
-        QString packageId;
-        // Holds the checked package; empty after a refusal (the folder is then gone).
-        QString stagingPath;
-        StickerGroup group;
-        QString failure;
-    };
-    // The pool task: extracts into a new staging folder and reads the description there.
-    static Outcome extractPackage(const Job &job);
-
 private:
     // The archive's path in the installer's folder, or empty when it could not be moved.
     QString saveTempZipFile(const QString &packageId, const QString &dataFileName);
     void startNextExtraction();
     // Replaces an earlier install of the package by the staging folder.
-    bool placeInstall(const Outcome &outcome);
+    bool placeInstall(const Job &job, const Outcome &outcome);
     void fail(const QString &packageId, const QString &why);
 
     QTemporaryDir m_tempDir;
-    StickerArchive::Limits m_limits;
     QList<Job> m_waiting;
     Job m_current;
     QFutureWatcher<Outcome> m_watcher;
