@@ -133,12 +133,17 @@ bool tst_StickerInstaller::install(StickerPackageInstaller &installer, const QBy
 }
 
 // A package archive lands in "Stickers/<id>/" with its images under "<id>_xxhdpi/"; the
-// group comes from its description, and no staging folder or archive is left behind.
+// group comes from its description, the installer is idle again before it says so, and no
+// staging folder or archive is left behind.
 void tst_StickerInstaller::validPackageIsInstalled()
 {
     StickerPackageInstaller installer;
     QSignalSpy completed(&installer, &StickerPackageInstaller::completed);
+    QString currentWhenCompleted = QStringLiteral("unset");
+    connect(&installer, &StickerPackageInstaller::completed, this,
+            [&] { currentWhenCompleted = installer.currentPackageId(); });
     QVERIFY(install(installer, StickerZip::package(kId, 3)));
+    QVERIFY(currentWhenCompleted.isEmpty());
     const StickerGroup group = completed.first().first().value<StickerGroup>();
     QCOMPARE(group.packageNumber(), kId);
     QCOMPARE(group.stickerItems().size(), 3);
