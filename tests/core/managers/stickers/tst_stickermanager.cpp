@@ -341,13 +341,14 @@ void tst_StickerManager::packageLinkChoice_data()
     QTest::addColumn<StickerLinks>("links");
     QTest::addColumn<QString>("chosen");
     using R = StickerResolution::Resolution;
-    const QString http = QStringLiteral("http://h/");
+    // A closed port: the queue holds the link, nothing is fetched.
+    const QString http = QStringLiteral("http://127.0.0.1:1/");
     QTest::newRow("xxhdpi first") << StickerLinks{{R::Hdpi, http + "h"}, {R::Xxhdpi, http + "xx"}} << http + "xx";
     QTest::newRow("lowest otherwise") << StickerLinks{{R::Xhdpi, http + "x"}, {R::Mdpi, http + "m"}} << http + "m";
     QTest::newRow("empty links skipped") << StickerLinks{{R::Ldpi, ""}, {R::Hdpi, http + "h"}} << http + "h";
-    QTest::newRow("file link refused") << StickerLinks{{R::Xxhdpi, "file:///etc/passwd"}, {R::Hdpi, "https://h/h"}}
-                                       << "https://h/h";
-    QTest::newRow("nothing usable") << StickerLinks{{R::Mdpi, "ftp://h/m"}} << "";
+    QTest::newRow("file link refused") << StickerLinks{{R::Xxhdpi, "file:///etc/passwd"}, {R::Hdpi, "https://127.0.0.1:1/h"}}
+                                       << "https://127.0.0.1:1/h";
+    QTest::newRow("nothing usable") << StickerLinks{{R::Mdpi, "ftp://127.0.0.1:1/m"}} << "";
 }
 
 void tst_StickerManager::packageLinkChoice()
@@ -358,6 +359,8 @@ void tst_StickerManager::packageLinkChoice()
     const QString id = QStringLiteral("p8");
     QMetaObject::invokeMethod(m_manager, "stickerPackageLinks", Q_ARG(QString, id), Q_ARG(StickerLinks, links));
     QCOMPARE(DownloadManager::stickerInstance()->pendingCount(), chosen.isEmpty() ? 0 : 1);
+    if (!chosen.isEmpty())
+        QVERIFY(DownloadManager::stickerInstance()->isOnQueue(QNetworkRequest(QUrl(chosen, QUrl::TolerantMode))));
     m_manager->processCommand(CMD_StickerCancelDownload, id);
 }
 
