@@ -64,6 +64,8 @@ private slots:
     void validPackageIsInstalled();
     void hostileArchivesEndInError_data();
     void hostileArchivesEndInError();
+    void capsHoldAtTheirEdge_data();
+    void capsHoldAtTheirEdge();
     void entryNames_data();
     void entryNames();
     void descriptionFile_data();
@@ -224,6 +226,39 @@ void tst_StickerInstaller::hostileArchivesEndInError()
     QVERIFY(install(installer, StickerZip::package(kId)));
     QVERIFY(QFileInfo(m_stickers + QStringLiteral("/p1/p1_xxhdpi/1.png")).isFile());
     QVERIFY(!tree(m_root.path()).join(QLatin1Char('\n')).contains(QStringLiteral(" link")));
+}
+
+// An archive exactly at a cap is read; one entry or one byte more is refused, counted over
+// all entries together.
+void tst_StickerInstaller::capsHoldAtTheirEdge_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QString>("reading");
+    const auto files = [](int count) {
+        QList<Entry> entries;
+        for (int i = 0; i < count; ++i)
+            entries << StickerZip::file("e" + QByteArray::number(i), "x");
+        return StickerZip::write(entries);
+    };
+    const qint64 half = StickerArchive::kMaxTotalBytes / 2;
+    QTest::newRow("entries at the cap") << files(StickerArchive::kMaxEntries) << QStringLiteral("extracted");
+    QTest::newRow("one entry over") << files(StickerArchive::kMaxEntries + 1) << QStringLiteral("too-many-entries");
+    QTest::newRow("bytes at the cap")
+        << StickerZip::write({StickerZip::zeros("a", half), StickerZip::zeros("b", half)}) << QStringLiteral("extracted");
+    QTest::newRow("one byte over, across entries")
+        << StickerZip::write({StickerZip::zeros("a", half), StickerZip::zeros("b", half + 1)}) << QStringLiteral("too-large");
+}
+
+void tst_StickerInstaller::capsHoldAtTheirEdge()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(QString, reading);
+    QTemporaryDir scratch;
+    QBuffer buffer(&archive);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const StickerArchive::Result result = StickerArchive::extract(&buffer, scratch.path());
+    QCOMPARE(StickerArchive::outcomeName(result.outcome), reading);
+    QCOMPARE(result.files.isEmpty(), !result.ok());
 }
 
 // The names an entry may have: relative, of plain parts; a folder's closing "/" is fine.
