@@ -30,7 +30,11 @@ StickerPackageInstaller::Outcome refusedOutcome(const QString &packageId, const 
 // A new folder beside the installs, kept until removed or renamed.
 QString makeSideFolder(const QString &prefix, const QString &packageId)
 {
-    QTemporaryDir folder(StickerPaths::stickerFolder() + prefix + packageId + kUniqueSuffix);
+    // The sticker folder may have been removed under the running program.
+    const QString stickers = StickerPaths::stickerFolder();
+    if (stickers.isEmpty() || !QDir().mkpath(stickers))
+        return QString();
+    QTemporaryDir folder(stickers + prefix + packageId + kUniqueSuffix);
     if (!folder.isValid())
         return QString();
     folder.setAutoRemove(false);

@@ -75,6 +75,7 @@ private slots:
     void handOversAreFirstInFirstOut();
     void waitingPackagesShowInstalling();
     void unsafePackageIdIsRefusedAtOnce();
+    void removedStickerFolderIsMadeAgain();
 
 private:
     // Writes the archive as a finished download and hands it over; waits for the outcome.
@@ -402,6 +403,15 @@ void tst_StickerInstaller::unsafePackageIdIsRefusedAtOnce()
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toString(), QStringLiteral("../p1"));
     QCOMPARE(tree(m_root.path()), before);
+}
+
+// A sticker folder removed while the program runs does not stop later installs.
+void tst_StickerInstaller::removedStickerFolderIsMadeAgain()
+{
+    QVERIFY(QDir(m_stickers).removeRecursively());
+    StickerPackageInstaller installer;
+    QVERIFY(install(installer, StickerZip::package(kId)));
+    QVERIFY(QFileInfo(m_stickers + QStringLiteral("/p1/p1_xxhdpi/1.png")).isFile());
 }
 
 QTEST_GUILESS_MAIN(tst_StickerInstaller)
