@@ -26,6 +26,7 @@
 #include "model/conversation/UISetting.h"
 #include "model/entity/GroupInfoMembers.h"
 #include "model/entity/GroupLookup.h"
+#include "model/entity/LookupResult.h"
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageForwardInfo.h"
@@ -361,7 +362,28 @@ void Manager::replyReport(ApiProcedure::Type procedure, QJsonObject reportObject
 
 void Manager::processReply(ApiProcedure::Type procedure, QJsonObject managerInput)
 {
+    if (procedure == ApiProcedure::Lookup)
+        processLookup(managerInput);
     emit replyReceived(procedure, managerInput);
+}
+
+void Manager::processLookup(const QJsonObject &reply)
+{
+    LookupResult result;
+    if (!result.fromJson(reply)) {
+        debugLine(QStringLiteral("Manager::processLookup | can not parse result"));
+        return;
+    }
+    // A preview answer takes its key off the list; it is shown the same way as a normal one
+    // for the kinds handled here.
+    if (m_previewLookup || m_previewLookupKeys.contains(result.key())) {
+        m_previewLookup = false;
+        m_previewLookupKeys.removeOne(result.key());
+    }
+    if (result.type() == LookupResult::StickerPackageData) {
+        emit commandResponse(CMD_StickerLookupResult, QVariant());
+        StickerManager::instance()->processStickerLookUp(result);
+    }
 }
 
 void Manager::result(ApiProcedure::Type pro, int resultCode)

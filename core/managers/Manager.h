@@ -141,6 +141,8 @@ private:
     void respondSaveSetting(const QVariant &inputs);
     void respondLookup(const QVariant &inputs);
     void respondLookupForPreview(const QVariant &inputs);
+    // Reads a "Lookup" reply and hands the found thing to the manager of its kind.
+    void processLookup(const QJsonObject &reply);
     void respondLogout(const QVariant &inputs);
     void respondForwardInfo(const QVariant &inputs);
     void respondSetDraftMessage(const QVariant &inputs);

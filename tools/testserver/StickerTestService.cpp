@@ -30,6 +30,8 @@ const QByteArray kPackageViewPath = "packages/view/";
 const QByteArray kPackageDownloadPath = "packages/download/";
 const QByteArray kPackageStarsPath = "packages/stars/";
 const QByteArray kBannerPath = "banner/";
+const QByteArray kArchivesPath = "/archives/";
+const QByteArray kGet = "GET";
 // The fixed package lists; every one pages through the whole catalogue.
 const QByteArray kListPaths[] = {"browse/Free/", "browse/Downloads", "browse/Star/", "browse/Date/"};
 
@@ -93,6 +95,8 @@ ScriptedReply StickerTestService::reply(const RecordedRequest &request)
 {
     if (m_restartStorm)
         return resultOnly(314);
+    if (request.method == kGet && request.path.startsWith(kArchivesPath))
+        return archive(request.path);
     const QJsonObject body = request.json();
     if (request.path == kAuthenticationPath)
         return authentication(body);
@@ -104,6 +108,24 @@ ScriptedReply StickerTestService::reply(const RecordedRequest &request)
     }
     ++m_sessionKeysAccepted;
     return catalogue(request.path.mid(1), body);
+}
+
+void StickerTestService::setArchive(const QString &packageId, const QByteArray &zip)
+{
+    m_archives.insert(archivePath(packageId), zip);
+}
+
+QByteArray StickerTestService::archivePath(const QString &packageId)
+{
+    return kArchivesPath + packageId.toUtf8() + "_xxhdpi.zip";
+}
+
+ScriptedReply StickerTestService::archive(const QByteArray &path) const
+{
+    const auto found = m_archives.constFind(path);
+    if (found == m_archives.constEnd())
+        return ScriptedReply::raw("no such archive", 404);
+    return ScriptedReply::file(*found, path.mid(path.lastIndexOf('/') + 1));
 }
 
 ScriptedReply StickerTestService::authentication(const QJsonObject &body)
@@ -167,7 +189,7 @@ ScriptedReply StickerTestService::catalogue(const QByteArray &path, const QJsonO
             return ScriptedReply::json(withResult(
                     {{kPackageId, id},
                      {QStringLiteral("PackageData"),
-                      QJsonObject{{QStringLiteral("xxhdpi"), url(QStringLiteral("archives/%1_xxhdpi.zip").arg(id))}}}}));
+                      QJsonObject{{QStringLiteral("xxhdpi"), url(QString::fromUtf8(archivePath(id).mid(1)))}}}}));
         return ScriptedReply::json(withResult({{kPackageId, id}, {kStars, body.value(kStars).toString()}}));
     }
     return ScriptedReply::raw("no such path", 404);

@@ -3,6 +3,7 @@
 #include "testserver/TestHttpTypes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -11,8 +12,9 @@ class TestHttpServer;
 // The sticker server as the test server plays it, on a server of its own: "authentication/"
 // and "stickers/download/" checked against the user's signature, the catalogue requests
 // ("browse/...", "packages/.../<id>/", "banner/") against the session key it gave out last
-// (result code 314 for any other), each answered with the keys and types the client reads.
-// Scripted replies queued on the server for a path still come first. Owned by the test.
+// (result code 314 for any other), each answered with the keys and types the client reads,
+// and the package archives its download links name, fetched by GET like any file. Scripted
+// replies queued on the server for a path still come first. Owned by the test.
 class StickerTestService
 {
 public:
@@ -37,6 +39,12 @@ public:
     // While on, every request is answered 314, authentication included.
     void setRestartStorm(bool on) { m_restartStorm = on; }
 
+    // The archive served at the package's "xxhdpi" link ("archives/<id>_xxhdpi.zip"); a
+    // package without one gets 404 there.
+    void setArchive(const QString &packageId, const QByteArray &zip);
+    // The path of that link, as the server records it.
+    static QByteArray archivePath(const QString &packageId);
+
     // A reply of only this result code, to queue on the server for a path.
     static ScriptedReply resultOnly(int code);
 
@@ -48,6 +56,7 @@ public:
 
 private:
     ScriptedReply reply(const RecordedRequest &request);
+    ScriptedReply archive(const QByteArray &path) const;
     ScriptedReply authentication(const QJsonObject &body);
     ScriptedReply stickerUrl(const QJsonObject &body);
     // The reply of a catalogue path (without its leading "/"), the session already checked.
@@ -62,6 +71,7 @@ private:
     QString m_username = QStringLiteral("u_test");
     QString m_token = QStringLiteral("T0k3n-issued-by-the-test-server-0001");
     QString m_sessionKey;
+    QHash<QByteArray, QByteArray> m_archives;
     int m_keysIssued = 0;
     bool m_restartStorm = false;
     int m_signaturesAccepted = 0;

@@ -14,6 +14,7 @@
 #include "model/entity/CustomKeyboard.h"
 #include "model/entity/GroupInfoMembers.h"
 #include "model/entity/GroupLookup.h"
+#include "model/entity/LookupResult.h"
 #include "model/entity/LastSeen.h"
 #include "model/entity/Members.h"
 #include "model/entity/UserLookup.h"
@@ -39,6 +40,7 @@ void registerEntityMetaTypes()
     qRegisterMetaType<GroupMember>("GroupMember");
     qRegisterMetaType<GroupInfoMembers>("GroupInfoMembers");
     qRegisterMetaType<GroupLookup>("GroupLookup");
+    qRegisterMetaType<LookupResult>("LookupResult");
     qRegisterMetaType<GroupInfoTable>("QHash<QString,GroupInfo>");
     qRegisterMetaType<GroupMemberTable>("QHash<QString,GroupMember>");
 

@@ -3,6 +3,7 @@
 #include "model/sticker/StickerBanner.h"
 #include "model/sticker/StickerCategory.h"
 #include "model/sticker/StickerGroup.h"
+#include "model/sticker/StickerPackageDownloadPair.h"
 #include "model/sticker/StickerPackageInfoAndInstallationData.h"
 #include "model/sticker/StickerPackageResponse.h"
 #include "model/sticker/StickerResolution.h"
@@ -17,6 +18,7 @@ void registerStickerMetaTypes()
     qRegisterMetaType<QList<StickerPackage>>("QList<StickerPackage>");
     qRegisterMetaType<StickerPackageInfo>("StickerPackageInfo");
     qRegisterMetaType<StickerPackageInfoAndInstallationData>("StickerPackageInfoAndInstallationData");
+    qRegisterMetaType<StickerPackageDownloadPair>("StickerPackageDownloadPair");
     qRegisterMetaType<StickerPackageRequest>("StickerPackageRequest");
     qRegisterMetaType<StickerPackageResponse>("StickerPackageResponse");
     qRegisterMetaType<StickerUrl>("StickerUrl");

@@ -17,6 +17,7 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessagePair.h"
 #include "model/message/MessageMetaTypes.h"
+#include "model/sticker/StickerGroup.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
@@ -83,6 +84,8 @@ private slots:
     void serverResetRunsEachManagerOnce();
     void channelPostGoesThroughTheWebApiAndIsStoredSeen();
     void likesAndViewsCommandsReachTheirManagers();
+    void stickerLookupsAreAnsweredFirst_data();
+    void stickerLookupsAreAnsweredFirst();
 
 private:
     std::unique_ptr<Manager> loadedManager();
@@ -184,6 +187,8 @@ void tst_Manager::everyCommandValueReachesItsOwner_data()
             {CMD_GroupRemoveMember, {int(CMD_GroupRemoveMember), true}},
             {CMD_Getsetting, {int(CMD_Getsetting), QVariant()}},
             {CMD_ShowMarket, {int(CMD_ShowMarket), QVariant()}},
+            {CMD_StickerUninstall, {int(CMD_StickerUninstall), QStringLiteral("42")}},
+            {CMD_InstalledStickers, {int(CMD_InstalledStickers), QVariant::fromValue(QList<StickerGroup>())}},
     };
     for (int value = -1; value <= CommandLast + 2; ++value) {
         const QByteArray name = QByteArray::number(value) + ' '
@@ -224,6 +229,8 @@ void tst_Manager::everyCommandValueReachesItsOwner()
         QCOMPARE(setting.userName(), QStringLiteral("user"));
         QCOMPARE(setting.hashMethod(), QStringLiteral("SHA256"));
         QCOMPARE(setting.token(), QStringLiteral("token"));
+    } else if (payload.userType() == qMetaTypeId<QList<StickerGroup>>()) {
+        QCOMPARE(payload.value<QList<StickerGroup>>().size(), answers.at(1).value<QList<StickerGroup>>().size());
     } else if (payload.canConvert<Contact>()) {
         // Records compare by their member id.
         QCOMPARE(payload.value<Contact>().memberID(), answers.at(1).value<Contact>().memberID());
@@ -438,6 +445,38 @@ void tst_Manager::likesAndViewsCommandsReachTheirManagers()
                             QVariant::fromValue(LikePair(QStringLiteral("c1"), QStringLiteral("p1"), true)));
     QCOMPARE(starts.count(), 1);
     QCOMPARE(starts.first().at(0).value<ApiProcedure::Type>(), ApiProcedure::SendLike);
+}
+
+// A lookup that found a sticker package is answered at once (the package page opens and
+// waits) before the sticker manager asks for its details; a reply that does not read as a
+// lookup result, or names no known kind, is answered with nothing.
+void tst_Manager::stickerLookupsAreAnsweredFirst_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<bool>("answered");
+    const QJsonObject package{{"ID", "p1"}, {"Price", "0"}, {"Thumbnail", "t"}, {"Title", "P"}, {"Downloads", "1"}};
+    QTest::newRow("sticker package") << QJsonObject{{"Type", "STICKER_PACKAGE_DATA"}, {"Key", "p1"}, {"MetaData", package}}
+                                     << true;
+    QTest::newRow("type word in other case") << QJsonObject{{"Type", "sticker_package_data"}, {"Key", "p1"}, {"MetaData", package}}
+                                             << false;
+    QTest::newRow("no key") << QJsonObject{{"Type", "STICKER_PACKAGE_DATA"}, {"MetaData", package}} << false;
+    QTest::newRow("metadata not an object") << QJsonObject{{"Type", "STICKER_PACKAGE_DATA"}, {"Key", "p1"}, {"MetaData", "p1"}}
+                                            << false;
+}
+
+void tst_Manager::stickerLookupsAreAnsweredFirst()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(bool, answered);
+    static std::unique_ptr<Manager> manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
+    manager->processReply(ApiProcedure::Lookup, reply);
+    QCOMPARE(answers.count(), answered ? 1 : 0);
+    if (answered) {
+        QCOMPARE(answers.first().at(0).value<Command>(), CMD_StickerLookupResult);
+        QVERIFY(answers.first().at(1).value<QVariant>().isNull());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Manager)
