@@ -193,16 +193,17 @@ void tst_ChoiceWidgets::checkBoxGroup_data()
 }
 
 // An exclusive group unchecks every other box when one is selected; a plain group leaves
-// them alone.
+// them alone. A box deleted elsewhere just leaves the group.
 void tst_ChoiceWidgets::checkBoxGroup()
 {
     QFETCH(bool, exclusive);
     CheckBoxGroup group(exclusive);
     QList<CheckBox *> boxes;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         boxes.append(new CheckBox(&group));
         group.addItem(boxes.last());
     }
+    delete boxes.takeAt(1);
     clickPicture(boxes.at(0));
     clickPicture(boxes.at(2));
     QCOMPARE(boxes.at(0)->isChecked(), !exclusive);
