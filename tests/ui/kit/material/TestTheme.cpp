@@ -16,6 +16,7 @@ const QHash<QString, QColor> &colors()
         {QStringLiteral("hover"), QColor(90, 60, 150, 40)},  {QStringLiteral("opqtxt"), QColor(250, 250, 240)},
         {QStringLiteral("opqicon"), QColor(20, 160, 160)},   {QStringLiteral("disabledFg"), QColor(100, 90, 80)},
         {QStringLiteral("disabledBg"), QColor(180, 170, 160)}, {QStringLiteral("disabled"), QColor(60, 140, 60)},
+        {QStringLiteral("accent3"), QColor(150, 100, 220)},
     };
     return table;
 }

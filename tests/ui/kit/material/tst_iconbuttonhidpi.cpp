@@ -1,4 +1,5 @@
 #include "TestTheme.h"
+#include "kit/IconButton.h"
 #include "kit/material/QtMaterialIconButton.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ class tst_IconButtonHiDpi : public QObject
 private slots:
     void initTestCase();
     void pictureScaledToDevicePixels();
+    void labelPictureTakesScreenRatio();
 
 private:
     QTemporaryDir m_dir;
@@ -44,6 +46,21 @@ void tst_IconButtonHiDpi::pictureScaledToDevicePixels()
     QCOMPARE(shown.size(), QSize(32, 32));
     QCOMPARE(shown.pixelColor(1, 1), TestTheme::color(QStringLiteral("text")));
     QCOMPARE(shown.pixelColor(30, 30), TestTheme::color(QStringLiteral("text")));
+}
+
+// The label icon button gives its picture the screen's ratio: a picture of 32 pixels
+// shows 16 logical pixels wide, not 32.
+void tst_IconButtonHiDpi::labelPictureTakesScreenRatio()
+{
+    IconButton button(QSize(32, 32));
+    QPixmap picture(32, 32);
+    picture.fill(Qt::red);
+    button.setPixmap(picture);
+
+    const QImage shown = button.grab().toImage();
+    QCOMPARE(shown.size(), QSize(64, 64));
+    QCOMPARE(shown.pixelColor(8, 32), QColor(Qt::red));
+    QVERIFY(shown.pixelColor(48, 32) != QColor(Qt::red));
 }
 
 // The device pixel ratio is fixed before the application starts; pixmaps carry their
