@@ -27,12 +27,20 @@ constexpr double kHighestFps = 1000.0;
 // Rewinds in one readNextFrame call after which a file counts as holding no picture: between
 // the first and the second lies a whole pass.
 constexpr int kRewindsWithoutPicture = 2;
+// How far the audio clock is carried on after its latest report: a little more than the
+// longest audio buffer, so a stalled sound holds the pictures.
+constexpr qint64 kClockHoldNanos = 100 * 1000 * 1000;
 // Decoding threads: as many as the machine has.
 constexpr int kAllThreads = 0;
 
 bool isVideoStream(const AVStream *stream)
 {
     return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+qint64 monotonicNanos()
+{
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
 }
 
 bool isFrameRate(double fps)
@@ -158,6 +166,7 @@ bool VideoStreamer::openFile(const QString &filePath, double *fps)
     m_running = true;
     m_paused = false;
     m_audioClock = 0;
+    m_audioClockAt = monotonicNanos();
     if (fps)
         *fps = m_fps;
     return true;
@@ -185,6 +194,13 @@ void VideoStreamer::closeFile()
 void VideoStreamer::updateAudioClock(double audioClock)
 {
     m_audioClock = audioClock;
+    m_audioClockAt = monotonicNanos();
+}
+
+double VideoStreamer::currentAudioClock() const
+{
+    const qint64 since = std::clamp<qint64>(monotonicNanos() - m_audioClockAt, 0, kClockHoldNanos);
+    return m_audioClock + double(since) / 1e9;
 }
 
 void VideoStreamer::pause()
@@ -242,6 +258,7 @@ void VideoStreamer::flushIfSeeked()
     // What the decoder holds belongs to the old position.
     m_seekPending = false;
     m_draining = false;
+    m_dueNanos = 0;
     avcodec_flush_buffers(m_decoder);
 }
 
@@ -304,6 +321,7 @@ void VideoStreamer::run()
         return;
     while (m_running) {
         if (m_paused) {
+            m_dueNanos = 0;
             QMutexLocker lock(&m_wakeLock);
             if (m_paused && m_running)
                 m_wakeCondition.wait(&m_wakeLock, kPausedWaitMs);
@@ -317,7 +335,7 @@ void VideoStreamer::run()
         }
         if (result != Step::Picture)
             continue;
-        const qint64 delay = pacingDelayMicros(m_fps, presentationTime(), m_audioClock);
+        const qint64 delay = pacingDelayMicros(m_fps, presentationTime(), currentAudioClock());
         QImage image;
         {
             QMutexLocker lock(&m_lock);
@@ -337,10 +355,15 @@ void VideoStreamer::run()
 
 void VideoStreamer::pacedWait(qint64 micros)
 {
-    if (micros <= 0)
+    const qint64 now = monotonicNanos();
+    const qint64 interval = micros * 1000;
+    if (m_dueNanos == 0 || now - m_dueNanos > interval)
+        m_dueNanos = now;
+    m_dueNanos += interval;
+    if (m_dueNanos <= now)
         return;
     QDeadlineTimer deadline(Qt::PreciseTimer);
-    deadline.setPreciseRemainingTime(0, micros * 1000, Qt::PreciseTimer);
+    deadline.setPreciseDeadline(0, m_dueNanos, Qt::PreciseTimer);
     QMutexLocker lock(&m_wakeLock);
     // A stop, pause, resume or seek ends the wait early; nothing else wakes it.
     if (m_running && !m_paused)

@@ -86,7 +86,12 @@ private:
     // Converts m_frame at `size`; null when the scaler cannot be made. Under the lock.
     QImage convert(const QSize &size);
     double presentationTime() const;
+    // The audio clock moved on by the time since it came, at most kClockHoldNanos: the sound
+    // reports it a buffer at a time, pictures come more often.
+    double currentAudioClock() const;
     void rewind();
+    // Waits until `micros` after the previous picture's due time, so the time spent decoding
+    // counts toward the interval; a loop more than one interval behind starts afresh.
     void pacedWait(qint64 micros);
     void wake();
 
@@ -107,9 +112,14 @@ private:
     bool m_draining = false;
 
     std::atomic<double> m_audioClock{0};
+    // When the latest audio clock came, in the monotonic clock's nanoseconds.
+    std::atomic<qint64> m_audioClockAt{0};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_paused{false};
     bool m_pixmapsHere = false;
+    // Decoding thread: when the picture just handed on was due, in the monotonic clock's
+    // nanoseconds; 0 after a pause or a seek.
+    qint64 m_dueNanos = 0;
 
     QMutex m_wakeLock;
     QWaitCondition m_wakeCondition;
