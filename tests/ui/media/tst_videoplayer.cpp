@@ -37,6 +37,7 @@ private slots:
     void cleanup();
     void playsInDimmedLayer();
     void sliderDragSeeksBothEngines();
+    void pausedPictureFollowsWindowSize();
     void closesOnEscapeAndClickOutside();
     void unplayableGoesToDesktopByContent();
 
@@ -209,6 +210,22 @@ void tst_VideoPlayer::sliderDragSeeksBothEngines()
     QTRY_VERIFY(frameLabel()->pixmap(Qt::ReturnByValue).cacheKey() != held);
     QTRY_VERIFY(reports.count() > reportsWhileHeld);
     QVERIFY(reports.at(reportsWhileHeld).at(1).toDouble() >= target - 0.05);
+}
+
+// While paused the last picture is fitted again at once to a resized window; nothing waits for
+// the next decoded picture.
+void tst_VideoPlayer::pausedPictureFollowsWindowSize()
+{
+    QWidget *window = mainWindow();
+    VideoPlayerWidget *layer = VideoPlayerWidget::instance();
+    VideoPlayer::instance()->play(nullptr, m_clip);
+    QTRY_COMPARE_WITH_TIMEOUT(layer->frameGeometry().size(), QSize(800, 450), kPlayTimeoutMs);
+    layer->controlPanel()->playClicked();
+    QTest::qWait(100);
+    window->resize(500, 400);
+    layer->resize(500, 400);
+    QCOMPARE(layer->frameGeometry(), QRect(50, 67, 400, 225));
+    QCOMPARE(frameLabel()->pixmap(Qt::ReturnByValue).size(), QSize(400, 225));
 }
 
 // Escape and a click beside the controls close the player and hide the layer; a click on the
