@@ -94,7 +94,7 @@ int MediaFileInput::bestStream(int mediaType, const AVCodec **decoder) const
     return index >= 0 && *decoder ? index : -1;
 }
 
-AVCodecContext *MediaFileInput::openDecoder(int streamIndex, const AVCodec *decoder) const
+AVCodecContext *MediaFileInput::openDecoder(int streamIndex, const AVCodec *decoder, int threadCount) const
 {
     if (!m_format || streamIndex < 0 || unsigned(streamIndex) >= m_format->nb_streams || !decoder)
         return nullptr;
@@ -105,6 +105,7 @@ AVCodecContext *MediaFileInput::openDecoder(int streamIndex, const AVCodec *deco
         return nullptr;
     }
     context->pkt_timebase = stream->time_base;
+    context->thread_count = threadCount;
     if (avcodec_open2(context, decoder, nullptr) < 0) {
         avcodec_free_context(&context);
         return nullptr;

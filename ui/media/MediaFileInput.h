@@ -29,9 +29,10 @@ public:
     // The index of the best stream of `mediaType` (an AVMediaType) with a decoder, which is
     // written to `decoder`; negative when the file has none.
     int bestStream(int mediaType, const AVCodec **decoder) const;
-    // A decoder context for the stream, filled from its parameters and opened; null when it
-    // cannot be. The caller frees it (avcodec_free_context).
-    AVCodecContext *openDecoder(int streamIndex, const AVCodec *decoder) const;
+    // A decoder context for the stream, filled from its parameters and opened with
+    // `threadCount` threads (0: as many as the machine has); null when it cannot be. The
+    // caller frees it (avcodec_free_context).
+    AVCodecContext *openDecoder(int streamIndex, const AVCodec *decoder, int threadCount = 1) const;
 
     // The stream's duration in seconds, the container's when the stream does not know its own;
     // negative when neither is known.
