@@ -115,8 +115,10 @@ int main(int argc, char *argv[])
         << probeMs / kAimProbeMs << " of the aim)\n";
     QImage picture;
     bool grabbed = true;
+    const double cpuBefore = processCpuSeconds();
     const double grabMs = meanMs(kGrabRuns, [&] { grabbed = getVideoThumbnail(info, &picture) && grabbed; });
-    out << "middle picture of it: " << grabMs << " ms (aim: under " << kAimGrabMs << " ms; " << grabMs / kAimGrabMs
-        << " of the aim)\n";
+    const double grabCpuMs = (processCpuSeconds() - cpuBefore) * 1000 / kGrabRuns;
+    out << "middle picture of it: " << grabMs << " ms, " << grabCpuMs << " ms of processor time on all threads (aim: under "
+        << kAimGrabMs << " ms; " << grabMs / kAimGrabMs << " of the aim)\n";
     return probed && grabbed && longOne.finishMs >= 0 ? 0 : 1;
 }

@@ -14,6 +14,8 @@ extern "C" {
 
 namespace {
 
+constexpr int kAllCores = 0;
+
 struct CodecContextFree
 {
     void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
@@ -64,8 +66,12 @@ bool decodeUpTo(AVFormatContext *format, int streamIndex, AVCodecContext *decode
             } else {
                 const bool ours = packet->stream_index == streamIndex;
                 // A damaged packet is skipped; the pictures after it may still decode.
-                if (ours)
+                if (ours) {
+                    // Pictures before the target that no other picture needs are not decoded.
+                    decoder->skip_frame = packet->pts != AV_NOPTS_VALUE && packet->pts < target ? AVDISCARD_NONREF
+                                                                                                 : AVDISCARD_DEFAULT;
                     avcodec_send_packet(decoder, packet.get());
+                }
                 av_packet_unref(packet.get());
                 if (!ours)
                     continue;
@@ -137,7 +143,9 @@ bool getVideoFrame(const QString &path, qint64 timestamp, QImage *image)
     if (index < 0)
         return false;
     const AVStream *stream = format->streams[index];
-    const CodecContextPtr decoder(input.openDecoder(index, avcodec_find_decoder(stream->codecpar->codec_id)));
+    // The pictures from the key frame on are decoded on every core: the GUI thread waits.
+    const CodecContextPtr decoder(
+            input.openDecoder(index, avcodec_find_decoder(stream->codecpar->codec_id), kAllCores));
     if (!decoder) {
         KLOG(Logger::Warning, QStringLiteral("getVideoFrame | No decoder for the video of %1").arg(path));
         return false;
