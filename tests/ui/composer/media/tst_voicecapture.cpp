@@ -298,8 +298,12 @@ void tst_VoiceCapture::endings()
 
     QCOMPARE(m_finished.size(), reported ? 1 : 0);
     QCOMPARE(voiceFiles().size(), reported ? 1 : 0);
+    // The length is what the device delivered, with at most the encoder's delay and the last
+    // frame's padding (a frame of 1024 samples each) on top.
+    const int deliveredMs = int(source->deliveredFrames() * 1000 / 44100);
     if (reported)
-        QVERIFY2(qAbs(m_finished.first().durationMs - 400) <= 100, qPrintable(QString::number(m_finished.first().durationMs)));
+        QVERIFY2(m_finished.first().durationMs >= deliveredMs && m_finished.first().durationMs <= deliveredMs + 50,
+                 qPrintable(QStringLiteral("%1 ms of %2 ms").arg(m_finished.first().durationMs).arg(deliveredMs)));
 }
 
 // One capture serves recording after recording: a press while the last one is still being
