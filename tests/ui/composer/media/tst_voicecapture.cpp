@@ -343,11 +343,16 @@ void tst_VoiceCapture::recordsFromOpenAl()
     const QString tone = media.make(QStringLiteral("tone.raw"), {"-f", "lavfi", "-i", "sine=frequency=440:duration=60",
                                                                  "-ac", "1", "-ar", "44100", "-f", "s16le"});
     QVERIFY(!tone.isEmpty());
-    const QByteArray asound = "pcm.!default {\n type file\n slave { pcm { type null } }\n file \"/dev/null\"\n"
-                              " infile \"" + QFile::encodeName(tone) + "\"\n format \"raw\"\n}\n";
-    QFile config(QDir::home().filePath(QStringLiteral(".asoundrc")));
-    QVERIFY(config.open(QIODevice::WriteOnly) && config.write(asound) == asound.size());
-    config.close();
+    // ALSA's own configuration, then ours on top; the user's files are left alone.
+    const QString alsaConfig = QStringLiteral("/usr/share/alsa/alsa.conf");
+    if (!QFile::exists(alsaConfig))
+        QSKIP("ALSA's configuration is not installed here");
+    const QString captureConfig = media.writeText(QStringLiteral("capture.conf"),
+                                                  "pcm.!default {\n type file\n slave { pcm { type null } }\n"
+                                                  " file \"/dev/null\"\n infile \"" + QFile::encodeName(tone)
+                                                          + "\"\n format \"raw\"\n}\n");
+    QVERIFY(!captureConfig.isEmpty());
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(alsaConfig + QLatin1Char(':') + captureConfig));
     qputenv("ALSOFT_DRIVERS", "alsa");
 
     auto *capture = new VoiceCapture(this);
