@@ -2,18 +2,16 @@
 // grants as fast as it can use them and prints its speed against real time; then plays 30
 // seconds of it through OpenAL Soft's null back end and prints the share of one core the
 // process used meanwhile.
+#include "BenchSupport.h"
 #include "media/AudioPlayer.h"
 #include "media/AudioStreamer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -22,21 +20,11 @@ constexpr int kPlaySeconds = 30;
 constexpr double kAimRealTimeRatio = 100.0;
 constexpr double kAimCoreShare = 0.03;
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 bool makeMp3(const QString &path)
 {
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  QStringLiteral("sine=frequency=440:duration=%1").arg(kFileSeconds), "-b:a", "128k", path});
-    return ffmpeg.waitForFinished(600000) && ffmpeg.exitCode() == 0;
+    return makeWithFfmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(kFileSeconds),
+                           "-b:a", "128k"},
+                          path);
 }
 
 // Seconds of audio decoded per second of wall time.
@@ -79,12 +67,12 @@ double playingShare(const QString &path)
     // The first second fills the queue; the measure starts after it.
     QTimer::singleShot(1000, &loop, &QEventLoop::quit);
     loop.exec();
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = processCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(kPlaySeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    const double share = (cpuSeconds() - cpuBefore) / (clock.nsecsElapsed() / 1e9);
+    const double share = (processCpuSeconds() - cpuBefore) / (clock.nsecsElapsed() / 1e9);
     player.stop();
     return share;
 }

@@ -8,6 +8,32 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstring>
+
+namespace {
+
+// FFmpeg's demuxer of bare ADTS streams, the voice messages' format.
+const char kAdtsDemuxer[] = "aac";
+
+// A bare ADTS stream has no header that knows its length, and FFmpeg guesses one from the bit
+// rate of its first frames. A voice message's frames are few and small: they are counted
+// instead. Negative when no frame says how long it is.
+qint64 countedDurationMs(const MediaFileInput &input, int streamIndex)
+{
+    AVPacket *packet = av_packet_alloc();
+    qint64 total = 0;
+    while (packet && av_read_frame(input.format(), packet) >= 0) {
+        if (packet->stream_index == streamIndex && packet->duration > 0)
+            total += packet->duration;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    const AVRational base = input.format()->streams[streamIndex]->time_base;
+    return total > 0 && base.den > 0 ? total * base.num * 1000 / base.den : -1;
+}
+
+} // namespace
+
 bool getAudioFileDuration(const QString &path, qint64 &duration)
 {
     MediaFileInput input;
@@ -25,6 +51,13 @@ bool getAudioFileDuration(const QString &path, qint64 &duration)
         return false;
     }
     avcodec_free_context(&context);
+    if (std::strcmp(input.format()->iformat->name, kAdtsDemuxer) == 0) {
+        const qint64 counted = countedDurationMs(input, index);
+        if (counted >= 0) {
+            duration = counted;
+            return true;
+        }
+    }
     const double seconds = input.durationSeconds(input.format()->streams[index]);
     if (seconds < 0) {
         KLOG(Logger::Warning, QStringLiteral("getAudioFileDuration | no duration known for %1").arg(path));

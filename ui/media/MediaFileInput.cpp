@@ -35,13 +35,13 @@ void logFfmpegLine(void *object, int level, const char *format, va_list argument
     KLOG(Logger::Debug, QStringLiteral("FFmpeg | %1").arg(QString::fromUtf8(line).trimmed()));
 }
 
-void routeFfmpegLog()
+} // namespace
+
+void MediaFileInput::routeFfmpegLog()
 {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_callback(logFfmpegLine); });
 }
-
-} // namespace
 
 MediaFileInput::~MediaFileInput()
 {

@@ -40,6 +40,9 @@ public:
 
     // The demuxers a file may be read with (FFmpeg's "format_whitelist").
     static const char *formatWhitelist();
+    // Sends FFmpeg's own messages to the project's log instead of standard error; every open
+    // does it, and so does anything that uses FFmpeg before one.
+    static void routeFfmpegLog();
 
 private:
     AVFormatContext *m_format = nullptr;

@@ -55,6 +55,9 @@ void tst_AudioProbe::probes_data()
         << "sound.mp4"
         << (QStringList(kVideo) << "-f" << "lavfi" << "-i" << "sine=duration=1" << "-c:a" << "aac")
         << QByteArray() << true << qint64(1000) << int(HasAudio);
+    QTest::newRow("a bare ADTS stream: its 131 frames of 1024 samples counted, not guessed from the bit rate")
+        << "voice.m4a" << QStringList{"-f", "lavfi", "-i", "sine=duration=3", "-c:a", "aac", "-b:a", "64k", "-f", "adts"}
+        << QByteArray() << true << qint64(3041) << int(HasAudio);
     QTest::newRow("a silent video has no audio") << "silent.mp4" << kVideo << QByteArray() << false << qint64(0)
                                                  << int(NoAudio);
     QTest::newRow("a stream without its own duration: the container's")

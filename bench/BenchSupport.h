@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+// Helpers the benchmarks share.
+
+// The processor time, user and system, this process has used so far, in seconds.
+inline double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the ffmpeg command with `arguments` writing `path`; whether it succeeded.
+inline bool makeWithFfmpeg(const QStringList &arguments, const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"}
+                                                   << arguments << path);
+    return ffmpeg.waitForFinished(1200000) && ffmpeg.exitCode() == 0;
+}

@@ -1,0 +1,90 @@
+#include "composer/media/OpenAlCaptureSource.h"
+
+#include "platform/Logger.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+namespace {
+
+struct CaptureFormat
+{
+    int channels;
+    int bitsPerSample;
+    ALenum format;
+};
+
+const CaptureFormat kFormats[] = {
+    {1, 8, AL_FORMAT_MONO8},
+    {1, 16, AL_FORMAT_MONO16},
+    {1, 32, AL_FORMAT_MONO_FLOAT32},
+    {2, 8, AL_FORMAT_STEREO8},
+    {2, 16, AL_FORMAT_STEREO16},
+    {2, 32, AL_FORMAT_STEREO_FLOAT32},
+};
+
+ALenum captureFormat(int channels, int bitsPerSample)
+{
+    for (const CaptureFormat &row : kFormats) {
+        if (row.channels == channels && row.bitsPerSample == bitsPerSample)
+            return row.format;
+    }
+    return AL_NONE;
+}
+
+} // namespace
+
+OpenAlCaptureSource::~OpenAlCaptureSource()
+{
+    close();
+}
+
+bool OpenAlCaptureSource::open(int sampleRate, int channels, int bitsPerSample)
+{
+    close();
+    const ALenum format = captureFormat(channels, bitsPerSample);
+    if (format == AL_NONE)
+        return false;
+    m_device = alcCaptureOpenDevice(nullptr, ALCuint(sampleRate), format, kBufferFrames);
+    if (!m_device) {
+        KLOG(Logger::Warning, QStringLiteral("OpenAlCaptureSource::open | No capture device for %1 Hz, %2 channels, %3 bits")
+                                      .arg(sampleRate).arg(channels).arg(bitsPerSample));
+        return false;
+    }
+    return true;
+}
+
+void OpenAlCaptureSource::start()
+{
+    if (!m_device)
+        return;
+    alcCaptureStart(m_device);
+    m_started = true;
+}
+
+int OpenAlCaptureSource::available()
+{
+    if (!m_device || alcGetError(m_device) != ALC_NO_ERROR)
+        return -1;
+    ALCint frames = 0;
+    alcGetIntegerv(m_device, ALC_CAPTURE_SAMPLES, 1, &frames);
+    return frames;
+}
+
+void OpenAlCaptureSource::read(void *buffer, int frames)
+{
+    if (m_device && frames > 0)
+        alcCaptureSamples(m_device, buffer, frames);
+}
+
+void OpenAlCaptureSource::close()
+{
+    if (!m_device)
+        return;
+    if (m_started)
+        alcCaptureStop(m_device);
+    alcCaptureCloseDevice(m_device);
+    m_device = nullptr;
+    m_started = false;
+}
