@@ -5,6 +5,7 @@
 // Prints the default avatars drawn per size (aim: at most 30, one per colour and type),
 // the time until every row shows its circle (aim: under 3 s) and the longest time the GUI
 // thread did not get to a 1 ms timer (aim: no stall over 16 ms, one frame).
+#include "files/FileAnswerRouter.h"
 #include "media/AvatarCreator.h"
 #include "media/AvatarViewer.h"
 #include "testserver/TestHttpServer.h"
@@ -180,6 +181,9 @@ int main(int argc, char *argv[])
             }
         }
         circles = 0;
+        FileAnswerRouter *router = FileAnswerRouter::instance();
+        const quint64 downloadAnswers = router->deliveries(FileAnswerRouter::Download);
+        const quint64 readAnswers = router->deliveries(FileAnswerRouter::Read);
         QElapsedTimer clock;
         stalls.start();
         clock.start();
@@ -199,6 +203,10 @@ int main(int argc, char *argv[])
         if (round != Delivered) {
             std::printf("  all %d shown in %lld ms, longest stall %lld ms (with the file road; no aim) %s\n", circles,
                         static_cast<long long>(elapsed), static_cast<long long>(stall), shown ? "" : "TIMED OUT");
+            // Each outcome goes to the rows that asked for it, not to every row.
+            std::printf("  download outcomes handed to rows: %llu, file reads handed to rows: %llu\n",
+                        static_cast<unsigned long long>(router->deliveries(FileAnswerRouter::Download) - downloadAnswers),
+                        static_cast<unsigned long long>(router->deliveries(FileAnswerRouter::Read) - readAnswers));
             continue;
         }
         std::printf("  all %d shown in %lld ms (aim < %lld), longest stall %lld ms (aim <= %lld) %s\n", circles,

@@ -1,6 +1,8 @@
 #include "files/FileAnswerRouter.h"
 
+#include "files/DownloadManager.h"
 #include "files/FileManager.h"
+#include "files/FileReader.h"
 #include "files/StaticFile.h"
 
 #include <QPointer>
@@ -24,6 +26,34 @@ FileAnswerRouter::FileAnswerRouter()
             &FileAnswerRouter::fileIsDownloadedResult);
     connect(manager, &FileManager::fileMessageDownloadStatus, this,
             &FileAnswerRouter::fileMessageDownloadStatus);
+    // The reader lives on this thread: each result arrives once, directly.
+    connect(FileReader::instance(), &FileReader::fileContentReady, this,
+            &FileAnswerRouter::fileContentReady);
+}
+
+void FileAnswerRouter::listenTo(DownloadManager *manager)
+{
+    if (!manager || m_queues.contains(manager))
+        return;
+    m_queues.insert(manager);
+    // Only the StaticFiles downloading on this queue hear it, as when each was connected to
+    // the queue it started its download on.
+    const auto onQueue = [manager](const StaticFile *file) { return file->m_downloadManager == manager; };
+    connect(manager, &DownloadManager::downloadProgress, this,
+            [this, onQueue](QString url, qint64 received, qint64 total) {
+                dispatchIf(Download, url, onQueue, [&](StaticFile *file) {
+                    file->downloadProgress(url, received, total);
+                });
+            });
+    connect(manager, &DownloadManager::downloadFinished, this,
+            [this, onQueue](QString url, QString contentDisposition, QString downloadFileName) {
+                dispatchIf(Download, url, onQueue, [&](StaticFile *file) {
+                    file->finished(url, contentDisposition, downloadFileName);
+                });
+            });
+    connect(manager, &DownloadManager::downloadCanceled, this, [this, onQueue](QString url) {
+        dispatchIf(Download, url, onQueue, [&](StaticFile *file) { file->canceled(url); });
+    });
 }
 
 void FileAnswerRouter::follow(Topic topic, StaticFile *file, const QString &url)
@@ -61,6 +91,12 @@ void FileAnswerRouter::forget(StaticFile *file)
 template<typename Deliver>
 void FileAnswerRouter::dispatch(Topic topic, const QString &url, Deliver deliver)
 {
+    dispatchIf(topic, url, [](const StaticFile *) { return true; }, deliver);
+}
+
+template<typename Accepts, typename Deliver>
+void FileAnswerRouter::dispatchIf(Topic topic, const QString &url, Accepts accepts, Deliver deliver)
+{
     const QVector<StaticFile *> files = m_waiting[topic].value(url);
     // A delivery may lead a widget to delete other StaticFiles that wait here.
     QVector<QPointer<StaticFile>> guarded;
@@ -68,9 +104,10 @@ void FileAnswerRouter::dispatch(Topic topic, const QString &url, Deliver deliver
     for (StaticFile *file : files)
         guarded.append(file);
     for (const QPointer<StaticFile> &file : guarded) {
-        if (!file)
+        if (!file || !accepts(file.data()))
             continue;
         ++m_deliveries;
+        ++m_topicDeliveries[topic];
         deliver(file.data());
     }
 }
@@ -114,4 +151,9 @@ void FileAnswerRouter::fileMessageDownloadStatus(FileMessage fMsg, FileMessageDo
     dispatch(Status, fMsg.getFileUrl(), [&](StaticFile *file) {
         file->fileMessageDownloadStatus(fMsg, fmds);
     });
+}
+
+void FileAnswerRouter::fileContentReady(QString filePath, QByteArray content)
+{
+    dispatch(Read, filePath, [&](StaticFile *file) { file->fileReadResult(filePath, content); });
 }

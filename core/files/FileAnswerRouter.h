@@ -3,18 +3,22 @@
 #include "model/file/FileMessageDownloadStatus.h"
 #include "model/message/FileMessage.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
 #include <array>
 
+class DownloadManager;
 class StaticFile;
 
-// Hands each answer of the file database only to the StaticFile objects that wait for its
-// URL, instead of every StaticFile hearing every answer. One instance, created by the first
-// StaticFile on the GUI thread, lives there and is never deleted.
+// Hands each answer of the file database, each outcome of a download queue and each file
+// read only to the StaticFile objects that wait for its URL or path, instead of every
+// StaticFile hearing every answer. One instance, created by the first StaticFile on the GUI
+// thread, lives there and is never deleted.
 class FileAnswerRouter : public QObject
 {
     Q_OBJECT
@@ -27,6 +31,8 @@ public:
         Opening,        // fileOpeningResult
         IsDownloaded,   // fileIsDownloadedResult
         Status,         // fileMessageDownloadStatus, by the message's file URL
+        Download,       // progress, finish and cancel of the queue the StaticFile downloads on
+        Read,           // fileContentReady of the file reader, by local path
         TopicCount
     };
 
@@ -38,10 +44,13 @@ public:
     void unfollow(Topic topic, StaticFile *file);
     // Every topic, for a StaticFile going away.
     void forget(StaticFile *file);
+    // The queue's outcomes come through this router from now on (once per queue).
+    void listenTo(DownloadManager *manager);
 
-    // Answers handed to a StaticFile so far; a test reads it to see that an answer reaches
-    // only those waiting for it.
+    // Answers handed to a StaticFile so far, in all or on one topic; a test reads it to see
+    // that an answer reaches only those waiting for it.
     quint64 deliveries() const { return m_deliveries; }
+    quint64 deliveries(Topic topic) const { return m_topicDeliveries[topic]; }
 
 private slots:
     void fileCheckingResult(QString url, bool shouldBeDownloaded, QString fileAddress);
@@ -51,6 +60,7 @@ private slots:
     void fileOpeningResult(QString url, bool okForOpening, QString filePath);
     void fileIsDownloadedResult(QString url, bool isDownloaded, QString filePath);
     void fileMessageDownloadStatus(FileMessage fMsg, FileMessageDownloadStatus fmds);
+    void fileContentReady(QString filePath, QByteArray content);
 
 private:
     FileAnswerRouter();
@@ -58,6 +68,9 @@ private:
     // to wait; one deleted meanwhile is skipped.
     template<typename Deliver>
     void dispatch(Topic topic, const QString &url, Deliver deliver);
+    // The same for those of them that accepts passes.
+    template<typename Accepts, typename Deliver>
+    void dispatchIf(Topic topic, const QString &url, Accepts accepts, Deliver deliver);
 
     struct Followed {
         QString url;
@@ -68,4 +81,6 @@ private:
     // The URL each StaticFile waits for, by topic.
     QHash<const StaticFile *, std::array<Followed, TopicCount>> m_followed;
     quint64 m_deliveries = 0;
+    std::array<quint64, TopicCount> m_topicDeliveries = {};
+    QSet<const DownloadManager *> m_queues;
 };

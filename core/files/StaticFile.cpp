@@ -144,13 +144,28 @@ StaticFile::~StaticFile()
 void StaticFile::awaitAnswer(FileAnswerRouter::Topic topic, QString &field, const QString &url)
 {
     field = url;
-    FileAnswerRouter::instance()->follow(topic, this, url);
+    FileAnswerRouter *router = FileAnswerRouter::instance();
+    router->follow(topic, this, url);
+    // The queue reports the URL this object now waits for.
+    if (topic == FileAnswerRouter::Check && m_hearsDownloads)
+        router->follow(FileAnswerRouter::Download, this, url);
 }
 
 void StaticFile::dropAnswer(FileAnswerRouter::Topic topic, QString &field)
 {
     field.clear();
-    FileAnswerRouter::instance()->unfollow(topic, this);
+    FileAnswerRouter *router = FileAnswerRouter::instance();
+    router->unfollow(topic, this);
+    if (topic == FileAnswerRouter::Check)
+        router->unfollow(FileAnswerRouter::Download, this);
+}
+
+void StaticFile::setFilePath(const QString &path)
+{
+    m_filePath = path;
+    // A read still awaited is matched against the path as it stands when the result comes.
+    if (m_reading != Reading::None)
+        FileAnswerRouter::instance()->follow(FileAnswerRouter::Read, this, path);
 }
 
 void StaticFile::setStorageKind(int storageKind, bool readAsImage)
@@ -214,7 +229,7 @@ void StaticFile::takeCheckAnswer(const QString &url, const FileMessage *fMsg,
 {
     if (url != m_url)
         return;
-    m_filePath = fileAddress;
+    setFilePath(fileAddress);
     if (!shouldBeDownloaded) {
         deliverFile(fileAddress);
         return;
@@ -263,20 +278,17 @@ DownloadManager *StaticFile::connectManager()
 {
     DownloadManager *manager = DownloadManager::forStorageKind(m_storageKind);
     m_downloadManager = manager;
-    const auto unique = Qt::UniqueConnection;
-    connect(manager, &DownloadManager::downloadProgress, this, &StaticFile::downloadProgress, unique);
-    connect(manager, &DownloadManager::downloadFinished, this, &StaticFile::finished, unique);
-    connect(manager, &DownloadManager::downloadCanceled, this, &StaticFile::canceled, unique);
+    m_hearsDownloads = true;
+    FileAnswerRouter *router = FileAnswerRouter::instance();
+    router->listenTo(manager);
+    router->follow(FileAnswerRouter::Download, this, m_url);
     return manager;
 }
 
 void StaticFile::disconnectManager()
 {
-    if (!m_downloadManager)
-        return;
-    disconnect(m_downloadManager, &DownloadManager::downloadProgress, this, &StaticFile::downloadProgress);
-    disconnect(m_downloadManager, &DownloadManager::downloadFinished, this, &StaticFile::finished);
-    disconnect(m_downloadManager, &DownloadManager::downloadCanceled, this, &StaticFile::canceled);
+    m_hearsDownloads = false;
+    FileAnswerRouter::instance()->unfollow(FileAnswerRouter::Download, this);
 }
 
 void StaticFile::startDownload(const QNetworkRequest &request)
@@ -312,7 +324,7 @@ void StaticFile::finished(QString url, QString contentDisposition, QString downl
         return;
     }
     if (storagePath() == FileNamingPattern::MessageThumbnails)
-        m_filePath = withJpegExtension(m_filePath);
+        setFilePath(withJpegExtension(m_filePath));
     // Several objects may have waited for this one download: the first records it, the
     // others wait for the record.
     if (claimedDownloads().contains(downloadFileName))
@@ -344,40 +356,38 @@ void StaticFile::fileAddedToDB(QString url, QString path)
     releaseClaim();
     // The copy lies where the object that recorded it put it, which for another waiting
     // object is not the name its own check was answered with.
-    m_filePath = path;
+    setFilePath(path);
     deliverFile(path);
 }
 
 void StaticFile::deliverFile(const QString &path)
 {
-    FileReader *reader = FileReader::instance();
     if (m_readAsImage)
-        connect(reader, &FileReader::fileContentReady, this, &StaticFile::imageRead, Qt::UniqueConnection);
+        m_reading = Reading::Image;
     else if (m_readAsBytes)
-        connect(reader, &FileReader::fileContentReady, this, &StaticFile::fileRead, Qt::UniqueConnection);
+        m_reading = Reading::Bytes;
     else {
         emit fileContentReady(QByteArray());
         return;
     }
-    reader->readFile(path);
+    FileAnswerRouter::instance()->follow(FileAnswerRouter::Read, this, m_filePath);
+    FileReader::instance()->readFile(path);
 }
 
-void StaticFile::imageRead(QString filePath, QByteArray array)
+void StaticFile::fileReadResult(QString filePath, QByteArray array)
 {
-    if (filePath != m_filePath)
+    if (filePath != m_filePath || m_reading == Reading::None)
         return;
-    disconnect(FileReader::instance(), &FileReader::fileContentReady, this, &StaticFile::imageRead);
+    const Reading reading = m_reading;
+    m_reading = Reading::None;
+    FileAnswerRouter::instance()->unfollow(FileAnswerRouter::Read, this);
+    if (reading == Reading::Bytes) {
+        emit fileContentReady(array);
+        return;
+    }
     const QImage image = PictureDecoder::decode(array, filePath);
     if (!image.isNull())
         emit imageReady(image);
-}
-
-void StaticFile::fileRead(QString filePath, QByteArray array)
-{
-    if (filePath != m_filePath)
-        return;
-    disconnect(FileReader::instance(), &FileReader::fileContentReady, this, &StaticFile::fileRead);
-    emit fileContentReady(array);
 }
 
 bool StaticFile::readLocalFile(const QString &path, bool readAsImage)
@@ -385,7 +395,7 @@ bool StaticFile::readLocalFile(const QString &path, bool readAsImage)
     if (!QFileInfo::exists(path))
         return false;
     m_readAsImage = readAsImage;
-    m_filePath = path;
+    setFilePath(path);
     deliverFile(path);
     return true;
 }

@@ -19,8 +19,8 @@ class DownloadManager;
 // local copy, has a missing one downloaded through the queue of its storage kind, recorded
 // and moved into place, and delivers it as an image, as bytes, or as the news that it is
 // ready at filePath(). A widget owns one per file it shows; lives on the GUI thread.
-// Answers of the file database reach it through FileAnswerRouter only for the URLs it waits
-// for; those of the queues and the reader are broadcast, and it acts only on its own.
+// Answers of the file database, the outcomes of its download queue and the reader's results
+// reach it through FileAnswerRouter, only for the URL or path it waits for.
 class StaticFile : public QObject
 {
     Q_OBJECT
@@ -52,7 +52,7 @@ public:
     void cancelDownload();
 
     QString filePath() const { return m_filePath; }
-    void setFilePath(const QString &path) { m_filePath = path; }
+    void setFilePath(const QString &path);
 
     static bool isFileStored(const QString &url, const QString &fileId, int storageKind);
     static QImage blurredImage(const QImage &image, int radius = kBlurRadius);
@@ -88,8 +88,7 @@ private slots:
     void downloadProgress(QString url, qint64 downloaded, qint64 total);
     void finished(QString url, QString contentDisposition, QString downloadFileName);
     void canceled(QString url);
-    void imageRead(QString filePath, QByteArray array);
-    void fileRead(QString filePath, QByteArray array);
+    void fileReadResult(QString filePath, QByteArray array);
 
 private:
     // The field takes url, and the file database's answers on topic for it reach this object.
@@ -106,6 +105,7 @@ private:
     bool authenticatedRequest(const QString &url, const QString &fileId,
                               QNetworkRequest &request);
     void startDownload(const QNetworkRequest &request);
+    // The queue's outcomes for this object's URL reach it from now on, until disconnectManager.
     DownloadManager *connectManager();
     void disconnectManager();
     void deliverFile(const QString &path);
@@ -118,6 +118,10 @@ private:
     QString m_url;
     QString m_databaseUrl;
     QPointer<DownloadManager> m_downloadManager;
+    bool m_hearsDownloads = false;
+    // What the reader's result for filePath() becomes, while one is awaited.
+    enum class Reading { None, Image, Bytes };
+    Reading m_reading = Reading::None;
     bool m_readAsImage = false;
     QString m_openingUrl;
     QString m_isDownloadedUrl;

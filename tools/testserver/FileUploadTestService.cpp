@@ -87,12 +87,20 @@ void FileUploadTestService::Part::startDigest()
 
 void FileUploadTestService::Part::addToDigest(const QByteArray &bytes)
 {
-    EVP_DigestUpdate(digest.get(), bytes.constData(), size_t(bytes.size()));
+    undigested.append(bytes);
+}
+
+void FileUploadTestService::Part::digestWaiting()
+{
+    for (const QByteArray &bytes : qAsConst(undigested))
+        EVP_DigestUpdate(digest.get(), bytes.constData(), size_t(bytes.size()));
+    undigested.clear();
 }
 
 // Of what was received so far; the running digest goes on.
-QByteArray FileUploadTestService::Part::hexDigest() const
+QByteArray FileUploadTestService::Part::hexDigest()
 {
+    digestWaiting();
     const std::unique_ptr<EVP_MD_CTX, DigestDeleter> copy(EVP_MD_CTX_new());
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -304,6 +312,13 @@ ScriptedReply FileUploadTestService::partReply(const RecordedRequest &request, c
     if (keepContent)
         part.content += request.body;
     part.received += size;
+    // Hashed once the reply is written, while the client reads its next chunk: the client
+    // does not wait for the server's own check.
+    const std::weak_ptr<Session> later = session;
+    QMetaObject::invokeMethod(server, [later, thumbnail] {
+        if (const std::shared_ptr<Session> open = later.lock())
+            (thumbnail ? open->thumbnail : open->file).digestWaiting();
+    }, Qt::QueuedConnection);
     return status(kOk);
 }
 

@@ -68,11 +68,14 @@ private:
         qint64 received = 0;
         QByteArray content;
         // The running SHA-1 of what was received (OpenSSL's: the server must not be what a
-        // benchmark of the client measures).
+        // benchmark of the client measures). Chunks wait in `undigested` until the reply
+        // that acknowledges them is on its way, and join the digest before it is read.
         std::unique_ptr<evp_md_ctx_st, DigestDeleter> digest;
+        QList<QByteArray> undigested;
         void startDigest();
         void addToDigest(const QByteArray &bytes);
-        QByteArray hexDigest() const;
+        void digestWaiting();
+        QByteArray hexDigest();
     };
     struct Session {
         QString token;

@@ -39,6 +39,8 @@ TestHttpConnection::TestHttpConnection(QTcpSocket *socket, bool encrypted, QObje
     : QObject(parent), socket(socket), encrypted(encrypted)
 {
     socket->setParent(this);
+    // Replies are written whole: nothing gains from waiting for more to send.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &TestHttpConnection::readAvailable);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
 }
@@ -117,6 +119,9 @@ void TestHttpConnection::act(const ScriptedReply &reply)
     }
     out += reply.cutAfterBytes >= 0 ? reply.body.left(reply.cutAfterBytes) : reply.body;
     socket->write(out);
+    // On the wire now, not at the next turn of the event loop: what the server does after
+    // answering does not hold the client up.
+    socket->flush();
     socket->disconnectFromHost();
 }
 

@@ -1,6 +1,5 @@
 #include "kit/CustomLineEdit.h"
 
-#include "kit/LineEditHint.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -11,16 +10,13 @@ const QString CustomLineEdit::kChanged = QStringLiteral("Changed");
 const QString CustomLineEdit::kError = QStringLiteral("Error");
 
 CustomLineEdit::CustomLineEdit(const QString &hint, QWidget *parent)
-    : QLineEdit(parent)
+    : QLineEdit(parent), m_hint(hint)
 {
     connect(this, &QLineEdit::textChanged, this, &CustomLineEdit::onTextChanged);
     connect(this, &QLineEdit::cursorPositionChanged, this, &CustomLineEdit::onCursorPositionChanged);
     setEchoMode(QLineEdit::Normal);
     m_typedEchoMode = echoMode();
-    m_hint = hint;
-    m_hintShown = true;
     setPlaceholderText(QString());
-    setEchoMode(QLineEdit::Normal);
     QLineEdit::setText(hint);
 }
 
@@ -46,41 +42,41 @@ QString CustomLineEdit::state() const
 
 void CustomLineEdit::onTextChanged(const QString &text)
 {
-    if (m_hintShown && text == m_hint) {
+    const LineEditHint::Change change = m_hint.textChanged(text);
+    switch (change.step) {
+    case LineEditHint::Step::RestoreHint:
         setEchoMode(QLineEdit::Normal);
-        QLineEdit::setText(m_hint);
+        QLineEdit::setText(change.text);
         setState(kNormal);
         setCursorPosition(0);
         return;
-    }
-    if (m_hintShown && !text.isEmpty()) {
-        m_hintShown = false;
+    case LineEditHint::Step::StartTyping:
         setState(kChanged);
         setEchoMode(m_typedEchoMode);
-        QLineEdit::setText(LineEditHint::typedText(text, m_hint));
+        QLineEdit::setText(change.text);
+        return;
+    case LineEditHint::Step::Report:
+        emit stringChanged(change.text);
+        return;
+    case LineEditHint::Step::Emptied:
+        setState(kNormal);
+        setEchoMode(QLineEdit::Normal);
+        QLineEdit::setText(change.text);
+        emit stringChanged(QString());
         return;
     }
-    if (!text.isEmpty()) {
-        emit stringChanged(text);
-        return;
-    }
-    m_hintShown = true;
-    setState(kNormal);
-    setEchoMode(QLineEdit::Normal);
-    QLineEdit::setText(m_hint);
-    emit stringChanged(QString());
 }
 
 void CustomLineEdit::onCursorPositionChanged(int oldPos, int newPos)
 {
     Q_UNUSED(oldPos)
-    if (m_hintShown && newPos != 0)
+    if (m_hint.isShown() && newPos != 0)
         setCursorPosition(0);
 }
 
 void CustomLineEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (m_hintShown && LineEditHint::isDeletion(event->key())) {
+    if (m_hint.isShown() && LineEditHint::isDeletion(event->key())) {
         event->accept();
         return;
     }

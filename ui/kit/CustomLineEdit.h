@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/LineEditHint.h"
 #include "kit/MultiState.h"
 
 #include <QLineEdit>
@@ -19,7 +20,7 @@ public:
 
     // The echo mode of typed text; the hint always shows in clear.
     void setTextEchoMode(QLineEdit::EchoMode mode);
-    bool isEmpty() const { return m_hintShown; }
+    bool isEmpty() const { return m_hint.isEmpty(text()); }
     void clearText();
 
     void setState(const QString &state) override;
@@ -38,6 +39,5 @@ protected:
 
 private:
     QLineEdit::EchoMode m_typedEchoMode = QLineEdit::Normal;
-    QString m_hint;
-    bool m_hintShown = true;
+    LineEditHint m_hint;
 };

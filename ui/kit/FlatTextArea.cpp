@@ -135,18 +135,29 @@ void FlatTextArea::setText(const QString &text)
     const Qt::Alignment alignment = m_centerAligned ? Qt::AlignHCenter | Qt::AlignVCenter
                                     : isEnglish()   ? Qt::AlignLeft | Qt::AlignAbsolute
                                                     : Qt::AlignRight | Qt::AlignAbsolute;
-    setAlignment(alignment);
+    // The text, its emoji pictures, its links and its alignment in one edit block: the
+    // document is laid out once, and never with the emoji still as characters, whose
+    // shaping through a colour font costs more than everything else together.
+    QTextCursor whole(document());
+    whole.beginEditBlock();
+    m_busy = true;
     setPlainContent(text);
-    QTextCursor cursor(document());
+    convertEmoji(0, document()->characterCount());
     QTextBlockFormat format;
     format.setAlignment(alignment);
-    // One edit block: the listeners hear of the aligned paragraphs once, not once each.
-    cursor.beginEditBlock();
+    QTextCursor cursor(document());
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         cursor.setPosition(block.position());
         cursor.mergeBlockFormat(format);
     }
-    cursor.endEditBlock();
+    textParseLinks();
+    whole.endEditBlock();
+    m_busy = false;
+    const QString readBack = getText(0, -1);
+    if (readBack != m_lastText) {
+        m_lastText = readBack;
+        emit changed(readBack);
+    }
 }
 
 void FlatTextArea::setPlainContent(const QString &text)
@@ -400,6 +411,7 @@ void FlatTextArea::textParseLinks()
 {
     if (m_parseFlags <= 0)
         return;
+    const bool wasBusy = m_busy;
     m_busy = true;
     // Formats go through a cursor of their own: the user's caret and selection stay put,
     // and links that an edit has broken lose their format before the new ones are made.
@@ -422,7 +434,7 @@ void FlatTextArea::textParseLinks()
         cursor.mergeCharFormat(format);
     }
     block.endEditBlock();
-    m_busy = false;
+    m_busy = wasBusy;
 }
 
 QMimeData *FlatTextArea::createMimeDataFromSelection() const

@@ -1,21 +1,18 @@
 #include "kit/LineEditWithEmoji.h"
 
 #include "kit/CustomLineEdit.h"
-#include "kit/LineEditHint.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
 
 LineEditWithEmoji::LineEditWithEmoji(const QString &hint, QWidget *parent)
-    : FlatTextArea(parent, false)
+    : FlatTextArea(parent, false), m_hint(hint)
 {
     connect(this, &FlatTextArea::changed, this, &LineEditWithEmoji::onTextChanged);
     connect(this, &QTextEdit::cursorPositionChanged, this, &LineEditWithEmoji::onCursorPositionChanged);
     document()->setMaximumBlockCount(1);
     setWordWrapMode(QTextOption::NoWrap);
-    m_hint = hint;
-    m_hintShown = !hint.isEmpty();
     setPlaceholderText(QString());
     setPlainContent(hint);
     setFocusPolicy(Qt::StrongFocus);
@@ -23,7 +20,7 @@ LineEditWithEmoji::LineEditWithEmoji(const QString &hint, QWidget *parent)
 
 bool LineEditWithEmoji::isEmpty() const
 {
-    return m_hint.isEmpty() ? getText(0, -1).isEmpty() : m_hintShown;
+    return m_hint.isEmpty(getText(0, -1));
 }
 
 void LineEditWithEmoji::clearText()
@@ -43,34 +40,33 @@ QString LineEditWithEmoji::state() const
 
 void LineEditWithEmoji::onTextChanged(const QString &text)
 {
-    if (m_hintShown && text == m_hint) {
-        setPlainContent(m_hint);
+    const LineEditHint::Change change = m_hint.textChanged(text);
+    switch (change.step) {
+    case LineEditHint::Step::RestoreHint:
+        setPlainContent(change.text);
         setState(CustomLineEdit::kNormal);
         moveCaret(QTextCursor::Start);
         return;
-    }
-    if (m_hintShown && !text.isEmpty()) {
-        m_hintShown = false;
+    case LineEditHint::Step::StartTyping:
         setState(CustomLineEdit::kChanged);
-        setPlainContent(LineEditHint::typedText(text, m_hint));
+        setPlainContent(change.text);
         moveCaret(QTextCursor::End);
         return;
-    }
-    if (!text.isEmpty()) {
-        emit stringChanged(text);
+    case LineEditHint::Step::Report:
+        emit stringChanged(change.text);
+        return;
+    case LineEditHint::Step::Emptied:
+        if (m_hint.isShown())
+            setPlainContent(change.text);
+        setState(CustomLineEdit::kNormal);
+        emit stringChanged(QString());
         return;
     }
-    if (!m_hint.isEmpty()) {
-        m_hintShown = true;
-        setPlainContent(m_hint);
-    }
-    setState(CustomLineEdit::kNormal);
-    emit stringChanged(QString());
 }
 
 void LineEditWithEmoji::onCursorPositionChanged()
 {
-    if (m_hintShown && textCursor().position() != 0)
+    if (m_hint.isShown() && textCursor().position() != 0)
         moveCaret(QTextCursor::Start);
 }
 
@@ -82,7 +78,7 @@ void LineEditWithEmoji::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    if (m_hintShown && LineEditHint::isDeletion(event->key())) {
+    if (m_hint.isShown() && LineEditHint::isDeletion(event->key())) {
         event->accept();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/FlatTextArea.h"
+#include "kit/LineEditHint.h"
 #include "kit/MultiState.h"
 
 // A one-paragraph editable input that shows emoji as pictures and its hint as its own text
@@ -34,6 +35,5 @@ protected:
 private:
     void moveCaret(QTextCursor::MoveOperation where);
 
-    QString m_hint;
-    bool m_hintShown = false;
+    LineEditHint m_hint;
 };

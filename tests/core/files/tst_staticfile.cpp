@@ -90,6 +90,7 @@ private slots:
     void laterRequestReplacesTheEarlier();
     void pictureMessageIsDeliveredAsBytes();
     void answersReachOnlyTheirAskers();
+    void downloadsAndReadsReachOnlyTheirAskers();
 
 private:
     QString url(const QByteArray &path) const { return server->baseUrl() + path.mid(1); }
@@ -490,6 +491,63 @@ void tst_StaticFile::answersReachOnlyTheirAskers()
     }
     QCOMPARE(twinOpening.size(), 1);
     QCOMPARE(twinOpening.at(0), (QList<QVariant>{false, QString()}));
+}
+
+// Pins that a download queue's outcomes and the reader's results reach only the StaticFile
+// objects waiting for that URL or path: each emission of the queue is handed to exactly the
+// askers of its URL (two for a shared picture, none for one deleted meanwhile), and each
+// picture read to the askers of its path, where a broadcast would hand everything to every row.
+void tst_StaticFile::downloadsAndReadsReachOnlyTheirAskers()
+{
+    constexpr int kFiles = 30;
+    FileAnswerRouter *router = FileAnswerRouter::instance();
+    DownloadManager *queue = DownloadManager::forStorageKind(FileNamingPattern::AvatarThumbnails);
+    const QImage picture = checkerboard(8);
+    QHash<QString, int> askersOf;
+    std::vector<std::unique_ptr<StaticFile>> askers;
+    std::vector<std::unique_ptr<QSignalSpy>> images;
+    for (int i = 0; i < kFiles; ++i) {
+        const QByteArray path = "/avatars/routed" + QByteArray::number(i) + ".png";
+        files->addFile(path, encoded(picture, "PNG"), "routed.png");
+        askersOf[url(path)] = i == 0 ? 2 : 1;
+        askers.push_back(std::make_unique<StaticFile>());
+        images.push_back(std::make_unique<QSignalSpy>(askers.back().get(), &StaticFile::imageReady));
+    }
+    StaticFile twin;
+    QSignalSpy twinImage(&twin, &StaticFile::imageReady);
+    auto doomed = std::make_unique<StaticFile>();
+    QSignalSpy progress(queue, &DownloadManager::downloadProgress);
+    QSignalSpy finished(queue, &DownloadManager::downloadFinished);
+    const quint64 downloadsBefore = router->deliveries(FileAnswerRouter::Download);
+    const quint64 readsBefore = router->deliveries(FileAnswerRouter::Read);
+
+    for (int i = 0; i < kFiles; ++i) {
+        askers[size_t(i)]->requestFile(url("/avatars/routed" + QByteArray::number(i) + ".png"), 1,
+                                       FileNamingPattern::AvatarThumbnails, false);
+        if (i == 0)
+            twin.requestFile(url("/avatars/routed0.png"), 1, FileNamingPattern::AvatarThumbnails, false);
+        if (i == 1)
+            doomed->requestFile(url("/avatars/routed1.png"), 1, FileNamingPattern::AvatarThumbnails, false);
+    }
+    doomed.reset();
+
+    for (int i = 0; i < kFiles; ++i)
+        QTRY_COMPARE(images[size_t(i)]->size(), 1);
+    QTRY_COMPARE(twinImage.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), kFiles);
+    quint64 expected = 0;
+    for (const QSignalSpy *spy : {&progress, &finished}) {
+        for (const QList<QVariant> &emission : *spy)
+            expected += quint64(askersOf.value(emission.at(0).toString()));
+    }
+    QCOMPARE(router->deliveries(FileAnswerRouter::Download) - downloadsBefore, expected);
+    QCOMPARE(router->deliveries(FileAnswerRouter::Read) - readsBefore, quint64(kFiles + 1));
+    for (int i = 0; i < kFiles; ++i) {
+        QCOMPARE(images[size_t(i)]->size(), 1);
+        QCOMPARE(images[size_t(i)]->at(0).at(0).value<QImage>().convertToFormat(QImage::Format_RGB32),
+                 picture);
+    }
 }
 
 QTEST_MAIN(tst_StaticFile)

@@ -187,14 +187,18 @@ void tst_FlatTextArea::readsBackPartsByPosition()
     QCOMPARE(area.getText(6, 100), QStringLiteral("\nef"));
 }
 
-// Setting the same text again is no change for the listeners.
+// Setting the same text again is no change for the listeners, and the text set again keeps
+// its emoji picture and its link.
 void tst_FlatTextArea::sameTextEmitsOnce()
 {
     FlatTextArea area(nullptr, true);
+    area.setParseFlags(1);
     QSignalSpy changed(&area, &FlatTextArea::changed);
-    area.setText(QStringLiteral("hello ") + kGrin);
-    area.setText(QStringLiteral("hello ") + kGrin);
+    area.setText(QStringLiteral("hello ") + kGrin + QStringLiteral(" example.com"));
+    area.setText(QStringLiteral("hello ") + kGrin + QStringLiteral(" example.com"));
     QCOMPARE(changed.count(), 1);
+    QCOMPARE(imageCount(area), 1);
+    QCOMPARE(linksOf(area), QStringList{QStringLiteral("example.com>http://example.com")});
 }
 
 // A peer's text is shown as it stands: tags and entities are characters, not markup, also

@@ -70,28 +70,33 @@ void tst_LineEdits::newInputShowsHint()
 
 void tst_LineEdits::hintRule_data()
 {
+    QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("emitted");
-    QTest::newRow("one letter") << QStringLiteral("a") << QStringLiteral("a") << CustomLineEdit::kChanged
+    QTest::newRow("one letter") << kHint << QStringLiteral("a") << QStringLiteral("a") << CustomLineEdit::kChanged
                                 << QStringList{QStringLiteral("a")};
-    QTest::newRow("a word") << QStringLiteral("abc") << QStringLiteral("abc") << CustomLineEdit::kChanged
+    QTest::newRow("a word") << kHint << QStringLiteral("abc") << QStringLiteral("abc") << CustomLineEdit::kChanged
                             << QStringList{QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")};
-    QTest::newRow("the hint itself typed") << kHint << kHint << CustomLineEdit::kChanged
+    QTest::newRow("the hint itself typed") << kHint << kHint << kHint << CustomLineEdit::kChanged
                                            << QStringList{QStringLiteral("N"), QStringLiteral("Na"),
                                                           QStringLiteral("Nam"), kHint};
+    // Without a hint there is nothing to replace: the first letter is reported like the rest.
+    QTest::newRow("no hint") << QString() << QStringLiteral("ab") << QStringLiteral("ab") << QString()
+                             << QStringList{QStringLiteral("a"), QStringLiteral("ab")};
 }
 
 // Typing in front of a shown hint gives exactly the typed text, the state "Changed" and one
 // stringChanged per new text, in both inputs.
 void tst_LineEdits::hintRule()
 {
+    QFETCH(QString, hint);
     QFETCH(QString, typed);
     QFETCH(QString, text);
     QFETCH(QString, state);
     QFETCH(QStringList, emitted);
-    CustomLineEdit edit(kHint, nullptr);
+    CustomLineEdit edit(hint, nullptr);
     QSignalSpy changed(&edit, &CustomLineEdit::stringChanged);
     QTest::keyClicks(&edit, typed);
     QCOMPARE(edit.text(), text);
@@ -101,7 +106,7 @@ void tst_LineEdits::hintRule()
         got << arguments.at(0).toString();
     QCOMPARE(got, emitted);
 
-    LineEditWithEmoji emojiEdit(kHint, nullptr);
+    LineEditWithEmoji emojiEdit(hint, nullptr);
     QSignalSpy emojiChanged(&emojiEdit, &LineEditWithEmoji::stringChanged);
     QTest::keyClicks(&emojiEdit, typed);
     QCOMPARE(emojiEdit.getText(0, -1), text);
