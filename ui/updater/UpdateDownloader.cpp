@@ -270,7 +270,7 @@ void UpdateDownloader::packageDataArrived()
         return;
     const QByteArray chunk = m_packageReply->readAll();
     m_packageBytes += chunk.size();
-    if (m_packageBytes > kMaxPackageReplyBytes || m_packageFile->write(chunk) != chunk.size()) {
+    if (m_packageBytes > m_maxPackageBytes || m_packageFile->write(chunk) != chunk.size()) {
         m_packageRefused = true;
         m_packageReply->abort();
     }
@@ -292,7 +292,7 @@ void UpdateDownloader::downloadFinished(QNetworkReply *reply)
     const bool received = !m_packageRefused && succeeded(reply) && m_packageBytes > 0 && whole;
     if (m_packageRefused) {
         file->cancelWriting();
-        warn(QStringLiteral("refused the update package: above %1 bytes or not writable").arg(kMaxPackageReplyBytes));
+        warn(QStringLiteral("refused the update package: above %1 bytes or not writable").arg(m_maxPackageBytes));
         stopChecking();
     } else if (!received) {
         file->cancelWriting();

@@ -41,7 +41,7 @@ public:
         QString installedProgram;   // the running executable
         QString version;            // this build's version text
     };
-    // What a package reply may be at most.
+    // What a package reply may be at most, unless set otherwise.
     static constexpr qint64 kMaxPackageReplyBytes = 512ll * 1024 * 1024;
 
     explicit UpdateDownloader(QObject *parent = nullptr);
@@ -49,6 +49,7 @@ public:
 
     void setTimings(const Timings &timings) { m_timings = timings; }
     void setInstallation(const Installation &installation) { m_installation = installation; }
+    void setMaxPackageBytes(qint64 bytes) { m_maxPackageBytes = bytes; }
     const Installation &installation() const { return m_installation; }
     static Installation defaultInstallation();
 
@@ -123,6 +124,7 @@ private:
     QPointer<QNetworkReply> m_packageReply;
     QSaveFile *m_packageFile = nullptr;
     qint64 m_packageBytes = 0;
+    qint64 m_maxPackageBytes = kMaxPackageReplyBytes;
     bool m_packageRefused = false;
     QTimer m_checkTimer;
 };

@@ -84,6 +84,7 @@ private slots:
     void startDecision_data();
     void startDecision();
     void changedPackageIsDownloadedAgain();
+    void oversizedPackageIsRefused();
     void refusedPackages_data();
     void refusedPackages();
     void userInstallHandsOver();
@@ -345,6 +346,27 @@ void tst_UpdateDownloader::changedPackageIsDownloadedAgain()
     QVERIFY(announced.wait(10000));
     QVERIFY(readAll(stored.fileName()) == package);
     QCOMPARE(m_server.requestsTo(UpdateTestService::packagePath(kNextVersion)).size(), 2);
+}
+
+// A package reply above the cap is cut off and nothing of it stays: the old package is
+// kept, no temporary file is left, nothing is announced and this run checks no more.
+void tst_UpdateDownloader::oversizedPackageIsRefused()
+{
+    QVERIFY(QDir().mkpath(m_updateFolder));
+    QVERIFY(writeFile(m_updateFolder + QStringLiteral("/kda.up"), "older package"));
+    m_service.setDescription(kNextVersion, false, kDescription, kBuildVersion);
+    m_service.setPackage(kNextVersion, QByteArray(3 << 20, 'p'));
+    const auto downloader = makeDownloader();
+    downloader->setMaxPackageBytes(1 << 20);
+    QSignalSpy next(downloader.get(), &UpdateDownloader::nextCheck);
+    QSignalSpy announced(downloader.get(), &UpdateDownloader::updateIsAvailable);
+    downloader->checkUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(next.count(), 2, 10000);
+    QCOMPARE(next.last().first().toInt(), kNoCheck);
+    QCOMPARE(announced.count(), 0);
+    QCOMPARE(QDir(m_updateFolder).entryList(QDir::Files),
+             (QStringList{QStringLiteral("appUpdate.Info"), QStringLiteral("kda.up")}));
+    QCOMPARE(readAll(m_updateFolder + QStringLiteral("/kda.up")), QByteArray("older package"));
 }
 
 void tst_UpdateDownloader::refusedPackages_data()
