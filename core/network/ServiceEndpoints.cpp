@@ -1,6 +1,14 @@
 #include "network/ServiceEndpoints.h"
 
+#include "platform/Logger.h"
+
 #include <QDir>
+#include <QUrl>
+
+// The update signing keys are a build setting (cmake -DKELVANI_UPDATE_PUBLIC_KEYS=...).
+#ifndef KELVANI_UPDATE_PUBLIC_KEYS
+#define KELVANI_UPDATE_PUBLIC_KEYS ""
+#endif
 
 namespace {
 
@@ -15,6 +23,17 @@ const char kCurrentSetVariable[] = "KELVANI_PINNED_CERTS";
 const char kFallbackSetVariable[] = "KELVANI_PINNED_CERTS_OLD";
 const char kChatServerCertVariable[] = "KELVANI_CHAT_SERVER_CERT";
 const char kBuiltInChatServerCert[] = ":/certificates/chatServerCert.der";
+const char kBuiltInUpdateUrl[] = "https://update.kelvaniplus.com/desktop/linux/";
+const char kBuiltInDownloadSite[] = "https://www.kelvaniplus.com/";
+const char kBuiltInUpdateStateKey[] = "5A9E03C7D1F46B28E0A37C95B14D6F82";
+const char kBuiltInUpdateStateIv[] = "E8B1F4A62C07D93E5B80A1F6C49D37E2";
+const char kUpdateUrlVariable[] = "KELVANI_UPDATE_URL";
+const char kUpdateKeysVariable[] = "KELVANI_UPDATE_KEYS";
+const char kUpdateStateKeyVariable[] = "KELVANI_UPDATE_STATE_KEY";
+const char kUpdateStateIvVariable[] = "KELVANI_UPDATE_STATE_IV";
+const char kDownloadSiteVariable[] = "KELVANI_DOWNLOAD_SITE";
+constexpr int kStateKeyBytes = 16;
+constexpr int kUpdatePublicKeyBytes = 32;
 
 // The built-in sets are resources of the application, read in DER form.
 const QStringList kCurrentSetFiles{
@@ -33,6 +52,16 @@ QString overridden(const char *variable, const QString &builtIn)
 {
     const QString value = qEnvironmentVariable(variable);
     return value.isEmpty() ? builtIn : value;
+}
+
+// 16 bytes from 32 hexadecimal digits; the built-in value when the setting is not that.
+QByteArray stateSecret(const char *variable, const char *builtIn)
+{
+    const QByteArray value = QByteArray::fromHex(overridden(variable, QLatin1String(builtIn)).toLatin1());
+    if (value.size() == kStateKeyBytes)
+        return value;
+    KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | refused %1: not 32 hexadecimal digits").arg(variable));
+    return QByteArray::fromHex(builtIn);
 }
 
 } // namespace
@@ -66,6 +95,45 @@ QStringList pinnedCertificateFiles(CertificateSet set)
 QString chatServerCertificateFile()
 {
     return overridden(kChatServerCertVariable, QLatin1String(kBuiltInChatServerCert));
+}
+
+QString updateBaseUrl()
+{
+    return overridden(kUpdateUrlVariable, QLatin1String(kBuiltInUpdateUrl));
+}
+
+QList<QByteArray> updatePublicKeys()
+{
+    QList<QByteArray> keys;
+    const QString value = overridden(kUpdateKeysVariable, QLatin1String(KELVANI_UPDATE_PUBLIC_KEYS));
+    for (const QString &text : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QByteArray key = QByteArray::fromBase64(text.trimmed().toLatin1());
+        if (key.size() == kUpdatePublicKeyBytes)
+            keys.append(key);
+        else
+            KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | refused an update key: not 32 bytes"));
+    }
+    return keys;
+}
+
+QByteArray updateStateKey()
+{
+    return stateSecret(kUpdateStateKeyVariable, kBuiltInUpdateStateKey);
+}
+
+QByteArray updateStateIv()
+{
+    return stateSecret(kUpdateStateIvVariable, kBuiltInUpdateStateIv);
+}
+
+QString downloadSiteUrl()
+{
+    const QString value = overridden(kDownloadSiteVariable, QLatin1String(kBuiltInDownloadSite));
+    const QUrl url(value, QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+        return value;
+    KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | refused the download site: not an https address"));
+    return QLatin1String(kBuiltInDownloadSite);
 }
 
 } // namespace ServiceEndpoints

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,12 @@
 //                            separated by ':'
 //   KELVANI_PINNED_CERTS_OLD the same for the fallback set
 //   KELVANI_CHAT_SERVER_CERT the chat server's certificate, one DER file
+//   KELVANI_UPDATE_URL       base URL of the update server
+//   KELVANI_UPDATE_KEYS      Ed25519 public keys that may sign update programs, Base64 of
+//                            the 32 raw bytes each, separated by ','
+//   KELVANI_UPDATE_STATE_KEY the update state file's AES-128 key, 32 hexadecimal digits
+//   KELVANI_UPDATE_STATE_IV  its initialisation vector, likewise
+//   KELVANI_DOWNLOAD_SITE    the https address of the download web site
 namespace ServiceEndpoints {
 
 enum class CertificateSet { Current = 0, Fallback = 1 };
@@ -26,5 +34,15 @@ QString fileServerBaseUrl();
 QStringList pinnedCertificateFiles(CertificateSet set);
 // The file of the one certificate the chat connection trusts.
 QString chatServerCertificateFile();
+// The update server's folder for this platform; ends in "/".
+QString updateBaseUrl();
+// The raw public keys whose signature an update program needs; empty: none installs.
+QList<QByteArray> updatePublicKeys();
+// The 16-byte key and initialisation vector of the update state file.
+QByteArray updateStateKey();
+QByteArray updateStateIv();
+// The download web site's start page; always https (another value falls back to the
+// built-in address).
+QString downloadSiteUrl();
 
 } // namespace ServiceEndpoints

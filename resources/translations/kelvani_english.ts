@@ -358,4 +358,71 @@
         <translation>Thumbnail file Too large</translation>
     </message>
 </context>
+<context>
+    <name>ForceUpdateError</name>
+    <message>
+        <source>_ForceUpdateMessage</source>
+        <translation>An update is availble</translation>
+    </message>
+    <message>
+        <source>_DownloadNewVersion</source>
+        <translation>Update</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateApp</name>
+    <message>
+        <source>_AppVersion</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>_ok</source>
+        <translation>Ok</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateAvailable</name>
+    <message>
+        <source>_update</source>
+        <translation>Update</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateProgress</name>
+    <message>
+        <source>_DownloadStart</source>
+        <translation>Start downloading update</translation>
+    </message>
+    <message>
+        <source>_Downloading</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>_DownloadFinished</source>
+        <translation>Download finished</translation>
+    </message>
+    <message>
+        <source>_DownloadCancelled</source>
+        <translation>Download cancled</translation>
+    </message>
+    <message>
+        <source>_Extracting</source>
+        <translation>Preparing update</translation>
+    </message>
+    <message>
+        <source>_UpdateError</source>
+        <translation>Update failed</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatingPleaseWaitWidget</name>
+    <message>
+        <source>_status</source>
+        <translation>Updating...</translation>
+    </message>
+    <message>
+        <source>_plzWait</source>
+        <translation>Please wait</translation>
+    </message>
+</context>
 </TS>

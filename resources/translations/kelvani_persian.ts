@@ -358,4 +358,71 @@
         <translation>حجم فایل تصویر پیش نمایش ارسالی غیر مجاز است</translation>
     </message>
 </context>
+<context>
+    <name>ForceUpdateError</name>
+    <message>
+        <source>_ForceUpdateMessage</source>
+        <translation>نسخه شما نیاز به بروزرسانی دارد </translation>
+    </message>
+    <message>
+        <source>_DownloadNewVersion</source>
+        <translation>دریافت نسخه جدید</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateApp</name>
+    <message>
+        <source>_AppVersion</source>
+        <translation>تغییرات نسخه </translation>
+    </message>
+    <message>
+        <source>_ok</source>
+        <translation>تأیید</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateAvailable</name>
+    <message>
+        <source>_update</source>
+        <translation>به روز رسانی</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateProgress</name>
+    <message>
+        <source>_DownloadStart</source>
+        <translation>شروع به دریافت فایل بروز رسانی</translation>
+    </message>
+    <message>
+        <source>_Downloading</source>
+        <translation>در حال دریافت فایل</translation>
+    </message>
+    <message>
+        <source>_DownloadFinished</source>
+        <translation>اتمام دریافت فایل</translation>
+    </message>
+    <message>
+        <source>_DownloadCancelled</source>
+        <translation>دریافت فایل لغو شد</translation>
+    </message>
+    <message>
+        <source>_Extracting</source>
+        <translation>آماده سازی برای بروز رسانی</translation>
+    </message>
+    <message>
+        <source>_UpdateError</source>
+        <translation>خطا در بروز رسانی</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatingPleaseWaitWidget</name>
+    <message>
+        <source>_status</source>
+        <translation>در حال بروزرسانی...</translation>
+    </message>
+    <message>
+        <source>_plzWait</source>
+        <translation>لطفا تا پایان بروزرسانی منتظر بمانید</translation>
+    </message>
+</context>
 </TS>

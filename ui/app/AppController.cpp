@@ -77,9 +77,23 @@ bool AppController::installExecutable(const QString &source, const QString &targ
     QFile input(source);
     if (target.isEmpty() || !QFileInfo(source).isFile() || !input.open(QIODevice::ReadOnly))
         return false;
+    return replaceAtomically(target, [&input](QFile &output) { return copyContents(input, output); });
+}
+
+bool AppController::writeExecutable(const char *data, qint64 size, const QString &target)
+{
+    return replaceAtomically(target, [data, size](QFile &output) {
+        return output.write(data, size) == size && output.flush() && ::fsync(output.handle()) == 0;
+    });
+}
+
+bool AppController::replaceAtomically(const QString &target, const std::function<bool(QFile &)> &fill)
+{
+    if (target.isEmpty())
+        return false;
     const QFileInfo targetInfo(target);
     QTemporaryFile output(targetInfo.absoluteDir().filePath(targetInfo.fileName() + QStringLiteral(".XXXXXX")));
-    if (!output.open() || !copyContents(input, output))
+    if (!output.open() || !fill(output))
         return false;
     if (!output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return false;
@@ -107,14 +121,18 @@ void AppController::processAppReturnCode(int code)
 
 void AppController::runExtractedExeFileOnUpdateMode()
 {
-    const QString self = QCoreApplication::applicationFilePath();
+    runExtractedExeFileOnUpdateMode(updaterFilePath(), QCoreApplication::applicationFilePath());
+}
+
+void AppController::runExtractedExeFileOnUpdateMode(const QString &updateProgram, const QString &installedProgram)
+{
     // Without the updater's word for this program the update is not run: the program
     // starts again as it is.
-    if (UpdateMarker::verifiedTarget(updaterFilePath()) != QDir::cleanPath(self)) {
-        startDetached(self, {});
+    if (UpdateMarker::verifiedTarget(updateProgram) != QDir::cleanPath(installedProgram)) {
+        startDetached(installedProgram, {});
         return;
     }
-    startDetached(updaterFilePath(), {kUpdateModeArgument, self});
+    startDetached(updateProgram, {kUpdateModeArgument, installedProgram});
 }
 
 void AppController::exitForRestart()

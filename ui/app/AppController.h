@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QFile>
 #include <QStringList>
 #include <functional>
 
@@ -24,11 +25,14 @@ public:
     // Copies source beside target, makes it executable by the owner only and renames it
     // over target, so target is always either the old or the new program.
     static bool installExecutable(const QString &source, const QString &target);
+    // The same for a program held in memory.
+    static bool writeExecutable(const char *data, qint64 size, const QString &target);
 
     static void processAppReturnCode(int code);
     // Starts the update program in update mode when the updater verified it for this
     // program; otherwise starts this program again.
     static void runExtractedExeFileOnUpdateMode();
+    static void runExtractedExeFileOnUpdateMode(const QString &updateProgram, const QString &installedProgram);
     static void exitForRestart();
     static void exitForUpdate();
     static QString updaterFilePath();
@@ -39,4 +43,7 @@ public:
 private:
     static void exitLater(int code);
     static bool startDetached(const QString &program, const QStringList &arguments);
+    // Fills a temporary file beside target, makes it executable by the owner only and
+    // renames it over target.
+    static bool replaceAtomically(const QString &target, const std::function<bool(QFile &)> &fill);
 };

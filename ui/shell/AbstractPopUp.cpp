@@ -1,6 +1,10 @@
 #include "shell/AbstractPopUp.h"
 
+#include "appearance/ThemeHandler.h"
+#include "kit/UiScale.h"
+
 #include <QHideEvent>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
@@ -27,4 +31,13 @@ void AbstractPopUp::hideEvent(QHideEvent *event)
 {
     event->accept();
     emit popUpHide();
+}
+
+void AbstractPopUp::paintCard(int radius)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ThemeHandler::instance()->getColor(QStringLiteral("recycler_view_background_color")));
+    painter.drawRoundedRect(rect(), scale(radius), scale(radius));
 }

@@ -19,4 +19,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // The page's card: the theme's "recycler_view_background_color" in an antialiased
+    // rounded rectangle over the whole page, without outline; radius in unscaled pixels.
+    void paintCard(int radius);
 };
