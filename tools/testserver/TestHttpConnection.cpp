@@ -1,5 +1,6 @@
 #include "testserver/TestHttpConnection.h"
 
+#include <QSslSocket>
 #include <QTimer>
 
 namespace {
@@ -31,6 +32,17 @@ QByteArray statusAndHeaders(const ScriptedReply &reply)
     for (const auto &header : reply.headers)
         out += header.first + ": " + header.second + kLineEnd;
     return out;
+}
+
+// What the socket still holds for the peer. Over TLS the plain buffer empties into the
+// encrypted one at once, so counting only the plain bytes would let a stream to a peer that
+// stopped reading grow without bound.
+qint64 pendingBytes(const QTcpSocket &socket)
+{
+    qint64 pending = socket.bytesToWrite();
+    if (const auto *tls = qobject_cast<const QSslSocket *>(&socket))
+        pending += tls->encryptedBytesToWrite();
+    return pending;
 }
 
 } // namespace
@@ -152,7 +164,8 @@ void TestHttpConnection::startStream(const ScriptedReply &reply)
 
 void TestHttpConnection::pumpStream()
 {
-    while (socket && streamLeft != 0 && socket->bytesToWrite() < kStreamPieceBytes)
+    while (socket && socket->state() == QAbstractSocket::ConnectedState && streamLeft != 0
+           && pendingBytes(*socket) < kStreamPieceBytes)
         writeBody(streamLeft < 0 ? kStreamPieceBytes : qMin(streamLeft, kStreamPieceBytes));
 }
 
