@@ -5,6 +5,7 @@
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/LoadingSign.h"
 #include "kit/MultiStateWidget.h"
+#include "kit/QSmoothScrollArea.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/WaitingSpinnerWidget.h"
 
@@ -49,6 +50,10 @@ private slots:
     void slideToCurrentPageEmitsNothing();
     void scrollAreaWithoutWidget();
     void scrollAreaTouch();
+    void smoothStepShares_data();
+    void smoothStepShares();
+    void smoothWheelGlides_data();
+    void smoothWheelGlides();
 
     void states();
     void dotsCycle();
@@ -204,6 +209,73 @@ void tst_Containers::scrollAreaWithoutWidget()
     area.setWidget(content);
     QCOMPARE(area.sizeHint(), QSize(120, 900));
     QCOMPARE(area.verticalScrollBar(), static_cast<QScrollBar *>(area.materialScrollBar()));
+}
+
+// Every profile spreads a wheel turn so that its steps add up to the turn, the shaped ones
+// slow at both ends; a lost or doubled share would scroll the page by the wrong amount.
+void tst_Containers::smoothStepShares_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("shaped");
+    QTest::newRow("constant") << int(QSmoothScrollArea::Constant) << false;
+    QTest::newRow("linear") << int(QSmoothScrollArea::Linear) << true;
+    QTest::newRow("quadratic") << int(QSmoothScrollArea::Quadratic) << true;
+    QTest::newRow("cosine") << int(QSmoothScrollArea::Cosine) << true;
+}
+
+void tst_Containers::smoothStepShares()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, shaped);
+    const auto profile = QSmoothScrollArea::SmoothMode(mode);
+    const int steps = QSmoothScrollArea::kStepsPerSecond * QSmoothScrollArea::kSmoothDurationMs / 1000;
+    double sum = 0;
+    for (int i = 0; i < steps; ++i)
+        sum += QSmoothScrollArea::stepShare(profile, -120, i, steps);
+    QVERIFY(qAbs(sum + 120) < 1e-9);
+    const double first = QSmoothScrollArea::stepShare(profile, -120, 0, steps);
+    const double middle = QSmoothScrollArea::stepShare(profile, -120, steps / 2, steps);
+    QCOMPARE(qAbs(middle) > qAbs(first), shaped);
+    QCOMPARE(QSmoothScrollArea::stepShare(profile, -120, steps, steps), 0.0);
+}
+
+// With a profile, a wheel turn moves the page over several ticks and ends where the plain
+// handling jumps at once; Shift makes the step small. Without one the jump is immediate.
+void tst_Containers::smoothWheelGlides_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<double>("share");
+    QTest::newRow("off: ordinary jump") << int(QSmoothScrollArea::NoSmooth) << int(Qt::NoModifier) << 1.0;
+    QTest::newRow("cosine glide") << int(QSmoothScrollArea::Cosine) << int(Qt::NoModifier) << 1.0;
+    QTest::newRow("linear glide, shift") << int(QSmoothScrollArea::Linear) << int(Qt::ShiftModifier) << 0.2;
+}
+
+void tst_Containers::smoothWheelGlides()
+{
+    QFETCH(int, mode);
+    QFETCH(int, modifiers);
+    QFETCH(double, share);
+    QSmoothScrollArea area;
+    area.setSmoothMode(QSmoothScrollArea::SmoothMode(mode));
+    area.resize(200, 100);
+    auto *content = new Box(QSize(180, 2000), nullptr);
+    content->setMinimumHeight(2000);
+    area.setWidget(content);
+    QScrollBar *bar = area.verticalScrollBar();
+    const int plainJump = QApplication::wheelScrollLines() * bar->singleStep();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area.viewport(), &wheel);
+    if (mode == QSmoothScrollArea::NoSmooth) {
+        QCOMPARE(bar->value(), plainJump);
+        QVERIFY(!area.isSmoothing());
+        return;
+    }
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(area.isSmoothing());
+    QTRY_VERIFY(!area.isSmoothing());
+    QVERIFY2(qAbs(bar->value() - plainJump * share) <= 1, qPrintable(QString::number(bar->value())));
 }
 
 // One finger scrolls by its movement; two fingers are left to others.
