@@ -444,7 +444,7 @@ void ChatManager::processUserChatArchive(const ArchiveCallResult &result)
         if (!message.isShownInChat())
             continue;
         const bool stored = addMessage(message, true);
-        debug(QStringLiteral("ChatManager::processUserChatArchive | addMessge result: %1 %2")
+        debug(QStringLiteral("ChatManager::processUserChatArchive | addMessage result: %1 %2")
                   .arg(message.messageId(), stored ? QStringLiteral("true") : QStringLiteral("false")));
         changeMessageState(message.from(), message.messageId(), message.state());
         setMessageCondition(message.from(), message.messageId(), message.condition());
