@@ -1,5 +1,6 @@
 #include "managers/Manager.h"
 #include "managers/chats/ChatManager.h"
+#include "managers/conversations/ConversationManager.h"
 #include "managers/messaging/XMPPManager.h"
 #include "model/command/CommandMetaTypes.h"
 #include "model/control/DraftMessage.h"
@@ -260,8 +261,8 @@ void tst_MessageTraffic::longTextIsSplitSentInOrderAndSeen()
     QCOMPARE(newest.state(), int(MessageState::Seen));
 }
 
-// The partner's message is stored and shown; reading the chat tells the partner which
-// message was seen.
+// The partner's message is stored, shown and counted unread in the conversation list;
+// reading the chat clears the count and tells the partner which message was seen.
 void tst_MessageTraffic::receivedMessageIsStoredAndAnsweredSeen()
 {
     core->answers.clear();
@@ -272,8 +273,12 @@ void tst_MessageTraffic::receivedMessageIsStoredAndAnsweredSeen()
     QCOMPARE(shown.userId(), kPeer);
     QCOMPARE(shown.from(), kPeer);
     QCOMPARE(shown.messageBody(), QStringLiteral("hello there"));
+    const auto row = [this] { return core->manager.findChild<ConversationManager *>()->conversations().value(kPeer); };
+    QCOMPARE(row().lastMessage().messageId(), QStringLiteral("r1"));
+    QCOMPARE(row().unreadCount(), 1);
 
     core->manager.processCommand(CMD_SendSeen, kPeer);
+    QCOMPARE(row().unreadCount(), 0);
     QVERIFY(waitFor([&] { return !peer->arrivedOfMinorType(MessageMinorType::Seen).isEmpty(); }));
     const SeenMessage seen(peer->arrivedOfMinorType(MessageMinorType::Seen).first());
     QCOMPARE(seen.secondaryMessageId(), QStringLiteral("r1"));
