@@ -174,6 +174,7 @@ private slots:
     void receivedMessageIsStoredAndAnsweredSeen();
     void partnersDeletionAndEditApply();
     void noticePosingAsTheUsersOwnIsRefused();
+    void ownEditAndDeletionReachThePartner();
     void archivePageIsStoredAndAnswersThePageRequest();
     void messagesWrittenWhileOfflineArriveOnce();
 
@@ -350,6 +351,41 @@ void tst_MessageTraffic::noticePosingAsTheUsersOwnIsRefused()
     draft.setDraftReplyMessageId(mine);
     QVERIFY(core->chats()->draftReplyMessage(draft, &stored));
     QCOMPARE(stored.condition(), int(MessageCondition::Normal));
+}
+
+// The user's edit applies here once the server has it, and the deletion at once; the
+// partner receives both notices for the message.
+void tst_MessageTraffic::ownEditAndDeletionReachThePartner()
+{
+    core->answers.clear();
+    core->manager.processCommand(CMD_SendMessage,
+                                 QVariant::fromValue(Message(MessageMajorType::SimpleChat, QString(), kPeer,
+                                                             QStringLiteral("draft words"))));
+    const QString mine = core->pairIds().value(0);
+    QVERIFY(waitFor([&] { return core->states().contains(mine + QStringLiteral(":2")); }));
+    peer->arrived.clear();
+
+    Message edit = controlTo(MessageMinorType::EditMessage,
+                             EditMessage(QStringLiteral("final words"), QDateTime::currentMSecsSinceEpoch(), mine).toJson());
+    edit.setFrom(kPeer);
+    core->manager.processCommand(CMD_EditMessage, QVariant::fromValue(edit));
+    QVERIFY(core->payloads<Message>(CMD_EditMessage).isEmpty());
+    QVERIFY(waitFor([&] { return !core->payloads<Message>(CMD_EditMessage).isEmpty(); }));
+    QCOMPARE(core->payloads<Message>(CMD_EditMessage).first().messageBody(), QStringLiteral("final words"));
+
+    MessageDeletedMessage deleted;
+    deleted.setConversationId(kPeer);
+    deleted.setConversationType(ConversationType::User);
+    deleted.addMessageId(mine);
+    Message notice;
+    notice.setContent(deleted);
+    core->manager.processCommand(CMD_DeleteMessage, QVariant::fromValue(notice));
+    QCOMPARE(core->payloads<Message>(CMD_DeleteMessage).size(), 1);
+
+    QVERIFY(waitFor([&] { return !peer->arrivedOfMinorType(MessageMinorType::MessageDeleted).isEmpty(); }));
+    QCOMPARE(EditMessage(peer->arrivedOfMinorType(MessageMinorType::EditMessage).value(0)).secondaryMessageId(), mine);
+    QCOMPARE(MessageDeletedMessage(peer->arrivedOfMinorType(MessageMinorType::MessageDeleted).first()).messageIds(),
+             QSet<QString>{mine});
 }
 
 // The chat view's page request is answered from the device, then by the archive's page,
