@@ -75,6 +75,15 @@ struct Core {
         return waitFor([this] { return manager.xmppManager()->calibrator().isSynced(); });
     }
     ChatManager *chats() const { return manager.findChild<ChatManager *>(); }
+    // Writes a text to the partner; its id once the server has it, empty when it never did.
+    QString sendText(const QString &body)
+    {
+        answers.clear();
+        manager.processCommand(CMD_SendMessage,
+                               QVariant::fromValue(Message(MessageMajorType::SimpleChat, QString(), kPeer, body)));
+        const QString id = pairIds().value(0);
+        return waitFor([&] { return states().contains(id + QStringLiteral(":2")); }) ? id : QString();
+    }
 
     // The payloads of one answer, in order.
     template <typename T>
@@ -148,6 +157,16 @@ Message text(const QString &id, const QString &body)
     message.setMessageId(id);
     message.setSendTimeInGmt(QDateTime::currentMSecsSinceEpoch());
     return message;
+}
+
+// The deletion of one message of a one-to-one chat, as its author names the chat.
+MessageDeletedMessage deletionOf(const QString &conversationId, const QString &messageId)
+{
+    MessageDeletedMessage deleted;
+    deleted.setConversationId(conversationId);
+    deleted.setConversationType(ConversationType::User);
+    deleted.addMessageId(messageId);
+    return deleted;
 }
 
 Message controlTo(int minorType, const QJsonObject &record)
@@ -301,11 +320,8 @@ void tst_MessageTraffic::partnersDeletionAndEditApply()
     QVERIFY(peer->send(controlTo(MessageMinorType::EditMessage,
                                EditMessage(QStringLiteral("second text"), 5000, QStringLiteral("e1")).toJson()),
                      user()));
-    MessageDeletedMessage deleted;
-    deleted.setConversationId(user());
-    deleted.setConversationType(ConversationType::User);
-    deleted.addMessageId(QStringLiteral("d1"));
-    QVERIFY(peer->send(controlTo(MessageMinorType::MessageDeleted, deleted.toJson()), user()));
+    QVERIFY(peer->send(controlTo(MessageMinorType::MessageDeleted, deletionOf(user(), QStringLiteral("d1")).toJson()),
+                       user()));
     QVERIFY(waitFor([&] { return !core->payloads<Message>(CMD_DeleteMessage).isEmpty(); }));
 
     const QList<Message> edits = core->payloads<Message>(CMD_EditMessage);
@@ -328,18 +344,10 @@ void tst_MessageTraffic::partnersDeletionAndEditApply()
 // the user's message stays; the partner's next message arrives as usual.
 void tst_MessageTraffic::noticePosingAsTheUsersOwnIsRefused()
 {
-    core->answers.clear();
-    core->manager.processCommand(CMD_SendMessage,
-                                 QVariant::fromValue(Message(MessageMajorType::SimpleChat, QString(), kPeer,
-                                                             QStringLiteral("mine"))));
-    const QString mine = core->pairIds().value(0);
-    QVERIFY(waitFor([&] { return core->states().contains(mine + QStringLiteral(":2")); }));
+    const QString mine = core->sendText(QStringLiteral("mine"));
+    QVERIFY(!mine.isEmpty());
 
-    MessageDeletedMessage deleted;
-    deleted.setConversationId(kPeer);
-    deleted.setConversationType(ConversationType::User);
-    deleted.addMessageId(mine);
-    QJsonObject forged = deleted.toJson();
+    QJsonObject forged = deletionOf(kPeer, mine).toJson();
     forged.insert(QStringLiteral("SECONDARY_USER_ID"), user());
     QVERIFY(peer->send(controlTo(MessageMinorType::MessageDeleted, forged), user()));
     QVERIFY(peer->send(text(QStringLiteral("after-forged"), QStringLiteral("next")), user()));
@@ -357,12 +365,8 @@ void tst_MessageTraffic::noticePosingAsTheUsersOwnIsRefused()
 // partner receives both notices for the message.
 void tst_MessageTraffic::ownEditAndDeletionReachThePartner()
 {
-    core->answers.clear();
-    core->manager.processCommand(CMD_SendMessage,
-                                 QVariant::fromValue(Message(MessageMajorType::SimpleChat, QString(), kPeer,
-                                                             QStringLiteral("draft words"))));
-    const QString mine = core->pairIds().value(0);
-    QVERIFY(waitFor([&] { return core->states().contains(mine + QStringLiteral(":2")); }));
+    const QString mine = core->sendText(QStringLiteral("draft words"));
+    QVERIFY(!mine.isEmpty());
     peer->arrived.clear();
 
     Message edit = controlTo(MessageMinorType::EditMessage,
@@ -373,12 +377,8 @@ void tst_MessageTraffic::ownEditAndDeletionReachThePartner()
     QVERIFY(waitFor([&] { return !core->payloads<Message>(CMD_EditMessage).isEmpty(); }));
     QCOMPARE(core->payloads<Message>(CMD_EditMessage).first().messageBody(), QStringLiteral("final words"));
 
-    MessageDeletedMessage deleted;
-    deleted.setConversationId(kPeer);
-    deleted.setConversationType(ConversationType::User);
-    deleted.addMessageId(mine);
     Message notice;
-    notice.setContent(deleted);
+    notice.setContent(deletionOf(kPeer, mine));
     core->manager.processCommand(CMD_DeleteMessage, QVariant::fromValue(notice));
     QCOMPARE(core->payloads<Message>(CMD_DeleteMessage).size(), 1);
 
