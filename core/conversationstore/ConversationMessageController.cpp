@@ -143,7 +143,10 @@ void ConversationMessageController::processConversationCleared(const Message &me
     // the user's conversations (a group included), neither in the list nor in the stored
     // history.
     if (!message.isMine()) {
-        cleared.setConversationId(message.userId());
+        // A room vouches for the member it names; one to one, only the sender's address
+        // does, whatever author the notice's body claims.
+        const bool fromRoom = conversations() && conversations()->value(message.from()).isGroup();
+        cleared.setConversationId(fromRoom ? message.userId() : message.from());
         cleared.setConversationType(ConversationType::User);
     }
     Conversation conversation;

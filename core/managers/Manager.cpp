@@ -23,6 +23,7 @@
 #include "model/conversation/LVRequest.h"
 #include "model/conversation/LikePair.h"
 #include "model/conversation/MessageRequest.h"
+#include "model/conversation/MessageStateChange.h"
 #include "model/conversation/UISetting.h"
 #include "model/entity/GroupInfoMembers.h"
 #include "model/entity/GroupLookup.h"
@@ -234,6 +235,8 @@ void Manager::setupConnections()
     connect(m_botManager, &AbstractManager::loadingFinished, this, &Manager::loadingFinishedSLOT);
 
     connect(m_xmppManager, &XMPPManager::chatServerStateChanged, this, &Manager::chatServerStateChanged);
+    connectMessageTraffic();
+    connectConversationList();
 
     connect(m_chatManager, &ChatManager::recipientAdded, m_contactManager, &ContactManager::recipientAdded);
     connect(m_chatManager, &ChatManager::openProfile, m_contactManager, &ContactManager::openUserProfile);
@@ -242,6 +245,71 @@ void Manager::setupConnections()
     // A file sent in a message is recorded under its new URL, on the file store's thread.
     connect(UploadManager::instance(), &UploadManager::addUploadedFileToFileDB,
             FileManager::instance(), &FileManager::addUploadedFileToFileDB);
+}
+
+void Manager::connectMessageTraffic()
+{
+    connect(m_chatManager, &ChatManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
+    connect(m_conversationManager, &ConversationManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
+    connect(m_xmppManager, &XMPPManager::incommingMessage, this, &Manager::incommingMessage);
+    connect(m_xmppManager, &XMPPManager::messageSent, this, &Manager::messageSent);
+    connect(m_xmppManager, &XMPPManager::messageSendFailed, this, &Manager::messageSendFailed);
+    connect(m_xmppManager, &XMPPManager::composingStateChanged, this, &Manager::chatComposingStateChanged);
+    connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_channelManager, &ChannelManager::xmppChatClientConnected);
+    connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_chatManager, &ChatManager::xmppChatClientConnected);
+    connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_conversationManager,
+            &ConversationManager::xmppChatClientConnected);
+}
+
+void Manager::connectConversationList()
+{
+    ConversationManager *list = m_conversationManager;
+    connect(m_channelManager, &ChannelManager::userListChannelInfosReady, list, &ConversationManager::userListChannelInfosReady);
+    connect(m_channelManager, &ChannelManager::openChannelProfile, list, &ConversationManager::openChannelProfile);
+    connect(m_channelManager, &ChannelManager::receivedArchiveMessages, list, &ConversationManager::receivedArchiveMessages);
+    connect(m_channelManager, &ChannelManager::notification, list, &ConversationManager::notification);
+    connect(m_channelManager, &ChannelManager::channelAdded, list, &ConversationManager::channelAdded);
+    connect(m_channelManager, &ChannelManager::channelJoined, list, &ConversationManager::channelJoined);
+    connect(m_channelManager, &ChannelManager::channelRemoved, list, &ConversationManager::removeConversation);
+    connect(m_channelManager, &ChannelManager::channelData, list, &ConversationManager::channelData);
+    connect(m_channelManager, &ChannelManager::selectConversation, list, &ConversationManager::selectConversation);
+    connect(m_channelManager, &ChannelManager::removedChannelMessage, list, &ConversationManager::removedChannelMessages);
+
+    connect(m_contactManager, &ContactManager::allContactsData, list, &ConversationManager::allContactsData);
+    connect(m_contactManager, &ContactManager::contactAdded, list, &ConversationManager::contactAdded);
+    connect(m_contactManager, &ContactManager::contactUpdated, list, &ConversationManager::contactAdded);
+    connect(m_contactManager, &ContactManager::openProfileResponse, list, &ConversationManager::openProfileResponse);
+    connect(m_contactManager, &ContactManager::notification, list, &ConversationManager::notification);
+    connect(m_contactManager, &ContactManager::simpleChatAdded, list, &ConversationManager::simpleChatAdded);
+    connect(m_contactManager, &ContactManager::simpleChatContactData, list, &ConversationManager::simpleChatContactData);
+
+    connect(m_chatManager, &ChatManager::receivedArchiveMessages, list, &ConversationManager::receivedArchiveMessages);
+    connect(m_chatManager, &ChatManager::resetUnreadCount, list, &ConversationManager::resetUnreadCount);
+    connect(m_chatManager, &ChatManager::selectConversation, list, &ConversationManager::selectConversation);
+
+    connect(list, &ConversationManager::conversationListInitialUserChats, m_contactManager,
+            &ContactManager::conversationListInitialUserChats);
+    connect(list, &ConversationManager::conversationListInitialUserChats, m_chatManager,
+            &ChatManager::conversationListInitialUserChats);
+    connect(list, &ConversationManager::setMessageSeenStates, m_channelManager, &ChannelManager::setMessageSeenStates);
+    connect(list, &ConversationManager::conversationRemoved, m_chatManager, &ChatManager::conversationRemoved);
+    connect(list, &ConversationManager::analyzeChatWindowReset, m_chatManager, &ChatManager::analyzeChatWindowReset);
+    connect(list, &ConversationManager::analyzeChatWindowReset, m_channelManager, &ChannelManager::analyzeChatWindowReset);
+    connect(list, &ConversationManager::clearMessages, m_chatManager, &ChatManager::clearMessages);
+}
+
+void Manager::initializeConversation()
+{
+    const QHash<QString, Contact> chats = m_contactManager->contactsForIds(m_chatManager->recipients());
+    const QHash<QString, GroupInfo> groups;
+    const QHash<QString, ChannelInfo> channels = m_channelManager->conversationChannelInfos();
+    const QHash<QString, BotData> bots = m_botManager->loadAllBots();
+    debugLine(QStringLiteral("Manager::initializeConversation | chats: %1 groups: %2 channels: %3 bots: %4")
+                  .arg(chats.size())
+                  .arg(groups.size())
+                  .arg(channels.size())
+                  .arg(bots.size()));
+    m_conversationManager->initializeConversations(chats, groups, channels, bots);
 }
 
 void Manager::viewGetResults(LVReply reply)
@@ -273,6 +341,7 @@ void Manager::onInitialize()
         m_xmppManager->startSalam();
     m_contactManager->initUserProfile();
     respondGetSetting();
+    initializeConversation();
     m_contactManager->respondAllContacts();
     m_contactManager->requestInitialProfiles(m_chatManager->recipients());
     chatServerStateChanged(m_xmppManager->clientState());
@@ -540,15 +609,188 @@ void Manager::respondSendMessage(const QVariant &inputs)
         case MessageMajorType::SimpleChat:
         case MessageMajorType::GroupChat:
         case MessageMajorType::Bot:
-            m_xmppManager->sendMessage(part);
+            outgoingMessage(m_xmppManager->sendMessage(part));
             break;
         case MessageMajorType::ChannelChat:
             sendChannelPost(part);
             break;
         default:
+            // Not sent, though shown when its kind is.
+            outgoingMessage(part);
             break;
         }
     }
+}
+
+void Manager::outgoingMessage(Message msg)
+{
+    msg.setState(MessageState::NotSent);
+    switch (msg.majorType()) {
+    case MessageMajorType::SimpleChat:
+        // The chat answers with the stored pair.
+        m_chatManager->addMessagePair(msg);
+        m_conversationManager->processOutgoingMessage(msg);
+        return;
+    case MessageMajorType::GroupChat:
+        m_groupManager->processMessagePair(msg, false, true);
+        m_conversationManager->processOutgoingMessage(msg);
+        return;
+    case MessageMajorType::ChannelChat:
+    case MessageMajorType::ChannelChatReply:
+        m_channelManager->addMessagePair(msg);
+        break;
+    case MessageMajorType::ControlMessage:
+        if (!msg.isShownInChat())
+            return;
+        break;
+    case MessageMajorType::Bot:
+        m_botManager->processMessage(msg);
+        break;
+    default:
+        break;
+    }
+    m_conversationManager->processOutgoingMessage(msg);
+    respondMessageAdded(msg);
+}
+
+void Manager::messageSent(Message msg)
+{
+    debugLine(QStringLiteral("Manager::messageSent | id: %1").arg(msg.messageId()));
+    const QString chatId = msg.from();
+    const QString id = msg.messageId();
+    const auto shownAs = [&](int state) {
+        respondMessageStateChange(chatId, id, state);
+        msg.setState(state);
+        respondMessageAdded(msg);
+    };
+    switch (msg.majorType()) {
+    case MessageMajorType::SimpleChat:
+        m_chatManager->updateSendTime(msg);
+        if (!m_chatManager->changeMessageState(chatId, id, MessageState::Sent).isEmpty())
+            shownAs(chatId == Globals::userName() ? MessageState::Seen : MessageState::Sent);
+        break;
+    case MessageMajorType::GroupChat:
+        m_groupManager->messageSent(msg);
+        if (!m_groupManager->messagesSent(chatId, {id}).isEmpty())
+            shownAs(MessageState::Seen);
+        break;
+    case MessageMajorType::ChannelChat:
+    case MessageMajorType::ChannelChatReply:
+        if (!m_channelManager->messagesSent(chatId, {id}).isEmpty())
+            shownAs(MessageState::Seen);
+        break;
+    case MessageMajorType::ControlMessage:
+        processSentControlMessages(msg);
+        break;
+    case MessageMajorType::Bot:
+        m_botManager->messageSent(msg);
+        break;
+    default:
+        break;
+    }
+    m_conversationManager->processMessage(msg);
+}
+
+void Manager::messageSendFailed(Message msg)
+{
+    debugLine(QStringLiteral("Manager::messageSendFailed | id: %1").arg(msg.messageId()));
+    const QString chatId = msg.from();
+    const QString id = msg.messageId();
+    QStringList changed;
+    switch (msg.majorType()) {
+    case MessageMajorType::SimpleChat:
+        changed = m_chatManager->changeMessageState(chatId, id, MessageState::Failedsend);
+        break;
+    case MessageMajorType::GroupChat:
+        changed = m_groupManager->changeMessageState(chatId, id, MessageState::Failedsend);
+        break;
+    case MessageMajorType::Bot:
+        m_botManager->messageSendFailed(msg);
+        break;
+    default:
+        break;
+    }
+    if (changed.isEmpty())
+        return;
+    respondMessageStateChange(chatId, id, MessageState::Failedsend);
+    msg.setState(MessageState::Failedsend);
+    respondMessageAdded(msg);
+}
+
+void Manager::incommingMessage(Message msg)
+{
+    debugLine(QStringLiteral("Manager::incommingMessage | #START: %1 %2 %3")
+                  .arg(msg.minorType())
+                  .arg(msg.majorType())
+                  .arg(msg.messageId()));
+    msg.setState(MessageState::Sent);
+    switch (msg.majorType()) {
+    case MessageMajorType::SimpleChat:
+        m_chatManager->addMessagePair(msg);
+        m_contactManager->sendNotification(msg);
+        m_conversationManager->processMessage(msg);
+        break;
+    case MessageMajorType::GroupChat:
+        // The user's own message, back from the room, has been read.
+        if (msg.userId() == Globals::userName())
+            msg.setState(MessageState::Seen);
+        m_groupManager->processMessagePair(msg, true, true);
+        m_conversationManager->processMessage(msg);
+        break;
+    case MessageMajorType::ChannelChat:
+    case MessageMajorType::ChannelChatReply:
+        m_channelManager->addMessagePair(msg);
+        m_conversationManager->processMessage(msg);
+        break;
+    case MessageMajorType::ControlMessage:
+        processControlMsg(msg);
+        break;
+    case MessageMajorType::Bot:
+        m_botManager->incommingMessage(msg);
+        m_botManager->incommingMessageNotification(msg);
+        m_conversationManager->processMessage(msg);
+        break;
+    default:
+        // Direct channel messages never come over the chat connection.
+        KLOG(Logger::Warning, QStringLiteral("Manager::incommingMessage | dropped a message of major type %1: %2")
+                                      .arg(msg.majorType())
+                                      .arg(msg.messageId()));
+        break;
+    }
+    debugLine(QStringLiteral("Manager::incommingMessage | #END: ") + msg.messageId());
+}
+
+void Manager::processControlMsg(const Message &msg)
+{
+    debugLine(QStringLiteral("Manager::processControlMsg | minor type: %1").arg(msg.minorType()));
+    // The block list changed on another device: only the messaging client acts, by
+    // reading the privacy list again.
+    if (msg.minorType() == MessageMinorType::Privacy)
+        return;
+    m_channelManager->processControlMessage(msg);
+    m_chatManager->processControlMessage(msg);
+    m_groupManager->processControlMessage(msg);
+    m_conversationManager->processControlMessage(msg);
+    m_botManager->processControlMessage(msg);
+}
+
+void Manager::processSentControlMessages(const Message &msg)
+{
+    if (!msg.isControlMessage() || msg.minorType() != MessageMinorType::EditMessage)
+        return;
+    m_chatManager->processSentControlMessage(msg);
+    m_groupManager->processSentControlMessage(msg);
+    m_conversationManager->processControlMessage(msg);
+}
+
+void Manager::respondMessageStateChange(QString chatId, QString msgId, int state)
+{
+    emit commandResponse(CMD_MessageStateChanged, QVariant::fromValue(MessageStateChange(chatId, msgId, state)));
+}
+
+void Manager::chatComposingStateChanged(QString chatId, bool composingState)
+{
+    emit commandResponse(composingState ? CMD_Composing : CMD_PausedComposing, chatId);
 }
 
 void Manager::sendChannelPost(Message post)
@@ -559,6 +801,7 @@ void Manager::sendChannelPost(Message post)
         return;
     post.setMessageId(id);
     m_channelManager->addMessagePair(post);
+    m_conversationManager->processOutgoingMessage(post);
 }
 
 void Manager::respondMessageAdded(Message msg)
@@ -624,7 +867,8 @@ void Manager::respondMessageDeleted(const QVariant &inputs)
     const Message message = payload<Message>(inputs);
     if (message.minorType() != MessageMinorType::MessageDeleted)
         return;
-    m_xmppManager->sendMessage(message);
+    // Shown deleted at once, before the server has it.
+    processControlMsg(m_xmppManager->sendMessage(message));
 }
 
 void Manager::respondComposing(const QVariant &inputs)

@@ -83,6 +83,12 @@ public slots:
     void knockManagersFinished();
     void removeAllDbs() override;
     void respondMessageAdded(Message msg);
+    void respondMessageStateChange(QString chatId, QString msgId, int state);
+    // Message traffic of the messaging manager.
+    void incommingMessage(Message msg);
+    void messageSent(Message msg);
+    void messageSendFailed(Message msg);
+    void chatComposingStateChanged(QString chatId, bool composingState);
     void channelMessageConditionChanged(ChannelMessageCondition cMC);
     // Counters of the view manager: the channel's posts take them, then the interface.
     void viewGetResults(LVReply reply);
@@ -100,6 +106,15 @@ private:
     void createManagers();
     void setupConnections();
     void connectStandardLinks(AbstractManager *manager);
+    void connectMessageTraffic();
+    void connectConversationList();
+    void initializeConversation();
+    // A message the user wrote, completed for sending: stored by its manager and shown.
+    void outgoingMessage(Message msg);
+    // Every manager may act on an incoming control message, each deciding by itself.
+    void processControlMsg(const Message &msg);
+    // The user's own control messages once the server has them.
+    void processSentControlMessages(const Message &msg);
     void makeKnockChain();
     // The file store, on its own thread, is the chain's last link.
     void knockFileStore();

@@ -47,3 +47,40 @@ void BotManager::removeAllDbs()
 {
     m_store.removeDB();
 }
+
+void BotManager::processMessage(const Message &message)
+{
+    Q_UNUSED(message);
+}
+
+void BotManager::messageSent(const Message &message)
+{
+    Q_UNUSED(message);
+}
+
+void BotManager::messageSendFailed(const Message &message)
+{
+    Q_UNUSED(message);
+}
+
+void BotManager::incommingMessage(const Message &message)
+{
+    Q_UNUSED(message);
+}
+
+void BotManager::incommingMessageNotification(const Message &message)
+{
+    Q_UNUSED(message);
+}
+
+void BotManager::processControlMessage(const Message &message)
+{
+    Q_UNUSED(message);
+}
+
+QHash<QString, BotData> BotManager::loadAllBots() const
+{
+    QHash<QString, BotData> known;
+    m_store.loadAllBots(&known);
+    return known;
+}

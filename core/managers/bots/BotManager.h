@@ -22,6 +22,17 @@ public:
     void requestArchive(const MessageRequest &request);
     void respondGetForwardDetails(const MessageForwardInfo &info);
 
+    // Message traffic from the central manager: the user's message to a bot, its
+    // acknowledgement or failure, a bot's message and the notice of it, control messages.
+    void processMessage(const Message &message);
+    void messageSent(const Message &message);
+    void messageSendFailed(const Message &message);
+    void incommingMessage(const Message &message);
+    void incommingMessageNotification(const Message &message);
+    void processControlMessage(const Message &message);
+    // The known bots by id, as the conversation list starts from them.
+    QHash<QString, BotData> loadAllBots() const;
+
 public slots:
     void startLoading() override;
     void removeAllDbs() override;

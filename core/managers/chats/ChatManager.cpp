@@ -3,12 +3,16 @@
 #include "managers/chats/Chat.h"
 #include "model/control/ConversationClearedMessage.h"
 #include "model/control/DraftMessage.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/control/RemoveForwardTagMessage.h"
 #include "model/control/SeenMessage.h"
 #include "model/conversation/Conversation.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
 #include "model/conversation/MessageStateChange.h"
+#include "model/conversation/UnreadCountChange.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "platform/Logger.h"
 #include "webapi/handlers/ChatApiHandler.h"
@@ -430,7 +434,193 @@ void ChatManager::apiChatArchiveReceived(ArchiveCallResult result)
     debug(QStringLiteral("ChatManager::apiChatArchiveReceived | %1 %2 %3")
               .arg(result.chatId(), result.messageId())
               .arg(result.count()));
+    processUserChatArchive(result);
+}
+
+void ChatManager::processUserChatArchive(const ArchiveCallResult &result)
+{
+    const QList<Message> page = result.messages();
+    for (const Message &message : page) {
+        if (!message.isShownInChat())
+            continue;
+        const bool stored = addMessage(message, true);
+        debug(QStringLiteral("ChatManager::processUserChatArchive | addMessage result: %1 %2")
+                  .arg(message.messageId(), stored ? QStringLiteral("true") : QStringLiteral("false")));
+        changeMessageState(message.from(), message.messageId(), message.state());
+        setMessageCondition(message.from(), message.messageId(), message.condition());
+    }
+
+    MessageDeletedMessage deleted;
+    // Each deleted entry keeps the id of the message it stands for.
+    for (const Message &item : result.deletedMessages())
+        deleted.addMessageId(item.messageId());
+    if (!deleted.messageIds().isEmpty()) {
+        deleted.setConversationId(result.chatId());
+        deleted.setConversationType(ConversationType::User);
+        deleted.setDeleteInReceiver(false);
+        Message control;
+        control.setContent(deleted);
+        processMessageDeleted(control, DeletionSource::Archive);
+    }
+
+    emit receivedArchiveMessages(page);
     proceedToMessageRequests(result);
+}
+
+void ChatManager::xmppChatClientConnected(qlonglong time)
+{
+    Q_UNUSED(time);
+    if (chatApiHandler)
+        chatApiHandler->clearArchiveReplacements();
+}
+
+// ---- Control messages ----
+
+void ChatManager::processControlMessage(const Message &message)
+{
+    if (!message.isControlMessage())
+        return;
+    switch (message.minorType()) {
+    case MessageMinorType::Seen:
+        processSeenMessage(message);
+        break;
+    case MessageMinorType::EditMessage:
+        processEditMessage(message);
+        break;
+    case MessageMinorType::MessageDeleted:
+        processMessageDeleted(message, DeletionSource::Chat);
+        break;
+    case MessageMinorType::RmForwardTag:
+        processRemoveForwardTagMessage(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void ChatManager::processSentControlMessage(const Message &message)
+{
+    if (message.isControlMessage() && message.minorType() == MessageMinorType::EditMessage)
+        processEditMessage(message);
+}
+
+QString ChatManager::controlledChatId(const Message &message, const QString &namedChatId)
+{
+    // The sender's address is the one thing about another account's message the chat
+    // server vouches for: whatever chat its body names, it speaks only for that chat.
+    return message.isMine() ? namedChatId : message.from();
+}
+
+QString ChatManager::authorOf(const Message &message)
+{
+    // A body's author claim is not trusted for another account: its address is.
+    return message.isMine() ? message.userId() : message.from();
+}
+
+void ChatManager::processSeenMessage(const Message &message)
+{
+    const QString chatId = message.from();
+    if (!isRecipient(chatId))
+        return;
+    const SeenMessage seen(message);
+    if (seen.isEmpty())
+        return;
+    if (seen.messageIds().isEmpty())
+        changeMessageState(chatId, seen.secondaryMessageId(), MessageState::Seen);
+    else if (Chat *target = chat(chatId))
+        target->markMessagesSeen(seen.messageIds());
+    // Read on another of the user's devices: the count here follows.
+    if (message.isMine())
+        announceUnreadCount(chatId);
+}
+
+void ChatManager::announceUnreadCount(const QString &chatId)
+{
+    Chat *target = chat(chatId);
+    if (!target)
+        return;
+    emit commandResponse(CMD_UnreadCountChanged,
+                         QVariant::fromValue(UnreadCountChange(ConversationType::User, chatId, target->unreadCount())));
+}
+
+void ChatManager::processEditMessage(const Message &message)
+{
+    debug(QStringLiteral("ChatManager::processEditMessage"));
+    // The chat checks that the edited message is the editor's own.
+    const QString chatId = message.from();
+    if (!isRecipient(chatId))
+        return;
+    if (Chat *target = chat(chatId))
+        target->editMessage(message);
+}
+
+void ChatManager::processRemoveForwardTagMessage(const Message &message)
+{
+    const RemoveForwardTagMessage removal(message);
+    if (removal.isEmpty())
+        return;
+    const QString chatId = controlledChatId(message, removal.conversationId());
+    Chat *target = isRecipient(chatId) ? chat(chatId) : nullptr;
+    Message stored;
+    if (!target || !target->getMessage(removal.messageId(), stored))
+        return;
+    if (stored.userId() != authorOf(message)) {
+        KLOG(Logger::Warning, QStringLiteral("ChatManager::processRemoveForwardTagMessage | refused for a message of another user: ")
+                                  + removal.messageId());
+        return;
+    }
+    target->removeForwardTag(removal.messageId());
+}
+
+void ChatManager::processMessageDeleted(const Message &message, DeletionSource source)
+{
+    if (!message.isControlMessage()) {
+        debug(QStringLiteral("ChatManager::processMessageDeleted | notControlMessage"));
+        return;
+    }
+    if (message.minorType() != MessageMinorType::MessageDeleted) {
+        debug(QStringLiteral("ChatManager::processMessageDeleted | MinorType problem"));
+        return;
+    }
+    const MessageDeletedMessage deleted(message);
+    if (deleted.isEmpty()) {
+        debug(QStringLiteral("ChatManager::processMessageDeleted | mdm is empty"));
+        return;
+    }
+    if (deleted.conversationType() != ConversationType::User) {
+        debug(QStringLiteral("ChatManager::processMessageDeleted | mdm conv type error"));
+        return;
+    }
+    const QString chatId = source == DeletionSource::Archive
+            ? deleted.conversationId()
+            : controlledChatId(message, message.getManagersChatIdForDeletedMessage());
+    Chat *target = chat(chatId);
+    if (!target)
+        return;
+    const QSet<QString> ids = deleted.messageIds();
+    if (source == DeletionSource::Chat) {
+        for (const QString &id : ids) {
+            Message stored;
+            if (target->getMessage(id, stored) && stored.userId() != authorOf(message)) {
+                KLOG(Logger::Warning, QStringLiteral("ChatManager::processMessageDeleted | refused for a message of another user: ")
+                                          + id);
+                return;
+            }
+        }
+    }
+    MessageDeletedMessage applied = deleted;
+    applied.setMessageIds(QSet<QString>());
+    for (const QString &id : ids) {
+        if (target->setMessageCondition(id, MessageCondition::Deleted))
+            applied.addMessageId(id);
+    }
+    if (applied.messageIds().isEmpty())
+        return;
+    // The interface hears what was deleted where, not what the notice claimed.
+    applied.setConversationId(chatId);
+    Message answer = message;
+    answer.mergeJsonObject(applied.toJson());
+    emit commandResponse(CMD_DeleteMessage, QVariant::fromValue(answer));
 }
 
 void ChatManager::proceedToMessageRequests(const ArchiveCallResult &result)

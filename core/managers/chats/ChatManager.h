@@ -80,6 +80,13 @@ public:
     // Answers the request in flight from an archive result of its chat, then serves the next.
     void proceedToMessageRequests(const ArchiveCallResult &result);
 
+    // Offered every incoming control message: seen notices, edits, deletions and
+    // forward-tag removals of one-to-one chats are applied; anything else passes. Another
+    // account changes only its own chat with the user and only messages it wrote.
+    void processControlMessage(const Message &message);
+    // A control message of the user's that the server acknowledged: an edit is applied here.
+    void processSentControlMessage(const Message &message);
+
 signals:
     void recipientAdded(Message message);
     void severalRecipientsAdded(QStringList recipients);
@@ -106,8 +113,26 @@ public slots:
     void analyzeChatWindowReset(Conversation conversation);
     void clearMessages(ConversationClearedMessage cleared);
     void apiChatArchiveReceived(ArchiveCallResult result);
+    // The chat connection is up: the archive's page anchors are forgotten.
+    void xmppChatClientConnected(qlonglong time);
 
 private:
+    // Where a deletion comes from: the chat connection, where it binds only its author's
+    // messages, or the archive, which is authoritative.
+    enum class DeletionSource { Chat, Archive };
+
+    void processSeenMessage(const Message &message);
+    void processEditMessage(const Message &message);
+    void processMessageDeleted(const Message &message, DeletionSource source);
+    void processRemoveForwardTagMessage(const Message &message);
+    // The chat a control message may change: the sender's own chat for another account,
+    // the named one for the user's own account.
+    static QString controlledChatId(const Message &message, const QString &namedChatId);
+    static QString authorOf(const Message &message);
+    // Stores the page, applies its deletions, hands it on and answers the waiting request.
+    void processUserChatArchive(const ArchiveCallResult &result);
+    void announceUnreadCount(const QString &chatId);
+
     void ensureDatabaseOpen();
     bool addRecipient(const QString &chatId);
     bool saveRecipients(const QStringList &recipients);

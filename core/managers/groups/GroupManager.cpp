@@ -80,3 +80,40 @@ bool GroupManager::setDraftMessage(const DraftMessage &draft, Message *out)
     Q_UNUSED(out);
     return false;
 }
+
+void GroupManager::processMessagePair(const Message &message, bool incoming, bool notify)
+{
+    Q_UNUSED(message);
+    Q_UNUSED(incoming);
+    Q_UNUSED(notify);
+}
+
+void GroupManager::messageSent(const Message &message)
+{
+    Q_UNUSED(message);
+}
+
+QStringList GroupManager::messagesSent(const QString &groupId, const QStringList &messageIds)
+{
+    Q_UNUSED(groupId);
+    Q_UNUSED(messageIds);
+    return QStringList();
+}
+
+QStringList GroupManager::changeMessageState(const QString &groupId, const QString &messageId, int state)
+{
+    Q_UNUSED(groupId);
+    Q_UNUSED(messageId);
+    Q_UNUSED(state);
+    return QStringList();
+}
+
+void GroupManager::processControlMessage(const Message &message)
+{
+    Q_UNUSED(message);
+}
+
+void GroupManager::processSentControlMessage(const Message &message)
+{
+    Q_UNUSED(message);
+}

@@ -33,4 +33,16 @@ public:
     void setFilePath(const Message &message);
     // True when the group holds the message the draft replies to; it goes to `out`.
     bool setDraftMessage(const DraftMessage &draft, Message *out);
+
+    // Message traffic from the central manager. A group message to store: `incoming`
+    // for one from the room, `notify` when the user may be told of it.
+    void processMessagePair(const Message &message, bool incoming, bool notify);
+    // The server acknowledged the user's group message.
+    void messageSent(const Message &message);
+    // The ids among `messageIds` whose state changed to sent.
+    QStringList messagesSent(const QString &groupId, const QStringList &messageIds);
+    // The ids whose state changed.
+    QStringList changeMessageState(const QString &groupId, const QString &messageId, int state);
+    void processControlMessage(const Message &message);
+    void processSentControlMessage(const Message &message);
 };

@@ -422,10 +422,27 @@ void XMPPManager::restoreMessageInFlight()
     m_queue.clearCurrentMessageId();
 }
 
+bool XMPPManager::posesAsOwnAccount(const Message &msg, const QString &senderJid)
+{
+    // Another user's address speaks for that user only; a body that names the signed-in
+    // user as author would let a peer change what only the user's own devices may.
+    const QString bare = senderJid.section(QLatin1Char('/'), 0, 0);
+    const QString user = bare.section(QLatin1Char('@'), 0, 0);
+    const QString domain = bare.section(QLatin1Char('@'), 1);
+    if (user.isEmpty() || domain.isEmpty() || domain.compare(Globals::chatDomain(), Qt::CaseInsensitive) != 0)
+        return false;
+    return user != Globals::userName() && msg.isMine();
+}
+
 void XMPPManager::newMessage(const Message &msg, const QString &senderJid)
 {
     if (m_calibrator.processTimeSyncMessage(msg, senderJid))
         return;
+    if (posesAsOwnAccount(msg, senderJid)) {
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::newMessage | refused a message posing as the user's own from ")
+                                  + senderJid.section(QLatin1Char('/'), 0, 0));
+        return;
+    }
     emit incommingMessage(msg);
 }
 

@@ -95,6 +95,7 @@ private slots:
 
 private:
     void completeMessage(Message &message) const;
+    static bool posesAsOwnAccount(const Message &msg, const QString &senderJid);
     bool addToQueue(const Message &message);
     void sendQueue();
     // The message's record and, when it is the current one, its id are dropped.

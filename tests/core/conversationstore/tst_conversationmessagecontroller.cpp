@@ -247,6 +247,12 @@ void tst_ConversationMessageController::events_data()
                                                       clearRecord("g1", ConversationType::Group, 300)));
            })
         << Lines{"changed u1 m100:0 unread=2", "clear u1 300", "answer 99 u1"} << Listed;
+    QTest::newRow("a partner claiming another author clears only its own chat")
+        << Action([=](C &c) {
+               c.processControlMessage(controlMessage(MessageMinorType::ConversationCleared, "u1", "u5",
+                                                      clearRecord("u5", ConversationType::User, 300)));
+           })
+        << Lines{"changed u1 m100:0 unread=2", "clear u1 300", "answer 99 u1"} << Listed;
     QTest::newRow("a group member's clear leaves the group")
         << Action([=](C &c) {
                c.processControlMessage(controlMessage(MessageMinorType::ConversationCleared, "g1", "u3",

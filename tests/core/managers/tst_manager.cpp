@@ -14,7 +14,11 @@
 #include "model/conversation/ConversationMetaTypes.h"
 #include "model/conversation/UISetting.h"
 #include "model/entity/ChannelInfo.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/conversation/ConversationType.h"
+#include "model/conversation/MessageStateChange.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "model/message/MessageMetaTypes.h"
 #include "model/sticker/StickerGroup.h"
@@ -58,6 +62,32 @@ struct Answer {
     QVariant payload;
 };
 
+// The answers about messages (added, stored with their pair, state changed, deleted), in
+// order; the conversation list's own answers are left out.
+QList<int> messageAnswersOf(const QSignalSpy &answers)
+{
+    static const QList<int> aboutMessages{CMD_MessageAdded, CMD_MessagePairAdded, CMD_MessageStateChanged,
+                                          CMD_DeleteMessage};
+    QList<int> commands;
+    for (const QList<QVariant> &answer : answers) {
+        if (aboutMessages.contains(answer.at(0).value<Command>()))
+            commands << answer.at(0).value<Command>();
+    }
+    return commands;
+}
+
+// A message of the given types in the chat `chatId`, written by `author`, with an id of its
+// own (the managers' databases live on from test to test).
+Message typed(int majorType, int minorType, const QString &author, const QString &chatId)
+{
+    static int made = 0;
+    Message message(majorType, author, chatId, QStringLiteral("hello"));
+    message.setMinorType(minorType);
+    message.setMessageId(QStringLiteral("m%1").arg(++made));
+    message.setSendTimeInGmt(1000);
+    return message;
+}
+
 // The managers a loaded central manager owns, by the name the loading order uses.
 const char *const kChainOrder[] = {"Contact", "Chat", "XMPP", "Group", "Channel",
                                    "View", "Like", "Conversation", "Bot"};
@@ -70,6 +100,14 @@ class tst_Manager : public QObject
 
 private slots:
     void initTestCase();
+    // Before the tests that keep a manager for the whole run: these need the databases.
+    void incomingMessagesReachTheirManager_data();
+    void incomingMessagesReachTheirManager();
+    void outgoingMessagesAreShownByTheirManager_data();
+    void outgoingMessagesAreShownByTheirManager();
+    void acknowledgementsAndFailuresChangeTheState_data();
+    void acknowledgementsAndFailuresChangeTheState();
+    void ownDeletionIsShownBeforeTheServerHasIt();
     void loadingChainRunsOnceInOrder();
     void commandsBeforeLoadingAreHeldUntilLoaded();
     void everyCommandValueReachesItsOwner_data();
@@ -180,6 +218,8 @@ void tst_Manager::everyCommandValueReachesItsOwner_data()
     const QHash<int, QVariantList> immediate{
             {CMD_ReSyncContacts, {int(CMD_ReSyncContacts), true}},
             {CMD_GetMyProfile, {int(CMD_GetMyProfile), QVariant::fromValue(Contact())}},
+            // The contacts reach the interface through the conversation list, which sets their mute flags.
+            {CMD_GetContacts, {int(CMD_GetContacts), QVariant::fromValue(QHash<QString, Contact>())}},
             {CMD_RemoveSimpleChat, {int(CMD_RemoveSimpleChat), 42}},
             {CMD_GroupAddMember, {int(CMD_GroupAddMember), true}},
             {CMD_GroupAddAdmin, {int(CMD_GroupAddMember), true}},
@@ -229,6 +269,9 @@ void tst_Manager::everyCommandValueReachesItsOwner()
         QCOMPARE(setting.userName(), QStringLiteral("user"));
         QCOMPARE(setting.hashMethod(), QStringLiteral("SHA256"));
         QCOMPARE(setting.token(), QStringLiteral("token"));
+    } else if (payload.userType() == qMetaTypeId<QHash<QString, Contact>>()) {
+        using Contacts = QHash<QString, Contact>;
+        QCOMPARE(payload.value<Contacts>().size(), answers.at(1).value<Contacts>().size());
     } else if (payload.userType() == qMetaTypeId<QList<StickerGroup>>()) {
         QCOMPARE(payload.value<QList<StickerGroup>>().size(), answers.at(1).value<QList<StickerGroup>>().size());
     } else if (payload.canConvert<Contact>()) {
@@ -320,7 +363,8 @@ void tst_Manager::repliesAndOutcomesReachEveryManager()
 
 // Initialisation without a stored chat server asks for credentials and tells the interface the
 // connection state at once, even if it never changes afterwards; it also asks for the own
-// profile and reads the server's copy of the address book.
+// profile, for the conversation list (none is stored yet) and reads the server's copy of the
+// address book.
 void tst_Manager::initialisationAsksForCredentialsAndReportsState()
 {
     auto manager = loadedManager();
@@ -331,11 +375,12 @@ void tst_Manager::initialisationAsksForCredentialsAndReportsState()
     QList<ApiProcedure::Type> procedures;
     for (const QList<QVariant> &request : started)
         procedures << request.at(0).value<ApiProcedure::Type>();
-    QCOMPARE(procedures, (QList<ApiProcedure::Type>{ApiProcedure::Salam, ApiProcedure::UserProfile, ApiProcedure::SyncGet}));
+    QCOMPARE(procedures, (QList<ApiProcedure::Type>{ApiProcedure::Salam, ApiProcedure::UserProfile,
+                                                    ApiProcedure::ConversationList, ApiProcedure::SyncGet}));
     QList<int> commands;
     for (const QList<QVariant> &answer : answers)
         commands << answer.at(0).value<Command>();
-    QCOMPARE(commands, (QList<int>{CMD_Getsetting, CMD_ChatServerStateChanged}));
+    QCOMPARE(commands, (QList<int>{CMD_Getsetting, CMD_GetContacts, CMD_ChatServerStateChanged}));
     QCOMPARE(answers.last().at(1).value<QVariant>().toInt(), 1);
 }
 
@@ -477,6 +522,162 @@ void tst_Manager::stickerLookupsAreAnsweredFirst()
         QCOMPARE(answers.first().at(0).value<Command>(), CMD_StickerLookupResult);
         QVERIFY(answers.first().at(1).value<QVariant>().isNull());
     }
+}
+
+void tst_Manager::incomingMessagesReachTheirManager_data()
+{
+    QTest::addColumn<Message>("incoming");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("groupLastState");   // the group conversation's last message; 0: untouched
+
+    using T = MessageMajorType::Type;
+    const int text = MessageMinorType::Text;
+    QTest::newRow("one-to-one: stored by the chats")
+        << typed(T::SimpleChat, text, "p1", "p1") << QList<int>{CMD_MessagePairAdded} << 0;
+    QTest::newRow("another member's group message: delivered")
+        << typed(T::GroupChat, text, "p1", "g1") << QList<int>{} << int(MessageState::Sent);
+    QTest::newRow("own group message back from the room: seen")
+        << typed(T::GroupChat, text, "me", "g1") << QList<int>{} << int(MessageState::Seen);
+    QTest::newRow("direct channel message: dropped")
+        << typed(T::ChannelDirect, text, "p1", "g1") << QList<int>{} << 0;
+    QTest::newRow("no major type: dropped") << typed(T::None, text, "p1", "g1") << QList<int>{} << 0;
+    QTest::newRow("block list changed elsewhere: no manager")
+        << typed(T::ControlMessage, MessageMinorType::Privacy, "me", "g1") << QList<int>{} << 0;
+}
+
+// What arrives over the chat connection goes by its major type to the manager that
+// stores it: direct channel messages never come that way and are dropped, a changed block
+// list concerns no manager, and the user's own message coming back from a group room has
+// been read by the user.
+void tst_Manager::incomingMessagesReachTheirManager()
+{
+    QFETCH(Message, incoming);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, groupLastState);
+    Globals::setUserName(QStringLiteral("me"));
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    auto *conversations = manager->findChild<ConversationManager *>();
+    GroupInfo group;
+    group.setGroupJID(QStringLiteral("g1"));
+    conversations->groupAdded(group);
+    QVERIFY(conversations->conversations().contains(QStringLiteral("g1")));
+    QSignalSpy answered(manager.get(), &CommandReceiver::commandResponse);
+
+    manager->incommingMessage(incoming);
+    QCOMPARE(messageAnswersOf(answered), answers);
+    const Message last = conversations->conversations().value(QStringLiteral("g1")).lastMessage();
+    QCOMPARE(last.isEmpty() ? 0 : last.state(), groupLastState);
+}
+
+void tst_Manager::outgoingMessagesAreShownByTheirManager_data()
+{
+    QTest::addColumn<Message>("outgoing");
+    QTest::addColumn<QList<int>>("answers");
+
+    using T = MessageMajorType::Type;
+    const int text = MessageMinorType::Text;
+    QTest::newRow("one-to-one: the chats answer with the stored pair")
+        << typed(T::SimpleChat, text, "me", "p1") << QList<int>{CMD_MessagePairAdded};
+    QTest::newRow("group: the group's own answer") << typed(T::GroupChat, text, "me", "g1") << QList<int>{};
+    QTest::newRow("bot: shown here") << typed(T::Bot, text, "me", "b1") << QList<int>{CMD_MessageAdded};
+    QTest::newRow("direct channel message: shown, not sent")
+        << typed(T::ChannelDirect, text, "me", "c1") << QList<int>{CMD_MessageAdded};
+    QTest::newRow("control shown in a chat: shown, not sent")
+        << typed(T::ControlMessage, text, "me", "p1") << QList<int>{CMD_MessageAdded};
+    QTest::newRow("draft: neither shown nor sent")
+        << typed(T::ControlMessage, MessageMinorType::DraftMessage, "me", "p1") << QList<int>{};
+    QTest::newRow("no minor type: nothing") << typed(T::SimpleChat, 0, "me", "p1") << QList<int>{};
+}
+
+// A message the user writes is shown once, by the manager that keeps it: one-to-one and
+// group messages by their own stores, everything else by the central manager; a control
+// message that is not shown in a chat produces no answer at all.
+void tst_Manager::outgoingMessagesAreShownByTheirManager()
+{
+    QFETCH(Message, outgoing);
+    QFETCH(QList<int>, answers);
+    Globals::setUserName(QStringLiteral("me"));
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy answered(manager.get(), &CommandReceiver::commandResponse);
+    manager->processCommand(CMD_SendMessage, QVariant::fromValue(outgoing));
+    QCOMPARE(messageAnswersOf(answered), answers);
+    for (const QList<QVariant> &answer : answered) {
+        if (answer.at(0).value<Command>() == CMD_MessageAdded)
+            QCOMPARE(answer.at(1).value<QVariant>().value<Message>().state(), int(MessageState::NotSent));
+    }
+}
+
+void tst_Manager::acknowledgementsAndFailuresChangeTheState_data()
+{
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<bool>("acknowledged");
+    QTest::addColumn<QString>("stateAnswers");   // every CMD_MessageStateChanged, then CMD_MessageAdded
+
+    QTest::newRow("acknowledged: sent") << "p1" << true << "2 2 added 2";
+    QTest::newRow("acknowledged, to oneself: seen") << "me" << true << "2 3 added 3";
+    QTest::newRow("given up: failed") << "p1" << false << "4 4 added 4";
+}
+
+// The server's acknowledgement makes the stored one-to-one message sent (seen at once in
+// the user's chat with themself), and a given-up message failed; the interface hears the
+// state and gets the message again. A second acknowledgement changes nothing.
+void tst_Manager::acknowledgementsAndFailuresChangeTheState()
+{
+    QFETCH(QString, chatId);
+    QFETCH(bool, acknowledged);
+    QFETCH(QString, stateAnswers);
+    Globals::setUserName(QStringLiteral("me"));
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy answered(manager.get(), &CommandReceiver::commandResponse);
+    const Message message = typed(MessageMajorType::SimpleChat, MessageMinorType::Text, "me", chatId);
+    manager->processCommand(CMD_SendMessage, QVariant::fromValue(message));
+    QCOMPARE(messageAnswersOf(answered), QList<int>{CMD_MessagePairAdded});
+
+    // A failed message may be given up again after a resend; an acknowledgement is final.
+    for (int report = 0; report < (acknowledged ? 2 : 1); ++report) {
+        answered.clear();
+        if (acknowledged)
+            manager->messageSent(message);
+        else
+            manager->messageSendFailed(message);
+        QStringList heard;
+        for (const QList<QVariant> &answer : answered) {
+            const QVariant payload = answer.at(1).value<QVariant>();
+            if (answer.at(0).value<Command>() == CMD_MessageStateChanged)
+                heard << QString::number(payload.value<MessageStateChange>().state());
+            else if (answer.at(0).value<Command>() == CMD_MessageAdded)
+                heard << QStringLiteral("added ") + QString::number(payload.value<Message>().state());
+        }
+        QCOMPARE(heard.join(QLatin1Char(' ')), report == 0 ? stateAnswers : QString());
+    }
+}
+
+// The user's deletion is shown deleted at once, before the server has the notice: the
+// notice is queued for sending and applied here in the same call.
+void tst_Manager::ownDeletionIsShownBeforeTheServerHasIt()
+{
+    Globals::setUserName(QStringLiteral("me"));
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    const Message message = typed(MessageMajorType::SimpleChat, MessageMinorType::Text, "me", "p1");
+    manager->processCommand(CMD_SendMessage, QVariant::fromValue(message));
+    QSignalSpy answered(manager.get(), &CommandReceiver::commandResponse);
+
+    MessageDeletedMessage deleted;
+    deleted.setConversationId(QStringLiteral("p1"));
+    deleted.setConversationType(ConversationType::User);
+    deleted.addMessageId(message.messageId());
+    Message notice;
+    notice.setContent(deleted);
+    manager->processCommand(CMD_DeleteMessage, QVariant::fromValue(notice));
+    QCOMPARE(messageAnswersOf(answered), QList<int>{CMD_DeleteMessage});
+    // Queued right behind the text, both waiting for the chat connection.
+    const QStringList queued = manager->xmppManager()->queuedMessageIds();
+    QVERIFY(queued.size() >= 2);
+    QCOMPARE(queued.at(queued.size() - 2), message.messageId());
 }
 
 QTEST_GUILESS_MAIN(tst_Manager)

@@ -2,7 +2,12 @@
 
 #include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
+#include "model/control/EditMessage.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/control/RemoveForwardTagMessage.h"
 #include "model/control/SeenMessage.h"
+#include "model/conversation/UnreadCountChange.h"
+#include "model/message/MessageMinorType.h"
 #include "model/conversation/Conversation.h"
 #include "model/entity/Session.h"
 #include "model/conversation/ConversationType.h"
@@ -47,6 +52,16 @@ struct Heard
                 lines << QStringLiteral("sessions ") + sessionIds(output.value<QList<Session>>());
             else if (command == CMD_DeactivateSession)
                 lines << QStringLiteral("ended ") + output.toString();
+            else if (command == CMD_DeleteMessage)
+                lines << QStringLiteral("deleted in %1 [%2]")
+                             .arg(MessageDeletedMessage(output.value<Message>()).conversationId(),
+                                  sorted(MessageDeletedMessage(output.value<Message>()).messageIds().values()));
+            else if (command == CMD_EditMessage)
+                lines << QStringLiteral("edited ") + output.value<Message>().messageId();
+            else if (command == CMD_UnreadCountChanged)
+                lines << QStringLiteral("unread %1 %2")
+                             .arg(output.value<UnreadCountChange>().conversationId())
+                             .arg(output.value<UnreadCountChange>().count());
             else if (command == CMD_MessagePairAdded)
                 lines << QStringLiteral("pair %1 replies %2")
                              .arg(output.value<MessagePair>().message().messageId(),
@@ -65,6 +80,12 @@ struct Heard
                          [this](const QString &id) { lines << QStringLiteral("reset ") + id; });
         QObject::connect(&manager, &ChatManager::recipientAdded,
                          [this](const Message &m) { lines << QStringLiteral("recipient ") + m.from(); });
+    }
+
+    static QString sorted(QStringList ids)
+    {
+        ids.sort();
+        return ids.join(QLatin1Char(' '));
     }
 
     static QString sessionIds(const QList<Session> &sessions)
@@ -132,6 +153,52 @@ struct ManagerRig
     }
 };
 
+// A control message of `minorType` that arrived in the chat `chatId`, written by
+// `author`, carrying `record`.
+Message control(int minorType, const QString &chatId, const QString &author, const QJsonObject &record)
+{
+    Message message;
+    message.setMajorType(MessageMajorType::ControlMessage);
+    message.setMinorType(minorType);
+    message.setFrom(chatId);
+    message.setUserId(author);
+    message.setJsonObject(record);
+    message.generateMessageId();
+    return message;
+}
+
+QJsonObject deletion(const QString &conversationId, int type, const QStringList &ids)
+{
+    MessageDeletedMessage record;
+    record.setConversationId(conversationId);
+    record.setConversationType(type);
+    for (const QString &id : ids)
+        record.addMessageId(id);
+    return record.toJson();
+}
+
+QJsonObject forwardTagRemoval(const QString &conversationId, const QString &id)
+{
+    RemoveForwardTagMessage record;
+    record.setConversationId(conversationId);
+    record.setConversationType(ConversationType::User);
+    record.setMessageId(id);
+    return record.toJson();
+}
+
+// The stored condition of each message ("a0 m2"), read from disk.
+QString conditions(const QString &chatId, const QStringList &ids)
+{
+    Chat chat;
+    chat.setChatId(chatId, Chat::StoredMode);
+    QStringList found;
+    for (const QString &id : ids) {
+        Message stored;
+        found << (chat.getMessage(id, stored) ? id + QString::number(stored.condition()) : id + QStringLiteral("?"));
+    }
+    return found.join(QLatin1Char(' '));
+}
+
 // One message from each of the two partners.
 bool addToBothPartners(ChatManager &manager)
 {
@@ -172,6 +239,11 @@ private slots:
     void recipientsByRecency();
     void resetRemovesEveryChat();
     void earlierConversationDataIsHandedOverOnce();
+    void controlsOfAnotherAccountStayInItsChat_data();
+    void controlsOfAnotherAccountStayInItsChat();
+    void seenNoticesMarkDownward_data();
+    void seenNoticesMarkDownward();
+    void archivePageIsStoredAndItsDeletionsApply();
 };
 
 void tst_ChatManager::init()
@@ -254,8 +326,10 @@ void tst_ChatManager::requestsWaitTheirTurn()
     rig.manager.respondGetChatMessages(MessageRequest(Other, QString(), 30));
     QCOMPARE(rig.fetches, QStringList{"fetch p1 "});
 
-    QTRY_COMPARE(rig.heard.lines.size(), 2);
-    QCOMPARE(rig.heard.lines, QStringList({"page p1 archive [m1] count 30", "page p2 archive [n1] count 30"}));
+    // Each page is stored first, which makes its partner a recipient.
+    QTRY_COMPARE(rig.heard.lines.size(), 4);
+    QCOMPARE(rig.heard.lines, QStringList({"recipient p1", "page p1 archive [m1] count 30", "recipient p2",
+                                           "page p2 archive [n1] count 30"}));
     QCOMPARE(rig.askedChats(), QStringList({Partner, Other}));
 }
 
@@ -266,13 +340,14 @@ void tst_ChatManager::requestInFlightEnds_data()
     QTest::addColumn<QStringList>("fetches");
 
     const QStringList both{"fetch p1 ", "fetch p2 "};
-    QTest::newRow("a page answers and ends it") << "page" << QStringList{"page p1 archive [m1] count 30"} << both;
+    QTest::newRow("a page answers and ends it")
+        << "page" << QStringList{"recipient p1", "page p1 archive [m1] count 30"} << both;
     QTest::newRow("an empty last page answers and ends it")
         << "empty" << QStringList{"page p1 archive [] count 30"} << both;
     // The archive handler asks on by itself; that answer comes when another request is
     // in flight and is not taken for it.
     QTest::newRow("a page of deletions that says more exist ends it unanswered")
-        << "deletions" << QStringList{} << QStringList{"fetch p1 ", "fetch p1 d1", "fetch p2 "};
+        << "deletions" << QStringList{"recipient p1"} << QStringList{"fetch p1 ", "fetch p1 d1", "fetch p2 "};
     QTest::newRow("a failure ends it unanswered") << "failure" << QStringList{} << both;
     QTest::newRow("an unreadable reply leaves it to the time-out") << "unreadable" << QStringList{} << both;
 }
@@ -586,6 +661,151 @@ void tst_ChatManager::earlierConversationDataIsHandedOverOnce()
     QCOMPARE(data.value(QStringLiteral("conversationListRequestTime")), QStringLiteral("1234"));
     QCOMPARE(data.size(), 3);
     QVERIFY(manager.getConversationDBData().isEmpty());
+}
+
+void tst_ChatManager::controlsOfAnotherAccountStayInItsChat_data()
+{
+    QTest::addColumn<Message>("notice");
+    QTest::addColumn<QStringList>("heard");
+    QTest::addColumn<QString>("stored");   // conditions of a, m (p1's chat) and x (p2's chat)
+
+    const int user = ConversationType::User;
+    const int edit = MessageMinorType::EditMessage;
+    const int del = MessageMinorType::MessageDeleted;
+    const int untag = MessageMinorType::RmForwardTag;
+    const QString me = QStringLiteral("me1");
+    const QJsonObject editA = EditMessage(QStringLiteral("new"), 500, QStringLiteral("a")).toJson();
+    const QJsonObject editM = EditMessage(QStringLiteral("new"), 500, QStringLiteral("m")).toJson();
+    const QJsonObject editX = EditMessage(QStringLiteral("new"), 500, QStringLiteral("x")).toJson();
+    const QString untouched = QStringLiteral("a4 m4 | x4");
+
+    // The partner names its chat with the user by the user's own name.
+    QTest::newRow("partner deletes its own message")
+        << control(del, Partner, Partner, deletion(me, user, {"a"})) << QStringList{"deleted in p1 [a]"}
+        << "a2 m4 | x4";
+    QTest::newRow("partner deletes the user's message")
+        << control(del, Partner, Partner, deletion(me, user, {"m"})) << QStringList{} << untouched;
+    QTest::newRow("partner's deletion of its own and the user's message is dropped whole")
+        << control(del, Partner, Partner, deletion(me, user, {"a", "m"})) << QStringList{} << untouched;
+    QTest::newRow("partner names another chat")
+        << control(del, Partner, Partner, deletion(Other, user, {"x"})) << QStringList{} << untouched;
+    QTest::newRow("partner claims another author")
+        << control(del, Partner, Other, deletion(Other, user, {"x", "a"})) << QStringList{"deleted in p1 [a]"}
+        << "a2 m4 | x4";
+    QTest::newRow("a group's deletion is not a chat's")
+        << control(del, Partner, Partner, deletion(me, ConversationType::Group, {"a"})) << QStringList{}
+        << untouched;
+    QTest::newRow("user deletes the own message")
+        << control(del, Partner, me, deletion(Partner, user, {"m"})) << QStringList{"deleted in p1 [m]"}
+        << "a4 m2 | x4";
+    QTest::newRow("user deletes the partner's message")
+        << control(del, Partner, me, deletion(Partner, user, {"a"})) << QStringList{} << untouched;
+    QTest::newRow("partner edits its own message") << control(edit, Partner, Partner, editA)
+                                                   << QStringList{"edited a"} << "a3 m4 | x4";
+    QTest::newRow("partner edits the user's message") << control(edit, Partner, Partner, editM) << QStringList{}
+                                                      << untouched;
+    QTest::newRow("partner edits a message of another chat")
+        << control(edit, Partner, Partner, editX) << QStringList{} << untouched;
+    QTest::newRow("partner untags its own message")
+        << control(untag, Partner, Partner, forwardTagRemoval(me, "a")) << QStringList{"edited a"} << untouched;
+    QTest::newRow("partner untags the user's message")
+        << control(untag, Partner, Partner, forwardTagRemoval(me, "m")) << QStringList{} << untouched;
+    QTest::newRow("partner untags in another chat")
+        << control(untag, Partner, Partner, forwardTagRemoval(Other, "x")) << QStringList{} << untouched;
+}
+
+// Another account's deletion, edit or forward-tag removal changes only its own chat with
+// the user and only the messages it wrote, whatever chat or author its notice names; the
+// user's own devices change the user's messages. A deletion that breaks the rule for one
+// message is dropped as a whole, and the messages stay stored, marked deleted.
+void tst_ChatManager::controlsOfAnotherAccountStayInItsChat()
+{
+    QFETCH(Message, notice);
+    QFETCH(QStringList, heard);
+    QFETCH(QString, stored);
+    {
+        ChatManager manager;
+        manager.startLoading();
+        QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+        QVERIFY(manager.addMessage(ChatDisk::message("m", 200, 2, QStringLiteral("me1")), false));
+        Message theirs = ChatDisk::message("x", 100, 2, Other);
+        theirs.setFrom(Other);
+        QVERIFY(manager.addMessage(theirs, false));
+        Heard lines(manager);
+        manager.processControlMessage(notice);
+        QCOMPARE(lines.lines, heard);
+    }
+    QCOMPARE(conditions(Partner, {"a", "m"}) + " | " + conditions(Other, {"x"}), stored);
+}
+
+void tst_ChatManager::seenNoticesMarkDownward_data()
+{
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("secondary");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("heard");
+
+    QTest::newRow("from the newest named") << "p1" << "c" << QStringList{}
+                                           << QStringList{"state p1 c 3", "state p1 b 3", "state p1 a 3"};
+    QTest::newRow("from each listed id") << "p1" << "c" << QStringList{"a", "b"}
+                                         << QStringList{"state p1 a 3", "state p1 b 3"};
+    QTest::newRow("nothing without the newest named") << "p1" << "" << QStringList{"c"} << QStringList{};
+    QTest::newRow("read on another device of the user")
+        << "me1" << "c" << QStringList{} << QStringList{"state p1 c 3", "state p1 b 3", "state p1 a 3", "unread p1 0"};
+}
+
+// The partner's seen notice marks the user's messages seen down from the newest one it
+// names, or from each id it lists; the user's own notice from another device also brings
+// the chat's unread count here up to date.
+void tst_ChatManager::seenNoticesMarkDownward()
+{
+    QFETCH(QString, author);
+    QFETCH(QString, secondary);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, heard);
+
+    ChatManager manager;
+    manager.startLoading();
+    for (const auto &entry : {qMakePair(QStringLiteral("a"), 100), qMakePair(QStringLiteral("b"), 200),
+                              qMakePair(QStringLiteral("c"), 300)})
+        QVERIFY(manager.addMessage(ChatDisk::message(entry.first, entry.second, 2, QStringLiteral("me1")), false));
+    SeenMessage seen;
+    seen.set(Partner, secondary, ids);
+    Message notice;
+    notice.setContent(seen);
+    notice.setFrom(Partner);
+    notice.setUserId(author);
+    Heard lines(manager);
+    manager.processControlMessage(notice);
+    QCOMPARE(lines.lines, heard);
+}
+
+// An archive page is stored with the archive's fields, also over what the device held, and its deleted
+// entries mark the stored messages deleted whoever wrote them (the archive is the
+// authority); the whole page goes on to the conversation list and answers the request.
+void tst_ChatManager::archivePageIsStoredAndItsDeletionsApply()
+{
+    {
+        ManagerRig rig;
+        QVERIFY(rig.web.isReady());
+        rig.archive.addMessage(Partner, QStringLiteral("m1"), 1000);
+        rig.archive.addMessage(Partner, QStringLiteral("m2"), 2000, true);
+        rig.archive.addMessage(Partner, QStringLiteral("m3"), 3000);
+        QVERIFY(rig.manager.addMessage(ChatDisk::message("m1", 1000), false));
+        QVERIFY(rig.manager.addMessage(ChatDisk::message("m2", 2000), false));
+        QSignalSpy handedOn(&rig.manager, &ChatManager::receivedArchiveMessages);
+        rig.heard.lines.clear();
+
+        rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+        QTRY_COMPARE(handedOn.size(), 1);
+        QStringList handed;
+        for (const Message &m : handedOn.first().first().value<QList<Message>>())
+            handed << m.messageId();
+        QCOMPARE(handed, QStringList({"m3", "m1"}));
+        QCOMPARE(rig.heard.lines, QStringList({"page p1 db [m2 m1] count 2 more", "deleted in p1 [m2]",
+                                               "page p1 archive [m3 m1] count 30"}));
+    }
+    QCOMPARE(conditions(Partner, {"m1", "m2", "m3"}), QStringLiteral("m14 m22 m34"));
 }
 
 QTEST_GUILESS_MAIN(tst_ChatManager)

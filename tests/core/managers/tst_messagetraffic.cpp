@@ -1,0 +1,458 @@
+#include "managers/Manager.h"
+#include "managers/chats/ChatManager.h"
+#include "managers/conversations/ConversationManager.h"
+#include "managers/messaging/XMPPManager.h"
+#include "model/command/CommandMetaTypes.h"
+#include "model/control/DraftMessage.h"
+#include "model/control/EditMessage.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/control/MessageBreaker.h"
+#include "model/control/SeenMessage.h"
+#include "model/conversation/ConversationMetaTypes.h"
+#include "model/conversation/ConversationType.h"
+#include "model/conversation/MessageReply.h"
+#include "model/conversation/MessageRequest.h"
+#include "model/conversation/MessageStateChange.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMetaTypes.h"
+#include "model/message/MessageMinorType.h"
+#include "model/message/MessagePair.h"
+#include "runtime/Globals.h"
+#include "support/ProsodyRig.h"
+#include "support/WebApiServerRig.h"
+#include "testserver/ChatArchiveTestService.h"
+#include "webapi/KelvaniWebApi.h"
+#include "webapi/WebApiMetaTypes.h"
+#include "xmpp/ServerInfo.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("traffic-user-pw");
+const QString kPeer = QStringLiteral("bob");
+const QString kPeerPassword = QStringLiteral("traffic-bob-pw");
+const int kWaitMs = 20000;
+
+bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+// The user's core: the central manager on the web API's real road to the test server,
+// wired as the core object wires it, with every answer to the interface written down.
+struct Core {
+    KelvaniWebApi api;
+    Manager manager;
+    QList<QPair<int, QVariant>> answers;
+
+    Core()
+    {
+        QObject::connect(&manager, &AbstractManager::start, &api, &KelvaniWebApi::start);
+        QObject::connect(&api, &KelvaniWebApi::salamVariables, &manager, &Manager::salamVariables);
+        QObject::connect(api.handler(), &ProcedureHandler::replyReport, &manager, &Manager::replyReport);
+        QObject::connect(api.handler(), &ProcedureHandler::result, &manager, &Manager::result);
+        QObject::connect(&manager, &CommandReceiver::commandResponse, &manager,
+                         [this](Command command, QVariant value) { answers.append({int(command), value}); });
+    }
+    ~Core()
+    {
+        // Away from the server before the managers go, so that it keeps what comes next.
+        if (XMPPManager *xmpp = manager.xmppManager()) {
+            xmpp->stopChatConnection();
+            waitFor([xmpp] { return xmpp->clientState() == QXmppClient::DisconnectedState; });
+        }
+    }
+    bool start()
+    {
+        QSignalSpy loaded(&manager, &AbstractManager::loadingFinished);
+        manager.startLoading();
+        if (!loaded.wait(kWaitMs))
+            return false;
+        manager.onInitialize();
+        return waitFor([this] { return manager.xmppManager()->calibrator().isSynced(); });
+    }
+    ChatManager *chats() const { return manager.findChild<ChatManager *>(); }
+    // Writes a text to the partner; its id once the server has it, empty when it never did.
+    QString sendText(const QString &body)
+    {
+        answers.clear();
+        manager.processCommand(CMD_SendMessage,
+                               QVariant::fromValue(Message(MessageMajorType::SimpleChat, QString(), kPeer, body)));
+        const QString id = pairIds().value(0);
+        return waitFor([&] { return states().contains(id + QStringLiteral(":2")); }) ? id : QString();
+    }
+
+    // The payloads of one answer, in order.
+    template <typename T>
+    QList<T> payloads(Command command) const
+    {
+        QList<T> found;
+        for (const auto &answer : answers) {
+            if (answer.first == command)
+                found << answer.second.value<T>();
+        }
+        return found;
+    }
+    QStringList pairIds() const
+    {
+        QStringList ids;
+        for (const MessagePair &pair : payloads<MessagePair>(CMD_MessagePairAdded))
+            ids << pair.message().messageId();
+        return ids;
+    }
+    // "id:state" for every state change the interface heard.
+    QStringList states() const
+    {
+        QStringList heard;
+        for (const MessageStateChange &change : payloads<MessageStateChange>(CMD_MessageStateChanged))
+            heard << change.messageId() + QLatin1Char(':') + QString::number(change.state());
+        return heard;
+    }
+};
+
+// The partner: a messaging client of its own account, as the partner's messaging manager
+// holds it.
+struct Peer {
+    KelvaniXMPPClient client;
+    XMPPConnectionHandler handler;
+    QList<Message> arrived;
+
+    Peer()
+    {
+        handler.setChatClient(&client);
+        QObject::connect(&client, &KelvaniXMPPClient::receivedKelvani, &client,
+                         [this](const Message &m) { arrived << m; });
+    }
+    bool signIn(const ServerInfo &info)
+    {
+        QSignalSpy up(&handler, &XMPPConnectionHandler::connected);
+        return handler.connectToServerUsingInfo(info) && up.wait(kWaitMs);
+    }
+    // Sends one message to `to` and waits for the server's acknowledgement.
+    bool send(Message message, const QString &to)
+    {
+        message.setFrom(to);
+        if (message.messageId().isEmpty())
+            message.generateMessageId();
+        QSignalSpy sent(&client, &KelvaniXMPPClient::messageSent);
+        return client.SendMessage(message) && sent.wait(kWaitMs);
+    }
+    QList<Message> arrivedOfMinorType(int minorType) const
+    {
+        QList<Message> found;
+        for (const Message &m : arrived) {
+            if (m.minorType() == minorType)
+                found << m;
+        }
+        return found;
+    }
+};
+
+Message text(const QString &id, const QString &body)
+{
+    Message message(MessageMajorType::SimpleChat, kPeer, QString(), body);
+    message.setMessageId(id);
+    message.setSendTimeInGmt(QDateTime::currentMSecsSinceEpoch());
+    return message;
+}
+
+// The deletion of one message of a one-to-one chat, as its author names the chat.
+MessageDeletedMessage deletionOf(const QString &conversationId, const QString &messageId)
+{
+    MessageDeletedMessage deleted;
+    deleted.setConversationId(conversationId);
+    deleted.setConversationType(ConversationType::User);
+    deleted.addMessageId(messageId);
+    return deleted;
+}
+
+Message controlTo(int minorType, const QJsonObject &record)
+{
+    Message message;
+    message.setMajorType(MessageMajorType::ControlMessage);
+    message.setMinorType(minorType);
+    message.setJsonObject(record);
+    message.generateMessageId();
+    return message;
+}
+
+} // namespace
+
+// Two accounts on the private chat server: the user's whole core against the partner's
+// messaging client, with the test server as web API and chat archive.
+class tst_MessageTraffic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void longTextIsSplitSentInOrderAndSeen();
+    void receivedMessageIsStoredAndAnsweredSeen();
+    void partnersDeletionAndEditApply();
+    void noticePosingAsTheUsersOwnIsRefused();
+    void ownEditAndDeletionReachThePartner();
+    void archivePageIsStoredAndAnswersThePageRequest();
+    void messagesWrittenWhileOfflineArriveOnce();
+
+private:
+    QString user() const { return web.service.issuedUsername(); }
+    ServerInfo peerRecord() const;
+
+    ProsodyRig rig;
+    WebApiServerRig web;
+    ChatArchiveTestService archive{&web.server, &web.service};
+    // Made once the chat server's certificate is pinned.
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<Core> core;
+};
+
+void tst_MessageTraffic::initTestCase()
+{
+    registerCommandMetaTypes();
+    registerConversationMetaTypes();
+    registerWebApiMetaTypes();
+    registerMessageMetaTypes();
+    qRegisterMetaType<QXmppClient::State>("QXmppClient::State");
+    QVERIFY(web.isReady());
+    web.seedSession();
+    QVERIFY2(rig.start(), qPrintable(rig.errorString()));
+    QVERIFY2(rig.addAccount(user(), kPassword), qPrintable(rig.errorString()));
+    QVERIFY2(rig.addAccount(kPeer, kPeerPassword), qPrintable(rig.errorString()));
+    Globals::setUserName(user());
+    qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(rig.certificateDerPath()));
+    qputenv("KELVANI_WEBAPI_URL", web.server.baseUrl().toUtf8());
+    web.service.setChatServers({rig.serverRecord(user(), kPassword)});
+
+    core = std::make_unique<Core>();
+    QVERIFY(core->start());
+    peer = std::make_unique<Peer>();
+    QVERIFY(peer->signIn(peerRecord()));
+}
+
+ServerInfo tst_MessageTraffic::peerRecord() const
+{
+    ServerInfo info;
+    info.fromJson(rig.serverRecord(kPeer, kPeerPassword, QStringLiteral("tls"), QStringLiteral("plain")));
+    return info;
+}
+
+// A text longer than one message is split, each part stored and shown on its own and sent
+// in order; each part becomes sent when the server has it, and the partner's one seen
+// notice for the newest part makes them all seen.
+void tst_MessageTraffic::longTextIsSplitSentInOrderAndSeen()
+{
+    QString body;
+    while (body.size() < 2 * MessageBreaker::MaxBodyLength + 100)
+        body += QStringLiteral("word%1 ").arg(body.size());
+    Message message(MessageMajorType::SimpleChat, QString(), kPeer, body);
+    core->answers.clear();
+    peer->arrived.clear();
+    core->manager.processCommand(CMD_SendMessage, QVariant::fromValue(message));
+
+    const QStringList parts = core->pairIds();
+    QCOMPARE(parts.size(), 3);
+    QVERIFY(waitFor([&] { return peer->arrived.size() == 3 && core->states().size() >= 6; }));
+    QString received;
+    QStringList arrivedIds;
+    for (const Message &m : peer->arrived) {
+        arrivedIds << m.messageId();
+        received += m.messageBody();
+    }
+    QCOMPARE(arrivedIds, parts);
+    QCOMPARE(received, body);
+    // The chat and the central manager both report each acknowledgement.
+    QCOMPARE(core->states(), (QStringList{parts[0] + ":2", parts[0] + ":2", parts[1] + ":2", parts[1] + ":2",
+                                           parts[2] + ":2", parts[2] + ":2"}));
+
+    core->answers.clear();
+    SeenMessage seen;
+    seen.set(user(), parts.last(), {});
+    Message notice;
+    notice.setContent(seen);
+    QVERIFY(peer->send(notice, user()));
+    QVERIFY(waitFor([&] { return core->states().size() >= 3; }));
+    QCOMPARE(core->states(), (QStringList{parts[2] + ":3", parts[1] + ":3", parts[0] + ":3"}));
+    Message newest;
+    QVERIFY(core->chats()->lastMessage(kPeer, newest));
+    QCOMPARE(newest.messageId(), parts.last());
+    QCOMPARE(newest.state(), int(MessageState::Seen));
+}
+
+// The partner's message is stored, shown and counted unread in the conversation list;
+// reading the chat clears the count and tells the partner which message was seen.
+void tst_MessageTraffic::receivedMessageIsStoredAndAnsweredSeen()
+{
+    core->answers.clear();
+    peer->arrived.clear();
+    QVERIFY(peer->send(text(QStringLiteral("r1"), QStringLiteral("hello there")), user()));
+    QVERIFY(waitFor([&] { return core->pairIds().contains(QStringLiteral("r1")); }));
+    const Message shown = core->payloads<MessagePair>(CMD_MessagePairAdded).last().message();
+    QCOMPARE(shown.userId(), kPeer);
+    QCOMPARE(shown.from(), kPeer);
+    QCOMPARE(shown.messageBody(), QStringLiteral("hello there"));
+    const auto row = [this] { return core->manager.findChild<ConversationManager *>()->conversations().value(kPeer); };
+    QCOMPARE(row().lastMessage().messageId(), QStringLiteral("r1"));
+    QCOMPARE(row().unreadCount(), 1);
+
+    core->manager.processCommand(CMD_SendSeen, kPeer);
+    QCOMPARE(row().unreadCount(), 0);
+    QVERIFY(waitFor([&] { return !peer->arrivedOfMinorType(MessageMinorType::Seen).isEmpty(); }));
+    const SeenMessage seen(peer->arrivedOfMinorType(MessageMinorType::Seen).first());
+    QCOMPARE(seen.secondaryMessageId(), QStringLiteral("r1"));
+    QCOMPARE(seen.messageIds(), QStringList{"r1"});
+    Message stored;
+    QVERIFY(core->chats()->lastMessage(kPeer, stored));
+    QCOMPARE(stored.state(), int(MessageState::Seen));
+}
+
+// The partner edits one of its messages and deletes another: both arrive and apply, and
+// the deleted message stays stored, marked deleted.
+void tst_MessageTraffic::partnersDeletionAndEditApply()
+{
+    QVERIFY(peer->send(text(QStringLiteral("e1"), QStringLiteral("first text")), user()));
+    QVERIFY(peer->send(text(QStringLiteral("d1"), QStringLiteral("to be deleted")), user()));
+    QVERIFY(waitFor([&] { return core->pairIds().contains(QStringLiteral("d1")); }));
+    core->answers.clear();
+
+    QVERIFY(peer->send(controlTo(MessageMinorType::EditMessage,
+                               EditMessage(QStringLiteral("second text"), 5000, QStringLiteral("e1")).toJson()),
+                     user()));
+    QVERIFY(peer->send(controlTo(MessageMinorType::MessageDeleted, deletionOf(user(), QStringLiteral("d1")).toJson()),
+                       user()));
+    QVERIFY(waitFor([&] { return !core->payloads<Message>(CMD_DeleteMessage).isEmpty(); }));
+
+    const QList<Message> edits = core->payloads<Message>(CMD_EditMessage);
+    QCOMPARE(edits.size(), 1);
+    QCOMPARE(edits.first().messageId(), QStringLiteral("e1"));
+    QCOMPARE(edits.first().messageBody(), QStringLiteral("second text"));
+    QCOMPARE(MessageDeletedMessage(core->payloads<Message>(CMD_DeleteMessage).first()).messageIds(),
+             QSet<QString>{"d1"});
+    QCOMPARE(MessageDeletedMessage(core->payloads<Message>(CMD_DeleteMessage).first()).conversationId(), kPeer);
+    Message reply;
+    DraftMessage draft;
+    draft.setConversationId(kPeer);
+    draft.setDraftReplyMessageId(QStringLiteral("d1"));
+    QVERIFY(core->chats()->draftReplyMessage(draft, &reply));
+    QCOMPARE(reply.condition(), int(MessageCondition::Deleted));
+}
+
+// A partner that names the user as the author of its deletion notice (the notice's body
+// may carry a user) still speaks only for itself: the notice is refused on arrival and
+// the user's message stays; the partner's next message arrives as usual.
+void tst_MessageTraffic::noticePosingAsTheUsersOwnIsRefused()
+{
+    const QString mine = core->sendText(QStringLiteral("mine"));
+    QVERIFY(!mine.isEmpty());
+
+    QJsonObject forged = deletionOf(kPeer, mine).toJson();
+    forged.insert(QStringLiteral("SECONDARY_USER_ID"), user());
+    QVERIFY(peer->send(controlTo(MessageMinorType::MessageDeleted, forged), user()));
+    QVERIFY(peer->send(text(QStringLiteral("after-forged"), QStringLiteral("next")), user()));
+    QVERIFY(waitFor([&] { return core->pairIds().contains(QStringLiteral("after-forged")); }));
+    QVERIFY(core->payloads<Message>(CMD_DeleteMessage).isEmpty());
+    Message stored;
+    DraftMessage draft;
+    draft.setConversationId(kPeer);
+    draft.setDraftReplyMessageId(mine);
+    QVERIFY(core->chats()->draftReplyMessage(draft, &stored));
+    QCOMPARE(stored.condition(), int(MessageCondition::Normal));
+}
+
+// The user's edit applies here once the server has it, and the deletion at once; the
+// partner receives both notices for the message.
+void tst_MessageTraffic::ownEditAndDeletionReachThePartner()
+{
+    const QString mine = core->sendText(QStringLiteral("draft words"));
+    QVERIFY(!mine.isEmpty());
+    peer->arrived.clear();
+
+    Message edit = controlTo(MessageMinorType::EditMessage,
+                             EditMessage(QStringLiteral("final words"), QDateTime::currentMSecsSinceEpoch(), mine).toJson());
+    edit.setFrom(kPeer);
+    core->manager.processCommand(CMD_EditMessage, QVariant::fromValue(edit));
+    QVERIFY(core->payloads<Message>(CMD_EditMessage).isEmpty());
+    QVERIFY(waitFor([&] { return !core->payloads<Message>(CMD_EditMessage).isEmpty(); }));
+    QCOMPARE(core->payloads<Message>(CMD_EditMessage).first().messageBody(), QStringLiteral("final words"));
+
+    Message notice;
+    notice.setContent(deletionOf(kPeer, mine));
+    core->manager.processCommand(CMD_DeleteMessage, QVariant::fromValue(notice));
+    QCOMPARE(core->payloads<Message>(CMD_DeleteMessage).size(), 1);
+
+    QVERIFY(waitFor([&] { return !peer->arrivedOfMinorType(MessageMinorType::MessageDeleted).isEmpty(); }));
+    QCOMPARE(EditMessage(peer->arrivedOfMinorType(MessageMinorType::EditMessage).value(0)).secondaryMessageId(), mine);
+    QCOMPARE(MessageDeletedMessage(peer->arrivedOfMinorType(MessageMinorType::MessageDeleted).first()).messageIds(),
+             QSet<QString>{mine});
+}
+
+// The chat view's page request is answered from the device, then by the archive's page,
+// which is stored, whose deletions apply, and which names each message once.
+void tst_MessageTraffic::archivePageIsStoredAndAnswersThePageRequest()
+{
+    const QString partner = QStringLiteral("carol");
+    archive.addMessage(partner, QStringLiteral("h1"), 1000);
+    archive.addMessage(partner, QStringLiteral("h2"), 2000, true);
+    archive.addMessage(partner, QStringLiteral("h3"), 3000);
+    core->answers.clear();
+    core->manager.processCommand(CMD_ChatGetMessages, QVariant::fromValue(MessageRequest(partner, QString(), 20)));
+    QVERIFY(waitFor([&] { return !core->payloads<MessageReply>(CMD_ChatGetMessages).isEmpty(); }));
+    const MessageReply page = core->payloads<MessageReply>(CMD_ChatGetMessages).last();
+    QVERIFY(page.fromArchive());
+    QStringList ids;
+    for (const Message &m : page.messages())
+        ids << m.messageId();
+    QCOMPARE(ids, (QStringList{"h3", "h1"}));
+    QVERIFY(core->chats()->isRecipient(partner));
+    Message newest;
+    QVERIFY(core->chats()->lastMessage(partner, newest));
+    QCOMPARE(newest.messageId(), QStringLiteral("h3"));
+}
+
+// The partner writes while the user's core is down: when it comes back (with the stored
+// chat server, no new greeting) each message arrives and is stored once, and a page from
+// the archive holding the same messages adds none twice.
+void tst_MessageTraffic::messagesWrittenWhileOfflineArriveOnce()
+{
+    core.reset();
+    const QStringList written{"o1", "o2", "o3"};
+    for (const QString &id : written) {
+        const Message message = text(id, QStringLiteral("while away ") + id);
+        QVERIFY(peer->send(message, user()));
+        archive.addMessage(kPeer, id, message.sendTimeInGmt());
+    }
+    const int salamBefore = web.service.salamReplies();
+    core = std::make_unique<Core>();
+    QVERIFY(core->start());
+    QVERIFY(waitFor([&] { return core->pairIds().size() >= 3; }));
+    QCOMPARE(core->pairIds(), written);
+    QCOMPARE(web.service.salamReplies(), salamBefore);
+
+    // The archive's page of the same messages, taken in over what arrived.
+    core->manager.processCommand(CMD_ChatGetMessages, QVariant::fromValue(MessageRequest(kPeer, QString(), 30)));
+    QVERIFY(waitFor([&] {
+        const QList<MessageReply> pages = core->payloads<MessageReply>(CMD_ChatGetMessages);
+        return !pages.isEmpty() && pages.last().fromArchive();
+    }));
+
+    // What the device holds after another start: each message once, none delivered again.
+    core.reset();
+    core = std::make_unique<Core>();
+    QVERIFY(core->start());
+    core->manager.processCommand(CMD_ChatGetMessages, QVariant::fromValue(MessageRequest(kPeer, QString(), 30)));
+    QVERIFY(waitFor([&] { return !core->payloads<MessageReply>(CMD_ChatGetMessages).isEmpty(); }));
+    const MessageReply fromDevice = core->payloads<MessageReply>(CMD_ChatGetMessages).first();
+    QVERIFY(!fromDevice.fromArchive());
+    QStringList stored;
+    for (const Message &m : fromDevice.messages())
+        stored << m.messageId();
+    QCOMPARE(stored.mid(0, 3), (QStringList{"o3", "o2", "o1"}));
+    for (const QString &id : written)
+        QCOMPARE(stored.count(id), 1);
+    QVERIFY(core->pairIds().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_MessageTraffic)
+#include "tst_messagetraffic.moc"
