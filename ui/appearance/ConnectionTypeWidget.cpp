@@ -6,6 +6,7 @@
 #include "kit/Fonts.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialRadioButton.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QNetworkProxy>
 #include <QPainter>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,10 +48,10 @@ bool needsServer(int type)
     return type == QNetworkProxy::HttpProxy || type == QNetworkProxy::Socks5Proxy;
 }
 
-// The one place a choice is made: the kit's material radio button takes its place here.
 QAbstractButton *makeChoice(const QString &text, QWidget *parent)
 {
-    auto *button = new QRadioButton(text, parent);
+    auto *button = new QtMaterialRadioButton(parent);
+    button->setText(text);
     button->setFont(Fonts::getFont(scale(kTextPixels), false));
     return button;
 }
@@ -89,7 +89,10 @@ ConnectionTypeWidget::ConnectionTypeWidget(QWidget *parent)
         m_choices->addButton(button, choice.type);
         layout->addWidget(button);
     }
-    connect(m_choices, &QButtonGroup::idClicked, this, &ConnectionTypeWidget::showFieldsFor);
+    connect(m_choices, &QButtonGroup::idToggled, this, [this](int type, bool checked) {
+        if (checked)
+            showFieldsFor(type);
+    });
 
     m_fields = new QWidget(this);
     auto *fieldsLayout = new QVBoxLayout(m_fields);
