@@ -425,4 +425,152 @@
         <translation>Please wait</translation>
     </message>
 </context>
+<context>
+    <name>Intro</name>
+    <message>
+        <source>into_nextbutton</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>_ErrorNetwork</source>
+        <translation>Network error</translation>
+    </message>
+</context>
+<context>
+    <name>EnterMobileNumber</name>
+    <message>
+        <source>_EnterMobileNumber</source>
+        <translation>Regiester your phone number</translation>
+    </message>
+    <message>
+        <source>_RegistrationInfo</source>
+        <translation>To complete registration process, a code will be sent to you.</translation>
+    </message>
+    <message>
+        <source>_WrongCountryCode</source>
+        <translation>Wrong country code</translation>
+    </message>
+    <message>
+        <source>_ErrorMobileNumberNotValid</source>
+        <translation>Phone number is not valid</translation>
+    </message>
+    <message>
+        <source>_IpBlocked</source>
+        <translation>Due to sending unauthorized requests from your network, no new request would be accepted in next 15 minutes.</translation>
+    </message>
+    <message>
+        <source>_ForceUpdateError</source>
+        <translation>Too many update requests</translation>
+    </message>
+    <message>
+        <source>_DownloadLink</source>
+        <translation>&lt;a href=&quot;https://kelvaniplus.com/&quot; style =&quot;text-decoration:none ;color:#527ea5&quot; &gt;Download new version&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>_TooManySMSRequest</source>
+        <translation>Too many SMS requests</translation>
+    </message>
+    <message>
+        <source>_InternalError</source>
+        <translation>Internal error</translation>
+    </message>
+    <message>
+        <source>_ConnectionType</source>
+        <translation>Connection type</translation>
+    </message>
+    <message>
+        <source>_Version</source>
+        <translation>Version</translation>
+    </message>
+</context>
+<context>
+    <name>EnterActivationCode</name>
+    <message>
+        <source>ActivationCode</source>
+        <translation>Activation code</translation>
+    </message>
+    <message>
+        <source>EditMobileNumber</source>
+        <translation>Wrong phone number? &lt;a href=&quot;https://kelvaniplus.com/&quot; style =&quot;text-decoration:none ;color:#527ea5&quot; &gt;  TRY AGAIN &lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>ResendActivationCode</source>
+        <translation>Resend activation code</translation>
+    </message>
+    <message>
+        <source>SendActivationCodebyIVR</source>
+        <translation>Send activation code by IVR</translation>
+    </message>
+    <message>
+        <source>_submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>_ErrorCodeInvalid</source>
+        <translation>Code is not valid</translation>
+    </message>
+    <message>
+        <source>_TooManySMSRequest</source>
+        <translation>Too many SMS requests</translation>
+    </message>
+    <message>
+        <source>_TooManyIVRRequest</source>
+        <translation>Too many VR requsets</translation>
+    </message>
+    <message>
+        <source>_InternalError</source>
+        <translation>Internal error</translation>
+    </message>
+    <message>
+        <source>_ConnectionType</source>
+        <translation>Connection type</translation>
+    </message>
+    <message>
+        <source>_Version</source>
+        <translation>Version</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionTypeWidget</name>
+    <message>
+        <source>_ConnectionType</source>
+        <translation>Connection type</translation>
+    </message>
+    <message>
+        <source>_AutoProxy</source>
+        <translation>No proxy</translation>
+    </message>
+    <message>
+        <source>_HTTPProxy</source>
+        <translation>HTTP proxy</translation>
+    </message>
+    <message>
+        <source>_Socks5Proxy</source>
+        <translation>SOCKS5 proxy</translation>
+    </message>
+    <message>
+        <source>_HostName</source>
+        <translation>Host name</translation>
+    </message>
+    <message>
+        <source>_Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>_Username</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>_Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>_Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

@@ -425,4 +425,152 @@
         <translation>لطفا تا پایان بروزرسانی منتظر بمانید</translation>
     </message>
 </context>
+<context>
+    <name>Intro</name>
+    <message>
+        <source>into_nextbutton</source>
+        <translation>ادامه</translation>
+    </message>
+    <message>
+        <source>_ErrorNetwork</source>
+        <translation>عدم برقراری ارتباط</translation>
+    </message>
+</context>
+<context>
+    <name>EnterMobileNumber</name>
+    <message>
+        <source>_EnterMobileNumber</source>
+        <translation>شماره تلفن همراه خود را وارد کنید.</translation>
+    </message>
+    <message>
+        <source>_RegistrationInfo</source>
+        <translation>به منظور تکمیل روند ثبت نام یک کد برای شما ارسال خواهد شد.</translation>
+    </message>
+    <message>
+        <source>_WrongCountryCode</source>
+        <translation>کد کشور نامعتبر</translation>
+    </message>
+    <message>
+        <source>_ErrorMobileNumberNotValid</source>
+        <translation>شماره تلفن معتبر نیست</translation>
+    </message>
+    <message>
+        <source>_IpBlocked</source>
+        <translation>به دلیل ارسال درخواست‌های غیرمجاز در بازه‌ی زمانی کوتاه از شبکه شما، به مدت 15 دقیقه امکان پذیرش درخواست جدید وجود ندارد.</translation>
+    </message>
+    <message>
+        <source>_ForceUpdateError</source>
+        <translation>کلوانی+ دسکتاپ نیاز به بروزرسانی دارد .</translation>
+    </message>
+    <message>
+        <source>_DownloadLink</source>
+        <translation>&lt;a href=&quot;https://kelvaniplus.com/&quot; style =&quot;text-decoration:none ;color:#527ea5&quot; &gt; دریافت نسخه جدید &lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>_TooManySMSRequest</source>
+        <translation>درخواست پیامک بیش از حد مجاز</translation>
+    </message>
+    <message>
+        <source>_InternalError</source>
+        <translation>خطای داخلی ، </translation>
+    </message>
+    <message>
+        <source>_ConnectionType</source>
+        <translation>نوع اتصال</translation>
+    </message>
+    <message>
+        <source>_Version</source>
+        <translation>نسخه</translation>
+    </message>
+</context>
+<context>
+    <name>EnterActivationCode</name>
+    <message>
+        <source>ActivationCode</source>
+        <translation>کد فعال سازی</translation>
+    </message>
+    <message>
+        <source>EditMobileNumber</source>
+        <translation>شماره اشتباه است؟ &lt;a href=&quot;https://kelvaniplus.com/&quot; style =&quot;text-decoration:none ;color:#527ea5&quot; &gt; مجدد وارد کنید &lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>ResendActivationCode</source>
+        <translation>ارسال مجدد کد فعال سازی</translation>
+    </message>
+    <message>
+        <source>SendActivationCodebyIVR</source>
+        <translation>دریافت کد از طریق تماس صوتی</translation>
+    </message>
+    <message>
+        <source>_submit</source>
+        <translation>تایید</translation>
+    </message>
+    <message>
+        <source>_ErrorCodeInvalid</source>
+        <translation>کد وارد شده اشتباه است</translation>
+    </message>
+    <message>
+        <source>_TooManySMSRequest</source>
+        <translation>درخواست ارسال بیش از حد مجاز</translation>
+    </message>
+    <message>
+        <source>_TooManyIVRRequest</source>
+        <translation>درخواست تماس صوتی بیش از حد مجاز</translation>
+    </message>
+    <message>
+        <source>_InternalError</source>
+        <translation>خطای داخلی ، </translation>
+    </message>
+    <message>
+        <source>_ConnectionType</source>
+        <translation>نوع اتصال</translation>
+    </message>
+    <message>
+        <source>_Version</source>
+        <translation>نسخه</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionTypeWidget</name>
+    <message>
+        <source>_ConnectionType</source>
+        <translation>نوع اتصال</translation>
+    </message>
+    <message>
+        <source>_AutoProxy</source>
+        <translation>بدون پراکسی</translation>
+    </message>
+    <message>
+        <source>_HTTPProxy</source>
+        <translation>پراکسی HTTP</translation>
+    </message>
+    <message>
+        <source>_Socks5Proxy</source>
+        <translation>پراکسی SOCKS5</translation>
+    </message>
+    <message>
+        <source>_HostName</source>
+        <translation>نام میزبان</translation>
+    </message>
+    <message>
+        <source>_Port</source>
+        <translation>درگاه</translation>
+    </message>
+    <message>
+        <source>_Username</source>
+        <translation>نام کاربری</translation>
+    </message>
+    <message>
+        <source>_Password</source>
+        <translation>گذرواژه</translation>
+    </message>
+    <message>
+        <source>_Save</source>
+        <translation>ذخیره</translation>
+    </message>
+    <message>
+        <source>_Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
 </TS>

@@ -6,6 +6,9 @@
 //   kelvani-resource-tool night-theme VARIABLES OUTFILE
 //       writes the night theme: a byte-order mark, the line "Image=" with the night chat
 //       background (a JPEG the tool draws) in Base64, then the lines of VARIABLES.
+//   kelvani-resource-tool welcome-background OUTFILE
+//       draws the sign-in pages' 720 x 480 background: a pale blue wash with soft rings in
+//       the corners, leaving the middle column plain for the form.
 //   kelvani-resource-tool emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE
 //       draws sprite sheet SHEET (1 to SHEETS) of the emoji listed in TEXTS (one emoji a line,
 //       its code points in hexadecimal, in table order) from the colour emoji font FONT and
@@ -225,6 +228,34 @@ int renderEmojiSheet(const QString &fontPath, const QString &textsPath, int shee
 
 } // namespace
 
+int drawWelcomeBackground(const QString &outPath)
+{
+    constexpr int kWidth = 720;
+    constexpr int kHeight = 480;
+    const QColor accent(0x52, 0x7e, 0xa5);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wash(0, 0, 0, kHeight);
+    wash.setColorAt(0, QColor(0xff, 0xff, 0xff));
+    wash.setColorAt(1, QColor(0xec, 0xf1, 0xf6));
+    painter.fillRect(image.rect(), wash);
+    // Rings centred off the picture's corners: (centre x, centre y, radius, opacity in %).
+    const int rings[][4] = {{-40, -60, 170, 7}, {-40, -60, 120, 9}, {760, 520, 220, 6},
+                            {760, 520, 160, 8}, {760, 520, 100, 10}, {700, -30, 90, 5}};
+    painter.setBrush(Qt::NoBrush);
+    for (const auto &ring : rings) {
+        QColor colour = accent;
+        colour.setAlphaF(ring[3] / 100.0);
+        painter.setPen(QPen(colour, 18));
+        painter.drawEllipse(QPoint(ring[0], ring[1]), ring[2], ring[2]);
+    }
+    painter.end();
+    if (!image.save(outPath, "PNG"))
+        return fail(QStringLiteral("cannot write %1").arg(outPath));
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -234,6 +265,8 @@ int main(int argc, char *argv[])
         return renderIcons(arguments.at(2), arguments.at(3), arguments.at(4));
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("night-theme"))
         return writeNightTheme(arguments.at(2), arguments.at(3));
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("welcome-background"))
+        return drawWelcomeBackground(arguments.at(2));
     if (arguments.size() == 7 && arguments.at(1) == QLatin1String("emoji-sheet")) {
         bool sheetOk = false;
         bool sheetsOk = false;
@@ -243,5 +276,6 @@ int main(int argc, char *argv[])
             return renderEmojiSheet(arguments.at(2), arguments.at(3), sheet, sheets, arguments.at(6));
     }
     return fail(QStringLiteral("usage: icons FONT LIST OUTDIR | night-theme VARIABLES OUTFILE"
+                               " | welcome-background OUTFILE"
                                " | emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE"));
 }

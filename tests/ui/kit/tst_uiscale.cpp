@@ -3,9 +3,9 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "support/TestSupport.h"
+#include "support/XvfbRun.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <limits>
@@ -138,16 +138,11 @@ void tst_UiScale::startupScalesGlobalSizesOnce()
 // high-DPI scaling off (it would report 96 DPI and scale a second time).
 void tst_UiScale::realScreenAt144Dpi()
 {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty())
-        QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(environment);
-    child.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -dpi 144"),
-                          TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
-                          QStringLiteral("scale")});
+    if (!XvfbRun::start(child, QStringLiteral("-screen 0 1280x800x24 -dpi 144"),
+                        TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
+                        {QStringLiteral("scale")}))
+        QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitCode(), 0);
     const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));

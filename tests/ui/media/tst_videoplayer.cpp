@@ -6,6 +6,7 @@
 #include "media/VideoPlayer.h"
 #include "media/VideoPlayerWidget.h"
 #include "appearance/ThemeHandler.h"
+#include "support/XvfbRun.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -129,16 +130,11 @@ QWidget *tst_VideoPlayer::mainWindow()
 void tst_VideoPlayer::playsInDimmedLayer()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfbRun.isEmpty())
-            QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                              QCoreApplication::applicationFilePath(), QStringLiteral("playsInDimmedLayer")});
+        if (!XvfbRun::start(child, QStringLiteral("-screen 0 1280x1024x24"), QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("playsInDimmedLayer")}))
+            QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
         QVERIFY(child.waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(child.readAll());
         QVERIFY2(child.exitCode() == 0, qPrintable(output));

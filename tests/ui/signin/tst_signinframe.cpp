@@ -1,0 +1,324 @@
+#include "SignInTestSupport.h"
+
+#include "appearance/ConnectionTypeWidget.h"
+#include "kit/CustomLineEdit.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "shell/DialogManager.h"
+#include "signin/EnterActivationCode.h"
+#include "signin/EnterMobileNumber.h"
+#include "support/TestSupport.h"
+#include "support/XvfbRun.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+using SignInTestSupport::Host;
+
+namespace {
+
+// Set in the child that takes the screenshots on an X server; set it to "update" when
+// running that child by hand to write the references anew.
+const char kScreenshotVariable[] = "KELVANI_SIGNIN_SCREENSHOTS";
+
+QtMaterialFlatButton *link(QWidget *page)
+{
+    return page->findChild<QtMaterialFlatButton *>("connectionSettingButton");
+}
+
+ConnectionTypeWidget *popupOf(QWidget *page)
+{
+    return page->findChild<ConnectionTypeWidget *>();
+}
+
+QAbstractButton *choice(ConnectionTypeWidget *popup, int row)
+{
+    return popup->findChildren<QAbstractButton *>(QString()).value(row);
+}
+
+// The popup's fields in their order: host, port, user name, password.
+CustomLineEdit *field(ConnectionTypeWidget *popup, int index)
+{
+    return popup->findChildren<CustomLineEdit *>().value(index);
+}
+
+QtMaterialFlatButton *saveButton(ConnectionTypeWidget *popup)
+{
+    return popup->findChildren<QtMaterialFlatButton *>().value(0);
+}
+
+// Pixels that differ by more than a rounding step in any channel.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 8 || qAbs(qGreen(p) - qGreen(q)) > 8 || qAbs(qBlue(p) - qBlue(q)) > 8)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class tst_SignInFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void linkStandsTopLeft_data();
+    void linkStandsTopLeft();
+    void linkShowsSamePopupAsLeft();
+    void pagesHaveTheirOwnPopups();
+    void savingProxySendsOneSaveCommand_data();
+    void savingProxySendsOneSaveCommand();
+    void footerReadsVersion();
+    void backgroundFillsPage_data();
+    void backgroundFillsPage();
+    void screenshotsMatchReferences();
+};
+
+void tst_SignInFrame::initTestCase()
+{
+    SignInTestSupport::useLanguage(QStringLiteral("english"));
+}
+
+void tst_SignInFrame::cleanup()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    SignInTestSupport::useLanguage(QStringLiteral("english"));
+}
+
+void tst_SignInFrame::linkStandsTopLeft_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("mobilePage");
+    QTest::newRow("Persian, mobile number") << "default" << true;
+    QTest::newRow("Persian, activation code") << "default" << false;
+    QTest::newRow("English, mobile number") << "english" << true;
+    QTest::newRow("English, activation code") << "english" << false;
+}
+
+// The link keeps a new child's place and size, the page's top-left corner, in both writing
+// directions and whatever its text.
+void tst_SignInFrame::linkStandsTopLeft()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, mobilePage);
+    SignInTestSupport::useLanguage(language);
+    QWidget *page = nullptr;
+    Host<EnterMobileNumber> mobile;
+    Host<EnterActivationCode> activation;
+    QWidget *window = mobilePage ? mobile.window.get() : activation.window.get();
+    page = mobilePage ? static_cast<QWidget *>(mobile.page) : static_cast<QWidget *>(activation.page);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(page->layoutDirection(), language == QLatin1String("english") ? Qt::LeftToRight : Qt::RightToLeft);
+    QCOMPARE(link(page)->geometry(), QRect(0, 0, 100, 30));
+}
+
+// Every click shows the same popup, centred over the page, with what was typed before it
+// was closed.
+void tst_SignInFrame::linkShowsSamePopupAsLeft()
+{
+    Host<EnterMobileNumber> host;
+    host.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(host.window.get()));
+    ConnectionTypeWidget *popup = popupOf(host.page);
+    QVERIFY(popup->isHidden());
+    QTest::mouseClick(link(host.page), Qt::LeftButton);
+    auto *manager = host.page->findChild<DialogManager *>();
+    QVERIFY(manager->isVisible());
+    QCOMPARE(popup->parentWidget(), manager);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->geometry().center(), QRect(0, 0, 720, 480).center());
+    QCOMPARE(popup->chosenType(), int(QNetworkProxy::NoProxy));
+
+    QTest::mouseClick(choice(popup, 1), Qt::LeftButton);
+    QTest::keyClicks(field(popup, 0), QStringLiteral("proxy.example"));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QVERIFY(!manager->isVisible());
+    QTest::mouseClick(link(host.page), Qt::LeftButton);
+    QCOMPARE(host.page->findChildren<ConnectionTypeWidget *>().size(), 1);
+    QCOMPARE(host.page->findChildren<DialogManager *>().size(), 1);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->chosenType(), int(QNetworkProxy::HttpProxy));
+    QCOMPARE(field(popup, 0)->text(), QStringLiteral("proxy.example"));
+    QCOMPARE(popup->geometry().center(), QRect(0, 0, 720, 480).center());
+}
+
+// A proxy saved on one page does not show in the other page's popup.
+void tst_SignInFrame::pagesHaveTheirOwnPopups()
+{
+    Host<EnterMobileNumber> mobile;
+    Host<EnterActivationCode> activation;
+    ConnectionTypeWidget *first = popupOf(mobile.page);
+    first->setProxySettings(QNetworkProxy::HttpProxy, QStringLiteral("proxy.example"), 3128, QString(), QString());
+    first->savePressed();
+    ConnectionTypeWidget *second = popupOf(activation.page);
+    QCOMPARE(second->chosenType(), int(QNetworkProxy::NoProxy));
+    QVERIFY(field(second, 0)->isEmpty());
+    QVERIFY(field(second, 1)->isEmpty());
+}
+
+void tst_SignInFrame::savingProxySendsOneSaveCommand_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("HTTP") << int(QNetworkProxy::HttpProxy) << "proxy.example" << 3128 << "me" << "secret";
+    QTest::newRow("SOCKS5") << int(QNetworkProxy::Socks5Proxy) << "socks.example" << 1080 << "" << "";
+    QTest::newRow("no proxy is saved too") << int(QNetworkProxy::NoProxy) << "" << -1 << "" << "";
+}
+
+// Saving the popup stores the choice in the preferences, asks once through the page for them
+// to be saved, and makes it the application's proxy; "no proxy" is saved like the others,
+// so an old proxy does not come back at the next start.
+void tst_SignInFrame::savingProxySendsOneSaveCommand()
+{
+    QFETCH(int, type);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("old.example"), 8080));
+    Host<EnterActivationCode> page;
+    page.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.window.get()));
+    QSignalSpy commands(page.page, &SignInFormPage::command);
+    ConnectionTypeWidget *popup = popupOf(page.page);
+    popup->setProxySettings(type, host, port, user, password);
+    QTest::mouseClick(link(page.page), Qt::LeftButton);
+    QTest::mouseClick(saveButton(popup), Qt::LeftButton);
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.at(0).at(0).value<Command>(), CMD_SaveSetting);
+    QVERIFY(!commands.at(0).at(1).isValid());
+    const MainSettings *settings = Globals::mainSettingsInstance();
+    QCOMPARE(settings->proxyType(), type);
+    QCOMPARE(settings->proxyHostName(), host);
+    QCOMPARE(settings->proxyPort(), port);
+    QCOMPARE(settings->proxyUsername(), user);
+    QCOMPARE(settings->proxyPassword(), password);
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    QCOMPARE(int(proxy.type()), type);
+    if (type != QNetworkProxy::NoProxy) {
+        QCOMPARE(proxy.hostName(), host);
+        QCOMPARE(int(proxy.port()), port);
+        QCOMPARE(proxy.user(), user);
+        QCOMPARE(proxy.password(), password);
+    }
+}
+
+// Both form pages end in "Version 1.0.15" in English.
+void tst_SignInFrame::footerReadsVersion()
+{
+    Host<EnterMobileNumber> mobile;
+    Host<EnterActivationCode> activation;
+    for (QWidget *page : {static_cast<QWidget *>(mobile.page), static_cast<QWidget *>(activation.page)}) {
+        QStringList texts;
+        for (const QLabel *label : page->findChildren<QLabel *>("RegiesterPageLabelGrayColor"))
+            texts << label->text();
+        QVERIFY2(texts.contains(QStringLiteral("Version 1.0.15")), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+}
+
+void tst_SignInFrame::backgroundFillsPage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("the wizard's size, pixel for pixel") << QSize(720, 480);
+    QTest::newRow("twice the size, stretched") << QSize(1440, 960);
+}
+
+// The welcome picture fills the page exactly, stretched to its size.
+void tst_SignInFrame::backgroundFillsPage()
+{
+    QFETCH(QSize, size);
+    EnterActivationCode page(nullptr);
+    page.resize(size);
+    QImage painted(size, QImage::Format_RGB32);
+    painted.fill(Qt::black);
+    page.render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QImage picture(SignInFormPage::kBackgroundPath);
+    QCOMPARE(picture.size(), QSize(720, 480));
+    const QImage expected =
+            picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(differingPixels(painted, expected), 0);
+}
+
+// Under a real X server both pages, in Persian and in English, idle and with an error line,
+// look as the committed references. The pictures are taken in a child run under xvfb-run.
+void tst_SignInFrame::screenshotsMatchReferences()
+{
+    const QByteArray mode = qgetenv(kScreenshotVariable);
+    const QString references = TestSupport::dataDir() + QStringLiteral("/references");
+    if (mode.isEmpty()) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment variables;
+        variables.insert(QLatin1String(kScreenshotVariable), QStringLiteral("compare"));
+        if (!XvfbRun::start(child, QStringLiteral("-screen 0 1280x800x24 -dpi 96"), QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("screenshotsMatchReferences")}, variables))
+            QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
+        QVERIFY(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        return;
+    }
+    const bool update = mode == "update";
+    QStringList mismatches;
+    const auto check = [&](QWidget *window, const QString &name) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The window need not be active under a bare X server; take the focus out of the
+        // picture so no caret is drawn either way.
+        if (QWidget *focused = window->focusWidget())
+            focused->clearFocus();
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString path = references + QLatin1Char('/') + name + QStringLiteral(".png");
+        if (update) {
+            QVERIFY(shot.save(path));
+            return;
+        }
+        const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
+        // Allow glyph edges a little rounding; a moved or changed text differs far more.
+        if (reference.size() != shot.size() || differingPixels(shot, reference) > shot.width() * shot.height() / 1000) {
+            shot.save(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".png"));
+            mismatches << name;
+        }
+    };
+    for (const QString &language : {QStringLiteral("english"), QStringLiteral("default")}) {
+        SignInTestSupport::useLanguage(language);
+        const QString suffix = language == QLatin1String("english") ? QStringLiteral("en") : QStringLiteral("fa");
+        for (const bool withError : {false, true}) {
+            const QString state = withError ? QStringLiteral("error") : QStringLiteral("idle");
+            Host<EnterMobileNumber> mobile;
+            if (withError)
+                mobile.page->SetSendMobileError(315);
+            check(mobile.window.get(), QStringLiteral("mobile-%1-%2").arg(suffix, state));
+            Host<EnterActivationCode> activation;
+            activation.page->startCodeEntry(QStringLiteral("989121234567"));
+            if (withError)
+                activation.page->setActivationError(311);
+            check(activation.window.get(), QStringLiteral("activation-%1-%2").arg(suffix, state));
+        }
+    }
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("differ (shots in %1): %2")
+                                                      .arg(QDir::tempPath(), mismatches.join(QLatin1String(", ")))));
+}
+
+QTEST_MAIN(tst_SignInFrame)
+#include "tst_signinframe.moc"
