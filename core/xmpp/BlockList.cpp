@@ -1,15 +1,30 @@
 #include "xmpp/BlockList.h"
 
+#include "platform/Logger.h"
 #include "xmpp/PrivacyKeys.h"
 
 #include <QJsonArray>
 #include <QXmppElement.h>
+
+#include <limits>
 
 namespace {
 
 const QString kItemsKey = QStringLiteral("items");
 const QChar kAddressSeparator = QLatin1Char('@');
 constexpr int kHighestPreferredOrder = 999;
+
+// Whether text can travel back in an XML attribute: no control character but tab and line
+// ends, no non-character.
+bool isXmlText(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if ((code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0xFFFE || code == 0xFFFF)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -19,7 +34,13 @@ int BlockList::nextFreeOrder() const
         if (!m_items.contains(order))
             return order;
     }
-    return m_items.lastKey() + 1;
+    if (m_items.lastKey() < std::numeric_limits<int>::max())
+        return m_items.lastKey() + 1;
+    // A server's list that reaches the largest order: the first free one above the rest.
+    int order = kHighestPreferredOrder + 1;
+    while (m_items.contains(order))
+        ++order;
+    return order;
 }
 
 void BlockList::insertItem(const BlockListItem &item)
@@ -81,6 +102,11 @@ bool BlockList::fromElement(const QXmppElement &element)
          child = child.nextSiblingElement(PrivacyKeys::Item)) {
         BlockListItem item;
         item.fromElement(child);
+        // Written back with the next edit, such an address would break the stream.
+        if (!isXmlText(item.value())) {
+            KLOG(Logger::Warning, QStringLiteral("BlockList::fromElement | refused an item with an unwritable address"));
+            continue;
+        }
         insertItem(item);
     }
     return true;

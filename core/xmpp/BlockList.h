@@ -40,7 +40,8 @@ public:
     void removeJid(const QString &jid);
 
     // Reads a "list" element: its name and items (a repeated order replaces the earlier
-    // item); false, the list unchanged, for another tag.
+    // item; an item whose address could not be written back is left out); false, the list
+    // unchanged, for another tag.
     bool fromElement(const QXmppElement &element);
     QXmppElement toElement() const;
     QJsonObject toJson() const;
