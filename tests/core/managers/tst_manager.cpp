@@ -321,11 +321,28 @@ void tst_Manager::logoutCutsTheInterfaceOffAndAsksForTheWipe()
     const QString chats = DataBase::databasePath(QStringLiteral("chatManagerDB"), true);
     QVERIFY(QFileInfo::exists(chats));
 
+    // By the time the web API is asked to wipe and restart, every manager's database is gone
+    // (the process-wide sticker store keeps an empty one open) but the bot manager's, which
+    // logout leaves alone.
+    const QStringList removed{"chatManagerDB", "xmppManagerDBname", "contactsDB", "groupsDatabase",
+                              "channelDataBase", "viewManagerDB", "likeManagerDB", "fileManagerDataBase"};
+    const QString bots = DataBase::databasePath(QStringLiteral("_botManager"), true);
+    const bool botsBefore = QFileInfo::exists(bots);
+    QStringList leftAtSignal;
+    connect(manager.get(), &Manager::logOut, this, [&] {
+        for (const QString &name : removed) {
+            if (QFileInfo::exists(DataBase::databasePath(name, true)))
+                leftAtSignal << name;
+        }
+    });
+
     manager->processCommand(CMD_Logout, QVariant());
     manager->processCommand(CMD_ShowMarket, QVariant());
     QCOMPARE(loggedOut.count(), 1);
     QCOMPARE(answers.count(), 0);
     QVERIFY(!QFileInfo::exists(chats));
+    QCOMPARE(leftAtSignal.join(QLatin1Char(',')), QString());
+    QCOMPARE(QFileInfo::exists(bots), botsBefore);
 }
 
 void tst_Manager::failureCodesBecomeAnswers_data()
