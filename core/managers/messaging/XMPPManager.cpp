@@ -290,6 +290,11 @@ void XMPPManager::receivedBlock()
 
 void XMPPManager::blockUser(const QString &userId, bool block)
 {
+    // An empty id would name the account itself in the list.
+    if (userId.isEmpty()) {
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::blockUser | refused a block request without a user"));
+        return;
+    }
     m_client.blockUser(userId, block);
 }
 

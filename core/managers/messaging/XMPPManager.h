@@ -43,7 +43,8 @@ public:
     void sendChatState(const QString &chatId, QXmppMessage::State state);
     // Tells the user's other devices to read the block list again.
     void sendPrivacySyncMessage();
-    // Adds the user (by member id) to the server's block list, or takes it off.
+    // Adds the user (by member id) to the server's block list, or takes it off; an empty id
+    // changes nothing.
     void blockUser(const QString &userId, bool block);
     // Reads the server's block list again (another client of the account changed it).
     void requestBlockList();

@@ -776,7 +776,8 @@ void tst_Manager::lookupsGoWhereTheirKindSays()
 }
 
 // The interface learns that a block took effect when the server confirms the edit, with
-// the contact of the latest request; the request itself changed the privacy list at once.
+// the contact of the latest request; the request itself changed the privacy list at once,
+// unless it named no user.
 void tst_Manager::blockConfirmationAnswersTheLastRequest()
 {
     auto manager = loadedManager();
@@ -785,10 +786,15 @@ void tst_Manager::blockConfirmationAnswersTheLastRequest()
     first.setBlocked(true);
     Contact second(QStringLiteral("u2"), QString(), QString(), QString());
     second.setBlocked(true);
+    Contact nobody;
+    nobody.setBlocked(true);
     manager->processCommand(CMD_BlockUser, QVariant::fromValue(first));
+    // A request without a user would put the account itself in the list.
+    manager->processCommand(CMD_BlockUser, QVariant::fromValue(nobody));
     manager->processCommand(CMD_BlockUser, QVariant::fromValue(second));
     const PrivacyManagement *privacy = manager->xmppManager()->chatClient().findExtension<PrivacyManagement>();
     QCOMPARE(privacy->myBlockList().blockedNumbers(), (QStringList{"u1", "u2"}));
+    QCOMPARE(privacy->myBlockList().items().size(), 2);
 
     QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
     emit manager->xmppManager()->userBlocked();
