@@ -320,6 +320,7 @@ void Manager::connectBlockListAndLastSeen()
 {
     connect(m_xmppManager, &XMPPManager::userBlocked, this, &Manager::userBlocked);
     connect(m_xmppManager, &XMPPManager::receivedBlockList, m_contactManager, &ContactManager::receivedBlockList);
+    connect(m_contactManager, &ContactManager::sendXMPPMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(&m_xmppManager->chatClient(), &KelvaniXMPPClient::lastSeen, this, &Manager::lastSeen);
 }
 

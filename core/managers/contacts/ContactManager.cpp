@@ -568,6 +568,28 @@ void ContactManager::receivedBlockList(BlockList list)
     }
 }
 
+void ContactManager::groupFillControlMessageBody(Message message)
+{
+    // Fixed English texts: every member's client shows them as they are sent.
+    static const struct {
+        int minorType;
+        const char *prefix;
+        const char *suffix;
+    } kTexts[] = {
+        {MessageMinorType::GroupJoinByLink, "", " joined the group via invite link"},
+        {MessageMinorType::GroupChangeMetadata, "Group edited by ", ""},
+        {MessageMinorType::GroupLeave, "", " left the group"},
+    };
+    const QString nickname = m_userContact.profile().nickname();
+    for (const auto &text : kTexts) {
+        if (text.minorType == message.minorType()) {
+            message.setMessageBody(QLatin1String(text.prefix) + nickname + QLatin1String(text.suffix));
+            break;
+        }
+    }
+    emit sendXMPPMessage(message);
+}
+
 void ContactManager::processControlMessage(const Message &message)
 {
     if (message.isControlMessage() && message.minorType() == MessageMinorType::UserProfileChange)

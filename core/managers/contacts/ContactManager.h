@@ -75,6 +75,8 @@ signals:
     void openProfileResponse(Contact contact);
     void contactAdded(Contact contact);
     void contactUpdated(Contact contact);
+    // A message to send over the chat connection (a group control message with its text).
+    void sendXMPPMessage(Message message);
 
 public slots:
     void processCommand(Command command, QVariant inputs) override;
@@ -95,6 +97,9 @@ public slots:
     void groupMembersInfoUpdate(GroupInfoMembers info);
     // Makes the blocked flags of the contacts and other profiles follow the server's list.
     void receivedBlockList(BlockList list);
+    // Gives a group control message the text that names the user (joined by link, edited
+    // the group, left it) and hands it on to be sent.
+    void groupFillControlMessageBody(Message message);
 
 private:
     // Loading

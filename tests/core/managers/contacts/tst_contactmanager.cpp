@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -257,6 +258,8 @@ private slots:
     void blockListDecidesTheBlockedFlags();
     void profileChangesComeFromTheirOwner_data();
     void profileChangesComeFromTheirOwner();
+    void groupControlMessagesNameTheUser_data();
+    void groupControlMessagesNameTheUser();
 };
 
 void tst_ContactManager::init()
@@ -878,6 +881,37 @@ void tst_ContactManager::profileChangesComeFromTheirOwner()
     QCOMPARE(heard.take(), applied ? QStringList{"updated c1"} : QStringList());
     QCOMPARE(c1.nickname(), applied ? QStringLiteral("renamed") : QStringLiteral("ali"));
     QCOMPARE(c1.motto().isEmpty(), applied);
+}
+
+// A group control message leaves with the text every member sees, naming the user by the own
+// profile's nickname (a missing one leaves the blank); other kinds leave as they are.
+void tst_ContactManager::groupControlMessagesNameTheUser_data()
+{
+    QTest::addColumn<QString>("nickname");
+    QTest::addColumn<int>("minorType");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("joined by link") << "Ali" << int(MessageMinorType::GroupJoinByLink) << "Ali joined the group via invite link";
+    QTest::newRow("edited") << "Ali" << int(MessageMinorType::GroupChangeMetadata) << "Group edited by Ali";
+    QTest::newRow("left without a nickname") << "" << int(MessageMinorType::GroupLeave) << " left the group";
+    QTest::newRow("another kind") << "Ali" << int(MessageMinorType::GroupJoin) << "as it was";
+}
+
+void tst_ContactManager::groupControlMessagesNameTheUser()
+{
+    QFETCH(QString, nickname);
+    QFETCH(int, minorType);
+    QFETCH(QString, body);
+    ContactManager manager;
+    manager.startLoading();
+    manager.processReply(ApiProcedure::UserProfile, membersReply({member(Me, nickname)}));
+    QSignalSpy sent(&manager, &ContactManager::sendXMPPMessage);
+    Message message;
+    message.setMajorType(MessageMajorType::ControlMessage);
+    message.setMinorType(minorType);
+    message.setMessageBody(QStringLiteral("as it was"));
+    manager.groupFillControlMessageBody(message);
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.first().first().value<Message>().messageBody(), body);
 }
 
 QTEST_GUILESS_MAIN(tst_ContactManager)
