@@ -823,6 +823,7 @@ void Manager::processControlMsg(const Message &msg)
     // reading the privacy list again.
     if (msg.minorType() == MessageMinorType::Privacy)
         return;
+    m_contactManager->processControlMessage(msg);
     m_channelManager->processControlMessage(msg);
     m_chatManager->processControlMessage(msg);
     m_groupManager->processControlMessage(msg);
