@@ -27,7 +27,10 @@
 #include "model/conversation/UISetting.h"
 #include "model/entity/GroupInfoMembers.h"
 #include "model/entity/GroupLookup.h"
+#include "model/entity/LastSeen.h"
+#include "model/entity/ChannelLookup.h"
 #include "model/entity/LookupResult.h"
+#include "model/entity/UserLookup.h"
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageForwardInfo.h"
@@ -237,6 +240,7 @@ void Manager::setupConnections()
     connect(m_xmppManager, &XMPPManager::chatServerStateChanged, this, &Manager::chatServerStateChanged);
     connectMessageTraffic();
     connectConversationList();
+    connectBlockListAndLastSeen();
 
     connect(m_chatManager, &ChatManager::recipientAdded, m_contactManager, &ContactManager::recipientAdded);
     connect(m_chatManager, &ChatManager::openProfile, m_contactManager, &ContactManager::openUserProfile);
@@ -310,6 +314,27 @@ void Manager::initializeConversation()
                   .arg(channels.size())
                   .arg(bots.size()));
     m_conversationManager->initializeConversations(chats, groups, channels, bots);
+}
+
+void Manager::connectBlockListAndLastSeen()
+{
+    connect(m_xmppManager, &XMPPManager::userBlocked, this, &Manager::userBlocked);
+    connect(m_xmppManager, &XMPPManager::receivedBlockList, m_contactManager, &ContactManager::receivedBlockList);
+    connect(m_contactManager, &ContactManager::sendXMPPMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
+    connect(&m_xmppManager->chatClient(), &KelvaniXMPPClient::lastSeen, this, &Manager::lastSeen);
+}
+
+void Manager::lastSeen(QString number, int seconds)
+{
+    LastSeen seen;
+    seen.setUserId(number);
+    seen.setDateTime(QDateTime::fromSecsSinceEpoch(ServerTime::currentSecsSinceEpoch() - seconds));
+    emit commandResponse(CMD_LastSeen, QVariant::fromValue(seen));
+}
+
+void Manager::userBlocked()
+{
+    emit commandResponse(CMD_BlockUser, QVariant::fromValue(m_blockContact));
 }
 
 void Manager::viewGetResults(LVReply reply)
@@ -431,9 +456,10 @@ void Manager::replyReport(ApiProcedure::Type procedure, QJsonObject reportObject
 
 void Manager::processReply(ApiProcedure::Type procedure, QJsonObject managerInput)
 {
+    // Every manager sees the reply before the lookup is routed.
+    emit replyReceived(procedure, managerInput);
     if (procedure == ApiProcedure::Lookup)
         processLookup(managerInput);
-    emit replyReceived(procedure, managerInput);
 }
 
 void Manager::processLookup(const QJsonObject &reply)
@@ -443,16 +469,46 @@ void Manager::processLookup(const QJsonObject &reply)
         debugLine(QStringLiteral("Manager::processLookup | can not parse result"));
         return;
     }
-    // A preview answer takes its key off the list; it is shown the same way as a normal one
-    // for the kinds handled here.
-    if (m_previewLookup || m_previewLookupKeys.contains(result.key())) {
+    debugLine(QStringLiteral("Manager::processLookup | preview keys: %1 | key: %2")
+                      .arg(m_previewLookupKeys.join(QLatin1Char(',')), result.key()));
+    const bool preview = m_previewLookup || m_previewLookupKeys.contains(result.key());
+    if (preview) {
         m_previewLookup = false;
         m_previewLookupKeys.removeOne(result.key());
     }
-    if (result.type() == LookupResult::StickerPackageData) {
+    switch (result.type()) {
+    case LookupResult::ChannelData:
+    case LookupResult::ChannelJoinLink: {
+        ChannelLookup channel;
+        channel.fromJson(result.metaData());
+        if (preview)
+            m_channelManager->processCommand(CMD_ChannelPreview, channel.id());
+        else
+            emit commandResponse(CMD_ChannelLookupResult, QVariant::fromValue(channel));
+        break;
+    }
+    case LookupResult::UserData:
+        respondUserLookup(result);
+        break;
+    case LookupResult::StickerPackageData:
         emit commandResponse(CMD_StickerLookupResult, QVariant());
         StickerManager::instance()->processStickerLookUp(result);
+        break;
+    default:
+        // Group join links, bots and market pages are for their own managers.
+        break;
     }
+}
+
+void Manager::respondUserLookup(const LookupResult &result)
+{
+    UserLookup user;
+    user.fromJson(result.metaData());
+    QString number;
+    const bool contact = m_contactManager->contactNumber(user.userID(), &number);
+    user.setIsMyContact(contact);
+    user.setNumber(contact ? number : QString());
+    emit commandResponse(CMD_UserLookupResult, QVariant::fromValue(user));
 }
 
 void Manager::result(ApiProcedure::Type pro, int resultCode)
@@ -562,8 +618,8 @@ void Manager::removeAllDbs()
 void Manager::respondBlockUser(const QVariant &inputs)
 {
     const Contact contact = payload<Contact>(inputs);
-    m_contactManager->setBlocked(contact);
-    m_xmppManager->blockUser(contact);
+    m_contactManager->setBlocked(contact.memberID(), contact.blocked());
+    m_xmppManager->blockUser(contact.memberID(), contact.blocked());
     m_blockContact = contact;
 }
 
@@ -767,6 +823,7 @@ void Manager::processControlMsg(const Message &msg)
     // reading the privacy list again.
     if (msg.minorType() == MessageMinorType::Privacy)
         return;
+    m_contactManager->processControlMessage(msg);
     m_channelManager->processControlMessage(msg);
     m_chatManager->processControlMessage(msg);
     m_groupManager->processControlMessage(msg);

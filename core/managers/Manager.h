@@ -14,6 +14,7 @@
 #include <QXmppClient.h>
 
 class BotManager;
+class LookupResult;
 class ChannelManager;
 class ChatManager;
 class ContactManager;
@@ -92,6 +93,10 @@ public slots:
     void channelMessageConditionChanged(ChannelMessageCondition cMC);
     // Counters of the view manager: the channel's posts take them, then the interface.
     void viewGetResults(LVReply reply);
+    // A user's last activity, `seconds` before now on the server's clock.
+    void lastSeen(QString number, int seconds);
+    // The server took the last block request.
+    void userBlocked();
 
 private:
     using Handler = void (Manager::*)(const QVariant &);
@@ -115,6 +120,7 @@ private:
     void processControlMsg(const Message &msg);
     // The user's own control messages once the server has them.
     void processSentControlMessages(const Message &msg);
+    void connectBlockListAndLastSeen();
     void makeKnockChain();
     // The file store, on its own thread, is the chain's last link.
     void knockFileStore();
@@ -158,6 +164,8 @@ private:
     void respondLookupForPreview(const QVariant &inputs);
     // Reads a "Lookup" reply and hands the found thing to the manager of its kind.
     void processLookup(const QJsonObject &reply);
+    // A found user, marked as a contact (with the number) when the address book has it.
+    void respondUserLookup(const LookupResult &result);
     void respondLogout(const QVariant &inputs);
     void respondForwardInfo(const QVariant &inputs);
     void respondSetDraftMessage(const QVariant &inputs);

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-const QString KelvaniWebApi::kDownloadsFolderName = QStringLiteral("Kelvani+ Downloads");
 
 namespace {
 
@@ -159,15 +158,17 @@ void KelvaniWebApi::checkForDeviceIdCorrection()
 void KelvaniWebApi::knockManagerFinished()
 {
     procedureHandler.knockManagerFinished();
+    // The managers have cleared their data and nothing reaches the server any more: the
+    // program starts again, signed in as before, rather than wait on its reset screen.
+    RestartHook::request();
 }
 
 void KelvaniWebApi::removeAllData()
 {
     SettingsStore::instance()->removeAll();
+    // The cache lives in the data folder; what the user saved under "Kelvani+ Downloads" is
+    // the user's own and stays.
     removeFolder(firstLocation(QStandardPaths::AppDataLocation), chosenApplicationName());
-    const QString downloads = firstLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty())
-        removeFolder(downloads + QLatin1Char('/') + kDownloadsFolderName, kDownloadsFolderName);
 }
 
 void KelvaniWebApi::logOut()

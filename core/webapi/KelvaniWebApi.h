@@ -17,9 +17,6 @@ class KelvaniWebApi : public QObject
     Q_OBJECT
 
 public:
-    // The folder inside the user's download location that holds the files they saved.
-    static const QString kDownloadsFolderName;
-
     explicit KelvaniWebApi(QObject *parent = nullptr);
 
     ProcedureHandler *handler() { return &procedureHandler; }
@@ -39,8 +36,9 @@ public:
     // Asks the server to take this machine's device id when none is stored yet.
     void checkForDeviceIdCorrection();
 
-    // Removes every setting, the application's own data folder and the "Kelvani+ Downloads"
-    // folder; nothing else, however the standard locations are set.
+    // Removes every setting and the application's own data folder (with the file cache);
+    // nothing else, however the standard locations are set: the files the user saved under
+    // "Kelvani+ Downloads" stay.
     static void removeAllData();
 
 signals:

@@ -6,8 +6,10 @@
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 #include "xmpp/KelvaniXMPPMessage.h"
+#include "xmpp/LastSeenExtension.h"
 #include "xmpp/MUCExtention.h"
 #include "xmpp/MessageExtension.h"
+#include "xmpp/PrivacyManagement.h"
 #include "xmpp/StreamManagementExtention.h"
 
 #include <QXmppConfiguration.h>
@@ -68,6 +70,20 @@ KelvaniXMPPClient::KelvaniXMPPClient(QObject *parent)
 
     m_rooms = new MUCExtention;
     addExtension(m_rooms);
+
+    m_privacy = new PrivacyManagement;
+    addExtension(m_privacy);
+    connect(this, &QXmppClient::connected, m_privacy, &PrivacyManagement::clientConnected);
+    connect(this, &QXmppClient::iqReceived, m_privacy, &PrivacyManagement::iqReceived);
+    connect(m_privacy, &PrivacyManagement::receivedBlockList, this, &KelvaniXMPPClient::receivedBlockList);
+    connect(m_privacy, &PrivacyManagement::receivedBlock, this, &KelvaniXMPPClient::receivedBlock);
+    connect(m_privacy, &PrivacyManagement::sendPrivacySyncMessage, this, &KelvaniXMPPClient::sendPrivacySyncMessage);
+
+    m_lastSeen = new LastSeenExtension;
+    addExtension(m_lastSeen);
+    connect(m_lastSeen, &LastSeenExtension::lastSeen, this, &KelvaniXMPPClient::lastSeen);
+    connect(this, &QXmppClient::iqReceived, m_lastSeen, &LastSeenExtension::receivedIq);
+    connect(this, &QXmppClient::connected, m_lastSeen, &LastSeenExtension::clientConnected);
 }
 
 KelvaniXMPPClient::~KelvaniXMPPClient() = default;
@@ -325,6 +341,21 @@ void KelvaniXMPPClient::receivedDelivery(const QString &jid, const QString &id)
     if (m_lastSentMessage.isValid() && id == m_lastSentMessage.messageId())
         lastMessageSent();
     emit delivery(jid, id);
+}
+
+void KelvaniXMPPClient::sendLastSeenRequest(const QString &userId)
+{
+    m_lastSeen->sendLastSeenRequest(userId);
+}
+
+void KelvaniXMPPClient::blockUser(const QString &userId, bool block)
+{
+    m_privacy->sendBlockUser(userId, block);
+}
+
+void KelvaniXMPPClient::requestBlockList()
+{
+    m_privacy->sendGetPrivacyList();
 }
 
 void KelvaniXMPPClient::sendChatState(const QString &userId, bool composing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/message/Message.h"
+#include "xmpp/BlockList.h"
 #include "xmpp/SMAcknowledgement.h"
 #include "xmpp/SMPacket.h"
 #include "xmpp/ServerInfo.h"
@@ -10,8 +11,10 @@
 #include <QTimer>
 #include <QXmppIq.h>
 
+class LastSeenExtension;
 class MessageExtension;
 class MUCExtention;
+class PrivacyManagement;
 class QXmppDataForm;
 class QXmppMessage;
 class QXmppMessageReceiptManager;
@@ -57,6 +60,14 @@ public:
     QStringList roomJids() const;
     QStringList joinedRoomJids() const;
 
+    // Asks the server for a user's last activity (by user id).
+    void sendLastSeenRequest(const QString &userId);
+    // Blocks or unblocks a user (by member id) through the privacy list.
+    void blockUser(const QString &userId, bool block);
+    // Reads the privacy list again, as after a connection.
+    void requestBlockList();
+    LastSeenExtension *lastSeenExtension() const { return m_lastSeen; }
+
     // Test hook: the resend interval in milliseconds instead of 10000; 0 returns to it.
     void setRetryIntervalOverride(int milliseconds) { m_retryIntervalOverrideMs = milliseconds; }
 
@@ -70,6 +81,13 @@ signals:
     // The message in flight reached the server; carries its final send time.
     void messageSent(const Message &msg);
     void composingStateChanged(const QString &chatId, bool composingState);
+    // Relayed from the last-seen extension: seconds since the user's last activity.
+    void lastSeen(QString id, int seconds);
+    // Relayed from the privacy extension: the server's block list, an accepted edit of it,
+    // and a change the account's other clients must learn.
+    void receivedBlockList(BlockList list);
+    void receivedBlock();
+    void sendPrivacySyncMessage();
     // The message in flight was bounced or given up; the client has forgotten it already,
     // so the next one may be sent from a slot of this signal.
     void cancelSendMessage(const Message &msg);
@@ -105,6 +123,8 @@ private:
     StreamManagementExtention *m_streamManagement = nullptr;
     MessageExtension *m_messages = nullptr;
     MUCExtention *m_rooms = nullptr;
+    PrivacyManagement *m_privacy = nullptr;
+    LastSeenExtension *m_lastSeen = nullptr;
     Message m_lastSentMessage;
     quint32 m_lastServerCount = 0;
     SMAcknowledgement::CountBefore m_counterBefore;

@@ -38,6 +38,8 @@ public:
     bool isReconnectTimerActive() const { return m_reconnectTimer.isActive(); }
     int reconnectTimerInterval() const { return m_reconnectTimer.interval(); }
     bool isSalamTimerActive() const { return m_salamTimer.isActive(); }
+    // Stopped for the rest of the run (`disconnectAndStop`).
+    bool isStopped() const { return !m_enabled; }
     int reconnectTimes() const { return m_reconnectTimes; }
 
     // Test hook: every delay (reconnection and delayed "Salam") in milliseconds is passed

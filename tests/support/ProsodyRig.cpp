@@ -275,6 +275,50 @@ bool ProsodyRig::addAccount(const QString &user, const QString &password)
     return runTool(QStringLiteral("prosodyctl"), {QStringLiteral("register"), user, kHost, password});
 }
 
+namespace {
+
+// Prosody's file storage names: every character but a letter or digit as "%xx".
+QString storageName(const QString &name)
+{
+    QString encoded;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() && c.unicode() < 0x80)
+            encoded += c;
+        else
+            encoded += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    }
+    return encoded;
+}
+
+} // namespace
+
+bool ProsodyRig::addMutualSubscription(const QString &user, const QString &other)
+{
+    m_rosters[user] << other;
+    m_rosters[other] << user;
+    return writeRoster(user) && writeRoster(other);
+}
+
+bool ProsodyRig::writeRoster(const QString &user)
+{
+    const QString folder = m_folder + QStringLiteral("/data/") + storageName(kHost) + QStringLiteral("/roster");
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot make the roster folder"));
+    QString text = QStringLiteral("return {\n\t[false] = { [\"version\"] = 1; };\n");
+    for (const QString &contact : m_rosters.value(user)) {
+        text += QStringLiteral("\t[\"%1@%2\"] = { [\"subscription\"] = \"both\"; [\"groups\"] = {}; };\n")
+                    .arg(contact, kHost);
+    }
+    text += QStringLiteral("};\n");
+    QFile file(folder + QLatin1Char('/') + storageName(user) + QStringLiteral(".dat"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        return fail(QStringLiteral("cannot write the roster of ") + user);
+    file.close();
+    if (isRoot() && !giveToServerUser(m_folder + QStringLiteral("/data")))
+        return fail(QStringLiteral("cannot hand the roster to the prosody user"));
+    return true;
+}
+
 bool ProsodyRig::pause()
 {
     return isRunning() && ::kill(static_cast<pid_t>(m_server.processId()), SIGSTOP) == 0;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 
 // A private prosody chat server on loopback for the tests of the messaging layer: its own
 // configuration and data in a temporary folder, free ports for STARTTLS ("tls") and direct
@@ -30,6 +32,9 @@ public:
 
     // Makes an account with `prosodyctl register`.
     bool addAccount(const QString &user, const QString &password);
+    // Puts each user in the other's roster with the subscription "both" (what last activity
+    // needs), written into the server's storage; call it before either user signs in.
+    bool addMutualSubscription(const QString &user, const QString &other);
 
     // A silent server: the process stopped (SIGSTOP) and continued (SIGCONT).
     bool pause();
@@ -61,12 +66,14 @@ private:
     QStringList commandPrefix() const;
     bool waitForPort(quint16 port);
     bool fail(const QString &what);
+    bool writeRoster(const QString &user);
 
     QString m_folder;
     QString m_certificateDer;
     QSslCertificate m_certificate;
     quint16 m_starttlsPort = 0;
     quint16 m_directTlsPort = 0;
+    QHash<QString, QStringList> m_rosters;
     QProcess m_server;
     QString m_error;
     bool m_configured = false;

@@ -4,6 +4,9 @@
 #include "model/message/ForwardInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/control/CloudContact.h"
+#include "model/control/UserProfileChangeMessage.h"
+#include "model/entity/Profile.h"
+#include "model/message/MessageMinorType.h"
 #include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/SettingsStore.h"
@@ -504,9 +507,135 @@ void ContactManager::processKelvaniId(const QJsonObject &reply)
     setUserContact(m_userContact);
 }
 
-void ContactManager::setBlocked(const Contact &contact)
+// ---- The block list and profile changes ----------------------------------------------
+
+bool ContactManager::setBlocked(const QString &id, bool blocked)
 {
-    Q_UNUSED(contact);
+    Contact contact;
+    if (!findContact(id, &contact))
+        return false;
+    contact.setBlocked(blocked);
+    updateProfile(contact, false);
+    respondBlockState(id, blocked);
+    return true;
+}
+
+void ContactManager::respondBlockState(const QString &id, bool blocked)
+{
+    Contact state;
+    state.setNumber(id);
+    state.setBlocked(blocked);
+    emit commandResponse(CMD_BlockUser, QVariant::fromValue(state));
+}
+
+QSet<QString> ContactManager::blockedIds() const
+{
+    QSet<QString> ids;
+    for (const QHash<QString, Contact> *held : {&m_contactList, &m_loadedProfiles}) {
+        for (const Contact &contact : *held) {
+            if (contact.blocked())
+                ids.insert(contact.memberID());
+        }
+    }
+    return ids;
+}
+
+QSet<QString> ContactManager::unblockedIds() const
+{
+    QSet<QString> ids;
+    for (const QHash<QString, Contact> *held : {&m_contactList, &m_loadedProfiles}) {
+        for (const Contact &contact : *held) {
+            if (!contact.blocked())
+                ids.insert(contact.memberID());
+        }
+    }
+    return ids;
+}
+
+void ContactManager::receivedBlockList(BlockList list)
+{
+    const QStringList numbers = list.blockedNumbers();
+    const QSet<QString> listed(numbers.cbegin(), numbers.cend());
+    const QSet<QString> blocked = blockedIds();
+    const QSet<QString> unblocked = unblockedIds();
+    for (const QString &id : unblocked) {
+        if (listed.contains(id))
+            setBlocked(id, true);
+    }
+    for (const QString &id : blocked) {
+        if (!listed.contains(id))
+            setBlocked(id, false);
+    }
+}
+
+void ContactManager::groupFillControlMessageBody(Message message)
+{
+    // Fixed English texts: every member's client shows them as they are sent.
+    static const struct {
+        int minorType;
+        const char *prefix;
+        const char *suffix;
+    } kTexts[] = {
+        {MessageMinorType::GroupJoinByLink, "", " joined the group via invite link"},
+        {MessageMinorType::GroupChangeMetadata, "Group edited by ", ""},
+        {MessageMinorType::GroupLeave, "", " left the group"},
+    };
+    const QString nickname = m_userContact.profile().nickname();
+    for (const auto &text : kTexts) {
+        if (text.minorType == message.minorType()) {
+            message.setMessageBody(QLatin1String(text.prefix) + nickname + QLatin1String(text.suffix));
+            break;
+        }
+    }
+    emit sendXMPPMessage(message);
+}
+
+void ContactManager::processControlMessage(const Message &message)
+{
+    if (message.isControlMessage() && message.minorType() == MessageMinorType::UserProfileChange)
+        processUserProfileChangeMessage(message);
+}
+
+void ContactManager::processUserProfileChangeMessage(const Message &message)
+{
+    if (message.minorType() != MessageMinorType::UserProfileChange)
+        return;
+    const UserProfileChangeMessage change(message);
+    if (change.isEmpty())
+        return;
+    const QString memberId = change.secondaryUsername();
+    // The stanza's sender is the chat of an incoming message; the account's own copy names
+    // the chat it went to, which is also the message's addressee. No sender at all is the
+    // server. Anyone else could rewrite a contact's name and picture at will.
+    const QString sender = message.from();
+    const bool ownCopy = !sender.isEmpty() && sender == message.messageUsername();
+    if (!sender.isEmpty() && !ownCopy && sender != memberId) {
+        KLOG(Logger::Warning, QStringLiteral("ContactManager::processUserProfileChangeMessage | refused a change of %1 from %2")
+                                      .arg(memberId, sender));
+        return;
+    }
+    Contact known;
+    if (!findContact(memberId, &known))
+        return;
+    Profile profile;
+    profile.fromJson(change.profileData());
+    applyProfileChange(memberId, profile);
+}
+
+void ContactManager::applyProfileChange(const QString &memberId, const Profile &profile)
+{
+    if (memberId.isEmpty())
+        return;
+    const auto held = m_contactList.find(memberId);
+    if (held == m_contactList.end())
+        return;
+    held->setKelvaniId(profile.kelvaniId());
+    held->setNickname(profile.nickname());
+    held->setMotto(profile.motto());
+    held->setAvatarURL(profile.avatarURL());
+    held->setAvatarThumbnailURL(profile.avatarThumbnailURL());
+    m_store.storeContact(*held);
+    announceContactUpdated(*held);
 }
 
 // ---- Opening a profile ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "model/message/Message.h"
 #include "model/message/MessageForwardInfo.h"
 #include "webapi/handlers/StarterQueue.h"
+#include "xmpp/BlockList.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -57,7 +58,11 @@ public:
     void sendNotification(const Message &message);
     // Answers a user forward's origin, fetching the sender's profile when needed.
     void requestForwardInfo(const MessageForwardInfo &info);
-    void setBlocked(const Contact &contact);
+    // Sets a known user's blocked flag, stores and announces it and answers `CMD_BlockUser`;
+    // false, nothing sent, for an id held nowhere.
+    bool setBlocked(const QString &id, bool blocked);
+    // Applies the control messages that concern profiles (a user's profile change).
+    void processControlMessage(const Message &message);
     // Whether this load found the store new (nothing depends on it yet).
     bool isFirstTimeLaunch() const { return m_firstTimeLaunch; }
 
@@ -70,6 +75,8 @@ signals:
     void openProfileResponse(Contact contact);
     void contactAdded(Contact contact);
     void contactUpdated(Contact contact);
+    // A message to send over the chat connection (a group control message with its text).
+    void sendXMPPMessage(Message message);
 
 public slots:
     void processCommand(Command command, QVariant inputs) override;
@@ -88,6 +95,11 @@ public slots:
     void openProfileContactReceived(Contact contact);
     // Shows group members who are contacts under their address-book names.
     void groupMembersInfoUpdate(GroupInfoMembers info);
+    // Makes the blocked flags of the contacts and other profiles follow the server's list.
+    void receivedBlockList(BlockList list);
+    // Gives a group control message the text that names the user (joined by link, edited
+    // the group, left it) and hands it on to be sent.
+    void groupFillControlMessageBody(Message message);
 
 private:
     // Loading
@@ -106,6 +118,13 @@ private:
     void announceContactUpdated(const Contact &contact);
     void announceProfileChanged(const Contact &contact);
     void respondUserContact();
+
+    // The block list and profile changes
+    QSet<QString> blockedIds() const;
+    QSet<QString> unblockedIds() const;
+    void respondBlockState(const QString &id, bool blocked);
+    void processUserProfileChangeMessage(const Message &message);
+    void applyProfileChange(const QString &memberId, const Profile &profile);
 
     // The address book
     void addInitialContact(const QString &memberId, const QString &number, const QString &firstName,

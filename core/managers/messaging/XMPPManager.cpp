@@ -13,6 +13,7 @@
 #include "xmpp/ServerInfo.h"
 
 #include <QJsonArray>
+#include <QXmppUtils.h>
 
 namespace {
 
@@ -50,6 +51,7 @@ XMPPManager::XMPPManager(QObject *parent)
     : StoredManager(MessagingKeys::DatabaseName, parent)
     , m_queue(database())
 {
+    qRegisterMetaType<BlockList>("BlockList");
     connect(&m_calibrator, &DateTimeCalibrator::timeOffsetChanged, this, &XMPPManager::timeOffsetChanged);
     connect(&m_calibrator, &DateTimeCalibrator::needSyncAgain, this, &XMPPManager::sendTimeSyncMessage);
     connect(&m_calibrator, &DateTimeCalibrator::calibrationEnded, this, &XMPPManager::sendCurrentMessageOrQueue);
@@ -65,6 +67,9 @@ XMPPManager::XMPPManager(QObject *parent)
     connect(&m_client, &KelvaniXMPPClient::messageSent, this, &XMPPManager::messageSentSLOT);
     connect(&m_client, &KelvaniXMPPClient::cancelSendMessage, this, &XMPPManager::cancelMessageSLOT);
     connect(&m_client, &KelvaniXMPPClient::composingStateChanged, this, &XMPPManager::composingStateChanged);
+    connect(&m_client, &KelvaniXMPPClient::receivedBlock, this, &XMPPManager::receivedBlock);
+    connect(&m_client, &KelvaniXMPPClient::receivedBlockList, this, &XMPPManager::receivedBlockList);
+    connect(&m_client, &KelvaniXMPPClient::sendPrivacySyncMessage, this, &XMPPManager::sendPrivacySyncMessage);
 }
 
 XMPPManager::~XMPPManager()
@@ -277,14 +282,45 @@ void XMPPManager::sendPrivacySyncMessage()
     sendMessage(notice);
 }
 
-void XMPPManager::blockUser(const Contact &contact)
+void XMPPManager::receivedBlock()
 {
-    Q_UNUSED(contact);
+    emit userBlocked();
+    sendPrivacySyncMessage();
+}
+
+void XMPPManager::blockUser(const QString &userId, bool block)
+{
+    // An empty id would name the account itself in the list.
+    if (userId.isEmpty()) {
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::blockUser | refused a block request without a user"));
+        return;
+    }
+    m_client.blockUser(userId, block);
+}
+
+void XMPPManager::requestBlockList()
+{
+    m_client.requestBlockList();
 }
 
 void XMPPManager::requestLastSeen(const QString &userId)
 {
-    Q_UNUSED(userId);
+    if (!userId.isEmpty())
+        m_client.sendLastSeenRequest(userId);
+}
+
+bool XMPPManager::takePrivacyNotice(const Message &msg, const QString &senderJid)
+{
+    if (msg.majorType() != MessageMajorType::ControlMessage || msg.minorType() != MessageMinorType::Privacy)
+        return false;
+    // Only the account's own clients speak of its block list; from anyone else the notice
+    // is dropped rather than let a stranger make the client read the list on demand.
+    const QString ownBareJid = m_client.configuration().jidBare();
+    if (QXmppUtils::jidToBareJid(senderJid).compare(ownBareJid, Qt::CaseInsensitive) == 0)
+        requestBlockList();
+    else
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::newMessage | refused a block-list notice from ") + senderJid);
+    return true;
 }
 
 // ---- The outgoing queue ----
@@ -443,6 +479,9 @@ void XMPPManager::newMessage(const Message &msg, const QString &senderJid)
                                   + senderJid.section(QLatin1Char('/'), 0, 0));
         return;
     }
+    // The notice concerns the messaging layer alone: no manager sees it.
+    if (takePrivacyNotice(msg, senderJid))
+        return;
     emit incommingMessage(msg);
 }
 

@@ -3,7 +3,6 @@
 #include "managers/StoredManager.h"
 #include "managers/messaging/DateTimeCalibrator.h"
 #include "managers/messaging/OutgoingMessageQueue.h"
-#include "model/entity/Contact.h"
 #include "model/message/Message.h"
 #include "xmpp/KelvaniXMPPClient.h"
 #include "xmpp/XMPPConnectionHandler.h"
@@ -44,7 +43,12 @@ public:
     void sendChatState(const QString &chatId, QXmppMessage::State state);
     // Tells the user's other devices to read the block list again.
     void sendPrivacySyncMessage();
-    void blockUser(const Contact &contact);
+    // Adds the user (by member id) to the server's block list, or takes it off; an empty id
+    // changes nothing.
+    void blockUser(const QString &userId, bool block);
+    // Reads the server's block list again (another client of the account changed it).
+    void requestBlockList();
+    // Asks for a user's last activity; an empty id asks nothing.
     void requestLastSeen(const QString &userId);
 
     // The ids waiting in the queue, oldest first, and the current message's id.
@@ -62,6 +66,10 @@ signals:
     void messageSent(Message msg);
     // The message was given up, or could not even be queued.
     void messageSendFailed(Message msg);
+    // The server took an edit of the block list.
+    void userBlocked();
+    // The server's block list, after every reading.
+    void receivedBlockList(BlockList list);
     // The chat connection is up; the server-corrected time of the connection.
     void xmppChatClientConnected(qlonglong time);
     void chatServerStateChanged(QXmppClient::State state);
@@ -81,6 +89,7 @@ public slots:
     void setXmppRooms(QStringList jidList);
     void setXmppRoom(QString jid);
     void removeXmppRoom(QString jid);
+    void receivedBlock();
 
 private slots:
     void chatClientConnected();
@@ -94,6 +103,8 @@ private slots:
     void logMessage(QXmppLogger::MessageType type, const QString &text);
 
 private:
+    // A block-list notice from another client of the account; false for any other message.
+    bool takePrivacyNotice(const Message &msg, const QString &senderJid);
     void completeMessage(Message &message) const;
     static bool posesAsOwnAccount(const Message &msg, const QString &senderJid);
     bool addToQueue(const Message &message);

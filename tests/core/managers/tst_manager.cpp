@@ -17,6 +17,9 @@
 #include "model/control/MessageDeletedMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageStateChange.h"
+#include "model/entity/ChannelLookup.h"
+#include "model/entity/LastSeen.h"
+#include "model/entity/UserLookup.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
@@ -24,8 +27,10 @@
 #include "model/sticker/StickerGroup.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
 #include "webapi/WebApiMetaTypes.h"
+#include "xmpp/PrivacyManagement.h"
 
 #include <QtTest>
 
@@ -124,6 +129,12 @@ private slots:
     void likesAndViewsCommandsReachTheirManagers();
     void stickerLookupsAreAnsweredFirst_data();
     void stickerLookupsAreAnsweredFirst();
+    void lookupsGoWhereTheirKindSays_data();
+    void lookupsGoWhereTheirKindSays();
+    void blockConfirmationAnswersTheLastRequest();
+    void lastSeenIsDatedOnTheServerClock();
+    void sessionEndingCodesStopTheChatConnection_data();
+    void sessionEndingCodesStopTheChatConnection();
 
 private:
     std::unique_ptr<Manager> loadedManager();
@@ -310,11 +321,28 @@ void tst_Manager::logoutCutsTheInterfaceOffAndAsksForTheWipe()
     const QString chats = DataBase::databasePath(QStringLiteral("chatManagerDB"), true);
     QVERIFY(QFileInfo::exists(chats));
 
+    // By the time the web API is asked to wipe and restart, every manager's database is gone
+    // (the process-wide sticker store keeps an empty one open) but the bot manager's, which
+    // logout leaves alone.
+    const QStringList removed{"chatManagerDB", "xmppManagerDBname", "contactsDB", "groupsDatabase",
+                              "channelDataBase", "viewManagerDB", "likeManagerDB", "fileManagerDataBase"};
+    const QString bots = DataBase::databasePath(QStringLiteral("_botManager"), true);
+    const bool botsBefore = QFileInfo::exists(bots);
+    QStringList leftAtSignal;
+    connect(manager.get(), &Manager::logOut, this, [&] {
+        for (const QString &name : removed) {
+            if (QFileInfo::exists(DataBase::databasePath(name, true)))
+                leftAtSignal << name;
+        }
+    });
+
     manager->processCommand(CMD_Logout, QVariant());
     manager->processCommand(CMD_ShowMarket, QVariant());
     QCOMPARE(loggedOut.count(), 1);
     QCOMPARE(answers.count(), 0);
     QVERIFY(!QFileInfo::exists(chats));
+    QCOMPARE(leftAtSignal.join(QLatin1Char(',')), QString());
+    QCOMPARE(QFileInfo::exists(bots), botsBefore);
 }
 
 void tst_Manager::failureCodesBecomeAnswers_data()
@@ -678,6 +706,148 @@ void tst_Manager::ownDeletionIsShownBeforeTheServerHasIt()
     const QStringList queued = manager->xmppManager()->queuedMessageIds();
     QVERIFY(queued.size() >= 2);
     QCOMPARE(queued.at(queued.size() - 2), message.messageId());
+}
+
+namespace {
+
+// Metadata holding every key the record needs, each with its own name as text.
+QJsonObject metadataWith(const QStringList &keys, const QJsonObject &values)
+{
+    QJsonObject metadata;
+    for (const QString &key : keys)
+        metadata.insert(key, key);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        metadata.insert(it.key(), it.value());
+    return metadata;
+}
+
+} // namespace
+
+// A lookup's answer goes where its kind belongs: a user comes back marked as a contact with
+// the address book's number, or as a stranger without one; a channel is shown, or opened as
+// a preview when a preview was asked for, even under another key. A preview of a group link
+// produces nothing.
+void tst_Manager::lookupsGoWhereTheirKindSays_data()
+{
+    QTest::addColumn<QString>("previewKey");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("expected");
+    const QJsonObject contact = metadataWith(UserLookup::requiredKeys(), {{"UserID", "c1"}});
+    const QJsonObject stranger = metadataWith(UserLookup::requiredKeys(), {{"UserID", "s1"}});
+    const QJsonObject channel = metadataWith(ChannelLookup::requiredKeys(), {{"ID", "ch1"}});
+    QTest::newRow("a contact") << QString() << QJsonObject{{"Type", "USER_DATA"}, {"Key", "c1"}, {"MetaData", contact}}
+                               << "user c1 contact 98911";
+    QTest::newRow("a stranger") << QString() << QJsonObject{{"Type", "USER_DATA"}, {"Key", "s1"}, {"MetaData", stranger}}
+                                << "user s1 stranger ";
+    QTest::newRow("a channel") << QString() << QJsonObject{{"Type", "CHANNEL_DATA"}, {"Key", "k"}, {"MetaData", channel}}
+                               << "channel ch1";
+    QTest::newRow("a channel preview under another key")
+            << "other" << QJsonObject{{"Type", "CHANNEL_JOIN_LINK"}, {"Key", "k"}, {"MetaData", channel}}
+            << QStringLiteral("ask ") + ApiProcedure::displayName(ApiProcedure::ChannelDataForPreview);
+    QTest::newRow("a group link preview") << "g" << QJsonObject{{"Type", "GROUP_JOIN_LINK"}, {"Key", "g"}, {"MetaData", channel}}
+                                          << "";
+}
+
+void tst_Manager::lookupsGoWhereTheirKindSays()
+{
+    QFETCH(QString, previewKey);
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, expected);
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    manager->processCommand(CMD_AddContact, QVariant::fromValue(Contact("c1", "98911", "Ali", QString())));
+    if (!previewKey.isEmpty())
+        manager->processCommand(CMD_LookupForPreview, previewKey);
+    QStringList heard;
+    connect(manager.get(), &CommandReceiver::commandResponse, this, [&heard](Command command, QVariant payload) {
+        if (command == CMD_UserLookupResult) {
+            const UserLookup user = payload.value<UserLookup>();
+            heard << QStringLiteral("user %1 %2 %3").arg(user.userID(), user.isMyContact() ? "contact" : "stranger",
+                                                        user.number());
+        } else if (command == CMD_ChannelLookupResult) {
+            heard << QStringLiteral("channel ") + payload.value<ChannelLookup>().id();
+        }
+    });
+    connect(manager.get(), &AbstractManager::start, this, [&heard](ApiProcedure::Type procedure) {
+        heard << QStringLiteral("ask ") + ApiProcedure::displayName(procedure);
+    });
+    manager->processReply(ApiProcedure::Lookup, reply);
+    QCOMPARE(heard.join(QLatin1Char(',')), expected);
+}
+
+// The interface learns that a block took effect when the server confirms the edit, with
+// the contact of the latest request; the request itself changed the privacy list at once,
+// unless it named no user.
+void tst_Manager::blockConfirmationAnswersTheLastRequest()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    Contact first(QStringLiteral("u1"), QString(), QString(), QString());
+    first.setBlocked(true);
+    Contact second(QStringLiteral("u2"), QString(), QString(), QString());
+    second.setBlocked(true);
+    Contact nobody;
+    nobody.setBlocked(true);
+    manager->processCommand(CMD_BlockUser, QVariant::fromValue(first));
+    // A request without a user would put the account itself in the list.
+    manager->processCommand(CMD_BlockUser, QVariant::fromValue(nobody));
+    manager->processCommand(CMD_BlockUser, QVariant::fromValue(second));
+    const PrivacyManagement *privacy = manager->xmppManager()->chatClient().findExtension<PrivacyManagement>();
+    QCOMPARE(privacy->myBlockList().blockedNumbers(), (QStringList{"u1", "u2"}));
+    QCOMPARE(privacy->myBlockList().items().size(), 2);
+
+    QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
+    emit manager->xmppManager()->userBlocked();
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().at(0).value<Command>(), CMD_BlockUser);
+    const Contact confirmed = answers.first().at(1).value<QVariant>().value<Contact>();
+    QCOMPARE(confirmed.memberID(), QStringLiteral("u2"));
+    QVERIFY(confirmed.blocked());
+}
+
+// A last-seen answer of n seconds becomes the moment n seconds before now on the server's
+// clock.
+void tst_Manager::lastSeenIsDatedOnTheServerClock()
+{
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
+    const qint64 before = ServerTime::currentSecsSinceEpoch();
+    emit manager->xmppManager()->chatClient().lastSeen(QStringLiteral("u1"), 120);
+    const qint64 after = ServerTime::currentSecsSinceEpoch();
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().at(0).value<Command>(), CMD_LastSeen);
+    const LastSeen seen = answers.first().at(1).value<QVariant>().value<LastSeen>();
+    QCOMPARE(seen.userId(), QStringLiteral("u1"));
+    QVERIFY(seen.dateTime().toSecsSinceEpoch() >= before - 120 && seen.dateTime().toSecsSinceEpoch() <= after - 120);
+}
+
+// A deactivated user and a client too old end the chat connection for the rest of the run
+// before the interface hears of them; any other failure leaves it alone.
+void tst_Manager::sessionEndingCodesStopTheChatConnection_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("deactivated user") << 311 << true;
+    QTest::newRow("client too old") << 315 << true;
+    QTest::newRow("another failure") << 100 << false;
+}
+
+void tst_Manager::sessionEndingCodesStopTheChatConnection()
+{
+    QFETCH(int, code);
+    QFETCH(bool, stopped);
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    XMPPConnectionHandler &handler = manager->xmppManager()->connectionHandler();
+    bool stoppedBeforeAnswer = false;
+    connect(manager.get(), &CommandReceiver::commandResponse, this, [&](Command command) {
+        if (command == CMD_ApiError || command == CMD_Logout || command == CMD_ForceUpdate)
+            stoppedBeforeAnswer = stoppedBeforeAnswer || handler.isStopped();
+    });
+    manager->result(ApiProcedure::Salam, code);
+    QCOMPARE(handler.isStopped(), stopped);
+    QCOMPARE(stoppedBeforeAnswer, stopped);
 }
 
 QTEST_GUILESS_MAIN(tst_Manager)

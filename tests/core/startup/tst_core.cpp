@@ -11,6 +11,7 @@
 #include "runtime/SettingsStore.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/PostFeedbackTestService.h"
+#include "webapi/RestartHook.h"
 #include "webapi/WebApiMetaTypes.h"
 
 #include <QtTest>
@@ -67,6 +68,7 @@ private slots:
     void startupDecision();
     void noProcedureBeforeLoadingEnds();
     void pollAnswersReachThePollManagerOnce();
+    void serverResetEndsInARestartKeepingTheSettings();
 };
 
 void tst_Core::initTestCase()
@@ -138,7 +140,8 @@ void tst_Core::startupDecision()
     store->saveSettings();
     SettingsStore::deleteInstance(); // a restart shows what reached the disk
 
-    QCOMPARE(QFileInfo::exists(downloadsFolder()), !wiped);
+    // The files the user saved are theirs, also when a foreign sign-in is wiped.
+    QVERIFY(QFileInfo::exists(downloadsFolder()));
     QVERIFY(QFileInfo::exists(neighbourFolder()));
     QCOMPARE(setting(QStringLiteral("DeviceId")), wiped ? QStringLiteral("<absent>") : QStringLiteral("kept"));
     if (!legacy.isEmpty()) {
@@ -219,6 +222,33 @@ void tst_Core::pollAnswersReachThePollManagerOnce()
     }
     polls->removeAllDbs();
     PollManager::deleteInstance();
+}
+
+// A reset the server orders tells the interface, clears the managers' data one after another
+// and then starts the program again, once, still signed in: the settings stay.
+void tst_Core::serverResetEndsInARestartKeepingTheSettings()
+{
+    SettingsStore::instance()->setSetting(QStringLiteral("Username"), QStringLiteral("u_reset"));
+    KelvaniDesktopCore core;
+    QSignalSpy loaded(&core, &KelvaniDesktopCore::loadingFinished);
+    core.startLoading();
+    QVERIFY(loaded.wait(5000));
+    QStringList events;
+    connect(core.manager(), &CommandReceiver::commandResponse, this, [&events](Command command) {
+        if (command == CMD_KnockStart)
+            events << QStringLiteral("please wait");
+    });
+    const QString contacts = DataBase::databasePath(QStringLiteral("contactsDB"), true);
+    RestartHook::setAction([&events, &contacts] {
+        events << (QFileInfo::exists(contacts) ? QStringLiteral("restart with data") : QStringLiteral("restart"));
+    });
+
+    emit core.webApi()->knockStart();
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 5000);
+    QTest::qWait(300);
+    RestartHook::setAction({});
+    QCOMPARE(events, (QStringList{"please wait", "restart"}));
+    QCOMPARE(setting(QStringLiteral("Username")), QStringLiteral("u_reset"));
 }
 
 QTEST_GUILESS_MAIN(tst_Core)

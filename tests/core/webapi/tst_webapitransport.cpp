@@ -639,7 +639,7 @@ void tst_WebApiTransport::removeAllDataKeepsToItsOwnFolders_data()
     QTest::addColumn<bool>("dataGone");
     QTest::newRow("its own folders go, their neighbours stay") << "Kelvani+" << false << true;
     QTest::newRow("without an application name the data folder stays") << "" << false << false;
-    QTest::newRow("a linked downloads folder: the link goes, not its target") << "Kelvani+" << true << true;
+    QTest::newRow("a linked downloads folder stays, and its target") << "Kelvani+" << true << true;
 }
 
 void tst_WebApiTransport::removeAllDataKeepsToItsOwnFolders()
@@ -679,7 +679,9 @@ void tst_WebApiTransport::removeAllDataKeepsToItsOwnFolders()
     QVERIFY(!hasSetting(ApiKeys::Username));
     QCOMPARE(!QFileInfo::exists(data), dataGone);
     QCOMPARE(!QFileInfo::exists(fallbackData), dataGone);
-    QVERIFY(!QFileInfo::exists(downloads) && !QFileInfo(downloads).isSymLink());
+    // What the user saved is not the cache: it stays at logout.
+    QVERIFY(QFileInfo::exists(downloads + "/image_1.png"));
+    QCOMPARE(QFileInfo(downloads).isSymLink(), linkedDownloads);
     QVERIFY(QFileInfo::exists(downloadsRoot + "/neighbour.txt"));
     QVERIFY(QFileInfo::exists(elsewhere + "/keep"));
     QVERIFY(QFileInfo::exists(QDir::homePath()));

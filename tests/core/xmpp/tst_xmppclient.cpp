@@ -3,6 +3,7 @@
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
+#include "support/ChatAccount.h"
 #include "support/ProsodyRig.h"
 #include "xmpp/KelvaniXMPPClient.h"
 #include "xmpp/KelvaniXMPPMessage.h"
@@ -36,31 +37,7 @@ bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
     return QTest::qWaitFor(condition, ms);
 }
 
-// A messaging client with its connection handler, as the messaging manager holds them,
-// and everything it writes.
-struct Account {
-    KelvaniXMPPClient client;
-    XMPPConnectionHandler handler;
-    QXmppLogger logger;
-    QStringList sent;
-    QStringList received;
-
-    Account()
-    {
-        handler.setChatClient(&client);
-        logger.setLoggingType(QXmppLogger::SignalLogging);
-        logger.setMessageTypes(QXmppLogger::AnyMessage);
-        client.setLogger(&logger);
-        QObject::connect(&logger, &QXmppLogger::message, [this](QXmppLogger::MessageType type, const QString &text) {
-            if (type == QXmppLogger::SentMessage)
-                sent << text;
-            else if (type == QXmppLogger::ReceivedMessage)
-                received << text;
-        });
-    }
-    int sentCount(const QString &part) const { return sent.join(QString()).count(part); }
-    int receivedCount(const QString &part) const { return received.join(QString()).count(part); }
-};
+using Account = ChatAccount;
 
 Message textMessage(const QString &to, const QString &id, int major = MessageMajorType::SimpleChat)
 {

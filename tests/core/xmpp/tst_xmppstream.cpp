@@ -557,7 +557,11 @@ void tst_XmppStream::messagesAndCarbonsThroughTheServer()
     Message toBob(MessageMajorType::SimpleChat, kUser, kPeer, QStringLiteral("hi"));
     toBob.setMessageId(QStringLiteral("m2"));
     QVERIFY(alice.client.sendPacket(KelvaniXMPPMessage(toBob, QStringLiteral("desktopqt_a"))));
-    QVERIFY(waitFor([&] { return !copies.isEmpty(); }));
+    // Bob's message to the account reaches this device as well, maybe only now: the copy is
+    // the one of m2.
+    QVERIFY(waitFor([&] {
+        return !copies.isEmpty() && copies.last().first().value<Message>().messageId() == QLatin1String("m2");
+    }));
     const Message copy = copies.last().first().value<Message>();
     QVERIFY(aliceElsewhere.receivedText().contains(QStringLiteral("urn:xmpp:carbons:2")));
     QCOMPARE(copy.messageId(), QString("m2"));

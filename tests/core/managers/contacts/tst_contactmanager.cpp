@@ -1,7 +1,10 @@
 #include "managers/contacts/ContactManager.h"
 #include "managers/contacts/SyncChangeData.h"
 #include "model/message/ForwardInfo.h"
+#include "model/control/UserProfileChangeMessage.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "xmpp/BlockList.h"
 #include "model/conversation/ConversationType.h"
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
@@ -13,6 +16,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -84,6 +88,9 @@ struct Heard
                 break;
             case CMD_GetMyProfile:
                 lines << QStringLiteral("my profile ") + output.value<Contact>().memberID();
+                break;
+            case CMD_BlockUser:
+                lines << QStringLiteral("block %1 %2").arg(output.value<Contact>().number()).arg(output.value<Contact>().blocked());
                 break;
             default:
                 break;
@@ -248,6 +255,11 @@ private slots:
     void syncChangesGoOneAtATime();
     void syncGetAddsRegisteredEntries();
     void syncFetchKeepsMembersRequestsApart();
+    void blockListDecidesTheBlockedFlags();
+    void profileChangesComeFromTheirOwner_data();
+    void profileChangesComeFromTheirOwner();
+    void groupControlMessagesNameTheUser_data();
+    void groupControlMessagesNameTheUser();
 };
 
 void tst_ContactManager::init()
@@ -780,6 +792,126 @@ void tst_ContactManager::syncFetchKeepsMembersRequestsApart()
             answers << line;
     }
     QCOMPARE(answers, (QStringList{"ask Members Info [c1]", "ask Members Info [p1]", "members g1 [p1]"}));
+}
+
+namespace {
+
+BlockList blockListOf(const QStringList &numbers)
+{
+    BlockList list;
+    for (const QString &number : numbers)
+        list.addBlockedJid(number + QStringLiteral("@chat.test"));
+    return list;
+}
+
+} // namespace
+
+// The server's block list decides who shows blocked, contacts and other users alike: a
+// listed user is blocked, stored and announced; a list received again changes nothing; a
+// user missing from a later list is unblocked; listed users the manager does not hold are
+// ignored. The flag survives a restart.
+void tst_ContactManager::blockListDecidesTheBlockedFlags()
+{
+    {
+        ContactManager manager;
+        loadKnowingMe(manager, true);
+        manager.processReply(ApiProcedure::Profile, membersReply({member("p1", "stranger")}));
+        Heard heard(manager);
+
+        manager.receivedBlockList(blockListOf({"c1", "p1", "nobody"}));
+        QStringList lines = heard.take();
+        lines.sort();
+        QCOMPARE(lines, (QStringList{"block c1 1", "block p1 1", "changed p1", "updated c1"}));
+        manager.receivedBlockList(blockListOf({"p1", "c1"}));
+        QCOMPARE(heard.take(), QStringList());
+        manager.receivedBlockList(blockListOf({"c1"}));
+        QCOMPARE(heard.take(), (QStringList{"changed p1", "block p1 0"}));
+        QVERIFY(!manager.setBlocked(QStringLiteral("nobody"), true));
+        QCOMPARE(heard.take(), QStringList());
+    }
+    ContactManager reloaded;
+    reloaded.startLoading();
+    Contact c1;
+    Contact p1;
+    QVERIFY(reloaded.findContact(QStringLiteral("c1"), &c1) && reloaded.findContact(QStringLiteral("p1"), &p1));
+    QVERIFY(c1.blocked());
+    QVERIFY(!p1.blocked());
+}
+
+// A profile change is applied only when it comes from the user it names, from another
+// client of the account or from the server itself; from anyone else it would let a peer
+// rename and re-picture a contact at will. An applied change replaces even with empty
+// values.
+void tst_ContactManager::profileChangesComeFromTheirOwner_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("addressee");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("from the user") << "c1" << Me << true;
+    QTest::newRow("the account's own copy") << "c1" << "c1" << true;
+    QTest::newRow("from the server") << "" << Me << true;
+    QTest::newRow("from another user") << "x9" << Me << false;
+}
+
+void tst_ContactManager::profileChangesComeFromTheirOwner()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, addressee);
+    QFETCH(bool, applied);
+    ContactManager manager;
+    loadKnowingMe(manager, true);
+    manager.processReply(ApiProcedure::Profile, membersReply({member("c1", "ali")}));
+    Heard heard(manager);
+
+    QJsonObject profile = member("c1", "renamed");
+    profile.insert(QStringLiteral("Motto"), QString());
+    UserProfileChangeMessage change;
+    change.setSecondaryUsername(QStringLiteral("c1"));
+    change.setProfileData(profile);
+    Message message;
+    message.setMajorType(MessageMajorType::ControlMessage);
+    message.setMinorType(MessageMinorType::UserProfileChange);
+    message.setFrom(sender);
+    message.setMessageUsername(addressee);
+    message.mergeJsonObject(change.toJson());
+    manager.processControlMessage(message);
+
+    Contact c1;
+    QVERIFY(manager.findContact(QStringLiteral("c1"), &c1));
+    QCOMPARE(heard.take(), applied ? QStringList{"updated c1"} : QStringList());
+    QCOMPARE(c1.nickname(), applied ? QStringLiteral("renamed") : QStringLiteral("ali"));
+    QCOMPARE(c1.motto().isEmpty(), applied);
+}
+
+// A group control message leaves with the text every member sees, naming the user by the own
+// profile's nickname (a missing one leaves the blank); other kinds leave as they are.
+void tst_ContactManager::groupControlMessagesNameTheUser_data()
+{
+    QTest::addColumn<QString>("nickname");
+    QTest::addColumn<int>("minorType");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("joined by link") << "Ali" << int(MessageMinorType::GroupJoinByLink) << "Ali joined the group via invite link";
+    QTest::newRow("edited") << "Ali" << int(MessageMinorType::GroupChangeMetadata) << "Group edited by Ali";
+    QTest::newRow("left without a nickname") << "" << int(MessageMinorType::GroupLeave) << " left the group";
+    QTest::newRow("another kind") << "Ali" << int(MessageMinorType::GroupJoin) << "as it was";
+}
+
+void tst_ContactManager::groupControlMessagesNameTheUser()
+{
+    QFETCH(QString, nickname);
+    QFETCH(int, minorType);
+    QFETCH(QString, body);
+    ContactManager manager;
+    manager.startLoading();
+    manager.processReply(ApiProcedure::UserProfile, membersReply({member(Me, nickname)}));
+    QSignalSpy sent(&manager, &ContactManager::sendXMPPMessage);
+    Message message;
+    message.setMajorType(MessageMajorType::ControlMessage);
+    message.setMinorType(minorType);
+    message.setMessageBody(QStringLiteral("as it was"));
+    manager.groupFillControlMessageBody(message);
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.first().first().value<Message>().messageBody(), body);
 }
 
 QTEST_GUILESS_MAIN(tst_ContactManager)

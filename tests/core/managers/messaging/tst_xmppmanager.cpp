@@ -1,5 +1,7 @@
 #include "managers/messaging/XMPPManager.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "support/LogCapture.h"
 #include "runtime/DataBase.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
@@ -108,6 +110,8 @@ private slots:
     void unstorableMessageIsReportedFailed();
     void deactivationAndResetEndTheConnection_data();
     void deactivationAndResetEndTheConnection();
+    void privacyNoticeOfTheAccountRereadsTheList_data();
+    void privacyNoticeOfTheAccountRereadsTheList();
     // Last: it changes the device id for the rest of the run.
     void deviceChangeReconnectsUnderTheNewResource();
 
@@ -357,6 +361,59 @@ void tst_XmppManager::unstorableMessageIsReportedFailed()
     QCOMPARE(sent.count(), 0);
     QVERIFY(xmpp->queuedMessageIds().isEmpty());
     QVERIFY(xmpp->currentMessageId().isEmpty());
+}
+
+// A block-list notice from another client of the account makes this client read the list
+// again and reaches no manager; the same notice from another user is dropped.
+void tst_XmppManager::privacyNoticeOfTheAccountRereadsTheList_data()
+{
+    QTest::addColumn<bool>("fromTheAccount");
+    QTest::newRow("another client of the account") << true;
+    QTest::newRow("another user") << false;
+}
+
+void tst_XmppManager::privacyNoticeOfTheAccountRereadsTheList()
+{
+    QFETCH(bool, fromTheAccount);
+    qRegisterMetaType<BlockList>();
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    QSignalSpy lists(&xmpp, &XMPPManager::receivedBlockList);
+    QSignalSpy incoming(&xmpp, &XMPPManager::incommingMessage);
+    QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+    QVERIFY(messaging.waitUntilSynced());
+    QVERIFY(waitFor([&lists] { return lists.count() == 1; }));
+
+    // The other client signs in under a device (resource) of its own.
+    const QString device = DeviceInfoProvider::getDeviceId();
+    DeviceInfoProvider::setStoredDeviceId(QStringLiteral("second-device"));
+    Peer sender;
+    const bool signedIn = fromTheAccount ? sender.signIn(plainRecord(user(), kPassword))
+                                         : sender.signIn(plainRecord(kPeer, kPeerPassword));
+    DeviceInfoProvider::setStoredDeviceId(device);
+    QVERIFY(signedIn);
+    LogCapture log(Logger::Warning);
+    QSignalSpy sent(&sender.client, &KelvaniXMPPClient::messageSent);
+    Message notice;
+    notice.setFrom(user());
+    notice.setMajorType(MessageMajorType::ControlMessage);
+    notice.setMinorType(MessageMinorType::Privacy);
+    notice.setMessageId(QStringLiteral("notice"));
+    QVERIFY(sender.client.SendMessage(notice));
+    QVERIFY(sent.wait(kWaitMs));
+    // A text behind it on the same road: once it is in, so is the notice.
+    Message marker(MessageMajorType::SimpleChat, QString(), user(), QStringLiteral("marker"));
+    marker.setMessageId(QStringLiteral("marker"));
+    QVERIFY(sender.client.SendMessage(marker));
+    QVERIFY(waitFor([&incoming] { return !incoming.isEmpty(); }));
+
+    QVERIFY(!ids(incoming).contains(QStringLiteral("notice")));
+    if (fromTheAccount) {
+        QVERIFY(waitFor([&lists] { return lists.count() >= 2; }));
+    } else {
+        QCOMPARE(log.linesWith(QStringLiteral("refused a block-list notice")).size(), 1);
+        QCOMPARE(lists.count(), 1);
+    }
 }
 
 // A new device id changes the resource: the connection is made again under the new one

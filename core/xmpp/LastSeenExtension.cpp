@@ -1,0 +1,183 @@
+#include "xmpp/LastSeenExtension.h"
+
+#include "platform/Logger.h"
+#include "runtime/ServerTime.h"
+
+#include <QXmppClient.h>
+#include <QXmppElement.h>
+#include <QXmppUtils.h>
+
+namespace {
+
+const QString kIqId = QStringLiteral("dqt_lastSeen");
+const QString kQueryElement = QStringLiteral("query");
+const QString kXmlnsAttribute = QStringLiteral("xmlns");
+const QString kLastActivityNamespace = QStringLiteral("jabber:iq:last");
+const QString kSecondsAttribute = QStringLiteral("seconds");
+const QChar kAddressSeparator = QLatin1Char('@');
+constexpr qint64 kMSecsPerSec = 1000;
+
+void debugLine(const QString &method, const QString &event)
+{
+    KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::") + method + QStringLiteral(" | ") + event);
+}
+
+} // namespace
+
+LastSeenExtension::LastSeenExtension()
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &LastSeenExtension::requestTimedout);
+}
+
+bool LastSeenExtension::handleStanza(const QDomElement &)
+{
+    return false;
+}
+
+void LastSeenExtension::setClock(const std::function<qint64()> &clock)
+{
+    m_clock = clock;
+}
+
+qint64 LastSeenExtension::now() const
+{
+    return m_clock ? m_clock() : ServerTime::currentMSecsSinceEpoch();
+}
+
+void LastSeenExtension::sendLastSeenRequest(const QString &id)
+{
+    if (!client() || !client()->isAuthenticated()) {
+        debugLine(QStringLiteral("sendLastSeenRequest"), QStringLiteral("client is not authenticated"));
+        return;
+    }
+    if (client()->configuration().domain().isEmpty()) {
+        debugLine(QStringLiteral("sendLastSeenRequest"), QStringLiteral("client config domain is empty"));
+        return;
+    }
+    // The pending query will answer this request too.
+    if (id == m_current || m_queue.contains(id))
+        return;
+    if (isResultValid(id) && returnExistingResult(id))
+        return;
+    start(id);
+}
+
+bool LastSeenExtension::isResultValid(const QString &id) const
+{
+    const auto received = m_resultReceivedTime.constFind(id);
+    if (received == m_resultReceivedTime.constEnd())
+        return false;
+    const qint64 age = now() - *received;
+    return age > 0 && age < kReuseWindowMs;
+}
+
+bool LastSeenExtension::returnExistingResult(const QString &id)
+{
+    const auto stored = m_results.constFind(id);
+    if (stored == m_results.constEnd()) {
+        debugLine(QStringLiteral("returnExistingResult"), QStringLiteral("No results found"));
+        return false;
+    }
+    if (!isResultValid(id)) {
+        debugLine(QStringLiteral("returnExistingResult"), QStringLiteral("result is not valid"));
+        return false;
+    }
+    const int elapsed = int((now() - m_resultReceivedTime.value(id)) / kMSecsPerSec);
+    debugLine(QStringLiteral("returnExistingResult"), QStringLiteral("returned existing result"));
+    emit lastSeen(id, *stored + elapsed);
+    return true;
+}
+
+void LastSeenExtension::start(const QString &id)
+{
+    if (!m_current.isEmpty()) {
+        m_queue.append(id);
+        return;
+    }
+    m_current = id;
+    startCurrent();
+}
+
+void LastSeenExtension::startCurrent()
+{
+    if (m_current.isEmpty())
+        return;
+    m_timer.start(m_timeoutMs);
+    QXmppIq query(QXmppIq::Get);
+    query.setId(kIqId);
+    query.setTo(m_current + kAddressSeparator + client()->configuration().domain());
+    QXmppElement element;
+    element.setTagName(kQueryElement);
+    element.setAttribute(kXmlnsAttribute, kLastActivityNamespace);
+    query.setExtensions({element});
+    client()->sendPacket(query);
+}
+
+void LastSeenExtension::startNext()
+{
+    if (!m_current.isEmpty()) {
+        debugLine(QStringLiteral("startNext"), QStringLiteral("current is not empty"));
+        return;
+    }
+    if (m_queue.isEmpty()) {
+        debugLine(QStringLiteral("startNext"), QStringLiteral("queue is empty"));
+        return;
+    }
+    m_current = m_queue.takeFirst();
+    startCurrent();
+}
+
+void LastSeenExtension::finishCurrent()
+{
+    debugLine(QStringLiteral("finishCurrent"), QStringLiteral("clearing current and starting next"));
+    m_current.clear();
+    startNext();
+}
+
+void LastSeenExtension::receivedIq(const QXmppIq &iq)
+{
+    // An error reply is no answer: its query ends by the time-out.
+    if (iq.type() != QXmppIq::Result || iq.id() != kIqId || iq.extensions().isEmpty())
+        return;
+    // Every query carries the same id: only the user asked for may answer, so that no one
+    // else can set another user's time or end the query in flight.
+    const QString asked = m_current + kAddressSeparator + client()->configuration().domain();
+    if (m_current.isEmpty() || QXmppUtils::jidToBareJid(iq.from()).compare(asked, Qt::CaseInsensitive) != 0) {
+        KLOG(Logger::Warning, QStringLiteral("LastSeenExtension::receivedIq | refused an answer from ") + iq.from());
+        return;
+    }
+    m_timer.stop();
+    const QString id = iq.from().split(kAddressSeparator, Qt::SkipEmptyParts).value(0);
+    const QXmppElement query = iq.extensions().first();
+    if (id.isEmpty()) {
+        debugLine(QStringLiteral("receivedIq"), QStringLiteral("extract id FAILED"));
+    } else if (query.tagName() != kQueryElement || query.attribute(kXmlnsAttribute) != kLastActivityNamespace) {
+        debugLine(QStringLiteral("receivedIq"), QStringLiteral("extract seconds FAILED"));
+    } else {
+        // A missing or unreadable count reads as 0.
+        processResult(id, query.attribute(kSecondsAttribute).toInt());
+    }
+    finishCurrent();
+}
+
+void LastSeenExtension::processResult(const QString &id, int seconds)
+{
+    m_results.insert(id, seconds);
+    m_resultReceivedTime.insert(id, now());
+    emit lastSeen(id, seconds);
+}
+
+void LastSeenExtension::requestTimedout()
+{
+    finishCurrent();
+}
+
+void LastSeenExtension::clientConnected()
+{
+    m_results.clear();
+    m_resultReceivedTime.clear();
+    // The query in flight is forgotten with the old stream; the queue goes on.
+    m_current.clear();
+    startNext();
+}

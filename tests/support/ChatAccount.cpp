@@ -1,0 +1,37 @@
+#include "support/ChatAccount.h"
+
+#include "runtime/DeviceInfoProvider.h"
+#include "support/ProsodyRig.h"
+#include "xmpp/ServerInfo.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const int kSignInWaitMs = 15000;
+
+} // namespace
+
+ChatAccount::ChatAccount()
+{
+    handler.setChatClient(&client);
+    logger.setLoggingType(QXmppLogger::SignalLogging);
+    logger.setMessageTypes(QXmppLogger::AnyMessage);
+    client.setLogger(&logger);
+    QObject::connect(&logger, &QXmppLogger::message, [this](QXmppLogger::MessageType type, const QString &text) {
+        if (type == QXmppLogger::SentMessage)
+            sent << text;
+        else if (type == QXmppLogger::ReceivedMessage)
+            received << text;
+    });
+}
+
+bool ChatAccount::signIn(const ProsodyRig &rig, const QString &user, const QString &password, const QString &device)
+{
+    ServerInfo info;
+    info.fromJson(rig.serverRecord(user, password, QStringLiteral("tls"), QStringLiteral("plain")));
+    // The resource follows the device id when the connection is made.
+    DeviceInfoProvider::setStoredDeviceId(device);
+    QSignalSpy up(&handler, &XMPPConnectionHandler::connected);
+    return handler.connectToServerUsingInfo(info) && up.wait(kSignInWaitMs);
+}
