@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaFixtures.h"
+#include "support/MediaFixtures.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "MediaFixtures.h"
+#include "support/MediaFixtures.h"
 #include "PlaybackLog.h"
 #include "WaveRecording.h"
 #include "media/AudioPlayer.h"

@@ -1,5 +1,5 @@
 #include "support/LogCapture.h"
-#include "MediaFixtures.h"
+#include "support/MediaFixtures.h"
 #include "media/AudioProbe.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "FakeFileBubble.h"
 #include "FakeVoiceBubble.h"
-#include "MediaFixtures.h"
+#include "support/MediaFixtures.h"
 #include "VideoFixtures.h"
 #include "appearance/ThemeHandler.h"
 #include "media/MusicPlayer.h"

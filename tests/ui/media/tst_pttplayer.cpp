@@ -1,5 +1,5 @@
 #include "FakeVoiceBubble.h"
-#include "MediaFixtures.h"
+#include "support/MediaFixtures.h"
 #include "media/PTTPlayer.h"
 
 #include <QSignalSpy>

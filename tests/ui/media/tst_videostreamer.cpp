@@ -1,4 +1,4 @@
-#include "MediaFixtures.h"
+#include "support/MediaFixtures.h"
 #include "VideoFixtures.h"
 #include "media/GifPlayer.h"
 #include "media/PlayerTime.h"

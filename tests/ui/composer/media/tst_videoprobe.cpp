@@ -1,4 +1,4 @@
-#include "../../media/MediaFixtures.h"
+#include "support/MediaFixtures.h"
 #include "composer/media/VideoProbe.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "../../media/MediaFixtures.h"
+#include "support/MediaFixtures.h"
 #include "ToneCaptureSource.h"
 #include "composer/media/VoiceCapture.h"
 #include "composer/media/VoiceEncoder.h"

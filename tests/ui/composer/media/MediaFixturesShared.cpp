@@ -1,2 +1,0 @@
-// The media fixtures of the player tests, built into these tests as well.
-#include "../../media/MediaFixtures.cpp"
