@@ -4,6 +4,7 @@
 #include "signin/EnterActivationCode.h"
 #include "signin/EnterMobileNumber.h"
 #include "signin/Intro.h"
+#include "platform/Logger.h"
 #include "webapi/ApiResultCode.h"
 
 #include <QPainter>
@@ -91,14 +92,23 @@ void Register::activate()
 void Register::countryPrefix(QString prefix)
 {
     // Only the number page asks for it; an answer before it exists has no page to go to.
-    if (mobileNumberPage)
-        mobileNumberPage->countryPrefix(prefix);
+    if (!mobileNumberPage) {
+        KLOG(Logger::Warning, QStringLiteral("Register | ignored a country prefix that came before the number page"));
+        return;
+    }
+    mobileNumberPage->countryPrefix(prefix);
 }
 
 void Register::apiResult(ApiProcedure::Type procedure, int result)
 {
-    if (procedure == ApiProcedure::ClientCountry || !mobileNumberPage)
+    if (procedure == ApiProcedure::ClientCountry)
         return;
+    if (!mobileNumberPage) {
+        KLOG(Logger::Warning, QStringLiteral("Register | ignored result %1 of procedure %2 that came before the form pages")
+                                      .arg(result)
+                                      .arg(int(procedure)));
+        return;
+    }
     if (result == ApiResultCode::Success) {
         if (!mobileNumberPage->isHidden()) {
             activationCodePage->startCodeEntry(registeredPhoneNo);

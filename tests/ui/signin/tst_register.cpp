@@ -6,6 +6,7 @@
 #include "signin/Intro.h"
 #include "signin/Register.h"
 #include "support/KeyboardText.h"
+#include "support/LogCapture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -107,14 +108,16 @@ void tst_Register::opensOnTheIntroAtItsSize()
 }
 
 // A result or a dial code that arrives before the form pages exist has no page to go to:
-// nothing changes, and the pages made later start as usual.
+// nothing changes but a warning each, and the pages made later start as usual.
 void tst_Register::answersBeforeThePagesAreIgnored()
 {
     QSignalSpy completed(m_wizard.get(), &Register::activationCompleted);
+    LogCapture log(Logger::Warning);
     m_wizard->countryPrefix(QStringLiteral("44"));
     m_wizard->apiResult(ApiProcedure::Register, 200);
     m_wizard->apiResult(ApiProcedure::Activation, 200);
     m_wizard->apiResult(ApiProcedure::Register, 330);
+    QCOMPARE(log.linesWith(QStringLiteral("Register | ignored")).size(), 4);
     QVERIFY(m_wizard->isVisible());
     QCOMPARE(completed.count(), 0);
     QVERIFY(!numberPage());

@@ -99,6 +99,9 @@ QString storedLanguage()
     return settings.language();
 }
 
+// Replies cross the core thread and TLS; a loaded machine may take a while.
+constexpr int kReplyWaitMs = 20000;
+
 } // namespace
 
 class tst_SignInFlow : public QObject
@@ -136,23 +139,24 @@ void tst_SignInFlow::signInFromAnEmptyDataFolder()
     auto *intro = wizard->findChild<Intro *>();
     QCOMPARE(intro->findChild<QtMaterialFlatButton *>("introButton")->text(), QStringLiteral("شروع کنید"));
     QCOMPARE(Globals::mainSettingsInstance()->language(), LanguageManager::kDefaultWord);
-    QTRY_COMPARE(storedLanguage(), LanguageManager::kDefaultWord);
+    QTRY_COMPARE_WITH_TIMEOUT(storedLanguage(), LanguageManager::kDefaultWord, kReplyWaitMs);
 
     QTest::mouseClick(intro->findChild<QtMaterialRadioButton *>("englishButton"), Qt::LeftButton);
-    QTRY_COMPARE(storedLanguage(), LanguageManager::kEnglishWord);
+    QTRY_COMPARE_WITH_TIMEOUT(storedLanguage(), LanguageManager::kEnglishWord, kReplyWaitMs);
     QTRY_COMPARE(intro->findChild<QtMaterialFlatButton *>("introButton")->text(), QStringLiteral("Start"));
     QCOMPARE(wizard->layoutDirection(), Qt::RightToLeft);
 
     QTest::mouseClick(intro->findChild<QtMaterialFlatButton *>("introButton"), Qt::LeftButton);
     auto *numberPage = wizard->findChild<EnterMobileNumber *>();
     QVERIFY(numberPage && numberPage->isVisible());
-    QTRY_COMPARE(numberPage->findChild<QComboBox *>("countryComboBox")->currentText(), QStringLiteral("United Kingdom"));
+    QTRY_COMPARE_WITH_TIMEOUT(numberPage->findChild<QComboBox *>("countryComboBox")->currentText(),
+                              QStringLiteral("United Kingdom"), kReplyWaitMs);
     auto *numberField = numberPage->findChild<CustomLineEdit *>("phoneNumberEdit");
     KeyboardText::type(numberField, QStringLiteral("7700900123"));
     QTest::keyClick(numberField, Qt::Key_Return);
 
     auto *codePage = wizard->findChild<EnterActivationCode *>();
-    QTRY_VERIFY(codePage->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(codePage->isVisible(), kReplyWaitMs);
     QVERIFY(numberPage->isHidden());
     QCOMPARE(codePage->findChild<QLabel *>("RegisterPageLabel")->text(), QStringLiteral("+447700900123"));
     const QList<RecordedRequest> registrations = rig.server.requestsTo("/register/");
@@ -163,13 +167,13 @@ void tst_SignInFlow::signInFromAnEmptyDataFolder()
     auto *codeField = codePage->findChild<CustomLineEdit *>("activationCodeEdit");
     KeyboardText::type(codeField, QStringLiteral("54321"));
     auto *error = codePage->findChild<QLabel *>("EnterMobileError");
-    QTRY_VERIFY(error->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), kReplyWaitMs);
     QCOMPARE(error->text(), QStringLiteral("Code is not valid"));
     QVERIFY(!shell->mainWindow);
 
     codeField->clearText();
     KeyboardText::type(codeField, QStringLiteral("12345"));
-    QTRY_VERIFY(shell->mainWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(shell->mainWindow, kReplyWaitMs);
     QVERIFY(shell->mainWindow->isVisible());
     QVERIFY(shell->wizardUpWhenMainWindowShown);
     QVERIFY(wizard->isHidden());
