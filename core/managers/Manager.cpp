@@ -400,7 +400,9 @@ void Manager::processCommand(Command command, QVariant inputs)
 {
     if (ownerOf(command) == CommandOwner::Dropped)
         return;
-    if (!m_loaded) {
+    // Saving the preferences needs no manager: during the sign-in, before anything loads, the
+    // chosen language and proxy are stored at once, so a run that ends there keeps them.
+    if (!m_loaded && command != CMD_SaveSetting) {
         // The managers do not exist (or have not read their data) yet.
         if (m_heldCommands.size() >= kMaxHeldCommands) {
             debugLine(QStringLiteral("Manager::processCommand | dropped before loading: %1").arg(int(command)));

@@ -428,6 +428,26 @@
 <context>
     <name>Intro</name>
     <message>
+        <source>_IntroButton</source>
+        <translation>شروع کنید</translation>
+    </message>
+    <message>
+        <source>_Farsi</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
+        <source>_English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>_Version</source>
+        <translation>نسخه </translation>
+    </message>
+    <message>
+        <source>_TermOfAgreement</source>
+        <translation>&lt;a href=&quot;https://kelvaniplus.com/terms?fa&quot; style =&quot;text-decoration:none ;color:#527ea5&quot; &gt; •  قوانین و مقررات • تمامی حقوق برای کلوانی+ محفوظ است. &lt;/a&gt;</translation>
+    </message>
+    <message>
         <source>into_nextbutton</source>
         <translation>ادامه</translation>
     </message>

@@ -9,6 +9,9 @@
 //   kelvani-resource-tool welcome-background OUTFILE
 //       draws the sign-in pages' 720 x 480 background: a pale blue wash with soft rings in
 //       the corners, leaving the middle column plain for the form.
+//   kelvani-resource-tool welcome-header OUTFILE
+//       draws the welcome page's 1920 x 500 header: a blue band fading to white at its
+//       foot, with two speech bubbles on the band's middle.
 //   kelvani-resource-tool emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE
 //       draws sprite sheet SHEET (1 to SHEETS) of the emoji listed in TEXTS (one emoji a line,
 //       its code points in hexadecimal, in table order) from the colour emoji font FONT and
@@ -25,6 +28,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRandomGenerator>
 #include <QtMath>
 #include <QTextLayout>
@@ -256,6 +260,46 @@ int drawWelcomeBackground(const QString &outPath)
     return 0;
 }
 
+int drawWelcomeHeader(const QString &outPath)
+{
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 500;
+    const QColor accent(0x52, 0x7e, 0xa5);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient band(0, 0, 0, kHeight);
+    band.setColorAt(0, accent.darker(115));
+    band.setColorAt(0.8, accent.lighter(135));
+    band.setColorAt(1, Qt::white);
+    painter.fillRect(image.rect(), band);
+    // Two overlapping speech bubbles, each a rounded body with a tail at its foot:
+    // (left, top, width, height, tail at the left).
+    const int bubbles[][5] = {{760, 120, 300, 180, 1}, {900, 200, 260, 150, 0}};
+    painter.setPen(Qt::NoPen);
+    for (const auto &bubble : bubbles) {
+        const QRectF body(bubble[0], bubble[1], bubble[2], bubble[3]);
+        QPainterPath path;
+        path.addRoundedRect(body, 40, 40);
+        const qreal tailX = bubble[4] ? body.left() + 50 : body.right() - 50;
+        const qreal tipX = bubble[4] ? body.left() + 20 : body.right() - 20;
+        QPolygonF tail;
+        tail << QPointF(tailX - 25, body.bottom() - 10) << QPointF(tailX + 25, body.bottom() - 10)
+             << QPointF(tipX, body.bottom() + 45);
+        path.addPolygon(tail);
+        painter.setBrush(bubble[4] ? QColor(255, 255, 255, 235) : QColor(0xdc, 0xe8, 0xf3, 235));
+        painter.drawPath(path.simplified());
+    }
+    // Three dots of a message being written in the front bubble.
+    painter.setBrush(accent);
+    for (int dot = 0; dot < 3; ++dot)
+        painter.drawEllipse(QPointF(990 + dot * 40, 275), 11, 11);
+    painter.end();
+    if (!image.save(outPath, "PNG"))
+        return fail(QStringLiteral("cannot write %1").arg(outPath));
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -267,6 +311,8 @@ int main(int argc, char *argv[])
         return writeNightTheme(arguments.at(2), arguments.at(3));
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("welcome-background"))
         return drawWelcomeBackground(arguments.at(2));
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("welcome-header"))
+        return drawWelcomeHeader(arguments.at(2));
     if (arguments.size() == 7 && arguments.at(1) == QLatin1String("emoji-sheet")) {
         bool sheetOk = false;
         bool sheetsOk = false;
@@ -276,6 +322,6 @@ int main(int argc, char *argv[])
             return renderEmojiSheet(arguments.at(2), arguments.at(3), sheet, sheets, arguments.at(6));
     }
     return fail(QStringLiteral("usage: icons FONT LIST OUTDIR | night-theme VARIABLES OUTFILE"
-                               " | welcome-background OUTFILE"
+                               " | welcome-background OUTFILE | welcome-header OUTFILE"
                                " | emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE"));
 }

@@ -10,9 +10,11 @@
 #include <QTranslator>
 #include <QWidget>
 
+const QString LanguageManager::kDefaultWord = QStringLiteral("default");
+const QString LanguageManager::kEnglishWord = QStringLiteral("english");
+
 namespace {
 
-const QString kEnglishWord = QStringLiteral("english");
 const QString kPersianCatalogue = QStringLiteral(":/Lng/kelvani_persian.qm");
 const QString kEnglishCatalogue = QStringLiteral(":/Lng/kelvani_english.qm");
 

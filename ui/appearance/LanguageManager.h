@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -16,6 +17,10 @@ class LanguageManager : public QObject
     Q_OBJECT
 public:
     enum Language { Persian = 0, English = 1 };
+
+    // The stored "_language" words: the reset value (Persian) and English.
+    static const QString kDefaultWord;
+    static const QString kEnglishWord;
 
     static LanguageManager *instance();
 

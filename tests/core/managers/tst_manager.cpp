@@ -117,6 +117,7 @@ private slots:
     void commandsBeforeLoadingAreHeldUntilLoaded();
     void everyCommandValueReachesItsOwner_data();
     void everyCommandValueReachesItsOwner();
+    void preferencesAreSavedOnRequest_data();
     void preferencesAreSavedOnRequest();
     void logoutCutsTheInterfaceOffAndAsksForTheWipe();
     void failureCodesBecomeAnswers_data();
@@ -293,20 +294,31 @@ void tst_Manager::everyCommandValueReachesItsOwner()
     }
 }
 
+void tst_Manager::preferencesAreSavedOnRequest_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("managers loaded") << true << "english";
+    QTest::newRow("before loading, as during the sign-in") << false << "before-loading";
+}
+
 // The interface changes the shared preferences in place; the save command is what makes them survive
-// a restart, under the record's own key.
+// a restart, under the record's own key. It needs no manager, so the sign-in's choices are stored at
+// once, before anything loads, and a run that ends there keeps them.
 void tst_Manager::preferencesAreSavedOnRequest()
 {
-    auto manager = loadedManager();
+    QFETCH(bool, loaded);
+    QFETCH(QString, language);
+    auto manager = loaded ? loadedManager() : std::make_unique<Manager>();
     QVERIFY(manager);
-    Globals::mainSettingsInstance()->setLanguage(QStringLiteral("english"));
+    Globals::mainSettingsInstance()->setLanguage(language);
     manager->processCommand(CMD_SaveSetting, QVariant());
     SettingsStore::deleteInstance();
     QJsonObject stored;
     QVERIFY(SettingsStore::instance()->loadMainSettings(stored));
     MainSettings readBack;
     QVERIFY(readBack.fromDBJson(stored));
-    QCOMPARE(readBack.language(), QStringLiteral("english"));
+    QCOMPARE(readBack.language(), language);
     Globals::mainSettingsInstance()->clear();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/DialogManager.h"
 #include "signin/EnterActivationCode.h"
 #include "signin/EnterMobileNumber.h"
+#include "signin/Register.h"
 #include "support/TestSupport.h"
 #include "support/XvfbRun.h"
 
@@ -259,8 +260,9 @@ void tst_SignInFrame::backgroundFillsPage()
     QCOMPARE(differingPixels(painted, expected), 0);
 }
 
-// Under a real X server both pages, in Persian and in English, idle and with an error line,
-// look as the committed references. The pictures are taken in a child run under xvfb-run.
+// Under a real X server the wizard's welcome page and both form pages, in Persian and in
+// English, the form pages idle and with an error line, look as the committed references.
+// The pictures are taken in a child run under xvfb-run.
 void tst_SignInFrame::screenshotsMatchReferences()
 {
     const QByteArray mode = qgetenv(kScreenshotVariable);
@@ -303,6 +305,8 @@ void tst_SignInFrame::screenshotsMatchReferences()
     for (const QString &language : {QStringLiteral("english"), QStringLiteral("default")}) {
         SignInTestSupport::useLanguage(language);
         const QString suffix = language == QLatin1String("english") ? QStringLiteral("en") : QStringLiteral("fa");
+        Register wizard;
+        check(&wizard, QStringLiteral("intro-%1").arg(suffix));
         for (const bool withError : {false, true}) {
             const QString state = withError ? QStringLiteral("error") : QStringLiteral("idle");
             Host<EnterMobileNumber> mobile;

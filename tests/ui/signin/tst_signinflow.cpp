@@ -1,0 +1,193 @@
+#include "SignInTestSupport.h"
+
+#include "app/StartupMetaTypes.h"
+#include "appearance/LanguageManager.h"
+#include "kit/CustomLineEdit.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialRadioButton.h"
+#include "managers/Manager.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "runtime/SettingsStore.h"
+#include "signin/EnterActivationCode.h"
+#include "signin/EnterMobileNumber.h"
+#include "signin/Intro.h"
+#include "signin/Register.h"
+#include "startup/KelvaniDesktopCore.h"
+#include "support/KeyboardText.h"
+#include "support/WebApiServerRig.h"
+#include "webapi/ApiKeys.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+// The application object's sign-in branch, as the shell will run it: the real core on a
+// thread of its own; without a signed-in user the preferences are reset and stored, the
+// Persian catalogue installed, the wizard shown and then wired to the core.
+class SignInShell : public QObject
+{
+    Q_OBJECT
+public:
+    SignInShell()
+    {
+        core = new KelvaniDesktopCore;
+        thread = new QThread;
+        core->moveToThread(thread);
+        thread->start();
+        signedIn = KelvaniDesktopCore::checkLoginStatus();
+        if (!signedIn)
+            showRegisterWindow();
+    }
+    ~SignInShell() override
+    {
+        wizard.reset();
+        core->deleteLater();
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+
+    KelvaniDesktopCore *core = nullptr;
+    QThread *thread = nullptr;
+    bool signedIn = false;
+    std::unique_ptr<Register> wizard;
+    std::unique_ptr<QWidget> mainWindow;
+    bool wizardUpWhenMainWindowShown = false;
+
+signals:
+    void command(Command cmd, QVariant var);
+
+public slots:
+    void activationCompleted()
+    {
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->show();
+        wizardUpWhenMainWindowShown = wizard->isVisible();
+    }
+
+private:
+    void showRegisterWindow()
+    {
+        connect(this, &SignInShell::command, core->manager(), &Manager::processCommand);
+        *Globals::mainSettingsInstance() = MainSettings();
+        emit command(CMD_SaveSetting, QVariant());
+        LanguageManager::instance()->initLanguage();
+        wizard = std::make_unique<Register>();
+        wizard->show();
+        connect(wizard.get(), &Register::startRegistration, core, &KelvaniDesktopCore::startRegisteration);
+        connect(wizard.get(), &Register::startActivation, core, &KelvaniDesktopCore::startActivation);
+        connect(wizard.get(), &Register::startIVRRequest, core, &KelvaniDesktopCore::startIVRRequest);
+        connect(wizard.get(), &Register::startClientCountry, core, &KelvaniDesktopCore::startClientCountry);
+        connect(wizard.get(), &Register::command, core->manager(), &Manager::processCommand);
+        connect(core, &KelvaniDesktopCore::countryPrefix, wizard.get(), &Register::countryPrefix);
+        connect(core->webApi()->handler(), &ProcedureHandler::result, wizard.get(), &Register::apiResult);
+        connect(wizard.get(), &Register::activationCompleted, this, &SignInShell::activationCompleted);
+    }
+};
+
+// The preferences as the settings database holds them.
+QString storedLanguage()
+{
+    QJsonObject stored;
+    MainSettings settings;
+    if (!SettingsStore::instance()->loadMainSettings(stored) || !settings.fromDBJson(stored))
+        return QString();
+    return settings.language();
+}
+
+// Replies cross the core thread and TLS; a loaded machine may take a while.
+constexpr int kReplyWaitMs = 20000;
+
+} // namespace
+
+class tst_SignInFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void signInFromAnEmptyDataFolder();
+};
+
+void tst_SignInFlow::initTestCase()
+{
+    registerStartupMetaTypes();
+}
+
+// A new user, from an empty data folder, over TLS to the local server with its certificate
+// pinned: the Persian wizard opens with the preferences reset and stored, switches to
+// English, asks once for the country (which preselects the dial code), registers the
+// number, refuses a wrong code, and on the right one the main window comes up before the
+// wizard goes. The next start is signed in and shows no wizard.
+void tst_SignInFlow::signInFromAnEmptyDataFolder()
+{
+    WebApiServerRig rig(true);
+    QVERIFY(rig.isReady());
+    rig.server.setRoute("/client_country/", ScriptedReply::json({{QStringLiteral("CountryCode"), QStringLiteral("GB")},
+                                                                 {QStringLiteral("CountryPrefix"), QStringLiteral("44")},
+                                                                 {ApiKeys::ResultCode, 200}}));
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    auto shell = std::make_unique<SignInShell>();
+    QVERIFY(!shell->signedIn);
+    Register *wizard = shell->wizard.get();
+    QVERIFY(QTest::qWaitForWindowExposed(wizard));
+    QCOMPARE(wizard->size(), QSize(720, 480));
+    auto *intro = wizard->findChild<Intro *>();
+    QCOMPARE(intro->findChild<QtMaterialFlatButton *>("introButton")->text(), QStringLiteral("شروع کنید"));
+    QCOMPARE(Globals::mainSettingsInstance()->language(), LanguageManager::kDefaultWord);
+    QTRY_COMPARE_WITH_TIMEOUT(storedLanguage(), LanguageManager::kDefaultWord, kReplyWaitMs);
+
+    QTest::mouseClick(intro->findChild<QtMaterialRadioButton *>("englishButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(storedLanguage(), LanguageManager::kEnglishWord, kReplyWaitMs);
+    QTRY_COMPARE(intro->findChild<QtMaterialFlatButton *>("introButton")->text(), QStringLiteral("Start"));
+    QCOMPARE(wizard->layoutDirection(), Qt::RightToLeft);
+
+    QTest::mouseClick(intro->findChild<QtMaterialFlatButton *>("introButton"), Qt::LeftButton);
+    auto *numberPage = wizard->findChild<EnterMobileNumber *>();
+    QVERIFY(numberPage && numberPage->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(numberPage->findChild<QComboBox *>("countryComboBox")->currentText(),
+                              QStringLiteral("United Kingdom"), kReplyWaitMs);
+    auto *numberField = numberPage->findChild<CustomLineEdit *>("phoneNumberEdit");
+    KeyboardText::type(numberField, QStringLiteral("7700900123"));
+    QTest::keyClick(numberField, Qt::Key_Return);
+
+    auto *codePage = wizard->findChild<EnterActivationCode *>();
+    QTRY_VERIFY_WITH_TIMEOUT(codePage->isVisible(), kReplyWaitMs);
+    QVERIFY(numberPage->isHidden());
+    QCOMPARE(codePage->findChild<QLabel *>("RegisterPageLabel")->text(), QStringLiteral("+447700900123"));
+    const QList<RecordedRequest> registrations = rig.server.requestsTo("/register/");
+    QCOMPARE(registrations.size(), 1);
+    QVERIFY(registrations.first().encrypted);
+    QCOMPARE(registrations.first().json().value(ApiKeys::PhoneNo).toString(), QStringLiteral("447700900123"));
+
+    auto *codeField = codePage->findChild<CustomLineEdit *>("activationCodeEdit");
+    KeyboardText::type(codeField, QStringLiteral("54321"));
+    auto *error = codePage->findChild<QLabel *>("EnterMobileError");
+    QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), kReplyWaitMs);
+    QCOMPARE(error->text(), QStringLiteral("Code is not valid"));
+    QVERIFY(!shell->mainWindow);
+
+    codeField->clearText();
+    KeyboardText::type(codeField, QStringLiteral("12345"));
+    QTRY_VERIFY_WITH_TIMEOUT(shell->mainWindow, kReplyWaitMs);
+    QVERIFY(shell->mainWindow->isVisible());
+    QVERIFY(shell->wizardUpWhenMainWindowShown);
+    QVERIFY(wizard->isHidden());
+    QCOMPARE(rig.server.requestsTo("/activation/").size(), 2);
+    const QList<RecordedRequest> countries = rig.server.requestsTo("/client_country/");
+    QCOMPARE(countries.size(), 1);
+    QCOMPARE(countries.first().method, QByteArray("GET"));
+    QVERIFY(countries.first().body.isEmpty());
+
+    shell.reset();
+    SignInShell nextStart;
+    QVERIFY(nextStart.signedIn);
+    QVERIFY(!nextStart.wizard);
+}
+
+QTEST_MAIN(tst_SignInFlow)
+#include "tst_signinflow.moc"
