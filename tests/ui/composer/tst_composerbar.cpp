@@ -73,6 +73,7 @@ private slots:
     void arrangeRequests();
     void upAndDownLeaveTheInputAtItsEnds();
     void inputSignalsReachTheOwner();
+    void buttonsAndPointerAskForPickers();
     void dimmedUnlessRegular_data();
     void dimmedUnlessRegular();
     void screenshotsMatchReferences();
@@ -83,6 +84,7 @@ private:
     SendRecordButton *button() const { return m_composer->findChild<SendRecordButton *>(); }
     RecordWidget *strip() const { return m_composer->findChild<RecordWidget *>(); }
     QStackedWidget *pages() const { return m_composer->findChild<QStackedWidget *>(); }
+    QtMaterialIconButton *iconButton(const QString &iconPath) const;
 
     std::unique_ptr<QWidget> m_window;
     MessageEditingWidget *m_composer = nullptr;
@@ -126,6 +128,15 @@ void tst_ComposerBar::makeComposer()
     m_composer->updateHeight();
     m_composer->setGeometry(0, 0, kHostWidth, m_composer->height());
     m_window->show();
+}
+
+QtMaterialIconButton *tst_ComposerBar::iconButton(const QString &iconPath) const
+{
+    for (QtMaterialIconButton *button : m_composer->findChildren<QtMaterialIconButton *>()) {
+        if (button->iconPath() == iconPath)
+            return button;
+    }
+    return nullptr;
 }
 
 void tst_ComposerBar::modeFollowsInput_data()
@@ -418,6 +429,44 @@ void tst_ComposerBar::inputSignalsReachTheOwner()
     QCOMPARE(pictures.count(), 1);
     m_composer->clearInput();
     QCOMPARE(m_composer->sendRecordMode(), int(MessageEditingWidget::RecordMode));
+}
+
+// The pickers and dialogs are the chat window's: the bar only asks for them. The emoji picker
+// opens on a click or as the pointer reaches its button and is put away when the pointer
+// moves to the input or the send button; a chosen emoji enters at the cursor.
+void tst_ComposerBar::buttonsAndPointerAskForPickers()
+{
+    makeComposer();
+    QSignalSpy shows(m_composer, &MessageEditingWidget::showEmojiWidget);
+    QSignalSpy hides(m_composer, &MessageEditingWidget::hideEmojiWidget);
+    QSignalSpy attaches(m_composer, &MessageEditingWidget::attachBtnClicked);
+    QSignalSpy polls(m_composer, &MessageEditingWidget::pollBtnClicked);
+    QtMaterialIconButton *emoji = iconButton(QStringLiteral(":/Images/ic_emoji.png"));
+    QtMaterialIconButton *poll = iconButton(QStringLiteral(":/Images/ic_create_poll.png"));
+    QVERIFY(emoji && poll);
+    QTest::mouseClick(emoji, Qt::LeftButton);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(emoji, &enter);
+    QCOMPARE(shows.count(), 2);
+    QApplication::sendEvent(m_composer->input(), &enter);
+    QApplication::sendEvent(button(), &enter);
+    QCOMPARE(hides.count(), 2);
+    QTest::mouseClick(iconButton(QStringLiteral(":/Images/ic_attach.png")), Qt::LeftButton);
+    QCOMPARE(attaches.count(), 1);
+    QTest::mouseClick(poll, Qt::LeftButton);
+    QCOMPARE(polls.count(), 1);
+    m_composer->hidePollButton();
+    QVERIFY(poll->isHidden());
+
+    const QString grin = QString::fromUcs4(U"\U0001F600");
+    m_composer->setInputText(QStringLiteral("ab"));
+    QTextCursor cursor = m_composer->input()->textCursor();
+    cursor.setPosition(1);
+    m_composer->input()->setTextCursor(cursor);
+    m_composer->insertTag(grin);
+    QCOMPARE(m_composer->trimmedMessage(), QStringLiteral("a") + grin + QStringLiteral("b"));
+    QCOMPARE(m_composer->sendRecordMode(), int(MessageEditingWidget::SendMode));
+    QCOMPARE(m_window->focusWidget(), m_composer->input());
 }
 
 void tst_ComposerBar::dimmedUnlessRegular_data()
