@@ -69,6 +69,7 @@ private slots:
     void noMicrophoneShowsNotice();
     void counterCountsMinutesWithoutLimit_data();
     void counterCountsMinutesWithoutLimit();
+    void dotFollowsScale();
     void heightAddsMarginsAndVisibleBars();
     void arrangeRequests();
     void upAndDownLeaveTheInputAtItsEnds();
@@ -238,6 +239,8 @@ void tst_ComposerBar::holdRecordsAndReleaseInsideSends()
     QVERIFY(strip()->isVisible());
     QCOMPARE(pages()->currentIndex(), 1);
     QCOMPARE(m_tone->openedRate(), 44100);
+    QCOMPARE(m_tone->openedChannels(), 1);
+    QCOMPARE(m_tone->openedBits(), 16);
     QTRY_VERIFY(m_tone->deliveredFrames() >= 44100 / 4);
     moveWhileHeld(button(), QPoint(-100, 5));
     moveWhileHeld(button(), QPoint(5, -20));
@@ -311,6 +314,27 @@ void tst_ComposerBar::counterCountsMinutesWithoutLimit()
     counter->hide();
     counter->show();
     QCOMPARE(counter->timeText(), QStringLiteral("00:00"));
+}
+
+// The red dot is drawn whole on its canvas at any interface scale.
+void tst_ComposerBar::dotFollowsScale()
+{
+    const double factor = uiScaleFactor;
+    uiScaleFactor = 2.0;
+    QWidget parent;
+    new RecordWidget(&parent);
+    uiScaleFactor = factor;
+    QImage dot;
+    for (const QLabel *label : parent.findChildren<QLabel *>()) {
+        if (!label->pixmap(Qt::ReturnByValue).isNull())
+            dot = label->pixmap(Qt::ReturnByValue).toImage();
+    }
+    QCOMPARE(dot.size(), QSize(60, 60));
+    const QColor red(Qt::red);
+    for (const QPoint &inside : {QPoint(30, 30), QPoint(21, 30), QPoint(38, 30), QPoint(30, 21), QPoint(30, 38)})
+        QVERIFY2(WidgetPixels::near(dot.pixelColor(inside), red, 8), qPrintable(WidgetPixels::argb(dot.pixelColor(inside))));
+    for (const QPoint &outside : {QPoint(0, 0), QPoint(18, 30), QPoint(42, 30), QPoint(59, 59)})
+        QCOMPARE(dot.pixelColor(outside).alpha(), 0);
 }
 
 // The bar is as tall as the input (at least a button), its margins and the bars stacked on it
