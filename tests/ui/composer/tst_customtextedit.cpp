@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -74,6 +75,7 @@ private slots:
     void copyAndCutGiveEmojiAsCharacters();
     void deleteEntryIsUndoable_data();
     void deleteEntryIsUndoable();
+    void menuEntriesFollowState();
     void heightFollowsTextUpToMaximum();
     void editEndsErrorState();
     void escapeIsReported();
@@ -333,6 +335,34 @@ void tst_CustomTextEdit::deleteEntryIsUndoable()
     QVERIFY(undoEntry->isEnabled());
     undoEntry->trigger();
     QCOMPARE(m_field->getMessage(), QStringLiteral("hello world"));
+}
+
+// The menu offers Cut and Copy with a selection, Paste with something on the clipboard (decided
+// as the menu opens), Undo after an edit and Select all always.
+void tst_CustomTextEdit::menuEntriesFollowState()
+{
+    const auto enabled = [this](const char *name) { return menuEntry(*m_field, name)->isEnabled(); };
+    QVERIFY(enabled("selectAllAction"));
+    QVERIFY(!enabled("undoAction") && !enabled("redoAction") && !enabled("cutAction") && !enabled("copyAction"));
+    QTest::keyClicks(m_field.get(), QStringLiteral("abc"));
+    QVERIFY(enabled("undoAction"));
+    selectRange(*m_field, 0, 2);
+    QVERIFY(enabled("cutAction") && enabled("copyAction"));
+    selectRange(*m_field, 1, 1);
+    QVERIFY(!enabled("cutAction") && !enabled("copyAction"));
+    menuEntry(*m_field, "undoAction")->trigger();
+    QVERIFY(enabled("redoAction"));
+
+    QMenu *menu = m_field->findChild<QMenu *>();
+    for (const bool filled : {true, false}) {
+        if (filled)
+            QApplication::clipboard()->setText(QStringLiteral("x"));
+        else
+            QApplication::clipboard()->clear();
+        QTimer::singleShot(0, menu, &QMenu::close);
+        m_field->ContextMenuRequested(QPoint(1, 1));
+        QCOMPARE(enabled("pasteAction"), filled);
+    }
 }
 
 // The field grows with its lines: the first fit always reports, each new height reports once,
