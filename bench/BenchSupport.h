@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -13,6 +15,15 @@ inline double processCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Before the application object: the data folder becomes `data`, and the interface draws
+// offscreen unless a platform was chosen.
+inline void useOwnDataFolder(const QTemporaryDir &data)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 // Runs the ffmpeg command with `arguments` writing `path`; whether it succeeded.

@@ -153,6 +153,55 @@
     </message>
 </context>
 <context>
+    <name>CustomTextEdit</name>
+    <message>
+        <source>_undoAction</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>_redoAction</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>_cutAction</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>_copyAction</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>_pasteAction</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>_deleteAction</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>_selectAllAction</source>
+        <translation>Select all</translation>
+    </message>
+</context>
+<context>
+    <name>MessageEditingWidget</name>
+    <message>
+        <source>compose message...</source>
+        <translation>Compose message</translation>
+    </message>
+    <message>
+        <source>_noMicMessage</source>
+        <translation>Please attach a microphone and try again</translation>
+    </message>
+</context>
+<context>
+    <name>RecordWidget</name>
+    <message>
+        <source>_releaseOutToCancelRecord</source>
+        <translation>Release outside to cancel</translation>
+    </message>
+</context>
+<context>
     <name>LoadingSign</name>
     <message>
         <source>_loading</source>

@@ -153,6 +153,55 @@
     </message>
 </context>
 <context>
+    <name>CustomTextEdit</name>
+    <message>
+        <source>_undoAction</source>
+        <translation>واگرد</translation>
+    </message>
+    <message>
+        <source>_redoAction</source>
+        <translation>ازنو</translation>
+    </message>
+    <message>
+        <source>_cutAction</source>
+        <translation>برش</translation>
+    </message>
+    <message>
+        <source>_copyAction</source>
+        <translation>رونوشت</translation>
+    </message>
+    <message>
+        <source>_pasteAction</source>
+        <translation>چسباندن</translation>
+    </message>
+    <message>
+        <source>_deleteAction</source>
+        <translation>حذف</translation>
+    </message>
+    <message>
+        <source>_selectAllAction</source>
+        <translation>انتخاب همه</translation>
+    </message>
+</context>
+<context>
+    <name>MessageEditingWidget</name>
+    <message>
+        <source>compose message...</source>
+        <translation>پیام خود را بنویسید...</translation>
+    </message>
+    <message>
+        <source>_noMicMessage</source>
+        <translation>لطفا میکروفون را وصل کنید و دوباره تلاش کنید</translation>
+    </message>
+</context>
+<context>
+    <name>RecordWidget</name>
+    <message>
+        <source>_releaseOutToCancelRecord</source>
+        <translation>برای لغو، بیرون از کادر رها کنید</translation>
+    </message>
+</context>
+<context>
     <name>LoadingSign</name>
     <message>
         <source>_loading</source>

@@ -33,6 +33,22 @@ inline bool near(const QColor &actual, const QColor &expected, int tolerance = 3
         && qAbs(actual.blue() - expected.blue()) <= tolerance && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
 }
 
+// Pixels that differ by more than a rounding step in any channel; a screenshot against its
+// reference allows glyph edges that much.
+inline int differingPixels(const QImage &a, const QImage &b, int step = 8)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > step || qAbs(qGreen(p) - qGreen(q)) > step || qAbs(qBlue(p) - qBlue(q)) > step)
+                ++count;
+        }
+    }
+    return count;
+}
+
 // "#aarrggbb", for messages and exact comparisons.
 inline QString argb(const QColor &color)
 {

@@ -1,8 +1,9 @@
 // Build-time maker of the interface's pictures; not part of the program.
 //
 //   kelvani-resource-tool icons FONT LIST OUTDIR
-//       draws every glyph named in LIST (lines "file codepoint pixels colour") from the icon
-//       font FONT into OUTDIR/file, centred on a transparent square.
+//       draws every glyph named in LIST (lines "file codepoint pixels colour [mirrored]")
+//       from the icon font FONT into OUTDIR/file, centred on a transparent square; "mirrored"
+//       flips it left to right, for the right-to-left interface.
 //   kelvani-resource-tool night-theme VARIABLES OUTFILE
 //       writes the night theme: a byte-order mark, the line "Image=" with the night chat
 //       background (a JPEG the tool draws) in Base64, then the lines of VARIABLES.
@@ -79,7 +80,8 @@ int renderIcons(const QString &fontPath, const QString &listPath, const QString 
         const uint code = fields.value(1).toUInt(&codeOk, 16);
         const int pixels = fields.value(2).toInt(&sizeOk);
         const QColor colour(fields.value(3));
-        if (fields.size() != 4 || !codeOk || !sizeOk || pixels <= 0 || !colour.isValid())
+        const bool mirrored = fields.size() == 5 && fields.at(4) == QLatin1String("mirrored");
+        if ((fields.size() != 4 && !mirrored) || !codeOk || !sizeOk || pixels <= 0 || !colour.isValid())
             return fail(QStringLiteral("bad line: %1").arg(line));
 
         QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -92,6 +94,8 @@ int renderIcons(const QString &fontPath, const QString &listPath, const QString 
         painter.setPen(colour);
         painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUcs4(&code, 1));
         painter.end();
+        if (mirrored)
+            image = image.mirrored(true, false);
         if (!image.save(outDir + QLatin1Char('/') + fields.at(0), "PNG"))
             return fail(QStringLiteral("cannot write %1").arg(fields.at(0)));
     }

@@ -28,6 +28,8 @@ public:
     void failAfterMs(int ms) { m_failAfterMs = ms; }
 
     int openedRate() const { return m_rate; }
+    int openedChannels() const { return m_channels; }
+    int openedBits() const { return m_bits; }
     qint64 deliveredFrames() const { return m_delivered; }
 
 private:

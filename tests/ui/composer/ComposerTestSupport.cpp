@@ -1,0 +1,17 @@
+#include "ComposerTestSupport.h"
+
+#include "appearance/LanguageManager.h"
+#include "kit/Fonts.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+
+namespace ComposerTestSupport {
+
+void useLanguage(const QString &word)
+{
+    Globals::mainSettingsInstance()->setLanguage(word);
+    LanguageManager::instance()->initLanguage();
+    Fonts::deleteInstance();
+}
+
+} // namespace ComposerTestSupport
