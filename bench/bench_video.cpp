@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,8 @@ constexpr double kAimLateShare = 0.01;
 constexpr double kAimOffsetSeconds = 0.040;
 // A picture shown more than one frame interval after its time is late.
 constexpr double kLateSeconds = 1.0 / kFps;
+// How far back the reference for where the sound was looks for its best clock report.
+constexpr qint64 kReferenceWindowNanos = 1000LL * 1000 * 1000;
 
 bool makeClip(const QString &path)
 {
@@ -81,41 +85,59 @@ struct Pacing {
     double largestOffset = 0;
 };
 
-// Plays the clip for kPlaySeconds as the video player does and compares each picture's time
-// with the audio clock when it is handed on.
+// When something happened, on the run's own monotonic clock.
+struct Stamped {
+    double value = 0;
+    qint64 atNanos = 0;
+};
+
+// Where the sound truly was at `atNanos`. The device plays at the wall clock's rate, and each
+// report of its clock comes when it finished a buffer, late by a varying amount: of the
+// reports of the second before and the second after, the one that came least late places the
+// sound best (the loop itself can only look back; a second each way, so that a stall of the
+// sound moves the reference within a second).
+double heardAt(const std::vector<Stamped> &reports, qint64 atNanos)
+{
+    double heard = -1;
+    for (const Stamped &report : reports) {
+        const qint64 since = atNanos - report.atNanos;
+        if (std::abs(since) <= kReferenceWindowNanos)
+            heard = std::max(heard, report.value + double(since) / 1e9);
+    }
+    return heard;
+}
+
+// Plays the clip for kPlaySeconds as the video player does, noting when each picture is
+// handed on and when each audio clock comes; afterwards compares each picture's time with
+// where the sound was at that moment.
 Pacing pacedPlayback(const QString &path)
 {
     AudioPlayer sound;
     VideoStreamer streamer;
-    Pacing pacing;
-    // The sound's position: its latest clock carried on by the time since it came.
-    std::atomic<double> audioClock{0};
-    std::atomic<qint64> audioClockAt{0};
     QElapsedTimer wall;
     wall.start();
+    QMutex lock;
+    std::vector<Stamped> reports;
+    std::vector<Stamped> pictures;
+    reports.reserve(4096);
+    pictures.reserve(1024);
     QObject::connect(&sound, &AudioPlayer::updateAudioClock, &streamer, &VideoStreamer::updateAudioClock,
                      Qt::DirectConnection);
     QObject::connect(
-        &sound, &AudioPlayer::updateAudioClock, &streamer, [&](double clock) {
-            audioClock = clock;
-            audioClockAt = wall.nsecsElapsed();
+        &sound, &AudioPlayer::updateAudioClock, &streamer,
+        [&](double clock) {
+            QMutexLocker locker(&lock);
+            reports.push_back({clock, wall.nsecsElapsed()});
         },
         Qt::DirectConnection);
-    int index = 0;
     QObject::connect(
         &streamer, &VideoStreamer::newFrame, &streamer,
         [&](const QPixmap &) {
-            const double pts = double(index++) / kFps;
-            if (pts < kWarmUpSeconds)
-                return;
-            const double heard = audioClock + (wall.nsecsElapsed() - audioClockAt) / 1e9;
-            const double offset = pts - heard;
-            ++pacing.pictures;
-            if (offset < -kLateSeconds)
-                ++pacing.late;
-            pacing.largestOffset = std::max(pacing.largestOffset, std::fabs(offset));
+            QMutexLocker locker(&lock);
+            pictures.push_back({double(pictures.size()) / kFps, wall.nsecsElapsed()});
         },
         Qt::DirectConnection);
+    Pacing pacing;
     double fps = 0;
     if (!streamer.openFile(path, &fps) || !sound.setFilePath(path))
         return pacing;
@@ -126,6 +148,16 @@ Pacing pacedPlayback(const QString &path)
     streamer.stop();
     streamer.wait();
     sound.stop();
+    for (const Stamped &picture : pictures) {
+        const double heard = heardAt(reports, picture.atNanos);
+        if (picture.value < kWarmUpSeconds || heard < 0)
+            continue;
+        const double offset = picture.value - heard;
+        ++pacing.pictures;
+        if (offset < -kLateSeconds)
+            ++pacing.late;
+        pacing.largestOffset = std::max(pacing.largestOffset, std::fabs(offset));
+    }
     return pacing;
 }
 

@@ -27,9 +27,6 @@ constexpr double kHighestFps = 1000.0;
 // Rewinds in one readNextFrame call after which a file counts as holding no picture: between
 // the first and the second lies a whole pass.
 constexpr int kRewindsWithoutPicture = 2;
-// How far the audio clock is carried on after its latest report: a little more than the
-// longest audio buffer, so a stalled sound holds the pictures.
-constexpr qint64 kClockHoldNanos = 100 * 1000 * 1000;
 // Decoding threads: as many as the machine has.
 constexpr int kAllThreads = 0;
 
@@ -165,8 +162,7 @@ bool VideoStreamer::openFile(const QString &filePath, double *fps)
     m_draining = false;
     m_running = true;
     m_paused = false;
-    m_audioClock = 0;
-    m_audioClockAt = monotonicNanos();
+    m_audioClock.reset(0, monotonicNanos());
     if (fps)
         *fps = m_fps;
     return true;
@@ -186,26 +182,25 @@ void VideoStreamer::closeFile()
     m_sourceSize = QSize();
     m_outputSize = QSize();
     m_fps = 0;
-    m_audioClock = 0;
+    m_audioClock.reset(0, monotonicNanos());
     m_seekPending = false;
     m_draining = false;
 }
 
 void VideoStreamer::updateAudioClock(double audioClock)
 {
-    m_audioClock = audioClock;
-    m_audioClockAt = monotonicNanos();
+    m_audioClock.report(audioClock, monotonicNanos());
 }
 
 double VideoStreamer::currentAudioClock() const
 {
-    const qint64 since = std::clamp<qint64>(monotonicNanos() - m_audioClockAt, 0, kClockHoldNanos);
-    return m_audioClock + double(since) / 1e9;
+    return m_audioClock.at(monotonicNanos());
 }
 
 void VideoStreamer::pause()
 {
     m_paused = true;
+    m_audioClock.expectNewTimeLine();
     wake();
 }
 
@@ -232,6 +227,7 @@ void VideoStreamer::setSeek(double pos)
         av_seek_frame(m_input.format(), m_videoStreamIndex, target, AVSEEK_FLAG_BACKWARD);
         m_seekPending = true;
     }
+    m_audioClock.expectNewTimeLine();
     wake();
 }
 

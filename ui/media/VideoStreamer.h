@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/AudioClock.h"
 #include "media/MediaFileInput.h"
 
 #include <QImage>
@@ -111,9 +112,7 @@ private:
     // Decoding thread (or the caller of readNextFrame): the decoder has been sent the end.
     bool m_draining = false;
 
-    std::atomic<double> m_audioClock{0};
-    // When the latest audio clock came, in the monotonic clock's nanoseconds.
-    std::atomic<qint64> m_audioClockAt{0};
+    AudioClock m_audioClock;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_paused{false};
     bool m_pixmapsHere = false;

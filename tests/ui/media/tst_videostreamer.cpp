@@ -1,5 +1,6 @@
 #include "support/MediaFixtures.h"
 #include "VideoFixtures.h"
+#include "media/AudioClock.h"
 #include "media/GifPlayer.h"
 #include "media/PlayerTime.h"
 #include "media/VideoStreamer.h"
@@ -19,6 +20,8 @@ private slots:
     void fitsIntoBox();
     void pacesAgainstAudioClock_data();
     void pacesAgainstAudioClock();
+    void audioClockPlacesTheSound_data();
+    void audioClockPlacesTheSound();
     void frameRateFallsBack_data();
     void frameRateFallsBack();
     void timeText_data();
@@ -94,6 +97,53 @@ void tst_VideoStreamer::pacesAgainstAudioClock()
     QFETCH(double, clock);
     QFETCH(qint64, micros);
     QCOMPARE(VideoStreamer::pacingDelayMicros(fps, pts, clock), micros);
+}
+
+// The clock the pictures pace against: reports come late by varying amounts, so the one that
+// came least late within the last second places the sound; it holds 100 ms after the newest
+// report, and a clock that goes back, a report far behind (a stall) or a pause or seek start
+// a new time line. Reports are (milliseconds since the open, clock in seconds).
+void tst_VideoStreamer::audioClockPlacesTheSound_data()
+{
+    QTest::addColumn<QVector<QPointF>>("reports");
+    QTest::addColumn<int>("newTimeLineAfter");
+    QTest::addColumn<int>("askedAtMs");
+    QTest::addColumn<double>("clock");
+    const QVector<QPointF> steady{{0, 0.0}, {23, 0.023}};
+    QTest::newRow("a late report does not pull it back") << (steady + QVector<QPointF>{{61, 0.046}}) << -1 << 70
+                                                         << 0.070;
+    QTest::newRow("a burst of first buffers") << QVector<QPointF>{{5, 0.0}, {5, 0.023}, {5, 0.046}} << -1 << 15
+                                              << 0.056;
+    QTest::newRow("holds after the newest report") << steady << -1 << 500 << 0.123;
+    QTest::newRow("a clock that goes back") << QVector<QPointF>{{0, 5.0}, {20, 5.02}, {40, 1.0}} << -1 << 50
+                                            << 1.010;
+    QTest::newRow("a stall moves it later") << (steady + QVector<QPointF>{{300, 0.046}}) << -1 << 310 << 0.056;
+    QTest::newRow("a second old report is forgotten") << QVector<QPointF>{{0, 0.0}, {1100, 1.05}} << -1 << 1110
+                                                       << 1.060;
+    QTest::newRow("a pause or seek starts again") << (steady + QVector<QPointF>{{100, 0.05}}) << 2 << 110 << 0.060;
+    QTest::newRow("before the next report it runs on") << steady << 2 << 50 << 0.050;
+}
+
+void tst_VideoStreamer::audioClockPlacesTheSound()
+{
+    QFETCH(QVector<QPointF>, reports);
+    QFETCH(int, newTimeLineAfter);
+    QFETCH(int, askedAtMs);
+    QFETCH(double, clock);
+    constexpr qint64 kMs = 1000 * 1000;
+    // Far from zero, as a monotonic clock is.
+    constexpr qint64 kOpenedAt = 3600LL * 1000 * kMs;
+    AudioClock audio;
+    audio.reset(0, kOpenedAt);
+    for (int i = 0; i < reports.size(); ++i) {
+        if (i == newTimeLineAfter)
+            audio.expectNewTimeLine();
+        audio.report(reports.at(i).y(), kOpenedAt + qint64(reports.at(i).x()) * kMs);
+    }
+    if (newTimeLineAfter == reports.size())
+        audio.expectNewTimeLine();
+    QVERIFY2(qAbs(audio.at(kOpenedAt + askedAtMs * kMs) - clock) < 1e-6,
+             qPrintable(QString::number(audio.at(kOpenedAt + askedAtMs * kMs), 'f', 6)));
 }
 
 // A stream's real base rate wins; a missing or absurd one gives way to the average rate, and
