@@ -10,6 +10,7 @@
 #include "signin/EnterMobileNumber.h"
 #include "signin/Register.h"
 #include "support/TestSupport.h"
+#include "support/WidgetPixels.h"
 #include "support/XvfbRun.h"
 
 #include <QAbstractButton>
@@ -51,21 +52,6 @@ CustomLineEdit *field(ConnectionTypeWidget *popup, int index)
 QtMaterialFlatButton *saveButton(ConnectionTypeWidget *popup)
 {
     return popup->findChildren<QtMaterialFlatButton *>().value(0);
-}
-
-// Pixels that differ by more than a rounding step in any channel.
-int differingPixels(const QImage &a, const QImage &b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (qAbs(qRed(p) - qRed(q)) > 8 || qAbs(qGreen(p) - qGreen(q)) > 8 || qAbs(qBlue(p) - qBlue(q)) > 8)
-                ++count;
-        }
-    }
-    return count;
 }
 
 } // namespace
@@ -257,7 +243,7 @@ void tst_SignInFrame::backgroundFillsPage()
     QCOMPARE(picture.size(), QSize(720, 480));
     const QImage expected =
             picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(differingPixels(painted, expected), 0);
+    QCOMPARE(WidgetPixels::differingPixels(painted, expected), 0);
 }
 
 // Under a real X server the wizard's welcome page and both form pages, in Persian and in
@@ -297,7 +283,7 @@ void tst_SignInFrame::screenshotsMatchReferences()
         }
         const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
         // Allow glyph edges a little rounding; a moved or changed text differs far more.
-        if (reference.size() != shot.size() || differingPixels(shot, reference) > shot.width() * shot.height() / 1000) {
+        if (reference.size() != shot.size() || WidgetPixels::differingPixels(shot, reference) > shot.width() * shot.height() / 1000) {
             shot.save(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".png"));
             mismatches << name;
         }
