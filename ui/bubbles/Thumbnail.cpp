@@ -138,6 +138,70 @@ void Thumbnail::setFileMessage(const FileMessage &message)
             Qt::UniqueConnection);
 }
 
+void Thumbnail::setAvatarUrls(const QString &thumbnailUrl, const QString &imageUrl)
+{
+    m_avatarThumbnailUrl = thumbnailUrl;
+    m_avatarImageUrl = imageUrl;
+    m_uploadMode = 0;
+    m_bodyKind = AvatarBody;
+    unsetCursor();
+    m_progressCircle->setIconKind(ProgressCircle::Hidden);
+    m_imageLabel->setFixedSize(THUMBNAIL_DEFAULT_SIZE);
+    m_progressCircle->show();
+    m_progressCircle->setValue(1);
+    m_progressCircle->raise();
+    m_infoTag->hide();
+    m_mainLayout->addWidget(m_imageLabel);
+    adjustSize();
+    resolveProgressCircleSizePos();
+    connect(&m_staticFile, &StaticFile::downloadingProgress, this, &Thumbnail::profileDownloadProgress,
+            Qt::UniqueConnection);
+    if (StaticFile::isFileStored(imageUrl, QString(), FileNamingPattern::AvatarThumbnails)) {
+        connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileImageReady, Qt::UniqueConnection);
+        m_staticFile.requestFile(imageUrl, 1, FileNamingPattern::AvatarThumbnails, true);
+    } else {
+        connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileThumbnailImageReady,
+                Qt::UniqueConnection);
+        m_staticFile.requestFile(thumbnailUrl, 1, FileNamingPattern::AvatarThumbnails, true);
+    }
+}
+
+void Thumbnail::profileThumbnailImageReady(const QImage &image)
+{
+    showAvatarPicture(image);
+    resolveProgressCircleSizePos();
+    emit resized(image);
+    disconnect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileThumbnailImageReady);
+    connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileImageReady, Qt::UniqueConnection);
+    m_staticFile.requestFile(m_avatarImageUrl, 1, FileNamingPattern::AvatarThumbnails, true);
+}
+
+void Thumbnail::profileImageReady(const QImage &image)
+{
+    m_progressCircle->setValue(kFullValue);
+    m_progressCircle->hide();
+    showAvatarPicture(image);
+    disconnect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileImageReady);
+    emit resized(image);
+}
+
+void Thumbnail::profileDownloadProgress(qlonglong downloaded, qlonglong total)
+{
+    if (downloaded == total)
+        m_progressCircle->setValue(kFullValue);
+    else if (total < 1)
+        m_progressCircle->setValue(0);
+    else
+        m_progressCircle->setValue(qMax(qint64(1), qint64(downloaded) * 100 / qint64(total)));
+}
+
+void Thumbnail::showAvatarPicture(const QImage &image)
+{
+    m_imageLabel->setFixedSize(image.size());
+    adjustSize();
+    m_imageLabel->setPixmap(QPixmap::fromImage(image));
+}
+
 void Thumbnail::setOwnMessage(bool mine)
 {
     m_ownMessage = mine;
@@ -417,6 +481,10 @@ void Thumbnail::loadingAndScalingFinished()
 
 void Thumbnail::progressCircleOpen()
 {
+    if (m_bodyKind == AvatarBody) {
+        DesktopOpener::open(m_staticFile.filePath());
+        return;
+    }
     if (m_bodyKind != FileBody)
         return;
     connect(&m_staticFile, &StaticFile::openingResult, this, &Thumbnail::openingResult, Qt::UniqueConnection);

@@ -38,6 +38,9 @@ public:
     ~Thumbnail() override;
 
     void setFileMessage(const FileMessage &message);
+    // An avatar for the full-screen viewer: the small picture, then the full one, each
+    // announced through `resized`.
+    void setAvatarUrls(const QString &thumbnailUrl, const QString &imageUrl);
     void setOwnMessage(bool mine);
     bool ownMessage() const { return m_ownMessage; }
     void setSelected(bool on);
@@ -89,6 +92,9 @@ public slots:
     void setDownloadStatus(qlonglong downloaded, qlonglong total);
     void updatePcColor();
     void loadingAndScalingFinished();
+    void profileThumbnailImageReady(const QImage &image);
+    void profileImageReady(const QImage &image);
+    void profileDownloadProgress(qlonglong downloaded, qlonglong total);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -101,6 +107,8 @@ private:
     void setProgressCircleIconKind();
     int devicePixelRatioOfBody() const;
     void showPixmap(const QPixmap &pixmap);
+    // An avatar picture at its own size.
+    void showAvatarPicture(const QImage &image);
     void initFileMessageImage();
     void startDownloadingFileThumbnail(const FileMessage &message);
     void startDownloadingFile(const FileMessage &message);
@@ -139,4 +147,6 @@ private:
     QFuture<QPixmap> m_scaleFuture;
     QFutureWatcher<QPixmap> m_scaleWatcher;
     QPointer<QMovie> m_movie;
+    QString m_avatarThumbnailUrl;
+    QString m_avatarImageUrl;
 };

@@ -114,6 +114,7 @@ private slots:
     void clickWhileDownloadingCancels();
 
     void uploadEndsInSendMessage();
+    void avatarBodyReachesTheViewer();
     void uploadReportsOfOthersAreIgnored();
 
 private:
@@ -533,6 +534,45 @@ void tst_Thumbnail::uploadReportsOfOthersAreIgnored()
     QCOMPARE(retried.at(0).at(2).toInt(), int(UploadSessionType::Normal));
     QVERIFY(sent.wait(20000));
     QVERIFY(!sent.at(0).at(0).value<FileMessage>().getFileId().isEmpty());
+}
+
+// Pins the avatar road of the profile pages: the viewer shows the body with its turning
+// circle, then its own label with the small picture and then the full one; a later body of
+// the same avatar ends with the full picture from the avatar store, fetching nothing.
+void tst_Thumbnail::avatarBodyReachesTheViewer()
+{
+    const QByteArray n = QByteArray::number(++counter);
+    files->addFile("/avatars/small" + n + ".png", png(QSize(40, 40), Qt::red), "small" + n + ".png");
+    files->addFile("/avatars/full" + n + ".png", png(QSize(3000, 1500), Qt::blue), "full" + n + ".png");
+    const QString small = url("/avatars/small" + n + ".png");
+    const QString full = url("/avatars/full" + n + ".png");
+    Viewer *viewer = Viewer::instance();
+    viewer->resize(1920, 1080);
+    QWidget page;
+    auto *body = new Thumbnail(&page, 0, UploadRequest());
+    QSignalSpy resized(body, &Thumbnail::resized);
+    body->setAvatarUrls(small, full);
+    QCOMPARE(body->progressCircle()->iconKind(), ProgressCircle::Hidden);
+    QCOMPARE(body->progressCircle()->value(), 1);
+    viewer->showWidget(body);
+    QCOMPARE(viewer->centralWidget(), body);
+    QTRY_COMPARE(resized.size(), 2);
+    QCOMPARE(resized.at(0).at(0).value<QImage>().size(), QSize(40, 40));
+    QCOMPARE(resized.at(1).at(0).value<QImage>().size(), QSize(3000, 1500));
+    QCOMPARE(viewer->centralWidget(), viewer->imageLabel());
+    QCOMPARE(viewer->imageLabel()->pixmap(Qt::ReturnByValue).size(), viewer->fitSize(QSize(3000, 1500)));
+    QVERIFY(viewer->fitSize(QSize(3000, 1500)).width() < 3000);
+    QVERIFY(body->progressCircle()->isHidden());
+
+    Thumbnail again(nullptr, 0, UploadRequest());
+    QSignalSpy againResized(&again, &Thumbnail::resized);
+    again.setAvatarUrls(small, full);
+    QTRY_VERIFY(!againResized.isEmpty()
+                && againResized.last().at(0).value<QImage>().size() == QSize(3000, 1500));
+    QCOMPARE(server->requestsTo("/avatars/small" + n + ".png").size(), 1);
+    QCOMPARE(server->requestsTo("/avatars/full" + n + ".png").size(), 1);
+    body->setParent(nullptr);
+    delete body;
 }
 
 QTEST_MAIN(tst_Thumbnail)
