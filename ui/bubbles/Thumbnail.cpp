@@ -7,6 +7,9 @@
 #include "files/PictureDecoder.h"
 #include "files/UploadManager.h"
 #include "kit/GlobalSizes.h"
+#include "composer/media/VideoProbe.h"
+#include "media/AudioProbe.h"
+#include "media/GifPlayer.h"
 #include "media/VideoPlayer.h"
 #include "model/message/MessageEnums.h"
 #include "platform/Logger.h"
@@ -64,9 +67,15 @@ Thumbnail::Thumbnail(QWidget *parent, int uploadMode, const UploadRequest &reque
     , m_imageLabel(new QLabel(this))
     , m_infoTag(new TransparentFrame(this))
     , m_progressCircle(new ProgressCircle(this))
+    , m_gifPlayer(new GifPlayer(this))
 {
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
+    m_mainLayout->addWidget(m_gifPlayer);
+    m_gifPlayer->hide();
+    m_gifStopTimer.setSingleShot(true);
+    m_gifStopTimer.setInterval(kGifStopMs);
+    connect(&m_gifStopTimer, &QTimer::timeout, this, &Thumbnail::stopGif);
     m_imageLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_imageLabel->setAlignment(Qt::AlignCenter);
 
@@ -429,7 +438,8 @@ void Thumbnail::downloadFinishedFile(const QByteArray &fileContent)
     case MessageFileType::Video:
         m_progressCircle->setValue(kFullValue);
         setDownloadStatusToVideoTime();
-        startDownloadingFileThumbnail(m_fileMessage);
+        if (!checkForVideoGif())
+            startDownloadingFileThumbnail(m_fileMessage);
         break;
     case MessageFileType::Gif: {
         const QString path = m_staticFile.filePath();
@@ -477,6 +487,60 @@ void Thumbnail::loadAndScale(const QByteArray &content)
 void Thumbnail::loadingAndScalingFinished()
 {
     showPixmap(m_scaleWatcher.result());
+}
+
+bool Thumbnail::checkForVideoGif()
+{
+    const QString path = m_staticFile.filePath();
+    if (hasAudioStream(path) != NoAudio)
+        return false;
+    m_infoTag->setText(QString());
+    m_isVideoGif = true;
+    unsetCursor();
+    VideoFileInfo info;
+    if (getVideoFileInfo(path, &info) && info.resolution().width() > 0)
+        m_videoAspect = double(info.resolution().height()) / info.resolution().width();
+    initGifPlayer();
+    return true;
+}
+
+void Thumbnail::initGifPlayer()
+{
+    if (!m_isVideoGif || m_gifPlayer->state() == GifPlayer::Playing)
+        return;
+    m_imageLabel->hide();
+    m_progressCircle->hide();
+    m_gifPlayer->show();
+    m_gifPlayer->setFilePath(m_staticFile.filePath());
+    const int width = THUMBNAIL_MAX_SIZE.width();
+    m_gifPlayer->setDisplaySize(width, int(width * m_videoAspect));
+    const QWidget *bubble = parentWidget();
+    if ((bubble && !bubble->visibleRegion().isEmpty()) || !visibleRegion().isEmpty())
+        continueVideoGif();
+}
+
+void Thumbnail::continueVideoGif()
+{
+    if (!m_isVideoGif)
+        return;
+    if (m_gifPlayer->state() != GifPlayer::Playing)
+        m_gifPlayer->play();
+    m_gifStopTimer.stop();
+}
+
+void Thumbnail::pauseGif()
+{
+    if (!m_isVideoGif || m_gifPlayer->state() != GifPlayer::Playing)
+        return;
+    m_gifPlayer->pause();
+    m_gifStopTimer.start();
+}
+
+void Thumbnail::stopGif()
+{
+    if (!m_isVideoGif || m_gifPlayer->state() == GifPlayer::Stopped)
+        return;
+    m_gifPlayer->stop();
 }
 
 void Thumbnail::progressCircleOpen()
@@ -665,7 +729,7 @@ void Thumbnail::mouseReleaseEvent(QMouseEvent *event)
         emit stickerClicked(QString());
         return;
     }
-    if (m_fileMessage.getFileType() == MessageFileType::Gif)
+    if (m_fileMessage.getFileType() == MessageFileType::Gif || m_isVideoGif)
         return;
     emit clicked();
     if (m_fileReady) {

@@ -14,7 +14,9 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
+class GifPlayer;
 class QLabel;
 class QMovie;
 class QVBoxLayout;
@@ -57,6 +59,13 @@ public:
     QLabel *imageLabel() const { return m_imageLabel; }
     // Whether the shown picture is the file itself, so that a click opens it.
     bool isFileReady() const { return m_fileReady; }
+    // A downloaded video without sound plays in place, silently, while its bubble is seen.
+    bool isVideoGif() const { return m_isVideoGif; }
+    GifPlayer *gifPlayer() const { return m_gifPlayer; }
+    // How long a paused silent video keeps its decoder open.
+    void setGifStopInterval(int ms) { m_gifStopTimer.setInterval(ms); }
+
+    static constexpr int kGifStopMs = 2000;
 
 signals:
     void stickerClicked(QString packageId);
@@ -95,6 +104,11 @@ public slots:
     void profileThumbnailImageReady(const QImage &image);
     void profileImageReady(const QImage &image);
     void profileDownloadProgress(qlonglong downloaded, qlonglong total);
+    void initGifPlayer();
+    // The bubble calls these as it comes into view and leaves it.
+    void continueVideoGif();
+    void pauseGif();
+    void stopGif();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -121,6 +135,7 @@ private:
     // later upload of the same file belongs to another bubble.
     void disconnectUploadManager();
     bool isOwnUpload(const QString &filePath) const;
+    bool checkForVideoGif();
 
     // Tag texts.
     QString sizeText(bool withGifPrefix) const;
@@ -147,6 +162,10 @@ private:
     QFuture<QPixmap> m_scaleFuture;
     QFutureWatcher<QPixmap> m_scaleWatcher;
     QPointer<QMovie> m_movie;
+    GifPlayer *m_gifPlayer = nullptr;
+    bool m_isVideoGif = false;
+    double m_videoAspect = 0;
+    QTimer m_gifStopTimer;
     QString m_avatarThumbnailUrl;
     QString m_avatarImageUrl;
 };

@@ -8,6 +8,8 @@
 #include "model/message/MessageEnums.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "media/GifPlayer.h"
+#include "support/MediaFixtures.h"
 #include "support/WebApiServerRig.h"
 #include "support/WidgetPixels.h"
 #include "testserver/FileDownloadTestService.h"
@@ -112,6 +114,8 @@ private slots:
     void autoDownloadFollowsTheSettings_data();
     void autoDownloadFollowsTheSettings();
     void clickWhileDownloadingCancels();
+    void silentVideoPlaysInPlace_data();
+    void silentVideoPlaysInPlace();
 
     void uploadEndsInSendMessage();
     void avatarBodyReachesTheViewer();
@@ -453,6 +457,64 @@ void tst_Thumbnail::clickWhileDownloadingCancels()
     release(&body);
     QCOMPARE(body.progressCircle()->value(), 0);
     QCOMPARE(body.infoTag()->text(), QStringLiteral("4.9 KB"));
+}
+
+void tst_Thumbnail::silentVideoPlaysInPlace_data()
+{
+    QTest::addColumn<bool>("withSound");
+    QTest::newRow("without sound") << false;
+    QTest::newRow("with sound") << true;
+}
+
+// Pins the downloaded video without sound: it plays in the bubble with no circle or tag,
+// pauses when the bubble leaves view, frees its decoder after the stop interval, comes back
+// on the next view and ignores clicks; a video with sound keeps its play icon for the player.
+void tst_Thumbnail::silentVideoPlaysInPlace()
+{
+    QFETCH(bool, withSound);
+    MediaFixtures media;
+    QStringList arguments{"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=10"};
+    if (withSound)
+        arguments << QStringList{"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", "-shortest"};
+    arguments << QStringList{"-c:v", "mpeg4"};
+    const QString clip = media.make(QStringLiteral("clip.mp4"), arguments);
+    QVERIFY(!clip.isEmpty());
+    FileMessage message = servedMessage(MessageFileType::Video, QByteArray(), contentOf(clip), "clip.mp4");
+    message.setVideoDuration(1000);
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setGifStopInterval(100);
+    body.setFileMessage(message);
+    release(&body);
+    QTRY_VERIFY(body.isFileDownloaded());
+    QCOMPARE(body.isVideoGif(), !withSound);
+    QSignalSpy clicked(&body, &Thumbnail::clicked);
+    if (withSound) {
+        QTRY_COMPARE(body.progressCircle()->value(), 100);
+        QVERIFY(!body.progressCircle()->isHidden());
+        QCOMPARE(body.progressCircle()->iconKind(), ProgressCircle::Play);
+        QCOMPARE(body.infoTag()->text(), QStringLiteral("00:01"));
+        QVERIFY(body.gifPlayer()->isHidden());
+        release(&body);
+        QCOMPARE(clicked.size(), 1);
+        VideoPlayer::instance()->close();
+        return;
+    }
+    QVERIFY(body.progressCircle()->isHidden());
+    QVERIFY(body.infoTag()->isHidden());
+    QVERIFY(!body.gifPlayer()->isHidden());
+    // Not on screen: it waits for its bubble.
+    QCOMPARE(body.gifPlayer()->state(), int(GifPlayer::Stopped));
+    body.continueVideoGif();
+    QCOMPARE(body.gifPlayer()->state(), int(GifPlayer::Playing));
+    QTRY_VERIFY(!body.gifPlayer()->pixmap(Qt::ReturnByValue).isNull());
+    body.pauseGif();
+    QCOMPARE(body.gifPlayer()->state(), int(GifPlayer::Paused));
+    QTRY_COMPARE(body.gifPlayer()->state(), int(GifPlayer::Stopped));
+    body.continueVideoGif();
+    QCOMPARE(body.gifPlayer()->state(), int(GifPlayer::Playing));
+    release(&body);
+    QVERIFY(clicked.isEmpty());
+    body.stopGif();
 }
 
 // Pins the road of a sent file through the upload manager: the body ends in sendMessage
