@@ -1,3 +1,4 @@
+#include "appearance/ThemeHandler.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/TransparentFrame.h"
 #include "bubbles/Viewer.h"
@@ -107,6 +108,7 @@ private slots:
     void progressReports_data();
     void progressReports();
     void tagShowsAndHides();
+    void selectionOverlayCoversTheBody();
 
     void pictureRoadEndsInTheViewer();
     void downloadedFileOpensByKind_data();
@@ -313,6 +315,23 @@ void tst_Thumbnail::tagShowsAndHides()
     QVERIFY(paintedWidth() > shortWidth);
     QCOMPARE(tag->size(), QSize(250, 40));
     QVERIFY(tag->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// Pins the selection look: the theme's hover colour over the whole body while selected,
+// nothing once deselected.
+void tst_Thumbnail::selectionOverlayCoversTheBody()
+{
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFileMessage(fileMessage(MessageFileType::Image, 0, 0, QSize(100, 50)));
+    const QColor hover = ThemeHandler::instance()->getColor(QStringLiteral("message_item_hover"));
+    QVERIFY(hover.alpha() > 0);
+    body.setSelected(true);
+    const QImage selected = WidgetPixels::render(body);
+    for (const QPoint &corner : {QPoint(1, 1), QPoint(284, 141)})
+        QVERIFY2(WidgetPixels::near(selected.pixelColor(corner), hover),
+                 qPrintable(WidgetPixels::argb(selected.pixelColor(corner))));
+    body.setSelected(false);
+    QCOMPARE(WidgetPixels::render(body).pixelColor(1, 1).alpha(), 0);
 }
 
 // Pins the road of a received picture against the file server: the thumbnail first, the
