@@ -7,6 +7,8 @@
 #include "appearance/ThemeHandler.h"
 #include "bubbles/ProgressCircle.h"
 #include "bubbles/Viewer.h"
+#include "kit/UiScale.h"
+#include "media/IconCreator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -110,6 +112,15 @@ int main(int argc, char **argv)
         circles.back()->setInstantValue(1 + i * 3);
     }
     QImage target(circles.front()->size() * circles.front()->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    // The stop icon every turning circle draws is made on the thread pool first.
+    const IconCreateRequest stopIcon(QStringLiteral(":/Images/downloadStop.png"),
+                                     ThemeHandler::instance()->getColor(QStringLiteral("progress_circle_icon_color")),
+                                     scale(QSize(18, 18)));
+    QImage icon;
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!IconCreator::cachedIcon(stopIcon, icon) && waiting.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
     const qint64 before = residentKb();
     const int frames = kFramesPerSecond * kSeconds;
