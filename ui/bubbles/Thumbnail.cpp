@@ -7,6 +7,7 @@
 #include "files/PictureDecoder.h"
 #include "files/UploadManager.h"
 #include "kit/GlobalSizes.h"
+#include "managers/stickers/StickerManager.h"
 #include "composer/media/VideoProbe.h"
 #include "media/AudioProbe.h"
 #include "media/GifPlayer.h"
@@ -145,6 +146,57 @@ void Thumbnail::setFileMessage(const FileMessage &message)
             Qt::UniqueConnection);
     connect(m_progressCircle, &ProgressCircle::cancel, this, &Thumbnail::progressCircleCancelDownload,
             Qt::UniqueConnection);
+}
+
+void Thumbnail::setStickerMessage(const MessageStickerInfo &message)
+{
+    m_stickerInfo = message;
+    m_progressCircle->hide();
+    m_bodyKind = StickerBody;
+    setCursor(Qt::PointingHandCursor);
+    StickerManager *manager = StickerManager::instance();
+    StickerUrl url;
+    QString localUrl;
+    if (!manager->getStickerUrl(message, url, localUrl)) {
+        connect(manager, &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady, Qt::UniqueConnection);
+        return;
+    }
+    if (!localUrl.isEmpty())
+        stickerLocalUrlReady(localUrl);
+    else
+        stickerUrlReady(url);
+}
+
+void Thumbnail::listenForStickerImage()
+{
+    connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::stickerDownloadReady, Qt::UniqueConnection);
+    disconnect(StickerManager::instance(), &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady);
+}
+
+void Thumbnail::stickerUrlReady(const StickerUrl &stickerUrl)
+{
+    // The manager announces every sticker's answer to every body waiting for one.
+    if (!(stickerUrl.stickerInfo() == m_stickerInfo))
+        return;
+    listenForStickerImage();
+    m_staticFile.requestFile(stickerUrl.bestUrl(), 1, FileNamingPattern::Stickers, false);
+}
+
+bool Thumbnail::stickerLocalUrlReady(const QString &localUrl)
+{
+    listenForStickerImage();
+    return m_staticFile.readLocalFile(localUrl, true);
+}
+
+void Thumbnail::stickerDownloadReady(const QImage &image)
+{
+    const int ratio = devicePixelRatioOfBody();
+    const QSize size(qRound(STICKER_MESSAGE_SIZE.width() * double(ratio)),
+                     qRound(STICKER_MESSAGE_SIZE.height() * double(ratio)));
+    showPixmap(QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_infoTag->hide();
+    m_progressCircle->hide();
+    m_mainLayout->addWidget(m_imageLabel);
 }
 
 void Thumbnail::setAvatarUrls(const QString &thumbnailUrl, const QString &imageUrl)
@@ -726,7 +778,7 @@ void Thumbnail::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     if (m_bodyKind != FileBody) {
-        emit stickerClicked(QString());
+        emit stickerClicked(m_stickerInfo.stickerPackageId());
         return;
     }
     if (m_fileMessage.getFileType() == MessageFileType::Gif || m_isVideoGif)

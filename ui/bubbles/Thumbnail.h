@@ -7,6 +7,8 @@
 #include "model/file/UploadCategory.h"
 #include "model/file/UploadSessionType.h"
 #include "model/message/FileMessage.h"
+#include "model/message/MessageStickerInfo.h"
+#include "model/sticker/StickerUrl.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -40,6 +42,8 @@ public:
     ~Thumbnail() override;
 
     void setFileMessage(const FileMessage &message);
+    // A sticker of a message: from its installed package, or downloaded by its best URL.
+    void setStickerMessage(const MessageStickerInfo &message);
     // An avatar for the full-screen viewer: the small picture, then the full one, each
     // announced through `resized`.
     void setAvatarUrls(const QString &thumbnailUrl, const QString &imageUrl);
@@ -104,6 +108,10 @@ public slots:
     void profileThumbnailImageReady(const QImage &image);
     void profileImageReady(const QImage &image);
     void profileDownloadProgress(qlonglong downloaded, qlonglong total);
+    void stickerUrlReady(const StickerUrl &stickerUrl);
+    // False when the local file does not exist.
+    bool stickerLocalUrlReady(const QString &localUrl);
+    void stickerDownloadReady(const QImage &image);
     void initGifPlayer();
     // The bubble calls these as it comes into view and leaves it.
     void continueVideoGif();
@@ -136,6 +144,9 @@ private:
     void disconnectUploadManager();
     bool isOwnUpload(const QString &filePath) const;
     bool checkForVideoGif();
+    // The sticker's picture arrives through imageReady; the manager's answers are no
+    // longer needed.
+    void listenForStickerImage();
 
     // Tag texts.
     QString sizeText(bool withGifPrefix) const;
@@ -152,6 +163,7 @@ private:
     ProgressCircle *m_progressCircle = nullptr;
     StaticFile m_staticFile;
     FileMessage m_fileMessage;
+    MessageStickerInfo m_stickerInfo;
     int m_bodyKind = AvatarBody;
     bool m_fileReady = false;
     int m_uploadMode = 0;

@@ -11,7 +11,6 @@
 #include "support/WidgetPixels.h"
 #include "support/XvfbRun.h"
 
-#include <QBuffer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProcess>
@@ -36,15 +35,6 @@ QImage thumbnailPicture(const QColor &color)
         for (int x = 0; x < image.width(); ++x)
             image.setPixelColor(x, y, color.darker(100 + x + y));
     return image;
-}
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 bool iconsReady()
@@ -138,7 +128,7 @@ void tst_BodyScreenshots::bodiesMatchReferences()
                     body->downloadProgress(1048576, 3565158);
                 if (state == Done)
                     body->downloadFinishedFile(kinds[k].type == MessageFileType::Image
-                                                   ? png(thumbnailPicture(kinds[k].color.lighter(130)))
+                                                   ? WidgetPixels::encoded(thumbnailPicture(kinds[k].color.lighter(130)))
                                                    : QByteArray());
                 grid->addWidget(body, int(state), k * 2 + (own ? 0 : 1));
                 bodies.push_back(body);

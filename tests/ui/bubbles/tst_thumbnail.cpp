@@ -17,7 +17,6 @@
 #include "testserver/FileUploadTestService.h"
 #include "testserver/TestHttpServer.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFile>
@@ -34,11 +33,7 @@ QByteArray png(const QSize &size, const QColor &color)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return WidgetPixels::encoded(image);
 }
 
 QByteArray contentOf(const QString &path)
