@@ -106,6 +106,8 @@ private slots:
     void selectionOverlayCoversTheBody();
 
     void pictureRoadEndsInTheViewer();
+    void alteredFileIsFetchedAgainThenOpened_data();
+    void alteredFileIsFetchedAgainThenOpened();
     void downloadedFileOpensByKind_data();
     void downloadedFileOpensByKind();
     void autoDownloadFollowsTheSettings_data();
@@ -369,6 +371,42 @@ void tst_Thumbnail::pictureRoadEndsInTheViewer()
     QTRY_VERIFY(again.isFileReady());
     QCOMPARE(again.filePath(), local);
     QCOMPARE(server->requestsTo(filePath).size(), 1);
+}
+
+void tst_Thumbnail::alteredFileIsFetchedAgainThenOpened_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("changed on disk") << false;
+    QTest::newRow("gone from disk") << true;
+}
+
+// Pins the opening of a picture whose copy was changed or removed since it arrived: it is
+// downloaded again and opened once it is back, never shown from the altered file.
+void tst_Thumbnail::alteredFileIsFetchedAgainThenOpened()
+{
+    QFETCH(bool, removed);
+    const QByteArray picture = png(QSize(60, 30), Qt::yellow);
+    const FileMessage message = servedMessage(MessageFileType::Image, QByteArray(), picture, "kept.png");
+    const QByteArray filePath = QUrl(message.getFileUrl()).path().toUtf8();
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFileMessage(message);
+    release(&body);
+    QTRY_VERIFY(body.isFileReady());
+    const QString local = body.filePath();
+    QCOMPARE(contentOf(local), picture);
+    if (removed) {
+        QVERIFY(QFile::remove(local));
+    } else {
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(png(QSize(60, 30), Qt::black));
+    }
+
+    QSignalSpy viewer(&body, &Thumbnail::showOnViewer);
+    release(&body);
+    QTRY_COMPARE(viewer.size(), 1);
+    QCOMPARE(server->requestsTo(filePath).size(), 2);
+    QCOMPARE(contentOf(viewer.at(0).at(0).toString()), picture);
 }
 
 void tst_Thumbnail::downloadedFileOpensByKind_data()
