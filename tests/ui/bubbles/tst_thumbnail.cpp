@@ -104,6 +104,8 @@ private slots:
     void progressReports();
     void tagShowsAndHides();
     void selectionOverlayCoversTheBody();
+    void circleColoursFollowDirectionAndTheme_data();
+    void circleColoursFollowDirectionAndTheme();
 
     void pictureRoadEndsInTheViewer();
     void alteredFileIsFetchedAgainThenOpened_data();
@@ -329,6 +331,35 @@ void tst_Thumbnail::selectionOverlayCoversTheBody()
                  qPrintable(WidgetPixels::argb(selected.pixelColor(corner))));
     body.setSelected(false);
     QCOMPARE(WidgetPixels::render(body).pixelColor(1, 1).alpha(), 0);
+}
+
+void tst_Thumbnail::circleColoursFollowDirectionAndTheme_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("disc");
+    QTest::addColumn<QString>("arc");
+    QTest::newRow("own message") << true << "progress_circle_background_color_other" << "progress_circle_color_me";
+    QTest::newRow("another's message") << false << "progress_circle_background_color_me" << "progress_circle_color_other";
+}
+
+// Pins the circle's colours: the disc takes the other side's variable and the arc its own
+// side's, read again when the theme changes.
+void tst_Thumbnail::circleColoursFollowDirectionAndTheme()
+{
+    QFETCH(bool, own);
+    QFETCH(QString, disc);
+    QFETCH(QString, arc);
+    ThemeHandler *theme = ThemeHandler::instance();
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFileMessage(fileMessage(MessageFileType::Video, 100));
+    body.setOwnMessage(own);
+    theme->activateNightMode();
+    QVERIFY(theme->getColor(QStringLiteral("progress_circle_background_color_me"))
+            != theme->getColor(QStringLiteral("progress_circle_background_color_other")));
+    QCOMPARE(body.progressCircle()->backgroundColor(), theme->getColor(disc));
+    QCOMPARE(body.progressCircle()->color(), theme->getColor(arc));
+    theme->leaveNightMode();
+    QCOMPARE(body.progressCircle()->backgroundColor(), theme->getColor(disc));
 }
 
 // Pins the road of a received picture against the file server: the thumbnail first, the
