@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -53,6 +55,16 @@ inline int differingPixels(const QImage &a, const QImage &b, int step = 8)
 inline QString argb(const QColor &color)
 {
     return color.name(QColor::HexArgb);
+}
+
+// The picture as the bytes of a file in that format, to serve or to store.
+inline QByteArray encoded(const QImage &image, const char *format = "PNG")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 } // namespace WidgetPixels

@@ -1,0 +1,145 @@
+// The message bodies' costly moments: the full-screen viewer opening a 4000 x 3000 JPEG (it
+// decodes on the GUI thread, at the size it shows), and 30 transfer circles turning at 60
+// frames a second for a simulated minute. Prints the viewer's time from the click to the
+// picture on screen (median of the runs) against its aim of 150 ms, the time to paint one
+// circle against its aim of 0.2 ms, and how much the process grew meanwhile: with the
+// pixmap cache allowed to hold a gigabyte, a cache entry per frame would show here.
+#include "appearance/ThemeHandler.h"
+#include "bubbles/ProgressCircle.h"
+#include "bubbles/Viewer.h"
+#include "kit/UiScale.h"
+#include "media/IconCreator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kViewerRuns = 5;
+constexpr double kViewerAimMs = 150;
+constexpr int kCircles = 30;
+constexpr int kFramesPerSecond = 60;
+constexpr int kSeconds = 60;
+constexpr double kCircleAimMs = 0.2;
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Resident size in kilobytes, from /proc.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A photograph's worth of detail: smooth gradients under fine noise, which JPEG keeps.
+QString writePhoto(const QString &path)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int noise = int(random.bounded(24));
+            line[x] = qRgb((x / 16 + noise) & 255, (y / 12 + noise) & 255, ((x + y) / 28) & 255);
+        }
+    }
+    return image.save(path, "JPEG", 90) ? path : QString();
+}
+
+double viewerOpenMs(const QString &path)
+{
+    std::vector<double> runs;
+    for (int run = 0; run < kViewerRuns; ++run) {
+        Viewer *viewer = Viewer::instance();
+        QElapsedTimer timer;
+        timer.start();
+        viewer->showImage(path);
+        viewer->repaint();
+        QCoreApplication::processEvents();
+        runs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        viewer->hide();
+    }
+    return medianOf(runs);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QString photo = writePhoto(dir.filePath(QStringLiteral("photo.jpg")));
+    if (photo.isEmpty()) {
+        out << "could not write the JPEG\n";
+        return 1;
+    }
+    Viewer::instance()->resize(1920, 1080);
+    const double viewerMs = viewerOpenMs(photo);
+    out << QStringLiteral("viewer open, 4000 x 3000 JPEG: %1 ms (aim %2 ms, ratio %3)\n")
+               .arg(viewerMs, 0, 'f', 1).arg(kViewerAimMs).arg(viewerMs / kViewerAimMs, 0, 'f', 2);
+    Viewer::deleteInstance();
+
+    QPixmapCache::setCacheLimit(1024 * 1024);
+    std::vector<std::unique_ptr<ProgressCircle>> circles;
+    const QColor disc = ThemeHandler::instance()->getColor(QStringLiteral("progress_circle_background_color_me"));
+    for (int i = 0; i < kCircles; ++i) {
+        circles.push_back(std::make_unique<ProgressCircle>());
+        circles.back()->setBackgroundColor(disc);
+        circles.back()->setInstantValue(1 + i * 3);
+    }
+    QImage target(circles.front()->size() * circles.front()->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    // The stop icon every turning circle draws is made on the thread pool first.
+    const IconCreateRequest stopIcon(QStringLiteral(":/Images/downloadStop.png"),
+                                     ThemeHandler::instance()->getColor(QStringLiteral("progress_circle_icon_color")),
+                                     scale(QSize(18, 18)));
+    QImage icon;
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!IconCreator::cachedIcon(stopIcon, icon) && waiting.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    const qint64 before = residentKb();
+    const int frames = kFramesPerSecond * kSeconds;
+    QElapsedTimer timer;
+    timer.start();
+    for (int frame = 0; frame < frames; ++frame) {
+        // The rotation of each frame, as the three-second turn gives it.
+        const double turn = std::fmod(frame * (1000.0 / kFramesPerSecond) / ProgressCircle::kTurnMs, 1.0);
+        for (const auto &circle : circles) {
+            circle->setProperty("infiniteAnimationValue", turn);
+            target.fill(Qt::transparent);
+            circle->render(&target);
+        }
+    }
+    const double perCircleMs = double(timer.nsecsElapsed()) / 1e6 / (double(frames) * kCircles);
+    const qint64 grownKb = residentKb() - before;
+    out << QStringLiteral("circle paint, %1 turning for %2 s at %3 fps: %4 ms each (aim %5 ms, ratio %6)\n")
+               .arg(kCircles).arg(kSeconds).arg(kFramesPerSecond).arg(perCircleMs, 0, 'f', 4)
+               .arg(kCircleAimMs).arg(perCircleMs / kCircleAimMs, 0, 'f', 2);
+    out << QStringLiteral("process growth over the minute: %1 KB\n").arg(grownKb);
+    return 0;
+}

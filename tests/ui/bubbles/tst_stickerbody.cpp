@@ -1,0 +1,118 @@
+#include "bubbles/Thumbnail.h"
+#include "files/DownloadManager.h"
+#include "kit/GlobalSizes.h"
+#include "managers/stickers/StickerManager.h"
+#include "model/sticker/StickerMetaTypes.h"
+#include "support/StickerServerRig.h"
+#include "support/WidgetPixels.h"
+#include "testserver/FileDownloadTestService.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray png(const QColor &color)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(color);
+    return WidgetPixels::encoded(image);
+}
+
+MessageStickerInfo sticker(const QString &package, const QString &id)
+{
+    MessageStickerInfo info;
+    info.setStickerPackageId(package);
+    info.setStickerId(id);
+    info.setStickerVersion(QStringLiteral("1"));
+    return info;
+}
+
+QColor centreOf(const QLabel *label)
+{
+    const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+class tst_StickerBody : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void stickerComesInItsBestResolution();
+};
+
+std::unique_ptr<StickerServerRig> rig;
+std::unique_ptr<FileDownloadTestService> images;
+
+void tst_StickerBody::initTestCase()
+{
+    registerStickerMetaTypes();
+    rig = std::make_unique<StickerServerRig>();
+    QVERIFY(rig->isReady());
+    images = std::make_unique<FileDownloadTestService>(&rig->server);
+    images->addFile("/images/p1/2_xxhdpi.png", png(Qt::blue), "2_xxhdpi.png");
+    images->addFile("/images/p1/2_hdpi.png", png(Qt::red), "2_hdpi.png");
+    DownloadTiming timing;
+    timing.retryMs = 50;
+    DownloadManager::stickerInstance()->setTiming(timing);
+}
+
+void tst_StickerBody::cleanupTestCase()
+{
+    StickerManager::deleteInstance();
+    images.reset();
+    rig.reset();
+}
+
+// Pins the sticker road: a sticker whose address is unknown waits for the manager's
+// announcement, ignores those for other stickers, and shows the highest resolution at the
+// sticker size; a later body of the same sticker takes the picture from the sticker store
+// without downloading it again; a click names the package.
+void tst_StickerBody::stickerComesInItsBestResolution()
+{
+    const MessageStickerInfo info = sticker(QStringLiteral("p1"), QStringLiteral("2"));
+    StickerUrl answer(info);
+    answer.setUrl(StickerResolution::Hdpi, rig->server.baseUrl() + QStringLiteral("images/p1/2_hdpi.png"));
+    answer.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QStringLiteral("images/p1/2_xxhdpi.png"));
+    StickerUrl other(sticker(QStringLiteral("p1"), QStringLiteral("3")));
+    other.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QStringLiteral("images/p1/3_xxhdpi.png"));
+
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFixedSize(STICKER_MESSAGE_SIZE);
+    body.setStickerMessage(info);
+    QVERIFY(body.progressCircle()->isHidden());
+    StickerManager *manager = StickerManager::instance();
+    emit manager->stickerUrlReady(other);
+    emit manager->stickerUrlReady(answer);
+    QTRY_COMPARE(centreOf(body.imageLabel()), QColor(Qt::blue));
+    QCOMPARE(body.imageLabel()->pixmap(Qt::ReturnByValue).size(), STICKER_MESSAGE_SIZE * body.devicePixelRatio());
+    QCOMPARE(rig->server.requestsTo("/images/p1/3_xxhdpi.png").size(), 0);
+    QCOMPARE(rig->server.requestsTo("/images/p1/2_hdpi.png").size(), 0);
+    QCOMPARE(rig->server.requestsTo("/images/p1/2_xxhdpi.png").size(), 1);
+
+    Thumbnail again(nullptr, 0, UploadRequest());
+    again.setFixedSize(STICKER_MESSAGE_SIZE);
+    again.setStickerMessage(info);
+    emit manager->stickerUrlReady(answer);
+    QTRY_COMPARE(centreOf(again.imageLabel()), QColor(Qt::blue));
+    QCOMPARE(rig->server.requestsTo("/images/p1/2_xxhdpi.png").size(), 1);
+
+    QSignalSpy clicked(&again, &Thumbnail::stickerClicked);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&again, &release);
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("p1"));
+}
+
+QTEST_MAIN(tst_StickerBody)
+#include "tst_stickerbody.moc"

@@ -1,0 +1,807 @@
+#include "bubbles/Thumbnail.h"
+
+#include "appearance/ThemeHandler.h"
+#include "bubbles/DesktopOpener.h"
+#include "bubbles/TransparentFrame.h"
+#include "files/FileNamingPattern.h"
+#include "files/PictureDecoder.h"
+#include "files/UploadManager.h"
+#include "kit/GlobalSizes.h"
+#include "managers/stickers/StickerManager.h"
+#include "composer/media/VideoProbe.h"
+#include "media/AudioProbe.h"
+#include "media/GifPlayer.h"
+#include "media/VideoPlayer.h"
+#include "model/message/MessageEnums.h"
+#include "platform/Logger.h"
+#include "runtime/Formatters.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QStyleOption>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+
+const QPoint kTagPosition(5, 5);
+const QString kGifPrefix = QStringLiteral("GIF , ");
+const QString kTimeSeparator = QStringLiteral(" , ");
+const QString kHoverObjectName = QStringLiteral("ThumbnailHoverWidget");
+const QString kHoverColorName = QStringLiteral("message_item_hover");
+// Disc and arc colours, by whose message it is; the disc takes the other side's name.
+const QString kOwnDisc = QStringLiteral("progress_circle_background_color_other");
+const QString kOwnArc = QStringLiteral("progress_circle_color_me");
+const QString kOtherDisc = QStringLiteral("progress_circle_background_color_me");
+const QString kOtherArc = QStringLiteral("progress_circle_color_other");
+constexpr int kFullValue = 100;
+
+bool showsPicture(int fileType)
+{
+    return fileType == MessageFileType::Image || fileType == MessageFileType::Video
+        || fileType == MessageFileType::Gif;
+}
+
+// Pool thread: the picture decoded, refused above the pixel limit, and scaled to size.
+QPixmap scaleImage(const QSize &size, const QByteArray &content, int ratio)
+{
+    const QImage image = PictureDecoder::decode(content, QStringLiteral("a message picture"));
+    if (image.isNull())
+        return QPixmap();
+    QPixmap pixmap = QPixmap::fromImage(
+        size.isValid() ? image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+} // namespace
+
+Thumbnail::Thumbnail(QWidget *parent, int uploadMode, const UploadRequest &request)
+    : UploaderWidget(parent)
+    , m_hoverWidget(new QWidget(this))
+    , m_mainLayout(new QVBoxLayout(this))
+    , m_imageLabel(new QLabel(this))
+    , m_infoTag(new TransparentFrame(this))
+    , m_progressCircle(new ProgressCircle(this))
+    , m_gifPlayer(new GifPlayer(this))
+{
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+    m_mainLayout->addWidget(m_gifPlayer);
+    m_gifPlayer->hide();
+    m_gifStopTimer.setSingleShot(true);
+    m_gifStopTimer.setInterval(kGifStopMs);
+    connect(&m_gifStopTimer, &QTimer::timeout, this, &Thumbnail::stopGif);
+    m_imageLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_imageLabel->setAlignment(Qt::AlignCenter);
+
+    m_progressCircle->setHandCursor(false);
+    resolveProgressCircleSizePos();
+    m_infoTag->setText(QString());
+    m_infoTag->move(kTagPosition);
+
+    connect(m_progressCircle, &ProgressCircle::open, this, &Thumbnail::progressCircleOpen);
+    connect(&m_staticFile, &StaticFile::downloadCanceled, this, &Thumbnail::downloadCanceled, Qt::UniqueConnection);
+    connect(&m_staticFile, &StaticFile::isFileDownloadedResult, this, &Thumbnail::isFileDownloadedResult,
+            Qt::UniqueConnection);
+    connect(&m_staticFile, &StaticFile::downloadStatus, this, &Thumbnail::fileMessageDownloadStatus,
+            Qt::UniqueConnection);
+    connect(&m_scaleWatcher, &QFutureWatcher<QPixmap>::finished, this, &Thumbnail::loadingAndScalingFinished);
+    connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &Thumbnail::updatePcColor);
+    // Colours from the start: a body whose bubble never says whose it is (a GIF) still
+    // draws its disc.
+    updatePcColor();
+
+    m_uploadMode = uploadMode;
+    if (uploadMode == 1)
+        setUploadRequest(request);
+
+    m_hoverWidget->setObjectName(kHoverObjectName);
+    m_hoverWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hoverWidget->move(0, 0);
+    setSelected(false);
+    m_hoverWidget->installEventFilter(this);
+}
+
+// A scaling task still running finishes unseen; a running download goes on for the next
+// body of the same file.
+Thumbnail::~Thumbnail()
+{
+    disconnectUploadManager();
+}
+
+void Thumbnail::setFileMessage(const FileMessage &message)
+{
+    m_fileMessage = message;
+    m_bodyKind = FileBody;
+    resolveSize(message.getImageSize());
+    m_mainLayout->addWidget(m_imageLabel);
+    // The hand on the body itself, never the application's override: it cannot outlive a
+    // hover that ends by hiding or deleting the body.
+    if (message.getFileType() == MessageFileType::Gif)
+        unsetCursor();
+    else
+        setCursor(Qt::PointingHandCursor);
+
+    setProgressCircleIconKind();
+    m_progressCircle->show();
+    m_progressCircle->raise();
+    resolveProgressCircleSizePos();
+
+    if (m_uploadMode != 0) {
+        initUploadProcedure();
+        return;
+    }
+    if (message.getFileType() == MessageFileType::Video)
+        setDownloadStatusToVideoTimeAndSize();
+    else
+        setDownloadStatusToFileSize();
+    initFileMessageImage();
+    connect(m_progressCircle, &ProgressCircle::startDownload, this, &Thumbnail::progressCircleStartDownload,
+            Qt::UniqueConnection);
+    connect(m_progressCircle, &ProgressCircle::cancel, this, &Thumbnail::progressCircleCancelDownload,
+            Qt::UniqueConnection);
+}
+
+void Thumbnail::setStickerMessage(const MessageStickerInfo &message)
+{
+    m_stickerInfo = message;
+    m_progressCircle->hide();
+    m_bodyKind = StickerBody;
+    setCursor(Qt::PointingHandCursor);
+    StickerManager *manager = StickerManager::instance();
+    StickerUrl url;
+    QString localUrl;
+    if (!manager->getStickerUrl(message, url, localUrl)) {
+        connect(manager, &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady, Qt::UniqueConnection);
+        return;
+    }
+    if (!localUrl.isEmpty())
+        stickerLocalUrlReady(localUrl);
+    else
+        stickerUrlReady(url);
+}
+
+void Thumbnail::listenForStickerImage()
+{
+    connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::stickerDownloadReady, Qt::UniqueConnection);
+    disconnect(StickerManager::instance(), &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady);
+}
+
+void Thumbnail::stickerUrlReady(const StickerUrl &stickerUrl)
+{
+    // The manager announces every sticker's answer to every body waiting for one.
+    if (!(stickerUrl.stickerInfo() == m_stickerInfo))
+        return;
+    listenForStickerImage();
+    m_staticFile.requestFile(stickerUrl.bestUrl(), 1, FileNamingPattern::Stickers, false);
+}
+
+bool Thumbnail::stickerLocalUrlReady(const QString &localUrl)
+{
+    listenForStickerImage();
+    return m_staticFile.readLocalFile(localUrl, true);
+}
+
+void Thumbnail::stickerDownloadReady(const QImage &image)
+{
+    const int ratio = devicePixelRatioOfBody();
+    const QSize size(qRound(STICKER_MESSAGE_SIZE.width() * double(ratio)),
+                     qRound(STICKER_MESSAGE_SIZE.height() * double(ratio)));
+    showPixmap(QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_infoTag->hide();
+    m_progressCircle->hide();
+    m_mainLayout->addWidget(m_imageLabel);
+}
+
+void Thumbnail::setAvatarUrls(const QString &thumbnailUrl, const QString &imageUrl)
+{
+    m_avatarThumbnailUrl = thumbnailUrl;
+    m_avatarImageUrl = imageUrl;
+    m_uploadMode = 0;
+    m_bodyKind = AvatarBody;
+    unsetCursor();
+    m_progressCircle->setIconKind(ProgressCircle::Hidden);
+    m_imageLabel->setFixedSize(THUMBNAIL_DEFAULT_SIZE);
+    m_progressCircle->show();
+    m_progressCircle->setValue(1);
+    m_progressCircle->raise();
+    m_infoTag->hide();
+    m_mainLayout->addWidget(m_imageLabel);
+    adjustSize();
+    resolveProgressCircleSizePos();
+    connect(&m_staticFile, &StaticFile::downloadingProgress, this, &Thumbnail::profileDownloadProgress,
+            Qt::UniqueConnection);
+    if (StaticFile::isFileStored(imageUrl, QString(), FileNamingPattern::AvatarThumbnails)) {
+        connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileImageReady, Qt::UniqueConnection);
+        m_staticFile.requestFile(imageUrl, 1, FileNamingPattern::AvatarThumbnails, true);
+    } else {
+        connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileThumbnailImageReady,
+                Qt::UniqueConnection);
+        m_staticFile.requestFile(thumbnailUrl, 1, FileNamingPattern::AvatarThumbnails, true);
+    }
+}
+
+void Thumbnail::profileThumbnailImageReady(const QImage &image)
+{
+    showAvatarPicture(image);
+    resolveProgressCircleSizePos();
+    emit resized(image);
+    disconnect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileThumbnailImageReady);
+    connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileImageReady, Qt::UniqueConnection);
+    m_staticFile.requestFile(m_avatarImageUrl, 1, FileNamingPattern::AvatarThumbnails, true);
+}
+
+void Thumbnail::profileImageReady(const QImage &image)
+{
+    m_progressCircle->setValue(kFullValue);
+    m_progressCircle->hide();
+    showAvatarPicture(image);
+    disconnect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::profileImageReady);
+    emit resized(image);
+}
+
+void Thumbnail::profileDownloadProgress(qlonglong downloaded, qlonglong total)
+{
+    if (downloaded == total)
+        m_progressCircle->setValue(kFullValue);
+    else if (total < 1)
+        m_progressCircle->setValue(0);
+    else
+        m_progressCircle->setValue(qMax(qint64(1), qint64(downloaded) * 100 / qint64(total)));
+}
+
+void Thumbnail::showAvatarPicture(const QImage &image)
+{
+    m_imageLabel->setFixedSize(image.size());
+    adjustSize();
+    m_imageLabel->setPixmap(QPixmap::fromImage(image));
+}
+
+void Thumbnail::setOwnMessage(bool mine)
+{
+    m_ownMessage = mine;
+    updatePcColor();
+}
+
+void Thumbnail::updatePcColor()
+{
+    const ThemeHandler *theme = ThemeHandler::instance();
+    m_progressCircle->setBackgroundColor(theme->getColor(m_ownMessage ? kOwnDisc : kOtherDisc));
+    m_progressCircle->setColor(theme->getColor(m_ownMessage ? kOwnArc : kOtherArc));
+}
+
+void Thumbnail::setSelected(bool on)
+{
+    m_hoverWidget->resize(size());
+    m_hoverWidget->move(0, 0);
+    if (on) {
+        m_hoverWidget->show();
+        m_hoverWidget->raise();
+    } else {
+        m_hoverWidget->hide();
+    }
+}
+
+void Thumbnail::startDownloadIfAllowed()
+{
+    if (m_downloadStatus.isFileDownloaded())
+        return;
+    const MainSettings settings = Globals::mainSettings();
+    const int type = m_fileMessage.getFileType();
+    const bool allowed = ((type == MessageFileType::Image || type == MessageFileType::Gif) && settings.autoDownloadImages())
+        || (type == MessageFileType::Video && settings.autoDownloadVideos());
+    if (allowed)
+        progressCircleStartDownload();
+}
+
+void Thumbnail::resolveSize(const QSize &imageSize)
+{
+    const QSize size = imageSize.width() >= 1 && imageSize.height() >= 1
+        ? imageSize.scaled(THUMBNAIL_MAX_SIZE, Qt::KeepAspectRatio)
+        : THUMBNAIL_DEFAULT_SIZE;
+    setFixedSize(size);
+    m_displaySize = size;
+    const int ratio = devicePixelRatioOfBody();
+    if (ratio != 1)
+        m_displaySize = QSize(qRound(size.width() * double(ratio)), qRound(size.height() * double(ratio)));
+    m_imageLabel->resize(m_displaySize);
+}
+
+void Thumbnail::resolveProgressCircleSizePos()
+{
+    m_progressCircle->move((width() - m_progressCircle->width()) / 2, (height() - m_progressCircle->height()) / 2);
+}
+
+void Thumbnail::setProgressCircleIconKind()
+{
+    switch (m_fileMessage.getFileType()) {
+    case MessageFileType::Image:
+    case MessageFileType::Gif:
+        m_progressCircle->setIconKind(ProgressCircle::NoIcon);
+        break;
+    case MessageFileType::Video:
+    case MessageFileType::PushToTalk:
+        m_progressCircle->setIconKind(ProgressCircle::Play);
+        break;
+    default:
+        m_progressCircle->setIconKind(ProgressCircle::File);
+        break;
+    }
+}
+
+int Thumbnail::devicePixelRatioOfBody() const
+{
+    return qMax(1, metric(QPaintDevice::PdmDevicePixelRatio));
+}
+
+void Thumbnail::showPixmap(const QPixmap &pixmap)
+{
+    if (pixmap.isNull()) {
+        m_imageLabel->setPixmap(QPixmap());
+        return;
+    }
+    QPixmap shown = pixmap.size() == m_displaySize || !m_displaySize.isValid()
+        ? pixmap
+        : pixmap.scaled(m_displaySize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(devicePixelRatioOfBody());
+    m_imageLabel->setPixmap(shown);
+}
+
+void Thumbnail::initFileMessageImage()
+{
+    m_staticFile.requestDownloadStatus(m_fileMessage);
+}
+
+void Thumbnail::fileMessageDownloadStatus(const FileMessageDownloadStatus &fdms)
+{
+    m_downloadStatus = fdms;
+    if (fdms.isFileDownloaded()) {
+        if (showsPicture(m_fileMessage.getFileType()))
+            startDownloadingFile(m_fileMessage);
+    } else {
+        startDownloadingFileThumbnail(m_fileMessage);
+    }
+}
+
+void Thumbnail::isFileDownloadedResult(bool isDownloaded)
+{
+    const int type = m_fileMessage.getFileType();
+    if (!isDownloaded)
+        startDownloadingFileThumbnail(m_fileMessage);
+    else if (type == MessageFileType::Video)
+        startDownloadingFileThumbnail(m_fileMessage);
+    else if (type == MessageFileType::Image || type == MessageFileType::Gif)
+        startDownloadingFile(m_fileMessage);
+}
+
+void Thumbnail::listenForFile(bool on)
+{
+    if (on) {
+        disconnect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::downloadFinishedThumbnail);
+        connect(&m_staticFile, &StaticFile::fileContentReady, this, &Thumbnail::downloadFinishedFile,
+                Qt::UniqueConnection);
+        connect(&m_staticFile, &StaticFile::downloadingProgress, this, &Thumbnail::downloadProgress,
+                Qt::UniqueConnection);
+    } else {
+        disconnect(&m_staticFile, &StaticFile::fileContentReady, this, &Thumbnail::downloadFinishedFile);
+        disconnect(&m_staticFile, &StaticFile::downloadingProgress, this, &Thumbnail::downloadProgress);
+        connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::downloadFinishedThumbnail,
+                Qt::UniqueConnection);
+    }
+}
+
+void Thumbnail::startDownloadingFileThumbnail(const FileMessage &message)
+{
+    if (message.getThumbnailUrl().isEmpty())
+        return;
+    listenForFile(false);
+    m_staticFile.requestFile(message, 1, FileNamingPattern::MessageThumbnails, false);
+}
+
+void Thumbnail::downloadFinishedThumbnail(const QImage &image)
+{
+    if (m_bodyKind != FileBody)
+        return;
+    m_downloadStatus.setThumbnailStatus(1);
+    if (m_downloadStatus.thumbnailPath().isEmpty())
+        m_downloadStatus.setThumbnailPath(m_staticFile.filePath());
+    if (!showsPicture(m_fileMessage.getFileType()))
+        return;
+    showPixmap(QPixmap::fromImage(image));
+    startDownloadIfAllowed();
+}
+
+void Thumbnail::startDownloadingFile(const FileMessage &message)
+{
+    if (message.getFileUrl().isEmpty())
+        return;
+    listenForFile(true);
+    m_staticFile.requestFile(message, 1, FileNamingPattern::UserDownloads, false);
+}
+
+void Thumbnail::progressCircleStartDownload()
+{
+    startDownloadingFile(m_fileMessage);
+    downloadProgress(0, m_fileMessage.getFileSize());
+}
+
+void Thumbnail::downloadProgress(qlonglong downloaded, qlonglong total)
+{
+    if (downloaded == total) {
+        m_infoTag->setText(QString());
+        m_progressCircle->setValue(kFullValue);
+        return;
+    }
+    if (total < 0)
+        total = m_fileMessage.getFileSize();
+    if (total == 0) {
+        m_progressCircle->setValue(1);
+        return;
+    }
+    const qint64 value = qint64(downloaded) * 100 / qint64(total);
+    // A running transfer never looks idle.
+    m_progressCircle->setValue(value == 0 ? 1 : int(value));
+    setDownloadStatusToProgress(downloaded, total);
+}
+
+void Thumbnail::setDownloadStatus(qlonglong downloaded, qlonglong total)
+{
+    if (total == 0)
+        return;
+    m_infoTag->setText(QString::number(qint64(downloaded) * 100 / qint64(total)) + QStringLiteral(" %"));
+}
+
+void Thumbnail::downloadCanceled()
+{
+    resetDownload();
+}
+
+void Thumbnail::resetDownload()
+{
+    if (m_bodyKind == FileBody) {
+        if (m_fileMessage.getFileType() == MessageFileType::Video)
+            setDownloadStatusToVideoTimeAndSize();
+        else
+            setDownloadStatusToFileSize();
+    }
+    m_progressCircle->setValue(0);
+}
+
+void Thumbnail::progressCircleCancelDownload()
+{
+    m_staticFile.cancelDownload();
+    resetDownload();
+}
+
+void Thumbnail::downloadFinishedFile(const QByteArray &fileContent)
+{
+    if (m_bodyKind != FileBody)
+        return;
+    m_downloadStatus.setFileStatus(1);
+    if (m_downloadStatus.filePath().isEmpty())
+        m_downloadStatus.setFilePath(m_staticFile.filePath());
+    switch (m_fileMessage.getFileType()) {
+    case MessageFileType::Video:
+        m_progressCircle->setValue(kFullValue);
+        setDownloadStatusToVideoTime();
+        if (!checkForVideoGif())
+            startDownloadingFileThumbnail(m_fileMessage);
+        break;
+    case MessageFileType::Gif: {
+        const QString path = m_staticFile.filePath();
+        const QSize size = QImageReader(path).size();
+        m_progressCircle->hide();
+        m_infoTag->setText(QString());
+        if (!size.isValid() || qint64(size.width()) * size.height() > PictureDecoder::kMaxPixels) {
+            KLOG(Logger::Warning, QStringLiteral("refused to play a received GIF of %1 x %2 pixels")
+                                          .arg(size.width()).arg(size.height()));
+            break;
+        }
+        m_imageLabel->setPixmap(QPixmap());
+        delete m_movie;
+        m_movie = new QMovie(path, QByteArray(), this);
+        m_movie->setScaledSize(size.scaled(this->size(), Qt::KeepAspectRatio));
+        m_imageLabel->setMovie(m_movie);
+        m_movie->start();
+        break;
+    }
+    case MessageFileType::Image:
+        loadAndScale(fileContent);
+        m_progressCircle->hide();
+        m_infoTag->setText(QString());
+        m_fileReady = true;
+        break;
+    default:
+        // On disk now: a click opens it.
+        m_progressCircle->setValue(kFullValue);
+        break;
+    }
+    if (m_openWhenDownloaded) {
+        m_openWhenDownloaded = false;
+        progressCircleOpen();
+    }
+}
+
+void Thumbnail::loadAndScale(const QByteArray &content)
+{
+    if (content.isEmpty())
+        return;
+    m_scaleFuture = QtConcurrent::run(scaleImage, m_displaySize, content, devicePixelRatioOfBody());
+    m_scaleWatcher.setFuture(m_scaleFuture);
+}
+
+void Thumbnail::loadingAndScalingFinished()
+{
+    showPixmap(m_scaleWatcher.result());
+}
+
+bool Thumbnail::checkForVideoGif()
+{
+    const QString path = m_staticFile.filePath();
+    if (hasAudioStream(path) != NoAudio)
+        return false;
+    m_infoTag->setText(QString());
+    m_isVideoGif = true;
+    unsetCursor();
+    VideoFileInfo info;
+    if (getVideoFileInfo(path, &info) && info.resolution().width() > 0)
+        m_videoAspect = double(info.resolution().height()) / info.resolution().width();
+    initGifPlayer();
+    return true;
+}
+
+void Thumbnail::initGifPlayer()
+{
+    if (!m_isVideoGif || m_gifPlayer->state() == GifPlayer::Playing)
+        return;
+    m_imageLabel->hide();
+    m_progressCircle->hide();
+    m_gifPlayer->show();
+    m_gifPlayer->setFilePath(m_staticFile.filePath());
+    const int width = THUMBNAIL_MAX_SIZE.width();
+    m_gifPlayer->setDisplaySize(width, int(width * m_videoAspect));
+    const QWidget *bubble = parentWidget();
+    if ((bubble && !bubble->visibleRegion().isEmpty()) || !visibleRegion().isEmpty())
+        continueVideoGif();
+}
+
+void Thumbnail::continueVideoGif()
+{
+    if (!m_isVideoGif)
+        return;
+    if (m_gifPlayer->state() != GifPlayer::Playing)
+        m_gifPlayer->play();
+    m_gifStopTimer.stop();
+}
+
+void Thumbnail::pauseGif()
+{
+    if (!m_isVideoGif || m_gifPlayer->state() != GifPlayer::Playing)
+        return;
+    m_gifPlayer->pause();
+    m_gifStopTimer.start();
+}
+
+void Thumbnail::stopGif()
+{
+    if (!m_isVideoGif || m_gifPlayer->state() == GifPlayer::Stopped)
+        return;
+    m_gifPlayer->stop();
+}
+
+void Thumbnail::progressCircleOpen()
+{
+    if (m_bodyKind == AvatarBody) {
+        DesktopOpener::open(m_staticFile.filePath());
+        return;
+    }
+    if (m_bodyKind != FileBody)
+        return;
+    connect(&m_staticFile, &StaticFile::openingResult, this, &Thumbnail::openingResult, Qt::UniqueConnection);
+    m_staticFile.requestOpening(m_fileMessage);
+}
+
+void Thumbnail::openingResult(bool okForOpening, const QString &path)
+{
+    if (!okForOpening) {
+        // Gone or changed on disk: fetched again and opened when it arrives.
+        m_progressCircle->setInstantValueAndStartAnimation(1);
+        m_progressCircle->show();
+        startDownloadingFile(m_fileMessage);
+        m_openWhenDownloaded = true;
+        return;
+    }
+    switch (m_fileMessage.getFileType()) {
+    case MessageFileType::Image:
+        emit showOnViewer(path);
+        break;
+    case MessageFileType::Video:
+        VideoPlayer::instance()->play(this, path);
+        break;
+    default:
+        DesktopOpener::open(path);
+        break;
+    }
+}
+
+void Thumbnail::initUploadProcedure()
+{
+    const QString thumbnail = m_fileMessage.getThumbnailUrl();
+    if (!thumbnail.isEmpty()) {
+        const int ratio = devicePixelRatioOfBody();
+        const QImage image(thumbnail);
+        if (!image.isNull()) {
+            QPixmap pixmap = QPixmap::fromImage(
+                image.scaled(THUMBNAIL_MAX_SIZE * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            showPixmap(StaticFile::blurredPixmap(pixmap));
+        }
+    }
+    m_progressCircle->setTransferKind(ProgressCircle::Upload);
+    downloadProgress(0, m_fileMessage.getFileSize());
+    connectUploadManager();
+    connect(m_progressCircle, &ProgressCircle::cancel, this, &Thumbnail::_cancelUpload, Qt::UniqueConnection);
+    connect(m_progressCircle, &ProgressCircle::retryUpload, this, &Thumbnail::retryUpload, Qt::UniqueConnection);
+}
+
+void Thumbnail::connectUploadManager()
+{
+    UploadManager *manager = UploadManager::instance();
+    m_followsUpload = true;
+    connect(manager, &UploadManager::uploadProgress, this, &Thumbnail::uploadProgress, Qt::UniqueConnection);
+    connect(manager, &UploadManager::uploadDone, this, &Thumbnail::uploadDone, Qt::UniqueConnection);
+    connect(manager, &UploadManager::uploadFailed, this, &Thumbnail::uploadFailed, Qt::UniqueConnection);
+    connect(this, &Thumbnail::cancelUpload, manager, &UploadManager::cancelUpload, Qt::UniqueConnection);
+    // By name: the manager's slot has more arguments, with defaults.
+    connect(this, SIGNAL(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)), manager,
+            SLOT(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)), Qt::UniqueConnection);
+}
+
+void Thumbnail::disconnectUploadManager()
+{
+    if (!m_followsUpload)
+        return;
+    m_followsUpload = false;
+    UploadManager *manager = UploadManager::instance();
+    disconnect(manager, nullptr, this, nullptr);
+    disconnect(this, nullptr, manager, nullptr);
+}
+
+bool Thumbnail::isOwnUpload(const QString &filePath) const
+{
+    return !filePath.isEmpty() && filePath == m_fileMessage.getFilePath();
+}
+
+void Thumbnail::uploadProgress(const QString &filePath, qlonglong size, qlonglong total)
+{
+    if (isOwnUpload(filePath))
+        downloadProgress(size, total);
+}
+
+void Thumbnail::uploadDone(const QString &filePath, const QString &fileId, const QString &fileURL,
+                           const QString &thumbnailURL)
+{
+    if (!isOwnUpload(filePath))
+        return;
+    disconnectUploadManager();
+    m_fileMessage.setFileId(fileId);
+    m_fileMessage.setFileUrl(fileURL);
+    if (!thumbnailURL.isEmpty())
+        m_fileMessage.setThumbnailUrl(thumbnailURL);
+    m_progressCircle->setTransferKind(ProgressCircle::Download);
+    initFileMessageImage();
+    emit sendMessage(m_fileMessage);
+}
+
+void Thumbnail::uploadFailed(const QString &filePath, int, const QString &)
+{
+    if (!isOwnUpload(filePath))
+        return;
+    disconnectUploadManager();
+    setDownloadStatusToFileSize();
+    m_progressCircle->setValue(0);
+}
+
+void Thumbnail::_cancelUpload()
+{
+    setDownloadStatusToFileSize();
+    m_progressCircle->setValue(0);
+    emit cancelUpload(m_fileMessage.getFilePath());
+    disconnectUploadManager();
+}
+
+void Thumbnail::retryUpload()
+{
+    connectUploadManager();
+    downloadProgress(0, m_fileMessage.getFileSize());
+    const UploadRequest request = uploadRequest();
+    emit uploadFileMessage(m_fileMessage.getFilePath(), request.category(), request.sessionType());
+}
+
+QString Thumbnail::sizeText(bool withGifPrefix) const
+{
+    const qint64 size = m_fileMessage.getFileSize();
+    if (size == 0)
+        return QString();
+    const QString text = formatFileSize(size);
+    return withGifPrefix && m_fileMessage.getFileType() == MessageFileType::Gif ? kGifPrefix + text : text;
+}
+
+void Thumbnail::setDownloadStatusToFileSize()
+{
+    m_infoTag->setText(sizeText(true));
+}
+
+void Thumbnail::setDownloadStatusToVideoTime()
+{
+    const int duration = m_fileMessage.getVideoDuration();
+    if (duration == 0) {
+        setDownloadStatusToFileSize();
+        return;
+    }
+    const int minutes = duration / 60000;
+    const int seconds = duration / 1000 - minutes * 60;
+    m_infoTag->setText(QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0')));
+}
+
+void Thumbnail::setDownloadStatusToVideoTimeAndSize()
+{
+    if (m_fileMessage.getVideoDuration() == 0) {
+        m_infoTag->setText(sizeText(false));
+        return;
+    }
+    setDownloadStatusToVideoTime();
+    m_infoTag->setText(m_infoTag->text() + kTimeSeparator + sizeText(false));
+}
+
+void Thumbnail::setDownloadStatusToProgress(qlonglong done, qlonglong total)
+{
+    m_infoTag->setText(formatSizeProgress(done, total));
+}
+
+bool Thumbnail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_hoverWidget && event->type() == QEvent::Paint) {
+        QPainter painter(m_hoverWidget);
+        painter.fillRect(QRect(0, 0, width(), height()), ThemeHandler::instance()->getColor(kHoverColorName));
+    }
+    return UploaderWidget::eventFilter(watched, event);
+}
+
+void Thumbnail::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_bodyKind != FileBody) {
+        emit stickerClicked(m_stickerInfo.stickerPackageId());
+        return;
+    }
+    if (m_fileMessage.getFileType() == MessageFileType::Gif || m_isVideoGif)
+        return;
+    emit clicked();
+    if (m_fileReady) {
+        progressCircleOpen();
+        return;
+    }
+    const int value = m_progressCircle->value();
+    const bool upload = m_progressCircle->transferKind() == ProgressCircle::Upload;
+    if (value == kFullValue)
+        progressCircleOpen();
+    else if (value > 0)
+        upload ? _cancelUpload() : progressCircleCancelDownload();
+    else
+        upload ? retryUpload() : progressCircleStartDownload();
+}
+
+void Thumbnail::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

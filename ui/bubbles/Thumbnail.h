@@ -1,0 +1,183 @@
+#pragma once
+
+#include "bubbles/ProgressCircle.h"
+#include "chat/UploaderWidget.h"
+#include "files/StaticFile.h"
+#include "model/file/FileMessageDownloadStatus.h"
+#include "model/file/UploadCategory.h"
+#include "model/file/UploadSessionType.h"
+#include "model/message/FileMessage.h"
+#include "model/message/MessageStickerInfo.h"
+#include "model/sticker/StickerUrl.h"
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPixmap>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+class GifPlayer;
+class QLabel;
+class QMovie;
+class QVBoxLayout;
+class TransparentFrame;
+
+// The body of a message that shows a picture, a video or a GIF: the server's thumbnail, then
+// the file itself once it is on disk, with a transfer circle over its centre and a tag with
+// the size, the duration or the progress. It fetches its file through its own StaticFile,
+// follows this device's upload of it through UploadManager, and opens a downloaded file: a
+// picture in the viewer, a video in the player, anything else on the desktop. Owned by its
+// bubble; GUI thread.
+class Thumbnail : public UploaderWidget
+{
+    Q_OBJECT
+
+public:
+    enum BodyKind { AvatarBody = 0, StickerBody = 2, FileBody = 3 };
+
+    // uploadMode 1: the bubble shows a file this device is sending, whose request is kept.
+    Thumbnail(QWidget *parent, int uploadMode, const UploadRequest &request);
+    ~Thumbnail() override;
+
+    void setFileMessage(const FileMessage &message);
+    // A sticker of a message: from its installed package, or downloaded by its best URL.
+    void setStickerMessage(const MessageStickerInfo &message);
+    // An avatar for the full-screen viewer: the small picture, then the full one, each
+    // announced through `resized`.
+    void setAvatarUrls(const QString &thumbnailUrl, const QString &imageUrl);
+    void setOwnMessage(bool mine);
+    bool ownMessage() const { return m_ownMessage; }
+    void setSelected(bool on);
+    // The auto-download check the chat view repeats when the download settings change.
+    void startDownloadIfAllowed();
+    bool isFileDownloaded() const { return m_downloadStatus.isFileDownloaded(); }
+    QString filePath() const { return m_downloadStatus.filePath(); }
+    FileMessage getFileMessage() const { return m_fileMessage; }
+
+    // Target size of the picture in device pixels.
+    QSize displaySize() const { return m_displaySize; }
+    ProgressCircle *progressCircle() const { return m_progressCircle; }
+    TransparentFrame *infoTag() const { return m_infoTag; }
+    QLabel *imageLabel() const { return m_imageLabel; }
+    // Whether the shown picture is the file itself, so that a click opens it.
+    bool isFileReady() const { return m_fileReady; }
+    // A downloaded video without sound plays in place, silently, while its bubble is seen.
+    bool isVideoGif() const { return m_isVideoGif; }
+    GifPlayer *gifPlayer() const { return m_gifPlayer; }
+    // How long a paused silent video keeps its decoder open.
+    void setGifStopInterval(int ms) { m_gifStopTimer.setInterval(ms); }
+
+    static constexpr int kGifStopMs = 2000;
+
+signals:
+    void stickerClicked(QString packageId);
+    void clicked();
+    // The upload ended; carries the completed file part.
+    void sendMessage(FileMessage fMsg);
+    void showOnViewer(QString filepath);
+    void resized(QImage image);
+    void cancelUpload(QString filePath);
+    void uploadFileMessage(QString filePath, UploadCategory::Type category, UploadSessionType::Type mode);
+    void getMessageDetails();
+    void showImage(QString filePath);
+    void setFilePath(FileMessage message);
+    void videoGifFile();
+
+public slots:
+    void fileMessageDownloadStatus(const FileMessageDownloadStatus &fdms);
+    void downloadFinishedThumbnail(const QImage &image);
+    void downloadFinishedFile(const QByteArray &fileContent);
+    void downloadProgress(qlonglong downloaded, qlonglong total);
+    void downloadCanceled();
+    void progressCircleStartDownload();
+    void progressCircleCancelDownload();
+    void progressCircleOpen();
+    void openingResult(bool okForOpening, const QString &path);
+    void isFileDownloadedResult(bool isDownloaded);
+    void _cancelUpload();
+    void retryUpload();
+    void uploadProgress(const QString &filePath, qlonglong size, qlonglong total);
+    void uploadDone(const QString &filePath, const QString &fileId, const QString &fileURL,
+                    const QString &thumbnailURL);
+    void uploadFailed(const QString &filePath, int errorCode, const QString &errorMessage);
+    void setDownloadStatus(qlonglong downloaded, qlonglong total);
+    void updatePcColor();
+    void loadingAndScalingFinished();
+    void profileThumbnailImageReady(const QImage &image);
+    void profileImageReady(const QImage &image);
+    void profileDownloadProgress(qlonglong downloaded, qlonglong total);
+    void stickerUrlReady(const StickerUrl &stickerUrl);
+    // False when the local file does not exist.
+    bool stickerLocalUrlReady(const QString &localUrl);
+    void stickerDownloadReady(const QImage &image);
+    void initGifPlayer();
+    // The bubble calls these as it comes into view and leaves it.
+    void continueVideoGif();
+    void pauseGif();
+    void stopGif();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void resolveSize(const QSize &imageSize);
+    void resolveProgressCircleSizePos();
+    void setProgressCircleIconKind();
+    int devicePixelRatioOfBody() const;
+    void showPixmap(const QPixmap &pixmap);
+    // An avatar picture at its own size.
+    void showAvatarPicture(const QImage &image);
+    void initFileMessageImage();
+    void startDownloadingFileThumbnail(const FileMessage &message);
+    void startDownloadingFile(const FileMessage &message);
+    void listenForFile(bool on);
+    void resetDownload();
+    void loadAndScale(const QByteArray &content);
+    void initUploadProcedure();
+    void connectUploadManager();
+    // Stops following UploadManager: a finished, failed or cancelled upload is over, and a
+    // later upload of the same file belongs to another bubble.
+    void disconnectUploadManager();
+    bool isOwnUpload(const QString &filePath) const;
+    bool checkForVideoGif();
+    // The sticker's picture arrives through imageReady; the manager's answers are no
+    // longer needed.
+    void listenForStickerImage();
+
+    // Tag texts.
+    QString sizeText(bool withGifPrefix) const;
+    void setDownloadStatusToFileSize();
+    void setDownloadStatusToVideoTime();
+    void setDownloadStatusToVideoTimeAndSize();
+    void setDownloadStatusToProgress(qlonglong done, qlonglong total);
+
+    bool m_ownMessage = false;
+    QWidget *m_hoverWidget = nullptr;
+    QVBoxLayout *m_mainLayout = nullptr;
+    QLabel *m_imageLabel = nullptr;
+    TransparentFrame *m_infoTag = nullptr;
+    ProgressCircle *m_progressCircle = nullptr;
+    StaticFile m_staticFile;
+    FileMessage m_fileMessage;
+    MessageStickerInfo m_stickerInfo;
+    int m_bodyKind = AvatarBody;
+    bool m_fileReady = false;
+    int m_uploadMode = 0;
+    bool m_openWhenDownloaded = false;
+    bool m_followsUpload = false;
+    FileMessageDownloadStatus m_downloadStatus;
+    QSize m_displaySize{-1, -1};
+    QFuture<QPixmap> m_scaleFuture;
+    QFutureWatcher<QPixmap> m_scaleWatcher;
+    QPointer<QMovie> m_movie;
+    GifPlayer *m_gifPlayer = nullptr;
+    bool m_isVideoGif = false;
+    double m_videoAspect = 0;
+    QTimer m_gifStopTimer;
+    QString m_avatarThumbnailUrl;
+    QString m_avatarImageUrl;
+};

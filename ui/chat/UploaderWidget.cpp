@@ -1,0 +1,8 @@
+#include "chat/UploaderWidget.h"
+
+UploaderWidget::UploaderWidget(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+UploaderWidget::~UploaderWidget() = default;
