@@ -339,6 +339,10 @@ void ConversationTab::requestNextPageWhenViewNotFilled(const ConversationFilterR
     // range, so no arrival at the bottom could ever ask for more: ask now.
     if (!result.isFull() || result.size() == 0)
         return;
+    // A page whose rows were all listed before adds nothing: asking again would repeat it.
+    const int listed = m_pinnedSection->count() + m_unpinnedSection->count();
+    if (listed < result.offset() + result.size())
+        return;
     if (m_listContainer.height() <= m_scrollArea.viewport()->height())
         requestNextPage();
 }

@@ -32,7 +32,6 @@ public:
     enum ChatServerState { Loading = 0, Disconnected = 1, Connecting = 2, Connected = 3 };
     static constexpr int kStripSlideMs = 500;
     static constexpr int kCreatedChannelDelayMs = 200;
-    static constexpr int kSettingOpenDelayMs = 100;
 
     explicit SidePanel(QWidget *parent = nullptr);
 

@@ -93,6 +93,7 @@ private slots:
     void clockGoingBackRestartsGuard();
     void shortFullPageAsksForMore_data();
     void shortFullPageAsksForMore();
+    void repeatedPageStopsAsking();
     void altKeysWalkTheTabs_data();
     void altKeysWalkTheTabs();
     void activeTabIsNotSwitchedAgain();
@@ -310,6 +311,21 @@ void tst_ConversationTab::shortFullPageAsksForMore()
     if (asks)
         QCOMPARE(rig.recorder.last<ConversationFilter>(CMD_ConversationFilter),
                  ConversationFilter(1, rows, baseCount));
+}
+
+// A full page that only repeats listed rows adds nothing; asking again would repeat it
+// without end.
+void tst_ConversationTab::repeatedPageStopsAsking()
+{
+    ConversationFilter::setBaseCount(5);
+    TabRig rig;
+    rig.switchTo(ConversationTab::ChatsTab);
+    const QStringList ids = UiRecords::ids("u", 5);
+    rig.answer(ids);
+    QCOMPARE(rig.recorder.count(CMD_ConversationFilter), 1);
+    rig.answer(ids);
+    QCOMPARE(rig.recorder.count(CMD_ConversationFilter), 1);
+    QCOMPARE(rig.tab.listedIds(), ids);
 }
 
 void tst_ConversationTab::altKeysWalkTheTabs_data()
