@@ -385,7 +385,9 @@ void ConversationTab::tabUnreadCountChanged(const ConversationTabUnreadCount &co
 
 void ConversationTab::applyFilterResults(const ConversationFilterResult &result)
 {
-    setUpdatesEnabled(false);
+    // No paint can come between the steps below, which run in one go; switching the tab's
+    // repainting off and on would visit every entry twice per page, so the tab is only
+    // repainted once at the end.
     // Showing an entry lays out its parent at once; with thousands listed, laying out once
     // per placed entry would cost a page far more than its own rows.
     m_containerLayout->setEnabled(false);
@@ -403,7 +405,7 @@ void ConversationTab::applyFilterResults(const ConversationFilterResult &result)
     m_listContainer.adjustSize();
     if (m_listContainer.size() == before)
         m_containerLayout->activate();
-    setUpdatesEnabled(true);
+    update();
 }
 
 void ConversationTab::hideNonListedWidgets(const ConversationFilterResult &result)
