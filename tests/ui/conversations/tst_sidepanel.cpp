@@ -208,6 +208,8 @@ private slots:
     void relaysAnswers();
     void showMarketSendsNoLandingRequest();
     void typingOnAnotherTabSearchesAll();
+    void startMessaging_data();
+    void startMessaging();
     void forwardingFollowsWindowMode();
     void connectionStrip();
     void oneUpdateBar();
@@ -275,6 +277,34 @@ void tst_SidePanel::typingOnAnotherTabSearchesAll()
     rig.panel.header()->clearSearchbar();
     QCOMPARE(rig.recorder.last<ConversationFilter>(CMD_ConversationFilter),
              ConversationFilter(0, 0, ConversationFilter::baseCount()));
+}
+
+void tst_SidePanel::startMessaging_data()
+{
+    QTest::addColumn<QString>("memberId");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("a contact with a conversation") << "u1" << true;
+    QTest::newRow("a contact without one") << "k9" << false;
+}
+
+// Starting to message a contact opens the chats filter and selects the contact's
+// conversation, making a one-to-one entry first when there is none.
+void tst_SidePanel::startMessaging()
+{
+    QFETCH(QString, memberId);
+    QFETCH(bool, known);
+    PanelRig rig;
+    ChatWidget *before = rig.tab()->chatWidget(memberId);
+    QCOMPARE(before != nullptr, known);
+    rig.panel.startMessaging(contact(memberId));
+    QCOMPARE(rig.tab()->activeTab(), int(ConversationTab::ChatsTab));
+    ChatWidget *entry = rig.tab()->chatWidget(memberId);
+    QVERIFY(entry);
+    if (known)
+        QCOMPARE(entry, before);
+    QCOMPARE(rig.tab()->currentSelection(), entry);
+    QCOMPARE(entry->conversationType(), int(ConversationType::User));
+    QCOMPARE(entry->chatWidgetData().contactCopy().memberID(), memberId);
 }
 
 // The recipient bar shows while forwarding in the one-panel layout only; choosing a
