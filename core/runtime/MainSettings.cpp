@@ -8,6 +8,10 @@ const char kSendKeyKey[] = "_sendKey";
 const char kEnterWord[] = "enter";
 const char kControlEnterWord[] = "controlEnter";
 const char kDefaultBackground[] = ":/Images/img_default_chat_bg.png";
+// The stored passcode when none was ever set, and the word the settings page stores when
+// the user removes one; both mean that the window is not locked.
+const char kDefaultPassword[] = "NOPASSWORD";
+const char kNoPasscode[] = "VYMLDKOQGW";
 const int kNoProxy = 2; // QNetworkProxy::NoProxy
 
 } // namespace
@@ -57,7 +61,7 @@ const MainSettingsFields::Field<int> MainSettingsFields::ints[] = {
 
 const MainSettingsFields::TextField MainSettingsFields::texts[] = {
     {"_chatBackgroundPath", &Values::chatBackgroundPath, kDefaultBackground},
-    {"_password", &Values::password, "NOPASSWORD"},
+    {"_password", &Values::password, kDefaultPassword},
     {"_proxyHostName", &Values::proxyHostName, ""},
     {"_proxyUsername", &Values::proxyUsername, ""},
     {"_proxyPassword", &Values::proxyPassword, ""},
@@ -217,6 +221,12 @@ KELVANI_MAIN_SETTINGS_TEXT_ACCESSORS(chatBackgroundPath, setChatBackgroundPath)
 KELVANI_MAIN_SETTINGS_ACCESSORS(int, sendKey, setSendKey)
 KELVANI_MAIN_SETTINGS_ACCESSORS(int, scaleFactor, setScaleFactor)
 KELVANI_MAIN_SETTINGS_TEXT_ACCESSORS(password, setPassword)
+
+bool MainSettings::hasPasscode() const
+{
+    const QString value = password();
+    return value != QLatin1String(kNoPasscode) && value != QLatin1String(kDefaultPassword);
+}
 KELVANI_MAIN_SETTINGS_ACCESSORS(int, appSizeWidth, setAppSizeWidth)
 KELVANI_MAIN_SETTINGS_ACCESSORS(int, appSizeHeight, setAppSizeHeight)
 KELVANI_MAIN_SETTINGS_ACCESSORS(int, appPosX, setAppPosX)

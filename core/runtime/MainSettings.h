@@ -55,6 +55,10 @@ public:
     void setScaleFactor(int value);
     QString password() const;
     void setPassword(const QString &value);
+    // Whether an app-lock passcode is set: the stored value is neither the settings page's
+    // no-passcode word nor the record's default. Callers ask this instead of reading the
+    // passcode, so it never travels further than the record.
+    bool hasPasscode() const;
     int appSizeWidth() const;
     void setAppSizeWidth(int value);
     int appSizeHeight() const;

@@ -209,6 +209,20 @@
     </message>
 </context>
 <context>
+    <name>ConversationTab</name>
+    <message>
+        <source>_conversationNotFound</source>
+        <translation>Nothing found</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseRecipientWidget</name>
+    <message>
+        <source>_ChooseRecipient</source>
+        <translation>Choose recipient</translation>
+    </message>
+</context>
+<context>
     <name>NightModeWidget</name>
     <message>
         <source>_NightMode</source>

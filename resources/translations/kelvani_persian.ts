@@ -209,6 +209,20 @@
     </message>
 </context>
 <context>
+    <name>ConversationTab</name>
+    <message>
+        <source>_conversationNotFound</source>
+        <translation>موردی یافت نشد</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseRecipientWidget</name>
+    <message>
+        <source>_ChooseRecipient</source>
+        <translation>لطفا گیرنده پیام را انتخاب کنید</translation>
+    </message>
+</context>
+<context>
     <name>NightModeWidget</name>
     <message>
         <source>_NightMode</source>

@@ -5,6 +5,7 @@
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
+#include "model/conversation/ConversationFilter.h"
 #include "startup/KelvaniDesktopCore.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/Globals.h"
@@ -13,6 +14,8 @@
 #include "text/EmojiManager.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
@@ -21,6 +24,8 @@ namespace {
 
 constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 320;
+// The height of a conversation-list entry before scaling.
+constexpr int kConversationEntryHeight = 60;
 // The core starts loading once the window is up.
 constexpr int kCoreStartDelayMs = 10;
 // At quit the core thread gets this long to end its event loop.
@@ -41,6 +46,24 @@ bool raisesWindow(const QByteArray &message)
 
 } // namespace
 
+void KelvaniDesktop::initConversationFilterBaseCount()
+{
+    QList<QRect> geometries;
+    for (const QScreen *screen : QGuiApplication::screens())
+        geometries.append(screen->geometry());
+    initConversationFilterBaseCount(geometries);
+}
+
+void KelvaniDesktop::initConversationFilterBaseCount(const QList<QRect> &screenGeometries)
+{
+    int maxHeight = 0;
+    for (const QRect &geometry : screenGeometries)
+        maxHeight = qMax(maxHeight, geometry.bottom() - geometry.top());
+    if (maxHeight == 0)
+        return;
+    ConversationFilter::setBaseCount(maxHeight / scale(kConversationEntryHeight) + 2);
+}
+
 KelvaniDesktop::KelvaniDesktop(QObject *parent)
     : QObject(parent)
 {
@@ -50,6 +73,7 @@ KelvaniDesktop::KelvaniDesktop(QObject *parent)
     // Sizes first, then the language, before any window: the fonts and the theme's style
     // sheet read both.
     initScaleFactor();
+    initConversationFilterBaseCount();
     LanguageManager::instance()->initLanguage();
     // The text tables, before any text is laid out: the known domains first, then the emoji.
     DomainValidator::instance()->init();

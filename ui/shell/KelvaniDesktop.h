@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QRect>
 #include <memory>
 
 #include <QXmppClient.h>
@@ -26,6 +28,11 @@ public:
     QWidget *window() const;
     KelvaniDesktopCore *core() const { return m_core; }
     bool isSignedIn() const { return m_signedIn; }
+
+    // Sets the conversation list's page size once at start, from the tallest screen: as many
+    // entries as it shows, and two more. With no screen the built-in size stays.
+    static void initConversationFilterBaseCount();
+    static void initConversationFilterBaseCount(const QList<QRect> &screenGeometries);
 
 signals:
     // The user asked to install the downloaded update.

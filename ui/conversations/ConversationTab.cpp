@@ -1,0 +1,934 @@
+#include "conversations/ConversationTab.h"
+
+#include "appearance/LanguageManager.h"
+#include "conversations/ChatWidget.h"
+#include "conversations/ConversationTabWidgets.h"
+#include "kit/Fonts.h"
+#include "kit/IconButtonUnreadCount.h"
+#include "kit/UiScale.h"
+#include "kit/material/QtMaterialRole.h"
+#include "model/control/ChannelBulkMessageRemovedMessage.h"
+#include "model/control/ConversationClearedMessage.h"
+#include "model/control/DraftMessage.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/control/UpdateConvPinStatusMessage.h"
+#include "model/conversation/ConversationFilterResult.h"
+#include "model/conversation/ConversationTabUnreadCount.h"
+#include "model/conversation/LVReply.h"
+#include "model/conversation/MessageReply.h"
+#include "model/conversation/MessageStateChange.h"
+#include "model/conversation/SelectiveConversationFilterResult.h"
+#include "model/conversation/UnreadCountChange.h"
+#include "model/entity/Members.h"
+#include "model/message/Message.h"
+#include "model/message/MessageForwardInfo.h"
+#include "model/message/MessagePair.h"
+#include "runtime/ServerTime.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QSet>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kEntryHeight = 60;
+const int kButtonIconSize = 30;
+const int kNotFoundFontSize = 21;
+const int kNotFoundHeight = 60;
+
+struct TabIcons
+{
+    const char *plain;
+    const char *active;
+};
+
+// By tab: merged, chats, groups, channels.
+const TabIcons kTabIcons[] = {
+    {":/Images/ic_chatlist_bold.png", ":/Images/ic_chatlist_bold_active.png"},
+    {":/Images/ic_chat.png", ":/Images/ic_chat_colored.png"},
+    {":/Images/ic_group.png", ":/Images/ic_group_active.png"},
+    {":/Images/ic_channel_bold.png", ":/Images/ic_channel_bold_active.png"},
+};
+const int kTabCount = 4;
+
+// Alt+Left walks merged, chats, groups, channels and round again; Alt+Right the other way.
+int nextTab(int tab)
+{
+    return (tab + 1) % kTabCount;
+}
+
+int previousTab(int tab)
+{
+    return (tab + kTabCount - 1) % kTabCount;
+}
+
+} // namespace
+
+ConversationTab::ConversationTab(QWidget *parent)
+    : QWidget(parent)
+    , m_scrollArea(nullptr, true)
+    , m_clock(&ServerTime::currentMSecsSinceEpoch)
+{
+    m_listContainer.setParent(this);
+    m_listContainer.setPalette(QPalette(Qt::transparent));
+    m_containerLayout = new QVBoxLayout;
+    m_containerLayout->setContentsMargins(0, 0, 0, 0);
+    m_containerLayout->setSpacing(0);
+    m_listContainer.setLayout(m_containerLayout);
+    m_scrollArea.setParent(this);
+    m_scrollArea.setWidget(&m_listContainer);
+    // The area's size hints are its content's; a long list must scroll, not stretch the
+    // panel (and the window) to its own height.
+    m_scrollArea.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+
+    m_notFoundLabel = new QLabel(tr("_conversationNotFound"), this);
+    m_notFoundLabel->hide();
+    m_notFoundLabel->setObjectName(QStringLiteral("PrimaryColoredText"));
+    m_notFoundLabel->setFont(Fonts::getFont(scale(kNotFoundFontSize), false));
+    m_notFoundLabel->setFixedHeight(scale(kNotFoundHeight));
+    m_notFoundLabel->setEnabled(false);
+    m_notFoundLabel->setAlignment(Qt::AlignCenter);
+
+    m_activeTab = ChatsTab;
+    const QSize iconSize(scale(kButtonIconSize), scale(kButtonIconSize));
+    IconButtonUnreadCount **buttons[] = {&m_mergedButton, &m_chatsButton, &m_groupsButton, &m_channelsButton};
+    void (ConversationTab::*handlers[])() = {&ConversationTab::buttonMergeClicked, &ConversationTab::buttonChatClicked,
+                                             &ConversationTab::buttonGroupClicked, &ConversationTab::buttonChannelClicked};
+    // Created in the order chats, channels, groups, merged, as the strip's tab order expects.
+    for (int tab : {ChatsTab, ChannelsTab, GroupsTab, MergedTab}) {
+        auto *button = new IconButtonUnreadCount(iconSize, QLatin1String(kTabIcons[tab].plain), this);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        connect(button, &IconButtonUnreadCount::clicked, this, handlers[tab]);
+        *buttons[tab] = button;
+    }
+    m_mergedButton->setSelected(true);
+    m_tabStrip = new ConversationTabWidgets(nullptr);
+    for (int tab = 0; tab < kTabCount; ++tab)
+        m_tabStrip->addWidget(tabButton(tab));
+
+    LanguageManager::setLayoutDirection(this);
+    m_tabLayout = new QVBoxLayout;
+    m_tabLayout->setSpacing(0);
+    m_tabLayout->setContentsMargins(0, 0, 0, 0);
+    m_pinnedSection = new QVBoxLayout;
+    m_pinnedSection->setContentsMargins(0, 0, 0, 0);
+    m_pinnedSection->setSpacing(0);
+    m_unpinnedSection = new QVBoxLayout;
+    m_unpinnedSection->setContentsMargins(0, 0, 0, 0);
+    m_unpinnedSection->setSpacing(0);
+    m_containerLayout->addWidget(m_notFoundLabel);
+    m_containerLayout->addLayout(m_pinnedSection);
+    m_containerLayout->addLayout(m_unpinnedSection);
+    m_containerLayout->addItem(new QSpacerItem(1, 1, QSizePolicy::Fixed, QSizePolicy::Expanding));
+    setLayout(m_tabLayout);
+    m_tabLayout->addWidget(m_tabStrip);
+    m_tabLayout->addWidget(&m_scrollArea);
+
+    showTab(MergedTab);
+    m_currentFilter.initial();
+    connect(m_scrollArea.verticalScrollBar(), &QScrollBar::valueChanged, this, &ConversationTab::scrollValueChanged);
+    connect(&m_scrollArea, &CustomScrollArea::wheelchanged, this, &ConversationTab::wheelChanged);
+    buttonMergeClicked();
+}
+
+ConversationTab::~ConversationTab()
+{
+    // The entries and the container go before the scroll area that holds the container.
+    qDeleteAll(m_chatWidgets);
+    m_scrollArea.takeWidget();
+}
+
+void ConversationTab::setClock(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+IconButtonUnreadCount *ConversationTab::tabButton(int tab) const
+{
+    switch (tab) {
+    case MergedTab:
+        return m_mergedButton;
+    case ChatsTab:
+        return m_chatsButton;
+    case GroupsTab:
+        return m_groupsButton;
+    case ChannelsTab:
+        return m_channelsButton;
+    default:
+        return nullptr;
+    }
+}
+
+// Tabs -----------------------------------------------------------------------------------
+
+void ConversationTab::buttonChatClicked()
+{
+    switchToTab(ChatsTab);
+}
+
+void ConversationTab::buttonChannelClicked()
+{
+    switchToTab(ChannelsTab);
+}
+
+void ConversationTab::buttonGroupClicked()
+{
+    switchToTab(GroupsTab);
+}
+
+void ConversationTab::buttonMergeClicked()
+{
+    switchToTab(MergedTab);
+}
+
+void ConversationTab::switchToTab(int tab)
+{
+    if (m_activeTab == tab)
+        return;
+    setActiveTab(tab);
+    openTab(tab);
+    emit clearSearchBarSignal();
+}
+
+void ConversationTab::chatTabSelected()
+{
+    buttonChatClicked();
+}
+
+void ConversationTab::groupTabSelected()
+{
+    buttonGroupClicked();
+}
+
+void ConversationTab::channelTabSelected()
+{
+    buttonChannelClicked();
+}
+
+void ConversationTab::altLeftPressed()
+{
+    switchToTab(nextTab(m_activeTab));
+}
+
+void ConversationTab::altrightPressed()
+{
+    switchToTab(previousTab(m_activeTab));
+}
+
+void ConversationTab::setActiveTab(int tab)
+{
+    m_activeTab = tab;
+    for (int each = 0; each < kTabCount; ++each) {
+        const bool active = each == tab;
+        IconButtonUnreadCount *button = tabButton(each);
+        button->setIconPath(QLatin1String(active ? kTabIcons[each].active : kTabIcons[each].plain));
+        button->setRole(active ? QtMaterialRole::Primary : QtMaterialRole::Gray);
+        button->setSelected(active);
+    }
+}
+
+void ConversationTab::setActiveTabForType(int type)
+{
+    setActiveTab(type >= MergedTab && type <= ChannelsTab ? type : ChannelsTab);
+}
+
+void ConversationTab::openTab(int tab)
+{
+    refreshSelectionState();
+    if (tab == ChatsTab)
+        show();
+    showTab(tab);
+}
+
+void ConversationTab::showTab(int tab)
+{
+    m_lastFilterTime = m_clock();
+    if (m_notFoundLabel->isVisible())
+        m_notFoundLabel->hide();
+    filterConversations(tab);
+    restoreTabSelection(tab);
+}
+
+void ConversationTab::restoreTabSelection(int tab)
+{
+    QPointer<ChatWidget> remembered;
+    switch (tab) {
+    case ChatsTab:
+        remembered = m_chatsSelection;
+        break;
+    case GroupsTab:
+        remembered = m_groupsSelection;
+        break;
+    case ChannelsTab:
+        remembered = m_channelsSelection;
+        break;
+    default:
+        remembered = m_currentSelection;
+        break;
+    }
+    if (remembered)
+        markSelected(remembered);
+}
+
+// Requests -------------------------------------------------------------------------------
+
+void ConversationTab::requestFilter()
+{
+    emit command(CMD_ConversationFilter, QVariant::fromValue(m_currentFilter));
+}
+
+void ConversationTab::filterConversations(int type)
+{
+    m_currentFilter.reset();
+    m_currentFilter.setType(type);
+    requestFilter();
+}
+
+void ConversationTab::searchConversations(const QString &text)
+{
+    const QString lowered = text.toLower();
+    refreshSelectionState();
+    if (m_activeTab >= MergedTab && m_activeTab <= ChannelsTab)
+        requestSearch(m_activeTab, lowered);
+}
+
+void ConversationTab::requestSearch(int tab, const QString &text)
+{
+    m_currentFilter.reset();
+    m_currentFilter.setSearchText(text);
+    m_currentFilter.setType(tab);
+    requestFilter();
+}
+
+void ConversationTab::scrollValueChanged(int value)
+{
+    if (value == m_scrollArea.verticalScrollBar()->maximum())
+        scrolledToBottom();
+}
+
+void ConversationTab::scrolledToBottom()
+{
+    if (isPagingAllowed())
+        requestNextPage();
+}
+
+bool ConversationTab::isPagingAllowed()
+{
+    const qint64 now = m_clock();
+    const qint64 elapsed = now - m_lastFilterTime;
+    if (elapsed >= kPagingGuardMs)
+        return true;
+    // The clock went back: start the guard again from now.
+    if (elapsed < -kPagingGuardMs)
+        m_lastFilterTime = now;
+    return false;
+}
+
+void ConversationTab::requestNextPage()
+{
+    m_currentFilter.setOffset(m_pinnedSection->count() + m_unpinnedSection->count());
+    m_currentFilter.setCount(ConversationFilter::baseCount());
+    requestFilter();
+}
+
+void ConversationTab::requestNextPageWhenViewNotFilled(const ConversationFilterResult &result)
+{
+    // A full page that leaves the list shorter than its view gives the user no scroll
+    // range, so no arrival at the bottom could ever ask for more: ask now.
+    if (!result.isFull() || result.size() == 0)
+        return;
+    // A page whose rows were all listed before adds nothing: asking again would repeat it.
+    const int listed = m_pinnedSection->count() + m_unpinnedSection->count();
+    if (listed < result.offset() + result.size())
+        return;
+    if (m_listContainer.height() <= m_scrollArea.viewport()->height())
+        requestNextPage();
+}
+
+// Answers --------------------------------------------------------------------------------
+
+void ConversationTab::setConversationFilterResult(const ConversationFilterResult &result)
+{
+    if (!m_currentFilter.isEquivalent(result))
+        return;
+    applyFilterResults(result);
+    requestNextPageWhenViewNotFilled(result);
+}
+
+void ConversationTab::filterAndSelect(const SelectiveConversationFilterResult &result)
+{
+    if (result.isEmpty() || result.selectId().isEmpty())
+        return;
+    m_currentFilter.setType(result.type());
+    m_currentFilter.setOffset(result.offset());
+    m_currentFilter.setCount(result.count());
+    m_currentFilter.setSearchText(result.searchText());
+    m_lastFilterTime = m_clock();
+    applyFilterResults(result);
+    selectChat(result.selectId());
+    setActiveTabForType(result.type());
+}
+
+void ConversationTab::tabUnreadCountChanged(const ConversationTabUnreadCount &counts)
+{
+    if (counts.count() < 0)
+        return;
+    IconButtonUnreadCount *button = tabButton(counts.type());
+    if (!button)
+        return;
+    button->setUnreadCount(counts.count());
+    if (counts.type() == MergedTab)
+        emit updateTrayUnreadCount(counts.count(), true);
+}
+
+void ConversationTab::applyFilterResults(const ConversationFilterResult &result)
+{
+    // No paint can come between the steps below, which run in one go; switching the tab's
+    // repainting off and on would visit every entry twice per page, so the tab is only
+    // repainted once at the end.
+    // Showing an entry lays out its parent at once; with thousands listed, laying out once
+    // per placed entry would cost a page far more than its own rows.
+    m_containerLayout->setEnabled(false);
+    hideNonListedWidgets(result);
+    if (result.size() == 0 && result.offset() == 0) {
+        m_notFoundLabel->show();
+    } else {
+        m_notFoundLabel->hide();
+        addConversations(result.rows());
+        placeFilterResults(result.offset(), result.conversationIds());
+    }
+    m_containerLayout->setEnabled(true);
+    // A new size lays the list out through its resize; an unchanged one needs asking.
+    const QSize before = m_listContainer.size();
+    m_listContainer.adjustSize();
+    if (m_listContainer.size() == before)
+        m_containerLayout->activate();
+    update();
+}
+
+void ConversationTab::hideNonListedWidgets(const ConversationFilterResult &result)
+{
+    if (result.offset() != 0)
+        return;
+    const QStringList resultIds = result.conversationIds();
+    const QSet<QString> listed(resultIds.cbegin(), resultIds.cend());
+    for (const QString &id : listedIds()) {
+        if (!listed.contains(id))
+            hideChatWidget(id);
+    }
+}
+
+void ConversationTab::hideChatWidget(const QString &id)
+{
+    ChatWidget *entry = liveEntry(id);
+    if (!entry)
+        return;
+    entry->hide();
+    takeOutOfList(entry);
+}
+
+void ConversationTab::placeFilterResults(int offset, const QStringList &ids)
+{
+    if (offset == 0)
+        placeWholeList(ids);
+    else {
+        for (int i = 0; i < ids.size(); ++i) {
+            if (ChatWidget *entry = liveEntry(ids.at(i)))
+                placeChatWidget(offset + i, entry);
+        }
+    }
+}
+
+// A first page (everything hidden that it does not name) ends with each section in result
+// order, whatever the sections held: placing one entry after another at its result index
+// would take each out and put it back, which is quadratic in the list's length.
+void ConversationTab::placeWholeList(const QStringList &ids)
+{
+    QList<ChatWidget *> pinned;
+    QList<ChatWidget *> unpinned;
+    QSet<ChatWidget *> seen;
+    // An id named twice ends where it was named last.
+    for (int i = ids.size() - 1; i >= 0; --i) {
+        ChatWidget *entry = liveEntry(ids.at(i));
+        if (!entry || seen.contains(entry))
+            continue;
+        seen.insert(entry);
+        (entry->isPinned() ? pinned : unpinned).prepend(entry);
+    }
+    const struct
+    {
+        QVBoxLayout *section;
+        Place place;
+        const QList<ChatWidget *> &entries;
+    } sections[] = {{m_pinnedSection, Place::Pinned, pinned}, {m_unpinnedSection, Place::Unpinned, unpinned}};
+    for (const auto &target : sections) {
+        bool inOrder = target.section->count() == target.entries.size();
+        for (int i = 0; inOrder && i < target.entries.size(); ++i)
+            inOrder = target.section->itemAt(i)->widget() == target.entries.at(i);
+        if (inOrder)
+            continue;
+        for (ChatWidget *entry : target.entries) {
+            if (m_places.value(entry, Place::None) != target.place)
+                takeOutOfList(entry);
+        }
+        // The section now holds only entries of this result: take them all and add them
+        // back in order.
+        while (QLayoutItem *item = target.section->takeAt(target.section->count() - 1))
+            delete item;
+        for (ChatWidget *entry : target.entries) {
+            entry->adjustSize();
+            target.section->addWidget(entry);
+            m_places.insert(entry, target.place);
+        }
+    }
+    for (ChatWidget *entry : qAsConst(pinned))
+        entry->show();
+    for (ChatWidget *entry : qAsConst(unpinned))
+        entry->show();
+}
+
+void ConversationTab::placeChatWidget(int index, ChatWidget *entry)
+{
+    entry->adjustSize();
+    const Place place = entry->isPinned() ? Place::Pinned : Place::Unpinned;
+    QVBoxLayout *target = sectionOf(place);
+    takeOutOfList(entry);
+    if (index >= target->count())
+        target->addWidget(entry);
+    else
+        target->insertWidget(index, entry);
+    m_places.insert(entry, place);
+    if (entry->isHidden())
+        entry->show();
+}
+
+void ConversationTab::takeOutOfList(ChatWidget *entry)
+{
+    const Place place = m_places.take(entry);
+    if (place == Place::Top)
+        m_containerLayout->removeWidget(entry);
+    else if (QVBoxLayout *section = sectionOf(place))
+        section->removeWidget(entry);
+}
+
+QVBoxLayout *ConversationTab::sectionOf(Place place) const
+{
+    switch (place) {
+    case Place::Pinned:
+        return m_pinnedSection;
+    case Place::Unpinned:
+        return m_unpinnedSection;
+    default:
+        return nullptr;
+    }
+}
+
+QStringList ConversationTab::pinnedIds() const
+{
+    QStringList ids;
+    for (int i = 0; i < m_pinnedSection->count(); ++i)
+        ids.append(static_cast<ChatWidget *>(m_pinnedSection->itemAt(i)->widget())->conversationId());
+    return ids;
+}
+
+QStringList ConversationTab::unpinnedIds() const
+{
+    QStringList ids;
+    for (int i = 0; i < m_unpinnedSection->count(); ++i)
+        ids.append(static_cast<ChatWidget *>(m_unpinnedSection->itemAt(i)->widget())->conversationId());
+    return ids;
+}
+
+QStringList ConversationTab::listedIds() const
+{
+    return pinnedIds() + unpinnedIds();
+}
+
+// Entries --------------------------------------------------------------------------------
+
+ChatWidget *ConversationTab::liveEntry(const QString &id)
+{
+    auto it = m_chatWidgets.find(id);
+    if (it == m_chatWidgets.end())
+        return nullptr;
+    if (it.value().isNull()) {
+        m_chatWidgets.erase(it);
+        return nullptr;
+    }
+    return it.value();
+}
+
+bool ConversationTab::hasChatWidget(const QString &id)
+{
+    return liveEntry(id) != nullptr;
+}
+
+ChatWidget *ConversationTab::currentSelection() const
+{
+    return m_currentSelection;
+}
+
+ChatWidget *ConversationTab::chatWidget(const QString &id) const
+{
+    return m_chatWidgets.value(id);
+}
+
+void ConversationTab::addOrUpdateChatWidget(const ChatWidgetData &data)
+{
+    if (ChatWidget *entry = liveEntry(data.conversationId())) {
+        entry->setChatWidgetData(data);
+        entry->resize(width(), scale(kEntryHeight));
+        return;
+    }
+    createChatWidget(data);
+}
+
+void ConversationTab::addConversations(const QList<ChatWidgetData> &list)
+{
+    for (const ChatWidgetData &data : list)
+        addOrUpdateChatWidget(data);
+}
+
+void ConversationTab::setConversationList(const QList<ChatWidgetData> &list)
+{
+    addConversations(list);
+}
+
+void ConversationTab::conversationUpdated(const Conversation &conversation)
+{
+    ChatWidgetData data;
+    data.setConversation(conversation);
+    addOrUpdateChatWidget(data);
+}
+
+void ConversationTab::createChatWidget(const ChatWidgetData &data)
+{
+    if (ChatWidget *entry = newChatWidget(data))
+        m_chatWidgets.insert(data.conversationId(), entry);
+}
+
+ChatWidget *ConversationTab::newChatWidget(const ChatWidgetData &data)
+{
+    if (hasChatWidget(data.conversationId()))
+        return nullptr;
+    auto *entry = new ChatWidget(this);
+    entry->hide();
+    entry->setFixedHeight(scale(kEntryHeight));
+    connect(entry, &ChatWidget::command, this, &ConversationTab::command);
+    connect(entry, &ChatWidget::clicked, this, &ConversationTab::chatWidgetClicked);
+    connect(entry, &ChatWidget::forwardMessage, this, &ConversationTab::forwardMessage);
+    connect(entry, &ChatWidget::exitForwardState, this, &ConversationTab::exitForwardState);
+    connect(entry, &ChatWidget::stickerClicked, this, &ConversationTab::stickerClicked);
+    connect(entry, &ChatWidget::onTouch, &m_scrollArea, &CustomScrollArea::childTouch);
+    connect(entry, &ChatWidget::showContactProfile, this, &ConversationTab::showContactProfile);
+    connect(entry, &ChatWidget::mouseEntered, this, &ConversationTab::onChatWidgetMouseEnter);
+    connect(entry, &ChatWidget::mouseLeft, this, &ConversationTab::refreshSelectionState);
+    connect(entry, &ChatWidget::escapePressed, this, &ConversationTab::escapePressed);
+    entry->setChatWidgetData(data);
+    return entry;
+}
+
+void ConversationTab::channelCreated(const QString &id)
+{
+    moveToTop(id);
+}
+
+void ConversationTab::moveToTop(const QString &id)
+{
+    ChatWidget *entry = liveEntry(id);
+    if (!entry)
+        return;
+    takeOutOfList(entry);
+    m_containerLayout->insertWidget(0, entry);
+    m_places.insert(entry, Place::Top);
+    entry->show();
+}
+
+void ConversationTab::removeEntry(const QString &id, const QList<QPointer<ChatWidget> *> &selections,
+                                  bool announceFirst, bool announceLast)
+{
+    ChatWidget *entry = liveEntry(id);
+    if (!entry)
+        return;
+    entry->setParent(nullptr);
+    takeOutOfList(entry);
+    for (QPointer<ChatWidget> *selection : selections) {
+        if (*selection == entry)
+            *selection = nullptr;
+    }
+    if (m_hoveredWidget == entry)
+        m_hoveredWidget = nullptr;
+    m_recentConversationIds.removeAll(id);
+    if (announceFirst)
+        emit showChatWindow(nullptr);
+    delete entry;
+    m_chatWidgets.remove(id);
+    if (announceLast)
+        emit showChatWindow(nullptr);
+}
+
+void ConversationTab::removeSimpleChat(const QString &id)
+{
+    removeEntry(id, {&m_chatsSelection, &m_currentSelection}, true, false);
+}
+
+void ConversationTab::channelRemoved(const QString &id)
+{
+    removeEntry(id, {&m_channelsSelection, &m_currentSelection}, false, true);
+}
+
+void ConversationTab::groupRemoved(const QString &id)
+{
+    removeEntry(id, {&m_groupsSelection, &m_currentSelection}, false, true);
+}
+
+void ConversationTab::removeConversation(const QString &id)
+{
+    if (ChatWidget *entry = liveEntry(id))
+        entry->setUpdatesEnabled(false);
+    removeEntry(id, {&m_chatsSelection, &m_groupsSelection, &m_channelsSelection, &m_currentSelection}, false, false);
+}
+
+// Routing --------------------------------------------------------------------------------
+
+void ConversationTab::setMembersInfo(const Members &members)
+{
+    if (ChatWidget *entry = liveEntry(members.requesterId()))
+        entry->setMembersInfo(members);
+}
+
+void ConversationTab::messagePairAdded(const MessagePair &pair)
+{
+    if (ChatWidget *entry = liveEntry(pair.message().from()))
+        entry->messagePairAdded(pair);
+}
+
+void ConversationTab::chatMessageResponse(const MessageReply &reply)
+{
+    if (ChatWidget *entry = liveEntry(reply.conversationId()))
+        entry->chatMessageResponse(reply);
+}
+
+void ConversationTab::likesViewsResult(const LVReply &reply)
+{
+    if (ChatWidget *entry = liveEntry(reply.conversationId()))
+        entry->likesViewsResult(reply);
+}
+
+void ConversationTab::messageStateChanged(const MessageStateChange &change)
+{
+    if (ChatWidget *entry = liveEntry(change.conversationId()))
+        entry->messageStateChanged(change.messageId(), change.state());
+}
+
+void ConversationTab::groupDataUpdated(const GroupInfo &group)
+{
+    if (ChatWidget *entry = liveEntry(group.groupJID()))
+        entry->groupDataUpdated(group);
+}
+
+void ConversationTab::muteStatusUpdated(const QString &conversationId, int muteStatus)
+{
+    if (ChatWidget *entry = liveEntry(conversationId))
+        entry->muteStatusUpdated(conversationId, muteStatus);
+}
+
+void ConversationTab::unreadCountChanged(const UnreadCountChange &change)
+{
+    if (ChatWidget *entry = liveEntry(change.conversationId()))
+        entry->unreadCountChanged(change);
+}
+
+void ConversationTab::setForwardInfo(const MessageForwardInfo &info)
+{
+    if (ChatWidget *entry = liveEntry(info.chatId()))
+        entry->setForwardInfo(info);
+}
+
+void ConversationTab::changeComposingState(const QString &conversationId, bool composing)
+{
+    if (ChatWidget *entry = liveEntry(conversationId))
+        entry->changeComposingState(composing);
+}
+
+void ConversationTab::resetChatWindow(const Conversation &conversation)
+{
+    if (ChatWidget *entry = liveEntry(conversation.id()))
+        entry->resetChatWindow(conversation);
+}
+
+void ConversationTab::botRemoveKeyboard(const QString &conversationId)
+{
+    if (ChatWidget *entry = liveEntry(conversationId))
+        entry->botRemoveKeyboard();
+}
+
+void ConversationTab::simpleChatContactUpdated(const Contact &contact)
+{
+    if (ChatWidget *entry = liveEntry(contact.memberID()))
+        entry->setSimpleChatContact(contact);
+}
+
+void ConversationTab::userBlocked(const Contact &contact)
+{
+    if (ChatWidget *entry = liveEntry(contact.memberID()))
+        entry->userBlocked(contact);
+}
+
+void ConversationTab::messageAdded(const Message &message)
+{
+    if (ChatWidget *entry = liveEntry(message.from()))
+        entry->messageAdded(message);
+}
+
+void ConversationTab::setDraftReplyMessage(const Message &message)
+{
+    if (ChatWidget *entry = liveEntry(message.from()))
+        entry->setDraftReplyMessage(message);
+}
+
+void ConversationTab::channelDataUpdated(const ChannelInfo &channel)
+{
+    if (ChatWidget *entry = liveEntry(channel.channelID()))
+        entry->channelDataUpdated(channel);
+}
+
+void ConversationTab::lastMessageDeleted(const Conversation &conversation)
+{
+    if (ChatWidget *entry = liveEntry(conversation.id()))
+        entry->lastMessageDeleted(conversation);
+}
+
+void ConversationTab::deleteMessage(const Message &message)
+{
+    if (MessageDeletedMessage(message).isEmpty())
+        return;
+    if (ChatWidget *entry = liveEntry(message.getManagersChatIdForDeletedMessage()))
+        entry->deleteMessage(message);
+}
+
+void ConversationTab::deleteChannelMessage(const ChannelBulkMessageRemovedMessage &removed)
+{
+    if (ChatWidget *entry = liveEntry(removed.channelId()))
+        entry->deleteChannelMessage(removed);
+}
+
+void ConversationTab::setDraftMessage(const DraftMessage &draft)
+{
+    if (ChatWidget *entry = liveEntry(draft.conversationId()))
+        entry->setDraftMessage(draft);
+}
+
+void ConversationTab::pinStatusUpdated(const UpdateConvPinStatusMessage &pin)
+{
+    if (pin.isEmpty())
+        return;
+    if (ChatWidget *entry = liveEntry(pin.conversationId()))
+        entry->setPinned(pin.pinStatus());
+}
+
+void ConversationTab::botDataUpdated(const BotData &bot)
+{
+    if (ChatWidget *entry = liveEntry(bot.id()))
+        entry->botDataUpdated(bot);
+}
+
+void ConversationTab::conversationCleared(const ConversationClearedMessage &cleared)
+{
+    if (ChatWidget *entry = liveEntry(cleared.conversationId()))
+        entry->conversationCleared(cleared);
+}
+
+// Selection ------------------------------------------------------------------------------
+
+void ConversationTab::setForwardState(bool state)
+{
+    m_forwardState = state;
+}
+
+void ConversationTab::chatWidgetClicked(ChatWidget *chatWidget)
+{
+    if (!chatWidget)
+        return;
+    emit chatWidgetClickedSignal();
+    m_recentConversationIds.removeOne(chatWidget->conversationId());
+    m_recentConversationIds.append(chatWidget->conversationId());
+    emit showChatWindow(chatWidget->chatWindow());
+    markSelected(chatWidget);
+}
+
+void ConversationTab::markSelected(ChatWidget *entry)
+{
+    if (m_currentSelection && m_currentSelection != entry)
+        m_currentSelection->deselect();
+    entry->select();
+    m_currentSelection = entry;
+    switch (m_currentFilter.type()) {
+    case ChatsTab:
+        m_chatsSelection = entry;
+        break;
+    case GroupsTab:
+        m_groupsSelection = entry;
+        break;
+    case ChannelsTab:
+        m_channelsSelection = entry;
+        break;
+    default:
+        break;
+    }
+}
+
+void ConversationTab::selectChat(const QString &id)
+{
+    if (ChatWidget *entry = liveEntry(id))
+        chatWidgetClicked(entry);
+}
+
+void ConversationTab::deselectLastSelect()
+{
+    if (m_currentSelection)
+        m_currentSelection->deselect();
+    m_currentSelection = nullptr;
+}
+
+void ConversationTab::deselectChatWidget(ChatWindow *chatWindow)
+{
+    if (m_currentSelection && m_currentSelection->chatWindow() == chatWindow)
+        deselectLastSelect();
+}
+
+void ConversationTab::stopChatWindowLoading(const QString &id)
+{
+    if (ChatWidget *entry = liveEntry(id))
+        entry->hideLoadingSign();
+}
+
+void ConversationTab::onChatWidgetMouseEnter(ChatWidget *chatWidget)
+{
+    m_hoveredWidget = chatWidget;
+}
+
+void ConversationTab::refreshSelectionState()
+{
+    m_hoveredWidget = nullptr;
+}
+
+void ConversationTab::upKeyPressed() {}
+
+void ConversationTab::downKeyPressed() {}
+
+void ConversationTab::enterPressed()
+{
+    if (m_hoveredWidget) {
+        chatWidgetClicked(m_hoveredWidget);
+        emit enterPressedActionComplete();
+    }
+}
+
+void ConversationTab::resizeEvent(QResizeEvent *event)
+{
+    m_listContainer.setFixedWidth(width());
+    QWidget::resizeEvent(event);
+}
