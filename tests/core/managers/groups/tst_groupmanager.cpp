@@ -136,6 +136,7 @@ struct Road {
         QObject::connect(m, &GroupManager::setXmppRoom, [=](QString jid) { hear("room " + jid); });
         QObject::connect(m, &GroupManager::removeXmppRoom, [=](QString jid) { hear("leave room " + jid); });
         QObject::connect(m, &GroupManager::selectConversation, [=](QString jid) { hear("select " + jid); });
+        QObject::connect(m, &GroupManager::openGroupProfile, [=](GroupInfo g) { hear("profile " + info(g)); });
         QObject::connect(m, &GroupManager::setConversationUnreadCountTo1, [=](QString jid) { hear("unread1 " + jid); });
         QObject::connect(m, &GroupManager::sendGroupControlMessage, [=](Message msg) {
             hear(QStringLiteral("send %1 %2 %3").arg(msg.minorType()).arg(msg.from(), msg.userId()));
@@ -225,6 +226,8 @@ private slots:
     void creatingAGroupBuildsItsIdAndMembers_data();
     void creatingAGroupBuildsItsIdAndMembers();
     void membershipAnswersFollowTheirResults();
+    void profileLookupAndJoinSelectOrAsk();
+    void invitationBringsTheGroupIn();
     void resetEmptiesTheStoreAndThePending();
 };
 
@@ -568,6 +571,70 @@ void tst_GroupManager::membershipAnswersFollowTheirResults()
     QCOMPARE(stored.groupName(), QStringLiteral("name of g1"));
     QVERIFY(road.manager.findGroupInfo(QStringLiteral("g2"), &stored));
     QCOMPARE(stored.groupName(), QStringLiteral("second"));
+}
+
+// Opening a profile shows the stored record at once and the server's when it comes; a
+// lookup or a join of a group in the table selects it (a removed one only for the lookup:
+// joining it again goes by its link); a confirmed join by link brings the user into the
+// room, tells the group and selects it.
+void tst_GroupManager::profileLookupAndJoinSelectOrAsk()
+{
+    seedStore(QStringLiteral("g1,g2"), {groupRecord(QStringLiteral("g1")), groupRecord(QStringLiteral("g2"), true)});
+    Road road;
+    road.load();
+    road.manager.processCommand(CMD_GroupOpenProfile, QStringLiteral("g1"));
+    road.answer(ApiProcedure::GroupOpenProfile, ApiResultCode::Success, groupRecord(QStringLiteral("g1")).toJson());
+    QCOMPARE(road.lines, (QStringList{"profile g1", "profile g1"}));
+    QCOMPARE(road.requests.take(), QStringList{request("GroupOpenProfile", QStringLiteral("g1"))});
+
+    const auto lookupOf = [](const QString &jid) {
+        LookupResult result;
+        result.setType(LookupResult::GroupJoinLink);
+        result.setMetaData({{QStringLiteral("JID"), jid}, {QStringLiteral("Name"), QStringLiteral("n")},
+                            {QStringLiteral("Description"), QString()}, {QStringLiteral("AvatarURL"), QString()},
+                            {QStringLiteral("MembersCount"), QStringLiteral("3")},
+                            {QStringLiteral("JoinToken"), QStringLiteral("t-") + jid}});
+        return result;
+    };
+    road.forget();
+    road.manager.processGroupLookup(lookupOf(QStringLiteral("g2")));
+    road.manager.processGroupLookup(lookupOf(QStringLiteral("g9")));
+    QCOMPARE(road.lines, (QStringList{"select g2", "answer CMD_GroupLookupResult "}));
+    QCOMPARE(road.answers.last().second.value<GroupLookup>().joinToken(), QStringLiteral("t-g9"));
+
+    road.forget();
+    GroupLookup known;
+    QVERIFY(known.fromJson(lookupOf(QStringLiteral("g1")).metaData()));
+    GroupLookup removed;
+    QVERIFY(removed.fromJson(lookupOf(QStringLiteral("g2")).metaData()));
+    road.manager.joinGroup(known);
+    road.manager.joinGroup(removed);
+    QCOMPARE(road.lines, QStringList{"select g1"});
+    QCOMPARE(road.requests.take(), QStringList{"GroupJoinByLink GroupJID=\"g2\" JoinToken=\"t-g2\""});
+
+    road.forget();
+    road.answer(ApiProcedure::GroupJoinByLink, ApiResultCode::Success);
+    QCOMPARE(road.lines, (QStringList{"room g2", "updated g2", "rooms g2", "send 22 g2 me", "select g2"}));
+    QCOMPARE(road.requests.take(), QStringList{request("GroupDataAdd", QStringLiteral("g2"))});
+}
+
+// An invitation brings the group in once the server's record arrives: announced, counted
+// unread and in its room.
+void tst_GroupManager::invitationBringsTheGroupIn()
+{
+    Road road;
+    road.load();
+    road.manager.processControlMessage(
+        notice(MessageMinorType::GroupInvitation,
+               {{QStringLiteral("JID"), QStringLiteral("g5")}, {QStringLiteral("SECONDARY_USER_ID"), Me},
+                {QStringLiteral("USER_ROLE"), QStringLiteral("MEMBER")}},
+               QStringLiteral("boss"), QStringLiteral("boss")));
+    QCOMPARE(road.lines, QStringList{"room g5"});
+    QCOMPARE(road.requests.take(), QStringList{request("GroupDataAdd", QStringLiteral("g5"))});
+    road.answer(ApiProcedure::GroupDataAdd, ApiResultCode::Success, groupRecord(QStringLiteral("g5")).toJson());
+    QCOMPARE(road.lines.mid(1, 2), (QStringList{"added g5", "unread1 g5"}));
+    QCOMPARE(road.manager.readPrivateGroups(), QStringList{QStringLiteral("g5")});
+    QCOMPARE(road.requests.take(), QStringList{archiveRequest(QStringLiteral("g5"))});
 }
 
 // The server-ordered reset removes every group and the store's folder without leaving
