@@ -2,6 +2,7 @@
 #include "managers/groups/GroupManager.h"
 #include "model/command/CommandMetaTypes.h"
 #include "model/control/ControlMetaTypes.h"
+#include "model/control/MessageDeletedMessage.h"
 #include "model/conversation/ConversationMetaTypes.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
@@ -228,6 +229,7 @@ private slots:
     void membershipAnswersFollowTheirResults();
     void profileLookupAndJoinSelectOrAsk();
     void invitationBringsTheGroupIn();
+    void deletionAnswersOnlyWhatItDeleted();
     void resetEmptiesTheStoreAndThePending();
 };
 
@@ -635,6 +637,37 @@ void tst_GroupManager::invitationBringsTheGroupIn()
     QCOMPARE(road.lines.mid(1, 2), (QStringList{"added g5", "unread1 g5"}));
     QCOMPARE(road.manager.readPrivateGroups(), QStringList{QStringLiteral("g5")});
     QCOMPARE(road.requests.take(), QStringList{archiveRequest(QStringLiteral("g5"))});
+}
+
+// A member's deletion notice deletes that member's own messages only, and the interface
+// hears only of those.
+void tst_GroupManager::deletionAnswersOnlyWhatItDeleted()
+{
+    seedStore(QStringLiteral("g1"), {groupRecord(QStringLiteral("g1"))});
+    Road road;
+    road.load();
+    QVERIFY(road.manager.processMessagePair(groupText(QStringLiteral("m1"), 100), false, false));
+    QVERIFY(road.manager.processMessagePair(groupText(QStringLiteral("m2"), 200, QStringLiteral("g1"), QStringLiteral("ann")),
+                                            false, false));
+    MessageDeletedMessage deleted;
+    deleted.setConversationId(QStringLiteral("g1"));
+    deleted.setConversationType(ConversationType::Group);
+    deleted.setMessageIds({QStringLiteral("m1"), QStringLiteral("m2")});
+    road.manager.processControlMessage(
+        notice(MessageMinorType::MessageDeleted, deleted.toJson(), QStringLiteral("bob"), QStringLiteral("g1")));
+    QCOMPARE(road.answers.size(), 1);
+    QCOMPARE(road.answers.first().first, int(CMD_DeleteMessage));
+    QCOMPARE(MessageDeletedMessage(road.answers.first().second.value<Message>()).messageIds(),
+             QSet<QString>{QStringLiteral("m1")});
+    DraftMessage draft;
+    draft.setConversationId(QStringLiteral("g1"));
+    draft.setDraftReplyMessageId(QStringLiteral("m2"));
+    Message kept;
+    QVERIFY(road.manager.setDraftMessage(draft, &kept));
+    QCOMPARE(kept.condition(), int(MessageCondition::Normal));
+    draft.setDraftReplyMessageId(QStringLiteral("m1"));
+    QVERIFY(road.manager.setDraftMessage(draft, &kept));
+    QCOMPARE(kept.condition(), int(MessageCondition::Deleted));
 }
 
 // The server-ordered reset removes every group and the store's folder without leaving
