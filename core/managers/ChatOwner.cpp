@@ -1,6 +1,7 @@
 #include "managers/ChatOwner.h"
 
 #include "managers/chats/Chat.h"
+#include "model/conversation/MessageReply.h"
 
 ChatOwner::ChatOwner(QObject *parent)
     : QObject(parent)
@@ -59,6 +60,19 @@ bool ChatOwner::messagesBefore(const QString &id, int count, QList<Message> *out
 {
     Chat *chat = store();
     return chat && out && chat->messagesBefore(id, count, *out);
+}
+
+void ChatOwner::fillRepliedMessages(MessageReply &reply)
+{
+    const QList<Message> page = reply.messages();
+    for (const Message &message : page) {
+        const QString repliedId = message.replyOnMessageId();
+        Message replied;
+        if (repliedId.isEmpty() || reply.repliedMessages().contains(repliedId))
+            continue;
+        if (findMessage(repliedId, &replied))
+            reply.insertRepliedMessage(replied);
+    }
 }
 
 void ChatOwner::updateFileInfo(const Message &message)

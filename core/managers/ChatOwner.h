@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class Chat;
+class MessageReply;
 
 // A conversation object that owns its message store (`Chat`) and relays the store's
 // change signals under its own name, so that its manager connects to it and never to the
@@ -28,6 +29,8 @@ public:
     bool findMessage(const QString &id, Message *out);
     bool lastMessage(Message *out);
     bool messagesBefore(const QString &id, int count, QList<Message> *out);
+    // Adds to the page's table the stored messages its messages reply to.
+    void fillRepliedMessages(MessageReply &reply);
     // The stored copy takes the message's file part.
     void updateFileInfo(const Message &message);
     // The ids whose state changed (for seen also older messages).

@@ -240,6 +240,7 @@ void Manager::setupConnections()
     connect(m_xmppManager, &XMPPManager::chatServerStateChanged, this, &Manager::chatServerStateChanged);
     connectMessageTraffic();
     connectConversationList();
+    connectGroups();
     connectBlockListAndLastSeen();
 
     connect(m_chatManager, &ChatManager::recipientAdded, m_contactManager, &ContactManager::recipientAdded);
@@ -302,10 +303,42 @@ void Manager::connectConversationList()
     connect(list, &ConversationManager::clearMessages, m_chatManager, &ChatManager::clearMessages);
 }
 
+void Manager::connectGroups()
+{
+    GroupManager *groups = m_groupManager;
+    ConversationManager *list = m_conversationManager;
+    connect(groups, &GroupManager::notification, list, &ConversationManager::notification);
+    connect(groups, &GroupManager::groupMembersInfoUpdate, m_contactManager, &ContactManager::groupMembersInfoUpdate);
+    connect(groups, &GroupManager::groupRemoved, list, &ConversationManager::removeConversation);
+    connect(groups, &GroupManager::groupCreated, this, &Manager::groupCreated);
+    connect(groups, &GroupManager::sendXmppMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
+    connect(groups, &GroupManager::setXmppRooms, m_xmppManager, &XMPPManager::setXmppRooms);
+    connect(groups, &GroupManager::setXmppRoom, m_xmppManager, &XMPPManager::setXmppRoom);
+    connect(groups, &GroupManager::removeXmppRoom, m_xmppManager, &XMPPManager::removeXmppRoom);
+    connect(groups, &GroupManager::userListGroupInfosReady, list, &ConversationManager::userListGroupInfosReady);
+    connect(groups, &GroupManager::groupAdded, list, &ConversationManager::groupAdded);
+    connect(groups, &GroupManager::groupAddedAndSelect, list, &ConversationManager::groupAddedAndSelect);
+    connect(groups, &GroupManager::groupUpdated, list, &ConversationManager::groupData);
+    connect(groups, &GroupManager::receivedArchiveMessages, list, &ConversationManager::receivedArchiveMessages);
+    connect(groups, &GroupManager::sendGroupControlMessage, m_contactManager, &ContactManager::groupFillControlMessageBody);
+    connect(groups, &GroupManager::selectConversation, list, &ConversationManager::selectConversation);
+    connect(groups, &GroupManager::openGroupProfile, list, &ConversationManager::openGroupProfile);
+    connect(groups, &GroupManager::setConversationUnreadCountTo1, list, &ConversationManager::setConversationUnreadCountTo1);
+    connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, groups, &GroupManager::xmppChatClientConnected);
+    connect(list, &ConversationManager::setMessageSeenStates, groups, &GroupManager::setMessageSeenStates);
+    connect(list, &ConversationManager::analyzeChatWindowReset, groups, &GroupManager::analyzeChatWindowReset);
+    connect(list, &ConversationManager::clearMessages, groups, &GroupManager::clearMessages);
+}
+
+void Manager::groupCreated(QString jid)
+{
+    emit commandResponse(CMD_GroupCreate, jid);
+}
+
 void Manager::initializeConversation()
 {
     const QHash<QString, Contact> chats = m_contactManager->contactsForIds(m_chatManager->recipients());
-    const QHash<QString, GroupInfo> groups;
+    const QHash<QString, GroupInfo> groups = m_groupManager->conversationGroupInfos();
     const QHash<QString, ChannelInfo> channels = m_channelManager->conversationChannelInfos();
     const QHash<QString, BotData> bots = m_botManager->loadAllBots();
     debugLine(QStringLiteral("Manager::initializeConversation | chats: %1 groups: %2 channels: %3 bots: %4")
@@ -314,6 +347,7 @@ void Manager::initializeConversation()
                   .arg(channels.size())
                   .arg(bots.size()));
     m_conversationManager->initializeConversations(chats, groups, channels, bots);
+    m_groupManager->startUserList();
 }
 
 void Manager::connectBlockListAndLastSeen()
@@ -365,6 +399,7 @@ void Manager::onInitialize()
     if (!m_xmppManager->connectToServerUsingCredentials())
         m_xmppManager->startSalam();
     m_contactManager->initUserProfile();
+    m_groupManager->joinXmppRooms();
     respondGetSetting();
     initializeConversation();
     m_contactManager->respondAllContacts();
@@ -496,8 +531,11 @@ void Manager::processLookup(const QJsonObject &reply)
         emit commandResponse(CMD_StickerLookupResult, QVariant());
         StickerManager::instance()->processStickerLookUp(result);
         break;
+    case LookupResult::GroupJoinLink:
+        m_groupManager->processGroupLookup(result);
+        break;
     default:
-        // Group join links, bots and market pages are for their own managers.
+        // Bots and market pages are for their own managers.
         break;
     }
 }
@@ -962,22 +1000,18 @@ void Manager::respondGroupAddMember(const QVariant &inputs)
 {
     const GroupAddMemberPair pair = payload<GroupAddMemberPair>(inputs);
     m_groupManager->addMembers(pair.groupId(), pair.members());
-    emit commandResponse(CMD_GroupAddMember, true);
 }
 
 void Manager::respondGroupAddAdmin(const QVariant &inputs)
 {
     const GroupAddMemberPair pair = payload<GroupAddMemberPair>(inputs);
     m_groupManager->addAdmins(pair.groupId(), pair.members());
-    // The interface waits for the member answer in both cases.
-    emit commandResponse(CMD_GroupAddMember, true);
 }
 
 void Manager::respondGroupChangeRole(const QVariant &inputs)
 {
     const GroupChangeRoleRequest request = payload<GroupChangeRoleRequest>(inputs);
     m_groupManager->changeMemberRole(request.groupId(), request.memberId(), request.role());
-    emit commandResponse(CMD_GroupChangeRole, true);
 }
 
 void Manager::respondGroupEdit(const QVariant &inputs)
@@ -989,7 +1023,6 @@ void Manager::respondGroupRemoveMember(const QVariant &inputs)
 {
     const GroupChangeRoleRequest request = payload<GroupChangeRoleRequest>(inputs);
     m_groupManager->removeMember(request.groupId(), request.memberId());
-    emit commandResponse(CMD_GroupRemoveMember, true);
 }
 
 void Manager::respondGroupJoin(const QVariant &inputs)

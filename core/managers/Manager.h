@@ -97,6 +97,8 @@ public slots:
     void lastSeen(QString number, int seconds);
     // The server took the last block request.
     void userBlocked();
+    // The server created the group the interface asked for: its id answers the request.
+    void groupCreated(QString jid);
 
 private:
     using Handler = void (Manager::*)(const QVariant &);
@@ -113,6 +115,7 @@ private:
     void connectStandardLinks(AbstractManager *manager);
     void connectMessageTraffic();
     void connectConversationList();
+    void connectGroups();
     void initializeConversation();
     // A message the user wrote, completed for sending: stored by its manager and shown.
     void outgoingMessage(Message msg);

@@ -92,6 +92,7 @@ inline const QString CategoriesCount = QStringLiteral("CategoriesCount");
 inline const QString Categories = QStringLiteral("Categories");
 inline const QString ChannelsCount = QStringLiteral("ChannelsCount");
 inline const QString Channels = QStringLiteral("Channels");
+inline const QString PrivateGroups = QStringLiteral("PrivateGroups");
 inline const QString MessagesCount = QStringLiteral("MessagesCount");
 inline const QString Messages = QStringLiteral("Messages");
 inline const QString ChannelID = QStringLiteral("ChannelID");

@@ -636,29 +636,13 @@ void ChannelManager::setMessageSeenStates(QString chatId)
 
 // ---- History pages ----
 
-bool ChannelManager::isMessageRequestOnQueue(const MessageRequest &request) const
-{
-    if (m_currentMsgRequest.isEmpty())
-        return false;
-    return request == m_currentMsgRequest || m_msgRequestQueue.contains(request);
-}
-
 bool ChannelManager::insertMessageRequestToQueue(const MessageRequest &request)
 {
-    if (isMessageRequestOnQueue(request))
+    if (m_pages.contains(request))
         return false;
-    const QString id = request.conversationId();
-    if (!m_locallyServedChannels.contains(id)) {
-        if (request.fromMessageId().isEmpty())
-            answerFromLocalStore(request);
-        m_locallyServedChannels.insert(id);
-    }
-    if (m_currentMsgRequest.isEmpty()) {
-        m_currentMsgRequest = request;
-        return true;
-    }
-    m_msgRequestQueue.append(request);
-    return false;
+    if (m_pages.takeLocalTurn(request.conversationId()) && request.fromMessageId().isEmpty())
+        answerFromLocalStore(request);
+    return m_pages.admit(request);
 }
 
 void ChannelManager::runPageRequest(const MessageRequest &request)
@@ -687,17 +671,8 @@ void ChannelManager::answerFromLocalStore(const MessageRequest &request)
 
 void ChannelManager::fillRepliedMessages(Channel *owner, MessageReply &reply)
 {
-    if (!owner)
-        return;
-    const QList<Message> posts = reply.messages();
-    for (const Message &post : posts) {
-        const QString repliedId = post.replyOnMessageId();
-        Message replied;
-        if (repliedId.isEmpty() || reply.repliedMessages().contains(repliedId))
-            continue;
-        if (owner->findMessage(repliedId, &replied))
-            reply.insertRepliedMessage(replied);
-    }
+    if (owner)
+        owner->fillRepliedMessages(reply);
 }
 
 void ChannelManager::apiArchiveReceived(ArchiveCall archiveCall, QList<Message> msgs)
@@ -720,37 +695,37 @@ void ChannelManager::apiArchiveReceived(ArchiveCall archiveCall, QList<Message> 
 
 void ChannelManager::apiArchiveFailed()
 {
-    finishPageRequest(m_currentMsgRequest.conversationId(), {}, false, false);
+    finishPageRequest(m_pages.current().conversationId(), {}, false, false);
 }
 
 void ChannelManager::finishPageRequest(const QString &chatId, const QList<Message> &list, bool finished,
                                        bool answering)
 {
-    if (m_currentMsgRequest.isEmpty()) {
+    const MessageRequest current = m_pages.current();
+    if (current.isEmpty()) {
         // The newest posts of a channel that has just been added.
         Message last;
         Channel *owner = list.isEmpty() ? nullptr : channel(list.first().from());
         if (owner && owner->lastMessage(&last))
             emit channelLastLastMsg(last);
-    } else if (m_currentMsgRequest.conversationId() == chatId) {
+    } else if (m_pages.release(chatId)) {
         if (answering) {
-            MessageReply reply(m_currentMsgRequest);
+            MessageReply reply(current);
             reply.setMessageList(list);
             reply.setMoreMessagesExist(!list.isEmpty() && finished);
             reply.setFromArchive(true);
             fillRepliedMessages(channel(chatId), reply);
             emit commandResponse(CMD_ChannelGetMessages, QVariant::fromValue(reply));
         }
-        m_currentMsgRequest = MessageRequest();
     }
-    if (!m_handler.startNextChannelArchive() && !m_msgRequestQueue.isEmpty())
-        runPageRequest(m_msgRequestQueue.takeFirst());
+    if (!m_handler.startNextChannelArchive() && m_pages.hasWaiting())
+        runPageRequest(m_pages.takeWaiting());
 }
 
 void ChannelManager::analyzeChatWindowReset(Conversation conv)
 {
     const QString id = conv.id();
-    if (conv.type() != ConversationType::Channel || !m_locallyServedChannels.contains(id) || !m_channels.contains(id))
+    if (conv.type() != ConversationType::Channel || !m_pages.servedLocally(id) || !m_channels.contains(id))
         return;
     runPageRequest(MessageRequest(id, QString(), ServerPageSize, MessageMajorType::ChannelChat));
 }

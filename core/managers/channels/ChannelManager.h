@@ -1,5 +1,6 @@
 #pragma once
 
+#include "managers/MessageRequestQueue.h"
 #include "managers/StoredManager.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ChannelControlMessages.h"
@@ -166,7 +167,6 @@ private:
 
     // Posts and pages.
     bool storeChannelMessage(Message &msg);
-    bool isMessageRequestOnQueue(const MessageRequest &request) const;
     bool insertMessageRequestToQueue(const MessageRequest &request);
     void runPageRequest(const MessageRequest &request);
     void answerFromLocalStore(const MessageRequest &request);
@@ -196,12 +196,10 @@ private:
     QHash<QString, Channel *> m_channels;
     QString m_pendingPollChannel;
     PollData m_pendingPoll;
-    MessageRequest m_currentMsgRequest;
-    QList<MessageRequest> m_msgRequestQueue;
+    MessageRequestQueue m_pages;
     // The condition changes asked for, the first one in flight.
     QList<ChannelMessageCondition> m_conditions;
     bool m_loaded = false;
-    QSet<QString> m_locallyServedChannels;
     QString m_pendingJoin;
     // Channels whose removal notice waits for the server's word on the membership.
     QSet<QString> m_membershipChecks;

@@ -6,6 +6,8 @@
 #include "model/control/MessageDeletedMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "model/message/MessageEnums.h"
+#include "platform/Logger.h"
+#include "runtime/Globals.h"
 
 namespace {
 const QString kMembersKey = QStringLiteral("Members");
@@ -105,18 +107,40 @@ bool Group::processEditMessage(const Message &message)
     return store()->editMessage(message);
 }
 
-void Group::processMessageDeleted(const Message &message)
+QSet<QString> Group::processMessageDeleted(const Message &message)
 {
     const MessageDeletedMessage deleted(message);
     if (deleted.isEmpty() || deleted.conversationType() != ConversationType::Group)
-        return;
+        return {};
+    const QString sender = message.userId();
+    const MemberRole::Type role = roleOf(sender);
+    const bool moderator = role == MemberRole::Owner || role == MemberRole::Admin;
     Chat *chat = store();
+    QSet<QString> marked;
     const QSet<QString> ids = deleted.messageIds();
-    for (const QString &id : ids)
+    for (const QString &id : ids) {
+        Message stored;
+        if (!chat->getMessage(id, stored))
+            continue;
+        if (sender.isEmpty() || (stored.userId() != sender && !moderator)) {
+            KLOG(Logger::Warning, QStringLiteral("Group::processMessageDeleted | refused for a message of another member: ") + id);
+            continue;
+        }
         chat->setMessageCondition(id, MessageCondition::Deleted);
+        marked.insert(id);
+    }
+    return marked;
 }
 
-void Group::clearMessages(const Message &message)
+MemberRole::Type Group::roleOf(const QString &userName) const
 {
-    store()->clearMessages(ConversationClearedMessage(message));
+    const auto member = m_members.constFind(userName);
+    if (member != m_members.constEnd())
+        return member->role();
+    return userName == Globals::userName() ? m_info.myRole() : MemberRole::None;
+}
+
+void Group::clearMessages(const ConversationClearedMessage &cleared)
+{
+    store()->clearMessages(cleared);
 }

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
+class ConversationClearedMessage;
 class GroupManager;
 
 // One private group the user belongs to: its record, its members by user name and its
@@ -51,9 +53,14 @@ public:
     bool removeForwardTag(const QString &id);
     void removeAllMessages();
     bool processEditMessage(const Message &message);
-    // Marks the listed messages deleted when the record is a group's.
-    void processMessageDeleted(const Message &message);
-    void clearMessages(const Message &message);
+    // Marks deleted the listed messages its sender may delete: their author's own, any
+    // member's when the sender owns or administers the group. Returns the ids marked;
+    // none when the record is not a group's.
+    QSet<QString> processMessageDeleted(const Message &message);
+    void clearMessages(const ConversationClearedMessage &cleared);
+    // The sender's role as this device knows it: the member table, else the group record
+    // for the user.
+    MemberRole::Type roleOf(const QString &userName) const;
 
 protected:
     Chat *store() override;

@@ -1,119 +1,1045 @@
 #include "managers/groups/GroupManager.h"
 
+#include "managers/groups/Group.h"
+#include "model/control/GroupControlMessages.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/control/RemoveForwardTagMessage.h"
+#include "model/conversation/ConversationType.h"
+#include "model/conversation/MessageReply.h"
+#include "model/entity/MemberRole.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "model/message/MessagePair.h"
+#include "platform/Logger.h"
+#include "runtime/Globals.h"
+#include "runtime/JsonText.h"
+#include "runtime/MainSettings.h"
+#include "runtime/ServerTime.h"
+#include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
+
+#include <QJsonDocument>
+#include <QSet>
+
 namespace {
+
 const QString kDatabaseName = QStringLiteral("groupsDatabase");
+const QString kPrivateGroupsKey = QStringLiteral("PrivateGroups");
+const QString kMembersPrefix = QStringLiteral("MEMBERS_");
+const QString kGroupIdPrefix = QStringLiteral("pri_");
+const QChar kListSeparator = QLatin1Char(',');
+
+void warn(const QString &text)
+{
+    KLOG(Logger::Warning, text);
 }
+
+bool inMinorRange(const Message &message, int first, int last)
+{
+    return message.minorType() >= first && message.minorType() <= last;
+}
+
+// The messages a group store keeps: the members' messages and the room's notices.
+bool isStoredGroupMessage(const Message &message)
+{
+    if (message.majorType() == MessageMajorType::GroupChat)
+        return true;
+    return message.majorType() == MessageMajorType::ControlMessage
+        && inMinorRange(message, MessageMinorType::GroupLeave, MessageMinorType::GroupCreated);
+}
+
+// The control messages this manager acts on.
+bool isGroupNotice(const Message &message)
+{
+    using namespace MessageMinorType;
+    if (message.majorType() != MessageMajorType::ControlMessage)
+        return false;
+    const int minor = message.minorType();
+    return inMinorRange(message, GroupInvitation, GroupCreated) || minor == EditMessage || minor == MessageDeleted
+        || minor == RmForwardTag;
+}
+
+QJsonArray memberArray(const QString &first, const QStringList &others, int othersRole)
+{
+    QJsonArray members;
+    const auto add = [&members](const QString &name, int role) {
+        members.append(QJsonObject{{ApiKeys::Username, name}, {ApiKeys::Role, groupRoleToString(role)}});
+    };
+    if (!first.isEmpty())
+        add(first, MemberRole::Admin);
+    for (const QString &name : others)
+        add(name, othersRole);
+    return members;
+}
+
+QHash<QString, QJsonValue> groupDataInputs(const GroupInfo &info)
+{
+    return {{ApiKeys::GroupJID, info.groupJID()},
+            {ApiKeys::GroupName, info.groupName()},
+            {ApiKeys::Description, info.description()},
+            {ApiKeys::GroupAvatarURL, info.groupAvatarURL()},
+            {ApiKeys::GroupAvatarThumbnailURL, info.groupAvatarThumbnailURL()}};
+}
+
+} // namespace
 
 GroupManager::GroupManager(QObject *parent)
     : StoredManager(kDatabaseName, parent)
 {
+    GroupApiHandler *h = &m_handler;
+    h->setParent(this);
+    forwardStart(h);
+    connect(h, &GroupApiHandler::groupDataReceived, this, &GroupManager::apiGroupDataReceived);
+    connect(h, &GroupApiHandler::groupDataToAddReceived, this, &GroupManager::apiGroupDataToAddReceived);
+    connect(h, &GroupApiHandler::groupMembersInfoReceived, this, &GroupManager::apiGroupMembersInfoReceived);
+    connect(h, &GroupApiHandler::groupArchiveReceived, this, &GroupManager::apiGroupArchiveReceived);
+    connect(h, &GroupApiHandler::groupJoinedByLink, this, &GroupManager::apiGroupJoinByLinked);
+    connect(h, &GroupApiHandler::groupOpenProfile, this, &GroupManager::apiGroupOpenProfile);
+    connect(h, &GroupApiHandler::groupLeaveReceived, this, &GroupManager::apiGroupLeaveReceived);
+}
+
+// ---- Store ----
+
+QStringList GroupManager::readPrivateGroups() const
+{
+    QString text;
+    if (!database().getString(kPrivateGroupsKey, text))
+        return {};
+    return text.split(kListSeparator, Qt::SkipEmptyParts);
+}
+
+bool GroupManager::writePrivateGroups(const QStringList &jids)
+{
+    if (!database().isOpened())
+        openDatabase();
+    return database().putString(kPrivateGroupsKey, jids.join(kListSeparator));
+}
+
+bool GroupManager::addToPrivateGroups(const QString &jid)
+{
+    QStringList jids = readPrivateGroups();
+    if (jids.contains(jid))
+        return true;
+    jids << jid;
+    return writePrivateGroups(jids);
+}
+
+bool GroupManager::removeFromPrivateGroups(const QString &jid)
+{
+    QStringList jids = readPrivateGroups();
+    if (!jids.removeOne(jid))
+        return true;
+    return writePrivateGroups(jids);
+}
+
+bool GroupManager::writeGroupInfo(const GroupInfo &info)
+{
+    if (info.isEmpty())
+        return false;
+    if (!database().isOpened())
+        openDatabase();
+    return database().putString(info.groupJID(), jsonValueToCompactString(info.toDBJson()));
+}
+
+bool GroupManager::readGroupInfo(const QString &jid, GroupInfo *out) const
+{
+    QString text;
+    if (!database().getString(jid, text))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    GroupInfo info;
+    if (!document.isObject() || !info.fromDBJson(document.object()) || info.groupJID() != jid)
+        return false;
+    *out = info;
+    return true;
+}
+
+void GroupManager::writeGroupMembers(const QString &jid, const QJsonArray &members)
+{
+    database().putString(kMembersPrefix + jid, jsonValueToCompactString(members));
+}
+
+void GroupManager::loadGroupMembers(const QString &jid)
+{
+    QString text;
+    Group *known = group(jid);
+    if (!known || !database().getString(kMembersPrefix + jid, text))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (document.isArray())
+        known->setMembersFromJson(document.array());
+}
+
+bool GroupManager::saveGroup(const GroupInfo &info)
+{
+    return !info.isEmpty() && addToPrivateGroups(info.groupJID()) && writeGroupInfo(info);
+}
+
+// ---- Table ----
+
+void GroupManager::startLoading()
+{
+    m_firstConnection = true;
+    openDatabase();
+    loadAllGroups();
+    emit loadingFinished();
+}
+
+void GroupManager::loadAllGroups()
+{
+    const QStringList jids = readPrivateGroups();
+    for (const QString &jid : jids) {
+        // A list written twice names a group twice: it has one object and one store.
+        if (containsGroup(jid))
+            continue;
+        loadGroup(jid);
+    }
+}
+
+void GroupManager::loadGroup(const QString &jid)
+{
+    GroupInfo info;
+    if (!readGroupInfo(jid, &info)) {
+        warn(QStringLiteral("GroupManager: unreadable group record skipped"));
+        return;
+    }
+    addGroupToTable(info);
+    loadGroupMembers(jid);
+}
+
+void GroupManager::addGroupToTable(const GroupInfo &info)
+{
+    if (Group *known = group(info.groupJID())) {
+        known->setInfo(info);
+        return;
+    }
+    auto *added = new Group(this);
+    added->setInfo(info);
+    m_groups.insert(info.groupJID(), added);
+    added->initChat();
+    connect(added, &ChatOwner::messageEdited, this, &GroupManager::messageEdited);
+}
+
+bool GroupManager::findGroupInfo(const QString &jid, GroupInfo *out) const
+{
+    const Group *known = group(jid);
+    if (!known || !out)
+        return false;
+    *out = known->info();
+    return true;
+}
+
+QHash<QString, GroupInfo> GroupManager::conversationGroupInfos() const
+{
+    QHash<QString, GroupInfo> infos;
+    for (const Group *each : m_groups)
+        infos.insert(each->groupJID(), each->info());
+    return infos;
+}
+
+void GroupManager::joinXmppRooms()
+{
+    emit setXmppRooms(m_groups.keys());
+}
+
+void GroupManager::insertOrUpdateGroup(GroupInfo info, bool notify)
+{
+    const QString jid = info.groupJID();
+    if (Group *known = group(jid)) {
+        info.copyLocalFlags(known->info());
+        known->setInfo(info);
+        if (notify)
+            emit groupUpdated(info);
+        return;
+    }
+    addGroupToTable(info);
+    if (notify) {
+        if (!m_pendingSelection.isEmpty() && jid == m_pendingSelection) {
+            m_pendingSelection.clear();
+            emit groupAddedAndSelect(info);
+        } else {
+            emit groupAdded(info);
+        }
+    }
+    m_handler.startGroupArchive(jid, QString(), ServerPageSize);
+}
+
+void GroupManager::storeGroupToAdd(GroupInfo info, bool notify)
+{
+    if (const Group *known = group(info.groupJID())) {
+        info.copyLocalFlags(known->info());
+        info.setRemoved(false);
+    }
+    if (saveGroup(info))
+        insertOrUpdateGroup(info, notify);
+}
+
+void GroupManager::updateGroup(const GroupInfo &info, bool notify)
+{
+    if (!containsGroup(info.groupJID()))
+        return;
+    if (writeGroupInfo(info))
+        insertOrUpdateGroup(info, notify);
+}
+
+void GroupManager::saveAndInsertGroup(const GroupInfo &info, bool notify)
+{
+    if (saveGroup(info))
+        insertOrUpdateGroup(info, notify);
+}
+
+void GroupManager::announceInvitedGroup(const GroupInfo &info)
+{
+    if (m_pendingInvitation.isEmpty() || m_pendingInvitation != info.groupJID())
+        return;
+    emit setConversationUnreadCountTo1(info.groupJID());
+    if (Globals::mainSettings().notificationsEnabled())
+        emit commandResponse(CMD_GroupAdded, QVariant::fromValue(info));
+    m_pendingInvitation.clear();
+}
+
+void GroupManager::setRemovedFlag(const QString &jid, bool removed)
+{
+    Group *known = group(jid);
+    if (!known)
+        return;
+    GroupInfo info = known->info();
+    info.setRemoved(removed);
+    known->setInfo(info);
+    // The record is written with the flag; the live group keeps it through the update.
+    updateGroup(info, true);
+}
+
+void GroupManager::markGroupRemoved(const QString &jid)
+{
+    if (!containsGroup(jid))
+        return;
+    setRemovedFlag(jid, true);
+    emit removeXmppRoom(jid);
+}
+
+void GroupManager::restoreGroup(const QString &jid)
+{
+    if (!containsGroup(jid))
+        return;
+    setRemovedFlag(jid, false);
+    emit setXmppRooms({jid});
+}
+
+void GroupManager::removeGroup(const QString &jid, bool leaveRoom)
+{
+    if (!removeFromPrivateGroups(jid))
+        return;
+    database().removeKey(jid);
+    database().removeKey(kMembersPrefix + jid);
+    removeGroupFromHash(jid);
+    if (leaveRoom)
+        emit removeXmppRoom(jid);
+    emit groupRemoved(jid);
+}
+
+void GroupManager::removeGroupFromHash(const QString &jid)
+{
+    Group *gone = m_groups.take(jid);
+    if (!gone)
+        return;
+    gone->removeChat();
+    gone->deleteLater();
+}
+
+void GroupManager::forgetPending()
+{
+    m_pendingGroupData.clear();
+    m_pendingCreates.clear();
+    m_pendingMembership.clear();
+    m_pages.clear();
+    m_userListGroups.clear();
+    m_pendingSelection.clear();
+    m_pendingInvitation.clear();
+}
+
+void GroupManager::removeAllDbs()
+{
+    const QStringList jids = m_groups.keys();
+    for (const QString &jid : jids)
+        removeGroup(jid, false);
+    StoredManager::removeAllDbs();
+}
+
+void GroupManager::knockStart()
+{
+    removeAllDbs();
+    // Nothing may wait on a request whose group and store the reset just removed.
+    forgetPending();
+    emit knockFinished();
+}
+
+void GroupManager::xmppChatClientConnected(qlonglong lastTimeConnected)
+{
+    Q_UNUSED(lastTimeConnected);
+    if (m_firstConnection)
+        m_firstConnection = false;
+    else
+        startUserList();
+    m_handler.clearArchiveReplacements();
+}
+
+// ---- "User List" ----
+
+void GroupManager::startUserList()
+{
+    emit start(ApiProcedure::UserList, {});
+}
+
+void GroupManager::processUserList(const QJsonObject &reply)
+{
+    const QJsonValue list = reply.value(ApiKeys::PrivateGroups);
+    if (!list.isArray()) {
+        // Read as an empty list, a malformed one would mark every group removed.
+        if (!list.isUndefined())
+            ApiTrace::rejectedRecord(ApiProcedure::UserList, "PrivateGroups");
+        return;
+    }
+    QList<GroupInfo> serverGroups;
+    const QJsonArray entries = list.toArray();
+    for (const QJsonValue &entry : entries) {
+        GroupInfo info;
+        if (!entry.isObject() || !info.fromJson(entry.toObject())) {
+            ApiTrace::rejectedRecord(ApiProcedure::UserList, "GroupInfo");
+            continue;
+        }
+        serverGroups << info;
+    }
+    m_userListGroups.clear();
+    for (const GroupInfo &info : qAsConst(serverGroups)) {
+        m_userListGroups.insert(info.groupJID(), info);
+        restoreGroup(info.groupJID());
+        saveAndInsertGroup(info, false);
+    }
+    emit setXmppRooms(m_userListGroups.keys());
+    analyzeRemovedGroups(serverGroups);
+    emit userListGroupInfosReady(m_userListGroups);
+}
+
+void GroupManager::analyzeRemovedGroups(const QList<GroupInfo> &serverGroups)
+{
+    const QStringList stored = readPrivateGroups();
+    QSet<QString> removed(stored.cbegin(), stored.cend());
+    for (const GroupInfo &info : serverGroups)
+        removed.remove(info.groupJID());
+    for (const QString &jid : qAsConst(removed)) {
+        markGroupRemoved(jid);
+        if (const Group *known = group(jid))
+            m_userListGroups.insert(jid, known->info());
+    }
+}
+
+// ---- Commands ----
+
+void GroupManager::processCommand(Command command, QVariant inputs)
+{
+    const QString jid = inputs.toString();
+    switch (command) {
+    case CMD_GroupGetData:
+        m_handler.startGroupData(jid);
+        break;
+    case CMD_GroupMembersInfo:
+        m_handler.startGroupMembersInfo(jid);
+        break;
+    case CMD_GroupOpenProfile:
+        requestGroupProfile(jid);
+        break;
+    case CMD_GroupClearHistory:
+        removeGroup(jid, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void GroupManager::processReply(ApiProcedure::Type procedure, QJsonObject managerInput)
+{
+    if (procedure == ApiProcedure::UserList)
+        processUserList(managerInput);
+    else
+        m_handler.processReply(procedure, managerInput);
+}
+
+void GroupManager::result(ApiProcedure::Type pro, int resultCode)
+{
+    switch (pro) {
+    case ApiProcedure::GroupCreate:
+        if (m_pendingCreates.isEmpty())
+            return;
+        if (resultCode == ApiResultCode::Success) {
+            const QString jid = m_pendingCreates.takeFirst();
+            // The creator lands in the new group once its record arrives.
+            m_pendingSelection = jid;
+            emit setXmppRoom(jid);
+            m_handler.startGroupDataAndAdd(jid);
+            emit groupCreated(jid);
+        } else {
+            m_pendingCreates.removeFirst();
+        }
+        break;
+    case ApiProcedure::GroupAddMember:
+    case ApiProcedure::GroupRemoveMember:
+    case ApiProcedure::GroupChangeRole:
+        answerMembershipResult(pro, resultCode);
+        break;
+    case ApiProcedure::GroupChangeData:
+        processChangeGroupDataResult(resultCode);
+        break;
+    default:
+        m_handler.result(pro, resultCode);
+        break;
+    }
 }
 
 void GroupManager::createGroup(const QString &name, const QString &description, const QString &avatarUrl,
                                const QString &avatarThumbnailUrl, const QStringList &memberIds)
 {
-    Q_UNUSED(name);
-    Q_UNUSED(description);
-    Q_UNUSED(avatarUrl);
-    Q_UNUSED(avatarThumbnailUrl);
-    Q_UNUSED(memberIds);
+    if (name.isEmpty())
+        return;
+    const QString user = Globals::userName();
+    const QString jid = kGroupIdPrefix + user + QLatin1Char('_') + QString::number(ServerTime::currentMSecsSinceEpoch());
+    GroupInfo info;
+    info.setGroupJID(jid);
+    info.setGroupName(name);
+    info.setDescription(description);
+    info.setGroupAvatarURL(avatarUrl);
+    info.setGroupAvatarThumbnailURL(avatarThumbnailUrl);
+    QHash<QString, QJsonValue> inputs = groupDataInputs(info);
+    // The given texts as they are: the record's getters would rewrite the avatar addresses.
+    inputs.insert(ApiKeys::GroupAvatarURL, avatarUrl);
+    inputs.insert(ApiKeys::GroupAvatarThumbnailURL, avatarThumbnailUrl);
+    inputs.insert(ApiKeys::Members, memberArray(user, memberIds, MemberRole::Member));
+    m_pendingCreates << jid;
+    emit start(ApiProcedure::GroupCreate, inputs);
+}
+
+void GroupManager::startMembers(ApiProcedure::Type procedure, const QString &groupId, const QStringList &memberIds,
+                                int role, Command answer)
+{
+    m_pendingMembership[procedure] << answer;
+    emit start(procedure, {{ApiKeys::GroupJID, groupId}, {ApiKeys::Members, memberArray(QString(), memberIds, role)}});
 }
 
 void GroupManager::addMembers(const QString &groupId, const QStringList &memberIds)
 {
-    Q_UNUSED(groupId);
-    Q_UNUSED(memberIds);
+    startMembers(ApiProcedure::GroupAddMember, groupId, memberIds, MemberRole::Member, CMD_GroupAddMember);
 }
 
 void GroupManager::addAdmins(const QString &groupId, const QStringList &memberIds)
 {
-    Q_UNUSED(groupId);
-    Q_UNUSED(memberIds);
+    // The interface waits for the member answer in both cases.
+    startMembers(ApiProcedure::GroupAddMember, groupId, memberIds, MemberRole::Admin, CMD_GroupAddMember);
 }
 
 void GroupManager::changeMemberRole(const QString &groupId, const QString &memberId, int role)
 {
-    Q_UNUSED(groupId);
-    Q_UNUSED(memberId);
-    Q_UNUSED(role);
+    m_pendingMembership[ApiProcedure::GroupChangeRole] << CMD_GroupChangeRole;
+    emit start(ApiProcedure::GroupChangeRole, {{ApiKeys::GroupJID, groupId},
+                                               {ApiKeys::MemberUsername, memberId},
+                                               {ApiKeys::MemberNewRole, groupRoleToString(role)}});
 }
 
 void GroupManager::removeMember(const QString &groupId, const QString &memberId)
 {
-    Q_UNUSED(groupId);
-    Q_UNUSED(memberId);
+    m_pendingMembership[ApiProcedure::GroupRemoveMember] << CMD_GroupRemoveMember;
+    emit start(ApiProcedure::GroupRemoveMember,
+               {{ApiKeys::GroupJID, groupId}, {ApiKeys::MemberUsername, memberId}});
+}
+
+void GroupManager::answerMembershipResult(ApiProcedure::Type procedure, int resultCode)
+{
+    QList<Command> &owed = m_pendingMembership[procedure];
+    if (owed.isEmpty())
+        return;
+    emit commandResponse(owed.takeFirst(), resultCode == ApiResultCode::Success);
 }
 
 void GroupManager::editGroup(const GroupInfo &info)
 {
-    Q_UNUSED(info);
+    m_pendingGroupData << info;
+    emit start(ApiProcedure::GroupChangeData, groupDataInputs(info));
+}
+
+void GroupManager::processChangeGroupDataResult(int resultCode)
+{
+    if (m_pendingGroupData.isEmpty())
+        return;
+    const GroupInfo info = m_pendingGroupData.takeFirst();
+    const QString jid = info.groupJID();
+    emit commandResponse(CMD_GroupEdit, QStringList{jid, QString::number(resultCode)});
+    if (resultCode != ApiResultCode::Success)
+        return;
+    updateGroup(info, true);
+    GroupMetaDataChangedMessage changed;
+    changed.setJid(jid);
+    changed.setSecondaryUserId(Globals::userName());
+    Message notice;
+    notice.setContent(changed);
+    sendControlMessage(notice);
+    m_handler.startGroupData(jid);
+}
+
+void GroupManager::sendControlMessage(Message message)
+{
+    message.setUserId(Globals::userName());
+    emit sendGroupControlMessage(message);
+}
+
+void GroupManager::requestGroupProfile(const QString &jid)
+{
+    if (const Group *known = group(jid))
+        emit openGroupProfile(known->info());
+    m_handler.startGroupOpenProfile(jid);
+}
+
+void GroupManager::apiGroupOpenProfile(GroupInfo info)
+{
+    emit openGroupProfile(info);
 }
 
 void GroupManager::leaveGroup(const QString &groupId)
 {
-    Q_UNUSED(groupId);
+    if (containsGroup(groupId))
+        m_handler.startGroupLeave(groupId);
 }
 
-void GroupManager::removeHistory(const QString &groupId)
+void GroupManager::apiGroupLeaveReceived(QString jid)
 {
-    Q_UNUSED(groupId);
+    GroupLeaveMessage left;
+    left.setJid(jid);
+    left.setSecondaryUserId(Globals::userName());
+    Message notice;
+    notice.setContent(left);
+    sendControlMessage(notice);
 }
 
 void GroupManager::joinGroup(const GroupLookup &lookup)
 {
-    Q_UNUSED(lookup);
+    const Group *known = group(lookup.jid());
+    if (known && !known->removed()) {
+        emit selectConversation(lookup.jid());
+        return;
+    }
+    m_handler.startGroupJoinByLink(lookup);
 }
 
-void GroupManager::requestMessages(const MessageRequest &request)
+void GroupManager::apiGroupJoinByLinked(QString jid)
 {
-    Q_UNUSED(request);
+    m_pendingSelection = jid;
+    emit setXmppRoom(jid);
+    restoreGroup(jid);
+    GroupJoinByLinkMessage joined;
+    joined.setJid(jid);
+    joined.setSecondaryUserId(Globals::userName());
+    Message notice;
+    notice.setContent(joined);
+    sendControlMessage(notice);
+    if (containsGroup(jid)) {
+        m_pendingSelection.clear();
+        emit selectConversation(jid);
+    }
+    m_handler.startGroupDataAndAdd(jid);
 }
 
-void GroupManager::setFilePath(const Message &message)
+void GroupManager::processGroupLookup(const LookupResult &result)
 {
-    Q_UNUSED(message);
+    if (result.type() != LookupResult::GroupJoinLink)
+        return;
+    GroupLookup lookup;
+    if (!lookup.fromJson(result.metaData()))
+        return;
+    if (containsGroup(lookup.jid()))
+        emit selectConversation(lookup.jid());
+    else
+        emit commandResponse(CMD_GroupLookupResult, QVariant::fromValue(lookup));
 }
 
-bool GroupManager::setDraftMessage(const DraftMessage &draft, Message *out)
+// ---- Web-API answers ----
+
+void GroupManager::apiGroupDataReceived(GroupInfo info)
 {
-    Q_UNUSED(draft);
-    Q_UNUSED(out);
-    return false;
+    updateGroup(info, true);
 }
 
-void GroupManager::processMessagePair(const Message &message, bool incoming, bool notify)
+void GroupManager::apiGroupDataToAddReceived(GroupInfo info)
 {
-    Q_UNUSED(message);
-    Q_UNUSED(incoming);
-    Q_UNUSED(notify);
+    if (info.isEmpty())
+        return;
+    storeGroupToAdd(info, true);
+    announceInvitedGroup(info);
+}
+
+void GroupManager::apiGroupMembersInfoReceived(QString id, QHash<QString, GroupMember> members)
+{
+    Group *known = group(id);
+    if (!known)
+        return;
+    known->setMembers(members);
+    writeGroupMembers(id, known->membersToJson());
+    emit groupMembersInfoUpdate(known->groupInfoMembers());
+}
+
+// ---- Messages ----
+
+bool GroupManager::addGroupMessage(const Message &message)
+{
+    Group *known = group(message.from());
+    if (!known || !isStoredGroupMessage(message))
+        return false;
+    return known->addMessageIfNew(message, nullptr);
+}
+
+void GroupManager::notifyGroupMessage(const Message &message)
+{
+    const Group *known = group(message.from());
+    if (!known || message.isMine())
+        return;
+    const GroupInfo info = known->info();
+    emit notification(NotificationMessage(message, info.groupAvatarThumbnailURL(), info.groupName()));
+}
+
+bool GroupManager::processMessagePair(const Message &message, bool notify, bool emitPair)
+{
+    if (!addGroupMessage(message))
+        return false;
+    if (notify)
+        notifyGroupMessage(message);
+    if (!emitPair)
+        return true;
+    Message replied;
+    if (!message.replyOnMessageId().isEmpty())
+        group(message.from())->findMessage(message.replyOnMessageId(), &replied);
+    emitMessagePair(message, replied);
+    return true;
+}
+
+void GroupManager::emitMessagePair(const Message &message, const Message &replied)
+{
+    MessagePair pair;
+    pair.setMessage(message);
+    pair.setRepliedMessage(replied);
+    emit commandResponse(CMD_MessagePairAdded, QVariant::fromValue(pair));
 }
 
 void GroupManager::messageSent(const Message &message)
 {
-    Q_UNUSED(message);
+    if (Group *known = group(message.from()))
+        known->updateSendTime(message);
 }
 
 QStringList GroupManager::messagesSent(const QString &groupId, const QStringList &messageIds)
 {
-    Q_UNUSED(groupId);
-    Q_UNUSED(messageIds);
-    return QStringList();
+    Group *known = group(groupId);
+    return known ? known->markSeen(messageIds) : QStringList();
 }
 
 QStringList GroupManager::changeMessageState(const QString &groupId, const QString &messageId, int state)
 {
-    Q_UNUSED(groupId);
-    Q_UNUSED(messageId);
-    Q_UNUSED(state);
-    return QStringList();
+    Group *known = group(groupId);
+    return known ? known->changeMessageState(messageId, state) : QStringList();
 }
+
+void GroupManager::setFilePath(const Message &message)
+{
+    if (Group *known = group(message.from()))
+        known->updateFileInfo(message);
+}
+
+bool GroupManager::setDraftMessage(const DraftMessage &draft, Message *out)
+{
+    Group *known = group(draft.conversationId());
+    if (!known || draft.draftReplyMessageId().isEmpty())
+        return false;
+    return known->findMessage(draft.draftReplyMessageId(), out);
+}
+
+void GroupManager::messageEdited(Message msg)
+{
+    emit commandResponse(CMD_EditMessage, QVariant::fromValue(msg));
+}
+
+void GroupManager::setMessageSeenStates(QString chatId)
+{
+    Group *known = group(chatId);
+    Message last;
+    if (known && known->lastMessage(&last))
+        known->changeMessageState(last.messageId(), MessageState::Seen);
+}
+
+void GroupManager::clearMessages(ConversationClearedMessage ccm)
+{
+    if (ccm.conversationType() != ConversationType::Group)
+        return;
+    if (Group *known = group(ccm.conversationId()))
+        known->clearMessages(ccm);
+}
+
+void GroupManager::removeHistory(const QString &groupId)
+{
+    Group *known = group(groupId);
+    if (!known)
+        return;
+    known->removeAllMessages();
+    Conversation reset;
+    reset.setId(groupId);
+    reset.setType(ConversationType::Group);
+    emit commandResponse(CMD_ResetChatWindow, QVariant::fromValue(reset));
+}
+
+void GroupManager::processEditMessage(const Message &message)
+{
+    if (Group *known = group(message.from()))
+        known->processEditMessage(message);
+}
+
+void GroupManager::processMessageDeleted(const Message &message)
+{
+    if (!message.isControlMessage() || message.minorType() != MessageMinorType::MessageDeleted)
+        return;
+    Group *known = group(message.getManagersChatIdForDeletedMessage());
+    if (!known)
+        return;
+    const QSet<QString> marked = known->processMessageDeleted(message);
+    if (marked.isEmpty())
+        return;
+    // The interface deletes what the record names: only what was accepted.
+    MessageDeletedMessage record(message);
+    record.setMessageIds(marked);
+    Message accepted = message;
+    accepted.mergeJsonObject(record.toJson());
+    emit commandResponse(CMD_DeleteMessage, QVariant::fromValue(accepted));
+}
+
+// ---- History pages ----
+
+void GroupManager::requestMessages(const MessageRequest &request)
+{
+    runPageRequest(request);
+}
+
+bool GroupManager::insertMessageRequestToQueue(const MessageRequest &request)
+{
+    if (m_pages.contains(request))
+        return false;
+    if (m_pages.takeLocalTurn(request.conversationId()))
+        answerFromStore(request);
+    return m_pages.admit(request);
+}
+
+void GroupManager::runPageRequest(const MessageRequest &request)
+{
+    if (request.isEmpty())
+        return;
+    if (insertMessageRequestToQueue(request))
+        startArchive(request);
+}
+
+void GroupManager::answerFromStore(MessageRequest request)
+{
+    Group *known = group(request.conversationId());
+    if (!known || !request.fromMessageId().isEmpty())
+        return;
+    const QList<Message> newest = known->messages(0, LocalPageSize);
+    if (newest.isEmpty())
+        return;
+    request.setCount(newest.size());
+    MessageReply reply(request);
+    reply.setMessageList(newest);
+    reply.setFromArchive(false);
+    emitMessageReply(reply);
+}
+
+void GroupManager::startArchive(const MessageRequest &request)
+{
+    const QString jid = request.conversationId();
+    const Group *known = group(jid);
+    if (!known || known->removed()) {
+        // Nothing would ever answer it: it ends as a failed call, so that the requests
+        // of other groups go on.
+        proceedToMessageRequests(jid, ArchiveCallResult(), false);
+        return;
+    }
+    m_handler.startGroupArchive(jid, request.fromMessageId(), request.count());
+}
+
+void GroupManager::apiGroupArchiveReceived(ArchiveCallResult acr)
+{
+    const bool answering = !acr.isEmpty();
+    if (answering) {
+        addArchiveMessages(acr);
+        emit receivedArchiveMessages(acr.messages());
+    }
+    proceedToMessageRequests(acr.chatId(), acr, answering);
+}
+
+void GroupManager::addArchiveMessages(const ArchiveCallResult &acr)
+{
+    const QList<Message> page = acr.messages();
+    for (const Message &message : page) {
+        if (message.isShownInChat())
+            processMessagePair(message, false, false);
+    }
+    const QList<Message> deleted = acr.deletedMessages();
+    for (const Message &message : deleted)
+        processMessageDeleted(message);
+}
+
+void GroupManager::proceedToMessageRequests(const QString &chatId, const ArchiveCallResult &acr, bool answering)
+{
+    const MessageRequest current = m_pages.current();
+    if (m_pages.release(chatId) && answering) {
+        MessageReply reply(current);
+        reply.setMessageList(acr.messages());
+        reply.setMoreMessagesExist(acr.moreMessagesExist());
+        reply.setFromArchive(true);
+        emitMessageReply(reply);
+    }
+    if (m_pages.hasWaiting())
+        runPageRequest(m_pages.takeWaiting());
+}
+
+void GroupManager::emitMessageReply(MessageReply reply)
+{
+    if (Group *known = group(reply.conversationId()))
+        known->fillRepliedMessages(reply);
+    emit commandResponse(CMD_GetMessages, QVariant::fromValue(reply));
+}
+
+void GroupManager::analyzeChatWindowReset(Conversation conv)
+{
+    const QString jid = conv.id();
+    if (conv.type() != ConversationType::Group || !m_pages.servedLocally(jid) || !containsGroup(jid))
+        return;
+    runPageRequest(MessageRequest(jid, QString(), ServerPageSize, MessageMajorType::GroupChat));
+}
+
+// ---- Control messages ----
 
 void GroupManager::processControlMessage(const Message &message)
 {
-    Q_UNUSED(message);
+    if (!isGroupNotice(message))
+        return;
+    if (addGroupMessage(message))
+        emitMessagePair(message);
+    changeGroupDataOnControlMessage(message);
 }
 
 void GroupManager::processSentControlMessage(const Message &message)
 {
-    Q_UNUSED(message);
+    if (!isGroupNotice(message))
+        return;
+    if (message.minorType() == MessageMinorType::GroupLeave)
+        changeGroupDataOnControlMessage(message);
+    else if (message.minorType() == MessageMinorType::EditMessage)
+        processEditMessage(message);
+}
+
+void GroupManager::startMembersAndData(const QString &jid)
+{
+    m_handler.startGroupMembersInfo(jid);
+    m_handler.startGroupData(jid);
+}
+
+void GroupManager::changeGroupDataOnControlMessage(const Message &message)
+{
+    using namespace MessageMinorType;
+    const int minor = message.minorType();
+    if (minor == EditMessage) {
+        processEditMessage(message);
+        return;
+    }
+    if (minor == MessageDeleted) {
+        processMessageDeleted(message);
+        return;
+    }
+    if (minor == RmForwardTag) {
+        processRemoveForwardTag(message);
+        return;
+    }
+    // The membership notices: every field read on its own, whatever the others hold.
+    const QJsonObject record = message.jsonObject();
+    GroupRemoveMessage fields;
+    fields.setJid(record);
+    fields.setSecondaryUserId(record);
+    fields.setRemovedUserId(record);
+    const QString jid = fields.jid();
+    const QString user = Globals::userName();
+    const bool namesUser = fields.secondaryUserId() == user;
+    if (jid.isEmpty()) {
+        warn(QStringLiteral("GroupManager: group notice without a group ignored"));
+        return;
+    }
+    // An invitation reaches the user outside the room; every other notice comes from the
+    // room it is about.
+    if (minor != GroupInvitation && message.from() != jid) {
+        warn(QStringLiteral("GroupManager: group notice about another group's room refused: ") + jid);
+        return;
+    }
+    switch (minor) {
+    case GroupInvitation:
+        if (namesUser) {
+            emit setXmppRoom(jid);
+            restoreGroup(jid);
+            m_pendingInvitation = jid;
+            m_handler.startGroupDataAndAdd(jid);
+        }
+        break;
+    case GroupLeave:
+        if (!namesUser) {
+            startMembersAndData(jid);
+        } else if (message.userId() == user) {
+            removeGroup(jid, true);
+        } else {
+            warn(QStringLiteral("GroupManager: a leave naming the user sent by another member refused: ") + jid);
+        }
+        break;
+    case GroupRemove:
+        if (fields.removedUserId() == user)
+            markGroupRemoved(jid);
+        else
+            startMembersAndData(jid);
+        break;
+    case GroupJoin:
+        if (namesUser) {
+            restoreGroup(jid);
+            m_pendingInvitation = jid;
+            m_handler.startGroupDataAndAdd(jid);
+        } else {
+            startMembersAndData(jid);
+        }
+        break;
+    case GroupJoinByLink:
+        if (namesUser)
+            restoreGroup(jid);
+        else
+            startMembersAndData(jid);
+        break;
+    case GroupChangeRole: {
+        GroupChangeRoleMessage changed;
+        changed.setChangeUserId(record);
+        m_handler.startGroupMembersInfo(jid);
+        if (changed.changeUserId() == user)
+            m_handler.startGroupData(jid);
+        break;
+    }
+    case GroupChangeMetadata:
+        m_handler.startGroupData(jid);
+        emit commandResponse(CMD_GroupDataUpdate, jid);
+        break;
+    default:
+        break;
+    }
+}
+
+void GroupManager::processRemoveForwardTag(const Message &message)
+{
+    const RemoveForwardTagMessage record(message);
+    if (Group *known = group(record.conversationId()))
+        known->removeForwardTag(record.messageId());
 }

@@ -18,8 +18,18 @@ QHash<QString, QJsonValue> GroupArchiveApiHandler::makeInputs(ArchiveCall call)
     };
 }
 
+void GroupArchiveApiHandler::processSuccess(QJsonObject reply)
+{
+    const ArchiveCall answered = current();
+    m_answered = false;
+    SingleArchiveCallQueueApiStarter::processSuccess(reply);
+    if (!m_answered && !answered.isEmpty())
+        emit groupArchiveReceived(ArchiveCallResult(answered));
+}
+
 void GroupArchiveApiHandler::notifySuccess(ArchiveCallResult acr)
 {
+    m_answered = true;
     emit groupArchiveReceived(acr);
 }
 

@@ -280,20 +280,40 @@ void tst_ConversationObjects::channelStoredStateFlowsBackToTheCaller()
 void tst_ConversationObjects::groupDeletesOnlyGroupRecords_data()
 {
     QTest::addColumn<int>("conversationType");
+    QTest::addColumn<QString>("sender");
     QTest::addColumn<int>("condition");
-    QTest::newRow("a group's record") << int(ConversationType::Group) << int(MessageCondition::Deleted);
-    QTest::newRow("a channel's record") << int(ConversationType::Channel) << int(MessageCondition::Normal);
+    const int group = ConversationType::Group;
+    const int deleted = MessageCondition::Deleted;
+    const int normal = MessageCondition::Normal;
+    QTest::newRow("a group's record from the author") << group << QStringLiteral("author") << deleted;
+    QTest::newRow("a channel's record") << int(ConversationType::Channel) << QStringLiteral("author") << normal;
+    QTest::newRow("another member's message") << group << QStringLiteral("member") << normal;
+    QTest::newRow("an administrator deletes any") << group << QStringLiteral("admin") << deleted;
+    QTest::newRow("the owner deletes any") << group << QStringLiteral("owner") << deleted;
+    QTest::newRow("no sender") << group << QString() << normal;
 }
 
-// A deletion notice changes the group's store only when it is a group's.
+// A deletion notice changes the group's store only when it is a group's, and only for
+// messages its sender wrote, unless the sender owns or administers the group.
 void tst_ConversationObjects::groupDeletesOnlyGroupRecords()
 {
     QFETCH(int, conversationType);
+    QFETCH(QString, sender);
     QFETCH(int, condition);
     Group group;
     GroupInfo info;
     info.setGroupJID(kGroup);
     group.setInfo(info);
+    QHash<QString, GroupMember> members;
+    const auto add = [&members](const QString &name, MemberRole::Type role) {
+        GroupMember member(name);
+        member.setRole(role);
+        members.insert(name, member);
+    };
+    add(QStringLiteral("member"), MemberRole::Member);
+    add(QStringLiteral("admin"), MemberRole::Admin);
+    add(QStringLiteral("owner"), MemberRole::Owner);
+    group.setMembers(members);
     QVERIFY(group.addMessageIfNew(post(MessageMajorType::GroupChat, kGroup, QStringLiteral("g1"), 100), nullptr));
     MessageDeletedMessage deleted;
     deleted.setConversationId(kGroup);
@@ -302,6 +322,7 @@ void tst_ConversationObjects::groupDeletesOnlyGroupRecords()
     Message notice;
     notice.setMajorType(MessageMajorType::ControlMessage);
     notice.setMinorType(MessageMinorType::MessageDeleted);
+    notice.setUserId(sender);
     notice.setJsonObject(deleted.toJson());
     group.processMessageDeleted(notice);
     QCOMPARE(stored(group, QStringLiteral("g1")).condition(), condition);

@@ -233,10 +233,7 @@ void tst_Manager::everyCommandValueReachesItsOwner_data()
             // The contacts reach the interface through the conversation list, which sets their mute flags.
             {CMD_GetContacts, {int(CMD_GetContacts), QVariant::fromValue(QHash<QString, Contact>())}},
             {CMD_RemoveSimpleChat, {int(CMD_RemoveSimpleChat), 42}},
-            {CMD_GroupAddMember, {int(CMD_GroupAddMember), true}},
-            {CMD_GroupAddAdmin, {int(CMD_GroupAddMember), true}},
-            {CMD_GroupChangeRole, {int(CMD_GroupChangeRole), true}},
-            {CMD_GroupRemoveMember, {int(CMD_GroupRemoveMember), true}},
+            // Membership changes are answered by the group manager when their results arrive.
             {CMD_Getsetting, {int(CMD_Getsetting), QVariant()}},
             {CMD_ShowMarket, {int(CMD_ShowMarket), QVariant()}},
             {CMD_StickerUninstall, {int(CMD_StickerUninstall), QStringLiteral("42")}},
@@ -252,7 +249,7 @@ void tst_Manager::everyCommandValueReachesItsOwner_data()
 }
 
 // One walk over every command value: who owns it, and the answer the central manager gives at once.
-// 70 is answered as 69, values that name nothing or lie above 138 are dropped without an answer.
+// Values that name nothing or lie above 138 are dropped without an answer.
 void tst_Manager::everyCommandValueReachesItsOwner()
 {
     QFETCH(int, command);
@@ -403,8 +400,8 @@ void tst_Manager::repliesAndOutcomesReachEveryManager()
 
 // Initialisation without a stored chat server asks for credentials and tells the interface the
 // connection state at once, even if it never changes afterwards; it also asks for the own
-// profile, for the conversation list (none is stored yet) and reads the server's copy of the
-// address book.
+// profile, for the conversation list (none is stored yet) and the user's groups, and reads the
+// server's copy of the address book.
 void tst_Manager::initialisationAsksForCredentialsAndReportsState()
 {
     auto manager = loadedManager();
@@ -416,7 +413,8 @@ void tst_Manager::initialisationAsksForCredentialsAndReportsState()
     for (const QList<QVariant> &request : started)
         procedures << request.at(0).value<ApiProcedure::Type>();
     QCOMPARE(procedures, (QList<ApiProcedure::Type>{ApiProcedure::Salam, ApiProcedure::UserProfile,
-                                                    ApiProcedure::ConversationList, ApiProcedure::SyncGet}));
+                                                    ApiProcedure::ConversationList, ApiProcedure::UserList,
+                                                    ApiProcedure::SyncGet}));
     QList<int> commands;
     for (const QList<QVariant> &answer : answers)
         commands << answer.at(0).value<Command>();

@@ -2,27 +2,22 @@
 #include "managers/chats/ChatManager.h"
 #include "managers/conversations/ConversationManager.h"
 #include "managers/messaging/XMPPManager.h"
-#include "model/command/CommandMetaTypes.h"
 #include "model/control/DraftMessage.h"
 #include "model/control/EditMessage.h"
 #include "model/control/MessageDeletedMessage.h"
 #include "model/control/MessageBreaker.h"
 #include "model/control/SeenMessage.h"
-#include "model/conversation/ConversationMetaTypes.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/conversation/MessageStateChange.h"
 #include "model/message/MessageEnums.h"
-#include "model/message/MessageMetaTypes.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
-#include "runtime/Globals.h"
+#include "support/CoreOnServers.h"
 #include "support/ProsodyRig.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"
-#include "webapi/KelvaniWebApi.h"
-#include "webapi/WebApiMetaTypes.h"
 #include "xmpp/ServerInfo.h"
 
 #include <QtTest>
@@ -41,39 +36,8 @@ bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
     return QTest::qWaitFor(condition, ms);
 }
 
-// The user's core: the central manager on the web API's real road to the test server,
-// wired as the core object wires it, with every answer to the interface written down.
-struct Core {
-    KelvaniWebApi api;
-    Manager manager;
-    QList<QPair<int, QVariant>> answers;
-
-    Core()
-    {
-        QObject::connect(&manager, &AbstractManager::start, &api, &KelvaniWebApi::start);
-        QObject::connect(&api, &KelvaniWebApi::salamVariables, &manager, &Manager::salamVariables);
-        QObject::connect(api.handler(), &ProcedureHandler::replyReport, &manager, &Manager::replyReport);
-        QObject::connect(api.handler(), &ProcedureHandler::result, &manager, &Manager::result);
-        QObject::connect(&manager, &CommandReceiver::commandResponse, &manager,
-                         [this](Command command, QVariant value) { answers.append({int(command), value}); });
-    }
-    ~Core()
-    {
-        // Away from the server before the managers go, so that it keeps what comes next.
-        if (XMPPManager *xmpp = manager.xmppManager()) {
-            xmpp->stopChatConnection();
-            waitFor([xmpp] { return xmpp->clientState() == QXmppClient::DisconnectedState; });
-        }
-    }
-    bool start()
-    {
-        QSignalSpy loaded(&manager, &AbstractManager::loadingFinished);
-        manager.startLoading();
-        if (!loaded.wait(kWaitMs))
-            return false;
-        manager.onInitialize();
-        return waitFor([this] { return manager.xmppManager()->calibrator().isSynced(); });
-    }
+// The user's core, with the steps these tests repeat.
+struct Core : CoreOnServers {
     ChatManager *chats() const { return manager.findChild<ChatManager *>(); }
     // Writes a text to the partner; its id once the server has it, empty when it never did.
     QString sendText(const QString &body)
@@ -83,25 +47,6 @@ struct Core {
                                QVariant::fromValue(Message(MessageMajorType::SimpleChat, QString(), kPeer, body)));
         const QString id = pairIds().value(0);
         return waitFor([&] { return states().contains(id + QStringLiteral(":2")); }) ? id : QString();
-    }
-
-    // The payloads of one answer, in order.
-    template <typename T>
-    QList<T> payloads(Command command) const
-    {
-        QList<T> found;
-        for (const auto &answer : answers) {
-            if (answer.first == command)
-                found << answer.second.value<T>();
-        }
-        return found;
-    }
-    QStringList pairIds() const
-    {
-        QStringList ids;
-        for (const MessagePair &pair : payloads<MessagePair>(CMD_MessagePairAdded))
-            ids << pair.message().messageId();
-        return ids;
     }
     // "id:state" for every state change the interface heard.
     QStringList states() const
@@ -113,43 +58,8 @@ struct Core {
     }
 };
 
-// The partner: a messaging client of its own account, as the partner's messaging manager
-// holds it.
-struct Peer {
-    KelvaniXMPPClient client;
-    XMPPConnectionHandler handler;
-    QList<Message> arrived;
-
-    Peer()
-    {
-        handler.setChatClient(&client);
-        QObject::connect(&client, &KelvaniXMPPClient::receivedKelvani, &client,
-                         [this](const Message &m) { arrived << m; });
-    }
-    bool signIn(const ServerInfo &info)
-    {
-        QSignalSpy up(&handler, &XMPPConnectionHandler::connected);
-        return handler.connectToServerUsingInfo(info) && up.wait(kWaitMs);
-    }
-    // Sends one message to `to` and waits for the server's acknowledgement.
-    bool send(Message message, const QString &to)
-    {
-        message.setFrom(to);
-        if (message.messageId().isEmpty())
-            message.generateMessageId();
-        QSignalSpy sent(&client, &KelvaniXMPPClient::messageSent);
-        return client.SendMessage(message) && sent.wait(kWaitMs);
-    }
-    QList<Message> arrivedOfMinorType(int minorType) const
-    {
-        QList<Message> found;
-        for (const Message &m : arrived) {
-            if (m.minorType() == minorType)
-                found << m;
-        }
-        return found;
-    }
-};
+// The partner: a messaging client of its own account.
+using Peer = ChatPeer;
 
 Message text(const QString &id, const QString &body)
 {
@@ -211,20 +121,8 @@ private:
 
 void tst_MessageTraffic::initTestCase()
 {
-    registerCommandMetaTypes();
-    registerConversationMetaTypes();
-    registerWebApiMetaTypes();
-    registerMessageMetaTypes();
-    qRegisterMetaType<QXmppClient::State>("QXmppClient::State");
-    QVERIFY(web.isReady());
-    web.seedSession();
-    QVERIFY2(rig.start(), qPrintable(rig.errorString()));
-    QVERIFY2(rig.addAccount(user(), kPassword), qPrintable(rig.errorString()));
-    QVERIFY2(rig.addAccount(kPeer, kPeerPassword), qPrintable(rig.errorString()));
-    Globals::setUserName(user());
-    qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(rig.certificateDerPath()));
-    qputenv("KELVANI_WEBAPI_URL", web.server.baseUrl().toUtf8());
-    web.service.setChatServers({rig.serverRecord(user(), kPassword)});
+    QString error;
+    QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPeer, kPeerPassword, &error), qPrintable(error));
 
     core = std::make_unique<Core>();
     QVERIFY(core->start());

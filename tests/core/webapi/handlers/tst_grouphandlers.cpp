@@ -123,9 +123,9 @@ void tst_GroupHandlers::answers_data()
         << "archive g1 - 50" << 65 << 200
         << ArchiveFixtures::page(ApiKeys::GroupId, g, "1", "m1:100,d2:90!,m3:300")
         << Lines{"archive page g1 - 50 [m3 m1] del [d2] more"};
-    QTest::newRow("archive of another group answers nothing")
+    QTest::newRow("archive of another group fails the call")
         << "archive g1 - 50" << 65 << 200 << ArchiveFixtures::page(ApiKeys::GroupId, "g2", "None", "m1:100")
-        << Lines{};
+        << Lines{"archive failed g1 - 50"};
     QTest::newRow("archive failure names the call")
         << "archive g1 m7 50" << 65 << 500 << QJsonObject() << Lines{"archive failed g1 m7 50"};
     QTest::newRow("a reply while idle answers nothing") << "" << 63 << 200 << groupReply(g)
