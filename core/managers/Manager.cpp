@@ -264,6 +264,8 @@ void Manager::connectMessageTraffic()
     connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_chatManager, &ChatManager::xmppChatClientConnected);
     connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_conversationManager,
             &ConversationManager::xmppChatClientConnected);
+    connect(m_botManager, &BotManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
+    connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_botManager, &BotManager::xmppChatClientConnected);
 }
 
 void Manager::connectConversationList()
@@ -279,6 +281,15 @@ void Manager::connectConversationList()
     connect(m_channelManager, &ChannelManager::channelData, list, &ConversationManager::channelData);
     connect(m_channelManager, &ChannelManager::selectConversation, list, &ConversationManager::selectConversation);
     connect(m_channelManager, &ChannelManager::removedChannelMessage, list, &ConversationManager::removedChannelMessages);
+
+    connect(m_botManager, &BotManager::botAdded, list, &ConversationManager::botAdded);
+    connect(m_botManager, &BotManager::botUpdated, list, &ConversationManager::botData);
+    connect(m_botManager, &BotManager::resetUnreadCount, list, &ConversationManager::resetUnreadCount);
+    connect(m_botManager, &BotManager::botStarted, list, &ConversationManager::botStarted);
+    connect(m_botManager, &BotManager::notification, list, &ConversationManager::notification);
+    connect(m_botManager, &BotManager::receivedArchiveMessages, list, &ConversationManager::receivedArchiveMessages);
+    connect(list, &ConversationManager::conversationListInitialBotChats, m_botManager,
+            &BotManager::conversationListInitialBotChats);
 
     connect(m_contactManager, &ContactManager::allContactsData, list, &ConversationManager::allContactsData);
     connect(m_contactManager, &ContactManager::contactAdded, list, &ConversationManager::contactAdded);
@@ -534,8 +545,11 @@ void Manager::processLookup(const QJsonObject &reply)
     case LookupResult::GroupJoinLink:
         m_groupManager->processGroupLookup(result);
         break;
+    case LookupResult::BotData:
+        m_botManager->processBotLookup(result);
+        break;
     default:
-        // Bots and market pages are for their own managers.
+        // Market pages are for their own managers.
         break;
     }
 }
@@ -740,8 +754,10 @@ void Manager::outgoingMessage(Message msg)
             return;
         break;
     case MessageMajorType::Bot:
+        // The bot manager answers with the message it stored.
         m_botManager->processMessage(msg);
-        break;
+        m_conversationManager->processOutgoingMessage(msg);
+        return;
     default:
         break;
     }

@@ -99,6 +99,20 @@ QString ownBareAddress()
     return Globals::userName() + kAddressSeparator + Globals::chatDomain();
 }
 
+bool isOnBotDomain(const QString &address)
+{
+    return domainOf(address).compare(BotAddress::botDomain(), Qt::CaseInsensitive) == 0;
+}
+
+// A bot speaks only from its own address on the bot domain (the user's own copy names
+// the bot as its recipient): a user writing a bot message would be listed as a bot and
+// could drive the user's keyboards.
+bool isBotChatAddress(const QString &from, const QString &to)
+{
+    const bool ownCopy = bareAddress(from).compare(ownBareAddress(), Qt::CaseInsensitive) == 0;
+    return isOnBotDomain(ownCopy ? to : from);
+}
+
 } // namespace
 
 KelvaniXMPPMessage::KelvaniXMPPMessage(const Message &message, const QString &resource)
@@ -200,7 +214,14 @@ bool KelvaniXMPPMessage::parseElement(const QDomElement &element, bool qualified
         KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPMessage::parseElement | refused a message from ") + from());
         return false;
     }
-    return MessageStanzaReader::read(element, qualifiedLang, &m_message);
+    if (!MessageStanzaReader::read(element, qualifiedLang, &m_message))
+        return false;
+    if (m_message.majorType() == MessageMajorType::Bot && !isBotChatAddress(from(), to())) {
+        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPMessage::parseElement | refused a bot message from ") + from());
+        m_message.clear();
+        return false;
+    }
+    return true;
 }
 
 bool KelvaniXMPPMessage::parseComposingState(const QDomElement &element, QString *chatId, bool *composing)

@@ -26,10 +26,14 @@ ChatAccount::ChatAccount()
     });
 }
 
-bool ChatAccount::signIn(const ProsodyRig &rig, const QString &user, const QString &password, const QString &device)
+bool ChatAccount::signIn(const ProsodyRig &rig, const QString &user, const QString &password, const QString &device,
+                         const QString &host)
 {
+    QJsonObject record = rig.serverRecord(user, password, QStringLiteral("tls"), QStringLiteral("plain"));
+    if (!host.isEmpty())
+        record.insert(QStringLiteral("Hostname"), host);
     ServerInfo info;
-    info.fromJson(rig.serverRecord(user, password, QStringLiteral("tls"), QStringLiteral("plain")));
+    info.fromJson(record);
     // The resource follows the device id when the connection is made.
     DeviceInfoProvider::setStoredDeviceId(device);
     QSignalSpy up(&handler, &XMPPConnectionHandler::connected);

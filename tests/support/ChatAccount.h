@@ -20,8 +20,10 @@ struct ChatAccount {
 
     ChatAccount();
     // Signs in on the rig over STARTTLS under the resource of `device` (each client of an
-    // account needs its own) and waits until connected; false when that failed.
-    bool signIn(const ProsodyRig &rig, const QString &user, const QString &password, const QString &device);
+    // account needs its own) and waits until connected; false when that failed. `host` is
+    // the account's host when it is not the chat host (a bot on `ProsodyRig::botHost`).
+    bool signIn(const ProsodyRig &rig, const QString &user, const QString &password, const QString &device,
+                const QString &host = QString());
     int sentCount(const QString &part) const { return sent.join(QString()).count(part); }
     int receivedCount(const QString &part) const { return received.join(QString()).count(part); }
 };

@@ -18,6 +18,7 @@ namespace {
 
 const QString kHost = QStringLiteral("kelvani.test");
 const QString kRoomHost = QStringLiteral("conference.kelvani.test");
+const QString kBotHost = QStringLiteral("bot.kelvani.test");
 const QString kServerUser = QStringLiteral("prosody");
 const QString kAuthority = QStringLiteral("Chat Test Authority");
 const QString kServerIdentity = QStringLiteral("chat-server");
@@ -47,6 +48,8 @@ storage = "internal"
 c2s_require_encryption = true
 allow_registration = false
 VirtualHost "@HOST@"
+  ssl = { key = "@DIR@/certs/server.key", certificate = "@DIR@/certs/server.crt" }
+VirtualHost "@BOTHOST@"
   ssl = { key = "@DIR@/certs/server.key", certificate = "@DIR@/certs/server.crt" }
 Component "@MUCHOST@" "muc"
   muc_room_locking = false
@@ -114,6 +117,11 @@ QString ProsodyRig::roomHost() const
     return kRoomHost;
 }
 
+QString ProsodyRig::botHost() const
+{
+    return kBotHost;
+}
+
 QJsonObject ProsodyRig::serverRecord(const QString &user, const QString &password, const QString &protocol,
                                      const QString &encryptionMode) const
 {
@@ -176,6 +184,7 @@ bool ProsodyRig::writeConfiguration()
     config.replace(QStringLiteral("@DIR@"), m_folder)
         .replace(QStringLiteral("@HOST@"), kHost)
         .replace(QStringLiteral("@MUCHOST@"), kRoomHost)
+        .replace(QStringLiteral("@BOTHOST@"), kBotHost)
         .replace(QStringLiteral("@PORT@"), QString::number(m_starttlsPort))
         .replace(QStringLiteral("@TLSPORT@"), QString::number(m_directTlsPort));
     QFile file(m_folder + QLatin1Char('/') + kConfigName);
@@ -270,9 +279,10 @@ bool ProsodyRig::isRunning() const
     return m_server.state() == QProcess::Running;
 }
 
-bool ProsodyRig::addAccount(const QString &user, const QString &password)
+bool ProsodyRig::addAccount(const QString &user, const QString &password, const QString &host)
 {
-    return runTool(QStringLiteral("prosodyctl"), {QStringLiteral("register"), user, kHost, password});
+    return runTool(QStringLiteral("prosodyctl"),
+                   {QStringLiteral("register"), user, host.isEmpty() ? kHost : host, password});
 }
 
 namespace {

@@ -30,8 +30,9 @@ public:
     void stop();
     bool isRunning() const;
 
-    // Makes an account with `prosodyctl register`.
-    bool addAccount(const QString &user, const QString &password);
+    // Makes an account with `prosodyctl register`, on the chat host unless `host` names
+    // another of the server's hosts (`botHost`).
+    bool addAccount(const QString &user, const QString &password, const QString &host = QString());
     // Puts each user in the other's roster with the subscription "both" (what last activity
     // needs), written into the server's storage; call it before either user signs in.
     bool addMutualSubscription(const QString &user, const QString &other);
@@ -42,6 +43,8 @@ public:
 
     QString host() const;
     QString roomHost() const;
+    // The second virtual host, where bot accounts live.
+    QString botHost() const;
     quint16 starttlsPort() const { return m_starttlsPort; }
     quint16 directTlsPort() const { return m_directTlsPort; }
     // The certificate the server presents, and its DER file.

@@ -16,4 +16,8 @@ public:
 
     // Binds the store to the bot's id; a bot without id keeps no messages.
     void initChat();
+
+    BotData data() const { return *this; }
+    // The whole record, keyboard included; the stored messages stay.
+    void setData(const BotData &data) { static_cast<BotData &>(*this) = data; }
 };

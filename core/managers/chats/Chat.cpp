@@ -4,6 +4,7 @@
 #include "model/control/ChannelControlMessages.h"
 #include "model/control/ConversationClearedMessage.h"
 #include "model/control/EditMessage.h"
+#include "model/control/SeenMessage.h"
 #include "model/conversation/MessageReply.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/message/FileMessage.h"
@@ -424,6 +425,21 @@ bool Chat::findStored(const QString &messageId, Message &message)
 bool Chat::lastMessage(Message &message)
 {
     return ensureOpen() && messageAt(m_maxCounter, message);
+}
+
+bool Chat::seenReceipt(Message &receipt)
+{
+    Message newest;
+    if (!lastMessage(newest) || newest.isMine())
+        return false;
+    QStringList seen = getMessageIds(newest.messageId(), MessageState::Seen);
+    if (seen.isEmpty())
+        seen.append(newest.messageId());
+    SeenMessage notice;
+    notice.set(m_chatId, newest.messageId(), seen);
+    receipt = Message();
+    receipt.setContent(notice);
+    return true;
 }
 
 int Chat::unreadCount()

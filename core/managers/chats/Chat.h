@@ -48,6 +48,10 @@ public:
     bool getMessage(const QString &messageId, Message &message);
     // The newest message.
     bool lastMessage(Message &message);
+    // The read receipt the user owes for the newest message: a SEEN control message to
+    // the chat naming the ids that became seen (the newest alone when none changed). False
+    // when the chat is empty or its newest message is the user's own.
+    bool seenReceipt(Message &receipt);
     // The newest messages that are neither seen nor the user's own.
     int unreadCount();
     // Newest first, from `start` positions below the newest; positions without a message

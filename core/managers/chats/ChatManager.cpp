@@ -282,21 +282,12 @@ bool ChatManager::respondSendSeen(const QString &chatId)
 {
     if (!isRecipient(chatId))
         return false;
-    Message newest;
-    if (!lastMessage(chatId, newest)) {
-        debug(QStringLiteral("ChatManager::respondSendSeen | FAILURE: can not get last message"));
-    } else if (newest.isMine()) {
-        debug(QStringLiteral("ChatManager::respondSendSeen | FAILURE: last message is by me"));
-    } else {
-        QStringList seen = changeMessageState(chatId, newest.messageId(), MessageState::Seen);
-        if (seen.isEmpty())
-            seen.append(newest.messageId());
-        SeenMessage notice;
-        notice.set(chatId, newest.messageId(), seen);
-        Message control;
-        control.setContent(notice);
-        emit sendMessage(control);
-    }
+    Message receipt;
+    Chat *target = chat(chatId);
+    if (target && target->seenReceipt(receipt))
+        emit sendMessage(receipt);
+    else
+        debug(QStringLiteral("ChatManager::respondSendSeen | no receipt: no message, or the last is by me"));
     emit resetUnreadCount(chatId);
     return true;
 }

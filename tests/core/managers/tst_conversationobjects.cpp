@@ -190,13 +190,15 @@ void tst_ConversationObjects::botChatAnswersItsFirstPageOnlyOnce()
     QFETCH(bool, withMessages);
     QFETCH(QList<int>, answers);
     BotManager manager;
-    // Written by an earlier run and read by the manager's own loading, as at a start.
+    // Written by an earlier run and listed as at a start: loading opens the store, and the
+    // central manager has the bots loaded while it builds the conversation list.
     {
         BotDBController writer;
         writer.openDB();
         writer.addBot(bot(kBot));
     }
     manager.startLoading();
+    manager.loadAllBots();
     if (withMessages) {
         Chat chat;
         chat.setChatId(kBot);

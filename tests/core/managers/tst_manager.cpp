@@ -735,8 +735,8 @@ QJsonObject metadataWith(const QStringList &keys, const QJsonObject &values)
 
 // A lookup's answer goes where its kind belongs: a user comes back marked as a contact with
 // the address book's number, or as a stranger without one; a channel is shown, or opened as
-// a preview when a preview was asked for, even under another key. A preview of a group link
-// produces nothing.
+// a preview when a preview was asked for, even under another key; a bot goes to the bot
+// manager. A preview of a group link produces nothing.
 void tst_Manager::lookupsGoWhereTheirKindSays_data()
 {
     QTest::addColumn<QString>("previewKey");
@@ -754,6 +754,9 @@ void tst_Manager::lookupsGoWhereTheirKindSays_data()
     QTest::newRow("a channel preview under another key")
             << "other" << QJsonObject{{"Type", "CHANNEL_JOIN_LINK"}, {"Key", "k"}, {"MetaData", channel}}
             << QStringLiteral("ask ") + ApiProcedure::displayName(ApiProcedure::ChannelDataForPreview);
+    QTest::newRow("a bot") << QString()
+                           << QJsonObject{{"Type", "BOT_DATA"}, {"Key", "b1"}, {"MetaData", QJsonObject{{"ID", "b1"}, {"Name", "Helper"}}}}
+                           << "bot b1 Helper";
     QTest::newRow("a group link preview") << "g" << QJsonObject{{"Type", "GROUP_JOIN_LINK"}, {"Key", "g"}, {"MetaData", channel}}
                                           << "";
 }
@@ -776,6 +779,8 @@ void tst_Manager::lookupsGoWhereTheirKindSays()
                                                         user.number());
         } else if (command == CMD_ChannelLookupResult) {
             heard << QStringLiteral("channel ") + payload.value<ChannelLookup>().id();
+        } else if (command == CMD_BotLookupResult) {
+            heard << QStringLiteral("bot %1 %2").arg(payload.value<BotData>().id(), payload.value<BotData>().name());
         }
     });
     connect(manager.get(), &AbstractManager::start, this, [&heard](ApiProcedure::Type procedure) {

@@ -170,6 +170,10 @@ void tst_MessageStanza::addressesGiveChatAndUser_data()
         << "g1" << "u3" << "me";
     QTest::newRow("member on the direct host")
         << "x5@s/anything" << "me@chat.host" << "groupchat" << "GROUP_CHAT" << "x5" << "x5" << "me";
+    QTest::newRow("bot on the bot domain")
+        << "b1@bot.host/r" << "me@chat.host" << "chat" << "BOT" << "b1" << "b1" << "me";
+    QTest::newRow("own copy of a bot message: the bot it went to")
+        << "me@chat.host/r" << "b1@bot.host" << "chat" << "BOT" << "b1" << "me" << "b1";
 }
 
 void tst_MessageStanza::addressesGiveChatAndUser()
@@ -211,6 +215,11 @@ void tst_MessageStanza::refusedStanzas_data()
         << messageStanza("g1@chat.host/u3@chat.host/r", "me@chat.host", "groupchat", "m1",
                          textMessageBodies("GROUP_CHAT", 1));
     QTest::newRow("not a message") << QString("<presence from='u1@h' type='chat'/>");
+    // A bot message is a bot's only when it comes from that bot's address on the bot domain.
+    QTest::newRow("bot message from a user of the chat domain")
+        << messageStanza("u1@chat.host/r", "me@chat.host", "chat", "m1", textMessageBodies("BOT", 1));
+    QTest::newRow("own copy of a bot message to a user")
+        << messageStanza("me@chat.host/r", "u1@chat.host", "chat", "m1", textMessageBodies("BOT", 1));
 }
 
 void tst_MessageStanza::refusedStanzas()
