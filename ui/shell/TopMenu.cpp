@@ -34,12 +34,6 @@ QPropertyAnimation *strengthAnimation(QGraphicsColorizeEffect *effect, qreal end
     return animation;
 }
 
-// A passcode is set when the stored value is not the record's own "none".
-bool passcodeIsSet()
-{
-    return Globals::mainSettings().password() != MainSettings().password();
-}
-
 } // namespace
 
 TopMenu::TopMenu(QWidget *parent)
@@ -66,7 +60,7 @@ TopMenu::TopMenu(QWidget *parent)
     connect(m_menu, &QAbstractButton::clicked, this, &TopMenu::menuClickedSlot);
     connect(m_lock, &QAbstractButton::clicked, this, &TopMenu::lockPressed);
     connect(m_logo, &QAbstractButton::clicked, this, &TopMenu::kelvaniIconClicked);
-    lockIconState(passcodeIsSet());
+    lockIconState(Globals::mainSettings().hasPasscode());
 }
 
 void TopMenu::menuClickedSlot()
