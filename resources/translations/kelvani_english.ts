@@ -234,6 +234,70 @@
     </message>
 </context>
 <context>
+    <name>ConnectionStatusWidget</name>
+    <message>
+        <source>_loading</source>
+        <translation>Loading ...</translation>
+    </message>
+    <message>
+        <source>_disconnected</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>_connecting</source>
+        <translation>Connecting ...</translation>
+    </message>
+    <message>
+        <source>_connected</source>
+        <translation>Connected</translation>
+    </message>
+</context>
+<context>
+    <name>ContentPanel</name>
+    <message>
+        <source>_PleaseSelectAChat</source>
+        <translation>Please select a chat to start messaging</translation>
+    </message>
+</context>
+<context>
+    <name>MessengerMainWindow</name>
+    <message>
+        <source>New Channel</source>
+        <translation>New channel</translation>
+    </message>
+    <message>
+        <source>_contactList</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>StickerShop</source>
+        <translation>Sticker shop</translation>
+    </message>
+    <message>
+        <source>_Support</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>_settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>_logout</source>
+        <translation>Log out</translation>
+    </message>
+</context>
+<context>
+    <name>SideMenu</name>
+    <message>
+        <source>_UpdateAvailable</source>
+        <translation>Update available</translation>
+    </message>
+    <message>
+        <source>_AppVersion</source>
+        <translation>Version</translation>
+    </message>
+</context>
+<context>
     <name>PhotoGalleryWidget</name>
     <message>
         <source>_LoadingBackgroundPhotos</source>

@@ -234,6 +234,70 @@
     </message>
 </context>
 <context>
+    <name>ConnectionStatusWidget</name>
+    <message>
+        <source>_loading</source>
+        <translation>در حال بارگذاری ...</translation>
+    </message>
+    <message>
+        <source>_disconnected</source>
+        <translation>قطع ارتباط</translation>
+    </message>
+    <message>
+        <source>_connecting</source>
+        <translation>در حال اتصال ...</translation>
+    </message>
+    <message>
+        <source>_connected</source>
+        <translation>متصل</translation>
+    </message>
+</context>
+<context>
+    <name>ContentPanel</name>
+    <message>
+        <source>_PleaseSelectAChat</source>
+        <translation>برای شروع گفتگو یک چت را انتخاب کنید</translation>
+    </message>
+</context>
+<context>
+    <name>MessengerMainWindow</name>
+    <message>
+        <source>New Channel</source>
+        <translation>کانال جدید</translation>
+    </message>
+    <message>
+        <source>_contactList</source>
+        <translation>مخاطبین</translation>
+    </message>
+    <message>
+        <source>StickerShop</source>
+        <translation>فروشگاه استیکر</translation>
+    </message>
+    <message>
+        <source>_Support</source>
+        <translation>پشتیبانی</translation>
+    </message>
+    <message>
+        <source>_settings</source>
+        <translation>تنظیمات</translation>
+    </message>
+    <message>
+        <source>_logout</source>
+        <translation>خروج</translation>
+    </message>
+</context>
+<context>
+    <name>SideMenu</name>
+    <message>
+        <source>_UpdateAvailable</source>
+        <translation>نسخه جدید موجود است</translation>
+    </message>
+    <message>
+        <source>_AppVersion</source>
+        <translation>نسخه</translation>
+    </message>
+</context>
+<context>
     <name>PhotoGalleryWidget</name>
     <message>
         <source>_LoadingBackgroundPhotos</source>

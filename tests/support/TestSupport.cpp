@@ -1,9 +1,21 @@
 #include "support/TestSupport.h"
 
+#include "files/DownloadManager.h"
+
 #include <QDir>
 #include <QFile>
 
 namespace TestSupport {
+
+void useQuickAvatarDownloads()
+{
+    DownloadTiming timing;
+    timing.inactivityMs = 2000;
+    timing.retryMs = 10;
+    timing.maxRetries = 0;
+    timing.networkRetryMs = 200;
+    DownloadManager::avatarThumbnailInstance()->setTiming(timing);
+}
 
 QString sandboxHome()
 {

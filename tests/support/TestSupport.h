@@ -28,4 +28,8 @@ bool resetPeakResident();
 // it cannot be read.
 qint64 peakResidentBytes();
 
+// Makes the avatar queue, which widgets' pictures go through, give a failed file up at
+// once and wait little, so a test of a refused download ends quickly.
+void useQuickAvatarDownloads();
+
 } // namespace TestSupport

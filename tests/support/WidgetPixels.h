@@ -21,6 +21,24 @@ inline QImage render(QWidget &widget)
     return image;
 }
 
+// A picture of one colour.
+inline QImage solid(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+// The picture as a PNG file's bytes, as a server would serve it.
+inline QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // The colour at that opacity.
 inline QColor atOpacity(QColor color, double opacity)
 {

@@ -13,6 +13,9 @@
 //   kelvani-resource-tool welcome-header OUTFILE
 //       draws the welcome page's 1920 x 500 header: a blue band fading to white at its
 //       foot, with two speech bubbles on the band's middle.
+//   kelvani-resource-tool chat-background OUTFILE
+//       draws the default chat background: a 1280 x 1280 pale grey-green ground under a
+//       staggered grid of faint dots, so a crop of any size looks alike.
 //   kelvani-resource-tool emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE
 //       draws sprite sheet SHEET (1 to SHEETS) of the emoji listed in TEXTS (one emoji a line,
 //       its code points in hexadecimal, in table order) from the colour emoji font FONT and
@@ -304,6 +307,29 @@ int drawWelcomeHeader(const QString &outPath)
     return 0;
 }
 
+int drawChatBackground(const QString &outPath)
+{
+    constexpr int kSide = 1280;
+    constexpr int kStep = 40;
+    constexpr qreal kDotRadius = 3.0;
+    QImage image(kSide, kSide, QImage::Format_RGB32);
+    image.fill(QColor(0xdf, 0xe8, 0xe2));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xc9, 0xd6, 0xcd));
+    for (int row = 0; row * kStep < kSide + kStep; ++row) {
+        // Every other row half a step along.
+        const int shift = (row % 2) * kStep / 2;
+        for (int x = shift; x < kSide + kStep; x += kStep)
+            painter.drawEllipse(QPointF(x, row * kStep), kDotRadius, kDotRadius);
+    }
+    painter.end();
+    if (!image.save(outPath, "PNG"))
+        return fail(QStringLiteral("cannot write %1").arg(outPath));
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -317,6 +343,8 @@ int main(int argc, char *argv[])
         return drawWelcomeBackground(arguments.at(2));
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("welcome-header"))
         return drawWelcomeHeader(arguments.at(2));
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("chat-background"))
+        return drawChatBackground(arguments.at(2));
     if (arguments.size() == 7 && arguments.at(1) == QLatin1String("emoji-sheet")) {
         bool sheetOk = false;
         bool sheetsOk = false;
@@ -326,6 +354,6 @@ int main(int argc, char *argv[])
             return renderEmojiSheet(arguments.at(2), arguments.at(3), sheet, sheets, arguments.at(6));
     }
     return fail(QStringLiteral("usage: icons FONT LIST OUTDIR | night-theme VARIABLES OUTFILE"
-                               " | welcome-background OUTFILE | welcome-header OUTFILE"
+                               " | welcome-background OUTFILE | welcome-header OUTFILE | chat-background OUTFILE"
                                " | emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE"));
 }

@@ -163,6 +163,11 @@ QString ThemeHandler::themeState() const
     return settings()->themeState();
 }
 
+bool ThemeHandler::isNightMode() const
+{
+    return themeState() == kNightState;
+}
+
 void ThemeHandler::loadTheme(const QString &path, bool encrypted, const QString &state)
 {
     loadThemeFile(path, encrypted);

@@ -27,6 +27,7 @@ public:
     QString getColorName(const QString &name) const;
     QString styleSheet() const { return m_css; }
     QString themeState() const;
+    bool isNightMode() const;
     QMap<QString, QString> variables() const { return m_variables; }
 
     void resetThemeToDefault();

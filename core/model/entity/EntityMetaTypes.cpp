@@ -10,6 +10,7 @@
 #include "model/entity/ChannelMemberRole.h"
 #include "model/entity/ChannelMembersReply.h"
 #include "model/entity/ChannelMembersRequest.h"
+#include "model/entity/ConnectionState.h"
 #include "model/entity/CustomKeyClick.h"
 #include "model/entity/CustomKeyboard.h"
 #include "model/entity/GroupInfoMembers.h"
@@ -34,6 +35,7 @@ void registerEntityMetaTypes()
     qRegisterMetaType<ContactTable>("QHash<QString,Contact>");
     qRegisterMetaType<UserLookup>("UserLookup");
     qRegisterMetaType<LastSeen>("LastSeen");
+    qRegisterMetaType<ConnectionState>("ConnectionState");
     qRegisterMetaType<Members>("Members");
 
     qRegisterMetaType<GroupInfo>("GroupInfo");

@@ -1,6 +1,5 @@
 #include "MediaTestSupport.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -19,22 +18,6 @@ QImage stripes(const QSize &size)
             image.setPixelColor(x, y, color);
     }
     return image;
-}
-
-QImage solid(const QSize &size, const QColor &color)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    return image;
-}
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 namespace {

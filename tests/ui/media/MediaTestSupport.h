@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include "support/WidgetPixels.h"
+
 // Pictures and checks the media tests share.
 namespace MediaTestSupport {
 
@@ -15,8 +17,8 @@ constexpr double kHighRatio = 1.5;
 // Four vertical stripes, red, green, blue and yellow, each a quarter of the width: a picture
 // squeezed into a square keeps all four, one cropped to its middle keeps two.
 QImage stripes(const QSize &size);
-QImage solid(const QSize &size, const QColor &color);
-QByteArray png(const QImage &image);
+using WidgetPixels::png;
+using WidgetPixels::solid;
 
 // Whether this is the run that passesAtRatio started.
 bool runsAtHighRatio();

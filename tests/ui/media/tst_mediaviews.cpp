@@ -8,6 +8,7 @@
 #include "model/entity/Contact.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "support/TestSupport.h"
 #include "testserver/FileDownloadTestService.h"
 #include "testserver/TestHttpServer.h"
 
@@ -119,12 +120,7 @@ private:
 
 void tst_MediaViews::initTestCase()
 {
-    DownloadTiming timing;
-    timing.inactivityMs = 2000;
-    timing.retryMs = 10;
-    timing.maxRetries = 0;
-    timing.networkRetryMs = 200;
-    DownloadManager::avatarThumbnailInstance()->setTiming(timing);
+    TestSupport::useQuickAvatarDownloads();
     AvatarCreator::instance();
 }
 

@@ -10,13 +10,12 @@
 #include "signin/EnterMobileNumber.h"
 #include "signin/Register.h"
 #include "support/TestSupport.h"
+#include "support/ScreenshotReference.h"
 #include "support/WidgetPixels.h"
-#include "support/XvfbRun.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QNetworkProxy>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -251,19 +250,11 @@ void tst_SignInFrame::backgroundFillsPage()
 // The pictures are taken in a child run under xvfb-run.
 void tst_SignInFrame::screenshotsMatchReferences()
 {
-    const QByteArray mode = qgetenv(kScreenshotVariable);
+    const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);
     const QString references = TestSupport::dataDir() + QStringLiteral("/references");
     if (mode.isEmpty()) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment variables;
-        variables.insert(QLatin1String(kScreenshotVariable), QStringLiteral("compare"));
-        if (!XvfbRun::start(child, QStringLiteral("-screen 0 1280x800x24 -dpi 96"), QCoreApplication::applicationFilePath(),
-                            {QStringLiteral("screenshotsMatchReferences")}, variables))
-            QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
-        QVERIFY(child.waitForFinished(120000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        const QString failure = ScreenshotReference::runChild(kScreenshotVariable, QTest::currentTestFunction());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         return;
     }
     const bool update = mode == "update";
@@ -275,18 +266,8 @@ void tst_SignInFrame::screenshotsMatchReferences()
         // picture so no caret is drawn either way.
         if (QWidget *focused = window->focusWidget())
             focused->clearFocus();
-        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QString path = references + QLatin1Char('/') + name + QStringLiteral(".png");
-        if (update) {
-            QVERIFY(shot.save(path));
-            return;
-        }
-        const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
-        // Allow glyph edges a little rounding; a moved or changed text differs far more.
-        if (reference.size() != shot.size() || WidgetPixels::differingPixels(shot, reference) > shot.width() * shot.height() / 1000) {
-            shot.save(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (!ScreenshotReference::matches(window->grab().toImage(), references, name, update))
             mismatches << name;
-        }
     };
     for (const QString &language : {QStringLiteral("english"), QStringLiteral("default")}) {
         SignInTestSupport::useLanguage(language);

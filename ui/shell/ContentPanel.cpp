@@ -1,0 +1,332 @@
+#include "shell/ContentPanel.h"
+
+#include "appearance/BackgroundGallery.h"
+#include "chat/ChatWindow.h"
+#include "composer/StickerEmojiPopUp.h"
+#include "files/FileNamingPattern.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "kit/InterfaceResources.h"
+#include "media/MusicPlayerWidget.h"
+#include "model/entity/LastSeen.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+
+#include <QPalette>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kHintName[] = "SelectChat";
+// Unscaled: the main window sets its own minimum over it.
+constexpr int kMinimumWidth = 450;
+constexpr int kHintMargin = 10;
+// The background is fetched as the avatars are: through their queue, read as a picture.
+constexpr int kBackgroundRequestKind = 1;
+
+} // namespace
+
+ContentPanel::ContentPanel(QWidget *parent)
+    : QWidget(parent)
+    , m_staticFile(this)
+{
+    setMinimumWidth(kMinimumWidth);
+    setFocusPolicy(Qt::NoFocus);
+    m_backgroundLabel = new QLabel(this);
+    connect(&m_staticFile, &StaticFile::imageReady, this, &ContentPanel::imageReady);
+    connect(&m_staticFile, &StaticFile::downloadError, this, &ContentPanel::downloadError);
+    connect(&m_staticFile, &StaticFile::downloadCanceled, this, &ContentPanel::downloadCanceled);
+    loadStoredBackground();
+
+    m_hint.setParent(this);
+    m_hint.setObjectName(QLatin1String(kHintName));
+    m_hint.setText(tr("_PleaseSelectAChat"));
+    m_hint.setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    m_hint.setFixedHeight(NORMAL_FONT_SIZE);
+    m_hint.setContentsMargins(kHintMargin, 0, kHintMargin, 0);
+    m_hint.adjustSize();
+
+    StickerEmojiPopUp::instance()->setParent(this);
+    updateEmptyState();
+    MusicPlayerWidget *musicBar = MusicPlayerWidget::instance();
+    musicBar->setParent(this);
+    connect(musicBar, &MusicPlayerWidget::visibilityChanged, this, &ContentPanel::MusicPlayerVisibilityChanged);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addItem(new QSpacerItem(1, 1, QSizePolicy::Fixed, QSizePolicy::Expanding));
+    setPalette(QPalette(QColor(Qt::transparent)));
+}
+
+void ContentPanel::loadStoredBackground()
+{
+    const QString stored = Globals::mainSettingsInstance()->chatBackgroundPath();
+    // Beneath every chat window; the picture is fitted at the first resize.
+    m_backgroundLabel->show();
+    m_backgroundLabel->lower();
+    if (stored == BackgroundGallery::kDefaultBackground) {
+        InterfaceResources::ensureLoaded();
+        m_background.load(stored);
+    } else if (stored == BackgroundGallery::kThemeBackground) {
+        backgroundChanged(BackgroundGallery::instance()->backgroundImage());
+    } else {
+        backgroundChanged(stored);
+    }
+}
+
+void ContentPanel::setNewWidget(QWidget *chatWindow)
+{
+    auto *window = qobject_cast<ChatWindow *>(chatWindow);
+    if (window == m_chatWindow)
+        return;
+    if (ChatWindow *old = m_chatWindow) {
+        old->hideChatWindow();
+        old->onExitForwardState();
+        disconnect(old, &ChatWindow::seenRequest, this, &ContentPanel::seenRequest);
+        disconnectFromStickerEmojiWidget(old);
+    }
+    setCurrentWidget(window);
+    updateEmptyState();
+    if (!window)
+        return;
+    window->refreshLastSeen();
+    if (window->parentWidget() != this)
+        window->setParent(this);
+    connectChatWindow(window);
+    placeChatWindow();
+    window->showChatWindow(m_windowMode == TwoPanelMode);
+    window->setBackButtonVisible(m_windowMode == OnePanelMode);
+    // Unique: a window made current again keeps one connection of each.
+    connect(window, &ChatWindow::goBackClicked, this, &ContentPanel::goBackClicked, Qt::UniqueConnection);
+    connect(window, &ChatWindow::goBackClicked, this, &ContentPanel::onGoBackClicked, Qt::UniqueConnection);
+}
+
+void ContentPanel::setCurrentWidget(QWidget *chatWindow)
+{
+    m_chatWindow = qobject_cast<ChatWindow *>(chatWindow);
+}
+
+void ContentPanel::connectChatWindow(ChatWindow *window)
+{
+    connect(window, &ChatWindow::seenRequest, this, &ContentPanel::seenRequest);
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    picker->hide();
+    connect(picker, &StickerEmojiPopUp::addTag, window, &ChatWindow::addTag, Qt::UniqueConnection);
+    connect(picker, &StickerEmojiPopUp::keyPressed, window, &ChatWindow::keyPressed, Qt::UniqueConnection);
+    connect(picker, &StickerEmojiPopUp::sendSticker, window, &ChatWindow::sendSticker, Qt::UniqueConnection);
+}
+
+void ContentPanel::disconnectFromStickerEmojiWidget(ChatWindow *window)
+{
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    disconnect(picker, &StickerEmojiPopUp::addTag, window, &ChatWindow::addTag);
+    disconnect(picker, &StickerEmojiPopUp::keyPressed, window, &ChatWindow::keyPressed);
+    disconnect(picker, &StickerEmojiPopUp::sendSticker, window, &ChatWindow::sendSticker);
+}
+
+void ContentPanel::closeChatWindow(const QString &conversationId)
+{
+    if (m_chatWindow && m_chatWindow->conversationId() == conversationId) {
+        // Hidden as well, so the window of a conversation that is gone keeps no focus and
+        // no typing can reach it.
+        m_chatWindow->hide();
+        m_chatWindow->lower();
+        m_chatWindow.clear();
+    }
+    updateEmptyState();
+    emit cleared();
+}
+
+void ContentPanel::forgetChatWindow(const QString &conversationId)
+{
+    if (m_chatWindow && m_chatWindow->conversationId() == conversationId) {
+        m_chatWindow->hide();
+        m_chatWindow.clear();
+    }
+}
+
+void ContentPanel::seenRequest()
+{
+    if (m_chatWindow)
+        m_chatWindow->seen();
+}
+
+void ContentPanel::selectSidePanelWidget()
+{
+    if (m_chatWindow)
+        m_chatWindow->selectSidePanelWidget();
+}
+
+void ContentPanel::initiateChatMessage()
+{
+    if (m_chatWindow)
+        m_chatWindow->initiateChatMessage();
+}
+
+void ContentPanel::exitForwardState()
+{
+    if (m_chatWindow)
+        m_chatWindow->onExitForwardState();
+}
+
+int ContentPanel::selectedMessageCount() const
+{
+    return m_chatWindow ? m_chatWindow->selectedMessageCount() : 0;
+}
+
+void ContentPanel::deselectMessages()
+{
+    if (m_chatWindow)
+        m_chatWindow->deselectMessages();
+}
+
+void ContentPanel::seenAndAnalyse(bool active)
+{
+    if (!active || !m_chatWindow)
+        return;
+    m_chatWindow->seen();
+    m_chatWindow->startWidgetsVisibilityAnalysis();
+}
+
+void ContentPanel::resetCurrentChatWindow()
+{
+    if (m_chatWindow)
+        m_chatWindow->resetChatWindow(true);
+}
+
+void ContentPanel::hideLoadingSignFor(const QString &conversationId)
+{
+    if (m_chatWindow && m_chatWindow->conversationId() == conversationId)
+        m_chatWindow->hideLoadingSign();
+}
+
+void ContentPanel::onGoBackClicked()
+{
+    setNewWidget(nullptr);
+}
+
+void ContentPanel::commandResponse(Command cmd, QVariant response)
+{
+    if (cmd != CMD_LastSeen || !m_chatWindow)
+        return;
+    const LastSeen lastSeen = response.canConvert<LastSeen>() ? response.value<LastSeen>() : LastSeen();
+    m_chatWindow->setLastSeenTime(lastSeen.userId(), lastSeen.dateTime());
+}
+
+void ContentPanel::setWindowMode(MainWindowMode mode)
+{
+    m_windowMode = mode;
+    if (m_chatWindow)
+        m_chatWindow->mainWindowModeChanged(mode);
+}
+
+void ContentPanel::sidePanelRaised(bool value)
+{
+    if (value == m_sidePanelIsRaised)
+        return;
+    m_sidePanelIsRaised = value;
+    layoutTopBar();
+}
+
+void ContentPanel::MusicPlayerVisibilityChanged(bool visibility)
+{
+    m_musicPlayerVisible = visibility;
+    layoutTopBar();
+}
+
+void ContentPanel::layoutTopBar()
+{
+    MusicPlayerWidget *musicBar = MusicPlayerWidget::instance();
+    if (m_musicPlayerVisible && !m_sidePanelIsRaised) {
+        if (m_layout->indexOf(musicBar) < 0)
+            m_layout->insertWidget(0, musicBar, 0);
+        // The bar's height is the one the layout gives it, not what it had before.
+        m_layout->activate();
+        m_topOffset = musicBar->height();
+    } else {
+        m_topOffset = 0;
+    }
+    QResizeEvent event(size(), size());
+    resizeEvent(&event);
+}
+
+void ContentPanel::backgroundChanged(const QString &url)
+{
+    if (url == BackgroundGallery::kDefaultBackground) {
+        loadDefaultBackground();
+        return;
+    }
+    m_staticFile.requestFile(url, kBackgroundRequestKind, FileNamingPattern::AvatarThumbnails, false);
+}
+
+void ContentPanel::loadDefaultBackground()
+{
+    InterfaceResources::ensureLoaded();
+    m_background.load(BackgroundGallery::kDefaultBackground);
+    fitBackground();
+}
+
+void ContentPanel::backgroundChanged(const QImage &img)
+{
+    m_background = QPixmap::fromImage(img);
+    fitBackground();
+}
+
+void ContentPanel::imageReady(QImage image)
+{
+    m_background = QPixmap::fromImage(image, Qt::ColorOnly | Qt::DiffuseAlphaDither | Qt::NoFormatConversion);
+    fitBackground();
+}
+
+void ContentPanel::downloadError(QString) {}
+
+void ContentPanel::downloadCanceled() {}
+
+QSize ContentPanel::fittedSize(const QSize &picture, const QSize &panel)
+{
+    const double w = picture.width();
+    const double h = picture.height();
+    const int heightForWidth = int(h * panel.width() / w);
+    if (heightForWidth >= panel.height())
+        return QSize(panel.width(), heightForWidth);
+    return QSize(int(w * panel.height() / h), panel.height());
+}
+
+QPixmap ContentPanel::fittedBackground() const
+{
+    return m_backgroundLabel->pixmap(Qt::ReturnByValue);
+}
+
+void ContentPanel::fitBackground()
+{
+    if (m_background.isNull() || width() <= 0 || height() <= 0)
+        return;
+    m_backgroundLabel->resize(size());
+    m_backgroundLabel->setPixmap(m_background.scaled(fittedSize(m_background.size(), size()),
+                                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void ContentPanel::placeChatWindow()
+{
+    if (m_chatWindow)
+        m_chatWindow->setGeometry(0, m_topOffset, width(), height() - m_topOffset);
+}
+
+void ContentPanel::updateEmptyState()
+{
+    if (m_chatWindow) {
+        m_hint.hide();
+        return;
+    }
+    m_hint.show();
+    m_hint.move(width() / 2 - m_hint.width() / 2, height() / 2 - m_hint.height() / 2);
+}
+
+void ContentPanel::resizeEvent(QResizeEvent *)
+{
+    placeChatWindow();
+    fitBackground();
+    updateEmptyState();
+}
