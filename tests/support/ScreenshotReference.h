@@ -21,21 +21,24 @@ inline QByteArray mode(const char *variable)
     return qgetenv(variable);
 }
 
-// Runs testFunction in the child on a 96-DPI X server; empty when it passed, else why not.
-inline QString runChild(const char *variable, const QString &testFunction)
+// Runs testFunction in the child on an X server of `screen` (xvfb-run's server arguments),
+// the variable set to `value` and `extra` added; empty when it passed, else why not.
+inline QString runChild(const char *variable, const QString &testFunction,
+                        const QString &screen = QStringLiteral("-screen 0 1280x800x24 -dpi 96"),
+                        const QString &value = QStringLiteral("compare"),
+                        const QProcessEnvironment &extra = QProcessEnvironment())
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment variables;
-    variables.insert(QLatin1String(variable), QStringLiteral("compare"));
-    if (!XvfbRun::start(child, QStringLiteral("-screen 0 1280x800x24 -dpi 96"),
-                        QCoreApplication::applicationFilePath(), {testFunction}, variables))
+    QProcessEnvironment variables = extra;
+    variables.insert(QLatin1String(variable), value);
+    if (!XvfbRun::start(child, screen, QCoreApplication::applicationFilePath(), {testFunction}, variables))
         return QStringLiteral("xvfb-run is missing: run tools/setup/setup.sh");
     if (!child.waitForFinished(120000))
         return QStringLiteral("the screenshot child did not finish");
     const QString output = QString::fromLocal8Bit(child.readAll());
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return output;
+        return output.isEmpty() ? QStringLiteral("the screenshot child failed") : output;
     return QString();
 }
 

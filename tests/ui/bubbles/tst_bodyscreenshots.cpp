@@ -9,11 +9,10 @@
 #include "support/ManualAnimationClock.h"
 #include "support/TestSupport.h"
 #include "support/WidgetPixels.h"
-#include "support/XvfbRun.h"
+#include "support/ScreenshotReference.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -75,18 +74,12 @@ void tst_BodyScreenshots::bodiesMatchReferences()
     QFETCH(int, ratio);
     const QByteArray mode = qgetenv(kScreenshotVariable);
     if (mode.isEmpty()) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment variables;
-        variables.insert(QLatin1String(kScreenshotVariable), QString::number(ratio));
-        variables.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
-        if (!XvfbRun::start(child, QStringLiteral("-screen 0 1920x1080x24 -dpi 96"),
-                            QCoreApplication::applicationFilePath(),
-                            {QStringLiteral("bodiesMatchReferences:ratio %1").arg(ratio)}, variables))
-            QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
-        QVERIFY(child.waitForFinished(120000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QProcessEnvironment scaled;
+        scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+        const QString failure = ScreenshotReference::runChild(
+            kScreenshotVariable, QStringLiteral("bodiesMatchReferences:ratio %1").arg(ratio),
+            QStringLiteral("-screen 0 1920x1080x24 -dpi 96"), QString::number(ratio), scaled);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         return;
     }
     if (mode.toInt() != ratio)
@@ -150,19 +143,11 @@ void tst_BodyScreenshots::bodiesMatchReferences()
     QTest::qWait(100);
     clock.advanceBy(ProgressCircle::kValueAnimationMs + 50);
 
-    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString name = QStringLiteral("bodies-%1").arg(ratio);
-    const QString path = TestSupport::dataDir() + QStringLiteral("/references/") + name + QStringLiteral(".png");
-    if (qEnvironmentVariableIsSet(kUpdateVariable)) {
-        QVERIFY(shot.save(path));
-        return;
-    }
-    const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
-    const bool same = reference.size() == shot.size()
-        && WidgetPixels::differingPixels(shot, reference) <= shot.width() * shot.height() / 1000;
-    if (!same)
-        shot.save(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".png"));
-    QVERIFY2(same, qPrintable(QStringLiteral("differs from %1 (shot in %2)").arg(path, QDir::tempPath())));
+    const QString references = TestSupport::dataDir() + QStringLiteral("/references");
+    QVERIFY2(ScreenshotReference::matches(window.grab().toImage(), references, name,
+                                          qEnvironmentVariableIsSet(kUpdateVariable)),
+             qPrintable(QStringLiteral("%1 differs from its reference (shot in %2)").arg(name, QDir::tempPath())));
 }
 
 QTEST_MAIN(tst_BodyScreenshots)

@@ -12,13 +12,12 @@
 #include "kit/material/QtMaterialRole.h"
 #include "support/TestSupport.h"
 #include "support/WidgetPixels.h"
-#include "support/XvfbRun.h"
+#include "support/ScreenshotReference.h"
 #include "text/EmojiManager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
@@ -520,19 +519,11 @@ void tst_ComposerBar::dimmedUnlessRegular()
 // recording, looks as the committed references. The pictures are taken in a child.
 void tst_ComposerBar::screenshotsMatchReferences()
 {
-    const QByteArray mode = qgetenv(kScreenshotVariable);
+    const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);
     const QString references = TestSupport::dataDir() + QStringLiteral("/references");
     if (mode.isEmpty()) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment variables;
-        variables.insert(QLatin1String(kScreenshotVariable), QStringLiteral("compare"));
-        if (!XvfbRun::start(child, QStringLiteral("-screen 0 1280x800x24 -dpi 96"), QCoreApplication::applicationFilePath(),
-                            {QStringLiteral("screenshotsMatchReferences")}, variables))
-            QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
-        QVERIFY(child.waitForFinished(120000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        const QString failure = ScreenshotReference::runChild(kScreenshotVariable, QTest::currentTestFunction());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         return;
     }
     const bool update = mode == "update";
@@ -542,17 +533,8 @@ void tst_ComposerBar::screenshotsMatchReferences()
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         if (QWidget *focused = m_window->focusWidget())
             focused->clearFocus();
-        const QImage shot = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QString path = references + QLatin1Char('/') + name + QStringLiteral(".png");
-        if (update) {
-            QVERIFY(shot.save(path));
-            return;
-        }
-        const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
-        if (reference.size() != shot.size() || WidgetPixels::differingPixels(shot, reference) > shot.width() * shot.height() / 1000) {
-            shot.save(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (!ScreenshotReference::matches(m_window->grab().toImage(), references, name, update))
             mismatches << name;
-        }
     };
     const QList<QPair<QString, QString>> languages{{QStringLiteral("english"), QStringLiteral("en")},
                                                     {QStringLiteral("default"), QStringLiteral("fa")}};

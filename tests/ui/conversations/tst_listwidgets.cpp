@@ -10,13 +10,14 @@
 #include "model/conversation/ConversationTabUnreadCount.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "support/ScreenshotCompare.h"
+#include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
 #include "support/WidgetPixels.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
@@ -159,12 +160,14 @@ void tst_ListWidgets::tabStripKeepsLineBelow()
 // references, in Persian (mirrored) and in English.
 void tst_ListWidgets::screenshotsMatchReferences()
 {
-    ScreenshotCompare screenshots(kScreenshotVariable, TestSupport::dataDir() + QStringLiteral("/references"));
-    if (!screenshots.isChild()) {
-        const QString failure = screenshots.runChild(QStringLiteral("screenshotsMatchReferences"));
+    const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);
+    if (mode.isEmpty()) {
+        const QString failure = ScreenshotReference::runChild(kScreenshotVariable, QTest::currentTestFunction());
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         return;
     }
+    const QString references = TestSupport::dataDir() + QStringLiteral("/references");
+    QStringList mismatches;
     for (const QString &language : {QStringLiteral("english"), QStringLiteral("default")}) {
         useLanguage(language);
         QWidget window;
@@ -187,10 +190,12 @@ void tst_ListWidgets::screenshotsMatchReferences()
         window.resize(360, 140);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        screenshots.check(window.grab().toImage(),
-                          QStringLiteral("badges-") + (language == QLatin1String("english") ? "en" : "fa"));
+        const QString name = QStringLiteral("badges-") + (language == QLatin1String("english") ? "en" : "fa");
+        if (!ScreenshotReference::matches(window.grab().toImage(), references, name, mode == "update"))
+            mismatches << name;
     }
-    QVERIFY2(screenshots.mismatches().isEmpty(), qPrintable(screenshots.mismatchReport()));
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("differ (shots in %1): %2")
+                                                   .arg(QDir::tempPath(), mismatches.join(QLatin1String(", ")))));
 }
 
 QTEST_MAIN(tst_ListWidgets)
