@@ -404,6 +404,7 @@ void Manager::onInitialize()
     initializeConversation();
     m_contactManager->respondAllContacts();
     m_contactManager->requestInitialProfiles(m_chatManager->recipients());
+    m_landingManager->onInitialize();
     chatServerStateChanged(m_xmppManager->clientState());
     debugLine(QStringLiteral("Manager::onInitialize | #END"));
 }
@@ -534,8 +535,12 @@ void Manager::processLookup(const QJsonObject &reply)
     case LookupResult::GroupJoinLink:
         m_groupManager->processGroupLookup(result);
         break;
+    case LookupResult::LandingBrowse:
+    case LookupResult::LandingCategoryBrowse:
+        m_landingManager->processLandingLookup(result);
+        break;
     default:
-        // Bots and market pages are for their own managers.
+        // Bots are for their own manager.
         break;
     }
 }
