@@ -5,7 +5,8 @@
 #include <QString>
 
 // Asks the web API for a landing or a category page of the channel market; the id text
-// goes into the request path as the interface gave it. Child of the landing manager, which
+// goes into the request path as the interface gave it, one segment, and an id of dots
+// alone ("." or "..") is refused. Child of the landing manager, which
 // reads the replies itself; core thread.
 class LandingApiHandler : public ApiStarterBase
 {
@@ -23,4 +24,7 @@ public slots:
     // The manager reads the replies; nothing is left for the handler.
     void processReply(ApiProcedure::Type procedure, QJsonObject replyObject) override;
     void result(ApiProcedure::Type procedure, int outcome) override;
+
+private:
+    void request(ApiProcedure::Type procedure, const QString &inputKey, const QString &id);
 };

@@ -2,6 +2,7 @@
 #include "model/command/CommandMetaTypes.h"
 #include "model/entity/LookupResult.h"
 #include "support/EnumNames.h"
+#include "support/LogCapture.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/LandingTestService.h"
 #include "webapi/KelvaniWebApi.h"
@@ -196,19 +197,25 @@ void tst_LandingManager::lookedUpLinksOpenTheMarketFirst()
     QCOMPARE(rig.paths(), QStringList{path});
 }
 
-// An id from a link or the server is one path segment: a step up reaches the server
-// encoded, never as a path of its own.
+// An id from a link or the server is one path segment: a slash reaches the server
+// encoded, and an id of dots alone, which the request would send as a step up the path
+// ("landing/getlanding/../" reaches "/landing/"), is refused with a warning and never sent.
 void tst_LandingManager::idsStayOnePathSegment()
 {
     Rig rig;
     QVERIFY(rig.web.isReady());
+    LogCapture capture(Logger::Warning);
+    rig.manager.processCommand(CMD_GetLanding, QStringLiteral(".."));
+    rig.manager.processCommand(CMD_GetCategoryItems, QStringLiteral("."));
     rig.manager.processCommand(CMD_GetLanding, QStringLiteral("../x"));
     rig.manager.processCommand(CMD_GetCategoryItems, QStringLiteral("a/b?c"));
     QVERIFY(rig.web.server.waitForRequests(2, 10000));
+    QVERIFY(!rig.web.server.waitForRequests(3, 300));
     QStringList paths = rig.paths();
     paths.sort();
     QCOMPARE(paths, (QStringList{"/landing/getCategoryItems/a%2Fb%3Fc/", "/landing/getlanding/..%2Fx/"}));
     QCOMPARE(paths.last(), QString::fromLatin1(LandingTestService::landingPath("../x")));
+    QCOMPARE(capture.linesWith(QStringLiteral("refused for the id")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_LandingManager)
