@@ -3,7 +3,6 @@
 #include "testserver/TestHttpServer.h"
 #include "testserver/WebApiTestService.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -57,11 +56,6 @@ void LandingTestService::setLanding(const QString &id, const QJsonObject &page)
 void LandingTestService::setCategory(const QString &id, const QJsonObject &page)
 {
     serve(categoryPath(id), page);
-}
-
-void LandingTestService::addPicture(const QByteArray &path, const QByteArray &content)
-{
-    server->setRoute(path, ScriptedReply::file(content, QFileInfo(QString::fromLatin1(path)).fileName().toLatin1()));
 }
 
 void LandingTestService::serve(const QByteArray &path, const QJsonObject &page)

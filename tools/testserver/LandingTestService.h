@@ -12,9 +12,9 @@ class WebApiTestService;
 // The channel market's pages as the test server plays them: a landing page at
 // "landing/getlanding/<id>/" and a category page at "landing/getCategoryItems/<id>/",
 // each under its id percent-encoded as the client sends it, answered to requests signed
-// for the web-API service's user; and the pictures the pages name, served as files. Ids
-// without a page fall to the web-API service. Installs its routes on the server given;
-// owned by the test.
+// for the web-API service's user (the pictures the pages name are files of
+// FileDownloadTestService). Ids without a page fall to the web-API service. Installs its
+// routes on the server given; owned by the test.
 class LandingTestService
 {
 public:
@@ -27,8 +27,6 @@ public:
     // Serves the page (the reply's keys besides "ResultCode") under the id.
     void setLanding(const QString &id, const QJsonObject &page);
     void setCategory(const QString &id, const QJsonObject &page);
-    // Serves a picture of a page at the path ("/market/banner.png").
-    void addPicture(const QByteArray &path, const QByteArray &content);
 
     // A landing page with one slider row of `pictures` slides and one board, each slide
     // opening category 12; pictures are "<pictureBase>slide<N>.png".
