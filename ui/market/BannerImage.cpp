@@ -52,14 +52,16 @@ BannerImage::BannerImage(QString imageUrl, QSize size, QWidget *parent, int corn
     m_file->requestFile(imageUrl, kPictureRequest, FileNamingPattern::AvatarThumbnails, false);
 }
 
-QPixmap BannerImage::roundedCanvas(const QImage &image, int inset, int radius, qreal dpr, int wholeDpr)
+QPixmap BannerImage::roundedCanvas(const QImage &image, int inset, int radius, qreal dpr)
 {
     const int width = image.width();
     const int height = image.height();
     QPixmap texture = QPixmap::fromImage(image).scaled(int(std::round((width - inset) * dpr)),
                                                       int(std::round((height - inset) * dpr)),
                                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    texture.setDevicePixelRatio(wholeDpr);
+    // Marked with the whole-number ratio, the texture would be drawn half as large again
+    // at a ratio of 1.5 and the banner would show only part of its picture.
+    texture.setDevicePixelRatio(dpr);
     QPixmap canvas(width, height);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
@@ -84,7 +86,7 @@ void BannerImage::imageReady(QImage image)
     setContentsMargins(0, 0, 0, 0);
     m_drawingInset = m_inset;
     m_drawingXRadius = m_drawingYRadius = m_cornerRadius;
-    m_prepared = roundedCanvas(image, m_drawingInset, m_drawingXRadius, devicePixelRatioF(), devicePixelRatio());
+    m_prepared = roundedCanvas(image, m_drawingInset, m_drawingXRadius, devicePixelRatioF());
     // The picture may arrive after a resize: the current size holds.
     setBannerSize(m_currentSize);
 }

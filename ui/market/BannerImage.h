@@ -39,9 +39,9 @@ public:
     QtMaterialRippleOverlay *rippleOverlay() const { return m_rippleOverlay; }
 
     // The picture on a transparent canvas of its own size, inside a rounded rectangle
-    // `inset` from every edge. dpr is the screen's fractional pixel ratio, wholeDpr the
-    // whole one the texture is marked with.
-    static QPixmap roundedCanvas(const QImage &image, int inset, int radius, qreal dpr, int wholeDpr);
+    // `inset` from every edge, filled from the picture scaled to the screen's pixel ratio
+    // `dpr` (and marked with it, so that it fills the rectangle at any ratio).
+    static QPixmap roundedCanvas(const QImage &image, int inset, int radius, qreal dpr);
 
 signals:
     void onClick(QString id);

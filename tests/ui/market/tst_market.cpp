@@ -215,11 +215,12 @@ void tst_Market::loadingSignHasTheMarketLook()
 }
 
 // A 1000 x 500 picture with inset 3 and radius 10 becomes a canvas of its own size with a
-// rounded rectangle of 994 x 494 at (3, 3), filled from the picture scaled to 997 x 497;
-// the banner shows it rescaled to its size.
+// rounded rectangle of 994 x 494 at (3, 3), filled from the picture scaled to 997 x 497,
+// and the whole picture fills it at a fractional screen ratio too; the banner shows it
+// rescaled to its size.
 void tst_Market::roundedPictureKeepsItsOwnSize()
 {
-    const QImage canvas = BannerImage::roundedCanvas(halves(QSize(1000, 500)), 3, 10, 1.0, 1).toImage();
+    const QImage canvas = BannerImage::roundedCanvas(halves(QSize(1000, 500)), 3, 10, 1.0).toImage();
     QCOMPARE(canvas.size(), QSize(1000, 500));
     const auto alpha = [&canvas](int x, int y) { return qAlpha(canvas.pixel(x, y)); };
     QCOMPARE(alpha(2, 250), 0);
@@ -234,6 +235,14 @@ void tst_Market::roundedPictureKeepsItsOwnSize()
     QCOMPARE(alpha(13, 13), 255);
     QCOMPARE(canvas.pixelColor(497, 250), QColor(Qt::red));   // unscaled, 499 would still be red
     QCOMPARE(canvas.pixelColor(499, 250), QColor(Qt::blue));
+
+    // At a screen ratio of 1.5 the texture has 1.5 times the pixels but the same extent:
+    // the halves still meet in the middle and the whole picture fills the rectangle.
+    const QImage scaled = BannerImage::roundedCanvas(halves(QSize(1000, 500)), 3, 10, 1.5).toImage();
+    QCOMPARE(scaled.size(), QSize(1000, 500));
+    QCOMPARE(scaled.pixelColor(490, 250), QColor(Qt::red));
+    QCOMPARE(scaled.pixelColor(510, 250), QColor(Qt::blue));
+    QCOMPARE(scaled.pixelColor(990, 250), QColor(Qt::blue));
 
     BannerImage banner(url("/market/never.png"), QSize(250, 125), nullptr, 10, 3);
     banner.imageReady(halves(QSize(1000, 500)));
