@@ -415,6 +415,7 @@ void Manager::onInitialize()
     initializeConversation();
     m_contactManager->respondAllContacts();
     m_contactManager->requestInitialProfiles(m_chatManager->recipients());
+    m_landingManager->onInitialize();
     chatServerStateChanged(m_xmppManager->clientState());
     debugLine(QStringLiteral("Manager::onInitialize | #END"));
 }
@@ -548,8 +549,12 @@ void Manager::processLookup(const QJsonObject &reply)
     case LookupResult::BotData:
         m_botManager->processBotLookup(result);
         break;
+    case LookupResult::LandingBrowse:
+    case LookupResult::LandingCategoryBrowse:
+        m_landingManager->processLandingLookup(result);
+        break;
     default:
-        // Market pages are for their own managers.
+        // Every other kind has no page to show.
         break;
     }
 }

@@ -3,6 +3,7 @@
 //   kelvani-testserver [--tls]
 // With --tls it makes a throw-away authority and server certificate and prints their
 // paths; point the client at the printed URL and pin the printed certificate.
+#include "testserver/LandingTestService.h"
 #include "testserver/PostFeedbackTestService.h"
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
@@ -43,6 +44,10 @@ int main(int argc, char *argv[])
         out << "cannot listen: " << server.errorString() << '\n';
         return 1;
     }
+    // The market's default landing and the category its slides open.
+    LandingTestService landing(&server, &service);
+    landing.setLanding(QStringLiteral("3"), LandingTestService::sampleLanding(3, server.baseUrl() + "market/"));
+    landing.setCategory(QStringLiteral("12"), LandingTestService::sampleCategory(12, server.baseUrl() + "market/tile.png"));
     out << "web API at " << server.baseUrl() << " (KELVANI_WEBAPI_URL)\n"
         << "sticker server at " << stickerServer.baseUrl() << " (KELVANI_STICKER_URL)" << Qt::endl;
     const auto print = [&out](const RecordedRequest &r) {

@@ -24,7 +24,14 @@ public:
     void setInnerRadius(int radius);
 
     QColor color() const { return m_color; }
+    double roundness() const { return m_roundness; }
+    double minimumTrailOpacity() const { return m_minimumTrailOpacity; }
+    double trailFadePercentage() const { return m_trailFadePercentage; }
+    double revolutionsPerSecond() const { return m_revolutionsPerSecond; }
     int numberOfLines() const { return m_numberOfLines; }
+    int lineLength() const { return m_lineLength; }
+    int lineWidth() const { return m_lineWidth; }
+    int innerRadius() const { return m_innerRadius; }
     int currentCounter() const { return m_currentCounter; }
     // Milliseconds between two steps of the ring.
     int stepInterval() const;

@@ -736,7 +736,7 @@ QJsonObject metadataWith(const QStringList &keys, const QJsonObject &values)
 // A lookup's answer goes where its kind belongs: a user comes back marked as a contact with
 // the address book's number, or as a stranger without one; a channel is shown, or opened as
 // a preview when a preview was asked for, even under another key; a bot goes to the bot
-// manager. A preview of a group link produces nothing.
+// manager. A preview of a group link produces nothing; a market link asks for its page.
 void tst_Manager::lookupsGoWhereTheirKindSays_data()
 {
     QTest::addColumn<QString>("previewKey");
@@ -759,6 +759,10 @@ void tst_Manager::lookupsGoWhereTheirKindSays_data()
                            << "bot b1 Helper";
     QTest::newRow("a group link preview") << "g" << QJsonObject{{"Type", "GROUP_JOIN_LINK"}, {"Key", "g"}, {"MetaData", channel}}
                                           << "";
+    QTest::newRow("a landing link") << QString() << QJsonObject{{"Type", "LANDING_BROWSE"}, {"Key", "l"}, {"MetaData", QJsonObject{{"ID", "3"}}}}
+                                    << QStringLiteral("ask ") + ApiProcedure::displayName(ApiProcedure::GetLanding);
+    QTest::newRow("a category link") << QString() << QJsonObject{{"Type", "LANDING_CATEGORY_BROWSE"}, {"Key", "c"}, {"MetaData", QJsonObject{{"ID", "12"}}}}
+                                     << QStringLiteral("ask ") + ApiProcedure::displayName(ApiProcedure::GetCategoryItems);
 }
 
 void tst_Manager::lookupsGoWhereTheirKindSays()
