@@ -27,6 +27,8 @@ ProfilePage::ProfilePage(const QSize &initialSize, QWidget *parent)
     m_header = new ProfileHeader(this);
     connect(m_header, &ProfileHeader::backClicked, this, &QWidget::hide);
     m_scrollArea = new CustomScrollArea(this, true);
+    // The page keeps its own height and the content scrolls in it.
+    m_scrollArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     layout->addWidget(m_header);
     layout->addWidget(m_scrollArea);
 
