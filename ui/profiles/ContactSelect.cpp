@@ -113,6 +113,9 @@ ContactSelect::ContactSelect()
     m_search->installEventFilter(this);
 
     m_list->setFocusPolicy(Qt::NoFocus);
+    // The list takes the height the picker has instead of its content's, so it scrolls
+    // and only the rows in view are painted.
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_listBoard = transparentBoard(m_list);
     m_listLayout = new QVBoxLayout(m_listBoard);
     m_listLayout->setSpacing(0);

@@ -37,7 +37,8 @@ IContact::IContact(QWidget *parent)
 {
     setMouseTracking(true);
     m_avatar->setAvatarSize(scale(QSize(kAvatarSize, kAvatarSize)));
-    m_avatar->setConversationType(ConversationType::User);
+    // The viewer's own type is the user's; telling it again would draw a default avatar
+    // for every row at once, in view or not.
     m_avatar->setSelectable(true);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
 
