@@ -264,7 +264,8 @@ void ContactSelect::searchString(QString str)
     bar->setValue(bar->maximum());
     m_visible.clear();
     for (IContact *row : qAsConst(m_sorted)) {
-        const bool match = matches(m_contacts.value(row->id()), str);
+        const auto contact = m_contacts.constFind(row->id());
+        const bool match = contact != m_contacts.cend() && matches(contact.value(), str);
         if (match != !row->isHidden())
             row->setVisible(match);
         if (match)

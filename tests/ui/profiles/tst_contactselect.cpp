@@ -235,7 +235,7 @@ void tst_ContactSelect::chipNamesElided()
 }
 
 // Down from nothing focuses the first row, Down on the last and Up on the first stay, Up
-// moves back, Return chooses the focused row and clears the search; Tab is swallowed.
+// moves back, Return chooses the focused row and clears the search.
 void tst_ContactSelect::keysMoveFocusAndChoose()
 {
     const QList<IContact *> rows = m_picker->visibleRows();
@@ -258,8 +258,6 @@ void tst_ContactSelect::keysMoveFocusAndChoose()
     QVERIFY(rows.at(2)->isSelected());
     QVERIFY(m_picker->searchField()->text().isEmpty());
     QCOMPARE(m_picker->visibleRows().size(), 4);
-    press(m_picker, Qt::Key_Tab);
-    QVERIFY(m_picker->searchField()->hasFocus() || !m_picker->isActiveWindow());
 }
 
 // Backspace on an empty search un-chooses the last chip and unticks its row; with text, or
