@@ -34,6 +34,9 @@ enum Code : int {
     PollErrorLast = PollResultDisabled,
     InvalidChannelLink = 365,
     ChannelLinkAlreadyExists = 366,
+    // A profile edit refused for its public id: taken by another user, or not available.
+    KelvaniIdAlreadyExists = 373,
+    KelvaniIdUnavailable = 374,
     // The server orders a reset: the waiting requests are dropped.
     ServerReset = 950,
 };

@@ -720,4 +720,168 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>ContactProfile</name>
+    <message>
+        <source>_SendMessage</source>
+        <translation>Send message</translation>
+    </message>
+    <message>
+        <source>_LastSeen...</source>
+        <translation>Last seen : ...</translation>
+    </message>
+    <message>
+        <source>_PhoneNumber</source>
+        <translation>Phone number</translation>
+    </message>
+    <message>
+        <source>_UserID</source>
+        <translation>User ID</translation>
+    </message>
+    <message>
+        <source>_Motto</source>
+        <translation>Motto</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>Picture and movies</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>Voice messages</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>_ReceivemuteCheckBox</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>_DeleteChatHistory</source>
+        <translation>Delete chat history</translation>
+    </message>
+    <message>
+        <source>_ReportAbuse</source>
+        <translation>Report abuse</translation>
+    </message>
+    <message>
+        <source>_UserBlocking</source>
+        <translation>Block user</translation>
+    </message>
+    <message>
+        <source>_UserUnblocking</source>
+        <translation>Unblock</translation>
+    </message>
+    <message>
+        <source>_blockContact</source>
+        <translation>Block contact</translation>
+    </message>
+    <message>
+        <source>_removeContact</source>
+        <translation>Delete contact</translation>
+    </message>
+    <message>
+        <source>_DeleteContact</source>
+        <translation>Delete contact</translation>
+    </message>
+    <message>
+        <source>_DeleteContactList</source>
+        <translation>Delete contact list</translation>
+    </message>
+    <message>
+        <source>_editContact</source>
+        <translation>Edit contact</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>_BlockUserWarningMessage</source>
+        <translation>Do you want to block user?</translation>
+    </message>
+    <message>
+        <source>_UnblockUserWarningMessage</source>
+        <translation>Do you want to unblock user?</translation>
+    </message>
+    <message>
+        <source>_contactProfileDeleteContact</source>
+        <translation>Do you want to remove contact?</translation>
+    </message>
+    <message>
+        <source>_DeleteContactWarningMessage</source>
+        <translation>Do you want to remove the contact?</translation>
+    </message>
+    <message>
+        <source>_DeleteHistoryWarningMessage</source>
+        <translation>Do you want to clear chat history?</translation>
+    </message>
+    <message>
+        <source>_DeleteContactListWarningMessage</source>
+        <translation>Do you want to remove conversation history?</translation>
+    </message>
+</context>
+<context>
+    <name>ContactSelect</name>
+    <message>
+        <source>_SelectionMess</source>
+        <translation>Select contacts</translation>
+    </message>
+    <message>
+        <source>_Invite</source>
+        <translation>Invite</translation>
+    </message>
+    <message>
+        <source>_Ignore</source>
+        <translation>Ignore</translation>
+    </message>
+</context>
+<context>
+    <name>ContactTabWidget</name>
+    <message>
+        <source>_Contacts</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>_Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>UserProfile</name>
+    <message>
+        <source>_UserName</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>_Motto</source>
+        <translation>Motto</translation>
+    </message>
+    <message>
+        <source>_UserID</source>
+        <translation>User ID</translation>
+    </message>
+    <message>
+        <source>_Abort</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>_Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>_EnterUserName</source>
+        <translation>Enter username</translation>
+    </message>
+    <message>
+        <source>_NetWorkError</source>
+        <translation>Network error</translation>
+    </message>
+</context>
 </TS>

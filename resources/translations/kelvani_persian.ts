@@ -720,4 +720,168 @@
         <translation>انصراف</translation>
     </message>
 </context>
+<context>
+    <name>ContactProfile</name>
+    <message>
+        <source>_SendMessage</source>
+        <translation>ارسال پیام</translation>
+    </message>
+    <message>
+        <source>_LastSeen...</source>
+        <translation>آخرین بازدید : ...</translation>
+    </message>
+    <message>
+        <source>_PhoneNumber</source>
+        <translation>شماره تلفن</translation>
+    </message>
+    <message>
+        <source>_UserID</source>
+        <translation>شناسه کاربری</translation>
+    </message>
+    <message>
+        <source>_Motto</source>
+        <translation>شرح حال</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>رسانه</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>عکس و فیلم</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>پیام‌های صوتی</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>پیوندها</translation>
+    </message>
+    <message>
+        <source>_ReceivemuteCheckBox</source>
+        <translation>اعلان‌ها</translation>
+    </message>
+    <message>
+        <source>_DeleteChatHistory</source>
+        <translation>پاک کردن تاریخچه گفتگو</translation>
+    </message>
+    <message>
+        <source>_ReportAbuse</source>
+        <translation>گزارش تخلف</translation>
+    </message>
+    <message>
+        <source>_UserBlocking</source>
+        <translation>مسدود کردن کاربر</translation>
+    </message>
+    <message>
+        <source>_UserUnblocking</source>
+        <translation>رفع مسدودی</translation>
+    </message>
+    <message>
+        <source>_blockContact</source>
+        <translation>مسدود کردن مخاطب</translation>
+    </message>
+    <message>
+        <source>_removeContact</source>
+        <translation>حذف مخاطب</translation>
+    </message>
+    <message>
+        <source>_DeleteContact</source>
+        <translation>حذف مخاطب</translation>
+    </message>
+    <message>
+        <source>_DeleteContactList</source>
+        <translation>حذف فهرست مخاطب</translation>
+    </message>
+    <message>
+        <source>_editContact</source>
+        <translation>ویرایش مخاطب</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_BlockUserWarningMessage</source>
+        <translation>آیا می‌خواهید کاربر را مسدود کنید؟</translation>
+    </message>
+    <message>
+        <source>_UnblockUserWarningMessage</source>
+        <translation>آیا می‌خواهید مسدودی کاربر را بردارید؟</translation>
+    </message>
+    <message>
+        <source>_contactProfileDeleteContact</source>
+        <translation>آیا می‌خواهید مخاطب را حذف کنید؟</translation>
+    </message>
+    <message>
+        <source>_DeleteContactWarningMessage</source>
+        <translation>آیا می‌خواهید این مخاطب را حذف کنید؟</translation>
+    </message>
+    <message>
+        <source>_DeleteHistoryWarningMessage</source>
+        <translation>آیا می‌خواهید تاریخچه گفتگو را پاک کنید؟</translation>
+    </message>
+    <message>
+        <source>_DeleteContactListWarningMessage</source>
+        <translation>آیا می‌خواهید تاریخچه گفتگو را حذف کنید؟</translation>
+    </message>
+</context>
+<context>
+    <name>ContactSelect</name>
+    <message>
+        <source>_SelectionMess</source>
+        <translation>اضافه کردن اعضاء</translation>
+    </message>
+    <message>
+        <source>_Invite</source>
+        <translation>دعوت</translation>
+    </message>
+    <message>
+        <source>_Ignore</source>
+        <translation>لغو</translation>
+    </message>
+</context>
+<context>
+    <name>ContactTabWidget</name>
+    <message>
+        <source>_Contacts</source>
+        <translation>مخاطبین</translation>
+    </message>
+    <message>
+        <source>_Close</source>
+        <translation>بستن</translation>
+    </message>
+</context>
+<context>
+    <name>UserProfile</name>
+    <message>
+        <source>_UserName</source>
+        <translation>نام کاربری</translation>
+    </message>
+    <message>
+        <source>_Motto</source>
+        <translation>شرح حال</translation>
+    </message>
+    <message>
+        <source>_UserID</source>
+        <translation>شناسه کاربری</translation>
+    </message>
+    <message>
+        <source>_Abort</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>_Submit</source>
+        <translation>ثبت</translation>
+    </message>
+    <message>
+        <source>_EnterUserName</source>
+        <translation>لطفا نام کاربری را وارد نمایید</translation>
+    </message>
+    <message>
+        <source>_NetWorkError</source>
+        <translation>ارتباط برقرار نشد</translation>
+    </message>
+</context>
 </TS>

@@ -31,6 +31,7 @@ ContactsTestService::ContactsTestService(TestHttpServer *server, const WebApiTes
     server->setRoute("/contacts/getSynced/", [this](const RecordedRequest &r) { return syncGet(r); });
     server->setRoute("/contacts/syncchanges/", [this](const RecordedRequest &r) { return syncChanges(r); });
     server->setRoute("/membersinfo/", [this](const RecordedRequest &r) { return membersInfo(r); });
+    server->setRoute("/setprofile/", [this](const RecordedRequest &r) { return setProfile(r); });
 }
 
 void ContactsTestService::addUser(const QString &memberId, const QString &number, const QString &nickname)
@@ -124,6 +125,18 @@ ScriptedReply ContactsTestService::membersInfo(const RecordedRequest &request) c
             members.append(profile(user->memberId, user->nickname));
     }
     return ScriptedReply::json(ok(kMembers, members));
+}
+
+ScriptedReply ContactsTestService::setProfile(const RecordedRequest &request)
+{
+    const QJsonObject body = request.json();
+    if (!service->signatureHolds(body))
+        return ScriptedReply::json({{kResultCode, kSignatureRefused}});
+    for (User &user : users) {
+        if (user.memberId == service->issuedUsername())
+            user.nickname = body.value(QStringLiteral("Nickname")).toString();
+    }
+    return ScriptedReply::json({{kResultCode, 200}});
 }
 
 const ContactsTestService::User *ContactsTestService::userByNumber(const QString &number) const

@@ -15,8 +15,8 @@ class WebApiTestService;
 // as the server keeps it ("Sync Changes" change it, "Sync Get" reads it, an entry is
 // registered when a user has its number) and "membersinfo/", which answers the profiles
 // of the ids in "ContactList" (the signed-in user's own without one). Requests must be
-// signed for the web-API service's user. Installs its routes on the server given; owned
-// by the test.
+// signed for the web-API service's user. "setprofile/" changes the signed-in user's
+// nickname. Installs its routes on the server given; owned by the test.
 class ContactsTestService
 {
 public:
@@ -41,6 +41,8 @@ private:
     ScriptedReply syncGet(const RecordedRequest &request) const;
     ScriptedReply syncChanges(const RecordedRequest &request);
     ScriptedReply membersInfo(const RecordedRequest &request) const;
+    // "setprofile/": the signed-in user's nickname becomes the one sent.
+    ScriptedReply setProfile(const RecordedRequest &request);
     const User *userByNumber(const QString &number) const;
     const User *userById(const QString &memberId) const;
 
