@@ -22,7 +22,7 @@
 #include "kit/LineEditWithEmoji.h"
 #include "support/KeyboardText.h"
 #include "support/ManualAnimationClock.h"
-#include "support/ScreenshotCompare.h"
+#include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 #include "support/WidgetPixels.h"
@@ -591,18 +591,21 @@ void tst_PollWidgets::refusalsLeaveTheBodyOpen()
 // taken in a child; KELVANI_POLL_SCREENSHOTS=update writes them anew.
 void tst_PollWidgets::screenshotsMatchReferences()
 {
-    ScreenshotCompare screenshots(kScreenshotVariable, TestSupport::dataDir() + QStringLiteral("/references"));
-    if (!screenshots.isChild()) {
-        const QString failure = screenshots.runChild(QStringLiteral("screenshotsMatchReferences"));
+    const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);
+    if (mode.isEmpty()) {
+        const QString failure = ScreenshotReference::runChild(kScreenshotVariable, QTest::currentTestFunction());
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         return;
     }
+    const QString references = TestSupport::dataDir() + QStringLiteral("/references");
+    QStringList mismatches;
     const auto check = [&](const QString &name) {
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         // No caret in the pictures.
         if (QWidget *focused = m_window->focusWidget())
             focused->clearFocus();
-        screenshots.check(m_window->grab().toImage(), name);
+        if (!ScreenshotReference::matches(m_window->grab().toImage(), references, name, mode == "update"))
+            mismatches << name;
     };
     const QList<QPair<QString, QString>> languages{{QStringLiteral("english"), QStringLiteral("en")},
                                                     {QStringLiteral("default"), QStringLiteral("fa")}};
@@ -661,7 +664,8 @@ void tst_PollWidgets::screenshotsMatchReferences()
         CreatePollWidget::deleteInstance();
         cleanup();
     }
-    QVERIFY2(screenshots.mismatches().isEmpty(), qPrintable(screenshots.mismatchReport()));
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("differ (shots in %1): %2")
+                                                      .arg(QDir::tempPath(), mismatches.join(QLatin1String(", ")))));
 }
 
 QTEST_MAIN(tst_PollWidgets)
