@@ -884,4 +884,92 @@
         <translation>Network error</translation>
     </message>
 </context>
+<context>
+    <name>PollWidget</name>
+    <message>
+        <source>_vote</source>
+        <translation>Vote</translation>
+    </message>
+    <message>
+        <source>_showResults</source>
+        <translation>Show results</translation>
+    </message>
+    <message>
+        <source>_unsupportedMessageType</source>
+        <translation>Unsupported message type</translation>
+    </message>
+    <message>
+        <source>_noOptionSelected</source>
+        <translation>No option selected</translation>
+    </message>
+</context>
+<context>
+    <name>PollResultWidget</name>
+    <message>
+        <source>_PollResult</source>
+        <translation>Poll Result</translation>
+    </message>
+    <message>
+        <source>_NumberOfMemberParticipateInPoll</source>
+        <translation>number of people participating in poll : </translation>
+    </message>
+    <message>
+        <source>_People</source>
+        <translation> people</translation>
+    </message>
+    <message>
+        <source>_Submit</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>PollOptionViewer</name>
+    <message>
+        <source>_Person</source>
+        <translation> people</translation>
+    </message>
+    <message>
+        <source>_PercentageSigne</source>
+        <translation>%</translation>
+    </message>
+</context>
+<context>
+    <name>CreatePollWidget</name>
+    <message>
+        <source>_CreatePoll</source>
+        <translation>Create Poll</translation>
+    </message>
+    <message>
+        <source>_PollQuestion</source>
+        <translation>Poll Question</translation>
+    </message>
+    <message>
+        <source>_Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>_AddAnOption</source>
+        <translation>Add an option to poll!</translation>
+    </message>
+    <message>
+        <source>_AddOption</source>
+        <translation>Add Option</translation>
+    </message>
+    <message>
+        <source>_MultipleChoicesSimultaneously</source>
+        <translation>Multiple Choices</translation>
+    </message>
+    <message>
+        <source>_PossibilityToViewResults</source>
+        <translation>View Result</translation>
+    </message>
+    <message>
+        <source>_Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

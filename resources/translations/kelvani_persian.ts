@@ -884,4 +884,92 @@
         <translation>ارتباط برقرار نشد</translation>
     </message>
 </context>
+<context>
+    <name>PollWidget</name>
+    <message>
+        <source>_vote</source>
+        <translation>رأی</translation>
+    </message>
+    <message>
+        <source>_showResults</source>
+        <translation>نتایج</translation>
+    </message>
+    <message>
+        <source>_unsupportedMessageType</source>
+        <translation>این نوع پیام پشتیبانی نمی‌شود</translation>
+    </message>
+    <message>
+        <source>_noOptionSelected</source>
+        <translation>گزینه‌ای انتخاب نشده است</translation>
+    </message>
+</context>
+<context>
+    <name>PollResultWidget</name>
+    <message>
+        <source>_PollResult</source>
+        <translation>نتیجه نظرسنجی</translation>
+    </message>
+    <message>
+        <source>_NumberOfMemberParticipateInPoll</source>
+        <translation>تعداد شرکت‌کنندگان در نظرسنجی : </translation>
+    </message>
+    <message>
+        <source>_People</source>
+        <translation> نفر</translation>
+    </message>
+    <message>
+        <source>_Submit</source>
+        <translation>تأیید</translation>
+    </message>
+</context>
+<context>
+    <name>PollOptionViewer</name>
+    <message>
+        <source>_Person</source>
+        <translation> نفر</translation>
+    </message>
+    <message>
+        <source>_PercentageSigne</source>
+        <translation>٪</translation>
+    </message>
+</context>
+<context>
+    <name>CreatePollWidget</name>
+    <message>
+        <source>_CreatePoll</source>
+        <translation>ایجاد نظرسنجی</translation>
+    </message>
+    <message>
+        <source>_PollQuestion</source>
+        <translation>سؤال نظرسنجی</translation>
+    </message>
+    <message>
+        <source>_Options</source>
+        <translation>گزینه‌ها</translation>
+    </message>
+    <message>
+        <source>_AddAnOption</source>
+        <translation>یک گزینه به نظرسنجی اضافه کنید!</translation>
+    </message>
+    <message>
+        <source>_AddOption</source>
+        <translation>افزودن گزینه</translation>
+    </message>
+    <message>
+        <source>_MultipleChoicesSimultaneously</source>
+        <translation>چند انتخابی</translation>
+    </message>
+    <message>
+        <source>_PossibilityToViewResults</source>
+        <translation>مشاهده نتیجه</translation>
+    </message>
+    <message>
+        <source>_Create</source>
+        <translation>ایجاد</translation>
+    </message>
+    <message>
+        <source>_Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
 </TS>

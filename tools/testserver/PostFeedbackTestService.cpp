@@ -39,7 +39,17 @@ PostFeedbackTestService::PostFeedbackTestService(TestHttpServer *server, const W
 
 void PostFeedbackTestService::addPoll(const QString &pollId, const QString &question, const QStringList &options)
 {
-    polls.insert(pollId, Poll{question, options, QString()});
+    polls.insert(pollId, Poll{question, options, QString(), {}, 0});
+}
+
+void PostFeedbackTestService::setOtherVotes(const QString &pollId, const QList<int> &perOption)
+{
+    polls[pollId].otherVotes = perOption;
+}
+
+void PostFeedbackTestService::setRefusal(const QString &pollId, int code)
+{
+    polls[pollId].refusal = code;
 }
 
 bool PostFeedbackTestService::signedBody(const RecordedRequest &request, QJsonObject *body) const
@@ -56,18 +66,23 @@ ScriptedReply PostFeedbackTestService::pollResults(const RecordedRequest &reques
     const auto poll = polls.constFind(body.value(kPollId).toString());
     if (poll == polls.constEnd())
         return withCode(kPollNotFound);
+    if (poll->refusal)
+        return withCode(poll->refusal);
     const QStringList chosen = poll->userVote.split(QLatin1Char(','), Qt::SkipEmptyParts);
     QJsonArray options;
+    int voters = poll->userVote.isEmpty() ? 0 : 1;
     for (int i = 0; i < poll->options.size(); ++i) {
         const QString id = QString::number(i + 1);
+        const int others = poll->otherVotes.value(i);
+        voters += others;
         options.append(QJsonObject{{QStringLiteral("OptionID"), id},
                                    {QStringLiteral("Text"), poll->options.at(i)},
-                                   {QStringLiteral("VotesCount"), chosen.contains(id) ? "1" : "0"}});
+                                   {QStringLiteral("VotesCount"), QString::number(others + (chosen.contains(id) ? 1 : 0))}});
     }
     const QJsonObject result{
         {QStringLiteral("LastUpdate"), QString::number(QDateTime::currentSecsSinceEpoch())},
         {QStringLiteral("Question"), poll->question},
-        {QStringLiteral("TotalVotes"), poll->userVote.isEmpty() ? "0" : "1"},
+        {QStringLiteral("TotalVotes"), QString::number(voters)},
         {QStringLiteral("Options"), options},
         {QStringLiteral("UserVote"), poll->userVote},
     };
@@ -82,6 +97,8 @@ ScriptedReply PostFeedbackTestService::pollVote(const RecordedRequest &request)
     const auto poll = polls.find(body.value(kPollId).toString());
     if (poll == polls.end())
         return withCode(kPollNotFound);
+    if (poll->refusal)
+        return withCode(poll->refusal);
     if (!poll->userVote.isEmpty())
         return withCode(kAlreadyVoted);
     poll->userVote = body.value(kVoteData).toObject().value(kQuestionAnswer).toString();

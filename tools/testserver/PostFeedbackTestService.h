@@ -3,6 +3,7 @@
 #include "testserver/TestHttpTypes.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,10 @@ public:
 
     // A poll with one option per text, ids "1", "2", ... in order.
     void addPoll(const QString &pollId, const QString &question, const QStringList &options);
+    // Other users' votes, one count per option in order; each is one voter.
+    void setOtherVotes(const QString &pollId, const QList<int> &perOption);
+    // From now on every vote and results request about the poll answers this result code.
+    void setRefusal(const QString &pollId, int code);
     int likes(const QString &postId) const { return liked.contains(postId) ? 1 : 0; }
     int views(const QString &postId) const { return seen.contains(postId) ? 1 : 0; }
 
@@ -33,6 +38,8 @@ private:
         QString question;
         QStringList options;
         QString userVote;
+        QList<int> otherVotes;
+        int refusal = 0;
     };
 
     ScriptedReply pollResults(const RecordedRequest &request) const;
