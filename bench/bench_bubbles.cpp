@@ -89,6 +89,9 @@ double viewerOpenMs(const QString &path)
 
 int main(int argc, char **argv)
 {
+    // No screen needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;

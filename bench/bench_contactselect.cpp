@@ -34,6 +34,9 @@ QHash<QString, Contact> makeContacts()
 
 int main(int argc, char **argv)
 {
+    // No screen needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Globals::setUserName(QStringLiteral("989120000000"));
     const QHash<QString, Contact> contacts = makeContacts();
