@@ -174,7 +174,9 @@ void tst_PTTPlayer::stopWhileIdleDoesNothing()
     QCOMPARE(pauses.count(), 0);
 }
 
-// A paused message costs next to nothing: its threads wait rather than spin.
+// A paused message costs next to nothing: its threads wait rather than spin. One spinning
+// thread would cost about the whole 2 s; the bound leaves room for the sound back end's own
+// idle mixing and for a machine busy with other work, which inflates every wake-up.
 void tst_PTTPlayer::pausedUsesNoCpu()
 {
     FakeVoiceBubble bubble;
@@ -186,7 +188,7 @@ void tst_PTTPlayer::pausedUsesNoCpu()
     QTest::qWait(2000);
     const double used = cpuSeconds() - before;
     qInfo("CPU used over 2 s while paused: %.3f s", used);
-    QVERIFY2(used < 0.04, qPrintable(QString::number(used)));
+    QVERIFY2(used < 0.2, qPrintable(QString::number(used)));
 }
 
 QTEST_GUILESS_MAIN(tst_PTTPlayer)
