@@ -10,6 +10,10 @@ shift || true
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 dir="$root/build-${type,,}"
+# Every target uses precompiled headers, which ccache refuses to cache without these.
+if [[ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" == *ccache* ]]; then
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+fi
 bash "$root/tools/setup/setup.sh" >&2
 # Qt's moc step does not always notice a header added to an existing build folder: when
 # the set of source files changed since the last build, make it scan everything again.
