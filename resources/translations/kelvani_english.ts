@@ -972,4 +972,65 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>ContactTab</name>
+    <message>
+        <source>No contact find.</source>
+        <translation>No contacts found</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewContact</name>
+    <message>
+        <source>_AddNewContact</source>
+        <translation>Add new contact</translation>
+    </message>
+    <message>
+        <source>_Name</source>
+        <translation>First name</translation>
+    </message>
+    <message>
+        <source>_Family</source>
+        <translation>Last name</translation>
+    </message>
+    <message>
+        <source>_EnterMobileNumber</source>
+        <translation>Mobile number</translation>
+    </message>
+    <message>
+        <source>_Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>_Ignor</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>_EnterName</source>
+        <translation>Enter name</translation>
+    </message>
+</context>
+<context>
+    <name>EditContact</name>
+    <message>
+        <source>_editContactTitle</source>
+        <translation>Edit Contact</translation>
+    </message>
+    <message>
+        <source>_name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>_family</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>_save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>_cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

@@ -972,4 +972,65 @@
         <translation>انصراف</translation>
     </message>
 </context>
+<context>
+    <name>ContactTab</name>
+    <message>
+        <source>No contact find.</source>
+        <translation>مخاطبی یافت نشد</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewContact</name>
+    <message>
+        <source>_AddNewContact</source>
+        <translation>افزودن مخاطب جدید</translation>
+    </message>
+    <message>
+        <source>_Name</source>
+        <translation>نام</translation>
+    </message>
+    <message>
+        <source>_Family</source>
+        <translation>نام خانوادگی</translation>
+    </message>
+    <message>
+        <source>_EnterMobileNumber</source>
+        <translation>شماره تلفن</translation>
+    </message>
+    <message>
+        <source>_Create</source>
+        <translation>ثبت</translation>
+    </message>
+    <message>
+        <source>_Ignor</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>_EnterName</source>
+        <translation>نام مخاطب را وارد نمایید</translation>
+    </message>
+</context>
+<context>
+    <name>EditContact</name>
+    <message>
+        <source>_editContactTitle</source>
+        <translation>ویرایش مخاطب</translation>
+    </message>
+    <message>
+        <source>_name</source>
+        <translation>نام</translation>
+    </message>
+    <message>
+        <source>_family</source>
+        <translation>نام خانوادگی</translation>
+    </message>
+    <message>
+        <source>_save</source>
+        <translation>ذخیره</translation>
+    </message>
+    <message>
+        <source>_cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
 </TS>

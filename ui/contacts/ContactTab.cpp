@@ -1,37 +1,322 @@
 #include "contacts/ContactTab.h"
 
+#include "contacts/ContactWidget.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "kit/UiScale.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
+#include "model/conversation/ConversationType.h"
+
+#include <QBoxLayout>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNoContactHeight = 60;
+
+} // namespace
 
 ContactTab *ContactTab::instance()
 {
-    static ContactTab *tab = new ContactTab;
+    // A host that took the list as its child deletes it with itself; the next user then
+    // gets a new, empty list instead of a dangling one.
+    static QPointer<ContactTab> tab;
+    if (!tab)
+        tab = new ContactTab;
     return tab;
 }
 
 ContactTab::ContactTab()
-    : QWidget(nullptr)
+    : CustomScrollArea(nullptr, true)
+    , m_contentWidget(new QWidget)
+    , m_contactsLayout(new QVBoxLayout)
+    , m_noContactLabel(m_contentWidget)
 {
+    QPalette palette = m_contentWidget->palette();
+    palette.setColor(QPalette::Window, Qt::transparent);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    m_contentWidget->setPalette(palette);
+
+    m_noContactLabel.setText(tr("No contact find."));
+    m_noContactLabel.setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    m_noContactLabel.setFixedHeight(scale(kNoContactHeight));
+    m_noContactLabel.setAlignment(Qt::AlignCenter);
+    m_noContactLabel.setEnabled(false);
+    m_noContactLabel.hide();
+
+    m_contactsLayout->setSpacing(0);
+    m_contactsLayout->setContentsMargins(0, 0, 0, 0);
+    m_contactsLayout->setAlignment(Qt::AlignTop);
+    auto *mainLayout = new QVBoxLayout(m_contentWidget);
+    mainLayout->setSpacing(0);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setAlignment(Qt::AlignTop);
+    mainLayout->addWidget(&m_noContactLabel);
+    mainLayout->addLayout(m_contactsLayout);
+
+    // The list sizes its content itself (fitContent), so that the scroll range is known as
+    // soon as entries change, shown or not.
+    setWidgetResizable(false);
+    setWidget(m_contentWidget);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ContactTab::verticalScrollBarValueChanged);
+}
+
+QString ContactTab::sortKey(const Contact &contact)
+{
+    return contact.displayName().toLower();
+}
+
+QList<Contact> ContactTab::sortContacts(const QHash<QString, Contact> &contacts) const
+{
+    QVector<HeldKey> keys;
+    keys.reserve(contacts.size());
+    for (auto it = contacts.cbegin(); it != contacts.cend(); ++it)
+        keys.append({sortKey(it.value()), it.key()});
+    // Equal names keep no particular order among themselves.
+    std::sort(keys.begin(), keys.end(), [](const HeldKey &a, const HeldKey &b) { return a.first < b.first; });
+    QList<Contact> sorted;
+    sorted.reserve(keys.size());
+    for (const HeldKey &key : qAsConst(keys))
+        sorted.append(contacts.value(key.second));
+    return sorted;
 }
 
 void ContactTab::setContactList(QHash<QString, Contact> contacts)
 {
-    for (auto it = contacts.cbegin(); it != contacts.cend(); ++it)
-        addContact(it.value());
+    if (contacts.isEmpty())
+        return;
+    const QList<Contact> sorted = sortContacts(contacts);
+    for (int i = 0; i < sorted.size(); ++i) {
+        const Contact &contact = sorted.at(i);
+        // An entry that exists is updated in place wherever the contact now sorts.
+        if (i < kFirstEntries || m_contactWidgets.contains(contact.memberID()))
+            placeContact(contact, true);
+        else
+            hold(contact);
+    }
+    fitContent();
+    fillView();
 }
 
 void ContactTab::addContact(Contact contact)
 {
-    m_contacts.insert(contact.memberID(), contact);
+    placeContact(contact, true);
+    fitContent();
+}
+
+void ContactTab::placeContact(const Contact &contact, bool show)
+{
+    const QString id = contact.memberID();
+    if (ContactWidget *entry = m_contactWidgets.value(id)) {
+        entry->setContact(contact);
+        insertContactWidget(entry);
+        return;
+    }
+    if (m_pendingContacts.contains(id)) {
+        hold(contact);
+        return;
+    }
+    auto *entry = new ContactWidget(m_contentWidget);
+    // Kept hidden until placed, so that it is not shown (and styled) before it is wanted.
+    entry->setVisible(false);
+    entry->setContact(contact);
+    connect(entry, &ContactWidget::contactClicked, this, &ContactTab::contactWidgetClicked);
+    m_contactWidgets.insert(id, entry);
+    insertContactWidget(entry);
+    if (show)
+        entry->setVisible(true);
+}
+
+void ContactTab::insertContactWidget(ContactWidget *entry)
+{
+    const QString key = sortKey(entry->contact());
+    const auto byKey = [](const Placed &placed, const QString &k) { return placed.key < k; };
+    const auto at = std::find_if(m_placed.begin(), m_placed.end(),
+                                 [entry](const Placed &placed) { return placed.entry == entry; });
+    if (at != m_placed.end()) {
+        if (at->key == key)
+            return;
+        m_placed.erase(at);
+        m_contactsLayout->removeWidget(entry);
+    }
+    const auto place = std::lower_bound(m_placed.begin(), m_placed.end(), key, byKey);
+    const int index = int(place - m_placed.begin());
+    m_placed.insert(place, {key, entry});
+    m_contactsLayout->insertWidget(index, entry);
 }
 
 void ContactTab::removeContact(QString memberId)
 {
-    m_contacts.remove(memberId);
+    if (ContactWidget *entry = m_contactWidgets.take(memberId)) {
+        if (entry == m_selectedWidget)
+            m_selectedWidget = nullptr;
+        m_contactsLayout->removeWidget(entry);
+        m_placed.erase(std::find_if(m_placed.begin(), m_placed.end(),
+                                    [entry](const Placed &placed) { return placed.entry == entry; }));
+        delete entry;
+        fitContent();
+    }
+    releaseHeld(memberId);
 }
 
 void ContactTab::muteStatusUpdated(ConversationMuteStatusUpdate update)
 {
-    auto it = m_contacts.find(update.conversationId());
-    if (it != m_contacts.end())
-        it->setMute(update.muteStatus());
+    if (update.conversationType() != ConversationType::User)
+        return;
+    const QString id = update.conversationId();
+    if (ContactWidget *entry = m_contactWidgets.value(id))
+        entry->setMute(update.muteStatus());
+    const auto held = m_pendingContacts.find(id);
+    if (held != m_pendingContacts.end())
+        held->setMute(update.muteStatus());
+}
+
+void ContactTab::searchString(QString text)
+{
+    if (text.isEmpty()) {
+        // No text is no search: it would otherwise make an entry for every contact each
+        // time the host opens with its search bar cleared.
+        clearSearch();
+        return;
+    }
+    m_currentSearch = text;
+    loadAllContacts();
+    filterContacts(text);
+}
+
+void ContactTab::clearSearch()
+{
+    if (!m_currentSearch.isEmpty()) {
+        m_currentSearch.clear();
+        filterContacts(QString());
+    }
+    showSelf();
+    fitContent();
+}
+
+void ContactTab::filterContacts(const QString &text)
+{
+    if (text.isEmpty()) {
+        m_noContactLabel.hide();
+        for (ContactWidget *entry : qAsConst(m_contactWidgets))
+            entry->setVisible(true);
+    } else {
+        int shown = 0;
+        for (ContactWidget *entry : qAsConst(m_contactWidgets)) {
+            const bool match = entry->matches(text);
+            entry->setVisible(match);
+            shown += match ? 1 : 0;
+        }
+        m_noContactLabel.setVisible(shown == 0);
+    }
+    fitContent();
+    showSelf();
+}
+
+void ContactTab::loadMoreContacts()
+{
+    if (m_pendingContacts.isEmpty())
+        return;
+    loadHeld(kMoreEntries, true);
+    fillView();
+}
+
+void ContactTab::loadAllContacts()
+{
+    // The search's filter decides which of them show.
+    loadHeld(-1, false);
+}
+
+void ContactTab::loadHeld(int count, bool show)
+{
+    if (m_pendingContacts.isEmpty())
+        return;
+    QList<Contact> batch;
+    for (auto it = m_heldOrder.cbegin(); it != m_heldOrder.cend() && batch.size() != count; ++it)
+        batch.append(m_pendingContacts.value(it.key().second));
+    for (const Contact &contact : qAsConst(batch)) {
+        releaseHeld(contact.memberID());
+        placeContact(contact, show);
+    }
+    fitContent();
+}
+
+void ContactTab::hold(const Contact &contact)
+{
+    releaseHeld(contact.memberID());
+    m_pendingContacts.insert(contact.memberID(), contact);
+    m_heldOrder.insert({sortKey(contact), contact.memberID()}, true);
+}
+
+void ContactTab::releaseHeld(const QString &memberId)
+{
+    const auto held = m_pendingContacts.find(memberId);
+    if (held == m_pendingContacts.end())
+        return;
+    m_heldOrder.remove({sortKey(*held), memberId});
+    m_pendingContacts.erase(held);
+}
+
+Contact ContactTab::contact(const QString &memberId) const
+{
+    if (const ContactWidget *entry = m_contactWidgets.value(memberId))
+        return entry->contact();
+    return m_pendingContacts.value(memberId);
+}
+
+QList<ContactWidget *> ContactTab::entries() const
+{
+    QList<ContactWidget *> ordered;
+    ordered.reserve(m_placed.size());
+    for (const Placed &placed : m_placed)
+        ordered.append(placed.entry);
+    return ordered;
+}
+
+void ContactTab::contactWidgetClicked(Contact c)
+{
+    if (m_selectedWidget) {
+        m_selectedWidget->deselect();
+        m_selectedWidget = nullptr;
+    }
+    m_selectedWidget = m_contactWidgets.value(c.memberID());
+    emit contactClicked(c);
+}
+
+void ContactTab::verticalScrollBarValueChanged(int value)
+{
+    if (value == verticalScrollBar()->maximum())
+        loadMoreContacts();
+}
+
+void ContactTab::fitContent()
+{
+    m_contentWidget->layout()->activate();
+    m_contentWidget->setFixedWidth(width());
+    m_contentWidget->resize(width(), m_contentWidget->sizeHint().height());
+}
+
+void ContactTab::fillView()
+{
+    while (!m_pendingContacts.isEmpty() && m_contentWidget->height() <= viewport()->height())
+        loadHeld(kMoreEntries, true);
+}
+
+void ContactTab::showSelf()
+{
+    // Only inside a host: shown alone the list would open a window of its own.
+    if (parentWidget())
+        show();
+}
+
+void ContactTab::resizeEvent(QResizeEvent *event)
+{
+    fitContent();
+    // The scroll area's own resize handling is left out: the scroll bars follow the content
+    // as fitContent sizes it.
+    QWidget::resizeEvent(event);
+    fillView();
 }

@@ -25,6 +25,10 @@ bool LineEditWithEmoji::isEmpty() const
 
 void LineEditWithEmoji::clearText()
 {
+    // Without a hint the rule leaves the shown text alone (a user who emptied the field
+    // already sees nothing), so a field told to clear must empty itself.
+    if (m_hint.hint().isEmpty())
+        setPlainContent(QString());
     onTextChanged(QString());
 }
 

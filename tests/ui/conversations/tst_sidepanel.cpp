@@ -89,6 +89,7 @@ const QList<Relay> &relays()
              r.panel.addContact(contact("u1"));
              ConversationMuteStatusUpdate update;
              update.setConversationId("u1");
+             update.setConversationType(ConversationType::User);
              update.setMuteStatus(true);
              r.panel.muteStatusUpdated(update);
          },

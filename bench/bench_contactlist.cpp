@@ -1,0 +1,107 @@
+// The contacts list with 10,000 contacts, in a window with the theme's style sheet: the
+// list answer until its first entries are painted, each scroll-to-bottom batch, a search
+// typed letter by letter (the first letter makes an entry for every contact) and clearing
+// it. Prints each figure with its aim.
+#include "BenchSupport.h"
+
+#include "appearance/ThemeHandler.h"
+#include "contacts/ContactTab.h"
+#include "contacts/ContactWidget.h"
+#include "runtime/Globals.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kContacts = 10000;
+constexpr int kBatches = 20;
+constexpr double kAimFirstMs = 100.0;
+constexpr double kAimBatchMs = 16.0;
+constexpr double kAimFirstLetterMs = 700.0;
+constexpr double kAimLaterLetterMs = 50.0;
+
+QHash<QString, Contact> makeContacts()
+{
+    const QStringList first = {"Sara", "ali", "Reza", "mina", "Omid", "Neda", "Kian", "yas",
+                               QStringLiteral("\u0645\u06cc\u0646\u0627"), QStringLiteral("\u067e\u0627\u0631\u0633\u0627")};
+    QHash<QString, Contact> contacts;
+    for (int i = 0; i < kContacts; ++i) {
+        const QString id = QString::number(989120000001LL + i);
+        Contact c(id, id, first.at(i % first.size()) + QString::number(i), QStringLiteral("Family%1").arg(i % 97));
+        c.setIsMyContact(true);
+        c.setAvatarThumbnailURL(QStringLiteral("https://127.0.0.1:1/avatar/%1.jpg").arg(i));
+        contacts.insert(id, c);
+    }
+    return contacts;
+}
+
+// Runs the step and lets the window paint what it changed; milliseconds.
+template <typename Step>
+double timed(QWidget &window, Step step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    QCoreApplication::processEvents();
+    window.repaint();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir data;
+    useOwnDataFolder(data);
+    QApplication app(argc, argv);
+    Globals::setUserName(QStringLiteral("989120000000"));
+    const QHash<QString, Contact> contacts = makeContacts();
+    QTextStream out(stdout);
+
+    QWidget window;
+    window.setStyleSheet(ThemeHandler::instance()->styleSheet());
+    auto *layout = new QVBoxLayout(&window);
+    ContactTab *list = ContactTab::instance();
+    layout->addWidget(list);
+    window.resize(400, 700);
+    window.show();
+    app.processEvents();
+
+    const double firstMs = timed(window, [&] { list->setContactList(contacts); });
+    const int firstEntries = list->entries().size();
+
+    QList<double> batches;
+    QScrollBar *bar = list->verticalScrollBar();
+    for (int i = 0; i < kBatches; ++i)
+        batches << timed(window, [&] { bar->setValue(bar->maximum()); });
+    std::sort(batches.begin(), batches.end());
+    const int afterScrolls = list->entries().size();
+
+    QList<double> letters;
+    const QString search = QStringLiteral("sara 12");
+    for (int i = 1; i <= search.size(); ++i)
+        letters << timed(window, [&] { list->searchString(search.left(i)); });
+    const double laterMax = *std::max_element(letters.begin() + 1, letters.end());
+    const double clearMs = timed(window, [&] { list->clearSearch(); });
+
+    out << "list answer to the first " << firstEntries << " entries painted: " << firstMs << " ms (aim "
+        << kAimFirstMs << " ms, ratio " << firstMs / kAimFirstMs << ")\n";
+    out << kBatches << " scroll batches (" << firstEntries << " to " << afterScrolls << " entries): median "
+        << batches.at(batches.size() / 2) << " ms, worst " << batches.last() << " ms (aim " << kAimBatchMs
+        << " ms, ratio " << batches.last() / kAimBatchMs << ")\n";
+    out << "search \"" << search << "\" letter by letter:";
+    for (double ms : qAsConst(letters))
+        out << ' ' << ms;
+    out << " ms\n  first letter (" << list->entries().size() << " entries): " << letters.first() << " ms (aim "
+        << kAimFirstLetterMs << " ms, ratio " << letters.first() / kAimFirstLetterMs << "); worst later letter "
+        << laterMax << " ms (aim " << kAimLaterLetterMs << " ms, ratio " << laterMax / kAimLaterLetterMs << ")\n";
+    out << "clearing the search: " << clearMs << " ms\n";
+    return 0;
+}

@@ -1,0 +1,191 @@
+#include "contacts/ContactWidget.h"
+
+#include "appearance/LanguageManager.h"
+#include "appearance/ThemeHandler.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "kit/UiScale.h"
+#include "kit/material/QtMaterialHoverStateMachine.h"
+#include "kit/material/QtMaterialRipple.h"
+
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QSpacerItem>
+#include <QStyle>
+
+namespace {
+
+const char kObjectName[] = "ContactWidget";
+const char kNameObjectName[] = "contactName";
+const char kNumberObjectName[] = "contactMobileNumber";
+const char kSelectedProperty[] = "ContactWidgetSelected";
+const char kHoverColor[] = "recycler_item_hover";
+constexpr int kHeight = 60;
+constexpr int kAvatarSide = 50;
+// Unscaled, as the entries have always been.
+constexpr int kSideMargin = 10;
+
+// A row of one widget that keeps to its start, however long the entry is.
+QHBoxLayout *leadingRow(QWidget *widget)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(widget);
+    row->addItem(new QSpacerItem(1, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
+    return row;
+}
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace
+
+ContactWidget::ContactWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_avatar(this)
+    , m_nameArea(this, true)
+    , m_numberLabel(this)
+    , m_rippleOverlay(this)
+    , m_hoverMachine(new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverDuration))
+{
+    setObjectName(QLatin1String(kObjectName));
+    LanguageManager::setLayoutDirection(this);
+    setFixedHeight(scale(kHeight));
+    setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_MouseTracking);
+
+    const QSize avatarSize = scale(QSize(kAvatarSide, kAvatarSide));
+    m_avatar.setMaximumSize(avatarSize);
+    m_avatar.setAvatarSize(avatarSize);
+    m_avatar.setClickable(false);
+    connect(&m_avatar, &AvatarViewer::avatarDownloadFinished, this, &ContactWidget::avatarDownloadFinished);
+
+    m_nameArea.setObjectName(QLatin1String(kNameObjectName));
+    m_nameArea.setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    m_nameArea.setMaximumHeight(NORMAL_FONT_SIZE + 1);
+    m_nameArea.setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_numberLabel.setObjectName(QLatin1String(kNumberObjectName));
+    m_numberLabel.setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    // A number comes from outside: never read as markup.
+    m_numberLabel.setTextFormat(Qt::PlainText);
+
+    auto *avatarColumn = new QVBoxLayout;
+    avatarColumn->addWidget(&m_avatar);
+    auto *textColumn = new QVBoxLayout;
+    textColumn->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    textColumn->addLayout(leadingRow(&m_nameArea));
+    textColumn->addLayout(leadingRow(&m_numberLabel));
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    layout->addLayout(avatarColumn);
+    layout->addLayout(textColumn);
+
+    m_hoverMachine->setupProperties();
+    m_hoverMachine->start();
+    setSelected(false);
+}
+
+void ContactWidget::setContact(const Contact &contact)
+{
+    if (!m_contact.isEmpty() && m_contact.displayName() == contact.displayName()
+        && m_contact.displayNumber() == contact.displayNumber()
+        && m_contact.avatarThumbnailURL() == contact.avatarThumbnailURL())
+        return;
+    m_contact = contact;
+    m_nameArea.setText(contact.displayName());
+    m_numberLabel.setText(contact.displayNumber());
+    if (m_painted)
+        showAvatar();
+}
+
+bool ContactWidget::matches(const QString &text) const
+{
+    return m_nameArea.getText(0, -1).contains(text, Qt::CaseInsensitive)
+        || m_numberLabel.text().contains(text, Qt::CaseSensitive);
+}
+
+void ContactWidget::select()
+{
+}
+
+void ContactWidget::deselect()
+{
+}
+
+void ContactWidget::downloadError()
+{
+}
+
+void ContactWidget::avatarDownloadFinished(QImage avThImage)
+{
+    m_contact.setAvatarImage(avThImage);
+}
+
+void ContactWidget::showAvatar()
+{
+    m_avatar.setUserId(m_contact.memberID());
+    m_avatar.setConversationType(ConversationType::User);
+    m_avatar.setAvatarUrl(m_contact.avatarThumbnailURL());
+    m_avatar.setOfficialBadge(m_contact.profile().officialUser());
+}
+
+void ContactWidget::setSelected(bool selected)
+{
+    for (QWidget *widget : {static_cast<QWidget *>(&m_nameArea), static_cast<QWidget *>(&m_numberLabel)}) {
+        widget->setProperty(kSelectedProperty, selected);
+        repolish(widget);
+    }
+    setProperty(kSelectedProperty, selected);
+    update();
+}
+
+void ContactWidget::mousePressEvent(QMouseEvent *event)
+{
+    auto *ripple = new QtMaterialRipple(event->localPos().toPoint());
+    ripple->setRadiusStartValue(height());
+    ripple->setRadiusEndValue(width() / 2.0);
+    ripple->setOpacityStartValue(kRippleStartOpacity);
+    ripple->setColor(Qt::black);
+    ripple->radiusAnimation()->setDuration(kRippleRadiusDuration);
+    ripple->opacityAnimation()->setDuration(kRippleOpacityDuration);
+    m_rippleOverlay.addRipple(ripple);
+}
+
+void ContactWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    // Both far edges count as inside, as a release on the last pixel is still on the entry.
+    const int x = qRound(event->localPos().x());
+    const int y = qRound(event->localPos().y());
+    if (x < 0 || x > width() || y < 0 || y > height())
+        return;
+    if (event->button() != Qt::LeftButton)
+        return;
+    emit contactClicked(m_contact);
+    select();
+}
+
+void ContactWidget::paintEvent(QPaintEvent *)
+{
+    if (!m_painted) {
+        m_painted = true;
+        showAvatar();
+    }
+    if (property(kSelectedProperty).toBool())
+        return;
+    QPainter painter(this);
+    painter.setOpacity(m_hoverMachine->overlayOpacity());
+    QColor hover = ThemeHandler::instance()->getColor(QLatin1String(kHoverColor));
+    hover.setAlpha(255);
+    painter.fillRect(rect(), hover);
+}
+
+void ContactWidget::resizeEvent(QResizeEvent *)
+{
+}
