@@ -972,4 +972,43 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>MessageUtility</name>
+    <message>
+        <source>_Sticker</source>
+        <translation>Sticker</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Gif</source>
+        <translation>Gif</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_PushToTalk</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Other</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>_Location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>_MsgMinorType_Poll</source>
+        <translation>Poll</translation>
+    </message>
+    <message>
+        <source>_MsgMinorType_Call</source>
+        <translation>Call</translation>
+    </message>
+</context>
 </TS>
