@@ -1011,4 +1011,22 @@
         <translation>Call</translation>
     </message>
 </context>
+<context>
+    <name>EditMessageWidget</name>
+    <message>
+        <source>_EditMessage</source>
+        <translation>Edit message</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardMessageWidget</name>
+    <message>
+        <source>_ForwardMessage</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>_forwardedMessage</source>
+        <translation>Message</translation>
+    </message>
+</context>
 </TS>

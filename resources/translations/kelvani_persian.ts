@@ -1011,4 +1011,22 @@
         <translation>تماس</translation>
     </message>
 </context>
+<context>
+    <name>EditMessageWidget</name>
+    <message>
+        <source>_EditMessage</source>
+        <translation>ویرایش پیام</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardMessageWidget</name>
+    <message>
+        <source>_ForwardMessage</source>
+        <translation>بازارسال</translation>
+    </message>
+    <message>
+        <source>_forwardedMessage</source>
+        <translation>پیام</translation>
+    </message>
+</context>
 </TS>
