@@ -1029,4 +1029,22 @@
         <translation>Message</translation>
     </message>
 </context>
+<context>
+    <name>CaptionBox</name>
+    <message>
+        <source>_caption</source>
+        <translation>Caption</translation>
+    </message>
+</context>
+<context>
+    <name>FilesSenderWidget</name>
+    <message>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

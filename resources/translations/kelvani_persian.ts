@@ -1029,4 +1029,22 @@
         <translation>پیام</translation>
     </message>
 </context>
+<context>
+    <name>CaptionBox</name>
+    <message>
+        <source>_caption</source>
+        <translation>توضیحات</translation>
+    </message>
+</context>
+<context>
+    <name>FilesSenderWidget</name>
+    <message>
+        <source>Send</source>
+        <translation>ارسال</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
 </TS>
