@@ -1033,4 +1033,79 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>MessageUtility</name>
+    <message>
+        <source>_Sticker</source>
+        <translation>Sticker</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Gif</source>
+        <translation>Gif</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_PushToTalk</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Other</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>_Location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>_MsgMinorType_Poll</source>
+        <translation>Poll</translation>
+    </message>
+    <message>
+        <source>_MsgMinorType_Call</source>
+        <translation>Call</translation>
+    </message>
+</context>
+<context>
+    <name>EditMessageWidget</name>
+    <message>
+        <source>_EditMessage</source>
+        <translation>Edit message</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardMessageWidget</name>
+    <message>
+        <source>_ForwardMessage</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>_forwardedMessage</source>
+        <translation>Message</translation>
+    </message>
+</context>
+<context>
+    <name>CaptionBox</name>
+    <message>
+        <source>_caption</source>
+        <translation>Caption</translation>
+    </message>
+</context>
+<context>
+    <name>FilesSenderWidget</name>
+    <message>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

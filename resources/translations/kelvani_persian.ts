@@ -1033,4 +1033,79 @@
         <translation>انصراف</translation>
     </message>
 </context>
+<context>
+    <name>MessageUtility</name>
+    <message>
+        <source>_Sticker</source>
+        <translation>استیکر</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Image</source>
+        <translation>عکس</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Video</source>
+        <translation>ویدئو</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Gif</source>
+        <translation>گیف</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_PushToTalk</source>
+        <translation>پیام صوتی</translation>
+    </message>
+    <message>
+        <source>_MsgFileType_Other</source>
+        <translation>فایل</translation>
+    </message>
+    <message>
+        <source>_Location</source>
+        <translation>موقعیت مکانی</translation>
+    </message>
+    <message>
+        <source>_MsgMinorType_Poll</source>
+        <translation>نظرسنجی</translation>
+    </message>
+    <message>
+        <source>_MsgMinorType_Call</source>
+        <translation>تماس</translation>
+    </message>
+</context>
+<context>
+    <name>EditMessageWidget</name>
+    <message>
+        <source>_EditMessage</source>
+        <translation>ویرایش پیام</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardMessageWidget</name>
+    <message>
+        <source>_ForwardMessage</source>
+        <translation>بازارسال</translation>
+    </message>
+    <message>
+        <source>_forwardedMessage</source>
+        <translation>پیام</translation>
+    </message>
+</context>
+<context>
+    <name>CaptionBox</name>
+    <message>
+        <source>_caption</source>
+        <translation>توضیحات</translation>
+    </message>
+</context>
+<context>
+    <name>FilesSenderWidget</name>
+    <message>
+        <source>Send</source>
+        <translation>ارسال</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
 </TS>
