@@ -119,6 +119,15 @@ struct MarketRig {
         }
     }
 
+    // Shows the page 500 wide, asks for the landing and waits until it is built.
+    bool showLanding(const QString &id)
+    {
+        if (!web.isReady())
+            return false;
+        page->resize(500, 800);
+        page->show();
+        return QTest::qWaitForWindowExposed(page.get()) && open(id);
+    }
     // Asks for the landing and waits until it is built.
     bool open(const QString &id)
     {
@@ -175,11 +184,7 @@ void tst_MarketPage::init()
 void tst_MarketPage::everyRowKindBuildsInThePage()
 {
     MarketRig rig;
-    QVERIFY(rig.web.isReady());
-    rig.page->resize(500, 800);
-    rig.page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
-    QVERIFY(rig.open(QStringLiteral("5")));
+    QVERIFY(rig.showLanding(QStringLiteral("5")));
     QCOMPARE(rig.recorder->payloads(CMD_GetLanding), QList<QVariant>{QStringLiteral("5")});
     QCOMPARE(rowKinds(*rig.page), kRowKinds);
     QCOMPARE(rig.page->rowLayout()->count(), kLayoutItems);
@@ -226,11 +231,7 @@ void tst_MarketPage::everyRowKindBuildsInThePage()
 void tst_MarketPage::rowsFollowThePagesWidth()
 {
     MarketRig rig;
-    QVERIFY(rig.web.isReady());
-    rig.page->resize(500, 800);
-    rig.page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
-    QVERIFY(rig.open(QStringLiteral("5")));
+    QVERIFY(rig.showLanding(QStringLiteral("5")));
     for (const QWidget *row : rig.page->rowWidgets())
         QCOMPARE(row->width(), 500);
     rig.page->resize(600, 800);
@@ -248,11 +249,7 @@ void tst_MarketPage::rowsFollowThePagesWidth()
 void tst_MarketPage::seeAllOpensTheCategoryAndBackSlidesHome()
 {
     MarketRig rig;
-    QVERIFY(rig.web.isReady());
-    rig.page->resize(500, 800);
-    rig.page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
-    QVERIFY(rig.open(QStringLiteral("5")));
+    QVERIFY(rig.showLanding(QStringLiteral("5")));
     rig.recorder->clear();
 
     QElapsedTimer sinceAnswer;
@@ -316,11 +313,7 @@ void tst_MarketPage::backWithoutLandingAsksForTheDefault()
 void tst_MarketPage::defaultLandingReplacesTheRows()
 {
     MarketRig rig;
-    QVERIFY(rig.web.isReady());
-    rig.page->resize(500, 800);
-    rig.page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
-    QVERIFY(rig.open(QStringLiteral("5")));
+    QVERIFY(rig.showLanding(QStringLiteral("5")));
     QList<QPointer<QWidget>> first;
     for (QWidget *row : rig.page->rowWidgets())
         first << row;
