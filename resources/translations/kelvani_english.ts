@@ -1108,4 +1108,25 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>ChannelSuggestionBoard</name>
+    <message>
+        <source>_SeeAll</source>
+        <translation>See all</translation>
+    </message>
+</context>
+<context>
+    <name>CategoryPageWidget</name>
+    <message>
+        <source>_MarketGoBack</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>MarketWidget</name>
+    <message>
+        <source>_goToDefaultLanding</source>
+        <translation>Market home</translation>
+    </message>
+</context>
 </TS>

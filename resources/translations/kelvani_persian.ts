@@ -1108,4 +1108,25 @@
         <translation>انصراف</translation>
     </message>
 </context>
+<context>
+    <name>ChannelSuggestionBoard</name>
+    <message>
+        <source>_SeeAll</source>
+        <translation>مشاهده همه</translation>
+    </message>
+</context>
+<context>
+    <name>CategoryPageWidget</name>
+    <message>
+        <source>_MarketGoBack</source>
+        <translation>بازگشت</translation>
+    </message>
+</context>
+<context>
+    <name>MarketWidget</name>
+    <message>
+        <source>_goToDefaultLanding</source>
+        <translation>صفحه اصلی بازار</translation>
+    </message>
+</context>
 </TS>

@@ -8,6 +8,7 @@
 #include "conversations/SidePanelHeader.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/UiScale.h"
+#include "market/MarketWidget.h"
 #include "media/MusicPlayerWidget.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
@@ -27,7 +28,6 @@ const char kBackgroundColor[] = "recycler_view_background_color";
 const char kBorderColor[] = "chatpage_right_border_line_color";
 const int kTabSlideMs = 300;
 const int kStripHeight = 50;
-const char kDefaultLandingId[] = "0";
 } // namespace
 
 SidePanel::SidePanel(QWidget *parent)
@@ -94,7 +94,9 @@ SidePanel::SidePanel(QWidget *parent)
     connect(m_footer, &SidePanelFooter::showMarketTab, this, &SidePanel::showMarketTab);
     connect(m_footer, &SidePanelFooter::showSettingTab, this, &SidePanel::showSettingTab);
 
-    m_marketPage = new QWidget(this);
+    m_marketPage = new MarketWidget(this);
+    connect(m_marketPage, qOverload<Command, QVariant>(&MarketWidget::command), this, &SidePanel::command,
+            Qt::UniqueConnection);
     m_tabArea = new SlidingStackedWidget(this);
     m_tabArea->setSpeed(kTabSlideMs);
     m_tabArea->setAnimation(QEasingCurve::OutQuad);
@@ -113,15 +115,19 @@ SidePanel::SidePanel(QWidget *parent)
 
 void SidePanel::processResponse(Command command, QVariant response)
 {
-    Q_UNUSED(response)
     switch (command) {
+    case CMD_GetLanding:
+    case CMD_GetCategoryItems:
+    case CMD_LandingUnchanged:
+        m_marketPage->processResponse(command, response);
+        break;
     case CMD_ShowMarket:
         m_footer->setCurrentTab(SidePanelFooter::MarketTab);
         m_tabArea->setCurrentIndex(MarketPage);
         break;
     default:
-        // The settings and market answers belong to their pages, which take them once
-        // they exist; every other answer is not the panel's.
+        // The settings answers belong to their page, which takes them once it exists;
+        // every other answer is not the panel's.
         break;
     }
 }
@@ -133,8 +139,7 @@ void SidePanel::showChattab()
 
 void SidePanel::showMarketTab()
 {
-    // What the market page does for its default landing page, until the page exists.
-    emit command(CMD_GetLanding, QVariant::fromValue(QString::fromLatin1(kDefaultLandingId)));
+    m_marketPage->requestDefaultLanding();
     m_tabArea->setCurrentIndex(MarketPage);
 }
 

@@ -12,6 +12,7 @@
 
 class ChooseRecipientWidget;
 class ConversationMuteStatusUpdate;
+class MarketWidget;
 class QVBoxLayout;
 class SidePanelFooter;
 class SidePanelHeader;
@@ -89,6 +90,7 @@ public:
     SidePanelHeader *header() const { return m_header; }
     SidePanelFooter *footer() const { return m_footer; }
     SlidingStackedWidget *tabArea() const { return m_tabArea; }
+    MarketWidget *marketPage() const { return m_marketPage; }
     ChooseRecipientWidget *recipientBar() const { return m_recipientBar; }
     UpdateAvailable *updateBar() const { return m_updateBar; }
     QWidget *connectionStrip() const { return m_connectionStrip; }
@@ -137,8 +139,8 @@ private:
     void showConnectionStatus();
     QRect stripRestingGeometry() const;
 
-    // Stand-ins for the market and settings pages until those pages exist.
-    QWidget *m_marketPage;
+    MarketWidget *m_marketPage;
+    // A stand-in for the settings page until that page exists.
     QWidget *m_settingPage;
     QVBoxLayout *m_mainLayout;
     int m_windowMode = 0;

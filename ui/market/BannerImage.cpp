@@ -4,26 +4,21 @@
 #include "files/FileNamingPattern.h"
 #include "files/StaticFile.h"
 #include "kit/WaitingSpinnerWidget.h"
-#include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 #include "market/MarketActionHandler.h"
 #include "market/MarketLoadingSign.h"
+#include "market/MarketLook.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 
 #include <cmath>
 
 namespace {
 
 const QString kFallbackPicture = QStringLiteral(":/Images/Kelvani+logo.png");
-const QString kRippleColor = QStringLiteral("recycler_item_hover");
 // The avatar-thumbnail queue and folder carry every market picture.
 constexpr int kPictureRequest = 1;
-constexpr int kRippleGrowMs = 800;
-constexpr int kRippleFadeMs = 1350;
-constexpr double kRippleOpacity = 0.2;
 
 } // namespace
 
@@ -140,24 +135,14 @@ void BannerImage::updateLoadingSignColor()
 
 void BannerImage::mousePressEvent(QMouseEvent *event)
 {
-    if (m_clickable) {
-        auto *ripple = new QtMaterialRipple(event->localPos().toPoint());
-        ripple->setRadiusEndValue(width());
-        ripple->radiusAnimation()->setDuration(kRippleGrowMs);
-        ripple->setOpacityStartValue(kRippleOpacity);
-        ripple->opacityAnimation()->setDuration(kRippleFadeMs);
-        QColor color = ThemeHandler::instance()->getColor(kRippleColor);
-        color.setAlpha(255);
-        ripple->setColor(color);
-        m_rippleOverlay->addRipple(ripple);
-    }
+    if (m_clickable)
+        MarketLook::addPressRipple(m_rippleOverlay, event->localPos().toPoint(), 0, width());
     QLabel::mousePressEvent(event);
 }
 
 void BannerImage::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPoint position = event->localPos().toPoint();
-    if (position.x() >= 0 && position.x() <= width() && position.y() >= 0 && position.y() <= height()) {
+    if (MarketLook::releasedInside(this, event)) {
         emit onClick(m_id);
         MarketActionHandler::instance()->doAction(m_action, m_actionData);
     }

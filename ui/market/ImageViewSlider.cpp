@@ -5,6 +5,7 @@
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "market/BannerImage.h"
+#include "market/MarketLook.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -33,14 +34,6 @@ constexpr int kMargin = 6;
 constexpr int kSlideRadius = 10;
 constexpr int kSlideInset = 3;
 
-QPalette transparentPalette(const QWidget *widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Qt::transparent);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    return palette;
-}
-
 } // namespace
 
 ImageViewSlider::ImageViewSlider(QWidget *parent)
@@ -64,7 +57,7 @@ ImageViewSlider::ImageViewSlider(QWidget *parent)
     m_mainLayout->setSpacing(0);
     m_slideRow->setContentsMargins(0, 0, 0, 0);
     m_slideRow->setSpacing(0);
-    m_strip->setPalette(transparentPalette(m_strip));
+    m_strip->setPalette(MarketLook::transparentPalette(m_strip));
     m_view->setWidget(m_strip);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_mainLayout->addWidget(m_view);
@@ -72,7 +65,7 @@ ImageViewSlider::ImageViewSlider(QWidget *parent)
     connect(m_rightArrow, &QAbstractButton::clicked, this, &ImageViewSlider::arrowRightClicked);
     connect(m_leftArrow, &QAbstractButton::clicked, this, &ImageViewSlider::arrowLeftClicked);
 
-    m_indicatorBar->setPalette(transparentPalette(m_indicatorBar));
+    m_indicatorBar->setPalette(MarketLook::transparentPalette(m_indicatorBar));
     m_indicatorRow->setContentsMargins(0, 0, 0, scale(kIndicatorBottom));
     m_indicatorRow->setSpacing(scale(kIndicatorSpacing));
     connect(&m_slideTimer, &QTimer::timeout, this, &ImageViewSlider::timerTimeOut);

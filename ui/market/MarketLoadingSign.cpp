@@ -21,9 +21,9 @@ constexpr int kSide = 36;
 
 namespace MarketLoadingSign {
 
-WaitingSpinnerWidget *create(QWidget *parent)
+WaitingSpinnerWidget *create(QWidget *parent, bool centreOnParent)
 {
-    auto *sign = new WaitingSpinnerWidget(parent, false, false);
+    auto *sign = new WaitingSpinnerWidget(parent, centreOnParent, false);
     sign->setRoundness(kRoundness);
     sign->setMinimumTrailOpacity(kMinimumTrailOpacity);
     sign->setTrailFadePercentage(kTrailFadePercentage);

@@ -7,7 +7,7 @@
 #include "market/BannerImage.h"
 #include "market/ImageViewSlider.h"
 #include "market/MarketActionHandler.h"
-#include "support/EnumNames.h"
+#include "MarketTestSupport.h"
 #include "support/LogCapture.h"
 #include "testserver/FileDownloadTestService.h"
 #include "testserver/TestHttpServer.h"
@@ -41,34 +41,11 @@ QImage halves(const QSize &size)
     return image;
 }
 
-void mouse(QWidget *widget, QEvent::Type type, const QPoint &position)
-{
-    QMouseEvent event(type, position, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-void hover(QWidget *widget, bool enter)
-{
-    QEvent event(enter ? QEvent::Enter : QEvent::Leave);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-// What the action handler did, in order: "sign", "<command> <argument>".
-struct ActionLog : QObject {
-    ActionLog()
-    {
-        MarketActionHandler *handler = MarketActionHandler::instance();
-        connect(handler, &MarketActionHandler::showLoadingSign, this, [this] { lines << QStringLiteral("sign"); });
-        connect(handler, qOverload<Command, QVariant>(&MarketActionHandler::command), this,
-                [this](Command command, QVariant request) {
-                    lines << EnumNames::command(command) + QLatin1Char(' ') + request.toString();
-                });
-    }
-    QStringList lines;
-};
-
 } // namespace
+
+using MarketTest::ActionLog;
+using MarketTest::hover;
+using MarketTest::mouse;
 
 // Stands in for the desktop's browser: every address the market opens lands here.
 class UrlSink : public QObject

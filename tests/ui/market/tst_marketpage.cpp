@@ -1,0 +1,355 @@
+#include "appearance/LanguageManager.h"
+#include "appearance/ThemeHandler.h"
+#include "kit/ElidedLabel.h"
+#include "kit/FlowLayout.h"
+#include "kit/SlidingStackedWidget.h"
+#include "kit/WaitingSpinnerWidget.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "managers/landing/LandingManager.h"
+#include "market/BannerImage.h"
+#include "market/CategoryPageWidget.h"
+#include "market/ChannelSuggestionBoard.h"
+#include "market/ChannelSuggestionWidget.h"
+#include "market/ImageViewSlider.h"
+#include "market/ItembarWidget.h"
+#include "market/LandingSlideShowWidget.h"
+#include "market/MarketWidget.h"
+#include "market/SimpleBannerImage.h"
+#include "model/command/CommandMetaTypes.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "support/CommandRecorder.h"
+#include "support/ManualAnimationClock.h"
+#include "support/TestSupport.h"
+#include "support/WebApiServerRig.h"
+#include "support/WidgetPixels.h"
+#include "testserver/FileDownloadTestService.h"
+#include "testserver/LandingTestService.h"
+#include "webapi/KelvaniWebApi.h"
+#include "webapi/WebApiMetaTypes.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kLanding = QStringLiteral("landing-every-row.json");
+const QString kCategory = QStringLiteral("category-12.json");
+// The rows the fixture landing builds, top to bottom: its board of id 7 and its
+// DORVA_CHANNELS row build nothing.
+const QStringList kRowKinds{"ImageViewSlider",        "ChannelSuggestionBoard", "LandingSlideShowWidget",
+                            "SimpleBannerImage",      "ItembarWidget",          "ChannelSuggestionBoard"};
+// The button row, then each row with the room after it.
+const int kLayoutItems = 1 + 2 * kRowKinds.size();
+
+using Inputs = QHash<QString, QJsonValue>;
+
+void useLanguage(const QString &word)
+{
+    Globals::mainSettingsInstance()->setLanguage(word);
+    LanguageManager::instance()->initLanguage();
+}
+
+// A page of the fixtures, its pictures at `pictures`.
+QJsonObject fixture(const QString &name, const QString &pictures)
+{
+    QFile file(TestSupport::dataDir() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll().replace("%PICTURES%", pictures.toUtf8())).object();
+}
+
+template <class T>
+QList<T *> rowsOf(const MarketWidget &page)
+{
+    QList<T *> rows;
+    for (QWidget *row : page.rowWidgets()) {
+        if (auto *typed = qobject_cast<T *>(row))
+            rows << typed;
+    }
+    return rows;
+}
+
+QStringList rowKinds(const MarketWidget &page)
+{
+    QStringList kinds;
+    for (const QWidget *row : page.rowWidgets())
+        kinds << QString::fromLatin1(row->metaObject()->className());
+    return kinds;
+}
+
+// The market page wired to the landing manager as the side panel and the core wire them,
+// against the local test server, which serves the fixture pages and their pictures.
+struct MarketRig {
+    MarketRig()
+    {
+        web.seedSession();
+        QObject::connect(&manager, &AbstractManager::start, &api, &KelvaniWebApi::start);
+        QObject::connect(api.handler(), &ProcedureHandler::result, &manager, &AbstractManager::result);
+        QObject::connect(api.handler(), &ProcedureHandler::replyReport, &manager, &AbstractManager::processReply);
+        page = std::make_unique<MarketWidget>();
+        recorder = std::make_unique<CommandRecorder>(page.get());
+        QObject::connect(page.get(), qOverload<Command, QVariant>(&MarketWidget::command), &manager,
+                         &CommandReceiver::processCommand);
+        QObject::connect(&manager, &CommandReceiver::commandResponse, page.get(),
+                         qOverload<Command, QVariant>(&MarketWidget::processResponse));
+
+        const QString pictures = web.server.baseUrl() + QStringLiteral("market/");
+        QJsonObject landing = fixture(kLanding, pictures);
+        landing.insert(QStringLiteral("LandingPageId"), 5);
+        this->landing.setLanding(QStringLiteral("5"), landing);
+        landing.insert(QStringLiteral("LandingPageId"), 0);
+        this->landing.setLanding(QStringLiteral("0"), landing);
+        this->landing.setCategory(QStringLiteral("12"), fixture(kCategory, pictures));
+        const QList<QPair<QByteArray, QColor>> colours{
+            {"slide1", QColor(70, 110, 170)}, {"slide2", QColor(200, 120, 40)}, {"pair1", QColor(90, 160, 90)},
+            {"pair2", QColor(160, 80, 140)},  {"banner", QColor(60, 60, 90)},   {"item1", QColor(220, 180, 60)},
+            {"item2", QColor(40, 150, 160)},  {"tile1", QColor(200, 70, 70)},   {"tile2", QColor(70, 150, 90)},
+            {"tile3", QColor(80, 90, 200)},   {"header", QColor(150, 110, 80)}};
+        for (const auto &picture : colours) {
+            const QByteArray name = picture.first + ".png";
+            files.addFile("/market/" + name, WidgetPixels::png(WidgetPixels::solid(QSize(320, 160), picture.second)),
+                          name);
+        }
+    }
+
+    // Shows the page 500 wide, asks for the landing and waits until it is built.
+    bool showLanding(const QString &id)
+    {
+        if (!web.isReady())
+            return false;
+        page->resize(500, 800);
+        page->show();
+        return QTest::qWaitForWindowExposed(page.get()) && open(id);
+    }
+    // Asks for the landing and waits until it is built.
+    bool open(const QString &id)
+    {
+        page->requestLanding(id);
+        return QTest::qWaitFor([this] { return !page->loadingSign()->isSpinning(); }, 10000)
+            && !page->rowWidgets().isEmpty();
+    }
+
+    WebApiServerRig web;
+    LandingTestService landing{&web.server, &web.service};
+    FileDownloadTestService files{&web.server};
+    KelvaniWebApi api;
+    LandingManager manager;
+    std::unique_ptr<MarketWidget> page;
+    std::unique_ptr<CommandRecorder> recorder;
+};
+
+} // namespace
+
+// The market page built from the landing and category pages the core answers.
+class tst_MarketPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void everyRowKindBuildsInThePage();
+    void rowsFollowThePagesWidth();
+    void seeAllOpensTheCategoryAndBackSlidesHome();
+    void backWithoutLandingAsksForTheDefault();
+    void defaultLandingReplacesTheRows();
+    void quickCategoryAnswersFillThePageOnce();
+};
+
+void tst_MarketPage::initTestCase()
+{
+    registerCommandMetaTypes();
+    registerWebApiMetaTypes();
+    qRegisterMetaType<Inputs>("QHash<QString,QJsonValue>");
+    TestSupport::useQuickAvatarDownloads();
+    ThemeHandler::instance();
+}
+
+void tst_MarketPage::init()
+{
+    useLanguage(LanguageManager::kEnglishWord);
+}
+
+// The fixture holding every row kind builds a slider, a board with its see-all, a banner
+// pair, a wide centred banner, an item bar and a board without see-all; the board of id 7
+// is skipped, the default-landing button shows above the rows of landing 5.
+void tst_MarketPage::everyRowKindBuildsInThePage()
+{
+    MarketRig rig;
+    QVERIFY(rig.showLanding(QStringLiteral("5")));
+    QCOMPARE(rig.recorder->payloads(CMD_GetLanding), QList<QVariant>{QStringLiteral("5")});
+    QCOMPARE(rowKinds(*rig.page), kRowKinds);
+    QCOMPARE(rig.page->rowLayout()->count(), kLayoutItems);
+    QVERIFY(rig.page->defaultLandingButton()->isVisible());
+    QCOMPARE(rig.page->pageStack()->currentIndex(), int(MarketWidget::LandingPage));
+
+    const ImageViewSlider *slider = rowsOf<ImageViewSlider>(*rig.page).value(0);
+    QCOMPARE(slider->slideCount(), 2);
+    QCOMPARE(slider->slideTimer().interval(), 600 * 1000);
+
+    const QList<ChannelSuggestionBoard *> boards = rowsOf<ChannelSuggestionBoard>(*rig.page);
+    QCOMPARE(boards.at(0)->titleLabel()->text(), QStringLiteral("Suggested channels"));
+    QCOMPARE(boards.at(0)->tileCount(), 6);
+    QVERIFY(!boards.at(0)->seeAllButton()->isHidden());
+    QCOMPARE(boards.at(1)->titleLabel()->text(), QStringLiteral("New channels"));
+    QVERIFY(boards.at(1)->seeAllButton()->isHidden());
+    auto *firstTile = boards.at(0)->findChild<ChannelSuggestionWidget *>();
+    QCOMPARE(firstTile->subtitleLabel()->fullText(), QStringLiteral("Politics"));
+
+    const LandingSlideShowWidget *pair = rowsOf<LandingSlideShowWidget>(*rig.page).value(0);
+    QCOMPARE(pair->bannerCount(), 2);
+    QTRY_COMPARE(pair->banner(0)->size(), QSize(242, 121));
+    QCOMPARE(pair->banner(1)->size(), QSize(242, 121));
+    QCOMPARE(pair->height(), 131);
+
+    const int bannerRow = kRowKinds.indexOf(QStringLiteral("SimpleBannerImage")) * 2 + 1;
+    QCOMPARE(rig.page->rowLayout()->itemAt(bannerRow)->alignment(), Qt::AlignCenter);
+
+    const ItembarWidget *bar = rowsOf<ItembarWidget>(*rig.page).value(0);
+    QCOMPARE(bar->height(), 80);
+    const QList<SimpleBannerImage *> pictures = bar->findChildren<SimpleBannerImage *>();
+    QCOMPARE(pictures.size(), 2);
+    QTRY_COMPARE(pictures.at(0)->size(), QSize(140, 70));
+    QCOMPARE(pictures.at(1)->size(), QSize(70, 70));
+
+    // A click on a tile of the board runs the tile's own action.
+    rig.recorder->clear();
+    QTest::mouseClick(firstTile, Qt::LeftButton);
+    QCOMPARE(rig.recorder->payloads(CMD_Lookup), QList<QVariant>{QStringLiteral("@channel0")});
+}
+
+// Every row is as wide as the page, and follows it: the wide banner of 40 % at 600 sizes
+// its picture to 590 x 236 in a row of 600 x 246.
+void tst_MarketPage::rowsFollowThePagesWidth()
+{
+    MarketRig rig;
+    QVERIFY(rig.showLanding(QStringLiteral("5")));
+    for (const QWidget *row : rig.page->rowWidgets())
+        QCOMPARE(row->width(), 500);
+    rig.page->resize(600, 800);
+    const SimpleBannerImage *banner = rowsOf<SimpleBannerImage>(*rig.page).value(0);
+    QTRY_COMPARE(banner->size(), QSize(600, 246));
+    QCOMPARE(banner->targetSize(), QSize(590, 236));
+    for (const QWidget *row : rig.page->rowWidgets())
+        QCOMPARE(row->width(), 600);
+}
+
+// The see-all button asks for its category ("OC" with the row's id) under the loading
+// sign; the category page slides in with its picture 0.4 of the width high, the tiles come
+// 350 ms after the answer, and only then does the sign stop. Back slides home without a
+// request, since a landing was built.
+void tst_MarketPage::seeAllOpensTheCategoryAndBackSlidesHome()
+{
+    MarketRig rig;
+    QVERIFY(rig.showLanding(QStringLiteral("5")));
+    rig.recorder->clear();
+
+    QElapsedTimer sinceAnswer;
+    int tilesAtAnswer = -1;
+    bool spinningAtAnswer = false;
+    QObject::connect(&rig.manager, &CommandReceiver::commandResponse, rig.page.get(), [&](Command command) {
+        if (command != CMD_GetCategoryItems)
+            return;
+        sinceAnswer.start();
+        tilesAtAnswer = rig.page->categoryPage()->tileLayout()->count();
+        spinningAtAnswer = rig.page->loadingSign()->isSpinning();
+    });
+    rowsOf<ChannelSuggestionBoard>(*rig.page).value(0)->seeAllButton()->click();
+    QCOMPARE(rig.recorder->payloads(CMD_GetCategoryItems), QList<QVariant>{QStringLiteral("12")});
+    QVERIFY(rig.page->loadingSign()->isSpinning());
+
+    CategoryPageWidget *category = rig.page->categoryPage();
+    QTRY_COMPARE_WITH_TIMEOUT(category->tileLayout()->count(), 5, 10000);
+    const qint64 waited = sinceAnswer.elapsed();
+    QCOMPARE(tilesAtAnswer, 0);
+    QVERIFY(spinningAtAnswer);
+    // The timer is a coarse one, up to 5 % early.
+    QVERIFY2(waited >= 332, qPrintable(QString::number(waited)));
+    QVERIFY(!rig.page->loadingSign()->isSpinning());
+    QTRY_COMPARE(rig.page->pageStack()->currentIndex(), int(MarketWidget::CategoryPage));
+    QCOMPARE(category->titleLabel()->text(), QStringLiteral("Sport channels"));
+    QCOMPARE(category->banner()->size(), QSize(500, 200));
+
+    QTRY_VERIFY(!rig.page->pageStack()->isSliding());
+    category->backButton()->click();
+    QTRY_COMPARE(rig.page->pageStack()->currentIndex(), int(MarketWidget::LandingPage));
+    QCOMPARE(rig.recorder->count(CMD_GetLanding), 0);
+    QCOMPARE(category->tileLayout()->count(), 5);
+}
+
+// A category opened before any landing row was built (from a link, or after an answer
+// without rows) has nothing to go back to: back asks for the default landing under the
+// sign instead.
+void tst_MarketPage::backWithoutLandingAsksForTheDefault()
+{
+    MarketWidget page;
+    CommandRecorder recorder(&page);
+    ManualAnimationClock clock;
+    // An answer without a landing leaves only the default-landing button, shown.
+    page.processResponse(CMD_GetLanding);
+    QVERIFY(!page.defaultLandingButton()->isHidden());
+    QCOMPARE(page.rowLayout()->count(), 1);
+    CategoryData category;
+    QVERIFY(category.fromJson(fixture(kCategory, QStringLiteral("http://127.0.0.1:1/"))));
+    page.processResponse(CMD_GetCategoryItems, QVariant::fromValue(category));
+    clock.advanceBy(MarketWidget::kSlideMs);
+    QCOMPARE(page.pageStack()->currentIndex(), int(MarketWidget::CategoryPage));
+    page.categoryPage()->backButton()->click();
+    QCOMPARE(recorder.payloads(CMD_GetLanding), QList<QVariant>{QStringLiteral("0")});
+    QVERIFY(page.loadingSign()->isSpinning());
+}
+
+// The default-landing button asks for landing 0; its answer replaces every row of landing
+// 5 (rows and their room alike, so the layout does not grow) and hides the button. Asking
+// again for the stored landing only stops the sign.
+void tst_MarketPage::defaultLandingReplacesTheRows()
+{
+    MarketRig rig;
+    QVERIFY(rig.showLanding(QStringLiteral("5")));
+    QList<QPointer<QWidget>> first;
+    for (QWidget *row : rig.page->rowWidgets())
+        first << row;
+
+    rig.page->defaultLandingButton()->click();
+    QCOMPARE(rig.recorder->payloads(CMD_GetLanding).last(), QVariant(QStringLiteral("0")));
+    QVERIFY(rig.page->loadingSign()->isSpinning());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.page->defaultLandingButton()->isHidden(), 10000);
+    QVERIFY(!rig.page->loadingSign()->isSpinning());
+    QCOMPARE(rowKinds(*rig.page), kRowKinds);
+    QCOMPARE(rig.page->rowLayout()->count(), kLayoutItems);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget> &row : qAsConst(first))
+        QVERIFY(row.isNull());
+
+    const QList<QWidget *> second = rig.page->rowWidgets();
+    rig.page->showDefaultLanding();
+    QCOMPARE(rig.recorder->count(CMD_GetLanding), 3);
+    QVERIFY(!rig.page->loadingSign()->isSpinning());
+    QCOMPARE(rig.page->rowWidgets(), second);
+}
+
+// A second category answer within the tiles' delay replaces the first: its tiles are added
+// once, never on top of the first's.
+void tst_MarketPage::quickCategoryAnswersFillThePageOnce()
+{
+    MarketWidget page;
+    CategoryData category;
+    QVERIFY(category.fromJson(fixture(kCategory, QStringLiteral("http://127.0.0.1:1/"))));
+    page.processResponse(CMD_GetCategoryItems, QVariant::fromValue(category));
+    page.processResponse(CMD_GetCategoryItems, QVariant::fromValue(category));
+    QTRY_COMPARE_WITH_TIMEOUT(page.categoryPage()->tileLayout()->count(), 5, 5000);
+    QTest::qWait(MarketWidget::kCategoryTilesDelayMs);
+    QCOMPARE(page.categoryPage()->tileLayout()->count(), 5);
+    QCOMPARE(page.categoryPage()->findChildren<BannerImage *>().size(), 1);
+}
+
+QTEST_MAIN(tst_MarketPage)
+#include "tst_marketpage.moc"
