@@ -1129,4 +1129,61 @@
         <translation>Market home</translation>
     </message>
 </context>
+<context>
+    <name>EmojiButtonsPanel</name>
+    <message>
+        <source>recent</source>
+        <translation>Recent</translation>
+    </message>
+    <message>
+        <source>people</source>
+        <translation>People</translation>
+    </message>
+    <message>
+        <source>nature</source>
+        <translation>Nature</translation>
+    </message>
+    <message>
+        <source>food</source>
+        <translation>Food</translation>
+    </message>
+    <message>
+        <source>activities</source>
+        <translation>Activities</translation>
+    </message>
+    <message>
+        <source>travel</source>
+        <translation>Travel</translation>
+    </message>
+    <message>
+        <source>objects</source>
+        <translation>Objects</translation>
+    </message>
+    <message>
+        <source>symbols</source>
+        <translation>Symbols</translation>
+    </message>
+</context>
+<context>
+    <name>StickerEmojiPopUpHeader</name>
+    <message>
+        <source>_emojis</source>
+        <translation>Emojies</translation>
+    </message>
+    <message>
+        <source>_stickers</source>
+        <translation>Stickers</translation>
+    </message>
+</context>
+<context>
+    <name>StickersWidget</name>
+    <message>
+        <source>_noStickersFound</source>
+        <translation>No sticker found</translation>
+    </message>
+    <message>
+        <source>_StickerMarket</source>
+        <translation>Sticker Vitrin</translation>
+    </message>
+</context>
 </TS>

@@ -1129,4 +1129,61 @@
         <translation>صفحه اصلی بازار</translation>
     </message>
 </context>
+<context>
+    <name>EmojiButtonsPanel</name>
+    <message>
+        <source>recent</source>
+        <translation>اخیر</translation>
+    </message>
+    <message>
+        <source>people</source>
+        <translation>افراد</translation>
+    </message>
+    <message>
+        <source>nature</source>
+        <translation>طبیعت</translation>
+    </message>
+    <message>
+        <source>food</source>
+        <translation>غذا</translation>
+    </message>
+    <message>
+        <source>activities</source>
+        <translation>فعالیت‌ها</translation>
+    </message>
+    <message>
+        <source>travel</source>
+        <translation>سفر</translation>
+    </message>
+    <message>
+        <source>objects</source>
+        <translation>اشیا</translation>
+    </message>
+    <message>
+        <source>symbols</source>
+        <translation>نمادها</translation>
+    </message>
+</context>
+<context>
+    <name>StickerEmojiPopUpHeader</name>
+    <message>
+        <source>_emojis</source>
+        <translation>ایموجی‌ها</translation>
+    </message>
+    <message>
+        <source>_stickers</source>
+        <translation>استیکرها</translation>
+    </message>
+</context>
+<context>
+    <name>StickersWidget</name>
+    <message>
+        <source>_noStickersFound</source>
+        <translation>استیکری یافت نشد</translation>
+    </message>
+    <message>
+        <source>_StickerMarket</source>
+        <translation>ویترین استیکر</translation>
+    </message>
+</context>
 </TS>

@@ -1,8 +1,28 @@
 #include "composer/StickerEmojiPopUp.h"
 
+#include "appearance/LanguageManager.h"
+#include "composer/EmojiWidget.h"
+#include "composer/StickersWidget.h"
+#include "kit/UiScale.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
 namespace {
 
 StickerEmojiPopUp *g_instance = nullptr;
+
+constexpr int kFrameWidth = 340;
+constexpr int kFrameHeight = 400;
+// The popup is this much larger than its frame in each direction.
+constexpr int kFrameRoom = 5;
+// Unscaled distances from the anchor.
+constexpr int kSideInset = 10;
+constexpr int kGapAbove = 5;
+const QByteArray kOpacityProperty = QByteArrayLiteral("opacity");
 
 } // namespace
 
@@ -15,7 +35,59 @@ StickerEmojiPopUp *StickerEmojiPopUp::instance()
 
 StickerEmojiPopUp::StickerEmojiPopUp()
     : QWidget(nullptr)
+    , m_frame(nullptr)
+    , m_frameLayout(nullptr)
+    , m_header(nullptr)
+    , m_emojiWidget(nullptr)
+    , m_stickersWidget(nullptr)
+    , m_animation(nullptr)
+    , m_opacityEffect(nullptr)
 {
+    setFixedSize(scale(kFrameWidth + kFrameRoom), scale(kFrameHeight + kFrameRoom));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("StickerEmojiPopUp"));
+    m_frame->setFixedSize(scale(kFrameWidth), scale(kFrameHeight));
+    layout->addWidget(m_frame, 0, Qt::AlignCenter);
+
+    m_frameLayout = new QVBoxLayout(m_frame);
+    m_frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_frameLayout->setSpacing(0);
+    setLayoutDirection(Qt::RightToLeft);
+
+    m_header = new StickerEmojiPopUpHeader(m_frame);
+    m_frameLayout->addWidget(m_header, 0, Qt::AlignTop);
+    connect(m_header, &StickerEmojiPopUpHeader::panelSelected, this, &StickerEmojiPopUp::panelSelected,
+            Qt::DirectConnection);
+
+    m_emojiWidget = new EmojiWidget(m_frame);
+    m_frameLayout->addWidget(m_emojiWidget, 0, Qt::AlignTop | Qt::AlignHCenter);
+    connect(m_emojiWidget, &EmojiWidget::addTag, this, &StickerEmojiPopUp::addTag);
+    connect(m_emojiWidget, &EmojiWidget::keyPressed, this, &StickerEmojiPopUp::keyPressed);
+
+    m_stickersWidget = new StickersWidget(m_frame);
+    m_stickersWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_frameLayout->addWidget(m_stickersWidget, 0, Qt::AlignTop | Qt::AlignHCenter);
+    m_stickersWidget->hide();
+    connect(m_stickersWidget, &StickersWidget::requestInstalledStickersList, this,
+            &StickerEmojiPopUp::requestInstalledStickersList);
+    connect(m_stickersWidget, &StickersWidget::sendSticker, this, &StickerEmojiPopUp::sendSticker);
+    connect(m_stickersWidget, &StickersWidget::removeStickerPackage, this, &StickerEmojiPopUp::removeStickerPackage);
+    connect(m_stickersWidget, &StickersWidget::command, this, &StickerEmojiPopUp::command);
+
+    m_frameLayout->addSpacerItem(new QSpacerItem(1, kFrameRoom, QSizePolicy::Fixed, QSizePolicy::Fixed));
+
+    m_opacityEffect = new QGraphicsOpacityEffect(this);
+    m_opacityEffect->setOpacity(0.0);
+    setGraphicsEffect(m_opacityEffect);
+
+    m_animation = new QPropertyAnimation(m_opacityEffect, kOpacityProperty, this);
+    m_animation->setDuration(kFadeMilliseconds);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, &StickerEmojiPopUp::animationValueChanged);
+    connect(m_animation, &QAbstractAnimation::finished, this, &StickerEmojiPopUp::animationFinished);
     hide();
 }
 
@@ -24,4 +96,115 @@ StickerEmojiPopUp::~StickerEmojiPopUp()
 {
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+void StickerEmojiPopUp::setStickersList(const QList<StickerGroup> &list)
+{
+    m_stickersWidget->setStickersList(list);
+}
+
+void StickerEmojiPopUp::addPackage(const StickerGroup &group)
+{
+    m_stickersWidget->addPackage(group);
+}
+
+void StickerEmojiPopUp::removePackage(const QString &packageId)
+{
+    m_stickersWidget->removePackage(packageId);
+}
+
+void StickerEmojiPopUp::removeDB()
+{
+    m_emojiWidget->removeDB();
+}
+
+double StickerEmojiPopUp::opacity() const
+{
+    return m_opacityEffect->opacity();
+}
+
+void StickerEmojiPopUp::open(QWidget *emojiBtn)
+{
+    m_emojiWidget->refreshRecentPanel();
+    resolvePosition(emojiBtn);
+    show();
+    raise();
+    startShowAnimation();
+}
+
+void StickerEmojiPopUp::resolvePosition(QWidget *anchor)
+{
+    if (!anchor)
+        return;
+    const QPoint global = anchor->mapToGlobal(QPoint(0, 0));
+    const int x = LanguageManager::instance()->language() == LanguageManager::Persian
+                      ? global.x() + kSideInset
+                      : global.x() + anchor->width() - width() - kSideInset;
+    const int y = global.y() - height() - kGapAbove;
+    if (QWidget *parent = parentWidget())
+        move(parent->mapFromGlobal(QPoint(x, y)));
+}
+
+void StickerEmojiPopUp::startShowAnimation()
+{
+    if (m_opacityEffect->opacity() == 1.0)
+        return;
+    fadeTo(1.0);
+}
+
+void StickerEmojiPopUp::startClosing()
+{
+    if (m_opacityEffect->opacity() == 0.0)
+        return;
+    fadeTo(0.0);
+}
+
+// A running fade keeps running, now towards the new end.
+void StickerEmojiPopUp::fadeTo(double end)
+{
+    m_animation->setStartValue(m_opacityEffect->opacity());
+    m_animation->setEndValue(end);
+    m_animation->start();
+}
+
+void StickerEmojiPopUp::enterEvent(QEvent *event)
+{
+    if (m_animation->state() == QAbstractAnimation::Running && m_animation->endValue().toDouble() != 1.0) {
+        m_animation->stop();
+        startShowAnimation();
+    }
+    if (m_animation->state() == QAbstractAnimation::Stopped && m_opacityEffect->opacity() != 1.0)
+        startShowAnimation();
+    QWidget::enterEvent(event);
+}
+
+void StickerEmojiPopUp::leaveEvent(QEvent *event)
+{
+    startClosing();
+    QWidget::leaveEvent(event);
+}
+
+// Losing the keyboard focus neither closes nor fades the picker.
+void StickerEmojiPopUp::focusOutEvent(QFocusEvent *) {}
+
+void StickerEmojiPopUp::animationFinished()
+{
+    if (m_opacityEffect->opacity() == 0.0)
+        hide();
+}
+
+void StickerEmojiPopUp::animationValueChanged(const QVariant &) {}
+
+void StickerEmojiPopUp::panelSelected(StickerEmojiPopUpHeader::Panel panel)
+{
+    switch (panel) {
+    case StickerEmojiPopUpHeader::Emoji:
+        m_stickersWidget->hide();
+        m_emojiWidget->showPanel();
+        break;
+    case StickerEmojiPopUpHeader::Sticker:
+        m_emojiWidget->hide();
+        m_stickersWidget->showUp();
+        break;
+    }
 }

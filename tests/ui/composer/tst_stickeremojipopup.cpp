@@ -1,0 +1,397 @@
+#include "ComposerTestSupport.h"
+#include "PickerTestSupport.h"
+
+#include "appearance/ThemeHandler.h"
+#include "composer/EmojiButton.h"
+#include "composer/EmojiButtonsPanel.h"
+#include "composer/EmojiWidget.h"
+#include "composer/StickerEmojiPopUp.h"
+#include "composer/StickerEmojiPopUpHeader.h"
+#include "composer/StickerGroupPanel.h"
+#include "composer/StickerItemWidget.h"
+#include "composer/StickersWidget.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialIconButton.h"
+#include "kit/material/QtMaterialRole.h"
+#include "runtime/DataBase.h"
+#include "support/CommandRecorder.h"
+#include "support/ManualAnimationClock.h"
+#include "support/ScreenshotReference.h"
+#include "support/TestSupport.h"
+#include "text/EmojiEntry.h"
+#include "text/EmojiManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Set in the child that takes the screenshots on an X server; set it to "update" when running
+// that child by hand to write the references anew.
+const char kScreenshotVariable[] = "KELVANI_PICKER_SCREENSHOTS";
+constexpr int kFade = StickerEmojiPopUp::kFadeMilliseconds;
+const QRect kAnchorPlace(200, 600, 500, 60);
+
+void sendEnter(QWidget *widget)
+{
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(widget, &enter);
+}
+
+void sendLeave(QWidget *widget)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+} // namespace
+
+// The picker popup over a chat: its fade, its place above the composer, its tabs and what it
+// relays between its panels and the window.
+class tst_StickerEmojiPopUp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void fadesInAndOutOverSevenHundredMilliseconds();
+    void pointerDecidesTheFade();
+    void placedAboveTheComposer_data();
+    void placedAboveTheComposer();
+    void withoutParentOpensInPlace();
+    void stickerTabAsksForPackagesOnce();
+    void relaysWhatThePanelsPickAndAsk();
+    void screenshotsMatchReferences();
+
+private:
+    // Qt's animation timer counts from zero again whenever it restarts: a clock moved on while
+    // no animation ran would make the next fade jump, so it is made anew before one starts.
+    void restartClock();
+    // A window with the theme's style sheet, a composer-like anchor at its foot and the picker
+    // adopted by the window, as the content panel adopts it.
+    void makeHost();
+
+    std::unique_ptr<ManualAnimationClock> m_clock;
+    std::unique_ptr<QWidget> m_host;
+    QWidget *m_anchor = nullptr;
+    StickerEmojiPopUp *m_popup = nullptr;
+};
+
+void tst_StickerEmojiPopUp::initTestCase()
+{
+    EmojiManager::instance()->initTable();
+    PickerTestSupport::useOwnStickerFolder();
+    qRegisterMetaType<StickerEmojiPopUpHeader::Panel>();
+}
+
+void tst_StickerEmojiPopUp::init()
+{
+    ComposerTestSupport::useLanguage(QStringLiteral("english"));
+    DataBase().remove(QStringLiteral("emojiDataBase"));
+    m_clock = std::make_unique<ManualAnimationClock>();
+}
+
+void tst_StickerEmojiPopUp::cleanup()
+{
+    m_host.reset();
+    delete m_popup;
+    m_popup = nullptr;
+    m_anchor = nullptr;
+    m_clock.reset();
+}
+
+void tst_StickerEmojiPopUp::restartClock()
+{
+    m_clock.reset();
+    m_clock = std::make_unique<ManualAnimationClock>();
+}
+
+void tst_StickerEmojiPopUp::makeHost()
+{
+    m_host = std::make_unique<QWidget>();
+    m_host->setStyleSheet(ThemeHandler::instance()->styleSheet());
+    m_host->setFixedSize(1000, 700);
+    m_anchor = new QWidget(m_host.get());
+    m_anchor->setGeometry(kAnchorPlace);
+    m_popup = StickerEmojiPopUp::instance();
+    m_popup->setParent(m_host.get());
+    m_popup->hide();
+    connect(m_popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
+    m_host->show();
+}
+
+// Open fades the picker in from transparent over 700 ms on the OutCubic curve; an open while
+// it is opaque only places and raises it; closing fades it out and hides it at the end, and
+// closing a hidden, transparent picker does nothing at all.
+void tst_StickerEmojiPopUp::fadesInAndOutOverSevenHundredMilliseconds()
+{
+    makeHost();
+    QCOMPARE(m_popup->opacity(), 0.0);
+    QCOMPARE(m_popup->animation()->duration(), 700);
+    QCOMPARE(m_popup->animation()->easingCurve().type(), QEasingCurve::OutCubic);
+    QSignalSpy finished(m_popup->animation(), &QAbstractAnimation::finished);
+
+    m_popup->startClosing();
+    QCOMPARE(m_popup->animation()->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(m_popup->isHidden());
+
+    m_popup->open(m_anchor);
+    QVERIFY(m_popup->isVisible());
+    m_clock->advanceBy(kFade / 2);
+    QVERIFY2(qAbs(m_popup->opacity() - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5)) < 0.03, qPrintable(QString::number(m_popup->opacity())));
+    m_clock->advanceBy(kFade / 2);
+    QCOMPARE(m_popup->opacity(), 1.0);
+    QCOMPARE(finished.size(), 1);
+
+    m_popup->move(0, 0);
+    m_popup->open(m_anchor);
+    QCOMPARE(m_popup->animation()->state(), QAbstractAnimation::Stopped);
+    QVERIFY(m_popup->pos() != QPoint(0, 0));
+
+    restartClock();
+    m_popup->startClosing();
+    m_clock->advanceBy(kFade - 50);
+    QVERIFY(m_popup->isVisible());
+    QVERIFY(m_popup->opacity() > 0.0);
+    m_clock->advanceBy(100);
+    QCOMPARE(m_popup->opacity(), 0.0);
+    QVERIFY(m_popup->isHidden());
+}
+
+// The pointer leaving during the fade-in turns the same fade towards transparent, and the
+// picker hides at its end; coming back during a fade-out stops it and fades in again, and the
+// picker stays. Losing the keyboard focus changes nothing.
+void tst_StickerEmojiPopUp::pointerDecidesTheFade()
+{
+    makeHost();
+    m_popup->open(m_anchor);
+    m_clock->advanceBy(200);
+    sendLeave(m_popup);
+    QCOMPARE(m_popup->animation()->endValue().toDouble(), 0.0);
+    m_clock->advanceBy(kFade);
+    QCOMPARE(m_popup->opacity(), 0.0);
+    QVERIFY(m_popup->isHidden());
+
+    restartClock();
+    m_popup->open(m_anchor);
+    m_clock->advanceBy(kFade);
+    restartClock();
+    sendLeave(m_popup);
+    m_clock->advanceBy(300);
+    const double fading = m_popup->opacity();
+    QVERIFY(fading > 0.0 && fading < 1.0);
+    sendEnter(m_popup);
+    QCOMPARE(m_popup->animation()->endValue().toDouble(), 1.0);
+    QVERIFY(qAbs(m_popup->animation()->startValue().toDouble() - fading) < 1e-9);
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(m_popup, &focusOut);
+    m_clock->advanceBy(kFade);
+    QCOMPARE(m_popup->opacity(), 1.0);
+    QVERIFY(m_popup->isVisible());
+
+    // A picker hidden at once by its owner (a chat change) fades in from where it stood.
+    restartClock();
+    m_popup->startClosing();
+    m_clock->advanceBy(100);
+    m_popup->hide();
+    const double left = m_popup->opacity();
+    m_popup->open(m_anchor);
+    QVERIFY(qAbs(m_popup->animation()->startValue().toDouble() - left) < 1e-9);
+}
+
+void tst_StickerEmojiPopUp::placedAboveTheComposer_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QPoint>("place");
+    // The picker is 345 x 405; the anchor 500 wide at (200, 600).
+    QTest::newRow("persian: left edges 10 px apart") << QStringLiteral("default") << QPoint(210, 190);
+    QTest::newRow("english: right edges 10 px apart") << QStringLiteral("english") << QPoint(345, 190);
+}
+
+// The picker's bottom edge is 5 px above the composer; in Persian its left edge is 10 px
+// inside the composer's left edge, in English its right edge 10 px inside the right edge.
+void tst_StickerEmojiPopUp::placedAboveTheComposer()
+{
+    QFETCH(QString, language);
+    QFETCH(QPoint, place);
+    ComposerTestSupport::useLanguage(language);
+    makeHost();
+    QCOMPARE(m_popup->size(), QSize(345, 405));
+    m_popup->open(m_anchor);
+    QCOMPARE(m_popup->pos(), place);
+    QCOMPARE(m_popup->geometry().bottom() + 1 + 5, kAnchorPlace.top());
+    QCOMPARE(m_popup->layoutDirection(), Qt::RightToLeft);
+}
+
+// Before anything adopted it, open shows the picker where it stands.
+void tst_StickerEmojiPopUp::withoutParentOpensInPlace()
+{
+    QWidget anchor;
+    anchor.setGeometry(kAnchorPlace);
+    m_popup = StickerEmojiPopUp::instance();
+    m_popup->move(30, 40);
+    m_popup->open(&anchor);
+    QVERIFY(m_popup->isVisible());
+    QCOMPARE(m_popup->pos(), QPoint(30, 40));
+}
+
+// The sticker tab asks for the installed packages the first time it is chosen and never
+// again; a click on the active tab does nothing; the tab chosen last is the one the picker
+// reopens on.
+void tst_StickerEmojiPopUp::stickerTabAsksForPackagesOnce()
+{
+    makeHost();
+    StickerEmojiPopUpHeader *header = m_popup->header();
+    QSignalSpy asks(m_popup, &StickerEmojiPopUp::requestInstalledStickersList);
+    QSignalSpy selections(header, &StickerEmojiPopUpHeader::panelSelected);
+    m_popup->open(m_anchor);
+    QCOMPARE(header->emojiTab()->text(), QStringLiteral("Emojies"));
+    QCOMPARE(header->stickerTab()->text(), QStringLiteral("Stickers"));
+    QCOMPARE(header->emojiTab()->role(), int(QtMaterialRole::Primary));
+    QCOMPARE(header->stickerTab()->role(), int(QtMaterialRole::Gray));
+
+    click(header->emojiTab());
+    QCOMPARE(selections.size(), 0);
+    click(header->stickerTab());
+    click(header->stickerTab());
+    QCOMPARE(selections.size(), 1);
+    QCOMPARE(asks.size(), 1);
+    QCOMPARE(header->stickerTab()->role(), int(QtMaterialRole::Primary));
+    QCOMPARE(header->emojiTab()->role(), int(QtMaterialRole::Gray));
+    QVERIFY(m_popup->stickersWidget()->isVisible());
+    QVERIFY(m_popup->emojiWidget()->isHidden());
+
+    click(header->emojiTab());
+    QVERIFY(m_popup->emojiWidget()->isVisible());
+    QVERIFY(m_popup->stickersWidget()->isHidden());
+    click(header->stickerTab());
+    QCOMPARE(asks.size(), 1);
+
+    m_clock->advanceBy(kFade);
+    restartClock();
+    m_popup->startClosing();
+    m_clock->advanceBy(kFade);
+    QVERIFY(m_popup->isHidden());
+    m_popup->open(m_anchor);
+    QCOMPARE(header->currentPanel(), StickerEmojiPopUpHeader::Sticker);
+    QVERIFY(m_popup->stickersWidget()->isVisible());
+}
+
+// What the panels pick leaves the picker as its own signals (emoji text, sticker with version
+// "1", package removal, market commands); the store's answers reach the sticker tab, and
+// removeDB forgets the recent emojis. An emoji picked shows in the recent row at the next open.
+void tst_StickerEmojiPopUp::relaysWhatThePanelsPickAndAsk()
+{
+    makeHost();
+    CommandRecorder recorder(m_popup);
+    QSignalSpy tags(m_popup, &StickerEmojiPopUp::addTag);
+    QSignalSpy stickers(m_popup, &StickerEmojiPopUp::sendSticker);
+    QSignalSpy removals(m_popup, &StickerEmojiPopUp::removeStickerPackage);
+    m_popup->open(m_anchor);
+    m_clock->advanceBy(kFade);
+
+    EmojiButtonsPanel *people = m_popup->emojiWidget()->findChildren<EmojiButtonsPanel *>().at(1);
+    EmojiButton *cell = people->cellAt(1, 0);
+    click(cell);
+    QCOMPARE(tags.size(), 1);
+    QCOMPARE(tags.at(0).at(0).toString(), cell->emojiText());
+    QVERIFY(m_popup->emojiWidget()->recentPanel()->isHidden());
+    m_popup->open(m_anchor);
+    QVERIFY(m_popup->emojiWidget()->recentPanel()->isVisible());
+
+    click(m_popup->header()->stickerTab());
+    click(m_popup->stickersWidget()->marketButton());
+    QCOMPARE(recorder.size(), 2);
+    QCOMPARE(recorder.entries().at(0).command, CMD_ShowMarket);
+    QCOMPARE(recorder.last<QString>(CMD_GetLanding), QStringLiteral("3"));
+
+    StickerGroup group = PickerTestSupport::installedPackage(QStringLiteral("81"), QStringLiteral("Owls"), 2, Qt::darkRed);
+    group.setVersion(QStringLiteral("4"));
+    m_popup->setStickersList({group});
+    m_popup->addPackage(group);
+    QCOMPARE(m_popup->stickersWidget()->packageIds(), QList<QString>{QStringLiteral("81")});
+    StickerItemWidget *sticker = m_popup->stickersWidget()->findChild<StickerItemWidget *>();
+    QTRY_VERIFY(sticker->isVisible());
+    click(sticker);
+    QCOMPARE(stickers.size(), 1);
+    QCOMPARE(stickers.at(0), (QList<QVariant>{QStringLiteral("81"), sticker->item().stickerNumber(), QStringLiteral("1")}));
+    click(m_popup->stickersWidget()->panel(QStringLiteral("81"))->findChild<QtMaterialIconButton *>());
+    QCOMPARE(removals.size(), 1);
+    m_popup->removePackage(QStringLiteral("81"));
+    QVERIFY(m_popup->stickersWidget()->packageIds().isEmpty());
+    QVERIFY(m_popup->stickersWidget()->marketButton()->isVisible());
+
+    m_popup->removeDB();
+    QVERIFY(m_popup->emojiWidget()->recentEmojis().isEmpty());
+}
+
+// Under a real X server the picker on both tabs, in Persian and English, looks as the
+// committed references. The pictures are taken in a child.
+void tst_StickerEmojiPopUp::screenshotsMatchReferences()
+{
+    const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);
+    const QString references = TestSupport::dataDir() + QStringLiteral("/references");
+    if (mode.isEmpty()) {
+        const QString failure = ScreenshotReference::runChild(kScreenshotVariable, QTest::currentTestFunction());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        return;
+    }
+    const bool update = mode == "update";
+    EmojiManager::instance()->init();
+    const QList<StickerGroup> packages{
+        PickerTestSupport::installedPackage(QStringLiteral("91"), QStringLiteral("Cats"), 7, QColor(0xe5, 0x73, 0x73)),
+        PickerTestSupport::installedPackage(QStringLiteral("92"), QStringLiteral("Dogs"), 4, QColor(0x64, 0xb5, 0xf6))};
+    QStringList mismatches;
+    const auto check = [&](const QString &name) {
+        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+        QTRY_VERIFY(m_popup->stickersWidget()->isHidden()
+                    || m_popup->stickersWidget()->findChildren<StickerItemWidget *>().last()->pixmap(Qt::ReturnByValue).isNull() == false);
+        const QImage shot = m_host->grab(m_popup->geometry()).toImage();
+        if (!ScreenshotReference::matches(shot, references, name, update))
+            mismatches << name;
+    };
+    const QList<QPair<QString, QString>> languages{{QStringLiteral("english"), QStringLiteral("en")},
+                                                    {QStringLiteral("default"), QStringLiteral("fa")}};
+    for (const auto &language : languages) {
+        ComposerTestSupport::useLanguage(language.first);
+        makeHost();
+        const auto people = EmojiManager::instance()->categories(EmojiManager::People);
+        for (int i = 0; i < 12; ++i)
+            m_popup->emojiWidget()->emojiClicked(people.at(i * 3)->textWithPostfix());
+        restartClock();
+        m_popup->open(m_anchor);
+        m_clock->advanceBy(kFade);
+        QCOMPARE(m_popup->opacity(), 1.0);
+        QVERIFY(m_popup->isVisible());
+        m_popup->update();
+        m_clock->advanceBy(kFade);
+        check(QStringLiteral("picker-%1-emojis").arg(language.second));
+        click(m_popup->header()->stickerTab());
+        m_popup->setStickersList(packages);
+        m_clock->advanceBy(kFade);
+        check(QStringLiteral("picker-%1-stickers").arg(language.second));
+        cleanup();
+        DataBase().remove(QStringLiteral("emojiDataBase"));
+        m_clock = std::make_unique<ManualAnimationClock>();
+    }
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("differ (shots in %1): %2")
+                                                      .arg(QDir::tempPath(), mismatches.join(QLatin1String(", ")))));
+}
+
+QTEST_MAIN(tst_StickerEmojiPopUp)
+#include "tst_stickeremojipopup.moc"
