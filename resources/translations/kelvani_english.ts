@@ -972,4 +972,15 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>OtherFileWidget</name>
+    <message>
+        <source>_location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>_ApplyTheme?</source>
+        <translation>Apply selected theme?</translation>
+    </message>
+</context>
 </TS>

@@ -972,4 +972,15 @@
         <translation>انصراف</translation>
     </message>
 </context>
+<context>
+    <name>OtherFileWidget</name>
+    <message>
+        <source>_location</source>
+        <translation>موقعیت مکانی</translation>
+    </message>
+    <message>
+        <source>_ApplyTheme?</source>
+        <translation>پوسته‌ی انتخاب‌شده اعمال شود؟</translation>
+    </message>
+</context>
 </TS>
