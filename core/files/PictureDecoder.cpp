@@ -7,6 +7,11 @@
 
 QImage PictureDecoder::decode(const QByteArray &data, const QString &what)
 {
+    return decode(data, what, QSize());
+}
+
+QImage PictureDecoder::decode(const QByteArray &data, const QString &what, const QSize &shownSize)
+{
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -17,5 +22,7 @@ QImage PictureDecoder::decode(const QByteArray &data, const QString &what)
                                       .arg(what).arg(size.width()).arg(size.height()));
         return QImage();
     }
+    if (shownSize.isValid() && !shownSize.isEmpty())
+        reader.setScaledSize(size.scaled(shownSize, Qt::KeepAspectRatio));
     return reader.read();
 }

@@ -13,5 +13,9 @@ constexpr qint64 kMaxPixels = 50000000;
 
 // A null image when the data is no picture or too large; the refusal is logged.
 QImage decode(const QByteArray &data, const QString &what);
+// The same, decoded straight at the size that fits `shownSize` with the picture's aspect
+// (formats that can, JPEG among them, never build the full-size pixels); an invalid
+// shownSize decodes at full size.
+QImage decode(const QByteArray &data, const QString &what, const QSize &shownSize);
 
 } // namespace PictureDecoder

@@ -1186,4 +1186,15 @@
         <translation>Sticker Vitrin</translation>
     </message>
 </context>
+<context>
+    <name>OtherFileWidget</name>
+    <message>
+        <source>_location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>_ApplyTheme?</source>
+        <translation>Apply selected theme?</translation>
+    </message>
+</context>
 </TS>

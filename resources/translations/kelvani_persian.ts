@@ -1186,4 +1186,15 @@
         <translation>ویترین استیکر</translation>
     </message>
 </context>
+<context>
+    <name>OtherFileWidget</name>
+    <message>
+        <source>_location</source>
+        <translation>موقعیت مکانی</translation>
+    </message>
+    <message>
+        <source>_ApplyTheme?</source>
+        <translation>پوسته‌ی انتخاب‌شده اعمال شود؟</translation>
+    </message>
+</context>
 </TS>

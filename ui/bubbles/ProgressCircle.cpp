@@ -11,6 +11,12 @@
 
 namespace {
 
+// Disc and arc colours of a body, by whose message it is.
+const QString kOwnDisc = QStringLiteral("progress_circle_background_color_other");
+const QString kOwnArc = QStringLiteral("progress_circle_color_me");
+const QString kOtherDisc = QStringLiteral("progress_circle_background_color_me");
+const QString kOtherArc = QStringLiteral("progress_circle_color_other");
+
 const QString kIconColorName = QStringLiteral("progress_circle_icon_color");
 const QString kDiscKeyPattern = QStringLiteral("ProgressCircle_BackGround,%1");
 
@@ -174,6 +180,19 @@ void ProgressCircle::setColor(const QColor &color)
         return;
     m_color = color;
     update();
+}
+
+int ProgressCircle::runningValue(qint64 done, qint64 total)
+{
+    const qint64 value = total == 0 ? 0 : done * 100 / total;
+    return value == 0 ? 1 : int(value);
+}
+
+void ProgressCircle::setColorsByDirection(bool own)
+{
+    const ThemeHandler *theme = ThemeHandler::instance();
+    setBackgroundColor(theme->getColor(own ? kOwnDisc : kOtherDisc));
+    setColor(theme->getColor(own ? kOwnArc : kOtherArc));
 }
 
 void ProgressCircle::setPause()

@@ -58,6 +58,16 @@ public:
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_backgroundColor; }
 
+    // A complete PlayPause control shows its pause icon (the owner's media plays).
+    bool isPlaying() const { return m_playing; }
+    // The theme's disc and arc of a body by direction: the user's own message takes the
+    // other side's disc name and its own arc; read again by the owner on a theme change.
+    void setColorsByDirection(bool own);
+
+    // The value of a running transfer: done x 100 / total in whole numbers, and 1 for 0 or a
+    // total of 0, so that a running transfer never looks idle.
+    static int runningValue(qint64 done, qint64 total);
+
     // The cache key of the disc of a colour, which all controls share.
     static QString discKey(const QColor &color);
 

@@ -13,11 +13,13 @@
 #include "media/GifPlayer.h"
 #include "media/VideoPlayer.h"
 #include "model/message/MessageEnums.h"
+#include "model/sticker/StickerPaths.h"
 #include "platform/Logger.h"
 #include "runtime/Formatters.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
@@ -34,11 +36,6 @@ const QString kGifPrefix = QStringLiteral("GIF , ");
 const QString kTimeSeparator = QStringLiteral(" , ");
 const QString kHoverObjectName = QStringLiteral("ThumbnailHoverWidget");
 const QString kHoverColorName = QStringLiteral("message_item_hover");
-// Disc and arc colours, by whose message it is; the disc takes the other side's name.
-const QString kOwnDisc = QStringLiteral("progress_circle_background_color_other");
-const QString kOwnArc = QStringLiteral("progress_circle_color_me");
-const QString kOtherDisc = QStringLiteral("progress_circle_background_color_me");
-const QString kOtherArc = QStringLiteral("progress_circle_color_other");
 constexpr int kFullValue = 100;
 
 bool showsPicture(int fileType)
@@ -47,16 +44,17 @@ bool showsPicture(int fileType)
         || fileType == MessageFileType::Gif;
 }
 
-// Pool thread: the picture decoded, refused above the pixel limit, and scaled to size.
-QPixmap scaleImage(const QSize &size, const QByteArray &content, int ratio)
+// Pool thread: the picture decoded at the size shown (refused above the pixel limit) and
+// smoothed to it. Works on its own copies only, so a body gone meanwhile is never touched.
+QImage scaleImage(const QSize &size, const QByteArray &content, int ratio)
 {
-    const QImage image = PictureDecoder::decode(content, QStringLiteral("a message picture"));
+    QImage image = PictureDecoder::decode(content, QStringLiteral("a message picture"), size);
     if (image.isNull())
-        return QPixmap();
-    QPixmap pixmap = QPixmap::fromImage(
-        size.isValid() ? image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image);
-    pixmap.setDevicePixelRatio(ratio);
-    return pixmap;
+        return QImage();
+    if (size.isValid() && image.size() != image.size().scaled(size, Qt::KeepAspectRatio))
+        image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 } // namespace
@@ -77,6 +75,12 @@ Thumbnail::Thumbnail(QWidget *parent, int uploadMode, const UploadRequest &reque
     m_gifStopTimer.setSingleShot(true);
     m_gifStopTimer.setInterval(kGifStopMs);
     connect(&m_gifStopTimer, &QTimer::timeout, this, &Thumbnail::stopGif);
+    m_gifClock = [] {
+        static QElapsedTimer started;
+        if (!started.isValid())
+            started.start();
+        return started.elapsed();
+    };
     m_imageLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_imageLabel->setAlignment(Qt::AlignCenter);
 
@@ -91,7 +95,7 @@ Thumbnail::Thumbnail(QWidget *parent, int uploadMode, const UploadRequest &reque
             Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::downloadStatus, this, &Thumbnail::fileMessageDownloadStatus,
             Qt::UniqueConnection);
-    connect(&m_scaleWatcher, &QFutureWatcher<QPixmap>::finished, this, &Thumbnail::loadingAndScalingFinished);
+    connect(&m_scaleWatcher, &QFutureWatcher<QImage>::finished, this, &Thumbnail::loadingAndScalingFinished);
     connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &Thumbnail::updatePcColor);
     // Colours from the start: a body whose bubble never says whose it is (a GIF) still
     // draws its disc.
@@ -110,10 +114,7 @@ Thumbnail::Thumbnail(QWidget *parent, int uploadMode, const UploadRequest &reque
 
 // A scaling task still running finishes unseen; a running download goes on for the next
 // body of the same file.
-Thumbnail::~Thumbnail()
-{
-    disconnectUploadManager();
-}
+Thumbnail::~Thumbnail() = default;
 
 void Thumbnail::setFileMessage(const FileMessage &message)
 {
@@ -154,6 +155,13 @@ void Thumbnail::setStickerMessage(const MessageStickerInfo &message)
     m_progressCircle->hide();
     m_bodyKind = StickerBody;
     setCursor(Qt::PointingHandCursor);
+    // Ids come from the peer and name files in the sticker folder: anything but a plain
+    // index leaves the body empty rather than reach outside it.
+    if (!StickerPaths::isSafeIndex(message.stickerPackageId()) || !StickerPaths::isSafeIndex(message.stickerId())
+        || (!message.stickerVersion().isEmpty() && !StickerPaths::isPlainFileName(message.stickerVersion()))) {
+        KLOG(Logger::Warning, QStringLiteral("refused a sticker whose ids cannot name a file"));
+        return;
+    }
     StickerManager *manager = StickerManager::instance();
     StickerUrl url;
     QString localUrl;
@@ -188,12 +196,15 @@ bool Thumbnail::stickerLocalUrlReady(const QString &localUrl)
     return m_staticFile.readLocalFile(localUrl, true);
 }
 
+QSize Thumbnail::stickerPixelSize() const
+{
+    const double ratio = devicePixelRatioOfBody();
+    return QSize(qRound(STICKER_MESSAGE_SIZE.width() * ratio), qRound(STICKER_MESSAGE_SIZE.height() * ratio));
+}
+
 void Thumbnail::stickerDownloadReady(const QImage &image)
 {
-    const int ratio = devicePixelRatioOfBody();
-    const QSize size(qRound(STICKER_MESSAGE_SIZE.width() * double(ratio)),
-                     qRound(STICKER_MESSAGE_SIZE.height() * double(ratio)));
-    showPixmap(QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    showPixmap(QPixmap::fromImage(image.scaled(stickerPixelSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_infoTag->hide();
     m_progressCircle->hide();
     m_mainLayout->addWidget(m_imageLabel);
@@ -271,9 +282,7 @@ void Thumbnail::setOwnMessage(bool mine)
 
 void Thumbnail::updatePcColor()
 {
-    const ThemeHandler *theme = ThemeHandler::instance();
-    m_progressCircle->setBackgroundColor(theme->getColor(m_ownMessage ? kOwnDisc : kOtherDisc));
-    m_progressCircle->setColor(theme->getColor(m_ownMessage ? kOwnArc : kOtherArc));
+    m_progressCircle->setColorsByDirection(m_ownMessage);
 }
 
 void Thumbnail::setSelected(bool on)
@@ -440,14 +449,9 @@ void Thumbnail::downloadProgress(qlonglong downloaded, qlonglong total)
     }
     if (total < 0)
         total = m_fileMessage.getFileSize();
-    if (total == 0) {
-        m_progressCircle->setValue(1);
-        return;
-    }
-    const qint64 value = qint64(downloaded) * 100 / qint64(total);
-    // A running transfer never looks idle.
-    m_progressCircle->setValue(value == 0 ? 1 : int(value));
-    setDownloadStatusToProgress(downloaded, total);
+    m_progressCircle->setValue(ProgressCircle::runningValue(downloaded, total));
+    if (total != 0)
+        setDownloadStatusToProgress(downloaded, total);
 }
 
 void Thumbnail::setDownloadStatus(qlonglong downloaded, qlonglong total)
@@ -532,13 +536,23 @@ void Thumbnail::loadAndScale(const QByteArray &content)
 {
     if (content.isEmpty())
         return;
-    m_scaleFuture = QtConcurrent::run(scaleImage, m_displaySize, content, devicePixelRatioOfBody());
+    QSize size(-1, -1);
+    if (m_bodyKind == FileBody)
+        size = m_displaySize;
+    else if (m_bodyKind == StickerBody)
+        size = stickerPixelSize();
+    // A newer task takes the watcher; an older one runs to its end unseen.
+    m_scaleFuture = QtConcurrent::run(scaleImage, size, content, devicePixelRatioOfBody());
     m_scaleWatcher.setFuture(m_scaleFuture);
 }
 
 void Thumbnail::loadingAndScalingFinished()
 {
-    showPixmap(m_scaleWatcher.result());
+    // A finish of an older task may still be queued when a newer one is watched: the newer
+    // one reports its own, and waiting for it here would hold the interface.
+    if (!m_scaleFuture.isFinished())
+        return;
+    showPixmap(QPixmap::fromImage(m_scaleFuture.result()));
 }
 
 bool Thumbnail::checkForVideoGif()
@@ -575,6 +589,9 @@ void Thumbnail::continueVideoGif()
 {
     if (!m_isVideoGif)
         return;
+    // Left paused too long: it starts over, as it does once the stop timer has run.
+    if (m_gifPlayer->state() == GifPlayer::Paused && m_gifClock() - m_gifPausedAt > kGifStopMs)
+        m_gifPlayer->stop();
     if (m_gifPlayer->state() != GifPlayer::Playing)
         m_gifPlayer->play();
     m_gifStopTimer.stop();
@@ -585,6 +602,7 @@ void Thumbnail::pauseGif()
     if (!m_isVideoGif || m_gifPlayer->state() != GifPlayer::Playing)
         return;
     m_gifPlayer->pause();
+    m_gifPausedAt = m_gifClock();
     m_gifStopTimer.start();
 }
 
@@ -651,44 +669,26 @@ void Thumbnail::initUploadProcedure()
 
 void Thumbnail::connectUploadManager()
 {
-    UploadManager *manager = UploadManager::instance();
-    m_followsUpload = true;
-    connect(manager, &UploadManager::uploadProgress, this, &Thumbnail::uploadProgress, Qt::UniqueConnection);
-    connect(manager, &UploadManager::uploadDone, this, &Thumbnail::uploadDone, Qt::UniqueConnection);
-    connect(manager, &UploadManager::uploadFailed, this, &Thumbnail::uploadFailed, Qt::UniqueConnection);
-    connect(this, &Thumbnail::cancelUpload, manager, &UploadManager::cancelUpload, Qt::UniqueConnection);
+    followUploads(this, &Thumbnail::uploadProgress, &Thumbnail::uploadDone, &Thumbnail::uploadFailed,
+                  &Thumbnail::cancelUpload);
     // By name: the manager's slot has more arguments, with defaults.
-    connect(this, SIGNAL(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)), manager,
-            SLOT(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)), Qt::UniqueConnection);
-}
-
-void Thumbnail::disconnectUploadManager()
-{
-    if (!m_followsUpload)
-        return;
-    m_followsUpload = false;
-    UploadManager *manager = UploadManager::instance();
-    disconnect(manager, nullptr, this, nullptr);
-    disconnect(this, nullptr, manager, nullptr);
-}
-
-bool Thumbnail::isOwnUpload(const QString &filePath) const
-{
-    return !filePath.isEmpty() && filePath == m_fileMessage.getFilePath();
+    connect(this, SIGNAL(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)),
+            UploadManager::instance(), SLOT(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)),
+            Qt::UniqueConnection);
 }
 
 void Thumbnail::uploadProgress(const QString &filePath, qlonglong size, qlonglong total)
 {
-    if (isOwnUpload(filePath))
+    if (isOwnUpload(filePath, m_fileMessage.getFilePath()))
         downloadProgress(size, total);
 }
 
 void Thumbnail::uploadDone(const QString &filePath, const QString &fileId, const QString &fileURL,
                            const QString &thumbnailURL)
 {
-    if (!isOwnUpload(filePath))
+    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
         return;
-    disconnectUploadManager();
+    stopFollowingUploads();
     m_fileMessage.setFileId(fileId);
     m_fileMessage.setFileUrl(fileURL);
     if (!thumbnailURL.isEmpty())
@@ -700,9 +700,9 @@ void Thumbnail::uploadDone(const QString &filePath, const QString &fileId, const
 
 void Thumbnail::uploadFailed(const QString &filePath, int, const QString &)
 {
-    if (!isOwnUpload(filePath))
+    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
         return;
-    disconnectUploadManager();
+    stopFollowingUploads();
     setDownloadStatusToFileSize();
     m_progressCircle->setValue(0);
 }
@@ -712,7 +712,7 @@ void Thumbnail::_cancelUpload()
     setDownloadStatusToFileSize();
     m_progressCircle->setValue(0);
     emit cancelUpload(m_fileMessage.getFilePath());
-    disconnectUploadManager();
+    stopFollowingUploads();
 }
 
 void Thumbnail::retryUpload()

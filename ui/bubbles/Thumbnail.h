@@ -18,6 +18,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class GifPlayer;
 class QLabel;
 class QMovie;
@@ -68,6 +70,9 @@ public:
     GifPlayer *gifPlayer() const { return m_gifPlayer; }
     // How long a paused silent video keeps its decoder open.
     void setGifStopInterval(int ms) { m_gifStopTimer.setInterval(ms); }
+    // The monotonic milliseconds a pause is measured with: a video paused for longer than
+    // kGifStopMs starts again from its beginning, even when the stop timer has not run yet.
+    void setGifClock(std::function<qint64()> clock) { m_gifClock = std::move(clock); }
 
     static constexpr int kGifStopMs = 2000;
 
@@ -129,6 +134,8 @@ private:
     void setProgressCircleIconKind();
     int devicePixelRatioOfBody() const;
     void showPixmap(const QPixmap &pixmap);
+    // The sticker's side in device pixels.
+    QSize stickerPixelSize() const;
     // An avatar picture at its own size.
     void showAvatarPicture(const QImage &image);
     void initFileMessageImage();
@@ -139,10 +146,6 @@ private:
     void loadAndScale(const QByteArray &content);
     void initUploadProcedure();
     void connectUploadManager();
-    // Stops following UploadManager: a finished, failed or cancelled upload is over, and a
-    // later upload of the same file belongs to another bubble.
-    void disconnectUploadManager();
-    bool isOwnUpload(const QString &filePath) const;
     bool checkForVideoGif();
     // The sticker's picture arrives through imageReady; the manager's answers are no
     // longer needed.
@@ -168,16 +171,18 @@ private:
     bool m_fileReady = false;
     int m_uploadMode = 0;
     bool m_openWhenDownloaded = false;
-    bool m_followsUpload = false;
     FileMessageDownloadStatus m_downloadStatus;
     QSize m_displaySize{-1, -1};
-    QFuture<QPixmap> m_scaleFuture;
-    QFutureWatcher<QPixmap> m_scaleWatcher;
+    // The picture is built on the pool and becomes a pixmap on the GUI thread.
+    QFuture<QImage> m_scaleFuture;
+    QFutureWatcher<QImage> m_scaleWatcher;
     QPointer<QMovie> m_movie;
     GifPlayer *m_gifPlayer = nullptr;
     bool m_isVideoGif = false;
     double m_videoAspect = 0;
     QTimer m_gifStopTimer;
+    std::function<qint64()> m_gifClock;
+    qint64 m_gifPausedAt = 0;
     QString m_avatarThumbnailUrl;
     QString m_avatarImageUrl;
 };

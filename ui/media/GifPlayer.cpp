@@ -44,6 +44,7 @@ void GifPlayer::play()
         KLOG(Logger::Warning, QStringLiteral("GifPlayer::play | cannot open %1").arg(m_filePath));
         return;
     }
+    m_framesShown = 0;
     m_timer.setInterval(tickIntervalMs(m_fps));
     m_timer.start();
     m_state = Playing;
@@ -73,6 +74,7 @@ void GifPlayer::showNextFrame()
         stop();
         return;
     }
+    ++m_framesShown;
     setPixmap(QPixmap::fromImage(image).scaled(QSize(m_displayWidth, m_displayHeight), Qt::KeepAspectRatio,
                                                Qt::SmoothTransformation));
 }

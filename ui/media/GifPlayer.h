@@ -26,6 +26,8 @@ public:
     // The timer's interval for a frame rate: whole milliseconds, the fraction dropped.
     static int tickIntervalMs(double fps);
     int tickInterval() const { return m_timer.interval(); }
+    // Pictures shown since the file was last opened: where in the stream the player is.
+    int framesShown() const { return m_framesShown; }
 
 public slots:
     // Opens the file from the stopped state (a failure leaves it stopped), or resumes.
@@ -41,6 +43,7 @@ private:
     QString m_filePath;
     double m_fps = 0;
     int m_state = Stopped;
+    int m_framesShown = 0;
     QTimer m_timer;
     int m_displayWidth = 0;
     int m_displayHeight = 0;

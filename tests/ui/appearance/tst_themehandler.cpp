@@ -8,6 +8,7 @@
 #include "runtime/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "support/ThemeFiles.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -21,28 +22,8 @@ namespace {
 const QByteArray kDefaultKey = QByteArray::fromHex("7E41A09C3B58D2F6E10B94C7A35D8F2E");
 const QByteArray kDefaultIv = QByteArray::fromHex("C0D3A7F19E42B6580D1CE7A3F96B2084");
 
-// The checksum a theme maker writes, computed here from its description: the SHA-1 of
-// each counted value added byte by byte, the first one twice.
-QByteArray checkSumOf(const QByteArray &coveredText)
-{
-    QByteArray sum;
-    for (const QByteArray &line : coveredText.split('\n')) {
-        const QList<QByteArray> parts = line.split('=');
-        if (parts.size() != 2)
-            continue;
-        const QByteArray digest = QCryptographicHash::hash(parts.at(1), QCryptographicHash::Sha1);
-        if (sum.isEmpty())
-            sum = digest;
-        for (int i = 0; i < digest.size(); ++i)
-            sum[i] = char(quint8(sum[i]) + quint8(digest[i]));
-    }
-    return sum.toHex();
-}
-
-QByteArray userThemeFile(const QByteArray &variables, const QByteArray &version = "0.16.0")
-{
-    return "version=" + version + "\ncheckSum=" + checkSumOf(variables) + "\n" + variables;
-}
+using ThemeFiles::checkSumOf;
+using ThemeFiles::userThemeFile;
 
 bool writeFile(const QString &path, const QByteArray &content)
 {

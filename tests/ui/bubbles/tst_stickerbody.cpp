@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -49,6 +50,9 @@ private slots:
     void cleanupTestCase();
 
     void stickerComesInItsBestResolution();
+    void installedStickerIsReadFromDisk();
+    void unsafeIdsLeaveTheBodyEmpty_data();
+    void unsafeIdsLeaveTheBodyEmpty();
 };
 
 std::unique_ptr<StickerServerRig> rig;
@@ -112,6 +116,63 @@ void tst_StickerBody::stickerComesInItsBestResolution()
     QCoreApplication::sendEvent(&again, &release);
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("p1"));
+}
+
+// Pins the installed road: a sticker whose package is on disk is read from there at the
+// sticker size; a file that is not there leaves the body empty and says so.
+void tst_StickerBody::installedStickerIsReadFromDisk()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("7.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(png(Qt::darkGreen));
+    file.close();
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFixedSize(STICKER_MESSAGE_SIZE);
+    body.setStickerMessage(sticker(QStringLiteral("p9"), QStringLiteral("7")));
+    QVERIFY(body.stickerLocalUrlReady(path));
+    QTRY_COMPARE(centreOf(body.imageLabel()), QColor(Qt::darkGreen));
+    QCOMPARE(body.imageLabel()->pixmap(Qt::ReturnByValue).size(), STICKER_MESSAGE_SIZE * body.devicePixelRatio());
+
+    Thumbnail missing(nullptr, 0, UploadRequest());
+    missing.setStickerMessage(sticker(QStringLiteral("p9"), QStringLiteral("8")));
+    QVERIFY(!missing.stickerLocalUrlReady(dir.filePath(QStringLiteral("8.png"))));
+    QTest::qWait(50);
+    QVERIFY(!centreOf(missing.imageLabel()).isValid());
+}
+
+void tst_StickerBody::unsafeIdsLeaveTheBodyEmpty_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("parent folder as sticker id") << "p1" << "../../secret" << "1";
+    QTest::newRow("slash in the package id") << "p1/x" << "2" << "1";
+    QTest::newRow("backslash in the sticker id") << "p1" << "a\\b" << "1";
+    QTest::newRow("dots as package id") << ".." << "2" << "1";
+    QTest::newRow("slash in the version") << "p1" << "2" << "1/2";
+}
+
+// Pins the ids a peer sends: one that could name a file outside the sticker folder leaves
+// the body empty and takes no announcement for it.
+void tst_StickerBody::unsafeIdsLeaveTheBodyEmpty()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, id);
+    QFETCH(QString, version);
+    MessageStickerInfo info = sticker(package, id);
+    info.setStickerVersion(version);
+    StickerUrl answer(info);
+    answer.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QStringLiteral("images/p1/2_xxhdpi.png"));
+    const int before = rig->server.requestsTo("/images/p1/2_xxhdpi.png").size();
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFixedSize(STICKER_MESSAGE_SIZE);
+    body.setStickerMessage(info);
+    emit StickerManager::instance()->stickerUrlReady(answer);
+    QTest::qWait(100);
+    QVERIFY(!centreOf(body.imageLabel()).isValid());
+    QCOMPARE(rig->server.requestsTo("/images/p1/2_xxhdpi.png").size(), before);
 }
 
 QTEST_MAIN(tst_StickerBody)

@@ -1,3 +1,4 @@
+#include "FileBodyServers.h"
 #include "appearance/ThemeHandler.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/TransparentFrame.h"
@@ -10,6 +11,8 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "media/GifPlayer.h"
+#include "support/HeldThreadPool.h"
+#include "support/ManualServerClock.h"
 #include "support/MediaFixtures.h"
 #include "support/WebApiServerRig.h"
 #include "support/WidgetPixels.h"
@@ -25,6 +28,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -117,71 +121,50 @@ private slots:
     void clickWhileDownloadingCancels();
     void silentVideoPlaysInPlace_data();
     void silentVideoPlaysInPlace();
+    void pausedSilentVideoResumesOrStartsOver_data();
+    void pausedSilentVideoResumesOrStartsOver();
+    void lastScalingTaskWins();
+    void hugePictureIsRefused();
 
     void uploadEndsInSendMessage();
     void avatarBodyReachesTheViewer();
     void uploadReportsOfOthersAreIgnored();
 
 private:
-    QString url(const QByteArray &path) const { return server->baseUrl() + path.mid(1); }
+    QString url(const QByteArray &path) const { return servers.url(path); }
     // A served picture message: its thumbnail and its file under fresh paths.
     FileMessage servedMessage(int type, const QByteArray &thumbnail, const QByteArray &content,
                               const QByteArray &fileName);
 
     QTemporaryDir dir;
-    WebApiServerRig *uploadRig = nullptr;
-    FileUploadTestService *uploads = nullptr;
-    TestHttpServer *server = nullptr;
-    FileDownloadTestService *files = nullptr;
+    FileBodyServers servers;
     DesktopStandIn desktop;
     int counter = 0;
 };
 
 void tst_Thumbnail::initTestCase()
 {
-    DownloadTiming timing;
-    timing.inactivityMs = 2000;
-    timing.retryMs = 20;
-    timing.networkRetryMs = 500;
-    for (int kind = 0; kind <= 5; ++kind)
-        DownloadManager::forStorageKind(kind)->setTiming(timing);
-    // The upload side is one server for the whole run: the upload manager keeps its address.
-    uploadRig = new WebApiServerRig;
-    QVERIFY(uploadRig->isReady());
-    uploads = new FileUploadTestService(&uploadRig->server, &uploadRig->service);
-    Globals::setUserName(uploadRig->service.issuedUsername());
-    Globals::setToken(uploadRig->service.issuedToken());
-    Globals::setHashMethod(QStringLiteral("SHA256"));
-    UploadTiming quick;
-    quick.retryMs = 30;
-    UploadManager::instance()->setTiming(quick);
-    connect(UploadManager::instance(), &UploadManager::addUploadedFileToFileDB, FileManager::instance(),
-            &FileManager::addUploadedFileToFileDB);
+    QVERIFY(servers.startUploads());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "openUrl");
 }
 
 void tst_Thumbnail::init()
 {
-    server = new TestHttpServer(this);
-    QVERIFY(server->startPlain());
-    files = new FileDownloadTestService(server);
-    files->setCredentials(Globals::userName(), Globals::token());
+    QVERIFY(servers.startFiles());
     desktop.opened.clear();
     setAutoDownload(false, false);
 }
 
 void tst_Thumbnail::cleanup()
 {
-    delete files;
-    delete server;
+    servers.stopFiles();
     Viewer::deleteInstance();
 }
 
 void tst_Thumbnail::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    delete uploads;
-    delete uploadRig;
+    servers.stopUploads();
 }
 
 FileMessage tst_Thumbnail::servedMessage(int type, const QByteArray &thumbnail, const QByteArray &content,
@@ -192,14 +175,14 @@ FileMessage tst_Thumbnail::servedMessage(int type, const QByteArray &thumbnail, 
     // A file id with an extension is fetched from its plain address.
     const QByteArray extension = dot >= 0 ? fileName.mid(dot) : QByteArray(".bin");
     const QByteArray filePath = "/files/f" + n + extension;
-    files->addFile(filePath, content, fileName);
+    servers.files->addFile(filePath, content, fileName);
     FileMessage message = fileMessage(type, content.size());
     message.setFileId(QString::fromLatin1(filePath.mid(7)));
     message.setFileUrl(url(filePath));
     message.setFileName(QString::fromLatin1(fileName));
     if (!thumbnail.isEmpty()) {
         const QByteArray thumbnailPath = "/thumbs/t" + n + ".png";
-        files->addFile(thumbnailPath, thumbnail, "t.png");
+        servers.files->addFile(thumbnailPath, thumbnail, "t.png");
         message.setThumbnailUrl(url(thumbnailPath));
     }
     return message;
@@ -378,7 +361,7 @@ void tst_Thumbnail::pictureRoadEndsInTheViewer()
     QTRY_VERIFY(centreOf(body.imageLabel()).isValid());
     QCOMPARE(body.imageLabel()->pixmap(Qt::ReturnByValue).size(), body.displaySize());
     QVERIFY(centreOf(body.imageLabel()).red() > 150);
-    QCOMPARE(server->requestsTo(filePath).size(), 0);
+    QCOMPARE(servers.server->requestsTo(filePath).size(), 0);
     QCOMPARE(body.progressCircle()->value(), 0);
 
     release(&body);
@@ -386,7 +369,7 @@ void tst_Thumbnail::pictureRoadEndsInTheViewer()
     QTRY_VERIFY(centreOf(body.imageLabel()).blue() > 200);
     QVERIFY(body.progressCircle()->isHidden());
     QVERIFY(body.infoTag()->isHidden());
-    QCOMPARE(server->requestsTo(filePath).size(), 1);
+    QCOMPARE(servers.server->requestsTo(filePath).size(), 1);
 
     QSignalSpy viewer(&body, &Thumbnail::showOnViewer);
     release(&body);
@@ -401,7 +384,7 @@ void tst_Thumbnail::pictureRoadEndsInTheViewer()
     again.setFileMessage(message);
     QTRY_VERIFY(again.isFileReady());
     QCOMPARE(again.filePath(), local);
-    QCOMPARE(server->requestsTo(filePath).size(), 1);
+    QCOMPARE(servers.server->requestsTo(filePath).size(), 1);
 }
 
 void tst_Thumbnail::alteredFileIsFetchedAgainThenOpened_data()
@@ -436,7 +419,7 @@ void tst_Thumbnail::alteredFileIsFetchedAgainThenOpened()
     QSignalSpy viewer(&body, &Thumbnail::showOnViewer);
     release(&body);
     QTRY_COMPARE(viewer.size(), 1);
-    QCOMPARE(server->requestsTo(filePath).size(), 2);
+    QCOMPARE(servers.server->requestsTo(filePath).size(), 2);
     QCOMPARE(contentOf(viewer.at(0).at(0).toString()), picture);
 }
 
@@ -524,7 +507,7 @@ void tst_Thumbnail::autoDownloadFollowsTheSettings()
     QCOMPARE(body.progressCircle()->value() > 0, downloads);
     if (downloads)
         QTRY_VERIFY(body.isFileDownloaded());
-    QCOMPARE(server->requestsTo(QUrl(message.getFileUrl()).path().toUtf8()).size(), downloads ? 1 : 0);
+    QCOMPARE(servers.server->requestsTo(QUrl(message.getFileUrl()).path().toUtf8()).size(), downloads ? 1 : 0);
 }
 
 // Pins a click during a download: the download stops, and the body is idle with its size.
@@ -600,6 +583,93 @@ void tst_Thumbnail::silentVideoPlaysInPlace()
     body.stopGif();
 }
 
+void tst_Thumbnail::pausedSilentVideoResumesOrStartsOver_data()
+{
+    QTest::addColumn<int>("pausedMs");
+    QTest::addColumn<bool>("startsOver");
+    QTest::newRow("back within the interval resumes") << 1500 << false;
+    QTest::newRow("exactly the interval still resumes") << 2000 << false;
+    QTest::newRow("back after more starts over") << 2001 << true;
+}
+
+// Pins the pause rule of a silent video by the body's clock: a bubble back in view within
+// 2000 ms plays on from where it was, one back later starts from the first picture, even
+// when the stop timer has not run yet (a busy interface).
+void tst_Thumbnail::pausedSilentVideoResumesOrStartsOver()
+{
+    QFETCH(int, pausedMs);
+    QFETCH(bool, startsOver);
+    MediaFixtures media;
+    const QString clip = media.make(QStringLiteral("long.mp4"), {"-f", "lavfi", "-i", "testsrc=duration=5:size=64x48:rate=25",
+                                                                 "-c:v", "mpeg4"});
+    QVERIFY(!clip.isEmpty());
+    FileMessage message = servedMessage(MessageFileType::Video, QByteArray(), contentOf(clip), "long.mp4");
+    message.setVideoDuration(5000);
+    ManualServerClock clock(0);
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setGifClock(clock.function());
+    body.setFileMessage(message);
+    release(&body);
+    QTRY_VERIFY(body.isVideoGif());
+    body.continueVideoGif();
+    QTRY_VERIFY(body.gifPlayer()->framesShown() >= 3);
+    body.pauseGif();
+    const int pausedAt = body.gifPlayer()->framesShown();
+    clock.advance(pausedMs);
+    body.continueVideoGif();
+    QCOMPARE(body.gifPlayer()->state(), int(GifPlayer::Playing));
+    QCOMPARE(body.gifPlayer()->framesShown(), startsOver ? 0 : pausedAt);
+    QTRY_VERIFY(body.gifPlayer()->framesShown() > (startsOver ? 0 : pausedAt));
+    body.stopGif();
+}
+
+// Pins background scaling: the picture is decoded and scaled on the pool, and of two files
+// arriving for one body only the one that came last is shown, even when the first task's
+// end is already on its way when the second starts.
+void tst_Thumbnail::lastScalingTaskWins()
+{
+    const QByteArray red = png(QSize(400, 200), Qt::red);
+    const QByteArray blue = png(QSize(400, 200), Qt::blue);
+    const QByteArray green = png(QSize(400, 200), Qt::green);
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFileMessage(fileMessage(MessageFileType::Image, red.size(), 0, QSize(400, 200)));
+    {
+        HeldThreadPool held;
+        body.downloadFinishedFile(red);
+        body.downloadFinishedFile(blue);
+        QTest::qWait(20);
+        QVERIFY(!centreOf(body.imageLabel()).isValid());
+    }
+    QTRY_VERIFY(centreOf(body.imageLabel()).isValid());
+    QCOMPARE(centreOf(body.imageLabel()), QColor(Qt::blue));
+    QCOMPARE(body.imageLabel()->pixmap(Qt::ReturnByValue).size(), body.displaySize());
+
+    // The first task ends before the second starts, its end not yet delivered.
+    body.downloadFinishedFile(red);
+    QThreadPool::globalInstance()->waitForDone();
+    HeldThreadPool held;
+    body.downloadFinishedFile(green);
+    QTest::qWait(50);
+    QCOMPARE(centreOf(body.imageLabel()), QColor(Qt::blue));
+    held.release();
+    QTRY_COMPARE(centreOf(body.imageLabel()), QColor(Qt::green));
+}
+
+// Pins the pixel limit of a received picture: one that says it has more than 50 megapixels
+// is refused before its pixels are made, and the body shows an empty picture.
+void tst_Thumbnail::hugePictureIsRefused()
+{
+    QImage huge(8000, 7000, QImage::Format_Mono);
+    huge.fill(0);
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFileMessage(fileMessage(MessageFileType::Image, 1000, 0, QSize(8000, 7000)));
+    body.downloadFinishedThumbnail(QImage(QSize(80, 70), QImage::Format_RGB32));
+    body.downloadFinishedFile(WidgetPixels::encoded(huge));
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(20);
+    QVERIFY(body.imageLabel()->pixmap(Qt::ReturnByValue).isNull());
+}
+
 // Pins the road of a sent file through the upload manager: the body ends in sendMessage
 // with the server's id and address; a second upload of the same file finishes its own body
 // and leaves the first one silent.
@@ -618,7 +688,7 @@ void tst_Thumbnail::uploadEndsInSendMessage()
     QSignalSpy firstSent(&first, &Thumbnail::sendMessage);
     QVERIFY(firstSent.wait(20000));
     const QByteArray hash = QCryptographicHash::hash(contentOf(path), QCryptographicHash::Sha1).toHex();
-    const FileUploadTestService::StoredFile stored = uploads->storedFile(hash);
+    const FileUploadTestService::StoredFile stored = servers.uploads->storedFile(hash);
     const FileMessage sent = firstSent.at(0).at(0).value<FileMessage>();
     QCOMPARE(sent.getFileId(), stored.fileId);
     QCOMPARE(sent.getFileUrl(), stored.fileUrl);
@@ -687,8 +757,8 @@ void tst_Thumbnail::uploadReportsOfOthersAreIgnored()
 void tst_Thumbnail::avatarBodyReachesTheViewer()
 {
     const QByteArray n = QByteArray::number(++counter);
-    files->addFile("/avatars/small" + n + ".png", png(QSize(40, 40), Qt::red), "small" + n + ".png");
-    files->addFile("/avatars/full" + n + ".png", png(QSize(3000, 1500), Qt::blue), "full" + n + ".png");
+    servers.files->addFile("/avatars/small" + n + ".png", png(QSize(40, 40), Qt::red), "small" + n + ".png");
+    servers.files->addFile("/avatars/full" + n + ".png", png(QSize(3000, 1500), Qt::blue), "full" + n + ".png");
     const QString small = url("/avatars/small" + n + ".png");
     const QString full = url("/avatars/full" + n + ".png");
     Viewer *viewer = Viewer::instance();
@@ -714,8 +784,8 @@ void tst_Thumbnail::avatarBodyReachesTheViewer()
     again.setAvatarUrls(small, full);
     QTRY_VERIFY(!againResized.isEmpty()
                 && againResized.last().at(0).value<QImage>().size() == QSize(3000, 1500));
-    QCOMPARE(server->requestsTo("/avatars/small" + n + ".png").size(), 1);
-    QCOMPARE(server->requestsTo("/avatars/full" + n + ".png").size(), 1);
+    QCOMPARE(servers.server->requestsTo("/avatars/small" + n + ".png").size(), 1);
+    QCOMPARE(servers.server->requestsTo("/avatars/full" + n + ".png").size(), 1);
     body->setParent(nullptr);
     delete body;
 }
