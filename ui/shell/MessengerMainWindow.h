@@ -11,6 +11,7 @@
 #include "updater/UpdateApp.h"
 #include "updater/UpdateProgress.h"
 
+#include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -28,7 +29,6 @@ class CreateGroup;
 class EnterPassword;
 class NightModeWidget;
 class QMenu;
-class QParallelAnimationGroup;
 class SidePanel;
 class SlidingMenu;
 class WindowsNotification;
