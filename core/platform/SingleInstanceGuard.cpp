@@ -42,6 +42,8 @@ bool isValidUtf8Text(const QByteArray &bytes)
     return true;
 }
 
+SingleInstanceGuard *g_current = nullptr;
+
 bool peerIsThisUser(QLocalSocket *socket)
 {
     ucred credentials {};
@@ -56,6 +58,7 @@ bool peerIsThisUser(QLocalSocket *socket)
 SingleInstanceGuard::SingleInstanceGuard(int timeoutMs, QObject *parent)
     : QObject(parent)
 {
+    g_current = this;
     const QString path = socketPath();
     if (path.isEmpty()) {
         // No private runtime folder: run alone rather than share a key in a public place.
@@ -75,7 +78,16 @@ SingleInstanceGuard::SingleInstanceGuard(int timeoutMs, QObject *parent)
     m_primary = m_lock->error() != QLockFile::LockFailedError;
 }
 
-SingleInstanceGuard::~SingleInstanceGuard() = default;
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+SingleInstanceGuard *SingleInstanceGuard::current()
+{
+    return g_current;
+}
 
 bool SingleInstanceGuard::isPrimary() const
 {

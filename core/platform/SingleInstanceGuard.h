@@ -38,8 +38,15 @@ public:
     // runtime folder (the guard then lets every start run).
     static QString socketPath();
 
+    // The guard of this run, for the windows that listen to it; null before main makes it
+    // and after it is gone.
+    static SingleInstanceGuard *current();
+
 signals:
     void receivedMessage(quint32 instanceId, QByteArray message);
+    // A click on the program's dock icon. Linux desktops have no dock that reports one, so
+    // nothing emits it here; the main window still listens, as it would on such a desktop.
+    void dockClicked();
 
 private slots:
     void acceptConnections();

@@ -285,6 +285,22 @@
         <source>_logout</source>
         <translation>Log out</translation>
     </message>
+    <message>
+        <source>_Show</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>_Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>_LogoutMessage</source>
+        <translation>Do you want to log out?</translation>
+    </message>
+    <message>
+        <source>_removeStickerPackageId</source>
+        <translation>Do you want to remove this sticker package?</translation>
+    </message>
 </context>
 <context>
     <name>SideMenu</name>
@@ -1195,6 +1211,94 @@
     <message>
         <source>_ApplyTheme?</source>
         <translation>Apply selected theme?</translation>
+    </message>
+</context>
+<context>
+    <name>EnterPassword</name>
+    <message>
+        <source>_EnterPassword</source>
+        <translation>Enter password</translation>
+    </message>
+    <message>
+        <source>_Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>_LogoutAccount</source>
+        <translation>Logout acount</translation>
+    </message>
+    <message>
+        <source>_InvalidPassword</source>
+        <translation>Invalid password</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsNotification</name>
+    <message>
+        <source>_sticker</source>
+        <translation>Sticker</translation>
+    </message>
+    <message>
+        <source>_image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>_video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>_gif</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>_pushToTalk</source>
+        <translation>Voice message</translation>
+    </message>
+    <message>
+        <source>_otherFile</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>_location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>_poll</source>
+        <translation>Poll</translation>
+    </message>
+    <message>
+        <source>_youHaveBeenAddedToGroup</source>
+        <translation>You have beed added to group</translation>
+    </message>
+    <message>
+        <source>_youHaveBeenAddedToChannel</source>
+        <translation>You have beed added to channel</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteMessage</name>
+    <message>
+        <source>_Delete</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>_DeleteWarning1 </source>
+        <translation>Do you want to delete</translation>
+    </message>
+    <message>
+        <source> _DeleteWarning2</source>
+        <translation>selected messages?</translation>
+    </message>
+</context>
+<context>
+    <name>CreateChannel</name>
+    <message>
+        <source>_Error: this ID has already been registered</source>
+        <translation>Error: this ID has already been registered</translation>
     </message>
 </context>
 </TS>

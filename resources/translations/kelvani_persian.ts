@@ -285,6 +285,22 @@
         <source>_logout</source>
         <translation>خروج</translation>
     </message>
+    <message>
+        <source>_Show</source>
+        <translation>نمایش</translation>
+    </message>
+    <message>
+        <source>_Exit</source>
+        <translation>خروج</translation>
+    </message>
+    <message>
+        <source>_LogoutMessage</source>
+        <translation>آیا می‌خواهید از حساب خود خارج شوید؟</translation>
+    </message>
+    <message>
+        <source>_removeStickerPackageId</source>
+        <translation>آیا می‌خواهید این بسته استیکر را حذف کنید؟</translation>
+    </message>
 </context>
 <context>
     <name>SideMenu</name>
@@ -1195,6 +1211,94 @@
     <message>
         <source>_ApplyTheme?</source>
         <translation>پوسته‌ی انتخاب‌شده اعمال شود؟</translation>
+    </message>
+</context>
+<context>
+    <name>EnterPassword</name>
+    <message>
+        <source>_EnterPassword</source>
+        <translation>لطفا رمز ورود را وارد نمایید</translation>
+    </message>
+    <message>
+        <source>_Enter</source>
+        <translation>ورود</translation>
+    </message>
+    <message>
+        <source>_LogoutAccount</source>
+        <translation>خروج از حساب کاریری</translation>
+    </message>
+    <message>
+        <source>_InvalidPassword</source>
+        <translation>رمز وارد شده اشتباه است</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsNotification</name>
+    <message>
+        <source>_sticker</source>
+        <translation>استیکر</translation>
+    </message>
+    <message>
+        <source>_image</source>
+        <translation>عکس</translation>
+    </message>
+    <message>
+        <source>_video</source>
+        <translation>ویدئو</translation>
+    </message>
+    <message>
+        <source>_gif</source>
+        <translation>گیف</translation>
+    </message>
+    <message>
+        <source>_pushToTalk</source>
+        <translation>پیام صوتی</translation>
+    </message>
+    <message>
+        <source>_otherFile</source>
+        <translation>فایل</translation>
+    </message>
+    <message>
+        <source>_location</source>
+        <translation>موقعیت جغرافیایی</translation>
+    </message>
+    <message>
+        <source>_poll</source>
+        <translation>نظرسنجی</translation>
+    </message>
+    <message>
+        <source>_youHaveBeenAddedToGroup</source>
+        <translation>شما به گروه اضافه شدید</translation>
+    </message>
+    <message>
+        <source>_youHaveBeenAddedToChannel</source>
+        <translation>شما به کانال اضافه شدید</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteMessage</name>
+    <message>
+        <source>_Delete</source>
+        <translation>تایید</translation>
+    </message>
+    <message>
+        <source>_Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>_DeleteWarning1 </source>
+        <translation>آیا تمایل به حذف</translation>
+    </message>
+    <message>
+        <source> _DeleteWarning2</source>
+        <translation>پیام انتخاب شده دارید؟</translation>
+    </message>
+</context>
+<context>
+    <name>CreateChannel</name>
+    <message>
+        <source>_Error: this ID has already been registered</source>
+        <translation>خطا: این شناسه قبلا ثبت شده است</translation>
     </message>
 </context>
 </TS>

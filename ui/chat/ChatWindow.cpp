@@ -21,6 +21,11 @@ int ChatWindow::selectedMessageCount() const
 
 void ChatWindow::deselectMessages() {}
 
+bool ChatWindow::isForwardStateVisible() const
+{
+    return false;
+}
+
 void ChatWindow::setBackButtonVisible(bool) {}
 
 void ChatWindow::seen() {}

@@ -29,6 +29,8 @@ public:
     virtual int selectedMessageCount() const;
     // Clears the selection and ends the title's selection mode when any message is selected.
     virtual void deselectMessages();
+    // Whether the forward-selection overlay is up; the main window's Escape ends it first.
+    virtual bool isForwardStateVisible() const;
     virtual void setBackButtonVisible(bool visible);
     virtual void seen();
     virtual void selectSidePanelWidget();

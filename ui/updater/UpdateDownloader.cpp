@@ -145,6 +145,16 @@ QString UpdateDownloader::updateDescriptionFilePath() const
     return updatePath(kDescriptionFileName);
 }
 
+QString UpdateDownloader::defaultDescriptionFilePath()
+{
+    return defaultInstallation().updateFolder + QLatin1Char('/') + kDescriptionFileName;
+}
+
+bool UpdateDownloader::descriptionFileExists()
+{
+    return QFileInfo::exists(defaultDescriptionFilePath());
+}
+
 bool UpdateDownloader::initUpdateCheck()
 {
     LocalUpdate local;

@@ -67,6 +67,10 @@ public:
     QString updateInfoFilePath() const;
     QString updateFilePath() const;
     QString updateDescriptionFilePath() const;
+    // The description file of the default installation, which the main window shows once
+    // after the relaunch into a new version, and whether it is there.
+    static QString defaultDescriptionFilePath();
+    static bool descriptionFileExists();
 
 signals:
     void updateIsAvailable(const QString &appVersion, bool forceUpdate, const QString &updateDes);

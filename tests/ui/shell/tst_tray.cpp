@@ -1,0 +1,326 @@
+#include "appearance/LanguageManager.h"
+#include "chat/DeleteMessage.h"
+#include "conversations/SidePanel.h"
+#include "kit/Fonts.h"
+#include "kit/InterfaceResources.h"
+#include "model/conversation/NotificationMessage.h"
+#include "model/entity/ChannelInfo.h"
+#include "model/entity/GroupInfo.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "shell/AbstractPopUp.h"
+#include "shell/MessengerMainWindow.h"
+#include "shell/PopupManager.h"
+#include "shell/TrayBadge.h"
+#include "shell/WindowsNotification.h"
+#include "support/CommandRecorder.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Balloon {
+    QString title;
+    QString text;
+};
+
+void useLanguage(const QString &word)
+{
+    Globals::mainSettingsInstance()->setLanguage(word);
+    LanguageManager::instance()->initLanguage();
+}
+
+Message message(const QString &from, int minorType, const QString &body, int fileType = 0,
+                const QString &fileName = QString())
+{
+    Message m;
+    m.setFrom(from);
+    m.setMajorType(MessageMajorType::SimpleChat);
+    m.setMinorType(minorType);
+    m.setMessageBody(body);
+    if (minorType == MessageMinorType::File) {
+        QJsonObject json = m.jsonObject();
+        json.insert(QStringLiteral("FILE_TYPE"), messageFileTypeName(fileType));
+        json.insert(QStringLiteral("FILE_NAME"), fileName);
+        m.setJsonObject(json);
+    }
+    return m;
+}
+
+NotificationMessage notification(const Message &m, const QString &title = QStringLiteral("Sara"))
+{
+    return NotificationMessage(m, QString(), title);
+}
+
+// The pixels the badge changed on the plain logo.
+QRect paintedArea(const QImage &badge, const QImage &logo)
+{
+    QRect area;
+    for (int y = 0; y < badge.height(); ++y) {
+        for (int x = 0; x < badge.width(); ++x) {
+            if (badge.pixel(x, y) != logo.pixel(x, y))
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+bool hasWhite(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (QColor(image.pixel(x, y)).lightness() > 230)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_Tray : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void badgeText_data();
+    void badgeText();
+    void badgePixels_data();
+    void badgePixels();
+    void notificationTexts_data();
+    void notificationTexts();
+    void peerTextIsPlainOnEveryBackEnd_data();
+    void peerTextIsPlainOnEveryBackEnd();
+    void addedNoticesOpenTheirConversation();
+    void balloonClickOpensLastNotification();
+    void trayMenuAndUnreadCount();
+};
+
+void tst_Tray::init()
+{
+    *Globals::mainSettingsInstance() = MainSettings();
+    useLanguage(QStringLiteral("english"));
+}
+
+void tst_Tray::cleanup()
+{
+    PopupManager::hideActivePopUp();
+    *Globals::mainSettingsInstance() = MainSettings();
+}
+
+// The count's text: Persian nines and a plus above 99.
+void tst_Tray::badgeText_data()
+{
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("seven") << 7 << QStringLiteral("7");
+    QTest::newRow("99") << 99 << QStringLiteral("99");
+    QTest::newRow("100") << 100 << QStringLiteral("\u06F9\u06F9+");
+}
+
+void tst_Tray::badgeText()
+{
+    QFETCH(int, unread);
+    QFETCH(QString, text);
+    QCOMPARE(TrayBadge::text(unread), text);
+}
+
+// The drawn badge: none for 0; a pill of at least 16 x 16 at (0, 6), red or dark gray by
+// mute; above 99 the pill holds the Persian nines and a plus.
+void tst_Tray::badgePixels_data()
+{
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<bool>("mute");
+    QTest::addColumn<QRect>("pill");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("0: the plain logo") << 0 << true << QRect() << QColor();
+    QTest::newRow("7: a red 16 x 16 pill") << 7 << true << QRect(0, 6, 16, 16) << QColor(Qt::red);
+    QTest::newRow("7 not muted: dark gray") << 7 << false << QRect(0, 6, 16, 16) << QColor(0x80, 0x80, 0x80);
+    // The Persian nines are narrower than the icon: a pill as wide as the text and its margin.
+    QTest::newRow("100: the nines and a plus") << 100 << true << QRect(0, 6, 0, 16) << QColor();
+}
+
+void tst_Tray::badgePixels()
+{
+    QFETCH(int, unread);
+    QFETCH(bool, mute);
+    QFETCH(QRect, pill);
+    QFETCH(QColor, colour);
+    InterfaceResources::ensureLoaded();
+    const QImage logo = TrayBadge::draw(0, true).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(logo.size(), QSize(TrayBadge::kIconSide, TrayBadge::kIconSide));
+    const QIcon plain(QStringLiteral(":/Images/Kelvani+logo.png"));
+    QCOMPARE(logo, plain.pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32));
+
+    const QImage badge = TrayBadge::draw(unread, mute).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(badge.size(), logo.size());
+    const QRect painted = paintedArea(badge, logo);
+    if (pill.isNull() && pill.height() == 0) {
+        QCOMPARE(painted, QRect());
+        return;
+    }
+    if (pill.width() == 0) {
+        // As wide as the text's advance and its margin, never narrower than 16.
+        const int textWidth = QFontMetrics(Fonts::getFont(20, false)).horizontalAdvance(TrayBadge::text(unread)) + 5;
+        pill.setWidth(qMax(16, textWidth));
+    }
+    QCOMPARE(painted, pill);
+    QVERIFY(hasWhite(badge, pill));
+    // The pill's colour at its left middle, clear of the digit and the rounded edge.
+    if (colour.isValid())
+        QCOMPARE(QColor(badge.pixel(pill.left() + 1, pill.center().y())), colour);
+}
+
+// The balloon's text by what the message carries; nothing while previews are off.
+void tst_Tray::notificationTexts_data()
+{
+    QTest::addColumn<Message>("source");
+    QTest::addColumn<bool>("previews");
+    QTest::addColumn<QString>("text");
+    const QString from = QStringLiteral("u1");
+    QTest::newRow("text, white space simplified") << message(from, MessageMinorType::Text, QStringLiteral(" a \n  b ")) << true
+                                                  << QStringLiteral("a b");
+    QTest::newRow("sticker") << message(from, MessageMinorType::Sticker, QString()) << true << QStringLiteral("Sticker");
+    QTest::newRow("file with a caption") << message(from, MessageMinorType::File, QStringLiteral("look"), 1, "a.jpg")
+                                         << true << QStringLiteral("look");
+    QTest::newRow("picture") << message(from, MessageMinorType::File, QString(), 1) << true << QStringLiteral("Image");
+    QTest::newRow("voice") << message(from, MessageMinorType::File, QString(), 4) << true
+                           << QStringLiteral("Voice message");
+    QTest::newRow("other file") << message(from, MessageMinorType::File, QString(), 5, "x.pdf") << true
+                                << QStringLiteral("File");
+    QTest::newRow("file of no known type") << message(from, MessageMinorType::File, QString(), 0) << true << QString();
+    QTest::newRow("location") << message(from, MessageMinorType::Location, QString()) << true
+                              << QStringLiteral("Location");
+    QTest::newRow("poll") << message(from, MessageMinorType::Poll, QStringLiteral("q")) << true << QStringLiteral("Poll");
+    QTest::newRow("call") << message(from, MessageMinorType::Call, QStringLiteral("x")) << true << QString();
+    QTest::newRow("previews off") << message(from, MessageMinorType::Text, QStringLiteral("secret")) << false
+                                  << QString();
+}
+
+void tst_Tray::notificationTexts()
+{
+    QFETCH(Message, source);
+    QFETCH(bool, previews);
+    QFETCH(QString, text);
+    Globals::mainSettingsInstance()->setNotificationPreviewEnabled(previews);
+    WindowsNotification tray;
+    QList<Balloon> balloons;
+    tray.setPresenter([&](const QString &title, const QString &body) { balloons.append({title, body}); });
+    tray.showNotification(notification(source));
+    QCOMPARE(balloons.size(), 1);
+    QCOMPARE(balloons.at(0).title, QStringLiteral("Sara"));
+    QCOMPARE(balloons.at(0).text, text);
+}
+
+// Peer text reaches the desktop as written: a back end that reads markup gets it escaped,
+// the plain balloon gets it unchanged.
+void tst_Tray::peerTextIsPlainOnEveryBackEnd_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("markup");
+    QTest::addColumn<QString>("handedOver");
+    QTest::newRow("tags to a markup server") << QStringLiteral("<b>x</b>") << true << QStringLiteral("&lt;b&gt;x&lt;/b&gt;");
+    QTest::newRow("an entity to a markup server") << QStringLiteral("a &amp; b") << true << QStringLiteral("a &amp;amp; b");
+    QTest::newRow("tags to the plain balloon") << QStringLiteral("<b>x</b>") << false << QStringLiteral("<b>x</b>");
+    QTest::newRow("plain text unchanged") << QStringLiteral("salam") << true << QStringLiteral("salam");
+}
+
+void tst_Tray::peerTextIsPlainOnEveryBackEnd()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, markup);
+    QFETCH(QString, handedOver);
+    QCOMPARE(WindowsNotification::textForBackEnd(text, markup), handedOver);
+}
+
+// Being added to a group or a channel gives a notice whose click opens that conversation;
+// with previews off it has its title and no text.
+void tst_Tray::addedNoticesOpenTheirConversation()
+{
+    GroupInfo group;
+    group.setGroupJID(QStringLiteral("g1"));
+    group.setGroupName(QStringLiteral("<i>Team</i>"));
+    const NotificationMessage added = WindowsNotification::addedToGroupNotification(group);
+    QCOMPARE(added.message().from(), QStringLiteral("g1"));
+    QCOMPARE(added.title(), QStringLiteral("<i>Team</i>"));
+    QCOMPARE(WindowsNotification::notificationText(added), QStringLiteral("You have beed added to group"));
+
+    ChannelInfo channel;
+    channel.setChannelID(QStringLiteral("c1"));
+    channel.setName(QStringLiteral("News"));
+    WindowsNotification tray;
+    QList<Balloon> balloons;
+    tray.setPresenter([&](const QString &title, const QString &body) { balloons.append({title, body}); });
+    Globals::mainSettingsInstance()->setNotificationPreviewEnabled(false);
+    tray.notifyAddedToChannel(channel);
+    QCOMPARE(balloons.size(), 1);
+    QCOMPARE(balloons.at(0).title, QStringLiteral("News"));
+    QCOMPARE(balloons.at(0).text, QString());
+    QCOMPARE(tray.lastNotification().message().from(), QStringLiteral("c1"));
+}
+
+// A balloon click closes an open popup, cancels a pending delete question and asks the
+// core to open the chat of the last balloon shown.
+void tst_Tray::balloonClickOpensLastNotification()
+{
+    MessengerMainWindow window;
+    window.resize(1000, 700);
+    window.show();
+    window.trayIcon()->setPresenter([](const QString &, const QString &) {});
+    window.commandResponse(CMD_Notification, QVariant::fromValue(notification(message("u1", 1, "hi"))));
+    window.commandResponse(CMD_Notification, QVariant::fromValue(notification(message("u2", 1, "hey"))));
+    QCOMPARE(window.trayIcon()->lastNotification().message().from(), QStringLiteral("u2"));
+
+    AbstractPopUp popup;
+    popup.resize(100, 100);
+    PopupManager::showPopUp(&popup, true);
+    QSignalSpy deleteAnswers(DeleteMessage::instance(), &DeleteMessage::deleteMsgResponse);
+    CommandRecorder commands(&window);
+    QSignalSpy relayed(&window, &MessengerMainWindow::trayIconmessageClicked);
+    emit window.trayIcon()->messageClicked();
+
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(deleteAnswers.size(), 1);
+    QCOMPARE(deleteAnswers.at(0).at(1).value<DeleteMessage::DeleteResponse>(), DeleteMessage::Cancel);
+    QCOMPARE(relayed.size(), 1);
+    QCOMPARE(commands.payloads(CMD_NotificationClicked), QList<QVariant>{QStringLiteral("u2")});
+}
+
+// The tray menu's two entries reach the window's relays, and the side panel's unread count
+// redraws the tray icon.
+void tst_Tray::trayMenuAndUnreadCount()
+{
+    MessengerMainWindow window;
+    QMenu *menu = window.trayMenu();
+    QCOMPARE(window.trayIcon()->contextMenu(), menu);
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Show"));
+    QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("Exit"));
+    QSignalSpy shown(&window, &MessengerMainWindow::trayShow);
+    QSignalSpy exited(&window, &MessengerMainWindow::trayExit);
+    menu->actions().at(0)->trigger();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(exited.size(), 0);
+    menu->actions().at(1)->trigger();
+    QCOMPARE(exited.size(), 1);
+
+    QCOMPARE(window.trayIcon()->toolTip(), QStringLiteral("Kelvani+"));
+    emit window.sidePanel()->updateTrayUnreadCount(7, true);
+    const QImage icon = window.trayIcon()->icon().pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon, TrayBadge::draw(7, true).toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+QTEST_MAIN(tst_Tray)
+#include "tst_tray.moc"

@@ -1,0 +1,122 @@
+#include "appearance/EnterPassword.h"
+
+#include "appearance/ThemeHandler.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "kit/InterfaceResources.h"
+#include "kit/ToastMessage.h"
+#include "kit/UiScale.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialRole.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "runtime/Passcode.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLogo = QStringLiteral(":/Images/Kelvani+logo.png");
+const char kTitleStyle[] = "PrimaryColoredText";
+constexpr int kLogoSide = 128;
+constexpr int kLogoBottomMargin = 50;
+constexpr int kTitleFont = 40;
+constexpr int kGap = 20;
+constexpr int kInputFont = 40;
+constexpr int kInputWidth = 200;
+constexpr int kInputHeight = 30;
+constexpr int kEnterFont = 28;
+constexpr int kEnterSideMargin = 60;
+constexpr int kLogoutSideMargin = 10;
+constexpr int kButtonTopMargin = 5;
+
+QtMaterialFlatButton *lockButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QtMaterialFlatButton(text, QtMaterialRole::Primary, parent);
+    button->setOverlayStyle(QtMaterialFlatButton::TintedOverlay);
+    return button;
+}
+
+} // namespace
+
+EnterPassword::EnterPassword(QWidget *parent)
+    : QWidget(parent)
+    , m_title(new QLabel(tr("_EnterPassword"), this))
+    , m_passwordInput(new QLineEdit(this))
+    , m_enterButton(lockButton(tr("_Enter"), this))
+    , m_logoutButton(lockButton(tr("_LogoutAccount"), this))
+    , m_logo(new QLabel(this))
+{
+    InterfaceResources::ensureLoaded();
+    m_logo->setPixmap(QPixmap(kLogo).scaled(scale(kLogoSide), scale(kLogoSide), Qt::KeepAspectRatio,
+                                            Qt::SmoothTransformation));
+    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo->setContentsMargins(0, 0, 0, kLogoBottomMargin);
+
+    m_title->setObjectName(QLatin1String(kTitleStyle));
+    m_title->setFont(Fonts::getFont(scale(kTitleFont), false));
+    m_title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+
+    m_passwordInput->setEchoMode(QLineEdit::Password);
+    m_passwordInput->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_passwordInput->setAlignment(Qt::AlignCenter);
+    m_passwordInput->setFont(Fonts::getFont(scale(kInputFont), false));
+    m_passwordInput->setFixedSize(kInputWidth, scale(kInputHeight));
+
+    m_enterButton->setBackgroundMode(Qt::OpaqueMode);
+    m_enterButton->setFont(Fonts::getFont(scale(kEnterFont), false));
+    m_enterButton->setContentsMargins(scale(kEnterSideMargin), scale(kButtonTopMargin), scale(kEnterSideMargin),
+                                      scale(kButtonTopMargin));
+    m_logoutButton->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    m_logoutButton->setContentsMargins(scale(kLogoutSideMargin), scale(kButtonTopMargin), scale(kLogoutSideMargin),
+                                       scale(kButtonTopMargin));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_logo, 0, Qt::AlignCenter);
+    layout->addWidget(m_title, 0, Qt::AlignCenter);
+    layout->addSpacing(kGap);
+    layout->addWidget(m_passwordInput, 0, Qt::AlignCenter);
+    layout->addSpacing(kGap);
+    layout->addWidget(m_enterButton, 0, Qt::AlignHCenter);
+    layout->addWidget(m_logoutButton, 0, Qt::AlignHCenter);
+
+    connect(m_passwordInput, &QLineEdit::returnPressed, this, &EnterPassword::submitPressed);
+    connect(m_enterButton, &QAbstractButton::clicked, this, &EnterPassword::submitPressed);
+    connect(m_logoutButton, &QAbstractButton::clicked, this, &EnterPassword::logoutsignal);
+}
+
+void EnterPassword::submitPressed()
+{
+    const QString entered = m_passwordInput->text();
+    if (entered.isEmpty())
+        return;
+    if (Passcode::matches(Globals::mainSettings(), entered))
+        emit unlockWindow();
+    else
+        ToastMessage::instance()->showMessage(tr("_InvalidPassword"));
+    m_passwordInput->clear();
+}
+
+void EnterPassword::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Enter)
+        submitPressed();
+    QWidget::keyReleaseEvent(event);
+}
+
+void EnterPassword::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemeHandler::instance()->getColor(QStringLiteral("recycler_view_background_color")));
+}
+
+void EnterPassword::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_passwordInput->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,948 @@
+#include "shell/MessengerMainWindow.h"
+
+#include "appearance/BackgroundGallery.h"
+#include "appearance/EnterPassword.h"
+#include "appearance/LanguageManager.h"
+#include "appearance/NightModeWidget.h"
+#include "appearance/ThemeHandler.h"
+#include "chat/ChatWindow.h"
+#include "chat/DeleteMessage.h"
+#include "composer/StickerEmojiPopUp.h"
+#include "conversations/SidePanel.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "kit/InterfaceResources.h"
+#include "kit/ToastMessage.h"
+#include "kit/UiScale.h"
+#include "managers/polls/PollManager.h"
+#include "media/MusicPlayer.h"
+#include "media/VideoPlayerWidget.h"
+#include "model/conversation/NotificationMessage.h"
+#include "model/entity/ChannelInfo.h"
+#include "model/entity/ConnectionState.h"
+#include "model/entity/GroupInfo.h"
+#include "platform/Logger.h"
+#include "platform/SingleInstanceGuard.h"
+#include "profiles/ContactTabWidget.h"
+#include "profiles/CreateChannel.h"
+#include "profiles/CreateGroup.h"
+#include "profiles/ProfilesController.h"
+#include "runtime/Formatters.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "shell/ContentPanel.h"
+#include "shell/DrawerRows.h"
+#include "shell/MenuItem.h"
+#include "shell/PopupManager.h"
+#include "shell/SPopup.h"
+#include "shell/SlidingMenu.h"
+#include "shell/TrayBadge.h"
+#include "shell/WindowsNotification.h"
+#include "updater/UpdateDownloader.h"
+#include "updater/UpdatingPleaseWaitWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QScreen>
+
+namespace {
+
+const QString kLogo = QStringLiteral(":/Images/Kelvani+logo.png");
+const QString kTrayToolTip = QStringLiteral("Kelvani+");
+constexpr int kTrayLogoSide = 32;
+
+// Links a later start hands over.
+const QByteArray kLookupLink = QByteArrayLiteral("kelvani://lookup/?");
+const QByteArray kLookupKey = QByteArrayLiteral("key=");
+const QByteArray kChannelLink = QByteArrayLiteral("kelvani://channel/");
+
+// Unscaled minimum height; the width passes through the scale.
+constexpr int kMinimumWidth = 455;
+constexpr int kMinimumHeight = 450;
+constexpr double kFirstStartShare = 0.9;
+constexpr int kTwoPanelWidth = 700;
+constexpr double kSidePanelShare = 0.35;
+constexpr int kShortWindowHeight = 600;
+constexpr int kContactTabHeightMargin = 50;
+// Read at most this much of the update description; it is a few hundred bytes.
+constexpr qint64 kMaxDescriptionBytes = 1024 * 1024;
+
+// Drawer rows, warning applicators and the support account.
+const QString kRowCreateChannel = QStringLiteral("CreateNewChanel");
+const QString kRowCreateGroup = QStringLiteral("CreateGroup");
+const QString kRowStickerMarket = QStringLiteral("StickerMarket");
+const QString kRowLogout = QStringLiteral("Logout");
+const QString kRowContactList = QStringLiteral("ContactList");
+const QString kRowSupport = QStringLiteral("Support");
+const QString kRowSetting = QStringLiteral("Setting");
+const QString kLogoutApplicator = QStringLiteral("Logout");
+const QString kRemoveStickerApplicator = QStringLiteral("removeStickerPackage");
+const QString kSupportKey = QStringLiteral("support");
+const QString kStickerLanding = QStringLiteral("3");
+
+void debugLine(const QString &text)
+{
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::") + text);
+}
+
+template<typename T>
+T payload(const QVariant &response)
+{
+    return response.canConvert<T>() ? response.value<T>() : T();
+}
+
+bool meetsAScreen(const QRect &window, const QList<QRect> &screens)
+{
+    for (const QRect &screen : screens) {
+        if (screen.intersects(window))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+MessengerMainWindow::MessengerMainWindow(QWidget *parent)
+    : QWidget(parent)
+    , m_trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
+{
+    LanguageManager::setLayoutDirection(this);
+    setContentsMargins(0, 0, 0, 0);
+    setMouseTracking(true);
+    setCountSuffixes(QString(), QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("B"));
+    setWindowMode(TwoPanelMode);
+    SPopup::setMainWindow(this);
+    PopupManager::setMainWindow(this);
+
+    m_geometrySaveTimer.setSingleShot(true);
+    m_geometrySaveTimer.setInterval(kGeometrySaveIntervalMs);
+    connect(&m_geometrySaveTimer, &QTimer::timeout, this, &MessengerMainWindow::saveSettings);
+
+    buildDrawerMenu();
+    buildSidePanel();
+    buildContentPanel();
+    buildCreationPopups();
+    buildTrayIcon();
+
+    connect(m_sidePanel, &SidePanel::showChatWindow, this, &MessengerMainWindow::showChatWindow);
+    connect(m_sidePanel, &SidePanel::command, this, &MessengerMainWindow::command);
+    connect(m_sidePanel, &SidePanel::stickerClicked, this, &MessengerMainWindow::stickerClicked);
+    connect(m_sidePanel, &SidePanel::chatWidgetClickedSignal, this, &MessengerMainWindow::chatWidgetClicked);
+
+    if (UpdateDownloader::descriptionFileExists())
+        QTimer::singleShot(kUpdateDescriptionDelayMs, this, &MessengerMainWindow::showUpdateDescription);
+
+    ToastMessage::setMainWindow(this);
+    // The poll manager's refusals show as toasts over this window.
+    connect(PollManager::instance(), &PollManager::showToastMessage, ToastMessage::instance(),
+            qOverload<const char *>(&ToastMessage::showToastMessage));
+    ProfilesController *profiles = ProfilesController::instance();
+    connect(profiles, &ProfilesController::startMessaging, this, &MessengerMainWindow::startMessaging);
+    connect(profiles, &ProfilesController::command, this, &MessengerMainWindow::command);
+
+    createAppLock();
+    if (SingleInstanceGuard *guard = SingleInstanceGuard::current())
+        connect(guard, &SingleInstanceGuard::dockClicked, this, &MessengerMainWindow::dockClicked);
+
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    connect(picker, &StickerEmojiPopUp::requestInstalledStickersList, this,
+            &MessengerMainWindow::requestInstalledStickersList);
+    connect(picker, &StickerEmojiPopUp::removeStickerPackage, this, &MessengerMainWindow::removeStickerPackage);
+    connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &MessengerMainWindow::loadStyleSheet);
+
+    VideoPlayerWidget *video = VideoPlayerWidget::instance();
+    video->setParent(this);
+    video->hide();
+    MusicPlayer::instance();
+    loadStyleSheet();
+}
+
+MessengerMainWindow::~MessengerMainWindow()
+{
+    // The tray's menu has no parent; it goes with the window, after the tray lets go of it.
+    if (m_trayIcon)
+        m_trayIcon->setContextMenu(nullptr);
+}
+
+void MessengerMainWindow::buildDrawerMenu()
+{
+    m_drawer = new SlidingMenu(this);
+    connect(m_drawer, &SlidingMenu::personalCloud, this, &MessengerMainWindow::loadpersonalCloud);
+    const DrawerRows::Added rows = DrawerRows::addTo(m_drawer);
+    for (MenuItem *row : rows.rows)
+        connect(row, &MenuItem::menuClicked, this, &MessengerMainWindow::menuClicked);
+    initContactTab();
+    m_nightModeSwitch = rows.nightMode;
+    connect(m_nightModeSwitch, &NightModeWidget::clicked, this, &MessengerMainWindow::nightmodeClicked);
+
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    connect(picker, &StickerEmojiPopUp::command, this, &MessengerMainWindow::command);
+    picker->setParent(this);
+    picker->hide();
+    m_drawer->hide();
+}
+
+void MessengerMainWindow::buildSidePanel()
+{
+    m_sidePanel = new SidePanel(this);
+    connect(m_sidePanel, &SidePanel::menuClicked, this, &MessengerMainWindow::showMenu);
+    connect(m_sidePanel, &SidePanel::lockPressed, this, &MessengerMainWindow::lockPressed);
+    connect(m_sidePanel, &SidePanel::escapePressed, this, &MessengerMainWindow::escapePressed);
+    connect(m_sidePanel, &SidePanel::wheelChanged, this, &MessengerMainWindow::onWheelChanged);
+    connect(m_sidePanel, &SidePanel::forwardMessageSignal, this, &MessengerMainWindow::onForwardMessage);
+    connect(m_sidePanel, &SidePanel::exitForwardState, this, &MessengerMainWindow::OnExitforwardState);
+    connect(m_sidePanel, &SidePanel::updateTrayUnreadCount, this, &MessengerMainWindow::updateTrayUnreadCount);
+    connect(m_sidePanel, &SidePanel::updateApp, this, &MessengerMainWindow::updateApp);
+    connect(this, &MessengerMainWindow::windowModeChanged, m_sidePanel,
+            [this](MainWindowMode mode) { m_sidePanel->setWindowMode(mode); });
+    connect(this, &MessengerMainWindow::sidePanelRaised, m_sidePanel, &SidePanel::sidePanelRaised);
+}
+
+void MessengerMainWindow::buildContentPanel()
+{
+    m_contentPanel = new ContentPanel(this);
+    connect(m_contentPanel, &ContentPanel::startMessaging, this, &MessengerMainWindow::startMessaging);
+    connect(m_contentPanel, &ContentPanel::command, this, &MessengerMainWindow::command);
+    connect(m_sidePanel, &SidePanel::showContactProfile, this, &MessengerMainWindow::showContactProfile);
+    connect(m_contentPanel, &ContentPanel::goBackClicked, this, &MessengerMainWindow::sidePanelRaise);
+    m_contentPanel->setMinimumWidth(CONTENT_PANEL_MIN_WIDTH);
+    connect(m_contentPanel, &ContentPanel::cleared, this, &MessengerMainWindow::sidePanelRaise);
+    connect(m_contentPanel, &ContentPanel::goBackClicked, m_sidePanel, &SidePanel::deselectLastSelect);
+    connect(this, &MessengerMainWindow::windowModeChanged, m_contentPanel, &ContentPanel::setWindowMode);
+    connect(this, &MessengerMainWindow::sidePanelRaised, m_contentPanel, &ContentPanel::sidePanelRaised);
+    BackgroundGallery *gallery = BackgroundGallery::instance();
+    connect(gallery, &BackgroundGallery::backgroundChanged, m_contentPanel,
+            qOverload<const QString &>(&ContentPanel::backgroundChanged));
+    connect(gallery, &BackgroundGallery::setBackgroundSignal, m_contentPanel,
+            qOverload<const QImage &>(&ContentPanel::backgroundChanged));
+    connect(gallery, &BackgroundGallery::command, this, &MessengerMainWindow::command);
+}
+
+void MessengerMainWindow::buildCreationPopups()
+{
+    m_createChannelPopup = new CreateChannel(this);
+    connect(m_createChannelPopup, &CreateChannel::command, this, &MessengerMainWindow::command);
+    m_createChannelPopup->hide();
+    m_createGroupPopup = new CreateGroup(this);
+    connect(m_createGroupPopup, &CreateGroup::sendCreateGroupCommand, this, &MessengerMainWindow::createGroupCommand);
+    connect(m_createGroupPopup, &CreateGroup::command, this, &MessengerMainWindow::command);
+    m_createGroupPopup->hide();
+}
+
+void MessengerMainWindow::buildTrayIcon()
+{
+    InterfaceResources::ensureLoaded();
+    m_trayIcon = new WindowsNotification(this);
+    m_trayIcon->setIcon(QIcon(QPixmap(kLogo).scaled(kTrayLogoSide, kTrayLogoSide, Qt::KeepAspectRatio,
+                                                    Qt::SmoothTransformation)));
+    m_trayIcon->setToolTip(kTrayToolTip);
+    m_trayIcon->setVisible(true);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MessengerMainWindow::trayIconClicked);
+    connect(m_trayIcon, &QSystemTrayIcon::messageClicked, this, &MessengerMainWindow::trayIconmessageClicked);
+    connect(m_trayIcon, &QSystemTrayIcon::messageClicked, this, &MessengerMainWindow::notificationMessageClicked);
+
+    m_trayMenu = std::make_unique<QMenu>();
+    m_trayMenu->setFont(Fonts::getFont(SMALL_FONT_SIZE, false));
+    QAction *show = m_trayMenu->addAction(tr("_Show"));
+    connect(show, &QAction::triggered, this, &MessengerMainWindow::trayShow);
+    QAction *exit = m_trayMenu->addAction(tr("_Exit"));
+    connect(exit, &QAction::triggered, this, &MessengerMainWindow::trayExit);
+    m_trayIcon->setContextMenu(m_trayMenu.get());
+}
+
+void MessengerMainWindow::createAppLock()
+{
+    m_lockPage = new EnterPassword(this);
+    connect(m_lockPage, &EnterPassword::unlockWindow, this, &MessengerMainWindow::unlockWindow);
+    connect(m_lockPage, &EnterPassword::logoutsignal, this, &MessengerMainWindow::logoutMenu);
+    // Only whether a passcode is set is asked; the stored value stays in the preferences.
+    if (Globals::mainSettings().hasPasscode())
+        lockPressed();
+    else
+        unlockWindow();
+}
+
+void MessengerMainWindow::setWindowMode(MainWindowMode mode)
+{
+    m_windowMode = mode;
+    emit windowModeChanged(mode);
+}
+
+void MessengerMainWindow::loadStyleSheet()
+{
+    setStyleSheet(ThemeHandler::instance()->styleSheet());
+}
+
+void MessengerMainWindow::commandResponse(Command command, QVariant response)
+{
+    if (!m_acceptingAnswers)
+        return;
+    switch (command) {
+    case CMD_GetMyProfile:
+        m_drawer->setContact(payload<Contact>(response));
+        m_sidePanel->processResponse(command, response);
+        break;
+    case CMD_ChatServerStateChanged:
+        m_sidePanel->chatServerStateChanged(payload<ConnectionState>(response));
+        break;
+    case CMD_Notification:
+        // A locked window shows no balloon: it would show the sender and the text.
+        if (m_unlocked)
+            m_trayIcon->showNotification(payload<NotificationMessage>(response));
+        break;
+    case CMD_GroupAdded:
+        if (m_unlocked)
+            m_trayIcon->notifyAddedToGroup(payload<GroupInfo>(response));
+        break;
+    case CMD_ChannelAdded:
+        if (m_unlocked)
+            m_trayIcon->notifyAddedToChannel(payload<ChannelInfo>(response));
+        break;
+    case CMD_ToastMessage:
+        ToastMessage::instance()->showToastMessage(payload<QString>(response));
+        break;
+    case CMD_KnockStart:
+        startKnock();
+        break;
+    default:
+        m_sidePanel->processResponse(command, response);
+        m_contentPanel->commandResponse(command, response);
+        break;
+    }
+}
+
+void MessengerMainWindow::showMenu()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().width() : width();
+    m_drawer->setMenuWidth(SlidingMenu::menuWidthFor(available));
+    m_drawer->raise();
+    m_drawer->openMenu();
+}
+
+void MessengerMainWindow::menuClicked(QString id, QMouseEvent *)
+{
+    debugLine(QStringLiteral("menuClicked::ID ") + id);
+    if (id == kRowCreateChannel) {
+        m_drawer->hideMenu();
+        m_createChannelPopup->reset();
+        PopupManager::showPopUp(m_createChannelPopup, true);
+    } else if (id == kRowCreateGroup) {
+        m_createGroupPopup->reset();
+        PopupManager::showPopUp(m_createGroupPopup, true);
+        m_drawer->hideMenu();
+    } else if (id == kRowStickerMarket) {
+        emit command(CMD_ShowMarket, QVariant());
+        emit command(CMD_GetLanding, kStickerLanding);
+        m_drawer->hideMenu();
+    } else if (id == kRowLogout) {
+        logoutMenu();
+    } else if (id == kRowContactList) {
+        m_contactTab->show();
+        m_contactTab->showContactTab();
+        initContactTab();
+        PopupManager::showPopUp(m_contactTab, true);
+        m_drawer->hideMenu();
+    } else if (id == kRowSupport) {
+        m_drawer->hideMenu();
+        emit command(CMD_LookupForPreview, kSupportKey);
+    } else if (id == kRowSetting) {
+        m_sidePanel->selectAndShowSettingTab();
+        m_drawer->hideMenu();
+    }
+}
+
+void MessengerMainWindow::showContactProfile(Contact c)
+{
+    ProfilesController::instance()->showContactProfile(c);
+}
+
+void MessengerMainWindow::startMessaging(Contact c)
+{
+    emit command(CMD_StartMessaging, QVariant::fromValue(c));
+}
+
+void MessengerMainWindow::sendMessage(Message message)
+{
+    // The body never reaches the log: only its length.
+    debugLine(QStringLiteral("sendMessage %1 characters").arg(message.messageBody().size()));
+    emit command(CMD_SendMessage, QVariant::fromValue(message));
+}
+
+void MessengerMainWindow::showChatWindow(ChatWindow *chatwindow)
+{
+    m_contentPanel->setNewWidget(chatwindow);
+}
+
+void MessengerMainWindow::sendSeen(QString chatId)
+{
+    emit command(CMD_SendSeen, chatId);
+}
+
+void MessengerMainWindow::createGroupCommand(GroupInfoMembers ginfo)
+{
+    emit command(CMD_GroupCreate, QVariant::fromValue(ginfo));
+}
+
+void MessengerMainWindow::raiseWindow()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void MessengerMainWindow::logoutMenu()
+{
+    PopUpWarning::showWarning(tr("_LogoutMessage"), kLogoutApplicator, true, PopUpWarning::NoYesButtons);
+    connect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, this, &MessengerMainWindow::warningPopupResponse,
+            Qt::UniqueConnection);
+}
+
+void MessengerMainWindow::removeStickerPackage(QString packageId)
+{
+    if (packageId.isEmpty())
+        return;
+    m_pendingStickerRemoval = packageId;
+    PopUpWarning::showWarning(tr("_removeStickerPackageId"), kRemoveStickerApplicator, true,
+                              PopUpWarning::NoYesButtons);
+    connect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, this, &MessengerMainWindow::warningPopupResponse,
+            Qt::UniqueConnection);
+}
+
+void MessengerMainWindow::warningPopupResponse(PopUpWarning::response res, QString applicator)
+{
+    if (applicator == kLogoutApplicator) {
+        if (res == PopUpWarning::Yes)
+            emit command(CMD_Logout, QVariant());
+    } else if (applicator == kRemoveStickerApplicator) {
+        if (res == PopUpWarning::Yes && !m_pendingStickerRemoval.isEmpty())
+            stickerUninstallPackage(m_pendingStickerRemoval);
+        m_pendingStickerRemoval.clear();
+    }
+    // Each answer is taken once; the shared popup then serves other pages.
+    disconnect(PopUpWarning::instance(), nullptr, this, nullptr);
+}
+
+void MessengerMainWindow::kelvaniIconClicked()
+{
+    debugLine(QStringLiteral("kelvaniIconClicked"));
+}
+
+void MessengerMainWindow::lockPressed()
+{
+    m_unlocked = false;
+    if (m_sidePanel->isVisible())
+        m_sidePanel->hide();
+    if (m_contentPanel->isVisible())
+        m_contentPanel->hide();
+    if (!m_lockPage->isVisible())
+        m_lockPage->show();
+    // Qt leaves a widget that is already on top alone.
+    m_lockPage->raise();
+}
+
+void MessengerMainWindow::enforceLock()
+{
+    if (!m_unlocked)
+        lockPressed();
+}
+
+void MessengerMainWindow::unlockWindow()
+{
+    m_unlocked = true;
+    m_sidePanel->show();
+    m_contentPanel->show();
+    m_lockPage->hide();
+    leaveChat();
+    sidePanelRaise();
+}
+
+// Ends the forward state and closes the open chat, as after a hide or an unlock.
+void MessengerMainWindow::leaveChat()
+{
+    m_contentPanel->exitForwardState();
+    m_sidePanel->onExitForwardState();
+    m_contentPanel->setNewWidget(nullptr);
+    m_sidePanel->deselectLastSelect();
+}
+
+void MessengerMainWindow::sendUserMessage(UserLookup lookup)
+{
+    Contact contact;
+    contact.setMemberID(lookup.userID());
+    contact.setNumber(lookup.number());
+    contact.setNickname(lookup.nickname());
+    contact.setAvatarThumbnailURL(lookup.avatarThumbnailURL());
+    contact.setAvatarURL(lookup.avatarURL());
+    contact.setMotto(lookup.motto());
+    contact.setIsMyContact(lookup.isMyContact());
+    startMessaging(contact);
+}
+
+bool MessengerMainWindow::escapePressed()
+{
+    if (PopupManager::hideActivePopUp())
+        return true;
+    VideoPlayerWidget *video = VideoPlayerWidget::instance();
+    if (video->isVisible()) {
+        video->closePlayer();
+        return true;
+    }
+    if (ChatWindow *chat = m_contentPanel->currentChatWindow()) {
+        if (chat->isForwardStateVisible()) {
+            OnExitforwardState();
+            m_sidePanel->clearForwardState();
+            if (m_windowMode == OnePanelMode) {
+                m_sidePanel->hideChooseRecipientWidget();
+                raiseContentPanel();
+            }
+            return true;
+        }
+        if (m_contentPanel->selectedMessageCount() > 0) {
+            m_contentPanel->deselectMessages();
+            return true;
+        }
+        if (chat->onEscapePressed())
+            return true;
+    }
+    if (m_sidePanel->isSearchBarEmpty()) {
+        if (ChatWindow *chat = m_contentPanel->currentChatWindow()) {
+            m_sidePanel->deselectChatWidget(chat);
+            m_contentPanel->setNewWidget(nullptr);
+            m_sidePanel->focusOnSearchInput();
+        }
+    } else {
+        m_sidePanel->clearSearchbarAndFocus();
+    }
+    if (m_windowMode == OnePanelMode && !m_sidePanelRaisedFlag) {
+        sidePanelRaise();
+        return true;
+    }
+    return false;
+}
+
+void MessengerMainWindow::onWheelChanged() {}
+
+void MessengerMainWindow::chatWidgetClicked()
+{
+    m_sidePanel->hideChooseRecipientWidget();
+    if (m_windowMode == OnePanelMode)
+        raiseContentPanel();
+}
+
+void MessengerMainWindow::onForwardMessage()
+{
+    sidePanelRaise();
+}
+
+void MessengerMainWindow::OnExitforwardState()
+{
+    m_contentPanel->exitForwardState();
+    if (m_windowMode == OnePanelMode)
+        raiseContentPanel();
+}
+
+void MessengerMainWindow::focusOnSearchInput()
+{
+    m_sidePanel->focusOnSearchInput();
+}
+
+void MessengerMainWindow::slidePanels(int durationMs, const QPoint &contentFrom, const QPoint &contentTo,
+                                      const QPoint &sideFrom, const QPoint &sideTo)
+{
+    m_sidePanel->resize(size());
+    m_contentPanel->resize(size());
+    auto *group = new QParallelAnimationGroup(this);
+    const struct {
+        QWidget *panel;
+        QPoint from;
+        QPoint to;
+    } slides[] = {{m_contentPanel, contentFrom, contentTo}, {m_sidePanel, sideFrom, sideTo}};
+    for (const auto &slide : slides) {
+        auto *animation = new QPropertyAnimation(slide.panel, "pos", group);
+        animation->setDuration(durationMs);
+        animation->setEasingCurve(QEasingCurve::OutQuad);
+        animation->setStartValue(slide.from);
+        animation->setEndValue(slide.to);
+        group->addAnimation(animation);
+    }
+    m_panelAnimation = group;
+}
+
+void MessengerMainWindow::sidePanelRaise()
+{
+    if (m_windowMode == TwoPanelMode)
+        return;
+    const int w = width();
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    slidePanels(kSidePanelSlideMs, QPoint(0, 0), QPoint(rightToLeft ? -w : w, 0), QPoint(rightToLeft ? w : -w, 0),
+                QPoint(0, 0));
+    m_sidePanel->show();
+    m_sidePanel->raise();
+    m_panelAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+    emit sidePanelRaised(true);
+    m_sidePanelRaisedFlag = true;
+    enforceLock();
+}
+
+void MessengerMainWindow::raiseContentPanel()
+{
+    if (m_windowMode != OnePanelMode || !m_sidePanelRaisedFlag)
+        return;
+    const int w = width();
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    slidePanels(kContentPanelSlideMs, QPoint(rightToLeft ? -w : w, 0), QPoint(0, 0), QPoint(0, 0),
+                QPoint(rightToLeft ? w : -w, 0));
+    m_contentPanel->show();
+    m_contentPanel->raise();
+    connect(m_panelAnimation, &QAbstractAnimation::finished, m_contentPanel, &ContentPanel::initiateChatMessage);
+    m_panelAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+    emit sidePanelRaised(false);
+    m_sidePanelRaisedFlag = false;
+    enforceLock();
+}
+
+void MessengerMainWindow::updateTrayUnreadCount(int unread, bool mute)
+{
+    m_trayIcon->setIcon(QIcon(TrayBadge::draw(unread, mute)));
+}
+
+void MessengerMainWindow::receivedMessage(uint instanceId, QByteArray message)
+{
+    Q_UNUSED(instanceId);
+    const int end = message.indexOf('\0');
+    if (end >= 0)
+        message.truncate(end);
+    QString key;
+    if (message.startsWith(kLookupLink)) {
+        const QByteArray rest = message.mid(kLookupLink.size());
+        if (!rest.startsWith(kLookupKey))
+            return;
+        key = QString::fromUtf8(rest.mid(kLookupKey.size()));
+    } else if (message.startsWith(kChannelLink)) {
+        key = QString::fromUtf8(message.mid(kChannelLink.size()));
+    } else {
+        return;
+    }
+    emit command(CMD_Lookup, key);
+}
+
+void MessengerMainWindow::notificationMessageClicked()
+{
+    if (!PopupManager::isActivePopUpHidden())
+        PopupManager::hideActivePopUp();
+    DeleteMessage::instance()->cancelClicked();
+    const QString chatId = m_trayIcon->lastNotification().message().from();
+    m_sidePanel->onExitForwardState();
+    emit command(CMD_NotificationClicked, chatId);
+}
+
+void MessengerMainWindow::initContactTab()
+{
+    if (!m_contactTab) {
+        m_contactTab = new ContactTabWidget(this);
+        connect(m_contactTab, &ContactTabWidget::contactClicked, this, &MessengerMainWindow::showContactProfile);
+        connect(m_contactTab, &ContactTabWidget::command, this, &MessengerMainWindow::command);
+        m_contactTab->hide();
+    }
+    m_contactTab->initSize();
+    if (height() < scale(kShortWindowHeight))
+        m_contactTab->resize(m_contactTab->width(), height() - kContactTabHeightMargin);
+}
+
+void MessengerMainWindow::loadpersonalCloud(Contact c)
+{
+    m_drawer->closeMenu();
+    startMessaging(c);
+}
+
+void MessengerMainWindow::showPopupUpdateProgress()
+{
+    PopupManager::showPopUp(&m_updateProgressPage, false);
+}
+
+void MessengerMainWindow::updateIsAvailable(QString appVersion, bool forceUpdate, QString updateDes)
+{
+    m_sidePanel->showUpdateAvailable(appVersion, forceUpdate, updateDes);
+}
+
+void MessengerMainWindow::showWebSiteUpdateIsAvailable()
+{
+    m_drawer->showUpdateButton();
+    m_sidePanel->showWebsiteUpdateMark();
+}
+
+void MessengerMainWindow::debugClick()
+{
+    debugLine(QStringLiteral("debugClick %1 top-level widgets").arg(QApplication::topLevelWidgets().size()));
+}
+
+void MessengerMainWindow::dockClicked()
+{
+    if (isHidden()) {
+        show();
+    } else if (isMinimized()) {
+        showNormal();
+        raise();
+        activateWindow();
+    }
+}
+
+void MessengerMainWindow::stickerClicked(QString packageId)
+{
+    emit command(CMD_StickerPackageInfo, packageId);
+}
+
+void MessengerMainWindow::stickerDownloadPackage(QString packageId)
+{
+    debugLine(QStringLiteral("stickerDownload | ") + packageId);
+    emit command(CMD_StickerPackageDownload, packageId);
+}
+
+void MessengerMainWindow::stickerCancelPackageDownload(QString packageId)
+{
+    debugLine(QStringLiteral("stickerCancelPackageDownload | ") + packageId);
+    emit command(CMD_StickerCancelDownload, packageId);
+}
+
+void MessengerMainWindow::stickerUninstallPackage(QString packageId)
+{
+    debugLine(QStringLiteral("stickerUninstallPackage | ") + packageId);
+    emit command(CMD_StickerUninstall, packageId);
+}
+
+void MessengerMainWindow::requestInstalledStickersList()
+{
+    debugLine(QStringLiteral("requestInstalledStickersList"));
+    emit command(CMD_InstalledStickers, QVariant());
+}
+
+void MessengerMainWindow::startKnock()
+{
+    debugLine(QStringLiteral("startKnock | #START"));
+    // From now on nothing this window asks reaches the core.
+    disconnect(this, &MessengerMainWindow::command, nullptr, nullptr);
+    auto *page = new UpdatingPleaseWaitWidget(this);
+    PopupManager::showPopUp(page, false);
+    debugLine(QStringLiteral("startKnock | #END"));
+}
+
+void MessengerMainWindow::showUpdateDescription()
+{
+    const QString path = UpdateDownloader::defaultDescriptionFilePath();
+    QString text;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.read(kMaxDescriptionBytes);
+        const int end = bytes.indexOf('\0');
+        if (end >= 0)
+            bytes.truncate(end);
+        text = QString::fromUtf8(bytes);
+        file.close();
+    }
+    // Shown once: the file goes whether or not it could be read.
+    QFile::remove(path);
+    if (text.isEmpty())
+        return;
+    m_updateAppPage.setUpdateInfo(QStringLiteral(KELVANI_VERSION), text);
+    m_updateAppPage.adjustSize();
+    m_updateAppPage.setMaximumSize(m_updateAppPage.size());
+    PopupManager::showPopUp(&m_updateAppPage, false);
+}
+
+void MessengerMainWindow::nightmodeClicked()
+{
+    m_drawer->closeMenu();
+    m_nightModeSwitch->toggled();
+}
+
+QRect MessengerMainWindow::initialGeometry(const QRect &available, const QList<QRect> &screens, int storedWidth,
+                                           int storedHeight, int storedX, int storedY)
+{
+    QSize size(int(kFirstStartShare * available.width()), int(kFirstStartShare * available.height()));
+    if (storedWidth != -1 && storedHeight != -1)
+        size = QSize(storedWidth, storedHeight);
+    const QPoint centred((available.width() - size.width()) / 2, (available.height() - size.height()) / 2);
+    if (storedX == -1 || storedY == -1)
+        return QRect(centred, size);
+    const QRect stored(QPoint(storedX, storedY), size);
+    // A monitor unplugged since the last run must not leave the window where nobody sees it.
+    return meetsAScreen(stored, screens) ? stored : QRect(centred, size);
+}
+
+void MessengerMainWindow::initializesizepos()
+{
+    m_sizeTrackingEnabled = false;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect available = primary ? primary->availableGeometry() : QRect();
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    setMinimumSize(scale(kMinimumWidth), kMinimumHeight);
+    const MainSettings settings = Globals::mainSettings();
+    setGeometry(initialGeometry(available, screens, settings.appSizeWidth(), settings.appSizeHeight(),
+                                settings.appPosX(), settings.appPosY()));
+    show();
+    if (settings.isMaximized())
+        showMaximized();
+    m_sizeTrackingEnabled = true;
+}
+
+void MessengerMainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return;
+    event->accept();
+    escapePressed();
+}
+
+void MessengerMainWindow::paintEvent(QPaintEvent *)
+{
+    // The lock is kept by show, activation and resize; painting only paints.
+    if (!PopupManager::isActivePopUpHidden())
+        PopupManager::raiseActivePopUp();
+}
+
+void MessengerMainWindow::moveEvent(QMoveEvent *event)
+{
+    storeGeometry(true);
+    QWidget::moveEvent(event);
+}
+
+void MessengerMainWindow::resizeEvent(QResizeEvent *)
+{
+    const int w = width();
+    const int h = height();
+    m_lockPage->setGeometry(0, 0, w, h);
+    setWindowMode(w > scale(kTwoPanelWidth) ? TwoPanelMode : OnePanelMode);
+    if (m_windowMode == TwoPanelMode) {
+        m_sidePanel->show();
+        m_contentPanel->show();
+        emit sidePanelRaised(false);
+        m_sidePanel->hideChooseRecipientWidget();
+        const int side = int(w * kSidePanelShare);
+        if (layoutDirection() == Qt::RightToLeft) {
+            m_sidePanel->setGeometry(w - side, 0, side, h);
+            m_contentPanel->setGeometry(0, 0, w - side, h);
+        } else {
+            m_sidePanel->setGeometry(0, 0, side, h);
+            m_contentPanel->setGeometry(side, 0, w - side, h);
+        }
+    } else {
+        m_sidePanel->setGeometry(0, 0, w, h);
+        m_contentPanel->setGeometry(0, 0, w, h);
+        const bool sideUp = m_contentPanel->hasNoChatWindow() || m_sidePanel->isForwardState();
+        m_sidePanel->setVisible(sideUp);
+        m_contentPanel->setVisible(!sideUp);
+        emit sidePanelRaised(sideUp);
+        m_sidePanelRaisedFlag = sideUp;
+    }
+    if (m_drawer->isVisible()) {
+        QResizeEvent drawerResize(size(), m_drawer->size());
+        QCoreApplication::sendEvent(m_drawer, &drawerResize);
+    }
+    PopupManager::rearrange();
+    if (!PopupManager::isActivePopUpHidden())
+        PopupManager::raiseActivePopUp();
+    VideoPlayerWidget::instance()->setGeometry(0, 0, w, h);
+    storeGeometry(false);
+    enforceLock();
+}
+
+void MessengerMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_trayAvailable()) {
+        // Without a tray a hidden window could not be found again.
+        event->ignore();
+        flushGeometry();
+        showMinimized();
+        return;
+    }
+    if (m_maximizedWhenHidden) {
+        showNormal();
+        Globals::mainSettingsInstance()->setMaximized(true);
+        saveSettings();
+    }
+    if (isMinimized()) {
+        showNormal();
+        Globals::mainSettingsInstance()->setMaximized(false);
+        saveSettings();
+    }
+    if (isVisible()) {
+        hide();
+        event->ignore();
+    } else {
+        QWidget::closeEvent(event);
+    }
+    m_maximizedWhenHidden = isMaximized();
+}
+
+void MessengerMainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_forceUpdateShown) {
+        m_acceptingAnswers = false;
+        PopupManager::showPopUp(&m_forceUpdatePage, false);
+        m_forceUpdatePage.setFocus(Qt::OtherFocusReason);
+    }
+    enforceLock();
+}
+
+void MessengerMainWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    flushGeometry();
+    if (event->spontaneous())
+        return;
+    leaveChat();
+    sidePanelRaise();
+}
+
+void MessengerMainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        m_contentPanel->seenAndAnalyse(isActiveWindow());
+        enforceLock();
+    }
+    QWidget::changeEvent(event);
+}
+
+void MessengerMainWindow::storeGeometry(bool position)
+{
+    if (!m_sizeTrackingEnabled || m_maximizedWhenHidden)
+        return;
+    MainSettings *settings = Globals::mainSettingsInstance();
+    const QRect area = geometry();
+    if (position) {
+        settings->setAppPosX(area.x());
+        settings->setAppPosY(area.y());
+    } else {
+        settings->setAppSizeHeight(area.height());
+        settings->setAppSizeWidth(area.width());
+    }
+    // The preferences in memory follow every step of a drag; the core stores them once per
+    // interval, and the last step is always stored when the timer fires.
+    if (!m_geometrySaveTimer.isActive())
+        m_geometrySaveTimer.start();
+}
+
+void MessengerMainWindow::flushGeometry()
+{
+    if (m_geometrySaveTimer.isActive())
+        saveSettings();
+}
+
+void MessengerMainWindow::saveSettings()
+{
+    m_geometrySaveTimer.stop();
+    emit command(CMD_SaveSetting, QVariant());
+}

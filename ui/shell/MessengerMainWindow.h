@@ -1,0 +1,197 @@
+#pragma once
+
+#include "kit/PopUpWarning.h"
+#include "model/command/Command.h"
+#include "model/entity/Contact.h"
+#include "model/entity/GroupInfoMembers.h"
+#include "model/entity/UserLookup.h"
+#include "model/message/Message.h"
+#include "shell/MainWindowMode.h"
+#include "updater/ForceUpdateError.h"
+#include "updater/UpdateApp.h"
+#include "updater/UpdateProgress.h"
+
+#include <QParallelAnimationGroup>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ChatWindow;
+class ContactTabWidget;
+class ContentPanel;
+class CreateChannel;
+class CreateGroup;
+class EnterPassword;
+class NightModeWidget;
+class QMenu;
+class SidePanel;
+class SlidingMenu;
+class WindowsNotification;
+
+// The one top-level window of a signed-in user: the side panel and the content panel, one
+// at a time when narrow and side by side when wide, the drawer, the app lock page, the
+// creation popups and the tray icon. It remembers its geometry in the preferences, hides
+// to the tray on close, routes Escape through the popups and panels, and is the single way
+// out to the core for its children's requests. Made by the application object without
+// parent and kept for the run; GUI thread.
+class MessengerMainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Moves and resizes reach the stored preferences at most once per this interval.
+    static constexpr int kGeometrySaveIntervalMs = 250;
+    static constexpr int kSidePanelSlideMs = 200;
+    static constexpr int kContentPanelSlideMs = 250;
+    static constexpr int kUpdateDescriptionDelayMs = 2000;
+
+    explicit MessengerMainWindow(QWidget *parent = nullptr);
+    ~MessengerMainWindow() override;
+
+    // Where the window opens: the stored size and position, or nine tenths of the available
+    // area centred in it; a stored position whose rectangle meets none of the screens is
+    // replaced by the centred one.
+    static QRect initialGeometry(const QRect &available, const QList<QRect> &screens, int storedWidth,
+                                 int storedHeight, int storedX, int storedY);
+
+    // Whether close can hide the window to the tray; the system's answer unless set.
+    void setTrayAvailabilityCheck(const std::function<bool()> &check) { m_trayAvailable = check; }
+
+    MainWindowMode windowMode() const { return m_windowMode; }
+    bool isUnlocked() const { return m_unlocked; }
+    bool isSidePanelRaised() const { return m_sidePanelRaisedFlag; }
+    bool isAcceptingAnswers() const { return m_acceptingAnswers; }
+    SlidingMenu *drawer() const { return m_drawer; }
+    SidePanel *sidePanel() const { return m_sidePanel; }
+    ContentPanel *contentPanel() const { return m_contentPanel; }
+    EnterPassword *lockPage() const { return m_lockPage; }
+    WindowsNotification *trayIcon() const { return m_trayIcon; }
+    QMenu *trayMenu() const { return m_trayMenu.get(); }
+    CreateChannel *createChannelPopup() const { return m_createChannelPopup; }
+    CreateGroup *createGroupPopup() const { return m_createGroupPopup; }
+    ContactTabWidget *contactTab() const { return m_contactTab; }
+    UpdateApp *updateAppPage() { return &m_updateAppPage; }
+    // The panel slide of one-panel mode while it runs; null otherwise.
+    QParallelAnimationGroup *panelAnimation() const { return m_panelAnimation; }
+
+signals:
+    void command(Command command, QVariant request = QVariant());
+    void trayIconClicked(QSystemTrayIcon::ActivationReason reason);
+    void trayIconmessageClicked();
+    void trayExit();
+    void trayShow();
+    void windowModeChanged(MainWindowMode mode);
+    void updateApp();
+    void sidePanelRaised(bool raised);
+
+public slots:
+    void loadStyleSheet();
+    // The core's answers; the full dispatch grows here. Until then: the drawer's own
+    // profile, the connection state, balloons, toasts and the server-ordered reset go to
+    // their widgets, every other answer to the side panel and the content panel.
+    void commandResponse(Command command, QVariant response);
+    void showMenu();
+    void menuClicked(QString id, QMouseEvent *event);
+    void showContactProfile(Contact c);
+    void startMessaging(Contact c);
+    void sendMessage(Message message);
+    void showChatWindow(ChatWindow *chatwindow);
+    void sendSeen(QString chatId);
+    void createGroupCommand(GroupInfoMembers ginfo);
+    void raiseWindow();
+    void warningPopupResponse(PopUpWarning::response res, QString applicator);
+    void kelvaniIconClicked();
+    // Locks the window: both panels hidden, the lock page over them. Calling it again
+    // changes nothing.
+    void lockPressed();
+    void unlockWindow();
+    void sendUserMessage(UserLookup lookup);
+    void logoutMenu();
+    // true when some step of the chain took the key.
+    bool escapePressed();
+    void onWheelChanged();
+    void chatWidgetClicked();
+    void onForwardMessage();
+    void OnExitforwardState();
+    void focusOnSearchInput();
+    void sidePanelRaise();
+    void updateTrayUnreadCount(int unread, bool mute);
+    void receivedMessage(uint instanceId, QByteArray message);
+    void notificationMessageClicked();
+    void initContactTab();
+    void loadpersonalCloud(Contact c);
+    void showPopupUpdateProgress();
+    void updateIsAvailable(QString appVersion, bool forceUpdate, QString updateDes);
+    void showWebSiteUpdateIsAvailable();
+    void debugClick();
+    void dockClicked();
+    void stickerClicked(QString packageId);
+    void stickerDownloadPackage(QString packageId);
+    void stickerCancelPackageDownload(QString packageId);
+    void stickerUninstallPackage(QString packageId);
+    void requestInstalledStickersList();
+    // Asks before a sticker package goes; an empty id is ignored.
+    void removeStickerPackage(QString packageId);
+    void startKnock();
+    void showUpdateDescription();
+    void nightmodeClicked();
+    void initializesizepos();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void setWindowMode(MainWindowMode mode);
+    void buildDrawerMenu();
+    void buildSidePanel();
+    void buildContentPanel();
+    void buildCreationPopups();
+    void buildTrayIcon();
+    void createAppLock();
+    void raiseContentPanel();
+    void slidePanels(int durationMs, const QPoint &contentFrom, const QPoint &contentTo, const QPoint &sideFrom,
+                     const QPoint &sideTo);
+    void leaveChat();
+    // Re-applies the lock after anything that may have shown a panel over it.
+    void enforceLock();
+    void storeGeometry(bool position);
+    void flushGeometry();
+    void saveSettings();
+
+    SlidingMenu *m_drawer = nullptr;
+    SidePanel *m_sidePanel = nullptr;
+    ContentPanel *m_contentPanel = nullptr;
+    ForceUpdateError m_forceUpdatePage;
+    bool m_acceptingAnswers = true;
+    QString m_pendingStickerRemoval;
+    NightModeWidget *m_nightModeSwitch = nullptr;
+    EnterPassword *m_lockPage = nullptr;
+    MainWindowMode m_windowMode = TwoPanelMode;
+    CreateChannel *m_createChannelPopup = nullptr;
+    CreateGroup *m_createGroupPopup = nullptr;
+    WindowsNotification *m_trayIcon = nullptr;
+    std::unique_ptr<QMenu> m_trayMenu;
+    bool m_sidePanelRaisedFlag = false;
+    bool m_forceUpdateShown = false;
+    bool m_unlocked = false;
+    ContactTabWidget *m_contactTab = nullptr;
+    UpdateProgress m_updateProgressPage;
+    UpdateApp m_updateAppPage;
+    bool m_maximizedWhenHidden = false;
+    bool m_sizeTrackingEnabled = false;
+    QPointer<QParallelAnimationGroup> m_panelAnimation;
+    // Coalesces the settings writes of a drag; the preferences in memory are always current.
+    QTimer m_geometrySaveTimer;
+    std::function<bool()> m_trayAvailable;
+};
