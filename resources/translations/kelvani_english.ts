@@ -214,6 +214,10 @@
         <source>_conversationNotFound</source>
         <translation>Nothing found</translation>
     </message>
+    <message>
+        <source>_IsNotPossibleForwardMsg</source>
+        <translation>its not possible to forward Message to this conversation</translation>
+    </message>
 </context>
 <context>
     <name>ChooseRecipientWidget</name>
@@ -1299,6 +1303,92 @@
     <message>
         <source>_Error: this ID has already been registered</source>
         <translation>Error: this ID has already been registered</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWidget</name>
+    <message>
+        <source>_image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>_sticker</source>
+        <translation>Sticker</translation>
+    </message>
+    <message>
+        <source>_draftMessage</source>
+        <translation>Draft</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>_video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>_gif</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>_pushToTalk</source>
+        <translation>Voice message</translation>
+    </message>
+    <message>
+        <source>_file</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>_location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>_poll</source>
+        <translation>Poll</translation>
+    </message>
+    <message>
+        <source>_outgoingCall</source>
+        <translation>OutGoing call</translation>
+    </message>
+    <message>
+        <source>_outgoingCall0</source>
+        <translation>OutGoing call</translation>
+    </message>
+    <message>
+        <source>_incommingCall</source>
+        <translation>Incoming call</translation>
+    </message>
+    <message>
+        <source>_missedCall</source>
+        <translation>Missed call</translation>
+    </message>
+    <message>
+        <source>_ViewUserInfo</source>
+        <translation>View user info</translation>
+    </message>
+    <message>
+        <source>_ViewGroupInfo</source>
+        <translation>View group info</translation>
+    </message>
+    <message>
+        <source>_ViewChannelInfo</source>
+        <translation>View channel info</translation>
+    </message>
+    <message>
+        <source>_Unpin</source>
+        <translation>Unpin</translation>
+    </message>
+    <message>
+        <source>_PinToTop</source>
+        <translation>Pin to top</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWindowTitle</name>
+    <message>
+        <source>_is typing</source>
+        <translation>is Typing</translation>
     </message>
 </context>
 </TS>

@@ -214,6 +214,10 @@
         <source>_conversationNotFound</source>
         <translation>موردی یافت نشد</translation>
     </message>
+    <message>
+        <source>_IsNotPossibleForwardMsg</source>
+        <translation>امکان  بازارسال پیام به این گفتگو وجود ندارد</translation>
+    </message>
 </context>
 <context>
     <name>ChooseRecipientWidget</name>
@@ -1299,6 +1303,92 @@
     <message>
         <source>_Error: this ID has already been registered</source>
         <translation>خطا: این شناسه قبلا ثبت شده است</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWidget</name>
+    <message>
+        <source>_image</source>
+        <translation>عکس</translation>
+    </message>
+    <message>
+        <source>_sticker</source>
+        <translation>استیکر</translation>
+    </message>
+    <message>
+        <source>_draftMessage</source>
+        <translation>پیش نویس:</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_video</source>
+        <translation>ویدئو</translation>
+    </message>
+    <message>
+        <source>_gif</source>
+        <translation>گیف</translation>
+    </message>
+    <message>
+        <source>_pushToTalk</source>
+        <translation>پیام صوتی</translation>
+    </message>
+    <message>
+        <source>_file</source>
+        <translation>فایل</translation>
+    </message>
+    <message>
+        <source>_location</source>
+        <translation>موقعیت جغرافیایی</translation>
+    </message>
+    <message>
+        <source>_poll</source>
+        <translation>نظرسنجی</translation>
+    </message>
+    <message>
+        <source>_outgoingCall</source>
+        <translation>تماس خروجی</translation>
+    </message>
+    <message>
+        <source>_outgoingCall0</source>
+        <translation>تماس خروجی</translation>
+    </message>
+    <message>
+        <source>_incommingCall</source>
+        <translation>تماس ورودی</translation>
+    </message>
+    <message>
+        <source>_missedCall</source>
+        <translation>تماس از دست رفته</translation>
+    </message>
+    <message>
+        <source>_ViewUserInfo</source>
+        <translation>نمایش اطلاعات کاربر</translation>
+    </message>
+    <message>
+        <source>_ViewGroupInfo</source>
+        <translation>دیدن اطلاعات گروه</translation>
+    </message>
+    <message>
+        <source>_ViewChannelInfo</source>
+        <translation>دیدن اطلاعات کانال</translation>
+    </message>
+    <message>
+        <source>_Unpin</source>
+        <translation>حذف سنجاق</translation>
+    </message>
+    <message>
+        <source>_PinToTop</source>
+        <translation>سنجاق کردن</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWindowTitle</name>
+    <message>
+        <source>_is typing</source>
+        <translation>در حال نوشتن</translation>
     </message>
 </context>
 </TS>

@@ -1,58 +1,711 @@
 #include "conversations/ChatWidget.h"
 
-#include "model/control/ConversationMuteStatusUpdate.h"
+#include "appearance/LanguageManager.h"
+#include "appearance/ThemeHandler.h"
+#include "conversations/UnreadCountWidget.h"
+#include "kit/AddDotsToText.h"
+#include "kit/DateConverter.h"
+#include "kit/ElidedLabel.h"
+#include "kit/Fonts.h"
+#include "kit/IconViewer.h"
+#include "kit/UiScale.h"
+#include "kit/material/QtMaterialRole.h"
+#include "media/AvatarViewer.h"
+#include "model/control/ChannelBulkMessageRemovedMessage.h"
+#include "model/control/ConversationClearedMessage.h"
+#include "model/control/DraftMessage.h"
+#include "model/control/UpdateConvPinStatusMessage.h"
+#include "model/conversation/ConversationType.h"
+#include "model/conversation/LVReply.h"
+#include "model/conversation/LastMessageCondition.h"
+#include "model/conversation/MessageReply.h"
 #include "model/conversation/UnreadCountChange.h"
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/Contact.h"
 #include "model/entity/GroupInfo.h"
+#include "model/entity/Members.h"
+#include "model/message/CallMessage.h"
+#include "model/message/FileMessage.h"
+#include "model/message/ForwardInfo.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "model/message/MessagePair.h"
+#include "runtime/ServerTime.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QGestureEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTapGesture>
+#include <QTouchDevice>
+#include <QTouchEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+const char ChatWidget::kNormal[] = "Normal";
+const char ChatWidget::kSelected[] = "Selected";
+const char ChatWidget::kHovered[] = "Hovered";
+
+namespace {
+
+const char kStyleProperty[] = "ChatWidgetStyleType";
+const char kTypingContext[] = "ChatWindowTitle";
+const char kTypingKey[] = "_is typing";
+// The name the server gives a member whose account is gone; never shown as a sender.
+const char kUnavailableAccount[] = "Unavailable Account";
+const char kOfficialIcon[] = ":/Images/ic_official.png";
+const char kPinIcon[] = ":/Images/ic_pin.png";
+
+const int kEntryHeight = 60;
+const int kAvatarSize = 45;
+const int kLeadingMargin = 15;
+const int kTextMargin = 10;
+const int kTitleFontSize = 21;
+const int kSmallFontSize = 20;
+const int kTitleTimeSpacing = 2;
+const int kBadgeMinimumWidth = 20;
+const int kMarkIconSize = 15;
+const int kMarkBoxSize = 21;
+const int kMenuMinimumWidth = 80;
+
+// The look's theme colour: the entry paints its own background.
+const char *backgroundColourOf(const QString &styleType)
+{
+    if (styleType == QLatin1String(ChatWidget::kSelected))
+        return "primary_color";
+    if (styleType == QLatin1String(ChatWidget::kHovered))
+        return "recycler_item_hover";
+    return "recycler_view_background_color";
+}
+
+ChatWidget::ChatWindowFactory &chatWindowFactory()
+{
+    static ChatWidget::ChatWindowFactory factory;
+    return factory;
+}
+
+QLabel *newLineLabel(QWidget *parent, int fontSize, const char *objectName)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(objectName));
+    // Names, captions and drafts are peer text: never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Fonts::getFont(scale(fontSize), false));
+    label->setMaximumHeight(scale(fontSize));
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// The kind label's key of a file message by its file type.
+const char *fileKindKey(int fileType)
+{
+    static const struct
+    {
+        int type;
+        const char *key;
+    } kinds[] = {
+        {MessageFileType::Image, QT_TRANSLATE_NOOP("ChatWidget", "_image")},
+        {MessageFileType::Video, QT_TRANSLATE_NOOP("ChatWidget", "_video")},
+        {MessageFileType::Gif, QT_TRANSLATE_NOOP("ChatWidget", "_gif")},
+        {MessageFileType::PushToTalk, QT_TRANSLATE_NOOP("ChatWidget", "_pushToTalk")},
+    };
+    for (const auto &kind : kinds) {
+        if (kind.type == fileType)
+            return kind.key;
+    }
+    return QT_TRANSLATE_NOOP("ChatWidget", "_file");
+}
+
+} // namespace
+
+void ChatWidget::setChatWindowFactory(ChatWindowFactory factory)
+{
+    chatWindowFactory() = std::move(factory);
+}
 
 ChatWidget::ChatWidget(QWidget *parent)
     : QWidget(parent)
+    , m_dragOpenTimer(this)
+    , m_typingTimer(this)
 {
+    setAcceptDrops(true);
+    for (const QTouchDevice *device : QTouchDevice::devices()) {
+        if (device->type() == QTouchDevice::TouchScreen) {
+            setAttribute(Qt::WA_AcceptTouchEvents);
+            grabGesture(Qt::TapGesture);
+            break;
+        }
+    }
+    buildLayout();
+    setMouseTracking(true);
+    m_dragOpenTimer.setSingleShot(true);
+    m_dragOpenTimer.setTimerType(Qt::PreciseTimer);
+    m_dragOpenTimer.setObjectName(QStringLiteral("dragOpenTimer"));
+    connect(&m_dragOpenTimer, &QTimer::timeout, this, &ChatWidget::clickChatWidget);
 }
+
+ChatWidget::~ChatWidget()
+{
+    // The content panel may have taken the window as its child: it still belongs here.
+    releaseChatWindow();
+}
+
+void ChatWidget::buildLayout()
+{
+    LanguageManager::setLayoutDirection(this);
+    setObjectName(QStringLiteral("ChatWidget"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setSpacing(0);
+    if (layoutDirection() == Qt::RightToLeft)
+        outer->setContentsMargins(0, 0, kLeadingMargin, 0);
+    else
+        outer->setContentsMargins(kLeadingMargin, 0, 0, 0);
+    setFixedHeight(scale(kEntryHeight));
+
+    m_avatar = new AvatarViewer(this);
+    m_avatar->setAvatarSize(QSize(scale(kAvatarSize), scale(kAvatarSize)));
+    m_avatar->setClickable(false);
+    connect(m_avatar, &AvatarViewer::avatarDownloadFinished, this, &ChatWidget::avatarDownloadFinished);
+    outer->addWidget(m_avatar);
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(kTextMargin, 0, kTextMargin, 0);
+    column->setAlignment(Qt::AlignVCenter);
+    outer->addLayout(column);
+    auto *topRow = new QHBoxLayout;
+    auto *bottomRow = new QHBoxLayout;
+    column->addLayout(topRow);
+    column->addLayout(bottomRow);
+
+    m_titleLabel = new ElidedLabel(this);
+    m_titleLabel->setObjectName(QStringLiteral("ChatWidgetChatName"));
+    m_titleLabel->setContentsMargins(kTextMargin, 0, kTextMargin, 0);
+    m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_titleLabel->setFont(Fonts::getFont(scale(kTitleFontSize), true));
+    m_titleLabel->setFixedHeight(scale(kTitleFontSize));
+    m_titleLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_titleLabel->setWordWrapMode(QTextOption::NoWrap);
+    m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_timeLabel = new QLabel(this);
+    m_timeLabel->setObjectName(QStringLiteral("ChatWidgetLastActivity"));
+    m_timeLabel->setTextFormat(Qt::PlainText);
+    m_timeLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    m_timeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_timeLabel->setFont(Fonts::getFont(scale(kSmallFontSize), false));
+
+    m_officialBox = new QHBoxLayout;
+    topRow->addLayout(m_officialBox);
+    topRow->addWidget(m_titleLabel);
+    topRow->addSpacing(scale(kTitleTimeSpacing));
+    topRow->addWidget(m_timeLabel);
+
+    m_lastMessageLabel = new ElidedLabel(this);
+    m_lastMessageLabel->setObjectName(QStringLiteral("ChatWidgetLastMessage"));
+    m_lastMessageLabel->setContentsMargins(kTextMargin, 0, kTextMargin, 0);
+    m_lastMessageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_lastMessageLabel->setFont(Fonts::getFont(scale(kTitleFontSize), false));
+    m_lastMessageLabel->setMaximumHeight(scale(kTitleFontSize));
+    m_lastMessageLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_lastMessageLabel->setWordWrapMode(QTextOption::NoWrap);
+    m_lastMessageLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_kindLabel = newLineLabel(this, kSmallFontSize, "ChatWidgetLastMessageType");
+    m_kindLabel->setContentsMargins(0, 0, 0, 0);
+    m_senderLabel = newLineLabel(this, kSmallFontSize, "ChatWidgetLastMessageSender");
+    m_senderLabel->hide();
+    m_separatorLabel = newLineLabel(this, kSmallFontSize, "ChatWidgetLastMessageSender");
+    m_separatorLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    m_separatorLabel->setText(LanguageManager::instance()->language() == 0 ? QStringLiteral(" :")
+                                                                           : QStringLiteral(": "));
+    m_separatorLabel->hide();
+
+    m_unreadBadge = new UnreadCountWidget(this);
+    m_unreadBadge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_unreadBadge->setMinimumWidth(scale(kBadgeMinimumWidth));
+    m_unreadBadge->hide();
+
+    m_pinBox = new QHBoxLayout;
+    bottomRow->addWidget(m_senderLabel);
+    bottomRow->addWidget(m_separatorLabel);
+    bottomRow->addWidget(m_kindLabel);
+    bottomRow->addWidget(m_lastMessageLabel);
+    bottomRow->addLayout(m_pinBox);
+    bottomRow->addWidget(m_unreadBadge);
+
+    setNormal();
+
+    m_typingTimer.setSingleShot(true);
+    // Each notice must start the full wait again, not a rounded one.
+    m_typingTimer.setTimerType(Qt::PreciseTimer);
+    m_typingTimer.setObjectName(QStringLiteral("typingTimer"));
+    connect(&m_typingTimer, &QTimer::timeout, this, &ChatWidget::composingFinish);
+    m_typingDots = new AddDotsToText(this);
+    m_typingDots->setText(QCoreApplication::translate(kTypingContext, kTypingKey));
+    connect(m_typingDots, &AddDotsToText::changeString, this, &ChatWidget::lastMsgSetText);
+}
+
+// Data ----------------------------------------------------------------------------------
 
 void ChatWidget::setChatWidgetData(const ChatWidgetData &data)
 {
     m_data = data;
+    updateAvatar(m_data);
+    updateChatWindowData(m_data);
+    m_titleLabel->setText(m_data.title());
+    setOfficialBadge(m_data);
+    setMuted(m_data.conversation().mute());
+    refreshLastMessageLine();
+    updatePinIcon();
+}
+
+void ChatWidget::updateAvatar(const ChatWidgetData &data)
+{
+    m_avatar->setUserId(data.conversationId());
+    m_avatar->setConversationType(static_cast<ConversationType::Type>(data.conversationType()));
+    QString url;
+    switch (data.conversationType()) {
+    case ConversationType::User:
+        url = data.contactCopy().avatarThumbnailURL();
+        break;
+    case ConversationType::Group:
+        url = data.groupInfo().groupAvatarThumbnailURL();
+        break;
+    case ConversationType::Channel:
+        url = data.channelInfo().avatarThumbnailURL();
+        break;
+    case ConversationType::Bot:
+        url = data.botData().avatarThumbnailURL();
+        break;
+    default:
+        break;
+    }
+    m_avatar->setAvatarUrl(url);
+}
+
+void ChatWidget::setOfficialBadge(const ChatWidgetData &data)
+{
+    bool official = false;
+    switch (data.conversationType()) {
+    case ConversationType::Channel:
+        official = data.channelInfo().isOfficial();
+        break;
+    case ConversationType::Bot:
+        official = data.botData().isOfficial();
+        break;
+    case ConversationType::User:
+        official = data.contactCopy().profile().officialUser();
+        break;
+    default:
+        break;
+    }
+    showOfficialMark(official);
+}
+
+void ChatWidget::showOfficialMark(bool show)
+{
+    if (!m_officialMark) {
+        if (!show)
+            return;
+        m_officialMark = new QLabel(this);
+        m_officialMark->setPixmap(QPixmap(QLatin1String(kOfficialIcon))
+                                      .scaled(scale(QSize(kMarkIconSize, kMarkIconSize)), Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation));
+        m_officialMark->setFixedSize(scale(kMarkBoxSize), scale(kMarkBoxSize));
+        m_officialBox->addWidget(m_officialMark);
+    }
+    m_officialMark->setVisible(show);
+}
+
+void ChatWidget::updatePinIcon()
+{
+    const bool pinned = isPinned();
+    if (!m_pinIcon) {
+        if (!pinned)
+            return;
+        m_pinIcon = new IconViewer(QLatin1String(kPinIcon), scale(QSize(kMarkIconSize, kMarkIconSize)), this);
+        m_pinIcon->setFixedSize(scale(kMarkBoxSize), scale(kMarkBoxSize));
+        m_pinIcon->setRole(isSelected() ? QtMaterialRole::Secondary : QtMaterialRole::Primary);
+        m_pinBox->addWidget(m_pinIcon);
+    }
+    m_pinIcon->setVisible(pinned);
+}
+
+bool ChatWidget::isReadOnlyChannel() const
+{
+    if (!m_data.isChannel())
+        return false;
+    const int role = m_data.channelInfo().myRole();
+    return role == MemberRole::Member || role == MemberRole::Visitor;
+}
+
+// The chat window ----------------------------------------------------------------------
+
+ChatWindow *ChatWidget::chatWindow()
+{
+    if (!m_chatWindow)
+        initChatWindow();
+    return m_chatWindow;
+}
+
+void ChatWidget::initChatWindow()
+{
+    const ChatWindowFactory &factory = chatWindowFactory();
+    m_chatWindow = factory ? factory(this) : new ChatWindow(this);
+    connectChatWindow(true);
+    updateChatWindowData(m_data);
+}
+
+void ChatWidget::connectChatWindow(bool connecting)
+{
+    if (!connecting) {
+        for (const QMetaObject::Connection &connection : qAsConst(m_windowConnections))
+            disconnect(connection);
+        m_windowConnections.clear();
+        return;
+    }
+    ChatWindow *window = m_chatWindow;
+    m_windowConnections = {
+        connect(window, &ChatWindow::select, this, &ChatWidget::select),
+        connect(window, &ChatWindow::command, this, &ChatWidget::command),
+        connect(window, &ChatWindow::forwardMessage, this, &ChatWidget::forwardMessage),
+        connect(window, &ChatWindow::exitForwardState, this, &ChatWidget::exitForwardState),
+        connect(window, &ChatWindow::setDraftMessageSIGNAL, this, &ChatWidget::setDraftMessageSLOT),
+        connect(window, &ChatWindow::removeDraftMessage, this, &ChatWidget::removeDraftMessage),
+        connect(window, &ChatWindow::stickerClicked, this, &ChatWidget::stickerClicked),
+        connect(window, &ChatWindow::showContactProfile, this, &ChatWidget::showContactProfileSLOT),
+        connect(window, &ChatWindow::escapePressed, this, &ChatWidget::escapePressed),
+        connect(this, &ChatWidget::dragedUrls, window, &ChatWindow::clipboardData),
+    };
+}
+
+void ChatWidget::releaseChatWindow()
+{
+    if (!m_chatWindow)
+        return;
+    ChatWindow *window = m_chatWindow;
+    connectChatWindow(false);
+    window->blockSignals(true);
+    window->resetChatWindow(false);
+    m_chatWindow.clear();
+    delete window;
+}
+
+void ChatWidget::updateChatWindowData(const ChatWidgetData &data)
+{
+    if (!m_chatWindow)
+        return;
+    m_chatWindow->setChatWidgetData(data);
+    if (isReadOnlyChannel())
+        m_chatWindow->setMuteStatus(data.conversation().mute());
+}
+
+void ChatWidget::exitChatWindowForwardState()
+{
+    if (m_chatWindow)
+        m_chatWindow->onExitForwardState();
+}
+
+void ChatWidget::hideLoadingSign()
+{
+    if (m_chatWindow)
+        m_chatWindow->hideLoadingSign();
+}
+
+// Look ------------------------------------------------------------------------------------
+
+void ChatWidget::setStyleType(const QString &type)
+{
+    m_styleType = type;
+    const QByteArray value = type.toLatin1();
+    for (QWidget *label : std::initializer_list<QWidget *>{m_titleLabel, m_timeLabel, m_lastMessageLabel, m_kindLabel,
+                                                           m_senderLabel, m_separatorLabel}) {
+        label->setProperty(kStyleProperty, value);
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+        label->update();
+    }
+    setProperty(kStyleProperty, value);
     update();
+}
+
+void ChatWidget::setNormal()
+{
+    if (m_styleType != QLatin1String(kNormal))
+        setStyleType(QLatin1String(kNormal));
+}
+
+void ChatWidget::setHovered()
+{
+    if (m_styleType == QLatin1String(kNormal))
+        setStyleType(QLatin1String(kHovered));
+}
+
+void ChatWidget::clearHover()
+{
+    if (!isSelected())
+        setNormal();
 }
 
 void ChatWidget::select()
 {
-    m_selected = true;
+    markSeen(0);
+    selectWithoutSeen();
+}
+
+void ChatWidget::selectWithoutSeen()
+{
+    setStyleType(QLatin1String(kSelected));
+    if (m_pinIcon)
+        m_pinIcon->setRole(QtMaterialRole::Secondary);
 }
 
 void ChatWidget::deselect()
 {
-    m_selected = false;
+    setNormal();
+    if (m_pinIcon)
+        m_pinIcon->setRole(QtMaterialRole::Primary);
 }
+
+void ChatWidget::markSeen(int count)
+{
+    setUnreadCount(count);
+    emit command(CMD_SendSeen, QVariant(conversationId()));
+}
+
+void ChatWidget::setUnreadCount(int count)
+{
+    m_data.conversationRef().setUnreadCount(count);
+    if (count != 0) {
+        m_unreadBadge->show();
+        m_unreadBadge->setCount(count);
+    } else {
+        m_unreadBadge->hide();
+        m_unreadBadge->adjustSize();
+    }
+}
+
+void ChatWidget::setMuted(bool muted)
+{
+    m_unreadBadge->setMuted(muted);
+    m_unreadBadge->update();
+}
+
+void ChatWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemeHandler::instance()->getColor(QLatin1String(backgroundColourOf(m_styleType))));
+}
+
+// Last-message line -------------------------------------------------------------------------
+
+void ChatWidget::refreshLastMessageLine()
+{
+    const Conversation &conversation = m_data.conversationRef();
+    if (conversation.hasDraft()) {
+        showDraftLine(conversation.toDraftMessage(), conversation.sortTime());
+    } else {
+        switch (conversation.lastMessageCondition()) {
+        case LastMessageCondition::Valid:
+            setLastMessage(conversation.lastMessage(), conversation.sortTime());
+            break;
+        case LastMessageCondition::MessageDeleted:
+        case LastMessageCondition::Cleared:
+            clearLastMessageLine(conversation.sortTime());
+            break;
+        default:
+            break;
+        }
+    }
+    setUnreadCount(conversation.unreadCount());
+}
+
+void ChatWidget::setLastActivityTime(qint64 ms)
+{
+    m_timeLabel->setText(
+        ms == 0 ? QString() : DateConverter::listDateText(QDateTime::fromSecsSinceEpoch(ms / 1000)));
+    m_timeLabel->show();
+}
+
+void ChatWidget::hideSender()
+{
+    m_senderLabel->clear();
+    m_senderLabel->hide();
+    m_separatorLabel->hide();
+}
+
+void ChatWidget::setKind(const QString &text)
+{
+    m_kindLabel->setText(text);
+    m_kindLabel->show();
+}
+
+void ChatWidget::showDraftLine(const DraftMessage &draft, qint64 time)
+{
+    setLastActivityTime(time);
+    setKind(tr("_draftMessage"));
+    m_lastMessageLabel->setText(draft.draftMessage());
+    m_lastMessageLabel->show();
+    hideSender();
+}
+
+void ChatWidget::clearLastMessageLine(qint64 time)
+{
+    setLastActivityTime(time);
+    m_kindLabel->clear();
+    m_kindLabel->hide();
+    m_lastMessageLabel->clear();
+    m_lastMessageLabel->show();
+    hideSender();
+}
+
+void ChatWidget::setLastMessage(const Message &message, qint64 time)
+{
+    setLastActivityTime(time);
+    if (!message.isEmpty()) {
+        setLastMessageContent(message);
+    } else {
+        m_lastMessageLabel->clear();
+        m_kindLabel->clear();
+        m_kindLabel->hide();
+        hideSender();
+    }
+    if (message.majorType() != MessageMajorType::GroupChat) {
+        hideSender();
+        return;
+    }
+    if (message.isMine()) {
+        m_senderLabel->setText(tr("_you"));
+        m_senderLabel->show();
+        m_separatorLabel->show();
+        return;
+    }
+    // The sender's name comes with the members' answer; until then the label keeps what
+    // it showed.
+    Members request;
+    request.setRequesterId(conversationId());
+    request.insertNumber(message.userId());
+    emit command(CMD_GetMembersInfo, QVariant::fromValue(request));
+}
+
+void ChatWidget::setLastMessageContent(const Message &message)
+{
+    m_kindLabel->clear();
+    m_kindLabel->hide();
+    switch (message.minorType()) {
+    case MessageMinorType::Sticker:
+        setKind(tr("_sticker"));
+        m_lastMessageLabel->clear();
+        break;
+    case MessageMinorType::File: {
+        setKind(tr(fileKindKey(FileMessage(message).getFileType())));
+        const QString caption = message.messageBody().simplified();
+        if (caption.isEmpty())
+            m_lastMessageLabel->clear();
+        else
+            m_lastMessageLabel->setText(caption);
+        break;
+    }
+    case MessageMinorType::Location:
+        setKind(tr("_location"));
+        m_lastMessageLabel->clear();
+        break;
+    case MessageMinorType::Poll:
+        setKind(tr("_poll"));
+        m_lastMessageLabel->clear();
+        break;
+    case MessageMinorType::Call:
+        setKind(callText(CallMessage(message)));
+        m_lastMessageLabel->clear();
+        break;
+    default:
+        m_lastMessageLabel->setText(message.botText().simplified());
+        break;
+    }
+    m_lastMessageLabel->show();
+}
+
+QString ChatWidget::callText(const CallMessage &call)
+{
+    if (call.isEmpty())
+        return QString();
+    if (call.isOutgoing())
+        return call.getDuration() != 0 ? tr("_outgoingCall") : tr("_outgoingCall0");
+    return call.getDuration() != 0 ? tr("_incommingCall") : tr("_missedCall");
+}
+
+void ChatWidget::lastMsgSetText(const QString &str)
+{
+    m_kindLabel->clear();
+    m_kindLabel->hide();
+    m_lastMessageLabel->setText(str);
+}
+
+void ChatWidget::checkPageForNewerMessage(const MessageReply &reply)
+{
+    const qint64 shown = m_data.conversation().lastMessage().sendTimeInGmt();
+    const QList<Message> messages = reply.messages();
+    const bool newer = std::any_of(messages.cbegin(), messages.cend(),
+                                   [shown](const Message &m) { return m.sendTimeInGmt() > shown; });
+    if (!newer)
+        return;
+    emit lastMessageTimeChanged(conversationId());
+    refreshLastMessageLine();
+}
+
+// Answers ------------------------------------------------------------------------------------
 
 void ChatWidget::setPinned(bool pinned)
 {
     m_data.conversationRef().setPinned(pinned);
-    update();
+    updatePinIcon();
 }
 
-void ChatWidget::muteStatusUpdated(const QString &conversationId, int muteStatus)
+void ChatWidget::muteStatusUpdated(const QString &conversationId, bool muted)
 {
-    if (conversationId != m_data.conversationId())
+    if (conversationId != this->conversationId())
         return;
-    m_data.conversationRef().setMute(muteStatus != 0);
-    m_data.contactRef().setMute(muteStatus != 0);
-    update();
+    m_data.conversationRef().setMute(muted);
+    switch (conversationType()) {
+    case ConversationType::Group:
+        m_data.groupInfoRef().setMute(muted);
+        break;
+    case ConversationType::Channel:
+        m_data.channelInfoRef().setMuted(muted);
+        break;
+    case ConversationType::User:
+        m_data.contactRef().setMute(muted);
+        break;
+    default:
+        break;
+    }
+    updateChatWindowData(m_data);
+    setMuted(muted);
 }
 
 void ChatWidget::unreadCountChanged(const UnreadCountChange &change)
 {
-    m_data.conversationRef().setUnreadCount(change.count());
-    update();
+    if (change.type() != conversationType() || change.conversationId() != conversationId())
+        return;
+    setUnreadCount(change.count());
 }
 
 void ChatWidget::channelDataUpdated(const ChannelInfo &channel)
 {
+    if (!m_data.isChannel())
+        return;
     ChatWidgetData data = m_data;
     data.setChannelInfo(channel);
     setChatWidgetData(data);
@@ -60,9 +713,11 @@ void ChatWidget::channelDataUpdated(const ChannelInfo &channel)
 
 void ChatWidget::groupDataUpdated(const GroupInfo &group)
 {
-    ChatWidgetData data = m_data;
-    data.setGroupInfo(group);
-    setChatWidgetData(data);
+    if (m_chatWindow)
+        m_chatWindow->setGroupProfile(group);
+    m_data.setGroupInfo(group);
+    m_avatar->setAvatarUrl(group.groupAvatarThumbnailURL());
+    m_titleLabel->setText(group.groupName());
 }
 
 void ChatWidget::botDataUpdated(const BotData &bot)
@@ -74,9 +729,20 @@ void ChatWidget::botDataUpdated(const BotData &bot)
     setChatWidgetData(data);
 }
 
+void ChatWidget::botRemoveKeyboard(const QString &conversationId)
+{
+    if (!m_data.isBot() || conversationId != this->conversationId())
+        return;
+    BotData bot = m_data.botData();
+    CustomKeyboard keyboard = bot.keyboard();
+    keyboard.clear();
+    bot.setKeyboard(keyboard);
+    botDataUpdated(bot);
+}
+
 void ChatWidget::setSimpleChatContact(const Contact &contact)
 {
-    if (!m_data.isUser() || contact.memberID() != m_data.conversationId())
+    if (!m_data.isUser() || contact.memberID() != conversationId())
         return;
     ChatWidgetData data = m_data;
     data.setContact(contact);
@@ -85,33 +751,334 @@ void ChatWidget::setSimpleChatContact(const Contact &contact)
 
 void ChatWidget::userBlocked(const Contact &contact)
 {
+    if (!m_data.isUser() || contact.memberID() != conversationId())
+        return;
+    if (m_chatWindow)
+        m_chatWindow->updateContactBlockState(contact);
     m_data.contactRef().setBlocked(contact.blocked());
-    update();
 }
 
-void ChatWidget::setMembersInfo(const Members &) {}
-void ChatWidget::messagePairAdded(const MessagePair &) {}
-void ChatWidget::chatMessageResponse(const MessageReply &) {}
-void ChatWidget::likesViewsResult(const LVReply &) {}
-void ChatWidget::messageStateChanged(const QString &, int) {}
-void ChatWidget::setForwardInfo(const MessageForwardInfo &) {}
-void ChatWidget::changeComposingState(bool) {}
-void ChatWidget::resetChatWindow(const Conversation &) {}
-void ChatWidget::botRemoveKeyboard() {}
-void ChatWidget::messageAdded(const Message &) {}
-void ChatWidget::setDraftReplyMessage(const Message &) {}
-void ChatWidget::lastMessageDeleted(const Conversation &) {}
-void ChatWidget::deleteMessage(const Message &) {}
-void ChatWidget::deleteChannelMessage(const ChannelBulkMessageRemovedMessage &) {}
-void ChatWidget::setDraftMessage(const DraftMessage &) {}
-void ChatWidget::conversationCleared(const ConversationClearedMessage &) {}
-void ChatWidget::hideLoadingSign() {}
+void ChatWidget::setMembersInfo(const Members &members)
+{
+    if (m_chatWindow)
+        m_chatWindow->setMembersInfo(members);
+    const Message last = m_data.conversation().lastMessage();
+    if (last.majorType() != MessageMajorType::GroupChat || members.requesterId() != conversationId())
+        return;
+    const QMap<QString, Contact> profiles = members.profiles();
+    const auto sender = profiles.constFind(last.userId());
+    if (sender == profiles.cend())
+        return;
+    const QString name = sender.value().displayName().simplified();
+    if (name == QLatin1String(kUnavailableAccount))
+        return;
+    m_senderLabel->setText(name);
+    m_senderLabel->show();
+    m_separatorLabel->show();
+}
+
+void ChatWidget::messageAdded(const Message &message)
+{
+    if (message.from() != conversationId())
+        return;
+    if (m_chatWindow)
+        m_chatWindow->addNewMessage(message);
+    refreshLastMessageLine();
+}
+
+void ChatWidget::messagePairAdded(const MessagePair &pair)
+{
+    if (pair.message().from() != conversationId())
+        return;
+    if (m_chatWindow)
+        m_chatWindow->addMessagePair(pair);
+    refreshLastMessageLine();
+}
+
+void ChatWidget::chatMessageResponse(const MessageReply &reply)
+{
+    if (!m_chatWindow)
+        return;
+    m_chatWindow->addMessageList(reply);
+    checkPageForNewerMessage(reply);
+}
+
+void ChatWidget::likesViewsResult(const LVReply &reply)
+{
+    if (m_chatWindow)
+        m_chatWindow->updateLikesAndViews(reply);
+}
+
+void ChatWidget::messageStateChanged(const QString &messageId, int state)
+{
+    if (m_chatWindow)
+        m_chatWindow->changeMessageState(messageId, state);
+}
+
+void ChatWidget::setForwardInfo(const ForwardInfo &detail)
+{
+    if (detail.getChatId() != conversationId())
+        return;
+    if (m_chatWindow)
+        m_chatWindow->setMessageForwardInfo(detail);
+}
+
+void ChatWidget::resetChatWindow()
+{
+    if (m_chatWindow)
+        m_chatWindow->resetChatWindow(true);
+}
+
+void ChatWidget::setDraftReplyMessage(const Message &message)
+{
+    if (message.from() != conversationId())
+        return;
+    if (m_chatWindow)
+        m_chatWindow->replyMessage(message);
+}
+
+void ChatWidget::lastMessageDeleted(const Conversation &conversation)
+{
+    if (conversation.id() != conversationId())
+        return;
+    ChatWidgetData data = m_data;
+    data.setConversation(conversation);
+    setChatWidgetData(data);
+    emit lastMessageTimeChanged(conversation.id());
+}
+
+void ChatWidget::deleteMessage(const Message &message)
+{
+    const QString chatId = message.getManagersChatIdForDeletedMessage();
+    if (message.isEmpty() || chatId.isEmpty() || chatId != conversationId())
+        return;
+    if (m_chatWindow)
+        m_chatWindow->removeDeletedMessage(message);
+}
+
+void ChatWidget::deleteChannelMessage(const ChannelBulkMessageRemovedMessage &removed)
+{
+    if (removed.isEmpty())
+        return;
+    if (m_chatWindow)
+        m_chatWindow->removeDeletedChannelMessages(removed);
+}
+
+void ChatWidget::conversationCleared(const ConversationClearedMessage &cleared)
+{
+    if (cleared.conversationId() != conversationId())
+        return;
+    if (m_chatWindow)
+        m_chatWindow->clearConversationHistory(cleared);
+}
+
+void ChatWidget::changeComposingState(bool typing)
+{
+    if (!typing) {
+        composingFinish();
+        return;
+    }
+    m_typingTimer.start(kTypingTimeoutMs);
+    if (m_chatWindow)
+        m_chatWindow->setComposingState(1);
+    m_lastMessageLabel->show();
+    m_typingDots->start();
+}
+
+void ChatWidget::composingFinish()
+{
+    m_typingDots->stop();
+    m_typingTimer.stop();
+    if (m_chatWindow)
+        m_chatWindow->setComposingState(0);
+    refreshLastMessageLine();
+}
+
+// Drafts --------------------------------------------------------------------------------------
+
+bool ChatWidget::sameDraft(const DraftMessage &draft) const
+{
+    const DraftMessage stored = m_data.conversation().toDraftMessage();
+    return stored.draftMessage() == draft.draftMessage()
+        && stored.draftReplyMessageId() == draft.draftReplyMessageId();
+}
+
+void ChatWidget::setDraftMessageSLOT(const DraftMessage &dm)
+{
+    if (m_data.conversation().hasDraft() && sameDraft(dm))
+        return;
+    m_data.conversationRef().setDraft(dm);
+    refreshLastMessageLine();
+    emit lastMessageTimeChanged(conversationId());
+    emit command(CMD_DraftMessage, QVariant::fromValue(dm));
+}
+
+void ChatWidget::removeDraftMessage(bool forceStatus)
+{
+    Conversation &conversation = m_data.conversationRef();
+    if (!conversation.hasDraft())
+        return;
+    conversation.clearDraft();
+    refreshLastMessageLine();
+    emit lastMessageTimeChanged(conversationId());
+    DraftMessage removal;
+    removal.setConversationId(conversationId());
+    removal.setConversationType(conversationType());
+    removal.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
+    removal.setForce(forceStatus);
+    emit command(CMD_DraftMessage, QVariant::fromValue(removal));
+}
+
+void ChatWidget::setDraftMessage(const DraftMessage &draft)
+{
+    if (draft.conversationId() != conversationId())
+        return;
+    const Conversation &conversation = m_data.conversationRef();
+    if (conversation.hasDraft() && draft == conversation.toDraftMessage())
+        return;
+    // Also after a removal (which stamps the time): a late copy of the removed draft
+    // must not bring it back.
+    if (draft.updateTimestamp() <= conversation.draftUpdateTime())
+        return;
+    m_data.conversationRef().setDraft(draft);
+    if (m_chatWindow)
+        m_chatWindow->setDraftMessage(draft);
+    refreshLastMessageLine();
+    emit lastMessageTimeChanged(conversationId());
+}
+
+// Menu, pin, profile -------------------------------------------------------------------------
+
+void ChatWidget::prepareMenu()
+{
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        m_menu->setMinimumWidth(kMenuMinimumWidth);
+        m_menu->setFont(Fonts::getFont(scale(kTitleFontSize), false));
+        m_pinAction = new QAction(this);
+        connect(m_pinAction, &QAction::triggered, this, &ChatWidget::pinUnpinTriggerd);
+        const char *infoKey = nullptr;
+        switch (conversationType()) {
+        case ConversationType::User:
+            infoKey = QT_TR_NOOP("_ViewUserInfo");
+            break;
+        case ConversationType::Group:
+            infoKey = QT_TR_NOOP("_ViewGroupInfo");
+            break;
+        case ConversationType::Channel:
+            infoKey = QT_TR_NOOP("_ViewChannelInfo");
+            break;
+        default:
+            break;
+        }
+        if (infoKey) {
+            m_viewInfoAction = new QAction(tr(infoKey), this);
+            connect(m_viewInfoAction, &QAction::triggered, this, &ChatWidget::viewInfoActionTriggered);
+        }
+    }
+    m_pinAction->setText(isPinned() ? tr("_Unpin") : tr("_PinToTop"));
+    m_menu->addAction(m_pinAction);
+    if (m_viewInfoAction)
+        m_menu->addAction(m_viewInfoAction);
+}
+
+void ChatWidget::contextMenuEvent(QContextMenuEvent *event)
+{
+    prepareMenu();
+    m_menu->exec(event->globalPos());
+}
+
+void ChatWidget::pinUnpinTriggerd()
+{
+    const bool pinned = !isPinned();
+    setPinned(pinned);
+    sendPinStatus(pinned);
+    emit pinUnpinChatWidget(pinned, this);
+}
+
+void ChatWidget::sendPinStatus(bool pinned)
+{
+    UpdateConvPinStatusMessage pin;
+    pin.setConversationId(conversationId());
+    pin.setConversationType(conversationType());
+    pin.setPinStatus(pinned);
+    pin.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
+    emit command(CMD_PinConversation, QVariant::fromValue(pin));
+}
+
+void ChatWidget::viewInfoActionTriggered()
+{
+    clickChatWidget();
+    chatWindow()->showProfile();
+}
+
+void ChatWidget::showContactProfileSLOT()
+{
+    emit command(CMD_UserOpenProfile, QVariant(conversationId()));
+}
+
+void ChatWidget::avatarDownloadFinished(QImage image)
+{
+    if (m_chatWindow)
+        m_chatWindow->setAvatar(image);
+}
+
+void ChatWidget::clickChatWidget()
+{
+    if (!m_chatWindow)
+        initChatWindow();
+    emit clicked(this);
+}
+
+// Pointer, touch and drag ----------------------------------------------------------------------
+
+bool ChatWidget::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        auto *touch = static_cast<QTouchEvent *>(event);
+        const QPointF point = touch->touchPoints().isEmpty() ? QPointF() : touch->touchPoints().first().pos();
+        emit onTouch(event->type(), point);
+        event->accept();
+        return true;
+    }
+    case QEvent::Gesture: {
+        auto *gestures = static_cast<QGestureEvent *>(event);
+        if (QGesture *tap = gestures->gesture(Qt::TapGesture)) {
+            if (tap->state() == Qt::GestureFinished)
+                clickChatWidget();
+        }
+        event->accept();
+        return true;
+    }
+    default:
+        return QWidget::event(event);
+    }
+}
 
 void ChatWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
-        emit clicked(this);
-    QWidget::mouseReleaseEvent(event);
+    const QPoint at = event->localPos().toPoint();
+    const bool inside = at.x() >= 0 && at.x() <= width() && at.y() >= 0 && at.y() <= height();
+    // A tap already clicked through its gesture; the release made from it must not again.
+    if (inside && event->button() == Qt::LeftButton && event->source() != Qt::MouseEventSynthesizedBySystem)
+        clickChatWidget();
+}
+
+void ChatWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseEntered(this);
+    if (!isSelected())
+        setHovered();
+    QWidget::mouseMoveEvent(event);
+}
+
+void ChatWidget::wheelEvent(QWheelEvent *event)
+{
+    clearHover();
+    event->ignore();
 }
 
 void ChatWidget::enterEvent(QEvent *event)
@@ -122,6 +1089,96 @@ void ChatWidget::enterEvent(QEvent *event)
 
 void ChatWidget::leaveEvent(QEvent *event)
 {
+    if (!isSelected())
+        setNormal();
     emit mouseLeft();
     QWidget::leaveEvent(event);
+}
+
+void ChatWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (isReadOnlyChannel()) {
+        event->ignore();
+        clearHover();
+        return;
+    }
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+        setHovered();
+    }
+}
+
+void ChatWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    m_dragOpenTimer.start(kDragOpenMs);
+    QWidget::dragMoveEvent(event);
+}
+
+void ChatWidget::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_dragOpenTimer.stop();
+    clearHover();
+    QWidget::dragLeaveEvent(event);
+}
+
+void ChatWidget::dropEvent(QDropEvent *event)
+{
+    m_dragOpenTimer.stop();
+    clickChatWidget();
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+        emit dragedUrls(event->mimeData()->urls());
+    }
+}
+
+// What the row shows ----------------------------------------------------------------------------
+
+QString ChatWidget::titleText() const
+{
+    return m_titleLabel->fullText();
+}
+
+QString ChatWidget::timeText() const
+{
+    return m_timeLabel->text();
+}
+
+QString ChatWidget::senderText() const
+{
+    return m_senderLabel->text();
+}
+
+bool ChatWidget::isSenderShown() const
+{
+    return !m_senderLabel->isHidden() && !m_separatorLabel->isHidden();
+}
+
+QString ChatWidget::kindText() const
+{
+    return m_kindLabel->text();
+}
+
+bool ChatWidget::isKindShown() const
+{
+    return !m_kindLabel->isHidden();
+}
+
+QString ChatWidget::lastMessageText() const
+{
+    return m_lastMessageLabel->fullText();
+}
+
+bool ChatWidget::isTimeShown() const
+{
+    return !m_timeLabel->isHidden();
+}
+
+bool ChatWidget::isPinIconShown() const
+{
+    return m_pinIcon && !m_pinIcon->isHidden();
+}
+
+bool ChatWidget::isOfficialMarkShown() const
+{
+    return m_officialMark && !m_officialMark->isHidden();
 }

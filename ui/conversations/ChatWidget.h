@@ -1,101 +1,231 @@
 #pragma once
 
-#include "conversations/ChatWindowPointer.h"
+#include "chat/ChatWindow.h"
 #include "model/command/Command.h"
+#include "model/control/DraftMessage.h"
 #include "model/conversation/ChatWidgetData.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
+class AddDotsToText;
+class AvatarViewer;
 class BotData;
+class CallMessage;
 class ChannelBulkMessageRemovedMessage;
 class ChannelInfo;
 class Contact;
 class ConversationClearedMessage;
-class DraftMessage;
+class ElidedLabel;
+class ForwardInfo;
 class GroupInfo;
+class IconViewer;
 class LVReply;
 class Members;
 class Message;
-class MessageForwardInfo;
 class MessagePair;
 class MessageReply;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
 class UnreadCountChange;
+class UnreadCountWidget;
 
-// One row of the conversation list and, once its chat view exists, the owner of its
-// conversation's chat window. Keeps its own copy of the conversation's data; answers about
-// the conversation arrive here through the conversation tab. Owned by the tab; GUI thread.
+// One row of the conversation list (avatar, title, time, last-message line, unread badge,
+// pin) and the owner of its conversation's chat window, made on first need: answers about
+// the conversation arrive here through the conversation tab, update the row and go on to
+// the window; the window's requests leave through the row's `command`. Keeps its own copy
+// of the conversation's data. Owned by the tab; GUI thread.
 class ChatWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ChatWidget(QWidget *parent = nullptr);
+    // Makes the chat window of an entry (a child of the entry); tests put in their own.
+    using ChatWindowFactory = std::function<ChatWindow *(QWidget *parent)>;
+    static void setChatWindowFactory(ChatWindowFactory factory);
 
-    // Stores the data (every embedded record) and refreshes the row from it.
+    static constexpr int kTypingTimeoutMs = 30000;
+    static constexpr int kDragOpenMs = 800;
+    // The look values of "ChatWidgetStyleType".
+    static const char kNormal[];
+    static const char kSelected[];
+    static const char kHovered[];
+
+    explicit ChatWidget(QWidget *parent = nullptr);
+    ~ChatWidget() override;
+
+    // Stores the data (every embedded record) and refreshes the row and the window from it.
     void setChatWidgetData(const ChatWidgetData &data);
     ChatWidgetData chatWidgetData() const { return m_data; }
     QString conversationId() const { return m_data.conversationId(); }
     int conversationType() const { return m_data.conversationType(); }
     bool isPinned() const { return m_data.conversation().pinned(); }
 
-    // The conversation's chat window; none until the chat view is built.
-    ChatWindow *chatWindow() const { return nullptr; }
+    // The conversation's chat window, made and bound on first need.
+    ChatWindow *chatWindow();
+    bool hasChatWindow() const { return !m_chatWindow.isNull(); }
+    // Gives the window up: disconnected, emptied and deleted with everything it owns.
+    void releaseChatWindow();
+    void exitChatWindowForwardState();
+    void hideLoadingSign();
 
-    void select();
-    void deselect();
-    bool isSelected() const { return m_selected; }
+    // Selected without reporting the conversation seen (the core chose it, not the user).
+    void selectWithoutSeen();
+    bool isSelected() const { return m_styleType == QLatin1String(kSelected); }
+    QString styleType() const { return m_styleType; }
+    void setHovered();
+    void clearHover();
 
-    // Answers about the conversation that change the row's own data.
+    // Answers of the core for this conversation (each checks the id where the answer
+    // carries one); the row changes and the window, when there is one, is told.
     void setPinned(bool pinned);
-    void muteStatusUpdated(const QString &conversationId, int muteStatus);
+    void muteStatusUpdated(const QString &conversationId, bool muted);
     void unreadCountChanged(const UnreadCountChange &change);
     void channelDataUpdated(const ChannelInfo &channel);
     void groupDataUpdated(const GroupInfo &group);
     void botDataUpdated(const BotData &bot);
+    void botRemoveKeyboard(const QString &conversationId);
     void setSimpleChatContact(const Contact &contact);
     void userBlocked(const Contact &contact);
-
-    // Answers for the chat window; without a window the row keeps its last state.
     void setMembersInfo(const Members &members);
+    void messageAdded(const Message &message);
     void messagePairAdded(const MessagePair &pair);
     void chatMessageResponse(const MessageReply &reply);
     void likesViewsResult(const LVReply &reply);
     void messageStateChanged(const QString &messageId, int state);
-    void setForwardInfo(const MessageForwardInfo &info);
-    void changeComposingState(bool composing);
-    void resetChatWindow(const Conversation &conversation);
-    void botRemoveKeyboard();
-    void messageAdded(const Message &message);
+    void setForwardInfo(const ForwardInfo &detail);
+    void changeComposingState(bool typing);
+    void resetChatWindow();
     void setDraftReplyMessage(const Message &message);
     void lastMessageDeleted(const Conversation &conversation);
     void deleteMessage(const Message &message);
     void deleteChannelMessage(const ChannelBulkMessageRemovedMessage &removed);
     void setDraftMessage(const DraftMessage &draft);
     void conversationCleared(const ConversationClearedMessage &cleared);
-    void hideLoadingSign();
+
+    // The line's text for a call record: outgoing or incoming, with or without talk time.
+    static QString callText(const CallMessage &call);
+
+    // What the row shows, for tests and the list's keyboard.
+    QString titleText() const;
+    QString timeText() const;
+    QString senderText() const;
+    bool isSenderShown() const;
+    QString kindText() const;
+    bool isKindShown() const;
+    QString lastMessageText() const;
+    bool isTimeShown() const;
+    bool isPinIconShown() const;
+    bool isOfficialMarkShown() const;
+    UnreadCountWidget *unreadBadge() const { return m_unreadBadge; }
+    AvatarViewer *avatar() const { return m_avatar; }
+    // Made by the first context menu.
+    QMenu *contextMenu() const { return m_menu; }
+    void prepareMenu();
 
 signals:
+    void clicked(ChatWidget *cw);
     void command(Command command, QVariant request);
-    void clicked(ChatWidget *chatWidget);
-    void forwardMessage(QList<Message> messages);
+    void lastMessageTimeChanged(QString id);
+    void forwardMessage(QList<Message> msgList);
     void exitForwardState();
+    void pinUnpinChatWidget(bool pinState, ChatWidget *chatWidget);
     void stickerClicked(QString packageId);
     void onTouch(QEvent::Type type, QPointF point);
-    void showContactProfile(Contact contact);
     void mouseEntered(ChatWidget *chatWidget);
     void mouseLeft();
     void escapePressed();
+    void dragedUrls(QList<QUrl> urls);
+    void showContactProfile(Contact contact);
+
+public slots:
+    void showContactProfileSLOT();
+    void select();
+    void deselect();
+    void avatarDownloadFinished(QImage image);
+    void pinUnpinTriggerd();
+    void viewInfoActionTriggered();
+    void setDraftMessageSLOT(const DraftMessage &dm);
+    void removeDraftMessage(bool forceStatus);
+    void clickChatWidget();
+    void composingFinish();
+    void lastMsgSetText(const QString &str);
 
 protected:
+    bool event(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void buildLayout();
+    void initChatWindow();
+    void connectChatWindow(bool connecting);
+    void updateChatWindowData(const ChatWidgetData &data);
+    void updateAvatar(const ChatWidgetData &data);
+    void setOfficialBadge(const ChatWidgetData &data);
+    void showOfficialMark(bool show);
+    void updatePinIcon();
+    void setMuted(bool muted);
+    void setUnreadCount(int count);
+    void markSeen(int count);
+    void setStyleType(const QString &type);
+    void setNormal();
+    void sendPinStatus(bool pinned);
+
+    void refreshLastMessageLine();
+    void showDraftLine(const DraftMessage &draft, qint64 time);
+    void clearLastMessageLine(qint64 time);
+    void setLastMessage(const Message &message, qint64 time);
+    void setLastMessageContent(const Message &message);
+    void setLastActivityTime(qint64 ms);
+    void hideSender();
+    void setKind(const QString &text);
+    void checkPageForNewerMessage(const MessageReply &reply);
+    bool sameDraft(const DraftMessage &draft) const;
+    // A member or visitor of a channel may not post: no drops, no forwards.
+    bool isReadOnlyChannel() const;
+
     ChatWidgetData m_data;
-    bool m_selected = false;
+    QPointer<ChatWindow> m_chatWindow;
+    QList<QMetaObject::Connection> m_windowConnections;
+    AvatarViewer *m_avatar = nullptr;
+    ElidedLabel *m_titleLabel = nullptr;
+    QLabel *m_timeLabel = nullptr;
+    QLabel *m_senderLabel = nullptr;
+    QLabel *m_separatorLabel = nullptr;
+    QLabel *m_kindLabel = nullptr;
+    ElidedLabel *m_lastMessageLabel = nullptr;
+    UnreadCountWidget *m_unreadBadge = nullptr;
+    QHBoxLayout *m_officialBox = nullptr;
+    QHBoxLayout *m_pinBox = nullptr;
+    QLabel *m_officialMark = nullptr;
+    IconViewer *m_pinIcon = nullptr;
+    QMenu *m_menu = nullptr;
+    QAction *m_pinAction = nullptr;
+    QAction *m_viewInfoAction = nullptr;
+    QTimer m_dragOpenTimer;
+    QTimer m_typingTimer;
+    AddDotsToText *m_typingDots = nullptr;
+    QString m_styleType;
 };

@@ -5,6 +5,7 @@
 #include "conversations/ConversationTabWidgets.h"
 #include "kit/Fonts.h"
 #include "kit/IconButtonUnreadCount.h"
+#include "kit/PopUpWarning.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
@@ -19,9 +20,12 @@
 #include "model/conversation/MessageStateChange.h"
 #include "model/conversation/SelectiveConversationFilterResult.h"
 #include "model/conversation/UnreadCountChange.h"
+#include "model/conversation/ConversationType.h"
+#include "model/entity/MemberRole.h"
+#include "model/message/MessageEnums.h"
 #include "model/entity/Members.h"
 #include "model/message/Message.h"
-#include "model/message/MessageForwardInfo.h"
+#include "model/message/ForwardInfo.h"
 #include "model/message/MessagePair.h"
 #include "runtime/ServerTime.h"
 
@@ -29,6 +33,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +42,10 @@ const int kEntryHeight = 60;
 const int kButtonIconSize = 30;
 const int kNotFoundFontSize = 21;
 const int kNotFoundHeight = 60;
+// Room kept around an entry scrolled into view.
+const int kEnsureVisibleMargin = 50;
+// The warning's tag: only this asker acts on its answers.
+const char kChannelForwardApplicator[] = "ChannelForwardMsg";
 
 struct TabIcons
 {
@@ -251,27 +260,6 @@ void ConversationTab::showTab(int tab)
     restoreTabSelection(tab);
 }
 
-void ConversationTab::restoreTabSelection(int tab)
-{
-    QPointer<ChatWidget> remembered;
-    switch (tab) {
-    case ChatsTab:
-        remembered = m_chatsSelection;
-        break;
-    case GroupsTab:
-        remembered = m_groupsSelection;
-        break;
-    case ChannelsTab:
-        remembered = m_channelsSelection;
-        break;
-    default:
-        remembered = m_currentSelection;
-        break;
-    }
-    if (remembered)
-        markSelected(remembered);
-}
-
 // Requests -------------------------------------------------------------------------------
 
 void ConversationTab::requestFilter()
@@ -367,7 +355,7 @@ void ConversationTab::filterAndSelect(const SelectiveConversationFilterResult &r
     m_currentFilter.setSearchText(result.searchText());
     m_lastFilterTime = m_clock();
     applyFilterResults(result);
-    selectChat(result.selectId());
+    openAndShow(result.selectId(), Opener::Core);
     setActiveTabForType(result.type());
 }
 
@@ -598,7 +586,11 @@ void ConversationTab::setConversationList(const QList<ChatWidgetData> &list)
 
 void ConversationTab::conversationUpdated(const Conversation &conversation)
 {
+    // A known entry keeps its contact, group, channel or bot: the record carries only the
+    // conversation, and replacing the row's data with it would blank title and avatar.
     ChatWidgetData data;
+    if (ChatWidget *entry = liveEntry(conversation.id()))
+        data = entry->chatWidgetData();
     data.setConversation(conversation);
     addOrUpdateChatWidget(data);
 }
@@ -741,10 +733,10 @@ void ConversationTab::unreadCountChanged(const UnreadCountChange &change)
         entry->unreadCountChanged(change);
 }
 
-void ConversationTab::setForwardInfo(const MessageForwardInfo &info)
+void ConversationTab::setForwardInfo(const ForwardInfo &detail)
 {
-    if (ChatWidget *entry = liveEntry(info.chatId()))
-        entry->setForwardInfo(info);
+    if (ChatWidget *entry = liveEntry(detail.getChatId()))
+        entry->setForwardInfo(detail);
 }
 
 void ConversationTab::changeComposingState(const QString &conversationId, bool composing)
@@ -756,13 +748,13 @@ void ConversationTab::changeComposingState(const QString &conversationId, bool c
 void ConversationTab::resetChatWindow(const Conversation &conversation)
 {
     if (ChatWidget *entry = liveEntry(conversation.id()))
-        entry->resetChatWindow(conversation);
+        entry->resetChatWindow();
 }
 
 void ConversationTab::botRemoveKeyboard(const QString &conversationId)
 {
     if (ChatWidget *entry = liveEntry(conversationId))
-        entry->botRemoveKeyboard();
+        entry->botRemoveKeyboard(conversationId);
 }
 
 void ConversationTab::simpleChatContactUpdated(const Contact &contact)
@@ -850,53 +842,207 @@ void ConversationTab::setForwardState(bool state)
 
 void ConversationTab::chatWidgetClicked(ChatWidget *chatWidget)
 {
-    if (!chatWidget)
-        return;
-    emit chatWidgetClickedSignal();
-    m_recentConversationIds.removeOne(chatWidget->conversationId());
-    m_recentConversationIds.append(chatWidget->conversationId());
-    emit showChatWindow(chatWidget->chatWindow());
-    markSelected(chatWidget);
+    openChatWidget(chatWidget, Opener::User);
 }
 
-void ConversationTab::markSelected(ChatWidget *entry)
+void ConversationTab::openChatWidget(ChatWidget *entry, Opener opener)
 {
-    if (m_currentSelection && m_currentSelection != entry)
-        m_currentSelection->deselect();
-    entry->select();
-    m_currentSelection = entry;
+    if (m_forwardState) {
+        if (m_currentSelection)
+            m_currentSelection->exitChatWindowForwardState();
+        if (entry) {
+            ChatWindow *window = entry->chatWindow();
+            const int role = window->channelRole();
+            if (window->requestType() == MessageMajorType::ChannelChat
+                && (role == MemberRole::None || role == MemberRole::Member || role == MemberRole::Visitor)) {
+                PopUpWarning::showWarning(tr("_IsNotPossibleForwardMsg"), QLatin1String(kChannelForwardApplicator),
+                                          true, PopUpWarning::OkButton);
+                return;
+            }
+        }
+    }
+    if (!entry)
+        return;
+    emit chatWidgetClickedSignal();
+    const QString id = entry->conversationId();
+    m_recentConversationIds.removeOne(id);
+    m_recentConversationIds.append(id);
+    emit showChatWindow(entry->chatWindow());
+    markSelected(entry, opener == Opener::User || isActiveWindow());
+    if (m_recentConversationIds.size() > kKeptChatWindows) {
+        const QString oldest = m_recentConversationIds.takeFirst();
+        if (ChatWidget *released = liveEntry(oldest)) {
+            released->deselect();
+            forgetSelection(released);
+            released->releaseChatWindow();
+        }
+    }
+}
+
+void ConversationTab::selectEntry(ChatWidget *entry, bool reportSeen)
+{
+    if (reportSeen)
+        entry->select();
+    else
+        entry->selectWithoutSeen();
+}
+
+void ConversationTab::markSelected(ChatWidget *entry, bool reportSeen)
+{
+    QPointer<ChatWidget> *tabSlot = nullptr;
     switch (m_currentFilter.type()) {
     case ChatsTab:
-        m_chatsSelection = entry;
+        tabSlot = &m_chatsSelection;
         break;
     case GroupsTab:
-        m_groupsSelection = entry;
+        tabSlot = &m_groupsSelection;
         break;
     case ChannelsTab:
-        m_channelsSelection = entry;
+        tabSlot = &m_channelsSelection;
         break;
+    case MergedTab:
+        if (m_currentSelection)
+            m_currentSelection->deselect();
+        selectEntry(entry, reportSeen);
+        m_currentSelection = entry;
+        switch (entry->conversationType()) {
+        case ConversationType::User:
+            m_chatsSelection = entry;
+            break;
+        case ConversationType::Group:
+            m_groupsSelection = entry;
+            break;
+        case ConversationType::Channel:
+            m_channelsSelection = entry;
+            break;
+        default:
+            break;
+        }
+        return;
     default:
-        break;
+        m_currentSelection = entry;
+        return;
+    }
+    if (*tabSlot)
+        (*tabSlot)->deselect();
+    selectEntry(entry, reportSeen);
+    *tabSlot = entry;
+    m_currentSelection = entry;
+}
+
+void ConversationTab::forgetSelection(ChatWidget *entry)
+{
+    for (QPointer<ChatWidget> *slot : {&m_currentSelection, &m_groupsSelection, &m_channelsSelection}) {
+        if (*slot == entry)
+            *slot = nullptr;
     }
 }
 
 void ConversationTab::selectChat(const QString &id)
 {
-    if (ChatWidget *entry = liveEntry(id))
-        chatWidgetClicked(entry);
+    openAndShow(id, Opener::User);
+}
+
+void ConversationTab::openAndShow(const QString &id, Opener opener)
+{
+    ChatWidget *entry = liveEntry(id);
+    if (!entry)
+        return;
+    update();
+    openChatWidget(entry, opener);
+    ensureChatWidgetVisible(entry);
+}
+
+void ConversationTab::ensureChatWidgetVisible(ChatWidget *chatWidget)
+{
+    m_pendingVisibleWidget = chatWidget;
+    QTimer::singleShot(kEnsureVisibleDelayMs, this, &ConversationTab::doEnsureChatWidgetVisible);
+}
+
+void ConversationTab::doEnsureChatWidgetVisible()
+{
+    if (m_pendingVisibleWidget)
+        m_scrollArea.ensureWidgetVisible(m_pendingVisibleWidget, kEnsureVisibleMargin, kEnsureVisibleMargin);
+    m_pendingVisibleWidget = nullptr;
+}
+
+void ConversationTab::restoreTabSelection(int tab)
+{
+    if (m_forwardState)
+        return;
+    switch (tab) {
+    case MergedTab:
+        for (ChatWidget *entry : {m_groupsSelection.data(), m_channelsSelection.data(), m_chatsSelection.data()}) {
+            if (entry)
+                entry->deselect();
+        }
+        if (m_currentSelection)
+            showRestored(m_currentSelection);
+        return;
+    case ChatsTab:
+    case GroupsTab:
+    case ChannelsTab: {
+        m_currentSelection = tabSelection(tab);
+        if (!m_currentSelection) {
+            emit showChatWindow(nullptr);
+            return;
+        }
+        for (int other : {ChatsTab, GroupsTab, ChannelsTab}) {
+            if (ChatWidget *entry = tabSelection(other))
+                entry->deselect();
+        }
+        showRestored(m_currentSelection);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// Selects a remembered entry again, in view, with its window shown.
+void ConversationTab::showRestored(ChatWidget *entry)
+{
+    entry->select();
+    m_scrollArea.ensureWidgetVisible(entry, kEnsureVisibleMargin, kEnsureVisibleMargin);
+    emit showChatWindow(entry->chatWindow());
+}
+
+ChatWidget *ConversationTab::hoveredWidget() const
+{
+    return m_hoveredWidget;
+}
+
+ChatWidget *ConversationTab::tabSelection(int tab) const
+{
+    switch (tab) {
+    case ChatsTab:
+        return m_chatsSelection;
+    case GroupsTab:
+        return m_groupsSelection;
+    case ChannelsTab:
+        return m_channelsSelection;
+    default:
+        return m_currentSelection;
+    }
 }
 
 void ConversationTab::deselectLastSelect()
 {
-    if (m_currentSelection)
-        m_currentSelection->deselect();
-    m_currentSelection = nullptr;
+    for (QPointer<ChatWidget> *slot : {&m_currentSelection, &m_groupsSelection, &m_channelsSelection, &m_chatsSelection}) {
+        if (*slot)
+            (*slot)->deselect();
+        *slot = nullptr;
+    }
 }
 
 void ConversationTab::deselectChatWidget(ChatWindow *chatWindow)
 {
-    if (m_currentSelection && m_currentSelection->chatWindow() == chatWindow)
-        deselectLastSelect();
+    for (QPointer<ChatWidget> *slot : {&m_currentSelection, &m_groupsSelection, &m_channelsSelection, &m_chatsSelection}) {
+        if (*slot && (*slot)->hasChatWindow() && (*slot)->chatWindow() == chatWindow) {
+            (*slot)->deselect();
+            *slot = nullptr;
+        }
+    }
 }
 
 void ConversationTab::stopChatWindowLoading(const QString &id)
@@ -905,26 +1051,74 @@ void ConversationTab::stopChatWindowLoading(const QString &id)
         entry->hideLoadingSign();
 }
 
+// Cursor ---------------------------------------------------------------------------------
+
 void ConversationTab::onChatWidgetMouseEnter(ChatWidget *chatWidget)
 {
+    if (m_hoveredWidget)
+        m_hoveredWidget->clearHover();
     m_hoveredWidget = chatWidget;
 }
 
 void ConversationTab::refreshSelectionState()
 {
+    if (m_hoveredWidget)
+        m_hoveredWidget->clearHover();
     m_hoveredWidget = nullptr;
 }
 
-void ConversationTab::upKeyPressed() {}
+int ConversationTab::listedCount() const
+{
+    return m_pinnedSection->count() + m_unpinnedSection->count();
+}
 
-void ConversationTab::downKeyPressed() {}
+ChatWidget *ConversationTab::entryAt(int index) const
+{
+    const int pinned = m_pinnedSection->count();
+    QLayoutItem *item = index < pinned ? m_pinnedSection->itemAt(index) : m_unpinnedSection->itemAt(index - pinned);
+    return item ? static_cast<ChatWidget *>(item->widget()) : nullptr;
+}
+
+int ConversationTab::entryIndex(ChatWidget *entry) const
+{
+    if (!entry)
+        return -1;
+    const int pinnedIndex = m_pinnedSection->indexOf(entry);
+    if (pinnedIndex >= 0)
+        return pinnedIndex;
+    const int unpinnedIndex = m_unpinnedSection->indexOf(entry);
+    return unpinnedIndex >= 0 ? m_pinnedSection->count() + unpinnedIndex : -1;
+}
+
+void ConversationTab::downKeyPressed()
+{
+    const int index = entryIndex(m_hoveredWidget);
+    if (index == listedCount() - 1)
+        return;
+    if (index >= 0)
+        entryAt(index)->clearHover();
+    m_hoveredWidget = entryAt(index + 1);
+    m_hoveredWidget->setHovered();
+    m_scrollArea.ensureWidgetVisible(m_hoveredWidget, kEnsureVisibleMargin, kEnsureVisibleMargin);
+}
+
+void ConversationTab::upKeyPressed()
+{
+    const int index = entryIndex(m_hoveredWidget);
+    if (index <= 0)
+        return;
+    entryAt(index)->clearHover();
+    m_hoveredWidget = entryAt(index - 1);
+    m_hoveredWidget->setHovered();
+    m_scrollArea.ensureWidgetVisible(m_hoveredWidget, kEnsureVisibleMargin, kEnsureVisibleMargin);
+}
 
 void ConversationTab::enterPressed()
 {
-    if (m_hoveredWidget) {
+    if (m_hoveredWidget)
         chatWidgetClicked(m_hoveredWidget);
-        emit enterPressedActionComplete();
-    }
+    m_hoveredWidget = nullptr;
+    emit enterPressedActionComplete();
 }
 
 void ConversationTab::resizeEvent(QResizeEvent *event)

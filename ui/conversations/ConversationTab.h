@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversations/ChatWindowPointer.h"
+#include "chat/ChatWindow.h"
 #include "kit/CustomScrollArea.h"
 #include "model/command/Command.h"
 #include "model/conversation/ConversationFilter.h"
@@ -31,7 +31,7 @@ class IconButtonUnreadCount;
 class LVReply;
 class Members;
 class Message;
-class MessageForwardInfo;
+class ForwardInfo;
 class MessagePair;
 class MessageReply;
 class MessageStateChange;
@@ -88,7 +88,7 @@ public:
     void groupDataUpdated(const GroupInfo &group);
     void muteStatusUpdated(const QString &conversationId, int muteStatus);
     void unreadCountChanged(const UnreadCountChange &change);
-    void setForwardInfo(const MessageForwardInfo &info);
+    void setForwardInfo(const ForwardInfo &detail);
     void changeComposingState(const QString &conversationId, bool composing);
     void resetChatWindow(const Conversation &conversation);
     void botRemoveKeyboard(const QString &conversationId);
@@ -122,6 +122,14 @@ public:
     QStringList pinnedIds() const;
     QStringList unpinnedIds() const;
     ChatWidget *currentSelection() const;
+    // The entries selected last in the chats, groups and channels filters.
+    ChatWidget *tabSelection(int tab) const;
+    ChatWidget *hoveredWidget() const;
+    // Ids of the entries opened last, oldest first; their windows are the ones kept.
+    QStringList recentConversationIds() const { return m_recentConversationIds; }
+    // Most entries that keep their chat window.
+    static constexpr int kKeptChatWindows = 6;
+    static constexpr int kEnsureVisibleDelayMs = 100;
 
 signals:
     void command(Command command, QVariant request);
@@ -152,6 +160,8 @@ public slots:
 
     void chatWidgetClicked(ChatWidget *chatWidget);
     void selectChat(const QString &id);
+    void ensureChatWidgetVisible(ChatWidget *chatWidget);
+    void doEnsureChatWidgetVisible();
     void deselectChatWidget(ChatWindow *chatWindow);
     void onChatWidgetMouseEnter(ChatWidget *chatWidget);
     void refreshSelectionState();
@@ -192,7 +202,18 @@ private:
     ChatWidget *liveEntry(const QString &id);
     void removeEntry(const QString &id, const QList<QPointer<ChatWidget> *> &selections, bool announceFirst,
                      bool announceLast);
-    void markSelected(ChatWidget *entry);
+    // Who asked for an entry to open: the user reports the conversation seen at once, the
+    // core's choice only while the main window is active.
+    enum class Opener { User, Core };
+    void openChatWidget(ChatWidget *entry, Opener opener);
+    void openAndShow(const QString &id, Opener opener);
+    void markSelected(ChatWidget *entry, bool reportSeen);
+    void selectEntry(ChatWidget *entry, bool reportSeen);
+    void forgetSelection(ChatWidget *entry);
+    void showRestored(ChatWidget *entry);
+    ChatWidget *entryAt(int index) const;
+    int entryIndex(ChatWidget *entry) const;
+    int listedCount() const;
 
     IconButtonUnreadCount *m_chatsButton = nullptr;
     IconButtonUnreadCount *m_channelsButton = nullptr;

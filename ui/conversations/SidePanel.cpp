@@ -426,6 +426,6 @@ void SidePanel::botDataUpdated(const BotData &bot) { m_conversationTab.botDataUp
 void SidePanel::botRemoveKeyboard(const QString &id) { m_conversationTab.botRemoveKeyboard(id); }
 void SidePanel::likesViewsResult(const LVReply &reply) { m_conversationTab.likesViewsResult(reply); }
 void SidePanel::resetChatWindow(const Conversation &conversation) { m_conversationTab.resetChatWindow(conversation); }
-void SidePanel::setForwardInfo(const MessageForwardInfo &info) { m_conversationTab.setForwardInfo(info); }
+void SidePanel::setForwardInfo(const ForwardInfo &detail) { m_conversationTab.setForwardInfo(detail); }
 void SidePanel::setDraftMessage(const DraftMessage &draft) { m_conversationTab.setDraftMessage(draft); }
 void SidePanel::setDraftReplyMessage(const Message &message) { m_conversationTab.setDraftReplyMessage(message); }

@@ -82,7 +82,7 @@ public:
     void likesViewsResult(const LVReply &reply);
     void chatServerStateChanged(int state);
     void resetChatWindow(const Conversation &conversation);
-    void setForwardInfo(const MessageForwardInfo &info);
+    void setForwardInfo(const ForwardInfo &detail);
     void setDraftMessage(const DraftMessage &draft);
     void setDraftReplyMessage(const Message &message);
 

@@ -227,7 +227,8 @@ void tst_ConversationTab::filterAndSelectAdoptsWithoutRequest()
     result.setSelectId("g2");
     rig.tab.filterAndSelect(result);
 
-    QCOMPARE(rig.recorder.size(), 0);
+    // No filter request; the selected entry may report itself seen.
+    QCOMPARE(rig.recorder.count(CMD_ConversationFilter), 0);
     QCOMPARE(clearing.count(), 0);
     QCOMPARE(rig.tab.currentFilter(), ConversationFilter(ConversationType::Group, 0, 30, "fa"));
     QCOMPARE(rig.tab.activeTab(), int(ConversationTab::GroupsTab));
