@@ -30,6 +30,9 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     MessengerMainWindow window;
     window.initializesizepos();
+    // A hidden window keeps its moves and resizes pending until it is shown, so the drag
+    // happens on a shown window, as a user's does.
+    window.show();
     QApplication::processEvents();
 
     int writes = 0;

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -359,8 +360,15 @@ void tst_StickerEmojiPopUp::screenshotsMatchReferences()
     QStringList mismatches;
     const auto check = [&](const QString &name) {
         QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
-        QTRY_VERIFY(m_popup->stickersWidget()->isHidden()
-                    || m_popup->stickersWidget()->findChildren<StickerItemWidget *>().last()->pixmap(Qt::ReturnByValue).isNull() == false);
+        // Sticker pictures load off the GUI thread and in no set order: every cell must have
+        // its picture before the shot, not only the last one made.
+        const auto allStickersDrawn = [this] {
+            const auto cells = m_popup->stickersWidget()->findChildren<StickerItemWidget *>();
+            return std::all_of(cells.cbegin(), cells.cend(), [](const StickerItemWidget *cell) {
+                return !cell->pixmap(Qt::ReturnByValue).isNull();
+            });
+        };
+        QTRY_VERIFY(m_popup->stickersWidget()->isHidden() || allStickersDrawn());
         const QImage shot = m_host->grab(m_popup->geometry()).toImage();
         if (!ScreenshotReference::matches(shot, references, name, update))
             mismatches << name;
