@@ -183,15 +183,18 @@ void ContactTab::searchString(QString text)
         return;
     }
     m_currentSearch = text;
-    loadAllContacts();
-    filterContacts(text);
+    changeEntries([this, &text] {
+        loadAllContacts();
+        filterContacts(text);
+    });
+    showSelf();
 }
 
 void ContactTab::clearSearch()
 {
     if (!m_currentSearch.isEmpty()) {
         m_currentSearch.clear();
-        filterContacts(QString());
+        changeEntries([this] { filterContacts(QString()); });
     }
     showSelf();
     fitContent();
@@ -213,7 +216,19 @@ void ContactTab::filterContacts(const QString &text)
         m_noContactLabel.setVisible(shown == 0);
     }
     fitContent();
-    showSelf();
+}
+
+void ContactTab::changeEntries(const std::function<void()> &change)
+{
+    // A child shown in a visible parent lays out the whole list at once, so showing many
+    // entries one by one costs the square of the list. Hidden, the content lays them out
+    // once when shown again.
+    const bool visible = m_contentWidget->isVisible();
+    if (visible)
+        m_contentWidget->hide();
+    change();
+    if (visible)
+        m_contentWidget->show();
 }
 
 void ContactTab::loadMoreContacts()

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class ContactWidget;
 class ConversationMuteStatusUpdate;
 class QVBoxLayout;
@@ -81,6 +83,8 @@ private:
     void insertContactWidget(ContactWidget *entry);
     void loadAllContacts();
     void filterContacts(const QString &text);
+    // Runs a change that shows or hides many entries with the content hidden.
+    void changeEntries(const std::function<void()> &change);
 
     // addContact without sizing the content: a new entry is shown when `show` is set.
     void placeContact(const Contact &contact, bool show);

@@ -107,8 +107,9 @@ void ContactWidget::setContact(const Contact &contact)
 
 bool ContactWidget::matches(const QString &text) const
 {
-    return m_nameArea.getText(0, -1).contains(text, Qt::CaseInsensitive)
-        || m_numberLabel.text().contains(text, Qt::CaseSensitive);
+    // The record holds what the entry shows: reading it spares the text area's document.
+    return m_contact.displayName().contains(text, Qt::CaseInsensitive)
+        || m_contact.displayNumber().contains(text, Qt::CaseSensitive);
 }
 
 void ContactWidget::select()
