@@ -305,6 +305,22 @@ void ContactTab::verticalScrollBarValueChanged(int value)
 {
     if (value == verticalScrollBar()->maximum())
         loadMoreContacts();
+    buildInView();
+}
+
+void ContactTab::buildInView()
+{
+    const QRect view(0, verticalScrollBar()->value(), width(), viewport()->height());
+    for (const Placed &placed : qAsConst(m_placed)) {
+        ContactWidget *entry = placed.entry;
+        if (entry->isHidden())
+            continue;
+        // Shown entries stand in name order, top to bottom.
+        if (entry->y() > view.bottom())
+            break;
+        if (entry->geometry().intersects(view))
+            entry->build();
+    }
 }
 
 void ContactTab::fitContent()
@@ -312,6 +328,7 @@ void ContactTab::fitContent()
     m_contentWidget->layout()->activate();
     m_contentWidget->setFixedWidth(width());
     m_contentWidget->resize(width(), m_contentWidget->sizeHint().height());
+    buildInView();
 }
 
 void ContactTab::fillView()

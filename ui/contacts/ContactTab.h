@@ -94,6 +94,8 @@ private:
     void releaseHeld(const QString &memberId);
     // Sizes the content to its entries, as the scroll bar then follows.
     void fitContent();
+    // Makes the children of the shown entries in the view.
+    void buildInView();
     // Loads batches while contacts are held and the list is too short to scroll.
     void fillView();
     void showSelf();
