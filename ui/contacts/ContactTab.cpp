@@ -227,8 +227,19 @@ void ContactTab::changeEntries(const std::function<void()> &change)
     if (visible)
         m_contentWidget->hide();
     change();
-    if (visible)
-        m_contentWidget->show();
+    if (!visible)
+        return;
+    // Each entry shown posts its own repaint, and each repaint weighs the entry against all
+    // its siblings: with updates off until those posted events are gone, the content
+    // repaints once instead.
+    if (m_contentWidget->updatesEnabled()) {
+        m_contentWidget->setUpdatesEnabled(false);
+        QMetaObject::invokeMethod(
+            m_contentWidget, [content = m_contentWidget] { content->setUpdatesEnabled(true); },
+            Qt::QueuedConnection);
+    }
+    m_contentWidget->show();
+    buildInView();
 }
 
 void ContactTab::loadMoreContacts()
@@ -310,6 +321,9 @@ void ContactTab::verticalScrollBarValueChanged(int value)
 
 void ContactTab::buildInView()
 {
+    // Hidden, the content has no view yet: whoever shows it asks again.
+    if (!m_contentWidget->isVisible())
+        return;
     const QRect view(0, verticalScrollBar()->value(), width(), viewport()->height());
     for (const Placed &placed : qAsConst(m_placed)) {
         ContactWidget *entry = placed.entry;
