@@ -112,7 +112,7 @@ void ContactTab::placeContact(const Contact &contact, bool show)
     const QString id = contact.memberID();
     if (ContactWidget *entry = m_contactWidgets.value(id)) {
         entry->setContact(contact);
-        insertContactWidget(entry);
+        insertContactWidget(entry, false);
         return;
     }
     if (m_pendingContacts.contains(id)) {
@@ -125,17 +125,20 @@ void ContactTab::placeContact(const Contact &contact, bool show)
     entry->setContact(contact);
     connect(entry, &ContactWidget::contactClicked, this, &ContactTab::contactWidgetClicked);
     m_contactWidgets.insert(id, entry);
-    insertContactWidget(entry);
+    insertContactWidget(entry, true);
     if (show)
         entry->setVisible(true);
 }
 
-void ContactTab::insertContactWidget(ContactWidget *entry)
+void ContactTab::insertContactWidget(ContactWidget *entry, bool isNew)
 {
     const QString key = sortKey(entry->contact());
     const auto byKey = [](const Placed &placed, const QString &k) { return placed.key < k; };
-    const auto at = std::find_if(m_placed.begin(), m_placed.end(),
-                                 [entry](const Placed &placed) { return placed.entry == entry; });
+    // A new entry is placed nowhere yet: looking for it would cost the length of the list
+    // for each of the thousands a search makes.
+    const auto at = isNew ? m_placed.end()
+                          : std::find_if(m_placed.begin(), m_placed.end(),
+                                         [entry](const Placed &placed) { return placed.entry == entry; });
     if (at != m_placed.end()) {
         if (at->key == key)
             return;

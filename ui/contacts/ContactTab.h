@@ -79,8 +79,8 @@ private:
     static QString sortKey(const Contact &contact);
     QList<Contact> sortContacts(const QHash<QString, Contact> &contacts) const;
     // Puts the entry at its place by name, before entries of an equal name; an entry
-    // already placed moves only when its name changed.
-    void insertContactWidget(ContactWidget *entry);
+    // already placed (not `isNew`) moves only when its name changed.
+    void insertContactWidget(ContactWidget *entry, bool isNew);
     void loadAllContacts();
     void filterContacts(const QString &text);
     // Runs a change that shows or hides many entries with the content hidden.
