@@ -112,7 +112,7 @@ void ContactTab::placeContact(const Contact &contact, bool show)
     const QString id = contact.memberID();
     if (ContactWidget *entry = m_contactWidgets.value(id)) {
         entry->setContact(contact);
-        insertContactWidget(entry);
+        insertContactWidget(entry, false);
         return;
     }
     if (m_pendingContacts.contains(id)) {
@@ -125,17 +125,20 @@ void ContactTab::placeContact(const Contact &contact, bool show)
     entry->setContact(contact);
     connect(entry, &ContactWidget::contactClicked, this, &ContactTab::contactWidgetClicked);
     m_contactWidgets.insert(id, entry);
-    insertContactWidget(entry);
+    insertContactWidget(entry, true);
     if (show)
         entry->setVisible(true);
 }
 
-void ContactTab::insertContactWidget(ContactWidget *entry)
+void ContactTab::insertContactWidget(ContactWidget *entry, bool isNew)
 {
     const QString key = sortKey(entry->contact());
     const auto byKey = [](const Placed &placed, const QString &k) { return placed.key < k; };
-    const auto at = std::find_if(m_placed.begin(), m_placed.end(),
-                                 [entry](const Placed &placed) { return placed.entry == entry; });
+    // A new entry is placed nowhere yet: looking for it would cost the length of the list
+    // for each of the thousands a search makes.
+    const auto at = isNew ? m_placed.end()
+                          : std::find_if(m_placed.begin(), m_placed.end(),
+                                         [entry](const Placed &placed) { return placed.entry == entry; });
     if (at != m_placed.end()) {
         if (at->key == key)
             return;
@@ -183,15 +186,18 @@ void ContactTab::searchString(QString text)
         return;
     }
     m_currentSearch = text;
-    loadAllContacts();
-    filterContacts(text);
+    changeEntries([this, &text] {
+        loadAllContacts();
+        filterContacts(text);
+    });
+    showSelf();
 }
 
 void ContactTab::clearSearch()
 {
     if (!m_currentSearch.isEmpty()) {
         m_currentSearch.clear();
-        filterContacts(QString());
+        changeEntries([this] { filterContacts(QString()); });
     }
     showSelf();
     fitContent();
@@ -213,7 +219,30 @@ void ContactTab::filterContacts(const QString &text)
         m_noContactLabel.setVisible(shown == 0);
     }
     fitContent();
-    showSelf();
+}
+
+void ContactTab::changeEntries(const std::function<void()> &change)
+{
+    // A child shown in a visible parent lays out the whole list at once, so showing many
+    // entries one by one costs the square of the list. Hidden, the content lays them out
+    // once when shown again.
+    const bool visible = m_contentWidget->isVisible();
+    if (visible)
+        m_contentWidget->hide();
+    change();
+    if (!visible)
+        return;
+    // Each entry shown posts its own repaint, and each repaint weighs the entry against all
+    // its siblings: with updates off until those posted events are gone, the content
+    // repaints once instead.
+    if (m_contentWidget->updatesEnabled()) {
+        m_contentWidget->setUpdatesEnabled(false);
+        QMetaObject::invokeMethod(
+            m_contentWidget, [content = m_contentWidget] { content->setUpdatesEnabled(true); },
+            Qt::QueuedConnection);
+    }
+    m_contentWidget->show();
+    buildInView();
 }
 
 void ContactTab::loadMoreContacts()
@@ -290,6 +319,25 @@ void ContactTab::verticalScrollBarValueChanged(int value)
 {
     if (value == verticalScrollBar()->maximum())
         loadMoreContacts();
+    buildInView();
+}
+
+void ContactTab::buildInView()
+{
+    // Hidden, the content has no view yet: whoever shows it asks again.
+    if (!m_contentWidget->isVisible())
+        return;
+    const QRect view(0, verticalScrollBar()->value(), width(), viewport()->height());
+    for (const Placed &placed : qAsConst(m_placed)) {
+        ContactWidget *entry = placed.entry;
+        if (entry->isHidden())
+            continue;
+        // Shown entries stand in name order, top to bottom.
+        if (entry->y() > view.bottom())
+            break;
+        if (entry->geometry().intersects(view))
+            entry->build();
+    }
 }
 
 void ContactTab::fitContent()
@@ -297,6 +345,7 @@ void ContactTab::fitContent()
     m_contentWidget->layout()->activate();
     m_contentWidget->setFixedWidth(width());
     m_contentWidget->resize(width(), m_contentWidget->sizeHint().height());
+    buildInView();
 }
 
 void ContactTab::fillView()

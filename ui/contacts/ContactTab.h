@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class ContactWidget;
 class ConversationMuteStatusUpdate;
 class QVBoxLayout;
@@ -77,10 +79,12 @@ private:
     static QString sortKey(const Contact &contact);
     QList<Contact> sortContacts(const QHash<QString, Contact> &contacts) const;
     // Puts the entry at its place by name, before entries of an equal name; an entry
-    // already placed moves only when its name changed.
-    void insertContactWidget(ContactWidget *entry);
+    // already placed (not `isNew`) moves only when its name changed.
+    void insertContactWidget(ContactWidget *entry, bool isNew);
     void loadAllContacts();
     void filterContacts(const QString &text);
+    // Runs a change that shows or hides many entries with the content hidden.
+    void changeEntries(const std::function<void()> &change);
 
     // addContact without sizing the content: a new entry is shown when `show` is set.
     void placeContact(const Contact &contact, bool show);
@@ -90,6 +94,8 @@ private:
     void releaseHeld(const QString &memberId);
     // Sizes the content to its entries, as the scroll bar then follows.
     void fitContent();
+    // Makes the children of the shown entries in the view.
+    void buildInView();
     // Loads batches while contacts are held and the list is too short to scroll.
     void fillView();
     void showSelf();

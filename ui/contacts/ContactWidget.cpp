@@ -14,6 +14,7 @@
 #include <QPropertyAnimation>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -47,40 +48,46 @@ void repolish(QWidget *widget)
 
 ContactWidget::ContactWidget(QWidget *parent)
     : QWidget(parent)
-    , m_avatar(this)
-    , m_nameArea(this, true)
-    , m_numberLabel(this)
-    , m_rippleOverlay(this)
-    , m_hoverMachine(new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverDuration))
 {
     setObjectName(QLatin1String(kObjectName));
     LanguageManager::setLayoutDirection(this);
     setFixedHeight(scale(kHeight));
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_MouseTracking);
+}
+
+void ContactWidget::build()
+{
+    if (isBuilt())
+        return;
+    m_avatar = new AvatarViewer(this);
+    m_nameArea = new FlatTextArea(this, true);
+    m_numberLabel = new QLabel(this);
+    m_rippleOverlay = new QtMaterialRippleOverlay(this);
+    m_hoverMachine = new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverDuration);
 
     const QSize avatarSize = scale(QSize(kAvatarSide, kAvatarSide));
-    m_avatar.setMaximumSize(avatarSize);
-    m_avatar.setAvatarSize(avatarSize);
-    m_avatar.setClickable(false);
-    connect(&m_avatar, &AvatarViewer::avatarDownloadFinished, this, &ContactWidget::avatarDownloadFinished);
+    m_avatar->setMaximumSize(avatarSize);
+    m_avatar->setAvatarSize(avatarSize);
+    m_avatar->setClickable(false);
+    connect(m_avatar, &AvatarViewer::avatarDownloadFinished, this, &ContactWidget::avatarDownloadFinished);
 
-    m_nameArea.setObjectName(QLatin1String(kNameObjectName));
-    m_nameArea.setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    m_nameArea.setMaximumHeight(NORMAL_FONT_SIZE + 1);
-    m_nameArea.setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_nameArea->setObjectName(QLatin1String(kNameObjectName));
+    m_nameArea->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    m_nameArea->setMaximumHeight(NORMAL_FONT_SIZE + 1);
+    m_nameArea->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_numberLabel.setObjectName(QLatin1String(kNumberObjectName));
-    m_numberLabel.setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    m_numberLabel->setObjectName(QLatin1String(kNumberObjectName));
+    m_numberLabel->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
     // A number comes from outside: never read as markup.
-    m_numberLabel.setTextFormat(Qt::PlainText);
+    m_numberLabel->setTextFormat(Qt::PlainText);
 
     auto *avatarColumn = new QVBoxLayout;
-    avatarColumn->addWidget(&m_avatar);
+    avatarColumn->addWidget(m_avatar);
     auto *textColumn = new QVBoxLayout;
     textColumn->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
-    textColumn->addLayout(leadingRow(&m_nameArea));
-    textColumn->addLayout(leadingRow(&m_numberLabel));
+    textColumn->addLayout(leadingRow(m_nameArea));
+    textColumn->addLayout(leadingRow(m_numberLabel));
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
@@ -90,6 +97,46 @@ ContactWidget::ContactWidget(QWidget *parent)
     m_hoverMachine->setupProperties();
     m_hoverMachine->start();
     setSelected(false);
+    showTexts();
+    if (m_painted)
+        showAvatar();
+    // Placed before the next paint, which would otherwise come before the posted layout.
+    layout->activate();
+    if (isVisible()) {
+        for (QWidget *child : {static_cast<QWidget *>(m_avatar), static_cast<QWidget *>(m_nameArea),
+                               static_cast<QWidget *>(m_numberLabel), static_cast<QWidget *>(m_rippleOverlay)})
+            child->show();
+    }
+}
+
+FlatTextArea *ContactWidget::nameArea()
+{
+    build();
+    return m_nameArea;
+}
+
+QLabel *ContactWidget::numberLabel()
+{
+    build();
+    return m_numberLabel;
+}
+
+AvatarViewer *ContactWidget::avatar()
+{
+    build();
+    return m_avatar;
+}
+
+QtMaterialRippleOverlay *ContactWidget::rippleOverlay()
+{
+    build();
+    return m_rippleOverlay;
+}
+
+QtMaterialHoverStateMachine *ContactWidget::hoverMachine()
+{
+    build();
+    return m_hoverMachine;
 }
 
 void ContactWidget::setContact(const Contact &contact)
@@ -99,16 +146,24 @@ void ContactWidget::setContact(const Contact &contact)
         && m_contact.avatarThumbnailURL() == contact.avatarThumbnailURL())
         return;
     m_contact = contact;
-    m_nameArea.setText(contact.displayName());
-    m_numberLabel.setText(contact.displayNumber());
+    if (!isBuilt())
+        return;
+    showTexts();
     if (m_painted)
         showAvatar();
 }
 
+void ContactWidget::showTexts()
+{
+    m_nameArea->setText(m_contact.displayName());
+    m_numberLabel->setText(m_contact.displayNumber());
+}
+
 bool ContactWidget::matches(const QString &text) const
 {
-    return m_nameArea.getText(0, -1).contains(text, Qt::CaseInsensitive)
-        || m_numberLabel.text().contains(text, Qt::CaseSensitive);
+    // The record holds what the entry shows: reading it spares the text area's document.
+    return m_contact.displayName().contains(text, Qt::CaseInsensitive)
+        || m_contact.displayNumber().contains(text, Qt::CaseSensitive);
 }
 
 void ContactWidget::select()
@@ -130,15 +185,15 @@ void ContactWidget::avatarDownloadFinished(QImage avThImage)
 
 void ContactWidget::showAvatar()
 {
-    m_avatar.setUserId(m_contact.memberID());
-    m_avatar.setConversationType(ConversationType::User);
-    m_avatar.setAvatarUrl(m_contact.avatarThumbnailURL());
-    m_avatar.setOfficialBadge(m_contact.profile().officialUser());
+    m_avatar->setUserId(m_contact.memberID());
+    m_avatar->setConversationType(ConversationType::User);
+    m_avatar->setAvatarUrl(m_contact.avatarThumbnailURL());
+    m_avatar->setOfficialBadge(m_contact.profile().officialUser());
 }
 
 void ContactWidget::setSelected(bool selected)
 {
-    for (QWidget *widget : {static_cast<QWidget *>(&m_nameArea), static_cast<QWidget *>(&m_numberLabel)}) {
+    for (QWidget *widget : {static_cast<QWidget *>(m_nameArea), static_cast<QWidget *>(m_numberLabel)}) {
         widget->setProperty(kSelectedProperty, selected);
         repolish(widget);
     }
@@ -148,6 +203,7 @@ void ContactWidget::setSelected(bool selected)
 
 void ContactWidget::mousePressEvent(QMouseEvent *event)
 {
+    build();
     auto *ripple = new QtMaterialRipple(event->localPos().toPoint());
     ripple->setRadiusStartValue(height());
     ripple->setRadiusEndValue(width() / 2.0);
@@ -155,7 +211,7 @@ void ContactWidget::mousePressEvent(QMouseEvent *event)
     ripple->setColor(Qt::black);
     ripple->radiusAnimation()->setDuration(kRippleRadiusDuration);
     ripple->opacityAnimation()->setDuration(kRippleOpacityDuration);
-    m_rippleOverlay.addRipple(ripple);
+    m_rippleOverlay->addRipple(ripple);
 }
 
 void ContactWidget::mouseReleaseEvent(QMouseEvent *event)
@@ -173,6 +229,16 @@ void ContactWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void ContactWidget::paintEvent(QPaintEvent *)
 {
+    if (!isBuilt()) {
+        // Painted before the list made it (it knows only its own view): made from the event
+        // loop, as children made while painting would miss their layout.
+        m_painted = true;
+        QTimer::singleShot(0, this, [this] {
+            build();
+            update();
+        });
+        return;
+    }
     if (!m_painted) {
         m_painted = true;
         showAvatar();

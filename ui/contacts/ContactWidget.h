@@ -14,8 +14,10 @@ class QtMaterialHoverStateMachine;
 // One entry of the contacts list: the contact's avatar, name and number, tinted while the
 // pointer is over it and rippling on a press; a left click inside it reports its contact.
 // Names and numbers are shown as plain text. The avatar is asked for only when the entry is
-// first painted, so a long list fetches the pictures of the entries in view only. Owned by
-// the contacts list; GUI thread.
+// first painted, so a long list fetches the pictures of the entries in view only. Its
+// children, hover and ripple are made when it first comes into view (the list tells it, its
+// accessors and a first paint do too), so thousands of entries cost little until seen.
+// Owned by the contacts list; GUI thread.
 class ContactWidget : public QWidget
 {
     Q_OBJECT
@@ -37,11 +39,15 @@ public:
     // The name case-insensitively, or else the shown number as it stands, contains text.
     bool matches(const QString &text) const;
 
-    FlatTextArea *nameArea() { return &m_nameArea; }
-    QLabel *numberLabel() { return &m_numberLabel; }
-    AvatarViewer *avatar() { return &m_avatar; }
-    QtMaterialRippleOverlay *rippleOverlay() { return &m_rippleOverlay; }
-    QtMaterialHoverStateMachine *hoverMachine() const { return m_hoverMachine; }
+    // Makes the children once; later calls do nothing.
+    void build();
+    bool isBuilt() const { return m_avatar != nullptr; }
+
+    FlatTextArea *nameArea();
+    QLabel *numberLabel();
+    AvatarViewer *avatar();
+    QtMaterialRippleOverlay *rippleOverlay();
+    QtMaterialHoverStateMachine *hoverMachine();
 
 signals:
     void contactClicked(Contact c);
@@ -63,11 +69,14 @@ private:
     // Gives the avatar the held contact's picture; the first paint and later changes do.
     void showAvatar();
 
-    AvatarViewer m_avatar;
-    FlatTextArea m_nameArea;
-    QLabel m_numberLabel;
+    // Gives the children the held contact's name and number.
+    void showTexts();
+
+    AvatarViewer *m_avatar = nullptr;
+    FlatTextArea *m_nameArea = nullptr;
+    QLabel *m_numberLabel = nullptr;
     Contact m_contact;
-    QtMaterialRippleOverlay m_rippleOverlay;
-    QtMaterialHoverStateMachine *m_hoverMachine;
+    QtMaterialRippleOverlay *m_rippleOverlay = nullptr;
+    QtMaterialHoverStateMachine *m_hoverMachine = nullptr;
     bool m_painted = false;
 };

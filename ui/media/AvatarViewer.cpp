@@ -32,10 +32,6 @@ AvatarViewer::AvatarViewer(QWidget *parent)
     connect(&m_staticFile, &StaticFile::downloadError, this, &AvatarViewer::downloadError);
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &AvatarViewer::downloadCanceled);
     connect(&m_staticFile, &StaticFile::imageReady, this, &AvatarViewer::imageReady);
-    AvatarCreator *creator = AvatarCreator::instance();
-    connect(creator, &AvatarCreator::defaultAvatarReady, this, &AvatarViewer::defaultAvatarReady,
-            Qt::UniqueConnection);
-    connect(creator, &AvatarCreator::avatarReady, this, &AvatarViewer::avatarReady, Qt::UniqueConnection);
     clear();
 }
 
@@ -147,16 +143,29 @@ void AvatarViewer::downloadingProgress(qlonglong downloaded, qlonglong total)
     Q_UNUSED(total)
 }
 
+AvatarCreator *AvatarViewer::creator()
+{
+    // Connected on the first request only, and once by the flag: long lists make thousands of
+    // viewers, and a unique connection would scan the creator's whole connection list each time.
+    AvatarCreator *instance = AvatarCreator::instance();
+    if (!m_creatorConnected) {
+        m_creatorConnected = true;
+        connect(instance, &AvatarCreator::defaultAvatarReady, this, &AvatarViewer::defaultAvatarReady);
+        connect(instance, &AvatarCreator::avatarReady, this, &AvatarViewer::avatarReady);
+    }
+    return instance;
+}
+
 void AvatarViewer::makeDefaultAvatar(ConversationType::Type type, QString userID, QSize avatarSize)
 {
-    AvatarCreator::instance()->makeDefaultAvatar(userID, type, avatarSize);
+    creator()->makeDefaultAvatar(userID, type, avatarSize);
 }
 
 void AvatarViewer::makeDownloadedAvatar(QImage image)
 {
     if (image.isNull())
         return;
-    AvatarCreator::instance()->makeAvatar(m_avatarUrl, image, m_avatarSize);
+    creator()->makeAvatar(m_avatarUrl, image, m_avatarSize);
 }
 
 void AvatarViewer::avatarReady(AvatarCreationRequest result)

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+class AvatarCreator;
 class QMouseEvent;
 
 // The circular picture of a user, group, channel or bot wherever the interface shows one:
@@ -82,6 +83,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The creator, heard from the first request on.
+    AvatarCreator *creator();
     void showResult(const QImage &image);
     void refreshPixmap();
     QPixmap selectedPixmap() const;
@@ -99,4 +102,5 @@ private:
     QString m_avatarUrl;
     // A downloaded avatar is shown: default avatars are refused.
     bool m_avatarSet = false;
+    bool m_creatorConnected = false;
 };

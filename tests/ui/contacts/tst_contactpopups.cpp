@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -321,8 +322,10 @@ void tst_ContactPopups::contactsPopupHostsTheList()
     add->createPressed();
     QCOMPARE(recorder.last<Contact>(CMD_AddContact).number(), QStringLiteral("989121234567"));
 
+    // The new list may take the freed one's address: the guard tells it was deleted.
+    const QPointer<ContactTab> hosted = list;
     delete popup;
-    QVERIFY(ContactTab::instance() != list);
+    QVERIFY(hosted.isNull());
     QCOMPARE(ContactTab::instance()->entries().size(), 0);
     delete ContactTab::instance();
 }
