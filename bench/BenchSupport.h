@@ -35,3 +35,16 @@ inline bool makeWithFfmpeg(const QStringList &arguments, const QString &path)
                                                    << arguments << path);
     return ffmpeg.waitForFinished(1200000) && ffmpeg.exitCode() == 0;
 }
+
+// The resident size of this process in kilobytes, from /proc; -1 when unreadable.
+inline qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}

@@ -5,6 +5,7 @@
 // (aim: only those on screen and those left under 2000 ms ago hold one, memory back near
 // where it started); and 500 bodies following uploads while one upload reports its
 // progress (aim: each report handled within 1 ms). Prints each figure, its aim and the ratio.
+#include "BenchSupport.h"
 #include "bubbles/OtherFileWidget.h"
 #include "bubbles/PTTWidget.h"
 #include "bubbles/Thumbnail.h"
@@ -39,18 +40,6 @@ constexpr int kScrollStepMs = 80;
 constexpr int kListeners = 500;
 constexpr int kReports = 200;
 constexpr double kReportAimMs = 1;
-
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 QByteArray photoJpeg()
 {

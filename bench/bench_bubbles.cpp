@@ -4,6 +4,7 @@
 // picture on screen (median of the runs) against its aim of 150 ms, the time to paint one
 // circle against its aim of 0.2 ms, and how much the process grew meanwhile: with the
 // pixmap cache allowed to hold a gigabyte, a cache entry per frame would show here.
+#include "BenchSupport.h"
 #include "appearance/ThemeHandler.h"
 #include "bubbles/ProgressCircle.h"
 #include "bubbles/Viewer.h"
@@ -39,19 +40,6 @@ double medianOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
-}
-
-// Resident size in kilobytes, from /proc.
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // A photograph's worth of detail: smooth gradients under fine noise, which JPEG keeps.
