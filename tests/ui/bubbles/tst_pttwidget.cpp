@@ -78,7 +78,7 @@ private:
 void tst_PTTWidget::initTestCase()
 {
     media.useNullOutput();
-    voice = media.tone(QStringLiteral("voice.aac"), 1.2);
+    voice = media.tone(QStringLiteral("voice.aac"), 3.2);
     QVERIFY(!voice.isEmpty());
     QVERIFY(servers.startUploads());
 }
@@ -104,7 +104,7 @@ FileMessage tst_PTTWidget::servedVoice()
     const QByteArray path = "/files/voice" + QByteArray::number(++counter) + ".m4a";
     const QByteArray content = contentOf(voice);
     servers.files->addFile(path, content, "voice.m4a");
-    FileMessage message = voiceMessage(1200, content.size());
+    FileMessage message = voiceMessage(3200, content.size());
     message.setFileId(QString::fromLatin1(path.mid(7)));
     message.setFileUrl(servers.url(path));
     return message;
@@ -208,7 +208,7 @@ void tst_PTTWidget::fetchedMessagePlaysOnTheVoicePlayer()
     const FileMessage message = servedVoice();
     PTTWidget body(nullptr, UploadRequest());
     body.setFileMessage(message, false, 0);
-    QCOMPARE(body.timeLabel()->text(), QStringLiteral("00:01"));
+    QCOMPARE(body.timeLabel()->text(), QStringLiteral("00:03"));
     click(body.progressCircle());
     QCOMPARE(body.progressCircle()->value(), 1);
     QTRY_COMPARE(body.progressCircle()->value(), 100);
@@ -220,8 +220,8 @@ void tst_PTTWidget::fetchedMessagePlaysOnTheVoicePlayer()
     QTRY_VERIFY(body.slider()->isEnabled());
     QVERIFY(body.progressCircle()->isPlaying());
     QTRY_VERIFY(body.slider()->value() > 20);
-    QVERIFY(body.timeLabel()->text().endsWith(QStringLiteral(" / 00:01")));
-    QVERIFY(qAbs(body.duration() - 1.2) < 0.1);
+    QVERIFY(body.timeLabel()->text().endsWith(QStringLiteral(" / 00:03")));
+    QVERIFY(qAbs(body.duration() - 3.2) < 0.1);
 
     click(body.progressCircle());
     QCOMPARE(paused.size(), 1);
@@ -231,7 +231,7 @@ void tst_PTTWidget::fetchedMessagePlaysOnTheVoicePlayer()
     QTRY_VERIFY_WITH_TIMEOUT(!body.slider()->isEnabled(), kPlayTimeoutMs);
     QCOMPARE(body.slider()->value(), 0);
     QVERIFY(!body.progressCircle()->isPlaying());
-    QCOMPARE(body.timeLabel()->text(), QStringLiteral("00:01"));
+    QCOMPARE(body.timeLabel()->text(), QStringLiteral("00:03"));
     QCOMPARE(servers.requestsTo(message.getFileUrl()), 1);
 }
 
@@ -288,7 +288,7 @@ void tst_PTTWidget::anotherVoiceMessageStopsThisOne()
     QVERIFY(!first.slider()->isEnabled());
     QCOMPARE(first.slider()->value(), 0);
     QVERIFY(!first.progressCircle()->isPlaying());
-    QCOMPARE(first.timeLabel()->text(), QStringLiteral("00:01"));
+    QCOMPARE(first.timeLabel()->text(), QStringLiteral("00:03"));
 }
 
 // Pins the road of a sent voice message through the upload manager: sendMessage with the

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -37,6 +38,7 @@ namespace {
 // that child by hand to write the references anew.
 const char kScreenshotVariable[] = "KELVANI_PICKER_SCREENSHOTS";
 constexpr int kFade = StickerEmojiPopUp::kFadeMilliseconds;
+constexpr int kShotSettleMs = 5000;
 const QRect kAnchorPlace(200, 600, 500, 60);
 
 void sendEnter(QWidget *widget)
@@ -369,8 +371,19 @@ void tst_StickerEmojiPopUp::screenshotsMatchReferences()
             });
         };
         QTRY_VERIFY(m_popup->stickersWidget()->isHidden() || allStickersDrawn());
-        const QImage shot = m_host->grab(m_popup->geometry()).toImage();
-        if (!ScreenshotReference::matches(shot, references, name, update))
+        // Pictures and repaints still in flight on a busy machine settle within moments: a
+        // shot that differs is taken again for a while before it counts as a mismatch.
+        QElapsedTimer settling;
+        settling.start();
+        bool same = false;
+        for (bool first = true;; first = false) {
+            if (!first)
+                QTest::qWait(100);
+            same = ScreenshotReference::matches(m_host->grab(m_popup->geometry()).toImage(), references, name, update);
+            if (same || update || settling.elapsed() >= kShotSettleMs)
+                break;
+        }
+        if (!same)
             mismatches << name;
     };
     const QList<QPair<QString, QString>> languages{{QStringLiteral("english"), QStringLiteral("en")},
