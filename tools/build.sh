@@ -13,6 +13,9 @@ dir="$root/build-${type,,}"
 # Every target uses precompiled headers, which ccache refuses to cache without these.
 if [[ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" == *ccache* ]]; then
     export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+    # Debug builds would otherwise key every object on its build folder, so a second
+    # checkout of the same sources could reuse nothing.
+    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 fi
 bash "$root/tools/setup/setup.sh" >&2
 # Qt's moc step does not always notice a header added to an existing build folder: when
