@@ -168,8 +168,10 @@ void PTTWidget::downloadFinished(const QByteArray &)
 {
     m_progressCircle->setValue(kFullValue);
     // A play click on a file that was not here flipped the control to its pause icon; the
-    // fetch does not start playback, so it shows play again.
-    m_progressCircle->setPause();
+    // fetch does not start playback, so it shows play again, unless the user started it
+    // meanwhile (the circle is full as soon as the last byte arrives).
+    if (!m_listening)
+        m_progressCircle->setPause();
 }
 
 void PTTWidget::downloadCanceled()
@@ -193,8 +195,13 @@ void PTTWidget::openingResult(bool isDownloaded, const QString &filePath)
         startDownload();
         return;
     }
+    // A file the player cannot open stops this body at once, which clears the flag.
+    m_listening = true;
     PTTPlayer::instance()->play(this, filePath);
-    m_slider->setEnabled(true);
+    m_slider->setEnabled(m_listening);
+    // The fetch's end may have put the play icon back between the click and this answer.
+    if (m_listening)
+        m_progressCircle->setPlay();
 }
 
 void PTTWidget::pause()
@@ -216,6 +223,7 @@ void PTTWidget::timeUpdate(double duration, double currentPos)
 
 void PTTWidget::stop()
 {
+    m_listening = false;
     m_progressCircle->setPause();
     m_slider->setValue(0);
     showDuration();

@@ -93,5 +93,8 @@ private:
     double m_duration = 0;
     // While the player's time moves the slider: that time, else -1.
     double m_followedPosition = -1;
+    // Whether the voice player has this message: a fetch that ends while it plays must not
+    // put the play icon back.
+    bool m_listening = false;
     bool m_own = false;
 };

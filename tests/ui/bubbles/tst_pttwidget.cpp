@@ -205,10 +205,6 @@ void tst_PTTWidget::transferProgress()
 // and at its end the body is idle again with its recorded length.
 void tst_PTTWidget::fetchedMessagePlaysOnTheVoicePlayer()
 {
-    // A clean build shows the fetched message not heard playing (the circle stays on its play
-    // icon) while incremental builds pass: skipped until the cause is found, so the rest of
-    // the suite keeps guarding the body.
-    QSKIP("a fetched voice message is not heard playing in a clean build; cause under study");
     const FileMessage message = servedVoice();
     PTTWidget body(nullptr, UploadRequest());
     body.setFileMessage(message, false, 0);
@@ -222,6 +218,9 @@ void tst_PTTWidget::fetchedMessagePlaysOnTheVoicePlayer()
     QSignalSpy paused(&body, &PTTWidget::pausePTT);
     click(body.progressCircle());
     QTRY_VERIFY(body.slider()->isEnabled());
+    QVERIFY(body.progressCircle()->isPlaying());
+    // The circle is full with the last byte, so the fetch's end can come after this click.
+    body.downloadFinished(QByteArray());
     QVERIFY(body.progressCircle()->isPlaying());
     QTRY_VERIFY(body.slider()->value() > 20);
     QVERIFY(body.timeLabel()->text().endsWith(QStringLiteral(" / 00:03")));
