@@ -37,6 +37,8 @@ constexpr double kStallAimMs = 16;
 constexpr int kVideos = 50;
 constexpr int kVisibleAtOnce = 3;
 constexpr int kScrollStepMs = 80;
+// What a repeated scroll may add to the process and still count as flat.
+constexpr qint64 kFlatGrowthKb = 4096;
 constexpr int kListeners = 500;
 constexpr int kReports = 200;
 constexpr double kReportAimMs = 1;
@@ -173,25 +175,35 @@ void benchSilentVideos(QTextStream &out, const MediaFixtures &media)
     const qint64 before = residentKb();
     int mostOpen = 0;
     double longestStep = 0;
+    qint64 during = 0;
     // The view moves one body per step; the chat view tells bodies entering and leaving.
-    for (int top = 0; top < kVideos; ++top) {
-        QElapsedTimer step;
-        step.start();
-        if (top > 0)
-            bodies[std::size_t(top - 1)]->pauseGif();
-        const int bottom = top + kVisibleAtOnce - 1;
-        for (int i = top; i <= bottom && i < kVideos; ++i)
-            bodies[std::size_t(i)]->continueVideoGif();
-        longestStep = qMax(longestStep, double(step.nsecsElapsed()) / 1e6);
-        longestStallMs([] { return false; }, kScrollStepMs);
-        mostOpen = qMax(mostOpen, openDecoders());
-    }
-    const qint64 during = residentKb();
-    for (int i = kVideos - kVisibleAtOnce; i < kVideos; ++i)
-        bodies[std::size_t(i)]->pauseGif();
-    longestStallMs([] { return false; }, Thumbnail::kGifStopMs + 500);
+    // Then it waits until the last ones have stopped.
+    const auto scrollPast = [&] {
+        for (int top = 0; top < kVideos; ++top) {
+            QElapsedTimer step;
+            step.start();
+            if (top > 0)
+                bodies[std::size_t(top - 1)]->pauseGif();
+            const int bottom = top + kVisibleAtOnce - 1;
+            for (int i = top; i <= bottom && i < kVideos; ++i)
+                bodies[std::size_t(i)]->continueVideoGif();
+            longestStep = qMax(longestStep, double(step.nsecsElapsed()) / 1e6);
+            longestStallMs([] { return false; }, kScrollStepMs);
+            mostOpen = qMax(mostOpen, openDecoders());
+        }
+        during = qMax(during, residentKb());
+        for (int i = kVideos - kVisibleAtOnce; i < kVideos; ++i)
+            bodies[std::size_t(i)]->pauseGif();
+        longestStallMs([] { return false; }, Thumbnail::kGifStopMs + 500);
+    };
+    scrollPast();
     const int leftOpen = openDecoders();
     const qint64 after = residentKb();
+    // The first pass leaves each body its poster frame and the allocator its free pages;
+    // memory that stays flat is a second pass adding nothing to them.
+    scrollPast();
+    const qint64 afterSecond = residentKb();
+    const int leftOpenSecond = openDecoders();
     // On screen, plus those left in the last 2000 ms at one body per step.
     const int allowed = kVisibleAtOnce + Thumbnail::kGifStopMs / kScrollStepMs + 1;
     out << QStringLiteral("scroll past %1 silent videos: at most %2 decoders open (aim %3 or fewer, ratio %4), "
@@ -199,8 +211,13 @@ void benchSilentVideos(QTextStream &out, const MediaFixtures &media)
                .arg(kVideos).arg(mostOpen).arg(allowed).arg(double(mostOpen) / allowed, 0, 'f', 2)
                .arg(longestStep, 0, 'f', 1);
     out << QStringLiteral("  after they left the view: %1 decoders open (aim 0); process %2 KB before, %3 KB "
-                          "scrolling, %4 KB after (growth %5 KB)\n")
+                          "scrolling, %4 KB after (first pass growth %5 KB)\n")
                .arg(leftOpen).arg(before).arg(during).arg(after).arg(after - before);
+    const qint64 secondGrowth = afterSecond - after;
+    out << QStringLiteral("  second pass: %1 decoders open after it (aim 0), growth %2 KB (aim %3 KB or less, "
+                          "ratio %4)\n")
+               .arg(leftOpenSecond).arg(secondGrowth).arg(kFlatGrowthKb)
+               .arg(double(qMax<qint64>(secondGrowth, 0)) / kFlatGrowthKb, 0, 'f', 2);
 }
 
 void benchUploadListeners(QTextStream &out, const MediaFixtures &media)
