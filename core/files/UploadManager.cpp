@@ -141,28 +141,50 @@ bool UploadManager::isZeroSizedFile(const QString &filePath) const
     return QFileInfo(filePath).size() == 0;
 }
 
+namespace {
+
+// A new file only: nothing planted under the name is followed or overwritten; a picture
+// that does not write leaves no file.
+bool writeNewJpeg(const QString &path, const QImage &image)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    QImageWriter writer(&file, kThumbnailFormat);
+    if (writer.write(image))
+        return true;
+    file.close();
+    file.remove();
+    return false;
+}
+
+QString newThumbnailPath(const QString &folder)
+{
+    return folder + QLatin1Char('/') + FileNamingPattern::generateRandomFileName(kThumbnailPattern);
+}
+
+} // namespace
+
 QString UploadManager::createImageThumbnail(const QImage &image) const
 {
     const QString folder = privateThumbnailFolder();
     if (folder.isEmpty())
         return QString();
-    const QString path = folder + QLatin1Char('/')
-        + FileNamingPattern::generateRandomFileName(kThumbnailPattern);
+    const QString path = newThumbnailPath(folder);
     // A picture that does not decode or write leaves no file: the request has no thumbnail.
-    if (image.isNull())
-        return path;
-    const QImage scaled = image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio,
-                                       Qt::SmoothTransformation);
-    // A new file only: nothing planted under the name is followed or overwritten.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return path;
-    QImageWriter writer(&file, kThumbnailFormat);
-    if (!writer.write(scaled)) {
-        file.close();
-        file.remove();
-    }
+    if (!image.isNull())
+        writeNewJpeg(path, image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio,
+                                        Qt::SmoothTransformation));
     return path;
+}
+
+QString UploadManager::saveThumbnail(const QImage &image) const
+{
+    const QString folder = privateThumbnailFolder();
+    if (folder.isEmpty() || image.isNull())
+        return QString();
+    const QString path = newThumbnailPath(folder);
+    return writeNewJpeg(path, image) ? path : QString();
 }
 
 QString UploadManager::createImageFileThumbnail(const QString &filePath) const

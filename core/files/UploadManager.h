@@ -41,6 +41,10 @@ public:
     // A JPEG of at most 256 pixels on its longer side under a name of its own in the
     // thumbnail folder; its path, or empty when the folder is not safe to use.
     QString createImageThumbnail(const QImage &image) const;
+    // The picture as it is (a picture editor's thumbnail), a JPEG under a name of its own in
+    // the thumbnail folder; its path, or empty, with no file left, when the folder is not
+    // safe to use or the picture does not write. The caller removes the file when done.
+    QString saveThumbnail(const QImage &image) const;
     // Jobs waiting, the running one not counted.
     int queuedCount() const { return m_queue.size(); }
 

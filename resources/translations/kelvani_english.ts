@@ -1302,7 +1302,55 @@
     <name>CreateChannel</name>
     <message>
         <source>_Error: this ID has already been registered</source>
-        <translation>Error: this ID has already been registered</translation>
+        <translation>This ID has already been registered</translation>
+    </message>
+    <message>
+        <source>_CreateChannel</source>
+        <translation>Create channel</translation>
+    </message>
+    <message>
+        <source>_ChannelInformation</source>
+        <translation>Channel information</translation>
+    </message>
+    <message>
+        <source>_ChannelNameContain</source>
+        <translation>Channel name</translation>
+    </message>
+    <message>
+        <source>_ChannelMottoContain</source>
+        <translation>Channel description</translation>
+    </message>
+    <message>
+        <source>_ChannelIDContain</source>
+        <translation>Channel ID</translation>
+    </message>
+    <message>
+        <source>_ReplyAllowed</source>
+        <translation>Reply allowed for followers</translation>
+    </message>
+    <message>
+        <source>_Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>_Ignore</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>_Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>_Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>_Erorr: this ID is invalid</source>
+        <translation>ID is invalid</translation>
+    </message>
+    <message>
+        <source>_Error: channel ID should not be less than 6 character</source>
+        <translation>Channel ID should not be less than 6 character</translation>
     </message>
 </context>
 <context>
@@ -1389,6 +1437,115 @@
     <message>
         <source>_is typing</source>
         <translation>is Typing</translation>
+    </message>
+</context>
+<context>
+    <name>CreateGroup</name>
+    <message>
+        <source>_CreateGroup</source>
+        <translation>Create group</translation>
+    </message>
+    <message>
+        <source>_GroupInformation</source>
+        <translation>Group information</translation>
+    </message>
+    <message>
+        <source>_EnterGroupName</source>
+        <translation>Enter group name</translation>
+    </message>
+    <message>
+        <source>_GroupMotto</source>
+        <translation>Group motto</translation>
+    </message>
+    <message>
+        <source>_Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>_Ignore</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>_Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>_Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>EditChannel</name>
+    <message>
+        <source>_EditChannel</source>
+        <translation>Edit channel</translation>
+    </message>
+    <message>
+        <source>_ChannelNameContain</source>
+        <translation>Channel name</translation>
+    </message>
+    <message>
+        <source>_ChannelMottoContain</source>
+        <translation>Channel description</translation>
+    </message>
+    <message>
+        <source>_ChannelIDContain</source>
+        <translation>Channel Id</translation>
+    </message>
+    <message>
+        <source>_ReplyAllowed</source>
+        <translation>Reply allowed</translation>
+    </message>
+    <message>
+        <source>_Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>_Ignore</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>_Erorr: this link is invalid</source>
+        <translation>Link is invalid</translation>
+    </message>
+    <message>
+        <source>_Error: channel link should not be less than 6 character</source>
+        <translation>Channel link should not be less than 6 character</translation>
+    </message>
+    <message>
+        <source>_NetWorkError</source>
+        <translation> NetWork error</translation>
+    </message>
+</context>
+<context>
+    <name>EditGroup</name>
+    <message>
+        <source>_EditGroup</source>
+        <translation>Edit group</translation>
+    </message>
+    <message>
+        <source>_GroupName</source>
+        <translation>Group name</translation>
+    </message>
+    <message>
+        <source>_GroupDescription</source>
+        <translation>Group description</translation>
+    </message>
+    <message>
+        <source>_Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>_Ignor</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>_EnterGroupNamePlease</source>
+        <translation>Please enter group name</translation>
+    </message>
+    <message>
+        <source>_NetWorkError</source>
+        <translation>Network error</translation>
     </message>
 </context>
 </TS>

@@ -1304,6 +1304,54 @@
         <source>_Error: this ID has already been registered</source>
         <translation>خطا: این شناسه قبلا ثبت شده است</translation>
     </message>
+    <message>
+        <source>_CreateChannel</source>
+        <translation>ایجاد کانال</translation>
+    </message>
+    <message>
+        <source>_ChannelInformation</source>
+        <translation>اطلاعات کانال</translation>
+    </message>
+    <message>
+        <source>_ChannelNameContain</source>
+        <translation>نام کانال</translation>
+    </message>
+    <message>
+        <source>_ChannelMottoContain</source>
+        <translation>توضیحات کانال</translation>
+    </message>
+    <message>
+        <source>_ChannelIDContain</source>
+        <translation>شناسه کانال</translation>
+    </message>
+    <message>
+        <source>_ReplyAllowed</source>
+        <translation>امکان پاسخ برای دنبال‌کنندگان</translation>
+    </message>
+    <message>
+        <source>_Next</source>
+        <translation>بعدی</translation>
+    </message>
+    <message>
+        <source>_Ignore</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>_Create</source>
+        <translation>ایجاد</translation>
+    </message>
+    <message>
+        <source>_Back</source>
+        <translation>بازگشت</translation>
+    </message>
+    <message>
+        <source>_Erorr: this ID is invalid</source>
+        <translation>شناسه نامعتبر است</translation>
+    </message>
+    <message>
+        <source>_Error: channel ID should not be less than 6 character</source>
+        <translation>شناسه کانال نباید کمتر از ۶ نویسه باشد</translation>
+    </message>
 </context>
 <context>
     <name>ChatWidget</name>
@@ -1389,6 +1437,115 @@
     <message>
         <source>_is typing</source>
         <translation>در حال نوشتن</translation>
+    </message>
+</context>
+<context>
+    <name>CreateGroup</name>
+    <message>
+        <source>_CreateGroup</source>
+        <translation>ایجاد گروه</translation>
+    </message>
+    <message>
+        <source>_GroupInformation</source>
+        <translation>اطلاعات گروه</translation>
+    </message>
+    <message>
+        <source>_EnterGroupName</source>
+        <translation>نام گروه را وارد کنید</translation>
+    </message>
+    <message>
+        <source>_GroupMotto</source>
+        <translation>شعار گروه</translation>
+    </message>
+    <message>
+        <source>_Next</source>
+        <translation>بعدی</translation>
+    </message>
+    <message>
+        <source>_Ignore</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>_Create</source>
+        <translation>ایجاد</translation>
+    </message>
+    <message>
+        <source>_Back</source>
+        <translation>بازگشت</translation>
+    </message>
+</context>
+<context>
+    <name>EditChannel</name>
+    <message>
+        <source>_EditChannel</source>
+        <translation>ویرایش کانال</translation>
+    </message>
+    <message>
+        <source>_ChannelNameContain</source>
+        <translation>نام کانال</translation>
+    </message>
+    <message>
+        <source>_ChannelMottoContain</source>
+        <translation>توضیحات کانال</translation>
+    </message>
+    <message>
+        <source>_ChannelIDContain</source>
+        <translation>شناسه کانال</translation>
+    </message>
+    <message>
+        <source>_ReplyAllowed</source>
+        <translation>امکان پاسخ</translation>
+    </message>
+    <message>
+        <source>_Submit</source>
+        <translation>ثبت</translation>
+    </message>
+    <message>
+        <source>_Ignore</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>_Erorr: this link is invalid</source>
+        <translation>لینک نامعتبر است</translation>
+    </message>
+    <message>
+        <source>_Error: channel link should not be less than 6 character</source>
+        <translation>لینک کانال نباید کمتر از ۶ نویسه باشد</translation>
+    </message>
+    <message>
+        <source>_NetWorkError</source>
+        <translation>خطای شبکه</translation>
+    </message>
+</context>
+<context>
+    <name>EditGroup</name>
+    <message>
+        <source>_EditGroup</source>
+        <translation>ویرایش گروه</translation>
+    </message>
+    <message>
+        <source>_GroupName</source>
+        <translation>نام گروه</translation>
+    </message>
+    <message>
+        <source>_GroupDescription</source>
+        <translation>توضیحات گروه</translation>
+    </message>
+    <message>
+        <source>_Submit</source>
+        <translation>ثبت</translation>
+    </message>
+    <message>
+        <source>_Ignor</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>_EnterGroupNamePlease</source>
+        <translation>لطفاً نام گروه را وارد کنید</translation>
+    </message>
+    <message>
+        <source>_NetWorkError</source>
+        <translation>خطای شبکه</translation>
     </message>
 </context>
 </TS>

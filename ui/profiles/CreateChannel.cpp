@@ -1,45 +1,346 @@
 #include "profiles/CreateChannel.h"
 
+#include "kit/CustomLineEdit.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/IconButton.h"
+#include "kit/LineEditWithEmoji.h"
+#include "kit/SlidingStackedWidget.h"
+#include "kit/ToastMessage.h"
+#include "kit/UiScale.h"
+#include "kit/WaitingSpinnerWidget.h"
+#include "kit/material/QtMaterialCheckBox.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "model/entity/ChannelIdAvailability.h"
+#include "profiles/AvatarUpload.h"
+#include "profiles/ChannelIdText.h"
+#include "profiles/ContactSelect.h"
+#include "profiles/EditorLook.h"
+#include "runtime/Globals.h"
+#include "shell/PopupManager.h"
 
+#include <QBoxLayout>
+#include <QDir>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kCardRadius = 10;
+constexpr int kIconSize = 34;
+const QSize kInformationSize(350, 365);
+const QSize kMemberSize(360, 550);
+constexpr int kSlideMs = 250;
+const char kUploadFailedToast[] = "_uploadingAvatarFailed";
+const QString kFollowed = QStringLiteral("1");
+const QString kReplyAllowed = QStringLiteral("1");
+const QString kReplyNotAllowed = QStringLiteral("0");
 
 } // namespace
 
 CreateChannel::CreateChannel(QWidget *parent)
     : AbstractPopUp(parent)
-    , m_idError(new QLabel(this))
+    , m_iconSize(scale(kIconSize))
+    , m_informationSize(scale(kInformationSize))
+    , m_memberSize(scale(kMemberSize))
 {
-    m_idError->setTextFormat(Qt::PlainText);
-    m_idError->setFont(Fonts::getFont(SMALL_FONT_SIZE, false));
+    m_idTimer.setSingleShot(true);
+    m_idTimer.setInterval(kIdCheckDelayMs);
+
+    m_stack = new SlidingStackedWidget(this);
+    m_stack->setSpeed(kSlideMs);
+    m_stack->setAnimation(QEasingCurve::OutQuad);
+    m_stack->addWidget(buildInformationPage());
+    m_stack->addWidget(buildMemberPage());
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_idError);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_stack);
+    showPage(InformationPage);
+
+    connect(m_camera, &IconButton::clicked, this, &CreateChannel::selectImage);
+    connect(m_id, &CustomLineEdit::stringChanged, this, &CreateChannel::iDTextChanged);
+    connect(&m_idTimer, &QTimer::timeout, this, &CreateChannel::checkIDAvailability);
+    connect(m_next, &QAbstractButton::clicked, this, &CreateChannel::nextClicked);
+    connect(m_ignore, &QAbstractButton::clicked, this, &CreateChannel::ignorClicked);
+    connect(m_back, &QAbstractButton::clicked, this, &CreateChannel::backClicked);
+    connect(m_create, &QAbstractButton::clicked, this, &CreateChannel::createClicked);
+}
+
+QWidget *CreateChannel::buildInformationPage()
+{
+    m_informationPage = new QWidget(this);
+    QWidget *page = m_informationPage;
+    QLabel *title = EditorLook::plainLabel(tr("_CreateChannel"), "PrimaryColoredText", page);
+    title->setFont(EditorLook::titleFont());
+    QLabel *subtitle = EditorLook::plainLabel(tr("_ChannelInformation"), "SecondaryColoredText", page);
+    subtitle->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    m_name = new LineEditWithEmoji(tr("_ChannelNameContain"), page);
+    EditorLook::styleInput(m_name);
+    m_camera = EditorLook::cameraButton(m_iconSize, page);
+    m_description = new LineEditWithEmoji(tr("_ChannelMottoContain"), page);
+    EditorLook::styleInput(m_description);
+    m_id = new CustomLineEdit(tr("_ChannelIDContain"), page);
+    m_id->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    m_error = EditorLook::plainLabel(QString(), "ErrorMess", page);
+    m_error->setFont(Fonts::getFont(SMALL_FONT_SIZE, false));
+    m_spinner = new WaitingSpinnerWidget(m_error->parentWidget(), false, false);
+    m_spinner->setFixedSize(scale(20), scale(20));
+    m_spinner->setRoundness(100);
+    m_spinner->setMinimumTrailOpacity(15);
+    m_spinner->setTrailFadePercentage(70);
+    m_spinner->setNumberOfLines(12);
+    m_spinner->setLineLength(4);
+    m_spinner->setLineWidth(4);
+    m_spinner->setInnerRadius(6);
+    m_spinner->setRevolutionsPerSecond(1);
+    m_spinner->setColor(QColor(QStringLiteral("#527ea5")));
+    m_replyAllowed = new QtMaterialCheckBox(page);
+    m_replyAllowed->setText(tr("_ReplyAllowed"));
+    m_replyAllowed->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    EditorLook::styleCheckBox(m_replyAllowed);
+    m_ignore = EditorLook::actionButton(tr("_Ignore"), page);
+    m_next = EditorLook::actionButton(tr("_Next"), page);
+
+    auto *nameColumn = new QVBoxLayout;
+    nameColumn->setContentsMargins(0, 0, 0, 0);
+    nameColumn->addSpacing(scale(30));
+    nameColumn->addWidget(m_name);
+    nameColumn->addSpacing(scale(30));
+    QHBoxLayout *pictureRow = EditorLook::pictureRow(m_camera, nameColumn);
+    auto *errorRow = new QHBoxLayout;
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    errorRow->addWidget(m_error);
+    errorRow->addWidget(m_spinner);
+    errorRow->addStretch();
+    auto *replyRow = new QHBoxLayout;
+    replyRow->setContentsMargins(0, 0, 0, 0);
+    replyRow->addWidget(m_replyAllowed);
+    QHBoxLayout *buttons = EditorLook::buttonRow(m_ignore, m_next, scale(10));
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(scale(18), scale(10), scale(18), scale(10));
+    layout->setSpacing(0);
+    layout->addWidget(title);
+    layout->addWidget(subtitle);
+    layout->addLayout(pictureRow);
+    layout->addWidget(m_description);
+    layout->addWidget(m_id);
+    layout->addLayout(errorRow);
+    layout->addLayout(replyRow);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget *CreateChannel::buildMemberPage()
+{
+    m_memberPage = new QWidget(this);
+    QWidget *page = m_memberPage;
+    QLabel *title = EditorLook::plainLabel(tr("_CreateChannel"), "PrimaryColoredText", page);
+    title->setFont(EditorLook::titleFont());
+    title->setContentsMargins(0, scale(10), scale(18), 0);
+    m_back = EditorLook::actionButton(tr("_Back"), page);
+    m_create = EditorLook::actionButton(tr("_Create"), page);
+    QHBoxLayout *buttons = EditorLook::buttonRow(m_back, m_create, scale(10));
+    m_memberLayout = new QVBoxLayout(page);
+    m_memberLayout->setContentsMargins(0, 0, 0, 0);
+    m_memberLayout->setSpacing(0);
+    m_memberLayout->addWidget(title);
+    // The picker goes between the title and the buttons on every reset.
+    m_memberLayout->addLayout(buttons);
+    return page;
 }
 
 void CreateChannel::reset()
 {
-    m_idError->clear();
     emit command(CMD_GetSelectableContacts, QVariant());
+    clearForm();
+    showPage(InformationPage);
+    ContactSelect *picker = ContactSelect::instance();
+    if (picker->parentWidget() != m_memberPage) {
+        m_memberLayout->insertWidget(1, picker, 1);
+        picker->show();
+    }
+}
+
+void CreateChannel::showPage(int page)
+{
+    const bool member = page == MemberPage;
+    setMaximumSize(member ? m_memberSize : m_informationSize);
+    if (page != InformationPage)
+        PopupManager::rearrange();
+    const int index = member ? 1 : 0;
+    // A hidden popup changes page at once: the next showing starts where it should.
+    if (isVisible())
+        m_stack->slideInIdx(index);
+    else
+        m_stack->setCurrentIndex(index);
 }
 
 void CreateChannel::setIdAvailability(const ChannelIdAvailability &availability)
 {
-    m_idError->setText(availability.available() ? QString() : tr("_Error: this ID has already been registered"));
+    if (availability.channelId() != m_id->text().toLower() || m_id->isEmpty())
+        return;
+    m_spinner->stop();
+    if (availability.available())
+        m_idAccepted = true;
+    else
+        m_error->setText(tr("_Error: this ID has already been registered"));
 }
 
 QString CreateChannel::idError() const
 {
-    return m_idError->text();
+    return m_error->text();
+}
+
+void CreateChannel::selectImage()
+{
+    const AvatarChoice choice = AvatarChoice::choose(this, QDir::homePath());
+    if (choice.isEmpty())
+        return;
+    m_avatar = choice;
+    EditorLook::showPicture(m_camera, m_avatar.roundPreview(2 * m_iconSize), m_iconSize);
+}
+
+void CreateChannel::iDTextChanged(QString text)
+{
+    // Each typed letter comes here again lower-cased; only that text is checked.
+    if (text != text.toLower()) {
+        toLowerCase(text);
+        return;
+    }
+    m_error->clear();
+    m_idAccepted = false;
+    m_spinner->stop();
+    if (ChannelIdText::hasInvalidCharacter(text)) {
+        m_idTimer.stop();
+        m_error->setText(tr("_Erorr: this ID is invalid"));
+        return;
+    }
+    m_idTimer.start();
+}
+
+void CreateChannel::toLowerCase(QString text)
+{
+    const int caret = m_id->cursorPosition();
+    m_id->setText(text.toLower());
+    m_id->setCursorPosition(caret);
+}
+
+void CreateChannel::checkIDAvailability()
+{
+    if (m_id->isEmpty())
+        return;
+    const QString id = m_id->text().toLower();
+    if (ChannelIdText::isLongEnough(id)) {
+        emit command(CMD_CheckChannelIdAvailability, id);
+        m_spinner->start();
+    } else {
+        m_error->setText(tr("_Error: channel ID should not be less than 6 character"));
+    }
+}
+
+void CreateChannel::nextClicked()
+{
+    bool nameMissing = false;
+    if (m_name->isEmpty()) {
+        m_name->setState(CustomLineEdit::kError);
+        nameMissing = true;
+    }
+    if (m_id->isEmpty()) {
+        m_id->setState(CustomLineEdit::kError);
+        return;
+    }
+    if (m_idAccepted && !nameMissing)
+        showPage(MemberPage);
+}
+
+void CreateChannel::ignorClicked()
+{
+    clearForm();
+    hide();
+}
+
+void CreateChannel::CancelClicked()
+{
+    ignorClicked();
+}
+
+void CreateChannel::backClicked()
+{
+    showPage(InformationPageRecentred);
+}
+
+void CreateChannel::createClicked()
+{
+    // One creation at a time: a second press while the picture uploads does nothing.
+    if (m_upload)
+        return;
+    m_pendingRequest = buildCreateRequest();
+    m_upload = AvatarUpload::run(m_avatar, this, &CreateChannel::UploadImageFinish, &CreateChannel::UploadError);
+}
+
+ChannelCreateRequest CreateChannel::buildCreateRequest() const
+{
+    const QList<QString> members = ContactSelect::selectedContacts();
+    ChannelInfo info;
+    info.setChannelID(m_id->text().toLower());
+    info.setName(m_name->getText(0, -1));
+    info.setDescription(m_description->isEmpty() ? QString() : m_description->getText(0, -1));
+    info.setReplyAllowed(m_replyAllowed->isChecked() ? kReplyAllowed : kReplyNotAllowed);
+    info.setOwnerUsername(Globals::userName());
+    info.setMyRole(MemberRole::Owner);
+    info.setMembersCount(quint32(members.size() + 1));
+    info.setFollowed(kFollowed);
+    ChannelCreateRequest request;
+    request.setInfo(info);
+    request.setMembers(members);
+    return request;
+}
+
+void CreateChannel::UploadImageFinish(QString, QString, QString fileURL, QString thumbnailURL)
+{
+    ChannelCreateRequest request = m_pendingRequest;
+    ChannelInfo info = request.info();
+    info.setAvatarURL(fileURL);
+    info.setAvatarThumbnailURL(thumbnailURL);
+    request.setInfo(info);
+    m_pendingRequest = ChannelCreateRequest();
+    // The picture is spent: its thumbnail goes now rather than at the next opening.
+    m_avatar = AvatarChoice();
+    sendCreateRequest(request);
+    hide();
+}
+
+void CreateChannel::UploadError(QString, int, QString)
+{
+    m_pendingRequest = ChannelCreateRequest();
+    ToastMessage::instance()->showToastMessage(kUploadFailedToast);
+}
+
+void CreateChannel::sendCreateRequest(const ChannelCreateRequest &request)
+{
+    emit command(CMD_ChannelCreate, QVariant::fromValue(request));
+}
+
+void CreateChannel::clearForm()
+{
+    m_avatar = AvatarChoice();
+    EditorLook::showCameraIcon(m_camera, m_iconSize);
+    m_name->clearText();
+    m_description->clearText();
+    m_id->clearText();
+    m_error->clear();
+    m_replyAllowed->setChecked(false);
 }
 
 void CreateChannel::paintEvent(QPaintEvent *)
 {
     paintCard(kCardRadius);
+}
+
+void CreateChannel::showEvent(QShowEvent *event)
+{
+    AbstractPopUp::showEvent(event);
+    m_name->setFocus(Qt::OtherFocusReason);
 }

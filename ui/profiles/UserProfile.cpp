@@ -8,6 +8,7 @@
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
+#include "profiles/EditorLook.h"
 #include "webapi/ApiResultCode.h"
 
 #include <QBoxLayout>
@@ -62,15 +63,7 @@ UserProfile::UserProfile(QWidget *parent)
     m_motto->setAlignment(side);
     m_id->setAlignment(side);
 
-    m_spinner->setRoundness(70);
-    m_spinner->setMinimumTrailOpacity(15);
-    m_spinner->setTrailFadePercentage(70);
-    m_spinner->setNumberOfLines(12);
-    m_spinner->setLineLength(10);
-    m_spinner->setLineWidth(5);
-    m_spinner->setInnerRadius(10);
-    m_spinner->setRevolutionsPerSecond(1);
-    m_spinner->setColor(QColor(81, 4, 71));
+    EditorLook::styleAnswerSpinner(m_spinner);
 
     connect(m_submit, &QAbstractButton::clicked, this, &UserProfile::submitPressed);
     connect(m_abort, &QAbstractButton::clicked, this, &UserProfile::abortPressed);

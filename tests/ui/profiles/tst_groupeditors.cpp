@@ -1,0 +1,313 @@
+#include "EditorFixtures.h"
+
+#include "files/UploadManager.h"
+#include "kit/CustomLineEdit.h"
+#include "kit/IconButton.h"
+#include "kit/LineEditWithEmoji.h"
+#include "kit/ToastMessage.h"
+#include "kit/WaitingSpinnerWidget.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "model/entity/GroupInfoMembers.h"
+#include "profiles/ContactSelect.h"
+#include "profiles/CreateGroup.h"
+#include "profiles/EditGroup.h"
+#include "profiles/WindowActivity.h"
+#include "runtime/Globals.h"
+#include "support/CommandRecorder.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace EditorFixtures;
+
+namespace {
+
+constexpr int kUploadWaitMs = 20000;
+
+GroupInfo group()
+{
+    GroupInfo info;
+    info.setGroupJID(QStringLiteral("pri_g1"));
+    info.setGroupName(QStringLiteral("Team"));
+    info.setDescription(QStringLiteral("our team"));
+    info.setGroupAvatarURL(QStringLiteral("http://files.test/old"));
+    info.setGroupAvatarThumbnailURL(QStringLiteral("http://files.test/old-small"));
+    return info;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+class tst_GroupEditors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nextNeedsAName();
+    void createSendsNameMottoAndMembers_data();
+    void createSendsNameMottoAndMembers();
+
+    void submitSendsOnlyChanges_data();
+    void submitSendsOnlyChanges();
+    void resultDecidesClosing_data();
+    void resultDecidesClosing();
+    void pictureEditIsSentWhenTheUploadEnds_data();
+    void pictureEditIsSentWhenTheUploadEnds();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_window;
+    CreateGroup *m_create = nullptr;
+    EditGroup *m_edit = nullptr;
+    bool m_windowActive = true;
+};
+
+void tst_GroupEditors::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_windowActive = true;
+    WindowActivity::setCheck([this](const QWidget *) { return m_windowActive; });
+    Globals::setUserName(QStringLiteral("u_test"));
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(800, 700);
+    ToastMessage::setMainWindow(m_window.get());
+    ContactSelect::setContacts(contacts({"u1", "u2", "u3"}));
+    m_create = new CreateGroup(m_window.get());
+    m_edit = new EditGroup(m_window.get());
+    m_edit->hide();
+    m_window->show();
+    m_create->reset();
+    m_create->show();
+}
+
+void tst_GroupEditors::cleanup()
+{
+    ToastMessage::deleteInstance();
+    m_window.reset();
+    ContactSelect::deleteInstance();
+    WindowActivity::setCheck({});
+    m_dir.reset();
+}
+
+// "_Next" with the hint showing gives the name its error look and stays; with a name it
+// shows the member page at 360 x 550 with the picker, and "_Back" keeps the name.
+// Clearing the form takes the error look away again.
+void tst_GroupEditors::nextNeedsAName()
+{
+    m_create->nextButton()->click();
+    QCOMPARE(m_create->nameField()->state(), CustomLineEdit::kError);
+    QVERIFY(m_create->informationPage()->isVisible());
+    QVERIFY(!m_create->memberPage()->isVisible());
+    m_create->reset();
+    QCOMPARE(m_create->nameField()->state(), CustomLineEdit::kNormal);
+
+    m_create->nameField()->setText(QStringLiteral("Team"));
+    m_create->nextButton()->click();
+    QVERIFY(m_create->memberPage()->isVisible());
+    QVERIFY(ContactSelect::instance()->isVisible());
+    QCOMPARE(m_create->size(), QSize(360, 550));
+    m_create->backButton()->click();
+    QVERIFY(m_create->informationPage()->isVisible());
+    QCOMPARE(m_create->nameField()->getText(0, -1), QStringLiteral("Team"));
+}
+
+// "_Create" hands on one group with the name, the motto as its description and the
+// picked members; with a picture, only after its upload, the file's address as
+// GroupAvatarURL and the thumbnail's as GroupAvatarThumbnailURL. The popup closes and
+// reopens empty.
+void tst_GroupEditors::createSendsNameMottoAndMembers_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QStringList>("picked");
+    QTest::newRow("no picture, no members") << false << QStringList();
+    QTest::newRow("picture and two members") << true << QStringList{"u2", "u3"};
+}
+
+void tst_GroupEditors::createSendsNameMottoAndMembers()
+{
+    QFETCH(bool, picture);
+    QFETCH(QStringList, picked);
+    std::unique_ptr<UploadServer> server;
+    PictureDialog dialog;
+    QString path;
+    if (picture) {
+        server = std::make_unique<UploadServer>();
+        path = writePicture(m_dir->filePath(QStringLiteral("team.png")), 120, 7);
+        dialog.queued << path;
+        m_create->cameraButton()->clicked();
+    }
+    QSignalSpy created(m_create, &CreateGroup::sendCreateGroupCommand);
+    m_create->nameField()->setText(QStringLiteral("Team"));
+    m_create->mottoField()->setText(QStringLiteral("work together"));
+    m_create->nextButton()->click();
+    for (const QString &id : picked)
+        ContactSelect::instance()->iContactSelect(id);
+    m_create->createButton()->click();
+    QCOMPARE(created.count(), picture ? 0 : 1);
+    // A second press while the picture uploads starts no second upload.
+    if (picture)
+        m_create->createButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(created.count(), 1, kUploadWaitMs);
+
+    const GroupInfoMembers sent = created.at(0).at(0).value<GroupInfoMembers>();
+    QCOMPARE(sent.groupInfo().groupName(), QStringLiteral("Team"));
+    QCOMPARE(sent.groupInfo().description(), QStringLiteral("work together"));
+    QCOMPARE(sorted(sent.memberList()), picked);
+    QCOMPARE(sent.groupInfo().groupAvatarURL(), picture ? server->stored(path).fileUrl : QString());
+    QCOMPARE(sent.groupInfo().groupAvatarThumbnailURL(), picture ? server->stored(path).thumbnailUrl : QString());
+    if (picture)
+        QCOMPARE(server->files.sessionsStarted(), 1);
+    QVERIFY(m_create->isHidden());
+    QTRY_VERIFY(QDir(UploadManager::thumbnailFolder()).entryList(QDir::Files).isEmpty());
+
+    m_create->reset();
+    QVERIFY(m_create->nameField()->isEmpty());
+    QVERIFY(m_create->mottoField()->isEmpty());
+}
+
+// An unchanged name and description (an untouched hint counting as empty) send nothing
+// and close at once; a change sends one edited copy and waits, spinning; an empty name
+// says so and sends nothing.
+void tst_GroupEditors::submitSendsOnlyChanges_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unchanged") << "our team" << "Team" << false << "";
+    QTest::newRow("no description, hint untouched") << "" << "Team" << false << "";
+    QTest::newRow("new name") << "our team" << "Team B" << true << "";
+    QTest::newRow("no name") << "our team" << "" << false << "_EnterGroupNamePlease";
+}
+
+void tst_GroupEditors::submitSendsOnlyChanges()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, name);
+    QFETCH(bool, sent);
+    QFETCH(QString, error);
+    GroupInfo stored = group();
+    stored.setDescription(description);
+    m_edit->setGroupInfo(stored);
+    m_edit->show();
+    QCOMPARE(m_edit->descriptionField()->isEmpty(), description.isEmpty());
+    QSignalSpy changed(m_edit, &EditGroup::groupInfoChanged);
+    if (name.isEmpty())
+        m_edit->nameField()->clearText();
+    else
+        m_edit->nameField()->setText(name);
+    m_edit->submitButton()->click();
+
+    QCOMPARE(changed.count(), sent ? 1 : 0);
+    QCOMPARE(m_edit->errorLabel()->text(), error);
+    QCOMPARE(m_edit->spinner()->isSpinning(), sent);
+    QCOMPARE(m_edit->isVisible(), sent || !error.isEmpty());
+    if (!sent)
+        return;
+    const GroupInfo edited = changed.at(0).at(0).value<GroupInfo>();
+    QCOMPARE(edited.groupJID(), stored.groupJID());
+    QCOMPARE(edited.groupName(), name);
+    QCOMPARE(edited.description(), description);
+    QCOMPARE(edited.groupAvatarURL(), stored.groupAvatarURL());
+}
+
+// The result closes the popup on 200; any other code keeps it open and enabled with the
+// user's text, with a "_NetWorkError" toast only while the main window is active.
+void tst_GroupEditors::resultDecidesClosing_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("accepted") << 200 << true << true << "";
+    QTest::newRow("accepted while away") << 200 << false << true << "";
+    QTest::newRow("refused") << 500 << true << false << "_NetWorkError";
+    QTest::newRow("refused while away") << 500 << false << false << "";
+}
+
+void tst_GroupEditors::resultDecidesClosing()
+{
+    QFETCH(int, code);
+    QFETCH(bool, active);
+    QFETCH(bool, closed);
+    QFETCH(QString, toast);
+    m_edit->setGroupInfo(group());
+    m_edit->show();
+    m_edit->nameField()->setText(QStringLiteral("Team B"));
+    m_edit->submitButton()->click();
+    QVERIFY(!m_edit->isEnabled());
+    m_windowActive = active;
+    m_edit->setEditResult(code);
+    QVERIFY(!m_edit->spinner()->isSpinning());
+    QCOMPARE(m_edit->isHidden(), closed);
+    QVERIFY(m_edit->isEnabled());
+    QCOMPARE(ToastMessage::instance()->text(), toast);
+    QCOMPARE(m_edit->nameField()->getText(0, -1), QStringLiteral("Team B"));
+}
+
+// With a new picture nothing goes before the upload ends; then the record as submitted
+// goes with the file's and thumbnail's addresses in their keys, whether or not the main
+// window is active by then, and the popup waits for the result. A failed upload sends
+// nothing and toasts while the window is active.
+void tst_GroupEditors::pictureEditIsSentWhenTheUploadEnds_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("uploadFails");
+    QTest::newRow("active") << true << false;
+    QTest::newRow("away when the upload ends") << false << false;
+    QTest::newRow("upload fails") << true << true;
+}
+
+void tst_GroupEditors::pictureEditIsSentWhenTheUploadEnds()
+{
+    QFETCH(bool, active);
+    QFETCH(bool, uploadFails);
+    UploadServer server;
+    PictureDialog dialog;
+    const QString path = writePicture(m_dir->filePath(QStringLiteral("team.png")), 90, 8);
+    dialog.queued << path;
+    if (uploadFails) {
+        for (int i = 0; i < 3; ++i)
+            server.web.server.enqueue("/ru/start_session", ScriptedReply::json({{"ResultCode", 500}, {"ResultMessage", "no"}}));
+    }
+    m_edit->setGroupInfo(group());
+    m_edit->show();
+    m_edit->cameraButton()->clicked();
+    QSignalSpy changed(m_edit, &EditGroup::groupInfoChanged);
+    m_edit->submitButton()->click();
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(m_edit->spinner()->isSpinning());
+    m_windowActive = active;
+
+    if (uploadFails) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_edit->spinner()->isSpinning(), kUploadWaitMs);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(ToastMessage::instance()->text(), QStringLiteral("_NetWorkError"));
+        QVERIFY(m_edit->isVisible());
+        return;
+    }
+    QVERIFY(changed.wait(kUploadWaitMs));
+    const GroupInfo edited = changed.at(0).at(0).value<GroupInfo>();
+    QCOMPARE(edited.groupName(), QStringLiteral("Team"));
+    QCOMPARE(edited.groupAvatarURL(), server.stored(path).fileUrl);
+    QCOMPARE(edited.groupAvatarThumbnailURL(), server.stored(path).thumbnailUrl);
+    QVERIFY(m_edit->spinner()->isSpinning());
+    m_edit->setEditResult(200);
+    QVERIFY(m_edit->isHidden());
+    QTRY_VERIFY(QDir(UploadManager::thumbnailFolder()).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(tst_GroupEditors)
+#include "tst_groupeditors.moc"
