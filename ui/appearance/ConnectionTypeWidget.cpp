@@ -149,8 +149,8 @@ ConnectionTypeWidget::ConnectionTypeWidget(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(scale(kSpacing));
-    m_cancel = makeButton(tr("_Cancel"), this);
     m_save = makeButton(tr("_Save"), this);
+    m_cancel = makeButton(tr("_Cancel"), this);
     m_save->setRole(kPrimaryRole);
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);
