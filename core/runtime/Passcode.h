@@ -16,7 +16,7 @@ namespace Passcode {
 
 // The rounds a newly stored passcode is derived with: a check then takes about 100 ms on a
 // small machine, quick to unlock and slow to guess.
-constexpr int kRounds = 600000;
+constexpr int kRounds = 300000;
 
 // The legacy form: the SHA-1 digest of the passcode's UTF-8 bytes up to the digest's first
 // zero byte, read back as UTF-8 text. Kept bit for bit, since stored preferences hold it.
