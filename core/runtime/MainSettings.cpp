@@ -130,6 +130,11 @@ QString MainSettings::defaultChatBackgroundPath()
     return QLatin1String(kDefaultBackground);
 }
 
+QString MainSettings::noPasscodeWord()
+{
+    return QLatin1String(kDefaultPassword);
+}
+
 QString MainSettings::sendKeyToString(int sendKey)
 {
     return QLatin1String(sendKey == SendOnControlEnter ? kControlEnterWord : kEnterWord);

@@ -25,6 +25,9 @@ public:
 
     // The built-in chat background, the default of "_chatBackgroundPath" and "_lastBackgroundPath".
     static QString defaultChatBackgroundPath();
+    // The "_password" value of a window without app lock, which the passcode popup stores
+    // when the user turns the lock off.
+    static QString noPasscodeWord();
     static QString sendKeyToString(int sendKey);
     static int sendKeyFromString(const QString &text);
 

@@ -1548,4 +1548,93 @@
         <translation>Network error</translation>
     </message>
 </context>
+<context>
+    <name>PasswordPopup</name>
+    <message>
+        <source>_SetPassword</source>
+        <translation>Set password</translation>
+    </message>
+    <message>
+        <source>_ChagePassword</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>_DisablePassword</source>
+        <translation>Disable password</translation>
+    </message>
+    <message>
+        <source>_EnterPassword</source>
+        <translation>Enter password</translation>
+    </message>
+    <message>
+        <source>_ReenterPassword</source>
+        <translation>Reenter password</translation>
+    </message>
+    <message>
+        <source>_EnterCurrentPassword</source>
+        <translation>Enter currnet password</translation>
+    </message>
+    <message>
+        <source>_EnterNewPassword</source>
+        <translation>Enter new password</translation>
+    </message>
+    <message>
+        <source>_ReenterNewPassword</source>
+        <translation>Reenter new password</translation>
+    </message>
+    <message>
+        <source>_SetPasswordDescription</source>
+        <translation>By activating the password, an icon appears on the top left-hand side,by clicking on that The password page will be displayed, which will only allow access to the software by entering the password.</translation>
+    </message>
+    <message>
+        <source>_note</source>
+        <translation>If you forget your password you have to re-activate your application</translation>
+    </message>
+    <message>
+        <source>_active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>_change</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>_claer</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>_Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>_PasswordNotMatch</source>
+        <translation>Password do not match</translation>
+    </message>
+    <message>
+        <source>_WrongPassword</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>_PasswordEmpty</source>
+        <translation>The password cannot be empty</translation>
+    </message>
+</context>
+<context>
+    <name>ActiveSessionsWidget</name>
+    <message>
+        <source>_ActiveSessions</source>
+        <translation>Active Sessions</translation>
+    </message>
+    <message>
+        <source>_Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>SessionWidget</name>
+    <message>
+        <source>_CurrentSession</source>
+        <translation>Current Session</translation>
+    </message>
+</context>
 </TS>

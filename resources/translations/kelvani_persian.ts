@@ -1548,4 +1548,93 @@
         <translation>خطای شبکه</translation>
     </message>
 </context>
+<context>
+    <name>PasswordPopup</name>
+    <message>
+        <source>_SetPassword</source>
+        <translation> فعالسازی رمز ورود به برنامه</translation>
+    </message>
+    <message>
+        <source>_ChagePassword</source>
+        <translation>تغییر رمز ورود</translation>
+    </message>
+    <message>
+        <source>_DisablePassword</source>
+        <translation>غیرفعال کردن رمز عبور</translation>
+    </message>
+    <message>
+        <source>_EnterPassword</source>
+        <translation>رمز عبور</translation>
+    </message>
+    <message>
+        <source>_ReenterPassword</source>
+        <translation>تکرار رمز عبور</translation>
+    </message>
+    <message>
+        <source>_EnterCurrentPassword</source>
+        <translation>رمز عبور فعلی</translation>
+    </message>
+    <message>
+        <source>_EnterNewPassword</source>
+        <translation>رمز عبور جدید </translation>
+    </message>
+    <message>
+        <source>_ReenterNewPassword</source>
+        <translation>تکرار رمز عبور جدید</translation>
+    </message>
+    <message>
+        <source>_SetPasswordDescription</source>
+        <translation>با فعالسازی رمز ورود به برنامه آیکونی در بالا سمت چپ ظاهر می شود که با کلیک برروی آن صفحه وارد کردن رمز نمایش داده می شود که دسترسی به نرم افزار فقط با واردکردن رمز ورود امکان پذیر است</translation>
+    </message>
+    <message>
+        <source>_note</source>
+        <translation>توجه: درصورتی که رمز عبور خود را فراموش کنید نیاز به فعالسازی دوباره نرم افزار است</translation>
+    </message>
+    <message>
+        <source>_active</source>
+        <translation>فعالسازی</translation>
+    </message>
+    <message>
+        <source>_change</source>
+        <translation>تغییر</translation>
+    </message>
+    <message>
+        <source>_claer</source>
+        <translation>پاک کردن</translation>
+    </message>
+    <message>
+        <source>_Back</source>
+        <translation>بازگشت</translation>
+    </message>
+    <message>
+        <source>_PasswordNotMatch</source>
+        <translation>رمزهای وارد شده یکسان نیستند</translation>
+    </message>
+    <message>
+        <source>_WrongPassword</source>
+        <translation>رمز اشتباه است</translation>
+    </message>
+    <message>
+        <source>_PasswordEmpty</source>
+        <translation>رمز عبور نمی‌تواند خالی باشد</translation>
+    </message>
+</context>
+<context>
+    <name>ActiveSessionsWidget</name>
+    <message>
+        <source>_ActiveSessions</source>
+        <translation>نشستهای فعال</translation>
+    </message>
+    <message>
+        <source>_Close</source>
+        <translation>بستن</translation>
+    </message>
+</context>
+<context>
+    <name>SessionWidget</name>
+    <message>
+        <source>_CurrentSession</source>
+        <translation>نشست فعلی</translation>
+    </message>
+</context>
 </TS>

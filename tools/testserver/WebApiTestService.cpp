@@ -24,6 +24,10 @@ const QString kClientNonce = QStringLiteral("ClientNonce");
 const QString kClientTimestamp = QStringLiteral("ClientTimestamp");
 const QString kVerificationToken = QStringLiteral("VerificationToken");
 const char kSalamPath[] = "/salam/";
+const char kSessionsPath[] = "/Sessions/List/";
+const char kTerminatePath[] = "/Sessions/Terminate/";
+const QString kSessions = QStringLiteral("Sessions");
+const QString kSessionId = QStringLiteral("ID");
 const QString kServers = QStringLiteral("Servers");
 const QString kSinceLastConnection = QStringLiteral("SinceLastConnection");
 const QString kPassword = QStringLiteral("Password");
@@ -173,6 +177,10 @@ ScriptedReply WebApiTestService::signedReply(const RecordedRequest &request)
     ++accepted;
     if (request.path.startsWith(kSalamPath) && !chatServers.isEmpty())
         return salamReply(body);
+    if (request.path.startsWith(kSessionsPath))
+        return ScriptedReply::json(withResult({{kSessions, sessions}}, 200));
+    if (request.path.startsWith(kTerminatePath))
+        return terminateReply(body);
     for (const SampleReply &sample : kSampleReplies) {
         if (request.path.startsWith(sample.pathPrefix))
             return ScriptedReply::json(withResult(QJsonDocument::fromJson(sample.json).object(), 200));
@@ -198,6 +206,18 @@ ScriptedReply WebApiTestService::salamReply(const QJsonObject &body)
         servers.append(server);
     }
     return ScriptedReply::json(withResult({{kServers, servers}, {kSinceLastConnection, QStringLiteral("0")}}, 200));
+}
+
+ScriptedReply WebApiTestService::terminateReply(const QJsonObject &body)
+{
+    const QString id = body.value(kDeviceId).toString();
+    for (int i = 0; i < sessions.size(); ++i) {
+        if (sessions.at(i).toObject().value(kSessionId).toString() == id) {
+            sessions.removeAt(i);
+            return ScriptedReply::json(withResult({}, 200));
+        }
+    }
+    return ScriptedReply::json(withResult({}, 404));
 }
 
 bool WebApiTestService::signatureHolds(const QJsonObject &body) const

@@ -38,6 +38,12 @@ public:
     void setChatServers(const QJsonArray &servers) { chatServers = servers; }
     int salamReplies() const { return salamCount; }
 
+    // The account's signed-in devices "Sessions/List/" answers, in the wire form of its
+    // "Sessions"; "Sessions/Terminate/" takes the one whose "ID" is the request's "DeviceId"
+    // out of the list.
+    void setSessions(const QJsonArray &list) { sessions = list; }
+    QJsonArray currentSessions() const { return sessions; }
+
     QString issuedToken() const { return token; }
     QString issuedUsername() const { return username; }
     int signedRequestsAccepted() const { return accepted; }
@@ -58,6 +64,7 @@ private:
     ScriptedReply activationReply(const RecordedRequest &request);
     ScriptedReply signedReply(const RecordedRequest &request);
     ScriptedReply salamReply(const QJsonObject &body);
+    ScriptedReply terminateReply(const QJsonObject &body);
 
     QString pinCode = QStringLiteral("12345");
     QString username = QStringLiteral("u_test");
@@ -71,6 +78,7 @@ private:
     QString clientNonce;
     QString clientTimestamp;
     QJsonArray chatServers;
+    QJsonArray sessions;
     int salamCount = 0;
     int accepted = 0;
     int refused = 0;

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "appearance/PhotoGalleryWidget.h"
 #include "model/command/Command.h"
 
 #include <QImage>
-#include <QObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
-// The chat background's keeper: applies the user's choice or the theme's own picture,
-// remembers in the preferences what to return to when a theme lets go of the background,
-// and tells the content panel what to draw. The picture grid the user chooses from grows
-// on this object. One process-wide instance, created on first use; GUI thread.
-class BackgroundGallery : public QObject
+class ImageViewer;
+
+// The chat-background gallery and the background's keeper: the built-in default picture
+// and eight pictures of the file server to choose from, the choice applied and remembered
+// in the preferences, the theme's own picture shown in its place while a theme has one, and
+// what to return to when the theme lets go. Tells the content panel what to draw. One
+// process-wide instance, created on first use and never deleted; GUI thread.
+class BackgroundGallery : public PhotoGalleryWidget
 {
     Q_OBJECT
 public:
@@ -19,6 +24,11 @@ public:
 
     // A copy of the theme's picture; null until a theme hands one over.
     QImage backgroundImage() const { return m_themeImage; }
+    // The default item first, then the file server's eight, in the order made.
+    QList<ImageViewer *> items() const;
+    // The items in the grid, in the order their pictures became ready.
+    QList<ImageViewer *> shownItems() const { return m_shownItems; }
+    QSize itemSize() const { return m_itemSize; }
 
     static const QString kDefaultBackground;
     static const QString kThemeBackground;
@@ -30,7 +40,8 @@ signals:
     void command(Command command, QVariant request = QVariant());
 
 public slots:
-    // Applies a chosen picture (its id or URL); empty or the default path gives the default.
+    // Applies a chosen picture (its id, the full picture's URL); an empty id or the default
+    // path gives the default picture.
     void backgroundSelect(const QString &imageID);
     // Shows the theme's picture in place of the user's choice.
     void activateThemeBackground();
@@ -42,10 +53,26 @@ public slots:
     void restoreAfterThemeReset();
     // Keeps the theme's picture for the rest of the run.
     void setBackgroundTheme(const QImage &img);
+    // Puts an item whose picture is ready into the grid, selected when it is in use.
+    void addImageToGallery(ImageViewer *name);
+    // Asks for every thumbnail that has not arrived.
+    void downloadAll();
+
+protected:
+    // The thumbnails are first asked for when the gallery is first shown.
+    void showEvent(QShowEvent *event) override;
 
 private:
     BackgroundGallery();
+    ImageViewer *makeItem(const QString &id);
+    void markSelection();
     void saveSettings();
 
+    QSize m_itemSize;
+    ImageViewer *m_defaultItem = nullptr;
+    QList<ImageViewer *> m_remoteItems;
+    QStringList m_thumbnailUrls;
+    bool m_thumbnailsAsked = false;
+    QList<ImageViewer *> m_shownItems;
     QImage m_themeImage;
 };

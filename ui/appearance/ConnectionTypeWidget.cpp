@@ -1,9 +1,9 @@
 #include "appearance/ConnectionTypeWidget.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/AsciiDigits.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
@@ -14,23 +14,35 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkProxy>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kWidth = 300;
 constexpr int kCornerRadius = 10;
-constexpr int kMargin = 16;
-constexpr int kSpacing = 8;
-constexpr int kTitlePixels = 20;
-constexpr int kTextPixels = 17;
+constexpr int kSideMargin = 25;
+constexpr int kTopMargin = 20;
+constexpr int kBottomMargin = 10;
+constexpr int kSpacing = 10;
+constexpr int kTitleGap = 15;
+// Unscaled, as the popup has always been laid out.
+constexpr int kButtonsGap = 10;
+constexpr int kFieldsMargin = 20;
+constexpr int kFieldsSpacing = 20;
+constexpr int kTitlePixels = 25;
+constexpr int kTextPixels = 22;
+constexpr int kButtonSideMargin = 10;
+constexpr int kButtonTopMargin = 5;
 constexpr int kMaxPortDigits = 5;
 constexpr int kMaxPort = 65535;
 constexpr int kNoPort = -1;
 constexpr int kPrimaryRole = 1;
+constexpr int kUnboundedHeight = 100000;
+// Where the fields go in the main layout: right below the chosen server's choice.
+constexpr int kHttpFieldsIndex = 4;
+constexpr int kSocksFieldsIndex = 5;
 
-const char kBackgroundColor[] = "recycler_view_background_color";
+const char kTitleStyle[] = "PrimaryColoredText";
 
 struct Choice {
     QNetworkProxy::ProxyType type;
@@ -53,6 +65,16 @@ QAbstractButton *makeChoice(const QString &text, QWidget *parent)
     auto *button = new QtMaterialRadioButton(parent);
     button->setText(text);
     button->setFont(Fonts::getFont(scale(kTextPixels), false));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QtMaterialFlatButton *makeButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QtMaterialFlatButton(text, parent);
+    button->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    button->setContentsMargins(scale(kButtonSideMargin), scale(kButtonTopMargin), scale(kButtonSideMargin),
+                               scale(kButtonTopMargin));
     return button;
 }
 
@@ -72,61 +94,79 @@ ConnectionTypeWidget::ConnectionTypeWidget(QWidget *parent)
     : AbstractPopUp(parent)
 {
     setFixedWidth(scale(kWidth));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(scale(kMargin), scale(kMargin), scale(kMargin), scale(kMargin));
-    layout->setSpacing(scale(kSpacing));
+    resize(scale(kWidth), scale(kWidth));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(scale(kSideMargin), scale(kTopMargin), scale(kSideMargin), scale(kBottomMargin));
+    m_layout->setSpacing(scale(kSpacing));
 
     m_title = new QLabel(tr("_ConnectionType"), this);
     QFont titleFont = Fonts::getFont(scale(kTitlePixels), false);
     titleFont.setWeight(QFont::Bold);
     m_title->setFont(titleFont);
-    layout->addWidget(m_title);
+    m_title->setObjectName(QLatin1String(kTitleStyle));
+    m_title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_layout->addWidget(m_title);
+    m_layout->addSpacing(scale(kTitleGap));
 
     m_choices = new QButtonGroup(this);
     m_choices->setExclusive(true);
     for (const Choice &choice : kChoices) {
         QAbstractButton *button = makeChoice(tr(choice.key), this);
         m_choices->addButton(button, choice.type);
-        layout->addWidget(button);
+        m_layout->addWidget(button);
     }
     connect(m_choices, &QButtonGroup::idToggled, this, [this](int type, bool checked) {
         if (checked)
             showFieldsFor(type);
+        else if (type == QNetworkProxy::NoProxy)
+            m_host->setFocus(Qt::OtherFocusReason);
     });
+    m_layout->addSpacing(kButtonsGap);
 
     m_fields = new QWidget(this);
     auto *fieldsLayout = new QVBoxLayout(m_fields);
-    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->setContentsMargins(0, 0, kFieldsMargin, kFieldsMargin);
     fieldsLayout->setSpacing(scale(kSpacing));
     m_host = addField(QT_TR_NOOP("_HostName"));
     m_port = addField(QT_TR_NOOP("_Port"));
     m_user = addField(QT_TR_NOOP("_Username"));
     m_password = addField(QT_TR_NOOP("_Password"));
     m_password->setTextEchoMode(QLineEdit::Password);
-    for (CustomLineEdit *field : {m_host, m_port, m_user, m_password})
-        fieldsLayout->addWidget(field);
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    auto *server = new QHBoxLayout;
+    server->setSpacing(scale(kFieldsSpacing));
+    server->addWidget(m_host, 3);
+    server->addWidget(m_port, 1);
+    auto *credentials = new QHBoxLayout;
+    credentials->setSpacing(scale(kFieldsSpacing));
+    credentials->addWidget(m_user);
+    credentials->addWidget(m_password);
+    fieldsLayout->addLayout(server);
+    fieldsLayout->addLayout(credentials);
     connect(m_port, &CustomLineEdit::stringChanged, this, &ConnectionTypeWidget::portChanged);
-    layout->addWidget(m_fields);
+    m_fields->hide();
 
     auto *buttons = new QHBoxLayout;
-    m_save = new QtMaterialFlatButton(tr("_Save"), this);
+    buttons->setSpacing(scale(kSpacing));
+    m_save = makeButton(tr("_Save"), this);
+    m_cancel = makeButton(tr("_Cancel"), this);
     m_save->setRole(kPrimaryRole);
-    m_cancel = new QtMaterialFlatButton(tr("_Cancel"), this);
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
-    layout->addLayout(buttons);
+    m_layout->addLayout(buttons);
     connect(m_save, &QAbstractButton::clicked, this, &ConnectionTypeWidget::savePressed);
     connect(m_cancel, &QAbstractButton::clicked, this, &ConnectionTypeWidget::cancelPressed);
 
-    showFieldsFor(-1);
+    fitToContents();
 }
 
 CustomLineEdit *ConnectionTypeWidget::addField(const char *hintKey)
 {
     auto *field = new CustomLineEdit(tr(hintKey), m_fields);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    field->setFont(Fonts::getFont(scale(kTextPixels), false));
+    field->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
     return field;
 }
 
@@ -176,26 +216,32 @@ void ConnectionTypeWidget::savePressed()
             }
         }
     }
-    const QString host = typed(m_host);
-    const int port = m_port->isEmpty() ? kNoPort : typed(m_port).toInt();
-    const QString user = typed(m_user);
-    const QString password = typed(m_password);
     MainSettings *settings = Globals::mainSettingsInstance();
     settings->setProxyType(type);
-    settings->setProxyHostName(host);
-    settings->setProxyPort(port);
-    settings->setProxyUsername(user);
-    settings->setProxyPassword(password);
-    // Every choice is saved, "no proxy" included, so the next start does not bring back a
-    // proxy the user has just turned off.
+    settings->setProxyHostName(typed(m_host));
+    settings->setProxyPort(m_port->isEmpty() ? kNoPort : typed(m_port).toInt());
+    settings->setProxyUsername(typed(m_user));
+    settings->setProxyPassword(typed(m_password));
+    // Every choice is saved at once, "no proxy" included, so the next start does not bring
+    // back a proxy the user has just turned off.
     emit command(CMD_SaveSetting, QVariant());
-    if (needsServer(type)) {
-        QNetworkProxy::setApplicationProxy(
-                QNetworkProxy(QNetworkProxy::ProxyType(type), host, quint16(port), user, password));
-    } else {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    }
+    applyStoredProxy(*settings);
     hide();
+}
+
+QNetworkProxy ConnectionTypeWidget::storedProxy(const MainSettings &settings)
+{
+    const int type = settings.proxyType();
+    if (type == QNetworkProxy::NoProxy)
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    const int port = settings.proxyPort();
+    return QNetworkProxy(QNetworkProxy::ProxyType(type), settings.proxyHostName(),
+                         quint16(port == kNoPort ? 0 : port), settings.proxyUsername(), settings.proxyPassword());
+}
+
+void ConnectionTypeWidget::applyStoredProxy(const MainSettings &settings)
+{
+    QNetworkProxy::setApplicationProxy(storedProxy(settings));
 }
 
 void ConnectionTypeWidget::cancelPressed()
@@ -205,17 +251,27 @@ void ConnectionTypeWidget::cancelPressed()
 
 void ConnectionTypeWidget::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ThemeHandler::instance()->getColor(QLatin1String(kBackgroundColor)));
-    painter.drawRoundedRect(rect(), scale(kCornerRadius), scale(kCornerRadius));
+    paintCard(kCornerRadius);
 }
 
 void ConnectionTypeWidget::showFieldsFor(int type)
 {
-    m_fields->setVisible(needsServer(type));
+    m_layout->removeWidget(m_fields);
+    if (needsServer(type)) {
+        m_layout->insertWidget(type == QNetworkProxy::HttpProxy ? kHttpFieldsIndex : kSocksFieldsIndex, m_fields);
+        m_fields->show();
+    } else {
+        m_fields->hide();
+    }
+    fitToContents();
+}
+
+void ConnectionTypeWidget::fitToContents()
+{
+    setMaximumHeight(kUnboundedHeight);
+    m_layout->activate();
     adjustSize();
+    setMaximumSize(size());
 }
 
 void ConnectionTypeWidget::fill(CustomLineEdit *field, const QString &value)

@@ -7,9 +7,12 @@
 #include <QVariant>
 
 class CustomLineEdit;
+class MainSettings;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
+class QNetworkProxy;
+class QVBoxLayout;
 class QtMaterialFlatButton;
 
 // The connection-type popup: no proxy, an HTTP or a SOCKS5 proxy with its host, port and
@@ -28,6 +31,14 @@ public:
 
     // The QNetworkProxy type chosen, -1 when none is.
     int chosenType() const;
+    // The fields' panel, shown below the chosen proxy server's choice.
+    QWidget *fieldsPanel() const { return m_fields; }
+
+    // The application proxy the stored preferences name: none for the "no proxy" type, else
+    // that type with the stored server (a port of -1 read as 0) and credentials.
+    static QNetworkProxy storedProxy(const MainSettings &settings);
+    // Makes the stored proxy the application's, as every start does.
+    static void applyStoredProxy(const MainSettings &settings);
 
 signals:
     void command(Command cmd, QVariant var);
@@ -44,9 +55,11 @@ protected:
 private:
     CustomLineEdit *addField(const char *hintKey);
     void showFieldsFor(int type);
+    void fitToContents();
     static void fill(CustomLineEdit *field, const QString &value);
     static QString typed(const CustomLineEdit *field);
 
+    QVBoxLayout *m_layout = nullptr;
     QLabel *m_title = nullptr;
     QButtonGroup *m_choices = nullptr;
     QWidget *m_fields = nullptr;

@@ -1,7 +1,18 @@
 #include "appearance/BackgroundGallery.h"
+#include "appearance/ChatBackgroundPictures.h"
+#include "appearance/ThemeHandler.h"
+#include "kit/UiScale.h"
+#include "media/ImageViewer.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "runtime/SettingsStore.h"
+#include "support/TestSupport.h"
+#include "support/XvfbRun.h"
+#include "testserver/ChatBackgroundTestService.h"
+#include "testserver/TestHttpServer.h"
 
+#include <QBuffer>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,6 +27,17 @@ const QString kPicture = QStringLiteral("https://files.example/mc/1.jpg");
 
 using Operation = std::function<void(BackgroundGallery *)>;
 
+QByteArray jpeg(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
@@ -25,9 +47,51 @@ class tst_BackgroundGallery : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void freshProfileShowsTheDefault();
     void stateMachine_data();
     void stateMachine();
+    void picturesFromTheServer();
+    void sizesFollowThePrimaryScreen();
+    void addressSettingIsChecked_data();
+    void addressSettingIsChecked();
+    void builtInAddressesAreWellFormed();
+
+private:
+    TestHttpServer m_server;
+    QVector<ChatBackgroundPictures::Picture> m_pictures;
 };
+
+// The gallery's eight pictures come from the test server: the setting names their signed
+// addresses before the gallery is first built.
+void tst_BackgroundGallery::initTestCase()
+{
+    QVERIFY(m_server.startPlain());
+    TestSupport::useQuickAvatarDownloads();
+    ChatBackgroundTestService pictures(&m_server);
+    for (int i = 0; i < ChatBackgroundPictures::kCount; ++i) {
+        const QColor color = QColor::fromHsv(i * 40, 200, 200);
+        const auto urls = pictures.addPicture(jpeg(QSize(60, 80), color), jpeg(QSize(600, 800), color));
+        m_pictures.append({urls.first, urls.second});
+    }
+    QVERIFY(SettingsStore::instance()->setSetting(ChatBackgroundPictures::settingKey(),
+                                                  ChatBackgroundPictures::toSettingText(m_pictures)));
+}
+
+// A fresh profile: the default picture is in use and its item, the first in the grid, is
+// selected; the loading text shows until a picture of the server arrives.
+void tst_BackgroundGallery::freshProfileShowsTheDefault()
+{
+    BackgroundGallery *gallery = BackgroundGallery::instance();
+    QCOMPARE(Globals::mainSettings().chatBackgroundPath(), kDefault);
+    QCOMPARE(gallery->shownItems().size(), 1);
+    QCOMPARE(gallery->shownItems().first()->id(), kDefault);
+    QVERIFY(gallery->shownItems().first()->isSelected());
+    QVERIFY(!gallery->loadingLabel()->isHidden());
+    QCOMPARE(gallery->items().size(), 1 + ChatBackgroundPictures::kCount);
+    // Nothing is asked of the file server before the gallery shows.
+    QCOMPARE(m_server.requests().size(), 0);
+}
 
 void tst_BackgroundGallery::stateMachine_data()
 {
@@ -112,6 +176,121 @@ void tst_BackgroundGallery::stateMachine()
     QCOMPARE(!commands.isEmpty(), changed);
     if (changed)
         QCOMPARE(commands.last().first().value<Command>(), CMD_SaveSetting);
+}
+
+// Against the test server: showing the gallery fetches the eight thumbnails at their signed
+// addresses; picking one applies its full picture and stores it; night mode on and off gives
+// it back; clicking it again falls back to the default picture.
+void tst_BackgroundGallery::picturesFromTheServer()
+{
+    BackgroundGallery *gallery = BackgroundGallery::instance();
+    MainSettings *settings = Globals::mainSettingsInstance();
+    settings->setChatBackgroundPath(kDefault);
+    settings->setLastBackgroundPath(kDefault);
+    gallery->backgroundSelect(QString());
+    gallery->show();
+    QTRY_COMPARE_WITH_TIMEOUT(gallery->shownItems().size(), 1 + ChatBackgroundPictures::kCount, 15000);
+    QVERIFY(gallery->loadingLabel()->isHidden());
+    QCOMPARE(gallery->rowCount(), 3);
+    for (const ChatBackgroundPictures::Picture &picture : qAsConst(m_pictures)) {
+        const QByteArray target = QUrl(picture.thumbnailUrl).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toUtf8();
+        QVERIFY2(!m_server.requestsTo(target).isEmpty(), target.constData());
+    }
+
+    ImageViewer *third = nullptr;
+    for (ImageViewer *item : gallery->shownItems()) {
+        if (item->id() == m_pictures.at(2).pictureUrl)
+            third = item;
+    }
+    QVERIFY(third);
+    QSignalSpy drawn(gallery, &BackgroundGallery::backgroundChanged);
+    QSignalSpy commands(gallery, &BackgroundGallery::command);
+    QTest::mouseClick(third, Qt::LeftButton);
+    QCOMPARE(settings->chatBackgroundPath(), m_pictures.at(2).pictureUrl);
+    QCOMPARE(settings->lastBackgroundPath(), kNone);
+    QCOMPARE(drawn.last().first().toString(), m_pictures.at(2).pictureUrl);
+    QCOMPARE(commands.last().first().value<Command>(), CMD_SaveSetting);
+    for (ImageViewer *item : gallery->shownItems())
+        QCOMPARE(item->isSelected(), item == third);
+
+    ThemeHandler::instance()->activateNightMode();
+    QVERIFY(!third->isSelected());
+    ThemeHandler::instance()->leaveNightMode();
+    QCOMPARE(settings->chatBackgroundPath(), m_pictures.at(2).pictureUrl);
+    QCOMPARE(drawn.last().first().toString(), m_pictures.at(2).pictureUrl);
+    QVERIFY(third->isSelected());
+
+    QTest::mouseClick(third, Qt::LeftButton);
+    QCOMPARE(settings->chatBackgroundPath(), kDefault);
+    QCOMPARE(drawn.last().first().toString(), kDefault);
+    QVERIFY(gallery->shownItems().first()->isSelected());
+    QVERIFY(!third->isSelected());
+    gallery->closePressed();
+    QVERIFY(gallery->isHidden());
+}
+
+// On a primary screen 1920 pixels wide the items are 115 x 153 and the gallery 403 wide
+// (before scaling); a real X screen of that size tells.
+void tst_BackgroundGallery::sizesFollowThePrimaryScreen()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        if (!XvfbRun::start(child, QStringLiteral("-screen 0 1920x1080x24"), QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("sizesFollowThePrimaryScreen")}))
+            QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+        return;
+    }
+    BackgroundGallery *gallery = BackgroundGallery::instance();
+    QCOMPARE(gallery->itemSize(), QSize(115, 153));
+    QCOMPARE(gallery->items().last()->size(), QSize(115, 153));
+    QCOMPARE(gallery->width(), scale(403));
+    QCOMPARE(gallery->maximumHeight(), scale(550));
+}
+
+void tst_BackgroundGallery::addressSettingIsChecked_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("as served") << 0 << "" << "" << true;
+    QTest::newRow("signature cut short") << 0 << "temp_url_sig=" << "temp_url_sig=0" << false;
+    QTest::newRow("another object for the picture") << 1 << "/mc/" << "/mc/0" << false;
+    QTest::newRow("a folder of its own") << 0 << "/sc/" << "/../sc/" << false;
+    QTest::newRow("credentials in the address") << 0 << "://" << "://user@" << false;
+    QTest::newRow("not a web address") << 0 << "http" << "file" << false;
+}
+
+// The setting's addresses must have the signed object form; anything else is refused as a
+// whole and the built-in addresses stay.
+void tst_BackgroundGallery::addressSettingIsChecked()
+{
+    QFETCH(int, pair);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, accepted);
+    QVector<ChatBackgroundPictures::Picture> pictures = m_pictures;
+    QString &url = pair == 0 ? pictures[3].thumbnailUrl : pictures[3].pictureUrl;
+    if (!from.isEmpty())
+        url.replace(url.indexOf(from), from.size(), to);
+    QVector<ChatBackgroundPictures::Picture> read;
+    QCOMPARE(ChatBackgroundPictures::fromSettingText(ChatBackgroundPictures::toSettingText(pictures), &read), accepted);
+    QCOMPARE(read.isEmpty(), !accepted);
+}
+
+// The built-in addresses have the form the setting must have, and a list short of eight is
+// refused.
+void tst_BackgroundGallery::builtInAddressesAreWellFormed()
+{
+    const QVector<ChatBackgroundPictures::Picture> builtIn = ChatBackgroundPictures::builtIn();
+    QCOMPARE(builtIn.size(), ChatBackgroundPictures::kCount);
+    for (const ChatBackgroundPictures::Picture &picture : builtIn)
+        QVERIFY2(ChatBackgroundPictures::isWellFormed(picture), qPrintable(picture.thumbnailUrl));
+    QVector<ChatBackgroundPictures::Picture> read;
+    QVERIFY(!ChatBackgroundPictures::fromSettingText(ChatBackgroundPictures::toSettingText(builtIn.mid(1)), &read));
 }
 
 QTEST_MAIN(tst_BackgroundGallery)

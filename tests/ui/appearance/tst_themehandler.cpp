@@ -267,10 +267,13 @@ void tst_ThemeHandler::styleSheetIsResolved()
 // theme's primary text colour, in both themes.
 void tst_ThemeHandler::styleSheetApplies()
 {
+    // Both windows live to the end: the style sheet's rule cache is keyed by widget address,
+    // and a label made where a deleted one lay could be styled from the old entry.
+    QWidget windows[2];
     for (bool night : {false, true}) {
         if (night)
             theme()->activateNightMode();
-        QWidget window;
+        QWidget &window = windows[night ? 1 : 0];
         window.setStyleSheet(theme()->styleSheet());
         auto *label = new QLabel(&window);
         label->setObjectName(QStringLiteral("PrimaryColoredText"));

@@ -1,0 +1,262 @@
+#include "appearance/EnterPassword.h"
+#include "appearance/PasswordPopup.h"
+#include "kit/ToastMessage.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "managers/Manager.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "runtime/Passcode.h"
+#include "runtime/SettingsStore.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+const char kChildVariable[] = "KELVANI_PASSCODE_CHILD";
+const QString kNone = QStringLiteral("none");
+
+// The stored "_password" for a row: nothing set, a passcode stored by earlier versions
+// ("legacy:1234") or one stored now ("1234").
+QString storedValue(const QString &stored)
+{
+    if (stored == kNone)
+        return MainSettings::noPasscodeWord();
+    if (stored.startsWith(QStringLiteral("legacy:")))
+        return Passcode::digestText(stored.mid(7));
+    return Passcode::storedForm(stored);
+}
+
+// What the settings page does with the popup's value: it stores it in the shared record.
+void storeLikeTheSettingsPage(PasswordPopup *popup, QStringList *events)
+{
+    QObject::connect(popup, &PasswordPopup::newPassword, popup, [events](const QString &value) {
+        Globals::mainSettingsInstance()->setPassword(value);
+        events->append(QStringLiteral("stored"));
+    });
+    QObject::connect(popup, &PasswordPopup::command, popup, [events](Command command, const QVariant &) {
+        events->append(command == CMD_SaveSetting ? QStringLiteral("saved") : QStringLiteral("other command"));
+    });
+}
+
+} // namespace
+
+class tst_PasscodeScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void popupFlows_data();
+    void popupFlows();
+    void lockScreen_data();
+    void lockScreen();
+    void keypadEnterSubmitsOnce();
+    void setPasscodeSurvivesAKill();
+
+private:
+    std::unique_ptr<QWidget> m_window;
+};
+
+void tst_PasscodeScreens::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(600, 500);
+    ToastMessage::setMainWindow(m_window.get());
+    m_window->show();
+    Globals::mainSettingsInstance()->setPassword(MainSettings::noPasscodeWord());
+}
+
+void tst_PasscodeScreens::cleanup()
+{
+    ToastMessage::deleteInstance();
+    m_window.reset();
+}
+
+void tst_PasscodeScreens::popupFlows_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("fresh");
+    QTest::addColumn<QString>("reentered");
+    // The error shown, or on success what now unlocks ("-" for no lock at all).
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("unlockedBy");
+
+    const int set = PasswordPopup::SetMode;
+    const int change = PasswordPopup::ChangeMode;
+    const int disable = PasswordPopup::DisableMode;
+    QTest::newRow("set") << set << kNone << "" << "127" << "127" << "" << "127";
+    QTest::newRow("set: entries differ") << set << kNone << "" << "127" << "128" << "_PasswordNotMatch" << "";
+    QTest::newRow("set: empty refused") << set << kNone << "" << "" << "" << "_PasswordEmpty" << "";
+    QTest::newRow("change") << change << "1234" << "1234" << "5678" << "5678" << "" << "5678";
+    QTest::newRow("change a legacy lock") << change << "legacy:1234" << "1234" << "5678" << "5678" << ""
+                                          << "5678";
+    QTest::newRow("change: wrong current told before a mismatch")
+            << change << "1234" << "4321" << "5678" << "8765" << "_WrongPassword" << "";
+    QTest::newRow("change: entries differ") << change << "1234" << "1234" << "5678" << "8765"
+                                            << "_PasswordNotMatch" << "";
+    QTest::newRow("change: empty refused") << change << "1234" << "1234" << "" << "" << "_PasswordEmpty" << "";
+    QTest::newRow("disable") << disable << "1234" << "1234" << "" << "" << "" << "-";
+    QTest::newRow("disable a legacy lock") << disable << "legacy:1234" << "1234" << "" << "" << "" << "-";
+    QTest::newRow("disable ignores the hidden fields") << disable << "1234" << "1234" << "5" << "6" << "" << "-";
+    QTest::newRow("disable: wrong current") << disable << "1234" << "1243" << "" << "" << "_WrongPassword" << "";
+}
+
+// The popup's three flows: a success stores the new value, then asks at once for the
+// preferences to be saved, and closes empty; a failure shows its error and changes nothing.
+void tst_PasscodeScreens::popupFlows()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, stored);
+    QFETCH(QString, current);
+    QFETCH(QString, fresh);
+    QFETCH(QString, reentered);
+    QFETCH(QString, error);
+    QFETCH(QString, unlockedBy);
+
+    const QString before = storedValue(stored);
+    Globals::mainSettingsInstance()->setPassword(before);
+    PasswordPopup popup(m_window.get());
+    QStringList events;
+    storeLikeTheSettingsPage(&popup, &events);
+    popup.setMode(mode);
+    popup.show();
+    QCOMPARE(popup.currentField()->isVisible(), mode != PasswordPopup::SetMode);
+    QCOMPARE(popup.newField()->isVisible(), mode != PasswordPopup::DisableMode);
+    popup.currentField()->setText(current);
+    popup.newField()->setText(fresh);
+    popup.reenterField()->setText(reentered);
+    QTest::mouseClick(popup.actionButton(), Qt::LeftButton);
+
+    const QString now = Globals::mainSettings().password();
+    if (!error.isEmpty()) {
+        QCOMPARE(popup.errorLabel()->text(), PasswordPopup::tr(qPrintable(error)));
+        QVERIFY(events.isEmpty());
+        QCOMPARE(now, before);
+        QVERIFY(popup.isVisible());
+        QCOMPARE(popup.newField()->text(), fresh);
+        return;
+    }
+    QCOMPARE(events, (QStringList{"stored", "saved"}));
+    QVERIFY(!popup.isVisible());
+    QVERIFY(popup.errorLabel()->text().isEmpty());
+    QVERIFY(popup.currentField()->text().isEmpty() && popup.newField()->text().isEmpty());
+    if (unlockedBy == QLatin1String("-")) {
+        QCOMPARE(now, MainSettings::noPasscodeWord());
+        return;
+    }
+    QVERIFY(now.size() > 20);
+    QVERIFY(Passcode::matches(Globals::mainSettings(), unlockedBy));
+    if (!current.isEmpty())
+        QVERIFY(!Passcode::matches(Globals::mainSettings(), current));
+}
+
+void tst_PasscodeScreens::lockScreen_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<bool>("unlocks");
+    QTest::addColumn<bool>("toast");
+    QTest::newRow("a legacy lock opens") << "legacy:1234" << "1234" << true << false;
+    QTest::newRow("a legacy lock stays shut") << "legacy:1234" << "4321" << false << true;
+    QTest::newRow("a new lock opens") << "127" << "127" << true << false;
+    // Their legacy digests equal 127's (all empty), the stored form does not.
+    QTest::newRow("a new lock refuses 351") << "127" << "351" << false << true;
+    QTest::newRow("a new lock refuses 381") << "127" << "381" << false << true;
+    QTest::newRow("an empty entry does nothing") << "127" << "" << false << false;
+}
+
+// The lock screen: the right passcode unlocks; a wrong one shows "_InvalidPassword" and
+// stays locked; the field is emptied either way; an empty entry does nothing.
+void tst_PasscodeScreens::lockScreen()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, entered);
+    QFETCH(bool, unlocks);
+    QFETCH(bool, toast);
+    Globals::mainSettingsInstance()->setPassword(storedValue(stored));
+    EnterPassword lock(m_window.get());
+    lock.resize(m_window->size());
+    lock.show();
+    QTRY_VERIFY(lock.passwordInput()->hasFocus());
+    QSignalSpy unlocked(&lock, &EnterPassword::unlockWindow);
+    QTest::keyClicks(lock.passwordInput(), entered);
+    QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+    QCOMPARE(unlocked.size(), unlocks ? 1 : 0);
+    QCOMPARE(ToastMessage::instance()->text() == EnterPassword::tr("_InvalidPassword"), toast);
+    QVERIFY(lock.passwordInput()->text().isEmpty());
+}
+
+// The keypad's Enter submits on the press; its release finds the field empty and does
+// nothing, so a wrong passcode is told once and a right one unlocks once.
+void tst_PasscodeScreens::keypadEnterSubmitsOnce()
+{
+    Globals::mainSettingsInstance()->setPassword(storedValue(QStringLiteral("legacy:1234")));
+    EnterPassword lock(m_window.get());
+    lock.show();
+    QTRY_VERIFY(lock.passwordInput()->hasFocus());
+    QSignalSpy unlocked(&lock, &EnterPassword::unlockWindow);
+    QTest::keyClicks(lock.passwordInput(), QStringLiteral("1234"));
+    QTest::keyClick(lock.passwordInput(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(unlocked.size(), 1);
+}
+
+// A passcode set is in the settings database as soon as the popup closes: a program killed
+// right then is locked at its next start, by that passcode only.
+void tst_PasscodeScreens::setPasscodeSurvivesAKill()
+{
+    if (qEnvironmentVariableIsSet(kChildVariable)) {
+        Manager manager;
+        PasswordPopup popup;
+        QStringList events;
+        storeLikeTheSettingsPage(&popup, &events);
+        connect(&popup, &PasswordPopup::command, &manager, &Manager::processCommand);
+        popup.setMode(PasswordPopup::SetMode);
+        popup.newField()->setText(QStringLiteral("127"));
+        popup.reenterField()->setText(QStringLiteral("127"));
+        popup.doActionClicked();
+        ::kill(::getpid(), SIGKILL);
+        QFAIL("the child outlived its kill");
+    }
+    // The child opens the settings database, which one process holds at a time.
+    SettingsStore::deleteInstance();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("setPasscodeSurvivesAKill")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // The next start: the record as stored, read by the core as it starts.
+    Globals::mainSettingsInstance()->clear();
+    QVERIFY(!Globals::mainSettings().hasPasscode());
+    Manager manager;
+    QVERIFY(Globals::mainSettings().hasPasscode());
+    EnterPassword lock(m_window.get());
+    lock.show();
+    QSignalSpy unlocked(&lock, &EnterPassword::unlockWindow);
+    for (const char *wrong : {"351", "381"}) {
+        lock.passwordInput()->setText(QLatin1String(wrong));
+        lock.submitPressed();
+    }
+    QCOMPARE(unlocked.size(), 0);
+    lock.passwordInput()->setText(QStringLiteral("127"));
+    lock.submitPressed();
+    QCOMPARE(unlocked.size(), 1);
+    SettingsStore::deleteInstance();
+}
+
+QTEST_MAIN(tst_PasscodeScreens)
+#include "tst_passcodescreens.moc"

@@ -1,0 +1,234 @@
+#include "appearance/PasswordPopup.h"
+
+#include "appearance/LanguageManager.h"
+#include "kit/CustomScrollArea.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "kit/UiScale.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialRole.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "runtime/Passcode.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kFieldName[] = "passwordInput";
+const char kPrimaryText[] = "PrimaryColoredText";
+const char kSecondaryText[] = "SecondaryColoredText";
+constexpr int kMaxWidth = 300;
+constexpr int kMaxHeight = 500;
+constexpr int kCornerRadius = 10;
+constexpr int kTitlePixels = 30;
+// Unscaled, as the popup has always been laid out.
+constexpr int kOuterMargin = 20;
+constexpr int kGap = 20;
+constexpr int kButtonSideMargin = 10;
+constexpr int kButtonTopMargin = 5;
+
+struct ModeTexts {
+    const char *title;
+    const char *current;
+    const char *fresh;
+    const char *reenter;
+    const char *action;
+};
+
+// By mode; a null text hides its field.
+const ModeTexts kModes[] = {
+    {QT_TRANSLATE_NOOP("PasswordPopup", "_SetPassword"), nullptr,
+     QT_TRANSLATE_NOOP("PasswordPopup", "_EnterPassword"), QT_TRANSLATE_NOOP("PasswordPopup", "_ReenterPassword"),
+     QT_TRANSLATE_NOOP("PasswordPopup", "_active")},
+    {QT_TRANSLATE_NOOP("PasswordPopup", "_ChagePassword"), QT_TRANSLATE_NOOP("PasswordPopup", "_EnterCurrentPassword"),
+     QT_TRANSLATE_NOOP("PasswordPopup", "_EnterNewPassword"), QT_TRANSLATE_NOOP("PasswordPopup", "_ReenterNewPassword"),
+     QT_TRANSLATE_NOOP("PasswordPopup", "_change")},
+    {QT_TRANSLATE_NOOP("PasswordPopup", "_DisablePassword"), QT_TRANSLATE_NOOP("PasswordPopup", "_EnterCurrentPassword"),
+     nullptr, nullptr, QT_TRANSLATE_NOOP("PasswordPopup", "_claer")},
+};
+
+QtMaterialFlatButton *popupButton(const QString &text, int role, QWidget *parent)
+{
+    auto *button = new QtMaterialFlatButton(text, role, parent);
+    button->setOverlayStyle(QtMaterialFlatButton::TintedOverlay);
+    button->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    button->setContentsMargins(scale(kButtonSideMargin), scale(kButtonTopMargin), scale(kButtonSideMargin),
+                               scale(kButtonTopMargin));
+    return button;
+}
+
+QLabel *textLabel(const char *styleClass, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(styleClass));
+    label->setWordWrap(true);
+    label->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    // Texts of the program only, but never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+bool currentPasscodeHolds(const QString &entered)
+{
+    return Passcode::matches(Globals::mainSettings(), entered);
+}
+
+void showField(QLineEdit *field, const char *placeholderKey)
+{
+    field->setVisible(placeholderKey != nullptr);
+    if (placeholderKey)
+        field->setPlaceholderText(PasswordPopup::tr(placeholderKey));
+}
+
+} // namespace
+
+PasswordPopup::PasswordPopup(QWidget *parent)
+    : AbstractPopUp(parent)
+    , m_content(new QWidget(this))
+    , m_title(new QLabel(this))
+{
+    LanguageManager::setLayoutDirection(this);
+    setMaximumSize(scale(kMaxWidth), scale(kMaxHeight));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    QFont titleFont = Fonts::getFont(scale(kTitlePixels), false);
+    m_title->setFont(titleFont);
+    m_title->setObjectName(QLatin1String(kPrimaryText));
+    m_title->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
+    outer->addWidget(m_title);
+
+    QPalette transparent = m_content->palette();
+    transparent.setColor(QPalette::Window, Qt::transparent);
+    m_content->setPalette(transparent);
+    auto *content = new QVBoxLayout(m_content);
+    content->setContentsMargins(kOuterMargin, 0, kOuterMargin, 0);
+    content->setSpacing(0);
+    m_currentField = addField(content);
+    m_newField = addField(content);
+    m_reenterField = addField(content);
+    content->addSpacing(kGap);
+    m_errorLabel = textLabel(kPrimaryText, m_content);
+    content->addWidget(m_errorLabel);
+    content->addSpacing(kGap);
+    m_descriptionLabel = textLabel(kSecondaryText, m_content);
+    content->addWidget(m_descriptionLabel);
+    content->addSpacing(kGap);
+    m_noteLabel = textLabel(kPrimaryText, m_content);
+    content->addWidget(m_noteLabel);
+    content->addStretch(1);
+    auto *scrollArea = new CustomScrollArea(this, true);
+    scrollArea->setWidget(m_content);
+    outer->addWidget(scrollArea, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
+    buttons->addStretch(1);
+    m_backButton = popupButton(tr("_Back"), QtMaterialRole::Text, this);
+    m_actionButton = popupButton(QString(), QtMaterialRole::Primary, this);
+    buttons->addWidget(m_backButton);
+    buttons->addWidget(m_actionButton);
+    outer->addLayout(buttons);
+
+    connect(m_backButton, &QAbstractButton::clicked, this, &PasswordPopup::backClicked);
+    connect(m_actionButton, &QAbstractButton::clicked, this, &PasswordPopup::doActionClicked);
+    for (QLineEdit *field : {m_currentField, m_newField, m_reenterField})
+        connect(field, &QLineEdit::returnPressed, this, &PasswordPopup::doActionClicked);
+    setMode(SetMode);
+}
+
+QLineEdit *PasswordPopup::addField(QLayout *layout)
+{
+    auto *field = new QLineEdit(m_content);
+    field->setObjectName(QLatin1String(kFieldName));
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    field->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    static_cast<QVBoxLayout *>(layout)->addSpacing(kGap);
+    layout->addWidget(field);
+    return field;
+}
+
+void PasswordPopup::setMode(int mode)
+{
+    m_mode = mode;
+    m_descriptionLabel->setText(tr("_SetPasswordDescription"));
+    m_noteLabel->setText(tr("_note"));
+    if (mode >= SetMode && mode <= DisableMode) {
+        const ModeTexts &texts = kModes[mode];
+        m_title->setText(tr(texts.title));
+        showField(m_currentField, texts.current);
+        showField(m_newField, texts.fresh);
+        showField(m_reenterField, texts.reenter);
+        m_actionButton->setText(tr(texts.action));
+        (mode == SetMode ? m_newField : m_currentField)->setFocus(Qt::OtherFocusReason);
+    }
+    adjustSize();
+}
+
+void PasswordPopup::backClicked()
+{
+    hide();
+}
+
+void PasswordPopup::doActionClicked()
+{
+    QString error;
+    switch (m_mode) {
+    case SetMode:
+        error = newPasscodeError();
+        if (error.isEmpty())
+            finish(Passcode::storedForm(m_newField->text()));
+        break;
+    case ChangeMode:
+        // A wrong current passcode is told first, whatever the new entries are.
+        error = currentPasscodeHolds(m_currentField->text()) ? newPasscodeError() : tr("_WrongPassword");
+        if (error.isEmpty())
+            finish(Passcode::storedForm(m_newField->text()));
+        break;
+    case DisableMode:
+        if (currentPasscodeHolds(m_currentField->text()))
+            finish(MainSettings::noPasscodeWord());
+        else
+            error = tr("_WrongPassword");
+        break;
+    default:
+        return;
+    }
+    if (!error.isEmpty())
+        m_errorLabel->setText(error);
+}
+
+QString PasswordPopup::newPasscodeError() const
+{
+    if (m_newField->text() != m_reenterField->text())
+        return tr("_PasswordNotMatch");
+    // A lock nobody can type open would leave only signing out.
+    if (m_newField->text().isEmpty())
+        return tr("_PasswordEmpty");
+    return {};
+}
+
+void PasswordPopup::finish(const QString &value)
+{
+    emit newPassword(value);
+    emit command(CMD_SaveSetting, QVariant());
+    clearAllInput();
+    hide();
+}
+
+void PasswordPopup::clearAllInput()
+{
+    for (QLineEdit *field : {m_currentField, m_newField, m_reenterField})
+        field->clear();
+    m_errorLabel->clear();
+}
+
+void PasswordPopup::paintEvent(QPaintEvent *)
+{
+    paintCard(kCornerRadius);
+}

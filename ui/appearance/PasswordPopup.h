@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/command/Command.h"
+#include "shell/AbstractPopUp.h"
+
+#include <QVariant>
+
+class QLabel;
+class QLineEdit;
+class QtMaterialFlatButton;
+
+// The settings page's passcode popup: sets a passcode, changes it or turns the lock off.
+// It never writes the preferences itself: it hands the value to store on through
+// newPassword (a stored form, or the no-passcode word), and then asks for the preferences
+// to be saved at once, so that a lock just set survives a crash. The receiver of
+// newPassword stores the value directly (both live on the GUI thread), so the save finds
+// it there. Owned by the settings page; GUI thread.
+class PasswordPopup : public AbstractPopUp
+{
+    Q_OBJECT
+public:
+    enum Mode { SetMode = 0, ChangeMode = 1, DisableMode = 2 };
+
+    explicit PasswordPopup(QWidget *parent = nullptr);
+
+    // Fills the popup for a mode (another value only sets the texts every mode shares).
+    void setMode(int mode);
+    int mode() const { return m_mode; }
+
+    QLineEdit *currentField() const { return m_currentField; }
+    QLineEdit *newField() const { return m_newField; }
+    QLineEdit *reenterField() const { return m_reenterField; }
+    QLabel *errorLabel() const { return m_errorLabel; }
+    QtMaterialFlatButton *actionButton() const { return m_actionButton; }
+
+signals:
+    void newPassword(QString value);
+    void command(Command cmd, QVariant var);
+
+public slots:
+    // Hides the popup; the fields keep what was typed.
+    void backClicked();
+    void doActionClicked();
+    void clearAllInput();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLineEdit *addField(QLayout *layout);
+    // The first of the set and change rules that fails, as its message; empty when none does.
+    QString newPasscodeError() const;
+    void finish(const QString &value);
+
+    QWidget *m_content;
+    QLabel *m_title;
+    int m_mode = SetMode;
+    QLineEdit *m_newField = nullptr;
+    QLineEdit *m_reenterField = nullptr;
+    QLineEdit *m_currentField = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QLabel *m_noteLabel = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QtMaterialFlatButton *m_actionButton = nullptr;
+    QtMaterialFlatButton *m_backButton = nullptr;
+};
