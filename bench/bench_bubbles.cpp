@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextStream>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -175,11 +176,15 @@ int main(int argc, char **argv)
     out << QStringLiteral("process growth over the minute: %1 KB\n").arg(grownKb);
     circles.clear();
 
-    // A column of text bubbles as a chat's first pages fill it, laid out once shown.
+    // A column of text bubbles as a chat's first pages fill it, in a scrolled view of a
+    // window's size (as the chat shows them), laid out once shown.
     Globals::setUserName(QStringLiteral("me"));
-    QWidget column;
-    column.resize(700, 800);
-    auto *layout = new QVBoxLayout(&column);
+    QScrollArea view;
+    view.resize(700, 800);
+    view.setWidgetResizable(true);
+    auto *content = new QWidget;
+    QWidget &column = *content;
+    auto *layout = new QVBoxLayout(content);
     // The emoji pages of the text size are drawn once for the run: not a bubble's cost.
     ChatMessageWidget warm(textMessage(0, kTexts.at(0)), 1, false, Message());
     QCoreApplication::processEvents();
@@ -193,7 +198,8 @@ int main(int argc, char **argv)
         bubble->setSenderName(QStringLiteral("User %1").arg(i % 7));
         layout->addWidget(bubble);
     }
-    column.show();
+    view.setWidget(content);
+    view.show();
     layout->activate();
     QCoreApplication::processEvents();
     const double perBubbleMs = double(bubbleTimer.nsecsElapsed()) / 1e6 / kBubbles;
@@ -213,10 +219,13 @@ int main(int argc, char **argv)
     body.setText(longText);
     std::vector<double> widthRuns;
     for (int run = 0; run < kViewerRuns; ++run) {
-        body.document()->setTextWidth(-1);
-        body.document()->markContentsDirty(0, body.document()->characterCount());
+        // Laid out at the bubble's width first, as after the last measure; then unwrapped
+        // and measured, as the bubble does after every change of its text.
+        body.document()->setTextWidth(376 - run);
+        body.document()->idealWidth();
         QElapsedTimer widthTimer;
         widthTimer.start();
+        body.document()->setTextWidth(-1);
         const qreal ideal = body.document()->idealWidth();
         widthRuns.push_back(double(widthTimer.nsecsElapsed()) / 1e6);
         if (ideal <= 0)

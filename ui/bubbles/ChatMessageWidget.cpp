@@ -213,6 +213,20 @@ void ChatMessageWidget::initUi()
     m_mainLayout->setContentsMargins(scale(10), scale(3), scale(10), scale(2));
     m_mainLayout->setSpacing(scale(5));
 
+    m_editedLabel = smallLabel(m_frame, kEditedName, true);
+    m_editedLabel->setText(tr("_Edited"));
+    m_editedLabel->setContentsMargins(scale(5), 0, scale(5), 0);
+    m_editedLabel->hide();
+
+
+    m_flashTimer.setSingleShot(true);
+    connect(&m_flashTimer, &QTimer::timeout, this, &ChatMessageWidget::updateBgColor);
+}
+
+void ChatMessageWidget::createSenderName()
+{
+    // Made on first need: most bubbles (one-to-one chats, the user's own) never show one.
+    const QFont textFont = Fonts::getFont(NORMAL_FONT_SIZE, false);
     m_senderName = new FlatTextArea(m_frame, true);
     m_senderName->setContentsMargins(0, 0, 0, 0);
     m_senderName->setFrameStyle(QFrame::NoFrame);
@@ -222,24 +236,12 @@ void ChatMessageWidget::initUi()
     m_senderName->setLineWrapMode(QTextEdit::NoWrap);
     m_senderName->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_senderName->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_senderName->hide();
-
-    m_stateIcon = new IconViewer(m_frame);
-    m_stateIcon->hide();
-
-    m_editedLabel = smallLabel(m_frame, kEditedName, true);
-    m_editedLabel->setText(tr("_Edited"));
-    m_editedLabel->setContentsMargins(scale(5), 0, scale(5), 0);
-    m_editedLabel->hide();
-
-    createContextMenu();
-
-    m_flashTimer.setSingleShot(true);
-    connect(&m_flashTimer, &QTimer::timeout, this, &ChatMessageWidget::updateBgColor);
+    m_frameLayout->insertWidget(0, m_senderName);
 }
 
 void ChatMessageWidget::createContextMenu()
 {
+    // Made on the first opening: a chat shows many bubbles and opens few menus.
     m_contextMenu = new QMenu(this);
     m_contextMenu->setLayoutDirection(LanguageManager::instance()->language() == LanguageManager::English
                                           ? Qt::LeftToRight
@@ -315,9 +317,6 @@ void ChatMessageWidget::buildContent(bool uploadMode)
         buildCallMessageLayout();
         return;
     }
-    m_frameLayout->addWidget(m_senderName);
-    if (m_message.majorType() == MessageMajorType::SimpleChat)
-        m_senderName->hide();
     if (m_replyQuote) {
         if (m_direction == 0)
             m_replyQuote->setOwnStyle();
@@ -476,6 +475,7 @@ void ChatMessageWidget::buildFooter()
     m_footerLayout = new QHBoxLayout;
     m_footerLayout->setContentsMargins(0, 0, 0, 0);
     if (m_direction == 0) {
+        m_stateIcon = new IconViewer(m_frame);
         m_stateIcon->setIconSize(QSize(scale(14), scale(14)));
         m_stateIcon->setRole(QtMaterialRole::Tertiary);
         updateStateIcon();
@@ -572,7 +572,6 @@ void ChatMessageWidget::buildControlMessageLayout()
         m_replyQuote->hide();
     setLayout(m_mainLayout);
     m_timeLabel->hide();
-    m_senderName->hide();
     setFrameType(kControlFrame);
     m_mainLayout->addSpacerItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Preferred));
     m_mainLayout->addWidget(m_frame, 0, Qt::AlignCenter);
@@ -818,9 +817,12 @@ void ChatMessageWidget::setSenderName(const QString &name)
 {
     if (m_direction != 1 || m_message.isControlMessage() || m_message.isCall()
         || m_message.majorType() == MessageMajorType::SimpleChat) {
-        m_senderName->hide();
+        if (m_senderName)
+            m_senderName->hide();
         return;
     }
+    if (!m_senderName)
+        createSenderName();
     m_senderName->setFixedHeight(NORMAL_FONT_SIZE);
     m_senderName->setText(name);
     const QColor color = defaultAvatarColors().at(colorIndexForText(m_message.userId()));
@@ -998,11 +1000,13 @@ void ChatMessageWidget::showContextMenu(QContextMenuEvent *event, bool canDelete
 
 QList<QAction *> ChatMessageWidget::menuActions() const
 {
-    return m_contextMenu->actions();
+    return m_contextMenu ? m_contextMenu->actions() : QList<QAction *>();
 }
 
 void ChatMessageWidget::buildContextMenu(int majorType, int minorType, const QString &userId, bool canDelete)
 {
+    if (!m_contextMenu)
+        createContextMenu();
     m_contextMenu->clear();
     const auto add = [this](QAction *action) {
         if (!m_contextMenu->actions().contains(action))

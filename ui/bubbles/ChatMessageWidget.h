@@ -110,6 +110,7 @@ public:
     // ---- Menu ----
     void showContextMenu(QContextMenuEvent *event, bool canDelete);
     void buildContextMenu(int majorType, int minorType, const QString &userId, bool canDelete);
+    // Null until the menu is first built.
     QMenu *contextMenu() const { return m_contextMenu; }
     // The menu's entries in the order shown.
     QList<QAction *> menuActions() const;
@@ -129,6 +130,7 @@ public:
     // The parts, for the chat view's checks and the tests.
     QFrame *frame() const { return m_frame; }
     HtmlContainer *textBody() const { return m_textBody; }
+    // Null until a name is first shown.
     FlatTextArea *senderNameLine() const { return m_senderName; }
     ReplyMessageOutLine *replyQuote() const { return m_replyQuote; }
     ForwardedFromWidget *forwardedHeader() const { return m_forwardedHeader; }
@@ -138,6 +140,7 @@ public:
     PollWidget *poll() const { return m_poll; }
     DoubleStateLabel *timeLabel() const { return m_timeLabel; }
     DoubleStateLabel *editedLabel() const { return m_editedLabel; }
+    // Only the user's own messages have one.
     IconViewer *stateIcon() const { return m_stateIcon; }
     DoubleStateLabel *likeCountLabel() const { return m_likeCountLabel; }
     DoubleStateLabel *viewCountLabel() const { return m_viewCountLabel; }
@@ -195,6 +198,7 @@ protected:
 private:
     void initUi();
     void createContextMenu();
+    void createSenderName();
     void setReplyMessage(bool hasReply, const Message &replied);
     void setDirection(int direction);
     void buildContent(bool uploadMode);

@@ -331,7 +331,7 @@ void tst_ChatMessageWidget::kinds()
     QCOMPARE(bubble->viewCountLabel() != nullptr, counters);
     QCOMPARE(bubble->likeButton() != nullptr, likeButton);
     QCOMPARE(bubble->avatar() != nullptr, avatar);
-    QCOMPARE(!bubble->stateIcon()->isHidden(), stateIcon);
+    QCOMPARE(bubble->stateIcon() && !bubble->stateIcon()->isHidden(), stateIcon);
     // A sticker stands on the chat background; everything else has its frame.
     QCOMPARE(bubble->frame()->isHidden(), source.minorType() == MessageMinorType::Sticker);
     QCOMPARE(bubble->forwardedHeader() != nullptr, source.isForwarded());
@@ -416,8 +416,8 @@ void tst_ChatMessageWidget::callTexts()
     QCOMPARE(bubble->textBody()->getText(0, -1), text);
     QVERIFY(!bubble->timeLabel()->isStateTrue());
     QVERIFY(!bubble->timeLabel()->isHidden());
-    QVERIFY(bubble->stateIcon()->isHidden());
-    QVERIFY(bubble->senderNameLine()->isHidden());
+    QVERIFY(!bubble->stateIcon());
+    QVERIFY(!bubble->senderNameLine());
 }
 
 // A control notice is the peer's text as written, in the theme's colour, on one line with no
@@ -463,7 +463,7 @@ void tst_ChatMessageWidget::senderNameColour()
 
     Bubble single = bubbleFor(message(MessageMajorType::SimpleChat, MessageMinorType::Text, userId, QStringLiteral("hi")), 1);
     single->setSenderName(QStringLiteral("Sara"));
-    QVERIFY(single->senderNameLine()->isHidden());
+    QVERIFY(!single->senderNameLine() || single->senderNameLine()->isHidden());
 }
 
 void tst_ChatMessageWidget::stateIcons_data()
