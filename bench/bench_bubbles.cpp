@@ -4,12 +4,20 @@
 // picture on screen (median of the runs) against its aim of 150 ms, the time to paint one
 // circle against its aim of 0.2 ms, and how much the process grew meanwhile: with the
 // pixmap cache allowed to hold a gigabyte, a cache entry per frame would show here.
+// Then the bubbles a chat opens with: 1,000 text bubbles of mixed Persian, English, emoji
+// and links built and laid out (aim 2 ms each and 40 MB for all), and the width measure of
+// one 4,000-character text (aim 5 ms).
 #include "BenchSupport.h"
 #include "appearance/ThemeHandler.h"
+#include "bubbles/ChatMessageWidget.h"
 #include "bubbles/ProgressCircle.h"
 #include "bubbles/Viewer.h"
 #include "kit/UiScale.h"
+#include "kit/HtmlContainer.h"
 #include "media/IconCreator.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "runtime/Globals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +28,11 @@
 #include <QPixmapCache>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextStream>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +47,36 @@ constexpr int kCircles = 30;
 constexpr int kFramesPerSecond = 60;
 constexpr int kSeconds = 60;
 constexpr double kCircleAimMs = 0.2;
+constexpr int kBubbles = 1000;
+constexpr double kBubbleAimMs = 2;
+constexpr double kBubblesAimMb = 40;
+constexpr int kLongTextChars = 4000;
+constexpr double kIdealWidthAimMs = 5;
+
+// The texts of a busy chat: Persian and English, emoji, links and mentions, short and long.
+const QStringList kTexts = {
+    QStringLiteral("سلام، فردا ساعت ۸ جلسه داریم 😀 https://example.com/agenda"),
+    QStringLiteral("Meeting moved to room 4 👍 see @sara"),
+    QStringLiteral("این پیام فارسی است با یک English phrase در وسط و www.example.org"),
+    QStringLiteral("ok"),
+    QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor ❤️🔥 "
+                   "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam."),
+    QStringLiteral("لطفاً فایل را تا عصر بفرستید 🙏 mail: team@example.com"),
+};
+
+Message textMessage(int i, const QString &text)
+{
+    Message message;
+    message.setMajorType(MessageMajorType::GroupChat);
+    message.setMinorType(MessageMinorType::Text);
+    message.setFrom(QStringLiteral("g1"));
+    message.setUserId(i % 2 ? QStringLiteral("me") : QStringLiteral("user%1").arg(i % 7));
+    message.setMessageId(QStringLiteral("m%1").arg(i));
+    message.setMessageBody(text);
+    message.setSendTimeInGmt(1700000000000 + i * 1000);
+    message.setState(MessageState::Seen);
+    return message;
+}
 
 double medianOf(std::vector<double> values)
 {
@@ -132,5 +174,65 @@ int main(int argc, char **argv)
                .arg(kCircles).arg(kSeconds).arg(kFramesPerSecond).arg(perCircleMs, 0, 'f', 4)
                .arg(kCircleAimMs).arg(perCircleMs / kCircleAimMs, 0, 'f', 2);
     out << QStringLiteral("process growth over the minute: %1 KB\n").arg(grownKb);
+    circles.clear();
+
+    // A column of text bubbles as a chat's first pages fill it, in a scrolled view of a
+    // window's size (as the chat shows them), laid out once shown.
+    Globals::setUserName(QStringLiteral("me"));
+    QScrollArea view;
+    view.resize(700, 800);
+    view.setWidgetResizable(true);
+    auto *content = new QWidget;
+    QWidget &column = *content;
+    auto *layout = new QVBoxLayout(content);
+    // The emoji pages of the text size are drawn once for the run: not a bubble's cost.
+    ChatMessageWidget warm(textMessage(0, kTexts.at(0)), 1, false, Message());
+    QCoreApplication::processEvents();
+    const qint64 bubblesBefore = residentKb();
+    QElapsedTimer bubbleTimer;
+    bubbleTimer.start();
+    for (int i = 0; i < kBubbles; ++i) {
+        const Message message = textMessage(i, kTexts.at(i % kTexts.size()));
+        auto *bubble = new ChatMessageWidget(message, message.userId() == QLatin1String("me") ? 0 : 1, false, Message(),
+                                             &column);
+        bubble->setSenderName(QStringLiteral("User %1").arg(i % 7));
+        layout->addWidget(bubble);
+    }
+    view.setWidget(content);
+    view.show();
+    layout->activate();
+    QCoreApplication::processEvents();
+    const double perBubbleMs = double(bubbleTimer.nsecsElapsed()) / 1e6 / kBubbles;
+    const double bubblesMb = double(residentKb() - bubblesBefore) / 1024.0;
+    out << QStringLiteral("text bubbles, %1 built and laid out: %2 ms each (aim %3 ms, ratio %4)\n")
+               .arg(kBubbles).arg(perBubbleMs, 0, 'f', 3).arg(kBubbleAimMs).arg(perBubbleMs / kBubbleAimMs, 0, 'f', 2);
+    out << QStringLiteral("text bubbles, memory for %1: %2 MB (aim %3 MB, ratio %4)\n")
+               .arg(kBubbles).arg(bubblesMb, 0, 'f', 1).arg(kBubblesAimMb).arg(bubblesMb / kBubblesAimMb, 0, 'f', 2);
+
+    // The width of one long text, as the bubble measures it after every change.
+    QString longText;
+    while (longText.size() < kLongTextChars)
+        longText += kTexts.at(longText.size() % kTexts.size()) + QLatin1Char(' ');
+    longText.truncate(kLongTextChars);
+    HtmlContainer body(nullptr);
+    body.setParseFlags(25);
+    body.setText(longText);
+    std::vector<double> widthRuns;
+    for (int run = 0; run < kViewerRuns; ++run) {
+        // Laid out at the bubble's width first, as after the last measure; then unwrapped
+        // and measured, as the bubble does after every change of its text.
+        body.document()->setTextWidth(376 - run);
+        body.document()->idealWidth();
+        QElapsedTimer widthTimer;
+        widthTimer.start();
+        body.document()->setTextWidth(-1);
+        const qreal ideal = body.document()->idealWidth();
+        widthRuns.push_back(double(widthTimer.nsecsElapsed()) / 1e6);
+        if (ideal <= 0)
+            return 1;
+    }
+    const double idealMs = medianOf(widthRuns);
+    out << QStringLiteral("idealWidth of a %1-character text: %2 ms (aim %3 ms, ratio %4)\n")
+               .arg(kLongTextChars).arg(idealMs, 0, 'f', 2).arg(kIdealWidthAimMs).arg(idealMs / kIdealWidthAimMs, 0, 'f', 2);
     return 0;
 }

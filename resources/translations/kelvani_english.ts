@@ -1637,4 +1637,78 @@
         <translation>Current Session</translation>
     </message>
 </context>
+<context>
+    <name>ChatMessageWidget</name>
+    <message>
+        <source>_ReplyMessage</source>
+        <translation>Reply message</translation>
+    </message>
+    <message>
+        <source>_EditMessage</source>
+        <translation>Edit message</translation>
+    </message>
+    <message>
+        <source>_CopySelectedText</source>
+        <translation>Copy selected text</translation>
+    </message>
+    <message>
+        <source>_CopyText</source>
+        <translation>Copy text</translation>
+    </message>
+    <message>
+        <source>_Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>_DeleteMsg</source>
+        <translation>Delete message</translation>
+    </message>
+    <message>
+        <source>_CancelSend</source>
+        <translation>Cancel send</translation>
+    </message>
+    <message>
+        <source>_openFileLocation</source>
+        <translation>Open file location</translation>
+    </message>
+    <message>
+        <source>_saveAs</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>_resendMessage</source>
+        <translation>Resend message</translation>
+    </message>
+    <message>
+        <source>_saveAsFailed</source>
+        <translation>The file could not be saved</translation>
+    </message>
+    <message>
+        <source>_Edited</source>
+        <translation>Edited</translation>
+    </message>
+    <message>
+        <source>_outgoingCall</source>
+        <translation>OutGoing call</translation>
+    </message>
+    <message>
+        <source>_outgoingCall0</source>
+        <translation>OutGoing call</translation>
+    </message>
+    <message>
+        <source>_incommingCall</source>
+        <translation>Incoming call</translation>
+    </message>
+    <message>
+        <source>_missedCall</source>
+        <translation>Missed call</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardedFromWidget</name>
+    <message>
+        <source>_forwardedFrom</source>
+        <translation>Forwarded from</translation>
+    </message>
+</context>
 </TS>

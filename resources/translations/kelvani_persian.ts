@@ -1637,4 +1637,78 @@
         <translation>نشست فعلی</translation>
     </message>
 </context>
+<context>
+    <name>ChatMessageWidget</name>
+    <message>
+        <source>_ReplyMessage</source>
+        <translation>پاسخ به پیام</translation>
+    </message>
+    <message>
+        <source>_EditMessage</source>
+        <translation>ویرایش پیام</translation>
+    </message>
+    <message>
+        <source>_CopySelectedText</source>
+        <translation>کپی متن انتخاب شده</translation>
+    </message>
+    <message>
+        <source>_CopyText</source>
+        <translation>کپی متن</translation>
+    </message>
+    <message>
+        <source>_Forward</source>
+        <translation>ارسال به دیگران</translation>
+    </message>
+    <message>
+        <source>_DeleteMsg</source>
+        <translation>حذف پیام</translation>
+    </message>
+    <message>
+        <source>_CancelSend</source>
+        <translation>لغو ارسال</translation>
+    </message>
+    <message>
+        <source>_openFileLocation</source>
+        <translation>باز کردن محل فایل</translation>
+    </message>
+    <message>
+        <source>_saveAs</source>
+        <translation>ذخیره در</translation>
+    </message>
+    <message>
+        <source>_resendMessage</source>
+        <translation>ارسال مجدد پیام</translation>
+    </message>
+    <message>
+        <source>_saveAsFailed</source>
+        <translation>ذخیره فایل انجام نشد</translation>
+    </message>
+    <message>
+        <source>_Edited</source>
+        <translation>ویرایش شده</translation>
+    </message>
+    <message>
+        <source>_outgoingCall</source>
+        <translation>تماس خروجی، </translation>
+    </message>
+    <message>
+        <source>_outgoingCall0</source>
+        <translation>تماس خروجی</translation>
+    </message>
+    <message>
+        <source>_incommingCall</source>
+        <translation>تماس ورودی، </translation>
+    </message>
+    <message>
+        <source>_missedCall</source>
+        <translation>تماس از دست رفته</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardedFromWidget</name>
+    <message>
+        <source>_forwardedFrom</source>
+        <translation>ارسالی از </translation>
+    </message>
+</context>
 </TS>

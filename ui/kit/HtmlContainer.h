@@ -11,10 +11,11 @@ class HtmlContainer : public FlatTextArea
 public:
     explicit HtmlContainer(QWidget *parent);
 
+    // Copies the selection, or the whole text when nothing is selected, with emoji as
+    // characters; the selection stays as it was.
+    void copyToClipboard();
+
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void copyToClipboard();
 };

@@ -59,7 +59,12 @@ QString fileText(const Message &message)
 WindowsNotification::WindowsNotification(QObject *parent)
     : QSystemTrayIcon(parent)
 {
-    m_presenter = [this](const QString &title, const QString &text) { showOnDesktop(title, text); };
+    // The notification server takes the title as plain text and the body as markup; the
+    // window-system balloon shows both as plain text.
+    m_presenter = [this](const QString &title, const QString &text) {
+        showMessage(title, text, QSystemTrayIcon::Information, kBalloonMs);
+    };
+    m_readsMarkup = &WindowsNotification::desktopNotificationsInUse;
 }
 
 QString WindowsNotification::notificationText(const NotificationMessage &notification)
@@ -85,7 +90,7 @@ QString WindowsNotification::notificationText(const NotificationMessage &notific
 
 void WindowsNotification::showNotification(const NotificationMessage &notification)
 {
-    m_presenter(notification.title(), notificationText(notification).simplified());
+    m_presenter(notification.title(), textForBackEnd(notificationText(notification).simplified(), m_readsMarkup()));
     m_last = notification;
 }
 
@@ -148,11 +153,4 @@ bool WindowsNotification::desktopNotificationsInUse()
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return true;
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
-}
-
-void WindowsNotification::showOnDesktop(const QString &title, const QString &text)
-{
-    // The notification server takes the title as plain text and the body as markup; the
-    // window-system balloon shows both as plain text.
-    showMessage(title, textForBackEnd(text, desktopNotificationsInUse()), QSystemTrayIcon::Information, kBalloonMs);
 }

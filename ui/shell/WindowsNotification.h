@@ -18,9 +18,12 @@ class WindowsNotification : public QSystemTrayIcon
 {
     Q_OBJECT
 public:
-    // What puts a balloon on the desktop: the finished title and text, as the user should
-    // read them. Tests install their own to see the balloons without a tray.
+    // What puts a balloon on the desktop: the finished title and text, the text already in
+    // the form the tray's back end reads (escaped for a markup-reading notification server).
+    // Tests install their own to see the balloons without a tray.
     using Presenter = std::function<void(const QString &title, const QString &text)>;
+    // Whether the back end reads the body as markup; the session bus is asked unless replaced.
+    using MarkupProbe = std::function<bool()>;
 
     // How long a balloon stays.
     static constexpr int kBalloonMs = 10000;
@@ -28,6 +31,7 @@ public:
     explicit WindowsNotification(QObject *parent = nullptr);
 
     void setPresenter(const Presenter &presenter) { m_presenter = presenter; }
+    void setMarkupProbe(const MarkupProbe &probe) { m_readsMarkup = probe; }
 
     // Shows the balloon of a notification and keeps it as the last one.
     void showNotification(const NotificationMessage &notification);
@@ -50,10 +54,10 @@ public:
     static bool desktopNotificationsInUse();
 
 private:
-    void showOnDesktop(const QString &title, const QString &text);
     static NotificationMessage addedNotice(const QString &chatId, const char *textKey, const QString &title,
                                            const QString &avatarUrl);
 
     NotificationMessage m_last;
     Presenter m_presenter;
+    MarkupProbe m_readsMarkup;
 };

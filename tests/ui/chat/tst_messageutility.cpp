@@ -56,6 +56,7 @@ void tst_MessageUtility::summary_data()
     QTest::addColumn<QString>("summary");
     QTest::newRow("text starts with the space, runs of blanks become one")
         << message(MessageMinorType::Text, QStringLiteral("  see\t you \n\n at   8 ")) << QStringLiteral(" see you at 8");
+    QTest::newRow("blank run inside") << message(MessageMinorType::Text, QStringLiteral("a   b")) << QStringLiteral(" a b");
     QTest::newRow("sticker ends with the space") << message(MessageMinorType::Sticker, QString())
                                                  << QStringLiteral("Sticker ");
     QTest::newRow("image with caption")

@@ -183,7 +183,8 @@ void tst_Tray::badgePixels()
         QCOMPARE(QColor(badge.pixel(pill.left() + 1, pill.center().y())), colour);
 }
 
-// The balloon's text by what the message carries; nothing while previews are off.
+// The balloon's text by what the message carries; nothing while previews are off. The
+// notification server reads the body as markup, so a peer's tags reach it escaped.
 void tst_Tray::notificationTexts_data()
 {
     QTest::addColumn<Message>("source");
@@ -207,6 +208,11 @@ void tst_Tray::notificationTexts_data()
     QTest::newRow("call") << message(from, MessageMinorType::Call, QStringLiteral("x")) << true << QString();
     QTest::newRow("previews off") << message(from, MessageMinorType::Text, QStringLiteral("secret")) << false
                                   << QString();
+    QTest::newRow("peer markup escaped") << message(from, MessageMinorType::Text, QStringLiteral("<b>x</b> & y")) << true
+                                         << QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; y");
+    QTest::newRow("caption markup escaped")
+        << message(from, MessageMinorType::File, QStringLiteral("<i>look</i>"), 1, "a.jpg") << true
+        << QStringLiteral("&lt;i&gt;look&lt;/i&gt;");
 }
 
 void tst_Tray::notificationTexts()
@@ -218,6 +224,7 @@ void tst_Tray::notificationTexts()
     WindowsNotification tray;
     QList<Balloon> balloons;
     tray.setPresenter([&](const QString &title, const QString &body) { balloons.append({title, body}); });
+    tray.setMarkupProbe([] { return true; });
     tray.showNotification(notification(source));
     QCOMPARE(balloons.size(), 1);
     QCOMPARE(balloons.at(0).title, QStringLiteral("Sara"));
@@ -263,6 +270,7 @@ void tst_Tray::addedNoticesOpenTheirConversation()
     WindowsNotification tray;
     QList<Balloon> balloons;
     tray.setPresenter([&](const QString &title, const QString &body) { balloons.append({title, body}); });
+    tray.setMarkupProbe([] { return true; });
     Globals::mainSettingsInstance()->setNotificationPreviewEnabled(false);
     tray.notifyAddedToChannel(channel);
     QCOMPARE(balloons.size(), 1);
@@ -279,6 +287,7 @@ void tst_Tray::balloonClickOpensLastNotification()
     window.resize(1000, 700);
     window.show();
     window.trayIcon()->setPresenter([](const QString &, const QString &) {});
+    window.trayIcon()->setMarkupProbe([] { return false; });
     window.commandResponse(CMD_Notification, QVariant::fromValue(notification(message("u1", 1, "hi"))));
     window.commandResponse(CMD_Notification, QVariant::fromValue(notification(message("u2", 1, "hey"))));
     QCOMPARE(window.trayIcon()->lastNotification().message().from(), QStringLiteral("u2"));
