@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kPages = 50;
 constexpr double kAimMs = 30.0;
+// Rounds of posted events a page may take to reach the scroll range.
+constexpr int kLayoutRounds = 20;
 
 StickerPackageResponse page(int first)
 {
@@ -73,17 +75,20 @@ int main(int argc, char *argv[])
             oneRequestEach = false;
             break;
         }
+        QScrollBar *bar = list->verticalScrollBar();
+        const int rangeBefore = bar->maximum();
         QElapsedTimer timer;
         timer.start();
         market->commandResponse(CMD_StickerPackages, QVariant::fromValue(page(n * StickerMarketPackageList::kPageSize + 1)));
-        QCoreApplication::processEvents();
+        // Laid out: the scroll range has grown by the page (the first page may still fit).
+        for (int round = 0; round < kLayoutRounds && bar->maximum() == rangeBefore; ++round)
+            QCoreApplication::processEvents();
         market->repaint();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         times.push_back(ms);
         if ((n + 1) % 10 == 0)
             out << "page " << n + 1 << ": " << QString::number(ms, 'f', 2) << " ms, rows " << list->rowCount() << '\n';
         // The user reaches the bottom twice before the next page comes.
-        QScrollBar *bar = list->verticalScrollBar();
         bar->setValue(bar->maximum() - 1);
         bar->setValue(bar->maximum());
         bar->setValue(bar->maximum() - 1);

@@ -4,19 +4,23 @@
 #include "kit/UiScale.h"
 
 #include <QScrollBar>
-#include <QVBoxLayout>
+
+namespace {
+
+// The column's margin and the gap between rows, unscaled as a box layout's defaults are.
+constexpr int kMargin = 9;
+constexpr int kGap = 6;
+
+} // namespace
 
 StickerMarketPackageList::StickerMarketPackageList(QWidget *parent)
     : CustomScrollArea(parent, true)
     , m_column(new QWidget)
-    , m_layout(new QVBoxLayout(m_column))
 {
     QPalette palette = m_column->palette();
     palette.setColor(QPalette::Window, Qt::transparent);
     m_column->setPalette(palette);
-    m_column->setFixedWidth(scale(kBaseWidth));
-    // Rows keep their height from the top down however few there are.
-    m_layout->setAlignment(Qt::AlignTop);
+    m_column->setFixedSize(scale(kBaseWidth), 2 * kMargin);
     setFixedSize(scale(kBaseWidth), scale(kBaseHeight));
     setWidget(m_column);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -25,27 +29,19 @@ StickerMarketPackageList::StickerMarketPackageList(QWidget *parent)
 
 void StickerMarketPackageList::addPackages(const QList<StickerPackage> &packages)
 {
+    if (packages.isEmpty())
+        return;
+    const int stride = scale(StickerMarketStickerPackageItem::kBaseHeight) + kGap;
     for (const StickerPackage &package : packages) {
         auto *row = new StickerMarketStickerPackageItem(m_column);
         row->setPackage(package);
         connect(row, &StickerMarketStickerPackageItem::clicked, this, &StickerMarketPackageList::packageClicked);
-        m_layout->addWidget(row, 0);
+        // Placed under the last row: the rows before it are not laid out again.
+        row->setGeometry(kMargin, kMargin + m_rows.size() * stride, m_column->width() - 2 * kMargin, row->height());
+        row->show();
+        m_rows.append(row);
     }
-}
-
-int StickerMarketPackageList::rowCount() const
-{
-    return m_layout->count();
-}
-
-QList<StickerMarketStickerPackageItem *> StickerMarketPackageList::rows() const
-{
-    QList<StickerMarketStickerPackageItem *> found;
-    for (int i = 0; i < m_layout->count(); ++i) {
-        if (auto *row = qobject_cast<StickerMarketStickerPackageItem *>(m_layout->itemAt(i)->widget()))
-            found << row;
-    }
-    return found;
+    m_column->setFixedHeight(2 * kMargin + m_rows.size() * stride - kGap);
 }
 
 bool StickerMarketPackageList::startPageRequest()

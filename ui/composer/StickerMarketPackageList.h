@@ -5,12 +5,13 @@
 
 #include <QList>
 
-class QVBoxLayout;
 class StickerMarketStickerPackageItem;
 
 // One list of the sticker market, newest or most downloaded packages, filled a page at a
 // time as the user scrolls to its bottom. It keeps one page request in flight at a time and
-// ends at the first page shorter than a full one. Owned by the market; GUI thread.
+// ends at the first page shorter than a full one. Rows are placed one under the other as
+// they come, so a page costs the same at the end of a long list as at its start. Owned by
+// the market; GUI thread.
 class StickerMarketPackageList : public CustomScrollArea
 {
     Q_OBJECT
@@ -25,8 +26,8 @@ public:
 
     // A row per package, in order, at the end of the list.
     void addPackages(const QList<StickerPackage> &packages);
-    int rowCount() const;
-    QList<StickerMarketStickerPackageItem *> rows() const;
+    int rowCount() const { return m_rows.size(); }
+    QList<StickerMarketStickerPackageItem *> rows() const { return m_rows; }
 
     // True when the list may ask for its next page now, which it then counts as in flight:
     // false while a page is awaited or after the last page.
@@ -49,7 +50,7 @@ public slots:
 
 private:
     QWidget *m_column;
-    QVBoxLayout *m_layout;
+    QList<StickerMarketStickerPackageItem *> m_rows;
     bool m_waitingForPage = false;
     bool m_ended = false;
 };
