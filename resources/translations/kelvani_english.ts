@@ -1711,4 +1711,47 @@
         <translation>Forwarded from</translation>
     </message>
 </context>
+<context>
+    <name>StickerMarketHeader</name>
+    <message>
+        <source>_stickerMarket</source>
+        <translation>Sticker market</translation>
+    </message>
+</context>
+<context>
+    <name>StickerMarketSectionButtons</name>
+    <message>
+        <source>_newStickers</source>
+        <translation>New stickers</translation>
+    </message>
+    <message>
+        <source>_bestStickers</source>
+        <translation>Best stickers</translation>
+    </message>
+</context>
+<context>
+    <name>StickerMarketStickerPackageItem</name>
+    <message>
+        <source>_free</source>
+        <translation>Free</translation>
+    </message>
+</context>
+<context>
+    <name>StickerPackageInfoHeaderWidget</name>
+    <message>
+        <source>_free</source>
+        <translation>Free</translation>
+    </message>
+    <message>
+        <source>_madeBy</source>
+        <translation>Made by</translation>
+    </message>
+</context>
+<context>
+    <name>StickerPackageInfoContentWidget</name>
+    <message>
+        <source>_areYouSure</source>
+        <translation>Do you want to remove this sticker package?</translation>
+    </message>
+</context>
 </TS>

@@ -1711,4 +1711,47 @@
         <translation>ارسالی از </translation>
     </message>
 </context>
+<context>
+    <name>StickerMarketHeader</name>
+    <message>
+        <source>_stickerMarket</source>
+        <translation>فروشگاه استیکر</translation>
+    </message>
+</context>
+<context>
+    <name>StickerMarketSectionButtons</name>
+    <message>
+        <source>_newStickers</source>
+        <translation>استیکرهای جدید</translation>
+    </message>
+    <message>
+        <source>_bestStickers</source>
+        <translation>استیکرهای برتر</translation>
+    </message>
+</context>
+<context>
+    <name>StickerMarketStickerPackageItem</name>
+    <message>
+        <source>_free</source>
+        <translation>رایگان</translation>
+    </message>
+</context>
+<context>
+    <name>StickerPackageInfoHeaderWidget</name>
+    <message>
+        <source>_free</source>
+        <translation>رایگان</translation>
+    </message>
+    <message>
+        <source>_madeBy</source>
+        <translation>طراح</translation>
+    </message>
+</context>
+<context>
+    <name>StickerPackageInfoContentWidget</name>
+    <message>
+        <source>_areYouSure</source>
+        <translation>آیا می‌خواهید این بسته استیکر را حذف کنید؟</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,270 @@
+#include "ComposerTestSupport.h"
+
+#include "bubbles/ProgressCircle.h"
+#include "composer/StickerPackageInfoContentWidget.h"
+#include "composer/StickerPackageInfoHeaderWidget.h"
+#include "composer/StickerPackageInfoPage.h"
+#include "composer/StickerPackageInfoTitleWidget.h"
+#include "kit/PopUpWarning.h"
+#include "kit/WaitingSpinnerWidget.h"
+#include "model/sticker/StickerMetaTypes.h"
+#include "shell/DialogManager.h"
+#include "support/ManualAnimationClock.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using State = StickerPackageInfoAndInstallationData::InstallationState;
+
+StickerPackageInfoAndInstallationData details(const QString &id, int state = State::Available, qint64 downloaded = 0,
+                                              qint64 total = 0)
+{
+    StickerPackageInfoAndInstallationData data;
+    data.setId(id);
+    data.setTitle(QStringLiteral("Title of ") + id);
+    data.setPrice(0);
+    data.setDownloads(QStringLiteral("1200"));
+    data.setAuthor(QStringLiteral("Designer"));
+    data.setDescription(QStringLiteral("Stickers of ") + id);
+    data.setInstallationState(state);
+    data.setDownloaded(downloaded);
+    data.setTotal(total);
+    return data;
+}
+
+} // namespace
+
+// The sticker package page: its waiting and shown states, what the round button shows for
+// each report of the sticker store and what its clicks ask, the removal question, and the
+// server's texts shown as plain text.
+class tst_StickerPackagePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void waitsThenShowsDetails();
+    void progressNeverLooksIdleNorFinished_data();
+    void progressNeverLooksIdleNorFinished();
+    void installationStateSetsButton_data();
+    void installationStateSetsButton();
+    void clicksDownloadAndCancel();
+    void removalIsAskedFirst();
+    void answerOfAnotherQuestionRemovesNothing();
+    void reportsForAnotherPackageAreIgnored();
+    void serverTextsShowAsPlainText();
+
+private:
+    ProgressCircle *button() const { return m_page->content()->downloadButton(); }
+    // The value once its animation has run.
+    int settledValue();
+    void click() { QTest::mouseClick(button(), Qt::LeftButton); }
+
+    std::unique_ptr<ManualAnimationClock> m_clock;
+    StickerPackageInfoPage *m_page = nullptr;
+};
+
+void tst_StickerPackagePage::initTestCase()
+{
+    registerStickerMetaTypes();
+}
+
+void tst_StickerPackagePage::init()
+{
+    ComposerTestSupport::useLanguage(QStringLiteral("english"));
+    m_clock = std::make_unique<ManualAnimationClock>();
+    m_page = StickerPackageInfoPage::instance();
+    m_page->resize(StickerPackageInfoPage::kBaseWidth, StickerPackageInfoPage::kBaseHeight);
+    m_page->show();
+}
+
+void tst_StickerPackagePage::cleanup()
+{
+    // The warning stays a child of the page's question layer, which goes with the page.
+    PopUpWarning::deleteInstance();
+    StickerPackageInfoPage::deleteInstance();
+    m_page = nullptr;
+    m_clock.reset();
+}
+
+int tst_StickerPackagePage::settledValue()
+{
+    m_clock->advanceBy(ProgressCircle::kValueAnimationMs + 16);
+    return button()->value();
+}
+
+// Waiting: the sign turns in the middle, the title is empty and the body hidden; the details
+// stop the sign and show title, price, count, description, author and the button.
+void tst_StickerPackagePage::waitsThenShowsDetails()
+{
+    m_page->setPackageInfo(details(QStringLiteral("p1")));
+    m_page->showWaiting();
+    QVERIFY(m_page->loadingSign()->isSpinning());
+    QCOMPARE(m_page->loadingSign()->geometry().center(), m_page->rect().center());
+    QVERIFY(m_page->titleWidget()->title()->text().isEmpty());
+    QVERIFY(m_page->content()->isHidden());
+
+    StickerPackageInfoAndInstallationData data = details(QStringLiteral("p2"));
+    data.setPrice(12000);
+    m_page->setPackageInfo(data);
+    QVERIFY(!m_page->loadingSign()->isSpinning());
+    QVERIFY(m_page->content()->isVisible());
+    QCOMPARE(m_page->titleWidget()->title()->text(), QStringLiteral("Title of p2"));
+    const StickerPackageInfoHeaderWidget *header = m_page->content()->header();
+    QCOMPARE((QStringList{header->priceLabel()->text(), header->downloadsLabel()->text(),
+                          header->descriptionLabel()->text(), header->authorLabel()->text()}),
+             (QStringList{"12000", "1200", "Stickers of p2", "Designer"}));
+    QVERIFY(button()->isVisible());
+    data.setPrice(0);
+    m_page->setPackageInfo(data);
+    QCOMPARE(header->priceLabel()->text(), QStringLiteral("Free"));
+}
+
+void tst_StickerPackagePage::progressNeverLooksIdleNorFinished_data()
+{
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("value");
+    QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << 1;
+    QTest::newRow("half a percent") << qint64(5) << qint64(1000) << 1;
+    QTest::newRow("half") << qint64(500) << qint64(1000) << 50;
+    QTest::newRow("97 %") << qint64(975) << qint64(1000) << 97;
+    QTest::newRow("98 %") << qint64(980) << qint64(1000) << 98;
+    QTest::newRow("all received, not yet installed") << qint64(1000) << qint64(1000) << 98;
+    QTest::newRow("more than the total") << qint64(3000) << qint64(1000) << 98;
+    QTest::newRow("no total: unchanged") << qint64(300) << qint64(0) << 0;
+}
+
+// A running download shows between 1 and 98; the full circle is kept for the installed
+// package, and a report without a total shows nothing. The store's report carries the
+// total before the bytes received.
+void tst_StickerPackagePage::progressNeverLooksIdleNorFinished()
+{
+    QFETCH(qint64, received);
+    QFETCH(qint64, total);
+    QFETCH(int, value);
+    m_page->setPackageInfo(details(QStringLiteral("p1")));
+    m_page->setDownloadProgress(QStringLiteral("p1"), total, received);
+    QCOMPARE(settledValue(), value);
+}
+
+void tst_StickerPackagePage::installationStateSetsButton_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("value");
+    QTest::newRow("not installed") << int(State::Available) << 0;
+    QTest::newRow("downloading half") << int(State::OnItsWay) << 50;
+    QTest::newRow("installed") << int(State::Installed) << 100;
+    QTest::newRow("unknown state changes nothing") << 7 << 30;
+}
+
+// The details carry the package's state on this device: not installed shows the idle
+// circle, a running download its progress, installed the full circle.
+void tst_StickerPackagePage::installationStateSetsButton()
+{
+    QFETCH(int, state);
+    QFETCH(int, value);
+    m_page->setPackageInfo(details(QStringLiteral("p1"), State::OnItsWay, 300, 1000));
+    QCOMPARE(settledValue(), 30);
+    m_page->setPackageInfo(details(QStringLiteral("p1"), state, 500, 1000));
+    QCOMPARE(settledValue(), value);
+}
+
+// On the idle circle a click asks for the download and shows it running; a click while it
+// runs cancels it and shows the idle circle again.
+void tst_StickerPackagePage::clicksDownloadAndCancel()
+{
+    QSignalSpy downloads(m_page, &StickerPackageInfoPage::download);
+    QSignalSpy cancels(m_page, &StickerPackageInfoPage::cancel);
+    m_page->setPackageInfo(details(QStringLiteral("p4")));
+    click();
+    QCOMPARE(downloads.size(), 1);
+    QCOMPARE(downloads.at(0).at(0).toString(), QStringLiteral("p4"));
+    QCOMPARE(settledValue(), 1);
+    m_page->setDownloadProgress(QStringLiteral("p4"), 1000, 400);
+    QCOMPARE(settledValue(), 40);
+    click();
+    QCOMPARE(cancels.size(), 1);
+    QCOMPARE(cancels.at(0).at(0).toString(), QStringLiteral("p4"));
+    QCOMPARE(settledValue(), 0);
+}
+
+// A click on an installed package asks first, in a layer over the page; No keeps it, Yes
+// shows the idle circle at once and asks for the removal.
+void tst_StickerPackagePage::removalIsAskedFirst()
+{
+    QSignalSpy removals(m_page, &StickerPackageInfoPage::uninstall);
+    m_page->setPackageInfo(details(QStringLiteral("p5")));
+    m_page->installCompleted(QStringLiteral("p5"));
+    QCOMPARE(settledValue(), 100);
+    click();
+    const DialogManager *layer = m_page->content()->dialogManager();
+    QVERIFY(layer && layer->isVisible());
+    QCOMPARE(layer->popup(), PopUpWarning::instance());
+    QCOMPARE(PopUpWarning::instance()->text(), QStringLiteral("Do you want to remove this sticker package?"));
+    PopUpWarning::instance()->noButtonPressed();
+    QVERIFY(!layer->isVisible());
+    QCOMPARE(removals.size(), 0);
+    QCOMPARE(settledValue(), 100);
+
+    click();
+    PopUpWarning::instance()->yesButtonPressed();
+    QCOMPARE(removals.size(), 1);
+    QCOMPARE(removals.at(0).at(0).toString(), QStringLiteral("p5"));
+    QCOMPARE(button()->value(), 0);
+}
+
+// The warning popup is shared: an answer to another screen's question removes nothing and
+// still ends the page's interest in the popup, so a later answer is not taken for its own.
+void tst_StickerPackagePage::answerOfAnotherQuestionRemovesNothing()
+{
+    QSignalSpy removals(m_page, &StickerPackageInfoPage::uninstall);
+    m_page->setPackageInfo(details(QStringLiteral("p6"), State::Installed));
+    click();
+    emit PopUpWarning::instance()->popUpresponse(PopUpWarning::Yes, QStringLiteral("removeStickerPackage"));
+    emit PopUpWarning::instance()->popUpresponse(PopUpWarning::Yes, QStringLiteral("StickerPackageInfoContentWidget"));
+    QCOMPARE(removals.size(), 0);
+    QCOMPARE(settledValue(), 100);
+}
+
+// After package X the page shows Y: late progress and installation reports of X change
+// nothing on Y.
+void tst_StickerPackagePage::reportsForAnotherPackageAreIgnored()
+{
+    m_page->setPackageInfo(details(QStringLiteral("X"), State::OnItsWay, 200, 1000));
+    m_page->showWaiting();
+    m_page->setPackageInfo(details(QStringLiteral("Y")));
+    m_page->setDownloadProgress(QStringLiteral("X"), 1000, 700);
+    m_page->installCompleted(QStringLiteral("X"));
+    QCOMPARE(settledValue(), 0);
+    m_page->setDownloadProgress(QStringLiteral("Y"), 1000, 700);
+    QCOMPARE(settledValue(), 70);
+}
+
+// Titles, descriptions and authors come from the sticker server: markup in them shows as
+// the characters it is made of, and a picture it names is never fetched.
+void tst_StickerPackagePage::serverTextsShowAsPlainText()
+{
+    const QString markup = QStringLiteral("<img src=\"file:///etc/hosts\"><b>bold</b>");
+    StickerPackageInfoAndInstallationData data = details(QStringLiteral("p7"));
+    data.setTitle(markup);
+    data.setDescription(markup);
+    data.setAuthor(markup);
+    m_page->setPackageInfo(data);
+    const StickerPackageInfoHeaderWidget *header = m_page->content()->header();
+    for (const QLabel *label : {m_page->titleWidget()->title(), header->descriptionLabel(), header->authorLabel()}) {
+        QCOMPARE(label->text(), markup);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+}
+
+QTEST_MAIN(tst_StickerPackagePage)
+#include "tst_stickerpackagepage.moc"

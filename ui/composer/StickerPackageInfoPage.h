@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/sticker/StickerPackageInfoAndInstallationData.h"
+#include "shell/AbstractPopUp.h"
+
+#include <QString>
+
+class QVBoxLayout;
+class StickerPackageInfoContentWidget;
+class StickerPackageInfoTitleWidget;
+class WaitingSpinnerWidget;
+
+// The sticker package page: one package's title, details and sheet with the button that
+// downloads, cancels or removes it. Shown over the market or, from a sticker in a chat,
+// through the popup manager; the main window hands it the package's details and the
+// progress and installation reports, and sends what its signals ask. One for the run,
+// created without parent on first use; GUI thread.
+class StickerPackageInfoPage : public AbstractPopUp
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kBaseWidth = 400;
+    static constexpr int kBaseHeight = 600;
+
+    static StickerPackageInfoPage *instance();
+    // Deletes the instance; the next `instance` makes a new one.
+    static void deleteInstance();
+    ~StickerPackageInfoPage() override;
+
+    // The waiting state: the sign turns in the middle, the title and the sheet are empty and
+    // the body hidden until the details come.
+    void showWaiting();
+    void showLoading() { showWaiting(); }
+    void setPackageInfo(const StickerPackageInfoAndInstallationData &data);
+    // A download report of the sticker store (total first, as the store's pair carries
+    // it); reports for another package than the shown one change nothing.
+    void setDownloadProgress(const QString &packageId, qint64 total, qint64 downloaded);
+    // The package was installed: the full circle, whose click offers the removal.
+    void installCompleted(const QString &packageId);
+    void setInstalled(const QString &packageId) { installCompleted(packageId); }
+    void showLoadingSign();
+    void hideLoadingSign();
+
+    StickerPackageInfoTitleWidget *titleWidget() const { return m_title; }
+    StickerPackageInfoContentWidget *content() const { return m_content; }
+    WaitingSpinnerWidget *loadingSign() const { return m_loadingSign; }
+
+signals:
+    void download(QString packageId);
+    void cancel(QString packageId);
+    void uninstall(QString packageId);
+
+public slots:
+    void backClicked();
+    void updateLoadingSignColor();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    StickerPackageInfoPage();
+
+    QVBoxLayout *m_layout;
+    StickerPackageInfoTitleWidget *m_title;
+    StickerPackageInfoContentWidget *m_content;
+    WaitingSpinnerWidget *m_loadingSign;
+};
