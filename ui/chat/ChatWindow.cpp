@@ -293,10 +293,17 @@ void ChatWindow::showBlockedNotification()
     if (!m_blockedNotification) {
         m_blockedNotification = new BlockedNotification(this);
         m_blockedNotification->setConversationId(conversationId());
+        connect(m_blockedNotification, &BlockedNotification::unblockUser, this, &ChatWindow::unblockUser);
         m_composer->addTopWidget(m_blockedNotification);
     }
     m_composer->setInputRowVisible(false);
     m_blockedNotification->show();
+}
+
+void ChatWindow::unblockUser()
+{
+    m_data.contactRef().setBlocked(false);
+    emit command(CMD_BlockUser, QVariant::fromValue(m_data.contactCopy()));
 }
 
 void ChatWindow::hideBlockedNotification()

@@ -174,6 +174,8 @@ public slots:
     virtual void clipboardData(const QList<QUrl> &urls);
     virtual void showProfile();
     virtual void avatarChanged(const QString &userID, const QString &userNickName, const QPixmap &avatar);
+    // The blocked bar's yes: the partner is unblocked; the core's answer hides the bar.
+    void unblockUser();
     void showGroupProfile();
     void showChannelProfile();
     void showBotProfile();

@@ -11,6 +11,7 @@
 #include "kit/DateConverter.h"
 #include "kit/Fonts.h"
 #include "kit/LoadingSign.h"
+#include "kit/PopUpWarning.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelInfo.h"
@@ -145,6 +146,7 @@ private slots:
     void composerFollowsKindAndRole_data();
     void composerFollowsKindAndRole();
     void blockedBarReplacesInput();
+    void unblockAnswersItsOwnQuestion();
     void removedGroupOffersRemoval();
     void botShowsStartTextNeverLoading();
     void loadingSignWhileBoardIsEmpty();
@@ -231,6 +233,28 @@ void tst_ChatWindow::blockedBarReplacesInput()
     window.updateContactBlockState(userRow(QStringLiteral("u1"), true).contactCopy());
     QCOMPARE(window.blockedNotification(), bar);
     QVERIFY(bar->isVisible());
+}
+
+// Two chats with blocked partners: the yes to one bar's question unblocks only that
+// partner, and a no unblocks nobody; the bar stays until the core confirms.
+void tst_ChatWindow::unblockAnswersItsOwnQuestion()
+{
+    ChatWindow first;
+    ChatWindow second;
+    first.setChatWidgetData(userRow(QStringLiteral("u1"), true));
+    second.setChatWidgetData(userRow(QStringLiteral("u2"), true));
+    CommandRecorder firstCommands(&first);
+    CommandRecorder secondCommands(&second);
+    const QString question = first.blockedNotification()->applicator();
+    QVERIFY(question != second.blockedNotification()->applicator());
+    emit PopUpWarning::instance()->popUpresponse(PopUpWarning::No, question);
+    emit PopUpWarning::instance()->popUpresponse(PopUpWarning::Yes, question);
+    QCOMPARE(secondCommands.size(), 0);
+    QCOMPARE(firstCommands.count(CMD_BlockUser), 1);
+    const Contact sent = firstCommands.last<Contact>(CMD_BlockUser);
+    QCOMPARE(sent.memberID(), QStringLiteral("u1"));
+    QVERIFY(!sent.blocked());
+    QVERIFY(!first.blockedNotification()->isHidden());
 }
 
 // A group the user was removed from offers "Remove group" in place of the composer, also
