@@ -1,6 +1,7 @@
 // Opens the chat windows of six conversations for the first time in the content panel (frame,
 // header, composer and bars, laid out and painted), then switches between the open windows
 // 1,000 times, timing each opening and each switch.
+#include "BenchSupport.h"
 #include "appearance/ThemeHandler.h"
 #include "chat/ChatWindow.h"
 #include "conversations/ChatWidget.h"
@@ -27,18 +28,6 @@ void settle(QWidget &panel)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     panel.repaint();
-}
-
-void report(QTextStream &out, const QString &what, double ms, double aim)
-{
-    out << what << ": " << QString::number(ms, 'f', 3) << " ms (aim " << aim << " ms, ratio "
-        << QString::number(ms / aim, 'f', 3) << ")\n";
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(std::min(values.size() - 1, size_t(share * values.size())));
 }
 
 } // namespace
@@ -85,11 +74,14 @@ int main(int argc, char *argv[])
     panel.setNewWidget(nullptr);
     entries.clear();
 
-    report(out, QStringLiteral("first opening, slowest of %1").arg(kConversations),
-           *std::max_element(openings.cbegin(), openings.cend()), kFirstOpeningAimMs);
-    report(out, QStringLiteral("first opening, median"), percentile(openings, 0.5), kFirstOpeningAimMs);
-    report(out, QStringLiteral("switch, median of %1").arg(kSwitches), percentile(switches, 0.5), kSwitchAimMs);
-    report(out, QStringLiteral("switch, 95th percentile"), percentile(switches, 0.95), kSwitchAimMs);
-    report(out, QStringLiteral("switch, slowest"), *std::max_element(switches.cbegin(), switches.cend()), kSwitchAimMs);
+    const double slowestOpening = *std::max_element(openings.cbegin(), openings.cend());
+    const double slowestSwitch = *std::max_element(switches.cbegin(), switches.cend());
+    reportAgainstAim(out, QStringLiteral("first opening, slowest of %1").arg(kConversations), slowestOpening,
+                     kFirstOpeningAimMs);
+    reportAgainstAim(out, QStringLiteral("first opening, median"), percentile(openings, 0.5), kFirstOpeningAimMs);
+    reportAgainstAim(out, QStringLiteral("switch, median of %1").arg(kSwitches), percentile(switches, 0.5),
+                     kSwitchAimMs);
+    reportAgainstAim(out, QStringLiteral("switch, 95th percentile"), percentile(switches, 0.95), kSwitchAimMs);
+    reportAgainstAim(out, QStringLiteral("switch, slowest"), slowestSwitch, kSwitchAimMs);
     return 0;
 }
