@@ -117,7 +117,10 @@ void ChatWindow::buildComposer()
     connect(m_composer, &MessageEditingWidget::escapePressed, this, &ChatWindow::escapePressed);
     connect(m_composer, &MessageEditingWidget::stopRecording, this, &ChatWindow::stopRecording);
     connect(m_composer, &MessageEditingWidget::reArrang, this, &ChatWindow::arrangeMessageEditingPos);
-    connect(this, &ChatWindow::createPoll, CreatePollWidget::instance(), &CreatePollWidget::start);
+    // The shared poll editor is made when first asked for, not with the first chat opened.
+    connect(this, &ChatWindow::createPoll, this, [](const QString &channelId) {
+        CreatePollWidget::instance()->start(channelId);
+    });
 }
 
 void ChatWindow::buildBoard()
