@@ -4,6 +4,10 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -47,4 +51,18 @@ inline qint64 residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// One figure against its aim: "what: 1.234 ms (aim 16 ms, ratio 0.077)".
+inline void reportAgainstAim(QTextStream &out, const QString &what, double ms, double aim)
+{
+    out << what << ": " << QString::number(ms, 'f', 3) << " ms (aim " << aim << " ms, ratio "
+        << QString::number(ms / aim, 'f', 3) << ")\n";
+}
+
+// The value below which the given share of the times lie (0.5 the median).
+inline double percentile(std::vector<double> times, double share)
+{
+    std::sort(times.begin(), times.end());
+    return times.at(std::min(times.size() - 1, size_t(share * times.size())));
 }

@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>_LastObservation</source>
-        <translation>last seen</translation>
+        <translation>Last seen</translation>
     </message>
     <message>
         <source>_Minute</source>
@@ -149,7 +149,7 @@
     </message>
     <message>
         <source>_OnLine</source>
-        <translation>online</translation>
+        <translation>Online</translation>
     </message>
 </context>
 <context>
@@ -1437,6 +1437,60 @@
     <message>
         <source>_is typing</source>
         <translation>is Typing</translation>
+    </message>
+    <message>
+        <source>_ViewInWeb</source>
+        <translation>View web page</translation>
+    </message>
+    <message>
+        <source>_cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>_members</source>
+        <translation>Members</translation>
+    </message>
+    <message>
+        <source>_LastSeen...</source>
+        <translation>Last seen : ...</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWindow</name>
+    <message>
+        <source>_removeGroup</source>
+        <translation>Remove group</translation>
+    </message>
+</context>
+<context>
+    <name>BlockedNotification</name>
+    <message>
+        <source>_userIsBlocked</source>
+        <translation>User is blocked</translation>
+    </message>
+    <message>
+        <source>_unblockUser</source>
+        <translation>Unblock</translation>
+    </message>
+    <message>
+        <source>_unblockUserWarning</source>
+        <translation>Do you want to unblock user?</translation>
     </message>
 </context>
 <context>

@@ -1438,6 +1438,60 @@
         <source>_is typing</source>
         <translation>در حال نوشتن</translation>
     </message>
+    <message>
+        <source>_ViewInWeb</source>
+        <translation>مشاهده در وب</translation>
+    </message>
+    <message>
+        <source>_cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_members</source>
+        <translation>عضو</translation>
+    </message>
+    <message>
+        <source>_LastSeen...</source>
+        <translation>آخرین بازدید : ...</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>باز ارسال</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>پیام</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>حذف</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWindow</name>
+    <message>
+        <source>_removeGroup</source>
+        <translation>حذف گروه</translation>
+    </message>
+</context>
+<context>
+    <name>BlockedNotification</name>
+    <message>
+        <source>_userIsBlocked</source>
+        <translation>کاربر مسدود شده است.</translation>
+    </message>
+    <message>
+        <source>_unblockUser</source>
+        <translation>رفع مسدود سازی</translation>
+    </message>
+    <message>
+        <source>_unblockUserWarning</source>
+        <translation>آیا مایل به رفع مسدود سازی هستید؟</translation>
+    </message>
 </context>
 <context>
     <name>CreateGroup</name>

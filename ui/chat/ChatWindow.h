@@ -3,6 +3,10 @@
 #include "model/command/Command.h"
 #include "model/control/DraftMessage.h"
 #include "model/conversation/ChatWidgetData.h"
+#include "composer/EditMessageWidget.h"
+#include "composer/ForwardMessageWidget.h"
+#include "composer/ReplyMessageWidget.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "model/message/Message.h"
 #include "shell/MainWindowMode.h"
 
@@ -17,25 +21,36 @@
 #include <QWidget>
 
 class AvatarDownloader;
+class BlockedNotification;
 class ChannelBulkMessageRemovedMessage;
+class ChatWindowTitle;
 class ConversationClearedMessage;
 class ForwardInfo;
+class CustomScrollArea;
 class LVReply;
+class LoadingSign;
 class Members;
+class MessageBoard;
+class MessageEditingWidget;
 class MessagePair;
 class MessageReply;
 class QKeyEvent;
+class QLabel;
+class QSpacerItem;
+class QVBoxLayout;
 
 // The view of one open conversation. Created, bound and fed by its conversation-list entry
 // (which relays every answer about the conversation to it) and deleted only by that entry;
 // the content panel shows at most one at a time. Requests leave through `command`, relayed
-// by the entry. The message board, the title and the composer grow on it; what is declared
-// here is what the entry and the content panel hand it. GUI thread.
+// by the entry. A header, a scrolling board of messages and a composer floating over the
+// board's bottom, with the bars over the composer; out of sight it is not hidden but lowered
+// with its updates off, so switching back is cheap. GUI thread.
 class ChatWindow : public QWidget
 {
     Q_OBJECT
 public:
     explicit ChatWindow(QWidget *parent = nullptr);
+    ~ChatWindow() override;
 
     // The id of the list data the window was last given; empty before.
     QString conversationId() const { return m_data.conversationId(); }
@@ -48,6 +63,38 @@ public:
     int requestType() const;
     // The user's role in the bound channel (`MemberRole`); none for other kinds.
     int channelRole() const;
+    // Whether the user may delete messages here: always in a one-to-one chat, as an owner or
+    // admin in a group or channel, never with a bot.
+    bool canDeleteMessages() const;
+
+    // Hands the channel to the header; the poll button only for an owner or admin.
+    void setChannelProfile(const ChannelInfo &channel);
+    void setContact(const Contact &contact);
+    void requestTitleLastSeen();
+    void showLoadingSign();
+    void placeLoadingSign();
+    // Appended to the window's column under the board (a preview's join button).
+    void addWidgetToLayout(QWidget *widget);
+    // The bot's start text leaves the empty board once a message is on it.
+    void removeBotStartText();
+    qint64 lastDraftTime() const { return m_lastDraftTime; }
+    void setLastDraftTime(qint64 time) { m_lastDraftTime = time; }
+
+    // The window's parts, for its features and the tests.
+    ChatWindowTitle *title() const { return m_title; }
+    MessageEditingWidget *composer() const { return m_composer; }
+    MessageBoard *board() const { return m_board; }
+    CustomScrollArea *scrollArea() const { return m_scrollArea; }
+    QVBoxLayout *containerLayout() const { return m_containerLayout; }
+    QtMaterialFlatButton *bottomButton() { return &m_bottomButton; }
+    LoadingSign *loadingSign() const { return m_loadingSign; }
+    // Made the first time the partner is blocked; null before.
+    BlockedNotification *blockedNotification() const { return m_blockedNotification; }
+    // Made the first time a bot chat is bound; null before.
+    QLabel *botStartText() const { return m_botStartText; }
+    ReplyMessageWidget *replyBar() { return &m_replyBar; }
+    EditMessageWidget *editBar() { return &m_editBar; }
+    ForwardMessageWidget *forwardBar() { return &m_forwardBar; }
 
     // Asks the title to request the partner's last-seen state again.
     virtual void refreshLastSeen();
@@ -104,6 +151,9 @@ signals:
     void setDraftMessageSIGNAL(DraftMessage draftMessage);
     void removeDraftMessage(bool forceStatus);
     void showContactProfile();
+    void muteChannelClicked(bool mute);
+    void createPoll(QString channelId);
+    void stopRecording();
 
 public slots:
     // true: the first page of messages is asked for at once.
@@ -124,8 +174,55 @@ public slots:
     virtual void clipboardData(const QList<QUrl> &urls);
     virtual void showProfile();
     virtual void avatarChanged(const QString &userID, const QString &userNickName, const QPixmap &avatar);
+    // The blocked bar's yes: the partner is unblocked; the core's answer hides the bar.
+    void unblockUser();
+    void showGroupProfile();
+    void showChannelProfile();
+    void showBotProfile();
+    // Opens or closes the emoji and sticker picker over the composer.
+    void showEmojiWidget();
+    void hideEmojiWidget();
+    // Floats the composer over the board's bottom and keeps the board's last line clear of it.
+    void arrangeMessageEditingPos();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void buildComposer();
+    void buildBoard();
+    void buildBottomButton();
+    void buildTitle();
+    void buildBars();
+    // A removed group offers to clear its history in place of the composer.
+    void applyGroupRemovedState(const GroupInfo &group);
+    void showBlockedNotification();
+    void hideBlockedNotification();
+    void showBotStartText(const QString &text);
+    void setDropsAccepted(bool accepted);
+    int composerHeightOrGap() const;
+    void placeFileSender();
+
     ChatWidgetData m_data;
     QHash<QString, AvatarDownloader *> m_avatarDownloaders;
+    ChatWindowTitle *m_title = nullptr;
+    CustomScrollArea *m_scrollArea = nullptr;
+    MessageBoard *m_board = nullptr;
+    QVBoxLayout *m_mainLayout = nullptr;
+    QVBoxLayout *m_containerLayout = nullptr;
+    QSpacerItem *m_bottomSpacer = nullptr;
+    QVBoxLayout *m_overlayLayout = nullptr;
+    QSpacerItem *m_overlaySpacer = nullptr;
+    MessageEditingWidget *m_composer = nullptr;
+    ReplyMessageWidget m_replyBar;
+    EditMessageWidget m_editBar;
+    ForwardMessageWidget m_forwardBar;
+    QtMaterialFlatButton m_bottomButton;
+    LoadingSign *m_loadingSign = nullptr;
+    BlockedNotification *m_blockedNotification = nullptr;
+    QLabel *m_botStartText = nullptr;
+    qint64 m_lastDraftTime = 0;
 };

@@ -204,7 +204,10 @@ void MessageEditingWidget::addTopWidget(QWidget *widget)
 void MessageEditingWidget::updateHeight()
 {
     int height = 0;
-    if (m_pages->currentIndex() == RecordPage) {
+    if (m_rowContainer->isHidden()) {
+        // Only the bars over it show (a blocked partner's chat).
+        height = 2 * scale(kOuterMargin);
+    } else if (m_pages->currentIndex() == RecordPage) {
         m_recordWidget->adjustSize();
         height = qMax(m_recordWidget->height(), scale(kButtonSize)) + 2 * scale(kOuterMargin);
     } else {

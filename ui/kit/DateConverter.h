@@ -47,6 +47,6 @@ public:
     static QString jalaliDayText(const QDate &date);
     static QString gregorianDayText(const QDate &date);
 
-private:
+    // "Now" as the texts measure it.
     static QDateTime now();
 };

@@ -84,6 +84,9 @@ void ContentPanel::setNewWidget(QWidget *chatWindow)
     if (ChatWindow *old = m_chatWindow) {
         old->hideChatWindow();
         old->onExitForwardState();
+        // A window left for another lies under it; left for none it would cover the hint.
+        if (!window)
+            old->hide();
         disconnect(old, &ChatWindow::seenRequest, this, &ContentPanel::seenRequest);
         disconnectFromStickerEmojiWidget(old);
     }

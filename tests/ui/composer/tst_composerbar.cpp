@@ -357,6 +357,11 @@ void tst_ComposerBar::heightAddsMarginsAndVisibleBars()
     bar->show();
     m_composer->updateHeight();
     QCOMPARE(m_composer->height(), bare + 70);
+    // A hidden input row (a blocked partner's chat) leaves only the bars and the margins.
+    m_composer->setInputRowVisible(false);
+    m_composer->updateHeight();
+    QCOMPARE(m_composer->height(), 2 * scale(10) + 70);
+    m_composer->setInputRowVisible(true);
     delete bar;
     m_composer->updateHeight();
     QCOMPARE(m_composer->height(), bare);

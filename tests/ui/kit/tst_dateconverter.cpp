@@ -181,16 +181,16 @@ void tst_DateConverter::lastSeenText_data()
     const QString persian = QStringLiteral("default");
     const QString english = QStringLiteral("english");
     QTest::newRow("1970 is no time") << english << kNow << QDateTime::fromSecsSinceEpoch(0) << "";
-    QTest::newRow("30 s ago: online") << english << kNow << kNow.addSecs(-30) << "online";
-    QTest::newRow("in the future: online") << english << kNow << kNow.addSecs(20) << "online";
-    QTest::newRow("61 s ago") << english << kNow << kNow.addSecs(-61) << "last seen 1 minutes ago";
-    QTest::newRow("3599 s ago") << english << kNow << kNow.addSecs(-3599) << "last seen 59 minutes ago";
-    QTest::newRow("3600 s ago") << english << kNow << kNow.addSecs(-3600) << "last seen 1 hours ago";
+    QTest::newRow("30 s ago: online") << english << kNow << kNow.addSecs(-30) << "Online";
+    QTest::newRow("in the future: online") << english << kNow << kNow.addSecs(20) << "Online";
+    QTest::newRow("61 s ago") << english << kNow << kNow.addSecs(-61) << "Last seen 1 minutes ago";
+    QTest::newRow("3599 s ago") << english << kNow << kNow.addSecs(-3599) << "Last seen 59 minutes ago";
+    QTest::newRow("3600 s ago") << english << kNow << kNow.addSecs(-3600) << "Last seen 1 hours ago";
     QTest::newRow("Persian minutes") << persian << kNow << kNow.addSecs(-120) << "آخرین بازدید 2 دقیقه پیش";
     QTest::newRow("23:50 seen at 00:30") << english << QDateTime(kNow.date(), QTime(0, 30))
-                                         << QDateTime(kNow.date().addDays(-1), QTime(23, 50)) << "last seen Yesterday";
+                                         << QDateTime(kNow.date().addDays(-1), QTime(23, 50)) << "Last seen Yesterday";
     QTest::newRow("older: Jalali in English too") << english << kNow << QDateTime(QDate(2018, 7, 31), QTime(8, 0))
-                                                  << "last seen 97/05/09";
+                                                  << "Last seen 97/05/09";
 }
 
 // The last-seen line: online within a minute, minutes or hours ago today, yesterday, else

@@ -236,10 +236,10 @@ void tst_ContentPanel::windowFollowsPanelMode_data()
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("two panels: messages at once, no back control")
             << int(TwoPanelMode) << QStringList{QStringLiteral("refreshLastSeen"), QStringLiteral("show 1"),
-                                                QStringLiteral("back 0")};
+                                                QStringLiteral("analyse"), QStringLiteral("back 0")};
     QTest::newRow("one panel: messages after the slide, back control")
             << int(OnePanelMode) << QStringList{QStringLiteral("refreshLastSeen"), QStringLiteral("show 0"),
-                                                QStringLiteral("back 1")};
+                                                QStringLiteral("analyse"), QStringLiteral("back 1")};
 }
 
 // Pins how a new window is shown: adopted, covering the panel, and asked for its messages

@@ -1,0 +1,76 @@
+#include "chat/BlockedNotification.h"
+
+#include "appearance/ThemeHandler.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "kit/UiScale.h"
+#include "kit/material/QtMaterialRole.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+
+const char kApplicatorPrefix[] = "BlockedNotificationUnblockUser_";
+const char kLabelName[] = "PrimaryColoredText";
+const char kBackgroundColor[] = "blocked_widget_notification_background_color";
+constexpr int kTextSize = 22;
+constexpr int kMargin = 5;
+constexpr int kRadius = 5;
+
+} // namespace
+
+BlockedNotification::BlockedNotification(QWidget *parent)
+    : QFrame(parent)
+    , m_label(this)
+    , m_unblockButton(this)
+{
+    m_label.setText(tr("_userIsBlocked"));
+    m_label.setObjectName(QLatin1String(kLabelName));
+    m_label.setAlignment(Qt::AlignCenter);
+    m_label.setFont(Fonts::getFont(scale(kTextSize), false));
+    m_unblockButton.setText(tr("_unblockUser"));
+    m_unblockButton.setRole(QtMaterialRole::Warning);
+    m_unblockButton.setFont(Fonts::getFont(scale(kTextSize), false));
+    connect(&m_unblockButton, &QAbstractButton::clicked, this, &BlockedNotification::unblockClicked);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(scale(kMargin), scale(kMargin), scale(kMargin), scale(kMargin));
+    row->addStretch(1);
+    row->addWidget(&m_label, 0, Qt::AlignVCenter);
+    row->addWidget(&m_unblockButton, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    setFixedHeight(scale(NOTIFICATION_BAR_HEIGHT));
+    connect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, this, &BlockedNotification::unblockPopUpResponse,
+            Qt::UniqueConnection);
+}
+
+void BlockedNotification::setConversationId(const QString &conversationId)
+{
+    m_conversationId = conversationId;
+}
+
+QString BlockedNotification::applicator() const
+{
+    return QLatin1String(kApplicatorPrefix) + m_conversationId;
+}
+
+void BlockedNotification::unblockClicked()
+{
+    PopUpWarning::showWarning(tr("_unblockUserWarning"), applicator(), true, PopUpWarning::NoYesButtons);
+}
+
+void BlockedNotification::unblockPopUpResponse(PopUpWarning::response response, const QString &applicator)
+{
+    if (response == PopUpWarning::Yes && applicator == this->applicator())
+        emit unblockUser();
+}
+
+void BlockedNotification::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ThemeHandler::instance()->getColor(QLatin1String(kBackgroundColor)));
+    painter.drawRoundedRect(rect(), scale(kRadius), scale(kRadius));
+}
