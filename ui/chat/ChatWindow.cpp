@@ -113,6 +113,8 @@ void ChatWindow::setDraftMessage(const DraftMessage &) {}
 
 void ChatWindow::setGroupProfile(const GroupInfo &) {}
 
+void ChatWindow::setChannelInfo(const ChannelInfo &) {}
+
 void ChatWindow::updateContactBlockState(const Contact &) {}
 
 void ChatWindow::setComposingState(int) {}

@@ -18,6 +18,7 @@
 
 class AvatarDownloader;
 class ChannelBulkMessageRemovedMessage;
+class ChannelInfo;
 class ConversationClearedMessage;
 class ForwardInfo;
 class LVReply;
@@ -79,6 +80,8 @@ public:
     virtual void setMembersInfo(const Members &members);
     virtual void setDraftMessage(const DraftMessage &draft);
     virtual void setGroupProfile(const GroupInfo &group);
+    // The bound channel's record, for the title and the channel's bottom bar.
+    virtual void setChannelInfo(const ChannelInfo &channel);
     virtual void updateContactBlockState(const Contact &contact);
     // The partner's typing state for the title: 1 typing, 0 not.
     virtual void setComposingState(int state);
