@@ -744,8 +744,11 @@ void MessengerMainWindow::removeStickerPackage(QString packageId)
 void MessengerMainWindow::warningPopupResponse(PopUpWarning::response res, QString applicator)
 {
     if (applicator == kLogoutApplicator) {
-        if (res == PopUpWarning::Yes)
+        if (res == PopUpWarning::Yes) {
+            // The recent emojis are the user's; they go with the sign-in.
+            StickerEmojiPopUp::instance()->removeDB();
             emit command(CMD_Logout, QVariant());
+        }
     } else if (applicator == kRemoveStickerApplicator) {
         if (res == PopUpWarning::Yes && !m_pendingStickerRemoval.isEmpty())
             stickerUninstallPackage(m_pendingStickerRemoval);
@@ -1056,6 +1059,7 @@ void MessengerMainWindow::startKnock()
     disconnect(this, &MessengerMainWindow::command, nullptr, nullptr);
     auto *page = new UpdatingPleaseWaitWidget(this);
     PopupManager::showPopUp(page, false);
+    StickerEmojiPopUp::instance()->removeDB();
     debugLine(QStringLiteral("startKnock | #END"));
 }
 
