@@ -1410,22 +1410,12 @@
         <translation>Join</translation>
     </message>
     <message>
+        <source>_Members</source>
+        <translation>members</translation>
+    </message>
+    <message>
         <source>_viewBot</source>
         <translation>View bot</translation>
-    </message>
-</context>
-<context>
-    <name>ChannelLookupViewer</name>
-    <message>
-        <source>_Members</source>
-        <translation>members</translation>
-    </message>
-</context>
-<context>
-    <name>GroupLookupViewer</name>
-    <message>
-        <source>_Members</source>
-        <translation>members</translation>
     </message>
 </context>
 <context>

@@ -1410,22 +1410,12 @@
         <translation>عضویت</translation>
     </message>
     <message>
+        <source>_Members</source>
+        <translation>عضو</translation>
+    </message>
+    <message>
         <source>_viewBot</source>
         <translation>مشاهده ربات</translation>
-    </message>
-</context>
-<context>
-    <name>ChannelLookupViewer</name>
-    <message>
-        <source>_Members</source>
-        <translation>عضو</translation>
-    </message>
-</context>
-<context>
-    <name>GroupLookupViewer</name>
-    <message>
-        <source>_Members</source>
-        <translation>عضو</translation>
     </message>
 </context>
 <context>

@@ -9,9 +9,7 @@ void ChannelLookupViewer::setChannelLookup(const ChannelLookup &lookup)
 {
     m_lookup = lookup;
     // A channel that does not say how many follow it shows no count.
-    const QString members = lookup.membersCount() != 0
-        ? QString::number(lookup.membersCount()) + QLatin1Char(' ') + tr("_Members")
-        : QString();
+    const QString members = lookup.membersCount() != 0 ? membersText(lookup.membersCount()) : QString();
     showItem(ConversationType::Channel, lookup.id(), lookup.avatarThumbnailURL(), lookup.name(), members,
              lookup.description());
 }

@@ -9,7 +9,7 @@ void GroupLookupViewer::setGroupLookup(const GroupLookup &lookup)
 {
     m_lookup = lookup;
     showItem(ConversationType::Group, lookup.jid(), lookup.avatarThumbnailURL(), lookup.name(),
-             QString::number(lookup.membersCount()) + QLatin1Char(' ') + tr("_Members"), lookup.description());
+             membersText(lookup.membersCount()), lookup.description());
 }
 
 void GroupLookupViewer::act()

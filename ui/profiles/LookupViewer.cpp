@@ -97,6 +97,11 @@ void LookupViewer::showItem(ConversationType::Type kind, const QString &id, cons
     m_description->setVisible(!description.isEmpty());
 }
 
+QString LookupViewer::membersText(int count)
+{
+    return QString::number(count) + QLatin1Char(' ') + QCoreApplication::translate("LookupViewer", "_Members");
+}
+
 QString LookupViewer::title() const
 {
     return m_title->text();

@@ -34,6 +34,8 @@ protected:
     // hides its line; peer texts are plain text.
     void showItem(ConversationType::Type kind, const QString &id, const QString &avatarUrl, const QString &title,
                   const QString &detail, const QString &description);
+    // "<count> members" in the interface language.
+    static QString membersText(int count);
     // The action: the subclass sends what it stands for; the popup then closes.
     virtual void act() = 0;
 

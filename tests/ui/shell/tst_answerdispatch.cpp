@@ -571,29 +571,30 @@ void tst_AnswerDispatch::lookupPopups_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("detail");
     QTest::addColumn<int>("action");
     QTest::newRow("user: opens a chat with the user") << int(CMD_UserLookupResult) << Answer([] {
         UserLookup user;
         user.setUserID(QStringLiteral("u9"));
         user.setNickname(QStringLiteral("Sara"));
         return QVariant::fromValue(user);
-    }) << "Sara" << int(CMD_StartMessaging);
-    QTest::newRow("channel: previews it") << int(CMD_ChannelLookupResult) << Answer([] {
+    }) << "Sara" << "@" << int(CMD_StartMessaging);
+    QTest::newRow("channel without a count: previews it") << int(CMD_ChannelLookupResult) << Answer([] {
         ChannelLookup channel;
         channel.setId(QStringLiteral("c9"));
         channel.setName(QStringLiteral("News"));
         return QVariant::fromValue(channel);
-    }) << "News" << int(CMD_ChannelPreview);
-    QTest::newRow("group: joins it") << int(CMD_GroupLookupResult) << Answer([] {
+    }) << "News" << "" << int(CMD_ChannelPreview);
+    QTest::newRow("group of none: joins it") << int(CMD_GroupLookupResult) << Answer([] {
         GroupLookup group;
         group.setName(QStringLiteral("Friends"));
         return QVariant::fromValue(group);
-    }) << "Friends" << int(CMD_GroupJoin);
+    }) << "Friends" << "0 members" << int(CMD_GroupJoin);
     QTest::newRow("bot: opens its chat") << int(CMD_BotLookupResult) << Answer([] {
         BotData bot;
         bot.setName(QStringLiteral("Helper"));
         return QVariant::fromValue(bot);
-    }) << "Helper" << int(CMD_ViewBot);
+    }) << "Helper" << "" << int(CMD_ViewBot);
 }
 
 // A lookup result shows in the popup of its kind, made once and reused, as wide as the
@@ -603,6 +604,7 @@ void tst_AnswerDispatch::lookupPopups()
     QFETCH(int, value);
     QFETCH(Answer, answer);
     QFETCH(QString, title);
+    QFETCH(QString, detail);
     QFETCH(int, action);
     MessengerMainWindow *window = makeWindow();
     CommandRecorder commands(window);
@@ -610,6 +612,7 @@ void tst_AnswerDispatch::lookupPopups()
     auto *viewer = qobject_cast<LookupViewer *>(PopupManager::activePopUp());
     QVERIFY(viewer && viewer->isVisible());
     QCOMPARE(viewer->title(), title);
+    QCOMPARE(viewer->detail(), detail);
     QCOMPARE(viewer->width(), scale(400));
     QVERIFY(viewer->height() <= window->height());
     PopupManager::hideActivePopUp();
