@@ -1808,4 +1808,38 @@
         <translation>Do you want to remove this sticker package?</translation>
     </message>
 </context>
+<context>
+    <name>LookupViewer</name>
+    <message>
+        <source>_Return</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>_SendMsg</source>
+        <translation>Send message</translation>
+    </message>
+    <message>
+        <source>_Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>_Join</source>
+        <translation>Join</translation>
+    </message>
+    <message>
+        <source>_Members</source>
+        <translation>members</translation>
+    </message>
+    <message>
+        <source>_viewBot</source>
+        <translation>View bot</translation>
+    </message>
+</context>
+<context>
+    <name>MessengerMainWindow</name>
+    <message>
+        <source>_UserIsDeactive</source>
+        <translation>Your account has been deactivated.</translation>
+    </message>
+</context>
 </TS>

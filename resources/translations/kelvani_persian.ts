@@ -1808,4 +1808,38 @@
         <translation>آیا می‌خواهید این بسته استیکر را حذف کنید؟</translation>
     </message>
 </context>
+<context>
+    <name>LookupViewer</name>
+    <message>
+        <source>_Return</source>
+        <translation>بازگشت</translation>
+    </message>
+    <message>
+        <source>_SendMsg</source>
+        <translation>ارسال پیام</translation>
+    </message>
+    <message>
+        <source>_Preview</source>
+        <translation>پیش‌نمایش</translation>
+    </message>
+    <message>
+        <source>_Join</source>
+        <translation>عضویت</translation>
+    </message>
+    <message>
+        <source>_Members</source>
+        <translation>عضو</translation>
+    </message>
+    <message>
+        <source>_viewBot</source>
+        <translation>مشاهده ربات</translation>
+    </message>
+</context>
+<context>
+    <name>MessengerMainWindow</name>
+    <message>
+        <source>_UserIsDeactive</source>
+        <translation>حساب کاربری شما غیرفعال شده است.</translation>
+    </message>
+</context>
 </TS>

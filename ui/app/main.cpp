@@ -7,7 +7,9 @@
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/SettingsStore.h"
+#include "kit/InterfaceResources.h"
 #include "shell/KelvaniDesktop.h"
+#include "shell/LinuxDesktop.h"
 #include "updater/UpdateDownloader.h"
 #include "webapi/RestartHook.h"
 
@@ -16,6 +18,8 @@
 #include <QPixmapCache>
 #include <QStandardPaths>
 #include <QTextCodec>
+#include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 
@@ -48,6 +52,15 @@ QByteArray messageForPrimary(int argc, char **argv)
     if (SingleInstanceGuard::isLink(link) && SingleInstanceGuard::isAcceptedMessage(link))
         return link;
     return SingleInstanceGuard::raiseMessage();
+}
+
+// The desktop's application database learns of this program once the first window is up:
+// nothing in the run reads the entry, and the tools it runs would hold the start back.
+void registerWithDesktopLater()
+{
+    InterfaceResources::ensureLoaded();
+    const QString program = QCoreApplication::applicationFilePath();
+    QTimer::singleShot(0, [program] { QtConcurrent::run([program] { LinuxDesktop().registerDesktopFile(program); }); });
 }
 
 void startCrashHandler()
@@ -108,6 +121,7 @@ int main(int argc, char *argv[])
 
     configureLogger();
     QApplication::setWindowIcon(QIcon(kWindowIcon));
+    registerWithDesktopLater();
     applyFileServerHostSetting();
 
     // Logout and the server-ordered user change restart through the one exit path.

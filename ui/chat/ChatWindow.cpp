@@ -462,6 +462,11 @@ void ChatWindow::setComposingState(int state)
     m_title->setComposing(state != 0);
 }
 
+void ChatWindow::setChannelInfo(const ChannelInfo &channel)
+{
+    setChannelProfile(channel);
+}
+
 void ChatWindow::setAvatar(const QImage &) {}
 
 void ChatWindow::setMuteStatus(bool) {}

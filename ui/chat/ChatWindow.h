@@ -23,6 +23,7 @@
 class AvatarDownloader;
 class BlockedNotification;
 class ChannelBulkMessageRemovedMessage;
+class ChannelInfo;
 class ChatWindowTitle;
 class ConversationClearedMessage;
 class ForwardInfo;
@@ -126,6 +127,8 @@ public:
     virtual void setMembersInfo(const Members &members);
     virtual void setDraftMessage(const DraftMessage &draft);
     virtual void setGroupProfile(const GroupInfo &group);
+    // The bound channel's record, for the title and the channel's bottom bar.
+    virtual void setChannelInfo(const ChannelInfo &channel);
     virtual void updateContactBlockState(const Contact &contact);
     // The partner's typing state for the title: 1 typing, 0 not.
     virtual void setComposingState(int state);

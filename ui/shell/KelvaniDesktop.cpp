@@ -2,67 +2,44 @@
 
 #include "appearance/LanguageManager.h"
 #include "appearance/ThemeHandler.h"
-#include "kit/Fonts.h"
-#include "kit/GlobalSizes.h"
+#include "files/UploadManager.h"
+#include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
+#include "managers/Manager.h"
 #include "model/conversation/ConversationFilter.h"
-#include "startup/KelvaniDesktopCore.h"
+#include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "shell/MessengerMainWindow.h"
+#include "signin/Register.h"
+#include "startup/KelvaniDesktopCore.h"
 #include "text/DomainValidator.h"
 #include "text/EmojiManager.h"
+#include "webapi/ProcedureHandler.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QNetworkProxy>
 #include <QScreen>
-#include <QLabel>
 #include <QThread>
 #include <QTimer>
 
 namespace {
 
-constexpr int kWindowWidth = 480;
-constexpr int kWindowHeight = 320;
 // The height of a conversation-list entry before scaling.
 constexpr int kConversationEntryHeight = 60;
-// The core starts loading once the window is up.
-constexpr int kCoreStartDelayMs = 10;
-// At quit the core thread gets this long to end its event loop.
-constexpr unsigned long kCoreStopWaitMs = 2000;
-// Links that bring the window forward; other links are only passed on.
+constexpr int kLargestPort = 65535;
+const QString kCoreThreadName = QStringLiteral("core");
+// Links that bring the window forward; the main window turns them into lookups.
 const QByteArray kRaisingLinks[] = {QByteArrayLiteral("kelvani://lookup/?"), QByteArrayLiteral("kelvani://channel/")};
 
-bool raisesWindow(const QByteArray &message)
+void debugLine(const QString &text)
 {
-    if (message == SingleInstanceGuard::raiseMessage())
-        return true;
-    for (const QByteArray &prefix : kRaisingLinks) {
-        if (message.startsWith(prefix))
-            return true;
-    }
-    return false;
+    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::") + text);
 }
 
 } // namespace
-
-void KelvaniDesktop::initConversationFilterBaseCount()
-{
-    QList<QRect> geometries;
-    for (const QScreen *screen : QGuiApplication::screens())
-        geometries.append(screen->geometry());
-    initConversationFilterBaseCount(geometries);
-}
-
-void KelvaniDesktop::initConversationFilterBaseCount(const QList<QRect> &screenGeometries)
-{
-    int maxHeight = 0;
-    for (const QRect &geometry : screenGeometries)
-        maxHeight = qMax(maxHeight, geometry.bottom() - geometry.top());
-    if (maxHeight == 0)
-        return;
-    ConversationFilter::setBaseCount(maxHeight / scale(kConversationEntryHeight) + 2);
-}
 
 KelvaniDesktop::KelvaniDesktop(QObject *parent)
     : QObject(parent)
@@ -70,94 +47,248 @@ KelvaniDesktop::KelvaniDesktop(QObject *parent)
     // The User-Agent and the web-API bodies carry the version from the session values.
     Globals::setAppVersion(QCoreApplication::applicationVersion());
     startCore();
+    applyProxy(Globals::mainSettings());
     // Sizes first, then the language, before any window: the fonts and the theme's style
     // sheet read both.
     initScaleFactor();
-    initConversationFilterBaseCount();
+    updateScreens();
     LanguageManager::instance()->initLanguage();
     // The text tables, before any text is laid out: the known domains first, then the emoji.
     DomainValidator::instance()->init();
     EmojiManager::instance()->init();
-
-    ThemeHandler *theme = ThemeHandler::instance();
-    m_window = std::make_unique<QLabel>();
-    m_window->setStyleSheet(theme->styleSheet());
-    connect(theme, &ThemeHandler::cssUpdated, m_window.get(), [this] {
-        m_window->setStyleSheet(ThemeHandler::instance()->styleSheet());
-    });
-    m_window->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    m_window->setWindowTitle(QCoreApplication::applicationName());
-    m_window->setText(QCoreApplication::applicationName());
-    m_window->setAlignment(Qt::AlignCenter);
-    m_window->resize(scale(kWindowWidth), scale(kWindowHeight));
-    m_window->show();
-    if (m_signedIn) {
-        QTimer::singleShot(kCoreStartDelayMs, m_core, &KelvaniDesktopCore::startLoading);
-    } else {
-        // The sign-in wizard starts from the default preferences, in their language.
-        *Globals::mainSettingsInstance() = MainSettings();
-        LanguageManager::instance()->initLanguage();
-    }
+    if (m_signedIn)
+        createMainWindow();
+    else
+        startSignIn();
+    // Qt's own generator is seeded securely; the core seeds the C library's for its users.
+    QTimer::singleShot(kCoreStartDelayMs, m_core, &KelvaniDesktopCore::setRandomSeed);
 }
 
-KelvaniDesktop::~KelvaniDesktop() = default;
-
-QWidget *KelvaniDesktop::window() const
+KelvaniDesktop::~KelvaniDesktop()
 {
-    return m_window.get();
+    if (m_coreThread->isRunning()) {
+        // Deleted on its own thread as the loop ends; the window goes first, so no answer
+        // is queued to it afterwards.
+        delete m_mainWindow.data();
+        m_core->deleteLater();
+        stopCoreThread();
+    }
+    delete m_mainWindow.data();
+    delete m_signInWizard.data();
+}
+
+MessengerMainWindow *KelvaniDesktop::mainWindow() const
+{
+    return m_mainWindow;
+}
+
+Register *KelvaniDesktop::signInWizard() const
+{
+    return m_signInWizard;
+}
+
+void KelvaniDesktop::startCore()
+{
+    m_core = new KelvaniDesktopCore;
+    // The check runs before the core thread does: nothing else touches the settings then.
+    m_signedIn = KelvaniDesktopCore::checkLoginStatus();
+    m_coreThread = new QThread;
+    m_coreThread->setObjectName(kCoreThreadName);
+    m_core->moveToThread(m_coreThread);
+    m_coreThread->start(QThread::InheritPriority);
+}
+
+void KelvaniDesktop::applyProxy(const MainSettings &settings)
+{
+    const int type = settings.proxyType();
+    if (type == QNetworkProxy::NoProxy)
+        return;
+    const int port = settings.proxyPort();
+    const quint16 validPort = port < 0 || port > kLargestPort ? 0 : quint16(port);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::ProxyType(type), settings.proxyHostName(),
+                                                     validPort, settings.proxyUsername(),
+                                                     settings.proxyPassword()));
+}
+
+void KelvaniDesktop::updateScreens()
+{
+    watchScreens();
+    QList<QRect> geometries;
+    for (const QScreen *screen : qAsConst(m_screens))
+        geometries.append(screen->geometry());
+    initConversationFilterBaseCount(geometries);
+}
+
+void KelvaniDesktop::watchScreens()
+{
+    m_screens = QGuiApplication::screens();
+    for (QScreen *screen : qAsConst(m_screens))
+        connect(screen, &QScreen::geometryChanged, this, &KelvaniDesktop::screenGeometryChanged, Qt::UniqueConnection);
+}
+
+void KelvaniDesktop::initConversationFilterBaseCount(const QList<QRect> &screenGeometries)
+{
+    int maxHeight = 0;
+    for (const QRect &geometry : screenGeometries)
+        maxHeight = qMax(maxHeight, geometry.height());
+    debugLine(QStringLiteral("initConversationFilterBaseCount | maxHeight: %1").arg(maxHeight));
+    if (maxHeight == 0)
+        return;
+    const int entryHeight = scale(kConversationEntryHeight);
+    debugLine(QStringLiteral("initConversationFilterBaseCount | chWHeight: %1").arg(entryHeight));
+    const int base = maxHeight / entryHeight + 2;
+    debugLine(QStringLiteral("initConversationFilterBaseCount | baseFilterCount : %1").arg(base));
+    ConversationFilter::setBaseCount(base);
+}
+
+void KelvaniDesktop::createMainWindow()
+{
+    Manager *manager = m_core->manager();
+    m_mainWindow = new MessengerMainWindow;
+    connect(this, &KelvaniDesktop::receivedMessage, m_mainWindow, &MessengerMainWindow::receivedMessage);
+    m_mainWindow->initializesizepos();
+    m_mainWindow->loadStyleSheet();
+    connect(ThemeHandler::instance(), &ThemeHandler::command, manager, &Manager::processCommand);
+    connect(this, &KelvaniDesktop::initializeCore, m_core, &KelvaniDesktopCore::onInitialize);
+    connect(manager, &Manager::commandResponse, m_mainWindow, &MessengerMainWindow::commandResponse);
+    connect(m_core, &KelvaniDesktopCore::loadingFinished, this, &KelvaniDesktop::loadingFinished);
+    connect(m_core->webApi(), &KelvaniWebApi::knockStart, this, &KelvaniDesktop::knockStart);
+    connect(m_mainWindow, &MessengerMainWindow::command, manager, &Manager::processCommand);
+    connect(m_mainWindow, &MessengerMainWindow::trayIconClicked, this, &KelvaniDesktop::onTrayIconClicked);
+    connect(m_mainWindow, &MessengerMainWindow::trayIconmessageClicked, this, &KelvaniDesktop::onTrayIconMessage);
+    connect(m_mainWindow, &MessengerMainWindow::trayExit, this, &KelvaniDesktop::exit);
+    connect(m_mainWindow, &MessengerMainWindow::trayShow, this, &KelvaniDesktop::show);
+    connect(m_mainWindow, &MessengerMainWindow::updateApp, this, &KelvaniDesktop::updateApp);
+    // The poll manager's toasts are the main window's own wiring.
+    connect(UploadManager::instance(), &UploadManager::showToastMessage, ToastMessage::instance(),
+            qOverload<const QString &>(&ToastMessage::showToastMessage));
+    QTimer::singleShot(kCoreStartDelayMs, m_core, &KelvaniDesktopCore::startLoading);
+}
+
+void KelvaniDesktop::startSignIn()
+{
+    Manager *manager = m_core->manager();
+    connect(this, &KelvaniDesktop::command, manager, &Manager::processCommand);
+    // The wizard starts from the default preferences, stored at once, in their language.
+    Globals::mainSettingsInstance()->clear();
+    emit command(CMD_SaveSetting, QVariant());
+    LanguageManager::instance()->initLanguage();
+    m_signInWizard = new Register;
+    m_signInWizard->show();
+    connect(m_signInWizard, &Register::startRegistration, m_core, &KelvaniDesktopCore::startRegisteration);
+    connect(m_signInWizard, &Register::startActivation, m_core, &KelvaniDesktopCore::startActivation);
+    connect(m_signInWizard, &Register::startIVRRequest, m_core, &KelvaniDesktopCore::startIVRRequest);
+    connect(m_signInWizard, &Register::startClientCountry, m_core, &KelvaniDesktopCore::startClientCountry);
+    connect(m_signInWizard, &Register::command, manager, &Manager::processCommand);
+    connect(m_core, &KelvaniDesktopCore::countryPrefix, m_signInWizard, &Register::countryPrefix);
+    connect(m_core->webApi()->handler(), &ProcedureHandler::result, m_signInWizard, &Register::apiResult);
+    connect(m_signInWizard, &Register::activationCompleted, this, &KelvaniDesktop::activationCompleted);
+}
+
+void KelvaniDesktop::loadingFinished(QXmppClient::State state)
+{
+    Q_UNUSED(state);
+    emit initializeCore();
+}
+
+void KelvaniDesktop::loadingStarted() {}
+
+void KelvaniDesktop::activationCompleted()
+{
+    // A second completion must not build a second window.
+    if (m_mainWindow)
+        return;
+    createMainWindow();
+}
+
+void KelvaniDesktop::aboutToQuit()
+{
+    debugLine(QStringLiteral("aboutToQuit() | #START"));
+    stopCoreThread();
+    debugLine(QStringLiteral("aboutToQuit() | #END"));
+}
+
+void KelvaniDesktop::closeApp()
+{
+    aboutToQuit();
+}
+
+void KelvaniDesktop::stopCoreThread()
+{
+    m_coreThread->quit();
+    if (!m_coreThread->wait(kCoreStopWaitMs))
+        debugLine(QStringLiteral("stopCoreThread | the core thread did not end in time"));
+}
+
+void KelvaniDesktop::knockStart()
+{
+    if (m_mainWindow)
+        disconnect(m_mainWindow, &MessengerMainWindow::command, m_core->manager(), &Manager::processCommand);
+}
+
+void KelvaniDesktop::onTrayIconClicked(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger)
+        raiseMainWindow();
+}
+
+void KelvaniDesktop::onTrayIconMessage()
+{
+    raiseMainWindow();
+}
+
+void KelvaniDesktop::exit()
+{
+    QCoreApplication::quit();
+}
+
+void KelvaniDesktop::show()
+{
+    raiseMainWindow();
+}
+
+void KelvaniDesktop::updateIsAvailable(const QString &appVersion, bool forceUpdate, const QString &updateDes)
+{
+    if (m_mainWindow)
+        m_mainWindow->updateIsAvailable(appVersion, forceUpdate, updateDes);
+}
+
+void KelvaniDesktop::webSiteupdateIsAvailable()
+{
+    if (m_mainWindow)
+        m_mainWindow->showWebSiteUpdateIsAvailable();
+}
+
+bool KelvaniDesktop::raisesWindow(const QByteArray &message)
+{
+    QByteArray text = message;
+    const int end = text.indexOf('\0');
+    if (end >= 0)
+        text.truncate(end);
+    if (text == SingleInstanceGuard::raiseMessage())
+        return true;
+    for (const QByteArray &prefix : kRaisingLinks) {
+        if (text.startsWith(prefix))
+            return true;
+    }
+    return false;
 }
 
 void KelvaniDesktop::onReceivedMessage(quint32 instanceId, const QByteArray &message)
 {
     emit receivedMessage(instanceId, message);
     if (raisesWindow(message))
-        raiseWindow();
+        raiseMainWindow();
 }
 
-void KelvaniDesktop::updateIsAvailable(const QString &appVersion, bool forceUpdate, const QString &updateDes)
+void KelvaniDesktop::screenGeometryChanged(QRect geometry)
 {
-    Q_UNUSED(appVersion);
-    Q_UNUSED(forceUpdate);
-    Q_UNUSED(updateDes);
+    Q_UNUSED(geometry);
+    updateScreens();
 }
 
-void KelvaniDesktop::webSiteupdateIsAvailable()
+void KelvaniDesktop::raiseMainWindow()
 {
-}
-
-void KelvaniDesktop::startCore()
-{
-    m_core = new KelvaniDesktopCore;
-    m_coreThread = new QThread;
-    m_coreThread->setObjectName(QStringLiteral("core"));
-    m_core->moveToThread(m_coreThread);
-    connect(m_core, &KelvaniDesktopCore::loadingFinished, this, &KelvaniDesktop::coreLoadingFinished);
-    connect(this, &KelvaniDesktop::initializeCore, m_core, &KelvaniDesktopCore::onInitialize);
-    m_coreThread->start();
-    // The core thread is idle until the timers below fire, so the check runs alone.
-    m_signedIn = KelvaniDesktopCore::checkLoginStatus();
-    QTimer::singleShot(kCoreStartDelayMs, m_core, &KelvaniDesktopCore::setRandomSeed);
-}
-
-void KelvaniDesktop::coreLoadingFinished(QXmppClient::State state)
-{
-    Q_UNUSED(state);
-    emit initializeCore();
-}
-
-void KelvaniDesktop::aboutToQuit()
-{
-    // The core and its objects are kept to the end of the process; only its event loop
-    // ends, so nothing runs on that thread while the process tears down.
-    if (m_coreThread) {
-        m_coreThread->quit();
-        m_coreThread->wait(kCoreStopWaitMs);
-    }
-}
-
-void KelvaniDesktop::raiseWindow()
-{
-    m_window->showNormal();
-    m_window->raise();
-    m_window->activateWindow();
+    if (m_mainWindow)
+        m_mainWindow->raiseWindow();
 }

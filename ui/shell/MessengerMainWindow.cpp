@@ -7,6 +7,7 @@
 #include "appearance/ThemeHandler.h"
 #include "chat/ChatWindow.h"
 #include "chat/DeleteMessage.h"
+#include "chat/ChatWindowForChannelPreview.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "conversations/SidePanel.h"
 #include "kit/Fonts.h"
@@ -14,19 +15,43 @@
 #include "kit/InterfaceResources.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
+#include "kit/UiSession.h"
 #include "managers/polls/PollManager.h"
 #include "media/MusicPlayer.h"
 #include "media/VideoPlayerWidget.h"
+#include "model/control/ChannelBulkMessageRemovedMessage.h"
+#include "model/control/ConversationClearedMessage.h"
+#include "model/control/ConversationMuteStatusUpdate.h"
+#include "model/control/UpdateConvPinStatusMessage.h"
+#include "model/conversation/ConversationFilterResult.h"
+#include "model/conversation/ConversationTabUnreadCount.h"
+#include "model/conversation/LVReply.h"
+#include "model/conversation/MessageReply.h"
+#include "model/conversation/MessageStateChange.h"
 #include "model/conversation/NotificationMessage.h"
+#include "model/conversation/SelectiveConversationFilterResult.h"
+#include "model/conversation/UISetting.h"
+#include "model/conversation/UnreadCountChange.h"
+#include "model/entity/BotData.h"
+#include "model/entity/ChannelIdAvailability.h"
+#include "model/entity/Members.h"
+#include "model/message/ForwardInfo.h"
+#include "model/message/MessagePair.h"
+#include "model/sticker/StickerGroup.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/ConnectionState.h"
 #include "model/entity/GroupInfo.h"
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
+#include "profiles/BotLookupViewer.h"
+#include "profiles/ChannelLookupViewer.h"
+#include "profiles/ContactSelect.h"
 #include "profiles/ContactTabWidget.h"
 #include "profiles/CreateChannel.h"
 #include "profiles/CreateGroup.h"
+#include "profiles/GroupLookupViewer.h"
 #include "profiles/ProfilesController.h"
+#include "profiles/UserLookupViewer.h"
 #include "runtime/Formatters.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -53,6 +78,8 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+
+#include <type_traits>
 
 namespace {
 
@@ -92,12 +119,6 @@ const QString kStickerLanding = QStringLiteral("3");
 void debugLine(const QString &text)
 {
     KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::") + text);
-}
-
-template<typename T>
-T payload(const QVariant &response)
-{
-    return response.canConvert<T>() ? response.value<T>() : T();
 }
 
 bool meetsAScreen(const QRect &window, const QList<QRect> &screens)
@@ -284,40 +305,342 @@ void MessengerMainWindow::loadStyleSheet()
 
 void MessengerMainWindow::commandResponse(Command command, QVariant response)
 {
-    if (!m_acceptingAnswers)
-        return;
-    switch (command) {
-    case CMD_GetMyProfile:
-        m_drawer->setContact(payload<Contact>(response));
-        m_sidePanel->processResponse(command, response);
+    AnswerDispatch::dispatch(*this, command, response);
+}
+
+void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, const QVariant &payload)
+{
+    using D = AnswerDispatch;
+    switch (step) {
+    case D::DrawerSetContact:
+        m_drawer->setContact(payload.value<Contact>());
         break;
-    case CMD_ChatServerStateChanged:
-        m_sidePanel->chatServerStateChanged(payload<ConnectionState>(response));
+    case D::SidePanelProcessResponse:
+        m_sidePanel->processResponse(command, payload);
         break;
-    case CMD_Notification:
-        // A locked window shows no balloon: it would show the sender and the text.
+    case D::SidePanelAddContact:
+        m_sidePanel->addContact(payload.value<Contact>());
+        break;
+    case D::SidePanelRemoveContact:
+        m_sidePanel->removeContact(payload.value<Contact>().memberID());
+        break;
+    case D::SidePanelUserBlocked:
+        m_sidePanel->userBlocked(payload.value<Contact>());
+        break;
+    case D::SidePanelSetContactList:
+        m_sidePanel->setContactList(payload.value<QHash<QString, Contact>>());
+        break;
+    case D::SidePanelSetMembersInfo:
+        m_sidePanel->setMembersInfo(payload.value<Members>());
+        break;
+    case D::SidePanelChannelCreated:
+        m_sidePanel->channelCreated(payload.value<ChannelInfo>().channelID());
+        break;
+    case D::SidePanelChannelDataUpdated:
+        m_sidePanel->channelDataUpdated(payload.value<ChannelInfo>());
+        break;
+    case D::SidePanelAddConversations:
+        m_sidePanel->addConversations(payload.value<QList<ChatWidgetData>>());
+        break;
+    case D::SidePanelChannelRemoved:
+        m_sidePanel->channelRemoved(payload.toString());
+        break;
+    case D::SidePanelChatMessageResponse:
+        m_sidePanel->chatMessageResponse(payload.value<MessageReply>());
+        break;
+    case D::SidePanelDeleteChannelMessage:
+        m_sidePanel->deleteChannelMessage(payload.value<ChannelBulkMessageRemovedMessage>());
+        break;
+    case D::SidePanelMessageAdded:
+        m_sidePanel->messageAdded(payload.value<Message>());
+        break;
+    case D::SidePanelMessagePairAdded:
+        m_sidePanel->messagePairAdded(payload.value<MessagePair>());
+        break;
+    case D::SidePanelMessageStateChanged:
+        m_sidePanel->messageStateChanged(payload.value<MessageStateChange>());
+        break;
+    case D::SidePanelRemoveSimpleChat:
+        m_sidePanel->removeSimpleChat(payload.toString());
+        break;
+    case D::SidePanelUnreadCountChanged:
+        m_sidePanel->unreadCountChanged(payload.value<UnreadCountChange>());
+        break;
+    case D::SidePanelSimpleChatContactUpdated:
+        m_sidePanel->simpleChatContactUpdated(payload.value<Contact>());
+        break;
+    case D::SidePanelSimpleChatAdded:
+        m_sidePanel->simpleChatAdded(payload.value<ChatWidgetData>());
+        break;
+    case D::SidePanelDeleteMessage:
+        m_sidePanel->deleteMessage(payload.value<Message>());
+        break;
+    case D::SidePanelComposing:
+    case D::SidePanelPausedComposing:
+        m_sidePanel->changeComposingState(payload.toString(), step == D::SidePanelComposing);
+        break;
+    case D::SidePanelGroupDataUpdated:
+        m_sidePanel->groupDataUpdated(payload.value<GroupInfo>());
+        break;
+    case D::SidePanelGroupRemoved:
+        m_sidePanel->groupRemoved(payload.toString());
+        break;
+    case D::SidePanelLastMessageDeleted:
+        m_sidePanel->lastMessageDeleted(payload.value<Conversation>());
+        break;
+    case D::SidePanelConversationUpdated:
+        m_sidePanel->conversationUpdated(payload.value<Conversation>());
+        break;
+    case D::SidePanelRemoveConversation:
+        m_sidePanel->removeConversation(payload.toString());
+        break;
+    case D::SidePanelPinStatusUpdated:
+        m_sidePanel->pinStatusUpdated(payload.value<UpdateConvPinStatusMessage>());
+        break;
+    case D::SidePanelMuteStatusUpdated:
+        m_sidePanel->muteStatusUpdated(payload.value<ConversationMuteStatusUpdate>());
+        break;
+    case D::SidePanelSetConversationList:
+        m_sidePanel->setConversationList(payload.value<QList<ChatWidgetData>>());
+        break;
+    case D::SidePanelSetConversationFilterResult:
+        m_sidePanel->setConversationFilterResult(payload.value<ConversationFilterResult>());
+        break;
+    case D::SidePanelFilterAndSelect:
+        m_sidePanel->filterAndSelect(payload.value<SelectiveConversationFilterResult>());
+        break;
+    case D::SidePanelTabUnreadCountChanged:
+        m_sidePanel->tabUnreadCountChanged(payload.value<ConversationTabUnreadCount>());
+        break;
+    case D::SidePanelConversationCleared:
+        m_sidePanel->conversationCleared(payload.value<ConversationClearedMessage>());
+        break;
+    case D::SidePanelBotDataUpdated:
+        m_sidePanel->botDataUpdated(payload.value<BotData>());
+        break;
+    case D::SidePanelBotRemoveKeyboard:
+        m_sidePanel->botRemoveKeyboard(payload.toString());
+        break;
+    case D::SidePanelLikesViewsResult:
+        m_sidePanel->likesViewsResult(payload.value<LVReply>());
+        break;
+    case D::SidePanelChatServerStateChanged:
+        m_sidePanel->chatServerStateChanged(payload.value<ConnectionState>());
+        break;
+    case D::SidePanelResetChatWindow:
+        m_sidePanel->resetChatWindow(payload.value<Conversation>());
+        break;
+    case D::SidePanelSetForwardInfo:
+        m_sidePanel->setForwardInfo(payload.value<ForwardInfo>());
+        break;
+    case D::SidePanelSetDraftMessage:
+        m_sidePanel->setDraftMessage(payload.value<DraftMessage>());
+        break;
+    case D::SidePanelSetDraftReplyMessage:
+        m_sidePanel->setDraftReplyMessage(payload.value<Message>());
+        break;
+    case D::ContentPanelCommandResponse:
+        m_contentPanel->commandResponse(command, payload);
+        break;
+    case D::ContentPanelCloseChatWindow:
+        m_contentPanel->closeChatWindow(payload.toString());
+        break;
+    case D::ContentPanelForgetChatWindow:
+        m_contentPanel->forgetChatWindow(payload.toString());
+        break;
+    case D::ContactTabAddContact:
+        m_contactTab->addContact(payload.value<Contact>());
+        break;
+    case D::ContactTabRemoveContact:
+        m_contactTab->removeContact(payload.value<Contact>().memberID());
+        break;
+    case D::ContactTabSetContactList:
+        m_contactTab->setContactList(payload.value<QHash<QString, Contact>>());
+        break;
+    case D::ContactSelectSetContacts:
+        // The picker exists before it is filled.
+        ContactSelect::instance();
+        ContactSelect::setContacts(payload.value<QHash<QString, Contact>>());
+        break;
+    case D::ContactSelectUpdateContacts:
+        ContactSelect::instance();
+        ContactSelect::updateContacts(payload.value<QHash<QString, Contact>>());
+        break;
+    case D::ProfilesProcessResponse:
+        ProfilesController::instance()->processResponse(command, payload);
+        break;
+    case D::ShowContactProfile:
+        showContactProfile(payload.value<Contact>());
+        break;
+    case D::CreateChannelSetIdAvailability:
+        m_createChannelPopup->setIdAvailability(payload.value<ChannelIdAvailability>());
+        break;
+    case D::UserLookupPopup:
+        showLookup(m_userLookupViewer, &UserLookupViewer::setUserLookup, payload, true);
+        break;
+    case D::ChannelLookupPopup:
+        showLookup(m_channelLookupViewer, &ChannelLookupViewer::setChannelLookup, payload, false);
+        break;
+    case D::GroupLookupPopup:
+        showLookup(m_groupLookupViewer, &GroupLookupViewer::setGroupLookup, payload, true);
+        break;
+    case D::BotLookupPopup:
+        showLookup(m_botLookupViewer, &BotLookupViewer::setBotData, payload, true);
+        break;
+    case D::ChannelPreview:
+        openChannelPreview(payload.value<ChannelInfo>());
+        break;
+    case D::PreviewSetMembersInfo:
+        if (ChatWindow *preview = previewOf(payload.value<Members>().requesterId()))
+            preview->setMembersInfo(payload.value<Members>());
+        break;
+    case D::PreviewAddMessageList:
+        if (ChatWindow *preview = previewOf(payload.value<MessageReply>().conversationId()))
+            preview->addMessageList(payload.value<MessageReply>());
+        break;
+    case D::PreviewUpdateLikesAndViews:
+        if (ChatWindow *preview = previewOf(payload.value<LVReply>().conversationId()))
+            preview->updateLikesAndViews(payload.value<LVReply>());
+        break;
+    case D::PreviewSetMessageForwardInfo:
+        if (ChatWindow *preview = previewOf(payload.value<ForwardInfo>().getChatId()))
+            preview->setMessageForwardInfo(payload.value<ForwardInfo>());
+        break;
+    case D::RequestGroupData:
+        emit this->command(CMD_GroupGetData, payload.toString());
+        break;
+    case D::StickerPopupPackageUninstalled:
+        StickerEmojiPopUp::instance()->removePackage(payload.toString());
+        break;
+    case D::StickerPopupSetInstalledStickers:
+        StickerEmojiPopUp::instance()->setStickersList(payload.value<QList<StickerGroup>>());
+        break;
+    case D::StickerPopupAddStickerPackage:
+        StickerEmojiPopUp::instance()->addPackage(payload.value<StickerGroup>());
+        break;
+    case D::StoreSignInCopies:
+        UiSession::set(payload.value<UISetting>());
+        break;
+    case D::Notification:
+        notifyWhenDue(payload.value<NotificationMessage>());
+        break;
+    case D::TrayGroupAdded:
+        // A locked window shows no balloon: it would show the name.
         if (m_unlocked)
-            m_trayIcon->showNotification(payload<NotificationMessage>(response));
+            m_trayIcon->notifyAddedToGroup(payload.value<GroupInfo>());
         break;
-    case CMD_GroupAdded:
+    case D::TrayChannelAdded:
         if (m_unlocked)
-            m_trayIcon->notifyAddedToGroup(payload<GroupInfo>(response));
+            m_trayIcon->notifyAddedToChannel(payload.value<ChannelInfo>());
         break;
-    case CMD_ChannelAdded:
-        if (m_unlocked)
-            m_trayIcon->notifyAddedToChannel(payload<ChannelInfo>(response));
+    case D::Toast:
+        ToastMessage::instance()->showToastMessage(payload.toString());
         break;
-    case CMD_ToastMessage:
-        ToastMessage::instance()->showToastMessage(payload<QString>(response));
+    case D::ForceUpdate:
+        showForceUpdate();
         break;
-    case CMD_KnockStart:
+    case D::DeactivatedUser:
+        showDeactivatedUser();
+        break;
+    case D::StartKnock:
         startKnock();
         break;
-    default:
-        m_sidePanel->processResponse(command, response);
-        m_contentPanel->commandResponse(command, response);
+    case D::SidePanelRaise:
+        sidePanelRaise();
         break;
     }
+}
+
+template<typename Viewer>
+Viewer *MessengerMainWindow::lookupViewer(Viewer *&viewer)
+{
+    if (!viewer) {
+        viewer = new Viewer(this);
+        connect(viewer, &LookupViewer::command, this, &MessengerMainWindow::command);
+        if constexpr (std::is_same<Viewer, UserLookupViewer>::value)
+            connect(viewer, &UserLookupViewer::sendUserMessage, this, &MessengerMainWindow::sendUserMessage);
+    }
+    return viewer;
+}
+
+template<typename Viewer, typename Record>
+void MessengerMainWindow::showLookup(Viewer *&viewer, void (Viewer::*fill)(const Record &), const QVariant &payload,
+                                    bool fitFirst)
+{
+    Viewer *shown = lookupViewer(viewer);
+    shown->setMaximumHeight(height());
+    shown->setFixedWidth(scale(LOOKUP_MAX_WIDTH));
+    if (fitFirst)
+        shown->adjustSize();
+    (shown->*fill)(payload.value<Record>());
+    shown->adjustSize();
+    shown->setMaximumSize(shown->size());
+    PopupManager::showPopUp(shown, true);
+}
+
+void MessengerMainWindow::openChannelPreview(const ChannelInfo &channel)
+{
+    if (!m_channelPreviewWindow) {
+        m_channelPreviewWindow = m_previewFactory ? m_previewFactory(this) : new ChatWindowForChannelPreview(this);
+        m_channelPreviewWindow->hide();
+        connect(m_channelPreviewWindow, &ChatWindow::command, this, &MessengerMainWindow::command);
+        connect(m_channelPreviewWindow, &ChatWindow::forwardMessage, m_sidePanel, &SidePanel::forwardMessage);
+        connect(m_channelPreviewWindow, &ChatWindow::forwardMessage, this, &MessengerMainWindow::onForwardMessage);
+        connect(m_sidePanel, &SidePanel::chatWidgetClickedSignal, m_channelPreviewWindow,
+                &ChatWindow::onExitForwardState);
+    }
+    const QString shown = m_channelPreviewWindow->conversationId();
+    if (!shown.isEmpty() && shown != channel.channelID())
+        m_channelPreviewWindow->resetChatWindow(false);
+    ChatWidgetData data;
+    data.updateChannelInfo(channel);
+    m_channelPreviewWindow->setChatWidgetData(data);
+    m_channelPreviewWindow->setChannelInfo(channel);
+
+    m_sidePanel->deselectLastSelect();
+    showChatWindow(nullptr);
+    showChatWindow(m_channelPreviewWindow);
+    if (m_windowMode == OnePanelMode) {
+        emit sidePanelRaised(true);
+        m_sidePanelRaisedFlag = true;
+    }
+    raiseContentPanel();
+}
+
+ChatWindowForChannelPreview *MessengerMainWindow::previewOf(const QString &conversationId) const
+{
+    if (!m_channelPreviewWindow || m_channelPreviewWindow->conversationId() != conversationId)
+        return nullptr;
+    return m_channelPreviewWindow;
+}
+
+void MessengerMainWindow::notifyWhenDue(const NotificationMessage &notification)
+{
+    // The user is reading that chat right now.
+    const ChatWindow *open = m_contentPanel->currentChatWindow();
+    const bool onScreen = open && open->conversationId() == notification.message().from()
+        && m_contentPanel->isVisible() && isActiveWindow();
+    // A locked window shows no balloon: it would show the sender and the text. The tray's
+    // badge still counts the message.
+    if (onScreen || !m_unlocked)
+        return;
+    m_trayIcon->showNotification(notification);
+}
+
+void MessengerMainWindow::showForceUpdate()
+{
+    m_acceptingAnswers = false;
+    PopupManager::showPopUp(&m_forceUpdatePage, false);
+    m_forceUpdatePage.setFocus(Qt::OtherFocusReason);
+    m_forceUpdateShown = true;
+}
+
+void MessengerMainWindow::showDeactivatedUser()
+{
+    m_acceptingAnswers = false;
+    PopUpWarning::showWarning(tr("_UserIsDeactive"), kLogoutApplicator, true, PopUpWarning::ContinueButton);
+    connect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, this, &MessengerMainWindow::warningPopupResponse,
+            Qt::UniqueConnection);
 }
 
 void MessengerMainWindow::showMenu()
@@ -421,8 +744,11 @@ void MessengerMainWindow::removeStickerPackage(QString packageId)
 void MessengerMainWindow::warningPopupResponse(PopUpWarning::response res, QString applicator)
 {
     if (applicator == kLogoutApplicator) {
-        if (res == PopUpWarning::Yes)
+        if (res == PopUpWarning::Yes) {
+            // The recent emojis are the user's; they go with the sign-in.
+            StickerEmojiPopUp::instance()->removeDB();
             emit command(CMD_Logout, QVariant());
+        }
     } else if (applicator == kRemoveStickerApplicator) {
         if (res == PopUpWarning::Yes && !m_pendingStickerRemoval.isEmpty())
             stickerUninstallPackage(m_pendingStickerRemoval);
@@ -733,6 +1059,7 @@ void MessengerMainWindow::startKnock()
     disconnect(this, &MessengerMainWindow::command, nullptr, nullptr);
     auto *page = new UpdatingPleaseWaitWidget(this);
     PopupManager::showPopUp(page, false);
+    StickerEmojiPopUp::instance()->removeDB();
     debugLine(QStringLiteral("startKnock | #END"));
 }
 

@@ -6,6 +6,7 @@
 #include "model/entity/GroupInfoMembers.h"
 #include "model/entity/UserLookup.h"
 #include "model/message/Message.h"
+#include "shell/AnswerDispatch.h"
 #include "shell/MainWindowMode.h"
 #include "updater/ForceUpdateError.h"
 #include "updater/UpdateApp.h"
@@ -21,16 +22,23 @@
 #include <functional>
 #include <memory>
 
+class BotLookupViewer;
+class ChannelInfo;
+class ChannelLookupViewer;
 class ChatWindow;
+class ChatWindowForChannelPreview;
 class ContactTabWidget;
 class ContentPanel;
 class CreateChannel;
 class CreateGroup;
 class EnterPassword;
+class GroupLookupViewer;
 class NightModeWidget;
+class NotificationMessage;
 class QMenu;
 class SidePanel;
 class SlidingMenu;
+class UserLookupViewer;
 class WindowsNotification;
 
 // The one top-level window of a signed-in user: the side panel and the content panel, one
@@ -39,7 +47,7 @@ class WindowsNotification;
 // to the tray on close, routes Escape through the popups and panels, and is the single way
 // out to the core for its children's requests. Made by the application object without
 // parent and kept for the run; GUI thread.
-class MessengerMainWindow : public QWidget
+class MessengerMainWindow : public QWidget, private AnswerDispatch::Receivers
 {
     Q_OBJECT
 public:
@@ -61,10 +69,14 @@ public:
     // Whether close can hide the window to the tray; the system's answer unless set.
     void setTrayAvailabilityCheck(const std::function<bool()> &check) { m_trayAvailable = check; }
 
+    // Makes the channel preview window on the first preview (tests record what it is given).
+    using PreviewFactory = std::function<ChatWindowForChannelPreview *(QWidget *parent)>;
+    void setChannelPreviewFactory(const PreviewFactory &factory) { m_previewFactory = factory; }
+
     MainWindowMode windowMode() const { return m_windowMode; }
     bool isUnlocked() const { return m_unlocked; }
     bool isSidePanelRaised() const { return m_sidePanelRaisedFlag; }
-    bool isAcceptingAnswers() const { return m_acceptingAnswers; }
+    bool isAcceptingAnswers() const override { return m_acceptingAnswers; }
     SlidingMenu *drawer() const { return m_drawer; }
     SidePanel *sidePanel() const { return m_sidePanel; }
     ContentPanel *contentPanel() const { return m_contentPanel; }
@@ -75,6 +87,13 @@ public:
     CreateGroup *createGroupPopup() const { return m_createGroupPopup; }
     ContactTabWidget *contactTab() const { return m_contactTab; }
     UpdateApp *updateAppPage() { return &m_updateAppPage; }
+    ForceUpdateError *forceUpdatePage() { return &m_forceUpdatePage; }
+    // Made by the first answer that needs them; null before.
+    UserLookupViewer *userLookupViewer() const { return m_userLookupViewer; }
+    ChannelLookupViewer *channelLookupViewer() const { return m_channelLookupViewer; }
+    GroupLookupViewer *groupLookupViewer() const { return m_groupLookupViewer; }
+    BotLookupViewer *botLookupViewer() const { return m_botLookupViewer; }
+    ChatWindowForChannelPreview *channelPreviewWindow() const { return m_channelPreviewWindow; }
     // The panel slide of one-panel mode while it runs; null otherwise.
     QParallelAnimationGroup *panelAnimation() const { return m_panelAnimation; }
 
@@ -90,9 +109,7 @@ signals:
 
 public slots:
     void loadStyleSheet();
-    // The core's answers; the full dispatch grows here. Until then: the drawer's own
-    // profile, the connection state, balloons, toasts and the server-ordered reset go to
-    // their widgets, every other answer to the side panel and the content panel.
+    // Every answer of the core, handed to the widgets that show it (`AnswerDispatch`).
     void commandResponse(Command command, QVariant response);
     void showMenu();
     void menuClicked(QString id, QMouseEvent *event);
@@ -152,6 +169,18 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void receive(AnswerDispatch::Step step, Command command, const QVariant &payload) override;
+    // Steps of the dispatch that do more than hand the record on.
+    template<typename Viewer>
+    Viewer *lookupViewer(Viewer *&viewer);
+    template<typename Viewer, typename Record>
+    void showLookup(Viewer *&viewer, void (Viewer::*fill)(const Record &), const QVariant &payload, bool fitFirst);
+    void openChannelPreview(const ChannelInfo &channel);
+    // The preview window when it shows this conversation; null otherwise.
+    ChatWindowForChannelPreview *previewOf(const QString &conversationId) const;
+    void notifyWhenDue(const NotificationMessage &notification);
+    void showForceUpdate();
+    void showDeactivatedUser();
     void setWindowMode(MainWindowMode mode);
     void buildDrawerMenu();
     void buildSidePanel();
@@ -194,4 +223,10 @@ private:
     // Coalesces the settings writes of a drag; the preferences in memory are always current.
     QTimer m_geometrySaveTimer;
     std::function<bool()> m_trayAvailable;
+    UserLookupViewer *m_userLookupViewer = nullptr;
+    ChannelLookupViewer *m_channelLookupViewer = nullptr;
+    GroupLookupViewer *m_groupLookupViewer = nullptr;
+    BotLookupViewer *m_botLookupViewer = nullptr;
+    ChatWindowForChannelPreview *m_channelPreviewWindow = nullptr;
+    PreviewFactory m_previewFactory;
 };

@@ -87,7 +87,6 @@ private slots:
     void exitFromAnotherThread_data();
     void exitFromAnotherThread();
     void startupMetaTypes();
-    void standInWindow();
     void signedInStartLoadsTheCore_data();
     void signedInStartLoadsTheCore();
     void secondStartHandsOver_data();
@@ -306,23 +305,6 @@ void tst_App::startupMetaTypes()
                                     "ArchiveCall", "ArchiveCallResult"};
     for (const char *name : crossing)
         QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
-}
-
-void tst_App::standInWindow()
-{
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.15"));
-    KelvaniDesktop desktop;
-    QVERIFY(QTest::qWaitForWindowExposed(desktop.window()));
-    QCOMPARE(Globals::appVersion(), QStringLiteral("1.0.15"));
-    QSignalSpy relayed(&desktop, &KelvaniDesktop::receivedMessage);
-
-    desktop.window()->hide();
-    desktop.onReceivedMessage(3, "kelvani://other/1");
-    QVERIFY(!desktop.window()->isVisible());
-    desktop.onReceivedMessage(4, "Raise");
-    QVERIFY(desktop.window()->isVisible());
-    QCOMPARE(relayed.count(), 2);
-    QCOMPARE(relayed.at(0).at(1).toByteArray(), QByteArray("kelvani://other/1"));
 }
 
 void tst_App::signedInStartLoadsTheCore_data()

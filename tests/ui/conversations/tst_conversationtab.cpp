@@ -471,9 +471,9 @@ void tst_ConversationTab::baseCountFromScreens_data()
     QTest::addColumn<QList<QRect>>("screens");
     QTest::addColumn<int>("baseCount");
     const QRect fullHd(0, 0, 1920, 1080);
-    QTest::newRow("1080 pixels at scale 1") << 1.0 << QList<QRect>{fullHd} << 19;
-    QTest::newRow("1080 pixels at scale 1.5") << 1.5 << QList<QRect>{fullHd} << 13;
-    QTest::newRow("the tallest of two screens") << 1.0 << QList<QRect>{QRect(0, 0, 800, 600), fullHd} << 19;
+    QTest::newRow("1080 pixels at scale 1") << 1.0 << QList<QRect>{fullHd} << 20;
+    QTest::newRow("1080 pixels at scale 1.5") << 1.5 << QList<QRect>{fullHd} << 14;
+    QTest::newRow("the tallest of two screens") << 1.0 << QList<QRect>{QRect(0, 0, 800, 600), fullHd} << 20;
     QTest::newRow("no screen keeps 30") << 1.0 << QList<QRect>{} << 30;
 }
 

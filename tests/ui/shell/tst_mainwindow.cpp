@@ -18,6 +18,13 @@
 #include "updater/UpdateApp.h"
 #include "updater/UpdateDownloader.h"
 #include "updater/UpdatingPleaseWaitWidget.h"
+#include "kit/PopUpWarning.h"
+#include "composer/EmojiWidget.h"
+#include "composer/StickerEmojiPopUp.h"
+#include "model/conversation/NotificationMessage.h"
+#include "shell/SideMenu.h"
+#include "shell/SlidingMenu.h"
+#include "shell/WindowsNotification.h"
 #include "support/CommandRecorder.h"
 #include "support/ManualAnimationClock.h"
 #include "support/ScreenshotReference.h"
@@ -100,6 +107,8 @@ QPoint animatedPos(QAbstractAnimation *animation, bool end)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<void(MessengerMainWindow *)>)
+
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
@@ -130,6 +139,12 @@ private slots:
     void dockClickShowsHiddenWindow();
     void drawerRowsReachTheirTargets_data();
     void drawerRowsReachTheirTargets();
+    void triggersSendTheirCommands_data();
+    void triggersSendTheirCommands();
+    void stickerRemovalAsksFirst_data();
+    void stickerRemovalAsksFirst();
+    void logoutAsksFirst_data();
+    void logoutAsksFirst();
 
     void screenshotsMatchReferences();
 
@@ -602,13 +617,147 @@ void tst_MainWindow::drawerRowsReachTheirTargets()
     QFETCH(QString, popup);
     MessengerMainWindow *window = makeWindow(kTwoPanelSize);
     CommandRecorder commands(window);
+    window->showMenu();
+    QVERIFY(window->drawer()->sideMenu()->isVisible());
     window->menuClicked(id, nullptr);
+    // Log-out leaves the drawer open behind its question.
+    QCOMPARE(window->drawer()->sideMenu()->isVisible(), id == QStringLiteral("Logout"));
     QList<int> values;
     for (const CommandRecorder::Entry &entry : commands.entries())
         values << int(entry.command);
     QCOMPARE(values, sent);
     const AbstractPopUp *active = PopupManager::isActivePopUpHidden() ? nullptr : PopupManager::activePopUp();
     QCOMPARE(active ? QString::fromLatin1(active->metaObject()->className()) : QString(), popup);
+}
+
+using Trigger = std::function<void(MessengerMainWindow *)>;
+
+void tst_MainWindow::triggersSendTheirCommands_data()
+{
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<QList<int>>("sent");
+    QTest::addColumn<QVariantList>("payloads");
+    Contact contact;
+    contact.setMemberID(QStringLiteral("m1"));
+    const QString id = QStringLiteral("p1");
+    QTest::newRow("start messaging") << Trigger([contact](MessengerMainWindow *w) { w->startMessaging(contact); })
+                                     << QList<int>{CMD_StartMessaging} << QVariantList{QVariant::fromValue(contact)};
+    QTest::newRow("seen") << Trigger([](MessengerMainWindow *w) { w->sendSeen(QStringLiteral("u1")); })
+                          << QList<int>{CMD_SendSeen} << QVariantList{QStringLiteral("u1")};
+    QTest::newRow("sticker package page") << Trigger([id](MessengerMainWindow *w) { w->stickerClicked(id); })
+                                          << QList<int>{CMD_StickerPackageInfo} << QVariantList{id};
+    QTest::newRow("sticker download") << Trigger([id](MessengerMainWindow *w) { w->stickerDownloadPackage(id); })
+                                      << QList<int>{CMD_StickerPackageDownload} << QVariantList{id};
+    QTest::newRow("sticker download cancelled")
+        << Trigger([id](MessengerMainWindow *w) { w->stickerCancelPackageDownload(id); })
+        << QList<int>{CMD_StickerCancelDownload} << QVariantList{id};
+    QTest::newRow("sticker uninstall") << Trigger([id](MessengerMainWindow *w) { w->stickerUninstallPackage(id); })
+                                       << QList<int>{CMD_StickerUninstall} << QVariantList{id};
+    QTest::newRow("installed stickers") << Trigger([](MessengerMainWindow *w) { w->requestInstalledStickersList(); })
+                                        << QList<int>{CMD_InstalledStickers} << QVariantList{QVariant()};
+    QTest::newRow("balloon clicked: its chat")
+        << Trigger([](MessengerMainWindow *w) {
+               Message message;
+               message.setFrom(QStringLiteral("u7"));
+               w->trayIcon()->setPresenter([](const QString &, const QString &) {});
+               w->trayIcon()->showNotification(NotificationMessage(message, QString(), QString()));
+               w->notificationMessageClicked();
+           })
+        << QList<int>{CMD_NotificationClicked} << QVariantList{QStringLiteral("u7")};
+    QTest::newRow("link from a later start")
+        << Trigger([](MessengerMainWindow *w) { w->receivedMessage(1, "kelvani://lookup/?key=ab"); })
+        << QList<int>{CMD_Lookup} << QVariantList{QStringLiteral("ab")};
+    QTest::newRow("support row") << Trigger([](MessengerMainWindow *w) { w->menuClicked(QStringLiteral("Support"), nullptr); })
+                                 << QList<int>{CMD_LookupForPreview} << QVariantList{QStringLiteral("support")};
+    QTest::newRow("sticker market row: the market, then its landing")
+        << Trigger([](MessengerMainWindow *w) { w->menuClicked(QStringLiteral("StickerMarket"), nullptr); })
+        << QList<int>{CMD_ShowMarket, CMD_GetLanding} << QVariantList{QVariant(), QStringLiteral("3")};
+}
+
+// What the window sends by itself: each trigger its value and payload, in order.
+void tst_MainWindow::triggersSendTheirCommands()
+{
+    QFETCH(Trigger, trigger);
+    QFETCH(QList<int>, sent);
+    QFETCH(QVariantList, payloads);
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    CommandRecorder commands(window);
+    trigger(window);
+    QList<int> values;
+    QVariantList carried;
+    for (const CommandRecorder::Entry &entry : commands.entries()) {
+        values << int(entry.command);
+        carried << entry.payload;
+    }
+    QCOMPARE(values, sent);
+    for (int i = 0; i < sent.size(); ++i) {
+        if (payloads.at(i).userType() == qMetaTypeId<Contact>())
+            QCOMPARE(carried.at(i).value<Contact>().memberID(), payloads.at(i).value<Contact>().memberID());
+        else
+            QCOMPARE(carried.at(i), payloads.at(i));
+    }
+}
+
+void tst_MainWindow::stickerRemovalAsksFirst_data()
+{
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("uninstalled");
+    QTest::newRow("two requests before the answer: only the second goes")
+        << QStringList{"a", "b"} << true << QStringList{"b"};
+    QTest::newRow("no keeps the package") << QStringList{"a"} << false << QStringList();
+    QTest::newRow("an empty id asks nothing") << QStringList{""} << true << QStringList();
+}
+
+// Removing a sticker package waits for the user's yes, which is taken once.
+void tst_MainWindow::stickerRemovalAsksFirst()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, uninstalled);
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    CommandRecorder commands(window);
+    for (const QString &request : requests)
+        window->removeStickerPackage(request);
+    if (yes)
+        PopUpWarning::instance()->yesButtonPressed();
+    else
+        PopUpWarning::instance()->noButtonPressed();
+    // A later answer of the shared popup is another page's.
+    emit PopUpWarning::instance()->popUpresponse(PopUpWarning::Yes, QStringLiteral("removeStickerPackage"));
+    QStringList ids;
+    for (const QVariant &payload : commands.payloads(CMD_StickerUninstall))
+        ids << payload.toString();
+    QCOMPARE(ids, uninstalled);
+    QCOMPARE(commands.size(), uninstalled.size());
+}
+
+void tst_MainWindow::logoutAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes logs out and forgets the recent emojis") << true;
+    QTest::newRow("no changes nothing") << false;
+}
+
+// Log-out asks first; the answer is taken once, and a later warning answer is not taken for
+// a log-out.
+void tst_MainWindow::logoutAsksFirst()
+{
+    QFETCH(bool, yes);
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    CommandRecorder commands(window);
+    EmojiWidget *emojis = StickerEmojiPopUp::instance()->emojiWidget();
+    emojis->emojiClicked(QStringLiteral("\U0001F600"));
+    window->logoutMenu();
+    QCOMPARE(PopUpWarning::instance()->applicator(), QStringLiteral("Logout"));
+    if (yes)
+        PopUpWarning::instance()->yesButtonPressed();
+    else
+        PopUpWarning::instance()->noButtonPressed();
+    emit PopUpWarning::instance()->popUpresponse(PopUpWarning::Yes, QStringLiteral("Logout"));
+    QCOMPARE(commands.count(CMD_Logout), yes ? 1 : 0);
+    QCOMPARE(commands.size(), yes ? 1 : 0);
+    QCOMPARE(emojis->recentEmojis().isEmpty(), yes);
 }
 
 // Under a real X server the signed-in window in one and two panels, in Persian and in

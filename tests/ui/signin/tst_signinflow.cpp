@@ -5,7 +5,6 @@
 #include "kit/CustomLineEdit.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
-#include "managers/Manager.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
@@ -13,7 +12,8 @@
 #include "signin/EnterMobileNumber.h"
 #include "signin/Intro.h"
 #include "signin/Register.h"
-#include "startup/KelvaniDesktopCore.h"
+#include "shell/KelvaniDesktop.h"
+#include "shell/MessengerMainWindow.h"
 #include "support/KeyboardText.h"
 #include "support/WebApiServerRig.h"
 #include "webapi/ApiKeys.h"
@@ -24,70 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-// The application object's sign-in branch, as the shell will run it: the real core on a
-// thread of its own; without a signed-in user the preferences are reset and stored, the
-// Persian catalogue installed, the wizard shown and then wired to the core.
-class SignInShell : public QObject
-{
-    Q_OBJECT
-public:
-    SignInShell()
-    {
-        core = new KelvaniDesktopCore;
-        thread = new QThread;
-        core->moveToThread(thread);
-        thread->start();
-        signedIn = KelvaniDesktopCore::checkLoginStatus();
-        if (!signedIn)
-            showRegisterWindow();
-    }
-    ~SignInShell() override
-    {
-        wizard.reset();
-        core->deleteLater();
-        thread->quit();
-        thread->wait();
-        delete thread;
-    }
-
-    KelvaniDesktopCore *core = nullptr;
-    QThread *thread = nullptr;
-    bool signedIn = false;
-    std::unique_ptr<Register> wizard;
-    std::unique_ptr<QWidget> mainWindow;
-    bool wizardUpWhenMainWindowShown = false;
-
-signals:
-    void command(Command cmd, QVariant var);
-
-public slots:
-    void activationCompleted()
-    {
-        mainWindow = std::make_unique<QWidget>();
-        mainWindow->show();
-        wizardUpWhenMainWindowShown = wizard->isVisible();
-    }
-
-private:
-    void showRegisterWindow()
-    {
-        connect(this, &SignInShell::command, core->manager(), &Manager::processCommand);
-        *Globals::mainSettingsInstance() = MainSettings();
-        emit command(CMD_SaveSetting, QVariant());
-        LanguageManager::instance()->initLanguage();
-        wizard = std::make_unique<Register>();
-        wizard->show();
-        connect(wizard.get(), &Register::startRegistration, core, &KelvaniDesktopCore::startRegisteration);
-        connect(wizard.get(), &Register::startActivation, core, &KelvaniDesktopCore::startActivation);
-        connect(wizard.get(), &Register::startIVRRequest, core, &KelvaniDesktopCore::startIVRRequest);
-        connect(wizard.get(), &Register::startClientCountry, core, &KelvaniDesktopCore::startClientCountry);
-        connect(wizard.get(), &Register::command, core->manager(), &Manager::processCommand);
-        connect(core, &KelvaniDesktopCore::countryPrefix, wizard.get(), &Register::countryPrefix);
-        connect(core->webApi()->handler(), &ProcedureHandler::result, wizard.get(), &Register::apiResult);
-        connect(wizard.get(), &Register::activationCompleted, this, &SignInShell::activationCompleted);
-    }
-};
 
 // The preferences as the settings database holds them.
 QString storedLanguage()
@@ -118,7 +54,7 @@ void tst_SignInFlow::initTestCase()
     registerStartupMetaTypes();
 }
 
-// A new user, from an empty data folder, over TLS to the local server with its certificate
+// A new user, from an empty data folder, through the application object on the real core, over TLS to the local server with its certificate
 // pinned: the Persian wizard opens with the preferences reset and stored, switches to
 // English, asks once for the country (which preselects the dial code), registers the
 // number, refuses a wrong code, and on the right one the main window comes up before the
@@ -131,9 +67,15 @@ void tst_SignInFlow::signInFromAnEmptyDataFolder()
                                                                  {QStringLiteral("CountryPrefix"), QStringLiteral("44")},
                                                                  {ApiKeys::ResultCode, 200}}));
     Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
-    auto shell = std::make_unique<SignInShell>();
-    QVERIFY(!shell->signedIn);
-    Register *wizard = shell->wizard.get();
+    auto desktop = std::make_unique<KelvaniDesktop>();
+    QVERIFY(!desktop->isSignedIn());
+    QVERIFY(!desktop->mainWindow());
+    Register *wizard = desktop->signInWizard();
+    QVERIFY(wizard);
+    bool wizardUpWhenMainWindowShown = false;
+    connect(wizard, &Register::activationCompleted, this, [&] {
+        wizardUpWhenMainWindowShown = desktop->mainWindow() && desktop->mainWindow()->isVisible() && wizard->isVisible();
+    });
     QVERIFY(QTest::qWaitForWindowExposed(wizard));
     QCOMPARE(wizard->size(), QSize(720, 480));
     auto *intro = wizard->findChild<Intro *>();
@@ -169,13 +111,13 @@ void tst_SignInFlow::signInFromAnEmptyDataFolder()
     auto *error = codePage->findChild<QLabel *>("EnterMobileError");
     QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), kReplyWaitMs);
     QCOMPARE(error->text(), QStringLiteral("Code is not valid"));
-    QVERIFY(!shell->mainWindow);
+    QVERIFY(!desktop->mainWindow());
 
     codeField->clearText();
     KeyboardText::type(codeField, QStringLiteral("12345"));
-    QTRY_VERIFY_WITH_TIMEOUT(shell->mainWindow, kReplyWaitMs);
-    QVERIFY(shell->mainWindow->isVisible());
-    QVERIFY(shell->wizardUpWhenMainWindowShown);
+    QTRY_VERIFY_WITH_TIMEOUT(desktop->mainWindow(), kReplyWaitMs);
+    QVERIFY(desktop->mainWindow()->isVisible());
+    QVERIFY(wizardUpWhenMainWindowShown);
     QVERIFY(wizard->isHidden());
     QCOMPARE(rig.server.requestsTo("/activation/").size(), 2);
     const QList<RecordedRequest> countries = rig.server.requestsTo("/client_country/");
@@ -183,10 +125,11 @@ void tst_SignInFlow::signInFromAnEmptyDataFolder()
     QCOMPARE(countries.first().method, QByteArray("GET"));
     QVERIFY(countries.first().body.isEmpty());
 
-    shell.reset();
-    SignInShell nextStart;
-    QVERIFY(nextStart.signedIn);
-    QVERIFY(!nextStart.wizard);
+    desktop.reset();
+    KelvaniDesktop nextStart;
+    QVERIFY(nextStart.isSignedIn());
+    QVERIFY(!nextStart.signInWizard());
+    QVERIFY(nextStart.mainWindow());
 }
 
 QTEST_MAIN(tst_SignInFlow)

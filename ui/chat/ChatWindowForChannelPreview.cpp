@@ -1,0 +1,6 @@
+#include "chat/ChatWindowForChannelPreview.h"
+
+ChatWindowForChannelPreview::ChatWindowForChannelPreview(QWidget *parent)
+    : ChatWindow(parent)
+{
+}

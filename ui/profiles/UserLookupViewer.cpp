@@ -1,0 +1,18 @@
+#include "profiles/UserLookupViewer.h"
+
+UserLookupViewer::UserLookupViewer(QWidget *parent)
+    : LookupViewer("_SendMsg", parent)
+{
+}
+
+void UserLookupViewer::setUserLookup(const UserLookup &lookup)
+{
+    m_lookup = lookup;
+    showItem(ConversationType::User, lookup.userID(), lookup.avatarThumbnailURL(), lookup.nickname(),
+             QStringLiteral("@") + lookup.username(), lookup.motto());
+}
+
+void UserLookupViewer::act()
+{
+    emit sendUserMessage(m_lookup);
+}
