@@ -30,6 +30,8 @@
 #include "model/message/Message.h"
 #include "model/message/MessagePair.h"
 #include "model/sticker/StickerGroup.h"
+#include "model/sticker/StickerPackageDownloadPair.h"
+#include "model/sticker/StickerPackageInfoAndInstallationData.h"
 
 #include <QHash>
 #include <QVector>
@@ -127,6 +129,12 @@ QVector<Entry> buildTable()
         {{CMD_StickerUninstall}, text, {D::StickerPopupPackageUninstalled}},
         {{CMD_InstalledStickers}, typeOf<QList<StickerGroup>>(), {D::StickerPopupSetInstalledStickers}},
         {{CMD_StickerPackageAdded}, typeOf<StickerGroup>(), {D::StickerPopupAddStickerPackage}},
+        {{CMD_StickerPackageInfo}, typeOf<StickerPackageInfoAndInstallationData>(), {D::StickerPageSetPackageInfo}},
+        {{CMD_StickerDownloadProgress}, typeOf<StickerPackageDownloadPair>(), {D::StickerPageSetDownloadProgress}},
+        {{CMD_StickerInstalled}, text, {D::StickerPageInstallCompleted}},
+        // The package's details follow as their own answer; the page waits for them.
+        {{CMD_StickerLookupResult}, kAsSent, {D::StickerPageShowWaiting}},
+        {{CMD_StickerBanners, CMD_StickerPackages}, kAsSent, {D::StickerMarketCommandResponse}},
         {{CMD_LastMessageDeleted}, typeOf<Conversation>(), {D::SidePanelLastMessageDeleted}},
         {{CMD_ConversationUpdated}, typeOf<Conversation>(), {D::SidePanelConversationUpdated}},
         {{CMD_RemoveConversation}, text, {D::SidePanelRemoveConversation, D::ContentPanelCloseChatWindow}},
@@ -220,6 +228,7 @@ bool AnswerDispatch::takesAnswerAsSent(Step step)
     case SidePanelProcessResponse:
     case ContentPanelCommandResponse:
     case ProfilesProcessResponse:
+    case StickerMarketCommandResponse:
         return true;
     default:
         return false;

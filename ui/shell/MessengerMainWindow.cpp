@@ -9,6 +9,8 @@
 #include "chat/DeleteMessage.h"
 #include "chat/ChatWindowForChannelPreview.h"
 #include "composer/StickerEmojiPopUp.h"
+#include "composer/StickerMarketWidget.h"
+#include "composer/StickerPackageInfoPage.h"
 #include "conversations/SidePanel.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
@@ -38,6 +40,8 @@
 #include "model/message/ForwardInfo.h"
 #include "model/message/MessagePair.h"
 #include "model/sticker/StickerGroup.h"
+#include "model/sticker/StickerPackageDownloadPair.h"
+#include "model/sticker/StickerPackageInfoAndInstallationData.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/ConnectionState.h"
 #include "model/entity/GroupInfo.h"
@@ -174,10 +178,7 @@ MessengerMainWindow::MessengerMainWindow(QWidget *parent)
     if (SingleInstanceGuard *guard = SingleInstanceGuard::current())
         connect(guard, &SingleInstanceGuard::dockClicked, this, &MessengerMainWindow::dockClicked);
 
-    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
-    connect(picker, &StickerEmojiPopUp::requestInstalledStickersList, this,
-            &MessengerMainWindow::requestInstalledStickersList);
-    connect(picker, &StickerEmojiPopUp::removeStickerPackage, this, &MessengerMainWindow::removeStickerPackage);
+    wireStickerPages();
     connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &MessengerMainWindow::loadStyleSheet);
 
     VideoPlayerWidget *video = VideoPlayerWidget::instance();
@@ -210,6 +211,23 @@ void MessengerMainWindow::buildDrawerMenu()
     picker->setParent(this);
     picker->hide();
     m_drawer->hide();
+}
+
+void MessengerMainWindow::wireStickerPages()
+{
+    StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
+    page->setParent(this);
+    page->hide();
+    connect(page, &StickerPackageInfoPage::download, this, &MessengerMainWindow::stickerDownloadPackage);
+    connect(page, &StickerPackageInfoPage::cancel, this, &MessengerMainWindow::stickerCancelPackageDownload);
+    connect(page, &StickerPackageInfoPage::uninstall, this, &MessengerMainWindow::stickerUninstallPackage);
+    connect(StickerMarketWidget::instance(), &StickerMarketWidget::command, this, &MessengerMainWindow::command,
+            Qt::UniqueConnection);
+
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    connect(picker, &StickerEmojiPopUp::requestInstalledStickersList, this,
+            &MessengerMainWindow::requestInstalledStickersList);
+    connect(picker, &StickerEmojiPopUp::removeStickerPackage, this, &MessengerMainWindow::removeStickerPackage);
 }
 
 void MessengerMainWindow::buildSidePanel()
@@ -517,6 +535,24 @@ void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, co
         break;
     case D::StickerPopupAddStickerPackage:
         StickerEmojiPopUp::instance()->addPackage(payload.value<StickerGroup>());
+        break;
+    case D::StickerPageSetPackageInfo:
+        StickerPackageInfoPage::instance()->setPackageInfo(payload.value<StickerPackageInfoAndInstallationData>());
+        break;
+    case D::StickerPageSetDownloadProgress: {
+        const StickerPackageDownloadPair progress = payload.value<StickerPackageDownloadPair>();
+        StickerPackageInfoPage::instance()->setDownloadProgress(progress.packageId(), progress.total(),
+                                                                progress.downloaded());
+        break;
+    }
+    case D::StickerPageInstallCompleted:
+        StickerPackageInfoPage::instance()->installCompleted(payload.toString());
+        break;
+    case D::StickerPageShowWaiting:
+        showStickerPageWaiting();
+        break;
+    case D::StickerMarketCommandResponse:
+        StickerMarketWidget::instance()->commandResponse(command, payload);
         break;
     case D::StoreSignInCopies:
         UiSession::set(payload.value<UISetting>());
@@ -1025,7 +1061,17 @@ void MessengerMainWindow::dockClicked()
 
 void MessengerMainWindow::stickerClicked(QString packageId)
 {
+    StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
+    page->showWaiting();
     emit command(CMD_StickerPackageInfo, packageId);
+    PopupManager::showPopUp(page, true);
+}
+
+void MessengerMainWindow::showStickerPageWaiting()
+{
+    StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
+    page->showWaiting();
+    PopupManager::showPopUp(page, true);
 }
 
 void MessengerMainWindow::stickerDownloadPackage(QString packageId)

@@ -183,6 +183,10 @@ private:
     void showDeactivatedUser();
     void setWindowMode(MainWindowMode mode);
     void buildDrawerMenu();
+    // The package page and the market as children of this window, their requests relayed.
+    void wireStickerPages();
+    // The package page cleared with its spinner running, shown as a popup.
+    void showStickerPageWaiting();
     void buildSidePanel();
     void buildContentPanel();
     void buildCreationPopups();

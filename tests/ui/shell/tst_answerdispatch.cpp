@@ -108,11 +108,14 @@ const Expected kExpected[] = {
     {{CMD_GroupRemoved}, "QString", "SidePanelGroupRemoved ContentPanelCloseChatWindow"},
     {{CMD_GroupLeave}, "QString", "SidePanelGroupRemoved ContentPanelForgetChatWindow"},
     {{CMD_GroupLookupResult}, "GroupLookup", "GroupLookupPopup"},
-    // The sticker store's package page and market answers (79, 82, 83, 87, 88, 89) have no
-    // receiver yet.
     {{CMD_StickerUninstall}, "QString", "StickerPopupPackageUninstalled"},
     {{CMD_InstalledStickers}, "QList<StickerGroup>", "StickerPopupSetInstalledStickers"},
     {{CMD_StickerPackageAdded}, "StickerGroup", "StickerPopupAddStickerPackage"},
+    {{CMD_StickerPackageInfo}, "StickerPackageInfoAndInstallationData", "StickerPageSetPackageInfo"},
+    {{CMD_StickerDownloadProgress}, "StickerPackageDownloadPair", "StickerPageSetDownloadProgress"},
+    {{CMD_StickerInstalled}, "QString", "StickerPageInstallCompleted"},
+    {{CMD_StickerLookupResult}, "", "StickerPageShowWaiting"},
+    {{CMD_StickerBanners, CMD_StickerPackages}, "", "StickerMarketCommandResponse"},
     {{CMD_LastMessageDeleted}, "Conversation", "SidePanelLastMessageDeleted"},
     {{CMD_ConversationUpdated}, "Conversation", "SidePanelConversationUpdated"},
     {{CMD_RemoveConversation}, "QString", "SidePanelRemoveConversation ContentPanelCloseChatWindow"},
@@ -146,7 +149,8 @@ const Expected kExpected[] = {
 // The receivers that take the answer as the core sent it.
 const QSet<QString> kAsSentSteps = {QStringLiteral("SidePanelProcessResponse"),
                                     QStringLiteral("ContentPanelCommandResponse"),
-                                    QStringLiteral("ProfilesProcessResponse")};
+                                    QStringLiteral("ProfilesProcessResponse"),
+                                    QStringLiteral("StickerMarketCommandResponse")};
 
 QString stepName(AnswerDispatch::Step step)
 {
@@ -397,8 +401,8 @@ void tst_AnswerDispatch::everyValueReachesItsReceivers_data()
             << value << QString::fromLatin1(expected ? expected->type : "")
             << (expected ? QString::fromLatin1(expected->steps).split(QLatin1Char(' ')) : QStringList());
     }
-    // The Part's 39 dropped values, and the six sticker-store answers still to come.
-    QCOMPARE(dropped, 39 + 6);
+    // The 39 values no receiver reads.
+    QCOMPARE(dropped, 39);
 }
 
 // Each value reaches exactly its receivers, in order; a typed receiver gets the record of

@@ -21,6 +21,7 @@
 #include "kit/PopUpWarning.h"
 #include "composer/EmojiWidget.h"
 #include "composer/StickerEmojiPopUp.h"
+#include "composer/StickerPackageInfoPage.h"
 #include "model/conversation/NotificationMessage.h"
 #include "shell/SideMenu.h"
 #include "shell/SlidingMenu.h"
@@ -141,6 +142,7 @@ private slots:
     void drawerRowsReachTheirTargets();
     void triggersSendTheirCommands_data();
     void triggersSendTheirCommands();
+    void stickerPackagePageShowsAndRelays();
     void stickerRemovalAsksFirst_data();
     void stickerRemovalAsksFirst();
     void logoutAsksFirst_data();
@@ -672,6 +674,34 @@ void tst_MainWindow::triggersSendTheirCommands_data()
     QTest::newRow("sticker market row: the market, then its landing")
         << Trigger([](MessengerMainWindow *w) { w->menuClicked(QStringLiteral("StickerMarket"), nullptr); })
         << QList<int>{CMD_ShowMarket, CMD_GetLanding} << QVariantList{QVariant(), QStringLiteral("3")};
+}
+
+// The package page comes up waiting both for a sticker click and for a lookup's answer,
+// even an empty one, and its buttons reach the core through the window.
+void tst_MainWindow::stickerPackagePageShowsAndRelays()
+{
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    CommandRecorder commands(window);
+    StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
+    window->commandResponse(CMD_StickerLookupResult, QVariant());
+    QCOMPARE(PopupManager::activePopUp(), page);
+    QVERIFY(!PopupManager::isActivePopUpHidden());
+    QCOMPARE(commands.size(), 0);
+    PopupManager::hideActivePopUp();
+
+    window->stickerClicked(QStringLiteral("p2"));
+    QCOMPARE(PopupManager::activePopUp(), page);
+    QVERIFY(!PopupManager::isActivePopUpHidden());
+    emit page->download(QStringLiteral("p2"));
+    emit page->cancel(QStringLiteral("p2"));
+    emit page->uninstall(QStringLiteral("p2"));
+    QList<int> values;
+    for (const CommandRecorder::Entry &entry : commands.entries()) {
+        values << int(entry.command);
+        QCOMPARE(entry.payload.toString(), QStringLiteral("p2"));
+    }
+    QCOMPARE(values, (QList<int>{CMD_StickerPackageInfo, CMD_StickerPackageDownload, CMD_StickerCancelDownload,
+                                 CMD_StickerUninstall}));
 }
 
 // What the window sends by itself: each trigger its value and payload, in order.
