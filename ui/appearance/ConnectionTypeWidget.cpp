@@ -36,6 +36,7 @@ constexpr int kButtonTopMargin = 5;
 constexpr int kMaxPortDigits = 5;
 constexpr int kMaxPort = 65535;
 constexpr int kNoPort = -1;
+constexpr int kLargestPort = 65535;
 constexpr int kPrimaryRole = 1;
 constexpr int kUnboundedHeight = 100000;
 // Where the fields go in the main layout: right below the chosen server's choice.
@@ -235,8 +236,11 @@ QNetworkProxy ConnectionTypeWidget::storedProxy(const MainSettings &settings)
     if (type == QNetworkProxy::NoProxy)
         return QNetworkProxy(QNetworkProxy::NoProxy);
     const int port = settings.proxyPort();
-    return QNetworkProxy(QNetworkProxy::ProxyType(type), settings.proxyHostName(),
-                         quint16(port == kNoPort ? 0 : port), settings.proxyUsername(), settings.proxyPassword());
+    // The stored -1 and a port a hand-edited preference put out of range both become 0
+    // rather than wrapping into another port.
+    const quint16 validPort = port < 0 || port > kLargestPort ? 0 : quint16(port);
+    return QNetworkProxy(QNetworkProxy::ProxyType(type), settings.proxyHostName(), validPort,
+                         settings.proxyUsername(), settings.proxyPassword());
 }
 
 void ConnectionTypeWidget::applyStoredProxy(const MainSettings &settings)

@@ -1,5 +1,7 @@
 #include "shell/KelvaniDesktop.h"
 
+#include "appearance/ConnectionTypeWidget.h"
+
 #include "appearance/LanguageManager.h"
 #include "appearance/ThemeHandler.h"
 #include "files/UploadManager.h"
@@ -29,7 +31,6 @@ namespace {
 
 // The height of a conversation-list entry before scaling.
 constexpr int kConversationEntryHeight = 60;
-constexpr int kLargestPort = 65535;
 const QString kCoreThreadName = QStringLiteral("core");
 // Links that bring the window forward; the main window turns them into lookups.
 const QByteArray kRaisingLinks[] = {QByteArrayLiteral("kelvani://lookup/?"), QByteArrayLiteral("kelvani://channel/")};
@@ -100,14 +101,9 @@ void KelvaniDesktop::startCore()
 
 void KelvaniDesktop::applyProxy(const MainSettings &settings)
 {
-    const int type = settings.proxyType();
-    if (type == QNetworkProxy::NoProxy)
+    if (settings.proxyType() == QNetworkProxy::NoProxy)
         return;
-    const int port = settings.proxyPort();
-    const quint16 validPort = port < 0 || port > kLargestPort ? 0 : quint16(port);
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::ProxyType(type), settings.proxyHostName(),
-                                                     validPort, settings.proxyUsername(),
-                                                     settings.proxyPassword()));
+    QNetworkProxy::setApplicationProxy(ConnectionTypeWidget::storedProxy(settings));
 }
 
 void KelvaniDesktop::updateScreens()
