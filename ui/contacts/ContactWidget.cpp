@@ -23,7 +23,6 @@ const char kNameObjectName[] = "contactName";
 const char kNumberObjectName[] = "contactMobileNumber";
 const char kSelectedProperty[] = "ContactWidgetSelected";
 const char kHoverColor[] = "recycler_item_hover";
-constexpr int kHeight = 60;
 constexpr int kAvatarSide = 50;
 // Unscaled, as the entries have always been.
 constexpr int kSideMargin = 10;
@@ -51,7 +50,7 @@ ContactWidget::ContactWidget(QWidget *parent)
 {
     setObjectName(QLatin1String(kObjectName));
     LanguageManager::setLayoutDirection(this);
-    setFixedHeight(scale(kHeight));
+    setFixedHeight(scale(kEntryHeight));
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_MouseTracking);
 }

@@ -27,6 +27,8 @@ public:
     static constexpr int kRippleOpacityDuration = 450;
     static constexpr double kRippleStartOpacity = 0.2;
     static constexpr int kHoverDuration = 150;
+    // Unscaled.
+    static constexpr int kEntryHeight = 60;
 
     explicit ContactWidget(QWidget *parent);
 
