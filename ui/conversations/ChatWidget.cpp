@@ -173,10 +173,12 @@ ChatWidget::~ChatWidget()
     releaseChatWindow();
 }
 
-void ChatWidget::showEvent(QShowEvent *event)
+void ChatWidget::setVisible(bool visible)
 {
-    build();
-    QWidget::showEvent(event);
+    // Made while still hidden, the children are laid out before they are first shown.
+    if (visible)
+        build();
+    QWidget::setVisible(visible);
 }
 
 void ChatWidget::build()
@@ -258,13 +260,14 @@ void ChatWidget::build()
     bottomRow->addLayout(m_pinBox);
     bottomRow->addWidget(m_unreadBadge);
 
-    // The children show what the row held while they were not made.
-    const QByteArray style = m_styleType.toLatin1();
-    for (QWidget *label : styledLabels())
-        label->setProperty(kStyleProperty, style);
+    // The children show what the row held while they were not made; the labels take their
+    // look first, so that each text is laid out in the font it is shown in.
+    const QString styleType = m_styleType;
+    m_styleType.clear();
+    setStyleType(styleType);
     applyAvatar();
     m_titleLabel->setText(m_title);
-    m_timeLabel->setText(m_timeText);
+    m_timeLabel->setText(timeText());
     m_timeLabel->setVisible(true);
     m_kindLabel->setText(m_kindText);
     m_kindLabel->setVisible(m_kindShown);
@@ -323,7 +326,7 @@ void ChatWidget::updateAvatar(const ChatWidgetData &data)
     QString url;
     switch (data.conversationType()) {
     case ConversationType::User:
-        url = data.contactCopy().avatarThumbnailURL();
+        url = m_data.contactRef().avatarThumbnailURL();
         break;
     case ConversationType::Group:
         url = data.groupInfo().groupAvatarThumbnailURL();
@@ -381,7 +384,7 @@ void ChatWidget::setOfficialBadge(const ChatWidgetData &data)
         official = data.botData().isOfficial();
         break;
     case ConversationType::User:
-        official = data.contactCopy().profile().officialUser();
+        official = m_data.contactRef().profile().officialUser();
         break;
     default:
         break;
@@ -654,10 +657,11 @@ void ChatWidget::refreshLastMessageLine()
 
 void ChatWidget::setLastActivityTime(qint64 ms)
 {
-    m_timeText = ms == 0 ? QString() : DateConverter::listDateText(QDateTime::fromSecsSinceEpoch(ms / 1000));
+    // The text is made when shown: thousands of rows out of view need none.
+    m_timeMs = ms;
     if (!isBuilt())
         return;
-    m_timeLabel->setText(m_timeText);
+    m_timeLabel->setText(timeText());
     m_timeLabel->show();
 }
 
@@ -1244,7 +1248,7 @@ QString ChatWidget::titleText() const
 
 QString ChatWidget::timeText() const
 {
-    return m_timeText;
+    return m_timeMs == 0 ? QString() : DateConverter::listDateText(QDateTime::fromSecsSinceEpoch(m_timeMs / 1000));
 }
 
 QString ChatWidget::senderText() const

@@ -71,6 +71,7 @@ public:
 
     // Makes the row's children once, showing what the row holds; the first show does it.
     void build();
+    void setVisible(bool visible) override;
     bool isBuilt() const { return m_avatar != nullptr; }
 
     // Stores the data (every embedded record) and refreshes the row and the window from it.
@@ -78,7 +79,7 @@ public:
     ChatWidgetData chatWidgetData() const { return m_data; }
     QString conversationId() const { return m_data.conversationId(); }
     int conversationType() const { return m_data.conversationType(); }
-    bool isPinned() const { return m_data.conversation().pinned(); }
+    bool isPinned() const { return m_data.conversationRef().pinned(); }
 
     // The conversation's chat window, made and bound on first need.
     ChatWindow *chatWindow();
@@ -179,7 +180,6 @@ protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -245,7 +245,7 @@ private:
     QString m_styleType;
     // What the row shows, held also while its children are not made.
     QString m_title;
-    QString m_timeText;
+    qint64 m_timeMs = 0;
     QString m_senderText;
     bool m_senderShown = false;
     QString m_kindText;
