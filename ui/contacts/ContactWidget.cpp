@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSpacerItem>
-#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -34,13 +33,6 @@ QHBoxLayout *leadingRow(QWidget *widget)
     row->addWidget(widget);
     row->addItem(new QSpacerItem(1, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
     return row;
-}
-
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
 }
 
 } // namespace
@@ -95,7 +87,10 @@ void ContactWidget::build()
 
     m_hoverMachine->setupProperties();
     m_hoverMachine->start();
-    setSelected(false);
+    // Not polished yet: the first polish, when shown, reads the property.
+    for (QWidget *widget : {static_cast<QWidget *>(m_nameArea), static_cast<QWidget *>(m_numberLabel)})
+        widget->setProperty(kSelectedProperty, false);
+    setProperty(kSelectedProperty, false);
     showTexts();
     if (m_painted)
         showAvatar();
@@ -188,16 +183,6 @@ void ContactWidget::showAvatar()
     m_avatar->setConversationType(ConversationType::User);
     m_avatar->setAvatarUrl(m_contact.avatarThumbnailURL());
     m_avatar->setOfficialBadge(m_contact.profile().officialUser());
-}
-
-void ContactWidget::setSelected(bool selected)
-{
-    for (QWidget *widget : {static_cast<QWidget *>(m_nameArea), static_cast<QWidget *>(m_numberLabel)}) {
-        widget->setProperty(kSelectedProperty, selected);
-        repolish(widget);
-    }
-    setProperty(kSelectedProperty, selected);
-    update();
 }
 
 void ContactWidget::mousePressEvent(QMouseEvent *event)

@@ -67,7 +67,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void setSelected(bool selected);
     // Gives the avatar the held contact's picture; the first paint and later changes do.
     void showAvatar();
 
