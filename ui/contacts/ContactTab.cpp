@@ -3,11 +3,11 @@
 #include "contacts/ContactWidget.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/RowColumn.h"
 #include "kit/UiScale.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
 
-#include <QBoxLayout>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -31,14 +31,13 @@ ContactTab *ContactTab::instance()
 
 ContactTab::ContactTab()
     : CustomScrollArea(nullptr, true)
-    , m_contentWidget(new QWidget)
-    , m_contactsLayout(new QVBoxLayout)
-    , m_noContactLabel(m_contentWidget)
+    , m_list(new RowColumn(this, scale(ContactWidget::kEntryHeight)))
+    , m_noContactLabel(m_list)
 {
-    QPalette palette = m_contentWidget->palette();
+    QPalette palette = m_list->palette();
     palette.setColor(QPalette::Window, Qt::transparent);
     palette.setColor(QPalette::Base, Qt::transparent);
-    m_contentWidget->setPalette(palette);
+    m_list->setPalette(palette);
 
     m_noContactLabel.setText(tr("No contact find."));
     m_noContactLabel.setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
@@ -46,22 +45,20 @@ ContactTab::ContactTab()
     m_noContactLabel.setAlignment(Qt::AlignCenter);
     m_noContactLabel.setEnabled(false);
     m_noContactLabel.hide();
-
-    m_contactsLayout->setSpacing(0);
-    m_contactsLayout->setContentsMargins(0, 0, 0, 0);
-    m_contactsLayout->setAlignment(Qt::AlignTop);
-    auto *mainLayout = new QVBoxLayout(m_contentWidget);
-    mainLayout->setSpacing(0);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setAlignment(Qt::AlignTop);
-    mainLayout->addWidget(&m_noContactLabel);
-    mainLayout->addLayout(m_contactsLayout);
+    m_list->setHeader(&m_noContactLabel);
+    // An entry's children are made when it first comes into view.
+    connect(m_list, &RowColumn::rowShown, this, [](QWidget *row) { static_cast<ContactWidget *>(row)->build(); });
 
     // The list sizes its content itself (fitContent), so that the scroll range is known as
     // soon as entries change, shown or not.
     setWidgetResizable(false);
-    setWidget(m_contentWidget);
+    setWidget(m_list);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ContactTab::verticalScrollBarValueChanged);
+}
+
+QWidget *ContactTab::contentWidget() const
+{
+    return m_list;
 }
 
 QString ContactTab::sortKey(const Contact &contact)
@@ -119,18 +116,17 @@ void ContactTab::placeContact(const Contact &contact, bool show)
         hold(contact);
         return;
     }
-    auto *entry = new ContactWidget(m_contentWidget);
-    // Kept hidden until placed, so that it is not shown (and styled) before it is wanted.
+    auto *entry = new ContactWidget(m_list);
+    // The list shows it when it comes into view, so that it is not shown (and styled)
+    // before it is wanted.
     entry->setVisible(false);
     entry->setContact(contact);
     connect(entry, &ContactWidget::contactClicked, this, &ContactTab::contactWidgetClicked);
     m_contactWidgets.insert(id, entry);
-    insertContactWidget(entry, true);
-    if (show)
-        entry->setVisible(true);
+    insertContactWidget(entry, true, show);
 }
 
-void ContactTab::insertContactWidget(ContactWidget *entry, bool isNew)
+void ContactTab::insertContactWidget(ContactWidget *entry, bool isNew, bool shown)
 {
     const QString key = sortKey(entry->contact());
     const auto byKey = [](const Placed &placed, const QString &k) { return placed.key < k; };
@@ -142,21 +138,20 @@ void ContactTab::insertContactWidget(ContactWidget *entry, bool isNew)
     if (at != m_placed.end()) {
         if (at->key == key)
             return;
+        shown = at->shown;
         m_placed.erase(at);
-        m_contactsLayout->removeWidget(entry);
     }
     const auto place = std::lower_bound(m_placed.begin(), m_placed.end(), key, byKey);
-    const int index = int(place - m_placed.begin());
-    m_placed.insert(place, {key, entry});
-    m_contactsLayout->insertWidget(index, entry);
+    m_placed.insert(place, {key, entry, shown});
 }
+
 
 void ContactTab::removeContact(QString memberId)
 {
     if (ContactWidget *entry = m_contactWidgets.take(memberId)) {
         if (entry == m_selectedWidget)
             m_selectedWidget = nullptr;
-        m_contactsLayout->removeWidget(entry);
+        m_list->removeRow(entry);
         m_placed.erase(std::find_if(m_placed.begin(), m_placed.end(),
                                     [entry](const Placed &placed) { return placed.entry == entry; }));
         delete entry;
@@ -186,10 +181,8 @@ void ContactTab::searchString(QString text)
         return;
     }
     m_currentSearch = text;
-    changeEntries([this, &text] {
-        loadAllContacts();
-        filterContacts(text);
-    });
+    loadAllContacts();
+    filterContacts(text);
     showSelf();
 }
 
@@ -197,7 +190,7 @@ void ContactTab::clearSearch()
 {
     if (!m_currentSearch.isEmpty()) {
         m_currentSearch.clear();
-        changeEntries([this] { filterContacts(QString()); });
+        filterContacts(QString());
     }
     showSelf();
     fitContent();
@@ -205,44 +198,13 @@ void ContactTab::clearSearch()
 
 void ContactTab::filterContacts(const QString &text)
 {
-    if (text.isEmpty()) {
-        m_noContactLabel.hide();
-        for (ContactWidget *entry : qAsConst(m_contactWidgets))
-            entry->setVisible(true);
-    } else {
-        int shown = 0;
-        for (ContactWidget *entry : qAsConst(m_contactWidgets)) {
-            const bool match = entry->matches(text);
-            entry->setVisible(match);
-            shown += match ? 1 : 0;
-        }
-        m_noContactLabel.setVisible(shown == 0);
+    int shown = 0;
+    for (Placed &placed : m_placed) {
+        placed.shown = text.isEmpty() || placed.entry->matches(text);
+        shown += placed.shown ? 1 : 0;
     }
+    m_noContactLabel.setVisible(!text.isEmpty() && shown == 0);
     fitContent();
-}
-
-void ContactTab::changeEntries(const std::function<void()> &change)
-{
-    // A child shown in a visible parent lays out the whole list at once, so showing many
-    // entries one by one costs the square of the list. Hidden, the content lays them out
-    // once when shown again.
-    const bool visible = m_contentWidget->isVisible();
-    if (visible)
-        m_contentWidget->hide();
-    change();
-    if (!visible)
-        return;
-    // Each entry shown posts its own repaint, and each repaint weighs the entry against all
-    // its siblings: with updates off until those posted events are gone, the content
-    // repaints once instead.
-    if (m_contentWidget->updatesEnabled()) {
-        m_contentWidget->setUpdatesEnabled(false);
-        QMetaObject::invokeMethod(
-            m_contentWidget, [content = m_contentWidget] { content->setUpdatesEnabled(true); },
-            Qt::QueuedConnection);
-    }
-    m_contentWidget->show();
-    buildInView();
 }
 
 void ContactTab::loadMoreContacts()
@@ -319,38 +281,29 @@ void ContactTab::verticalScrollBarValueChanged(int value)
 {
     if (value == verticalScrollBar()->maximum())
         loadMoreContacts();
-    buildInView();
 }
 
-void ContactTab::buildInView()
+bool ContactTab::isShown(const ContactWidget *entry) const
 {
-    // Hidden, the content has no view yet: whoever shows it asks again.
-    if (!m_contentWidget->isVisible())
-        return;
-    const QRect view(0, verticalScrollBar()->value(), width(), viewport()->height());
-    for (const Placed &placed : qAsConst(m_placed)) {
-        ContactWidget *entry = placed.entry;
-        if (entry->isHidden())
-            continue;
-        // Shown entries stand in name order, top to bottom.
-        if (entry->y() > view.bottom())
-            break;
-        if (entry->geometry().intersects(view))
-            entry->build();
-    }
+    return m_list->indexOf(entry) >= 0;
 }
 
 void ContactTab::fitContent()
 {
-    m_contentWidget->layout()->activate();
-    m_contentWidget->setFixedWidth(width());
-    m_contentWidget->resize(width(), m_contentWidget->sizeHint().height());
-    buildInView();
+    QVector<QWidget *> rows;
+    rows.reserve(m_placed.size());
+    for (const Placed &placed : qAsConst(m_placed)) {
+        if (placed.shown)
+            rows.append(placed.entry);
+    }
+    m_list->setRows(rows);
+    m_list->setFixedWidth(width());
+    m_list->settle();
 }
 
 void ContactTab::fillView()
 {
-    while (!m_pendingContacts.isEmpty() && m_contentWidget->height() <= viewport()->height())
+    while (!m_pendingContacts.isEmpty() && m_list->contentHeight() <= viewport()->height())
         loadHeld(kMoreEntries, true);
 }
 

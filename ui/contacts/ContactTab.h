@@ -11,15 +11,14 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
-
 class ContactWidget;
 class ConversationMuteStatusUpdate;
-class QVBoxLayout;
+class RowColumn;
 
 // The list of the user's contacts in name order (lower-cased, by code point), filtered by a
 // search text. Entries are made lazily: 30 when the list arrives, 15 more at each scroll to
-// the bottom and while the list is too short to scroll, and all of them for a search. Fed
+// the bottom and while the list is too short to scroll, and all of them for a search; only
+// those in view are placed and shown, and their children made when first seen. Fed
 // only by the core's contact answers, which the side panel hands on; the contacts popup
 // hosts it and hears its clicks. One for the whole run, created on first use without a
 // parent (made again should a host have deleted it); GUI thread.
@@ -51,9 +50,12 @@ public:
     ContactWidget *contactWidget(const QString &memberId) const { return m_contactWidgets.value(memberId); }
     // The entries in display order, shown or not.
     QList<ContactWidget *> entries() const;
+    // Whether the entry is in the list the user scrolls (not left out by the search), in
+    // view or not.
+    bool isShown(const ContactWidget *entry) const;
     int heldCount() const { return m_pendingContacts.size(); }
     QLabel *noContactLabel() { return &m_noContactLabel; }
-    QWidget *contentWidget() const { return m_contentWidget; }
+    QWidget *contentWidget() const;
 
 signals:
     void contactClicked(Contact c);
@@ -66,10 +68,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // An entry in the order of contactsLayout, with the key it was placed by.
+    // An entry in display order, with the key it was placed by and whether the search
+    // leaves it in the list.
     struct Placed {
         QString key;
         ContactWidget *entry;
+        bool shown;
     };
     // A held contact's place in name order: its key, then its member id.
     using HeldKey = QPair<QString, QString>;
@@ -79,12 +83,11 @@ private:
     static QString sortKey(const Contact &contact);
     QList<Contact> sortContacts(const QHash<QString, Contact> &contacts) const;
     // Puts the entry at its place by name, before entries of an equal name; an entry
-    // already placed (not `isNew`) moves only when its name changed.
-    void insertContactWidget(ContactWidget *entry, bool isNew);
+    // already placed (not `isNew`) moves only when its name changed and stays shown or
+    // not, a new one is shown as `shown` says.
+    void insertContactWidget(ContactWidget *entry, bool isNew, bool shown = false);
     void loadAllContacts();
     void filterContacts(const QString &text);
-    // Runs a change that shows or hides many entries with the content hidden.
-    void changeEntries(const std::function<void()> &change);
 
     // addContact without sizing the content: a new entry is shown when `show` is set.
     void placeContact(const Contact &contact, bool show);
@@ -92,16 +95,13 @@ private:
     void loadHeld(int count, bool show);
     void hold(const Contact &contact);
     void releaseHeld(const QString &memberId);
-    // Sizes the content to its entries, as the scroll bar then follows.
+    // Lists the shown entries in the column and sizes it, as the scroll bar then follows.
     void fitContent();
-    // Makes the children of the shown entries in the view.
-    void buildInView();
     // Loads batches while contacts are held and the list is too short to scroll.
     void fillView();
     void showSelf();
 
-    QWidget *m_contentWidget;
-    QVBoxLayout *m_contactsLayout;
+    RowColumn *m_list;
     QLabel m_noContactLabel;
     QMap<QString, ContactWidget *> m_contactWidgets;
     QHash<QString, Contact> m_pendingContacts;

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSpacerItem>
-#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -23,7 +22,6 @@ const char kNameObjectName[] = "contactName";
 const char kNumberObjectName[] = "contactMobileNumber";
 const char kSelectedProperty[] = "ContactWidgetSelected";
 const char kHoverColor[] = "recycler_item_hover";
-constexpr int kHeight = 60;
 constexpr int kAvatarSide = 50;
 // Unscaled, as the entries have always been.
 constexpr int kSideMargin = 10;
@@ -37,13 +35,6 @@ QHBoxLayout *leadingRow(QWidget *widget)
     return row;
 }
 
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
-
 } // namespace
 
 ContactWidget::ContactWidget(QWidget *parent)
@@ -51,7 +42,7 @@ ContactWidget::ContactWidget(QWidget *parent)
 {
     setObjectName(QLatin1String(kObjectName));
     LanguageManager::setLayoutDirection(this);
-    setFixedHeight(scale(kHeight));
+    setFixedHeight(scale(kEntryHeight));
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_MouseTracking);
 }
@@ -96,7 +87,10 @@ void ContactWidget::build()
 
     m_hoverMachine->setupProperties();
     m_hoverMachine->start();
-    setSelected(false);
+    // Not polished yet: the first polish, when shown, reads the property.
+    for (QWidget *widget : {static_cast<QWidget *>(m_nameArea), static_cast<QWidget *>(m_numberLabel)})
+        widget->setProperty(kSelectedProperty, false);
+    setProperty(kSelectedProperty, false);
     showTexts();
     if (m_painted)
         showAvatar();
@@ -189,16 +183,6 @@ void ContactWidget::showAvatar()
     m_avatar->setConversationType(ConversationType::User);
     m_avatar->setAvatarUrl(m_contact.avatarThumbnailURL());
     m_avatar->setOfficialBadge(m_contact.profile().officialUser());
-}
-
-void ContactWidget::setSelected(bool selected)
-{
-    for (QWidget *widget : {static_cast<QWidget *>(m_nameArea), static_cast<QWidget *>(m_numberLabel)}) {
-        widget->setProperty(kSelectedProperty, selected);
-        repolish(widget);
-    }
-    setProperty(kSelectedProperty, selected);
-    update();
 }
 
 void ContactWidget::mousePressEvent(QMouseEvent *event)

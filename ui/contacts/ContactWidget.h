@@ -27,6 +27,8 @@ public:
     static constexpr int kRippleOpacityDuration = 450;
     static constexpr double kRippleStartOpacity = 0.2;
     static constexpr int kHoverDuration = 150;
+    // Unscaled.
+    static constexpr int kEntryHeight = 60;
 
     explicit ContactWidget(QWidget *parent);
 
@@ -65,7 +67,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void setSelected(bool selected);
     // Gives the avatar the held contact's picture; the first paint and later changes do.
     void showAvatar();
 

@@ -148,7 +148,18 @@ ChatWidget::ChatWidget(QWidget *parent)
             break;
         }
     }
-    buildLayout();
+    LanguageManager::setLayoutDirection(this);
+    setObjectName(QStringLiteral("ChatWidget"));
+    setFixedHeight(scale(kEntryHeight));
+    setNormal();
+    m_typingTimer.setSingleShot(true);
+    // Each notice must start the full wait again, not a rounded one.
+    m_typingTimer.setTimerType(Qt::PreciseTimer);
+    m_typingTimer.setObjectName(QStringLiteral("typingTimer"));
+    connect(&m_typingTimer, &QTimer::timeout, this, &ChatWidget::composingFinish);
+    m_typingDots = new AddDotsToText(this);
+    m_typingDots->setText(QCoreApplication::translate(kTypingContext, kTypingKey));
+    connect(m_typingDots, &AddDotsToText::changeString, this, &ChatWidget::lastMsgSetText);
     setMouseTracking(true);
     m_dragOpenTimer.setSingleShot(true);
     m_dragOpenTimer.setTimerType(Qt::PreciseTimer);
@@ -162,17 +173,24 @@ ChatWidget::~ChatWidget()
     releaseChatWindow();
 }
 
-void ChatWidget::buildLayout()
+void ChatWidget::setVisible(bool visible)
 {
-    LanguageManager::setLayoutDirection(this);
-    setObjectName(QStringLiteral("ChatWidget"));
+    // Made while still hidden, the children are laid out before they are first shown.
+    if (visible)
+        build();
+    QWidget::setVisible(visible);
+}
+
+void ChatWidget::build()
+{
+    if (isBuilt())
+        return;
     auto *outer = new QHBoxLayout(this);
     outer->setSpacing(0);
     if (layoutDirection() == Qt::RightToLeft)
         outer->setContentsMargins(0, 0, kLeadingMargin, 0);
     else
         outer->setContentsMargins(kLeadingMargin, 0, 0, 0);
-    setFixedHeight(scale(kEntryHeight));
 
     m_avatar = new AvatarViewer(this);
     m_avatar->setAvatarSize(QSize(scale(kAvatarSize), scale(kAvatarSize)));
@@ -225,17 +243,14 @@ void ChatWidget::buildLayout()
     m_kindLabel = newLineLabel(this, kSmallFontSize, "ChatWidgetLastMessageType");
     m_kindLabel->setContentsMargins(0, 0, 0, 0);
     m_senderLabel = newLineLabel(this, kSmallFontSize, "ChatWidgetLastMessageSender");
-    m_senderLabel->hide();
     m_separatorLabel = newLineLabel(this, kSmallFontSize, "ChatWidgetLastMessageSender");
     m_separatorLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_separatorLabel->setText(LanguageManager::instance()->language() == 0 ? QStringLiteral(" :")
                                                                            : QStringLiteral(": "));
-    m_separatorLabel->hide();
 
     m_unreadBadge = new UnreadCountWidget(this);
     m_unreadBadge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_unreadBadge->setMinimumWidth(scale(kBadgeMinimumWidth));
-    m_unreadBadge->hide();
 
     m_pinBox = new QHBoxLayout;
     bottomRow->addWidget(m_senderLabel);
@@ -245,16 +260,51 @@ void ChatWidget::buildLayout()
     bottomRow->addLayout(m_pinBox);
     bottomRow->addWidget(m_unreadBadge);
 
-    setNormal();
+    // The children show what the row held while they were not made; the labels take their
+    // look first, so that each text is laid out in the font it is shown in.
+    const QString styleType = m_styleType;
+    m_styleType.clear();
+    setStyleType(styleType);
+    applyAvatar();
+    m_titleLabel->setText(m_title);
+    m_timeLabel->setText(timeText());
+    m_timeLabel->setVisible(true);
+    m_kindLabel->setText(m_kindText);
+    m_kindLabel->setVisible(m_kindShown);
+    m_senderLabel->setText(m_senderText);
+    m_senderLabel->setVisible(m_senderShown);
+    m_separatorLabel->setVisible(m_senderShown);
+    m_lastMessageLabel->setText(m_lastText);
+    m_lastMessageLabel->setVisible(true);
+    if (m_badgeCount != 0)
+        m_unreadBadge->setCount(m_badgeCount);
+    m_unreadBadge->setMuted(m_muted);
+    m_unreadBadge->setVisible(m_badgeShown);
+    if (!m_badgeShown)
+        m_unreadBadge->adjustSize();
+    showOfficialMark(m_officialShown);
+    updatePinIcon();
+    for (QWidget *child : std::initializer_list<QWidget *>{m_avatar, m_titleLabel})
+        child->setVisible(true);
+    // Placed before the next paint, which would otherwise come before the posted layout.
+    outer->activate();
+}
 
-    m_typingTimer.setSingleShot(true);
-    // Each notice must start the full wait again, not a rounded one.
-    m_typingTimer.setTimerType(Qt::PreciseTimer);
-    m_typingTimer.setObjectName(QStringLiteral("typingTimer"));
-    connect(&m_typingTimer, &QTimer::timeout, this, &ChatWidget::composingFinish);
-    m_typingDots = new AddDotsToText(this);
-    m_typingDots->setText(QCoreApplication::translate(kTypingContext, kTypingKey));
-    connect(m_typingDots, &AddDotsToText::changeString, this, &ChatWidget::lastMsgSetText);
+QVector<QWidget *> ChatWidget::styledLabels() const
+{
+    return {m_titleLabel, m_timeLabel, m_lastMessageLabel, m_kindLabel, m_senderLabel, m_separatorLabel};
+}
+
+UnreadCountWidget *ChatWidget::unreadBadge()
+{
+    build();
+    return m_unreadBadge;
+}
+
+AvatarViewer *ChatWidget::avatar()
+{
+    build();
+    return m_avatar;
 }
 
 // Data ----------------------------------------------------------------------------------
@@ -264,7 +314,7 @@ void ChatWidget::setChatWidgetData(const ChatWidgetData &data)
     m_data = data;
     updateAvatar(m_data);
     updateChatWindowData(m_data);
-    m_titleLabel->setText(m_data.title());
+    setTitle(m_data.title());
     setOfficialBadge(m_data);
     setMuted(m_data.conversation().mute());
     refreshLastMessageLine();
@@ -273,12 +323,10 @@ void ChatWidget::setChatWidgetData(const ChatWidgetData &data)
 
 void ChatWidget::updateAvatar(const ChatWidgetData &data)
 {
-    m_avatar->setUserId(data.conversationId());
-    m_avatar->setConversationType(static_cast<ConversationType::Type>(data.conversationType()));
     QString url;
     switch (data.conversationType()) {
     case ConversationType::User:
-        url = data.contactCopy().avatarThumbnailURL();
+        url = m_data.contactRef().avatarThumbnailURL();
         break;
     case ConversationType::Group:
         url = data.groupInfo().groupAvatarThumbnailURL();
@@ -292,7 +340,37 @@ void ChatWidget::updateAvatar(const ChatWidgetData &data)
     default:
         break;
     }
-    m_avatar->setAvatarUrl(url);
+    setAvatarUrl(url);
+}
+
+void ChatWidget::setAvatarUrl(const QString &url)
+{
+    // The same picture again would only be drawn again.
+    if (m_avatarApplied && url == m_avatarUrl && m_avatarId == conversationId()
+        && m_avatarType == conversationType())
+        return;
+    m_avatarUrl = url;
+    m_avatarApplied = false;
+    applyAvatar();
+}
+
+void ChatWidget::applyAvatar()
+{
+    if (!isBuilt())
+        return;
+    m_avatarId = conversationId();
+    m_avatarType = conversationType();
+    m_avatar->setUserId(m_avatarId);
+    m_avatar->setConversationType(static_cast<ConversationType::Type>(m_avatarType));
+    m_avatar->setAvatarUrl(m_avatarUrl);
+    m_avatarApplied = true;
+}
+
+void ChatWidget::setTitle(const QString &title)
+{
+    m_title = title;
+    if (isBuilt() && m_titleLabel->fullText() != title)
+        m_titleLabel->setText(title);
 }
 
 void ChatWidget::setOfficialBadge(const ChatWidgetData &data)
@@ -306,7 +384,7 @@ void ChatWidget::setOfficialBadge(const ChatWidgetData &data)
         official = data.botData().isOfficial();
         break;
     case ConversationType::User:
-        official = data.contactCopy().profile().officialUser();
+        official = m_data.contactRef().profile().officialUser();
         break;
     default:
         break;
@@ -316,6 +394,9 @@ void ChatWidget::setOfficialBadge(const ChatWidgetData &data)
 
 void ChatWidget::showOfficialMark(bool show)
 {
+    m_officialShown = show;
+    if (!isBuilt())
+        return;
     if (!m_officialMark) {
         if (!show)
             return;
@@ -332,6 +413,8 @@ void ChatWidget::showOfficialMark(bool show)
 void ChatWidget::updatePinIcon()
 {
     const bool pinned = isPinned();
+    if (!isBuilt())
+        return;
     if (!m_pinIcon) {
         if (!pinned)
             return;
@@ -430,8 +513,7 @@ void ChatWidget::setStyleType(const QString &type)
 {
     m_styleType = type;
     const QByteArray value = type.toLatin1();
-    for (QWidget *label : std::initializer_list<QWidget *>{m_titleLabel, m_timeLabel, m_lastMessageLabel, m_kindLabel,
-                                                           m_senderLabel, m_separatorLabel}) {
+    for (QWidget *label : isBuilt() ? styledLabels() : QVector<QWidget *>()) {
         label->setProperty(kStyleProperty, value);
         label->style()->unpolish(label);
         label->style()->polish(label);
@@ -488,6 +570,12 @@ void ChatWidget::markSeen(int count)
 void ChatWidget::setUnreadCount(int count)
 {
     m_data.conversationRef().setUnreadCount(count);
+    // A badge put away keeps its last count.
+    m_badgeShown = count != 0;
+    if (count != 0)
+        m_badgeCount = count;
+    if (!isBuilt())
+        return;
     if (count != 0) {
         m_unreadBadge->show();
         m_unreadBadge->setCount(count);
@@ -499,8 +587,43 @@ void ChatWidget::setUnreadCount(int count)
 
 void ChatWidget::setMuted(bool muted)
 {
+    m_muted = muted;
+    if (!isBuilt())
+        return;
     m_unreadBadge->setMuted(muted);
     m_unreadBadge->update();
+}
+
+void ChatWidget::setSender(const QString &text, bool shown)
+{
+    m_senderText = text;
+    m_senderShown = shown;
+    if (!isBuilt())
+        return;
+    m_senderLabel->setText(text);
+    m_senderLabel->setVisible(shown);
+    m_separatorLabel->setVisible(shown);
+}
+
+void ChatWidget::setKindLine(const QString &text, bool shown)
+{
+    m_kindText = text;
+    m_kindShown = shown;
+    if (!isBuilt())
+        return;
+    m_kindLabel->setText(text);
+    m_kindLabel->setVisible(shown);
+}
+
+void ChatWidget::setLastText(const QString &text)
+{
+    m_lastText = text;
+    if (!isBuilt() || m_lastMessageLabel->fullText() == text)
+        return;
+    if (text.isEmpty())
+        m_lastMessageLabel->clear();
+    else
+        m_lastMessageLabel->setText(text);
 }
 
 void ChatWidget::paintEvent(QPaintEvent *)
@@ -534,40 +657,37 @@ void ChatWidget::refreshLastMessageLine()
 
 void ChatWidget::setLastActivityTime(qint64 ms)
 {
-    m_timeLabel->setText(
-        ms == 0 ? QString() : DateConverter::listDateText(QDateTime::fromSecsSinceEpoch(ms / 1000)));
+    // The text is made when shown: thousands of rows out of view need none.
+    m_timeMs = ms;
+    if (!isBuilt())
+        return;
+    m_timeLabel->setText(timeText());
     m_timeLabel->show();
 }
 
 void ChatWidget::hideSender()
 {
-    m_senderLabel->clear();
-    m_senderLabel->hide();
-    m_separatorLabel->hide();
+    setSender(QString(), false);
 }
 
 void ChatWidget::setKind(const QString &text)
 {
-    m_kindLabel->setText(text);
-    m_kindLabel->show();
+    setKindLine(text, true);
 }
 
 void ChatWidget::showDraftLine(const DraftMessage &draft, qint64 time)
 {
     setLastActivityTime(time);
     setKind(tr("_draftMessage"));
-    m_lastMessageLabel->setText(draft.draftMessage());
-    m_lastMessageLabel->show();
+    setLastText(draft.draftMessage());
     hideSender();
 }
 
 void ChatWidget::clearLastMessageLine(qint64 time)
 {
     setLastActivityTime(time);
-    m_kindLabel->clear();
-    m_kindLabel->hide();
-    m_lastMessageLabel->clear();
-    m_lastMessageLabel->show();
+    setKindLine(QString(), false);
+    setLastText(QString());
     hideSender();
 }
 
@@ -577,9 +697,8 @@ void ChatWidget::setLastMessage(const Message &message, qint64 time)
     if (!message.isEmpty()) {
         setLastMessageContent(message);
     } else {
-        m_lastMessageLabel->clear();
-        m_kindLabel->clear();
-        m_kindLabel->hide();
+        setLastText(QString());
+        setKindLine(QString(), false);
         hideSender();
     }
     if (message.majorType() != MessageMajorType::GroupChat) {
@@ -587,9 +706,7 @@ void ChatWidget::setLastMessage(const Message &message, qint64 time)
         return;
     }
     if (message.isMine()) {
-        m_senderLabel->setText(tr("_you"));
-        m_senderLabel->show();
-        m_separatorLabel->show();
+        setSender(tr("_you"), true);
         return;
     }
     // The sender's name comes with the members' answer; until then the label keeps what
@@ -602,39 +719,34 @@ void ChatWidget::setLastMessage(const Message &message, qint64 time)
 
 void ChatWidget::setLastMessageContent(const Message &message)
 {
-    m_kindLabel->clear();
-    m_kindLabel->hide();
+    setKindLine(QString(), false);
     switch (message.minorType()) {
     case MessageMinorType::Sticker:
         setKind(tr("_sticker"));
-        m_lastMessageLabel->clear();
+        setLastText(QString());
         break;
     case MessageMinorType::File: {
         setKind(tr(fileKindKey(FileMessage(message).getFileType())));
         const QString caption = message.messageBody().simplified();
-        if (caption.isEmpty())
-            m_lastMessageLabel->clear();
-        else
-            m_lastMessageLabel->setText(caption);
+        setLastText(caption);
         break;
     }
     case MessageMinorType::Location:
         setKind(tr("_location"));
-        m_lastMessageLabel->clear();
+        setLastText(QString());
         break;
     case MessageMinorType::Poll:
         setKind(tr("_poll"));
-        m_lastMessageLabel->clear();
+        setLastText(QString());
         break;
     case MessageMinorType::Call:
         setKind(callText(CallMessage(message)));
-        m_lastMessageLabel->clear();
+        setLastText(QString());
         break;
     default:
-        m_lastMessageLabel->setText(message.botText().simplified());
+        setLastText(message.botText().simplified());
         break;
     }
-    m_lastMessageLabel->show();
 }
 
 QString ChatWidget::callText(const CallMessage &call)
@@ -648,9 +760,8 @@ QString ChatWidget::callText(const CallMessage &call)
 
 void ChatWidget::lastMsgSetText(const QString &str)
 {
-    m_kindLabel->clear();
-    m_kindLabel->hide();
-    m_lastMessageLabel->setText(str);
+    setKindLine(QString(), false);
+    setLastText(str);
 }
 
 void ChatWidget::checkPageForNewerMessage(const MessageReply &reply)
@@ -716,8 +827,8 @@ void ChatWidget::groupDataUpdated(const GroupInfo &group)
     if (m_chatWindow)
         m_chatWindow->setGroupProfile(group);
     m_data.setGroupInfo(group);
-    m_avatar->setAvatarUrl(group.groupAvatarThumbnailURL());
-    m_titleLabel->setText(group.groupName());
+    setAvatarUrl(group.groupAvatarThumbnailURL());
+    setTitle(group.groupName());
 }
 
 void ChatWidget::botDataUpdated(const BotData &bot)
@@ -772,9 +883,7 @@ void ChatWidget::setMembersInfo(const Members &members)
     const QString name = sender.value().displayName().simplified();
     if (name == QLatin1String(kUnavailableAccount))
         return;
-    m_senderLabel->setText(name);
-    m_senderLabel->show();
-    m_separatorLabel->show();
+    setSender(name, true);
 }
 
 void ChatWidget::messageAdded(const Message &message)
@@ -881,7 +990,6 @@ void ChatWidget::changeComposingState(bool typing)
     m_typingTimer.start(kTypingTimeoutMs);
     if (m_chatWindow)
         m_chatWindow->setComposingState(1);
-    m_lastMessageLabel->show();
     m_typingDots->start();
 }
 
@@ -1135,50 +1243,50 @@ void ChatWidget::dropEvent(QDropEvent *event)
 
 QString ChatWidget::titleText() const
 {
-    return m_titleLabel->fullText();
+    return m_title;
 }
 
 QString ChatWidget::timeText() const
 {
-    return m_timeLabel->text();
+    return m_timeMs == 0 ? QString() : DateConverter::listDateText(QDateTime::fromSecsSinceEpoch(m_timeMs / 1000));
 }
 
 QString ChatWidget::senderText() const
 {
-    return m_senderLabel->text();
+    return m_senderText;
 }
 
 bool ChatWidget::isSenderShown() const
 {
-    return !m_senderLabel->isHidden() && !m_separatorLabel->isHidden();
+    return m_senderShown;
 }
 
 QString ChatWidget::kindText() const
 {
-    return m_kindLabel->text();
+    return m_kindText;
 }
 
 bool ChatWidget::isKindShown() const
 {
-    return !m_kindLabel->isHidden();
+    return m_kindShown;
 }
 
 QString ChatWidget::lastMessageText() const
 {
-    return m_lastMessageLabel->fullText();
+    return m_lastText;
 }
 
 bool ChatWidget::isTimeShown() const
 {
-    return !m_timeLabel->isHidden();
+    return true;
 }
 
 bool ChatWidget::isPinIconShown() const
 {
-    return m_pinIcon && !m_pinIcon->isHidden();
+    return isBuilt() ? m_pinIcon && !m_pinIcon->isHidden() : isPinned();
 }
 
 bool ChatWidget::isOfficialMarkShown() const
 {
-    return m_officialMark && !m_officialMark->isHidden();
+    return m_officialShown;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QVector>
 #include <QVariant>
 #include <QWidget>
 
@@ -46,7 +47,9 @@ class UnreadCountWidget;
 // pin) and the owner of its conversation's chat window, made on first need: answers about
 // the conversation arrive here through the conversation tab, update the row and go on to
 // the window; the window's requests leave through the row's `command`. Keeps its own copy
-// of the conversation's data. Owned by the tab; GUI thread.
+// of the conversation's data and of what the row shows: its children are made when it is
+// first shown, so the thousands of entries a list holds out of view cost little. Owned by
+// the tab; GUI thread.
 class ChatWidget : public QWidget
 {
     Q_OBJECT
@@ -66,12 +69,17 @@ public:
     explicit ChatWidget(QWidget *parent = nullptr);
     ~ChatWidget() override;
 
+    // Makes the row's children once, showing what the row holds; the first show does it.
+    void build();
+    void setVisible(bool visible) override;
+    bool isBuilt() const { return m_avatar != nullptr; }
+
     // Stores the data (every embedded record) and refreshes the row and the window from it.
     void setChatWidgetData(const ChatWidgetData &data);
     ChatWidgetData chatWidgetData() const { return m_data; }
     QString conversationId() const { return m_data.conversationId(); }
     int conversationType() const { return m_data.conversationType(); }
-    bool isPinned() const { return m_data.conversation().pinned(); }
+    bool isPinned() const { return m_data.conversationRef().pinned(); }
 
     // The conversation's chat window, made and bound on first need.
     ChatWindow *chatWindow();
@@ -129,8 +137,9 @@ public:
     bool isTimeShown() const;
     bool isPinIconShown() const;
     bool isOfficialMarkShown() const;
-    UnreadCountWidget *unreadBadge() const { return m_unreadBadge; }
-    AvatarViewer *avatar() const { return m_avatar; }
+    // Made with the row's children.
+    UnreadCountWidget *unreadBadge();
+    AvatarViewer *avatar();
     // Made by the first context menu.
     QMenu *contextMenu() const { return m_menu; }
     void prepareMenu();
@@ -178,11 +187,17 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void buildLayout();
+    QVector<QWidget *> styledLabels() const;
     void initChatWindow();
     void connectChatWindow(bool connecting);
     void updateChatWindowData(const ChatWidgetData &data);
     void updateAvatar(const ChatWidgetData &data);
+    void setAvatarUrl(const QString &url);
+    void applyAvatar();
+    void setTitle(const QString &title);
+    void setSender(const QString &text, bool shown);
+    void setKindLine(const QString &text, bool shown);
+    void setLastText(const QString &text);
     void setOfficialBadge(const ChatWidgetData &data);
     void showOfficialMark(bool show);
     void updatePinIcon();
@@ -228,4 +243,21 @@ private:
     QTimer m_typingTimer;
     AddDotsToText *m_typingDots = nullptr;
     QString m_styleType;
+    // What the row shows, held also while its children are not made.
+    QString m_title;
+    qint64 m_timeMs = 0;
+    QString m_senderText;
+    bool m_senderShown = false;
+    QString m_kindText;
+    bool m_kindShown = true;
+    QString m_lastText;
+    int m_badgeCount = 0;
+    bool m_badgeShown = false;
+    bool m_muted = false;
+    bool m_officialShown = false;
+    QString m_avatarUrl;
+    // The picture the avatar was last given, so that the same one is not drawn again.
+    QString m_avatarId;
+    int m_avatarType = -1;
+    bool m_avatarApplied = false;
 };

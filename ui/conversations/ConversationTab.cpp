@@ -6,6 +6,7 @@
 #include "kit/Fonts.h"
 #include "kit/IconButtonUnreadCount.h"
 #include "kit/PopUpWarning.h"
+#include "kit/RowColumn.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSet>
-#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,25 +80,22 @@ ConversationTab::ConversationTab(QWidget *parent)
     , m_scrollArea(nullptr, true)
     , m_clock(&ServerTime::currentMSecsSinceEpoch)
 {
-    m_listContainer.setParent(this);
-    m_listContainer.setPalette(QPalette(Qt::transparent));
-    m_containerLayout = new QVBoxLayout;
-    m_containerLayout->setContentsMargins(0, 0, 0, 0);
-    m_containerLayout->setSpacing(0);
-    m_listContainer.setLayout(m_containerLayout);
     m_scrollArea.setParent(this);
-    m_scrollArea.setWidget(&m_listContainer);
+    m_list = new RowColumn(&m_scrollArea, scale(kEntryHeight));
+    m_list->setPalette(QPalette(Qt::transparent));
+    m_scrollArea.setWidget(m_list);
     // The area's size hints are its content's; a long list must scroll, not stretch the
     // panel (and the window) to its own height.
     m_scrollArea.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
 
-    m_notFoundLabel = new QLabel(tr("_conversationNotFound"), this);
+    m_notFoundLabel = new QLabel(tr("_conversationNotFound"), m_list);
     m_notFoundLabel->hide();
     m_notFoundLabel->setObjectName(QStringLiteral("PrimaryColoredText"));
     m_notFoundLabel->setFont(Fonts::getFont(scale(kNotFoundFontSize), false));
     m_notFoundLabel->setFixedHeight(scale(kNotFoundHeight));
     m_notFoundLabel->setEnabled(false);
     m_notFoundLabel->setAlignment(Qt::AlignCenter);
+    m_list->setHeader(m_notFoundLabel);
 
     m_activeTab = ChatsTab;
     const QSize iconSize(scale(kButtonIconSize), scale(kButtonIconSize));
@@ -121,16 +118,6 @@ ConversationTab::ConversationTab(QWidget *parent)
     m_tabLayout = new QVBoxLayout;
     m_tabLayout->setSpacing(0);
     m_tabLayout->setContentsMargins(0, 0, 0, 0);
-    m_pinnedSection = new QVBoxLayout;
-    m_pinnedSection->setContentsMargins(0, 0, 0, 0);
-    m_pinnedSection->setSpacing(0);
-    m_unpinnedSection = new QVBoxLayout;
-    m_unpinnedSection->setContentsMargins(0, 0, 0, 0);
-    m_unpinnedSection->setSpacing(0);
-    m_containerLayout->addWidget(m_notFoundLabel);
-    m_containerLayout->addLayout(m_pinnedSection);
-    m_containerLayout->addLayout(m_unpinnedSection);
-    m_containerLayout->addItem(new QSpacerItem(1, 1, QSizePolicy::Fixed, QSizePolicy::Expanding));
     setLayout(m_tabLayout);
     m_tabLayout->addWidget(m_tabStrip);
     m_tabLayout->addWidget(&m_scrollArea);
@@ -144,9 +131,8 @@ ConversationTab::ConversationTab(QWidget *parent)
 
 ConversationTab::~ConversationTab()
 {
-    // The entries and the container go before the scroll area that holds the container.
+    // The entries go before the scroll area, which deletes the column with itself.
     qDeleteAll(m_chatWidgets);
-    m_scrollArea.takeWidget();
 }
 
 void ConversationTab::setClock(std::function<qint64()> clock)
@@ -316,7 +302,7 @@ bool ConversationTab::isPagingAllowed()
 
 void ConversationTab::requestNextPage()
 {
-    m_currentFilter.setOffset(m_pinnedSection->count() + m_unpinnedSection->count());
+    m_currentFilter.setOffset(listedCount());
     m_currentFilter.setCount(ConversationFilter::baseCount());
     requestFilter();
 }
@@ -328,10 +314,9 @@ void ConversationTab::requestNextPageWhenViewNotFilled(const ConversationFilterR
     if (!result.isFull() || result.size() == 0)
         return;
     // A page whose rows were all listed before adds nothing: asking again would repeat it.
-    const int listed = m_pinnedSection->count() + m_unpinnedSection->count();
-    if (listed < result.offset() + result.size())
+    if (listedCount() < result.offset() + result.size())
         return;
-    if (m_listContainer.height() <= m_scrollArea.viewport()->height())
+    if (m_list->contentHeight() <= m_scrollArea.viewport()->height())
         requestNextPage();
 }
 
@@ -373,12 +358,8 @@ void ConversationTab::tabUnreadCountChanged(const ConversationTabUnreadCount &co
 
 void ConversationTab::applyFilterResults(const ConversationFilterResult &result)
 {
-    // No paint can come between the steps below, which run in one go; switching the tab's
-    // repainting off and on would visit every entry twice per page, so the tab is only
-    // repainted once at the end.
-    // Showing an entry lays out its parent at once; with thousands listed, laying out once
-    // per placed entry would cost a page far more than its own rows.
-    m_containerLayout->setEnabled(false);
+    // The column only notes where entries go; it places and shows the ones in view once, at
+    // the end.
     hideNonListedWidgets(result);
     if (result.size() == 0 && result.offset() == 0) {
         m_notFoundLabel->show();
@@ -387,12 +368,7 @@ void ConversationTab::applyFilterResults(const ConversationFilterResult &result)
         addConversations(result.rows());
         placeFilterResults(result.offset(), result.conversationIds());
     }
-    m_containerLayout->setEnabled(true);
-    // A new size lays the list out through its resize; an unchanged one needs asking.
-    const QSize before = m_listContainer.size();
-    m_listContainer.adjustSize();
-    if (m_listContainer.size() == before)
-        m_containerLayout->activate();
+    m_list->settle();
     update();
 }
 
@@ -402,19 +378,21 @@ void ConversationTab::hideNonListedWidgets(const ConversationFilterResult &resul
         return;
     const QStringList resultIds = result.conversationIds();
     const QSet<QString> listed(resultIds.cbegin(), resultIds.cend());
-    for (const QString &id : listedIds()) {
-        if (!listed.contains(id))
-            hideChatWidget(id);
+    // One pass over the column: taking the entries out one by one would move the rest of
+    // the list for each.
+    QVector<QWidget *> kept;
+    kept.reserve(m_list->count());
+    for (QWidget *row : m_list->rows()) {
+        auto *entry = static_cast<ChatWidget *>(row);
+        const Place place = m_places.value(entry, Place::None);
+        if (place == Place::Top || listed.contains(entry->conversationId())) {
+            kept.append(entry);
+            continue;
+        }
+        m_places.remove(entry);
+        --sectionCount(place);
     }
-}
-
-void ConversationTab::hideChatWidget(const QString &id)
-{
-    ChatWidget *entry = liveEntry(id);
-    if (!entry)
-        return;
-    entry->hide();
-    takeOutOfList(entry);
+    m_list->setRows(kept);
 }
 
 void ConversationTab::placeFilterResults(int offset, const QStringList &ids)
@@ -430,12 +408,11 @@ void ConversationTab::placeFilterResults(int offset, const QStringList &ids)
 }
 
 // A first page (everything hidden that it does not name) ends with each section in result
-// order, whatever the sections held: placing one entry after another at its result index
-// would take each out and put it back, which is quadratic in the list's length.
+// order, whatever the sections held; the entries moved to the top and not named stay there.
 void ConversationTab::placeWholeList(const QStringList &ids)
 {
-    QList<ChatWidget *> pinned;
-    QList<ChatWidget *> unpinned;
+    QVector<QWidget *> pinned;
+    QVector<QWidget *> unpinned;
     QSet<ChatWidget *> seen;
     // An id named twice ends where it was named last.
     for (int i = ids.size() - 1; i >= 0; --i) {
@@ -443,89 +420,87 @@ void ConversationTab::placeWholeList(const QStringList &ids)
         if (!entry || seen.contains(entry))
             continue;
         seen.insert(entry);
-        (entry->isPinned() ? pinned : unpinned).prepend(entry);
+        (entry->isPinned() ? pinned : unpinned).append(entry);
     }
-    const struct
-    {
-        QVBoxLayout *section;
-        Place place;
-        const QList<ChatWidget *> &entries;
-    } sections[] = {{m_pinnedSection, Place::Pinned, pinned}, {m_unpinnedSection, Place::Unpinned, unpinned}};
-    for (const auto &target : sections) {
-        bool inOrder = target.section->count() == target.entries.size();
-        for (int i = 0; inOrder && i < target.entries.size(); ++i)
-            inOrder = target.section->itemAt(i)->widget() == target.entries.at(i);
-        if (inOrder)
-            continue;
-        for (ChatWidget *entry : target.entries) {
-            if (m_places.value(entry, Place::None) != target.place)
-                takeOutOfList(entry);
-        }
-        // The section now holds only entries of this result: take them all and add them
-        // back in order.
-        while (QLayoutItem *item = target.section->takeAt(target.section->count() - 1))
-            delete item;
-        for (ChatWidget *entry : target.entries) {
-            entry->adjustSize();
-            target.section->addWidget(entry);
-            m_places.insert(entry, target.place);
-        }
+    std::reverse(pinned.begin(), pinned.end());
+    std::reverse(unpinned.begin(), unpinned.end());
+    QVector<QWidget *> rows;
+    rows.reserve(m_topCount + pinned.size() + unpinned.size());
+    for (int i = 0; i < m_topCount; ++i) {
+        auto *entry = static_cast<ChatWidget *>(m_list->rowAt(i));
+        if (!seen.contains(entry))
+            rows.append(entry);
     }
-    for (ChatWidget *entry : qAsConst(pinned))
-        entry->show();
-    for (ChatWidget *entry : qAsConst(unpinned))
-        entry->show();
+    m_topCount = rows.size();
+    for (QWidget *entry : qAsConst(pinned))
+        m_places.insert(static_cast<ChatWidget *>(entry), Place::Pinned);
+    for (QWidget *entry : qAsConst(unpinned))
+        m_places.insert(static_cast<ChatWidget *>(entry), Place::Unpinned);
+    m_pinnedCount = pinned.size();
+    m_unpinnedCount = unpinned.size();
+    m_list->setRows(rows + pinned + unpinned);
 }
 
 void ConversationTab::placeChatWidget(int index, ChatWidget *entry)
 {
-    entry->adjustSize();
     const Place place = entry->isPinned() ? Place::Pinned : Place::Unpinned;
-    QVBoxLayout *target = sectionOf(place);
     takeOutOfList(entry);
-    if (index >= target->count())
-        target->addWidget(entry);
-    else
-        target->insertWidget(index, entry);
+    m_list->insertRow(sectionStart(place) + qMin(index, sectionCount(place)), entry);
+    ++sectionCount(place);
     m_places.insert(entry, place);
-    if (entry->isHidden())
-        entry->show();
 }
 
 void ConversationTab::takeOutOfList(ChatWidget *entry)
 {
     const Place place = m_places.take(entry);
-    if (place == Place::Top)
-        m_containerLayout->removeWidget(entry);
-    else if (QVBoxLayout *section = sectionOf(place))
-        section->removeWidget(entry);
+    if (place == Place::None)
+        return;
+    m_list->removeRow(entry);
+    --sectionCount(place);
 }
 
-QVBoxLayout *ConversationTab::sectionOf(Place place) const
+int ConversationTab::sectionStart(Place place) const
 {
     switch (place) {
+    case Place::Top:
+        return 0;
     case Place::Pinned:
-        return m_pinnedSection;
+        return m_topCount;
     case Place::Unpinned:
-        return m_unpinnedSection;
+        return m_topCount + m_pinnedCount;
     default:
-        return nullptr;
+        return -1;
+    }
+}
+
+int &ConversationTab::sectionCount(Place place)
+{
+    switch (place) {
+    case Place::Top:
+        return m_topCount;
+    case Place::Pinned:
+        return m_pinnedCount;
+    case Place::Unpinned:
+        return m_unpinnedCount;
+    default:
+        m_unlistedCount = 0;
+        return m_unlistedCount;
     }
 }
 
 QStringList ConversationTab::pinnedIds() const
 {
     QStringList ids;
-    for (int i = 0; i < m_pinnedSection->count(); ++i)
-        ids.append(static_cast<ChatWidget *>(m_pinnedSection->itemAt(i)->widget())->conversationId());
+    for (int i = 0; i < m_pinnedCount; ++i)
+        ids.append(static_cast<ChatWidget *>(m_list->rowAt(m_topCount + i))->conversationId());
     return ids;
 }
 
 QStringList ConversationTab::unpinnedIds() const
 {
     QStringList ids;
-    for (int i = 0; i < m_unpinnedSection->count(); ++i)
-        ids.append(static_cast<ChatWidget *>(m_unpinnedSection->itemAt(i)->widget())->conversationId());
+    for (int i = 0; i < m_unpinnedCount; ++i)
+        ids.append(static_cast<ChatWidget *>(m_list->rowAt(m_topCount + m_pinnedCount + i))->conversationId());
     return ids;
 }
 
@@ -567,7 +542,6 @@ void ConversationTab::addOrUpdateChatWidget(const ChatWidgetData &data)
 {
     if (ChatWidget *entry = liveEntry(data.conversationId())) {
         entry->setChatWidgetData(data);
-        entry->resize(width(), scale(kEntryHeight));
         return;
     }
     createChatWidget(data);
@@ -605,7 +579,7 @@ ChatWidget *ConversationTab::newChatWidget(const ChatWidgetData &data)
 {
     if (hasChatWidget(data.conversationId()))
         return nullptr;
-    auto *entry = new ChatWidget(this);
+    auto *entry = new ChatWidget(m_list);
     entry->hide();
     entry->setFixedHeight(scale(kEntryHeight));
     connect(entry, &ChatWidget::command, this, &ConversationTab::command);
@@ -633,9 +607,10 @@ void ConversationTab::moveToTop(const QString &id)
     if (!entry)
         return;
     takeOutOfList(entry);
-    m_containerLayout->insertWidget(0, entry);
+    m_list->insertRow(0, entry);
+    ++m_topCount;
     m_places.insert(entry, Place::Top);
-    entry->show();
+    m_list->settle();
 }
 
 void ConversationTab::removeEntry(const QString &id, const QList<QPointer<ChatWidget> *> &selections,
@@ -657,6 +632,7 @@ void ConversationTab::removeEntry(const QString &id, const QList<QPointer<ChatWi
         emit showChatWindow(nullptr);
     delete entry;
     m_chatWidgets.remove(id);
+    m_list->settle();
     if (announceLast)
         emit showChatWindow(nullptr);
 }
@@ -962,7 +938,7 @@ void ConversationTab::ensureChatWidgetVisible(ChatWidget *chatWidget)
 void ConversationTab::doEnsureChatWidgetVisible()
 {
     if (m_pendingVisibleWidget)
-        m_scrollArea.ensureWidgetVisible(m_pendingVisibleWidget, kEnsureVisibleMargin, kEnsureVisibleMargin);
+        ensureEntryVisible(m_pendingVisibleWidget);
     m_pendingVisibleWidget = nullptr;
 }
 
@@ -1003,7 +979,7 @@ void ConversationTab::restoreTabSelection(int tab)
 void ConversationTab::showRestored(ChatWidget *entry)
 {
     entry->select();
-    m_scrollArea.ensureWidgetVisible(entry, kEnsureVisibleMargin, kEnsureVisibleMargin);
+    ensureEntryVisible(entry);
     emit showChatWindow(entry->chatWindow());
 }
 
@@ -1069,25 +1045,30 @@ void ConversationTab::refreshSelectionState()
 
 int ConversationTab::listedCount() const
 {
-    return m_pinnedSection->count() + m_unpinnedSection->count();
+    return m_pinnedCount + m_unpinnedCount;
 }
 
 ChatWidget *ConversationTab::entryAt(int index) const
 {
-    const int pinned = m_pinnedSection->count();
-    QLayoutItem *item = index < pinned ? m_pinnedSection->itemAt(index) : m_unpinnedSection->itemAt(index - pinned);
-    return item ? static_cast<ChatWidget *>(item->widget()) : nullptr;
+    if (index < 0 || index >= listedCount())
+        return nullptr;
+    return static_cast<ChatWidget *>(m_list->rowAt(m_topCount + index));
 }
 
 int ConversationTab::entryIndex(ChatWidget *entry) const
 {
     if (!entry)
         return -1;
-    const int pinnedIndex = m_pinnedSection->indexOf(entry);
-    if (pinnedIndex >= 0)
-        return pinnedIndex;
-    const int unpinnedIndex = m_unpinnedSection->indexOf(entry);
-    return unpinnedIndex >= 0 ? m_pinnedSection->count() + unpinnedIndex : -1;
+    const Place place = m_places.value(entry, Place::None);
+    if (place != Place::Pinned && place != Place::Unpinned)
+        return -1;
+    return m_list->indexOf(entry) - m_topCount;
+}
+
+// The entry may lie out of view, where the column has not placed it: scrolled to by index.
+void ConversationTab::ensureEntryVisible(ChatWidget *entry)
+{
+    m_list->ensureRowVisible(m_list->indexOf(entry), kEnsureVisibleMargin);
 }
 
 void ConversationTab::downKeyPressed()
@@ -1099,7 +1080,7 @@ void ConversationTab::downKeyPressed()
         entryAt(index)->clearHover();
     m_hoveredWidget = entryAt(index + 1);
     m_hoveredWidget->setHovered();
-    m_scrollArea.ensureWidgetVisible(m_hoveredWidget, kEnsureVisibleMargin, kEnsureVisibleMargin);
+    ensureEntryVisible(m_hoveredWidget);
 }
 
 void ConversationTab::upKeyPressed()
@@ -1110,7 +1091,7 @@ void ConversationTab::upKeyPressed()
     entryAt(index)->clearHover();
     m_hoveredWidget = entryAt(index - 1);
     m_hoveredWidget->setHovered();
-    m_scrollArea.ensureWidgetVisible(m_hoveredWidget, kEnsureVisibleMargin, kEnsureVisibleMargin);
+    ensureEntryVisible(m_hoveredWidget);
 }
 
 void ConversationTab::enterPressed()
@@ -1123,6 +1104,6 @@ void ConversationTab::enterPressed()
 
 void ConversationTab::resizeEvent(QResizeEvent *event)
 {
-    m_listContainer.setFixedWidth(width());
+    m_list->setFixedWidth(width());
     QWidget::resizeEvent(event);
 }

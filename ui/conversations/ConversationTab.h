@@ -37,14 +37,16 @@ class MessageReply;
 class MessageStateChange;
 class QLabel;
 class QVBoxLayout;
+class RowColumn;
 class SelectiveConversationFilterResult;
 class UnreadCountChange;
 class UpdateConvPinStatusMessage;
 
 // The conversation list of the side panel: four filter buttons over a scroll area of one
 // entry per conversation. It never orders or filters itself: it asks the core for pages of
-// its current filter and lays the entries out as the answers list them. Owned by the side
-// panel for the life of the main window; GUI thread.
+// its current filter and lists the entries as the answers list them, in a column that shows
+// only the entries in view. Owned by the side panel for the life of the main window; GUI
+// thread.
 class ConversationTab : public QWidget
 {
     Q_OBJECT
@@ -194,8 +196,10 @@ private:
     void placeWholeList(const QStringList &ids);
     void placeChatWidget(int index, ChatWidget *entry);
     void takeOutOfList(ChatWidget *entry);
-    void hideChatWidget(const QString &id);
-    QVBoxLayout *sectionOf(Place place) const;
+    // Where a section starts in the column, and how many entries it holds.
+    int sectionStart(Place place) const;
+    int &sectionCount(Place place);
+    void ensureEntryVisible(ChatWidget *entry);
 
     void createChatWidget(const ChatWidgetData &data);
     ChatWidget *newChatWidget(const ChatWidgetData &data);
@@ -223,12 +227,15 @@ private:
     ConversationTabWidgets *m_tabStrip = nullptr;
     ConversationFilter m_currentFilter;
     CustomScrollArea m_scrollArea;
-    QWidget m_listContainer;
+    // The entries moved to the top, then the pinned and the unpinned section.
+    RowColumn *m_list = nullptr;
+    int m_topCount = 0;
+    int m_pinnedCount = 0;
+    int m_unpinnedCount = 0;
+    // Stands for the count of an entry listed nowhere.
+    int m_unlistedCount = 0;
     bool m_forwardState = false;
     QVBoxLayout *m_tabLayout = nullptr;
-    QVBoxLayout *m_containerLayout = nullptr;
-    QVBoxLayout *m_pinnedSection = nullptr;
-    QVBoxLayout *m_unpinnedSection = nullptr;
     QHash<QString, QPointer<ChatWidget>> m_chatWidgets;
     // Where each listed entry sits, so placing a page needs no search of the sections.
     QHash<ChatWidget *, Place> m_places;

@@ -33,11 +33,12 @@ QHash<QString, Contact> numbered(int n)
     return contacts;
 }
 
-QStringList names(const QList<ContactWidget *> &entries, bool visibleOnly = false)
+// The names of the entries; with shownOnly, of those the list shows (in view or scrolled to).
+QStringList names(const QList<ContactWidget *> &entries, bool shownOnly = false)
 {
     QStringList shown;
     for (const ContactWidget *entry : entries) {
-        if (!visibleOnly || entry->isVisibleTo(entry->parentWidget()))
+        if (!shownOnly || ContactTab::instance()->isShown(entry))
             shown << entry->contact().displayName();
     }
     return shown;
@@ -307,6 +308,8 @@ void tst_ContactTab::clearingSearchShowsEveryEntry()
     tab()->clearSearch();
     QVERIFY(!tab()->noContactLabel()->isVisibleTo(tab()));
     QCOMPARE(names(tab()->entries(), true).size(), 40);
+    scrollToBottom();
+    QVERIFY(tab()->entries().last()->isVisible());
     QCOMPARE(tab()->contentWidget()->height(), tab()->entries().last()->geometry().bottom() + 1);
 }
 

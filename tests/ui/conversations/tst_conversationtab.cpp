@@ -1,5 +1,6 @@
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
+#include "conversations/UnreadCountWidget.h"
 #include "kit/IconButtonUnreadCount.h"
 #include "kit/UiScale.h"
 #include "model/conversation/ConversationFilterResult.h"
@@ -102,6 +103,9 @@ private slots:
     void removals_data();
     void removals();
     void updateKeepsPlace();
+    void entryOutOfViewKeepsItsState();
+    void movedEntryTakesItsPlaceOnScreen();
+    void keyboardWalksPastUnplacedEntries();
     void baseCountFromScreens_data();
     void baseCountFromScreens();
 };
@@ -463,6 +467,78 @@ void tst_ConversationTab::updateKeepsPlace()
     QVERIFY(rig.tab.hasChatWidget("c"));
     QVERIFY(rig.tab.chatWidget("c")->isHidden());
     QCOMPARE(rig.tab.listedIds(), QStringList({"a", "b"}));
+}
+
+// Entries out of view are not placed: their children are made when they first come into
+// view, and what reached them meanwhile shows then; scrolled out and back, an entry keeps
+// its selection and badge.
+void tst_ConversationTab::entryOutOfViewKeepsItsState()
+{
+    TabRig rig;
+    const QStringList ids = UiRecords::ids("u", 40);
+    rig.answer(ids);
+    ChatWidget *first = rig.tab.chatWidget(ids.first());
+    ChatWidget *last = rig.tab.chatWidget(ids.last());
+    QVERIFY(first->isVisible());
+    QVERIFY(!last->isVisible());
+    QVERIFY(!last->isBuilt());
+
+    rig.tab.addOrUpdateChatWidget(UiRecords::row(ids.last(), 1, false, 5));
+    rig.tab.selectChat(ids.first());
+    QVERIFY(first->isSelected());
+    QVERIFY(!last->isBuilt());
+    QScrollBar *bar = rig.tab.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(!first->isVisible());
+    QVERIFY(last->isVisible());
+    QVERIFY(last->isBuilt());
+    QCOMPARE(last->unreadBadge()->count(), 5);
+    QVERIFY(last->unreadBadge()->isVisibleTo(last));
+
+    bar->setValue(0);
+    QVERIFY(first->isVisible());
+    QVERIFY(first->isSelected());
+    QCOMPARE(first->geometry().top(), 0);
+}
+
+// A conversation the core moves to the front of the first page is placed at the top at
+// once, and the entry it passed one row below; the entry pushed off the page is hidden.
+void tst_ConversationTab::movedEntryTakesItsPlaceOnScreen()
+{
+    TabRig rig;
+    const QStringList ids = UiRecords::ids("u", 5);
+    rig.answer(ids);
+    QStringList reordered = ids;
+    reordered.move(3, 0);
+    reordered.removeLast();
+    rig.answer(reordered);
+    QCOMPARE(rig.tab.unpinnedIds(), reordered);
+    const int rowHeight = rig.tab.chatWidget(ids.first())->height();
+    for (int i = 0; i < reordered.size(); ++i) {
+        ChatWidget *entry = rig.tab.chatWidget(reordered.at(i));
+        QVERIFY(entry->isVisible());
+        QCOMPARE(entry->geometry().top(), i * rowHeight);
+    }
+    QVERIFY(rig.tab.chatWidget(ids.last())->isHidden());
+}
+
+// Down walks the listed entries one by one, also into those not yet placed: each hovered
+// entry is scrolled into view and shown hovered.
+void tst_ConversationTab::keyboardWalksPastUnplacedEntries()
+{
+    TabRig rig;
+    const QStringList ids = UiRecords::ids("u", 40);
+    rig.answer(ids);
+    for (int i = 0; i < 35; ++i)
+        rig.tab.downKeyPressed();
+    ChatWidget *hovered = rig.tab.hoveredWidget();
+    QCOMPARE(hovered->conversationId(), ids.at(34));
+    QVERIFY(hovered->isVisible());
+    QCOMPARE(hovered->styleType(), QLatin1String(ChatWidget::kHovered));
+    QVERIFY(rig.tab.scrollArea()->verticalScrollBar()->value() > 0);
+    rig.tab.upKeyPressed();
+    QCOMPARE(rig.tab.hoveredWidget()->conversationId(), ids.at(33));
+    QCOMPARE(hovered->styleType(), QLatin1String(ChatWidget::kNormal));
 }
 
 void tst_ConversationTab::baseCountFromScreens_data()
