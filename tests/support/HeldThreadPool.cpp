@@ -3,12 +3,12 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-HeldThreadPool::HeldThreadPool()
+HeldThreadPool::HeldThreadPool(QThreadPool *pool)
+    : m_pool(pool ? pool : QThreadPool::globalInstance())
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    m_threads = pool->maxThreadCount();
-    pool->setMaxThreadCount(1);
-    m_holder = QtConcurrent::run([this] {
+    m_threads = m_pool->maxThreadCount();
+    m_pool->setMaxThreadCount(1);
+    m_holder = QtConcurrent::run(m_pool, [this] {
         m_started.release();
         m_release.acquire();
     });
@@ -28,5 +28,5 @@ void HeldThreadPool::release()
     m_held = false;
     m_release.release();
     m_holder.waitForFinished();
-    QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    m_pool->setMaxThreadCount(m_threads);
 }

@@ -3,13 +3,15 @@
 #include <QFuture>
 #include <QSemaphore>
 
-// Holds Qt's global thread pool: its thread count drops to one, and that thread waits until
+class QThreadPool;
+
+// Holds a thread pool (Qt's global one unless told): its thread count drops to one, and that thread waits until
 // `release` (or the end of the object), so that work handed to the pool meanwhile cannot
 // start. For tests that look at a task while it waits.
 class HeldThreadPool
 {
 public:
-    HeldThreadPool();
+    explicit HeldThreadPool(QThreadPool *pool = nullptr);
     ~HeldThreadPool();
     HeldThreadPool(const HeldThreadPool &) = delete;
     HeldThreadPool &operator=(const HeldThreadPool &) = delete;
@@ -20,6 +22,7 @@ public:
 private:
     QSemaphore m_started;
     QSemaphore m_release;
+    QThreadPool *m_pool;
     QFuture<void> m_holder;
     int m_threads = 0;
     bool m_held = false;

@@ -11,6 +11,7 @@
 #include "composer/media/VideoProbe.h"
 #include "media/AudioProbe.h"
 #include "media/GifPlayer.h"
+#include "media/PicturePool.h"
 #include "media/VideoPlayer.h"
 #include "model/message/MessageEnums.h"
 #include "model/sticker/StickerPaths.h"
@@ -542,7 +543,7 @@ void Thumbnail::loadAndScale(const QByteArray &content)
     else if (m_bodyKind == StickerBody)
         size = stickerPixelSize();
     // A newer task takes the watcher; an older one runs to its end unseen.
-    m_scaleFuture = QtConcurrent::run(scaleImage, size, content, devicePixelRatioOfBody());
+    m_scaleFuture = QtConcurrent::run(PicturePool::instance(), scaleImage, size, content, devicePixelRatioOfBody());
     m_scaleWatcher.setFuture(m_scaleFuture);
 }
 

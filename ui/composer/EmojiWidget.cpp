@@ -8,6 +8,7 @@
 #include "platform/Logger.h"
 #include "text/EmojiManager.h"
 
+#include <QScrollBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -50,11 +51,35 @@ EmojiWidget::EmojiWidget(QWidget *parent)
     for (int category = EmojiManager::People; category < EmojiManager::SectionCount; ++category) {
         auto *panel = new EmojiButtonsPanel(m_content);
         panel->setCategory(category);
+        // A section out of sight is hidden and keeps its room: showing the picker then
+        // shows the cells in sight, not all 1,800 (each shown cell is an event or two).
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(policy);
         m_contentLayout->addWidget(panel);
         connect(panel, &EmojiButtonsPanel::emojiClicked, this, &EmojiWidget::emojiClicked);
+        m_sections << panel;
     }
     m_content->setFixedWidth(scale(kWidth));
     m_scrollArea->setFixedSize(scale(kWidth), scale(kHeight));
+    showSectionsInView();
+    connect(m_scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
+            &EmojiWidget::showSectionsInView);
+}
+
+// The sections the view reaches are shown before it paints; the others are hidden. Their
+// places follow from the heights of the grids above them, which hold while they are hidden,
+// so this is right before any layout has run.
+void EmojiWidget::showSectionsInView()
+{
+    const int viewTop = m_scrollArea->verticalScrollBar()->value();
+    const int viewBottom = viewTop + m_scrollArea->maximumViewportSize().height();
+    int top = m_recentPanel->isHidden() ? 0 : m_recentPanel->sizeHint().height();
+    for (EmojiButtonsPanel *section : qAsConst(m_sections)) {
+        const int bottom = top + section->sizeHint().height();
+        section->setVisible(top < viewBottom && bottom > viewTop);
+        top = bottom;
+    }
 }
 
 EmojiWidget::~EmojiWidget() = default;
@@ -84,10 +109,12 @@ void EmojiWidget::refreshRecentPanel()
     }
     if (m_recents.isEmpty()) {
         m_recentPanel->hide();
+        showSectionsInView();
         return;
     }
     m_recentPanel->setRecentEmojis(m_recents);
     m_recentPanel->show();
+    showSectionsInView();
 }
 
 void EmojiWidget::showPanel()

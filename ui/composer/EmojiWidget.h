@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class CustomScrollArea;
 class EmojiButtonsPanel;
@@ -49,6 +50,7 @@ protected:
 private:
     void loadRecents();
     void storeRecents();
+    void showSectionsInView();
 
     QVBoxLayout *m_mainLayout;
     CustomScrollArea *m_scrollArea;
@@ -57,4 +59,5 @@ private:
     DataBase m_db;
     QStringList m_recents;
     EmojiButtonsPanel *m_recentPanel = nullptr;
+    QVector<EmojiButtonsPanel *> m_sections;
 };

@@ -8,6 +8,7 @@
 #include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
 #include "media/IconCreator.h"
+#include "media/PicturePool.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -172,7 +173,8 @@ void tst_BodyScreenshots::bodiesMatchReferences()
         QCOMPARE(body->imageLabel()->pixmap(Qt::ReturnByValue).size(), QSize(286, 143) * ratio);
     }
     QTRY_VERIFY(iconsReady());
-    // The done picture is scaled on the thread pool.
+    // The done picture is scaled on the picture pool.
+    QTRY_COMPARE(PicturePool::instance()->activeThreadCount(), 0);
     QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
     QTest::qWait(100);
     clock.advanceBy(ProgressCircle::kValueAnimationMs + 50);
@@ -279,6 +281,7 @@ void tst_BodyScreenshots::fileAndVoiceBodiesMatchReferences()
         }
         QTRY_VERIFY(iconsReady());
         QThreadPool::globalInstance()->waitForDone();
+        PicturePool::instance()->waitForDone();
         QTest::qWait(100);
         clock.advanceBy(ProgressCircle::kValueAnimationMs + 50);
         const QString name = QStringLiteral("file-bodies-%1").arg(language.second);

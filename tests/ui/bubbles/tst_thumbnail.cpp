@@ -11,6 +11,7 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "media/GifPlayer.h"
+#include "media/PicturePool.h"
 #include "support/HeldThreadPool.h"
 #include "support/ManualServerClock.h"
 #include "support/MediaFixtures.h"
@@ -634,7 +635,7 @@ void tst_Thumbnail::lastScalingTaskWins()
     Thumbnail body(nullptr, 0, UploadRequest());
     body.setFileMessage(fileMessage(MessageFileType::Image, red.size(), 0, QSize(400, 200)));
     {
-        HeldThreadPool held;
+        HeldThreadPool held(PicturePool::instance());
         body.downloadFinishedFile(red);
         body.downloadFinishedFile(blue);
         QTest::qWait(20);
@@ -646,8 +647,8 @@ void tst_Thumbnail::lastScalingTaskWins()
 
     // The first task ends before the second starts, its end not yet delivered.
     body.downloadFinishedFile(red);
-    QThreadPool::globalInstance()->waitForDone();
-    HeldThreadPool held;
+    PicturePool::instance()->waitForDone();
+    HeldThreadPool held(PicturePool::instance());
     body.downloadFinishedFile(green);
     QTest::qWait(50);
     QCOMPARE(centreOf(body.imageLabel()), QColor(Qt::blue));
@@ -665,7 +666,7 @@ void tst_Thumbnail::hugePictureIsRefused()
     body.setFileMessage(fileMessage(MessageFileType::Image, 1000, 0, QSize(8000, 7000)));
     body.downloadFinishedThumbnail(QImage(QSize(80, 70), QImage::Format_RGB32));
     body.downloadFinishedFile(WidgetPixels::encoded(huge));
-    QThreadPool::globalInstance()->waitForDone();
+    PicturePool::instance()->waitForDone();
     QTest::qWait(20);
     QVERIFY(body.imageLabel()->pixmap(Qt::ReturnByValue).isNull());
 }

@@ -12,6 +12,8 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -86,6 +88,8 @@ private slots:
     void sectionsFollowLanguage_data();
     void sectionsFollowLanguage();
     void keysReachTheComposer();
+    void sectionsInViewShowWhereverItScrolls_data();
+    void sectionsInViewShowWhereverItScrolls();
 
 private:
     std::unique_ptr<EmojiWidget> makeWidget();
@@ -277,6 +281,51 @@ void tst_EmojiPanel::keysReachTheComposer()
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(widget.get(), &key);
     QCOMPARE(keys, QList<QKeyEvent *>{&key});
+}
+
+void tst_EmojiPanel::sectionsInViewShowWhereverItScrolls_data()
+{
+    QTest::addColumn<int>("recents");
+    QTest::addColumn<double>("position");   // share of the scroll range
+    for (const int recents : {0, EmojiWidget::kMaxRecents}) {
+        for (const double position : {0.0, 0.37, 0.5, 1.0})
+            QTest::addRow("%d recents at %.2f", recents, position) << recents << position;
+    }
+}
+
+// Sections out of sight may be left hidden, but wherever the column is scrolled, and
+// whatever the recent grid holds, every section the view reaches is shown, and the column
+// keeps the room of all of them.
+void tst_EmojiPanel::sectionsInViewShowWhereverItScrolls()
+{
+    QFETCH(int, recents);
+    QFETCH(double, position);
+    auto widget = makeWidget();
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+    for (const QString &text : peopleTexts(recents))
+        widget->emojiClicked(text);
+    widget->refreshRecentPanel();
+    auto *area = widget->findChild<QScrollArea *>();
+    QVERIFY(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(int(bar->maximum() * position));
+    QWidget *column = area->widget();
+    const QRect view(QPoint(0, bar->value()), area->viewport()->size());
+    int height = 0;
+    int inView = 0;
+    for (const EmojiButtonsPanel *grid : column->findChildren<EmojiButtonsPanel *>()) {
+        if (grid == widget->recentPanel() && grid->isHidden())
+            continue;
+        height += grid->height();
+        if (grid->geometry().intersects(view)) {
+            ++inView;
+            QVERIFY2(grid->isVisible(), qPrintable(grid->title()));
+        }
+    }
+    QVERIFY(inView > 0);
+    QCOMPARE(column->height(), height);
 }
 
 QTEST_MAIN(tst_EmojiPanel)
