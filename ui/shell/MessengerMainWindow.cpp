@@ -11,6 +11,7 @@
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerMarketWidget.h"
 #include "composer/StickerPackageInfoPage.h"
+#include "contacts/ContactsHooks.h"
 #include "conversations/SidePanel.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
@@ -49,6 +50,7 @@
 #include "platform/SingleInstanceGuard.h"
 #include "profiles/BotLookupViewer.h"
 #include "profiles/ChannelLookupViewer.h"
+#include "profiles/ContactProfile.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/ContactTabWidget.h"
 #include "profiles/CreateChannel.h"
@@ -152,6 +154,7 @@ MessengerMainWindow::MessengerMainWindow(QWidget *parent)
     m_geometrySaveTimer.setInterval(kGeometrySaveIntervalMs);
     connect(&m_geometrySaveTimer, &QTimer::timeout, this, &MessengerMainWindow::saveSettings);
 
+    installPageHooks();
     buildDrawerMenu();
     buildSidePanel();
     buildContentPanel();
@@ -211,6 +214,14 @@ void MessengerMainWindow::buildDrawerMenu()
     picker->setParent(this);
     picker->hide();
     m_drawer->hide();
+}
+
+void MessengerMainWindow::installPageHooks()
+{
+    ContactTabWidget::setHooks(ContactsHooks::contactTabHooks());
+    ContactProfile::Hooks profileHooks;
+    ContactsHooks::addEditorHooks(profileHooks);
+    ContactProfile::setHooks(profileHooks);
 }
 
 void MessengerMainWindow::wireStickerPages()

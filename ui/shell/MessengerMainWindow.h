@@ -182,6 +182,8 @@ private:
     void showForceUpdate();
     void showDeactivatedUser();
     void setWindowMode(MainWindowMode mode);
+    // How the profile pages reach the contacts list and its editors; before any page is made.
+    void installPageHooks();
     void buildDrawerMenu();
     // The package page and the market as children of this window, their requests relayed.
     void wireStickerPages();

@@ -22,6 +22,8 @@
 #include "composer/EmojiWidget.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerPackageInfoPage.h"
+#include "contacts/ContactTab.h"
+#include "profiles/ContactTabWidget.h"
 #include "model/conversation/NotificationMessage.h"
 #include "shell/SideMenu.h"
 #include "shell/SlidingMenu.h"
@@ -143,6 +145,7 @@ private slots:
     void triggersSendTheirCommands_data();
     void triggersSendTheirCommands();
     void stickerPackagePageShowsAndRelays();
+    void contactsPopupHoldsTheContactsList();
     void stickerRemovalAsksFirst_data();
     void stickerRemovalAsksFirst();
     void logoutAsksFirst_data();
@@ -702,6 +705,15 @@ void tst_MainWindow::stickerPackagePageShowsAndRelays()
     }
     QCOMPARE(values, (QList<int>{CMD_StickerPackageInfo, CMD_StickerPackageDownload, CMD_StickerCancelDownload,
                                  CMD_StickerUninstall}));
+}
+
+// The window installs the contacts area's hooks before it builds the popup, so the popup
+// shows the one contacts list and the contacts answers reach it.
+void tst_MainWindow::contactsPopupHoldsTheContactsList()
+{
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    QVERIFY(window->contactTab());
+    QVERIFY(window->contactTab()->isAncestorOf(ContactTab::instance()));
 }
 
 // What the window sends by itself: each trigger its value and payload, in order.
