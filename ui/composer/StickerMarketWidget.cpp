@@ -181,7 +181,7 @@ void StickerMarketWidget::stickerPackageClicked(QString id)
     emit command(CMD_StickerPackageInfo, QVariant(id));
     StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
     m_dialogManager.showDialog(page);
-    page->showLoading();
+    page->showWaiting();
 }
 
 void StickerMarketWidget::paintEvent(QPaintEvent *)

@@ -31,14 +31,12 @@ public:
     // The waiting state: the sign turns in the middle, the title and the sheet are empty and
     // the body hidden until the details come.
     void showWaiting();
-    void showLoading() { showWaiting(); }
     void setPackageInfo(const StickerPackageInfoAndInstallationData &data);
     // A download report of the sticker store (total first, as the store's pair carries
     // it); reports for another package than the shown one change nothing.
     void setDownloadProgress(const QString &packageId, qint64 total, qint64 downloaded);
     // The package was installed: the full circle, whose click offers the removal.
     void installCompleted(const QString &packageId);
-    void setInstalled(const QString &packageId) { installCompleted(packageId); }
     void showLoadingSign();
     void hideLoadingSign();
 
