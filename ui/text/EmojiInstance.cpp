@@ -23,8 +23,8 @@ void EmojiInstance::draw(QPainter *painter, const EmojiEntry *entry, int x, int 
 {
     if (!painter || !entry || unsigned(entry->sheet()) >= m_pages.size())
         return;
-    const QPixmap &page = m_pages[entry->sheet()];
-    painter->drawPixmap(QPoint(x, y), page,
+    const QImage &page = m_pages[entry->sheet()];
+    painter->drawImage(QPoint(x, y), page,
                         QRect(entry->column() * m_size, entry->row() * m_size, m_size, m_size));
 }
 
@@ -59,7 +59,7 @@ void EmojiInstance::generateCache()
 
 void EmojiInstance::addPage(const QImage &page)
 {
-    m_pages.push_back(QPixmap::fromImage(page, Qt::ColorOnly));
+    m_pages.push_back(page.convertToFormat(QImage::Format_ARGB32_Premultiplied, Qt::ColorOnly));
 }
 
 bool EmojiInstance::isComplete() const

@@ -2,7 +2,7 @@
 
 #include "text/UniversalImages.h"
 
-#include <QPixmap>
+#include <QImage>
 
 #include <vector>
 
@@ -11,7 +11,8 @@ class QPainter;
 
 // The emoji pages of one size: read from the cache files, or made from the sprite sheets
 // (and stored) from the first file that is missing or damaged on. Owned by EmojiManager,
-// one per emoji size, for the whole run; GUI thread.
+// one per emoji size, for the whole run. Made on any thread (the start-up builds it on a
+// worker, off the first window's path); drawn from the GUI thread once made.
 class EmojiInstance
 {
 public:
@@ -30,6 +31,7 @@ private:
     bool isComplete() const;
 
     int m_size;
-    std::vector<QPixmap> m_pages;
+    // Premultiplied, so painting them is a plain blend, as fast as a raster pixmap.
+    std::vector<QImage> m_pages;
     UniversalImages m_images;
 };

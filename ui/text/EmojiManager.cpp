@@ -5,8 +5,10 @@
 #include "text/EmojiInstance.h"
 #include "text/EmojiMatcher.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtConcurrent>
 
 namespace {
 
@@ -43,11 +45,34 @@ EmojiManager::~EmojiManager() = default;
 
 void EmojiManager::init()
 {
-    if (m_smallInstance)
+    if (m_spritesRequested || m_smallInstance)
         return;
+    m_spritesRequested = true;
     initTable();
-    initSprites(QFontMetrics(Fonts::getFont(NORMAL_FONT_SIZE, false)).height(),
-                QFontMetrics(Fonts::getFont(TITLE_FONT_SIZE, true)).height());
+    // The fonts are measured here: they belong to the GUI thread.
+    m_smallSize = QFontMetrics(Fonts::getFont(NORMAL_FONT_SIZE, false)).height();
+    m_largeSize = QFontMetrics(Fonts::getFont(TITLE_FONT_SIZE, true)).height();
+    const QString sheets = UniversalImages::builtInSheetPrefix();
+    const int small = m_smallSize;
+    const int large = m_largeSize;
+    const int emojiCount = count();
+    m_spritesLoading = QtConcurrent::run([this, small, large, emojiCount, sheets] {
+        m_smallInstance = std::make_unique<EmojiInstance>(small, emojiCount, sheets);
+        m_largeInstance = std::make_unique<EmojiInstance>(large, emojiCount, sheets);
+    });
+    qAddPostRoutine(&EmojiManager::finishLoadingAtExit);
+}
+
+void EmojiManager::waitForSprites() const
+{
+    // A future never given a task reads as finished: this returns at once.
+    m_spritesLoading.waitForFinished();
+}
+
+void EmojiManager::finishLoadingAtExit()
+{
+    // Image readers and the cache folder must not be used after the application is gone.
+    instance()->waitForSprites();
 }
 
 void EmojiManager::initTable()
@@ -129,6 +154,7 @@ QVector<const EmojiEntry *> EmojiManager::buildSection(int section) const
 
 void EmojiManager::initSprites(int smallSize, int largeSize, const QString &sheetPrefix)
 {
+    waitForSprites();
     const QString sheets = sheetPrefix.isEmpty() ? UniversalImages::builtInSheetPrefix() : sheetPrefix;
     m_smallSize = smallSize;
     m_largeSize = largeSize;
@@ -140,6 +166,7 @@ const QPixmap *EmojiManager::draw(const EmojiEntry *entry, int lineHeight)
 {
     if (!entry)
         return nullptr;
+    waitForSprites();
     const int size = lineHeight < m_largeSize ? m_smallSize : m_largeSize;
     std::map<int, QPixmap> &pixmaps = lineHeight == m_smallSize ? m_smallPixmaps
                                                                  : m_pixmapsByHeight[lineHeight];
@@ -162,6 +189,7 @@ const QPixmap *EmojiManager::draw(const EmojiEntry *entry, int lineHeight)
 
 void EmojiManager::paint(QPainter *painter, const EmojiEntry *entry, int size, int x, int y) const
 {
+    waitForSprites();
     const EmojiInstance *instance = size == m_smallSize   ? m_smallInstance.get()
                                     : size == m_largeSize ? m_largeInstance.get()
                                                           : nullptr;

@@ -2,6 +2,7 @@
 
 #include "text/EmojiEntry.h"
 
+#include <QFuture>
 #include <QPixmap>
 #include <QString>
 #include <QVector>
@@ -16,7 +17,8 @@ class QPainter;
 // The process-wide emoji service: the table of every emoji the client knows, lookups in
 // text, the "emoji://e." links that name entries, the picker's section lists, and the emoji's
 // pictures at the two emoji sizes. Created on first use, never destroyed; GUI thread. init()
-// sets it all up once at start-up.
+// sets it all up once at start-up: the table at once, the pictures on a worker, so the
+// first window does not wait for them; the first drawing does, when they are not ready yet.
 class EmojiManager
 {
 public:
@@ -27,9 +29,9 @@ public:
     static EmojiManager *instance();
 
     // Fills the table, fixes the two emoji sizes from the interface fonts (the heights of the
-    // normal and the bold title font) and loads or builds their pictures; called by the
-    // start-up, after the interface scale is set and before any lookup or drawing. Later
-    // calls do nothing.
+    // normal and the bold title font) and starts loading or building their pictures in the
+    // background; called by the start-up, after the interface scale is set and before any
+    // lookup or drawing. Later calls do nothing.
     void init();
     // The table alone, for lookups and links without pictures (no GUI needed).
     void initTable();
@@ -75,6 +77,10 @@ public:
 
 private:
     EmojiManager();
+    // Blocks until the background loading init() started has ended; at once otherwise.
+    void waitForSprites() const;
+    // The post routine that keeps the worker from outliving the application object.
+    static void finishLoadingAtExit();
     ~EmojiManager();
     QVector<const EmojiEntry *> buildSection(int section) const;
 
@@ -82,6 +88,9 @@ private:
     int m_largeSize = 0;
     std::unique_ptr<EmojiInstance> m_smallInstance;
     std::unique_ptr<EmojiInstance> m_largeInstance;
+    // The worker filling the two instances; they are touched only once it has finished.
+    mutable QFuture<void> m_spritesLoading;
+    bool m_spritesRequested = false;
     std::vector<EmojiEntry> m_entries;
     // Made pixmaps, by emoji index: for lines of smallSize, and by any other line height.
     std::map<int, QPixmap> m_smallPixmaps;
