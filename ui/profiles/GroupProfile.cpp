@@ -45,23 +45,6 @@ const int kSearchIconSide = 24;
 const int kMainPage = 0;
 const int kSearchPage = 1;
 
-void setMargins(QWidget *w, int horizontal, int vertical)
-{
-    w->setContentsMargins(scale(horizontal), scale(vertical), scale(horizontal), scale(vertical));
-}
-
-// A row holding w at its start.
-QHBoxLayout *startRow(QWidget *w, int leadingGap = 0)
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    if (leadingGap)
-        row->addSpacing(scale(leadingGap));
-    row->addWidget(w);
-    row->addStretch();
-    return row;
-}
-
 QVBoxLayout *column()
 {
     auto *layout = new QVBoxLayout;
@@ -89,7 +72,7 @@ GroupProfile::GroupProfile(QWidget *parent)
 
     m_edit = new QtMaterialFlatButton(tr("_EditGroup"), kPrimaryRole, this);
     m_edit->setFont(font);
-    setMargins(m_edit, 10, 15);
+    setScaledMargins(m_edit, 10, 15);
     m_edit->hide();
     header()->addWidget(m_edit);
     connect(m_edit, &QAbstractButton::clicked, this, &GroupProfile::EditGroupPressed);
@@ -115,18 +98,18 @@ GroupProfile::GroupProfile(QWidget *parent)
     m_avatar->setConversationType(ConversationType::Group);
     connect(m_avatar, &AvatarViewer::onClick, this, &GroupProfile::avatarClicked);
 
-    m_pictures = makeButton(QT_TR_NOOP("_PictureAndMovie"), kPrimaryRole);
-    m_voices = makeButton(QT_TR_NOOP("_Voices"), kPrimaryRole);
-    m_links = makeButton(QT_TR_NOOP("_Linkes"), kPrimaryRole);
-    m_deleteHistory = makeButton(QT_TR_NOOP("_DeleteChatHistory"), kWarningRole);
-    m_reportAbuse = makeButton(QT_TR_NOOP("_ReportAbuse"), kWarningRole);
+    m_pictures = makeButton(tr("_PictureAndMovie"), kPrimaryRole);
+    m_voices = makeButton(tr("_Voices"), kPrimaryRole);
+    m_links = makeButton(tr("_Linkes"), kPrimaryRole);
+    m_deleteHistory = makeButton(tr("_DeleteChatHistory"), kWarningRole);
+    m_reportAbuse = makeButton(tr("_ReportAbuse"), kWarningRole);
     for (QtMaterialFlatButton *button : {m_pictures, m_voices, m_links, m_deleteHistory, m_reportAbuse})
         button->setEnabled(false);
     connect(m_deleteHistory, &QAbstractButton::clicked, this, &GroupProfile::DeleteHistoryPressed);
-    m_leave = makeButton(QT_TR_NOOP("_DeleteGroupList"), kWarningRole);
+    m_leave = makeButton(tr("_DeleteGroupList"), kWarningRole);
     m_leave->setOverlayStyle(1);
     connect(m_leave, &QAbstractButton::clicked, this, &GroupProfile::DeleteGroupListPressed);
-    m_addManager = makeButton(QT_TR_NOOP("_AddManager"), kPrimaryRole);
+    m_addManager = makeButton(tr("_AddManager"), kPrimaryRole);
     m_addManager->hide();
     connect(m_addManager, &QAbstractButton::clicked, this, &GroupProfile::AddManagerPressed);
 
@@ -138,11 +121,11 @@ GroupProfile::GroupProfile(QWidget *parent)
     connect(m_mute, &QtMaterialCheckBox::mousepressed, this, &GroupProfile::muteCheckBoxClicked);
 
     // The group link has no server behind it: the row stays hidden and empty.
-    m_groupLinkTitle = makeButton(QT_TR_NOOP("_GroupLink"), kPrimaryRole);
-    m_link = makeButton(nullptr, kPrimaryRole);
+    m_groupLinkTitle = makeButton(tr("_GroupLink"), kPrimaryRole);
+    m_link = makeButton(QString(), kPrimaryRole);
     m_link->setObjectName(QLatin1String(kAccentText));
-    m_deleteLink = makeButton(QT_TR_NOOP("_DeleteLink"), kWarningRole);
-    m_createLink = makeButton(QT_TR_NOOP("_CreateNewLink"), kPrimaryRole);
+    m_deleteLink = makeButton(tr("_DeleteLink"), kWarningRole);
+    m_createLink = makeButton(tr("_CreateNewLink"), kPrimaryRole);
     for (QtMaterialFlatButton *button : {m_groupLinkTitle, m_link, m_deleteLink, m_createLink})
         button->hide();
 
@@ -270,24 +253,6 @@ void GroupProfile::buildStack()
     m_stack->addWidget(m_memberList);
     m_stack->setCurrentIndex(kMainPage);
     frame->addWidget(m_stack);
-}
-
-QtMaterialFlatButton *GroupProfile::makeButton(const char *key, int role)
-{
-    auto *button = new QtMaterialFlatButton(key ? tr(key) : QString(), role, content());
-    button->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    setMargins(button, 10, 5);
-    return button;
-}
-
-QLabel *GroupProfile::makeLabel(const QString &text, const char *styleClass)
-{
-    auto *label = new QLabel(text, content());
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    label->setObjectName(QLatin1String(styleClass));
-    LanguageManager::setLabelAlignment(label);
-    return label;
 }
 
 void GroupProfile::wireRow(ChatMember *row)

@@ -100,8 +100,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QtMaterialFlatButton *makeButton(const char *key, int role);
-    QLabel *makeLabel(const QString &text, const char *styleClass);
     void buildStack();
     QLayout *buildContent();
     void askWarning(const QString &text, const QString &applicator);
