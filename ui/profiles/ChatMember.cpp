@@ -63,7 +63,7 @@ ChatMember::ChatMember(QWidget *parent)
     : QWidget(parent)
     , m_avatar(new AvatarViewer(this))
     , m_name(plainLabel(this, kNameObject, kNameFont))
-    , m_badge(new IconViewer(QLatin1String(kBadgeIcon), scale(QSize(kBadgeSide, kBadgeSide)), this))
+    , m_nameLine(new QHBoxLayout)
     , m_lastActivity(plainLabel(this, kLastActivityObject, kActivityFont))
 {
     setAttribute(Qt::WA_Hover);
@@ -77,20 +77,16 @@ ChatMember::ChatMember(QWidget *parent)
     connect(m_avatar, &AvatarViewer::onClick, this, &ChatMember::openProfileSlot);
 
     m_name->setAlignment(Qt::AlignRight);
-    m_badge->setFixedSize(scale(QSize(kBadgeSide, kBadgeSide)));
-    m_badge->hide();
 
-    auto *nameLine = new QHBoxLayout;
-    nameLine->setContentsMargins(0, 0, 0, 0);
-    nameLine->setSpacing(0);
-    nameLine->addWidget(m_name, 0, Qt::AlignLeft | Qt::AlignBottom);
-    nameLine->addSpacing(scale(3));
-    nameLine->addWidget(m_badge, 0, Qt::AlignVCenter);
-    nameLine->addStretch();
+    m_nameLine->setContentsMargins(0, 0, 0, 0);
+    m_nameLine->setSpacing(0);
+    m_nameLine->addWidget(m_name, 0, Qt::AlignLeft | Qt::AlignBottom);
+    m_nameLine->addSpacing(scale(3));
+    m_nameLine->addStretch();
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->setContentsMargins(scale(3), scale(3), scale(3), scale(3));
-    texts->addLayout(nameLine);
+    texts->addLayout(m_nameLine);
     texts->addWidget(m_lastActivity);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +143,19 @@ void ChatMember::setDeletable(bool deletable)
 void ChatMember::setAdmin(bool admin)
 {
     m_isAdmin = admin;
-    m_badge->setVisible(admin);
+    if (admin && !m_badge) {
+        m_badge = new IconViewer(QLatin1String(kBadgeIcon), scale(QSize(kBadgeSide, kBadgeSide)), this);
+        m_badge->setFixedSize(scale(QSize(kBadgeSide, kBadgeSide)));
+        // After the name and its gap.
+        m_nameLine->insertWidget(2, m_badge, 0, Qt::AlignVCenter);
+    }
+    if (m_badge)
+        m_badge->setVisible(admin);
+}
+
+bool ChatMember::badgeShown() const
+{
+    return m_badge && !m_badge->isHidden();
 }
 
 QMenu *ChatMember::contextMenu()

@@ -8,6 +8,7 @@
 class AvatarViewer;
 class IconViewer;
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QtMaterialHoverStateMachine;
@@ -43,7 +44,9 @@ public:
     QString avatarUrl() const { return m_avatarUrl; }
     QLabel *nameLabel() const { return m_name; }
     QLabel *lastActivityLabel() const { return m_lastActivity; }
+    // Null until the row is first marked admin.
     IconViewer *adminBadge() const { return m_badge; }
+    bool badgeShown() const;
     AvatarViewer *avatar() const { return m_avatar; }
     QtMaterialHoverStateMachine *hoverMachine() const { return m_hover; }
     // The right-click menu as it stands for the row now ("_Delete" only when deletable).
@@ -74,7 +77,10 @@ protected:
 private:
     AvatarViewer *m_avatar;
     QLabel *m_name;
-    IconViewer *m_badge;
+    QHBoxLayout *m_nameLine;
+    // Made when the row is first marked admin: an icon button with its own ripple layer
+    // and state machine is too dear to make for each of a thousand members.
+    IconViewer *m_badge = nullptr;
     QLabel *m_lastActivity;
     QtMaterialHoverStateMachine *m_hover;
     // Made on the first press and the first right click: most rows of a long list never

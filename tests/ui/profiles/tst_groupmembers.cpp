@@ -139,7 +139,7 @@ void tst_GroupMembers::setsChangeOnlyTheRowsThatChanged()
     QCOMPARE(list()->memberRows().size(), 3);
     for (ChatMember *row : list()->adminRows()) {
         QVERIFY(row->isAdmin());
-        QVERIFY(!row->adminBadge()->isHidden());
+        QVERIFY(row->badgeShown());
     }
     ChatMember *self = nullptr;
     QHash<QString, ChatMember *> before;
@@ -170,7 +170,7 @@ void tst_GroupMembers::setsChangeOnlyTheRowsThatChanged()
     QCOMPARE(ids(list()->memberRows()), (QStringList{ids(list()->memberRows()).first(), "m3"}));
     QVERIFY(ids(list()->memberRows()).contains(kMe));
     QVERIFY(list()->adminRows().last()->isAdmin());
-    QVERIFY(!list()->adminRows().last()->adminBadge()->isHidden());
+    QVERIFY(list()->adminRows().last()->badgeShown());
     QVERIFY(list()->adminRows().last() != before.value("m1"));
     for (const QString &kept : {QStringLiteral("o1"), QStringLiteral("a1"), kMe})
         QVERIFY(list()->adminRows().contains(before.value(kept)) || list()->memberRows().contains(before.value(kept)));
@@ -353,11 +353,12 @@ void tst_GroupMembers::badgeFollowsAdminFlag()
 {
     ChatMember row(nullptr);
     row.show();
-    QVERIFY(row.adminBadge()->isHidden());
+    QVERIFY(!row.badgeShown());
     row.setAdmin(true);
-    QVERIFY(!row.adminBadge()->isHidden());
+    QVERIFY(row.badgeShown());
+    QVERIFY(row.adminBadge()->isVisible());
     row.setAdmin(false);
-    QVERIFY(row.adminBadge()->isHidden());
+    QVERIFY(!row.badgeShown());
     QVERIFY(!row.isAdmin());
 }
 
