@@ -18,13 +18,24 @@ bool sameShownFields(const GroupMember &a, const GroupMember &b)
 
 } // namespace
 
-GroupMemberRows::GroupMemberRows(QWidget *rowParent, QVBoxLayout *admins, QVBoxLayout *members,
-                                 std::function<void(ChatMember *)> wire)
+GroupMemberRows::GroupMemberRows(QWidget *rowParent, Placement placement, std::function<void(ChatMember *)> wire)
     : m_rowParent(rowParent)
-    , m_adminLayout(admins)
-    , m_memberLayout(members)
+    , m_placement(std::move(placement))
     , m_wire(std::move(wire))
 {
+}
+
+GroupMemberRows::Placement GroupMemberRows::inLayouts(QVBoxLayout *admins, QVBoxLayout *members)
+{
+    Placement placement;
+    placement.append = [admins, members](ChatMember *row, bool admin) {
+        (admin ? admins : members)->addWidget(row);
+    };
+    placement.take = [admins, members](ChatMember *row) {
+        admins->removeWidget(row);
+        members->removeWidget(row);
+    };
+    return placement;
 }
 
 void GroupMemberRows::reconcile(QHash<QString, GroupMember> &table, int list,
@@ -74,13 +85,8 @@ GroupMemberRows::Changes GroupMemberRows::apply(const QHash<QString, GroupMember
             continue;
         const bool admin = list == GroupMemberRoles::AdminList;
         ChatMember *row = makeRow(*it, admin);
-        if (admin) {
-            m_admins.insert(it.key(), *it);
-            m_adminLayout->addWidget(row);
-        } else {
-            m_members.insert(it.key(), *it);
-            m_memberLayout->addWidget(row);
-        }
+        (admin ? m_admins : m_members).insert(it.key(), *it);
+        m_placement.append(row, admin);
         ++changes.added;
     }
     return changes;
@@ -107,12 +113,6 @@ ChatMember *GroupMemberRows::makeRow(const GroupMember &member, bool admin)
     return row;
 }
 
-ChatMember *GroupMemberRows::rowIn(QVBoxLayout *layout, const QString &id) const
-{
-    ChatMember *found = rowOf(id);
-    return found && layout->indexOf(found) >= 0 ? found : nullptr;
-}
-
 void GroupMemberRows::deleteRow(ChatMember *row)
 {
     if (!row)
@@ -121,18 +121,19 @@ void GroupMemberRows::deleteRow(ChatMember *row)
     // Nothing the row still has queued may reach its list once it is going.
     row->disconnect();
     row->blockSignals(true);
-    m_adminLayout->removeWidget(row);
-    m_memberLayout->removeWidget(row);
+    m_placement.take(row);
     row->hide();
     // Later: the row may be the sender whose signal brought the removal here.
     row->deleteLater();
 }
 
-bool GroupMemberRows::deleteRowIn(QVBoxLayout *layout, const QString &id)
+bool GroupMemberRows::deleteRow(const QString &id, bool admin)
 {
-    ChatMember *found = rowIn(layout, id);
+    ChatMember *found = rowOf(id);
+    if (!found || found->isAdmin() != admin)
+        return false;
     deleteRow(found);
-    return found;
+    return true;
 }
 
 bool GroupMemberRows::remove(const QString &id)

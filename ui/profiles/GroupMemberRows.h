@@ -12,12 +12,13 @@ class ChatMember;
 class QVBoxLayout;
 class QWidget;
 
-// The rows of a group's admins and ordinary members in two layouts, kept in line with the
+// The rows of a group's admins and ordinary members, kept in line with the
 // member sets the core sends: a set removes the rows of members who left or changed list,
 // refreshes in place the rows whose name, picture or activity changed, and appends rows for
 // newcomers at the end of their list (the owner stands with the admins). Rows untouched by a
-// set are neither rebuilt nor moved. Both the profile page's lists and the searchable member
-// list hold one. The owner widget owns the rows; GUI thread.
+// set are neither rebuilt nor moved. Where the rows stand is the holder's: two layouts on the
+// profile page, one column in the searchable member list. The owner widget owns the rows;
+// GUI thread.
 class GroupMemberRows
 {
 public:
@@ -28,9 +29,16 @@ public:
         int refreshed = 0;
     };
 
+    // Where rows stand: a new row goes to the end of its list; a row that goes is taken out.
+    struct Placement {
+        std::function<void(ChatMember *row, bool admin)> append;
+        std::function<void(ChatMember *row)> take;
+    };
+
     // Rows become children of rowParent; wire connects each new row's signals.
-    GroupMemberRows(QWidget *rowParent, QVBoxLayout *admins, QVBoxLayout *members,
-                    std::function<void(ChatMember *)> wire);
+    GroupMemberRows(QWidget *rowParent, Placement placement, std::function<void(ChatMember *)> wire);
+    // The placement of the two layouts.
+    static Placement inLayouts(QVBoxLayout *admins, QVBoxLayout *members);
 
     // The shown name of the signed-in user's row.
     void setSelfName(const QString &name) { m_selfName = name; }
@@ -42,13 +50,10 @@ public:
     // Takes the member out of whichever table holds him and deletes his row, wherever it
     // stands now; false when neither table holds him.
     bool remove(const QString &id);
-    // The row of that id if the layout holds it, or null.
-    ChatMember *rowIn(QVBoxLayout *layout, const QString &id) const;
-    // Deletes the row of that id if the layout holds it; false when it does not. The
-    // tables stay as they are.
-    bool deleteRowIn(QVBoxLayout *layout, const QString &id);
-    // The row of that id wherever it stands (a search gathers both lists in the members
-    // layout), or null.
+    // Deletes the row of that id when it is marked admin as asked; false when there is no
+    // such row. The tables stay as they are.
+    bool deleteRow(const QString &id, bool admin);
+    // The row of that id wherever it stands, or null.
     ChatMember *rowOf(const QString &id) const { return m_rows.value(id); }
     // Deletes every row of both layouts (other items stay) and empties both tables.
     void clear();
@@ -70,8 +75,7 @@ private:
                    Changes &changes);
 
     QWidget *m_rowParent;
-    QVBoxLayout *m_adminLayout;
-    QVBoxLayout *m_memberLayout;
+    Placement m_placement;
     std::function<void(ChatMember *)> m_wire;
     QHash<QString, GroupMember> m_admins;
     QHash<QString, GroupMember> m_members;

@@ -3,6 +3,7 @@
 #include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
+#include "kit/RowColumn.h"
 #include "kit/SearchBar.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -29,16 +30,15 @@ const int kOuterMargin = 4;
 const int kSearchGap = 14;
 const int kSearchSide = 15;
 const int kSearchBottom = 8;
-// The not-found label leads the members layout; rows follow it.
-const int kFirstRowIndex = 1;
+const int kRowHeight = 55;
 
 } // namespace
 
 GroupMembersWidget::GroupMembersWidget(QWidget *parent)
     : QWidget(parent)
-    , m_adminsLayout(new QVBoxLayout)
-    , m_membersLayout(new QVBoxLayout)
-    , m_rows(this, m_adminsLayout, m_membersLayout, [this](ChatMember *row) { wireRow(row); })
+    , m_scrollArea(new CustomScrollArea(this, true))
+    , m_column(new RowColumn(m_scrollArea, scale(kRowHeight)))
+    , m_rows(m_column, placement(), [this](ChatMember *row) { wireRow(row); })
 {
     LanguageManager::setLayoutDirection(this);
     m_rows.setSelfName(tr("_you"));
@@ -65,32 +65,20 @@ GroupMembersWidget::GroupMembersWidget(QWidget *parent)
     m_searchBar->setFixedHeight(scale(kSearchHeight));
     connect(m_searchBar, &SearchBar::textChanged, this, &GroupMembersWidget::searchString);
 
-    m_scrollArea = new CustomScrollArea(this, true);
-    auto *content = new QWidget(m_scrollArea);
-    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    QPalette palette = content->palette();
+    QPalette palette = m_column->palette();
     palette.setColor(QPalette::Window, Qt::transparent);
-    content->setPalette(palette);
-
-    m_notFound = new QLabel(tr("_notFound"), content);
+    m_column->setPalette(palette);
+    m_notFound = new QLabel(tr("_notFound"), m_column);
     m_notFound->setAlignment(Qt::AlignCenter);
     m_notFound->setEnabled(false);
     m_notFound->setFixedHeight(scale(kNotFoundHeight));
     m_notFound->hide();
-
-    for (QVBoxLayout *list : {m_adminsLayout, m_membersLayout}) {
-        list->setContentsMargins(0, 0, 0, 0);
-        list->setSpacing(0);
-    }
-    m_membersLayout->addWidget(m_notFound);
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
-    contentLayout->setAlignment(Qt::AlignTop);
-    contentLayout->addLayout(m_adminsLayout);
-    contentLayout->addLayout(m_membersLayout);
-    contentLayout->addStretch();
-    m_scrollArea->setWidget(content);
+    m_column->setHeader(m_notFound);
+    m_scrollArea->setWidgetResizable(false);
+    m_scrollArea->setWidget(m_column);
+    // The column spans the view; its height follows its rows.
+    connect(m_scrollArea, &CustomScrollArea::resized, m_column,
+            [this] { m_column->setFixedWidth(m_scrollArea->viewport()->width()); });
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +110,39 @@ void GroupMembersWidget::setGroupInfo(GroupInfo info)
     m_group = info;
 }
 
+GroupMemberRows::Placement GroupMembersWidget::placement()
+{
+    GroupMemberRows::Placement placement;
+    placement.append = [this](ChatMember *row, bool admin) {
+        // The column shows the rows in view itself; the others must not come up with it.
+        row->hide();
+        (admin ? m_adminOrder : m_memberOrder).append(row);
+        if (!m_applying)
+            relist();
+    };
+    placement.take = [this](ChatMember *row) {
+        m_adminOrder.removeOne(row);
+        m_memberOrder.removeOne(row);
+        m_column->removeRow(row);
+    };
+    return placement;
+}
+
+void GroupMembersWidget::relist()
+{
+    const QString lower = m_keyword.toLower();
+    QVector<QWidget *> listed;
+    listed.reserve(m_adminOrder.size() + m_memberOrder.size());
+    for (const QList<ChatMember *> *rows : {&m_adminOrder, &m_memberOrder}) {
+        for (ChatMember *row : *rows) {
+            if (lower.isEmpty() || row->name().toLower().contains(lower))
+                listed.append(row);
+        }
+    }
+    m_column->setRows(listed);
+    m_notFound->setVisible(!lower.isEmpty() && listed.isEmpty());
+}
+
 void GroupMembersWidget::wireRow(ChatMember *row)
 {
     connect(row, &ChatMember::chatMemberDelete, this, &GroupMembersWidget::chatMemberDeleteClicked);
@@ -130,35 +151,41 @@ void GroupMembersWidget::wireRow(ChatMember *row)
 
 GroupMemberRows::Changes GroupMembersWidget::setGroupinfoMembers(GroupInfoMembers members)
 {
-    // A set that comes during a search is applied to the two lists and filtered again, so
-    // rows leave and join the lists they belong to.
-    const QString keyword = m_keyword;
-    if (!keyword.isEmpty())
-        searchString(QString());
+    // Each row joins its list with the search applied, so rows leave and join the lists
+    // they belong to also during a search.
+    m_applying = true;
     const GroupMemberRows::Changes changes = m_rows.apply(members.members());
-    if (!keyword.isEmpty())
-        searchString(keyword);
+    m_applying = false;
+    relist();
     return changes;
 }
 
 QList<ChatMember *> GroupMembersWidget::adminRows() const
 {
-    return GroupMemberRows::rows(m_adminsLayout);
+    return m_keyword.isEmpty() ? m_adminOrder : QList<ChatMember *>();
 }
 
 QList<ChatMember *> GroupMembersWidget::memberRows() const
 {
-    return GroupMemberRows::rows(m_membersLayout);
+    return m_keyword.isEmpty() ? m_memberOrder : m_adminOrder + m_memberOrder;
+}
+
+QList<ChatMember *> GroupMembersWidget::listedRows() const
+{
+    QList<ChatMember *> listed;
+    for (QWidget *row : m_column->rows())
+        listed << static_cast<ChatMember *>(row);
+    return listed;
 }
 
 void GroupMembersWidget::removeMemberRow(QString id)
 {
-    m_rows.deleteRowIn(m_membersLayout, id);
+    m_rows.deleteRow(id, false);
 }
 
 void GroupMembersWidget::removeAdminRow(QString id)
 {
-    m_rows.deleteRowIn(m_adminsLayout, id);
+    m_rows.deleteRow(id, true);
 }
 
 void GroupMembersWidget::clearMembers()
@@ -177,35 +204,7 @@ void GroupMembersWidget::chatMemberDeleteClicked(QString userID)
 void GroupMembersWidget::searchString(QString keyword)
 {
     m_keyword = keyword;
-    if (keyword.isEmpty()) {
-        for (ChatMember *row : memberRows()) {
-            if (row->isAdmin()) {
-                m_membersLayout->removeWidget(row);
-                m_adminsLayout->addWidget(row);
-            }
-        }
-        for (QVBoxLayout *list : {m_adminsLayout, m_membersLayout}) {
-            for (ChatMember *row : GroupMemberRows::rows(list))
-                row->show();
-        }
-        m_notFound->hide();
-        return;
-    }
-    int index = kFirstRowIndex;
-    for (ChatMember *row : adminRows()) {
-        m_adminsLayout->removeWidget(row);
-        m_membersLayout->insertWidget(index++, row);
-    }
-    const QString lower = keyword.toLower();
-    bool any = false;
-    for (ChatMember *row : memberRows()) {
-        const bool match = row->name().toLower().contains(lower);
-        // Only rows that change: a thousand show and hide calls per key would each relayout.
-        if (row->isHidden() == match)
-            row->setVisible(match);
-        any = any || match;
-    }
-    m_notFound->setVisible(!any);
+    relist();
 }
 
 void GroupMembersWidget::openProfile(QString id)

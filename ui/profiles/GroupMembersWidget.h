@@ -14,15 +14,16 @@ class CustomScrollArea;
 class QLabel;
 class QtMaterialFlatButton;
 class QtMaterialIconButton;
-class QVBoxLayout;
+class RowColumn;
 class SearchBar;
 
 // The searchable member page of a group's profile: a back arrow and title, a search bar,
 // then the group's admins (the owner among them) above its ordinary members. Each member
 // set brings the rows in line without rebuilding the unchanged ones; a search gathers both
-// lists into one, admins first, and shows "_notFound" when no name holds the text. A row
-// opens the member's profile or, where the viewer may, removes the member. Held by the
-// group profile page, which feeds it; GUI thread.
+// lists into one, admins first, and shows "_notFound" when no name holds the text. The rows
+// stand in one column that places only those in view, so a group of thousands costs what
+// the view shows. A row opens the member's profile or, where the viewer may, removes the
+// member. Held by the group profile page, which feeds it; GUI thread.
 class GroupMembersWidget : public QWidget
 {
     Q_OBJECT
@@ -43,12 +44,13 @@ public:
     void removeAdminRow(QString id);
     void clearMembers();
 
-    // The parts the page and the tests reach.
-    QVBoxLayout *adminsLayout() const { return m_adminsLayout; }
-    QVBoxLayout *membersLayout() const { return m_membersLayout; }
-    // The rows of each layout in their order.
+    // The rows of the two lists in their order; during a search the admins stand at the
+    // top of the one list of members.
     QList<ChatMember *> adminRows() const;
     QList<ChatMember *> memberRows() const;
+    // The rows the column lists now: both lists, or those a search found.
+    QList<ChatMember *> listedRows() const;
+    RowColumn *column() const { return m_column; }
     QLabel *notFoundLabel() const { return m_notFound; }
     SearchBar *searchBar() const { return m_searchBar; }
     QtMaterialIconButton *backButton() const { return m_back; }
@@ -68,9 +70,16 @@ public slots:
 
 private:
     void wireRow(ChatMember *row);
+    GroupMemberRows::Placement placement();
+    // Lists in the column the rows the search keeps, admins first.
+    void relist();
 
-    QVBoxLayout *m_adminsLayout;
-    QVBoxLayout *m_membersLayout;
+    QList<ChatMember *> m_adminOrder;
+    QList<ChatMember *> m_memberOrder;
+    // A member set is being applied: the column is listed once at its end.
+    bool m_applying = false;
+    CustomScrollArea *m_scrollArea;
+    RowColumn *m_column;
     GroupMemberRows m_rows;
     GroupInfo m_group;
     QString m_keyword;
@@ -79,5 +88,4 @@ private:
     QtMaterialFlatButton *m_addContact;
     SearchBar *m_searchBar;
     QLabel *m_notFound;
-    CustomScrollArea *m_scrollArea;
 };

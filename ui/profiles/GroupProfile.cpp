@@ -64,7 +64,7 @@ GroupProfile::GroupProfile(QWidget *parent)
     , m_editor(new EditGroup(this))
     , m_adminRows(column())
     , m_memberRows(column())
-    , m_rows(content(), m_adminRows, m_memberRows, [this](ChatMember *row) { wireRow(row); })
+    , m_rows(content(), GroupMemberRows::inLayouts(m_adminRows, m_memberRows), [this](ChatMember *row) { wireRow(row); })
 {
     m_rows.setSelfName(tr("_you"));
     QWidget *page = content();

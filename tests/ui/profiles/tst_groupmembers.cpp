@@ -42,13 +42,11 @@ GroupInfoMembers memberSet(const QList<GroupMember> &list, const QString &jid = 
     return set;
 }
 
-QStringList ids(const QList<ChatMember *> &rows, bool shownOnly = false)
+QStringList ids(const QList<ChatMember *> &rows)
 {
     QStringList found;
-    for (ChatMember *row : rows) {
-        if (!shownOnly || !row->isHidden())
-            found << row->id();
-    }
+    for (ChatMember *row : rows)
+        found << row->id();
     return found;
 }
 
@@ -245,7 +243,7 @@ void tst_GroupMembers::searchMergesListsAndShowsNotFound()
     const QStringList all = ids(list()->memberRows());
     QCOMPARE(all.size(), 6);
     QVERIFY(list()->memberRows().at(0)->isAdmin() && list()->memberRows().at(1)->isAdmin());
-    QStringList found = ids(list()->memberRows(), true);
+    QStringList found = ids(list()->listedRows());
     QStringList wanted = shown;
     // The admins lead in their own order; the members' order is the set's.
     QCOMPARE(found.size(), wanted.size());
@@ -269,7 +267,7 @@ void tst_GroupMembers::clearedSearchRestoresBothLists()
     list()->clearAndFocusSearchBar();
     QCOMPARE(ids(list()->adminRows()), admins);
     QCOMPARE(ids(list()->memberRows()), members);
-    QCOMPARE(ids(list()->memberRows(), true), members);
+    QCOMPARE(ids(list()->listedRows()), admins + members);
     QVERIFY(!list()->notFoundLabel()->isVisibleTo(list()));
 }
 
@@ -310,9 +308,9 @@ void tst_GroupMembers::setDuringSearchKeepsFilter()
     next << member("m5", MemberRole::Member, "Minoo");
     list()->setGroupinfoMembers(memberSet(next));
     QVERIFY(list()->adminRows().isEmpty());
-    QCOMPARE(ids(list()->memberRows(), true), QStringList{"m1"});
+    QCOMPARE(ids(list()->listedRows()), QStringList{"m1"});
     list()->searchBar()->setText("min");
-    QCOMPARE(ids(list()->memberRows(), true).size(), 2);
+    QCOMPARE(ids(list()->listedRows()).size(), 2);
     list()->searchBar()->clear();
     QCOMPARE(ids(list()->adminRows()).size(), 3);
     QCOMPARE(ids(list()->adminRows()).last(), QStringLiteral("m1"));
