@@ -69,6 +69,20 @@ int main(int argc, char **argv)
         members << member(i, i < kAdmins ? MemberRole::Admin : MemberRole::Member);
     const GroupInfoMembers first = memberSet(members);
 
+    // The member list alone, as a share of the whole.
+    double listOnlyMs = 0;
+    {
+        GroupMembersWidget alone(nullptr);
+        alone.resize(390, 570);
+        alone.show();
+        app.processEvents();
+        QElapsedTimer listTimer;
+        listTimer.start();
+        alone.setGroupinfoMembers(first);
+        app.processEvents();
+        listOnlyMs = msSince(listTimer);
+    }
+
     GroupProfile page;
     GroupInfo info = first.groupInfo();
     info.setGroupName(QStringLiteral("Bench group"));
@@ -119,6 +133,7 @@ int main(int argc, char **argv)
                          .arg(kMembers)
                          .arg(applied.added),
                      applyMs, kAimApplyMs);
+    out << "of which the member list alone: " << QString::number(listOnlyMs, 'f', 3) << " ms\n";
     out << "search keystrokes:" << searchLine << "\n";
     reportAgainstAim(out, QStringLiteral("worst search keystroke"), worstSearchMs, kAimSearchMs);
     out << "update of ten members: " << QString::number(updateMs, 'f', 3) << " ms; rows made " << update.added

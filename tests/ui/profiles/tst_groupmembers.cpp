@@ -86,6 +86,7 @@ private slots:
     void removalDuringSearchKeepsOtherAdmins();
     void setDuringSearchKeepsFilter();
     void confirmedDeleteSendsRemoval();
+    void onlyRowsInViewAreShown();
     void badgeFollowsAdminFlag();
     void namesShownAsPlainText();
 
@@ -345,6 +346,27 @@ void tst_GroupMembers::confirmedDeleteSendsRemoval()
     ChatMember *other = list()->memberRows().last();
     QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, other->rect().center());
     QCOMPARE(m_recorder->last<QString>(CMD_UserOpenProfile), other->id());
+}
+
+// A long list shows only the rows its view holds, so a search costs what the view shows; a
+// search that keeps a few shows those.
+void tst_GroupMembers::onlyRowsInViewAreShown()
+{
+    QList<GroupMember> many;
+    for (int i = 0; i < 300; ++i)
+        many << member(QStringLiteral("u%1").arg(i), MemberRole::Member, QStringLiteral("Name %1").arg(i));
+    list()->setGroupinfoMembers(memberSet(many));
+    QCoreApplication::sendPostedEvents();
+    int shown = 0;
+    for (ChatMember *row : list()->memberRows())
+        shown += row->isVisible();
+    QVERIFY2(shown > 0 && shown < 20, qPrintable(QString::number(shown)));
+    // A row far down the list comes to the top of the view when the search keeps it.
+    list()->searchBar()->setText("name 290");
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(ids(list()->listedRows()), QStringList{"u290"});
+    QVERIFY(list()->listedRows().first()->isVisible());
+    QCOMPARE(list()->listedRows().first()->y(), 0);
 }
 
 void tst_GroupMembers::badgeFollowsAdminFlag()
