@@ -61,14 +61,21 @@ const QString ChatMember::kDeleteApplicator = QStringLiteral("DeleteClicked");
 
 ChatMember::ChatMember(QWidget *parent)
     : QWidget(parent)
-    , m_avatar(new AvatarViewer(this))
-    , m_name(plainLabel(this, kNameObject, kNameFont))
-    , m_nameLine(new QHBoxLayout)
-    , m_lastActivity(plainLabel(this, kLastActivityObject, kActivityFont))
 {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setFixedHeight(scale(kRowHeight));
+}
+
+void ChatMember::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    m_avatar = new AvatarViewer(this);
+    m_name = plainLabel(this, kNameObject, kNameFont);
+    m_nameLine = new QHBoxLayout;
+    m_lastActivity = plainLabel(this, kLastActivityObject, kActivityFont);
 
     // The viewer's own type is the user's; telling it again would draw a default avatar for
     // every row at once, in view or not.
@@ -101,17 +108,57 @@ ChatMember::ChatMember(QWidget *parent)
     m_hover = new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverMs);
     m_hover->setupProperties();
     m_hover->start();
+
+    showName();
+    showLastActivity();
+    showBadge();
+    // Made while the row is on screen, the parts would otherwise stay hidden.
+    for (QWidget *part : {static_cast<QWidget *>(m_avatar), static_cast<QWidget *>(m_name),
+                          static_cast<QWidget *>(m_lastActivity)})
+        part->show();
+}
+
+void ChatMember::showEvent(QShowEvent *event)
+{
+    build();
+    QWidget::showEvent(event);
+}
+
+QLabel *ChatMember::nameLabel()
+{
+    build();
+    return m_name;
+}
+
+QLabel *ChatMember::lastActivityLabel()
+{
+    build();
+    return m_lastActivity;
+}
+
+AvatarViewer *ChatMember::avatar()
+{
+    build();
+    return m_avatar;
 }
 
 void ChatMember::setName(const QString &name)
 {
-    m_name->setText(name);
+    m_nameText = name;
+    showName();
+}
+
+void ChatMember::showName()
+{
+    if (!m_built)
+        return;
+    m_name->setText(m_nameText);
     m_name->adjustSize();
 }
 
 QString ChatMember::name() const
 {
-    return m_name->text();
+    return m_nameText;
 }
 
 void ChatMember::setId(const QString &id)
@@ -130,7 +177,15 @@ void ChatMember::setAvatarUrl(const QString &url)
 
 void ChatMember::setLastActivity(int seconds)
 {
-    m_lastActivity->setText(DateConverter::lastSeenText(QDateTime::fromSecsSinceEpoch(seconds)));
+    m_lastActivitySeconds = seconds;
+    showLastActivity();
+}
+
+void ChatMember::showLastActivity()
+{
+    if (!m_built)
+        return;
+    m_lastActivity->setText(DateConverter::lastSeenText(QDateTime::fromSecsSinceEpoch(m_lastActivitySeconds)));
     m_lastActivity->adjustSize();
     m_lastActivity->setFixedSize(m_lastActivity->size());
 }
@@ -143,6 +198,14 @@ void ChatMember::setDeletable(bool deletable)
 void ChatMember::setAdmin(bool admin)
 {
     m_isAdmin = admin;
+    showBadge();
+}
+
+void ChatMember::showBadge()
+{
+    if (!m_built)
+        return;
+    const bool admin = m_isAdmin;
     if (admin && !m_badge) {
         m_badge = new IconViewer(QLatin1String(kBadgeIcon), scale(QSize(kBadgeSide, kBadgeSide)), this);
         m_badge->setFixedSize(scale(QSize(kBadgeSide, kBadgeSide)));
@@ -155,7 +218,8 @@ void ChatMember::setAdmin(bool admin)
 
 bool ChatMember::badgeShown() const
 {
-    return m_badge && !m_badge->isHidden();
+    // A row not built yet shows the badge as soon as it is.
+    return m_built ? m_badge && !m_badge->isHidden() : m_isAdmin;
 }
 
 QMenu *ChatMember::contextMenu()
@@ -255,6 +319,8 @@ void ChatMember::leaveEvent(QEvent *)
 
 void ChatMember::paintEvent(QPaintEvent *)
 {
+    if (!m_built)
+        return;
     if (!m_avatarRequested) {
         m_avatarRequested = true;
         m_avatar->setAvatar(m_id, m_avatarUrl);

@@ -17,8 +17,9 @@ class QtMaterialRippleOverlay;
 // One person in a group's member lists: avatar, name (plain text), an admin badge and the
 // last activity. A left click opens the member's profile; the right-click menu offers
 // "_SeeProfile" and, on rows the viewer may remove, "_Delete", which asks first over the
-// profile page the row stands on. The avatar is fetched once the row is first painted, so
-// a long list asks only for the pictures of the rows in view. Owned by its list; GUI thread.
+// profile page the row stands on. Its parts are made when it is first shown and the avatar
+// is fetched once it is first painted, so a long list that shows only the rows in view pays
+// for those alone. Owned by its list; GUI thread.
 class ChatMember : public QWidget
 {
     Q_OBJECT
@@ -42,12 +43,13 @@ public:
     QString id() const { return m_id; }
     QString name() const;
     QString avatarUrl() const { return m_avatarUrl; }
-    QLabel *nameLabel() const { return m_name; }
-    QLabel *lastActivityLabel() const { return m_lastActivity; }
+    // The parts, made now if the row was not shown yet.
+    QLabel *nameLabel();
+    QLabel *lastActivityLabel();
+    AvatarViewer *avatar();
     // Null until the row is first marked admin.
     IconViewer *adminBadge() const { return m_badge; }
     bool badgeShown() const;
-    AvatarViewer *avatar() const { return m_avatar; }
     QtMaterialHoverStateMachine *hoverMachine() const { return m_hover; }
     // The right-click menu as it stands for the row now ("_Delete" only when deletable).
     QMenu *contextMenu();
@@ -73,16 +75,25 @@ protected:
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    AvatarViewer *m_avatar;
-    QLabel *m_name;
-    QHBoxLayout *m_nameLine;
+    void build();
+    void showName();
+    void showLastActivity();
+    void showBadge();
+
+    bool m_built = false;
+    AvatarViewer *m_avatar = nullptr;
+    QLabel *m_name = nullptr;
+    QHBoxLayout *m_nameLine = nullptr;
     // Made when the row is first marked admin: an icon button with its own ripple layer
     // and state machine is too dear to make for each of a thousand members.
     IconViewer *m_badge = nullptr;
-    QLabel *m_lastActivity;
-    QtMaterialHoverStateMachine *m_hover;
+    QLabel *m_lastActivity = nullptr;
+    QtMaterialHoverStateMachine *m_hover = nullptr;
+    QString m_nameText;
+    int m_lastActivitySeconds = 0;
     // Made on the first press and the first right click: most rows of a long list never
     // see either.
     QtMaterialRippleOverlay *m_ripples = nullptr;
