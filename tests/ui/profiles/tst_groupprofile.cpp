@@ -1,3 +1,5 @@
+#include "bubbles/Thumbnail.h"
+#include "bubbles/Viewer.h"
 #include "kit/FlatTextArea.h"
 #include "kit/PopUpWarning.h"
 #include "kit/SlidingStackedWidget.h"
@@ -91,6 +93,7 @@ private slots:
     void rowRemovalAsksOverPageAndLeavesBothPages();
     void searchPageSlidesInAndBack();
     void addPairsAndProfileRequests();
+    void avatarClickShowsFullPictureOnlyWhenThereIsOne();
 
 private:
     GroupProfile *page() const { return m_page.get(); }
@@ -391,6 +394,25 @@ void tst_GroupProfile::addPairsAndProfileRequests()
     row->SeeProfieClicked();
     page()->memberList()->memberRows().first()->openProfileSlot();
     QCOMPARE(m_recorder->payloads(CMD_UserOpenProfile), (QList<QVariant>{QString("m1"), QString("m1")}));
+}
+
+// Without a full picture a click does nothing; with one the page's picture body opens in
+// the full-screen viewer.
+void tst_GroupProfile::avatarClickShowsFullPictureOnlyWhenThereIsOne()
+{
+    GroupInfo info = group("g1", MemberRole::Member);
+    page()->setGroupInfo(info);
+    page()->avatarClicked();
+    QVERIFY(!page()->pictureViewer());
+    info.setGroupAvatarThumbnailURL(QStringLiteral("http://127.0.0.1:1/small.jpg"));
+    info.setGroupAvatarURL(QStringLiteral("http://127.0.0.1:1/full.jpg"));
+    page()->setGroupInfo(info);
+    page()->avatarClicked();
+    QVERIFY(page()->pictureViewer());
+    QVERIFY(Viewer::instance()->isVisible());
+    QCOMPARE(Viewer::instance()->centralWidget(), static_cast<QWidget *>(page()->pictureViewer()));
+    Viewer::instance()->onClosed();
+    Viewer::deleteInstance();
 }
 
 QTEST_MAIN(tst_GroupProfile)
