@@ -2,17 +2,23 @@
 
 #include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "profiles/ProfileHeader.h"
 #include "shell/DialogManager.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace {
 
 const int kVerticalMargin = 10;
 const int kCornerRadius = 10;
+const int kButtonHorizontal = 10;
+const int kButtonVertical = 5;
 
 } // namespace
 
@@ -41,6 +47,40 @@ ProfilePage::ProfilePage(const QSize &initialSize, QWidget *parent)
     QPalette palette = m_content->palette();
     palette.setColor(QPalette::Window, Qt::transparent);
     m_content->setPalette(palette);
+}
+
+void ProfilePage::setScaledMargins(QWidget *w, int horizontal, int vertical)
+{
+    w->setContentsMargins(scale(horizontal), scale(vertical), scale(horizontal), scale(vertical));
+}
+
+QHBoxLayout *ProfilePage::startRow(QWidget *w, int leadingGap)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    if (leadingGap)
+        row->addSpacing(scale(leadingGap));
+    row->addWidget(w);
+    row->addStretch();
+    return row;
+}
+
+QtMaterialFlatButton *ProfilePage::makeButton(const QString &text, int role, QWidget *parent)
+{
+    auto *button = new QtMaterialFlatButton(text, role, parent ? parent : m_content);
+    button->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    setScaledMargins(button, kButtonHorizontal, kButtonVertical);
+    return button;
+}
+
+QLabel *ProfilePage::makeLabel(const QString &text, const char *styleClass)
+{
+    auto *label = new QLabel(text, m_content);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    label->setObjectName(QLatin1String(styleClass));
+    LanguageManager::setLabelAlignment(label);
+    return label;
 }
 
 void ProfilePage::showDialog(AbstractPopUp *popup)
