@@ -1,0 +1,83 @@
+#pragma once
+
+#include "model/entity/ChannelMemberProfile.h"
+
+#include <QWidget>
+
+class AvatarViewer;
+class IconViewer;
+class QAction;
+class QLabel;
+class QMenu;
+class QtMaterialHoverStateMachine;
+class QtMaterialRippleOverlay;
+
+// One follower in a channel's follower list: avatar, name, motto and an admin mark. A left
+// click opens the member's profile; the context menu offers what the viewer's role allows
+// on this member (view the profile, switch between admin and member, remove). The avatar is
+// asked for when the row is first painted, so a long list fetches only the pictures in
+// view. Owned by the follower list; GUI thread.
+class ChannelMember : public QWidget
+{
+    Q_OBJECT
+public:
+    ChannelMember(ChannelMemberProfile profile, int viewerRole, int rowHeight, QWidget *parent);
+
+    void setProfile(ChannelMemberProfile profile);
+    // Shows the admin mark for the owner and admins.
+    void setRole(int role);
+    QString name() const;
+
+    ChannelMemberProfile profile() const { return m_profile; }
+    int viewerRole() const { return m_viewerRole; }
+    QLabel *subtitleLabel() const { return m_subtitle; }
+    IconViewer *adminIcon() const { return m_adminIcon; }
+    AvatarViewer *avatar() const { return m_avatar; }
+    QtMaterialRippleOverlay *rippleOverlay() const { return m_rippleOverlay; }
+    QtMaterialHoverStateMachine *hoverMachine() const { return m_hoverMachine; }
+    // The context menu as it stands for the member now (made on first use).
+    QMenu *contextMenu();
+
+    static constexpr int kRippleRadiusDuration = 300;
+    static constexpr int kRippleOpacityDuration = 450;
+    static constexpr double kRippleStartOpacity = 0.2;
+    static constexpr int kHoverDuration = 150;
+
+signals:
+    // false when the row shows, true when it hides: its separator follows.
+    void visibilityChanged(bool value);
+    void contextMenuVisibled();
+    void changeMemberRole(ChannelMemberProfile p);
+    void deleteMember(ChannelMemberProfile p);
+    void openProfile(QString);
+
+public slots:
+    void changeRollTriggered();
+    void deleteMemberTriggered();
+    void viewProfileTriggered();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    ChannelMemberProfile m_profile;
+    int m_viewerRole;
+    int m_avatarSize;
+    int m_iconSize;
+    bool m_avatarRequested = false;
+    AvatarViewer *m_avatar;
+    QLabel *m_name;
+    QLabel *m_subtitle;
+    IconViewer *m_adminIcon;
+    QMenu *m_menu = nullptr;
+    QAction *m_viewProfile = nullptr;
+    QAction *m_changeRole = nullptr;
+    QAction *m_delete = nullptr;
+    QtMaterialRippleOverlay *m_rippleOverlay;
+    QtMaterialHoverStateMachine *m_hoverMachine;
+};
