@@ -6,7 +6,6 @@
 #include "kit/IconViewer.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialHoverStateMachine.h"
-#include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 #include "media/AvatarViewer.h"
 
@@ -17,7 +16,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 
 namespace {
 
@@ -158,14 +156,7 @@ void ChannelMember::viewProfileTriggered()
 
 void ChannelMember::mousePressEvent(QMouseEvent *event)
 {
-    auto *ripple = new QtMaterialRipple(event->localPos().toPoint());
-    ripple->setRadiusStartValue(height());
-    ripple->setRadiusEndValue(width() / 2.0);
-    ripple->setOpacityStartValue(kRippleStartOpacity);
-    ripple->setColor(Qt::black);
-    ripple->radiusAnimation()->setDuration(kRippleRadiusDuration);
-    ripple->opacityAnimation()->setDuration(kRippleOpacityDuration);
-    m_rippleOverlay->addRipple(ripple);
+    m_rippleOverlay->addRowRipple(event->localPos().toPoint());
 }
 
 void ChannelMember::mouseReleaseEvent(QMouseEvent *event)

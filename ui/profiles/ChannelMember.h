@@ -38,9 +38,6 @@ public:
     // The context menu as it stands for the member now (made on first use).
     QMenu *contextMenu();
 
-    static constexpr int kRippleRadiusDuration = 300;
-    static constexpr int kRippleOpacityDuration = 450;
-    static constexpr double kRippleStartOpacity = 0.2;
     static constexpr int kHoverDuration = 150;
 
 signals:
