@@ -2,6 +2,7 @@
 
 #include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
+#include "kit/GraphicalSpacerWidget.h"
 #include "kit/GlobalSizes.h"
 #include "kit/IconViewer.h"
 #include "kit/UiScale.h"
@@ -25,6 +26,7 @@ const double kAvatarShare = 0.8;
 const double kIconShare = 0.3;
 const int kSideMargin = 18;
 const int kMottoWidth = 220;
+const int kSeparatorHeight = 10;
 
 QLabel *rowLabel(const char *styleClass, QWidget *parent)
 {
@@ -49,6 +51,7 @@ bool isAdminRole(int role)
 ChannelMember::ChannelMember(ChannelMemberProfile profile, int viewerRole, int rowHeight, QWidget *parent)
     : QWidget(parent)
     , m_viewerRole(viewerRole)
+    , m_rowHeight(rowHeight)
     , m_avatarSize(int(kAvatarShare * rowHeight))
     , m_iconSize(int(kIconShare * rowHeight))
     , m_avatar(new AvatarViewer(this))
@@ -56,7 +59,7 @@ ChannelMember::ChannelMember(ChannelMemberProfile profile, int viewerRole, int r
     , m_subtitle(rowLabel("SecondaryColoredText", this))
     , m_adminIcon(new IconViewer(QLatin1String(kAdminIcon), QSize(m_iconSize, m_iconSize), this))
 {
-    setFixedHeight(rowHeight);
+    setFixedHeight(slotHeight(rowHeight));
     m_avatar->setAvatarSize(QSize(m_avatarSize, m_avatarSize));
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_adminIcon->setFixedSize(m_iconSize, m_iconSize);
@@ -70,7 +73,12 @@ ChannelMember::ChannelMember(ChannelMemberProfile profile, int viewerRole, int r
     texts->addWidget(m_name);
     texts->addWidget(m_subtitle);
     texts->addStretch();
-    auto *layout = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *layout = new QHBoxLayout;
+    outer->addLayout(layout);
+    outer->addWidget(new GraphicalSpacerWidget(scale(kSeparatorHeight), this));
     layout->setContentsMargins(scale(kSideMargin), 0, scale(kSideMargin), 0);
     layout->setSpacing(0);
     layout->addWidget(m_avatar);
@@ -87,6 +95,11 @@ ChannelMember::ChannelMember(ChannelMemberProfile profile, int viewerRole, int r
     m_rippleOverlay = new QtMaterialRippleOverlay(this);
 
     setProfile(profile);
+}
+
+int ChannelMember::slotHeight(int rowHeight)
+{
+    return rowHeight + scale(kSeparatorHeight);
 }
 
 void ChannelMember::setProfile(ChannelMemberProfile profile)
@@ -179,7 +192,7 @@ void ChannelMember::paintEvent(QPaintEvent *)
     painter.setOpacity(m_hoverMachine->overlayOpacity());
     QColor hover = ThemeHandler::instance()->getColor(QLatin1String(kHoverColor));
     hover.setAlpha(255);
-    painter.fillRect(rect(), hover);
+    painter.fillRect(QRect(0, 0, width(), m_rowHeight), hover);
 }
 
 void ChannelMember::contextMenuEvent(QContextMenuEvent *event)

@@ -16,12 +16,16 @@ class QtMaterialRippleOverlay;
 // click opens the member's profile; the context menu offers what the viewer's role allows
 // on this member (view the profile, switch between admin and member, remove). The avatar is
 // asked for when the row is first painted, so a long list fetches only the pictures in
-// view. Owned by the follower list; GUI thread.
+// view. The separator band under it is the row's own. Owned by the follower list; GUI
+// thread.
 class ChannelMember : public QWidget
 {
     Q_OBJECT
 public:
     ChannelMember(ChannelMemberProfile profile, int viewerRole, int rowHeight, QWidget *parent);
+
+    // The height a row takes in its list: the row and the separator band under it.
+    static int slotHeight(int rowHeight);
 
     void setProfile(ChannelMemberProfile profile);
     // Shows the admin mark for the owner and admins.
@@ -64,6 +68,7 @@ protected:
 private:
     ChannelMemberProfile m_profile;
     int m_viewerRole;
+    int m_rowHeight;
     int m_avatarSize;
     int m_iconSize;
     bool m_avatarRequested = false;

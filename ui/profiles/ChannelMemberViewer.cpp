@@ -5,6 +5,7 @@
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
+#include "kit/RowColumn.h"
 #include "kit/SearchBar.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -57,7 +58,8 @@ ChannelMemberViewer::ChannelMemberViewer(int rowHeight, QWidget *parent)
     m_scrollArea = new CustomScrollArea(this, true);
     // The popup keeps its height and the rows scroll in it.
     m_scrollArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    m_content = new QWidget(m_scrollArea);
+    m_content = new RowColumn(m_scrollArea, ChannelMember::slotHeight(m_rowHeight));
+    m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setWidget(m_content);
     followScrolling();
 
@@ -83,16 +85,12 @@ ChannelMemberViewer::ChannelMemberViewer(int rowHeight, QWidget *parent)
     layout->addWidget(new GraphicalSpacerWidget(this));
     layout->addLayout(bottom);
 
-    m_rowsLayout = new QVBoxLayout(m_content);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_rowsLayout->setAlignment(Qt::AlignTop);
     m_notFound = EditorLook::plainLabel(tr("_notFound"), "PrimaryColoredText", m_content);
     m_notFound->setFont(font);
     m_notFound->setAlignment(Qt::AlignCenter);
     m_notFound->setFixedHeight(m_rowHeight);
     m_notFound->hide();
-    m_rowsLayout->addWidget(m_notFound);
+    m_content->setHeader(m_notFound);
 
     installEventFilter(this);
     updateTitle();
@@ -128,19 +126,21 @@ void ChannelMemberViewer::addMembers(ChannelMembersReply page)
     for (const ChannelMemberProfile &member : members) {
         auto *row = new ChannelMember(member, m_myRole, m_rowHeight, m_content);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto *line = new GraphicalSpacerWidget(m_content);
-        m_rowsLayout->addWidget(row);
-        m_rowsLayout->addWidget(line);
-        connect(row, &ChannelMember::visibilityChanged, line, &QWidget::setHidden);
-        connect(row, &QObject::destroyed, line, &QObject::deleteLater);
+        m_content->appendRow(row);
         connect(row, &ChannelMember::contextMenuVisibled, this, &ChannelMemberViewer::setContextMenuVisibled);
         connect(row, &ChannelMember::changeMemberRole, this,
                 qOverload<ChannelMemberProfile>(&ChannelMemberViewer::changeMemberRole));
         connect(row, &ChannelMember::deleteMember, this, &ChannelMemberViewer::deleteMember);
         connect(row, &ChannelMember::openProfile, this, &ChannelMemberViewer::openProfile);
         row->installEventFilter(this);
-        // A second row of the same member replaces the first in the table.
+            // A second row of the same member replaces the first in the table.
+        if (ChannelMember *earlier = m_rows.value(member.username())) {
+            m_content->removeRow(earlier);
+            m_listed.removeOne(earlier);
+            earlier->deleteLater();
+        }
         m_rows.insert(member.username(), row);
+        m_listed << row;
         ++m_rowCount;
     }
     m_loading = false;
@@ -161,6 +161,8 @@ void ChannelMemberViewer::removeMember(ChannelMemberRole record)
     ChannelMember *row = m_rows.take(record.username());
     if (!row)
         return;
+    m_content->removeRow(row);
+    m_listed.removeOne(row);
     row->deleteLater();
     m_membersCount = qMax(0, m_membersCount - 1);
     updateTitle();
@@ -169,13 +171,13 @@ void ChannelMemberViewer::removeMember(ChannelMemberRole record)
 void ChannelMemberViewer::searchMember(QString text)
 {
     const QString needle = text.toLower();
-    bool anyShown = false;
-    for (ChannelMember *row : qAsConst(m_rows)) {
-        const bool shown = !row->property(kRemovedProperty).toBool() && row->name().toLower().contains(needle);
-        row->setVisible(shown);
-        anyShown = anyShown || shown;
+    QVector<QWidget *> shown;
+    for (ChannelMember *row : m_listed) {
+        if (!row->property(kRemovedProperty).toBool() && row->name().toLower().contains(needle))
+            shown << row;
     }
-    m_notFound->setVisible(!anyShown);
+    m_content->setRows(shown);
+    m_notFound->setVisible(shown.isEmpty());
 }
 
 void ChannelMemberViewer::setContextMenuVisibled()
@@ -213,7 +215,7 @@ void ChannelMemberViewer::deleteMember(ChannelMemberProfile p)
     // Gone from sight at once; the row itself goes when the removal is confirmed.
     if (ChannelMember *row = m_rows.value(p.username())) {
         row->setProperty(kRemovedProperty, true);
-        row->hide();
+        m_content->removeRow(row);
     }
 }
 
@@ -264,8 +266,10 @@ void ChannelMemberViewer::showEvent(QShowEvent *event)
 
 void ChannelMemberViewer::hideEvent(QHideEvent *event)
 {
-    for (ChannelMember *row : qAsConst(m_rows))
+    for (ChannelMember *row : qAsConst(m_listed))
         row->deleteLater();
+    m_content->setRows({});
+    m_listed.clear();
     m_rows.clear();
     m_rowCount = 0;
     m_notFound->hide();

@@ -7,12 +7,13 @@
 #include "shell/AbstractPopUp.h"
 
 #include <QHash>
+#include <QVector>
 #include <QVariant>
 
 class ChannelMember;
 class CustomScrollArea;
 class QLabel;
-class QVBoxLayout;
+class RowColumn;
 class QtMaterialFlatButton;
 class SearchBar;
 
@@ -21,7 +22,8 @@ class SearchBar;
 // members are listed. Rows offer the member's profile and, by the viewer's role, a role
 // switch and removal; the list reports those as signals and changes a row only when the
 // answer comes back. Each opening starts empty: hiding drops every row. Owned by the
-// channel's admin page; GUI thread.
+// channel's admin page; GUI thread. The rows sit in a column that places and shows only
+// those in view, so a long list costs what its view shows.
 class ChannelMemberViewer : public AbstractPopUp
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ public:
     QLabel *notFoundLabel() const { return m_notFound; }
     SearchBar *searchBar() const { return m_search; }
     CustomScrollArea *scrollArea() const { return m_scrollArea; }
+    RowColumn *column() const { return m_content; }
     QtMaterialFlatButton *confirmButton() const { return m_confirm; }
 
 signals:
@@ -79,11 +82,12 @@ private:
     bool m_loading = false;
     int m_rowCount = 0;
     QHash<QString, ChannelMember *> m_rows;
+    // Every listed row in the order it came, the hidden ones included.
+    QVector<ChannelMember *> m_listed;
     QLabel *m_title;
     SearchBar *m_search;
     CustomScrollArea *m_scrollArea;
-    QWidget *m_content;
-    QVBoxLayout *m_rowsLayout;
+    RowColumn *m_content;
     QLabel *m_notFound;
     QtMaterialFlatButton *m_confirm;
 };
