@@ -67,17 +67,27 @@ int main(int argc, char **argv)
     QScrollBar *bar = list->scrollArea()->verticalScrollBar();
 
     QList<double> pageMs;
+    double appendTotal = 0;
+    double layoutTotal = 0;
+    double paintTotal = 0;
     QElapsedTimer timer;
+    QElapsedTimer part;
     while (list->rowCount() < kFollowers) {
         const ChannelMembersRequest request = asked;
         timer.start();
         const int rangeBefore = bar->maximum();
+        part.start();
         page.setMemberProfile(pageAt(request));
+        appendTotal += double(part.nsecsElapsed()) / 1e6;
+        part.restart();
         // The new rows shown, the list laid out again and the rows in view painted, as the
         // event loop runs them (the rows show through posted events, then the layout).
         for (int i = 0; i < 10 && bar->maximum() == rangeBefore; ++i)
             app.processEvents();
+        layoutTotal += double(part.nsecsElapsed()) / 1e6;
+        part.restart();
         list->repaint();
+        paintTotal += double(part.nsecsElapsed()) / 1e6;
         pageMs << double(timer.nsecsElapsed()) / 1e6;
         if (list->rowCount() >= kFollowers)
             break;
@@ -95,6 +105,8 @@ int main(int argc, char **argv)
     const double p95 = sorted.at(qMin(sorted.size() - 1, int(sorted.size() * 0.95)));
     const double worst = sorted.last();
     out << "pages appended: " << pageMs.size() << ", rows: " << list->rowCount() << "\n";
+    out << "mean per page: rows made " << appendTotal / pageMs.size() << " ms, laid out and shown "
+        << layoutTotal / pageMs.size() << " ms, painted " << paintTotal / pageMs.size() << " ms\n";
     out << "first page " << pageMs.first() << " ms, last page " << pageMs.last() << " ms\n";
     out << "per page of 20: median " << median << " ms, 95th percentile " << p95 << " ms, worst " << worst
         << " ms (aim " << kAimPageMs << " ms, ratio of the 95th percentile " << p95 / kAimPageMs << ")\n";

@@ -57,14 +57,10 @@ ChannelMember::ChannelMember(ChannelMemberProfile profile, int viewerRole, int r
     , m_avatar(new AvatarViewer(this))
     , m_name(rowLabel("PrimaryColoredText", this))
     , m_subtitle(rowLabel("SecondaryColoredText", this))
-    , m_adminIcon(new IconViewer(QLatin1String(kAdminIcon), QSize(m_iconSize, m_iconSize), this))
 {
     setFixedHeight(slotHeight(rowHeight));
     m_avatar->setAvatarSize(QSize(m_avatarSize, m_avatarSize));
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_adminIcon->setFixedSize(m_iconSize, m_iconSize);
-    m_adminIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_adminIcon->hide();
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +72,8 @@ ChannelMember::ChannelMember(ChannelMemberProfile profile, int viewerRole, int r
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *layout = new QHBoxLayout;
+    m_layout = new QHBoxLayout;
+    QHBoxLayout *layout = m_layout;
     outer->addLayout(layout);
     outer->addWidget(new GraphicalSpacerWidget(scale(kSeparatorHeight), this));
     layout->setContentsMargins(scale(kSideMargin), 0, scale(kSideMargin), 0);
@@ -85,14 +82,9 @@ ChannelMember::ChannelMember(ChannelMemberProfile profile, int viewerRole, int r
     layout->addSpacing(scale(kSideMargin));
     layout->addLayout(texts);
     layout->addStretch();
-    layout->addWidget(m_adminIcon);
 
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
-    m_hoverMachine = new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverDuration);
-    m_hoverMachine->setupProperties();
-    m_hoverMachine->start();
-    m_rippleOverlay = new QtMaterialRippleOverlay(this);
 
     setProfile(profile);
 }
@@ -115,10 +107,24 @@ void ChannelMember::setProfile(ChannelMemberProfile profile)
     setRole(profile.role());
 }
 
+bool ChannelMember::showsAdminMark() const
+{
+    return m_adminIcon && !m_adminIcon->isHidden();
+}
+
 void ChannelMember::setRole(int role)
 {
     m_profile.setRole(MemberRole::Type(role));
-    m_adminIcon->setVisible(isAdminRole(role));
+    // Made for the first admin role only: most rows are plain members, and the icon's
+    // picture is read anew for each one made.
+    if (!m_adminIcon && isAdminRole(role)) {
+        m_adminIcon = new IconViewer(QLatin1String(kAdminIcon), QSize(m_iconSize, m_iconSize), this);
+        m_adminIcon->setFixedSize(m_iconSize, m_iconSize);
+        m_adminIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_layout->addWidget(m_adminIcon);
+    }
+    if (m_adminIcon)
+        m_adminIcon->setVisible(isAdminRole(role));
 }
 
 QString ChannelMember::name() const
@@ -169,6 +175,12 @@ void ChannelMember::viewProfileTriggered()
 
 void ChannelMember::mousePressEvent(QMouseEvent *event)
 {
+    // Made on the first press: a page of rows then costs no layer for each row.
+    if (!m_rippleOverlay) {
+        m_rippleOverlay = new QtMaterialRippleOverlay(this);
+        m_rippleOverlay->setGeometry(rect());
+        m_rippleOverlay->show();
+    }
     m_rippleOverlay->addRowRipple(event->localPos().toPoint());
 }
 
@@ -184,9 +196,15 @@ void ChannelMember::mouseReleaseEvent(QMouseEvent *event)
 
 void ChannelMember::paintEvent(QPaintEvent *)
 {
+    // The avatar and the hover fade are made when the row first comes into view, so only
+    // the rows a user sees pay for them.
     if (!m_avatarRequested) {
         m_avatarRequested = true;
         m_avatar->setAvatar(m_profile.username(), m_profile.avatarThumbnailURL());
+        m_hoverMachine = new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverDuration);
+        m_hoverMachine->setupProperties();
+        m_hoverMachine->start();
+        return;
     }
     QPainter painter(this);
     painter.setOpacity(m_hoverMachine->overlayOpacity());

@@ -7,6 +7,7 @@
 class AvatarViewer;
 class IconViewer;
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QtMaterialHoverStateMachine;
@@ -35,8 +36,10 @@ public:
     ChannelMemberProfile profile() const { return m_profile; }
     int viewerRole() const { return m_viewerRole; }
     QLabel *subtitleLabel() const { return m_subtitle; }
-    IconViewer *adminIcon() const { return m_adminIcon; }
+    // Whether the owner and admin mark is on.
+    bool showsAdminMark() const;
     AvatarViewer *avatar() const { return m_avatar; }
+    // Null until the first press and the first paint.
     QtMaterialRippleOverlay *rippleOverlay() const { return m_rippleOverlay; }
     QtMaterialHoverStateMachine *hoverMachine() const { return m_hoverMachine; }
     // The context menu as it stands for the member now (made on first use).
@@ -75,11 +78,12 @@ private:
     AvatarViewer *m_avatar;
     QLabel *m_name;
     QLabel *m_subtitle;
-    IconViewer *m_adminIcon;
+    QHBoxLayout *m_layout;
+    IconViewer *m_adminIcon = nullptr;
     QMenu *m_menu = nullptr;
     QAction *m_viewProfile = nullptr;
     QAction *m_changeRole = nullptr;
     QAction *m_delete = nullptr;
-    QtMaterialRippleOverlay *m_rippleOverlay;
-    QtMaterialHoverStateMachine *m_hoverMachine;
+    QtMaterialRippleOverlay *m_rippleOverlay = nullptr;
+    QtMaterialHoverStateMachine *m_hoverMachine = nullptr;
 };

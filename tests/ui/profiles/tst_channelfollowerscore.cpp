@@ -1,5 +1,4 @@
 #include "kit/CustomScrollArea.h"
-#include "kit/IconViewer.h"
 #include "model/command/CommandMetaTypes.h"
 #include "model/conversation/ConversationMetaTypes.h"
 #include "model/entity/EntityMetaTypes.h"
@@ -101,7 +100,7 @@ void tst_ChannelFollowersCore::pagesToTheEndAndChangesARole()
     QPointer<ChannelMember> row = list->row(QStringLiteral("u23"));
     QVERIFY(row);
     QCOMPARE(row->name(), QStringLiteral("Follower 23"));
-    QVERIFY(row->adminIcon()->isHidden());
+    QVERIFY(!row->showsAdminMark());
     QAction *roll = nullptr;
     for (QAction *action : row->contextMenu()->actions()) {
         if (action->text() == QStringLiteral("_ChangeRoll"))
@@ -109,7 +108,7 @@ void tst_ChannelFollowersCore::pagesToTheEndAndChangesARole()
     }
     QVERIFY(roll);
     roll->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!row->adminIcon()->isHidden(), CoreOnServers::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(row->showsAdminMark(), CoreOnServers::WaitMs);
     QCOMPARE(channels.followerRole(QStringLiteral("u23")), QStringLiteral("ADMIN"));
 
     // Opened again, the list starts empty and the server's pages show the new role.
@@ -122,7 +121,7 @@ void tst_ChannelFollowersCore::pagesToTheEndAndChangesARole()
     ChannelMember *again = list->row(QStringLiteral("u23"));
     QVERIFY(again);
     QCOMPARE(int(again->profile().role()), int(MemberRole::Admin));
-    QVERIFY(!again->adminIcon()->isHidden());
+    QVERIFY(again->showsAdminMark());
     QCOMPARE(web.server.requestsTo(membersPath).size(), 4);
 }
 

@@ -1,6 +1,5 @@
 #include "kit/CustomScrollArea.h"
 #include "kit/FlatTextArea.h"
-#include "kit/IconViewer.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
@@ -196,11 +195,11 @@ void tst_ChannelProfileAdmin::contextMenuFollowsRoles()
     QFETCH(QStringList, actions);
     ChannelMember row(member(QStringLiteral("u1"), MemberRole::Type(memberRole)), viewer, 60, nullptr);
     QCOMPARE(actionTexts(&row), actions);
-    QCOMPARE(row.adminIcon()->isHidden(), memberRole != MemberRole::Owner && memberRole != MemberRole::Admin);
+    QCOMPARE(row.showsAdminMark(), memberRole == MemberRole::Owner || memberRole == MemberRole::Admin);
     // The menu follows a role the row learns later.
     row.setRole(MemberRole::Member);
     QCOMPARE(actionTexts(&row).size(), viewer == MemberRole::Owner ? 3 : 2);
-    QVERIFY(row.adminIcon()->isHidden());
+    QVERIFY(!row.showsAdminMark());
 }
 
 void tst_ChannelProfileAdmin::roleSwitchSendsToggledRole_data()
@@ -243,7 +242,7 @@ void tst_ChannelProfileAdmin::roleSwitchSendsToggledRole()
     change.setChannelID(kChannel);
     m_page->memberRoleChanged(change);
     QCOMPARE(int(row->profile().role()), sent);
-    QCOMPARE(row->adminIcon()->isHidden(), sent != MemberRole::Admin);
+    QCOMPARE(row->showsAdminMark(), sent == MemberRole::Admin);
 }
 
 void tst_ChannelProfileAdmin::removalHidesRowAtOnceAndAnswerDeletesIt()
