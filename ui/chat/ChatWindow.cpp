@@ -668,6 +668,10 @@ const char kScrollEndIcon[] = ":/Images/arrow_down.png";
 void ChatWindow::buildHistory()
 {
     m_secondsClock = [] { return QDateTime::currentSecsSinceEpoch(); };
+    // The scroll area's hints are the board's, which grows with every page: without a
+    // minimum of its own the window (and the main window) would grow with the history
+    // instead of scrolling it.
+    m_scrollArea->setMinimumSize(1, 1);
     m_pagingGuard.setSingleShot(true);
     m_pagingGuard.setInterval(kPagingGuardMs);
     m_visibilityTimer.setSingleShot(true);

@@ -6,6 +6,7 @@
 #include "kit/CustomScrollArea.h"
 #include "kit/DateConverter.h"
 #include "kit/DoubleStateLabel.h"
+#include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/LoadingSign.h"
 #include "model/control/ConversationClearedMessage.h"
@@ -13,6 +14,7 @@
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/LVReply.h"
 #include "model/conversation/LVRequest.h"
+#include "model/conversation/LikePair.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/MemberRole.h"
@@ -97,6 +99,33 @@ QStringList shownIds(const ChatMessageContainer *container)
     return ids;
 }
 
+// Channel posts, one a minute from noon on, as the channel "n1" sends them.
+QList<Message> posts(int count, const QString &channelId = QStringLiteral("n1"))
+{
+    QList<Message> list;
+    for (int i = 0; i < count; ++i)
+        list.append(text(channelId, QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')),
+                         localTime(QDate(2026, 3, 10), 12, i), channelId, MessageMajorType::ChannelChat));
+    return list;
+}
+
+QStringList sortedKeys(const QHash<QString, QString> &map)
+{
+    QStringList keys = map.keys();
+    keys.sort();
+    return keys;
+}
+
+// A settable clock of whole seconds for the visibility analysis.
+struct SecondsClock
+{
+    qint64 now = 2000000000;
+    std::function<qint64()> function()
+    {
+        return [this] { return now; };
+    }
+};
+
 // A chat window bound and shown at a fixed size, as the content panel shows it.
 struct ShownWindow
 {
@@ -105,6 +134,28 @@ struct ShownWindow
         window.resize(kWindowSize);
         window.setChatWidgetData(data);
         window.show();
+    }
+    // Active, with the pages laid out and the analysis left to the test.
+    bool activate(SecondsClock &clock)
+    {
+        window.setSecondsClock(clock.function());
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        settle();
+        return true;
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        window.visibilityTimer()->stop();
+        window.pagingGuard()->stop();
+    }
+    void analyse()
+    {
+        window.startWidgetsVisibilityAnalysis();
+        window.visibilityTimer()->stop();
     }
     ChatWindow window;
 };
@@ -130,6 +181,14 @@ private slots:
     void pagingStopsAtTheEnd_data();
     void pagingStopsAtTheEnd();
     void resetStartsPagingOver();
+    void pagesAboveLeaveTheViewInPlace();
+    void liveNewsReachShownBubbles();
+    void sendersAskedOncePerWindow();
+    void viewsReportedOncePerMinute();
+    void viewsNotReportedWithinASecond();
+    void likeViewMapByKind();
+    void countsAskedTenAtATime();
+    void seenOnlyInActiveWindow();
 };
 
 void tst_ChatHistory::initTestCase()
@@ -432,6 +491,231 @@ void tst_ChatHistory::resetStartsPagingOver()
     QCOMPARE(window.shownMessageCount(), 0);
     QCOMPARE(window.lastFetchedMessageId(), QString());
     QCOMPARE(shownDays(window), QList<int>{});
+}
+
+// Twenty older pages going in above a view in the middle of the history leave the bubble the
+// user looks at where it was.
+void tst_ChatHistory::pagesAboveLeaveTheViewInPlace()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    const QDate day(2026, 3, 10);
+    QList<Message> newest;
+    for (int i = 0; i < 20; ++i)
+        newest.append(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 12, i)));
+    window.addMessageList(page(kChat, newest));
+    shown.settle();
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    bar->setValue(bar->maximum() / 2);
+    const ChatMessageWidget *watched = window.messageWidget(QStringLiteral("n10"));
+    QVERIFY(watched);
+    QWidget *viewport = window.scrollArea()->viewport();
+    const int before = watched->mapTo(viewport, QPoint()).y();
+    for (int p = 1; p <= 20; ++p) {
+        QList<Message> older;
+        for (int i = 0; i < 20; ++i)
+            older.append(text(kChat, QStringLiteral("o%1-%2").arg(p).arg(i), localTime(day.addDays(-p), 8, i)));
+        window.addMessageList(page(kChat, older));
+        shown.settle();
+        QCOMPARE(watched->mapTo(viewport, QPoint()).y(), before);
+    }
+    QCOMPARE(window.dayContainers().size(), 21);
+}
+
+// State, counts and forward origins reach the bubbles they name, and only those of this
+// conversation.
+void tst_ChatHistory::liveNewsReachShownBubbles()
+{
+    ShownWindow shown(rowOf(QStringLiteral("n1"), ConversationType::Channel));
+    ChatWindow &window = shown.window;
+    window.addMessageList(page(QStringLiteral("n1"), posts(2)));
+    ChatMessageWidget *post = window.messageWidget(QStringLiteral("p00"));
+    QVERIFY(post && post->likeCountLabel());
+
+    LVReply foreign(QStringLiteral("n2"));
+    foreign.addEntry(QStringLiteral("p00"), 7, 70);
+    window.updateLikesAndViews(foreign);
+    QVERIFY(post->likeCountLabel()->text() != QStringLiteral("7"));
+    LVReply counts(QStringLiteral("n1"));
+    counts.addEntry(QStringLiteral("p00"), 7, 70);
+    counts.addEntry(QStringLiteral("gone"), 1, 1);
+    window.updateLikesAndViews(counts);
+    QCOMPARE(post->likeCountLabel()->text(), QStringLiteral("7"));
+    QCOMPARE(post->viewCountLabel()->text(), QStringLiteral("70"));
+
+    window.changeMessageState(QStringLiteral("p01"), MessageState::Seen);
+    QCOMPARE(window.messageWidget(QStringLiteral("p01"))->getMessage().state(), int(MessageState::Seen));
+    window.changeMessageState(QStringLiteral("unknown"), MessageState::Seen);
+    QCOMPARE(window.shownMessageCount(), 2);
+
+    CommandRecorder recorder(&window);
+    window.messageWidget(QStringLiteral("p01"))->likeStatusChange(QStringLiteral("p01"), true);
+    QCOMPARE(recorder.count(CMD_LikeStatusChange), 1);
+    const LikePair like = recorder.last<LikePair>(CMD_LikeStatusChange);
+    QCOMPARE(like.conversationId(), QStringLiteral("n1"));
+    QCOMPARE(like.messageId(), QStringLiteral("p01"));
+    QVERIFY(like.liked());
+}
+
+// A group's senders: one members request per user per window, none for an empty id; the
+// answer names every bubble of the user.
+void tst_ChatHistory::sendersAskedOncePerWindow()
+{
+    ShownWindow shown(rowOf(QStringLiteral("g1"), ConversationType::Group));
+    ChatWindow &window = shown.window;
+    CommandRecorder recorder(&window);
+    const qint64 t = localTime(QDate(2026, 3, 10), 12);
+    window.addNewMessage(text(QStringLiteral("g1"), QStringLiteral("a"), t, QStringLiteral("ali"),
+                              MessageMajorType::GroupChat));
+    window.addNewMessage(text(QStringLiteral("g1"), QStringLiteral("b"), t + 1, QStringLiteral("ali"),
+                              MessageMajorType::GroupChat));
+    window.addNewMessage(text(QStringLiteral("g1"), QStringLiteral("c"), t + 2, QString(),
+                              MessageMajorType::GroupChat));
+    window.addNewMessage(text(QStringLiteral("g1"), QStringLiteral("d"), t + 3, QStringLiteral("sara"),
+                              MessageMajorType::GroupChat));
+    const QList<QVariant> asked = recorder.payloads(CMD_GetMembersInfo);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.at(0).value<Members>().numbers(), QSet<QString>{QStringLiteral("ali")});
+    QCOMPARE(asked.at(0).value<Members>().requesterId(), QStringLiteral("g1"));
+    QCOMPARE(asked.at(1).value<Members>().numbers(), QSet<QString>{QStringLiteral("sara")});
+
+    Members answer;
+    Contact ali;
+    ali.setMemberID(QStringLiteral("ali"));
+    ali.setNickname(QStringLiteral("Ali"));
+    answer.insertProfile(ali);
+    window.setMembersInfo(answer);
+    for (const char *id : {"a", "b"}) {
+        const ChatMessageWidget *bubble = window.messageWidget(QLatin1String(id));
+        QVERIFY(bubble->senderNameLine());
+        QCOMPARE(bubble->senderNameLine()->toPlainText(), QStringLiteral("Ali"));
+    }
+    QVERIFY(!window.messageWidget(QStringLiteral("d"))->senderNameLine()
+            || window.messageWidget(QStringLiteral("d"))->senderNameLine()->toPlainText() != QStringLiteral("Ali"));
+}
+
+// A post in view for two analyses is reported once, again only a minute after that report.
+void tst_ChatHistory::viewsReportedOncePerMinute()
+{
+    SecondsClock clock;
+    ShownWindow shown(rowOf(QStringLiteral("n1"), ConversationType::Channel));
+    shown.window.addMessageList(page(QStringLiteral("n1"), posts(1)));
+    QVERIFY(shown.activate(clock));
+    CommandRecorder recorder(&shown.window);
+    shown.analyse();
+    QCOMPARE(recorder.count(CMD_StoreViews), 0);
+    clock.now += 1;
+    shown.analyse();
+    QCOMPARE(recorder.count(CMD_StoreViews), 1);
+    const LVRequest report = recorder.last<LVRequest>(CMD_StoreViews);
+    QCOMPARE(report.conversationId(), QStringLiteral("n1"));
+    QCOMPARE(report.messages(), (QHash<QString, QString>{{QStringLiteral("p00"), QString()}}));
+    clock.now += 59;
+    shown.analyse();
+    QCOMPARE(recorder.count(CMD_StoreViews), 1);
+    clock.now += 1;
+    shown.analyse();
+    QCOMPARE(recorder.count(CMD_StoreViews), 2);
+    // Every analysis leaves the next one a second away.
+    shown.window.startWidgetsVisibilityAnalysis();
+    QCOMPARE(shown.window.visibilityTimer()->remainingTime() > 0, true);
+}
+
+// A post scrolled into view and out again within the same second is not reported.
+void tst_ChatHistory::viewsNotReportedWithinASecond()
+{
+    SecondsClock clock;
+    ShownWindow shown(rowOf(QStringLiteral("n1"), ConversationType::Channel));
+    shown.window.addMessageList(page(QStringLiteral("n1"), posts(40), true, false));
+    QVERIFY(shown.activate(clock));
+    QScrollBar *bar = shown.window.scrollArea()->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    shown.analyse();
+    clock.now += 5;
+    CommandRecorder recorder(&shown.window);
+    bar->setValue(0);
+    QVERIFY(shown.window.visibleMessageIds().contains(QStringLiteral("p00")));
+    bar->setValue(bar->maximum());
+    QVERIFY(!shown.window.visibleMessageIds().contains(QStringLiteral("p00")));
+    const QList<QVariant> reports = recorder.payloads(CMD_StoreViews);
+    for (const QVariant &report : reports)
+        QVERIFY(!report.value<LVRequest>().messages().contains(QStringLiteral("p00")));
+}
+
+// In the maps a post forwarded from a channel stands for its source post, a channel's own
+// post for itself, and a group's message never appears.
+void tst_ChatHistory::likeViewMapByKind()
+{
+    SecondsClock clock;
+    ShownWindow shown(rowOf(QStringLiteral("g1"), ConversationType::Group));
+    const qint64 t = localTime(QDate(2026, 3, 10), 12);
+    Message forwarded = text(QStringLiteral("g1"), QStringLiteral("fw"), t, QStringLiteral("ali"),
+                             MessageMajorType::GroupChat);
+    forwarded.setForwardGroupType(ConversationType::Channel);
+    forwarded.setForwardMessageId(QStringLiteral("src"));
+    forwarded.setForwardUserId(QStringLiteral("news"));
+    shown.window.addMessageList(page(QStringLiteral("g1"),
+                                     {forwarded, text(QStringLiteral("g1"), QStringLiteral("plain"), t + 1,
+                                                      QStringLiteral("ali"), MessageMajorType::GroupChat)}));
+    QVERIFY(shown.activate(clock));
+    CommandRecorder recorder(&shown.window);
+    shown.analyse();
+    clock.now += 1;
+    shown.analyse();
+    QCOMPARE(recorder.count(CMD_StoreViews), 1);
+    QCOMPARE(recorder.last<LVRequest>(CMD_StoreViews).messages(),
+             (QHash<QString, QString>{{QStringLiteral("fw"), QStringLiteral("src")}}));
+}
+
+// Like and view counts are asked for ten posts at a time, none of them again within a minute.
+void tst_ChatHistory::countsAskedTenAtATime()
+{
+    SecondsClock clock;
+    ShownWindow shown(rowOf(QStringLiteral("n1"), ConversationType::Channel));
+    shown.window.addMessageList(page(QStringLiteral("n1"), posts(40), true, false));
+    QVERIFY(shown.activate(clock));
+    CommandRecorder recorder(&shown.window);
+    shown.analyse();
+    clock.now += 1;
+    shown.analyse();
+    const QList<QVariant> asked = recorder.payloads(CMD_GetLikesViews);
+    QCOMPARE(asked.size(), 2);
+    const QHash<QString, QString> first = asked.at(0).value<LVRequest>().messages();
+    const QHash<QString, QString> second = asked.at(1).value<LVRequest>().messages();
+    QCOMPARE(first.size(), ChatMessageContainer::kMaxLikeViewCandidates);
+    QCOMPARE(second.size(), ChatMessageContainer::kMaxLikeViewCandidates);
+    for (const QString &id : first.keys()) {
+        QVERIFY(!second.contains(id));
+        QVERIFY(!shown.window.visibleMessageIds().contains(id));
+    }
+    clock.now += 60;
+    recorder.clear();
+    shown.analyse();
+    QCOMPARE(sortedKeys(recorder.last<LVRequest>(CMD_GetLikesViews).messages()), sortedKeys(first));
+}
+
+// Seen goes out only from the active window, and only with a message shown.
+void tst_ChatHistory::seenOnlyInActiveWindow()
+{
+    SecondsClock clock;
+    ShownWindow shown;
+    QVERIFY(shown.activate(clock));
+    CommandRecorder recorder(&shown.window);
+    shown.window.seen();
+    QCOMPARE(recorder.count(CMD_SendSeen), 0);
+    shown.window.addNewMessage(text(kChat, QStringLiteral("m1"), localTime(QDate(2026, 3, 10), 12)));
+    shown.window.seen();
+    QCOMPARE(recorder.count(CMD_SendSeen), 1);
+    QCOMPARE(recorder.last<QString>(CMD_SendSeen), kChat);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    shown.window.seen();
+    QCOMPARE(recorder.count(CMD_SendSeen), 1);
 }
 
 QTEST_MAIN(tst_ChatHistory)
