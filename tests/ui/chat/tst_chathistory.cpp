@@ -3,6 +3,7 @@
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
+#include "chat/MessageBoard.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/DateConverter.h"
 #include "kit/DoubleStateLabel.h"
@@ -26,6 +27,8 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "support/CommandRecorder.h"
+#include "support/ScreenshotReference.h"
+#include "support/TestSupport.h"
 #include "support/UiRecords.h"
 
 #include <QLabel>
@@ -189,6 +192,7 @@ private slots:
     void likeViewMapByKind();
     void countsAskedTenAtATime();
     void seenOnlyInActiveWindow();
+    void screenshotsMatchReferences();
 };
 
 void tst_ChatHistory::initTestCase()
@@ -716,6 +720,80 @@ void tst_ChatHistory::seenOnlyInActiveWindow()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     shown.window.seen();
     QCOMPARE(recorder.count(CMD_SendSeen), 1);
+}
+
+// A few days of mixed messages, both ways, with a quoted reply, scrolled so that the upper
+// day's label is pinned under the header, in English and in Persian.
+void tst_ChatHistory::screenshotsMatchReferences()
+{
+    const char variable[] = "KELVANI_CHATHISTORY_SCREENSHOTS";
+    const QByteArray mode = ScreenshotReference::mode(variable);
+    if (mode.isEmpty()) {
+        QProcessEnvironment fixedZone;
+        fixedZone.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        const QString failure = ScreenshotReference::runChild(variable, QTest::currentTestFunction(),
+                                                              QStringLiteral("-screen 0 1280x800x24 -dpi 96"),
+                                                              QStringLiteral("compare"), fixedZone);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        return;
+    }
+    QApplication::setCursorFlashTime(0);
+    const QDate day(2026, 3, 10);
+    DateConverter::setClock([] { return QDateTime(QDate(2026, 3, 12), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch(); });
+    const QString references = TestSupport::dataDir() + QStringLiteral("/references");
+    QStringList mismatches;
+    for (const QString &word : {LanguageManager::kEnglishWord, LanguageManager::kDefaultWord}) {
+        Globals::mainSettingsInstance()->setLanguage(word);
+        LanguageManager::instance()->initLanguage();
+        Fonts::deleteInstance();
+        QWidget host;
+        host.setStyleSheet(ThemeHandler::instance()->styleSheet());
+        host.setFixedSize(480, 560);
+        auto *window = new ChatWindow(&host);
+        window->setGeometry(host.rect());
+        ChatWidgetData data = rowOf(kChat, ConversationType::User);
+        Contact partner = data.contactCopy();
+        partner.setNickname(QStringLiteral("Ali علی"));
+        data.setContact(partner);
+        window->setChatWidgetData(data);
+        host.show();
+        window->showChatWindow(false);
+        window->hideLoadingSign();
+        QList<Message> messages;
+        const QStringList lines = {QStringLiteral("Hello! سلام"), QStringLiteral("How are you?"),
+                                   QStringLiteral("خوبم، ممنون"), QStringLiteral("See you tomorrow"),
+                                   QStringLiteral("Good morning"), QStringLiteral("صبح بخیر")};
+        for (int d = 0; d < 3; ++d) {
+            for (int i = 0; i < lines.size(); ++i) {
+                Message message = text(kChat, QStringLiteral("d%1-%2").arg(d).arg(i),
+                                       localTime(day.addDays(d), 9 + i, 5 * i), i % 2 ? kMe : kChat);
+                message.setMessageBody(lines.at((i + d) % lines.size()));
+                message.setState(MessageState::Seen);
+                messages.append(message);
+            }
+        }
+        Message reply = text(kChat, QStringLiteral("reply"), localTime(day.addDays(2), 18), kMe);
+        reply.setMessageBody(QStringLiteral("Sure ✓"));
+        reply.setReplyOnMessageId(QStringLiteral("d2-4"));
+        reply.setState(MessageState::Sent);
+        messages.append(reply);
+        window->addMessageList(page(kChat, messages, true, false));
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCoreApplication::processEvents();
+        QScrollBar *bar = window->scrollArea()->verticalScrollBar();
+        // The middle day's label pinned under the header, its first bubbles gone above.
+        const ChatMessageWidget *anchor = window->messageWidget(QStringLiteral("d1-2"));
+        QVERIFY(anchor);
+        bar->setValue(anchor->mapTo(window->board(), QPoint()).y());
+        window->visibilityTimer()->stop();
+        QTest::qWait(50);
+        const QString name = QStringLiteral("chathistory-%1").arg(word == LanguageManager::kEnglishWord ? "en" : "fa");
+        if (!ScreenshotReference::matches(host.grab().toImage(), references, name, mode == "update"))
+            mismatches << name;
+    }
+    DateConverter::setClock(nullptr);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("differ (shots in %1): %2")
+                                                   .arg(QDir::tempPath(), mismatches.join(QLatin1String(", ")))));
 }
 
 QTEST_MAIN(tst_ChatHistory)
