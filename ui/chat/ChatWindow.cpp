@@ -651,6 +651,8 @@ namespace {
 
 const QDate kDayKeyOrigin(2014, 1, 1);
 constexpr int kPageArgument = 30;
+// An unanswered page may be asked for again after this long.
+constexpr qint64 kPageRetryMs = 5000;
 constexpr int kFirstPageArgument = 15;
 constexpr int kScrollEndThreshold = 500;
 constexpr int kScrollEndAnimationMs = 250;
@@ -838,6 +840,12 @@ void ChatWindow::insertContainerInLayout(ChatMessageContainer *container, int ke
 
 void ChatWindow::requestMessage(int, const QString &fromMessageId)
 {
+    // The scroll changes while a page is awaited would ask for the same page again; an
+    // unanswered page is asked for again only after a while.
+    if (isPageInFlight(fromMessageId))
+        return;
+    m_pageInFlight.start();
+    m_pageInFlightFrom = fromMessageId;
     showLoadingSign();
     const int type = requestType();
     const MessageRequest request(conversationId(), fromMessageId, kPageSize, type);
@@ -900,9 +908,15 @@ bool ChatWindow::isScrolledHigherThanLastFetchedMessage() const
     return anchor->mapToGlobal(QPoint(0, 0)).y() > viewportBottom;
 }
 
+bool ChatWindow::isPageInFlight(const QString &fromMessageId) const
+{
+    return m_pageInFlight.isValid() && m_pageInFlightFrom == fromMessageId
+           && !m_pageInFlight.hasExpired(kPageRetryMs);
+}
+
 void ChatWindow::analyzeFetchingMessages()
 {
-    if (m_pagingGuard.isActive() || !canFetchMore())
+    if (m_pagingGuard.isActive() || !canFetchMore() || isPageInFlight(m_lastFetchedMessageId))
         return;
     if (!isLastFetchedMessageVisible() && !isScrolledHigherThanLastFetchedMessage())
         return;
@@ -914,11 +928,11 @@ void ChatWindow::analyzeFetchingMessagesAfterResponse(const MessageReply &reply)
 {
     if (!reply.fromArchive())
         return;
+    m_pageInFlight.invalidate();
     hideLoadingSign();
-    // A page that brings nothing new (empty, or ending where the last one ended) cannot move
-    // the anchor: asking again would bring the same page forever.
+    // An empty page cannot move the anchor: asking again would bring it again forever.
     const QString last = reply.lastMessageId();
-    if (reply.moreMessagesExist() && !last.isEmpty() && last != m_lastFetchedMessageId)
+    if (reply.moreMessagesExist() && !last.isEmpty())
         setLastFetchedMessageId(last);
     else
         markNoMoreMessages();
@@ -1180,6 +1194,7 @@ void ChatWindow::resetChatWindow(bool requestAgain)
     m_dayContainers.clear();
     m_idContainers.clear();
     clearLastFetchedMessageId();
+    m_pageInFlight.invalidate();
     m_lastMaximum = 0;
     if (requestAgain)
         requestMessage(kFirstPageArgument, QString());

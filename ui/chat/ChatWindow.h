@@ -11,6 +11,7 @@
 #include "shell/MainWindowMode.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -233,6 +234,7 @@ private:
     void removeContainer(ChatMessageContainer *container);
     void updateSenderOf(ChatMessageContainer *container, const Message &message, bool hasRepliedMessage,
                         const Message &repliedMessage);
+    bool isPageInFlight(const QString &fromMessageId) const;
     bool isLastFetchedMessageVisible();
     bool isScrolledHigherThanLastFetchedMessage() const;
     void forgetBubble(ChatMessageWidget *bubble);
@@ -245,6 +247,9 @@ private:
     QMap<int, ChatMessageContainer *> m_dayContainers;
     QMap<QString, ChatMessageContainer *> m_idContainers;
     QString m_lastFetchedMessageId;
+    // The page asked for and not answered yet, and since when.
+    QString m_pageInFlightFrom;
+    QElapsedTimer m_pageInFlight;
     QTimer m_pagingGuard;
     int m_lastMaximum = 0;
     QtMaterialIconButton *m_scrollEndButton = nullptr;

@@ -427,6 +427,8 @@ void tst_ChatHistory::firstPageByKind()
     window.setChatWidgetData(rowOf(QStringLiteral("c1"), type));
     CommandRecorder recorder(&window);
     window.showChatWindow(true);
+    // Scrolling while the page is awaited asks for it no second time.
+    window.analyzeFetchingMessages();
     QCOMPARE(recorder.count(Command(command)), 1);
     const MessageRequest request = recorder.last<MessageRequest>(Command(command));
     QCOMPARE(request.type(), requestType);
