@@ -4,6 +4,7 @@
 // one wheel notch at a time, timing every step with its repaint, the page insertions included
 // (aim: median 16 ms, worst 50 ms); the visibility analysis with 2,000 bubbles loaded (aim
 // 5 ms); and the memory per 1,000 loaded bubbles (aim 40 MB). Prints figures and ratios.
+// An argument replaces the number of messages (a shorter run on a busy machine).
 #include "BenchSupport.h"
 #include "appearance/ThemeHandler.h"
 #include "chat/ChatWindow.h"
@@ -31,7 +32,7 @@ namespace {
 
 const QString kPartner = QStringLiteral("benchPartner");
 const QString kMe = QStringLiteral("benchMe");
-constexpr int kMessages = 10000;
+constexpr int kDefaultMessages = 10000;
 constexpr int kAnalysisBubbles = 2000;
 constexpr int kAnalysisRuns = 50;
 constexpr double kFirstPageAimMs = 100.0;
@@ -79,12 +80,13 @@ int main(int argc, char *argv[])
     useOwnDataFolder(data);
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    const int messages = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : kDefaultMessages;
     Globals::setUserName(kMe);
     ThemeHandler::instance();
 
     Chat chat;
     chat.setChatId(kPartner);
-    for (int i = 0; i < kMessages; ++i) {
+    for (int i = 0; i < messages; ++i) {
         if (!chat.addMessage(storedMessage(i))) {
             out << "storing message " << i << " failed\n";
             return 1;
@@ -131,6 +133,7 @@ int main(int argc, char *argv[])
     settle(host);
     const double firstPage = double(timer.nsecsElapsed()) / 1e6;
     reportAgainstAim(out, QStringLiteral("first page on screen after opening"), firstPage, kFirstPageAimMs);
+    out.flush();
 
     QScrollBar *bar = window->scrollArea()->verticalScrollBar();
     QWidget *viewport = window->scrollArea()->viewport();
@@ -168,5 +171,5 @@ int main(int argc, char *argv[])
         double(residentKb() - residentBefore) / 1024.0 / (double(window->shownMessageCount()) / 1000.0);
     out << "memory per 1,000 bubbles: " << QString::number(perThousandMb, 'f', 1) << " MB (aim " << kMemoryAimMb
         << " MB, ratio " << QString::number(perThousandMb / kMemoryAimMb, 'f', 3) << ")\n";
-    return window->shownMessageCount() == kMessages ? 0 : 1;
+    return window->shownMessageCount() == messages ? 0 : 1;
 }
