@@ -4,7 +4,9 @@
 #include "bubbles/CreatePollWidget.h"
 #include "chat/ChatWindow.h"
 #include "chat/MessageBoard.h"
+#include "composer/FilesSenderWidget.h"
 #include "composer/MessageEditingWidget.h"
+#include "files/UploadManager.h"
 #include "kit/Fonts.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiSession.h"
@@ -22,7 +24,11 @@
 #include "support/CommandRecorder.h"
 #include "support/UiRecords.h"
 
+#include <QDir>
+#include <QImage>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -123,6 +129,8 @@ private slots:
     void draftReplyTarget();
     void leavingSavesTheDraft();
     void pollsGoOnlyToTheirChannel();
+    void attachAsksForAnyFile();
+    void unreadableVideoAndUnsafePasteSendNothing();
 };
 
 void tst_ChatSending::initTestCase()
@@ -626,6 +634,71 @@ void tst_ChatSending::pollsGoOnlyToTheirChannel()
     QCOMPARE(first.commands.last<PollData>(CMD_PostPoll).question(), QStringLiteral("Which?"));
     QCOMPARE(other.commands.count(CMD_PostPoll), 0);
     CreatePollWidget::deleteInstance();
+}
+
+// Pins the attach button's question and what a single answer does: the chooser is asked
+// with "Select files", the documents folder and a filter that shows files without an
+// extension too; no file sends nothing and opens nothing; one picture opens the send-files
+// dialog with it, for a caption. Files refused by the dialog open nothing either.
+void tst_ChatSending::attachAsksForAnyFile()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("photo.png"));
+    QVERIFY(QImage(40, 30, QImage::Format_RGB32).save(picture));
+    QStringList answer;
+    QStringList asked;
+    ChatWindow::setFilesChooser([&](QWidget *, const QString &caption, const QString &folder, const QString &filter) {
+        asked = QStringList{caption, folder, filter};
+        return answer;
+    });
+    OpenChat chat(rowOfKind(ConversationType::User));
+    emit chat.window.composer()->attachBtnClicked();
+    QCOMPARE(asked.value(0), QStringLiteral("Select files"));
+    QVERIFY(asked.value(1).endsWith(QLatin1Char('/')));
+    QCOMPARE(asked.value(2), QStringLiteral("All files (*)"));
+    QVERIFY(!chat.window.filesSender() || chat.window.filesSender()->isHidden());
+
+    chat.window.clipboardData({QUrl::fromLocalFile(dir.path())});
+    QVERIFY(chat.window.filesSender()->isHidden());
+
+    answer = QStringList{picture};
+    emit chat.window.composer()->attachBtnClicked();
+    QVERIFY(chat.window.filesSender()->isVisible());
+    QCOMPARE(chat.window.filesSender()->mode(), FilesSenderWidget::ImageFile);
+    QCOMPARE(chat.window.composer()->property("state").toString(), QStringLiteral("FileSenderState"));
+    QCOMPARE(chat.sent().size(), 0);
+    ChatWindow::setFilesChooser(nullptr);
+}
+
+// Pins the two sends that stop before any upload: a video whose description cannot be read
+// shows "Video file upload failed"; a pasted picture whose private folder is a planted link
+// shows "Upload internal error", writes nothing through the link and uploads nothing.
+void tst_ChatSending::unreadableVideoAndUnsafePasteSendNothing()
+{
+    QWidget mainWindow;
+    ToastMessage::setMainWindow(&mainWindow);
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("clip.mp4"));
+    QFile broken(video);
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write(QByteArray(4096, 'x')) == 4096);
+    broken.close();
+    OpenChat chat(rowOfKind(ConversationType::User));
+    chat.window.sendFileList({video});
+    QCOMPARE(ToastMessage::instance()->text(), QStringLiteral("Video file upload failed"));
+
+    const QString folder = UploadManager::pastedPictureFolder();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), folder));
+    QPixmap pasted(20, 20);
+    pasted.fill(Qt::red);
+    chat.window.sendClipboardImage(FilesSenderWidget::ClipboardImage, QStringLiteral("look"), pasted);
+    QCOMPARE(ToastMessage::instance()->text(), QStringLiteral("Upload internal error"));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
+    QCOMPARE(UploadManager::instance()->queuedCount(), 0);
+    QVERIFY(QFile::remove(folder));
+    ToastMessage::deleteInstance();
 }
 
 QTEST_MAIN(tst_ChatSending)
