@@ -9,6 +9,7 @@
 #include "model/message/MessagePair.h"
 
 #include <QObject>
+#include <QWidget>
 
 #include <memory>
 
@@ -22,6 +23,9 @@ public:
     ChatOnCore(Manager *core, const ChatWidgetData &data) : m_entry(std::make_unique<ChatWidget>())
     {
         m_entry->setChatWidgetData(data);
+        // Shown as the content panel shows it: the entry's own row is never on screen here.
+        m_entry->chatWindow()->setParent(&m_panel);
+        m_panel.show();
         QObject::connect(m_entry.get(), &ChatWidget::command, core, &Manager::processCommand);
         m_answers = QObject::connect(core, &CommandReceiver::commandResponse, m_entry.get(),
                                      [this](Command command, const QVariant &value) { answer(command, value); });
@@ -62,6 +66,8 @@ private:
         }
     }
 
+    // Before the entry: the entry deletes its window first.
+    QWidget m_panel;
     std::unique_ptr<ChatWidget> m_entry;
     QMetaObject::Connection m_answers;
 };

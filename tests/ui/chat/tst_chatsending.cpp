@@ -2,6 +2,7 @@
 #include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/CreatePollWidget.h"
+#include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
 #include "chat/MessageBoard.h"
 #include "composer/FilesSenderWidget.h"
@@ -15,6 +16,7 @@
 #include "model/conversation/UISetting.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/MemberRole.h"
+#include "model/message/FileMessage.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessageStickerInfo.h"
@@ -131,10 +133,16 @@ private slots:
     void pollsGoOnlyToTheirChannel();
     void attachAsksForAnyFile();
     void unreadableVideoAndUnsafePasteSendNothing();
+    void filesBecomePendingBubbles_data();
+    void filesBecomePendingBubbles();
+    void goneUploadsLeaveNoBubble_data();
+    void goneUploadsLeaveNoBubble();
 };
 
 void tst_ChatSending::initTestCase()
 {
+    // Uploads that start here fail at once on a closed port instead of reaching a server.
+    qputenv("KELVANI_FILESERVER_URL", "http://127.0.0.1:9");
     Globals::setUserName(kMe);
     UISetting setting;
     setting.setUserName(kMe);
@@ -544,9 +552,8 @@ void tst_ChatSending::draftReplyTarget()
 {
     const ChatWidgetData data = rowOfKind(ConversationType::Group);
     OpenChat chat(data);
-    auto *shown = new ChatMessageWidget(peerMessage(data, QStringLiteral("on-board")), 1, false, Message(),
-                                        chat.window.board());
-    shown->show();
+    chat.window.addNewMessage(peerMessage(data, QStringLiteral("on-board")));
+    QVERIFY(chat.window.messageWidget(QStringLiteral("on-board")));
 
     DraftMessage draft;
     draft.setConversationId(QStringLiteral("g1"));
@@ -699,6 +706,118 @@ void tst_ChatSending::unreadableVideoAndUnsafePasteSendNothing()
     QCOMPARE(UploadManager::instance()->queuedCount(), 0);
     QVERIFY(QFile::remove(folder));
     ToastMessage::deleteInstance();
+}
+
+namespace {
+
+QString writePicture(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return image.save(path) ? path : QString();
+}
+
+// The pending bubbles of the window, oldest first.
+QList<ChatMessageWidget *> pendingBubbles(ChatWindow &window)
+{
+    QList<ChatMessageWidget *> bubbles;
+    for (ChatMessageContainer *container : window.dayContainers()) {
+        for (ChatMessageWidget *bubble : container->orderedBubbles()) {
+            if (!bubble->uploadRequest().isEmpty())
+                bubbles << bubble;
+        }
+    }
+    return bubbles;
+}
+
+} // namespace
+
+void tst_ChatSending::filesBecomePendingBubbles_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("category");
+    QTest::newRow("one-to-one") << int(ConversationType::User) << int(UploadCategory::Private);
+    QTest::newRow("group") << int(ConversationType::Group) << int(UploadCategory::Group);
+    QTest::newRow("channel") << int(ConversationType::Channel) << int(UploadCategory::Channel);
+    QTest::newRow("bot: the channel category, never the avatar one") << int(ConversationType::Bot)
+                                                                      << int(UploadCategory::Channel);
+}
+
+// Pins what files become: two pictures chosen at once upload at once (no dialog), each as a
+// pending bubble of today with the caption " ", filed under its pending id, uploading with
+// the conversation's category and session type 2; a voice message goes as file type 4 with
+// its length and the caption " "; a file sent while the reply bar is open answers that
+// message and the bar hides, keeping the id for a draft. Nothing is sent before the upload.
+void tst_ChatSending::filesBecomePendingBubbles()
+{
+    QFETCH(int, type);
+    QFETCH(int, category);
+    QTemporaryDir dir;
+    const QStringList pictures{writePicture(dir, QStringLiteral("a.png")), writePicture(dir, QStringLiteral("b.png"))};
+    const QString voice = dir.filePath(QStringLiteral("voice.m4a"));
+    QFile recording(voice);
+    QVERIFY(recording.open(QIODevice::WriteOnly) && recording.write(QByteArray(2048, 'v')) == 2048);
+    recording.close();
+    const ChatWidgetData data = rowOfKind(type);
+    OpenChat chat(data);
+    chat.window.sendFileList(pictures);
+    chat.window.replyMessage(peerMessage(data, QStringLiteral("asked")));
+    chat.window.sendPushtoTalkFile(voice, 7);
+
+    QVERIFY(!chat.window.filesSender() || chat.window.filesSender()->isHidden());
+    const QList<ChatMessageWidget *> bubbles = pendingBubbles(chat.window);
+    QCOMPARE(bubbles.size(), 3);
+    QCOMPARE(chat.window.dayContainers().size(), 1);
+    for (ChatMessageWidget *bubble : bubbles) {
+        const Message pending = bubble->getMessage();
+        QCOMPARE(chat.window.messageWidget(pending.messageId()), bubble);
+        QCOMPARE(pending.messageBody(), QStringLiteral(" "));
+        QCOMPARE(pending.from(), chat.window.conversationId());
+        QCOMPARE(int(bubble->uploadRequest().category()), category);
+        QCOMPARE(int(bubble->uploadRequest().sessionType()), 2);
+    }
+    QCOMPARE(bubbles.at(0)->uploadRequest().fileType(), int(MessageFileType::Image));
+    const Message voiceMessage = bubbles.at(2)->getMessage();
+    QCOMPARE(FileMessage(voiceMessage).getFileType(), int(MessageFileType::PushToTalk));
+    QCOMPARE(FileMessage(voiceMessage).getPushToTalkDuration(), 7);
+    QCOMPARE(voiceMessage.replyOnMessageId(), QStringLiteral("asked"));
+    QVERIFY(bubbles.at(0)->getMessage().replyOnMessageId().isEmpty());
+    QVERIFY(chat.window.replyBar()->isHidden());
+    QCOMPARE(chat.window.replyBar()->messageId(), QStringLiteral("asked"));
+    QCOMPARE(chat.sent().size(), 0);
+}
+
+void tst_ChatSending::goneUploadsLeaveNoBubble_data()
+{
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("340") << 340 << true;
+    QTest::newRow("341") << 341 << true;
+    QTest::newRow("other failure keeps its failure state") << 100 << false;
+}
+
+// Pins the end of a pending bubble whose upload the file server forgot (340, 341): it leaves
+// the board, the id map and, being the day's only message, the day; it never sends. Other
+// failures keep the bubble, which shows its own failure state.
+void tst_ChatSending::goneUploadsLeaveNoBubble()
+{
+    QFETCH(int, errorCode);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    OpenChat chat(rowOfKind(ConversationType::User));
+    chat.window.sendOneOtherFile(FilesSenderWidget::OtherFile, QStringLiteral("notes"),
+                                 writePicture(dir, QStringLiteral("n.png")));
+    const QList<ChatMessageWidget *> bubbles = pendingBubbles(chat.window);
+    QCOMPARE(bubbles.size(), 1);
+    const QString id = bubbles.first()->getMessage().messageId();
+    QPointer<ChatMessageWidget> bubble = bubbles.first();
+    bubble->uploadFailed(errorCode);
+    if (removed)
+        QTRY_VERIFY(bubble.isNull());
+    QCOMPARE(chat.window.isMessageShown(id), !removed);
+    QCOMPARE(chat.window.dayContainers().size(), removed ? 0 : 1);
+    QCOMPARE(chat.sent().size(), 0);
 }
 
 QTEST_MAIN(tst_ChatSending)

@@ -163,6 +163,7 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
     hi.setMessageId(hiId);
     peer->arrived.clear();
     chatA->window()->replyMessage(hi);
+    QVERIFY(chatA->window()->replyBar()->isVisible());
     typeAndSend(QStringLiteral("about hi"));
     QVERIFY(waitFor([&] { return !lastArrived(*peer, MessageMinorType::Text).isEmpty(); }));
     const Message answer = lastArrived(*peer, MessageMinorType::Text);
@@ -180,7 +181,7 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
 
 // Pins files from A's window: a picture sent from the send-files dialog and a recorded
 // voice message are uploaded to the file server and then reach the partner as file messages
-// naming the stored files, the voice message with its type and the caption of one space.
+// naming the stored files, the voice message with its type.
 void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
 {
     const QString picture = media.folder() + QStringLiteral("/photo.png");
@@ -203,7 +204,6 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
     QCOMPARE(photo.getFileUrl(), files.storedFiles().at(0).fileUrl);
     QCOMPARE(recording.getFileType(), int(MessageFileType::PushToTalk));
     QCOMPARE(recording.getFileUrl(), files.storedFiles().at(1).fileUrl);
-    QCOMPARE(arrived.at(1).messageBody(), QStringLiteral(" "));
 }
 
 // Pins the draft's way through the core: text typed in A's window is kept as the
