@@ -1,6 +1,8 @@
 #include "ChatOnCore.h"
 
 #include "appearance/ThemeHandler.h"
+#include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatMessageContainer.h"
 #include "composer/MessageEditingWidget.h"
 #include "conversationstore/ConversationListController.h"
 #include "model/control/EditMessage.h"
@@ -102,7 +104,12 @@ void tst_ChatSendingFlow::initTestCase()
     windowB->resize(kWindowSize);
     windowB->setChatWidgetData(UiRecords::row(user(), ConversationType::User));
     windowB->showChatWindow(false);
-    connect(&peer->client, &KelvaniXMPPClient::receivedKelvani, windowB.get(), &ChatWindow::addNewMessage);
+    // A one-to-one message names its recipient as its chat; the partner's core files it under
+    // its writer, as done here.
+    connect(&peer->client, &KelvaniXMPPClient::receivedKelvani, windowB.get(), [this](Message message) {
+        message.setFrom(message.userId());
+        windowB->addNewMessage(message);
+    });
 }
 
 void tst_ChatSendingFlow::cleanupTestCase()
@@ -152,6 +159,10 @@ void tst_ChatSendingFlow::typedTextReachesThePartner()
     hiId = arrived.messageId();
     QVERIFY(!hiId.isEmpty());
     QVERIFY(core->pairIds().contains(hiId));
+    // The sender's bubble came with the core's answer, the partner's with the message.
+    QVERIFY(chatA->window()->messageWidget(hiId));
+    QVERIFY(windowB->messageWidget(hiId));
+    QCOMPARE(windowB->messageWidget(hiId)->getMessage().messageBody(), QStringLiteral("hi"));
 }
 
 // Pins a reply and an edit from A's window: the answer carries the quoted id, the edit
@@ -169,6 +180,8 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
     const Message answer = lastArrived(*peer, MessageMinorType::Text);
     QCOMPARE(answer.messageBody(), QStringLiteral("about hi"));
     QCOMPARE(answer.replyOnMessageId(), hiId);
+    QVERIFY(windowB->messageWidget(answer.messageId()));
+    QCOMPARE(windowB->messageWidget(answer.messageId())->getMessage().replyOnMessageId(), hiId);
 
     chatA->window()->editMessage(hi);
     chatA->window()->composer()->clearInput();
@@ -177,6 +190,10 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
     const EditMessage edit(lastArrived(*peer, MessageMinorType::EditMessage));
     QCOMPARE(edit.secondaryMessageId(), hiId);
     QCOMPARE(edit.editedText(), QStringLiteral("hi there"));
+    // The core's answer to the edit changes the sender's bubble in place.
+    QVERIFY(waitFor([&] {
+        return chatA->window()->messageWidget(hiId)->getMessage().messageBody() == QStringLiteral("hi there");
+    }));
 }
 
 // Pins files from A's window: a picture sent from the send-files dialog and a recorded
@@ -194,6 +211,12 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
 
     chatA->window()->sendImageFile(FilesSenderWidget::ImageFile, QStringLiteral("a view"), picture);
     chatA->window()->sendPushtoTalkFile(voice, 2);
+    int pending = 0;
+    for (ChatMessageContainer *container : chatA->window()->dayContainers()) {
+        for (ChatMessageWidget *bubble : container->orderedBubbles())
+            pending += bubble->uploadRequest().isEmpty() ? 0 : 1;
+    }
+    QCOMPARE(pending, 2);
     QVERIFY(waitFor([&] { return peer->arrivedOfMinorType(MessageMinorType::File).size() == 2; }, 2 * kWaitMs));
     QCOMPARE(files.storedFiles().size(), 2);
     const QList<Message> arrived = peer->arrivedOfMinorType(MessageMinorType::File);
@@ -204,6 +227,8 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
     QCOMPARE(photo.getFileUrl(), files.storedFiles().at(0).fileUrl);
     QCOMPARE(recording.getFileType(), int(MessageFileType::PushToTalk));
     QCOMPARE(recording.getFileUrl(), files.storedFiles().at(1).fileUrl);
+    for (const Message &file : arrived)
+        QVERIFY(windowB->messageWidget(file.messageId()));
 }
 
 // Pins the draft's way through the core: text typed in A's window is kept as the
