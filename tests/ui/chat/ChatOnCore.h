@@ -32,6 +32,12 @@ public:
     }
     ~ChatOnCore() { QObject::disconnect(m_answers); }
 
+    // The panel and the window fill the same room, as in the content panel.
+    void resize(const QSize &size)
+    {
+        m_panel.resize(size);
+        window()->resize(size);
+    }
     ChatWidget *entry() const { return m_entry.get(); }
     ChatWindow *window() const { return m_entry->chatWindow(); }
     QString conversationId() const { return m_entry->chatWidgetData().conversationId(); }

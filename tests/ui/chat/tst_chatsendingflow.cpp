@@ -98,7 +98,7 @@ void tst_ChatSendingFlow::initTestCase()
     QVERIFY(peer->signIn(peerRecord()));
 
     chatA = std::make_unique<ChatOnCore>(&core->manager, UiRecords::row(kPeer, ConversationType::User));
-    chatA->window()->resize(kWindowSize);
+    chatA->resize(kWindowSize);
     chatA->window()->showChatWindow(true);
     windowB = std::make_unique<ChatWindow>();
     windowB->resize(kWindowSize);
