@@ -59,21 +59,6 @@ protected:
     }
 };
 
-// Runs the event loop until `done` holds; false at the time-out. Never sleeps between
-// events, which would stretch every round trip.
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(100);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 int fail(const QString &what)
 {
     std::printf("bench_chatsending: %s\n", qPrintable(what));
