@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -65,4 +69,19 @@ inline double percentile(std::vector<double> times, double share)
 {
     std::sort(times.begin(), times.end());
     return times.at(std::min(times.size() - 1, size_t(share * times.size())));
+}
+
+// Runs the event loop until `done` holds; false at the time-out. Unlike the test library's
+// wait it never sleeps between events, which would stretch every round trip.
+inline bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(100);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }

@@ -5,6 +5,8 @@
 // queued to the last acknowledgement, per message, against the aim of 3 s in all, and
 // checks that the peer got every message once. The databases live in Qt's test-mode
 // folders, never in the user's own.
+#include "BenchSupport.h"
+
 #include "managers/messaging/XMPPManager.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/DataBase.h"
@@ -35,21 +37,6 @@ ServerInfo record(const ProsodyRig &rig, const QString &user)
     ServerInfo info;
     info.fromJson(rig.serverRecord(user, kPassword, QStringLiteral("tls"), QStringLiteral("plain")));
     return info;
-}
-
-// Runs the event loop until `done` holds; false at the time-out. Unlike the test
-// library's wait it never sleeps between events, which would stretch every round trip.
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(100);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 int fail(const char *what)

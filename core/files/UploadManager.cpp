@@ -62,14 +62,26 @@ bool isPrivateFolder(const QString &path)
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-QString privateThumbnailFolder()
+// The folder when it is (or could be made) a private one; empty, with a warning, otherwise.
+QString privateFolderOrEmpty(const QString &folder, const char *what)
 {
-    const QString folder = UploadManager::thumbnailFolder();
     if (isPrivateFolder(folder))
         return folder;
-    KLOG(Logger::Warning, QStringLiteral("upload thumbnails refused: %1 is no private folder")
-                              .arg(folder));
+    KLOG(Logger::Warning, QStringLiteral("%1 refused: %2 is no private folder").arg(QLatin1String(what), folder));
     return QString();
+}
+
+QString privateThumbnailFolder()
+{
+    return privateFolderOrEmpty(UploadManager::thumbnailFolder(), "upload thumbnails");
+}
+
+QString privatePastedPictureFolder()
+{
+    const QString folder = UploadManager::pastedPictureFolder();
+    // The cache itself may not exist yet; only the last step must be private.
+    QDir().mkpath(QFileInfo(folder).path());
+    return privateFolderOrEmpty(folder, "pasted pictures");
 }
 
 QMutex instanceMutex;
@@ -126,14 +138,21 @@ QString UploadManager::thumbnailFolder()
         + QStringLiteral("/kelvani-upload-thumbnails-") + QString::number(::geteuid());
 }
 
+QString UploadManager::pastedPictureFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/pasted-pictures");
+}
+
 void UploadManager::cleanThumbnailFolder()
 {
-    const QString folder = privateThumbnailFolder();
-    if (folder.isEmpty())
-        return;
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden))
-        QFile::remove(dir.filePath(name));
+    // Pasted pictures left by a run that ended mid-upload are never sent any more either.
+    for (const QString &folder : {privateThumbnailFolder(), privatePastedPictureFolder()}) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 bool UploadManager::isZeroSizedFile(const QString &filePath) const
@@ -187,6 +206,26 @@ QString UploadManager::saveThumbnail(const QImage &image) const
     return writeNewJpeg(path, image) ? path : QString();
 }
 
+QString UploadManager::savePastedPicture(const QImage &image)
+{
+    const QString folder = privatePastedPictureFolder();
+    if (folder.isEmpty() || image.isNull())
+        return QString();
+    const QString path = newThumbnailPath(folder);
+    if (!writeNewJpeg(path, image))
+        return QString();
+    m_pastedPictures.insert(path);
+    return path;
+}
+
+bool UploadManager::dropPastedPicture(const QString &filePath)
+{
+    if (!m_pastedPictures.remove(filePath))
+        return false;
+    QFile::remove(filePath);
+    return true;
+}
+
 QString UploadManager::createImageFileThumbnail(const QString &filePath) const
 {
     QFile file(filePath);
@@ -212,6 +251,7 @@ UploadRequest UploadManager::uploadFileMessage(const QString &filePath,
 {
     const QString refused = refusal(filePath);
     if (!refused.isEmpty()) {
+        dropPastedPicture(filePath);
         emit showToastMessage(refused);
         return UploadRequest();
     }
@@ -281,12 +321,14 @@ void UploadManager::cancelUpload(const QString &filePath)
     if (!m_currentRequest.isEmpty() && filePath == m_currentRequest.filePath()) {
         m_uploader.cancel(m_currentRequest);
         m_currentRequest.clear();
+        dropPastedPicture(filePath);
         startNextUpload();
         return;
     }
     for (int i = 0; i < m_queue.size(); ++i) {
         if (m_queue.at(i).filePath() == filePath) {
             m_queue.removeAt(i);
+            dropPastedPicture(filePath);
             return;
         }
     }
@@ -311,16 +353,21 @@ void UploadManager::startNextUpload()
         m_currentRequest.clear();
         emit uploadFailed(filePath, Uploader::kUploadFailedCode, Uploader::kUploadFailedMessage);
         emit showToastMessage(Uploader::kUploadFailedMessage);
+        dropPastedPicture(filePath);
     }
 }
 
 void UploadManager::uploadFinished(const QString &filePath, const QString &fileId,
                                    const QString &fileUrl, const QString &thumbnailUrl)
 {
-    emit addUploadedFileToFileDB(fileUrl, filePath);
+    // A pasted picture goes once its bubble has heard: the file database never names it.
+    const bool pasted = m_pastedPictures.contains(filePath);
+    if (!pasted)
+        emit addUploadedFileToFileDB(fileUrl, filePath);
     m_currentRequest.clear();
     startNextUpload();
     emit uploadDone(filePath, fileId, fileUrl, thumbnailUrl);
+    dropPastedPicture(filePath);
 }
 
 void UploadManager::uploadFailedSlot(const QString &filePath, int errorCode,
@@ -330,6 +377,7 @@ void UploadManager::uploadFailedSlot(const QString &filePath, int errorCode,
     startNextUpload();
     emit uploadFailed(filePath, errorCode, errorMessage);
     emit showToastMessage(errorMessage);
+    dropPastedPicture(filePath);
 }
 
 void UploadManager::uploadHashingStarted()

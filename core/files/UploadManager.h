@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,14 @@ public:
     // the thumbnail folder; its path, or empty, with no file left, when the folder is not
     // safe to use or the picture does not write. The caller removes the file when done.
     QString saveThumbnail(const QImage &image) const;
+    // Where pasted pictures wait for their upload: private to the user (0700), under the
+    // program's cache, never followed through a link.
+    static QString pastedPictureFolder();
+    // Writes a pasted picture as a JPEG under a new name created exclusively in that folder;
+    // its path, or empty (no file left) when the folder is not safe to use or the picture
+    // does not write. The file is this manager's: it goes when its upload ends, fails, is
+    // cancelled or is refused, and is never recorded as a downloaded file.
+    QString savePastedPicture(const QImage &image);
     // Jobs waiting, the running one not counted.
     int queuedCount() const { return m_queue.size(); }
 
@@ -88,8 +97,11 @@ private:
     void queueUpload(const UploadRequest &request);
     void startNextUpload();
     static void cleanThumbnailFolder();
+    // Removes the file when it is a pasted picture this manager saved; false otherwise.
+    bool dropPastedPicture(const QString &filePath);
 
     Uploader m_uploader;
     QList<UploadRequest> m_queue;
     UploadRequest m_currentRequest;
+    QSet<QString> m_pastedPictures;
 };

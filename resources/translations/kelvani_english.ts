@@ -1481,6 +1481,14 @@
         <source>_removeGroup</source>
         <translation>Remove group</translation>
     </message>
+    <message>
+        <source>_selectFiles</source>
+        <translation>Select files</translation>
+    </message>
+    <message>
+        <source>_EditActionNotAllowed</source>
+        <translation>Action not allowed</translation>
+    </message>
 </context>
 <context>
     <name>BlockedNotification</name>

@@ -1481,6 +1481,14 @@
         <source>_removeGroup</source>
         <translation>حذف گروه</translation>
     </message>
+    <message>
+        <source>_selectFiles</source>
+        <translation>انتخاب فایل</translation>
+    </message>
+    <message>
+        <source>_EditActionNotAllowed</source>
+        <translation>مجاز به این کار نیستید</translation>
+    </message>
 </context>
 <context>
     <name>BlockedNotification</name>

@@ -1,6 +1,7 @@
 #include "chat/ChatWindow.h"
 
 #include "appearance/LanguageManager.h"
+#include "bubbles/ChatMessageWidget.h"
 #include "bubbles/CreatePollWidget.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/BlockedNotification.h"
@@ -9,10 +10,14 @@
 #include "chat/MessageBoard.h"
 #include "composer/MessageEditingWidget.h"
 #include "composer/StickerEmojiPopUp.h"
+#include "composer/media/VideoProbe.h"
+#include "files/UploadManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
 #include "kit/LoadingSign.h"
+#include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
+#include "kit/UiSession.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRole.h"
 #include "media/AvatarDownloader.h"
@@ -31,18 +36,25 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
+#include "model/message/MessageStickerInfo.h"
+#include "runtime/ServerTime.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QScroller>
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -95,6 +107,7 @@ ChatWindow::ChatWindow(QWidget *parent)
     buildBottomButton();
     buildTitle();
     buildBars();
+    buildSending();
 
     hide();
     m_mainLayout = new QVBoxLayout(this);
@@ -136,9 +149,12 @@ void ChatWindow::buildComposer()
     connect(m_composer, &MessageEditingWidget::escapePressed, this, &ChatWindow::escapePressed);
     connect(m_composer, &MessageEditingWidget::stopRecording, this, &ChatWindow::stopRecording);
     connect(m_composer, &MessageEditingWidget::reArrang, this, &ChatWindow::arrangeMessageEditingPos);
-    // The shared poll editor is made when first asked for, not with the first chat opened.
-    connect(this, &ChatWindow::createPoll, this, [](const QString &channelId) {
-        CreatePollWidget::instance()->start(channelId);
+    // The shared poll editor is made when first asked for, not with the first chat opened;
+    // every window that asked hears its polls and posts only its own channel's.
+    connect(this, &ChatWindow::createPoll, this, [this](const QString &channelId) {
+        CreatePollWidget *editor = CreatePollWidget::instance();
+        connect(editor, &CreatePollWidget::postPoll, this, &ChatWindow::postPoll, Qt::UniqueConnection);
+        editor->start(channelId);
     });
 }
 
@@ -234,6 +250,7 @@ void ChatWindow::setChatWidgetData(const ChatWidgetData &data)
     default:
         break;
     }
+    applyConversationDraft();
     m_title->setDeleteAllowed(canDeleteMessages());
 }
 
@@ -448,8 +465,6 @@ AvatarDownloader *ChatWindow::getUserAvatar(const QString &userId)
     return downloader;
 }
 
-void ChatWindow::setDraftMessage(const DraftMessage &) {}
-
 void ChatWindow::setComposingState(int state)
 {
     m_title->setComposing(state != 0);
@@ -486,17 +501,13 @@ void ChatWindow::showChatWindow(bool needRequestMessages)
 
 void ChatWindow::hideChatWindow()
 {
+    analyzeDrafting();
     setUpdatesEnabled(false);
     lower();
     finishLikeViewAnalysis();
 }
 
 void ChatWindow::onExitForwardState() {}
-
-bool ChatWindow::onEscapePressed()
-{
-    return false;
-}
 
 void ChatWindow::setLastSeenTime(const QString &number, const QDateTime &dateTime)
 {
@@ -512,12 +523,6 @@ void ChatWindow::keyPressed(QKeyEvent *event)
 {
     m_composer->forwardKeyPress(event);
 }
-
-void ChatWindow::sendSticker(const QString &, const QString &, const QString &) {}
-
-void ChatWindow::replyMessage(const Message &) {}
-
-void ChatWindow::clipboardData(const QList<QUrl> &) {}
 
 void ChatWindow::showProfile()
 {
@@ -643,6 +648,589 @@ void ChatWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+// Sending: text, stickers, typing notices, reply, edit, drafts, files, voice, polls --------
+
+namespace {
+
+const char kSelectFilesKey[] = "_selectFiles";
+const char kEditNotAllowedKey[] = "_EditActionNotAllowed";
+const char kVideoInfoFailedToast[] = "_uploadVideoFileInfoFailed";
+const char kVideoThumbnailFailedToast[] = "_uploadVideoThumbnailGenerationFailed";
+const char kPastedPictureFailedToast[] = "_uploadInternalError";
+// A caption of one space: files sent from a list, a video from a list, a voice message.
+const QString kListCaption = QStringLiteral(" ");
+// The file server forgets a session for these; the bubble has nothing left to retry.
+constexpr int kUploadGoneCodes[] = {340, 341};
+constexpr int kDraftRefreshMs = 50;
+
+QStringList nativeFilesChooser(QWidget *parent, const QString &caption, const QString &folder,
+                               const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+}
+
+ChatWindow::FilesChooser &filesChooser()
+{
+    static ChatWindow::FilesChooser chooser = nativeFilesChooser;
+    return chooser;
+}
+
+} // namespace
+
+void ChatWindow::setFilesChooser(const FilesChooser &chooser)
+{
+    filesChooser() = chooser ? chooser : FilesChooser(nativeFilesChooser);
+}
+
+QString ChatWindow::attachFilter()
+{
+    // "*.*" would hide every file without a dot, which is most files on Linux.
+    return QStringLiteral("All files (*)");
+}
+
+bool ChatWindow::removesPendingBubble(int errorCode)
+{
+    return std::find(std::begin(kUploadGoneCodes), std::end(kUploadGoneCodes), errorCode)
+        != std::end(kUploadGoneCodes);
+}
+
+UploadCategory::Type ChatWindow::uploadCategory() const
+{
+    switch (conversationType()) {
+    case ConversationType::User:
+        return UploadCategory::Private;
+    case ConversationType::Group:
+        return UploadCategory::Group;
+    default:
+        return UploadCategory::Channel;
+    }
+}
+
+void ChatWindow::buildSending()
+{
+    m_pausedComposingTimer.setSingleShot(true);
+    m_pausedComposingTimer.setInterval(kPausedComposingMs);
+    connect(&m_pausedComposingTimer, &QTimer::timeout, this, &ChatWindow::sendPausedComposing);
+    connect(m_composer, &MessageEditingWidget::onUpKeyPressed, this, &ChatWindow::onUpKeyPressed);
+    connect(m_composer, &MessageEditingWidget::sendRecordClicked, this, &ChatWindow::sendRecordClicked);
+    connect(m_composer, &MessageEditingWidget::inputTextChanged, this, &ChatWindow::inputTextChanged);
+    connect(m_composer, &MessageEditingWidget::clipboardImageData, this, &ChatWindow::clipboardImageData);
+    connect(m_composer, &MessageEditingWidget::sendMessage, this, &ChatWindow::sendMessage);
+    connect(m_composer, &MessageEditingWidget::pollBtnClicked, this, &ChatWindow::pollBtnClicked);
+    connect(m_composer, &MessageEditingWidget::attachBtnClicked, this, &ChatWindow::attachBtnClicked);
+    connect(m_composer, &MessageEditingWidget::sendPushtoTalk, this, &ChatWindow::sendPushtoTalkFile);
+    connect(&m_replyBar, &ReplyMessageWidget::closed, this, &ChatWindow::closeReply);
+    connect(&m_editBar, &EditMessageWidget::closed, this, &ChatWindow::closeEdit);
+    connect(&m_forwardBar, &ForwardMessageWidget::closeClicked, this, &ChatWindow::closeForward);
+    connect(m_board, &MessageBoard::dragEnter, this, &ChatWindow::showFileSendWidget);
+    connect(this, &ChatWindow::dayContainerCreated, this, [this](ChatMessageContainer *container) {
+        connect(container, &ChatMessageContainer::editMessage, this, &ChatWindow::editMessage);
+        connect(container, &ChatMessageContainer::removeCaption, this, &ChatWindow::removeCaption);
+        connect(container, &ChatMessageContainer::setFilePath, this, &ChatWindow::setFilePath);
+    });
+}
+
+QString ChatWindow::composerText() const
+{
+    return m_composer->trimmedMessage();
+}
+
+QString ChatWindow::composerDraftText() const
+{
+    return m_composer->trimmedPlainText();
+}
+
+bool ChatWindow::isComposerEmpty() const
+{
+    // Emptiness is the input's own state, never a comparison with its placeholder's words:
+    // a user may type exactly those.
+    return composerText().isEmpty();
+}
+
+bool ChatWindow::hasDraftContent() const
+{
+    return isReplyBarVisible() || !composerDraftText().isEmpty();
+}
+
+void ChatWindow::applyConversationDraft()
+{
+    const Conversation conversation = m_data.conversation();
+    if (conversation.hasDraft() || m_lastDraftTime < conversation.draftUpdateTime())
+        setDraftMessage(conversation.toDraftMessage());
+}
+
+void ChatWindow::touchLastDraftTime(qint64 time)
+{
+    m_lastDraftTime = time != 0 ? time : ServerTime::currentMSecsSinceEpoch();
+}
+
+void ChatWindow::putComposerText(const QString &text)
+{
+    m_typingNotifications = false;
+    m_composer->setInputText(text);
+    m_typingNotifications = true;
+}
+
+void ChatWindow::attachReply(Message &message)
+{
+    if (!isReplyBarVisible())
+        return;
+    message.setReplyOnThreadId(conversationId());
+    message.setReplyOnMessageId(m_replyBar.messageId());
+    closeReply();
+}
+
+void ChatWindow::getMessage()
+{
+    if (sendEditedText())
+        return;
+    if (isComposerEmpty()) {
+        sendForwardedMessages();
+        m_composer->clearInput();
+        return;
+    }
+    Message message(requestType(), UiSession::uiUserName(), conversationId(), composerText());
+    attachReply(message);
+    m_composer->clearInput();
+    emit removeDraftMessage(true);
+    sendXMPPMessage(message);
+    // Messages waiting in the forward bar follow the text.
+    sendForwardedMessages();
+}
+
+void ChatWindow::sendMessage()
+{
+    if (StickerEmojiPopUp::instance()->isVisible())
+        hideEmojiWidget();
+    if (m_composer->sendRecordMode() == MessageEditingWidget::SendMode)
+        getMessage();
+}
+
+void ChatWindow::sendRecordClicked()
+{
+    sendMessage();
+}
+
+void ChatWindow::sendXMPPMessage(const Message &msg)
+{
+    emit command(CMD_SendMessage, QVariant::fromValue(msg));
+    m_scrollArea->verticalScrollBar()->setValue(m_scrollArea->verticalScrollBar()->maximum());
+}
+
+bool ChatWindow::sendForwardedMessages()
+{
+    if (!isForwardBarVisible())
+        return false;
+    for (const Message &source : m_forwardBar.messages()) {
+        Message copy;
+        if (copy.prepareForward(conversationId(), requestType(), source))
+            sendXMPPMessage(copy);
+    }
+    m_forwardBar.clearAndClose();
+    return true;
+}
+
+void ChatWindow::sendSticker(const QString &packageId, const QString &stickerId, const QString &version)
+{
+    MessageStickerInfo sticker;
+    sticker.setStickerPackageId(packageId);
+    sticker.setStickerId(stickerId);
+    sticker.setStickerVersion(version);
+    if (sticker.isEmpty())
+        return;
+    Message message;
+    message.setContent(conversationId(), requestType(), sticker);
+    attachReply(message);
+    sendXMPPMessage(message);
+}
+
+void ChatWindow::inputTextChanged()
+{
+    touchLastDraftTime(0);
+    if (!m_data.isUser() || !m_typingNotifications)
+        return;
+    if (m_composer->isInputEmpty())
+        return;
+    if (!m_pausedComposingTimer.isActive())
+        emit command(CMD_Composing, QVariant(conversationId()));
+    m_pausedComposingTimer.start(kPausedComposingMs);
+}
+
+void ChatWindow::sendPausedComposing()
+{
+    emit command(CMD_PausedComposing, QVariant(conversationId()));
+}
+
+bool ChatWindow::onEscapePressed()
+{
+    if (isForwardBarVisible()) {
+        m_forwardBar.clearAndClose();
+        return true;
+    }
+    if (isEditBarVisible()) {
+        closeEdit();
+        return true;
+    }
+    if (isReplyBarVisible()) {
+        closeReply();
+        return true;
+    }
+    return false;
+}
+
+// Reply and edit ---------------------------------------------------------------------------
+
+void ChatWindow::replyMessage(const Message &message)
+{
+    replyMessageWithoutGoingForDraft(message);
+    inputTextChanged();
+}
+
+void ChatWindow::replyMessageWithoutGoingForDraft(const Message &msg)
+{
+    if (!m_editBar.isHidden())
+        closeEdit();
+    AvatarDownloader *sender = getUserAvatar(msg.userId());
+    m_replyBar.show();
+    m_replyBar.setMessage(msg, msg.messageId());
+    m_replyBar.setSenderName(sender->userNickName());
+    m_composer->focusInput();
+}
+
+void ChatWindow::closeReply()
+{
+    m_replyBar.clearAndClose();
+}
+
+void ChatWindow::closeEdit()
+{
+    m_editBar.hide();
+    m_composer->clearInput();
+}
+
+void ChatWindow::closeForward()
+{
+    m_forwardBar.hide();
+}
+
+void ChatWindow::editMessage(const Message &mess)
+{
+    if (!m_replyBar.isHidden())
+        closeReply();
+    m_editBar.setMessage(mess);
+    m_editBar.show();
+    putComposerText(mess.messageBody());
+    m_composer->focusInput();
+    m_composer->moveCursorToEnd();
+}
+
+bool ChatWindow::sendEditedText()
+{
+    if (!isEditBarVisible())
+        return false;
+    const Message edited = m_editBar.message();
+    const QString text = composerText();
+    if (text.isEmpty() && edited.minorType() != MessageMinorType::File) {
+        m_composer->clearInput();
+        m_editBar.hide();
+        ToastMessage::instance()->showMessage(tr(kEditNotAllowedKey));
+        return false;
+    }
+    // An empty text for a file message takes its caption away.
+    sendEditMessage(edited, text);
+    m_composer->clearInput();
+    m_editBar.hide();
+    return true;
+}
+
+void ChatWindow::sendEditMessage(const Message &edited, const QString &newText)
+{
+    Message edit;
+    switch (conversationType()) {
+    case ConversationType::User:
+    case ConversationType::Group:
+        edit.prepareEdit(edited, newText);
+        edit.setControlMessageConversationType(conversationType());
+        break;
+    case ConversationType::Channel:
+        edit.prepareEdit(edited, newText);
+        edit.setMajorType(MessageMajorType::ChannelChat);
+        break;
+    default:
+        // Bots take no edits.
+        return;
+    }
+    emit command(CMD_EditMessage, QVariant::fromValue(edit));
+}
+
+void ChatWindow::removeCaption(const Message &msg)
+{
+    sendEditMessage(msg, QString());
+}
+
+void ChatWindow::onUpKeyPressed()
+{
+    // The newest own message in view, not whichever the board happens to list first.
+    const QRect view(m_scrollArea->viewport()->mapToGlobal(QPoint(0, 0)), m_scrollArea->viewport()->size());
+    ChatMessageWidget *newest = nullptr;
+    const QList<ChatMessageWidget *> bubbles = m_board->findChildren<ChatMessageWidget *>();
+    for (ChatMessageWidget *bubble : bubbles) {
+        if (bubble->direction() != 0 || bubble->isHidden() || bubble->getMessage().messageId().isEmpty())
+            continue;
+        const QRect place(bubble->mapToGlobal(QPoint(0, 0)), bubble->size());
+        if (!place.intersects(view))
+            continue;
+        if (!newest || bubble->getMessage().sendTimeInGmt() > newest->getMessage().sendTimeInGmt())
+            newest = bubble;
+    }
+    // Straight to the edit bar: the same as the bubble's own edit action.
+    if (newest)
+        editMessage(newest->getMessage());
+}
+
+// Drafts -----------------------------------------------------------------------------------
+
+void ChatWindow::setDraftMessage(const DraftMessage &draft)
+{
+    // A newer local change wins; equal times are taken.
+    if (draft.updateTimestamp() < m_lastDraftTime)
+        return;
+    m_typingNotifications = false;
+    if (draft.force() || !draft.draftMessage().isEmpty())
+        m_composer->setInputText(draft.draftMessage());
+    m_typingNotifications = true;
+    m_composer->moveCursorToEnd();
+    touchLastDraftTime(draft.updateTimestamp());
+    const QString replyId = draft.draftReplyMessageId();
+    if (replyId.isEmpty()) {
+        closeReply();
+    } else if (ChatMessageWidget *bubble = messageWidget(replyId)) {
+        replyMessageWithoutGoingForDraft(bubble->getMessage());
+    } else {
+        // The core answers with the replied message, which comes back as replyMessage.
+        emit command(CMD_SetDraftMessage, QVariant::fromValue(draft));
+    }
+    QPointer<MessageEditingWidget> composer = m_composer;
+    QTimer::singleShot(kDraftRefreshMs, this, [composer] {
+        if (composer)
+            composer->updateForDraft();
+    });
+}
+
+void ChatWindow::analyzeDrafting()
+{
+    if (m_data.isChannel() && !isOwnerOrAdmin(m_data.channelInfo().myRole()))
+        return;
+    if (isEditBarVisible())
+        return;
+    if (!hasDraftContent()) {
+        emit removeDraftMessage(false);
+        return;
+    }
+    DraftMessage draft;
+    draft.setConversationId(conversationId());
+    draft.setConversationType(conversationType());
+    draft.setDraftMessage(composerDraftText());
+    // Read whether or not the bar shows: a file sent with a reply hides it but keeps its id.
+    draft.setDraftReplyMessageId(m_replyBar.messageId());
+    draft.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
+    draft.setForce(false);
+    emit setDraftMessageSIGNAL(draft);
+}
+
+// Files, voice and polls -------------------------------------------------------------------
+
+void ChatWindow::attachBtnClicked()
+{
+    const QString folder = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0)
+        + QLatin1Char('/');
+    sendFileList(filesChooser()(this, tr(kSelectFilesKey), folder, attachFilter()));
+}
+
+void ChatWindow::sendFileList(const QStringList &filepaths)
+{
+    for (const QString &path : filepaths) {
+        switch (UploadManager::getMessageFileType(path)) {
+        case MessageFileType::Image:
+        case MessageFileType::Gif:
+            if (filepaths.size() == 1) {
+                // One picture waits in the send-files dialog for a caption.
+                prepareFilesSenderWidget();
+                m_filesSender->setImageFile(path);
+                m_filesSender->show();
+            } else {
+                uploadAtOnce(path, kListCaption);
+            }
+            break;
+        case MessageFileType::Video:
+            sendVideoFromPath(path, kListCaption);
+            break;
+        case MessageFileType::PushToTalk:
+        case MessageFileType::Other:
+            uploadAtOnce(path, kListCaption);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void ChatWindow::uploadAtOnce(const QString &path, const QString &caption)
+{
+    addUploadMessage(UploadManager::instance()->uploadFileMessage(path, uploadCategory(), UploadSessionType::Static),
+                     caption);
+}
+
+void ChatWindow::sendOneOtherFile(FilesSenderWidget::FileType, const QString &caption, const QString &filepath)
+{
+    uploadAtOnce(filepath, caption);
+}
+
+void ChatWindow::sendImageFile(FilesSenderWidget::FileType filetype, const QString &caption,
+                               const QString &filepath)
+{
+    sendOneOtherFile(filetype, caption, filepath);
+}
+
+void ChatWindow::sendClipboardImage(FilesSenderWidget::FileType, const QString &caption, const QPixmap &pix)
+{
+    // Saved privately under a name of its own; the upload manager removes it when done.
+    const QString path = UploadManager::instance()->savePastedPicture(pix.toImage());
+    if (path.isEmpty()) {
+        ToastMessage::instance()->showToastMessage(kPastedPictureFailedToast);
+        return;
+    }
+    uploadAtOnce(path, caption);
+}
+
+void ChatWindow::sendVideoFile(const VideoFileInfo &vinfo, const QString &caption, const QPixmap &videoThumbNail,
+                               const QUrl &)
+{
+    const UploadRequest request = UploadManager::instance()->uploadVideoMessage(
+        vinfo, uploadCategory(), videoThumbNail.toImage(), UploadSessionType::Static);
+    if (!request.isEmpty())
+        addUploadMessage(request, caption);
+}
+
+void ChatWindow::sendVideoFromPath(const QString &path, const QString &caption)
+{
+    VideoFileInfo info;
+    if (!getVideoFileInfo(path, &info)) {
+        ToastMessage::instance()->showToastMessage(kVideoInfoFailedToast);
+        return;
+    }
+    QImage thumbnail;
+    if (!getVideoThumbnail(info, &thumbnail)) {
+        ToastMessage::instance()->showToastMessage(kVideoThumbnailFailedToast);
+        return;
+    }
+    sendVideoFile(info, caption, QPixmap::fromImage(thumbnail));
+}
+
+void ChatWindow::sendPushtoTalkFile(const QString &voiceFilePath, int pttDuration)
+{
+    const UploadRequest request = UploadManager::instance()->uploadFileMessage(
+        voiceFilePath, uploadCategory(), UploadSessionType::Static, QString(), MessageFileType::PushToTalk,
+        pttDuration);
+    if (!request.isEmpty())
+        addUploadMessage(request, kListCaption);
+}
+
+void ChatWindow::setFilePath(const Message &msg)
+{
+    emit command(CMD_SetFilePath, QVariant::fromValue(msg));
+}
+
+void ChatWindow::prepareFilesSenderWidget()
+{
+    if (!m_filesSender) {
+        m_filesSender = new FilesSenderWidget(m_scrollArea);
+        m_filesSender->hide();
+        m_filesSender->installEventFilter(this);
+        m_filesSender->setObjectName(QLatin1String(kFileSenderName));
+        connect(m_filesSender, &FilesSenderWidget::sendFileList, this, &ChatWindow::sendFileList);
+        connect(m_filesSender, &FilesSenderWidget::sendOneOtherFile, this, &ChatWindow::sendOneOtherFile);
+        connect(m_filesSender, &FilesSenderWidget::sendClipboardImage, this, &ChatWindow::sendClipboardImage);
+        connect(m_filesSender, &FilesSenderWidget::sendVideoFile, this, &ChatWindow::sendVideoFile);
+        connect(m_filesSender, &FilesSenderWidget::sendImageFile, this, &ChatWindow::sendImageFile);
+    }
+    m_filesSender->setGeometry(0, 0, m_scrollArea->width(), m_scrollArea->height() - m_composer->height());
+}
+
+void ChatWindow::showFileSendWidget()
+{
+    prepareFilesSenderWidget();
+    m_filesSender->show();
+    m_filesSender->setFocus(Qt::OtherFocusReason);
+}
+
+void ChatWindow::clipboardData(const QList<QUrl> &urls)
+{
+    prepareFilesSenderWidget();
+    if (m_filesSender->setUrl(urls) && m_filesSender->isHidden())
+        m_filesSender->show();
+}
+
+void ChatWindow::clipboardImageData(const QPixmap &image)
+{
+    prepareFilesSenderWidget();
+    m_filesSender->show();
+    m_filesSender->setImageData(image);
+}
+
+void ChatWindow::pollBtnClicked()
+{
+    emit createPoll(conversationId());
+}
+
+void ChatWindow::postPoll(const QString &channelId, const PollData &pollData)
+{
+    // One editor serves every window: only the poll's own channel posts it.
+    if (channelId == conversationId())
+        emit command(CMD_PostPoll, QVariant::fromValue(pollData));
+}
+
+void ChatWindow::addUploadMessage(const UploadRequest &request, const QString &caption)
+{
+    if (request.fileType() == MessageFileType::None)
+        return;
+    ChatMessageWidget *bubble = createUploadBubble(request, caption);
+    if (bubble) {
+        connect(bubble, &ChatMessageWidget::sendXMPPMessage, this, &ChatWindow::sendXMPPMessage);
+        connect(bubble, &ChatMessageWidget::uploadError, this, &ChatWindow::uploadError);
+    }
+    m_composer->focusInput();
+}
+
+ChatMessageWidget *ChatWindow::createUploadBubble(const UploadRequest &request, const QString &caption)
+{
+    ChatMessageContainer *container = containerForTime(ServerTime::currentMSecsSinceEpoch());
+    Message replied;
+    if (!m_replyBar.isHidden()) {
+        replied = m_replyBar.message();
+        // Hidden, not emptied: a draft saved now still names the message answered.
+        m_replyBar.hide();
+    }
+    Message pending;
+    ChatMessageWidget *bubble =
+        container->addUploadBubble(request, conversationId(), requestType(), caption, pending, replied);
+    if (bubble)
+        m_idContainers.insert(pending.messageId(), container);
+    return bubble;
+}
+
+void ChatWindow::uploadError(ChatMessageWidget *messageWidget, int errorCode)
+{
+    if (!messageWidget || !removesPendingBubble(errorCode))
+        return;
+    // The bubble never sends now; it leaves the board, the id map and an emptied day once
+    // the failure it is reporting has unwound.
+    messageWidget->blockSignals(true);
+    messageWidget->hide();
+    const QString id = messageWidget->getMessage().messageId();
+    QMetaObject::invokeMethod(this, [this, id] { removeMessageById(id); }, Qt::QueuedConnection);
+}
+
 // History: pages, day containers, live updates of shown messages, visibility ------------------
 
 const QString ChatWindow::kNoMoreMessages = QString(QChar(0x0001));
@@ -686,6 +1274,7 @@ void ChatWindow::buildHistory()
     connect(m_composer, &MessageEditingWidget::downKeyPressed, this, &ChatWindow::scrollDown);
     createScrollEndButton();
 }
+
 
 void ChatWindow::setSecondsClock(std::function<qint64()> clock)
 {

@@ -4,10 +4,15 @@
 #include "model/control/DraftMessage.h"
 #include "model/conversation/ChatWidgetData.h"
 #include "composer/EditMessageWidget.h"
+#include "composer/FilesSenderWidget.h"
 #include "composer/ForwardMessageWidget.h"
 #include "composer/ReplyMessageWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
+#include "model/file/UploadCategory.h"
+#include "model/file/UploadRequest.h"
+#include "model/file/VideoFileInfo.h"
 #include "model/message/Message.h"
+#include "model/message/PollData.h"
 #include "shell/MainWindowMode.h"
 
 #include <QDateTime>
@@ -18,9 +23,9 @@
 #include <QMap>
 #include <QPixmap>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QString>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
@@ -152,6 +157,26 @@ public:
     // asking the core for the user's contact, and kept (a child of the window) until the
     // window goes.
     AvatarDownloader *getUserAvatar(const QString &userId);
+
+    // ---- Sending: text, stickers, typing notices, reply, edit, drafts, files, voice, polls ----
+    // What the attach button asks the user: the chosen files (none when cancelled). The
+    // native dialog unless replaced (null restores it); tests put their own in its place.
+    using FilesChooser = std::function<QStringList(QWidget *parent, const QString &caption,
+                                                   const QString &folder, const QString &filter)>;
+    static void setFilesChooser(const FilesChooser &chooser);
+    // The attach dialog's filter: every file, with or without an extension.
+    static QString attachFilter();
+    // How long after the last keystroke of a one-to-one chat the pause notice goes out.
+    static constexpr int kPausedComposingMs = 2000;
+    // Upload errors after which a pending file bubble leaves the window altogether.
+    static bool removesPendingBubble(int errorCode);
+    // The upload category of the bound conversation: private, group, or channel for every
+    // other kind (a bot's files too; the avatar category is never a message's).
+    UploadCategory::Type uploadCategory() const;
+    // Made on first need; null before.
+    FilesSenderWidget *filesSender() const { return m_filesSender; }
+    QTimer *pausedComposingTimer() { return &m_pausedComposingTimer; }
+    void touchLastDraftTime(qint64 time);
 
     // ---- History: pages, day containers, live updates of shown messages, visibility ----
     // The paging anchor that says the archive has nothing older.
@@ -310,6 +335,42 @@ public slots:
     // Floats the composer over the board's bottom and keeps the board's last line clear of it.
     void arrangeMessageEditingPos();
 
+    // ---- Sending ----
+    // The send action: an edit while the edit bar is open, else the trimmed text with the
+    // reply it answers, then what the forward bar holds.
+    void getMessage();
+    // The composer's send key or button; only in send mode.
+    void sendMessage();
+    void sendRecordClicked();
+    // Every outgoing message leaves here; its bubble comes with the core's answer.
+    void sendXMPPMessage(const Message &msg);
+    void inputTextChanged();
+    void sendPausedComposing();
+    void replyMessageWithoutGoingForDraft(const Message &msg);
+    void closeReply();
+    void closeEdit();
+    void closeForward();
+    void editMessage(const Message &mess);
+    // Edits the newest of the user's own messages in view.
+    void onUpKeyPressed();
+    void removeCaption(const Message &msg);
+    // Keeps what the user typed as the conversation's draft when the window is left.
+    void analyzeDrafting();
+    void attachBtnClicked();
+    void sendFileList(const QStringList &filepaths);
+    void sendOneOtherFile(FilesSenderWidget::FileType filetype, const QString &caption, const QString &filepath);
+    void sendImageFile(FilesSenderWidget::FileType filetype, const QString &caption, const QString &filepath);
+    void sendClipboardImage(FilesSenderWidget::FileType filetype, const QString &caption, const QPixmap &pix);
+    void sendVideoFile(const VideoFileInfo &vinfo, const QString &caption, const QPixmap &videoThumbNail,
+                       const QUrl &videoUrl = QUrl());
+    void sendPushtoTalkFile(const QString &voiceFilePath, int pttDuration);
+    void uploadError(ChatMessageWidget *messageWidget, int errorCode);
+    void setFilePath(const Message &msg);
+    void showFileSendWidget();
+    void clipboardImageData(const QPixmap &image);
+    void pollBtnClicked();
+    void postPoll(const QString &channelId, const PollData &pollData);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -331,6 +392,30 @@ private:
     int composerHeightOrGap() const;
     void placeFileSender();
 
+    // ---- Sending ----
+    QString composerText() const;
+    QString composerDraftText() const;
+    bool isComposerEmpty() const;
+    bool isForwardBarVisible() const { return m_forwardBar.isVisible(); }
+    bool isReplyBarVisible() const { return m_replyBar.isVisible(); }
+    bool isEditBarVisible() const { return m_editBar.isVisible(); }
+    bool hasDraftContent() const;
+    // Puts the composer's text in without a typing notice.
+    void putComposerText(const QString &text);
+    // The open reply bar's message becomes the one `message` answers; the bar closes.
+    void attachReply(Message &message);
+    bool sendForwardedMessages();
+    bool sendEditedText();
+    void sendEditMessage(const Message &edited, const QString &newText);
+    void uploadAtOnce(const QString &path, const QString &caption);
+    void addUploadMessage(const UploadRequest &request, const QString &caption);
+    ChatMessageWidget *createUploadBubble(const UploadRequest &request, const QString &caption);
+    void sendVideoFromPath(const QString &path, const QString &caption);
+    void prepareFilesSenderWidget();
+    void buildSending();
+    // Binding puts the conversation's draft into the composer when it is newer.
+    void applyConversationDraft();
+
     ChatWidgetData m_data;
     QHash<QString, AvatarDownloader *> m_avatarDownloaders;
     ChatWindowTitle *m_title = nullptr;
@@ -350,4 +435,8 @@ private:
     BlockedNotification *m_blockedNotification = nullptr;
     QLabel *m_botStartText = nullptr;
     qint64 m_lastDraftTime = 0;
+    // ---- Sending ----
+    QTimer m_pausedComposingTimer;
+    bool m_typingNotifications = true;
+    FilesSenderWidget *m_filesSender = nullptr;
 };

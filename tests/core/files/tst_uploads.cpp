@@ -124,6 +124,9 @@ private slots:
     void fileTypes();
     void thumbnailsArePrivateAndUnique();
     void staleThumbnailsAreCleanedAtStart();
+    void pastedPicturesGoAfterTheirUpload_data();
+    void pastedPicturesGoAfterTheirUpload();
+    void pastedPictureFolderIsPrivate();
     void managerMadeOnAnotherThreadWorksOnTheMainThread();
     void transferThatCannotGoOnFails_data();
     void transferThatCannotGoOnFails();
@@ -522,6 +525,60 @@ void tst_Uploads::staleThumbnailsAreCleanedAtStart()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(UploadManager::thumbnailFolder()));
     UploadManager::deleteInstance();
+}
+
+void tst_Uploads::pastedPicturesGoAfterTheirUpload_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::newRow("uploaded") << 0;
+    QTest::newRow("failed") << 4;
+    QTest::newRow("cancelled") << -1;
+}
+
+// Pins a pasted picture's life: written as a JPEG under a name of its own in the private
+// folder under the cache, uploaded from there, and gone once its upload ends, fails or is
+// cancelled; the file store is never told of a file that will not stay.
+void tst_Uploads::pastedPicturesGoAfterTheirUpload()
+{
+    QFETCH(int, failures);
+    const QImage picture(QImage(writeNoisePicture(path("p.png"), 120, 11)));
+    const QString saved = manager->savePastedPicture(picture);
+    QCOMPARE(QFileInfo(saved).absolutePath(), UploadManager::pastedPictureFolder());
+    QVERIFY(QFileInfo(saved).size() > 0);
+    QVERIFY(manager->savePastedPicture(picture) != saved);
+    if (failures > 0)
+        files->failChunks(failures);
+    QSignalSpy done(manager, &UploadManager::uploadDone);
+    QSignalSpy failed(manager, &UploadManager::uploadFailed);
+    QSignalSpy recorded(manager, &UploadManager::addUploadedFileToFileDB);
+    QVERIFY(!manager->uploadFileMessage(saved, UploadCategory::Private).isEmpty());
+    if (failures < 0) {
+        manager->cancelUpload(saved);
+        QVERIFY(!QFileInfo::exists(saved));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(done.size() + failed.size() == 1, kWaitMs);
+    QCOMPARE(failed.size(), failures > 0 ? 1 : 0);
+    QVERIFY(!QFileInfo::exists(saved));
+    QCOMPARE(recorded.size(), 0);
+}
+
+// Pins the pasted pictures' folder: the user's own (0700) even where the cache did not exist
+// yet, and a link planted under its name is refused, so nothing is written through it.
+void tst_Uploads::pastedPictureFolderIsPrivate()
+{
+    const QImage picture(8, 8, QImage::Format_RGB32);
+    const QString folder = UploadManager::pastedPictureFolder();
+    QDir(folder).removeRecursively();
+    QVERIFY(!manager->savePastedPicture(picture).isEmpty());
+    QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkpath(path("elsewhere")));
+    QVERIFY(QFile::link(path("elsewhere"), folder));
+    QCOMPARE(manager->savePastedPicture(picture), QString());
+    QVERIFY(QDir(path("elsewhere")).isEmpty());
+    QVERIFY(QFile::remove(folder));
 }
 
 // Pins the process-wide manager's home: whichever thread asks first (the core thread wires

@@ -398,6 +398,8 @@ void tst_ChatWidget::coreDrafts()
     EntryRig rig(data);
     RoutedChatWindow *window = rig.window();
     rig.recorder.clear();
+    // Binding put the stored draft in already; only what the answer brings counts here.
+    window->calls.clear();
     QSignalSpy moved(&rig.entry, &ChatWidget::lastMessageTimeChanged);
     rig.entry.setDraftMessage(incoming);
     QCOMPARE(rig.entry.lastMessageText(), applied ? incoming.draftMessage() : QStringLiteral("stored"));
