@@ -1,9 +1,11 @@
 #include "chat/ChatWindow.h"
 
 #include "appearance/LanguageManager.h"
+#include "bubbles/ChatMessageWidget.h"
 #include "bubbles/CreatePollWidget.h"
 #include "chat/BlockedNotification.h"
 #include "chat/ChatWindowTitle.h"
+#include "chat/ForwardStateMessage.h"
 #include "chat/MessageBoard.h"
 #include "composer/MessageEditingWidget.h"
 #include "composer/StickerEmojiPopUp.h"
@@ -17,15 +19,22 @@
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/MemberRole.h"
 #include "model/entity/Members.h"
+#include "model/control/ChannelBulkMessageRemovedMessage.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +59,14 @@ constexpr int kLoadingSignX = 10;
 constexpr int kLoadingSignY = 60;
 constexpr int kBotTextMargin = 10;
 constexpr int kBotTextMinimumWidth = 380;
+
+// The one window the shared delete confirmation answers: each request binds it anew, so a
+// popup dismissed in one window and asked again in another answers only the second.
+QMetaObject::Connection &deleteAnswerBinding()
+{
+    static QMetaObject::Connection binding;
+    return binding;
+}
 
 bool isOwnerOrAdmin(int role)
 {
@@ -77,6 +94,7 @@ ChatWindow::ChatWindow(QWidget *parent)
     buildBottomButton();
     buildTitle();
     buildBars();
+    buildSelectionMenu();
 
     hide();
     m_mainLayout = new QVBoxLayout(this);
@@ -360,14 +378,17 @@ void ChatWindow::resetChatWindow(bool) {}
 
 int ChatWindow::selectedMessageCount() const
 {
-    return 0;
+    return m_board->selectedCount();
 }
 
-void ChatWindow::deselectMessages() {}
+void ChatWindow::deselectMessages()
+{
+    clearSelection();
+}
 
 bool ChatWindow::isForwardStateVisible() const
 {
-    return false;
+    return m_forwardOverlay && !m_forwardOverlay->isHidden();
 }
 
 void ChatWindow::setBackButtonVisible(bool visible)
@@ -481,6 +502,7 @@ void ChatWindow::showChatWindow(bool needRequestMessages)
         show();
     if (m_data.isGroup())
         applyGroupRemovedState(m_data.groupInfo());
+    prepareDeletePopup();
     if (needRequestMessages)
         initiateChatMessage();
     else if (m_scrollArea->verticalScrollBar()->minimum() == m_scrollArea->verticalScrollBar()->maximum())
@@ -495,7 +517,13 @@ void ChatWindow::hideChatWindow()
     lower();
 }
 
-void ChatWindow::onExitForwardState() {}
+void ChatWindow::onExitForwardState()
+{
+    if (m_forwardOverlay)
+        m_forwardOverlay->hide();
+    m_board->deselectAllMessage();
+    m_title->setSelectedCount(0);
+}
 
 bool ChatWindow::onEscapePressed()
 {
@@ -643,7 +671,242 @@ void ChatWindow::resizeEvent(QResizeEvent *event)
 {
     // Also the first size: the composer floats at the bottom from the first showing on.
     placeFileSender();
+    if (m_forwardOverlay)
+        m_forwardOverlay->setGeometry(rect());
     placeLoadingSign();
     arrangeMessageEditingPos();
     QWidget::resizeEvent(event);
+}
+
+// Selection, deletion and forwarding --------------------------------------------------------
+
+void ChatWindow::buildSelectionMenu()
+{
+    m_selectionMenu = new QMenu(this);
+    m_selectionMenu->setFont(Fonts::getFont(scale(kTextSize), false));
+    m_deselectAction = new QAction(tr("_deselectMessageAction"), m_selectionMenu);
+    m_deleteAction = new QAction(tr("_deleteSelectedMessagesAction"), m_selectionMenu);
+    m_forwardAction = new QAction(tr("_forwardSelectedMessagesAction"), m_selectionMenu);
+    connect(m_deselectAction, &QAction::triggered, this, &ChatWindow::deselectSelectedMessage);
+    connect(m_deleteAction, &QAction::triggered, this, &ChatWindow::deleteMessageSLOTForTitle);
+    connect(m_forwardAction, &QAction::triggered, this, &ChatWindow::mainTitleForwardClicked);
+
+    connect(m_board, &MessageBoard::messageSelected, this, &ChatWindow::messageSelected);
+    connect(m_title, &ChatWindowTitle::deleteClicked, this, &ChatWindow::deleteMessageSLOTForTitle);
+    connect(m_title, &ChatWindowTitle::forwardClicked, this, &ChatWindow::mainTitleForwardClicked);
+    // A bubble's own forward starts the forward state as the selection's does.
+    connect(this, &ChatWindow::forwardMessage, this, &ChatWindow::ChoseChatRecipient);
+}
+
+bool ChatWindow::isGroupAdmin() const
+{
+    return m_data.isGroup() && isOwnerOrAdmin(m_data.groupInfo().myRole());
+}
+
+bool ChatWindow::isChannelAdmin() const
+{
+    return m_data.isChannel() && isOwnerOrAdmin(m_data.channelInfo().myRole());
+}
+
+bool ChatWindow::canDeleteForAll(const QList<Message> &messages) const
+{
+    switch (m_data.conversationType()) {
+    case ConversationType::User:
+    case ConversationType::Bot:
+        return std::any_of(messages.cbegin(), messages.cend(), [](const Message &m) { return m.isMine(); });
+    case ConversationType::Group:
+        return isGroupAdmin();
+    default:
+        return false;
+    }
+}
+
+void ChatWindow::messageSelected(int num)
+{
+    m_title->setSelectedCount(num);
+}
+
+void ChatWindow::clearSelection()
+{
+    if (!m_board->hasSelection())
+        return;
+    m_board->deselectAllMessage();
+    m_title->setSelectedCount(0);
+}
+
+ChatMessageWidget *ChatWindow::bubbleOf(const QString &messageId) const
+{
+    if (messageId.isEmpty())
+        return nullptr;
+    const QList<ChatMessageWidget *> bubbles = m_board->findChildren<ChatMessageWidget *>();
+    for (ChatMessageWidget *bubble : bubbles) {
+        if (bubble->getMessage().messageId() == messageId)
+            return bubble;
+    }
+    return nullptr;
+}
+
+void ChatWindow::contextMenuInitiated(QContextMenuEvent *event, const Message &msg)
+{
+    m_contextMessage = msg;
+    if (m_board->hasSelection()) {
+        m_selectionMenu->clear();
+        m_selectionMenu->addAction(m_deselectAction);
+        if (canDeleteMessages())
+            m_selectionMenu->addAction(m_deleteAction);
+        m_selectionMenu->addAction(m_forwardAction);
+        m_selectionMenu->exec(event->globalPos());
+        return;
+    }
+    if (ChatMessageWidget *bubble = bubbleOf(msg.messageId()))
+        bubble->showContextMenu(event, canDeleteMessages());
+}
+
+void ChatWindow::deselectSelectedMessage()
+{
+    if (ChatMessageWidget *bubble = bubbleOf(m_contextMessage.messageId()))
+        m_board->deselectMessage(bubble);
+}
+
+void ChatWindow::deleteMessageSLOT(const Message &msg)
+{
+    QList<Message> messages;
+    if (m_board->hasSelection())
+        messages = m_board->selectedMessages();
+    else if (msg.isValid())
+        messages << msg;
+    else
+        return;
+    const bool offerForAll = canDeleteForAll(messages);
+    DeleteMessage *popup = DeleteMessage::instance();
+    QObject::disconnect(deleteAnswerBinding());
+    deleteAnswerBinding() = connect(popup, &DeleteMessage::deleteMsgResponse, this, &ChatWindow::deletePopupResponse);
+    popup->showDeletePopup(offerForAll, QSet<Message>(messages.cbegin(), messages.cend()));
+}
+
+void ChatWindow::deleteMessageSLOTForTitle()
+{
+    deleteMessageSLOT(Message());
+}
+
+void ChatWindow::deletePopupResponse(const QSet<Message> &toBeDeletedMessages, DeleteMessage::DeleteResponse rsp,
+                                     bool deleteInReceiver)
+{
+    QObject::disconnect(deleteAnswerBinding());
+    if (toBeDeletedMessages.isEmpty() || rsp != DeleteMessage::Delete)
+        return;
+    deleteMessages(toBeDeletedMessages.values(), deleteInReceiver);
+    clearSelection();
+}
+
+void ChatWindow::deleteMessages(const QList<Message> &list, bool deleteInReceiver)
+{
+    if (list.isEmpty())
+        return;
+    switch (m_data.conversationType()) {
+    case ConversationType::User:
+    case ConversationType::Group: {
+        const bool adminForAll = isGroupAdmin();
+        QStringList forMe;
+        QStringList forAll;
+        for (const Message &message : list) {
+            if (deleteInReceiver && (message.isMine() || adminForAll))
+                forAll << message.messageId();
+            else
+                forMe << message.messageId();
+        }
+        if (!forMe.isEmpty())
+            sendDeletion(forMe, true);
+        if (!forAll.isEmpty())
+            sendDeletion(forAll, false);
+        break;
+    }
+    case ConversationType::Channel:
+        deleteMessageRequest(list);
+        break;
+    default:
+        // A bot chat has no deletion, and nothing takes back a message waiting to go to one.
+        break;
+    }
+}
+
+void ChatWindow::sendDeletion(const QStringList &ids, bool onlyForMe)
+{
+    MessageDeletedMessage deleted;
+    deleted.setConversationId(conversationId());
+    deleted.setConversationType(conversationType());
+    for (const QString &id : ids)
+        deleted.addMessageId(id);
+    deleted.setDeleteInReceiver(!onlyForMe);
+    deleted.setDeleteTimestamp(ServerTime::currentMSecsSinceEpoch());
+    Message message;
+    message.setContent(deleted);
+    // A deletion for the user alone goes to the user's own other devices.
+    message.setFrom(onlyForMe ? Globals::userName() : conversationId());
+    message.setControlMessageConversationType(m_data.isGroup() && !onlyForMe ? ConversationType::Group
+                                                                              : ConversationType::User);
+    emit command(CMD_DeleteMessage, QVariant::fromValue(message));
+}
+
+void ChatWindow::deleteMessageRequest(const QList<Message> &list)
+{
+    if (list.isEmpty() || !isChannelAdmin())
+        return;
+    ChannelBulkMessageRemovedMessage removed;
+    removed.setChannelId(conversationId());
+    for (const Message &message : list)
+        removed.addMessageId(message.messageId());
+    Message message;
+    message.setContent(removed);
+    emit command(CMD_DeleteChannelMessage, QVariant::fromValue(message));
+}
+
+void ChatWindow::cancelSendSlot(const Message &msg)
+{
+    if (!msg.isValid())
+        return;
+    deleteMessages({msg}, true);
+    clearSelection();
+}
+
+void ChatWindow::prepareDeletePopup()
+{
+    DeleteMessage *popup = DeleteMessage::instance();
+    switch (m_data.conversationType()) {
+    case ConversationType::User:
+        popup->setDeleteForName(m_title->title());
+        break;
+    case ConversationType::Group:
+        popup->setDeleteForAll();
+        break;
+    default:
+        popup->hideDeleteOption();
+        break;
+    }
+}
+
+void ChatWindow::mainTitleForwardClicked()
+{
+    const QList<Message> messages = m_board->sortedSelectedMessages();
+    ChoseChatRecipient();
+    emit forwardMessage(messages);
+}
+
+void ChatWindow::ChoseChatRecipient()
+{
+    if (!m_forwardOverlay) {
+        m_forwardOverlay = new ForwardStateMessage(this);
+        m_forwardOverlay->hide();
+        connect(m_forwardOverlay, &ForwardStateMessage::exitForwardState, this, &ChatWindow::exitForwardState);
+    }
+    m_forwardOverlay->setGeometry(rect());
+    m_forwardOverlay->show();
+    m_forwardOverlay->raise();
+    m_forwardOverlay->setFocus(Qt::OtherFocusReason);
+}
+
+void ChatWindow::setForwardMessages(const QList<Message> &messages)
+{
+    m_forwardBar.setMessages(messages);
+    m_forwardBar.show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/DeleteMessage.h"
 #include "model/command/Command.h"
 #include "model/control/DraftMessage.h"
 #include "model/conversation/ChatWidgetData.h"
@@ -15,7 +16,9 @@
 #include <QImage>
 #include <QList>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
@@ -24,9 +27,11 @@ class AvatarDownloader;
 class BlockedNotification;
 class ChannelBulkMessageRemovedMessage;
 class ChannelInfo;
+class ChatMessageWidget;
 class ChatWindowTitle;
 class ConversationClearedMessage;
 class ForwardInfo;
+class ForwardStateMessage;
 class CustomScrollArea;
 class LVReply;
 class LoadingSign;
@@ -35,8 +40,11 @@ class MessageBoard;
 class MessageEditingWidget;
 class MessagePair;
 class MessageReply;
+class QAction;
+class QContextMenuEvent;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class QSpacerItem;
 class QVBoxLayout;
 
@@ -142,6 +150,27 @@ public:
     // window goes.
     AvatarDownloader *getUserAvatar(const QString &userId);
 
+    // ---- Selection, deletion and forwarding ----
+    // Whether the confirmation offers deleting for the other side too: one's own messages in
+    // a one-to-one or bot chat, anything for a group's owner or admin, never in a channel.
+    bool canDeleteForAll(const QList<Message> &messages) const;
+    bool isGroupAdmin() const;
+    bool isChannelAdmin() const;
+    // Ends a selection: the board's and the header's selection bar.
+    void clearSelection();
+    // Tells the core which messages to delete and for whom; a channel's go in one bulk
+    // removal, a bot chat's nowhere. The bubbles go when the core answers.
+    void deleteMessages(const QList<Message> &list, bool deleteInReceiver);
+    // The channel's bulk removal, sent only for its owner or admin.
+    void deleteMessageRequest(const QList<Message> &list);
+    // Fits the shared confirmation's option to this conversation before it is asked.
+    void prepareDeletePopup();
+    // On the window the messages are forwarded to: its forward bar holds and shows them.
+    void setForwardMessages(const QList<Message> &messages);
+    QMenu *selectionMenu() const { return m_selectionMenu; }
+    // Null until the first forward.
+    ForwardStateMessage *forwardOverlay() const { return m_forwardOverlay; }
+
 signals:
     void command(Command command, QVariant request);
     void select();
@@ -188,6 +217,25 @@ public slots:
     // Floats the composer over the board's bottom and keeps the board's last line clear of it.
     void arrangeMessageEditingPos();
 
+    // ---- Selection, deletion and forwarding ----
+    // The board's count for the header's selection bar.
+    void messageSelected(int num);
+    // The selection's menu while messages are selected, else the bubble's own.
+    void contextMenuInitiated(QContextMenuEvent *event, const Message &msg);
+    // The selection menu's deselect: only the message its menu was opened on.
+    void deselectSelectedMessage();
+    // Asks to delete the selection, or `msg` when nothing is selected.
+    void deleteMessageSLOT(const Message &msg);
+    void deleteMessageSLOTForTitle();
+    void deletePopupResponse(const QSet<Message> &toBeDeletedMessages, DeleteMessage::DeleteResponse rsp,
+                             bool deleteInReceiver);
+    // A message still waiting to go is taken back at once, for everyone.
+    void cancelSendSlot(const Message &msg);
+    // Forwards the selection in send-time order.
+    void mainTitleForwardClicked();
+    // Covers the window while the recipient is chosen.
+    void ChoseChatRecipient();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -209,6 +257,11 @@ private:
     int composerHeightOrGap() const;
     void placeFileSender();
 
+    void buildSelectionMenu();
+    // The bubble showing a message; null when it is not on the board.
+    ChatMessageWidget *bubbleOf(const QString &messageId) const;
+    void sendDeletion(const QStringList &ids, bool onlyForMe);
+
     ChatWidgetData m_data;
     QHash<QString, AvatarDownloader *> m_avatarDownloaders;
     ChatWindowTitle *m_title = nullptr;
@@ -228,4 +281,12 @@ private:
     BlockedNotification *m_blockedNotification = nullptr;
     QLabel *m_botStartText = nullptr;
     qint64 m_lastDraftTime = 0;
+
+    // Selection, deletion and forwarding.
+    Message m_contextMessage;
+    QMenu *m_selectionMenu = nullptr;
+    QAction *m_deselectAction = nullptr;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_forwardAction = nullptr;
+    ForwardStateMessage *m_forwardOverlay = nullptr;
 };
