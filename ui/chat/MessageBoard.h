@@ -39,6 +39,12 @@ public:
     // board (top first).
     QList<Message> sortedSelectedMessages() const;
     QList<ChatMessageWidget *> selectedBubbles() const { return m_selected; }
+    // Whether the bubble is selected or taking part in a gesture.
+    bool holds(ChatMessageWidget *bubble) const
+    {
+        return m_selectedSet.contains(bubble) || m_additionSet.contains(bubble) || m_removalSet.contains(bubble)
+            || bubble == m_pressed;
+    }
     // The bubble whose rectangle strictly contains the board point; null when none does.
     ChatMessageWidget *bubbleAt(const QPoint &point) const;
     Mode mode() const { return m_mode; }

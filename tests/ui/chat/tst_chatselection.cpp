@@ -202,21 +202,12 @@ struct WindowRig
         recorder->clear();
     }
 
-    // As a day container holds the bubbles and relays their requests.
+    // As the core's answers put them in: into the containers of their days.
     void place(const QList<Message> &messages)
     {
-        auto *day = new QWidget;
-        day->setFixedSize(BoardFixture::kBubbleWidth + 2 * BoardFixture::kBubbleX,
-                          messages.size() * BoardFixture::kPitch);
-        window->containerLayout()->insertWidget(0, day);
-        for (int i = 0; i < messages.size(); ++i) {
-            ChatMessageWidget *bubble = BoardFixture::addBubble(day, messages.at(i), i);
-            QObject::connect(bubble, &ChatMessageWidget::contextMenuInitiated, window,
-                             &ChatWindow::contextMenuInitiated);
-            QObject::connect(bubble, &ChatMessageWidget::deleteMessageSignal, window, &ChatWindow::deleteMessageSLOT);
-            QObject::connect(bubble, &ChatMessageWidget::cancelSendSignal, window, &ChatWindow::cancelSendSlot);
-            QObject::connect(bubble, &ChatMessageWidget::forwardMessage, window, &ChatWindow::forwardMessage);
-            bubbles << bubble;
+        for (const Message &m : messages) {
+            window->insertMessage(m, false, Message());
+            bubbles << window->messageWidget(m.messageId());
         }
     }
 
@@ -225,11 +216,16 @@ struct WindowRig
     {
         return bubbles.at(row)->mapTo(board(), bubbles.at(row)->rect().center());
     }
-    // A band from the first row to the last: every eligible bubble.
+    // A band from the top bubble to the bottom one: every eligible bubble.
     void selectAll()
     {
-        const QPoint last = bubbles.size() > 1 ? centre(bubbles.size() - 1) : centre(0) + QPoint(0, 15);
-        BoardFixture::drag(board(), centre(0), last);
+        QPoint top = centre(0);
+        QPoint bottom = centre(0) + QPoint(0, 15);
+        for (int row = 1; row < bubbles.size(); ++row) {
+            top = centre(row).y() < top.y() ? centre(row) : top;
+            bottom = centre(row).y() > bottom.y() ? centre(row) : bottom;
+        }
+        BoardFixture::drag(board(), top, bottom);
     }
     void rightClick(int row)
     {
@@ -260,6 +256,7 @@ private slots:
     void deletionCommands_data();
     void deletionCommands();
     void popupAsksAndAnswersOneWindow();
+    void deletedMessagesLeaveTheSelection();
     void selectionMenu_data();
     void selectionMenu();
     void cancellingAPendingMessage_data();
@@ -431,6 +428,25 @@ void tst_ChatSelection::popupAsksAndAnswersOneWindow()
     QCOMPARE(fromA.size() + fromB.size(), 1);
 }
 
+// When the core's answer takes a selected message off the board, the selection and the
+// header's count follow; the others stay selected.
+void tst_ChatSelection::deletedMessagesLeaveTheSelection()
+{
+    WindowRig rig(userRow(), messagesOf(userRow(), {"p0", "o1", "p2"}));
+    rig.selectAll();
+    QCOMPARE(rig.board()->selectedCount(), 3);
+    MessageDeletedMessage deleted;
+    deleted.setConversationId(QStringLiteral("u1"));
+    deleted.setConversationType(ConversationType::User);
+    deleted.addMessageId(QStringLiteral("o1"));
+    Message answer;
+    answer.setContent(deleted);
+    rig.window->removeDeletedMessage(answer);
+    QVERIFY(!rig.window->messageWidget(QStringLiteral("o1")));
+    QCOMPARE(idsOf(rig.board()->selectedMessages()), (QStringList{"p0", "p2"}));
+    QVERIFY(rig.window->title()->forwardButton()->text().contains(QStringLiteral(" 2 ")));
+}
+
 void tst_ChatSelection::selectionMenu_data()
 {
     QTest::addColumn<ChatWidgetData>("data");
@@ -562,6 +578,9 @@ void tst_ChatSelection::forwardingCoversTheWindow()
 // send-time order, ready in its forward bar; the source window ends its forward state.
 void tst_ChatSelection::recipientGetsTheMessagesInOrder()
 {
+    // Where the content panel would show the chat.
+    QWidget stage;
+    stage.resize(480, 600);
     SidePanel panel;
     panel.resize(400, 700);
     panel.setWindowMode(1);
@@ -571,23 +590,26 @@ void tst_ChatSelection::recipientGetsTheMessagesInOrder()
     panel.conversationTab()->selectChat(QStringLiteral("u1"));
     ChatWindow *source = panel.conversationTab()->chatWidget(QStringLiteral("u1"))->chatWindow();
     QVERIFY(source);
-    source->resize(480, 600);
+    source->setParent(&stage);
+    source->setGeometry(stage.rect());
+    stage.show();
+    source->showChatWindow(false);
+    QVERIFY(QTest::qWaitForWindowExposed(&stage));
 
     const qint64 ten = QDateTime(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
     QList<Message> messages = messagesOf(userRow(), {"p0", "o1", "p2"});
     messages[0].setSendTimeInGmt(ten + 120000);
     messages[1].setSendTimeInGmt(ten);
     messages[2].setSendTimeInGmt(ten + 60000);
-    auto *day = new QWidget;
-    day->setFixedSize(320, 3 * BoardFixture::kPitch);
-    source->containerLayout()->insertWidget(0, day);
-    for (int i = 0; i < messages.size(); ++i)
-        BoardFixture::addBubble(day, messages.at(i), i);
+    for (const Message &m : messages)
+        source->insertMessage(m, false, Message());
     source->board()->layout()->activate();
-    const auto centre = [source, day](int row) {
-        return day->mapTo(source->board(), QPoint(160, row * BoardFixture::kPitch + BoardFixture::kBubbleHeight / 2));
+    const auto centre = [source, &messages](int row) {
+        ChatMessageWidget *bubble = source->messageWidget(messages.at(row).messageId());
+        return bubble->mapTo(source->board(), bubble->rect().center());
     };
-    BoardFixture::drag(source->board(), centre(0), centre(2));
+    // Shown by send time: o1 at the top, p0 at the bottom.
+    BoardFixture::drag(source->board(), centre(1), centre(0));
     QCOMPARE(source->selectedMessageCount(), 3);
     source->title()->forwardButton()->click();
     QVERIFY(panel.isForwardState());
