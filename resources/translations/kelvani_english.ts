@@ -1301,6 +1301,36 @@
         <source> _DeleteWarning2</source>
         <translation>selected messages?</translation>
     </message>
+    <message>
+        <source>_deleteFor</source>
+        <translation>Delete for</translation>
+    </message>
+    <message>
+        <source>_deleteForAll</source>
+        <translation>Delete for all</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWindow</name>
+    <message>
+        <source>_deselectMessageAction</source>
+        <translation>Deselect</translation>
+    </message>
+    <message>
+        <source>_deleteSelectedMessagesAction</source>
+        <translation>Delete selected messages</translation>
+    </message>
+    <message>
+        <source>_forwardSelectedMessagesAction</source>
+        <translation>Forward selected messages</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardStateMessage</name>
+    <message>
+        <source>_ChoseChatRecipient</source>
+        <translation>Choose chat recipient</translation>
+    </message>
 </context>
 <context>
     <name>CreateChannel</name>

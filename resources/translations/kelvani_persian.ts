@@ -1301,6 +1301,36 @@
         <source> _DeleteWarning2</source>
         <translation>پیام انتخاب شده دارید؟</translation>
     </message>
+    <message>
+        <source>_deleteFor</source>
+        <translation>حذف برای</translation>
+    </message>
+    <message>
+        <source>_deleteForAll</source>
+        <translation>حذف برای همه</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWindow</name>
+    <message>
+        <source>_deselectMessageAction</source>
+        <translation>لغو انتخاب</translation>
+    </message>
+    <message>
+        <source>_deleteSelectedMessagesAction</source>
+        <translation>حذف پیام های انتخاب شده</translation>
+    </message>
+    <message>
+        <source>_forwardSelectedMessagesAction</source>
+        <translation>بازارسال پیام های انتخاب شده</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardStateMessage</name>
+    <message>
+        <source>_ChoseChatRecipient</source>
+        <translation>گیرنده پیام را انتخاب نمایید</translation>
+    </message>
 </context>
 <context>
     <name>CreateChannel</name>

@@ -7,6 +7,7 @@
 #include "chat/BlockedNotification.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindowTitle.h"
+#include "chat/ForwardStateMessage.h"
 #include "chat/MessageBoard.h"
 #include "composer/MessageEditingWidget.h"
 #include "composer/StickerEmojiPopUp.h"
@@ -37,6 +38,7 @@
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "model/message/MessageStickerInfo.h"
+#include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 
 #include <QFileDialog>
@@ -46,6 +48,7 @@
 #include <QScroller>
 #include <QLabel>
 #include <QPointer>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -81,6 +84,14 @@ constexpr int kLoadingSignY = 60;
 constexpr int kBotTextMargin = 10;
 constexpr int kBotTextMinimumWidth = 380;
 
+// The one window the shared delete confirmation answers: each request binds it anew, so a
+// popup dismissed in one window and asked again in another answers only the second.
+QMetaObject::Connection &deleteAnswerBinding()
+{
+    static QMetaObject::Connection binding;
+    return binding;
+}
+
 bool isOwnerOrAdmin(int role)
 {
     return role == MemberRole::Owner || role == MemberRole::Admin;
@@ -108,6 +119,7 @@ ChatWindow::ChatWindow(QWidget *parent)
     buildTitle();
     buildBars();
     buildSending();
+    buildSelectionMenu();
 
     hide();
     m_mainLayout = new QVBoxLayout(this);
@@ -394,14 +406,17 @@ void ChatWindow::refreshLastSeen()
 
 int ChatWindow::selectedMessageCount() const
 {
-    return 0;
+    return m_board->selectedCount();
 }
 
-void ChatWindow::deselectMessages() {}
+void ChatWindow::deselectMessages()
+{
+    clearSelection();
+}
 
 bool ChatWindow::isForwardStateVisible() const
 {
-    return false;
+    return m_forwardOverlay && !m_forwardOverlay->isHidden();
 }
 
 void ChatWindow::setBackButtonVisible(bool visible)
@@ -489,6 +504,7 @@ void ChatWindow::showChatWindow(bool needRequestMessages)
         show();
     if (m_data.isGroup())
         applyGroupRemovedState(m_data.groupInfo());
+    prepareDeletePopup();
     placeDayLabels();
     if (needRequestMessages)
         initiateChatMessage();
@@ -507,7 +523,13 @@ void ChatWindow::hideChatWindow()
     finishLikeViewAnalysis();
 }
 
-void ChatWindow::onExitForwardState() {}
+void ChatWindow::onExitForwardState()
+{
+    if (m_forwardOverlay)
+        m_forwardOverlay->hide();
+    m_board->deselectAllMessage();
+    m_title->setSelectedCount(0);
+}
 
 void ChatWindow::setLastSeenTime(const QString &number, const QDateTime &dateTime)
 {
@@ -643,6 +665,8 @@ void ChatWindow::resizeEvent(QResizeEvent *event)
     // Also the first size: the composer floats at the bottom from the first showing on.
     placeFileSender();
     placeDayLabels();
+    if (m_forwardOverlay)
+        m_forwardOverlay->setGeometry(rect());
     placeLoadingSign();
     arrangeMessageEditingPos();
     QWidget::resizeEvent(event);
@@ -1702,7 +1726,11 @@ void ChatWindow::setMessageForwardInfo(const ForwardInfo &detail)
 
 void ChatWindow::forgetBubble(ChatMessageWidget *bubble)
 {
-    bubble->setSelected(false);
+    // Out of the selection before it goes, so the header's count follows.
+    if (m_board->holds(bubble))
+        m_board->deselectMessage(bubble);
+    else
+        bubble->setSelected(false);
     m_previousVisible.remove(bubble);
     m_currentVisible.remove(bubble);
 }
@@ -1930,4 +1958,233 @@ void ChatWindow::startDownloadsIfSettingsChanged()
     const QSet<ChatMessageWidget *> bubbles = visibleBubbles(false);
     for (ChatMessageWidget *bubble : bubbles)
         bubble->startDownloadIfAllowed();
+}
+
+// Selection, deletion and forwarding --------------------------------------------------------
+
+void ChatWindow::buildSelectionMenu()
+{
+    m_selectionMenu = new QMenu(this);
+    m_selectionMenu->setFont(Fonts::getFont(scale(kTextSize), false));
+    m_deselectAction = new QAction(tr("_deselectMessageAction"), m_selectionMenu);
+    m_deleteAction = new QAction(tr("_deleteSelectedMessagesAction"), m_selectionMenu);
+    m_forwardAction = new QAction(tr("_forwardSelectedMessagesAction"), m_selectionMenu);
+    connect(m_deselectAction, &QAction::triggered, this, &ChatWindow::deselectSelectedMessage);
+    connect(m_deleteAction, &QAction::triggered, this, &ChatWindow::deleteMessageSLOTForTitle);
+    connect(m_forwardAction, &QAction::triggered, this, &ChatWindow::mainTitleForwardClicked);
+
+    connect(m_board, &MessageBoard::messageSelected, this, &ChatWindow::messageSelected);
+    connect(m_title, &ChatWindowTitle::deleteClicked, this, &ChatWindow::deleteMessageSLOTForTitle);
+    connect(m_title, &ChatWindowTitle::forwardClicked, this, &ChatWindow::mainTitleForwardClicked);
+    // A bubble's own forward starts the forward state as the selection's does.
+    connect(this, &ChatWindow::forwardMessage, this, &ChatWindow::ChoseChatRecipient);
+    connect(this, &ChatWindow::dayContainerCreated, this, &ChatWindow::wireSelectionRequests);
+}
+
+void ChatWindow::wireSelectionRequests(ChatMessageContainer *container)
+{
+    connect(container, &ChatMessageContainer::contextMenuInitiated, this, &ChatWindow::contextMenuInitiated);
+    connect(container, &ChatMessageContainer::deleteMessageSignal, this, &ChatWindow::deleteMessageSLOT);
+    connect(container, &ChatMessageContainer::cancelSendSignal, this, &ChatWindow::cancelSendSlot);
+}
+
+bool ChatWindow::isGroupAdmin() const
+{
+    return m_data.isGroup() && isOwnerOrAdmin(m_data.groupInfo().myRole());
+}
+
+bool ChatWindow::isChannelAdmin() const
+{
+    return m_data.isChannel() && isOwnerOrAdmin(m_data.channelInfo().myRole());
+}
+
+bool ChatWindow::canDeleteForAll(const QList<Message> &messages) const
+{
+    switch (m_data.conversationType()) {
+    case ConversationType::User:
+    case ConversationType::Bot:
+        return std::any_of(messages.cbegin(), messages.cend(), [](const Message &m) { return m.isMine(); });
+    case ConversationType::Group:
+        return isGroupAdmin();
+    default:
+        return false;
+    }
+}
+
+void ChatWindow::messageSelected(int num)
+{
+    m_title->setSelectedCount(num);
+}
+
+void ChatWindow::clearSelection()
+{
+    if (!m_board->hasSelection())
+        return;
+    m_board->deselectAllMessage();
+    m_title->setSelectedCount(0);
+}
+
+void ChatWindow::contextMenuInitiated(QContextMenuEvent *event, const Message &msg)
+{
+    m_contextMessage = msg;
+    if (m_board->hasSelection()) {
+        m_selectionMenu->clear();
+        m_selectionMenu->addAction(m_deselectAction);
+        if (canDeleteMessages())
+            m_selectionMenu->addAction(m_deleteAction);
+        m_selectionMenu->addAction(m_forwardAction);
+        m_selectionMenu->exec(event->globalPos());
+        return;
+    }
+    if (ChatMessageWidget *bubble = messageWidget(msg.messageId()))
+        bubble->showContextMenu(event, canDeleteMessages());
+}
+
+void ChatWindow::deselectSelectedMessage()
+{
+    if (ChatMessageWidget *bubble = messageWidget(m_contextMessage.messageId()))
+        m_board->deselectMessage(bubble);
+}
+
+void ChatWindow::deleteMessageSLOT(const Message &msg)
+{
+    QList<Message> messages;
+    if (m_board->hasSelection())
+        messages = m_board->selectedMessages();
+    else if (msg.isValid())
+        messages << msg;
+    else
+        return;
+    const bool offerForAll = canDeleteForAll(messages);
+    DeleteMessage *popup = DeleteMessage::instance();
+    QObject::disconnect(deleteAnswerBinding());
+    deleteAnswerBinding() = connect(popup, &DeleteMessage::deleteMsgResponse, this, &ChatWindow::deletePopupResponse);
+    popup->showDeletePopup(offerForAll, QSet<Message>(messages.cbegin(), messages.cend()));
+}
+
+void ChatWindow::deleteMessageSLOTForTitle()
+{
+    deleteMessageSLOT(Message());
+}
+
+void ChatWindow::deletePopupResponse(const QSet<Message> &toBeDeletedMessages, DeleteMessage::DeleteResponse rsp,
+                                     bool deleteInReceiver)
+{
+    QObject::disconnect(deleteAnswerBinding());
+    if (toBeDeletedMessages.isEmpty() || rsp != DeleteMessage::Delete)
+        return;
+    deleteMessages(toBeDeletedMessages.values(), deleteInReceiver);
+    clearSelection();
+}
+
+void ChatWindow::deleteMessages(const QList<Message> &list, bool deleteInReceiver)
+{
+    if (list.isEmpty())
+        return;
+    switch (m_data.conversationType()) {
+    case ConversationType::User:
+    case ConversationType::Group: {
+        const bool adminForAll = isGroupAdmin();
+        QStringList forMe;
+        QStringList forAll;
+        for (const Message &message : list) {
+            if (deleteInReceiver && (message.isMine() || adminForAll))
+                forAll << message.messageId();
+            else
+                forMe << message.messageId();
+        }
+        if (!forMe.isEmpty())
+            sendDeletion(forMe, true);
+        if (!forAll.isEmpty())
+            sendDeletion(forAll, false);
+        break;
+    }
+    case ConversationType::Channel:
+        deleteMessageRequest(list);
+        break;
+    default:
+        // A bot chat has no deletion, and nothing takes back a message waiting to go to one.
+        break;
+    }
+}
+
+void ChatWindow::sendDeletion(const QStringList &ids, bool onlyForMe)
+{
+    MessageDeletedMessage deleted;
+    deleted.setConversationId(conversationId());
+    deleted.setConversationType(conversationType());
+    for (const QString &id : ids)
+        deleted.addMessageId(id);
+    deleted.setDeleteInReceiver(!onlyForMe);
+    deleted.setDeleteTimestamp(ServerTime::currentMSecsSinceEpoch());
+    Message message;
+    message.setContent(deleted);
+    // A deletion for the user alone goes to the user's own other devices.
+    message.setFrom(onlyForMe ? Globals::userName() : conversationId());
+    message.setControlMessageConversationType(m_data.isGroup() && !onlyForMe ? ConversationType::Group
+                                                                              : ConversationType::User);
+    emit command(CMD_DeleteMessage, QVariant::fromValue(message));
+}
+
+void ChatWindow::deleteMessageRequest(const QList<Message> &list)
+{
+    if (list.isEmpty() || !isChannelAdmin())
+        return;
+    ChannelBulkMessageRemovedMessage removed;
+    removed.setChannelId(conversationId());
+    for (const Message &message : list)
+        removed.addMessageId(message.messageId());
+    Message message;
+    message.setContent(removed);
+    emit command(CMD_DeleteChannelMessage, QVariant::fromValue(message));
+}
+
+void ChatWindow::cancelSendSlot(const Message &msg)
+{
+    if (!msg.isValid())
+        return;
+    deleteMessages({msg}, true);
+    clearSelection();
+}
+
+void ChatWindow::prepareDeletePopup()
+{
+    DeleteMessage *popup = DeleteMessage::instance();
+    switch (m_data.conversationType()) {
+    case ConversationType::User:
+        popup->setDeleteForName(m_title->title());
+        break;
+    case ConversationType::Group:
+        popup->setDeleteForAll();
+        break;
+    default:
+        popup->hideDeleteOption();
+        break;
+    }
+}
+
+void ChatWindow::mainTitleForwardClicked()
+{
+    const QList<Message> messages = m_board->sortedSelectedMessages();
+    ChoseChatRecipient();
+    emit forwardMessage(messages);
+}
+
+void ChatWindow::ChoseChatRecipient()
+{
+    if (!m_forwardOverlay) {
+        m_forwardOverlay = new ForwardStateMessage(this);
+        m_forwardOverlay->hide();
+        connect(m_forwardOverlay, &ForwardStateMessage::exitForwardState, this, &ChatWindow::exitForwardState);
+    }
+    m_forwardOverlay->setGeometry(rect());
+    m_forwardOverlay->show();
+    m_forwardOverlay->raise();
+    m_forwardOverlay->setFocus(Qt::OtherFocusReason);
+}
+
+void ChatWindow::setForwardMessages(const QList<Message> &messages)
+{
+    m_forwardBar.setMessages(messages);
+    m_forwardBar.show();
 }

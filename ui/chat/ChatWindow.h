@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/DeleteMessage.h"
 #include "model/command/Command.h"
 #include "model/control/DraftMessage.h"
 #include "model/conversation/ChatWidgetData.h"
@@ -41,6 +42,7 @@ class ChannelInfo;
 class ChatWindowTitle;
 class ConversationClearedMessage;
 class ForwardInfo;
+class ForwardStateMessage;
 class CustomScrollArea;
 class LVReply;
 class LoadingSign;
@@ -49,8 +51,11 @@ class MessageBoard;
 class MessageEditingWidget;
 class MessagePair;
 class MessageReply;
+class QAction;
+class QContextMenuEvent;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class QPropertyAnimation;
 class QtMaterialIconButton;
 class QSpacerItem;
@@ -177,6 +182,26 @@ public:
     FilesSenderWidget *filesSender() const { return m_filesSender; }
     QTimer *pausedComposingTimer() { return &m_pausedComposingTimer; }
     void touchLastDraftTime(qint64 time);
+    // ---- Selection, deletion and forwarding ----
+    // Whether the confirmation offers deleting for the other side too: one's own messages in
+    // a one-to-one or bot chat, anything for a group's owner or admin, never in a channel.
+    bool canDeleteForAll(const QList<Message> &messages) const;
+    bool isGroupAdmin() const;
+    bool isChannelAdmin() const;
+    // Ends a selection: the board's and the header's selection bar.
+    void clearSelection();
+    // Tells the core which messages to delete and for whom; a channel's go in one bulk
+    // removal, a bot chat's nowhere. The bubbles go when the core answers.
+    void deleteMessages(const QList<Message> &list, bool deleteInReceiver);
+    // The channel's bulk removal, sent only for its owner or admin.
+    void deleteMessageRequest(const QList<Message> &list);
+    // Fits the shared confirmation's option to this conversation before it is asked.
+    void prepareDeletePopup();
+    // On the window the messages are forwarded to: its forward bar holds and shows them.
+    void setForwardMessages(const QList<Message> &messages);
+    QMenu *selectionMenu() const { return m_selectionMenu; }
+    // Null until the first forward.
+    ForwardStateMessage *forwardOverlay() const { return m_forwardOverlay; }
 
     // ---- History: pages, day containers, live updates of shown messages, visibility ----
     // The paging anchor that says the archive has nothing older.
@@ -370,6 +395,24 @@ public slots:
     void clipboardImageData(const QPixmap &image);
     void pollBtnClicked();
     void postPoll(const QString &channelId, const PollData &pollData);
+    // ---- Selection, deletion and forwarding ----
+    // The board's count for the header's selection bar.
+    void messageSelected(int num);
+    // The selection's menu while messages are selected, else the bubble's own.
+    void contextMenuInitiated(QContextMenuEvent *event, const Message &msg);
+    // The selection menu's deselect: only the message its menu was opened on.
+    void deselectSelectedMessage();
+    // Asks to delete the selection, or `msg` when nothing is selected.
+    void deleteMessageSLOT(const Message &msg);
+    void deleteMessageSLOTForTitle();
+    void deletePopupResponse(const QSet<Message> &toBeDeletedMessages, DeleteMessage::DeleteResponse rsp,
+                             bool deleteInReceiver);
+    // A message still waiting to go is taken back at once, for everyone.
+    void cancelSendSlot(const Message &msg);
+    // Forwards the selection in send-time order.
+    void mainTitleForwardClicked();
+    // Covers the window while the recipient is chosen.
+    void ChoseChatRecipient();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -415,6 +458,10 @@ private:
     void buildSending();
     // Binding puts the conversation's draft into the composer when it is newer.
     void applyConversationDraft();
+    void buildSelectionMenu();
+    // A new day's bubbles ask for menus, deletions and cancels here.
+    void wireSelectionRequests(ChatMessageContainer *container);
+    void sendDeletion(const QStringList &ids, bool onlyForMe);
 
     ChatWidgetData m_data;
     QHash<QString, AvatarDownloader *> m_avatarDownloaders;
@@ -439,4 +486,12 @@ private:
     QTimer m_pausedComposingTimer;
     bool m_typingNotifications = true;
     FilesSenderWidget *m_filesSender = nullptr;
+
+    // Selection, deletion and forwarding.
+    Message m_contextMessage;
+    QMenu *m_selectionMenu = nullptr;
+    QAction *m_deselectAction = nullptr;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_forwardAction = nullptr;
+    ForwardStateMessage *m_forwardOverlay = nullptr;
 };

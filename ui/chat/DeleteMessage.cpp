@@ -1,7 +1,9 @@
 #include "chat/DeleteMessage.h"
 
+#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
 #include "kit/UiScale.h"
+#include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
 #include "shell/PopupManager.h"
@@ -16,6 +18,8 @@ namespace {
 const char kTextStyle[] = "PrimaryColoredText";
 constexpr int kTextFont = 21;
 constexpr int kButtonFont = 20;
+constexpr int kOptionFont = 20;
+constexpr int kOptionIcon = 20;
 constexpr int kButtonSideMargin = 25;
 constexpr int kButtonTopMargin = 10;
 constexpr int kSideMargin = 30;
@@ -47,6 +51,7 @@ DeleteMessage *DeleteMessage::instance()
 
 DeleteMessage::DeleteMessage()
     : m_text(new QLabel(this))
+    , m_option(new QtMaterialCheckBox(this))
     , m_cancelButton(answerButton(tr("_Cancel"), this))
     , m_deleteButton(answerButton(tr("_Delete"), this))
 {
@@ -58,6 +63,14 @@ DeleteMessage::DeleteMessage()
     layout->setContentsMargins(scale(kSideMargin), scale(kTopMargin), scale(kSideMargin), scale(kTopMargin));
     layout->setSpacing(scale(kSpacing));
     layout->addWidget(m_text);
+    m_option->setFont(Fonts::getFont(scale(kOptionFont), false));
+    m_option->setIconSize(scale(kOptionIcon));
+    m_option->setLabelPosition(LanguageManager::instance()->language() == LanguageManager::English ? 1 : 0);
+    m_option->hide();
+    auto *optionRow = new QHBoxLayout;
+    optionRow->setSpacing(0);
+    optionRow->addWidget(m_option);
+    layout->addLayout(optionRow);
     layout->addSpacing(scale(kSpacing));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(0);
@@ -70,14 +83,37 @@ DeleteMessage::DeleteMessage()
 
 void DeleteMessage::showDeletePopup(bool offerForAll, const QSet<Message> &messages)
 {
-    Q_UNUSED(offerForAll);
     m_messages = messages;
+    m_option->setChecked(offerForAll);
+    m_option->setVisible(offerForAll);
     m_text->setText(tr("_DeleteWarning1 ") + QLatin1Char(' ') + QString::number(messages.size()) + QLatin1Char(' ')
                     + tr(" _DeleteWarning2"));
     setMaximumSize(kUnboundSide, kUnboundSide);
     adjustSize();
     setMaximumSize(size());
     PopupManager::showPopUp(this, true);
+}
+
+void DeleteMessage::setDeleteForName(const QString &name)
+{
+    showOption(tr("_deleteFor") + QLatin1Char(' ') + name);
+}
+
+void DeleteMessage::setDeleteForAll()
+{
+    showOption(tr("_deleteForAll"));
+}
+
+void DeleteMessage::showOption(const QString &text)
+{
+    m_option->setText(text);
+    m_option->setChecked(true);
+    m_option->show();
+}
+
+void DeleteMessage::hideDeleteOption()
+{
+    m_option->hide();
 }
 
 QString DeleteMessage::question() const
@@ -87,8 +123,10 @@ QString DeleteMessage::question() const
 
 void DeleteMessage::deleteClicked()
 {
+    // Read before hiding: once the popup is hidden its option is never visible.
+    const bool deleteInReceiver = !m_option->isHidden() && m_option->isChecked();
     hide();
-    emit deleteMsgResponse(m_messages, Delete, false);
+    emit deleteMsgResponse(m_messages, Delete, deleteInReceiver);
 }
 
 void DeleteMessage::cancelClicked()

@@ -179,7 +179,9 @@ void SidePanel::forwardMessage(const QList<Message> &msgList)
 void SidePanel::setForwardMsgInChatWindow(ChatWindow *chatwindow)
 {
     if (m_forwardState) {
-        // The chat window takes the messages once the chat view exists.
+        // The list stays here until the next forward or the end of the forward state.
+        if (chatwindow)
+            chatwindow->setForwardMessages(m_forwardList);
         m_forwardState = false;
         m_conversationTab.setForwardState(false);
     }

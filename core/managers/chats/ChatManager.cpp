@@ -589,7 +589,10 @@ void ChatManager::processMessageDeleted(const Message &message, DeletionSource s
     if (!target)
         return;
     const QSet<QString> ids = deleted.messageIds();
-    if (source == DeletionSource::Chat) {
+    // The user may take any message out of the own view; deleting for the other side too,
+    // and every notice of another account, holds only for messages its author wrote.
+    const bool ownViewOnly = message.isMine() && !deleted.deleteInReceiver();
+    if (source == DeletionSource::Chat && !ownViewOnly) {
         for (const QString &id : ids) {
             Message stored;
             if (target->getMessage(id, stored) && stored.userId() != authorOf(message)) {

@@ -7,6 +7,7 @@
 #include "model/message/ForwardInfo.h"
 #include "model/message/Message.h"
 #include "model/message/MessageForwardInfo.h"
+#include "model/message/MessageHash.h"
 #include "model/message/MessagePair.h"
 #include "model/message/MessageStickerInfo.h"
 #include "model/message/PollData.h"
@@ -15,6 +16,9 @@
 void registerMessageMetaTypes()
 {
     qRegisterMetaType<Message>("Message");
+    // A forward's messages, and a deletion's, which holds each message once.
+    qRegisterMetaType<QList<Message>>("QList<Message>");
+    qRegisterMetaType<QSet<Message>>("QSet<Message>");
     qRegisterMetaType<MessagePair>("MessagePair");
     qRegisterMetaType<MessageForwardInfo>("MessageForwardInfo");
     qRegisterMetaType<MessageStickerInfo>("MessageStickerInfo");

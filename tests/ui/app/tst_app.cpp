@@ -302,7 +302,7 @@ void tst_App::startupMetaTypes()
     // names before any object exists.
     const char *const crossing[] = {"Command", "Contact", "Message", "ChannelInfo", "MainSettings",
                                     "Conversation", "ConversationClearedMessage", "ProcedureInput",
-                                    "ArchiveCall", "ArchiveCallResult"};
+                                    "ArchiveCall", "ArchiveCallResult", "QList<Message>", "QSet<Message>"};
     for (const char *name : crossing)
         QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
 }

@@ -325,6 +325,11 @@ void tst_SidePanel::forwardingFollowsWindowMode()
     connect(&rig.panel, &SidePanel::showChatWindow, [&shown] { ++shown; });
     rig.tab()->selectChat("g1");
     QCOMPARE(shown, 1);
+    // The chosen chat holds the messages in its forward bar, ready to send.
+    ChatWindow *recipient = rig.tab()->chatWidget("g1")->chatWindow();
+    QCOMPARE(recipient->forwardBar()->messages().size(), 1);
+    QCOMPARE(recipient->forwardBar()->messages().first().messageId(), QStringLiteral("m1"));
+    QVERIFY(!recipient->forwardBar()->isHidden());
     QVERIFY(!rig.panel.isForwardState());
     QVERIFY(!rig.tab()->isForwardState());
 

@@ -167,11 +167,12 @@ Message control(int minorType, const QString &chatId, const QString &author, con
     return message;
 }
 
-QJsonObject deletion(const QString &conversationId, int type, const QStringList &ids)
+QJsonObject deletion(const QString &conversationId, int type, const QStringList &ids, bool forReceiver = false)
 {
     MessageDeletedMessage record;
     record.setConversationId(conversationId);
     record.setConversationType(type);
+    record.setDeleteInReceiver(forReceiver);
     for (const QString &id : ids)
         record.addMessageId(id);
     return record.toJson();
@@ -698,8 +699,11 @@ void tst_ChatManager::controlsOfAnotherAccountStayInItsChat_data()
     QTest::newRow("user deletes the own message")
         << control(del, Partner, me, deletion(Partner, user, {"m"})) << QStringList{"deleted in p1 [m]"}
         << "a4 m2 | x4";
-    QTest::newRow("user deletes the partner's message")
-        << control(del, Partner, me, deletion(Partner, user, {"a"})) << QStringList{} << untouched;
+    QTest::newRow("user hides the partner's message from the own view")
+        << control(del, Partner, me, deletion(Partner, user, {"a"})) << QStringList{"deleted in p1 [a]"}
+        << "a2 m4 | x4";
+    QTest::newRow("user deletes the partner's message for the partner too")
+        << control(del, Partner, me, deletion(Partner, user, {"a"}, true)) << QStringList{} << untouched;
     QTest::newRow("partner edits its own message") << control(edit, Partner, Partner, editA)
                                                    << QStringList{"edited a"} << "a3 m4 | x4";
     QTest::newRow("partner edits the user's message") << control(edit, Partner, Partner, editM) << QStringList{}
@@ -716,7 +720,8 @@ void tst_ChatManager::controlsOfAnotherAccountStayInItsChat_data()
 
 // Another account's deletion, edit or forward-tag removal changes only its own chat with
 // the user and only the messages it wrote, whatever chat or author its notice names; the
-// user's own devices change the user's messages. A deletion that breaks the rule for one
+// user's own devices change the user's messages, and hide any message from the user's own
+// view (a deletion for the user alone). A deletion that breaks the rule for one
 // message is dropped as a whole, and the messages stay stored, marked deleted.
 void tst_ChatManager::controlsOfAnotherAccountStayInItsChat()
 {

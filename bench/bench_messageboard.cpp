@@ -1,0 +1,171 @@
+// A chat window whose board holds 2,000 bubbles: a drag band is swept down over all of them,
+// timing every mouse move (alone, and with the layouts and styles it leaves to bring up to
+// date); then 1,000 selected messages are sorted for forwarding, and
+// deleted: from the confirmation to the core's answer having taken their bubbles off the
+// board.
+#include "BenchSupport.h"
+#include "appearance/ThemeHandler.h"
+#include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatWindow.h"
+#include "chat/DeleteMessage.h"
+#include "chat/MessageBoard.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "model/conversation/ConversationType.h"
+#include "model/message/MessageMetaTypes.h"
+#include "runtime/Globals.h"
+#include "shell/PopupManager.h"
+#include "support/UiRecords.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kBubbles = 2000;
+constexpr int kPerDay = 100;
+constexpr int kDeleted = 1000;
+constexpr int kMoveStep = 40;
+constexpr double kMoveAimMs = 3.0;
+constexpr double kSortAimMs = 10.0;
+constexpr double kDeleteAimMs = 200.0;
+
+void sendMouse(QWidget *board, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(pos), QPointF(board->mapToGlobal(pos)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(board, &event);
+}
+
+// What the event loop does after a move before it paints: layouts and styles brought up to
+// date. (Painting only touches the bubbles in view, which the band does not change.)
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::Polish);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    registerMessageMetaTypes();
+    Globals::setUserName(QStringLiteral("me"));
+    ThemeHandler::instance();
+
+    QWidget host;
+    host.resize(650, 700);
+    host.setStyleSheet(ThemeHandler::instance()->styleSheet());
+    PopupManager::setMainWindow(&host);
+    auto *window = new ChatWindow(&host);
+    window->setGeometry(host.rect());
+    window->setChatWidgetData(UiRecords::row(QStringLiteral("u1"), ConversationType::User));
+    MessageBoard *board = window->board();
+
+    // Twenty days of 100 messages, put in as the core's answers put them.
+    QList<ChatMessageWidget *> bubbles;
+    const qint64 firstDay = QDateTime(QDate(2026, 11, 1), QTime(8, 0)).toMSecsSinceEpoch();
+    for (int n = 0; n < kBubbles; ++n) {
+        const qint64 sent = firstDay + qint64(n / kPerDay) * 86400000 + (n % kPerDay) * 60000;
+        Message m = UiRecords::textMessage(QStringLiteral("u1"), QStringLiteral("m%1").arg(n),
+                                           QStringLiteral("message %1").arg(n), sent);
+        m.setUserId(n % 2 ? QStringLiteral("me") : QStringLiteral("u1"));
+        window->insertMessage(m, false, Message());
+        bubbles << window->messageWidget(m.messageId());
+    }
+    host.show();
+    window->showChatWindow(false);
+    QCoreApplication::processEvents();
+    board->layout()->activate();
+
+    const auto centre = [board, &bubbles](int n) {
+        return bubbles.at(n)->mapTo(board, bubbles.at(n)->rect().center());
+    };
+
+    // The band: press on the first bubble, sweep down over every other one.
+    const QPoint start = centre(0);
+    const int end = centre(kBubbles - 1).y();
+    sendMouse(board, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    std::vector<double> moves;
+    std::vector<double> settled;
+    for (int y = start.y() + kMoveStep; y <= end; y += kMoveStep) {
+        QElapsedTimer timer;
+        timer.start();
+        sendMouse(board, QEvent::MouseMove, QPoint(start.x(), y), Qt::NoButton, Qt::LeftButton);
+        moves.push_back(timer.nsecsElapsed() / 1e6);
+        settle();
+        settled.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    sendMouse(board, QEvent::MouseButtonRelease, QPoint(start.x(), end), Qt::LeftButton, Qt::NoButton);
+    const int swept = board->selectedCount();
+
+    // 1,000 selected: a band over the first half.
+    board->deselectAllMessage();
+    sendMouse(board, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(board, QEvent::MouseMove, centre(kDeleted - 1), Qt::NoButton, Qt::LeftButton);
+    sendMouse(board, QEvent::MouseButtonRelease, centre(kDeleted - 1), Qt::LeftButton, Qt::NoButton);
+    const int selected = board->selectedCount();
+    QElapsedTimer sortTimer;
+    sortTimer.start();
+    const QList<Message> sorted = board->sortedSelectedMessages();
+    const double sortMs = sortTimer.nsecsElapsed() / 1e6;
+
+    // The core answers a deletion with the message it was given, from its own thread, so
+    // the answer arrives queued; the window takes the bubbles off the board.
+    QObject::connect(
+        window, &ChatWindow::command, window,
+        [window](Command command, const QVariant &payload) {
+            if (command == CMD_DeleteMessage)
+                window->removeDeletedMessage(payload.value<Message>());
+        },
+        Qt::QueuedConnection);
+    window->deleteMessageSLOTForTitle();
+    QElapsedTimer deleteTimer;
+    deleteTimer.start();
+    DeleteMessage::instance()->deleteButton()->click();
+    const double confirmMs = deleteTimer.nsecsElapsed() / 1e6;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    const double deleteMs = deleteTimer.nsecsElapsed() / 1e6;
+    const int left = board->findChildren<ChatMessageWidget *>().size();
+
+    out << "band swept over " << kBubbles << " bubbles: " << swept << " selected, " << moves.size() << " moves\n";
+    reportAgainstAim(out, QStringLiteral("band move, slowest"), *std::max_element(moves.cbegin(), moves.cend()),
+                     kMoveAimMs);
+    reportAgainstAim(out, QStringLiteral("band move, median"), median(moves), kMoveAimMs);
+    out << "band moves over the aim: "
+        << std::count_if(moves.cbegin(), moves.cend(), [](double ms) { return ms > kMoveAimMs; }) << " of "
+        << moves.size() << "\n";
+    reportAgainstAim(out, QStringLiteral("band move with layouts and styles, slowest"),
+                     *std::max_element(settled.cbegin(), settled.cend()), kMoveAimMs);
+    reportAgainstAim(out, QStringLiteral("band move with layouts and styles, median"), median(settled), kMoveAimMs);
+    reportAgainstAim(out, QStringLiteral("sort of %1 selected (%2 sorted)").arg(selected).arg(sorted.size()), sortMs,
+                     kSortAimMs);
+    reportAgainstAim(out, QStringLiteral("confirmation to %1 bubbles off the board (%2 left of %3)")
+                              .arg(kDeleted)
+                              .arg(left)
+                              .arg(kBubbles),
+                     deleteMs, kDeleteAimMs);
+    out << "  of which the confirmation (commands sent, selection cleared): " << QString::number(confirmMs, 'f', 3)
+        << " ms, the core's answer taking the bubbles off: " << QString::number(deleteMs - confirmMs, 'f', 3)
+        << " ms\n";
+    if (left != kBubbles - kDeleted)
+        out << "not every deleted message left the board\n";
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "appearance/ThemeHandler.h"
+#include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatWindow.h"
+#include "chat/DeleteMessage.h"
+#include "chat/MessageBoard.h"
+#include "kit/material/QtMaterialCheckBox.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/conversation/ConversationType.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "model/message/MessagePair.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "shell/PopupManager.h"
+#include "support/CoreOnServers.h"
+#include "support/ProsodyRig.h"
+#include "support/UiRecords.h"
+#include "support/WebApiServerRig.h"
+#include "xmpp/ServerInfo.h"
+
+#include "BoardFixture.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("deleting-user-pw");
+const QString kPeer = QStringLiteral("bob");
+const QString kPeerPassword = QStringLiteral("deleting-bob-pw");
+constexpr int kWaitMs = 20000;
+
+} // namespace
+
+// The chat window on the user's whole core against the partner's messaging client on the
+// private chat server: what the user deletes, and for whom, is what the partner gets.
+class tst_DeletionTraffic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void deletionsReachOnlyWhomTheyAreFor();
+
+private:
+    // Selects the message's bubble alone and confirms its deletion, the option as given.
+    void deleteOne(const QString &id, bool forBoth);
+
+    ProsodyRig rig;
+    WebApiServerRig web;
+    std::unique_ptr<CoreOnServers> core;
+    std::unique_ptr<ChatPeer> peer;
+    std::unique_ptr<QWidget> host;
+    ChatWindow *window = nullptr;
+};
+
+void tst_DeletionTraffic::initTestCase()
+{
+    QString error;
+    QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPeer, kPeerPassword, &error), qPrintable(error));
+    Globals::mainSettingsInstance()->setLanguage(QStringLiteral("english"));
+    ThemeHandler::instance();
+    core = std::make_unique<CoreOnServers>();
+    QVERIFY(core->start());
+    peer = std::make_unique<ChatPeer>();
+    ServerInfo info;
+    info.fromJson(rig.serverRecord(kPeer, kPeerPassword, QStringLiteral("tls"), QStringLiteral("plain")));
+    QVERIFY(peer->signIn(info));
+
+    // The window of the chat with the partner, wired to the core as the main window and
+    // the list entry wire it.
+    host = std::make_unique<QWidget>();
+    host->resize(480, 600);
+    PopupManager::setMainWindow(host.get());
+    window = new ChatWindow(host.get());
+    window->setGeometry(host->rect());
+    window->setChatWidgetData(UiRecords::row(kPeer, ConversationType::User));
+    connect(window, &ChatWindow::command, &core->manager, &Manager::processCommand);
+    connect(&core->manager, &CommandReceiver::commandResponse, window, [this](Command command, const QVariant &v) {
+        if (command == CMD_MessageAdded)
+            window->insertMessage(v.value<Message>(), false, Message());
+        else if (command == CMD_MessagePairAdded)
+            window->insertMessage(v.value<MessagePair>().message(), false, Message());
+        else if (command == CMD_DeleteMessage)
+            window->removeDeletedMessage(v.value<Message>());
+    });
+    host->show();
+    window->showChatWindow(false);
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+}
+
+void tst_DeletionTraffic::deleteOne(const QString &id, bool forBoth)
+{
+    ChatMessageWidget *bubble = window->messageWidget(id);
+    QVERIFY(bubble);
+    window->board()->layout()->activate();
+    const QPoint centre = bubble->mapTo(window->board(), bubble->rect().center());
+    BoardFixture::drag(window->board(), centre, centre + QPoint(0, 15));
+    QCOMPARE(window->selectedMessageCount(), 1);
+    window->deleteMessageSLOTForTitle();
+    DeleteMessage *popup = DeleteMessage::instance();
+    QCOMPARE(!popup->deleteOption()->isHidden(), forBoth);
+    popup->deleteButton()->click();
+}
+
+// The user's own message deleted for both leaves the window and reaches the partner as a
+// deletion for the receiver too; the partner's message deleted for the user alone leaves the
+// window and never reaches the partner, whose next message still arrives.
+void tst_DeletionTraffic::deletionsReachOnlyWhomTheyAreFor()
+{
+    window->board()->deselectAllMessage();
+    const Message outgoing(MessageMajorType::SimpleChat, Globals::userName(), kPeer, QStringLiteral("mine to take back"));
+    window->command(CMD_SendMessage, QVariant::fromValue(outgoing));
+    QVERIFY(QTest::qWaitFor([this] { return window->shownMessageCount() == 1; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([this] { return !peer->arrivedOfMinorType(MessageMinorType::Text).isEmpty(); }, kWaitMs));
+    const QString mine = peer->arrivedOfMinorType(MessageMinorType::Text).first().messageId();
+    QVERIFY(window->messageWidget(mine));
+
+    Message incoming(MessageMajorType::SimpleChat, kPeer, QString(), QStringLiteral("theirs to hide"));
+    incoming.setMessageId(QStringLiteral("theirs1"));
+    incoming.setSendTimeInGmt(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(peer->send(incoming, Globals::userName()));
+    QVERIFY(QTest::qWaitFor([this] { return window->messageWidget(QStringLiteral("theirs1")); }, kWaitMs));
+
+    peer->arrived.clear();
+    deleteOne(mine, true);
+    QVERIFY(QTest::qWaitFor([this] { return !peer->arrivedOfMinorType(MessageMinorType::MessageDeleted).isEmpty(); },
+                            kWaitMs));
+    const MessageDeletedMessage told(peer->arrivedOfMinorType(MessageMinorType::MessageDeleted).first());
+    QCOMPARE(told.messageIds(), QSet<QString>{mine});
+    QVERIFY(told.deleteInReceiver());
+    QVERIFY(QTest::qWaitFor([this, mine] { return !window->messageWidget(mine); }, kWaitMs));
+
+    deleteOne(QStringLiteral("theirs1"), false);
+    QVERIFY(QTest::qWaitFor([this] { return !window->messageWidget(QStringLiteral("theirs1")); }, kWaitMs));
+    // A message sent after the deletion arrives, and no deletion came before it.
+    const Message later(MessageMajorType::SimpleChat, Globals::userName(), kPeer, QStringLiteral("after"));
+    window->command(CMD_SendMessage, QVariant::fromValue(later));
+    QVERIFY(QTest::qWaitFor([this] { return !peer->arrivedOfMinorType(MessageMinorType::Text).isEmpty(); }, kWaitMs));
+    QCOMPARE(peer->arrivedOfMinorType(MessageMinorType::MessageDeleted).size(), 1);
+}
+
+QTEST_MAIN(tst_DeletionTraffic)
+#include "tst_deletiontraffic.moc"
