@@ -2,10 +2,13 @@
 
 #include "model/command/Command.h"
 #include "model/control/DraftMessage.h"
+#include "model/entity/CustomKey.h"
+#include "model/entity/CustomKeyboard.h"
 #include "model/conversation/ChatWidgetData.h"
 #include "composer/EditMessageWidget.h"
 #include "composer/ForwardMessageWidget.h"
 #include "composer/ReplyMessageWidget.h"
+#include "kit/PopUpWarning.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/message/Message.h"
 #include "shell/MainWindowMode.h"
@@ -22,6 +25,7 @@
 
 class AvatarDownloader;
 class BlockedNotification;
+class BotCustomKeyboardWidget;
 class ChannelBulkMessageRemovedMessage;
 class ChannelInfo;
 class ChatWindowTitle;
@@ -93,6 +97,12 @@ public:
     BlockedNotification *blockedNotification() const { return m_blockedNotification; }
     // Made the first time a bot chat is bound; null before.
     QLabel *botStartText() const { return m_botStartText; }
+    // The bot's reply keyboard over the composer; made at the first binding of a bot chat,
+    // null before and in other chats.
+    BotCustomKeyboardWidget *keyboardWidget() const { return m_keyboardWidget; }
+    // Shows the bot's keyboard: a keyboard offering the start key leaves only that key to
+    // press (the input row goes), one without rows leaves the input alone.
+    void setKeyboard(const CustomKeyboard &keyboard);
     ReplyMessageWidget *replyBar() { return &m_replyBar; }
     EditMessageWidget *editBar() { return &m_editBar; }
     ForwardMessageWidget *forwardBar() { return &m_forwardBar; }
@@ -134,8 +144,10 @@ public:
     virtual void setComposingState(int state);
     // The list entry's avatar picture has arrived.
     virtual void setAvatar(const QImage &image);
-    // A channel member's or visitor's mute choice, for the bottom button.
+    // A channel member's or visitor's mute choice, for the bottom button's text; a hidden
+    // bottom button hides the composer too.
     virtual void setMuteStatus(bool muted);
+    bool muteStatus() const { return m_muted; }
 
     // The avatar and name of one user whose messages this window shows: made on first use,
     // asking the core for the user's contact, and kept (a child of the window) until the
@@ -182,6 +194,14 @@ public slots:
     void showGroupProfile();
     void showChannelProfile();
     void showBotProfile();
+    // The bottom button: in a group (one the user was removed from) it asks whether to delete
+    // the history; elsewhere it does nothing.
+    void muteClicked();
+    // The answer to the history question; acts only on its own tag, and stops listening once
+    // answered.
+    void warningPopupResponse(PopUpWarning::response response, const QString &applicator);
+    // A key of the bot's keyboard: the start key starts the bot, any other goes to it.
+    void customKeyboardKeyPressed(const CustomKey &key);
     // Opens or closes the emoji and sticker picker over the composer.
     void showEmojiWidget();
     void hideEmojiWidget();
@@ -228,4 +248,12 @@ private:
     BlockedNotification *m_blockedNotification = nullptr;
     QLabel *m_botStartText = nullptr;
     qint64 m_lastDraftTime = 0;
+
+    // Conversation actions: the last mute state given for the bottom button.
+    bool m_muted = false;
+
+    // The bot keyboard.
+    void initKeyboard();
+    void createKeyboardWidget();
+    BotCustomKeyboardWidget *m_keyboardWidget = nullptr;
 };

@@ -1,0 +1,162 @@
+#include "appearance/LanguageManager.h"
+#include "appearance/ThemeHandler.h"
+#include "chat/ChatWindow.h"
+#include "composer/MessageEditingWidget.h"
+#include "kit/CustomScrollArea.h"
+#include "kit/Fonts.h"
+#include "kit/LoadingSign.h"
+#include "kit/PopUpWarning.h"
+#include "model/entity/BotData.h"
+#include "model/entity/ChannelInfo.h"
+#include "model/entity/GroupInfo.h"
+#include "model/entity/MemberRole.h"
+#include "model/conversation/ConversationType.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "support/CommandRecorder.h"
+#include "support/UiRecords.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kEnglish = QStringLiteral("english");
+const QSize kWindowSize(480, 360);
+
+void useLanguage(const QString &word)
+{
+    Globals::mainSettingsInstance()->setLanguage(word);
+    LanguageManager::instance()->initLanguage();
+    Fonts::deleteInstance();
+}
+
+ChatWidgetData groupRow(bool removed)
+{
+    ChatWidgetData data = UiRecords::row(QStringLiteral("g1"), ConversationType::Group);
+    GroupInfo group = data.groupInfo();
+    group.setGroupName(QStringLiteral("Team"));
+    group.setRemoved(removed);
+    data.setGroupInfo(group);
+    return data;
+}
+
+ChatWidgetData channelRow(const QString &id, MemberRole::Type role)
+{
+    ChatWidgetData data = UiRecords::row(id, ConversationType::Channel);
+    ChannelInfo channel = data.channelInfo();
+    channel.setName(QStringLiteral("News ") + id);
+    channel.setMyRole(role);
+    data.setChannelInfo(channel);
+    return data;
+}
+
+} // namespace
+
+class tst_ChatActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void muteStateNamesTheBottomButton();
+    void bottomButtonAsksOnlyInAGroup_data();
+    void bottomButtonAsksOnlyInAGroup();
+    void historyQuestionActsOnItsOwnYes_data();
+    void historyQuestionActsOnItsOwnYes();
+};
+
+void tst_ChatActions::initTestCase()
+{
+    Globals::setUserName(QStringLiteral("me"));
+    ThemeHandler::instance();
+}
+
+void tst_ChatActions::init()
+{
+    useLanguage(kEnglish);
+}
+
+// A channel member's bottom button reads by the last mute state given, without showing; with
+// the button hidden, the composer goes too.
+void tst_ChatActions::muteStateNamesTheBottomButton()
+{
+    ChatWindow window;
+    window.resize(kWindowSize);
+    window.setChatWidgetData(channelRow(QStringLiteral("n1"), MemberRole::Member));
+    window.showChatWindow(false);
+    window.setMuteStatus(true);
+    QCOMPARE(window.bottomButton()->text(), QStringLiteral("Unmute"));
+    QVERIFY(window.muteStatus());
+    QVERIFY(window.bottomButton()->isHidden());
+    QVERIFY(window.composer()->isHidden());
+    window.setMuteStatus(false);
+    QCOMPARE(window.bottomButton()->text(), QStringLiteral("Mute"));
+    QVERIFY(!window.muteStatus());
+}
+
+void tst_ChatActions::bottomButtonAsksOnlyInAGroup_data()
+{
+    QTest::addColumn<ChatWidgetData>("data");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("removed group") << groupRow(true) << true;
+    QTest::newRow("one-to-one") << UiRecords::row(QStringLiteral("u1"), ConversationType::User) << false;
+    QTest::newRow("channel") << channelRow(QStringLiteral("n1"), MemberRole::Member) << false;
+    QTest::newRow("bot") << UiRecords::row(QStringLiteral("b1"), ConversationType::Bot) << false;
+}
+
+// Only in a group does the bottom button ask whether to delete the history; elsewhere a
+// click asks nothing and sends nothing.
+void tst_ChatActions::bottomButtonAsksOnlyInAGroup()
+{
+    QFETCH(ChatWidgetData, data);
+    QFETCH(bool, asks);
+    PopUpWarning::setApplicator(QString());
+    ChatWindow window;
+    window.resize(kWindowSize);
+    window.setChatWidgetData(data);
+    window.showChatWindow(false);
+    CommandRecorder recorder(&window);
+    window.bottomButton()->click();
+    QCOMPARE(PopUpWarning::instance()->applicator(), asks ? QStringLiteral("DeleteHistory") : QString());
+    if (asks)
+        QCOMPARE(PopUpWarning::instance()->text(), QStringLiteral("Do you want to delete the history of the group?"));
+    QCOMPARE(recorder.size(), 0);
+    emit PopUpWarning::instance()->popUpresponse(PopUpWarning::No, QStringLiteral("DeleteHistory"));
+    QCOMPARE(recorder.size(), 0);
+}
+
+void tst_ChatActions::historyQuestionActsOnItsOwnYes_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("applicator");
+    QTest::addColumn<bool>("sends");
+    QTest::newRow("yes") << int(PopUpWarning::Yes) << QStringLiteral("DeleteHistory") << true;
+    QTest::newRow("no") << int(PopUpWarning::No) << QStringLiteral("DeleteHistory") << false;
+    QTest::newRow("another question's yes") << int(PopUpWarning::Yes) << QStringLiteral("BlockedNotificationUnblockUser_g1")
+                                            << false;
+}
+
+// The history question sends 77 with the group's id on its own yes only, and stops listening
+// with the first answer: a later yes sends nothing more.
+void tst_ChatActions::historyQuestionActsOnItsOwnYes()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, applicator);
+    QFETCH(bool, sends);
+    ChatWindow window;
+    window.setChatWidgetData(groupRow(true));
+    CommandRecorder recorder(&window);
+    window.muteClicked();
+    window.muteClicked();
+    emit PopUpWarning::instance()->popUpresponse(PopUpWarning::response(answer), applicator);
+    QCOMPARE(recorder.payloads(CMD_GroupClearHistory),
+             sends ? QList<QVariant>{QStringLiteral("g1")} : QList<QVariant>());
+    emit PopUpWarning::instance()->popUpresponse(PopUpWarning::Yes, QStringLiteral("DeleteHistory"));
+    QCOMPARE(recorder.size(), sends ? 1 : 0);
+}
+
+QTEST_MAIN(tst_ChatActions)
+#include "tst_chatactions.moc"
