@@ -1,6 +1,37 @@
 #include "chat/ChatWindowForChannelPreview.h"
 
+#include "kit/Fonts.h"
+#include "kit/UiScale.h"
+#include "kit/material/QtMaterialRole.h"
+
+namespace {
+
+constexpr int kTextSize = 21;
+// Unscaled, as the window's own bottom button.
+constexpr int kJoinButtonHeight = 50;
+constexpr double kJoinBackgroundAlpha = 0.5;
+
+} // namespace
+
 ChatWindowForChannelPreview::ChatWindowForChannelPreview(QWidget *parent)
     : ChatWindow(parent)
 {
+    m_joinButton.setParent(this);
+    m_joinButton.setFont(Fonts::getFont(scale(kTextSize), false));
+    m_joinButton.setRole(QtMaterialRole::Primary);
+    m_joinButton.setBackgroundMode(Qt::OpaqueMode);
+    QColor background(0, 0, 0);
+    background.setAlphaF(kJoinBackgroundAlpha);
+    m_joinButton.setBackgroundColor(background);
+    m_joinButton.setHaloVisible(true);
+    m_joinButton.setText(tr("_FollowString"));
+    m_joinButton.setFixedHeight(kJoinButtonHeight);
+    m_joinButton.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&m_joinButton, &QAbstractButton::clicked, this, &ChatWindowForChannelPreview::joinClicked);
+    addWidgetToLayout(&m_joinButton);
+}
+
+void ChatWindowForChannelPreview::joinClicked()
+{
+    emit command(CMD_ChannelJoin, QVariant(conversationId()));
 }

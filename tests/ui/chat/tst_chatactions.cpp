@@ -1,6 +1,7 @@
 #include "appearance/LanguageManager.h"
 #include "appearance/ThemeHandler.h"
 #include "chat/ChatWindow.h"
+#include "chat/ChatWindowForChannelPreview.h"
 #include "composer/MessageEditingWidget.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
@@ -66,6 +67,7 @@ private slots:
     void bottomButtonAsksOnlyInAGroup();
     void historyQuestionActsOnItsOwnYes_data();
     void historyQuestionActsOnItsOwnYes();
+    void previewFollowSendsOnlyTheJoin();
 };
 
 void tst_ChatActions::initTestCase()
@@ -156,6 +158,31 @@ void tst_ChatActions::historyQuestionActsOnItsOwnYes()
              sends ? QList<QVariant>{QStringLiteral("g1")} : QList<QVariant>());
     emit PopUpWarning::instance()->popUpresponse(PopUpWarning::Yes, QStringLiteral("DeleteHistory"));
     QCOMPARE(recorder.size(), sends ? 1 : 0);
+}
+
+// The preview's full-width Follow button under the board sends 23 with the channel's id and
+// nothing else; the window stays bound and read-only as it was.
+void tst_ChatActions::previewFollowSendsOnlyTheJoin()
+{
+    ChatWindowForChannelPreview preview;
+    preview.resize(kWindowSize);
+    preview.setChatWidgetData(channelRow(QStringLiteral("n7"), MemberRole::Visitor));
+    preview.showChatWindow(false);
+    QtMaterialFlatButton *join = preview.joinButton();
+    QVERIFY(join->isVisible());
+    QCOMPARE(join->text(), QStringLiteral("Follow"));
+    QCOMPARE(join->height(), 50);
+    QCOMPARE(join->width(), preview.width());
+    QVERIFY(join->geometry().top() >= preview.scrollArea()->geometry().bottom());
+    QVERIFY(preview.composer()->isHidden());
+    CommandRecorder recorder(&preview);
+    QTest::mouseClick(join, Qt::LeftButton);
+    QCOMPARE(recorder.size(), 1);
+    QCOMPARE(recorder.payloads(CMD_ChannelJoin), QList<QVariant>{QStringLiteral("n7")});
+    QCOMPARE(recorder.payloads(CMD_ChannelJoin).constFirst().type(), QVariant::String);
+    QCOMPARE(preview.conversationId(), QStringLiteral("n7"));
+    QVERIFY(join->isVisible());
+    QVERIFY(preview.composer()->isHidden());
 }
 
 QTEST_MAIN(tst_ChatActions)
