@@ -979,10 +979,11 @@ qint64 ChatMessageWidget::lastViewCountTime(bool zeroWhenNone) const
     return m_lastCountedViewSecond;
 }
 
-void ChatMessageWidget::setLastViewCountTime(qint64 second)
+void ChatMessageWidget::setLastViewCountTime(qint64 second, bool counted)
 {
     m_lastCountedViewSecond = second;
-    m_viewCounted = true;
+    if (counted)
+        m_viewCounted = true;
 }
 
 // ---- Menu and actions -------------------------------------------------------------------------

@@ -100,7 +100,8 @@ public:
     void setCameInTime(qint64 second) { m_cameInSecond = second; }
     // 0 when asked with true before any view was counted.
     qint64 lastViewCountTime(bool zeroWhenNone) const;
-    void setLastViewCountTime(qint64 second);
+    // Only `counted` marks the post as counted; a mere like-and-view candidate keeps the mark.
+    void setLastViewCountTime(qint64 second, bool counted = true);
 
     // ---- Upload bubble ----
     // Makes this bubble the user's message carrying the uploaded file; returns that message.

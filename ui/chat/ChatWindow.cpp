@@ -2,8 +2,10 @@
 
 #include "appearance/LanguageManager.h"
 #include "bubbles/CreatePollWidget.h"
+#include "bubbles/ChatMessageWidget.h"
 #include "chat/BlockedNotification.h"
 #include "chat/BotCustomKeyboardWidget.h"
+#include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/MessageBoard.h"
 #include "composer/MessageEditingWidget.h"
@@ -12,6 +14,7 @@
 #include "kit/Fonts.h"
 #include "kit/LoadingSign.h"
 #include "kit/UiScale.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRole.h"
 #include "media/AvatarDownloader.h"
 #include "model/conversation/ConversationType.h"
@@ -19,15 +22,30 @@
 #include "model/entity/CustomKeyClick.h"
 #include "model/entity/MemberRole.h"
 #include "model/entity/Members.h"
+#include "model/control/ChannelBulkMessageRemovedMessage.h"
+#include "model/control/ConversationClearedMessage.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/conversation/LVReply.h"
+#include "model/conversation/LVRequest.h"
+#include "model/conversation/LikePair.h"
+#include "model/conversation/MessageReply.h"
+#include "model/message/ForwardInfo.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "model/message/MessagePair.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QScroller>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -99,6 +117,7 @@ ChatWindow::ChatWindow(QWidget *parent)
     m_loadingSign = new LoadingSign(this);
     m_loadingSign->hide();
     placeLoadingSign();
+    buildHistory();
 }
 
 ChatWindow::~ChatWindow()
@@ -361,8 +380,6 @@ void ChatWindow::refreshLastSeen()
     requestTitleLastSeen();
 }
 
-void ChatWindow::resetChatWindow(bool) {}
-
 int ChatWindow::selectedMessageCount() const
 {
     return 0;
@@ -380,16 +397,10 @@ void ChatWindow::setBackButtonVisible(bool visible)
     m_title->setBackButtonVisible(visible);
 }
 
-void ChatWindow::seen() {}
-
 void ChatWindow::selectSidePanelWidget()
 {
     emit select();
 }
-
-void ChatWindow::initiateChatMessage() {}
-
-void ChatWindow::startWidgetsVisibilityAnalysis() {}
 
 void ChatWindow::mainWindowModeChanged(MainWindowMode mode)
 {
@@ -416,24 +427,6 @@ void ChatWindow::placeLoadingSign()
 {
     m_loadingSign->move(scale(kLoadingSignX), scale(kLoadingSignY));
 }
-
-void ChatWindow::addMessageList(const MessageReply &) {}
-
-void ChatWindow::addNewMessage(const Message &) {}
-
-void ChatWindow::addMessagePair(const MessagePair &) {}
-
-void ChatWindow::changeMessageState(const QString &, int) {}
-
-void ChatWindow::updateLikesAndViews(const LVReply &) {}
-
-void ChatWindow::setMessageForwardInfo(const ForwardInfo &) {}
-
-void ChatWindow::removeDeletedMessage(const Message &) {}
-
-void ChatWindow::removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &) {}
-
-void ChatWindow::clearConversationHistory(const ConversationClearedMessage &) {}
 
 void ChatWindow::setMembersInfo(const Members &members)
 {
@@ -485,11 +478,13 @@ void ChatWindow::showChatWindow(bool needRequestMessages)
         show();
     if (m_data.isGroup())
         applyGroupRemovedState(m_data.groupInfo());
+    placeDayLabels();
     if (needRequestMessages)
         initiateChatMessage();
-    else if (m_scrollArea->verticalScrollBar()->minimum() == m_scrollArea->verticalScrollBar()->maximum())
+    else if (!hasScrollRange())
         showLoadingSign();
     startWidgetsVisibilityAnalysis();
+    markSeen(conversationId());
     m_composer->focusInput();
 }
 
@@ -497,6 +492,7 @@ void ChatWindow::hideChatWindow()
 {
     setUpdatesEnabled(false);
     lower();
+    finishLikeViewAnalysis();
 }
 
 void ChatWindow::onExitForwardState() {}
@@ -631,8 +627,6 @@ void ChatWindow::customKeyboardKeyPressed(const CustomKey &key)
     emit command(CMD_BotKeyPressed, QVariant::fromValue(click));
 }
 
-void ChatWindow::avatarChanged(const QString &, const QString &, const QPixmap &) {}
-
 void ChatWindow::showEmojiWidget()
 {
     StickerEmojiPopUp::instance()->open(m_composer);
@@ -716,7 +710,689 @@ void ChatWindow::resizeEvent(QResizeEvent *event)
 {
     // Also the first size: the composer floats at the bottom from the first showing on.
     placeFileSender();
+    placeDayLabels();
     placeLoadingSign();
     arrangeMessageEditingPos();
     QWidget::resizeEvent(event);
+}
+
+// History: pages, day containers, live updates of shown messages, visibility ------------------
+
+const QString ChatWindow::kNoMoreMessages = QString(QChar(0x0001));
+
+namespace {
+
+const QDate kDayKeyOrigin(2014, 1, 1);
+constexpr int kPageArgument = 30;
+constexpr int kFirstPageArgument = 15;
+constexpr int kScrollEndThreshold = 500;
+constexpr int kScrollEndAnimationMs = 250;
+constexpr int kScrollEndIconSize = 20;
+constexpr int kScrollEndSize = 40;
+constexpr int kKeyScrollStep = 40;
+// The replied message is brought this far inside the view (unscaled, as it always was).
+constexpr int kReplyJumpMargin = 50;
+// Day labels keep this far below the header.
+constexpr int kDayLabelGap = 5;
+const char kScrollEndIcon[] = ":/Images/arrow_down.png";
+
+} // namespace
+
+void ChatWindow::buildHistory()
+{
+    m_secondsClock = [] { return QDateTime::currentSecsSinceEpoch(); };
+    m_pagingGuard.setSingleShot(true);
+    m_pagingGuard.setInterval(kPagingGuardMs);
+    m_visibilityTimer.setSingleShot(true);
+    connect(&m_visibilityTimer, &QTimer::timeout, this, &ChatWindow::startWidgetsVisibilityAnalysis);
+    QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, &ChatWindow::rangeChanged);
+    connect(bar, &QScrollBar::valueChanged, this, &ChatWindow::vScrollChanged);
+    connect(m_scrollArea, &CustomScrollArea::resized, this, &ChatWindow::scrollMessageResized);
+    connect(m_composer, &MessageEditingWidget::upKeyPressed, this, &ChatWindow::scrollUp);
+    connect(m_composer, &MessageEditingWidget::downKeyPressed, this, &ChatWindow::scrollDown);
+    createScrollEndButton();
+}
+
+void ChatWindow::setSecondsClock(std::function<qint64()> clock)
+{
+    if (clock)
+        m_secondsClock = std::move(clock);
+    else
+        m_secondsClock = [] { return QDateTime::currentSecsSinceEpoch(); };
+}
+
+// Insertion ------------------------------------------------------------------------------------
+
+QDate ChatWindow::localDate(qint64 sendTime)
+{
+    return QDateTime::fromMSecsSinceEpoch(sendTime, Qt::LocalTime).date();
+}
+
+int ChatWindow::dayKey(qint64 sendTime)
+{
+    return int(kDayKeyOrigin.daysTo(localDate(sendTime)));
+}
+
+void ChatWindow::addMessageList(const MessageReply &reply)
+{
+    addMessageListResponse(reply);
+}
+
+void ChatWindow::addMessageListResponse(const MessageReply &reply)
+{
+    addMessages(reply);
+}
+
+void ChatWindow::addMessages(const MessageReply &reply)
+{
+    const QList<Message> messages = reply.messages();
+    for (const Message &message : messages) {
+        if (message.majorType() == MessageMajorType::ControlMessage
+            && message.minorType() == MessageMinorType::ChangeConvPinnedMsg)
+            continue;
+        Message replied;
+        bool hasReplied = false;
+        if (message.isReply()) {
+            const QString repliedId = message.replyOnMessageId();
+            hasReplied = reply.findRepliedMessage(repliedId, replied);
+            for (int i = 0; !hasReplied && i < messages.size(); ++i) {
+                if (messages.at(i).messageId() == repliedId) {
+                    replied = messages.at(i);
+                    hasReplied = true;
+                }
+            }
+        }
+        insertMessage(message, hasReplied, hasReplied ? replied : Message());
+    }
+    m_board->adjustSize();
+    analyzeFetchingMessagesAfterResponse(reply);
+    emit seenRequest();
+}
+
+void ChatWindow::addNewMessage(const Message &message)
+{
+    insertMessage(message, false, Message());
+    emit seenRequest();
+}
+
+void ChatWindow::addMessagePair(const MessagePair &pair)
+{
+    const bool hasReplied = pair.isReply() && pair.isRepliedMessageValid();
+    insertMessage(pair.message(), hasReplied, hasReplied ? pair.repliedMessage() : Message());
+    emit seenRequest();
+}
+
+bool ChatWindow::insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage)
+{
+    if (message.from() != conversationId() || message.condition() == MessageCondition::Deleted)
+        return false;
+    if (m_data.isBot())
+        removeBotStartText();
+    ChatMessageContainer *container = containerForTime(message.sendTimeInGmt());
+    const QString id = message.messageId();
+    ChatMessageContainer *previous = m_idContainers.value(id);
+    if (previous && previous != container)
+        removeMessageById(id);
+    container->insertMessage(message, hasRepliedMessage, repliedMessage);
+    m_idContainers.insert(id, container);
+    const int type = requestType();
+    if (type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot)
+        updateSenderOf(container, message, hasRepliedMessage, repliedMessage);
+    return true;
+}
+
+void ChatWindow::updateSenderOf(ChatMessageContainer *container, const Message &message, bool hasRepliedMessage,
+                                const Message &repliedMessage)
+{
+    // No user has an empty id: asking the core for one would only bring an empty answer.
+    const QString senderId = message.userId();
+    if (senderId.isEmpty())
+        return;
+    AvatarDownloader *sender = getUserAvatar(senderId);
+    QString replyId;
+    QString replyName;
+    const QString repliedSenderId = hasRepliedMessage ? repliedMessage.userId() : QString();
+    if (!repliedSenderId.isEmpty()) {
+        const AvatarDownloader *replied = getUserAvatar(repliedSenderId);
+        if (!replied->userNickName().isEmpty()) {
+            replyId = repliedSenderId;
+            replyName = replied->userNickName();
+        }
+    }
+    container->updateSenderInfo(senderId, sender->userNickName(), sender->avatar(), replyId, replyName);
+}
+
+ChatMessageContainer *ChatWindow::containerForTime(qint64 sendTime)
+{
+    const QDate date = localDate(sendTime);
+    const int key = int(kDayKeyOrigin.daysTo(date));
+    if (ChatMessageContainer *known = containerForDay(key))
+        return known;
+    return createContainerForDay(key, date);
+}
+
+ChatMessageContainer *ChatWindow::createContainerForDay(int key, const QDate &date)
+{
+    auto *container = new ChatMessageContainer(this);
+    container->setDate(date);
+    if (m_data.isChannel())
+        container->setSenderName(m_data.channelInfo().name());
+    else if (m_data.isBot())
+        container->setSenderName(m_data.botData().name());
+    connect(container, &ChatMessageContainer::likeStatusChange, this, &ChatWindow::likeStatusChange);
+    connect(container, &ChatMessageContainer::replyMessage, this, &ChatWindow::replyMessage);
+    connect(container, &ChatMessageContainer::replyOutLineClicked, this, &ChatWindow::replyOutLineClicked);
+    connect(container, &ChatMessageContainer::command, this, &ChatWindow::command);
+    connect(container, &ChatMessageContainer::forwardMessage, this, &ChatWindow::forwardMessage);
+    connect(container, &ChatMessageContainer::stickerClicked, this, &ChatWindow::stickerClicked);
+    m_dayContainers.insert(key, container);
+    insertContainerInLayout(container, key);
+    emit dayContainerCreated(container);
+    return container;
+}
+
+void ChatWindow::insertContainerInLayout(ChatMessageContainer *container, int key)
+{
+    // Before the next later day; after the last day, just above the bottom spacer.
+    const auto later = m_dayContainers.upperBound(key);
+    const int index = later != m_dayContainers.cend() ? m_containerLayout->indexOf(later.value())
+                                                       : m_containerLayout->count() - 1;
+    m_containerLayout->insertWidget(index, container);
+    container->setFocusPolicy(Qt::NoFocus);
+    container->show();
+}
+
+// Paging and scrolling -------------------------------------------------------------------------
+
+void ChatWindow::requestMessage(int, const QString &fromMessageId)
+{
+    showLoadingSign();
+    const int type = requestType();
+    const MessageRequest request(conversationId(), fromMessageId, kPageSize, type);
+    switch (type) {
+    case MessageMajorType::SimpleChat:
+        emit command(CMD_ChatGetMessages, QVariant::fromValue(request));
+        break;
+    case MessageMajorType::GroupChat:
+    case MessageMajorType::Bot:
+        emit command(CMD_GetMessages, QVariant::fromValue(request));
+        break;
+    case MessageMajorType::ChannelChat:
+        emit command(CMD_ChannelGetMessages, QVariant::fromValue(request));
+        break;
+    default:
+        break;
+    }
+}
+
+bool ChatWindow::hasScrollRange() const
+{
+    const QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    return bar->minimum() != bar->maximum();
+}
+
+void ChatWindow::initiateChatMessage()
+{
+    if (!hasScrollRange())
+        requestMessage(kFirstPageArgument, QString());
+}
+
+void ChatWindow::clearLastFetchedMessageId()
+{
+    m_lastFetchedMessageId.clear();
+}
+
+bool ChatWindow::isLastFetchedMessageVisible()
+{
+    if (!canFetchMore())
+        return false;
+    if (m_lastFetchedMessageId.isEmpty())
+        return true;
+    return visibleMessageIds().contains(m_lastFetchedMessageId);
+}
+
+bool ChatWindow::isScrolledHigherThanLastFetchedMessage() const
+{
+    if (!canFetchMore())
+        return false;
+    if (m_lastFetchedMessageId.isEmpty())
+        return true;
+    const QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    if (bar->maximum() == 0 && bar->value() == 0)
+        return true;
+    const ChatMessageWidget *anchor = messageWidget(m_lastFetchedMessageId);
+    if (!anchor)
+        return false;
+    const QWidget *viewport = m_scrollArea->viewport();
+    const int viewportBottom = viewport->mapToGlobal(QPoint(0, viewport->height() - 1)).y();
+    return anchor->mapToGlobal(QPoint(0, 0)).y() > viewportBottom;
+}
+
+void ChatWindow::analyzeFetchingMessages()
+{
+    if (m_pagingGuard.isActive() || !canFetchMore())
+        return;
+    if (!isLastFetchedMessageVisible() && !isScrolledHigherThanLastFetchedMessage())
+        return;
+    requestMessage(kPageArgument, m_lastFetchedMessageId);
+    m_pagingGuard.start();
+}
+
+void ChatWindow::analyzeFetchingMessagesAfterResponse(const MessageReply &reply)
+{
+    if (!reply.fromArchive())
+        return;
+    hideLoadingSign();
+    // A page that brings nothing new (empty, or ending where the last one ended) cannot move
+    // the anchor: asking again would bring the same page forever.
+    const QString last = reply.lastMessageId();
+    if (reply.moreMessagesExist() && !last.isEmpty() && last != m_lastFetchedMessageId)
+        setLastFetchedMessageId(last);
+    else
+        markNoMoreMessages();
+    analyzeFetchingMessages();
+}
+
+void ChatWindow::rangeChanged(int, int maximum)
+{
+    const int growth = maximum - m_lastMaximum;
+    if (growth < 1)
+        return;
+    QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    bar->setValue(bar->value() + growth);
+    placeDayLabels();
+    m_lastMaximum = maximum;
+}
+
+void ChatWindow::vScrollChanged(int value)
+{
+    if (!updatesEnabled())
+        return;
+    analyzeFetchingMessages();
+    placeDayLabels();
+    startWidgetsVisibilityAnalysis();
+    if (m_resized) {
+        m_resized = false;
+        return;
+    }
+    const int distance = m_lastMaximum - value;
+    const int threshold = scale(kScrollEndThreshold);
+    if (distance > threshold) {
+        if (m_scrollEndButton->isHidden()) {
+            showScrollEndButton();
+        } else if (m_scrollEndHiding) {
+            m_scrollEndHide->stop();
+            m_scrollEndHiding = false;
+            reshowScrollEndButton();
+        }
+    } else if (!m_scrollEndButton->isHidden() && !m_scrollEndHiding) {
+        hideScrollEndButton();
+    }
+}
+
+void ChatWindow::placeDayLabels()
+{
+    // Under the header as it really is, whatever the scale.
+    const int globalY = mapToGlobal(QPoint(0, m_title->geometry().bottom() + 1 + scale(kDayLabelGap))).y();
+    for (ChatMessageContainer *container : qAsConst(m_dayContainers))
+        container->placeDateLabel(globalY);
+}
+
+void ChatWindow::createScrollEndButton()
+{
+    m_scrollEndButton = new QtMaterialIconButton(QLatin1String(kScrollEndIcon), m_scrollArea);
+    m_scrollEndButton->setObjectName(QLatin1String(kScrollEndButtonName));
+    m_scrollEndButton->setRole(QtMaterialRole::Primary);
+    m_scrollEndButton->setBackgroundMode(Qt::OpaqueMode);
+    m_scrollEndButton->setIconSize(QSize(scale(kScrollEndIconSize), scale(kScrollEndIconSize)));
+    m_scrollEndButton->setFixedSize(scale(kScrollEndSize), scale(kScrollEndSize));
+    m_scrollEndButton->installEventFilter(this);
+    connect(m_scrollEndButton, &QAbstractButton::clicked, this, &ChatWindow::scrollToEnd);
+    m_overlayLayout->insertWidget(1, m_scrollEndButton, 1, Qt::AlignRight);
+    m_scrollEndButton->hide();
+    m_scrollEndShow = new QPropertyAnimation(m_scrollEndButton, "pos", this);
+    m_scrollEndShow->setDuration(kScrollEndAnimationMs);
+    m_scrollEndHide = new QPropertyAnimation(m_scrollEndButton, "pos", this);
+    m_scrollEndHide->setDuration(kScrollEndAnimationMs);
+    connect(m_scrollEndHide, &QPropertyAnimation::finished, this, &ChatWindow::scrollEndHideFinished);
+}
+
+QPoint ChatWindow::scrollEndButtonRestPos()
+{
+    m_overlayLayout->activate();
+    return m_scrollEndButton->geometry().topLeft();
+}
+
+void ChatWindow::showScrollEndButton()
+{
+    m_scrollEndButton->show();
+    const QPoint rest = scrollEndButtonRestPos();
+    m_scrollEndShow->setStartValue(QPoint(rest.x(), m_scrollArea->height() + m_scrollEndButton->height()));
+    m_scrollEndShow->setEndValue(rest);
+    m_scrollEndShow->start();
+}
+
+void ChatWindow::hideScrollEndButton()
+{
+    m_scrollEndHiding = true;
+    const QPoint from = m_scrollEndButton->pos();
+    m_scrollEndHide->setStartValue(from);
+    m_scrollEndHide->setEndValue(QPoint(from.x(), m_scrollArea->height() + m_scrollEndButton->height()));
+    m_scrollEndHide->start();
+}
+
+void ChatWindow::reshowScrollEndButton()
+{
+    const QPoint from = m_scrollEndButton->pos();
+    m_scrollEndButton->hide();
+    m_scrollEndButton->show();
+    const QPoint rest = scrollEndButtonRestPos();
+    m_scrollEndButton->move(from);
+    m_scrollEndShow->setStartValue(from);
+    m_scrollEndShow->setEndValue(rest);
+    m_scrollEndShow->start();
+}
+
+void ChatWindow::scrollEndHideFinished()
+{
+    m_scrollEndHiding = false;
+    m_scrollEndButton->hide();
+}
+
+void ChatWindow::scrollToEnd()
+{
+    QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    bar->setValue(m_lastMaximum - scale(kScrollEndThreshold));
+    QScroller::scroller(m_scrollArea->viewport())->scrollTo(QPointF(0, m_lastMaximum), kScrollEndAnimationMs);
+}
+
+void ChatWindow::scrollMessageResized()
+{
+    m_resized = true;
+}
+
+void ChatWindow::scrollUp()
+{
+    QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    bar->setValue(bar->value() - scale(kKeyScrollStep));
+}
+
+void ChatWindow::scrollDown()
+{
+    QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    bar->setValue(bar->value() + scale(kKeyScrollStep));
+}
+
+void ChatWindow::replyOutLineClicked(const QString &msgID)
+{
+    ChatMessageWidget *bubble = messageWidget(msgID);
+    if (!bubble)
+        return;
+    bubble->highlight();
+    m_scrollArea->ensureWidgetVisible(bubble, kReplyJumpMargin, kReplyJumpMargin);
+}
+
+// Live updates of shown messages ---------------------------------------------------------------
+
+ChatMessageWidget *ChatWindow::messageWidget(const QString &id) const
+{
+    const ChatMessageContainer *container = m_idContainers.value(id);
+    return container ? container->messageWidget(id) : nullptr;
+}
+
+void ChatWindow::changeMessageState(const QString &messageId, int state)
+{
+    if (ChatMessageContainer *container = m_idContainers.value(messageId))
+        container->changeMessageState(messageId, state);
+}
+
+void ChatWindow::updateLikesAndViews(const LVReply &reply)
+{
+    if (reply.conversationId() != conversationId())
+        return;
+    const QStringList ids = reply.messageIds();
+    for (const QString &id : ids) {
+        if (ChatMessageContainer *container = m_idContainers.value(id))
+            container->setLikesAndViews(id, reply.likes(id), reply.views(id));
+    }
+}
+
+void ChatWindow::setMessageForwardInfo(const ForwardInfo &detail)
+{
+    if (detail.getChatId() != conversationId())
+        return;
+    if (ChatMessageContainer *container = m_idContainers.value(detail.getMessageId()))
+        container->setForwardInfo(detail);
+}
+
+void ChatWindow::forgetBubble(ChatMessageWidget *bubble)
+{
+    bubble->setSelected(false);
+    m_previousVisible.remove(bubble);
+    m_currentVisible.remove(bubble);
+}
+
+void ChatWindow::removeMessageById(const QString &id)
+{
+    ChatMessageContainer *container = m_idContainers.value(id);
+    if (!container)
+        return;
+    if (ChatMessageWidget *bubble = container->messageWidget(id))
+        forgetBubble(bubble);
+    container->removeMessage(id);
+    if (container->isEmpty())
+        removeContainer(container);
+    m_idContainers.remove(id);
+}
+
+void ChatWindow::removeMessages(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        removeMessageById(id);
+}
+
+void ChatWindow::removeContainer(ChatMessageContainer *container)
+{
+    if (!container)
+        return;
+    const int key = m_dayContainers.key(container, std::numeric_limits<int>::min());
+    if (key != std::numeric_limits<int>::min())
+        m_dayContainers.remove(key);
+    for (ChatMessageWidget *bubble : container->orderedBubbles())
+        forgetBubble(bubble);
+    container->removeAllMessages();
+    container->hide();
+    container->setUpdatesEnabled(false);
+    container->disconnect();
+    disconnect(container, nullptr, this, nullptr);
+    container->blockSignals(true);
+    m_containerLayout->removeWidget(container);
+    delete container;
+}
+
+void ChatWindow::removeDeletedMessage(const Message &message)
+{
+    if (message.isEmpty())
+        return;
+    const QString chatId = message.getManagersChatIdForDeletedMessage();
+    if (chatId.isEmpty() || chatId != conversationId())
+        return;
+    const QSet<QString> ids = MessageDeletedMessage(message).messageIds();
+    removeMessages(ids.values());
+}
+
+void ChatWindow::removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed)
+{
+    if (removed.isEmpty() || removed.channelId() != conversationId())
+        return;
+    removeMessages(removed.messageIds());
+}
+
+void ChatWindow::clearConversationHistory(const ConversationClearedMessage &cleared)
+{
+    QSet<ChatMessageContainer *> containers;
+    for (ChatMessageContainer *container : qAsConst(m_idContainers))
+        containers.insert(container);
+    for (ChatMessageContainer *container : qAsConst(containers))
+        removeMessages(container->messageIdsUpTo(cleared.clearTimestamp()));
+}
+
+void ChatWindow::resetChatWindow(bool requestAgain)
+{
+    m_board->deselectAllMessage();
+    m_previousVisible.clear();
+    m_currentVisible.clear();
+    const QMap<int, ChatMessageContainer *> containers = m_dayContainers;
+    for (ChatMessageContainer *container : containers)
+        removeContainer(container);
+    m_dayContainers.clear();
+    m_idContainers.clear();
+    clearLastFetchedMessageId();
+    m_lastMaximum = 0;
+    if (requestAgain)
+        requestMessage(kFirstPageArgument, QString());
+    else
+        m_scrollArea->adjustSize();
+}
+
+void ChatWindow::avatarChanged(const QString &userID, const QString &userNickName, const QPixmap &avatar)
+{
+    const QMap<int, ChatMessageContainer *> containers = m_dayContainers;
+    for (ChatMessageContainer *container : containers)
+        container->updateSenderInfo(userID, userNickName, avatar, QString(), QString());
+}
+
+// Visibility, likes and views, seen reports ----------------------------------------------------
+
+QSet<ChatMessageWidget *> ChatWindow::visibleBubbles(bool collect)
+{
+    QSet<ChatMessageWidget *> result;
+    ChatMessageContainer::CandidateMap candidates;
+    const QList<ChatMessageContainer *> containers = m_dayContainers.values();
+    const int last = containers.size() - 1;
+    for (int i = 0; i <= last; ++i) {
+        const int before = result.size();
+        result.unite(containers.at(i)->visibleBubbles(candidates, false, collect, m_secondsClock));
+        if (!collect || result.size() == before)
+            continue;
+        // Around the first day in view, the posts of near days are asked for too.
+        const int to = qMin(last, i + 4);
+        for (int j = qMax(0, i - 4); j <= to; ++j)
+            result.unite(containers.at(j)->visibleBubbles(candidates, true, collect, m_secondsClock));
+        i = to;
+    }
+    if (collect && !candidates.isEmpty())
+        requestLikesViews(candidates);
+    return result;
+}
+
+QStringList ChatWindow::visibleMessageIds()
+{
+    QStringList ids;
+    const QSet<ChatMessageWidget *> bubbles = visibleBubbles(false);
+    for (const ChatMessageWidget *bubble : bubbles)
+        ids.append(bubble->getMessage().messageId());
+    return ids;
+}
+
+void ChatWindow::requestLikesViews(const QHash<QString, QString> &candidates)
+{
+    emit command(CMD_GetLikesViews, QVariant::fromValue(LVRequest(conversationId(), candidates)));
+}
+
+void ChatWindow::requestStoreViews(const QHash<QString, QString> &views)
+{
+    emit command(CMD_StoreViews, QVariant::fromValue(LVRequest(conversationId(), views)));
+}
+
+void ChatWindow::startWidgetsVisibilityAnalysis()
+{
+    m_previousVisible = m_currentVisible;
+    m_currentVisible = visibleBubbles(true);
+    const qint64 now = m_secondsClock();
+    QSet<ChatMessageWidget *> stayed = m_previousVisible;
+    stayed.intersect(m_currentVisible);
+    QSet<ChatMessageWidget *> wentOut = m_previousVisible;
+    wentOut.subtract(m_currentVisible);
+    QSet<ChatMessageWidget *> cameIn = m_currentVisible;
+    cameIn.subtract(m_previousVisible);
+    QHash<QString, QString> views;
+    stayedInAnalysis(stayed, views, now);
+    wentOutAnalysis(wentOut, views, now);
+    cameInAnalysis(cameIn, now);
+    if (!views.isEmpty())
+        requestStoreViews(views);
+    m_visibilityTimer.start(kVisibilityPeriodMs);
+}
+
+void ChatWindow::stayedInAnalysis(const QSet<ChatMessageWidget *> &stayed, QHash<QString, QString> &views, qint64 now)
+{
+    for (ChatMessageWidget *bubble : stayed) {
+        if (now - bubble->cameInTime() <= 0
+            || now - bubble->lastViewCountTime(true) < ChatMessageContainer::kLikeViewPeriodSecs)
+            continue;
+        const Message message = bubble->getMessage();
+        QString sourceId;
+        if (ChatMessageContainer::likeViewCandidate(message, &sourceId))
+            views.insert(message.messageId(), sourceId);
+        bubble->setLastViewCountTime(now, true);
+    }
+}
+
+void ChatWindow::wentOutAnalysis(const QSet<ChatMessageWidget *> &wentOut, QHash<QString, QString> &views, qint64 now)
+{
+    for (ChatMessageWidget *bubble : wentOut) {
+        bubble->widgetIsNotVisible();
+        if (now - bubble->cameInTime() <= 0)
+            continue;
+        if (now - bubble->lastViewCountTime(true) >= ChatMessageContainer::kLikeViewPeriodSecs) {
+            const Message message = bubble->getMessage();
+            QString sourceId;
+            if (ChatMessageContainer::likeViewCandidate(message, &sourceId)) {
+                views.insert(message.messageId(), sourceId);
+                bubble->setLastViewCountTime(now, true);
+            }
+        }
+        bubble->setCameInTime(ChatMessageWidget::kNotInView);
+    }
+}
+
+void ChatWindow::cameInAnalysis(const QSet<ChatMessageWidget *> &cameIn, qint64 now)
+{
+    for (ChatMessageWidget *bubble : cameIn) {
+        bubble->widgetIsVisible();
+        bubble->setCameInTime(now);
+    }
+}
+
+void ChatWindow::finishLikeViewAnalysis()
+{
+    m_previousVisible.clear();
+    m_currentVisible.clear();
+    m_visibilityTimer.stop();
+}
+
+void ChatWindow::likeStatusChange(const QString &msgId, bool liked)
+{
+    emit command(CMD_LikeStatusChange, QVariant::fromValue(LikePair(conversationId(), msgId, liked)));
+}
+
+void ChatWindow::seen()
+{
+    if (isActiveWindow())
+        markSeen(conversationId());
+}
+
+void ChatWindow::markSeen(const QString &id)
+{
+    if (!m_idContainers.isEmpty())
+        emit command(CMD_SendSeen, QVariant(id));
+}
+
+void ChatWindow::startDownloadsIfSettingsChanged()
+{
+    const QSet<ChatMessageWidget *> bubbles = visibleBubbles(false);
+    for (ChatMessageWidget *bubble : bubbles)
+        bubble->startDownloadIfAllowed();
 }

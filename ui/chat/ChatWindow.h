@@ -17,16 +17,24 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QPixmap>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class AvatarDownloader;
 class BlockedNotification;
 class BotCustomKeyboardWidget;
 class ChannelBulkMessageRemovedMessage;
+class ChatMessageContainer;
+class ChatMessageWidget;
 class ChannelInfo;
 class ChatWindowTitle;
 class ConversationClearedMessage;
@@ -41,6 +49,8 @@ class MessagePair;
 class MessageReply;
 class QKeyEvent;
 class QLabel;
+class QPropertyAnimation;
+class QtMaterialIconButton;
 class QSpacerItem;
 class QVBoxLayout;
 
@@ -154,6 +164,113 @@ public:
     // window goes.
     AvatarDownloader *getUserAvatar(const QString &userId);
 
+    // ---- History: pages, day containers, live updates of shown messages, visibility ----
+    // The paging anchor that says the archive has nothing older.
+    static const QString kNoMoreMessages;
+    // Messages asked for per page, whatever a caller passes.
+    static constexpr int kPageSize = 20;
+    // No page request within this long after the last one.
+    static constexpr int kPagingGuardMs = 50;
+    static constexpr int kVisibilityPeriodMs = 1000;
+
+    // Days from 1 January 2014 to the local date of a send time (milliseconds); negative
+    // before it.
+    static int dayKey(qint64 sendTime);
+    static QDate localDate(qint64 sendTime);
+    // Files the message into the container of its day; false for a message of another
+    // conversation or a deleted one.
+    bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage);
+    // The day's container, made and placed in date order when missing.
+    ChatMessageContainer *containerForTime(qint64 sendTime);
+    ChatMessageContainer *containerForDay(int dayKey) const { return m_dayContainers.value(dayKey); }
+    void addMessageListResponse(const MessageReply &reply);
+    void addMessages(const MessageReply &reply);
+    // Asks the core for one page older than `fromMessageId` (the newest for an empty id).
+    virtual void requestMessage(int count, const QString &fromMessageId);
+    QString lastFetchedMessageId() const { return m_lastFetchedMessageId; }
+    void setLastFetchedMessageId(const QString &id) { m_lastFetchedMessageId = id; }
+    void markNoMoreMessages() { m_lastFetchedMessageId = kNoMoreMessages; }
+    void clearLastFetchedMessageId();
+    bool canFetchMore() const { return m_lastFetchedMessageId != kNoMoreMessages; }
+    bool hasScrollRange() const;
+    // Asks for the next older page when the view has reached the anchor.
+    void analyzeFetchingMessages();
+    void analyzeFetchingMessagesAfterResponse(const MessageReply &reply);
+    // Lets every day container pin its date label under the header.
+    void placeDayLabels();
+    // The bubble of a shown message id, or null.
+    ChatMessageWidget *messageWidget(const QString &id) const;
+    ChatMessageContainer *containerOf(const QString &id) const { return m_idContainers.value(id); }
+    bool isMessageShown(const QString &id) const { return m_idContainers.contains(id); }
+    int shownMessageCount() const { return m_idContainers.size(); }
+    // The day containers by day key.
+    QMap<int, ChatMessageContainer *> dayContainers() const { return m_dayContainers; }
+    void removeMessages(const QStringList &ids);
+    void removeMessageById(const QString &id);
+    // Visibility: the bubbles in view (with `collect`, asking for the counts of posts near
+    // them) and their message ids.
+    QSet<ChatMessageWidget *> visibleBubbles(bool collect);
+    QStringList visibleMessageIds();
+    void markSeen(const QString &conversationId);
+    // The visibility analysis's clock in whole seconds (tests set their own; empty restores
+    // the local clock).
+    void setSecondsClock(std::function<qint64()> clock);
+    QTimer *pagingGuard() { return &m_pagingGuard; }
+    QTimer *visibilityTimer() { return &m_visibilityTimer; }
+    QtMaterialIconButton *scrollEndButton() const { return m_scrollEndButton; }
+    // Every new day container is announced here, so features can wire its bubbles' requests.
+signals:
+    void dayContainerCreated(ChatMessageContainer *container);
+public slots:
+    void vScrollChanged(int value);
+    void rangeChanged(int minimum, int maximum);
+    void scrollToEnd();
+    void scrollEndHideFinished();
+    void scrollMessageResized();
+    void scrollUp();
+    void scrollDown();
+    void replyOutLineClicked(const QString &msgID);
+    void finishLikeViewAnalysis();
+    void likeStatusChange(const QString &msgId, bool liked);
+    void startDownloadsIfSettingsChanged();
+private:
+    void buildHistory();
+    void createScrollEndButton();
+    void showScrollEndButton();
+    void hideScrollEndButton();
+    void reshowScrollEndButton();
+    QPoint scrollEndButtonRestPos();
+    ChatMessageContainer *createContainerForDay(int dayKey, const QDate &date);
+    void insertContainerInLayout(ChatMessageContainer *container, int dayKey);
+    void removeContainer(ChatMessageContainer *container);
+    void updateSenderOf(ChatMessageContainer *container, const Message &message, bool hasRepliedMessage,
+                        const Message &repliedMessage);
+    bool isLastFetchedMessageVisible();
+    bool isScrolledHigherThanLastFetchedMessage() const;
+    void forgetBubble(ChatMessageWidget *bubble);
+    void requestLikesViews(const QHash<QString, QString> &candidates);
+    void requestStoreViews(const QHash<QString, QString> &views);
+    void stayedInAnalysis(const QSet<ChatMessageWidget *> &stayed, QHash<QString, QString> &views, qint64 now);
+    void wentOutAnalysis(const QSet<ChatMessageWidget *> &wentOut, QHash<QString, QString> &views, qint64 now);
+    void cameInAnalysis(const QSet<ChatMessageWidget *> &cameIn, qint64 now);
+
+    QMap<int, ChatMessageContainer *> m_dayContainers;
+    QMap<QString, ChatMessageContainer *> m_idContainers;
+    QString m_lastFetchedMessageId;
+    QTimer m_pagingGuard;
+    int m_lastMaximum = 0;
+    QtMaterialIconButton *m_scrollEndButton = nullptr;
+    QPropertyAnimation *m_scrollEndShow = nullptr;
+    QPropertyAnimation *m_scrollEndHide = nullptr;
+    bool m_scrollEndHiding = false;
+    bool m_resized = false;
+    QSet<ChatMessageWidget *> m_previousVisible;
+    QSet<ChatMessageWidget *> m_currentVisible;
+    QTimer m_visibilityTimer;
+    std::function<qint64()> m_secondsClock;
+    // ---- end of history ----
+
+public:
 signals:
     void command(Command command, QVariant request);
     void select();

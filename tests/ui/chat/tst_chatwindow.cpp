@@ -522,6 +522,8 @@ void tst_ChatWindow::screenshotsMatchReferences()
             window->mainWindowModeChanged(state.onePanel ? OnePanelMode : TwoPanelMode);
             host.show();
             window->showChatWindow(true);
+            // The first page's spinner turns: these shots show the window once it is answered.
+            window->hideLoadingSign();
             QVERIFY(QTest::qWaitForWindowExposed(&host));
             if (state.data.isUser())
                 window->setLastSeenTime(state.data.conversationId(), kNoon.addSecs(-30));

@@ -1,0 +1,438 @@
+#include "appearance/LanguageManager.h"
+#include "appearance/ThemeHandler.h"
+#include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatMessageContainer.h"
+#include "chat/ChatWindow.h"
+#include "kit/CustomScrollArea.h"
+#include "kit/DateConverter.h"
+#include "kit/DoubleStateLabel.h"
+#include "kit/Fonts.h"
+#include "kit/LoadingSign.h"
+#include "model/control/ConversationClearedMessage.h"
+#include "model/control/MessageDeletedMessage.h"
+#include "model/conversation/ConversationType.h"
+#include "model/conversation/LVReply.h"
+#include "model/conversation/LVRequest.h"
+#include "model/conversation/MessageRequest.h"
+#include "model/entity/ChannelInfo.h"
+#include "model/entity/MemberRole.h"
+#include "model/entity/Members.h"
+#include "model/message/ForwardInfo.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageForwardInfo.h"
+#include "model/message/MessageMinorType.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "support/CommandRecorder.h"
+#include "support/UiRecords.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+const QString kMe = QStringLiteral("me");
+const QString kChat = QStringLiteral("u1");
+const QSize kWindowSize(480, 600);
+
+qint64 localTime(const QDate &date, int hour, int minute = 0, int msec = 0)
+{
+    return QDateTime(date, QTime(hour, minute, 0, msec), Qt::LocalTime).toMSecsSinceEpoch();
+}
+
+Message text(const QString &chatId, const QString &id, qint64 sendTime, const QString &userId = QStringLiteral("u1"),
+             int majorType = MessageMajorType::SimpleChat)
+{
+    Message message = UiRecords::textMessage(chatId, id, QStringLiteral("text ") + id, sendTime);
+    message.setUserId(userId);
+    message.setMajorType(majorType);
+    return message;
+}
+
+MessageReply page(const QString &chatId, const QList<Message> &messages, bool fromArchive = true,
+                  bool more = true)
+{
+    MessageReply reply = UiRecords::messageReply(chatId, messages);
+    reply.setFromArchive(fromArchive);
+    reply.setMoreMessagesExist(more);
+    return reply;
+}
+
+ChatWidgetData rowOf(const QString &id, int type, int role = MemberRole::Member)
+{
+    ChatWidgetData data = UiRecords::row(id, type);
+    if (type == ConversationType::Channel) {
+        ChannelInfo channel = data.channelInfo();
+        channel.setMyRole(MemberRole::Type(role));
+        data.setChannelInfo(channel);
+    }
+    return data;
+}
+
+// The containers in the order the board shows them, each as its day key.
+QList<int> shownDays(const ChatWindow &window)
+{
+    QList<int> days;
+    for (int i = 0; i < window.containerLayout()->count(); ++i) {
+        auto *container = qobject_cast<ChatMessageContainer *>(window.containerLayout()->itemAt(i)->widget());
+        if (container)
+            days.append(int(QDate(2014, 1, 1).daysTo(container->date())));
+    }
+    return days;
+}
+
+QStringList shownIds(const ChatMessageContainer *container)
+{
+    QStringList ids;
+    const QList<ChatMessageWidget *> bubbles = container->orderedBubbles();
+    for (int i = 0; i < bubbles.size(); ++i) {
+        // The layout and the kept order agree.
+        if (container->layout()->itemAt(i)->widget() != bubbles.at(i))
+            return {QStringLiteral("layout out of order")};
+        ids.append(bubbles.at(i)->getMessage().messageId());
+    }
+    return ids;
+}
+
+// A chat window bound and shown at a fixed size, as the content panel shows it.
+struct ShownWindow
+{
+    explicit ShownWindow(const ChatWidgetData &data = rowOf(kChat, ConversationType::User))
+    {
+        window.resize(kWindowSize);
+        window.setChatWidgetData(data);
+        window.show();
+    }
+    ChatWindow window;
+};
+
+} // namespace
+
+class tst_ChatHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void dayKeyCountsFromOrigin_data();
+    void dayKeyCountsFromOrigin();
+    void pageFillsDaysInOrder();
+    void windowRefusesForeignAndDeleted();
+    void shownMessageUpdatesOrMoves();
+    void forwardedBubbleAsksOriginOnce();
+    void removalsEmptyTheirDays();
+    void dateLabelFollowsLanguageAndPins();
+    void firstPageByKind_data();
+    void firstPageByKind();
+    void pagingStopsAtTheEnd_data();
+    void pagingStopsAtTheEnd();
+    void resetStartsPagingOver();
+};
+
+void tst_ChatHistory::initTestCase()
+{
+    Globals::setUserName(kMe);
+    ThemeHandler::instance();
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    Fonts::deleteInstance();
+}
+
+void tst_ChatHistory::dayKeyCountsFromOrigin_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("key");
+    QTest::newRow("origin") << QDate(2014, 1, 1) << 0;
+    QTest::newRow("next day") << QDate(2014, 1, 2) << 1;
+    QTest::newRow("day before") << QDate(2013, 12, 31) << -1;
+    QTest::newRow("leap year") << QDate(2017, 1, 1) << 1096;
+}
+
+// Both ends of the local day fall on the same key.
+void tst_ChatHistory::dayKeyCountsFromOrigin()
+{
+    QFETCH(QDate, date);
+    QFETCH(int, key);
+    QCOMPARE(ChatWindow::dayKey(localTime(date, 0)), key);
+    QCOMPARE(ChatWindow::dayKey(localTime(date, 23, 59, 999)), key);
+}
+
+// A page spanning three days, in no order, with equal send times and a pin notice: three
+// containers in date order, each day by send time with ties in arrival order.
+void tst_ChatHistory::pageFillsDaysInOrder()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    const QDate day(2026, 3, 10);
+    Message pin = text(kChat, QStringLiteral("pin"), localTime(day, 9));
+    pin.setMajorType(MessageMajorType::ControlMessage);
+    pin.setMinorType(MessageMinorType::ChangeConvPinnedMsg);
+    const QList<Message> messages = {
+        text(kChat, QStringLiteral("c2"), localTime(day.addDays(1), 18)),
+        text(kChat, QStringLiteral("a2"), localTime(day.addDays(-1), 10)),
+        pin,
+        text(kChat, QStringLiteral("b3"), localTime(day, 12)),
+        text(kChat, QStringLiteral("b1"), localTime(day, 8)),
+        text(kChat, QStringLiteral("b2"), localTime(day, 12)),
+        text(kChat, QStringLiteral("a1"), localTime(day.addDays(-1), 0)),
+        text(kChat, QStringLiteral("c1"), localTime(day.addDays(1), 7)),
+    };
+    QSignalSpy seen(&window, &ChatWindow::seenRequest);
+    window.addMessageList(page(kChat, messages));
+
+    const int key = ChatWindow::dayKey(localTime(day, 12));
+    QCOMPARE(shownDays(window), (QList<int>{key - 1, key, key + 1}));
+    QCOMPARE(shownIds(window.containerForDay(key - 1)), (QStringList{"a1", "a2"}));
+    QCOMPARE(shownIds(window.containerForDay(key)), (QStringList{"b1", "b3", "b2"}));
+    QCOMPARE(shownIds(window.containerForDay(key + 1)), (QStringList{"c1", "c2"}));
+    QCOMPARE(window.shownMessageCount(), 7);
+    QVERIFY(!window.isMessageShown(QStringLiteral("pin")));
+    QCOMPARE(seen.count(), 1);
+
+    // A later page of an older day goes above the others; a new message of a new day below.
+    window.addNewMessage(text(kChat, QStringLiteral("d1"), localTime(day.addDays(5), 1)));
+    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("z1"), localTime(day.addDays(-30), 1))}));
+    QCOMPARE(shownDays(window), (QList<int>{key - 30, key - 1, key, key + 1, key + 5}));
+    // The bottom spacer stays the last item.
+    QCOMPARE(window.containerLayout()->itemAt(window.containerLayout()->count() - 1)->widget(), nullptr);
+}
+
+// Messages of another conversation and deleted ones are not shown and leave both maps alone.
+void tst_ChatHistory::windowRefusesForeignAndDeleted()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    const qint64 t = localTime(QDate(2026, 3, 10), 12);
+    Message deleted = text(kChat, QStringLiteral("x"), t);
+    deleted.setCondition(MessageCondition::Deleted);
+    QVERIFY(!window.insertMessage(text(QStringLiteral("u2"), QStringLiteral("y"), t), false, Message()));
+    QVERIFY(!window.insertMessage(deleted, false, Message()));
+    QVERIFY(window.dayContainers().isEmpty());
+    QCOMPARE(window.shownMessageCount(), 0);
+    QVERIFY(window.insertMessage(text(kChat, QStringLiteral("ok"), t), false, Message()));
+    QCOMPARE(window.dayContainers().size(), 1);
+}
+
+// The same id again: updated in place with the same time, moved within its day with a later
+// one, moved to its new day (and its old, now empty, day removed) with another date.
+void tst_ChatHistory::shownMessageUpdatesOrMoves()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    const QDate day(2026, 3, 10);
+    const int key = ChatWindow::dayKey(localTime(day, 12));
+    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("m1"), localTime(day, 8)),
+                                       text(kChat, QStringLiteral("m2"), localTime(day, 9)),
+                                       text(kChat, QStringLiteral("n1"), localTime(day.addDays(1), 9))}));
+    ChatMessageWidget *bubble = window.messageWidget(QStringLiteral("m1"));
+    QVERIFY(bubble);
+
+    Message edited = text(kChat, QStringLiteral("m1"), localTime(day, 8));
+    edited.setMessageBody(QStringLiteral("edited"));
+    edited.setCondition(MessageCondition::Edited);
+    window.addNewMessage(edited);
+    QCOMPARE(window.messageWidget(QStringLiteral("m1")), bubble);
+    QCOMPARE(bubble->getMessage().messageBody(), QStringLiteral("edited"));
+    QVERIFY(!bubble->editedLabel()->isHidden());
+    edited.setCondition(MessageCondition::Normal);
+    window.addNewMessage(edited);
+    QVERIFY(bubble->editedLabel()->isHidden());
+
+    window.addNewMessage(text(kChat, QStringLiteral("m1"), localTime(day, 10)));
+    QCOMPARE(window.messageWidget(QStringLiteral("m1")), bubble);
+    QCOMPARE(shownIds(window.containerForDay(key)), (QStringList{"m2", "m1"}));
+
+    window.addNewMessage(text(kChat, QStringLiteral("n1"), localTime(day, 11)));
+    QCOMPARE(shownIds(window.containerForDay(key)), (QStringList{"m2", "m1", "n1"}));
+    QVERIFY(!window.containerForDay(key + 1));
+    QCOMPARE(shownDays(window), QList<int>{key});
+    QCOMPARE(window.shownMessageCount(), 3);
+}
+
+// The origin of a forward is asked for once, when its bubble is made.
+void tst_ChatHistory::forwardedBubbleAsksOriginOnce()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    CommandRecorder recorder(&window);
+    Message forward = text(kChat, QStringLiteral("f1"), localTime(QDate(2026, 3, 10), 12));
+    forward.setForwardGroupType(ConversationType::Channel);
+    forward.setForwardMessageId(QStringLiteral("src"));
+    forward.setForwardUserId(QStringLiteral("news"));
+    window.addNewMessage(forward);
+    window.addNewMessage(forward);
+    window.addNewMessage(text(kChat, QStringLiteral("plain"), localTime(QDate(2026, 3, 10), 13)));
+    QCOMPARE(recorder.count(CMD_ForwardInfo), 1);
+    const MessageForwardInfo info = recorder.last<MessageForwardInfo>(CMD_ForwardInfo);
+    QCOMPARE(info.chatId(), kChat);
+    QCOMPARE(info.messageId(), QStringLiteral("f1"));
+    QCOMPARE(info.forwardMessageId(), QStringLiteral("src"));
+    QCOMPARE(info.forwardGroupType(), int(ConversationType::Channel));
+}
+
+// Deleting a day's last message removes its day; a clear at t removes what was sent at t and
+// keeps what was sent a millisecond later; later news about a removed id finds nothing.
+void tst_ChatHistory::removalsEmptyTheirDays()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    const QDate day(2026, 3, 10);
+    const qint64 t = localTime(day, 12);
+    const int key = ChatWindow::dayKey(t);
+    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("old"), localTime(day.addDays(-1), 12)),
+                                       text(kChat, QStringLiteral("at"), t),
+                                       text(kChat, QStringLiteral("after"), t + 1)}));
+    QCOMPARE(window.dayContainers().size(), 2);
+
+    Message notice = text(kChat, QStringLiteral("del"), t + 5);
+    MessageDeletedMessage deleted;
+    deleted.setConversationId(kChat);
+    deleted.setConversationType(ConversationType::User);
+    deleted.addMessageId(QStringLiteral("old"));
+    notice.setContent(deleted);
+    window.removeDeletedMessage(notice);
+    QCOMPARE(shownDays(window), QList<int>{key});
+
+    ConversationClearedMessage cleared;
+    cleared.setClearTimestamp(t);
+    window.clearConversationHistory(cleared);
+    QCOMPARE(shownIds(window.containerForDay(key)), QStringList{"after"});
+    QVERIFY(!window.isMessageShown(QStringLiteral("at")));
+    window.changeMessageState(QStringLiteral("at"), MessageState::Seen);
+    QVERIFY(!window.isMessageShown(QStringLiteral("at")));
+
+    window.removeMessages({QStringLiteral("after")});
+    QVERIFY(window.dayContainers().isEmpty());
+    QCOMPARE(shownDays(window), QList<int>{});
+}
+
+// The label shows the day in the interface's calendar and sticks under the header while its
+// day is on screen, never closer than 5 px to the container's edges.
+void tst_ChatHistory::dateLabelFollowsLanguageAndPins()
+{
+    const QDate date(2026, 3, 10);
+    DateConverter::setClock([] { return QDateTime(QDate(2026, 3, 20), QTime(12, 0)).toMSecsSinceEpoch(); });
+    QWidget host;
+    host.resize(400, 800);
+    ChatMessageContainer container(&host);
+    container.setDate(date);
+    QCOMPARE(container.dateLabel()->text(), DateConverter::gregorianDayText(date));
+    container.setGeometry(0, 100, 400, 300);
+    host.show();
+    const int labelHeight = container.dateLabel()->height();
+
+    container.placeDateLabel(host.mapToGlobal(QPoint(0, 0)).y());
+    QCOMPARE(container.dateLabel()->y(), 5);
+    QCOMPARE(container.dateLabel()->x(), (400 - container.dateLabel()->width()) / 2);
+    container.placeDateLabel(host.mapToGlobal(QPoint(0, 250)).y());
+    QCOMPARE(container.dateLabel()->y(), 150);
+    container.placeDateLabel(host.mapToGlobal(QPoint(0, 399)).y());
+    QCOMPARE(container.dateLabel()->y(), 300 - labelHeight - 5);
+
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kDefaultWord);
+    LanguageManager::instance()->initLanguage();
+    ChatMessageContainer persian(&host);
+    persian.setDate(date);
+    QCOMPARE(persian.dateLabel()->text(), DateConverter::jalaliDayText(date));
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    DateConverter::setClock({});
+}
+
+void tst_ChatHistory::firstPageByKind_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("requestType");
+    QTest::newRow("user") << int(ConversationType::User) << int(CMD_ChatGetMessages) << 1;
+    QTest::newRow("group") << int(ConversationType::Group) << int(CMD_GetMessages) << 2;
+    QTest::newRow("channel") << int(ConversationType::Channel) << int(CMD_ChannelGetMessages) << 3;
+    QTest::newRow("bot") << int(ConversationType::Bot) << int(CMD_GetMessages) << 7;
+}
+
+// Opening asks for the newest 20 messages with the request of the conversation's kind.
+void tst_ChatHistory::firstPageByKind()
+{
+    QFETCH(int, type);
+    QFETCH(int, command);
+    QFETCH(int, requestType);
+    ChatWindow window;
+    window.resize(kWindowSize);
+    window.setChatWidgetData(rowOf(QStringLiteral("c1"), type));
+    CommandRecorder recorder(&window);
+    window.showChatWindow(true);
+    QCOMPARE(recorder.count(Command(command)), 1);
+    const MessageRequest request = recorder.last<MessageRequest>(Command(command));
+    QCOMPARE(request.type(), requestType);
+    QCOMPARE(request.conversationId(), QStringLiteral("c1"));
+    QCOMPARE(request.count(), ChatWindow::kPageSize);
+    QCOMPARE(request.fromMessageId(), QString());
+}
+
+void tst_ChatHistory::pagingStopsAtTheEnd_data()
+{
+    QTest::addColumn<bool>("fromArchive");
+    QTest::addColumn<bool>("more");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("anchor");
+    QTest::addColumn<bool>("loading");
+    QTest::newRow("early local answer") << false << true << 3 << QString() << true;
+    QTest::newRow("archive is exhausted") << true << false << 3 << ChatWindow::kNoMoreMessages << false;
+    QTest::newRow("empty page says more") << true << true << 0 << ChatWindow::kNoMoreMessages << false;
+}
+
+// After an answer that ends the history no scroll asks again; an early local answer moves
+// neither the anchor nor the loading sign.
+void tst_ChatHistory::pagingStopsAtTheEnd()
+{
+    QFETCH(bool, fromArchive);
+    QFETCH(bool, more);
+    QFETCH(int, messages);
+    QFETCH(QString, anchor);
+    QFETCH(bool, loading);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    CommandRecorder recorder(&window);
+    window.showChatWindow(true);
+    QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
+    window.pagingGuard()->stop();
+    QList<Message> list;
+    for (int i = 0; i < messages; ++i)
+        list.append(text(kChat, QStringLiteral("m%1").arg(i), localTime(QDate(2026, 3, 10), 12 - i)));
+    recorder.clear();
+    window.addMessageList(page(kChat, list, fromArchive, more));
+    QCOMPARE(window.lastFetchedMessageId(), anchor);
+    QCOMPARE(window.loadingSign()->isVisible(), loading);
+    if (!fromArchive)
+        return;
+    QCOMPARE(recorder.count(CMD_ChatGetMessages), 0);
+    window.pagingGuard()->stop();
+    window.scrollArea()->verticalScrollBar()->setValue(0);
+    window.analyzeFetchingMessages();
+    QCOMPARE(recorder.count(CMD_ChatGetMessages), 0);
+}
+
+// A reset empties the view and the paging state and, asked to, sends exactly one request.
+void tst_ChatHistory::resetStartsPagingOver()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("m1"), localTime(QDate(2026, 3, 10), 12))},
+                               true, false));
+    QCOMPARE(window.lastFetchedMessageId(), ChatWindow::kNoMoreMessages);
+    CommandRecorder recorder(&window);
+    window.resetChatWindow(true);
+    QCOMPARE(recorder.size(), 1);
+    QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
+    QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QString());
+    QVERIFY(window.dayContainers().isEmpty());
+    QCOMPARE(window.shownMessageCount(), 0);
+    QCOMPARE(window.lastFetchedMessageId(), QString());
+    QCOMPARE(shownDays(window), QList<int>{});
+}
+
+QTEST_MAIN(tst_ChatHistory)
+#include "tst_chathistory.moc"
