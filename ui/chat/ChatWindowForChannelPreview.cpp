@@ -3,6 +3,7 @@
 #include "kit/Fonts.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
+#include "model/conversation/MessageRequest.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ constexpr int kTextSize = 21;
 // Unscaled, as the window's own bottom button.
 constexpr int kJoinButtonHeight = 50;
 constexpr double kJoinBackgroundAlpha = 0.5;
+constexpr int kPreviewPageSize = 20;
 
 } // namespace
 
@@ -34,4 +36,13 @@ ChatWindowForChannelPreview::ChatWindowForChannelPreview(QWidget *parent)
 void ChatWindowForChannelPreview::joinClicked()
 {
     emit command(CMD_ChannelJoin, QVariant(conversationId()));
+}
+
+void ChatWindowForChannelPreview::requestMessage(int, const QString &fromMessageId)
+{
+    showLoadingSign();
+    if (conversationId().isEmpty())
+        return;
+    const MessageRequest request(conversationId(), fromMessageId, kPreviewPageSize, requestType());
+    emit command(CMD_ChannelPreviewMessages, QVariant::fromValue(request));
 }

@@ -15,6 +15,10 @@ public:
 
     QtMaterialFlatButton *joinButton() { return &m_joinButton; }
 
+    // A preview's pages, the first and every older one, come by the channel-preview command,
+    // always 20 messages; nothing is asked while no channel is bound.
+    void requestMessage(int count, const QString &fromMessageId) override;
+
 public slots:
     // Asks to follow the shown channel; the window itself stays as it is.
     void joinClicked();

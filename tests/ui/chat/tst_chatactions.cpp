@@ -7,7 +7,9 @@
 #include "kit/Fonts.h"
 #include "kit/LoadingSign.h"
 #include "kit/PopUpWarning.h"
+#include "model/conversation/MessageRequest.h"
 #include "model/entity/BotData.h"
+#include "model/message/MessageEnums.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/GroupInfo.h"
 #include "model/entity/MemberRole.h"
@@ -68,6 +70,7 @@ private slots:
     void historyQuestionActsOnItsOwnYes_data();
     void historyQuestionActsOnItsOwnYes();
     void previewFollowSendsOnlyTheJoin();
+    void previewPagesComeByThePreviewCommand();
 };
 
 void tst_ChatActions::initTestCase()
@@ -183,6 +186,64 @@ void tst_ChatActions::previewFollowSendsOnlyTheJoin()
     QCOMPARE(preview.conversationId(), QStringLiteral("n7"));
     QVERIFY(join->isVisible());
     QVERIFY(preview.composer()->isHidden());
+}
+
+// A preview asks for its pages, the first and the older ones before its anchor, with the
+// preview command and pages of 20, never with the channel's own history command; unbound it
+// only shows the loading sign. Bound to another channel, as the main window rebinds it, it
+// starts empty without asking again.
+void tst_ChatActions::previewPagesComeByThePreviewCommand()
+{
+    QWidget host;
+    host.resize(kWindowSize);
+    auto *preview = new ChatWindowForChannelPreview(&host);
+    preview->setGeometry(host.rect());
+    host.show();
+    CommandRecorder recorder(preview);
+    preview->showChatWindow(true);
+    QVERIFY(preview->loadingSign()->isVisible());
+    QCOMPARE(recorder.size(), 0);
+
+    preview->setChatWidgetData(channelRow(QStringLiteral("n7"), MemberRole::Visitor));
+    preview->showChatWindow(true);
+    QCOMPARE(recorder.size(), 1);
+    MessageRequest first = recorder.last<MessageRequest>(CMD_ChannelPreviewMessages);
+    QCOMPARE(first.type(), int(MessageMajorType::ChannelChat));
+    QCOMPARE(first.conversationId(), QStringLiteral("n7"));
+    QCOMPARE(first.count(), 20);
+    QCOMPARE(first.fromMessageId(), QString());
+
+    QList<Message> posts;
+    const qint64 noon = QDateTime(QDate(2026, 3, 10), QTime(12, 0)).toMSecsSinceEpoch();
+    for (int i = 0; i < 20; ++i) {
+        Message post = UiRecords::textMessage(QStringLiteral("n7"), QStringLiteral("p%1").arg(i),
+                                              QStringLiteral("post %1").arg(i), noon - i * 60000);
+        post.setMajorType(MessageMajorType::ChannelChat);
+        posts << post;
+    }
+    MessageReply reply = UiRecords::messageReply(QStringLiteral("n7"), posts);
+    reply.setFromArchive(true);
+    reply.setMoreMessagesExist(true);
+    preview->addMessageList(reply);
+    QTRY_VERIFY(preview->shownMessageCount() == 20);
+    const QString anchor = preview->lastFetchedMessageId();
+    QVERIFY(!anchor.isEmpty());
+    QCOMPARE(recorder.count(CMD_ChannelGetMessages), 0);
+    // The window's paging asks for the page before its anchor through the override.
+    recorder.clear();
+    preview->requestMessage(15, anchor);
+    QCOMPARE(recorder.count(CMD_ChannelPreviewMessages), 1);
+    const MessageRequest older = recorder.last<MessageRequest>(CMD_ChannelPreviewMessages);
+    QCOMPARE(older.fromMessageId(), anchor);
+    QCOMPARE(older.count(), 20);
+    QCOMPARE(recorder.count(CMD_ChannelGetMessages), 0);
+
+    recorder.clear();
+    preview->resetChatWindow(false);
+    preview->setChatWidgetData(channelRow(QStringLiteral("n8"), MemberRole::Visitor));
+    QCOMPARE(preview->shownMessageCount(), 0);
+    QCOMPARE(preview->conversationId(), QStringLiteral("n8"));
+    QCOMPARE(recorder.size(), 0);
 }
 
 QTEST_MAIN(tst_ChatActions)
