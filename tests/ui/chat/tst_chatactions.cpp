@@ -16,7 +16,10 @@
 #include "model/conversation/ConversationType.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "kit/DateConverter.h"
 #include "support/CommandRecorder.h"
+#include "support/ScreenshotReference.h"
+#include "support/TestSupport.h"
 #include "support/UiRecords.h"
 
 #include <QSignalSpy>
@@ -25,6 +28,10 @@
 namespace {
 
 const QString kEnglish = QStringLiteral("english");
+const QString kPersian = QStringLiteral("default");
+// Set in the child that takes the screenshots; "update" writes the references anew.
+const char kScreenshotVariable[] = "KELVANI_CHATACTIONS_SCREENSHOTS";
+const QDateTime kNoon(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
 const QSize kWindowSize(480, 360);
 
 void useLanguage(const QString &word)
@@ -71,6 +78,7 @@ private slots:
     void historyQuestionActsOnItsOwnYes();
     void previewFollowSendsOnlyTheJoin();
     void previewPagesComeByThePreviewCommand();
+    void previewScreenshotsMatchReferences();
 };
 
 void tst_ChatActions::initTestCase()
@@ -244,6 +252,60 @@ void tst_ChatActions::previewPagesComeByThePreviewCommand()
     QCOMPARE(preview->shownMessageCount(), 0);
     QCOMPARE(preview->conversationId(), QStringLiteral("n8"));
     QCOMPARE(recorder.size(), 0);
+}
+
+// Under a real X server, the preview of a channel with a few posts, read-only with its Follow
+// button, in English and Persian, looks as the committed references.
+void tst_ChatActions::previewScreenshotsMatchReferences()
+{
+    const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);
+    if (mode.isEmpty()) {
+        QProcessEnvironment fixedZone;
+        fixedZone.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        const QString failure = ScreenshotReference::runChild(kScreenshotVariable, QTest::currentTestFunction(),
+                                                              QStringLiteral("-screen 0 1280x800x24 -dpi 96"),
+                                                              QStringLiteral("compare"), fixedZone);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        return;
+    }
+    const qint64 noon = kNoon.toMSecsSinceEpoch();
+    DateConverter::setClock([noon] { return noon; });
+    const QString references = TestSupport::dataDir() + QStringLiteral("/references");
+    QStringList mismatches;
+    for (const QString &language : {kEnglish, kPersian}) {
+        useLanguage(language);
+        QWidget host;
+        host.setStyleSheet(ThemeHandler::instance()->styleSheet());
+        host.setFixedSize(kWindowSize);
+        auto *preview = new ChatWindowForChannelPreview(&host);
+        preview->setGeometry(host.rect());
+        ChatWidgetData data = channelRow(QStringLiteral("n7"), MemberRole::Visitor);
+        preview->setChatWidgetData(data);
+        preview->setChannelInfo(data.channelInfo());
+        host.show();
+        preview->showChatWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QList<Message> posts;
+        for (int i = 0; i < 3; ++i) {
+            Message post = UiRecords::textMessage(QStringLiteral("n7"), QStringLiteral("p%1").arg(i),
+                                                  QStringLiteral("Post number %1 of the channel").arg(3 - i),
+                                                  noon - i * 3600000);
+            post.setMajorType(MessageMajorType::ChannelChat);
+            post.setUserId(QStringLiteral("n7"));
+            posts << post;
+        }
+        MessageReply reply = UiRecords::messageReply(QStringLiteral("n7"), posts);
+        reply.setFromArchive(true);
+        reply.setMoreMessagesExist(false);
+        preview->addMessageList(reply);
+        QTRY_VERIFY(preview->loadingSign()->isHidden());
+        const QString name = QStringLiteral("preview-%1").arg(language == kEnglish ? "en" : "fa");
+        if (!ScreenshotReference::matches(host.grab().toImage(), references, name, mode == "update"))
+            mismatches << name;
+    }
+    DateConverter::setClock(nullptr);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("differ (shots in %1): %2")
+                                                   .arg(QDir::tempPath(), mismatches.join(QLatin1String(", ")))));
 }
 
 QTEST_MAIN(tst_ChatActions)
