@@ -3,11 +3,9 @@
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/UiScale.h"
-#include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 
 #include <QMouseEvent>
-#include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QTextDocument>
 
@@ -16,9 +14,6 @@ namespace {
 const char kObjectName[] = "CustomKeyboardButton";
 constexpr int kTextSize = 21;
 constexpr int kSideMargin = 10;
-constexpr double kRippleStartOpacity = 0.2;
-constexpr int kRippleRadiusDuration = 300;
-constexpr int kRippleOpacityDuration = 450;
 
 } // namespace
 
@@ -47,14 +42,7 @@ void CustomKeyboardButton::setKey(const CustomKey &key)
 
 void CustomKeyboardButton::mousePressEvent(QMouseEvent *event)
 {
-    auto *ripple = new QtMaterialRipple(event->localPos().toPoint());
-    ripple->setRadiusStartValue(height());
-    ripple->setRadiusEndValue(width() / 2.0);
-    ripple->setOpacityStartValue(kRippleStartOpacity);
-    ripple->setColor(Qt::black);
-    ripple->radiusAnimation()->setDuration(kRippleRadiusDuration);
-    ripple->opacityAnimation()->setDuration(kRippleOpacityDuration);
-    m_rippleOverlay->addRipple(ripple);
+    m_rippleOverlay->addPressRipple(event->localPos().toPoint(), size());
 }
 
 void CustomKeyboardButton::mouseReleaseEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include "kit/material/QtMaterialRipple.h"
 
 #include <QPainter>
+#include <QPropertyAnimation>
 
 QtMaterialRippleOverlay::QtMaterialRippleOverlay(QWidget *parent)
     : QtMaterialOverlayWidget(parent)
@@ -33,6 +34,21 @@ void QtMaterialRippleOverlay::addRipple(const QPoint &position, double radius)
 {
     auto *ripple = new QtMaterialRipple(position);
     ripple->setRadiusEndValue(radius);
+    addRipple(ripple);
+}
+
+void QtMaterialRippleOverlay::addPressRipple(const QPoint &position, const QSize &size)
+{
+    constexpr double kStartOpacity = 0.2;
+    constexpr int kRadiusDuration = 300;
+    constexpr int kOpacityDuration = 450;
+    auto *ripple = new QtMaterialRipple(position);
+    ripple->setRadiusStartValue(size.height());
+    ripple->setRadiusEndValue(size.width() / 2.0);
+    ripple->setOpacityStartValue(kStartOpacity);
+    ripple->setColor(Qt::black);
+    ripple->radiusAnimation()->setDuration(kRadiusDuration);
+    ripple->opacityAnimation()->setDuration(kOpacityDuration);
     addRipple(ripple);
 }
 

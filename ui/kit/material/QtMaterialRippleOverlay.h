@@ -22,6 +22,9 @@ public:
     void addRipple(QtMaterialRipple *ripple);
     // A ripple with the defaults, centred at position, growing to radius.
     void addRipple(const QPoint &position, double radius);
+    // The press of a row or key of `size`: a black ripple at position whose radius grows from
+    // the height to half the width in 300 ms while it fades from 0.2 in 450 ms.
+    void addPressRipple(const QPoint &position, const QSize &size);
     // Takes a finished ripple out and deletes it through the event loop; a ripple that is
     // not here is left alone.
     void removeRipple(QtMaterialRipple *ripple);
