@@ -2117,4 +2117,33 @@
         <translation>Confirm</translation>
     </message>
 </context>
+<context>
+    <name>ChatWindow</name>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>_DeleteHistoryWarningMessage</source>
+        <translation>Do you want to delete the history of the group?</translation>
+    </message>
+</context>
+<context>
+    <name>CustomKeyboardButton</name>
+    <message>
+        <source>_start</source>
+        <translation>Start</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWindowForChannelPreview</name>
+    <message>
+        <source>_FollowString</source>
+        <translation>Follow</translation>
+    </message>
+</context>
 </TS>

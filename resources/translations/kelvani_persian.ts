@@ -2117,4 +2117,33 @@
         <translation>تایید</translation>
     </message>
 </context>
+<context>
+    <name>ChatWindow</name>
+    <message>
+        <source>Mute</source>
+        <translation>عدم دریافت نوتیفیکیشن</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>دریافت نوتیفیکیشن</translation>
+    </message>
+    <message>
+        <source>_DeleteHistoryWarningMessage</source>
+        <translation>آیا می خواهید سابقه گفتگوها حذف شود؟</translation>
+    </message>
+</context>
+<context>
+    <name>CustomKeyboardButton</name>
+    <message>
+        <source>_start</source>
+        <translation>شروع</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWindowForChannelPreview</name>
+    <message>
+        <source>_FollowString</source>
+        <translation>دنبال کردن</translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,7 @@
 #include "bubbles/CreatePollWidget.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/BlockedNotification.h"
+#include "chat/BotCustomKeyboardWidget.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/ForwardStateMessage.h"
@@ -24,6 +25,7 @@
 #include "media/AvatarDownloader.h"
 #include "model/conversation/ConversationType.h"
 #include "model/entity/ChannelInfo.h"
+#include "model/entity/CustomKeyClick.h"
 #include "model/entity/MemberRole.h"
 #include "model/entity/Members.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
@@ -73,6 +75,7 @@ const char kBotStartTextName[] = "SelectChat";
 const char kStateProperty[] = "state";
 const char kRegularState[] = "Regular";
 const char kFileSenderState[] = "FileSenderState";
+const char kDeleteHistoryApplicator[] = "DeleteHistory";
 constexpr int kTextSize = 21;
 // Unscaled, as the button has always been.
 constexpr int kBottomButtonHeight = 50;
@@ -203,6 +206,7 @@ void ChatWindow::buildBottomButton()
     m_bottomButton.setBackgroundMode(Qt::OpaqueMode);
     m_bottomButton.setFixedHeight(kBottomButtonHeight);
     m_bottomButton.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&m_bottomButton, &QAbstractButton::clicked, this, &ChatWindow::muteClicked);
 }
 
 void ChatWindow::buildTitle()
@@ -258,6 +262,7 @@ void ChatWindow::setChatWidgetData(const ChatWidgetData &data)
         setDropsAccepted(true);
         m_composer->hidePollButton();
         showBotStartText(m_data.botData().startText());
+        initKeyboard();
         break;
     default:
         break;
@@ -492,7 +497,6 @@ void ChatWindow::setChannelInfo(const ChannelInfo &channel)
 
 void ChatWindow::setAvatar(const QImage &) {}
 
-void ChatWindow::setMuteStatus(bool) {}
 
 void ChatWindow::showChatWindow(bool needRequestMessages)
 {
@@ -579,6 +583,75 @@ void ChatWindow::showChannelProfile()
 void ChatWindow::showBotProfile()
 {
     emit command(CMD_BotOpenProfile, QVariant(conversationId()));
+}
+
+// Conversation actions ------------------------------------------------------------------------
+
+void ChatWindow::setMuteStatus(bool muted)
+{
+    m_muted = muted;
+    m_bottomButton.setText(muted ? tr("Unmute") : tr("Mute"));
+    if (m_bottomButton.isHidden() && m_composer)
+        m_composer->hide();
+}
+
+void ChatWindow::muteClicked()
+{
+    if (!m_data.isGroup())
+        return;
+    PopUpWarning::showWarning(tr("_DeleteHistoryWarningMessage"), QLatin1String(kDeleteHistoryApplicator), true,
+                              PopUpWarning::NoYesButtons);
+    connect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, this, &ChatWindow::warningPopupResponse,
+            Qt::UniqueConnection);
+}
+
+void ChatWindow::warningPopupResponse(PopUpWarning::response response, const QString &applicator)
+{
+    disconnect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, this, &ChatWindow::warningPopupResponse);
+    if (applicator == QLatin1String(kDeleteHistoryApplicator) && response == PopUpWarning::Yes)
+        emit command(CMD_GroupClearHistory, QVariant(conversationId()));
+}
+
+void ChatWindow::initKeyboard()
+{
+    if (!m_data.isBot())
+        return;
+    createKeyboardWidget();
+    setKeyboard(m_data.botData().keyboard());
+}
+
+void ChatWindow::createKeyboardWidget()
+{
+    if (m_keyboardWidget)
+        return;
+    m_keyboardWidget = new BotCustomKeyboardWidget(this);
+    m_composer->addTopWidget(m_keyboardWidget);
+    connect(m_keyboardWidget, &BotCustomKeyboardWidget::keyPressed, this, &ChatWindow::customKeyboardKeyPressed);
+}
+
+void ChatWindow::setKeyboard(const CustomKeyboard &keyboard)
+{
+    if (!m_composer)
+        return;
+    m_composer->show();
+    m_composer->setInputRowVisible(!keyboard.hasStartBotKey());
+    if (m_keyboardWidget) {
+        m_keyboardWidget->setKeys(keyboard);
+        m_keyboardWidget->setVisible(!keyboard.isEmpty());
+    }
+}
+
+void ChatWindow::customKeyboardKeyPressed(const CustomKey &key)
+{
+    if (key.isStartBotKey()) {
+        emit command(CMD_BotStart, QVariant::fromValue(m_data.botData()));
+        return;
+    }
+    CustomKeyClick click;
+    click.setCommand(key.command());
+    click.setText(key.text());
+    click.setConversationId(conversationId());
+    emit command(CMD_BotKeyPressed, QVariant::fromValue(click));
 }
 
 void ChatWindow::showEmojiWidget()

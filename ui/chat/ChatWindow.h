@@ -3,11 +3,14 @@
 #include "chat/DeleteMessage.h"
 #include "model/command/Command.h"
 #include "model/control/DraftMessage.h"
+#include "model/entity/CustomKey.h"
+#include "model/entity/CustomKeyboard.h"
 #include "model/conversation/ChatWidgetData.h"
 #include "composer/EditMessageWidget.h"
 #include "composer/FilesSenderWidget.h"
 #include "composer/ForwardMessageWidget.h"
 #include "composer/ReplyMessageWidget.h"
+#include "kit/PopUpWarning.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/file/UploadCategory.h"
 #include "model/file/UploadRequest.h"
@@ -35,6 +38,7 @@
 
 class AvatarDownloader;
 class BlockedNotification;
+class BotCustomKeyboardWidget;
 class ChannelBulkMessageRemovedMessage;
 class ChatMessageContainer;
 class ChatMessageWidget;
@@ -114,6 +118,12 @@ public:
     BlockedNotification *blockedNotification() const { return m_blockedNotification; }
     // Made the first time a bot chat is bound; null before.
     QLabel *botStartText() const { return m_botStartText; }
+    // The bot's reply keyboard over the composer; made at the first binding of a bot chat,
+    // null before and in other chats.
+    BotCustomKeyboardWidget *keyboardWidget() const { return m_keyboardWidget; }
+    // Shows the bot's keyboard: a keyboard offering the start key leaves only that key to
+    // press (the input row goes), one without rows leaves the input alone.
+    void setKeyboard(const CustomKeyboard &keyboard);
     ReplyMessageWidget *replyBar() { return &m_replyBar; }
     EditMessageWidget *editBar() { return &m_editBar; }
     ForwardMessageWidget *forwardBar() { return &m_forwardBar; }
@@ -155,8 +165,10 @@ public:
     virtual void setComposingState(int state);
     // The list entry's avatar picture has arrived.
     virtual void setAvatar(const QImage &image);
-    // A channel member's or visitor's mute choice, for the bottom button.
+    // A channel member's or visitor's mute choice, for the bottom button's text; a hidden
+    // bottom button hides the composer too.
     virtual void setMuteStatus(bool muted);
+    bool muteStatus() const { return m_muted; }
 
     // The avatar and name of one user whose messages this window shows: made on first use,
     // asking the core for the user's contact, and kept (a child of the window) until the
@@ -354,6 +366,14 @@ public slots:
     void showGroupProfile();
     void showChannelProfile();
     void showBotProfile();
+    // The bottom button: in a group (one the user was removed from) it asks whether to delete
+    // the history; elsewhere it does nothing.
+    void muteClicked();
+    // The answer to the history question; acts only on its own tag, and stops listening once
+    // answered.
+    void warningPopupResponse(PopUpWarning::response response, const QString &applicator);
+    // A key of the bot's keyboard: the start key starts the bot, any other goes to it.
+    void customKeyboardKeyPressed(const CustomKey &key);
     // Opens or closes the emoji and sticker picker over the composer.
     void showEmojiWidget();
     void hideEmojiWidget();
@@ -494,4 +514,12 @@ private:
     QAction *m_deleteAction = nullptr;
     QAction *m_forwardAction = nullptr;
     ForwardStateMessage *m_forwardOverlay = nullptr;
+
+    // Conversation actions: the last mute state given for the bottom button.
+    bool m_muted = false;
+
+    // The bot keyboard.
+    void initKeyboard();
+    void createKeyboardWidget();
+    BotCustomKeyboardWidget *m_keyboardWidget = nullptr;
 };

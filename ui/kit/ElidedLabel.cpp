@@ -35,19 +35,19 @@ QSize ElidedLabel::minimumSizeHint() const
 
 void ElidedLabel::setText(const QString &text)
 {
-    m_fullText = text;
-    m_images.clear();
-    m_imageWidths.clear();
-    findEmojiSpans();
+    m_source.text = text;
+    m_source.images.clear();
+    m_source.imageWidths.clear();
+    m_source.emojiSpans = findEmojiSpans(text, fontMetrics().height());
     showCut(width());
 }
 
 void ElidedLabel::setText(const TextWithImages &value)
 {
-    m_fullText = value.text;
-    if (m_images != value.images)
-        m_images = value.images;
-    findEmojiSpans();
+    m_source.text = value.text;
+    if (m_source.images != value.images)
+        m_source.images = value.images;
+    m_source.emojiSpans = findEmojiSpans(value.text, fontMetrics().height());
     measureImageWidths();
     showCut(width());
 }
@@ -66,56 +66,70 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 
 void ElidedLabel::showCut(int width)
 {
-    setTextWithImages(cut(width));
+    if (width <= kEdge) {
+        setTextWithImages(TextWithImages());
+        return;
+    }
+    setTextWithImages(cut(m_source, document()->defaultFont(), fontMetrics(), width - kEdge));
 }
 
-void ElidedLabel::findEmojiSpans()
+QString ElidedLabel::elidedText(const QString &text, const QFont &font, int width)
 {
-    m_emojiSpans.clear();
-    const int lineHeight = fontMetrics().height();
+    if (width <= 0)
+        return QString();
+    Source source;
+    source.text = text;
+    source.emojiSpans = findEmojiSpans(text, QFontMetrics(font).height());
+    return cut(source, font, QFontMetrics(font), width).text;
+}
+
+QVector<ElidedLabel::EmojiSpan> ElidedLabel::findEmojiSpans(const QString &text, int lineHeight)
+{
+    QVector<EmojiSpan> spans;
     const EmojiManager *manager = EmojiManager::instance();
-    const QChar *begin = m_fullText.constData();
-    const QChar *end = begin + m_fullText.size();
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
     for (const QChar *c = begin; c < end;) {
         int length = 0;
         if (manager->find(c, end, &length) && length > 0)
-            m_emojiSpans.append({int(c - begin), length, lineHeight});
+            spans.append({int(c - begin), length, lineHeight});
         c += (c->isHighSurrogate() && c + 1 < end && (c + 1)->isLowSurrogate()) ? 2 : 1;
     }
+    return spans;
 }
 
 void ElidedLabel::measureImageWidths()
 {
-    m_imageWidths.clear();
-    for (const InlineImage &image : m_images)
-        m_imageWidths.insert(qMax(image.position, 0), QImage(image.path).width());
+    m_source.imageWidths.clear();
+    for (const InlineImage &image : m_source.images)
+        m_source.imageWidths.insert(qMax(image.position, 0), QImage(image.path).width());
 }
 
-const ElidedLabel::EmojiSpan *ElidedLabel::spanAt(int position) const
+const ElidedLabel::EmojiSpan *ElidedLabel::Source::spanAt(int position) const
 {
-    for (const EmojiSpan &span : m_emojiSpans) {
+    for (const EmojiSpan &span : emojiSpans) {
         if (span.start <= position && position < span.start + span.length)
             return &span;
     }
     return nullptr;
 }
 
-int ElidedLabel::imageWidthAt(int position) const
+int ElidedLabel::Source::imageWidthAt(int position) const
 {
     if (position < 0)
         return 0;
-    for (const InlineImage &image : m_images) {
+    for (const InlineImage &image : images) {
         if (qMax(image.position, 0) == position)
-            return m_imageWidths.value(position);
+            return imageWidths.value(position);
     }
     return 0;
 }
 
-int ElidedLabel::totalImageWidth(const QList<InlineImage> &images) const
+int ElidedLabel::Source::totalImageWidth(const QList<InlineImage> &kept) const
 {
     int total = 0;
-    for (const InlineImage &image : images)
-        total += m_imageWidths.value(qMax(image.position, 0));
+    for (const InlineImage &image : kept)
+        total += imageWidths.value(qMax(image.position, 0));
     return total;
 }
 
@@ -131,9 +145,8 @@ QList<InlineImage> ElidedLabel::imagesBefore(const QList<InlineImage> &images, i
 
 // The width of text with each emoji counted as one line height; the last ellipsisLength
 // characters (0 for a whole text) are the ellipsis, measured as they stand.
-int ElidedLabel::measure(const QString &text, int ellipsisLength) const
+int ElidedLabel::measure(const Source &source, const QFontMetrics &metrics, const QString &text, int ellipsisLength)
 {
-    const QFontMetrics metrics = fontMetrics();
     int n = text.size();
     if (ellipsisLength > 0 && n > ellipsisLength)
         n -= ellipsisLength;
@@ -141,7 +154,7 @@ int ElidedLabel::measure(const QString &text, int ellipsisLength) const
     int runStart = 0;
     int position = 0;
     while (position < n) {
-        const EmojiSpan *span = spanAt(position);
+        const EmojiSpan *span = source.spanAt(position);
         if (!span) {
             ++position;
             continue;
@@ -158,24 +171,23 @@ int ElidedLabel::measure(const QString &text, int ellipsisLength) const
     return sum;
 }
 
-TextWithImages ElidedLabel::cut(int width) const
+// The elider of elideFont proposes a cut; measured with metrics, it is shortened until it fits.
+TextWithImages ElidedLabel::cut(const Source &source, const QFont &elideFont, const QFontMetrics &metrics,
+                                int available)
 {
-    if (width <= kEdge)
-        return TextWithImages();
-    const int available = width - kEdge;
-    if (measure(m_fullText, 0) + totalImageWidth(m_images) <= available)
-        return TextWithImages{m_fullText, m_images};
-    QString candidate = QFontMetrics(document()->defaultFont()).elidedText(m_fullText, Qt::ElideRight, available);
-    if (candidate.size() >= m_fullText.size())
-        return TextWithImages{candidate, m_images};
+    if (measure(source, metrics, source.text, 0) + source.totalImageWidth(source.images) <= available)
+        return TextWithImages{source.text, source.images};
+    QString candidate = QFontMetrics(elideFont).elidedText(source.text, Qt::ElideRight, available);
+    if (candidate.size() >= source.text.size())
+        return TextWithImages{candidate, source.images};
     const int ellipsisLength = ellipsisLengthOf(candidate);
-    QList<InlineImage> images = m_images;
+    QList<InlineImage> images = source.images;
     for (;;) {
-        if (measure(candidate, ellipsisLength) + totalImageWidth(images) <= available)
+        if (measure(source, metrics, candidate, ellipsisLength) + source.totalImageWidth(images) <= available)
             return TextWithImages{candidate, images};
         // The last character in front of the ellipsis goes, or the whole emoji it belongs to.
         const int last = candidate.size() - ellipsisLength - 1;
-        if (last >= 0 && imageWidthAt(last) > 0) {
+        if (last >= 0 && source.imageWidthAt(last) > 0) {
             const QList<InlineImage> kept = imagesBefore(images, last);
             if (kept.size() < images.size()) {
                 images = kept;
@@ -184,7 +196,7 @@ TextWithImages ElidedLabel::cut(int width) const
         }
         if (last < 0)
             return TextWithImages();
-        const EmojiSpan *span = spanAt(last);
+        const EmojiSpan *span = source.spanAt(last);
         if (span)
             candidate.remove(span->start, last + 1 - span->start);
         else

@@ -22,7 +22,7 @@ public:
     void addRipple(QtMaterialRipple *ripple);
     // A ripple with the defaults, centred at position, growing to radius.
     void addRipple(const QPoint &position, double radius);
-    // The press ripple of a list row: black, from the row's height to half its width in
+    // The press ripple of a list row or a key: black, from its height to half its width in
     // 300 ms, fading from 0.2 in 450 ms. The layer must cover the row.
     void addRowRipple(const QPoint &position);
 
