@@ -1834,12 +1834,82 @@
         <source>_viewBot</source>
         <translation>View bot</translation>
     </message>
+    <message>
+        <source>_cancel</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>MessengerMainWindow</name>
     <message>
         <source>_UserIsDeactive</source>
         <translation>Your account has been deactivated.</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelProfileNormal</name>
+    <message>
+        <source>_ChannelDescription</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>_ChannelURL</source>
+        <translation>Channel link</translation>
+    </message>
+    <message>
+        <source>_LeaveChannel</source>
+        <translation>Leave channel</translation>
+    </message>
+    <message>
+        <source>_LeaveChannelWarningMessage</source>
+        <translation>Do you want to leave the channel?</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>_MembersCount</source>
+        <translation>Members count</translation>
+    </message>
+    <message>
+        <source>_Notices</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>Pictures and movies</translation>
+    </message>
+    <message>
+        <source>_ReportAbuse</source>
+        <translation>Report abuse</translation>
+    </message>
+    <message>
+        <source>_ViewChannel</source>
+        <translation>View channel</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>Voice messages</translation>
+    </message>
+</context>
+<context>
+    <name>BotProfile</name>
+    <message>
+        <source>_description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>_id</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>_stopBot</source>
+        <translation>Stop</translation>
     </message>
 </context>
 </TS>

@@ -1834,12 +1834,82 @@
         <source>_viewBot</source>
         <translation>مشاهده ربات</translation>
     </message>
+    <message>
+        <source>_cancel</source>
+        <translation>انصراف</translation>
+    </message>
 </context>
 <context>
     <name>MessengerMainWindow</name>
     <message>
         <source>_UserIsDeactive</source>
         <translation>حساب کاربری شما غیرفعال شده است.</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelProfileNormal</name>
+    <message>
+        <source>_ChannelDescription</source>
+        <translation>توضیحات کانال :</translation>
+    </message>
+    <message>
+        <source>_ChannelURL</source>
+        <translation>لینک کانال :</translation>
+    </message>
+    <message>
+        <source>_LeaveChannel</source>
+        <translation>ترک کانال</translation>
+    </message>
+    <message>
+        <source>_LeaveChannelWarningMessage</source>
+        <translation>آیا می خواهید کانال را ترک کنید؟</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>لینکها</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>رسانهها</translation>
+    </message>
+    <message>
+        <source>_MembersCount</source>
+        <translation>نفر عضو</translation>
+    </message>
+    <message>
+        <source>_Notices</source>
+        <translation>اطلاعرسانیها</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>عکس و فیلم</translation>
+    </message>
+    <message>
+        <source>_ReportAbuse</source>
+        <translation>گزارش تخلفات</translation>
+    </message>
+    <message>
+        <source>_ViewChannel</source>
+        <translation>مشاهده کانال</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>فایلهای صوتی</translation>
+    </message>
+</context>
+<context>
+    <name>BotProfile</name>
+    <message>
+        <source>_description</source>
+        <translation>توضیحات:</translation>
+    </message>
+    <message>
+        <source>_id</source>
+        <translation>شناسه:</translation>
+    </message>
+    <message>
+        <source>_stopBot</source>
+        <translation>متوقف کردن بات</translation>
     </message>
 </context>
 </TS>
