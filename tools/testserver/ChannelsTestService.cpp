@@ -9,8 +9,6 @@ namespace {
 
 const char kLookupPath[] = "/lookup/";
 const char kChannelDataPath[] = "/GAPI/channels/getdata/";
-const QString kResultCode = QStringLiteral("ResultCode");
-const QString kResultMessage = QStringLiteral("ResultMessage");
 const QString kKey = QStringLiteral("Key");
 const QString kType = QStringLiteral("Type");
 const QString kMetaData = QStringLiteral("MetaData");
@@ -31,13 +29,6 @@ const QString kMyRole = QStringLiteral("MyRole");
 const QString kFollowed = QStringLiteral("Followed");
 const QString kAdmins = QStringLiteral("Admins");
 const QString kFlags = QStringLiteral("Flags");
-
-QJsonObject withResult(QJsonObject object, int code)
-{
-    object.insert(kResultCode, code);
-    object.insert(kResultMessage, code == 200 ? QStringLiteral("OK") : QStringLiteral("Refused"));
-    return object;
-}
 
 } // namespace
 
@@ -87,26 +78,26 @@ ScriptedReply ChannelsTestService::lookup(const RecordedRequest &request) const
 {
     const QJsonObject body = request.json();
     if (!service->signatureHolds(body))
-        return ScriptedReply::json(withResult({}, kSignatureRefused));
+        return ScriptedReply::json(WebApiTestService::withResult({}, kSignatureRefused));
     const QString key = body.value(kKey).toString();
     const QJsonObject record = channelOf(key);
     if (record.isEmpty())
-        return ScriptedReply::json(withResult({}, 200));
+        return ScriptedReply::json(WebApiTestService::withResult({}, 200));
     // The lookup form names the id "ID" and carries no role.
     QJsonObject found{{kID, record.value(kChannelID)}};
     for (const QString &field : {kLink, kName, kDescription, kAvatarURL, kAvatarThumbnailURL, kMembersCount,
                                  kCreationDate, kReplyAllowed, kOwnerUsername, kCategoryId})
         found.insert(field, record.value(field));
-    return ScriptedReply::json(withResult({{kType, kChannelData}, {kKey, key}, {kMetaData, found}}, 200));
+    return ScriptedReply::json(WebApiTestService::withResult({{kType, kChannelData}, {kKey, key}, {kMetaData, found}}, 200));
 }
 
 ScriptedReply ChannelsTestService::channelData(const RecordedRequest &request) const
 {
     const QJsonObject body = request.json();
     if (!service->signatureHolds(body))
-        return ScriptedReply::json(withResult({}, kSignatureRefused));
+        return ScriptedReply::json(WebApiTestService::withResult({}, kSignatureRefused));
     const QString id = body.value(kChannelID).toString();
     if (!channels.contains(id))
-        return ScriptedReply::json(withResult({}, kNoSuchChannel));
-    return ScriptedReply::json(withResult(channels.value(id), 200));
+        return ScriptedReply::json(WebApiTestService::withResult({}, kNoSuchChannel));
+    return ScriptedReply::json(WebApiTestService::withResult(channels.value(id), 200));
 }

@@ -29,6 +29,7 @@ BotProfile::BotProfile(QWidget *parent)
     : ProfilePage(scale(kInitialSize), parent)
 {
     QWidget *page = content();
+    const QFont font = Fonts::getFont(scale(kTextFont), false);
 
     m_avatar = new AvatarViewer(page);
     m_avatar->setAvatarSize(QSize(scale(kAvatarSide), scale(kAvatarSide)));
@@ -36,17 +37,17 @@ BotProfile::BotProfile(QWidget *parent)
     m_avatar->setAvatarUrl(QString());
     m_avatar->setConversationType(ConversationType::User);
 
-    m_name = makeLabel(QString(), kPrimaryText);
+    m_name = plainLabel(QString(), kPrimaryText, font);
     m_name->setFont(Fonts::getFont(scale(kNameFont), false));
     m_name->setAlignment(Qt::AlignVCenter | m_name->alignment());
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QLabel *idCaption = makeLabel(tr("_id"), kSecondaryText);
-    m_handle = makeLabel(QString(), kAccentText);
+    QLabel *idCaption = plainLabel(tr("_id"), kSecondaryText, font);
+    m_handle = plainLabel(QString(), kAccentText, font);
     m_handle->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QLabel *descriptionCaption = makeLabel(tr("_description"), kSecondaryText);
-    m_description = makeLabel(QString(), kPrimaryText);
+    QLabel *descriptionCaption = plainLabel(tr("_description"), kSecondaryText, font);
+    m_description = plainLabel(QString(), kPrimaryText, font);
     m_description->setAlignment(Qt::AlignAbsolute | Qt::AlignRight);
     m_description->setWordWrap(true);
     m_description->setContentsMargins(5, 0, 5, 0);
@@ -90,17 +91,6 @@ BotProfile::BotProfile(QWidget *parent)
     layout->addLayout(stopBlock);
     layout->addStretch();
     page->setLayout(layout);
-}
-
-QLabel *BotProfile::makeLabel(const QString &text, const char *styleClass)
-{
-    auto *label = new QLabel(text, content());
-    // The bot's name, handle and description come from its maker: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Fonts::getFont(scale(kTextFont), false));
-    label->setObjectName(QLatin1String(styleClass));
-    LanguageManager::setLabelAlignment(label);
-    return label;
 }
 
 void BotProfile::setBotData(BotData data)

@@ -39,8 +39,6 @@ public slots:
     void stopBotPressed();
 
 private:
-    QLabel *makeLabel(const QString &text, const char *styleClass);
-
     BotData m_bot;
     AvatarViewer *m_avatar;
     QLabel *m_name;

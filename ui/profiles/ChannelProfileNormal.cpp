@@ -54,7 +54,7 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    m_members = makeLabel(QString(), kSecondaryText);
+    m_members = plainLabel(QString(), kSecondaryText, font);
 
     m_view = new QtMaterialFlatButton(tr("_ViewChannel"), kPrimaryRole, page);
     m_view->setFont(font);
@@ -63,7 +63,7 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     m_view->setFixedSize(scale(140), scale(34));
     connect(m_view, &QAbstractButton::clicked, this, &ChannelProfileNormal::viewChannelPressed);
 
-    m_descriptionCaption = makeLabel(tr("_ChannelDescription"), kSecondaryText);
+    m_descriptionCaption = plainLabel(tr("_ChannelDescription"), kSecondaryText, font);
     m_descriptionCaption->setContentsMargins(0, scale(3), 0, 0);
     m_description = new FlatTextArea(page, true);
     m_description->setFont(font);
@@ -72,8 +72,8 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_description->setContentsMargins(5, 0, 5, 0);
 
-    m_linkCaption = makeLabel(tr("_ChannelURL"), kSecondaryText);
-    m_link = makeLabel(QString(), kAccentText);
+    m_linkCaption = plainLabel(tr("_ChannelURL"), kSecondaryText, font);
+    m_link = plainLabel(QString(), kAccentText, font);
 
     m_notifications = new QtMaterialCheckBox(page);
     m_notifications->setText(tr("_Notices"));
@@ -82,7 +82,7 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     m_notifications->setLabelPosition(LanguageManager::instance()->language() == 0 ? 0 : 1);
     connect(m_notifications, &QtMaterialCheckBox::mousepressed, this, &ChannelProfileNormal::muteClicked);
 
-    m_reportAbuse = makeLabel(tr("_ReportAbuse"), kDisabledLink);
+    m_reportAbuse = plainLabel(tr("_ReportAbuse"), kDisabledLink, font);
 
     m_leave = new QtMaterialFlatButton(tr("_LeaveChannel"), kWarningRole, page);
     m_leave->setFont(font);
@@ -126,7 +126,7 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     media->setContentsMargins(scale(kSideMargin), 0, scale(kSideMargin), 0);
     for (const char *key : {QT_TR_NOOP("_Media"), QT_TR_NOOP("_PictureAndMovie"), QT_TR_NOOP("_Voices"),
                             QT_TR_NOOP("_Linkes")})
-        media->addWidget(makeLabel(tr(key), kDisabledLink));
+        media->addWidget(plainLabel(tr(key), kDisabledLink, font));
     media->addSpacing(scale(10));
 
     // Bottom section: notifications, report, leave.
@@ -153,17 +153,6 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     layout->addLayout(bottom);
     layout->addStretch();
     page->setLayout(layout);
-}
-
-QLabel *ChannelProfileNormal::makeLabel(const QString &text, const char *styleClass)
-{
-    auto *label = new QLabel(text, content());
-    // Channel names, counts and links come from the channel's owner: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    label->setObjectName(QLatin1String(styleClass));
-    LanguageManager::setLabelAlignment(label);
-    return label;
 }
 
 QString ChannelProfileNormal::applicator() const

@@ -63,7 +63,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QLabel *makeLabel(const QString &text, const char *styleClass);
     QString applicator() const;
 
     ChannelInfo m_channel;

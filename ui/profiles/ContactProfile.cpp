@@ -223,13 +223,7 @@ QtMaterialFlatButton *ContactProfile::makeButton(const char *key, int role, QWid
 
 QLabel *ContactProfile::makeLabel(const QString &text, const char *styleClass)
 {
-    auto *label = new QLabel(text, content());
-    // Names, numbers and ids come from other users: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    label->setObjectName(QLatin1String(styleClass));
-    LanguageManager::setLabelAlignment(label);
-    return label;
+    return plainLabel(text, styleClass, Fonts::getFont(NORMAL_FONT_SIZE, false));
 }
 
 void ContactProfile::setContact(const Contact &contact)

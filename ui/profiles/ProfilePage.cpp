@@ -3,11 +3,13 @@
 #include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/UiScale.h"
+#include "profiles/EditorLook.h"
 #include "profiles/ProfileHeader.h"
 #include "shell/DialogManager.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace {
 
@@ -46,6 +48,14 @@ ProfilePage::ProfilePage(const QSize &initialSize, QWidget *parent)
 void ProfilePage::showDialog(AbstractPopUp *popup)
 {
     m_dialogManager->showDialog(popup);
+}
+
+QLabel *ProfilePage::plainLabel(const QString &text, const char *styleClass, const QFont &font)
+{
+    QLabel *label = EditorLook::plainLabel(text, styleClass, m_content);
+    label->setFont(font);
+    LanguageManager::setLabelAlignment(label);
+    return label;
 }
 
 void ProfilePage::keyPressEvent(QKeyEvent *event)

@@ -5,6 +5,8 @@
 class CustomScrollArea;
 class DialogManager;
 class ProfileHeader;
+class QFont;
+class QLabel;
 
 // The frame every profile page shares: a header whose close button (or a left click on it)
 // hides the page, a scroll area with the page's content under it, and a dialog layer of the
@@ -25,6 +27,9 @@ public:
 protected:
     // Shows a nested popup over the page.
     void showDialog(AbstractPopUp *popup);
+    // A label on the content in the style class's colour, aligned by the language. Its
+    // text is plain: names, numbers and descriptions come from other users.
+    QLabel *plainLabel(const QString &text, const char *styleClass, const QFont &font);
 
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
