@@ -1847,6 +1847,119 @@
     </message>
 </context>
 <context>
+    <name>GroupProfile</name>
+    <message>
+        <source>_EditGroup</source>
+        <translation>Edit group</translation>
+    </message>
+    <message>
+        <source>_GroupDescription</source>
+        <translation>Group description</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>Pictures and movies</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>Voice messages</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>_ReceivemuteCheckBox</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>_GroupLink</source>
+        <translation>Group link</translation>
+    </message>
+    <message>
+        <source>_DeleteLink</source>
+        <translation>DeActivate group link</translation>
+    </message>
+    <message>
+        <source>_CreateNewLink</source>
+        <translation>Create a new link</translation>
+    </message>
+    <message>
+        <source>_DeleteChatHistory</source>
+        <translation>Delete chat history</translation>
+    </message>
+    <message>
+        <source>_ReportAbuse</source>
+        <translation>Report abuse</translation>
+    </message>
+    <message>
+        <source>_DeleteGroupList</source>
+        <translation>Leave and delete group</translation>
+    </message>
+    <message>
+        <source>_GroupMembers</source>
+        <translation>Group members</translation>
+    </message>
+    <message>
+        <source>_AddManager</source>
+        <translation>Add admin</translation>
+    </message>
+    <message>
+        <source>_Member</source>
+        <translation>Members</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>_DeleteHistoryWarningMessage</source>
+        <translation>Do you want to clear group chat history?</translation>
+    </message>
+    <message>
+        <source>_LeaveGroupWarningMessage</source>
+        <translation>Do you want to leave the group and delete it?</translation>
+    </message>
+</context>
+<context>
+    <name>GroupMembersWidget</name>
+    <message>
+        <source>_GroupMembers</source>
+        <translation>Group members</translation>
+    </message>
+    <message>
+        <source>_notFound</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>_AddContact</source>
+        <translation>Add contact</translation>
+    </message>
+</context>
+<context>
+    <name>ChatMember</name>
+    <message>
+        <source>_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>_SeeProfile</source>
+        <translation>See profile</translation>
+    </message>
+    <message>
+        <source>_DeleteUserWarning</source>
+        <translation>Delete user</translation>
+    </message>
+</context>
+<context>
     <name>ChannelProfileNormal</name>
     <message>
         <source>_ChannelDescription</source>

@@ -1847,6 +1847,119 @@
     </message>
 </context>
 <context>
+    <name>GroupProfile</name>
+    <message>
+        <source>_EditGroup</source>
+        <translation>ویرایش گروه</translation>
+    </message>
+    <message>
+        <source>_GroupDescription</source>
+        <translation>توضیحات گروه</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>رسانه</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>عکس و فیلم</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>پیام‌های صوتی</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>لینک‌ها</translation>
+    </message>
+    <message>
+        <source>_ReceivemuteCheckBox</source>
+        <translation>اعلان‌ها</translation>
+    </message>
+    <message>
+        <source>_GroupLink</source>
+        <translation>لینک گروه</translation>
+    </message>
+    <message>
+        <source>_DeleteLink</source>
+        <translation>غیرفعال کردن لینک گروه</translation>
+    </message>
+    <message>
+        <source>_CreateNewLink</source>
+        <translation>ساختن لینک جدید</translation>
+    </message>
+    <message>
+        <source>_DeleteChatHistory</source>
+        <translation>پاک کردن تاریخچه گفتگو</translation>
+    </message>
+    <message>
+        <source>_ReportAbuse</source>
+        <translation>گزارش تخلف</translation>
+    </message>
+    <message>
+        <source>_DeleteGroupList</source>
+        <translation>خروج و حذف گروه</translation>
+    </message>
+    <message>
+        <source>_GroupMembers</source>
+        <translation>اعضای گروه</translation>
+    </message>
+    <message>
+        <source>_AddManager</source>
+        <translation>افزودن مدیر</translation>
+    </message>
+    <message>
+        <source>_Member</source>
+        <translation>عضو</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_DeleteHistoryWarningMessage</source>
+        <translation>آیا تاریخچه گفتگوی گروه پاک شود؟</translation>
+    </message>
+    <message>
+        <source>_LeaveGroupWarningMessage</source>
+        <translation>آیا از گروه خارج می‌شوید و آن را حذف می‌کنید؟</translation>
+    </message>
+</context>
+<context>
+    <name>GroupMembersWidget</name>
+    <message>
+        <source>_GroupMembers</source>
+        <translation>اعضای گروه</translation>
+    </message>
+    <message>
+        <source>_notFound</source>
+        <translation>موردی یافت نشد</translation>
+    </message>
+    <message>
+        <source>_you</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_AddContact</source>
+        <translation>اضافه کردن عضو به گروه</translation>
+    </message>
+</context>
+<context>
+    <name>ChatMember</name>
+    <message>
+        <source>_Delete</source>
+        <translation>حذف</translation>
+    </message>
+    <message>
+        <source>_SeeProfile</source>
+        <translation>نمایش مشخصات</translation>
+    </message>
+    <message>
+        <source>_DeleteUserWarning</source>
+        <translation>آيا کاربر مورد نظر حذف شود</translation>
+    </message>
+</context>
+<context>
     <name>ChannelProfileNormal</name>
     <message>
         <source>_ChannelDescription</source>

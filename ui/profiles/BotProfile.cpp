@@ -30,6 +30,12 @@ BotProfile::BotProfile(QWidget *parent)
 {
     QWidget *page = content();
     const QFont font = Fonts::getFont(scale(kTextFont), false);
+    // The page's labels in its own larger text size.
+    const auto textLabel = [this, &font](const QString &text, const char *styleClass) {
+        QLabel *label = makeLabel(text, styleClass);
+        label->setFont(font);
+        return label;
+    };
 
     m_avatar = new AvatarViewer(page);
     m_avatar->setAvatarSize(QSize(scale(kAvatarSide), scale(kAvatarSide)));
@@ -37,26 +43,25 @@ BotProfile::BotProfile(QWidget *parent)
     m_avatar->setAvatarUrl(QString());
     m_avatar->setConversationType(ConversationType::User);
 
-    m_name = plainLabel(QString(), kPrimaryText, font);
+    m_name = textLabel(QString(), kPrimaryText);
     m_name->setFont(Fonts::getFont(scale(kNameFont), false));
     m_name->setAlignment(Qt::AlignVCenter | m_name->alignment());
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QLabel *idCaption = plainLabel(tr("_id"), kSecondaryText, font);
-    m_handle = plainLabel(QString(), kAccentText, font);
+    QLabel *idCaption = textLabel(tr("_id"), kSecondaryText);
+    m_handle = textLabel(QString(), kAccentText);
     m_handle->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QLabel *descriptionCaption = plainLabel(tr("_description"), kSecondaryText, font);
-    m_description = plainLabel(QString(), kPrimaryText, font);
+    QLabel *descriptionCaption = textLabel(tr("_description"), kSecondaryText);
+    m_description = textLabel(QString(), kPrimaryText);
     m_description->setAlignment(Qt::AlignAbsolute | Qt::AlignRight);
     m_description->setWordWrap(true);
     m_description->setContentsMargins(5, 0, 5, 0);
     m_description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    m_stop = new QtMaterialFlatButton(tr("_stopBot"), kWarningRole, page);
-    m_stop->setFont(Fonts::getFont(scale(kTextFont), false));
+    m_stop = makeButton(tr("_stopBot"), kWarningRole);
+    m_stop->setFont(font);
     m_stop->setOverlayStyle(1);
-    m_stop->setContentsMargins(scale(10), scale(5), scale(10), scale(5));
     connect(m_stop, &QAbstractButton::clicked, this, &BotProfile::stopBotPressed);
 
     auto *faceRow = new QHBoxLayout;

@@ -54,7 +54,7 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    m_members = plainLabel(QString(), kSecondaryText, font);
+    m_members = makeLabel(QString(), kSecondaryText);
 
     m_view = new QtMaterialFlatButton(tr("_ViewChannel"), kPrimaryRole, page);
     m_view->setFont(font);
@@ -63,7 +63,7 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     m_view->setFixedSize(scale(140), scale(34));
     connect(m_view, &QAbstractButton::clicked, this, &ChannelProfileNormal::viewChannelPressed);
 
-    m_descriptionCaption = plainLabel(tr("_ChannelDescription"), kSecondaryText, font);
+    m_descriptionCaption = makeLabel(tr("_ChannelDescription"), kSecondaryText);
     m_descriptionCaption->setContentsMargins(0, scale(3), 0, 0);
     m_description = new FlatTextArea(page, true);
     m_description->setFont(font);
@@ -72,8 +72,8 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_description->setContentsMargins(5, 0, 5, 0);
 
-    m_linkCaption = plainLabel(tr("_ChannelURL"), kSecondaryText, font);
-    m_link = plainLabel(QString(), kAccentText, font);
+    m_linkCaption = makeLabel(tr("_ChannelURL"), kSecondaryText);
+    m_link = makeLabel(QString(), kAccentText);
 
     m_notifications = new QtMaterialCheckBox(page);
     m_notifications->setText(tr("_Notices"));
@@ -82,12 +82,10 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     m_notifications->setLabelPosition(LanguageManager::instance()->language() == 0 ? 0 : 1);
     connect(m_notifications, &QtMaterialCheckBox::mousepressed, this, &ChannelProfileNormal::muteClicked);
 
-    m_reportAbuse = plainLabel(tr("_ReportAbuse"), kDisabledLink, font);
+    m_reportAbuse = makeLabel(tr("_ReportAbuse"), kDisabledLink);
 
-    m_leave = new QtMaterialFlatButton(tr("_LeaveChannel"), kWarningRole, page);
-    m_leave->setFont(font);
+    m_leave = makeButton(tr("_LeaveChannel"), kWarningRole);
     m_leave->setOverlayStyle(1);
-    m_leave->setContentsMargins(scale(10), scale(5), scale(10), scale(5));
     connect(m_leave, &QAbstractButton::clicked, this, &ChannelProfileNormal::LeaveChannelPressed);
 
     // Top section: face, description and link.
@@ -126,22 +124,17 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     media->setContentsMargins(scale(kSideMargin), 0, scale(kSideMargin), 0);
     for (const char *key : {QT_TR_NOOP("_Media"), QT_TR_NOOP("_PictureAndMovie"), QT_TR_NOOP("_Voices"),
                             QT_TR_NOOP("_Linkes")})
-        media->addWidget(plainLabel(tr(key), kDisabledLink, font));
+        media->addWidget(makeLabel(tr(key), kDisabledLink));
     media->addSpacing(scale(10));
 
     // Bottom section: notifications, report, leave.
-    auto *noticesRow = new QHBoxLayout;
+    QHBoxLayout *noticesRow = startRow(m_notifications);
     noticesRow->setSpacing(scale(10));
-    noticesRow->addWidget(m_notifications);
-    noticesRow->addStretch();
-    auto *leaveRow = new QHBoxLayout;
-    leaveRow->addWidget(m_leave);
-    leaveRow->addStretch();
     auto *bottom = new QVBoxLayout;
     bottom->setContentsMargins(scale(kSideMargin), 0, scale(kSideMargin), 0);
     bottom->addLayout(noticesRow);
     bottom->addWidget(m_reportAbuse);
-    bottom->addLayout(leaveRow);
+    bottom->addLayout(startRow(m_leave));
 
     auto *layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);

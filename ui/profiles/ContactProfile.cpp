@@ -39,21 +39,6 @@ ContactProfile::Hooks &hooks()
     return s_hooks;
 }
 
-void setMargins(QWidget *button, int horizontal, int vertical)
-{
-    button->setContentsMargins(scale(horizontal), scale(vertical), scale(horizontal), scale(vertical));
-}
-
-// A row holding w at its start.
-QHBoxLayout *startRow(QWidget *w)
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(w);
-    row->addStretch();
-    return row;
-}
-
 } // namespace
 
 const QString ContactProfile::kRemoveContactApplicator = QStringLiteral("ContactProfileRemoveContact");
@@ -88,7 +73,7 @@ ContactProfile::ContactProfile(QWidget *parent)
 
     m_lastSeen = makeLabel(tr("_LastSeen..."), kSecondaryText);
 
-    m_sendMessage = makeButton(QT_TR_NOOP("_SendMessage"), kPrimaryRole, page);
+    m_sendMessage = makeButton(tr("_SendMessage"), kPrimaryRole, page);
     m_sendMessage->setFont(largeFont);
     m_sendMessage->setOverlayStyle(1);
     m_sendMessage->setBackgroundMode(Qt::OpaqueMode);
@@ -108,27 +93,27 @@ ContactProfile::ContactProfile(QWidget *parent)
     m_motto->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_mediaTitle = makeLabel(tr("_Media"), kSecondaryText);
 
-    m_pictures = makeButton(QT_TR_NOOP("_PictureAndMovie"), kPrimaryRole, page);
-    m_voices = makeButton(QT_TR_NOOP("_Voices"), kPrimaryRole, page);
-    m_links = makeButton(QT_TR_NOOP("_Linkes"), kPrimaryRole, page);
-    m_deleteHistory = makeButton(QT_TR_NOOP("_DeleteChatHistory"), kWarningRole, page);
-    m_reportAbuse = makeButton(QT_TR_NOOP("_ReportAbuse"), kWarningRole, page);
+    m_pictures = makeButton(tr("_PictureAndMovie"), kPrimaryRole, page);
+    m_voices = makeButton(tr("_Voices"), kPrimaryRole, page);
+    m_links = makeButton(tr("_Linkes"), kPrimaryRole, page);
+    m_deleteHistory = makeButton(tr("_DeleteChatHistory"), kWarningRole, page);
+    m_reportAbuse = makeButton(tr("_ReportAbuse"), kWarningRole, page);
     for (QWidget *button : {static_cast<QWidget *>(m_pictures), static_cast<QWidget *>(m_voices),
                             static_cast<QWidget *>(m_links), static_cast<QWidget *>(m_deleteHistory),
                             static_cast<QWidget *>(m_reportAbuse)})
         button->setEnabled(false);
     connect(m_deleteHistory, &QAbstractButton::clicked, this, &ContactProfile::deleteHistoryPressed);
 
-    m_deleteContact = makeButton(QT_TR_NOOP("_DeleteContact"), kWarningRole, page);
+    m_deleteContact = makeButton(tr("_DeleteContact"), kWarningRole, page);
     m_deleteContact->hide();
     connect(m_deleteContact, &QAbstractButton::clicked, this, &ContactProfile::deleteContactPressed);
-    m_deleteContactList = makeButton(QT_TR_NOOP("_DeleteContactList"), kWarningRole, m_holder);
+    m_deleteContactList = makeButton(tr("_DeleteContactList"), kWarningRole, m_holder);
     connect(m_deleteContactList, &QAbstractButton::clicked, this, &ContactProfile::deleteContactListPressed);
 
-    m_block = makeButton(QT_TR_NOOP("_UserBlocking"), kWarningRole, page);
+    m_block = makeButton(tr("_UserBlocking"), kWarningRole, page);
     m_block->setOverlayStyle(1);
     connect(m_block, &QAbstractButton::clicked, this, &ContactProfile::blockUserPressed);
-    m_removeContact = makeButton(QT_TR_NOOP("_removeContact"), kWarningRole, page);
+    m_removeContact = makeButton(tr("_removeContact"), kWarningRole, page);
     m_removeContact->setOverlayStyle(1);
     connect(m_removeContact, &QAbstractButton::clicked, this, &ContactProfile::removeContactClicked);
 
@@ -211,19 +196,6 @@ ContactProfile::ContactProfile(QWidget *parent)
 void ContactProfile::setHooks(const Hooks &value)
 {
     hooks() = value;
-}
-
-QtMaterialFlatButton *ContactProfile::makeButton(const char *key, int role, QWidget *parent)
-{
-    auto *button = new QtMaterialFlatButton(tr(key), role, parent);
-    button->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    setMargins(button, 10, 5);
-    return button;
-}
-
-QLabel *ContactProfile::makeLabel(const QString &text, const char *styleClass)
-{
-    return plainLabel(text, styleClass, Fonts::getFont(NORMAL_FONT_SIZE, false));
 }
 
 void ContactProfile::setContact(const Contact &contact)

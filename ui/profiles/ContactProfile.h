@@ -92,8 +92,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QtMaterialFlatButton *makeButton(const char *key, int role, QWidget *parent);
-    QLabel *makeLabel(const QString &text, const char *styleClass);
     void askWarning(const char *textKey, const QString &applicator);
     void requestLastSeen();
     void setBlockText();

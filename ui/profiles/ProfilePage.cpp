@@ -2,8 +2,10 @@
 
 #include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
-#include "profiles/EditorLook.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "profiles/ProfileHeader.h"
 #include "shell/DialogManager.h"
 
@@ -15,6 +17,8 @@ namespace {
 
 const int kVerticalMargin = 10;
 const int kCornerRadius = 10;
+const int kButtonHorizontal = 10;
+const int kButtonVertical = 5;
 
 } // namespace
 
@@ -45,17 +49,43 @@ ProfilePage::ProfilePage(const QSize &initialSize, QWidget *parent)
     m_content->setPalette(palette);
 }
 
+void ProfilePage::setScaledMargins(QWidget *w, int horizontal, int vertical)
+{
+    w->setContentsMargins(scale(horizontal), scale(vertical), scale(horizontal), scale(vertical));
+}
+
+QHBoxLayout *ProfilePage::startRow(QWidget *w, int leadingGap)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    if (leadingGap)
+        row->addSpacing(scale(leadingGap));
+    row->addWidget(w);
+    row->addStretch();
+    return row;
+}
+
+QtMaterialFlatButton *ProfilePage::makeButton(const QString &text, int role, QWidget *parent)
+{
+    auto *button = new QtMaterialFlatButton(text, role, parent ? parent : m_content);
+    button->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    setScaledMargins(button, kButtonHorizontal, kButtonVertical);
+    return button;
+}
+
+QLabel *ProfilePage::makeLabel(const QString &text, const char *styleClass)
+{
+    auto *label = new QLabel(text, m_content);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    label->setObjectName(QLatin1String(styleClass));
+    LanguageManager::setLabelAlignment(label);
+    return label;
+}
+
 void ProfilePage::showDialog(AbstractPopUp *popup)
 {
     m_dialogManager->showDialog(popup);
-}
-
-QLabel *ProfilePage::plainLabel(const QString &text, const char *styleClass, const QFont &font)
-{
-    QLabel *label = EditorLook::plainLabel(text, styleClass, m_content);
-    label->setFont(font);
-    LanguageManager::setLabelAlignment(label);
-    return label;
 }
 
 void ProfilePage::keyPressEvent(QKeyEvent *event)

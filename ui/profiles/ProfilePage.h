@@ -5,8 +5,9 @@
 class CustomScrollArea;
 class DialogManager;
 class ProfileHeader;
-class QFont;
+class QHBoxLayout;
 class QLabel;
+class QtMaterialFlatButton;
 
 // The frame every profile page shares: a header whose close button (or a left click on it)
 // hides the page, a scroll area with the page's content under it, and a dialog layer of the
@@ -24,12 +25,20 @@ public:
     QWidget *content() const { return m_content; }
     CustomScrollArea *scrollArea() const { return m_scrollArea; }
 
+    // Gives w the contents margins of the page's buttons, scaled.
+    static void setScaledMargins(QWidget *w, int horizontal, int vertical);
+    // A row holding w at its start, after a scaled gap of leadingGap.
+    static QHBoxLayout *startRow(QWidget *w, int leadingGap = 0);
+
 protected:
     // Shows a nested popup over the page.
     void showDialog(AbstractPopUp *popup);
-    // A label on the content in the style class's colour, aligned by the language. Its
-    // text is plain: names, numbers and descriptions come from other users.
-    QLabel *plainLabel(const QString &text, const char *styleClass, const QFont &font);
+    // A flat button of the page's rows (regular font, the rows' margins), on the content
+    // unless another parent is given.
+    QtMaterialFlatButton *makeButton(const QString &text, int role, QWidget *parent = nullptr);
+    // A label of the page's rows on the content, aligned to the language's side. Plain
+    // text: names, numbers and ids come from other users and are never read as markup.
+    QLabel *makeLabel(const QString &text, const char *styleClass);
 
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -1,0 +1,143 @@
+// A group's profile page with 1,000 members: the time to apply the member set to both the
+// page's lists and the searchable member list (shown and laid out), the time of a search
+// keystroke on the member list, and an update that changes ten members (two leave, two
+// arrive, two change list, four renamed), with how many rows it made, deleted and
+// refreshed: only those ten may be touched. Prints each figure with its aim.
+#include "BenchSupport.h"
+
+#include "kit/SearchBar.h"
+#include "profiles/GroupMembersWidget.h"
+#include "profiles/GroupProfile.h"
+#include "runtime/Globals.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+constexpr int kMembers = 1000;
+constexpr int kAdmins = 20;
+constexpr double kAimApplyMs = 500.0;
+constexpr double kAimSearchMs = 30.0;
+const QString kGroup = QStringLiteral("g_bench");
+
+GroupMember member(int i, MemberRole::Type role)
+{
+    const QStringList first = {"Sara", "ali", "Reza", "mina", "Omid", "Neda", "Kian", "yas"};
+    GroupMember m(QStringLiteral("u%1").arg(i));
+    m.setRole(role);
+    m.setNickname(first.at(i % first.size()) + QString::number(i));
+    m.setLastActivity(1700000000 + i);
+    m.setAddedByMe(i % 3 == 0);
+    Profile profile = m.profile();
+    profile.setAvatarThumbnailURL(QStringLiteral("https://127.0.0.1:1/avatar/%1.jpg").arg(i));
+    m.setProfile(profile);
+    return m;
+}
+
+GroupInfoMembers memberSet(const QList<GroupMember> &members)
+{
+    GroupInfo info;
+    info.setGroupJID(kGroup);
+    GroupInfoMembers set;
+    set.setGroupInfo(info);
+    for (const GroupMember &m : members)
+        set.insertMember(m);
+    return set;
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir data;
+    useOwnDataFolder(data);
+    QApplication app(argc, argv);
+    Globals::setUserName(QStringLiteral("u0"));
+    QTextStream out(stdout);
+
+    QList<GroupMember> members;
+    members << member(0, MemberRole::Owner);
+    for (int i = 1; i < kMembers; ++i)
+        members << member(i, i < kAdmins ? MemberRole::Admin : MemberRole::Member);
+    const GroupInfoMembers first = memberSet(members);
+
+    // The member list alone, as a share of the whole.
+    double listOnlyMs = 0;
+    {
+        GroupMembersWidget alone(nullptr);
+        alone.resize(390, 570);
+        alone.show();
+        app.processEvents();
+        QElapsedTimer listTimer;
+        listTimer.start();
+        alone.setGroupinfoMembers(first);
+        app.processEvents();
+        listOnlyMs = msSince(listTimer);
+    }
+
+    GroupProfile page;
+    GroupInfo info = first.groupInfo();
+    info.setGroupName(QStringLiteral("Bench group"));
+    info.setMembersCount(kMembers);
+    info.setMyRole(MemberRole::Admin);
+    page.setGroupInfo(info);
+    page.resize(390, 570);
+    page.show();
+    app.processEvents();
+
+    QElapsedTimer timer;
+    timer.start();
+    const GroupMemberRows::Changes applied = page.setGroupinfoMembers(first);
+    app.processEvents();
+    const double applyMs = msSince(timer);
+
+    GroupMembersWidget *list = page.memberList();
+    list->resize(390, 570);
+    list->show();
+    app.processEvents();
+    const QStringList keys = {"a", "al", "ali1", "zzz", ""};
+    double worstSearchMs = 0;
+    QString searchLine;
+    for (const QString &key : keys) {
+        timer.restart();
+        list->searchBar()->setText(key);
+        app.processEvents();
+        const double ms = msSince(timer);
+        worstSearchMs = qMax(worstSearchMs, ms);
+        searchLine += QStringLiteral(" \"%1\" %2 ms").arg(key, QString::number(ms, 'f', 2));
+    }
+
+    QList<GroupMember> next = members;
+    next.removeAt(500);                                   // two leave
+    next.removeAt(600);
+    next << member(2000, MemberRole::Member) << member(2001, MemberRole::Admin);   // two arrive
+    next[100].setRole(MemberRole::Admin);                 // two change list
+    next[5].setRole(MemberRole::Member);
+    for (int i : {200, 300, 400, 700})                    // four renamed
+        next[i].setNickname(QStringLiteral("Renamed %1").arg(i));
+    timer.restart();
+    const GroupMemberRows::Changes update = page.setGroupinfoMembers(memberSet(next));
+    app.processEvents();
+    const double updateMs = msSince(timer);
+
+    reportAgainstAim(out,
+                     QStringLiteral("apply %1 members to the page and its member list (%2 rows on the page)")
+                         .arg(kMembers)
+                         .arg(applied.added),
+                     applyMs, kAimApplyMs);
+    out << "of which the member list alone: " << QString::number(listOnlyMs, 'f', 3) << " ms\n";
+    out << "search keystrokes:" << searchLine << "\n";
+    reportAgainstAim(out, QStringLiteral("worst search keystroke"), worstSearchMs, kAimSearchMs);
+    out << "update of ten members: " << QString::number(updateMs, 'f', 3) << " ms; rows made " << update.added
+        << ", deleted " << update.removed << ", refreshed " << update.refreshed << " (aim: 4, 4, 4 of "
+        << kMembers << ")\n";
+    return 0;
+}
