@@ -2025,4 +2025,131 @@
         <translation>Stop</translation>
     </message>
 </context>
+<context>
+    <name>ChannelProfileAdmin</name>
+    <message>
+        <source>_AddMembers</source>
+        <translation>Add members</translation>
+    </message>
+    <message>
+        <source>_ChannelDescription</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>_ChannelURL</source>
+        <translation>Channel link</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>_ManageChannel</source>
+        <translation>Channel management</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>_MembersCount</source>
+        <translation>Members count</translation>
+    </message>
+    <message>
+        <source>_Notices</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>Pictures and movies</translation>
+    </message>
+    <message>
+        <source>_SeeFollowers</source>
+        <translation>Followers</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>Voice messages</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelMemberViewer</name>
+    <message>
+        <source>_ChannelFollowers</source>
+        <translation>Folowers</translation>
+    </message>
+    <message>
+        <source>_Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>_notFound</source>
+        <translation>Not found</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelMember</name>
+    <message>
+        <source>_ChangeRoll</source>
+        <translation>Roll</translation>
+    </message>
+    <message>
+        <source>_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>_ViewProfile</source>
+        <translation>View profile</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelManagement</name>
+    <message>
+        <source>_ChannelManagement</source>
+        <translation>Channel management</translation>
+    </message>
+    <message>
+        <source>_DeleteChannel</source>
+        <translation>Delete channel</translation>
+    </message>
+    <message>
+        <source>_DeleteChannelWarningMess</source>
+        <translation>Do you want to delete the channel?</translation>
+    </message>
+    <message>
+        <source>_EditChannelInformation</source>
+        <translation>Edit channel info</translation>
+    </message>
+    <message>
+        <source>_LeaveAndDeleteChannel</source>
+        <translation>Delete and leave</translation>
+    </message>
+    <message>
+        <source>_LeaveAndDeleteChannelWarningMess</source>
+        <translation>Do you want to leave the channel? </translation>
+    </message>
+    <message>
+        <source>_No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>_Yes</source>
+        <translation>Yes</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelAddMember</name>
+    <message>
+        <source>_ChannelMembers</source>
+        <translation>Members</translation>
+    </message>
+    <message>
+        <source>_cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>_confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
 </TS>

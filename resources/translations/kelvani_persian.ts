@@ -2025,4 +2025,131 @@
         <translation>متوقف کردن بات</translation>
     </message>
 </context>
+<context>
+    <name>ChannelProfileAdmin</name>
+    <message>
+        <source>_AddMembers</source>
+        <translation>اضافه کردن اعضا</translation>
+    </message>
+    <message>
+        <source>_ChannelDescription</source>
+        <translation>توضیحات کانال :</translation>
+    </message>
+    <message>
+        <source>_ChannelURL</source>
+        <translation>لینک کانال :</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>لینکها</translation>
+    </message>
+    <message>
+        <source>_ManageChannel</source>
+        <translation>مدیریت کانال</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>رسانهها</translation>
+    </message>
+    <message>
+        <source>_MembersCount</source>
+        <translation>نفر عضو</translation>
+    </message>
+    <message>
+        <source>_Notices</source>
+        <translation>اطلاعرسانیها</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>عکس و فیلم</translation>
+    </message>
+    <message>
+        <source>_SeeFollowers</source>
+        <translation>مشاهده دنبال کنندگان</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>فایلهای صوتی</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelMemberViewer</name>
+    <message>
+        <source>_ChannelFollowers</source>
+        <translation>دنبال کنندگان کانال</translation>
+    </message>
+    <message>
+        <source>_Confirm</source>
+        <translation>تایید</translation>
+    </message>
+    <message>
+        <source>_notFound</source>
+        <translation>موردی یافت نشد</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelMember</name>
+    <message>
+        <source>_ChangeRoll</source>
+        <translation>تغییر سطح دسترسی کاربر</translation>
+    </message>
+    <message>
+        <source>_Delete</source>
+        <translation>حذف</translation>
+    </message>
+    <message>
+        <source>_ViewProfile</source>
+        <translation>نمایش مشخصات</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelManagement</name>
+    <message>
+        <source>_ChannelManagement</source>
+        <translation>مدیریت کانال</translation>
+    </message>
+    <message>
+        <source>_DeleteChannel</source>
+        <translation>حذف کانال</translation>
+    </message>
+    <message>
+        <source>_DeleteChannelWarningMess</source>
+        <translation>آیا می خواهید کانال را حذف کنید؟</translation>
+    </message>
+    <message>
+        <source>_EditChannelInformation</source>
+        <translation>ویرایش اطلاعات کانال</translation>
+    </message>
+    <message>
+        <source>_LeaveAndDeleteChannel</source>
+        <translation>ترک کانال و حذف آن</translation>
+    </message>
+    <message>
+        <source>_LeaveAndDeleteChannelWarningMess</source>
+        <translation>آیا می خواهید کانال را ترک و حذف کنید؟</translation>
+    </message>
+    <message>
+        <source>_No</source>
+        <translation>خیر</translation>
+    </message>
+    <message>
+        <source>_Yes</source>
+        <translation>بله</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelAddMember</name>
+    <message>
+        <source>_ChannelMembers</source>
+        <translation>اعضای کانال</translation>
+    </message>
+    <message>
+        <source>_cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>_confirm</source>
+        <translation>تایید</translation>
+    </message>
+</context>
 </TS>

@@ -6,12 +6,10 @@
 #include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialHoverStateMachine.h"
-#include "kit/material/QtMaterialRipple.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QSpacerItem>
 #include <QTimer>
 
@@ -188,14 +186,7 @@ void ContactWidget::showAvatar()
 void ContactWidget::mousePressEvent(QMouseEvent *event)
 {
     build();
-    auto *ripple = new QtMaterialRipple(event->localPos().toPoint());
-    ripple->setRadiusStartValue(height());
-    ripple->setRadiusEndValue(width() / 2.0);
-    ripple->setOpacityStartValue(kRippleStartOpacity);
-    ripple->setColor(Qt::black);
-    ripple->radiusAnimation()->setDuration(kRippleRadiusDuration);
-    ripple->opacityAnimation()->setDuration(kRippleOpacityDuration);
-    m_rippleOverlay->addRipple(ripple);
+    m_rippleOverlay->addRowRipple(event->localPos().toPoint());
 }
 
 void ContactWidget::mouseReleaseEvent(QMouseEvent *event)

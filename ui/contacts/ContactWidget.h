@@ -22,10 +22,7 @@ class ContactWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // The press ripple's timing and look, and the hover fade.
-    static constexpr int kRippleRadiusDuration = 300;
-    static constexpr int kRippleOpacityDuration = 450;
-    static constexpr double kRippleStartOpacity = 0.2;
+    // The hover fade.
     static constexpr int kHoverDuration = 150;
     // Unscaled.
     static constexpr int kEntryHeight = 60;

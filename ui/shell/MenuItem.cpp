@@ -7,13 +7,11 @@
 #include "kit/IconViewer.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialHoverStateMachine.h"
-#include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QtMath>
 
 namespace {
@@ -108,14 +106,7 @@ void MenuItem::setText(const QString &text)
 
 void MenuItem::mousePressEvent(QMouseEvent *event)
 {
-    auto *ripple = new QtMaterialRipple(event->localPos().toPoint());
-    ripple->setRadiusStartValue(height());
-    ripple->setRadiusEndValue(width() / 2.0);
-    ripple->setOpacityStartValue(kRippleStartOpacity);
-    ripple->setColor(Qt::black);
-    ripple->radiusAnimation()->setDuration(kRippleRadiusDuration);
-    ripple->opacityAnimation()->setDuration(kRippleOpacityDuration);
-    m_rippleOverlay->addRipple(ripple);
+    m_rippleOverlay->addRowRipple(event->localPos().toPoint());
 }
 
 void MenuItem::mouseReleaseEvent(QMouseEvent *event)

@@ -34,10 +34,7 @@ public:
     QtMaterialHoverStateMachine *hoverMachine() const { return m_hoverMachine; }
     QtMaterialRippleOverlay *rippleOverlay() const { return m_rippleOverlay; }
 
-    // The press ripple's timing and look.
-    static constexpr int kRippleRadiusDuration = 300;
-    static constexpr int kRippleOpacityDuration = 450;
-    static constexpr double kRippleStartOpacity = 0.2;
+    // The hover fade.
     static constexpr int kHoverDuration = 150;
 
 signals:

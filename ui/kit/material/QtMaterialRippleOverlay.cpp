@@ -3,6 +3,7 @@
 #include "kit/material/QtMaterialRipple.h"
 
 #include <QPainter>
+#include <QPropertyAnimation>
 
 QtMaterialRippleOverlay::QtMaterialRippleOverlay(QWidget *parent)
     : QtMaterialOverlayWidget(parent)
@@ -33,6 +34,18 @@ void QtMaterialRippleOverlay::addRipple(const QPoint &position, double radius)
 {
     auto *ripple = new QtMaterialRipple(position);
     ripple->setRadiusEndValue(radius);
+    addRipple(ripple);
+}
+
+void QtMaterialRippleOverlay::addRowRipple(const QPoint &position)
+{
+    auto *ripple = new QtMaterialRipple(position);
+    ripple->setRadiusStartValue(height());
+    ripple->setRadiusEndValue(width() / 2.0);
+    ripple->setOpacityStartValue(kRowRippleStartOpacity);
+    ripple->setColor(Qt::black);
+    ripple->radiusAnimation()->setDuration(kRowRippleRadiusDuration);
+    ripple->opacityAnimation()->setDuration(kRowRippleOpacityDuration);
     addRipple(ripple);
 }
 

@@ -22,6 +22,13 @@ public:
     void addRipple(QtMaterialRipple *ripple);
     // A ripple with the defaults, centred at position, growing to radius.
     void addRipple(const QPoint &position, double radius);
+    // The press ripple of a list row: black, from the row's height to half its width in
+    // 300 ms, fading from 0.2 in 450 ms. The layer must cover the row.
+    void addRowRipple(const QPoint &position);
+
+    static constexpr int kRowRippleRadiusDuration = 300;
+    static constexpr int kRowRippleOpacityDuration = 450;
+    static constexpr double kRowRippleStartOpacity = 0.2;
     // Takes a finished ripple out and deletes it through the event loop; a ripple that is
     // not here is left alone.
     void removeRipple(QtMaterialRipple *ripple);

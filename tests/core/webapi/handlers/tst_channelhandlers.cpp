@@ -1,5 +1,5 @@
 #include "ChannelRoad.h"
-#include "ChannelTestService.h"
+#include "testserver/ChannelTestService.h"
 
 #include "model/message/MessageEnums.h"
 #include "runtime/Globals.h"

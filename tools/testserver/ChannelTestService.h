@@ -9,13 +9,21 @@
 #include <QStringList>
 
 // The channel procedures of the web API as a small in-memory service on the test server:
-// one channel "c1" with five followers and 45 posts (p1 at 1000 ms .. p45 at 45000 ms),
-// free and taken ids, link rules for edits, role changes and post deletion. Every request
-// must be signed ("AuthValue" present). Owned by the test; uses the server given.
+// one channel "c1" with followers (five members u1 .. u5 unless set) paged by offset and
+// count, and 45 posts (p1 at 1000 ms .. p45 at 45000 ms), free and taken ids, link rules
+// for edits, role changes (kept: later pages show the new role) and post deletion. Every
+// request must be signed ("AuthValue" present). Owned by the test; uses the server given.
 class ChannelTestService
 {
 public:
     explicit ChannelTestService(TestHttpServer *server);
+
+    // The channel's id.
+    static QString channelId();
+    // Replaces the followers by `count` members u1 .. u<count>, nicknamed "Follower <n>".
+    void setFollowers(int count);
+    // The stored role word of a follower; empty for somebody who does not follow.
+    QString followerRole(const QString &username) const;
 
     // The posts still stored, newest first.
     QStringList postIds() const;
@@ -42,7 +50,12 @@ private:
         qint64 time;
     };
     QList<Post> m_posts; // newest first
-    QStringList m_members;
+    struct Follower
+    {
+        QString username;
+        QString role;
+    };
+    QList<Follower> m_members;
     QList<QPair<QString, QString>> m_roleChanges;
     QStringList m_takenLinks;
 };

@@ -1,6 +1,4 @@
-#include "ChannelTestService.h"
-
-#include "webapi/ApiResultCode.h"
+#include "testserver/ChannelTestService.h"
 
 #include <QJsonArray>
 
@@ -9,11 +7,14 @@
 namespace {
 
 const QString Channel = QStringLiteral("c1");
+const QString MemberWord = QStringLiteral("MEMBER");
+const int Success = 200;
+const int DefaultFollowers = 5;
 
 QJsonObject withCode(QJsonObject reply, int code)
 {
     reply.insert(QStringLiteral("ResultCode"), code);
-    reply.insert(QStringLiteral("ResultMessage"), code == ApiResultCode::Success ? QStringLiteral("OK") : QStringLiteral("Refused"));
+    reply.insert(QStringLiteral("ResultMessage"), code == Success ? QStringLiteral("OK") : QStringLiteral("Refused"));
     return reply;
 }
 
@@ -30,10 +31,9 @@ QString text(const QJsonObject &request, const char *key)
 } // namespace
 
 ChannelTestService::ChannelTestService(TestHttpServer *server)
-    : m_members{QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("u3"), QStringLiteral("u4"),
-                QStringLiteral("u5")}
-    , m_takenLinks{QStringLiteral("taken_link")}
+    : m_takenLinks{QStringLiteral("taken_link")}
 {
+    setFollowers(DefaultFollowers);
     for (int n = 45; n >= 1; --n)
         m_posts.append(Post{QStringLiteral("p%1").arg(n), qint64(n) * 1000});
 
@@ -56,6 +56,27 @@ ChannelTestService::ChannelTestService(TestHttpServer *server)
     }
 }
 
+QString ChannelTestService::channelId()
+{
+    return Channel;
+}
+
+void ChannelTestService::setFollowers(int count)
+{
+    m_members.clear();
+    for (int n = 1; n <= count; ++n)
+        m_members.append(Follower{QStringLiteral("u%1").arg(n), MemberWord});
+}
+
+QString ChannelTestService::followerRole(const QString &username) const
+{
+    for (const Follower &follower : m_members) {
+        if (follower.username == username)
+            return follower.role;
+    }
+    return QString();
+}
+
 QStringList ChannelTestService::postIds() const
 {
     QStringList ids;
@@ -66,7 +87,7 @@ QStringList ChannelTestService::postIds() const
 
 ScriptedReply ChannelTestService::checkId(const QJsonObject &request) const
 {
-    return answer(text(request, "ChannelID").startsWith(QLatin1String("taken")) ? IdTaken : 200);
+    return answer(text(request, "ChannelID").startsWith(QLatin1String("taken")) ? IdTaken : Success);
 }
 
 ScriptedReply ChannelTestService::members(const QJsonObject &request) const
@@ -76,9 +97,12 @@ ScriptedReply ChannelTestService::members(const QJsonObject &request) const
     if (text(request, "ChannelID") != Channel || offset > m_members.size())
         return answer(PageOutOfRange);
     QJsonArray page;
-    for (const QString &name : m_members.mid(offset, count))
-        page.append(QJsonObject{{QStringLiteral("Username"), name}, {QStringLiteral("Role"), QStringLiteral("MEMBER")}});
-    return answer(200, {{QStringLiteral("Members"), page}});
+    for (const Follower &follower : m_members.mid(offset, count)) {
+        page.append(QJsonObject{{QStringLiteral("Username"), follower.username},
+                                {QStringLiteral("Nickname"), QStringLiteral("Follower ") + follower.username.mid(1)},
+                                {QStringLiteral("Role"), follower.role}});
+    }
+    return answer(Success, {{QStringLiteral("Members"), page}});
 }
 
 ScriptedReply ChannelTestService::editChannel(const QJsonObject &request)
@@ -88,7 +112,7 @@ ScriptedReply ChannelTestService::editChannel(const QJsonObject &request)
         return answer(InvalidLink);
     if (m_takenLinks.contains(link))
         return answer(LinkInUse);
-    return answer(200);
+    return answer(Success);
 }
 
 // Newest first: the newest 20, the 20 before an anchor, or `Count` from an offset.
@@ -117,7 +141,7 @@ ScriptedReply ChannelTestService::archive(const QJsonObject &request) const
                 {QStringLiteral("SEND_TIME_IN_GMT"), double(post.time)},
         });
     }
-    return answer(200, {{QStringLiteral("MessagesCount"), QString::number(page.size())}, {QStringLiteral("Messages"), page}});
+    return answer(Success, {{QStringLiteral("MessagesCount"), QString::number(page.size())}, {QStringLiteral("Messages"), page}});
 }
 
 ScriptedReply ChannelTestService::deletePosts(const QJsonObject &request)
@@ -127,11 +151,17 @@ ScriptedReply ChannelTestService::deletePosts(const QJsonObject &request)
         if (ids.contains(m_posts.at(i).id))
             m_posts.removeAt(i);
     }
-    return answer(200);
+    return answer(Success);
 }
 
 ScriptedReply ChannelTestService::changeRole(const QJsonObject &request)
 {
-    m_roleChanges.append(qMakePair(text(request, "MemberUsername"), text(request, "MemberNewRole")));
-    return answer(200);
+    const QString username = text(request, "MemberUsername");
+    const QString role = text(request, "MemberNewRole");
+    m_roleChanges.append(qMakePair(username, role));
+    for (Follower &follower : m_members) {
+        if (follower.username == username)
+            follower.role = role;
+    }
+    return answer(Success);
 }
