@@ -5,10 +5,16 @@
 #include "model/conversation/ConversationType.h"
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelInfo.h"
+#include "model/entity/ChannelMemberRole.h"
+#include "model/entity/ChannelMembersReply.h"
+#include "model/entity/GroupInfo.h"
+#include "model/entity/GroupInfoMembers.h"
 #include "model/entity/LastSeen.h"
 #include "profiles/BotProfile.h"
+#include "profiles/ChannelProfileAdmin.h"
 #include "profiles/ChannelProfileNormal.h"
 #include "profiles/ContactProfile.h"
+#include "profiles/GroupProfile.h"
 #include "shell/PopupManager.h"
 
 #include <QHash>
@@ -52,9 +58,19 @@ ContactProfile *ProfilesController::contactProfile()
     return m_contactProfile;
 }
 
+GroupProfile *ProfilesController::groupProfile()
+{
+    return page(m_groupProfile, m_pageSize);
+}
+
 ChannelProfileNormal *ProfilesController::channelProfileNormal()
 {
     return page(m_channelProfileNormal, m_pageSize);
+}
+
+ChannelProfileAdmin *ProfilesController::channelProfileAdmin()
+{
+    return page(m_channelProfileAdmin, m_adminPageSize);
 }
 
 BotProfile *ProfilesController::botProfile()
@@ -79,6 +95,13 @@ void ProfilesController::showContactProfile(const Contact &contact)
 void ProfilesController::showChannelProfile(const ChannelInfo &channel)
 {
     switch (channel.myRole()) {
+    case MemberRole::Owner:
+    case MemberRole::Admin: {
+        ChannelProfileAdmin *shown = channelProfileAdmin();
+        shown->setChannelInfo(channel);
+        showPage(shown);
+        break;
+    }
     case MemberRole::None:
     case MemberRole::Member:
     case MemberRole::Visitor: {
@@ -99,8 +122,15 @@ void ProfilesController::processResponse(Command command, QVariant response)
         {CMD_EditContact, &ProfilesController::contactUpdated},
         {CMD_ContactChanged, &ProfilesController::contactUpdated},
         {CMD_LastSeen, &ProfilesController::lastSeen},
+        {CMD_ChannelRemoveMember, &ProfilesController::channelMemberRemoved},
+        {CMD_ChannelChangeMemberRole, &ProfilesController::channelMemberRoleChanged},
+        {CMD_ChannelGetMembers, &ProfilesController::channelMembers},
         {CMD_ChannelOpenProfile, &ProfilesController::channelOpened},
         {CMD_ChannelDataUpdate, &ProfilesController::channelDataUpdated},
+        {CMD_GroupMembersInfo, &ProfilesController::groupMembers},
+        {CMD_GroupEdit, &ProfilesController::groupEdited},
+        {CMD_GroupOpenProfile, &ProfilesController::groupOpened},
+        {CMD_GroupDataUpdate, &ProfilesController::groupDataUpdated},
         {CMD_MuteConversation, &ProfilesController::muteChanged},
         {CMD_BotDataUpdated, &ProfilesController::botDataUpdated},
         {CMD_BotOpenProfile, &ProfilesController::botOpened},
@@ -124,6 +154,61 @@ void ProfilesController::lastSeen(const QVariant &response)
     m_contactProfile->setLastSeenTime(seen.userId(), seen.dateTime());
 }
 
+void ProfilesController::channelMemberRemoved(const QVariant &response)
+{
+    if (m_channelProfileAdmin)
+        m_channelProfileAdmin->memberRemoved(qvariant_cast<ChannelMemberRole>(response));
+}
+
+void ProfilesController::channelMemberRoleChanged(const QVariant &response)
+{
+    if (m_channelProfileAdmin)
+        m_channelProfileAdmin->memberRoleChanged(qvariant_cast<ChannelMemberRole>(response));
+}
+
+void ProfilesController::channelMembers(const QVariant &response)
+{
+    if (m_channelProfileAdmin)
+        m_channelProfileAdmin->setMemberProfile(qvariant_cast<ChannelMembersReply>(response));
+}
+
+void ProfilesController::groupMembers(const QVariant &response)
+{
+    if (m_groupProfile)
+        m_groupProfile->setGroupinfoMembers(qvariant_cast<GroupInfoMembers>(response));
+}
+
+void ProfilesController::groupEdited(const QVariant &response)
+{
+    // The group's id and the result code as decimal text; any other shape changes nothing.
+    const QStringList answer = response.toStringList();
+    if (answer.size() != 2 || !m_groupProfile)
+        return;
+    bool decimal = false;
+    const int code = answer.at(1).toInt(&decimal, 10);
+    if (decimal)
+        m_groupProfile->groupEditResult(code);
+}
+
+void ProfilesController::groupOpened(const QVariant &response)
+{
+    const GroupInfo group = qvariant_cast<GroupInfo>(response);
+    if (group.isEmpty())
+        return;
+    GroupProfile *shown = groupProfile();
+    shown->setGroupInfo(group);
+    showPage(shown);
+    shown->prepareShow();
+}
+
+void ProfilesController::groupDataUpdated(const QVariant &response)
+{
+    const QString id = response.toString();
+    if (!id.isEmpty() && m_groupProfile && PopupManager::activePopUp() == m_groupProfile
+        && m_groupProfile->groupJID() == id)
+        emit command(CMD_GroupOpenProfile, QVariant(id));
+}
+
 void ProfilesController::channelOpened(const QVariant &response)
 {
     // A payload that is no channel record opens nothing.
@@ -138,6 +223,9 @@ void ProfilesController::channelDataUpdated(const QVariant &response)
     const QString id = response.toString();
     if (id.isEmpty())
         return;
+    if (m_channelProfileAdmin && PopupManager::activePopUp() == m_channelProfileAdmin
+        && m_channelProfileAdmin->channelID() == id)
+        emit command(CMD_ChannelOpenProfile, QVariant(id));
     if (m_channelProfileNormal && PopupManager::activePopUp() == m_channelProfileNormal
         && m_channelProfileNormal->channelID() == id)
         emit command(CMD_ChannelOpenProfile, QVariant(id));
@@ -151,9 +239,15 @@ void ProfilesController::muteChanged(const QVariant &response)
         if (m_contactProfile)
             m_contactProfile->setMuteStatus(update);
         break;
+    case ConversationType::Group:
+        if (m_groupProfile)
+            m_groupProfile->setMuteStatus(update);
+        break;
     case ConversationType::Channel:
         if (m_channelProfileNormal)
             m_channelProfileNormal->muteStatusChanged(update);
+        if (m_channelProfileAdmin)
+            m_channelProfileAdmin->muteStatusChanged(update);
         break;
     default:
         break;

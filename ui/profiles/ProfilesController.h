@@ -11,8 +11,10 @@
 class AbstractPopUp;
 class BotProfile;
 class ChannelInfo;
+class ChannelProfileAdmin;
 class ChannelProfileNormal;
 class ContactProfile;
+class GroupProfile;
 
 // Owns the profile pages (one per kind, refilled for every profile of that kind, hidden
 // rather than destroyed), shows the one that fits when the core answers an open-profile
@@ -40,7 +42,9 @@ public:
     QSize adminPageSize() const { return m_adminPageSize; }
 
     ContactProfile *contactProfile();
+    GroupProfile *groupProfile();
     ChannelProfileNormal *channelProfileNormal();
+    ChannelProfileAdmin *channelProfileAdmin();
     BotProfile *botProfile();
 
 signals:
@@ -63,8 +67,15 @@ private:
     // The routing table's actions, one per kind of answer.
     void contactUpdated(const QVariant &response);
     void lastSeen(const QVariant &response);
+    void channelMemberRemoved(const QVariant &response);
+    void channelMemberRoleChanged(const QVariant &response);
+    void channelMembers(const QVariant &response);
     void channelOpened(const QVariant &response);
     void channelDataUpdated(const QVariant &response);
+    void groupMembers(const QVariant &response);
+    void groupEdited(const QVariant &response);
+    void groupOpened(const QVariant &response);
+    void groupDataUpdated(const QVariant &response);
     void muteChanged(const QVariant &response);
     void botDataUpdated(const QVariant &response);
     void botOpened(const QVariant &response);
@@ -73,6 +84,8 @@ private:
     QSize m_botPageSize;
     QSize m_adminPageSize;
     QPointer<ContactProfile> m_contactProfile;
+    QPointer<GroupProfile> m_groupProfile;
     QPointer<ChannelProfileNormal> m_channelProfileNormal;
+    QPointer<ChannelProfileAdmin> m_channelProfileAdmin;
     QPointer<BotProfile> m_botProfile;
 };

@@ -9,9 +9,13 @@
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/Contact.h"
 #include "model/entity/LastSeen.h"
+#include "model/entity/GroupInfo.h"
 #include "profiles/BotProfile.h"
+#include "profiles/ChannelProfileAdmin.h"
 #include "profiles/ChannelProfileNormal.h"
 #include "profiles/ContactProfile.h"
+#include "profiles/EditGroup.h"
+#include "profiles/GroupProfile.h"
 #include "profiles/ProfilesController.h"
 #include "shell/PopupManager.h"
 
@@ -40,6 +44,14 @@ BotData makeBot(const QString &id, const QString &name)
     return bot;
 }
 
+GroupInfo makeGroup(const QString &jid, const QString &name)
+{
+    GroupInfo group;
+    group.setGroupJID(jid);
+    group.setGroupName(name);
+    return group;
+}
+
 ConversationMuteStatusUpdate muteUpdate(ConversationType::Type type, const QString &id, bool muted)
 {
     ConversationMuteStatusUpdate update;
@@ -61,6 +73,10 @@ private slots:
 
     void channelPageByRole_data();
     void channelPageByRole();
+    void groupPageOpensRefillsAndRefreshes_data();
+    void groupPageOpensRefillsAndRefreshes();
+    void groupEditAnswerReachesOpenEditor_data();
+    void groupEditAnswerReachesOpenEditor();
     void secondOpenRefillsShownPage();
     void channelDataUpdateAsksOnlyForShownChannel_data();
     void channelDataUpdateAsksOnlyForShownChannel();
@@ -93,34 +109,115 @@ void tst_ProfilesController::cleanup()
     m_window.reset();
 }
 
-// Owner and admin go to the admin page; none, member and visitor to the follower page,
-// at most 390 x 570; an unknown role opens nothing.
+// Owner and admin go to the admin page, at most 390 x 750; none, member and visitor to the
+// follower page, at most 390 x 570; an unknown role opens nothing. While the page is on
+// screen, a data change of its channel asks for the channel once.
 void tst_ProfilesController::channelPageByRole_data()
 {
     QTest::addColumn<int>("role");
-    QTest::addColumn<bool>("follower");
-    QTest::newRow("none") << 0 << true;
-    QTest::newRow("member") << 3 << true;
-    QTest::newRow("visitor") << 4 << true;
-    QTest::newRow("unknown 7") << 7 << false;
-    QTest::newRow("unknown -1") << -1 << false;
+    QTest::addColumn<int>("page");   // 0 none, 1 follower, 2 admin
+    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("member") << 3 << 1;
+    QTest::newRow("visitor") << 4 << 1;
+    QTest::newRow("owner") << 1 << 2;
+    QTest::newRow("admin") << 2 << 2;
+    QTest::newRow("unknown 7") << 7 << 0;
+    QTest::newRow("unknown -1") << -1 << 0;
 }
 
 void tst_ProfilesController::channelPageByRole()
 {
     QFETCH(int, role);
-    QFETCH(bool, follower);
+    QFETCH(int, page);
     controller()->processResponse(CMD_ChannelOpenProfile, QVariant::fromValue(makeChannel("ch1", role)));
-    if (!follower) {
+    if (page == 0) {
         QCOMPARE(PopupManager::activePopUp(), nullptr);
         return;
     }
-    ChannelProfileNormal *page = controller()->channelProfileNormal();
+    AbstractPopUp *shown = page == 1 ? static_cast<AbstractPopUp *>(controller()->channelProfileNormal())
+                                     : static_cast<AbstractPopUp *>(controller()->channelProfileAdmin());
+    const QSize cap = page == 1 ? scale(QSize(390, 570)) : scale(QSize(390, 750));
+    QCOMPARE(PopupManager::activePopUp(), shown);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->maximumSize(), cap);
+    QVERIFY(shown->width() <= cap.width() && shown->height() <= cap.height());
+    const QString id = page == 1 ? controller()->channelProfileNormal()->channelID()
+                                 : controller()->channelProfileAdmin()->channelID();
+    QCOMPARE(id, QStringLiteral("ch1"));
+
+    CommandRecorder commands(controller());
+    controller()->processResponse(CMD_ChannelDataUpdate, QVariant(QStringLiteral("ch1")));
+    QCOMPARE(commands.size(), 1);
+    QCOMPARE(commands.last<QString>(CMD_ChannelOpenProfile), QStringLiteral("ch1"));
+}
+
+// An open answer fills the one group page, shows it and asks for its members (also when
+// the page was already on screen); a data change asks for the group again only while its
+// page is on screen; a mute answer of a group reaches the page's box.
+void tst_ProfilesController::groupPageOpensRefillsAndRefreshes_data()
+{
+    QTest::addColumn<QString>("updated");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("shown group") << "g2" << false << true;
+    QTest::newRow("another group") << "g1" << false << false;
+    QTest::newRow("page closed") << "g2" << true << false;
+}
+
+void tst_ProfilesController::groupPageOpensRefillsAndRefreshes()
+{
+    QFETCH(QString, updated);
+    QFETCH(bool, closed);
+    QFETCH(bool, asks);
+    CommandRecorder commands(controller());
+    controller()->processResponse(CMD_GroupOpenProfile, QVariant::fromValue(makeGroup("g1", "Friends")));
+    GroupProfile *page = controller()->groupProfile();
     QCOMPARE(PopupManager::activePopUp(), page);
-    QVERIFY(page->isVisible());
-    QCOMPARE(page->channelID(), QStringLiteral("ch1"));
     QCOMPARE(page->maximumSize(), scale(QSize(390, 570)));
-    QVERIFY(page->width() <= scale(390) && page->height() <= scale(570));
+    QSignalSpy hides(page, &AbstractPopUp::popUpHide);
+    controller()->processResponse(CMD_GroupOpenProfile, QVariant::fromValue(makeGroup("g2", "Family")));
+    QCOMPARE(controller()->groupProfile(), page);
+    QCOMPARE(PopupManager::activePopUp(), page);
+    QCOMPARE(hides.count(), 0);
+    QCOMPARE(page->groupJID(), QStringLiteral("g2"));
+    QCOMPARE(commands.payloads(CMD_GroupMembersInfo), QList<QVariant>({QStringLiteral("g1"), QStringLiteral("g2")}));
+
+    controller()->processResponse(CMD_MuteConversation, QVariant::fromValue(muteUpdate(ConversationType::Group, "g2", true)));
+    QVERIFY(!page->notificationsBox()->isChecked());
+    controller()->processResponse(CMD_MuteConversation, QVariant::fromValue(muteUpdate(ConversationType::Bot, "g2", false)));
+    QVERIFY(!page->notificationsBox()->isChecked());
+
+    if (closed)
+        page->hide();
+    commands.clear();
+    controller()->processResponse(CMD_GroupDataUpdate, QVariant(updated));
+    QCOMPARE(commands.size(), asks ? 1 : 0);
+    if (asks)
+        QCOMPARE(commands.last<QString>(CMD_GroupOpenProfile), updated);
+}
+
+// The edit answer is the group id and the result code: "200" closes the open editor; a
+// list of another length, or a code that is no number, leaves it open.
+void tst_ProfilesController::groupEditAnswerReachesOpenEditor_data()
+{
+    QTest::addColumn<QStringList>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("done") << QStringList{"g1", "200"} << true;
+    QTest::newRow("one entry") << QStringList{"200"} << false;
+    QTest::newRow("three entries") << QStringList{"g1", "200", "x"} << false;
+    QTest::newRow("not a number") << QStringList{"g1", "ok"} << false;
+}
+
+void tst_ProfilesController::groupEditAnswerReachesOpenEditor()
+{
+    QFETCH(QStringList, answer);
+    QFETCH(bool, closes);
+    controller()->processResponse(CMD_GroupOpenProfile, QVariant::fromValue(makeGroup("g1", "Friends")));
+    GroupProfile *page = controller()->groupProfile();
+    page->EditGroupPressed();
+    QVERIFY(page->groupEditor() && page->groupEditor()->isVisible());
+    controller()->processResponse(CMD_GroupEdit, QVariant(answer));
+    QCOMPARE(page->groupEditor()->isHidden(), closes);
 }
 
 // Two open answers of one kind refill the one page in place; it is not shown again.
