@@ -4,6 +4,7 @@
 #include "kit/FlatTextArea.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "profiles/ChannelLookupViewer.h"
+#include "profiles/ChannelProfileAdmin.h"
 #include "profiles/ChannelProfileNormal.h"
 #include "profiles/ProfilesController.h"
 #include "runtime/SettingsStore.h"
@@ -12,7 +13,7 @@
 #include "shell/PopupManager.h"
 #include "startup/KelvaniDesktopCore.h"
 #include "support/WebApiServerRig.h"
-#include "testserver/ChannelsTestService.h"
+#include "testserver/ChannelTestService.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -39,10 +40,11 @@ private slots:
     void cleanupTestCase();
 
     void lookupPreviewAndProfile();
+    void adminOpensAdminPage();
 
 private:
     std::unique_ptr<WebApiServerRig> m_rig;
-    std::unique_ptr<ChannelsTestService> m_channels;
+    std::unique_ptr<ChannelTestService> m_channels;
     std::unique_ptr<KelvaniDesktop> m_desktop;
 };
 
@@ -52,11 +54,11 @@ void tst_ChannelLookupFlow::initTestCase()
     registerStartupMetaTypes();
     m_rig = std::make_unique<WebApiServerRig>();
     QVERIFY(m_rig->isReady());
-    m_channels = std::make_unique<ChannelsTestService>(&m_rig->server, &m_rig->service);
-    QJsonObject channel = ChannelsTestService::sampleChannel(kChannel, QStringLiteral("Daily <b>News</b>"),
-                                                             QStringLiteral("NONE"));
+    m_channels = std::make_unique<ChannelTestService>(&m_rig->server);
+    QJsonObject channel = ChannelTestService::channelRecord(kChannel, QStringLiteral("Daily <b>News</b>"),
+                                                            QStringLiteral("NONE"));
     channel.insert(QStringLiteral("MembersCount"), QStringLiteral("1520"));
-    m_channels->setChannel(channel);
+    m_channels->setChannelRecord(channel);
 
     SettingsStore::instance()->removeAll();
     m_rig->seedSession();
@@ -103,6 +105,22 @@ void tst_ChannelLookupFlow::lookupPreviewAndProfile()
     QCOMPARE(page->linkLabel()->text(), QStringLiteral("@news_daily_link"));
     QVERIFY(!page->leaveButton()->isVisibleTo(page));
     QVERIFY(page->maximumSize().height() <= ProfilesController::instance()->pageSize().height());
+}
+
+// The same channel once the server names the user its admin opens the admin page, capped
+// at its own larger size.
+void tst_ChannelLookupFlow::adminOpensAdminPage()
+{
+    QJsonObject channel = ChannelTestService::channelRecord(kChannel, QStringLiteral("Daily News"),
+                                                            QStringLiteral("ADMIN"));
+    m_channels->setChannelRecord(channel);
+    MessengerMainWindow *window = m_desktop->mainWindow();
+    PopupManager::hideActivePopUp();
+    emit window->command(CMD_ChannelOpenProfile, QVariant(kChannel));
+    ChannelProfileAdmin *page = ProfilesController::instance()->channelProfileAdmin();
+    QTRY_VERIFY_WITH_TIMEOUT(PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    QCOMPARE(page->channelID(), kChannel);
+    QCOMPARE(page->maximumSize(), ProfilesController::instance()->adminPageSize());
 }
 
 QTEST_MAIN(tst_ChannelLookupFlow)
