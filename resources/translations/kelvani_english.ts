@@ -1324,6 +1324,30 @@
         <source>_forwardSelectedMessagesAction</source>
         <translation>Forward selected messages</translation>
     </message>
+    <message>
+        <source>_removeGroup</source>
+        <translation>Remove group</translation>
+    </message>
+    <message>
+        <source>_selectFiles</source>
+        <translation>Select files</translation>
+    </message>
+    <message>
+        <source>_EditActionNotAllowed</source>
+        <translation>Action not allowed</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>_DeleteHistoryWarningMessage</source>
+        <translation>Do you want to delete the history of the group?</translation>
+    </message>
 </context>
 <context>
     <name>ForwardStateMessage</name>
@@ -1503,21 +1527,6 @@
     <message>
         <source>Delete</source>
         <translation>Delete</translation>
-    </message>
-</context>
-<context>
-    <name>ChatWindow</name>
-    <message>
-        <source>_removeGroup</source>
-        <translation>Remove group</translation>
-    </message>
-    <message>
-        <source>_selectFiles</source>
-        <translation>Select files</translation>
-    </message>
-    <message>
-        <source>_EditActionNotAllowed</source>
-        <translation>Action not allowed</translation>
     </message>
 </context>
 <context>
@@ -1876,6 +1885,10 @@
         <source>_viewBot</source>
         <translation>View bot</translation>
     </message>
+    <message>
+        <source>_cancel</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>GroupProfile</name>
@@ -2118,21 +2131,6 @@
     </message>
 </context>
 <context>
-    <name>ChatWindow</name>
-    <message>
-        <source>Mute</source>
-        <translation>Mute</translation>
-    </message>
-    <message>
-        <source>Unmute</source>
-        <translation>Unmute</translation>
-    </message>
-    <message>
-        <source>_DeleteHistoryWarningMessage</source>
-        <translation>Do you want to delete the history of the group?</translation>
-    </message>
-</context>
-<context>
     <name>CustomKeyboardButton</name>
     <message>
         <source>_start</source>
@@ -2144,6 +2142,72 @@
     <message>
         <source>_FollowString</source>
         <translation>Follow</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelProfileNormal</name>
+    <message>
+        <source>_ChannelDescription</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>_ChannelURL</source>
+        <translation>Channel link</translation>
+    </message>
+    <message>
+        <source>_LeaveChannel</source>
+        <translation>Leave channel</translation>
+    </message>
+    <message>
+        <source>_LeaveChannelWarningMessage</source>
+        <translation>Do you want to leave the channel?</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>_MembersCount</source>
+        <translation>Members count</translation>
+    </message>
+    <message>
+        <source>_Notices</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>Pictures and movies</translation>
+    </message>
+    <message>
+        <source>_ReportAbuse</source>
+        <translation>Report abuse</translation>
+    </message>
+    <message>
+        <source>_ViewChannel</source>
+        <translation>View channel</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>Voice messages</translation>
+    </message>
+</context>
+<context>
+    <name>BotProfile</name>
+    <message>
+        <source>_description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>_id</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>_stopBot</source>
+        <translation>Stop</translation>
     </message>
 </context>
 </TS>

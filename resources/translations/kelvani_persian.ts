@@ -1324,6 +1324,30 @@
         <source>_forwardSelectedMessagesAction</source>
         <translation>بازارسال پیام های انتخاب شده</translation>
     </message>
+    <message>
+        <source>_removeGroup</source>
+        <translation>حذف گروه</translation>
+    </message>
+    <message>
+        <source>_selectFiles</source>
+        <translation>انتخاب فایل</translation>
+    </message>
+    <message>
+        <source>_EditActionNotAllowed</source>
+        <translation>مجاز به این کار نیستید</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>عدم دریافت نوتیفیکیشن</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>دریافت نوتیفیکیشن</translation>
+    </message>
+    <message>
+        <source>_DeleteHistoryWarningMessage</source>
+        <translation>آیا می خواهید سابقه گفتگوها حذف شود؟</translation>
+    </message>
 </context>
 <context>
     <name>ForwardStateMessage</name>
@@ -1503,21 +1527,6 @@
     <message>
         <source>Delete</source>
         <translation>حذف</translation>
-    </message>
-</context>
-<context>
-    <name>ChatWindow</name>
-    <message>
-        <source>_removeGroup</source>
-        <translation>حذف گروه</translation>
-    </message>
-    <message>
-        <source>_selectFiles</source>
-        <translation>انتخاب فایل</translation>
-    </message>
-    <message>
-        <source>_EditActionNotAllowed</source>
-        <translation>مجاز به این کار نیستید</translation>
     </message>
 </context>
 <context>
@@ -1876,6 +1885,10 @@
         <source>_viewBot</source>
         <translation>مشاهده ربات</translation>
     </message>
+    <message>
+        <source>_cancel</source>
+        <translation>انصراف</translation>
+    </message>
 </context>
 <context>
     <name>GroupProfile</name>
@@ -2118,21 +2131,6 @@
     </message>
 </context>
 <context>
-    <name>ChatWindow</name>
-    <message>
-        <source>Mute</source>
-        <translation>عدم دریافت نوتیفیکیشن</translation>
-    </message>
-    <message>
-        <source>Unmute</source>
-        <translation>دریافت نوتیفیکیشن</translation>
-    </message>
-    <message>
-        <source>_DeleteHistoryWarningMessage</source>
-        <translation>آیا می خواهید سابقه گفتگوها حذف شود؟</translation>
-    </message>
-</context>
-<context>
     <name>CustomKeyboardButton</name>
     <message>
         <source>_start</source>
@@ -2144,6 +2142,72 @@
     <message>
         <source>_FollowString</source>
         <translation>دنبال کردن</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelProfileNormal</name>
+    <message>
+        <source>_ChannelDescription</source>
+        <translation>توضیحات کانال :</translation>
+    </message>
+    <message>
+        <source>_ChannelURL</source>
+        <translation>لینک کانال :</translation>
+    </message>
+    <message>
+        <source>_LeaveChannel</source>
+        <translation>ترک کانال</translation>
+    </message>
+    <message>
+        <source>_LeaveChannelWarningMessage</source>
+        <translation>آیا می خواهید کانال را ترک کنید؟</translation>
+    </message>
+    <message>
+        <source>_Linkes</source>
+        <translation>لینکها</translation>
+    </message>
+    <message>
+        <source>_Media</source>
+        <translation>رسانهها</translation>
+    </message>
+    <message>
+        <source>_MembersCount</source>
+        <translation>نفر عضو</translation>
+    </message>
+    <message>
+        <source>_Notices</source>
+        <translation>اطلاعرسانیها</translation>
+    </message>
+    <message>
+        <source>_PictureAndMovie</source>
+        <translation>عکس و فیلم</translation>
+    </message>
+    <message>
+        <source>_ReportAbuse</source>
+        <translation>گزارش تخلفات</translation>
+    </message>
+    <message>
+        <source>_ViewChannel</source>
+        <translation>مشاهده کانال</translation>
+    </message>
+    <message>
+        <source>_Voices</source>
+        <translation>فایلهای صوتی</translation>
+    </message>
+</context>
+<context>
+    <name>BotProfile</name>
+    <message>
+        <source>_description</source>
+        <translation>توضیحات:</translation>
+    </message>
+    <message>
+        <source>_id</source>
+        <translation>شناسه:</translation>
+    </message>
+    <message>
+        <source>_stopBot</source>
+        <translation>متوقف کردن بات</translation>
     </message>
 </context>
 </TS>

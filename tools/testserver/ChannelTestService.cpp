@@ -31,7 +31,8 @@ QString text(const QJsonObject &request, const char *key)
 } // namespace
 
 ChannelTestService::ChannelTestService(TestHttpServer *server)
-    : m_takenLinks{QStringLiteral("taken_link")}
+    : m_server(server)
+    , m_takenLinks{QStringLiteral("taken_link")}
 {
     setFollowers(DefaultFollowers);
     for (int n = 45; n >= 1; --n)
@@ -45,15 +46,69 @@ ChannelTestService::ChannelTestService(TestHttpServer *server)
         {"/GAPI/channels/deleteChannelMessages/", [this](const QJsonObject &r) { return deletePosts(r); }},
         {"/GAPI/channels/changerole/", [this](const QJsonObject &r) { return changeRole(r); }},
     };
-    for (const auto &route : routes) {
-        const auto serve = route.second;
-        server->setRoute(route.first, [serve](const RecordedRequest &request) {
-            const QJsonObject body = request.json();
-            if (text(body, "AuthValue").isEmpty() || text(body, "Username").isEmpty())
-                return answer(311);
-            return serve(body);
-        });
+    for (const auto &route : routes)
+        serve(route.first, route.second);
+}
+
+void ChannelTestService::serve(const QByteArray &path, std::function<ScriptedReply(const QJsonObject &)> handler)
+{
+    m_server->setRoute(path, [handler](const RecordedRequest &request) {
+        const QJsonObject body = request.json();
+        if (text(body, "AuthValue").isEmpty() || text(body, "Username").isEmpty())
+            return answer(311);
+        return handler(body);
+    });
+}
+
+void ChannelTestService::setChannelRecord(const QJsonObject &record)
+{
+    // Installed only now: the services' other users keep the web-API service's answers.
+    if (m_record.isEmpty()) {
+        serve("/lookup/", [this](const QJsonObject &r) { return lookup(r); });
+        serve("/GAPI/channels/getdata/", [this](const QJsonObject &r) { return channelData(r); });
     }
+    m_record = record;
+}
+
+QJsonObject ChannelTestService::channelRecord(const QString &id, const QString &name, const QString &role)
+{
+    return {{QStringLiteral("ChannelID"), id},
+            {QStringLiteral("Name"), name},
+            {QStringLiteral("Link"), id + QStringLiteral("_link")},
+            {QStringLiteral("Description"), QStringLiteral("About ") + name},
+            {QStringLiteral("AvatarURL"), QString()},
+            {QStringLiteral("AvatarThumbnailURL"), QString()},
+            {QStringLiteral("MembersCount"), QStringLiteral("12")},
+            {QStringLiteral("CreationDate"), QStringLiteral("1700000000")},
+            {QStringLiteral("ReplyAllowed"), QStringLiteral("0")},
+            {QStringLiteral("OwnerUsername"), QStringLiteral("u_owner")},
+            {QStringLiteral("CategoryId"), QStringLiteral("1")},
+            {QStringLiteral("Followed"), QStringLiteral("1")},
+            {QStringLiteral("MyRole"), role},
+            {QStringLiteral("Admins"), QJsonArray()},
+            {QStringLiteral("Flags"), QJsonArray()}};
+}
+
+ScriptedReply ChannelTestService::lookup(const QJsonObject &request) const
+{
+    const QString key = text(request, "Key");
+    if (key != text(m_record, "ChannelID") && key != text(m_record, "Link"))
+        return answer(Success);
+    // The lookup form names the id "ID" and carries no role.
+    QJsonObject found{{QStringLiteral("ID"), m_record.value(QStringLiteral("ChannelID"))}};
+    for (const char *field : {"Link", "Name", "Description", "AvatarURL", "AvatarThumbnailURL", "MembersCount",
+                              "CreationDate", "ReplyAllowed", "OwnerUsername", "CategoryId"})
+        found.insert(QLatin1String(field), m_record.value(QLatin1String(field)));
+    return answer(Success, {{QStringLiteral("Type"), QStringLiteral("CHANNEL_DATA")},
+                            {QStringLiteral("Key"), key},
+                            {QStringLiteral("MetaData"), found}});
+}
+
+ScriptedReply ChannelTestService::channelData(const QJsonObject &request) const
+{
+    if (text(request, "ChannelID") != text(m_record, "ChannelID"))
+        return answer(NoSuchChannel);
+    return answer(Success, m_record);
 }
 
 QString ChannelTestService::channelId()

@@ -3,15 +3,20 @@
 #include "testserver/TestHttpServer.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The channel procedures of the web API as a small in-memory service on the test server:
 // one channel "c1" with followers (five members u1 .. u5 unless set) paged by offset and
 // count, and 45 posts (p1 at 1000 ms .. p45 at 45000 ms), free and taken ids, link rules
-// for edits, role changes (kept: later pages show the new role) and post deletion. Every
+// for edits, role changes (kept: later pages show the new role) and post deletion; once a
+// channel record is set, also "Lookup" of that channel's id or link ("CHANNEL_DATA") and
+// "Channel Data" (also asked for a preview and to open its profile) with the record. Every
 // request must be signed ("AuthValue" present). Owned by the test; uses the server given.
 class ChannelTestService
 {
@@ -25,6 +30,13 @@ public:
     // The stored role word of a follower; empty for somebody who does not follow.
     QString followerRole(const QString &username) const;
 
+    // Serves the record (the "Channel Data" reply's keys: "ChannelID", "Name", "Link",
+    // "Description", "MembersCount", "MyRole" ...) to lookups of its id or link and to
+    // "Channel Data" of its id; other keys get an empty lookup, other ids an error.
+    void setChannelRecord(const QJsonObject &record);
+    // A channel record with every key "Channel Data" carries, the user in the given role.
+    static QJsonObject channelRecord(const QString &id, const QString &name, const QString &role);
+
     // The posts still stored, newest first.
     QStringList postIds() const;
     // (member, new role word) of every accepted role change.
@@ -35,6 +47,7 @@ public:
     static constexpr int InvalidLink = 365;
     static constexpr int LinkInUse = 366;
     static constexpr int PageOutOfRange = 500;
+    static constexpr int NoSuchChannel = 404;
 
 private:
     ScriptedReply checkId(const QJsonObject &request) const;
@@ -43,6 +56,12 @@ private:
     ScriptedReply archive(const QJsonObject &request) const;
     ScriptedReply deletePosts(const QJsonObject &request);
     ScriptedReply changeRole(const QJsonObject &request);
+    ScriptedReply lookup(const QJsonObject &request) const;
+    ScriptedReply channelData(const QJsonObject &request) const;
+    void serve(const QByteArray &path, std::function<ScriptedReply(const QJsonObject &)> handler);
+
+    TestHttpServer *m_server;
+    QJsonObject m_record;
 
     struct Post
     {

@@ -82,13 +82,6 @@ const CipherInfo *cipherInfo(const QString &name)
     return nullptr;
 }
 
-QJsonObject withResult(QJsonObject object, int code)
-{
-    object.insert(kResultCode, code);
-    object.insert(kResultMessage, code == 200 ? QStringLiteral("OK") : QStringLiteral("Refused"));
-    return object;
-}
-
 QByteArray randomBytes(int length)
 {
     QByteArray bytes(length, Qt::Uninitialized);
@@ -121,6 +114,13 @@ WebApiTestService::WebApiTestService(TestHttpServer *server, QObject *parent)
                                               200));
     });
     server->setFallback([this](const RecordedRequest &r) { return signedReply(r); });
+}
+
+QJsonObject WebApiTestService::withResult(QJsonObject object, int code)
+{
+    object.insert(kResultCode, code);
+    object.insert(kResultMessage, code == 200 ? QStringLiteral("OK") : QStringLiteral("Refused"));
+    return object;
 }
 
 void WebApiTestService::setMethods(const QString &hashMethod, const QString &encryptionMethod)

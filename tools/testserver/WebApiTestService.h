@@ -52,6 +52,8 @@ public:
     // services of the test server check their requests with it.
     bool signatureHolds(const QJsonObject &body) const;
 
+    // A reply body: the object with "ResultCode" and its "ResultMessage" added.
+    static QJsonObject withResult(QJsonObject object, int code);
     // The lowercase hex digest of data by the named hash; empty for an unknown name.
     static QByteArray hexDigest(const QByteArray &data, const QString &hashMethod);
     // AES-CBC with the key size of the named cipher; empty when it cannot be done.

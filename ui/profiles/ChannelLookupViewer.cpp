@@ -1,8 +1,15 @@
 #include "profiles/ChannelLookupViewer.h"
 
+#include "chat/ChatWindowTitle.h"
+
 ChannelLookupViewer::ChannelLookupViewer(QWidget *parent)
-    : LookupViewer("_Preview", parent)
+    : LookupViewer("_Preview", "_Return", parent)
 {
+}
+
+QString ChannelLookupViewer::webAddress(const QString &link)
+{
+    return link.isEmpty() ? QString() : QLatin1String(ChatWindowTitle::kChannelWebBase) + link;
 }
 
 void ChannelLookupViewer::setChannelLookup(const ChannelLookup &lookup)
@@ -10,8 +17,8 @@ void ChannelLookupViewer::setChannelLookup(const ChannelLookup &lookup)
     m_lookup = lookup;
     // A channel that does not say how many follow it shows no count.
     const QString members = lookup.membersCount() != 0 ? membersText(lookup.membersCount()) : QString();
-    showItem(ConversationType::Channel, lookup.id(), lookup.avatarThumbnailURL(), lookup.name(), members,
-             lookup.description());
+    showItem(ConversationType::Channel, lookup.id(), lookup.avatarThumbnailURL(), lookup.name(),
+             webAddress(lookup.link()), members, lookup.description());
 }
 
 void ChannelLookupViewer::act()

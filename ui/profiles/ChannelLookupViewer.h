@@ -3,8 +3,8 @@
 #include "model/entity/ChannelLookup.h"
 #include "profiles/LookupViewer.h"
 
-// The found channel: name, member count (when known) and description; its action asks the
-// core to open the channel in the preview window.
+// The found channel: name, web address, member count (when known) and description; its
+// action asks the core to open the channel in the preview window.
 class ChannelLookupViewer : public LookupViewer
 {
     Q_OBJECT
@@ -12,6 +12,8 @@ public:
     explicit ChannelLookupViewer(QWidget *parent = nullptr);
 
     void setChannelLookup(const ChannelLookup &lookup);
+    // The channel's secure web address on the service's own site; empty without a link.
+    static QString webAddress(const QString &link);
 
 protected:
     void act() override;

@@ -1,7 +1,7 @@
 #include "profiles/GroupLookupViewer.h"
 
 GroupLookupViewer::GroupLookupViewer(QWidget *parent)
-    : LookupViewer("_Join", parent)
+    : LookupViewer("_Join", "_Return", parent)
 {
 }
 
@@ -9,7 +9,7 @@ void GroupLookupViewer::setGroupLookup(const GroupLookup &lookup)
 {
     m_lookup = lookup;
     showItem(ConversationType::Group, lookup.jid(), lookup.avatarThumbnailURL(), lookup.name(),
-             membersText(lookup.membersCount()), lookup.description());
+             QString(), membersText(lookup.membersCount()), lookup.description());
 }
 
 void GroupLookupViewer::act()

@@ -1,7 +1,7 @@
 #include "profiles/UserLookupViewer.h"
 
 UserLookupViewer::UserLookupViewer(QWidget *parent)
-    : LookupViewer("_SendMsg", parent)
+    : LookupViewer("_SendMsg", "_Return", parent)
 {
 }
 
@@ -9,7 +9,7 @@ void UserLookupViewer::setUserLookup(const UserLookup &lookup)
 {
     m_lookup = lookup;
     showItem(ConversationType::User, lookup.userID(), lookup.avatarThumbnailURL(), lookup.nickname(),
-             QStringLiteral("@") + lookup.username(), lookup.motto());
+             QStringLiteral("@") + lookup.username(), QString(), lookup.motto());
 }
 
 void UserLookupViewer::act()
