@@ -1,4 +1,5 @@
 #include "app/AppController.h"
+#include "appearance/BackgroundGallery.h"
 #include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
 #include "appearance/ThemeHandler.h"
@@ -16,6 +17,7 @@
 #include "kit/material/QtMaterialRadioButton.h"
 #include "kit/material/QtMaterialToggle.h"
 #include "managers/Manager.h"
+#include "media/ImageViewer.h"
 #include "model/entity/Session.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -113,6 +115,7 @@ private slots:
     void themeImport_data();
     void themeImport();
     void passcodeRowsFollowThePopup();
+    void backgroundPreviewFollowsTheGallery();
     void answersReachThePopups();
     void headerShowsTheRecord_data();
     void headerShowsTheRecord();
@@ -530,6 +533,27 @@ void tst_SettingPage::passcodeRowsFollowThePopup()
     QVERIFY(m_page->changePasscodeButton()->isVisible());
     QVERIFY(m_page->disablePasscodeButton()->isVisible());
     QCOMPARE(commands.count(CMD_SaveSetting), 1);
+}
+
+// The preview shows the stored background when the page opens and whatever the gallery
+// applies later, a picture of the theme stretched to the preview's size.
+void tst_SettingPage::backgroundPreviewFollowsTheGallery()
+{
+    Globals::mainSettingsInstance()->setChatBackgroundPath(BackgroundGallery::kDefaultBackground);
+    m_page->aboutToOpen();
+    QVERIFY(m_page->backgroundPreview()->isImageReady());
+    const QImage shown = m_page->backgroundPreview()->pixmap(Qt::ReturnByValue).toImage();
+    QCOMPARE(shown.size(), QSize(120, 120));
+
+    QImage theme(30, 10, QImage::Format_RGB32);
+    theme.fill(Qt::red);
+    emit BackgroundGallery::instance()->setBackgroundSignal(theme);
+    const QImage fromTheme = m_page->backgroundPreview()->pixmap(Qt::ReturnByValue).toImage();
+    QCOMPARE(fromTheme.size(), QSize(120, 120));
+    QCOMPARE(fromTheme.pixelColor(60, 60), QColor(Qt::red));
+
+    emit BackgroundGallery::instance()->backgroundChanged(BackgroundGallery::kDefaultBackground);
+    QCOMPARE(m_page->backgroundPreview()->pixmap(Qt::ReturnByValue).toImage(), shown);
 }
 
 // The answers 2, 4, 133 and 134 go to the popups that wait for them; sessions before the
