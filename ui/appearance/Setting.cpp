@@ -26,6 +26,7 @@
 #include "media/AvatarPainter.h"
 #include "media/ImageViewer.h"
 #include "media/MediaResources.h"
+#include "media/PicturePool.h"
 #include "model/entity/Session.h"
 #include "profiles/AvatarUpload.h"
 #include "profiles/UserProfile.h"
@@ -36,6 +37,7 @@
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -43,7 +45,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
+#include <QtConcurrent>
 
 namespace {
 
@@ -630,12 +632,10 @@ void Setting::aboutToOpen()
     showPasscodeState(settings.hasPasscode());
 
     const QString background = settings.chatBackgroundPath();
-    if (background == BackgroundGallery::kDefaultBackground)
-        showPictureFile(background);
-    else if (background == BackgroundGallery::kThemeBackground)
+    if (background == BackgroundGallery::kThemeBackground)
         backgroundChanged(BackgroundGallery::instance()->backgroundImage());
-    else
-        m_backgroundPreview->setUrl(background);
+    else if (background != m_previewShown)
+        backgroundChanged(background);
 
     const int font = settings.font();
     if (font >= 0 && font < kFontCount) {
@@ -882,11 +882,23 @@ void Setting::chooseBackgroundPressed()
 
 void Setting::showPictureFile(const QString &path)
 {
-    m_backgroundPreview->setLocalImage(path);
+    // The built-in background is a large picture: it decodes on the picture pool, so the
+    // opening does not wait for it. A result the preview has moved on from is dropped.
+    const QSize side(scale(kPreviewSide), scale(kPreviewSide));
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, path] {
+        if (m_previewShown == path)
+            m_backgroundPreview->imageReady(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(PicturePool::instance(), [path, side] {
+        return QImage(path).scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }));
 }
 
 void Setting::backgroundChanged(const QString &url)
 {
+    m_previewShown = url;
     if (url == BackgroundGallery::kDefaultBackground)
         showPictureFile(url);
     else
@@ -895,6 +907,8 @@ void Setting::backgroundChanged(const QString &url)
 
 void Setting::backgroundChanged(const QImage &image)
 {
+    // The theme's picture may change while its name stays: the next opening draws it again.
+    m_previewShown.clear();
     const int side = scale(kPreviewSide);
     m_backgroundPreview->setPixmap(
         QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));

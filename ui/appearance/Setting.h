@@ -228,6 +228,8 @@ private:
     int m_storedFont = 0;
     int m_pendingFont = 0;
     int m_pendingLanguage = NoLanguage;
+    // The background path the preview shows, so an opening loads it only when it changed.
+    QString m_previewShown;
 
     // Profile header.
     QLabel *m_numberLabel = nullptr;

@@ -541,7 +541,7 @@ void tst_SettingPage::backgroundPreviewFollowsTheGallery()
 {
     Globals::mainSettingsInstance()->setChatBackgroundPath(BackgroundGallery::kDefaultBackground);
     m_page->aboutToOpen();
-    QVERIFY(m_page->backgroundPreview()->isImageReady());
+    QTRY_VERIFY(m_page->backgroundPreview()->isImageReady());
     const QImage shown = m_page->backgroundPreview()->pixmap(Qt::ReturnByValue).toImage();
     QCOMPARE(shown.size(), QSize(120, 120));
 
@@ -553,7 +553,7 @@ void tst_SettingPage::backgroundPreviewFollowsTheGallery()
     QCOMPARE(fromTheme.pixelColor(60, 60), QColor(Qt::red));
 
     emit BackgroundGallery::instance()->backgroundChanged(BackgroundGallery::kDefaultBackground);
-    QCOMPARE(m_page->backgroundPreview()->pixmap(Qt::ReturnByValue).toImage(), shown);
+    QTRY_COMPARE(m_page->backgroundPreview()->pixmap(Qt::ReturnByValue).toImage(), shown);
 }
 
 // The answers 2, 4, 133 and 134 go to the popups that wait for them; sessions before the
@@ -757,6 +757,8 @@ void tst_SettingPage::screenshotsMatchReferences()
         window.resize(400, 1100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The background preview decodes on the picture pool.
+        QTRY_VERIFY(page->backgroundPreview()->isImageReady());
         if (!ScreenshotReference::matches(window.grab().toImage(), references, "page" + suffix, mode == "update"))
             mismatches << "page" + suffix;
     }
