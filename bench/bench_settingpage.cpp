@@ -1,11 +1,14 @@
 // The settings page opening: the first time the page is built, shown, filled from the
 // preferences and painted; then ten times more the page is hidden (which writes the rows back
 // and asks for the save) and shown, filled and painted again, as each switch to the settings
-// tab does. Prints each opening's time. Aim: under 100 ms the first time, under 20 ms after.
+// tab does. Prints each opening's time (the first with its processor time, which a busy
+// machine does not stretch). Aim: under 100 ms the first time, under 20 ms after.
 #include "BenchSupport.h"
 #include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
 #include "appearance/ThemeHandler.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "model/entity/Contact.h"
 
 #include <QApplication>
@@ -34,9 +37,12 @@ int main(int argc, char *argv[])
     const QTemporaryDir data;
     useOwnDataFolder(data);
     QApplication application(argc, argv);
-    // What the program has made before the page: the theme and the language.
+    // What the program has made before the page: the theme, the language and the interface
+    // font, which the side panel's header and lists load before the page is built.
     ThemeHandler::instance();
     LanguageManager::instance()->initLanguage();
+    Fonts::getFont(NORMAL_FONT_SIZE, false);
+    Fonts::getFont(NORMAL_FONT_SIZE, true);
     QWidget window;
     window.resize(420, 900);
     auto *layout = new QVBoxLayout(&window);
@@ -50,6 +56,7 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QElapsedTimer timer;
+    const double cpuStart = processCpuSeconds();
     timer.start();
     auto *page = new Setting(&window);
     layout->addWidget(page);
@@ -58,10 +65,12 @@ int main(int argc, char *argv[])
     page->aboutToOpen();
     page->repaint();
     const double first = sinceMs(timer);
-    out << QStringLiteral("first opening: %1 ms (aim under %2 ms, ratio %3)\n")
+    const double firstCpu = (processCpuSeconds() - cpuStart) * 1000;
+    out << QStringLiteral("first opening: %1 ms, %4 ms of processor time (aim under %2 ms, ratio %3)\n")
                .arg(first, 0, 'f', 1)
                .arg(kFirstAimMs)
-               .arg(first / kFirstAimMs, 0, 'f', 2);
+               .arg(first / kFirstAimMs, 0, 'f', 2)
+               .arg(firstCpu, 0, 'f', 1);
 
     double worst = 0;
     for (int opening = 1; opening <= kReopenings; ++opening) {
