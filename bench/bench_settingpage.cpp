@@ -7,8 +7,11 @@
 #include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
 #include "appearance/ThemeHandler.h"
+#include "kit/CustomLineEdit.h"
+#include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "model/entity/Contact.h"
 
 #include <QApplication>
@@ -43,6 +46,15 @@ int main(int argc, char *argv[])
     LanguageManager::instance()->initLanguage();
     Fonts::getFont(NORMAL_FONT_SIZE, false);
     Fonts::getFont(NORMAL_FONT_SIZE, true);
+    {
+        // The kit's text, field and button machinery, which the side panel's header, search
+        // field and list entries start before the page exists.
+        QWidget before;
+        ElidedLabel label(&before);
+        label.setText(QStringLiteral("Sara"));
+        CustomLineEdit field(QStringLiteral("search"), &before);
+        QtMaterialFlatButton button(QStringLiteral("ok"), &before);
+    }
     QWidget window;
     window.resize(420, 900);
     auto *layout = new QVBoxLayout(&window);
