@@ -2210,4 +2210,175 @@
         <translation>Stop</translation>
     </message>
 </context>
+<context>
+    <name>Setting</name>
+    <message>
+        <source>_Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>_General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>_LanguageSelect</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>_Farsi</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
+        <source>_English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>_SendBy</source>
+        <translation>Send message by</translation>
+    </message>
+    <message>
+        <source>_SendbyEnter</source>
+        <translation>Send by enter</translation>
+    </message>
+    <message>
+        <source>_SendbyCtrlEnter</source>
+        <translation>Send by Ctrl+Enter</translation>
+    </message>
+    <message>
+        <source>_NotificationPart</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>_NotifActive</source>
+        <translation>Recieve Notification</translation>
+    </message>
+    <message>
+        <source>_ShowMessagePreview</source>
+        <translation>Show message preview</translation>
+    </message>
+    <message>
+        <source>_Multimedia</source>
+        <translation>Multimedia</translation>
+    </message>
+    <message>
+        <source>_AutomaticDownload</source>
+        <translation>Automatic download</translation>
+    </message>
+    <message>
+        <source>_Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>_Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>_File</source>
+        <translation>FIle</translation>
+    </message>
+    <message>
+        <source>_privacySecurity</source>
+        <translation>Privacy and security</translation>
+    </message>
+    <message>
+        <source>_SetLocalPassword</source>
+        <translation>Set local password</translation>
+    </message>
+    <message>
+        <source>_changeLocalPassword</source>
+        <translation>Change local password</translation>
+    </message>
+    <message>
+        <source>_DisableLocalPassword</source>
+        <translation>Disable local password</translation>
+    </message>
+    <message>
+        <source>_ConnectionType</source>
+        <translation>Connection type</translation>
+    </message>
+    <message>
+        <source>_ActiveSessions</source>
+        <translation>Active sessions</translation>
+    </message>
+    <message>
+        <source>_Apearance</source>
+        <translation>Apearance</translation>
+    </message>
+    <message>
+        <source>_ChooseFont</source>
+        <translation>Choose font</translation>
+    </message>
+    <message>
+        <source>_IranSans</source>
+        <translation>IranSans</translation>
+    </message>
+    <message>
+        <source>_NotoNaskhArabic</source>
+        <translation>NotoNaskhArabic</translation>
+    </message>
+    <message>
+        <source>_OpenSans</source>
+        <translation>OpenSans</translation>
+    </message>
+    <message>
+        <source>_InterfaceScale</source>
+        <translation>Interface scale</translation>
+    </message>
+    <message>
+        <source>_AutoScaleStr</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>_ApplyScaleFactor</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>_ChoosebackGroundPhoto</source>
+        <translation>Choose background photo</translation>
+    </message>
+    <message>
+        <source>_ChooseTheme</source>
+        <translation>Import theme</translation>
+    </message>
+    <message>
+        <source>_ResetThemeToDefault</source>
+        <translation>Use default theme</translation>
+    </message>
+    <message>
+        <source>Select Theme File</source>
+        <translation>Select theme file</translation>
+    </message>
+    <message>
+        <source>_ThemeNotValid</source>
+        <translation>Theme file is not valid.</translation>
+    </message>
+    <message>
+        <source>_LanguageChange</source>
+        <translation>Kelvani+ needs to restart in order to complete action. Are you sure?</translation>
+    </message>
+    <message>
+        <source>_ScaleNeedtoReset</source>
+        <translation>Application needs to restart in order to apply Changes. Are you sure?</translation>
+    </message>
+    <message>
+        <source>_Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>_DeleteProfilePic</source>
+        <translation>Delete avatar</translation>
+    </message>
+    <message>
+        <source>_DeleteProfilePicWarning</source>
+        <translation>Do you want to remove your avatar?</translation>
+    </message>
+    <message>
+        <source>_AvatarUploadSuccessFull</source>
+        <translation>Avatar changed successfully</translation>
+    </message>
+    <message>
+        <source>_AvatarUploadError</source>
+        <translation>Avatar change failed</translation>
+    </message>
+</context>
 </TS>

@@ -2210,4 +2210,175 @@
         <translation>متوقف کردن بات</translation>
     </message>
 </context>
+<context>
+    <name>Setting</name>
+    <message>
+        <source>_Setting</source>
+        <translation>تنظیمات</translation>
+    </message>
+    <message>
+        <source>_General</source>
+        <translation>عمومی</translation>
+    </message>
+    <message>
+        <source>_LanguageSelect</source>
+        <translation>انتخاب زبان</translation>
+    </message>
+    <message>
+        <source>_Farsi</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
+        <source>_English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>_SendBy</source>
+        <translation>نحوه ارسال پیام</translation>
+    </message>
+    <message>
+        <source>_SendbyEnter</source>
+        <translation>ارسال با &quot;Enter&quot;</translation>
+    </message>
+    <message>
+        <source>_SendbyCtrlEnter</source>
+        <translation>ارسال با &quot;Ctrl+Enter&quot;</translation>
+    </message>
+    <message>
+        <source>_NotificationPart</source>
+        <translation>اطلاع رسانی</translation>
+    </message>
+    <message>
+        <source>_NotifActive</source>
+        <translation>فعال بودن اطلاع رسانی</translation>
+    </message>
+    <message>
+        <source>_ShowMessagePreview</source>
+        <translation>پیش نمایش پیام</translation>
+    </message>
+    <message>
+        <source>_Multimedia</source>
+        <translation>رسانه ها</translation>
+    </message>
+    <message>
+        <source>_AutomaticDownload</source>
+        <translation>دانلود خودکار</translation>
+    </message>
+    <message>
+        <source>_Photo</source>
+        <translation>عکس</translation>
+    </message>
+    <message>
+        <source>_Video</source>
+        <translation>ویدئو</translation>
+    </message>
+    <message>
+        <source>_File</source>
+        <translation>فایل</translation>
+    </message>
+    <message>
+        <source>_privacySecurity</source>
+        <translation>حریم خصوصی و امنیت</translation>
+    </message>
+    <message>
+        <source>_SetLocalPassword</source>
+        <translation>تنظیم رمز ورود به برنامه</translation>
+    </message>
+    <message>
+        <source>_changeLocalPassword</source>
+        <translation>تغییر رمز ورود</translation>
+    </message>
+    <message>
+        <source>_DisableLocalPassword</source>
+        <translation>غیر فعال کردن</translation>
+    </message>
+    <message>
+        <source>_ConnectionType</source>
+        <translation>نوع اتصال</translation>
+    </message>
+    <message>
+        <source>_ActiveSessions</source>
+        <translation>نشستهای فعال</translation>
+    </message>
+    <message>
+        <source>_Apearance</source>
+        <translation>مشخصات ظاهری</translation>
+    </message>
+    <message>
+        <source>_ChooseFont</source>
+        <translation>انتخاب فونت</translation>
+    </message>
+    <message>
+        <source>_IranSans</source>
+        <translation>ایران سنس</translation>
+    </message>
+    <message>
+        <source>_NotoNaskhArabic</source>
+        <translation>نوتو نسخ عربی</translation>
+    </message>
+    <message>
+        <source>_OpenSans</source>
+        <translation>اوپن سنس</translation>
+    </message>
+    <message>
+        <source>_InterfaceScale</source>
+        <translation>مقیاس رابط کاربری</translation>
+    </message>
+    <message>
+        <source>_AutoScaleStr</source>
+        <translation>تعیین خودکار</translation>
+    </message>
+    <message>
+        <source>_ApplyScaleFactor</source>
+        <translation>اعمال</translation>
+    </message>
+    <message>
+        <source>_ChoosebackGroundPhoto</source>
+        <translation>انتخاب عکس پس زمینه</translation>
+    </message>
+    <message>
+        <source>_ChooseTheme</source>
+        <translation>بارگذاری قالب کاربری</translation>
+    </message>
+    <message>
+        <source>_ResetThemeToDefault</source>
+        <translation>بازگردانی قالب کاربری پیش فرض</translation>
+    </message>
+    <message>
+        <source>Select Theme File</source>
+        <translation>فایل قالب کاربری را انتخاب کنید</translation>
+    </message>
+    <message>
+        <source>_ThemeNotValid</source>
+        <translation>فایل قالب کاربری معتبر نمی باشد.</translation>
+    </message>
+    <message>
+        <source>_LanguageChange</source>
+        <translation>آیا مایل به تغییر زبان هستید؟ در صورت تایید برنامه بسته شده و مجددا اجرا خواهد شد.</translation>
+    </message>
+    <message>
+        <source>_ScaleNeedtoReset</source>
+        <translation>به منظور اعمال تغییرات نیاز به اجرای دوباره نرم افزار است. آیا مطمئن هستید؟</translation>
+    </message>
+    <message>
+        <source>_Edit</source>
+        <translation>ویرایش</translation>
+    </message>
+    <message>
+        <source>_DeleteProfilePic</source>
+        <translation>حذف عکس پروفایل</translation>
+    </message>
+    <message>
+        <source>_DeleteProfilePicWarning</source>
+        <translation>آیا عکس پروفایل حذف شود؟</translation>
+    </message>
+    <message>
+        <source>_AvatarUploadSuccessFull</source>
+        <translation>عکس پروفایل با موفقیت تغییر یافت</translation>
+    </message>
+    <message>
+        <source>_AvatarUploadError</source>
+        <translation>تغییر عکس پروفایل با مشکل مواجه شد</translation>
+    </message>
+</context>
 </TS>

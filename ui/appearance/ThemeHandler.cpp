@@ -1,6 +1,7 @@
 #include "appearance/ThemeHandler.h"
 
 #include "appearance/BackgroundGallery.h"
+#include "appearance/ThemeKeys.h"
 #include "files/FileNamingPattern.h"
 #include "kit/InterfaceResources.h"
 #include "kit/UiScale.h"
@@ -25,18 +26,18 @@ namespace {
 const QString kDefaultThemeFile = QStringLiteral(":/Style/default.KDTheme");
 const QString kNightThemeFile = QStringLiteral(":/Style/NightMode.KDTheme");
 const QString kStyleTemplate = QStringLiteral(":/Style/KelvaniDefaultStyle.css");
-const QString kDefaultState = QStringLiteral("defaulttheme");
-const QString kNightState = QStringLiteral("nightmode");
-const QString kUserState = QStringLiteral("usertheme");
-const QString kUserThemeWasLoaded = QStringLiteral("userthemewasloaded");
-const QString kNoUserThemeLoaded = QStringLiteral("nouserthemeloaded");
+using ThemeKeys::kDefaultState;
+using ThemeKeys::kNightState;
+using ThemeKeys::kUserState;
+using ThemeKeys::kUserThemeWasLoaded;
+using ThemeKeys::kNoUserThemeLoaded;
+using ThemeKeys::kThemeExtension;
 const QString kImageVariable = QStringLiteral("Image");
 const QString kVersionWord = QStringLiteral("version");
 const QString kCheckSumWord = QStringLiteral("checkSum");
 const QString kLowestVersion = QStringLiteral("0.16.0");
 const QString kWhite = QStringLiteral("white");
 const QString kUserThemeCopyName = QStringLiteral("/userTheme");
-const QString kThemeExtension = QStringLiteral(".KDTheme");
 const QChar kAssignment = QLatin1Char('=');
 const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 constexpr int kUserThemeDelayMs = 300;
@@ -114,6 +115,30 @@ bool injectsStyleSyntax(const QString &value)
             return true;
     }
     return false;
+}
+
+// One line of a theme file as name and value. A line that is no single name=value pair
+// (an "Image" line, where allowed, keeps the '=' of its Base64 value) is not well formed; a
+// value that could break out of the style sheet injects.
+struct ThemeLine {
+    QString name;
+    QString value;
+    bool wellFormed = false;
+    bool injects = false;
+};
+
+ThemeLine parseThemeLine(const QString &line, bool imageLines)
+{
+    ThemeLine parsed;
+    const QStringList parts = line.split(kAssignment);
+    const bool image = imageLines && parts.size() > 2 && parts.first() == kImageVariable;
+    if (parts.size() != 2 && !image)
+        return parsed;
+    parsed.wellFormed = true;
+    parsed.name = parts.at(0);
+    parsed.value = parts.at(1);
+    parsed.injects = injectsStyleSyntax(parsed.value);
+    return parsed;
 }
 
 MainSettings *settings()
@@ -292,15 +317,14 @@ void ThemeHandler::readVariables(const QString &text, bool imageLines)
     const QStringList lines = splitLines(text);
     for (int index = 0; index < lines.size(); ++index) {
         const int lineNumber = index + 1;
-        const QStringList parts = lines.at(index).split(kAssignment);
-        const bool image = imageLines && parts.size() > 2 && parts.first() == kImageVariable;
-        if (parts.size() != 2 && !image) {
+        const ThemeLine line = parseThemeLine(lines.at(index), imageLines);
+        if (!line.wellFormed) {
             emit syntaxerror(lineNumber);
             continue;
         }
-        const QString &name = parts.at(0);
-        const QString &value = parts.at(1);
-        if (injectsStyleSyntax(value)) {
+        const QString &name = line.name;
+        const QString &value = line.value;
+        if (line.injects) {
             KLOG(Logger::Warning,
                  QStringLiteral("ThemeHandler | refused the value of %1 on line %2").arg(name).arg(lineNumber));
             emit syntaxerror(lineNumber);
@@ -331,8 +355,21 @@ bool ThemeHandler::validateThemeFile(const QString &path)
     const QStringList parts = secondLine.split(kAssignment);
     if (parts.size() != 2)
         return false;
-    return computeCheckSum(parts.at(1).toUtf8(), rest);
+    if (!computeCheckSum(parts.at(1).toUtf8(), rest))
+        return false;
+    // A file the loader would read only in part is refused whole: the user is told, and the
+    // look in force stays, rather than a theme applied with lines silently dropped. Lines
+    // without any '=' (comments, blank lines) count for nothing and stay allowed.
+    for (const QString &text : splitLines(rest)) {
+        if (!text.contains(kAssignment))
+            continue;
+        const ThemeLine line = parseThemeLine(text, true);
+        if (!line.wellFormed || line.injects)
+            return false;
+    }
+    return true;
 }
+
 
 bool ThemeHandler::isVersionGreater(const QString &version)
 {

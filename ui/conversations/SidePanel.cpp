@@ -1,6 +1,7 @@
 #include "conversations/SidePanel.h"
 
 #include "appearance/LanguageManager.h"
+#include "appearance/Setting.h"
 #include "appearance/ThemeHandler.h"
 #include "contacts/ContactTab.h"
 #include "conversations/ChooseRecipientWidget.h"
@@ -28,6 +29,8 @@ const char kBackgroundColor[] = "recycler_view_background_color";
 const char kBorderColor[] = "chatpage_right_border_line_color";
 const int kTabSlideMs = 300;
 const int kStripHeight = 50;
+// The settings page reads the preferences once the slide to it is under way.
+const int kSettingOpenDelayMs = 100;
 } // namespace
 
 SidePanel::SidePanel(QWidget *parent)
@@ -100,7 +103,9 @@ SidePanel::SidePanel(QWidget *parent)
     m_tabArea = new SlidingStackedWidget(this);
     m_tabArea->setSpeed(kTabSlideMs);
     m_tabArea->setAnimation(QEasingCurve::OutQuad);
-    m_settingPage = new QWidget(this);
+    m_settingPage = new Setting(this);
+    connect(m_settingPage, &Setting::command, this, &SidePanel::command, Qt::UniqueConnection);
+    connect(m_settingPage, &Setting::lockIconState, this, &SidePanel::lockIconState);
 
     m_tabArea->addWidget(&m_conversationTab);
     m_tabArea->addWidget(m_marketPage);
@@ -125,9 +130,15 @@ void SidePanel::processResponse(Command command, QVariant response)
         m_footer->setCurrentTab(SidePanelFooter::MarketTab);
         m_tabArea->setCurrentIndex(MarketPage);
         break;
+    case CMD_GetMyProfile:
+    case CMD_SetProfile:
+    case CMD_GetKelvaniId:
+    case CMD_ActiveSessions:
+    case CMD_DeactivateSession:
+        m_settingPage->processResponse(command, response);
+        break;
     default:
-        // The settings answers belong to their page, which takes them once it exists;
-        // every other answer is not the panel's.
+        // Every other answer is not the panel's.
         break;
     }
 }
@@ -146,6 +157,7 @@ void SidePanel::showMarketTab()
 void SidePanel::showSettingTab()
 {
     m_tabArea->setCurrentIndex(SettingPage);
+    QTimer::singleShot(kSettingOpenDelayMs, m_settingPage, &Setting::aboutToOpen);
 }
 
 void SidePanel::selectAndShowSettingTab()

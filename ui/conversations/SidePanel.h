@@ -13,6 +13,7 @@
 class ChooseRecipientWidget;
 class ConversationMuteStatusUpdate;
 class MarketWidget;
+class Setting;
 class QVBoxLayout;
 class SidePanelFooter;
 class SidePanelHeader;
@@ -91,6 +92,7 @@ public:
     SidePanelFooter *footer() const { return m_footer; }
     SlidingStackedWidget *tabArea() const { return m_tabArea; }
     MarketWidget *marketPage() const { return m_marketPage; }
+    Setting *settingPage() const { return m_settingPage; }
     ChooseRecipientWidget *recipientBar() const { return m_recipientBar; }
     UpdateAvailable *updateBar() const { return m_updateBar; }
     QWidget *connectionStrip() const { return m_connectionStrip; }
@@ -140,8 +142,7 @@ private:
     QRect stripRestingGeometry() const;
 
     MarketWidget *m_marketPage;
-    // A stand-in for the settings page until that page exists.
-    QWidget *m_settingPage;
+    Setting *m_settingPage;
     QVBoxLayout *m_mainLayout;
     int m_windowMode = 0;
     ConversationTab m_conversationTab;

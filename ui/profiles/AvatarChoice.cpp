@@ -48,11 +48,16 @@ private:
     QString m_path;
 };
 
-AvatarChoice AvatarChoice::choose(QWidget *parent, const QString &startFolder)
+QString AvatarChoice::askForPicture(QWidget *parent, const QString &startFolder)
 {
     const FileDialog dialog = fileDialog() ? fileDialog() : FileDialog(platformDialog);
-    const QString path = dialog(parent, QCoreApplication::translate(kContext, kCaption), startFolder,
-                                QCoreApplication::translate(kContext, kFilter));
+    return dialog(parent, QCoreApplication::translate(kContext, kCaption), startFolder,
+                  QCoreApplication::translate(kContext, kFilter));
+}
+
+AvatarChoice AvatarChoice::choose(QWidget *parent, const QString &startFolder)
+{
+    const QString path = askForPicture(parent, startFolder);
     if (path.isEmpty())
         return AvatarChoice();
     const AvatarChoice choice = fromFile(path);

@@ -32,6 +32,8 @@ public:
     // file picked. An empty choice when the user cancels; also when the file does not load
     // as a picture or its thumbnail cannot be written, which a toast tells the user.
     static AvatarChoice choose(QWidget *parent, const QString &startFolder);
+    // Only the question: the path picked, empty when the user cancels.
+    static QString askForPicture(QWidget *parent, const QString &startFolder);
     // The choice of one file without asking; empty as above, without a toast.
     static AvatarChoice fromFile(const QString &picturePath);
     // Tests put a dialog of their own here; an empty one restores the platform's.

@@ -397,10 +397,13 @@ void tst_ThemeHandler::validation_data()
     QTest::newRow("an old version") << userThemeFile(variables, "0.15.9") << false;
     QTest::newRow("no checkSum line") << QByteArray("version=0.16.0\n" + variables) << false;
     QTest::newRow("a malformed checksum line") << QByteArray(good).replace("checkSum=", "checkSum==") << false;
+    QTest::newRow("a line of two values") << userThemeFile(variables + "x=a=b\n") << false;
+    QTest::newRow("a value that closes a rule") << userThemeFile(variables + "x=#fff; color:red\n") << false;
+    QTest::newRow("a value that fetches a picture") << userThemeFile(variables + "x=url(http://h/p.png)\n") << false;
 }
 
-// A user theme file is accepted only with a version of at least 0.16.0 (when it names one)
-// and a checksum that matches the rest of the file.
+// A user theme file is accepted only with a version of at least 0.16.0 (when it names one),
+// a checksum that matches the rest of the file, and no line the loader would drop.
 void tst_ThemeHandler::validation()
 {
     QFETCH(QByteArray, content);

@@ -1,3 +1,4 @@
+#include "appearance/Setting.h"
 #include "contacts/ContactTab.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ChooseRecipientWidget.h"
@@ -7,7 +8,9 @@
 #include "kit/IconButtonUnreadCount.h"
 #include "kit/SearchBar.h"
 #include "kit/SearchInput.h"
+#include "kit/ElidedLabel.h"
 #include "kit/SlidingStackedWidget.h"
+#include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRole.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
@@ -217,6 +220,7 @@ private slots:
     void padlock_data();
     void padlock();
     void headerAndFooterSignals();
+    void settingPageIsWired();
     void footerIcons_data();
     void footerIcons();
 };
@@ -426,6 +430,33 @@ void tst_SidePanel::headerAndFooterSignals()
     QCOMPARE(rig.panel.footer()->currentTab(), int(SidePanelFooter::SettingTab));
     QCOMPARE(rig.panel.tabArea()->currentIndex(), int(SidePanel::SettingPage));
     QVERIFY(rig.panel.isSearchBarEmpty());
+}
+
+// The settings page takes its answers through the panel, speaks through the panel's
+// command signal, drives the padlock, and reads the preferences once shown.
+void tst_SidePanel::settingPageIsWired()
+{
+    PanelRig rig;
+    Setting *page = rig.panel.settingPage();
+    QVERIFY(page);
+    Contact own(QStringLiteral("u_self"), QStringLiteral("989121234567"), QString(), QString());
+    own.setNickname(QStringLiteral("Sara"));
+    rig.panel.processResponse(CMD_GetMyProfile, QVariant::fromValue(own));
+    QCOMPARE(page->nicknameLabel()->fullText(), QStringLiteral("Sara"));
+
+    CommandRecorder commands(&rig.panel);
+    emit page->command(CMD_SaveSetting, QVariant());
+    QCOMPARE(commands.count(CMD_SaveSetting), 1);
+    emit page->lockIconState(true);
+    QVERIFY(rig.panel.header()->padlock()->isVisible());
+    emit page->lockIconState(false);
+    QVERIFY(rig.panel.header()->padlock()->isHidden());
+
+    const bool before = Globals::mainSettings().autoDownloadVideos();
+    Globals::mainSettingsInstance()->setAutoDownloadVideos(!before);
+    rig.panel.showSettingTab();
+    QTRY_COMPARE(page->downloadBox(1)->isChecked(), !before);
+    Globals::mainSettingsInstance()->setAutoDownloadVideos(before);
 }
 
 void tst_SidePanel::footerIcons_data()
