@@ -131,9 +131,12 @@ void tst_GroupProfileCore::profileShowsServerMembersAndRemovalReachesServer()
     QTRY_COMPARE_WITH_TIMEOUT(groups.memberNames(jid), (QStringList{"u2", me}), CoreOnServers::WaitMs);
     QCOMPARE(groups.removeRequests().size(), 1);
 
-    // The next member set comes from the server without her.
+    // The next member set comes from the server without her. How many sets an open brings
+    // (stored, then fresh) depends on timing, so only a new one is waited for.
+    const int setsBefore = core.payloads<GroupInfoMembers>(CMD_GroupMembersInfo).size();
     core.manager.processCommand(CMD_GroupOpenProfile, QVariant(jid));
-    QTRY_VERIFY_WITH_TIMEOUT(core.payloads<GroupInfoMembers>(CMD_GroupMembersInfo).size() >= 3, CoreOnServers::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(core.payloads<GroupInfoMembers>(CMD_GroupMembersInfo).size() > setsBefore,
+                             CoreOnServers::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(core.payloads<GroupInfoMembers>(CMD_GroupMembersInfo).last().members().size(), 2,
                               CoreOnServers::WaitMs);
     QCOMPARE(pageRowIds(&page), (QStringList{"u2", me}));
