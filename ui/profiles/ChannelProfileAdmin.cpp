@@ -5,7 +5,6 @@
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
-#include "kit/GraphicalSpacerWidget.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -146,16 +145,7 @@ ChannelProfileAdmin::ChannelProfileAdmin(QWidget *parent)
     settings->addLayout(startRow(m_seeFollowers));
     settings->addLayout(startRow(m_manage));
 
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GraphicalSpacerWidget(page));
-    layout->addLayout(top);
-    layout->addWidget(new GraphicalSpacerWidget(page));
-    layout->addLayout(media);
-    layout->addWidget(new GraphicalSpacerWidget(page));
-    layout->addLayout(settings);
-    layout->addStretch();
-    page->setLayout(layout);
+    setSections({top, media, settings});
 
     m_editPopup = new EditChannel(this);
     connect(m_editPopup, &EditChannel::command, this, &ChannelProfileAdmin::command);

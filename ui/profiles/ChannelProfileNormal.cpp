@@ -6,7 +6,6 @@
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
-#include "kit/GraphicalSpacerWidget.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -136,16 +135,7 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     bottom->addWidget(m_reportAbuse);
     bottom->addLayout(startRow(m_leave));
 
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GraphicalSpacerWidget(page));
-    layout->addLayout(top);
-    layout->addWidget(new GraphicalSpacerWidget(page));
-    layout->addLayout(media);
-    layout->addWidget(new GraphicalSpacerWidget(page));
-    layout->addLayout(bottom);
-    layout->addStretch();
-    page->setLayout(layout);
+    setSections({top, media, bottom});
 }
 
 QString ChannelProfileNormal::applicator() const

@@ -5,7 +5,6 @@
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
-#include "kit/GraphicalSpacerWidget.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -181,16 +180,7 @@ ContactProfile::ContactProfile(QWidget *parent)
     for (QtMaterialFlatButton *button : {m_deleteHistory, m_reportAbuse, m_block, m_removeContact})
         actions->addLayout(startRow(button));
 
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GraphicalSpacerWidget(page));
-    layout->addLayout(info);
-    layout->addWidget(new GraphicalSpacerWidget(page));
-    layout->addLayout(media);
-    layout->addWidget(new GraphicalSpacerWidget(page));
-    layout->addLayout(actions);
-    layout->addStretch();
-    page->setLayout(layout);
+    setSections({info, media, actions});
 }
 
 void ContactProfile::setHooks(const Hooks &value)

@@ -3,6 +3,7 @@
 #include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
+#include "kit/GraphicalSpacerWidget.h"
 #include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -52,6 +53,18 @@ ProfilePage::ProfilePage(const QSize &initialSize, QWidget *parent)
 void ProfilePage::setScaledMargins(QWidget *w, int horizontal, int vertical)
 {
     w->setContentsMargins(scale(horizontal), scale(vertical), scale(horizontal), scale(vertical));
+}
+
+void ProfilePage::setSections(const QList<QLayout *> &sections)
+{
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QLayout *section : sections) {
+        layout->addWidget(new GraphicalSpacerWidget(m_content));
+        layout->addLayout(section);
+    }
+    layout->addStretch();
+    m_content->setLayout(layout);
 }
 
 QHBoxLayout *ProfilePage::startRow(QWidget *w, int leadingGap)

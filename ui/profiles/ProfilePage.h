@@ -2,11 +2,14 @@
 
 #include "shell/AbstractPopUp.h"
 
+#include <QList>
+
 class CustomScrollArea;
 class DialogManager;
 class ProfileHeader;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QtMaterialFlatButton;
 
 // The frame every profile page shares: a header whose close button (or a left click on it)
@@ -39,6 +42,9 @@ protected:
     // A label of the page's rows on the content, aligned to the language's side. Plain
     // text: names, numbers and ids come from other users and are never read as markup.
     QLabel *makeLabel(const QString &text, const char *styleClass);
+    // Lays the content out as the sections from the top, each under a separator line, with
+    // the free space left at the bottom.
+    void setSections(const QList<QLayout *> &sections);
 
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
