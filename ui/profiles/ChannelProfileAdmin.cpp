@@ -1,7 +1,5 @@
 #include "profiles/ChannelProfileAdmin.h"
 
-#include "bubbles/Thumbnail.h"
-#include "bubbles/Viewer.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
@@ -12,7 +10,6 @@
 #include "model/conversation/ConversationType.h"
 #include "model/entity/ChannelMemberAdd.h"
 #include "model/entity/ChannelMembersRequest.h"
-#include "model/file/UploadRequest.h"
 #include "profiles/ChannelAddMember.h"
 #include "profiles/ChannelManagement.h"
 #include "profiles/ChannelMemberViewer.h"
@@ -241,10 +238,7 @@ void ChannelProfileAdmin::avatarClicked()
     const QString fullUrl = m_channel.avatarURL();
     if (thumbnailUrl.isEmpty() || fullUrl.isEmpty())
         return;
-    if (!m_avatarPicture)
-        m_avatarPicture = new Thumbnail(this, 0, UploadRequest());
-    m_avatarPicture->setAvatarUrls(thumbnailUrl, fullUrl);
-    Viewer::instance()->showWidget(m_avatarPicture);
+    showPicture(thumbnailUrl, fullUrl);
 }
 
 void ChannelProfileAdmin::backButtonPressed()

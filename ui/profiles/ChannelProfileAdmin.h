@@ -120,7 +120,6 @@ private:
     QtMaterialCheckBox *m_notifications;
     QtMaterialFlatButton *m_seeFollowers;
     QtMaterialFlatButton *m_manage;
-    QPointer<Thumbnail> m_avatarPicture;
     EditChannel *m_editPopup;
     ChannelManagement *m_management;
     ChannelMemberViewer *m_followers;

@@ -1,8 +1,6 @@
 #include "profiles/ChannelProfileNormal.h"
 
 #include "appearance/LanguageManager.h"
-#include "bubbles/Thumbnail.h"
-#include "bubbles/Viewer.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
@@ -12,7 +10,6 @@
 #include "media/AvatarViewer.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
-#include "model/file/UploadRequest.h"
 #include "runtime/ServerTime.h"
 #include "shell/DialogManager.h"
 
@@ -250,8 +247,5 @@ void ChannelProfileNormal::avatarClicked()
     const QString fullUrl = m_channel.avatarURL();
     if (thumbnailUrl.isEmpty() || fullUrl.isEmpty())
         return;
-    if (!m_pictureView)
-        m_pictureView = new Thumbnail(this, 0, UploadRequest());
-    m_pictureView->setAvatarUrls(thumbnailUrl, fullUrl);
-    Viewer::instance()->showWidget(m_pictureView);
+    showPicture(thumbnailUrl, fullUrl);
 }

@@ -77,5 +77,4 @@ private:
     QtMaterialCheckBox *m_notifications;
     QLabel *m_reportAbuse;
     QtMaterialFlatButton *m_leave;
-    Thumbnail *m_pictureView = nullptr;
 };

@@ -1,8 +1,6 @@
 #include "profiles/GroupProfile.h"
 
 #include "appearance/LanguageManager.h"
-#include "bubbles/Thumbnail.h"
-#include "bubbles/Viewer.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
@@ -17,7 +15,6 @@
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/GroupAddMemberPair.h"
-#include "model/file/UploadRequest.h"
 #include "profiles/ChatMember.h"
 #include "profiles/EditGroup.h"
 #include "profiles/GroupMemberRoles.h"
@@ -148,17 +145,7 @@ GroupProfile::GroupProfile(QWidget *parent)
     buildStack();
 }
 
-GroupProfile::~GroupProfile()
-{
-    // The full-screen viewer lets go of the picture when it closes; then nothing owns it.
-    if (m_pictureViewer && !m_pictureViewer->parent())
-        delete m_pictureViewer;
-}
-
-Thumbnail *GroupProfile::pictureViewer() const
-{
-    return m_pictureViewer;
-}
+GroupProfile::~GroupProfile() = default;
 
 QLayout *GroupProfile::buildContent()
 {
@@ -389,10 +376,7 @@ void GroupProfile::avatarClicked()
     const QString fullUrl = m_group.groupAvatarURL();
     if (fullUrl.isEmpty())
         return;
-    if (!m_pictureViewer)
-        m_pictureViewer = new Thumbnail(this, 0, UploadRequest());
-    m_pictureViewer->setAvatarUrls(m_group.groupAvatarThumbnailURL(), fullUrl);
-    Viewer::instance()->showWidget(m_pictureViewer);
+    showPicture(m_group.groupAvatarThumbnailURL(), fullUrl);
 }
 
 void GroupProfile::openProfile(QString id)

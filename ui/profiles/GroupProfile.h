@@ -71,7 +71,6 @@ public:
     QtMaterialIconButton *searchButton() const { return m_search; }
     QVBoxLayout *adminRowsLayout() const { return m_adminRows; }
     QVBoxLayout *memberRowsLayout() const { return m_memberRows; }
-    Thumbnail *pictureViewer() const;
 
 signals:
     void command(Command cm, QVariant var);
@@ -136,5 +135,4 @@ private:
     QVBoxLayout *m_memberRows;
     GroupMemberRows m_rows;
     // Made on the first avatar click; the full-screen viewer takes it while it shows.
-    QPointer<Thumbnail> m_pictureViewer;
 };

@@ -1,12 +1,15 @@
 #include "profiles/ProfilePage.h"
 
 #include "appearance/LanguageManager.h"
+#include "bubbles/Thumbnail.h"
+#include "bubbles/Viewer.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
+#include "model/file/UploadRequest.h"
 #include "profiles/ProfileHeader.h"
 #include "shell/DialogManager.h"
 
@@ -53,6 +56,26 @@ ProfilePage::ProfilePage(const QSize &initialSize, QWidget *parent)
 void ProfilePage::setScaledMargins(QWidget *w, int horizontal, int vertical)
 {
     w->setContentsMargins(scale(horizontal), scale(vertical), scale(horizontal), scale(vertical));
+}
+
+ProfilePage::~ProfilePage()
+{
+    // The full-screen viewer lets go of the picture when it closes; then nothing owns it.
+    if (m_pictureViewer && !m_pictureViewer->parent())
+        delete m_pictureViewer;
+}
+
+Thumbnail *ProfilePage::pictureViewer() const
+{
+    return m_pictureViewer;
+}
+
+void ProfilePage::showPicture(const QString &thumbnailUrl, const QString &fullUrl)
+{
+    if (!m_pictureViewer)
+        m_pictureViewer = new Thumbnail(this, 0, UploadRequest());
+    m_pictureViewer->setAvatarUrls(thumbnailUrl, fullUrl);
+    Viewer::instance()->showWidget(m_pictureViewer);
 }
 
 void ProfilePage::setSections(const QList<QLayout *> &sections)

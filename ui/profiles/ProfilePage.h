@@ -3,6 +3,7 @@
 #include "shell/AbstractPopUp.h"
 
 #include <QList>
+#include <QPointer>
 
 class CustomScrollArea;
 class DialogManager;
@@ -11,6 +12,7 @@ class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QtMaterialFlatButton;
+class Thumbnail;
 
 // The frame every profile page shares: a header whose close button (or a left click on it)
 // hides the page, a scroll area with the page's content under it, and a dialog layer of the
@@ -22,10 +24,13 @@ class ProfilePage : public AbstractPopUp
     Q_OBJECT
 public:
     ProfilePage(const QSize &initialSize, QWidget *parent);
+    ~ProfilePage() override;
 
     ProfileHeader *header() const { return m_header; }
     DialogManager *dialogManager() const { return m_dialogManager; }
     QWidget *content() const { return m_content; }
+    // The full picture of the page's avatar, made on its first click; null before.
+    Thumbnail *pictureViewer() const;
     CustomScrollArea *scrollArea() const { return m_scrollArea; }
 
     // Gives w the contents margins of the page's buttons, scaled.
@@ -45,6 +50,8 @@ protected:
     // Lays the content out as the sections from the top, each under a separator line, with
     // the free space left at the bottom.
     void setSections(const QList<QLayout *> &sections);
+    // Shows the avatar's full picture in the full-screen viewer.
+    void showPicture(const QString &thumbnailUrl, const QString &fullUrl);
 
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -55,4 +62,5 @@ private:
     CustomScrollArea *m_scrollArea;
     DialogManager *m_dialogManager;
     QWidget *m_content;
+    QPointer<Thumbnail> m_pictureViewer;
 };
