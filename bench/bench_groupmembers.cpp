@@ -2,7 +2,8 @@
 // page's lists and the searchable member list (shown and laid out), the time of a search
 // keystroke on the member list, and an update that changes ten members (two leave, two
 // arrive, two change list, four renamed), with how many rows it made, deleted and
-// refreshed: only those ten may be touched. Prints each figure with its aim.
+// refreshed: only those ten may be touched. Prints each figure with its aim (the apply also
+// with its processor time).
 #include "BenchSupport.h"
 
 #include "kit/SearchBar.h"
@@ -94,10 +95,12 @@ int main(int argc, char **argv)
     app.processEvents();
 
     QElapsedTimer timer;
+    const double cpuStart = processCpuSeconds();
     timer.start();
     const GroupMemberRows::Changes applied = page.setGroupinfoMembers(first);
     app.processEvents();
     const double applyMs = msSince(timer);
+    const double applyCpuMs = (processCpuSeconds() - cpuStart) * 1000;
 
     GroupMembersWidget *list = page.memberList();
     list->resize(390, 570);
@@ -133,6 +136,8 @@ int main(int argc, char **argv)
                          .arg(kMembers)
                          .arg(applied.added),
                      applyMs, kAimApplyMs);
+    out << "apply's processor time (a busy machine does not stretch it): " << QString::number(applyCpuMs, 'f', 3)
+        << " ms\n";
     out << "of which the member list alone: " << QString::number(listOnlyMs, 'f', 3) << " ms\n";
     out << "search keystrokes:" << searchLine << "\n";
     reportAgainstAim(out, QStringLiteral("worst search keystroke"), worstSearchMs, kAimSearchMs);

@@ -164,13 +164,8 @@ Setting::Setting(QWidget *parent)
     : QWidget(parent)
 {
     LanguageManager::setLayoutDirection(this);
-    m_proxyPopup = new ConnectionTypeWidget(this);
-    m_proxyPopup->hide();
-    m_passcodePopup = new PasswordPopup(this);
-    m_passcodePopup->hide();
-    // The profile editor outlives nothing of the page's; it belongs to the page's life.
-    m_profilePopup = new UserProfile(nullptr);
-    m_profilePopup->hide();
+    // The proxy, passcode, sessions and profile popups are made on first use: most openings
+    // of the page show none of them.
 
     auto *outer = bareColumn();
     setLayout(outer);
@@ -212,11 +207,6 @@ Setting::Setting(QWidget *parent)
     else if (language == LanguageManager::kEnglishWord)
         m_languageRadios.at(0)->setChecked(true);
 
-    connect(m_proxyPopup, &ConnectionTypeWidget::command, this, &Setting::command);
-    connect(m_passcodePopup, &PasswordPopup::newPassword, this, &Setting::newPasswordSet);
-    // The popup saves at once after a new passcode, so the lock survives a crash.
-    connect(m_passcodePopup, &PasswordPopup::command, this, &Setting::command);
-    connect(m_profilePopup, qOverload<Command, QVariant>(&UserProfile::command), this, &Setting::command);
     BackgroundGallery *gallery = BackgroundGallery::instance();
     connect(gallery, &BackgroundGallery::backgroundChanged, this,
             qOverload<const QString &>(&Setting::backgroundChanged));
@@ -574,10 +564,13 @@ void Setting::processResponse(Command command, QVariant response)
         setProfileHeader(response.value<Contact>());
         break;
     case CMD_SetProfile:
-        m_profilePopup->processSetIdResult(response.toInt());
+        // Without the popup no edit of its waits for the answer.
+        if (m_profilePopup)
+            m_profilePopup->processSetIdResult(response.toInt());
         break;
     case CMD_GetKelvaniId:
-        m_profilePopup->setIdText(response.toString());
+        if (m_profilePopup)
+            m_profilePopup->setIdText(response.toString());
         break;
     case CMD_ActiveSessions:
         if (m_sessionsPopup)
@@ -816,6 +809,13 @@ QSize Setting::popupSize() const
 
 void Setting::showPasscodePopup(int mode)
 {
+    if (!m_passcodePopup) {
+        m_passcodePopup = new PasswordPopup(this);
+        m_passcodePopup->hide();
+        connect(m_passcodePopup, &PasswordPopup::newPassword, this, &Setting::newPasswordSet);
+        // The popup saves at once after a new passcode, so the lock survives a crash.
+        connect(m_passcodePopup, &PasswordPopup::command, this, &Setting::command);
+    }
     m_passcodePopup->setMode(mode);
     m_passcodePopup->resize(popupSize());
     PopupManager::showPopUp(m_passcodePopup, true);
@@ -853,6 +853,11 @@ void Setting::newPasswordSet(QString newPassword)
 
 void Setting::connectionTypePressed()
 {
+    if (!m_proxyPopup) {
+        m_proxyPopup = new ConnectionTypeWidget(this);
+        m_proxyPopup->hide();
+        connect(m_proxyPopup, &ConnectionTypeWidget::command, this, &Setting::command);
+    }
     const MainSettings settings = Globals::mainSettings();
     m_proxyPopup->setProxySettings(settings.proxyType(), settings.proxyHostName(), settings.proxyPort(),
                                    settings.proxyUsername(), settings.proxyPassword());
@@ -958,7 +963,9 @@ void Setting::setProfileHeader(const Contact &contact)
     const QString id = contact.kelvaniId().simplified();
     m_idLine->setVisible(!id.isEmpty());
     m_idLine->setText(id.isEmpty() ? QString() : kIdPrefix + id);
-    m_profilePopup->setProfileData(contact);
+    m_ownRecord = contact;
+    if (m_profilePopup)
+        m_profilePopup->setProfileData(contact);
     m_memberId = contact.memberID();
     const QString thumbnail = contact.avatarThumbnailURL();
     if (thumbnail.isEmpty()) {
@@ -1021,7 +1028,7 @@ void Setting::UploadImageFinish(QString filePath, QString id, QString fileUrl, Q
     Q_UNUSED(id)
     // The confirmed record with the new picture only: an edit the profile popup has sent and
     // not yet seen accepted must not travel with it.
-    Contact record = m_profilePopup->profile();
+    Contact record = confirmedRecord();
     record.setAvatarThumbnailURL(thumbnailUrl);
     record.setAvatarURL(fileUrl);
     emit command(CMD_SetProfile, QVariant::fromValue(record));
@@ -1054,17 +1061,37 @@ void Setting::deleteProfilePicResponce(PopUpWarning::response rsp, const QString
     disconnect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, this, &Setting::deleteProfilePicResponce);
     if (rsp != PopUpWarning::Yes)
         return;
-    Contact record = m_profilePopup->profile();
+    Contact record = confirmedRecord();
     record.setAvatarThumbnailURL(QString());
     record.setAvatarURL(QString());
     emit command(CMD_SetProfile, QVariant::fromValue(record));
     showDefaultAvatar();
 }
 
+UserProfile *Setting::profilePopup()
+{
+    if (!m_profilePopup) {
+        // The profile editor outlives nothing of the page's; it belongs to the page's life.
+        m_profilePopup = new UserProfile(nullptr);
+        m_profilePopup->hide();
+        m_profilePopup->setProfileData(m_ownRecord);
+        connect(m_profilePopup, qOverload<Command, QVariant>(&UserProfile::command), this, &Setting::command);
+    }
+    return m_profilePopup;
+}
+
+Contact Setting::confirmedRecord() const
+{
+    // The popup's record follows its own accepted edits.
+    return m_profilePopup ? m_profilePopup->profile() : m_ownRecord;
+}
+
 void Setting::profileEditPressed()
 {
+    // Made before the question, so that its answer finds the popup.
+    UserProfile *popup = profilePopup();
     emit command(CMD_GetKelvaniId, QVariant());
-    PopupManager::showPopUp(m_profilePopup, true);
+    PopupManager::showPopUp(popup, true);
 }
 
 void Setting::toast(const QString &text)
@@ -1088,7 +1115,7 @@ void Setting::resizeEvent(QResizeEvent *event)
         gallery->resize(gallery->width(), height() - kGalleryHeightMargin);
     if (m_sessionsPopup)
         m_sessionsPopup->resize(popupSize());
-    if (m_passcodePopup->isVisible())
+    if (m_passcodePopup && m_passcodePopup->isVisible())
         m_passcodePopup->resize(popupSize());
     m_content->setFixedWidth(width());
     PopupManager::rearrange();

@@ -98,6 +98,7 @@ public:
     QtMaterialFlatButton *chooseBackgroundButton() const { return m_chooseBackground; }
     QtMaterialFlatButton *chooseThemeButton() const { return m_chooseTheme; }
     QtMaterialFlatButton *resetThemeButton() const { return m_resetTheme; }
+    // The popups, null until first shown.
     PasswordPopup *passcodePopup() const { return m_passcodePopup; }
     ConnectionTypeWidget *proxyPopup() const { return m_proxyPopup; }
     ActiveSessionsWidget *sessionsPopup() const { return m_sessionsPopup; }
@@ -111,7 +112,8 @@ public:
     QtMaterialFlatButton *deletePictureButton() const { return m_deletePicture; }
     IconButton *avatar() const { return m_avatar; }
     WaitingSpinnerWidget *spinner() const { return m_spinner; }
-    UserProfile *profilePopup() const { return m_profilePopup; }
+    // The own-profile editor, made now if it was not yet.
+    UserProfile *profilePopup();
 
 signals:
     void command(Command cmd, QVariant var);
@@ -193,6 +195,9 @@ private:
     int avatarSide() const;
     void showRoundPicture(const QImage &image);
     void toast(const QString &text);
+    // The user's own record as last confirmed: the one the profile editor holds once it
+    // exists, the last record received before.
+    Contact confirmedRecord() const;
 
     // Page.
     QLabel *m_title = nullptr;
@@ -242,5 +247,6 @@ private:
     WaitingSpinnerWidget *m_spinner = nullptr;
     StaticFile *m_avatarFile = nullptr;
     QPointer<UserProfile> m_profilePopup;
+    Contact m_ownRecord;
     QString m_memberId;
 };

@@ -73,6 +73,15 @@ void RowColumn::setRows(const QVector<QWidget *> &rows)
     changed();
 }
 
+int RowColumn::topIn(const QWidget *ancestor) const
+{
+    // Summed by hand: a column not yet put in its area has no such ancestor.
+    int top = 0;
+    for (const QWidget *widget = this; widget && widget != ancestor; widget = widget->parentWidget())
+        top += widget->y();
+    return top;
+}
+
 int RowColumn::headerHeight() const
 {
     return m_header && !m_header->isHidden() ? m_header->height() : 0;
@@ -95,8 +104,10 @@ void RowColumn::ensureRowVisible(int index, int margin)
     settle();
     QScrollBar *bar = m_area->verticalScrollBar();
     const int viewHeight = m_area->viewport()->height();
-    const QRect visible(0, -y(), width(), viewHeight);
-    QRect focus = rowRect(index);
+    // In the coordinates of the area's widget, which the column is or stands in.
+    QWidget *scrolled = m_area->widget() ? m_area->widget() : this;
+    const QRect visible(0, -scrolled->y(), width(), viewHeight);
+    QRect focus = rowRect(index).translated(0, topIn(scrolled));
     if (visible.contains(focus))
         return;
     focus.adjust(0, -margin, 0, margin);
@@ -150,11 +161,19 @@ void RowColumn::resizeEvent(QResizeEvent *event)
     placeRowsInView();
 }
 
+void RowColumn::moveEvent(QMoveEvent *event)
+{
+    // Standing among other items of the area's widget, the column moves when they change.
+    QWidget::moveEvent(event);
+    placeRowsInView();
+}
+
 void RowColumn::placeRowsInView()
 {
     const int header = headerHeight();
-    // The column's own top lies above the viewport by the scrolled distance.
-    const int viewTop = -y() - header;
+    // The column's own top lies above the viewport by the scrolled distance, less where it
+    // stands in the area's widget.
+    const int viewTop = -topIn(m_area->viewport()) - header;
     const int viewBottom = viewTop + m_area->viewport()->height();
     const int first = qMax(0, viewTop / m_rowHeight);
     const int last = viewBottom <= 0 ? -1 : qMin(m_rows.size() - 1, (viewBottom - 1) / m_rowHeight);

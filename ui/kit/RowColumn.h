@@ -5,8 +5,8 @@
 
 class QScrollArea;
 
-// The content of a scroll area that lists rows of one height in order: a row's place follows
-// from its index, and only the rows in the area's view are placed and shown, the others kept
+// The content of a scroll area, or a part of it among other items, that lists rows of one
+// height in order: a row's place follows from its index, and only the rows in the area's view are placed and shown, the others kept
 // hidden. A list of thousands then costs what its view shows, and moving one row leaves the
 // others untouched. An optional header (a line shown above the rows) takes its own height
 // while it is not hidden. The column shows and hides its rows itself. Changes are collected
@@ -50,9 +50,12 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     int headerHeight() const;
+    // The column's top in the coordinates of an ancestor.
+    int topIn(const QWidget *ancestor) const;
     void changed();
     void placeRowsInView();
 

@@ -9,6 +9,7 @@
 #include "platform/Logger.h"
 
 #include <QGuiApplication>
+#include <QHash>
 
 namespace {
 
@@ -24,6 +25,28 @@ QString iconPath(ConversationType::Type type)
     default:
         return MediaResources::kUserIcon;
     }
+}
+
+// The type's icon at a size. Its picture is large: each type and size is decoded and scaled
+// once per run (GUI thread).
+QImage scaledTypeIcon(ConversationType::Type type, const QSize &deviceSize)
+{
+    static QHash<QString, QImage> icons;
+    const QString path = iconPath(type);
+    const QString key = path + QLatin1Char(' ') + QString::number(deviceSize.width()) + QLatin1Char('x')
+                        + QString::number(deviceSize.height());
+    const auto found = icons.constFind(key);
+    if (found != icons.constEnd())
+        return found.value();
+    InterfaceResources::ensureLoaded();
+    QImage icon;
+    if (!icon.load(path)) {
+        KLOG(Logger::Warning, QStringLiteral("AvatarDownloader | cannot load %1").arg(path));
+        return icon;
+    }
+    icon = icon.scaled(deviceSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    icons.insert(key, icon);
+    return icon;
 }
 
 } // namespace
@@ -103,13 +126,8 @@ void AvatarDownloader::downloadingProgress(qlonglong downloaded, qlonglong total
 QPixmap AvatarDownloader::defaultAvatarPixmap(ConversationType::Type type, const QString &userId,
                                               const QSize &size)
 {
-    InterfaceResources::ensureLoaded();
     const QSize deviceSize = AvatarPainter::truncatedDeviceSize(size, qApp->devicePixelRatio());
-    QImage icon;
-    if (!icon.load(iconPath(type)))
-        KLOG(Logger::Warning, QStringLiteral("AvatarDownloader | cannot load %1").arg(iconPath(type)));
-    else
-        icon = icon.scaled(deviceSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage icon = scaledTypeIcon(type, deviceSize);
     const int index = colorIndexForText(userId);
     return QPixmap::fromImage(AvatarPainter::defaultAvatarImage(
             deviceSize, icon, defaultAvatarColors().at(index), defaultAvatarLightColors().at(index)));

@@ -33,8 +33,8 @@ public:
     QPixmap avatar() const { return m_avatar; }
     QString userNickName() const { return m_userNickName; }
 
-    // The default avatar of this type and id at the size in device pixels, drawn on the
-    // calling thread: bots and unknown types get the user's icon.
+    // The default avatar of this type and id at the size in device pixels, drawn on the GUI
+    // thread: bots and unknown types get the user's icon.
     static QPixmap defaultAvatarPixmap(ConversationType::Type type, const QString &userId, const QSize &size);
 
 signals:

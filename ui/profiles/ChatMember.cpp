@@ -64,7 +64,12 @@ ChatMember::ChatMember(QWidget *parent)
 {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
-    setFixedHeight(scale(kRowHeight));
+    setFixedHeight(rowHeight());
+}
+
+int ChatMember::rowHeight()
+{
+    return scale(kRowHeight);
 }
 
 void ChatMember::build()

@@ -29,6 +29,9 @@ public:
 
     explicit ChatMember(QWidget *parent);
 
+    // Every row's height, scaled.
+    static int rowHeight();
+
     void setName(const QString &name);
     void setId(const QString &id);
     void setAvatarUrl(const QString &url);

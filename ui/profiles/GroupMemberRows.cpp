@@ -4,7 +4,6 @@
 #include "profiles/GroupMemberRoles.h"
 #include "runtime/Globals.h"
 
-#include <QBoxLayout>
 
 namespace {
 
@@ -23,19 +22,6 @@ GroupMemberRows::GroupMemberRows(QWidget *rowParent, Placement placement, std::f
     , m_placement(std::move(placement))
     , m_wire(std::move(wire))
 {
-}
-
-GroupMemberRows::Placement GroupMemberRows::inLayouts(QVBoxLayout *admins, QVBoxLayout *members)
-{
-    Placement placement;
-    placement.append = [admins, members](ChatMember *row, bool admin) {
-        (admin ? admins : members)->addWidget(row);
-    };
-    placement.take = [admins, members](ChatMember *row) {
-        admins->removeWidget(row);
-        members->removeWidget(row);
-    };
-    return placement;
 }
 
 void GroupMemberRows::reconcile(QHash<QString, GroupMember> &table, int list,
@@ -142,16 +128,6 @@ bool GroupMemberRows::remove(const QString &id)
         return false;
     deleteRow(rowOf(id));
     return true;
-}
-
-QList<ChatMember *> GroupMemberRows::rows(QVBoxLayout *layout)
-{
-    QList<ChatMember *> found;
-    for (int i = 0; i < layout->count(); ++i) {
-        if (auto *row = qobject_cast<ChatMember *>(layout->itemAt(i)->widget()))
-            found << row;
-    }
-    return found;
 }
 
 void GroupMemberRows::clear()

@@ -9,15 +9,14 @@
 #include <functional>
 
 class ChatMember;
-class QVBoxLayout;
 class QWidget;
 
 // The rows of a group's admins and ordinary members, kept in line with the
 // member sets the core sends: a set removes the rows of members who left or changed list,
 // refreshes in place the rows whose name, picture or activity changed, and appends rows for
 // newcomers at the end of their list (the owner stands with the admins). Rows untouched by a
-// set are neither rebuilt nor moved. Where the rows stand is the holder's: two layouts on the
-// profile page, one column in the searchable member list. The owner widget owns the rows;
+// set are neither rebuilt nor moved. Where the rows stand is the holder's (a column of rows
+// on the profile page and in the searchable member list). The owner widget owns the rows;
 // GUI thread.
 class GroupMemberRows
 {
@@ -37,8 +36,6 @@ public:
 
     // Rows become children of rowParent; wire connects each new row's signals.
     GroupMemberRows(QWidget *rowParent, Placement placement, std::function<void(ChatMember *)> wire);
-    // The placement of the two layouts.
-    static Placement inLayouts(QVBoxLayout *admins, QVBoxLayout *members);
 
     // The shown name of the signed-in user's row.
     void setSelfName(const QString &name) { m_selfName = name; }
@@ -55,15 +52,13 @@ public:
     bool deleteRow(const QString &id, bool admin);
     // The row of that id wherever it stands, or null.
     ChatMember *rowOf(const QString &id) const { return m_rows.value(id); }
-    // Deletes every row of both layouts (other items stay) and empties both tables.
+    // Deletes every row and empties both tables.
     void clear();
 
     QHash<QString, GroupMember> admins() const { return m_admins; }
     QHash<QString, GroupMember> members() const { return m_members; }
     void setAdmins(const QHash<QString, GroupMember> &admins) { m_admins = admins; }
     void setMembers(const QHash<QString, GroupMember> &members) { m_members = members; }
-    // The rows of a layout in their order.
-    static QList<ChatMember *> rows(QVBoxLayout *layout);
 
 private:
     ChatMember *makeRow(const GroupMember &member, bool admin);

@@ -30,15 +30,15 @@ const int kOuterMargin = 4;
 const int kSearchGap = 14;
 const int kSearchSide = 15;
 const int kSearchBottom = 8;
-const int kRowHeight = 55;
 
 } // namespace
 
 GroupMembersWidget::GroupMembersWidget(QWidget *parent)
     : QWidget(parent)
     , m_scrollArea(new CustomScrollArea(this, true))
-    , m_column(new RowColumn(m_scrollArea, scale(kRowHeight)))
-    , m_rows(m_column, placement(), [this](ChatMember *row) { wireRow(row); })
+    , m_column(new RowColumn(m_scrollArea, ChatMember::rowHeight()))
+    , m_placed(m_column)
+    , m_rows(m_column, m_placed.placement(), [this](ChatMember *row) { wireRow(row); })
 {
     LanguageManager::setLayoutDirection(this);
     m_rows.setSelfName(tr("_you"));
@@ -110,37 +110,9 @@ void GroupMembersWidget::setGroupInfo(GroupInfo info)
     m_group = info;
 }
 
-GroupMemberRows::Placement GroupMembersWidget::placement()
+void GroupMembersWidget::showNotFound()
 {
-    GroupMemberRows::Placement placement;
-    placement.append = [this](ChatMember *row, bool admin) {
-        // The column shows the rows in view itself; the others must not come up with it.
-        row->hide();
-        (admin ? m_adminOrder : m_memberOrder).append(row);
-        if (!m_applying)
-            relist();
-    };
-    placement.take = [this](ChatMember *row) {
-        m_adminOrder.removeOne(row);
-        m_memberOrder.removeOne(row);
-        m_column->removeRow(row);
-    };
-    return placement;
-}
-
-void GroupMembersWidget::relist()
-{
-    const QString lower = m_keyword.toLower();
-    QVector<QWidget *> listed;
-    listed.reserve(m_adminOrder.size() + m_memberOrder.size());
-    for (const QList<ChatMember *> *rows : {&m_adminOrder, &m_memberOrder}) {
-        for (ChatMember *row : *rows) {
-            if (lower.isEmpty() || row->name().toLower().contains(lower))
-                listed.append(row);
-        }
-    }
-    m_column->setRows(listed);
-    m_notFound->setVisible(!lower.isEmpty() && listed.isEmpty());
+    m_notFound->setVisible(!m_placed.keyword().isEmpty() && m_column->count() == 0);
 }
 
 void GroupMembersWidget::wireRow(ChatMember *row)
@@ -151,31 +123,24 @@ void GroupMembersWidget::wireRow(ChatMember *row)
 
 GroupMemberRows::Changes GroupMembersWidget::setGroupinfoMembers(GroupInfoMembers members)
 {
-    // Each row joins its list with the search applied, so rows leave and join the lists
-    // they belong to also during a search.
-    m_applying = true;
-    const GroupMemberRows::Changes changes = m_rows.apply(members.members());
-    m_applying = false;
-    relist();
+    const GroupMemberRows::Changes changes = m_placed.apply(m_rows, members.members());
+    showNotFound();
     return changes;
 }
 
 QList<ChatMember *> GroupMembersWidget::adminRows() const
 {
-    return m_keyword.isEmpty() ? m_adminOrder : QList<ChatMember *>();
+    return m_placed.keyword().isEmpty() ? m_placed.adminOrder() : QList<ChatMember *>();
 }
 
 QList<ChatMember *> GroupMembersWidget::memberRows() const
 {
-    return m_keyword.isEmpty() ? m_memberOrder : m_adminOrder + m_memberOrder;
+    return m_placed.keyword().isEmpty() ? m_placed.memberOrder() : m_placed.adminOrder() + m_placed.memberOrder();
 }
 
 QList<ChatMember *> GroupMembersWidget::listedRows() const
 {
-    QList<ChatMember *> listed;
-    for (QWidget *row : m_column->rows())
-        listed << static_cast<ChatMember *>(row);
-    return listed;
+    return m_placed.listedRows();
 }
 
 void GroupMembersWidget::removeMemberRow(QString id)
@@ -203,8 +168,8 @@ void GroupMembersWidget::chatMemberDeleteClicked(QString userID)
 
 void GroupMembersWidget::searchString(QString keyword)
 {
-    m_keyword = keyword;
-    relist();
+    m_placed.setKeyword(keyword);
+    showNotFound();
 }
 
 void GroupMembersWidget::openProfile(QString id)

@@ -3,6 +3,7 @@
 #include "model/command/Command.h"
 #include "model/entity/GroupInfo.h"
 #include "model/entity/GroupInfoMembers.h"
+#include "profiles/GroupMemberColumn.h"
 #include "profiles/GroupMemberRows.h"
 
 #include <QHash>
@@ -70,19 +71,14 @@ public slots:
 
 private:
     void wireRow(ChatMember *row);
-    GroupMemberRows::Placement placement();
-    // Lists in the column the rows the search keeps, admins first.
-    void relist();
+    // "_notFound" while a search keeps no row.
+    void showNotFound();
 
-    QList<ChatMember *> m_adminOrder;
-    QList<ChatMember *> m_memberOrder;
-    // A member set is being applied: the column is listed once at its end.
-    bool m_applying = false;
     CustomScrollArea *m_scrollArea;
     RowColumn *m_column;
+    GroupMemberColumn m_placed;
     GroupMemberRows m_rows;
     GroupInfo m_group;
-    QString m_keyword;
     QtMaterialIconButton *m_back;
     QLabel *m_title;
     QtMaterialFlatButton *m_addContact;

@@ -6,6 +6,7 @@
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
+#include "kit/RowColumn.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialCheckBox.h"
@@ -59,9 +60,9 @@ GroupProfile::GroupProfile(QWidget *parent)
     : ProfilePage(scale(kInitialSize), parent)
     , m_memberList(new GroupMembersWidget(this))
     , m_editor(new EditGroup(this))
-    , m_adminRows(column())
-    , m_memberRows(column())
-    , m_rows(content(), GroupMemberRows::inLayouts(m_adminRows, m_memberRows), [this](ChatMember *row) { wireRow(row); })
+    , m_memberColumn(new RowColumn(scrollArea(), ChatMember::rowHeight()))
+    , m_placed(m_memberColumn)
+    , m_rows(m_memberColumn, m_placed.placement(), [this](ChatMember *row) { wireRow(row); })
 {
     m_rows.setSelfName(tr("_you"));
     QWidget *page = content();
@@ -202,8 +203,7 @@ QLayout *GroupProfile::buildContent()
     titleRow->addWidget(m_search);
     auto *members = column();
     members->addLayout(titleRow);
-    members->addLayout(m_adminRows);
-    members->addLayout(m_memberRows);
+    members->addWidget(m_memberColumn);
     members->addSpacing(scale(10));
 
     auto *layout = column();
@@ -293,7 +293,7 @@ GroupMemberRows::Changes GroupProfile::setGroupinfoMembers(const GroupInfoMember
     if (m_group.isEmpty() || members.groupInfo().groupJID() != m_group.groupJID())
         return {};
     m_memberList->setGroupinfoMembers(members);
-    return m_rows.apply(members.members());
+    return m_placed.apply(m_rows, members.members());
 }
 
 void GroupProfile::setMuteStatus(const ConversationMuteStatusUpdate &update)

@@ -4,6 +4,7 @@
 #include "model/command/Command.h"
 #include "model/entity/GroupInfo.h"
 #include "model/entity/GroupInfoMembers.h"
+#include "profiles/GroupMemberColumn.h"
 #include "profiles/GroupMemberRows.h"
 #include "profiles/ProfilePage.h"
 
@@ -19,12 +20,13 @@ class QLabel;
 class QtMaterialCheckBox;
 class QtMaterialFlatButton;
 class QtMaterialIconButton;
-class QVBoxLayout;
+class RowColumn;
 class SlidingStackedWidget;
 class Thumbnail;
 
 // The profile page of a private group: avatar, name, member count and description (all
-// plain text), the notifications box, leaving the group, the admins and members, and a
+// plain text), the notifications box, leaving the group, the admins and members (only those
+// in view built and shown), and a
 // second page sliding in with the searchable member list. Owners and admins edit the group
 // through the group editor over the page. While the same group is shown the member rows
 // follow each member set; another group empties them first. One instance for the run,
@@ -69,8 +71,10 @@ public:
     QtMaterialFlatButton *deleteHistoryButton() const { return m_deleteHistory; }
     QtMaterialFlatButton *linkButton() const { return m_link; }
     QtMaterialIconButton *searchButton() const { return m_search; }
-    QVBoxLayout *adminRowsLayout() const { return m_adminRows; }
-    QVBoxLayout *memberRowsLayout() const { return m_memberRows; }
+    // The admins' and the members' rows in their order, and the column they stand in.
+    QList<ChatMember *> adminRows() const { return m_placed.adminOrder(); }
+    QList<ChatMember *> memberRows() const { return m_placed.memberOrder(); }
+    RowColumn *memberColumn() const { return m_memberColumn; }
 
 signals:
     void command(Command cm, QVariant var);
@@ -131,8 +135,10 @@ private:
     QtMaterialFlatButton *m_deleteLink;
     QtMaterialFlatButton *m_createLink;
     QtMaterialIconButton *m_search;
-    QVBoxLayout *m_adminRows;
-    QVBoxLayout *m_memberRows;
+    // The admins above the members in one column, which builds and shows only the rows in
+    // the page's view: a group of a thousand costs what the view shows.
+    RowColumn *m_memberColumn;
+    GroupMemberColumn m_placed;
     GroupMemberRows m_rows;
     // Made on the first avatar click; the full-screen viewer takes it while it shows.
 };

@@ -556,10 +556,16 @@ void tst_SettingPage::backgroundPreviewFollowsTheGallery()
     QTRY_COMPARE(m_page->backgroundPreview()->pixmap(Qt::ReturnByValue).toImage(), shown);
 }
 
-// The answers 2, 4, 133 and 134 go to the popups that wait for them; sessions before the
-// sessions popup exists are dropped.
+// The answers 2, 4, 133 and 134 go to the popups that wait for them; the popups are made on
+// first use, and answers before theirs exists are dropped. The profile editor, once made,
+// holds the last record received.
 void tst_SettingPage::answersReachThePopups()
 {
+    QVERIFY(!m_page->proxyPopup());
+    QVERIFY(!m_page->passcodePopup());
+    m_page->processResponse(CMD_SetProfile, 200);
+    m_page->processResponse(CMD_GetKelvaniId, QStringLiteral("early"));
+    m_page->processResponse(CMD_GetMyProfile, QVariant::fromValue(ownRecord(QStringLiteral("hi"), QString())));
     Session first;
     first.setId(QStringLiteral("s1"));
     Session second;
@@ -581,6 +587,7 @@ void tst_SettingPage::answersReachThePopups()
     m_page->editButton()->click();
     QCOMPARE(commands.count(CMD_GetKelvaniId), 1);
     QCOMPARE(PopupManager::activePopUp(), m_page->profilePopup());
+    QCOMPARE(m_page->profilePopup()->profile().motto(), QStringLiteral("hi"));
     m_page->processResponse(CMD_GetKelvaniId, QStringLiteral("sara_k"));
     QCOMPARE(m_page->profilePopup()->idField()->text(), QStringLiteral("sara_k"));
     // A payload of another type converts, or becomes the empty value.

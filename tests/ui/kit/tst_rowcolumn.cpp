@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -12,17 +13,30 @@ constexpr int kRowHeight = 50;
 constexpr int kViewHeight = 200;
 constexpr int kRows = 100;
 
-// A scroll area 200 pixels tall over a column of 100 rows named by their index.
+// A scroll area 200 pixels tall over a column of 100 rows named by their index; with
+// `above`, the column stands in the area's widget under an item that tall.
 struct ColumnRig
 {
-    ColumnRig()
+    explicit ColumnRig(int above = 0)
     {
         area.setFrameShape(QFrame::NoFrame);
         area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area.setWidgetResizable(true);
         column = new RowColumn(&area, kRowHeight);
-        area.setWidget(column);
+        if (above > 0) {
+            auto *content = new QWidget;
+            auto *layout = new QVBoxLayout(content);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            auto *item = new QWidget(content);
+            item->setFixedHeight(above);
+            layout->addWidget(item);
+            layout->addWidget(column);
+            area.setWidget(content);
+        } else {
+            area.setWidget(column);
+        }
         for (int i = 0; i < kRows; ++i) {
             auto *row = new QWidget(column);
             row->setObjectName(QString::number(i));
@@ -33,6 +47,9 @@ struct ColumnRig
         area.show();
         exposed = QTest::qWaitForWindowExposed(&area);
         column->settle();
+        // The area's widget takes the column's new height from its layout.
+        const int height = above + kRows * kRowHeight;
+        exposed = exposed && QTest::qWaitFor([this, height] { return area.widget()->height() >= height; });
     }
 
     // The indexes of the rows shown, in list order.
@@ -72,12 +89,17 @@ void tst_RowColumn::showsOnlyRowsInView_data()
 {
     QTest::addColumn<int>("scrolled");
     QTest::addColumn<bool>("header");
+    QTest::addColumn<int>("above");
     QTest::addColumn<QList<int>>("shown");
-    QTest::newRow("top") << 0 << false << QList<int>{0, 1, 2, 3};
-    QTest::newRow("between rows: the parts of five") << 1025 << false << QList<int>{20, 21, 22, 23, 24};
-    QTest::newRow("end") << kRows * kRowHeight - kViewHeight << false << QList<int>{96, 97, 98, 99};
-    QTest::newRow("a header of 30 above the rows") << 0 << true << QList<int>{0, 1, 2, 3};
-    QTest::newRow("a header, scrolled past it") << 30 << true << QList<int>{0, 1, 2, 3};
+    QTest::newRow("top") << 0 << false << 0 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("between rows: the parts of five") << 1025 << false << 0 << QList<int>{20, 21, 22, 23, 24};
+    QTest::newRow("end") << kRows * kRowHeight - kViewHeight << false << 0 << QList<int>{96, 97, 98, 99};
+    QTest::newRow("a header of 30 above the rows") << 0 << true << 0 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("a header, scrolled past it") << 30 << true << 0 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("under another item: the top rows below it") << 0 << false << 120 << QList<int>{0, 1};
+    QTest::newRow("under another item, scrolled") << 120 + 1025 << false << 120 << QList<int>{20, 21, 22, 23, 24};
+    QTest::newRow("under another item, at the end")
+        << 120 + kRows * kRowHeight - kViewHeight << false << 120 << QList<int>{96, 97, 98, 99};
 }
 
 // Only the rows the view shows are placed and shown, each where its index puts it; the column
@@ -86,8 +108,9 @@ void tst_RowColumn::showsOnlyRowsInView()
 {
     QFETCH(int, scrolled);
     QFETCH(bool, header);
+    QFETCH(int, above);
     QFETCH(QList<int>, shown);
-    ColumnRig rig;
+    ColumnRig rig(above);
     QVERIFY(rig.exposed);
     QSignalSpy firstShown(rig.column, &RowColumn::rowShown);
     const int headerHeight = header ? 30 : 0;
@@ -156,24 +179,30 @@ void tst_RowColumn::removedAndLeftOutRowsHide()
 
 void tst_RowColumn::ensureRowVisible_data()
 {
+    QTest::addColumn<int>("above");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("expected");
-    QTest::newRow("in view: no scroll") << 0 << 2 << 0;
+    QTest::newRow("in view: no scroll") << 0 << 0 << 2 << 0;
     QTest::newRow("below: its bottom and the margin at the view's bottom")
-        << 0 << 10 << 10 * kRowHeight + kRowHeight - 1 + 20 - kViewHeight;
-    QTest::newRow("above: its top less the margin at the view's top") << 2000 << 30 << 30 * kRowHeight - 20;
-    QTest::newRow("the last: the end of the list") << 0 << kRows - 1 << kRows * kRowHeight - kViewHeight;
+        << 0 << 0 << 10 << 10 * kRowHeight + kRowHeight - 1 + 20 - kViewHeight;
+    QTest::newRow("above: its top less the margin at the view's top") << 0 << 2000 << 30 << 30 * kRowHeight - 20;
+    QTest::newRow("the last: the end of the list") << 0 << 0 << kRows - 1 << kRows * kRowHeight - kViewHeight;
+    QTest::newRow("under another item: below")
+        << 120 << 0 << 10 << 120 + 10 * kRowHeight + kRowHeight - 1 + 20 - kViewHeight;
+    QTest::newRow("under another item: above") << 120 << 2000 << 30 << 120 + 30 * kRowHeight - 20;
 }
 
 // A row is scrolled into view as the scroll area scrolls to a child widget, whether or not
 // the column has placed it.
 void tst_RowColumn::ensureRowVisible()
 {
+    QFETCH(int, above);
     QFETCH(int, from);
     QFETCH(int, index);
     QFETCH(int, expected);
-    ColumnRig rig;
+    ColumnRig rig(above);
+    QVERIFY(rig.exposed);
     rig.bar()->setValue(from);
     rig.column->ensureRowVisible(index, 20);
     QCOMPARE(rig.bar()->value(), expected);

@@ -1,7 +1,9 @@
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
+#include "kit/CustomScrollArea.h"
 #include "kit/FlatTextArea.h"
 #include "kit/PopUpWarning.h"
+#include "kit/RowColumn.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -24,6 +26,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -60,10 +63,10 @@ GroupInfoMembers memberSet(const QString &jid, const QList<GroupMember> &list)
     return set;
 }
 
-QStringList rowIds(QVBoxLayout *layout)
+QStringList rowIds(const QList<ChatMember *> &rows)
 {
     QStringList found;
-    for (ChatMember *row : GroupMemberRows::rows(layout))
+    for (ChatMember *row : rows)
         found << row->id();
     std::sort(found.begin(), found.end());
     return found;
@@ -94,6 +97,7 @@ private slots:
     void searchPageSlidesInAndBack();
     void addPairsAndProfileRequests();
     void avatarClickShowsFullPictureOnlyWhenThereIsOne();
+    void longMemberListShowsOnlyRowsInView();
 
 private:
     GroupProfile *page() const { return m_page.get(); }
@@ -199,22 +203,22 @@ void tst_GroupProfile::sameGroupKeepsRowsAnotherEmptiesThem()
 {
     page()->setGroupInfo(group("g1", MemberRole::Member));
     page()->setGroupinfoMembers(memberSet("g1", {member("o1", MemberRole::Owner), member("m1", MemberRole::Member)}));
-    QCOMPARE(rowIds(page()->adminRowsLayout()), QStringList{"o1"});
-    QCOMPARE(rowIds(page()->memberRowsLayout()), QStringList{"m1"});
-    ChatMember *kept = GroupMemberRows::rows(page()->memberRowsLayout()).first();
+    QCOMPARE(rowIds(page()->adminRows()), QStringList{"o1"});
+    QCOMPARE(rowIds(page()->memberRows()), QStringList{"m1"});
+    ChatMember *kept = page()->memberRows().first();
 
     page()->setGroupInfo(group("g1", MemberRole::Member));
-    QCOMPARE(GroupMemberRows::rows(page()->memberRowsLayout()).first(), kept);
+    QCOMPARE(page()->memberRows().first(), kept);
     QCOMPARE(page()->memberList()->memberRows().size(), 1);
 
     const GroupMemberRows::Changes ignored =
         page()->setGroupinfoMembers(memberSet("other", {member("x1", MemberRole::Member)}));
     QCOMPARE(ignored.added, 0);
-    QCOMPARE(rowIds(page()->memberRowsLayout()), QStringList{"m1"});
+    QCOMPARE(rowIds(page()->memberRows()), QStringList{"m1"});
 
     page()->setGroupInfo(group("g2", MemberRole::Member));
-    QVERIFY(GroupMemberRows::rows(page()->adminRowsLayout()).isEmpty());
-    QVERIFY(GroupMemberRows::rows(page()->memberRowsLayout()).isEmpty());
+    QVERIFY(page()->adminRows().isEmpty());
+    QVERIFY(page()->memberRows().isEmpty());
     QVERIFY(page()->memberList()->adminRows().isEmpty() && page()->memberList()->memberRows().isEmpty());
     QVERIFY(page()->memberList()->admins().isEmpty() && page()->memberList()->members().isEmpty());
 }
@@ -228,12 +232,12 @@ void tst_GroupProfile::roleChangeMovesRowOnBothPages()
                                                   member(kMe, MemberRole::Member)}));
     page()->setGroupinfoMembers(memberSet("g1", {member("o1", MemberRole::Owner), member("m1", MemberRole::Admin),
                                                   member(kMe, MemberRole::Member)}));
-    QCOMPARE(rowIds(page()->adminRowsLayout()), (QStringList{"m1", "o1"}));
-    QCOMPARE(rowIds(page()->memberRowsLayout()), QStringList{kMe});
-    QCOMPARE(GroupMemberRows::rows(page()->adminRowsLayout()).last()->id(), QStringLiteral("m1"));
-    QVERIFY(GroupMemberRows::rows(page()->adminRowsLayout()).last()->isAdmin());
+    QCOMPARE(rowIds(page()->adminRows()), (QStringList{"m1", "o1"}));
+    QCOMPARE(rowIds(page()->memberRows()), QStringList{kMe});
+    QCOMPARE(page()->adminRows().last()->id(), QStringLiteral("m1"));
+    QVERIFY(page()->adminRows().last()->isAdmin());
     QCOMPARE(page()->memberList()->adminRows().last()->id(), QStringLiteral("m1"));
-    QCOMPARE(GroupMemberRows::rows(page()->memberRowsLayout()).first()->name(), QStringLiteral("_you"));
+    QCOMPARE(page()->memberRows().first()->name(), QStringLiteral("_you"));
 }
 
 // Leaving and clearing each ask their own question and send their command on "yes" only;
@@ -341,7 +345,7 @@ void tst_GroupProfile::rowRemovalAsksOverPageAndLeavesBothPages()
 {
     page()->setGroupInfo(group("g1", MemberRole::Admin));
     page()->setGroupinfoMembers(memberSet("g1", {member("o1", MemberRole::Owner), member("m1", MemberRole::Member)}));
-    ChatMember *row = GroupMemberRows::rows(page()->memberRowsLayout()).first();
+    ChatMember *row = page()->memberRows().first();
     QCOMPARE(row->contextMenu()->actions().first()->text(), QStringLiteral("_Delete"));
     row->contextMenu()->actions().first()->trigger();
     PopUpWarning *warning = PopUpWarning::instance();
@@ -353,12 +357,12 @@ void tst_GroupProfile::rowRemovalAsksOverPageAndLeavesBothPages()
     const auto request = m_recorder->last<GroupChangeRoleRequest>(CMD_GroupRemoveMember);
     QCOMPARE(request.groupId(), QStringLiteral("g1"));
     QCOMPARE(request.memberId(), QStringLiteral("m1"));
-    QVERIFY(rowIds(page()->memberRowsLayout()).isEmpty());
+    QVERIFY(rowIds(page()->memberRows()).isEmpty());
     QVERIFY(page()->memberList()->memberRows().isEmpty());
 
     // And from the member list's own row: gone from the main page too.
     page()->memberList()->chatMemberDeleteClicked("o1");
-    QVERIFY(rowIds(page()->adminRowsLayout()).isEmpty());
+    QVERIFY(rowIds(page()->adminRows()).isEmpty());
     // The next set without them brings nothing back.
     const GroupMemberRows::Changes next = page()->setGroupinfoMembers(memberSet("g1", {}));
     QCOMPARE(next.added + next.removed, 0);
@@ -390,7 +394,7 @@ void tst_GroupProfile::addPairsAndProfileRequests()
     QCOMPARE(m_recorder->last<GroupAddMemberPair>(CMD_GroupAddAdmin).members(), QStringList{"c"});
 
     page()->setGroupinfoMembers(memberSet("g1", {member("m1", MemberRole::Member)}));
-    ChatMember *row = GroupMemberRows::rows(page()->memberRowsLayout()).first();
+    ChatMember *row = page()->memberRows().first();
     row->SeeProfieClicked();
     page()->memberList()->memberRows().first()->openProfileSlot();
     QCOMPARE(m_recorder->payloads(CMD_UserOpenProfile), (QList<QVariant>{QString("m1"), QString("m1")}));
@@ -413,6 +417,34 @@ void tst_GroupProfile::avatarClickShowsFullPictureOnlyWhenThereIsOne()
     QCOMPARE(Viewer::instance()->centralWidget(), static_cast<QWidget *>(page()->pictureViewer()));
     Viewer::instance()->onClosed();
     Viewer::deleteInstance();
+}
+
+// A long member list shows on the main page only the rows in the page's view, admins above
+// members; scrolling down brings the last rows in and takes the first out.
+void tst_GroupProfile::longMemberListShowsOnlyRowsInView()
+{
+    page()->setGroupInfo(group("g1", MemberRole::Member));
+    QList<GroupMember> many{member("o1", MemberRole::Owner)};
+    for (int i = 0; i < 300; ++i)
+        many << member(QStringLiteral("m%1").arg(i), MemberRole::Member);
+    page()->setGroupinfoMembers(memberSet("g1", many));
+    RowColumn *column = page()->memberColumn();
+    QCOMPARE(column->count(), 301);
+    QCOMPARE(static_cast<ChatMember *>(column->rowAt(0))->id(), QStringLiteral("o1"));
+    const auto shownRows = [column] {
+        int shown = 0;
+        for (QWidget *row : column->rows())
+            shown += row->isVisible();
+        return shown;
+    };
+    const int fitInView = page()->scrollArea()->viewport()->height() / ChatMember::rowHeight() + 2;
+    QScrollBar *bar = page()->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 300 * ChatMember::rowHeight());
+    QVERIFY2(shownRows() <= fitInView, qPrintable(QString::number(shownRows())));
+    bar->setValue(bar->maximum());
+    QVERIFY(column->rows().last()->isVisible());
+    QVERIFY(!column->rowAt(0)->isVisible());
+    QVERIFY2(shownRows() > 1 && shownRows() <= fitInView, qPrintable(QString::number(shownRows())));
 }
 
 QTEST_MAIN(tst_GroupProfile)

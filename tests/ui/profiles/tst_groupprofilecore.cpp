@@ -34,7 +34,7 @@ QStringList rowIds(const QList<ChatMember *> &rows)
 
 QStringList pageRowIds(GroupProfile *page)
 {
-    return rowIds(GroupMemberRows::rows(page->adminRowsLayout()) + GroupMemberRows::rows(page->memberRowsLayout()));
+    return rowIds(page->adminRows() + page->memberRows());
 }
 
 } // namespace
@@ -123,7 +123,7 @@ void tst_GroupProfileCore::profileShowsServerMembersAndRemovalReachesServer()
     QCOMPARE(names, (QStringList{"Reza", "Sara"}));
 
     ChatMember *sara = nullptr;
-    for (ChatMember *row : GroupMemberRows::rows(page.memberRowsLayout()))
+    for (ChatMember *row : page.memberRows())
         sara = row->id() == "u1" ? row : sara;
     QVERIFY(sara);
     sara->deleteClicked();
