@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -85,6 +86,16 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     LocalStack stack(folder);
+    // What the test server and the peer print (every request, every echo) goes to a log in
+    // the stack folder; the console keeps the codes and what the user needs.
+    QFile log(folder + QStringLiteral("/stack.log"));
+    QTextStream logStream(&log);
+    const auto logLine = [&log, &logStream](const QString &line) {
+        if (log.isOpen() || (QDir().mkpath(QFileInfo(log).path()) && log.open(QIODevice::WriteOnly | QIODevice::Append)))
+            logStream << line << Qt::endl;
+    };
+    QObject::connect(&stack, &LocalStack::serverLine, &app, logLine);
+    QObject::connect(&stack, &LocalStack::peerLine, &app, logLine);
     QObject::connect(&stack, &LocalStack::activationCodePrinted, &app,
                      [&out](const QString &number, const QString &code) {
                          out << "\n    activation code for " << number << ": " << code << "\n\n" << Qt::flush;

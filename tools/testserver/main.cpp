@@ -8,7 +8,11 @@
 // the authority kept beside it: the second account's number signs in as the second, any
 // other number as the first, each sign-in prints its fresh activation code, "salam/" names
 // the account's own chat server, and each account has the other in its address book.
+// Either mode also serves the address book, uploads, the conversation list and the chat
+// archive.
+#include "testserver/ChatArchiveTestService.h"
 #include "testserver/ContactsTestService.h"
+#include "testserver/ConversationListTestService.h"
 #include "testserver/FileUploadTestService.h"
 #include "testserver/LandingTestService.h"
 #include "testserver/LocalStackFile.h"
@@ -85,6 +89,10 @@ int main(int argc, char *argv[])
     WebApiTestService service(&server);
     ContactsTestService contacts(&server, &service);
     FileUploadTestService uploads(&server, &service);
+    // The conversation list and the chat archive start empty: what the accounts write to
+    // each other stays in the clients' own stores, which the list's request time keeps.
+    ConversationListTestService conversations(&server, &service);
+    ChatArchiveTestService archive(&server, &service);
     if (!stack.isEmpty() && !serveStack(stack, service, contacts, out))
         return 1;
     TestHttpServer stickerServer;
