@@ -4,6 +4,7 @@
 #include "network/ServiceEndpoints.h"
 #include "platform/CrashDumpUploader.h"
 #include "testserver/LocalStackFile.h"
+#include "testserver/TestPki.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,7 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QTcpServer>
 
 #include <grp.h>
 #include <signal.h>
@@ -30,6 +31,7 @@ const QString kPeerProgram = QStringLiteral("tools/testprograms/kelvani-testprog
 const QString kProsodyFolder = QStringLiteral("prosody");
 const QString kHomeFolder = QStringLiteral("home");
 const QString kRuntimeFolder = QStringLiteral("run");
+const QString kPkiFolder = QStringLiteral("pki");
 const QString kServerUser = QStringLiteral("prosody");
 
 struct DemoAccount {
@@ -150,7 +152,7 @@ bool LocalStack::prepareFolder()
     return true;
 }
 
-bool LocalStack::loadOrMakeAccounts()
+void LocalStack::loadOrMakeAccounts()
 {
     // Passwords and tokens are made once and kept, so that a client signed in on an
     // earlier run stays signed in.
@@ -168,7 +170,6 @@ bool LocalStack::loadOrMakeAccounts()
         if (record.token.isEmpty())
             record.token = randomSecret(40);
     }
-    return true;
 }
 
 bool LocalStack::writeStackFile()
@@ -188,22 +189,50 @@ bool LocalStack::writeStackFile()
     const QJsonObject stack{
         {LocalStackFile::kAccounts, accounts},
         {LocalStackFile::kChatCertificate, m_prosody->certificateDerPath()},
-        {LocalStackFile::kPkiFolder, m_folder + QStringLiteral("/pki")},
+        {LocalStackFile::kPkiFolder, m_folder + QLatin1Char('/') + kPkiFolder},
+        {LocalStackFile::kWebPort, m_webPort},
+        {LocalStackFile::kStickerPort, m_stickerPort},
     };
     return LocalStackFile::write(stackFile(), stack);
+}
+
+bool LocalStack::prepare()
+{
+    if (m_prepared)
+        return true;
+    m_error.clear();
+    if (!prepareFolder())
+        return fail(QStringLiteral("cannot make the stack folder ") + m_folder);
+    loadOrMakeAccounts();
+    m_prosody = std::make_unique<ProsodyRig>(m_folder + QLatin1Char('/') + kProsodyFolder);
+    if (!m_prosody->configure())
+        return fail(QStringLiteral("prosody: ") + m_prosody->errorString());
+    // The test server finds the same identity in the same folder and reuses it.
+    TestPki pki(m_folder + QLatin1Char('/') + kPkiFolder);
+    const TestPki::Identity identity = pki.server(LocalStackFile::kServerIdentity, LocalStackFile::kAuthorityIdentity);
+    if (identity.isNull())
+        return fail(QStringLiteral("certificates: ") + pki.lastError());
+    m_pinnedCertificate = identity.derPath;
+    m_authority = pki.authority(LocalStackFile::kAuthorityIdentity).derPath;
+    QTcpServer web;
+    QTcpServer stickers;
+    if (!web.listen(QHostAddress::LocalHost) || !stickers.listen(QHostAddress::LocalHost))
+        return fail(QStringLiteral("no free loopback ports"));
+    m_webPort = web.serverPort();
+    m_stickerPort = stickers.serverPort();
+    m_webApiUrl = QStringLiteral("https://localhost:%1/").arg(m_webPort);
+    m_stickerUrl = QStringLiteral("https://localhost:%1/").arg(m_stickerPort);
+    m_prepared = true;
+    return true;
 }
 
 bool LocalStack::start()
 {
     if (isRunning())
         return true;
-    m_error.clear();
     m_stopping = false;
-    if (!prepareFolder())
-        return fail(QStringLiteral("cannot make the stack folder ") + m_folder);
-    if (!loadOrMakeAccounts())
+    if (!prepare())
         return false;
-    m_prosody = std::make_unique<ProsodyRig>(m_folder + QLatin1Char('/') + kProsodyFolder);
     if (!m_prosody->start())
         return fail(QStringLiteral("prosody: ") + m_prosody->errorString());
     for (const AccountRecord &record : m_accounts) {
@@ -222,7 +251,6 @@ bool LocalStack::start()
 bool LocalStack::startServer()
 {
     m_serverPending.clear();
-    m_webApiUrl.clear();
     m_server.start(program(kServerProgram), {QStringLiteral("--stack"), stackFile()});
     if (!m_server.waitForStarted(kStartTimeoutMs))
         return fail(QStringLiteral("kelvani-testserver did not start: ") + m_server.errorString());
@@ -249,16 +277,8 @@ void LocalStack::handleServerLine(const QString &line)
 {
     emit serverLine(line);
     QString value;
-    if (LocalStackFile::lineValue(line, LocalStackFile::kWebApiLine, &value)) {
-        m_webApiUrl = value.section(QLatin1Char(' '), 0, 0);
-    } else if (LocalStackFile::lineValue(line, LocalStackFile::kStickerLine, &value)) {
-        m_stickerUrl = value.section(QLatin1Char(' '), 0, 0);
-    } else if (LocalStackFile::lineValue(line, LocalStackFile::kPinnedLine, &value)) {
-        m_pinnedCertificate = value;
-    } else if (LocalStackFile::lineValue(line, LocalStackFile::kAuthorityLine, &value)) {
-        m_authority = value;
-    } else if (line == LocalStackFile::kReadyLine) {
-        m_serverReady = !m_webApiUrl.isEmpty() && !m_pinnedCertificate.isEmpty();
+    if (line == LocalStackFile::kReadyLine) {
+        m_serverReady = true;
     } else if (LocalStackFile::lineValue(line, LocalStackFile::kCodeLine, &value)) {
         const int colon = value.lastIndexOf(QStringLiteral(": "));
         if (colon > 0)
@@ -337,6 +357,7 @@ void LocalStack::stop()
     endChild(m_peer);
     endChild(m_server);
     m_serverReady = false;
+    m_prepared = false;
     if (m_prosody)
         m_prosody->stop();
 }

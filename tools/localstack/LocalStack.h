@@ -31,6 +31,10 @@ public:
     explicit LocalStack(const QString &folder, const QString &buildFolder = QString(), QObject *parent = nullptr);
     ~LocalStack() override;
 
+    // Makes the folder, the accounts' secrets and the certificates and picks the ports, so
+    // that `clientEnvironment` holds and a client may start while the servers come up.
+    // `start` does it when not done yet. False, with `errorString`, when a step failed.
+    bool prepare();
     // Starts prosody with both accounts and the test server, and waits until both listen.
     // False, with `errorString`, when a step failed (what had started is stopped again).
     bool start();
@@ -78,7 +82,7 @@ signals:
 private:
     bool fail(const QString &what);
     bool prepareFolder();
-    bool loadOrMakeAccounts();
+    void loadOrMakeAccounts();
     bool writeStackFile();
     bool startServer();
     bool waitForLine(QProcess &process, const QString &prefix, QString *rest, int timeoutMs);
@@ -110,6 +114,9 @@ private:
     QByteArray m_serverPending;
     QByteArray m_peerPending;
     QString m_peerLog;
+    quint16 m_webPort = 0;
+    quint16 m_stickerPort = 0;
+    bool m_prepared = false;
     bool m_serverReady = false;
     bool m_peerReady = false;
     bool m_stopping = false;

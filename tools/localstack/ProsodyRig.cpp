@@ -254,16 +254,20 @@ bool ProsodyRig::waitForPort(quint16 port)
     return false;
 }
 
+bool ProsodyRig::configure()
+{
+    if (!m_configured)
+        m_configured = makeFolder() && writeConfiguration();
+    return m_configured;
+}
+
 bool ProsodyRig::start()
 {
     if (isRunning())
         return true;
     // A stopped server starts again as it was: same ports, accounts and certificate.
-    if (!m_configured) {
-        if (!makeFolder() || !writeConfiguration())
-            return false;
-        m_configured = true;
-    }
+    if (!configure())
+        return false;
     m_server.start(QStringLiteral("setpriv"),
                    commandPrefix() << QStringLiteral("prosody") << QStringLiteral("--config")
                                    << m_folder + QLatin1Char('/') + kConfigName

@@ -30,6 +30,9 @@ public:
     ProsodyRig(const ProsodyRig &) = delete;
     ProsodyRig &operator=(const ProsodyRig &) = delete;
 
+    // Picks the ports and writes the configuration and certificate without starting the
+    // server (`start` does it when not done yet); false, with `errorString`, when it failed.
+    bool configure();
     // Writes the configuration, starts the server and waits until both ports listen.
     // False, with `errorString`, when any step failed. After `stop` it starts the same
     // server again: same ports, accounts and certificate.

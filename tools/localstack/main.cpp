@@ -103,24 +103,11 @@ int main(int argc, char *argv[])
     QObject::connect(&stack, &LocalStack::childEnded, &app, [&err](const QString &name, int code) {
         err << "kelvani-localstack: " << name << " ended (" << code << ")\n" << Qt::flush;
     });
-    if (!stack.start()) {
+    if (!stack.prepare()) {
         err << "kelvani-localstack: " << stack.errorString() << '\n';
         return 1;
     }
     const bool two = parser.isSet(twoOption);
-    if (!two && !stack.startPeer()) {
-        err << "kelvani-localstack: " << stack.errorString() << '\n';
-        return 1;
-    }
-    out << "local stack in " << folder << " up in " << clock.elapsed() << " ms (web API " << stack.webApiUrl()
-        << ")\n"
-        << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << ") as "
-        << LocalStack::displayName(LocalStack::First) << "; " << LocalStack::nationalNumber(LocalStack::Second)
-        << " signs in as " << LocalStack::displayName(LocalStack::Second) << "\n"
-        << "  the activation code appears here; " << (two ? "two clients" : "the peer echoes each text")
-        << "; quit the client or press Ctrl+C to stop\n"
-        << Qt::flush;
-
     std::vector<std::unique_ptr<QProcess>> clients;
     int running = 0;
     const auto stopAll = [&] {
@@ -173,6 +160,20 @@ int main(int argc, char *argv[])
             clients.push_back(std::move(client));
         }
     }
+    // The servers come up while the clients start: a client's first requests wait for them.
+    if (!stack.start() || (!two && !stack.startPeer())) {
+        err << "kelvani-localstack: " << stack.errorString() << '\n';
+        stopAll();
+        return 1;
+    }
+    out << "local stack in " << folder << " up in " << clock.elapsed() << " ms (web API " << stack.webApiUrl()
+        << ")\n"
+        << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << ") as "
+        << LocalStack::displayName(LocalStack::First) << "; " << LocalStack::nationalNumber(LocalStack::Second)
+        << " signs in as " << LocalStack::displayName(LocalStack::Second) << "\n"
+        << "  the activation code appears here; " << (two ? "two clients" : "the peer echoes each text")
+        << "; quit the client or press Ctrl+C to stop\n"
+        << Qt::flush;
     const int code = app.exec();
     stack.stop();
     return code;

@@ -16,6 +16,10 @@ const QString kToken = QStringLiteral("token");
 const QString kChatServer = QStringLiteral("chatServer");
 const QString kChatCertificate = QStringLiteral("chatCertificate");
 const QString kPkiFolder = QStringLiteral("pkiFolder");
+const QString kWebPort = QStringLiteral("webPort");
+const QString kStickerPort = QStringLiteral("stickerPort");
+const QString kServerIdentity = QStringLiteral("localstack-server");
+const QString kAuthorityIdentity = QStringLiteral("localstack-authority");
 
 const QString kWebApiLine = QStringLiteral("web API at ");
 const QString kStickerLine = QStringLiteral("sticker server at ");

@@ -19,6 +19,11 @@ extern const QString kToken;
 extern const QString kChatServer;
 extern const QString kChatCertificate;
 extern const QString kPkiFolder;
+extern const QString kWebPort;
+extern const QString kStickerPort;
+// The web server's identity in the kept certificate folder.
+extern const QString kServerIdentity;
+extern const QString kAuthorityIdentity;
 
 // Printed lines: a prefix and what follows it.
 extern const QString kWebApiLine;      // "web API at " URL

@@ -31,8 +31,6 @@
 namespace {
 
 const QString kStackOption = QStringLiteral("--stack");
-const QString kStackServerName = QStringLiteral("localstack-server");
-const QString kStackAuthorityName = QStringLiteral("localstack-authority");
 
 // The stack file's demo accounts made the service's: the first as the issued user, the
 // second as another account; each in the other's address book under its display name.
@@ -99,6 +97,9 @@ int main(int argc, char *argv[])
     StickerTestService stickers(&stickerServer);
     stickers.setUser(service.issuedUsername(), service.issuedToken());
     PostFeedbackTestService feedback(&server, &service);
+    // The stack names its ports ahead, so that its clients can start before the server does.
+    server.setListenPort(quint16(stack.value(LocalStackFile::kWebPort).toInt()));
+    stickerServer.setListenPort(quint16(stack.value(LocalStackFile::kStickerPort).toInt()));
     bool listening = false;
     if (tls) {
         // The stack's authority is kept in its folder, so that a client's pinned set stays
@@ -106,8 +107,8 @@ int main(int argc, char *argv[])
         const std::unique_ptr<TestPki> keptPki =
                 stack.isEmpty() ? nullptr : std::make_unique<TestPki>(stack.value(LocalStackFile::kPkiFolder).toString());
         TestPki &pki = keptPki ? *keptPki : TestPki::instance();
-        const QString serverName = keptPki ? kStackServerName : QStringLiteral("manual-server");
-        const QString authorityName = keptPki ? kStackAuthorityName : QStringLiteral("manual-ca");
+        const QString serverName = keptPki ? LocalStackFile::kServerIdentity : QStringLiteral("manual-server");
+        const QString authorityName = keptPki ? LocalStackFile::kAuthorityIdentity : QStringLiteral("manual-ca");
         const TestPki::Identity identity = pki.server(serverName, authorityName);
         if (identity.isNull()) {
             out << "certificates could not be made: " << pki.lastError() << '\n';

@@ -171,6 +171,8 @@ void tst_LocalStack::signInPicksTheAccountByNumber()
 
 void tst_LocalStack::peerEchoesAndMarksSeen()
 {
+    QStringList peerLines;
+    connect(m_stack.get(), &LocalStack::peerLine, this, [&peerLines](const QString &line) { peerLines << line; });
     QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
     QJsonObject record = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kChatServer).toObject();
     record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
@@ -185,7 +187,8 @@ void tst_LocalStack::peerEchoesAndMarksSeen()
     text.generateMessageId();
     QSignalSpy echoed(m_stack.get(), &LocalStack::peerEchoed);
     QVERIFY(me.send(text, second));
-    QVERIFY(echoed.wait(kWaitMs));
+    // The echo may come while the send still waits for the server's acknowledgement.
+    QTRY_VERIFY2_WITH_TIMEOUT(!echoed.isEmpty(), qPrintable(peerLines.join(QLatin1Char('\n'))), kWaitMs);
     QCOMPARE(echoed.constFirst().at(0).toString(), text.messageId());
     QTRY_COMPARE_WITH_TIMEOUT(me.arrivedOfMinorType(MessageMinorType::Text).size(), 1, kWaitMs);
     const Message echo = me.arrivedOfMinorType(MessageMinorType::Text).constFirst();
