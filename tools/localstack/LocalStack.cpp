@@ -5,13 +5,13 @@
 #include "platform/CrashDumpUploader.h"
 #include "testserver/LocalStackFile.h"
 #include "testserver/TestPki.h"
+#include "testserver/WebApiTestService.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QTcpServer>
 
 #include <grp.h>
@@ -50,13 +50,17 @@ const DemoAccount kDemoAccounts[] = {
 constexpr QFileDevice::Permissions kOwnerOnly =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-QString randomSecret(int length)
+// The whole lines read so far; a partial last line stays for the next read.
+QStringList takeLines(QByteArray &pending, QProcess &process)
 {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(62)]);
-    return text;
+    pending += process.readAll();
+    QStringList lines;
+    int end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        lines << QString::fromUtf8(pending.left(end));
+        pending.remove(0, end + 1);
+    }
+    return lines;
 }
 
 bool makePrivateFolder(const QString &path)
@@ -166,9 +170,9 @@ void LocalStack::loadOrMakeAccounts()
         record.token = old.value(LocalStackFile::kToken).toString();
         record.madeNow = record.password.isEmpty();
         if (record.madeNow)
-            record.password = randomSecret(24);
+            record.password = WebApiTestService::randomText(24);
         if (record.token.isEmpty())
-            record.token = randomSecret(40);
+            record.token = WebApiTestService::randomText(40);
     }
 }
 
@@ -264,13 +268,8 @@ bool LocalStack::startServer()
 
 void LocalStack::readServer()
 {
-    m_serverPending += m_server.readAll();
-    int end;
-    while ((end = m_serverPending.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(m_serverPending.left(end));
-        m_serverPending.remove(0, end + 1);
+    for (const QString &line : takeLines(m_serverPending, m_server))
         handleServerLine(line);
-    }
 }
 
 void LocalStack::handleServerLine(const QString &line)
@@ -316,11 +315,7 @@ bool LocalStack::startPeer()
 
 void LocalStack::readPeer()
 {
-    m_peerPending += m_peer.readAll();
-    int end;
-    while ((end = m_peerPending.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(m_peerPending.left(end));
-        m_peerPending.remove(0, end + 1);
+    for (const QString &line : takeLines(m_peerPending, m_peer)) {
         emit peerLine(line);
         QString value;
         if (line == LocalStackFile::kReadyLine)

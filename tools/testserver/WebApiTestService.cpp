@@ -90,15 +90,6 @@ QByteArray randomBytes(int length)
     return bytes;
 }
 
-QString randomText(int length)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(62)]);
-    return text;
-}
-
 } // namespace
 
 WebApiTestService::WebApiTestService(TestHttpServer *server, QObject *parent)
@@ -114,6 +105,15 @@ WebApiTestService::WebApiTestService(TestHttpServer *server, QObject *parent)
                                               200));
     });
     server->setFallback([this](const RecordedRequest &r) { return signedReply(r); });
+}
+
+QString WebApiTestService::randomText(int length)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(62)]);
+    return text;
 }
 
 QJsonObject WebApiTestService::withResult(QJsonObject object, int code)

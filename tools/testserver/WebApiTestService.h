@@ -77,6 +77,8 @@ public:
     static QByteArray encrypt(const QByteArray &plain, const QByteArray &key, const QByteArray &iv,
                               const QString &encryptionMethod);
     static int keyLength(const QString &encryptionMethod);
+    // Letters and digits from the system's random source (nonces, passwords, tokens).
+    static QString randomText(int length);
 
 private:
     ScriptedReply registerReply(const RecordedRequest &request);
