@@ -208,9 +208,9 @@ bool LocalStack::prepare()
     if (!prepareFolder())
         return fail(QStringLiteral("cannot make the stack folder ") + m_folder);
     loadOrMakeAccounts();
+    // Its certificate is made as it starts: the client reads it only when it signs in to
+    // the chat server, long after.
     m_prosody = std::make_unique<ProsodyRig>(m_folder + QLatin1Char('/') + kProsodyFolder);
-    if (!m_prosody->configure())
-        return fail(QStringLiteral("prosody: ") + m_prosody->errorString());
     // The test server finds the same identity in the same folder and reuses it.
     TestPki pki(m_folder + QLatin1Char('/') + kPkiFolder);
     const TestPki::Identity identity = pki.server(LocalStackFile::kServerIdentity, LocalStackFile::kAuthorityIdentity);

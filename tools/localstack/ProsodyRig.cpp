@@ -105,6 +105,12 @@ ProsodyRig::ProsodyRig(const QString &folder)
 {
     m_folder = folder;
     m_kept = true;
+    m_keptPki = std::make_unique<TestPki>(m_folder + QStringLiteral("/pki"));
+}
+
+QString ProsodyRig::certificateDerPath() const
+{
+    return m_certificateDer.isEmpty() && m_keptPki ? m_keptPki->derPath(kServerIdentity) : m_certificateDer;
 }
 
 ProsodyRig::~ProsodyRig()
@@ -161,7 +167,6 @@ bool ProsodyRig::makeFolder()
             return fail(QStringLiteral("cannot make the server's folders in ") + m_folder);
         // Its keys and account data are nobody else's to read.
         QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_keptPki = std::make_unique<TestPki>(m_folder + QStringLiteral("/pki"));
         return true;
     }
     // The test sandbox is root's own (mode 700); run as root, the server's user could not

@@ -61,9 +61,10 @@ public:
     QString botHost() const;
     quint16 starttlsPort() const { return m_starttlsPort; }
     quint16 directTlsPort() const { return m_directTlsPort; }
-    // The certificate the server presents, and its DER file.
+    // The certificate the server presents, and its DER file (in a kept folder known, though
+    // maybe not made yet, before the start).
     QSslCertificate certificate() const { return m_certificate; }
-    QString certificateDerPath() const { return m_certificateDer; }
+    QString certificateDerPath() const;
 
     // One chat-server entry of a "Salam" reply naming this server: "chat" over "tls"
     // (STARTTLS) or "tls2" (direct TLS) on loopback, the account, and "encrypted" or

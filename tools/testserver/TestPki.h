@@ -34,6 +34,9 @@ public:
     // A server certificate of this name issued by the named authority; made on first ask.
     Identity server(const QString &name, const QString &authorityName);
 
+    // Where the DER file of the named certificate is, or will be once made.
+    QString derPath(const QString &name) const { return folder.filePath(name) + QStringLiteral(".der"); }
+
     // What the last failing openssl run said.
     QString lastError() const { return error; }
 
