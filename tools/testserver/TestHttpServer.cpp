@@ -18,7 +18,7 @@ bool TestHttpServer::startPlain()
 {
     tls = false;
     clock.start();
-    return listen(QHostAddress::LocalHost);
+    return listen(QHostAddress::LocalHost, listenPort);
 }
 
 bool TestHttpServer::startTls(const QSslCertificate &certificate, const QSslKey &key,
@@ -27,7 +27,7 @@ bool TestHttpServer::startTls(const QSslCertificate &certificate, const QSslKey 
     setIdentity(certificate, key, chain);
     tls = true;
     clock.start();
-    return listen(QHostAddress::LocalHost);
+    return listen(QHostAddress::LocalHost, listenPort);
 }
 
 void TestHttpServer::setIdentity(const QSslCertificate &certificate, const QSslKey &key,

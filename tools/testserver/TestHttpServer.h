@@ -26,6 +26,8 @@ public:
 
     explicit TestHttpServer(QObject *parent = nullptr);
 
+    // The port the next start listens on; 0 (the default) picks a free one.
+    void setListenPort(quint16 port) { listenPort = port; }
     // Listens on 127.0.0.1 on a free port; false when that fails.
     bool startPlain();
     // The same over TLS with this identity (and the chain sent after it).
@@ -72,5 +74,6 @@ private:
     Handler fallback;
     QList<RecordedRequest> recorded;
     bool recordBodies = true;
+    quint16 listenPort = 0;
     QElapsedTimer clock;
 };

@@ -406,9 +406,11 @@ void tst_Network::unreadablePinnedFileRefusesEverything()
 void tst_Network::oneAnswerForTheBaseUrls_data()
 {
     QTest::addColumn<QByteArray>("variable");
-    QTest::addColumn<bool>("webApi");
-    QTest::newRow("web API") << QByteArray("KELVANI_WEBAPI_URL") << true;
-    QTest::newRow("sticker server") << QByteArray("KELVANI_STICKER_URL") << false;
+    QTest::addColumn<int>("endpoint");
+    QTest::addColumn<bool>("endsInSlash");
+    QTest::newRow("web API") << QByteArray("KELVANI_WEBAPI_URL") << 0 << true;
+    QTest::newRow("sticker server") << QByteArray("KELVANI_STICKER_URL") << 1 << true;
+    QTest::newRow("chat-background storage") << QByteArray("KELVANI_STORAGE_URL") << 2 << false;
 }
 
 // The built-in address is HTTPS; an address the environment names is the one in use, so
@@ -416,15 +418,17 @@ void tst_Network::oneAnswerForTheBaseUrls_data()
 void tst_Network::oneAnswerForTheBaseUrls()
 {
     QFETCH(QByteArray, variable);
-    QFETCH(bool, webApi);
-    const auto endpoint = webApi ? &ServiceEndpoints::webApiBaseUrl : &ServiceEndpoints::stickerBaseUrl;
+    QFETCH(int, endpoint);
+    QFETCH(bool, endsInSlash);
+    QString (*const endpoints[])() = {&ServiceEndpoints::webApiBaseUrl, &ServiceEndpoints::stickerBaseUrl,
+                                      &ServiceEndpoints::storageBaseUrl};
     qunsetenv(variable.constData());
-    const QString builtIn = endpoint();
+    const QString builtIn = endpoints[endpoint]();
     QVERIFY(builtIn.startsWith(QLatin1String("https://")));
-    QVERIFY(builtIn.endsWith(QLatin1String("/")));
+    QCOMPARE(builtIn.endsWith(QLatin1String("/")), endsInSlash);
     const QString local = QStringLiteral("http://127.0.0.1:1/");
     qputenv(variable.constData(), local.toUtf8());
-    const QString overridden = endpoint();
+    const QString overridden = endpoints[endpoint]();
     qunsetenv(variable.constData());
     QCOMPARE(overridden, local);
 }
