@@ -1,5 +1,3 @@
-#include "app/ApplicationIdentity.h"
-#include "app/StartupMetaTypes.h"
 #include "chat/ChatWindowForChannelPreview.h"
 #include "composer/MessageEditingWidget.h"
 #include "conversations/ChatWidget.h"
@@ -7,11 +5,8 @@
 #include "conversations/SidePanel.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/material/QtMaterialFlatButton.h"
-#include "runtime/SettingsStore.h"
-#include "shell/KelvaniDesktop.h"
 #include "shell/MessengerMainWindow.h"
-#include "startup/KelvaniDesktopCore.h"
-#include "support/WebApiServerRig.h"
+#include "support/SignedInDesktop.h"
 #include "testserver/ChannelTestService.h"
 #include "testserver/ConversationListTestService.h"
 
@@ -23,8 +18,7 @@
 
 namespace {
 
-// Replies cross the core thread and the test server; a loaded machine may take a while.
-constexpr int kCoreWaitMs = 20000;
+constexpr int kCoreWaitMs = SignedInDesktop::WaitMs;
 
 const QString kChannel = QStringLiteral("tech_digest");
 const QByteArray kArchivePath = "/GAPI/channels/archive/JSON";
@@ -49,50 +43,39 @@ private:
     // The anchors of the archive pages asked for so far, each with its channel and count.
     QStringList archiveRequests() const;
 
-    std::unique_ptr<WebApiServerRig> m_rig;
+    SignedInDesktop m_program;
     std::unique_ptr<ChannelTestService> m_channels;
     std::unique_ptr<ConversationListTestService> m_conversations;
-    std::unique_ptr<KelvaniDesktop> m_desktop;
 };
 
 void tst_ChannelPreviewFlow::initTestCase()
 {
-    ApplicationIdentity::apply();
-    registerStartupMetaTypes();
-    m_rig = std::make_unique<WebApiServerRig>();
-    QVERIFY(m_rig->isReady());
-    m_channels = std::make_unique<ChannelTestService>(&m_rig->server);
+    TestHttpServer &server = m_program.rig->server;
+    m_channels = std::make_unique<ChannelTestService>(&server);
     QJsonObject channel = ChannelTestService::channelRecord(kChannel, QStringLiteral("Tech Digest"),
                                                             QStringLiteral("NONE"));
     channel.insert(QStringLiteral("Followed"), QStringLiteral("0"));
     m_channels->setChannelRecord(channel);
     // An account with no conversations and no groups: the list is made, so a followed
     // channel has a place in it.
-    m_conversations = std::make_unique<ConversationListTestService>(&m_rig->server, &m_rig->service);
-    m_rig->server.setRoute("/GAPI/user/getlist/",
-                           ScriptedReply::json({{QStringLiteral("ResultCode"), 200},
-                                                {QStringLiteral("ResultMessage"), QStringLiteral("OK")},
-                                                {QStringLiteral("PrivateGroups"), QJsonArray()},
-                                                {QStringLiteral("Channels"), QJsonArray()}}));
-
-    SettingsStore::instance()->removeAll();
-    m_rig->seedSession();
-    SettingsStore::instance()->saveSettings();
-    m_desktop = std::make_unique<KelvaniDesktop>();
-    QVERIFY(m_desktop->isSignedIn());
-    QSignalSpy initialised(m_desktop->core(), &KelvaniDesktopCore::initializingFinished);
-    QVERIFY(initialised.wait(kCoreWaitMs));
+    m_conversations = std::make_unique<ConversationListTestService>(&server, &m_program.rig->service);
+    server.setRoute("/GAPI/user/getlist/",
+                    ScriptedReply::json({{QStringLiteral("ResultCode"), 200},
+                                         {QStringLiteral("ResultMessage"), QStringLiteral("OK")},
+                                         {QStringLiteral("PrivateGroups"), QJsonArray()},
+                                         {QStringLiteral("Channels"), QJsonArray()}}));
+    QVERIFY(m_program.start());
 }
 
 void tst_ChannelPreviewFlow::cleanupTestCase()
 {
-    m_desktop.reset();
+    m_program.desktop.reset();
 }
 
 QStringList tst_ChannelPreviewFlow::archiveRequests() const
 {
     QStringList asked;
-    for (const RecordedRequest &request : m_rig->server.requestsTo(kArchivePath)) {
+    for (const RecordedRequest &request : m_program.rig->server.requestsTo(kArchivePath)) {
         const QJsonObject body = request.json();
         asked << QStringLiteral("%1 %2 from '%3'")
                          .arg(body.value(QStringLiteral("ChannelID")).toString(),
@@ -109,7 +92,7 @@ QStringList tst_ChannelPreviewFlow::archiveRequests() const
 // preview keeps what it shows.
 void tst_ChannelPreviewFlow::previewPagesBackThroughThePostsAndFollows()
 {
-    MessengerMainWindow *window = m_desktop->mainWindow();
+    MessengerMainWindow *window = m_program.desktop->mainWindow();
     window->resize(900, 600);
     emit window->command(CMD_ChannelPreview, QVariant(kChannel));
     QTRY_VERIFY_WITH_TIMEOUT(window->channelPreviewWindow()
@@ -143,7 +126,7 @@ void tst_ChannelPreviewFlow::previewPagesBackThroughThePostsAndFollows()
     QCOMPARE(window->sidePanel()->conversationTab()->chatWidget(kChannel)->chatWidgetData().conversationId(), kChannel);
     QCOMPARE(preview->conversationId(), kChannel);
     QCOMPARE(preview->shownMessageCount(), 45);
-    QCOMPARE(m_rig->server.requestsTo(kJoinPath).size(), 1);
+    QCOMPARE(m_program.rig->server.requestsTo(kJoinPath).size(), 1);
 }
 
 QTEST_MAIN(tst_ChannelPreviewFlow)
