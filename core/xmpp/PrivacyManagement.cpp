@@ -119,6 +119,8 @@ bool PrivacyManagement::send(const QXmppIq &iq)
 
 void PrivacyManagement::clientConnected()
 {
+    // A chain cut by the lost stream is not finished: the list read now decides.
+    m_createdForBlock = false;
     sendGetPrivacyList();
 }
 
@@ -185,6 +187,7 @@ void PrivacyManagement::sendBlockUser(const QString &number, bool block)
         if (!block)
             return;
         m_myBlockList.addBlockedJid(jid);
+        m_createdForBlock = true;
         sendCreateMyBlockList();
         return;
     }
@@ -253,6 +256,8 @@ void PrivacyManagement::processRefusal(const QXmppIq &iq)
     KLOG(Logger::Warning, QStringLiteral("PrivacyManagement::processRefusal | the server refused ") + iq.id());
     for (const QString *id : kListChanges) {
         if (*id == iq.id()) {
+            // The block did not take: a default made later confirms nothing.
+            m_createdForBlock = false;
             sendGetPrivacyList();
             return;
         }
@@ -262,6 +267,7 @@ void PrivacyManagement::processRefusal(const QXmppIq &iq)
 void PrivacyManagement::processIqEditMyBlockList(const QXmppIq &)
 {
     emit receivedBlock();
+    emit sendPrivacySyncMessage();
 }
 
 void PrivacyManagement::processIqGetPrivacyLists(const QXmppIq &iq)
@@ -305,6 +311,8 @@ void PrivacyManagement::processIqCreateMyBlockList(const QXmppIq &)
 void PrivacyManagement::processIqRemoveMyBlockList(const QXmppIq &)
 {
     m_myBlockList.clear();
+    // Only the last unblock removes the list: it is in force now.
+    emit receivedBlock();
     emit sendPrivacySyncMessage();
     sendGetPrivacyList();
 }
@@ -329,6 +337,10 @@ void PrivacyManagement::processIqActivateBlock(const QXmppIq &)
 void PrivacyManagement::processIqSetMyBlockListAsDefault(const QXmppIq &)
 {
     debugLine(QStringLiteral("processIqSetMyBlockListAsDefault"), QStringLiteral("MY_BLOCK_LIST set as default"));
+    if (m_createdForBlock) {
+        m_createdForBlock = false;
+        emit receivedBlock();
+    }
     emit sendPrivacySyncMessage();
 }
 

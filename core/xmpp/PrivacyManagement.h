@@ -33,7 +33,9 @@ public:
 signals:
     // The server's block list, after it was read or found missing.
     void receivedBlockList(BlockList list);
-    // The server took an edit of the list.
+    // A block or unblock asked for through sendBlockUser is in force on the server: the
+    // edited list was taken, the first list was made the default, or the emptied list was
+    // removed.
     void receivedBlock();
     // The server's list changed in a way the account's other clients must learn.
     void sendPrivacySyncMessage();
@@ -69,4 +71,7 @@ private:
     void processRefusal(const QXmppIq &iq);
 
     BlockList m_myBlockList;
+    // A list created for a block waits to become the default before the block counts;
+    // the default asked for at a connection's reading confirms nothing.
+    bool m_createdForBlock = false;
 };

@@ -66,6 +66,7 @@ void ChannelTestService::setChannelRecord(const QJsonObject &record)
     if (m_record.isEmpty()) {
         serve("/lookup/", [this](const QJsonObject &r) { return lookup(r); });
         serve("/GAPI/channels/getdata/", [this](const QJsonObject &r) { return channelData(r); });
+        serve("/GAPI/channels/join/", [this](const QJsonObject &r) { return join(r); });
     }
     m_record = record;
 }
@@ -109,6 +110,17 @@ ScriptedReply ChannelTestService::channelData(const QJsonObject &request) const
     if (text(request, "ChannelID") != text(m_record, "ChannelID"))
         return answer(NoSuchChannel);
     return answer(Success, m_record);
+}
+
+ScriptedReply ChannelTestService::join(const QJsonObject &request)
+{
+    const QString id = text(request, "ChannelID");
+    if (id != text(m_record, "ChannelID"))
+        return answer(NoSuchChannel);
+    m_joins.append(id);
+    m_record.insert(QStringLiteral("MyRole"), MemberWord);
+    m_record.insert(QStringLiteral("Followed"), QStringLiteral("1"));
+    return answer(Success);
 }
 
 QString ChannelTestService::channelId()

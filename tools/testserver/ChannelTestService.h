@@ -15,9 +15,12 @@
 // one channel "c1" with followers (five members u1 .. u5 unless set) paged by offset and
 // count, and 45 posts (p1 at 1000 ms .. p45 at 45000 ms), free and taken ids, link rules
 // for edits, role changes (kept: later pages show the new role) and post deletion; once a
-// channel record is set, also "Lookup" of that channel's id or link ("CHANNEL_DATA") and
-// "Channel Data" (also asked for a preview and to open its profile) with the record. Every
-// request must be signed ("AuthValue" present). Owned by the test; uses the server given.
+// channel record is set, also "Lookup" of that channel's id or link ("CHANNEL_DATA"),
+// "Channel Data" (also asked for a preview, to open its profile and after a join) with the
+// record, and "Join Channel" of its id, which makes the user a follower (the record's role
+// becomes "MEMBER"). The archive pages (a preview's too) give the same 45 posts whatever the
+// channel. Every request must be signed ("AuthValue" present). Owned by the test; uses the
+// server given.
 class ChannelTestService
 {
 public:
@@ -36,6 +39,9 @@ public:
     void setChannelRecord(const QJsonObject &record);
     // A channel record with every key "Channel Data" carries, the user in the given role.
     static QJsonObject channelRecord(const QString &id, const QString &name, const QString &role);
+
+    // The channel ids of the accepted joins, in order.
+    QStringList joins() const { return m_joins; }
 
     // The posts still stored, newest first.
     QStringList postIds() const;
@@ -58,6 +64,7 @@ private:
     ScriptedReply changeRole(const QJsonObject &request);
     ScriptedReply lookup(const QJsonObject &request) const;
     ScriptedReply channelData(const QJsonObject &request) const;
+    ScriptedReply join(const QJsonObject &request);
     void serve(const QByteArray &path, std::function<ScriptedReply(const QJsonObject &)> handler);
 
     TestHttpServer *m_server;
@@ -77,4 +84,5 @@ private:
     QList<Follower> m_members;
     QList<QPair<QString, QString>> m_roleChanges;
     QStringList m_takenLinks;
+    QStringList m_joins;
 };

@@ -54,6 +54,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -1524,15 +1525,22 @@ void ChatWindow::insertContainerInLayout(ChatMessageContainer *container, int ke
 
 // Paging and scrolling -------------------------------------------------------------------------
 
-void ChatWindow::requestMessage(int, const QString &fromMessageId)
+bool ChatWindow::startPageRequest(const QString &fromMessageId)
 {
     // The scroll changes while a page is awaited would ask for the same page again; an
     // unanswered page is asked for again only after a while.
     if (isPageInFlight(fromMessageId))
-        return;
+        return false;
     m_pageInFlight.start();
     m_pageInFlightFrom = fromMessageId;
     showLoadingSign();
+    return true;
+}
+
+void ChatWindow::requestMessage(int, const QString &fromMessageId)
+{
+    if (!startPageRequest(fromMessageId))
+        return;
     const int type = requestType();
     const MessageRequest request(conversationId(), fromMessageId, kPageSize, type);
     switch (type) {
@@ -1886,10 +1894,13 @@ void ChatWindow::resetChatWindow(bool requestAgain)
     clearLastFetchedMessageId();
     m_pageInFlight.invalidate();
     m_lastMaximum = 0;
-    if (requestAgain)
+    if (requestAgain) {
         requestMessage(kFirstPageArgument, QString());
-    else
+    } else {
+        // Only the size follows the emptied board: that scroll is no reason to ask for a page.
+        const QSignalBlocker quiet(m_scrollArea->verticalScrollBar());
         m_scrollArea->adjustSize();
+    }
 }
 
 void ChatWindow::avatarChanged(const QString &userID, const QString &userNickName, const QPixmap &avatar)

@@ -435,6 +435,10 @@ public slots:
     void ChoseChatRecipient();
 
 protected:
+    // Marks the page from `fromMessageId` as asked for and shows the loading sign; false,
+    // with nothing changed, while that page is awaited already. Every page request goes
+    // through it, an override's too.
+    bool startPageRequest(const QString &fromMessageId);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

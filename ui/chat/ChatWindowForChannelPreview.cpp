@@ -41,7 +41,7 @@ void ChatWindowForChannelPreview::joinClicked()
 void ChatWindowForChannelPreview::requestMessage(int, const QString &fromMessageId)
 {
     showLoadingSign();
-    if (conversationId().isEmpty())
+    if (conversationId().isEmpty() || !startPageRequest(fromMessageId))
         return;
     const MessageRequest request(conversationId(), fromMessageId, kPreviewPageSize, requestType());
     emit command(CMD_ChannelPreviewMessages, QVariant::fromValue(request));

@@ -16,7 +16,8 @@ public:
     QtMaterialFlatButton *joinButton() { return &m_joinButton; }
 
     // A preview's pages, the first and every older one, come by the channel-preview command,
-    // always 20 messages; nothing is asked while no channel is bound.
+    // always 20 messages; nothing is asked while no channel is bound, nor again while the
+    // page is awaited.
     void requestMessage(int count, const QString &fromMessageId) override;
 
 public slots:

@@ -284,8 +284,9 @@ void XMPPManager::sendPrivacySyncMessage()
 
 void XMPPManager::receivedBlock()
 {
+    // The account's other clients are told by the block list itself, which knows every
+    // change of the server's list, this one included.
     emit userBlocked();
-    sendPrivacySyncMessage();
 }
 
 void XMPPManager::blockUser(const QString &userId, bool block)

@@ -66,7 +66,7 @@ signals:
     void messageSent(Message msg);
     // The message was given up, or could not even be queued.
     void messageSendFailed(Message msg);
-    // The server took an edit of the block list.
+    // The block or unblock last asked for is in force on the server.
     void userBlocked();
     // The server's block list, after every reading.
     void receivedBlockList(BlockList list);

@@ -71,6 +71,8 @@ private slots:
     void lastUnblockRemovesTheList();
     void refusedListQueryKeepsTheBlockedUsers();
     void repliesFromOtherUsersAreRefused();
+    void blockCountsAsDoneOnceInForce_data();
+    void blockCountsAsDoneOnceInForce();
 
 private:
     bool connectAs(Account &account, const QString &user, const QString &device);
@@ -151,8 +153,9 @@ void tst_PrivacyLists::listIsReadAsTheServerWritesIt()
 }
 
 // The first block creates the list with one deny item, then activates it and makes it the
-// default, and tells the account's other clients once; a later block edits the whole list,
-// which the server confirms; a block the list already holds sends nothing.
+// default, and only then counts as done and tells the account's other clients; a later
+// block edits the whole list, which the server confirms (the other clients are told again);
+// a block the list already holds sends nothing.
 void tst_PrivacyLists::firstBlockCreatesTheListLaterOnesEditIt()
 {
     Account alice;
@@ -167,7 +170,8 @@ void tst_PrivacyLists::firstBlockCreatesTheListLaterOnesEditIt()
     const QString create = alice.sent.at(mark);
     QVERIFY2(create.contains(QStringLiteral("<item action=\"deny\" order=\"1\" type=\"jid\" value=\"bob@") + rig.host()),
              qPrintable(create));
-    QCOMPARE(alice.edits.count(), 0);
+    QCOMPARE(alice.edits.count(), 1);
+    QCOMPARE(alice.syncs.count(), 1);
 
     mark = alice.sent.size();
     alice.client.blockUser(kThird, true);
@@ -180,7 +184,8 @@ void tst_PrivacyLists::firstBlockCreatesTheListLaterOnesEditIt()
     alice.client.blockUser(kPeer, true);
     alice.client.blockUser(QStringLiteral("nobody"), false);
     QCOMPARE(alice.sent.size(), mark);
-    QCOMPARE(alice.syncs.count(), 1);
+    QCOMPARE(alice.edits.count(), 2);
+    QCOMPARE(alice.syncs.count(), 2);
 
     // The server kept it: the next connection of the account reads both.
     Account second;
@@ -188,10 +193,11 @@ void tst_PrivacyLists::firstBlockCreatesTheListLaterOnesEditIt()
     QCOMPARE(second.lastListNumbers(), (QStringList{"bob", "carol"}));
 }
 
-// Unblocking the last user declines the list as active and default and removes it, tells the
-// other clients and reports the empty list. While another client of the account uses the
-// list the server refuses the removal: the list is read again, so the user still shows
-// blocked, as the server holds it.
+// Unblocking the last user declines the list as active and default and removes it, which
+// counts as the unblock done, tells the other clients and reports the empty list. While
+// another client of the account uses the list the server refuses the removal: nothing is
+// confirmed, and the list is read again, so the user still shows blocked, as the server
+// holds it.
 void tst_PrivacyLists::lastUnblockRemovesTheList_data()
 {
     QTest::addColumn<QString>("user");
@@ -214,6 +220,7 @@ void tst_PrivacyLists::lastUnblockRemovesTheList()
 
     const int mark = account.sent.size();
     const int listsBefore = account.lists.count();
+    const int confirmedBefore = account.edits.count();
     account.client.blockUser(kPeer, false);
     QVERIFY(waitFor([&] { return account.lists.count() > listsBefore; }));
     const QStringList chain{"dqt_remove_active_list", "dqt_remove_default_list", "dqt_remove_myblocklist",
@@ -221,8 +228,10 @@ void tst_PrivacyLists::lastUnblockRemovesTheList()
     QCOMPARE(account.requests(mark).mid(0, 4), chain);
     if (otherClientOnline) {
         QCOMPARE(account.lastListNumbers(), QStringList{kPeer});
+        QCOMPARE(account.edits.count(), confirmedBefore);
     } else {
         QVERIFY(account.lastListNumbers().isEmpty());
+        QCOMPARE(account.edits.count(), confirmedBefore + 1);
         QCOMPARE(account.syncs.count(), 2);
     }
 }
@@ -270,6 +279,60 @@ void tst_PrivacyLists::repliesFromOtherUsersAreRefused()
     QCOMPARE(frank.lists.count(), listsBefore);
     QCOMPARE(frank.client.findExtension<PrivacyManagement>()->myBlockList().blockedNumbers(), QStringList{kThird});
     QCOMPARE(log.linesWith(QStringLiteral("refused a privacy reply")).size(), 1);
+}
+
+// A block or unblock counts as done (the interface is answered) once the server holds it in
+// force: the created list made the default, an edit taken, the emptied list removed. The
+// default asked for when a connection reads the list, a refused change, or a chain cut by a
+// new connection confirms nothing. Steps: "block" / "unblock" the peer, "connect", a
+// request id for the server's result to it, "!" and the id for its refusal.
+void tst_PrivacyLists::blockCountsAsDoneOnceInForce_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("confirmedAfterEach");
+    const QStringList firstBlock{"block", "dqt_create_myblocklist", "dqt_activate_block_list",
+                                 "dqt_set_myblocklist_default"};
+    const QList<int> firstBlockDone{0, 0, 0, 1};
+    QTest::newRow("first block: when the new list is the default") << firstBlock << firstBlockDone;
+    QTest::newRow("a connection's default: nothing")
+            << QStringList{"connect", "dqt_set_myblocklist_default"} << QList<int>{0, 0};
+    QTest::newRow("first block refused: a later default confirms nothing")
+            << QStringList{"block", "!dqt_create_myblocklist", "dqt_set_myblocklist_default"} << QList<int>{0, 0, 0};
+    QTest::newRow("first block cut by a new connection: nothing")
+            << QStringList{"block", "dqt_create_myblocklist", "connect", "dqt_set_myblocklist_default"}
+            << QList<int>{0, 0, 0, 0};
+    QTest::newRow("last unblock: when the list is removed")
+            << firstBlock + QStringList{"unblock", "dqt_remove_active_list", "dqt_remove_default_list",
+                                        "dqt_remove_myblocklist"}
+            << firstBlockDone + QList<int>{1, 1, 1, 2};
+    QTest::newRow("last unblock refused: nothing")
+            << firstBlock + QStringList{"unblock", "!dqt_remove_active_list"} << firstBlockDone + QList<int>{1, 1};
+}
+
+void tst_PrivacyLists::blockCountsAsDoneOnceInForce()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, confirmedAfterEach);
+    // Not connected: the requests go nowhere, the server's replies are given by hand.
+    KelvaniXMPPClient client;
+    PrivacyManagement *privacy = client.findExtension<PrivacyManagement>();
+    QVERIFY(privacy);
+    QSignalSpy confirmed(privacy, &PrivacyManagement::receivedBlock);
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        if (step == QLatin1String("block") || step == QLatin1String("unblock")) {
+            privacy->sendBlockUser(kPeer, step == QLatin1String("block"));
+        } else if (step == QLatin1String("connect")) {
+            privacy->clientConnected();
+        } else {
+            const bool refused = step.startsWith(QLatin1Char('!'));
+            QXmppIq reply(refused ? QXmppIq::Error : QXmppIq::Result);
+            reply.setId(refused ? step.mid(1) : step);
+            privacy->iqReceived(reply);
+        }
+        QVERIFY2(confirmed.count() == confirmedAfterEach.at(i),
+                 qPrintable(QStringLiteral("after %1: %2 confirmations").arg(step).arg(confirmed.count())));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_PrivacyLists)

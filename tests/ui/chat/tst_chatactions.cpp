@@ -197,8 +197,8 @@ void tst_ChatActions::previewFollowSendsOnlyTheJoin()
 }
 
 // A preview asks for its pages, the first and the older ones before its anchor, with the
-// preview command and pages of 20, never with the channel's own history command; unbound it
-// only shows the loading sign. Bound to another channel, as the main window rebinds it, it
+// preview command and pages of 20, never with the channel's own history command, and a page
+// it awaits only once; unbound it only shows the loading sign. Bound to another channel, as the main window rebinds it, it
 // starts empty without asking again.
 void tst_ChatActions::previewPagesComeByThePreviewCommand()
 {
@@ -237,11 +237,13 @@ void tst_ChatActions::previewPagesComeByThePreviewCommand()
     const QString anchor = preview->lastFetchedMessageId();
     QVERIFY(!anchor.isEmpty());
     QCOMPARE(recorder.count(CMD_ChannelGetMessages), 0);
-    // The window's paging asks for the page before its anchor through the override.
-    recorder.clear();
+    // The window's paging asks for the page before its anchor through the override, once
+    // while that page is awaited (the answer may have asked for it already).
     preview->requestMessage(15, anchor);
-    QCOMPARE(recorder.count(CMD_ChannelPreviewMessages), 1);
-    const MessageRequest older = recorder.last<MessageRequest>(CMD_ChannelPreviewMessages);
+    preview->requestMessage(15, anchor);
+    const QList<QVariant> asked = recorder.payloads(CMD_ChannelPreviewMessages);
+    QCOMPARE(asked.size(), 2);
+    const MessageRequest older = asked.last().value<MessageRequest>();
     QCOMPARE(older.fromMessageId(), anchor);
     QCOMPARE(older.count(), 20);
     QCOMPARE(recorder.count(CMD_ChannelGetMessages), 0);

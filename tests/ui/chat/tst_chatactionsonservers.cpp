@@ -73,6 +73,7 @@ class tst_ChatActionsOnServers : public QObject
 
 private slots:
     void initTestCase();
+    void unblockingFromTheBarLetsThePartnerThrough_data();
     void unblockingFromTheBarLetsThePartnerThrough();
     void botAnswersTheStartKeyWithKeysThatReachIt();
 
@@ -110,16 +111,28 @@ void tst_ChatActionsOnServers::initTestCase()
 // The user blocks the partner: once the core confirms, the partner's chat shows the blocked
 // bar, and the partner's message no longer arrives. The yes to the bar's question sends the
 // unblock; the bar stays until the core reports the partner unblocked, and the partner's next
-// message arrives.
+// message arrives. Alone on the account's block list the partner's block creates the list
+// and the unblock removes it; beside another blocked user both edit it.
+void tst_ChatActionsOnServers::unblockingFromTheBarLetsThePartnerThrough_data()
+{
+    QTest::addColumn<QString>("alsoBlocked");
+    QTest::newRow("alone: the list is created and removed") << QString();
+    QTest::newRow("beside another user: the list is edited") << QStringLiteral("carol");
+}
+
 void tst_ChatActionsOnServers::unblockingFromTheBarLetsThePartnerThrough()
 {
-    // Someone else is blocked already, so the account's block list is made and in force (the
-    // server took it as the default and the core told the user's other devices).
-    QSignalSpy listInForce(&core->manager.xmppManager()->chatClient(), &KelvaniXMPPClient::sendPrivacySyncMessage);
-    Contact someoneElse = UiRecords::row(QStringLiteral("carol"), ConversationType::User).contactCopy();
-    someoneElse.setBlocked(true);
-    core->manager.processCommand(CMD_BlockUser, QVariant::fromValue(someoneElse));
-    QVERIFY(listInForce.wait(kWaitMs));
+    QFETCH(QString, alsoBlocked);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).left(5);
+    if (!alsoBlocked.isEmpty()) {
+        // Blocked first and in force (the core answers it), so the partner's block edits the list.
+        Contact someoneElse = UiRecords::row(alsoBlocked, ConversationType::User).contactCopy();
+        someoneElse.setBlocked(true);
+        core->answers.clear();
+        core->manager.processCommand(CMD_BlockUser, QVariant::fromValue(someoneElse));
+        QTRY_VERIFY_WITH_TIMEOUT(!core->payloads<Contact>(CMD_BlockUser).isEmpty(), kWaitMs);
+        QCOMPARE(core->payloads<Contact>(CMD_BlockUser).constLast().memberID(), alsoBlocked);
+    }
 
     ChatWindow window;
     window.resize(480, 360);
@@ -136,7 +149,8 @@ void tst_ChatActionsOnServers::unblockingFromTheBarLetsThePartnerThrough()
     partner.setBlocked(true);
     core->manager.processCommand(CMD_BlockUser, QVariant::fromValue(partner));
     QTRY_VERIFY_WITH_TIMEOUT(window.blockedNotification() && window.blockedNotification()->isVisible(), kWaitMs);
-    QVERIFY(peer->send(textFromPeer(QStringLiteral("while-blocked"), QStringLiteral("can you hear me?")), user()));
+    const QString whileBlocked = tag + QStringLiteral("-while-blocked");
+    QVERIFY(peer->send(textFromPeer(whileBlocked, QStringLiteral("can you hear me?")), user()));
 
     core->answers.clear();
     BlockedNotification *bar = window.blockedNotification();
@@ -145,12 +159,14 @@ void tst_ChatActionsOnServers::unblockingFromTheBarLetsThePartnerThrough()
     QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), kWaitMs);
     QVERIFY(window.composer()->input()->isVisible());
     QCOMPARE(core->payloads<Contact>(CMD_BlockUser).size(), 1);
+    QCOMPARE(core->payloads<Contact>(CMD_BlockUser).constFirst().memberID(), kPeer);
     QVERIFY(!core->payloads<Contact>(CMD_BlockUser).constFirst().blocked());
 
-    QVERIFY(peer->send(textFromPeer(QStringLiteral("after-unblock"), QStringLiteral("hello again")), user()));
-    QTRY_VERIFY_WITH_TIMEOUT(core->pairIds().contains(QStringLiteral("after-unblock")), kWaitMs);
+    const QString afterUnblock = tag + QStringLiteral("-after-unblock");
+    QVERIFY(peer->send(textFromPeer(afterUnblock, QStringLiteral("hello again")), user()));
+    QTRY_VERIFY_WITH_TIMEOUT(core->pairIds().contains(afterUnblock), kWaitMs);
     // One sender's messages come in order: the blocked one would have come first.
-    QVERIFY(!core->pairIds().contains(QStringLiteral("while-blocked")));
+    QVERIFY(!core->pairIds().contains(whileBlocked));
 }
 
 // The bot chat offers only the start key; pressing it starts the bot, whose answer brings a

@@ -1,5 +1,3 @@
-#include "app/ApplicationIdentity.h"
-#include "app/StartupMetaTypes.h"
 #include "chat/ChatWindowForChannelPreview.h"
 #include "kit/FlatTextArea.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -7,12 +5,9 @@
 #include "profiles/ChannelProfileAdmin.h"
 #include "profiles/ChannelProfileNormal.h"
 #include "profiles/ProfilesController.h"
-#include "runtime/SettingsStore.h"
-#include "shell/KelvaniDesktop.h"
 #include "shell/MessengerMainWindow.h"
 #include "shell/PopupManager.h"
-#include "startup/KelvaniDesktopCore.h"
-#include "support/WebApiServerRig.h"
+#include "support/SignedInDesktop.h"
 #include "testserver/ChannelTestService.h"
 
 #include <QLabel>
@@ -22,8 +17,7 @@
 
 namespace {
 
-// Replies cross the core thread and the test server; a loaded machine may take a while.
-constexpr int kCoreWaitMs = 20000;
+constexpr int kCoreWaitMs = SignedInDesktop::WaitMs;
 
 const QString kChannel = QStringLiteral("news_daily");
 
@@ -43,35 +37,23 @@ private slots:
     void adminOpensAdminPage();
 
 private:
-    std::unique_ptr<WebApiServerRig> m_rig;
+    SignedInDesktop m_program;
     std::unique_ptr<ChannelTestService> m_channels;
-    std::unique_ptr<KelvaniDesktop> m_desktop;
 };
 
 void tst_ChannelLookupFlow::initTestCase()
 {
-    ApplicationIdentity::apply();
-    registerStartupMetaTypes();
-    m_rig = std::make_unique<WebApiServerRig>();
-    QVERIFY(m_rig->isReady());
-    m_channels = std::make_unique<ChannelTestService>(&m_rig->server);
+    m_channels = std::make_unique<ChannelTestService>(&m_program.rig->server);
     QJsonObject channel = ChannelTestService::channelRecord(kChannel, QStringLiteral("Daily <b>News</b>"),
                                                             QStringLiteral("NONE"));
     channel.insert(QStringLiteral("MembersCount"), QStringLiteral("1520"));
     m_channels->setChannelRecord(channel);
-
-    SettingsStore::instance()->removeAll();
-    m_rig->seedSession();
-    SettingsStore::instance()->saveSettings();
-    m_desktop = std::make_unique<KelvaniDesktop>();
-    QVERIFY(m_desktop->isSignedIn());
-    QSignalSpy initialised(m_desktop->core(), &KelvaniDesktopCore::initializingFinished);
-    QVERIFY(initialised.wait(kCoreWaitMs));
+    QVERIFY(m_program.start());
 }
 
 void tst_ChannelLookupFlow::cleanupTestCase()
 {
-    m_desktop.reset();
+    m_program.desktop.reset();
 }
 
 // A lookup of the channel's id shows the channel popup with the server's record; its action
@@ -79,7 +61,7 @@ void tst_ChannelLookupFlow::cleanupTestCase()
 // with the server's data (a visitor who does not follow: no leave, no notifications).
 void tst_ChannelLookupFlow::lookupPreviewAndProfile()
 {
-    MessengerMainWindow *window = m_desktop->mainWindow();
+    MessengerMainWindow *window = m_program.desktop->mainWindow();
     emit window->command(CMD_Lookup, QVariant(kChannel));
     QTRY_VERIFY_WITH_TIMEOUT(window->channelLookupViewer() && window->channelLookupViewer()->isVisible(),
                              kCoreWaitMs);
@@ -114,7 +96,7 @@ void tst_ChannelLookupFlow::adminOpensAdminPage()
     QJsonObject channel = ChannelTestService::channelRecord(kChannel, QStringLiteral("Daily News"),
                                                             QStringLiteral("ADMIN"));
     m_channels->setChannelRecord(channel);
-    MessengerMainWindow *window = m_desktop->mainWindow();
+    MessengerMainWindow *window = m_program.desktop->mainWindow();
     PopupManager::hideActivePopUp();
     emit window->command(CMD_ChannelOpenProfile, QVariant(kChannel));
     ChannelProfileAdmin *page = ProfilesController::instance()->channelProfileAdmin();
