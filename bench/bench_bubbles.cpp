@@ -6,7 +6,8 @@
 // pixmap cache allowed to hold a gigabyte, a cache entry per frame would show here.
 // Then the bubbles a chat opens with: 1,000 text bubbles of mixed Persian, English, emoji
 // and links built and laid out (aim 2 ms each and 40 MB for all), and the width measure of
-// one 4,000-character text (aim 5 ms).
+// one 4,000-character text (aim 5 ms). With the argument "bubbles" only the bubbles run (the
+// figures to profile).
 #include "BenchSupport.h"
 #include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
@@ -115,20 +116,13 @@ double viewerOpenMs(const QString &path)
     return medianOf(runs);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+bool benchBodies(QTextStream &out)
 {
-    // No screen needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
     QTemporaryDir dir;
     const QString photo = writePhoto(dir.filePath(QStringLiteral("photo.jpg")));
     if (photo.isEmpty()) {
         out << "could not write the JPEG\n";
-        return 1;
+        return false;
     }
     Viewer::instance()->resize(1920, 1080);
     const double viewerMs = viewerOpenMs(photo);
@@ -175,6 +169,11 @@ int main(int argc, char **argv)
                .arg(kCircleAimMs).arg(perCircleMs / kCircleAimMs, 0, 'f', 2);
     out << QStringLiteral("process growth over the minute: %1 KB\n").arg(grownKb);
     circles.clear();
+    return true;
+}
+
+int benchBubbles(QTextStream &out)
+{
 
     // A column of text bubbles as a chat's first pages fill it, in a scrolled view of a
     // window's size (as the chat shows them), laid out once shown.
@@ -235,4 +234,18 @@ int main(int argc, char **argv)
     out << QStringLiteral("idealWidth of a %1-character text: %2 ms (aim %3 ms, ratio %4)\n")
                .arg(kLongTextChars).arg(idealMs, 0, 'f', 2).arg(kIdealWidthAimMs).arg(idealMs / kIdealWidthAimMs, 0, 'f', 2);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // No screen needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!QCoreApplication::arguments().contains(QStringLiteral("bubbles")) && !benchBodies(out))
+        return 1;
+    return benchBubbles(out);
 }
