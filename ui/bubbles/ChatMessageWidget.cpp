@@ -201,7 +201,12 @@ void ChatMessageWidget::initUi()
     m_textBody->setFont(textFont);
     m_textBody->document()->setDefaultFont(textFont);
     m_textBody->setMaximumWidth(MESSAGE_MAX_WIDTH);
-    m_textBody->document()->setTextWidth(MESSAGE_MAX_WIDTH);
+    // The bubble sets the wrap width itself (updateSizes): a text area that re-wrapped its
+    // document at its own width would lay the text out again at every resize.
+    m_textBody->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_textBody->setLineWrapColumnOrWidth(MESSAGE_MAX_WIDTH);
+    // Any change of the text, its emoji or its links asks for a new measure.
+    connect(m_textBody->document(), &QTextDocument::contentsChanged, this, [this] { m_measureStale = true; });
     m_textBody->setParseFlags(kTextEntityFlags);
     connect(m_textBody, &QTextBrowser::anchorClicked, this, &ChatMessageWidget::linkActivated);
     setBodyByUser(false);
@@ -504,8 +509,11 @@ void ChatMessageWidget::buildFooter()
 
 void ChatMessageWidget::addShadow(const QPointF &offset)
 {
-    connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &ChatMessageWidget::updateBubbleShadowColor,
-            Qt::UniqueConnection);
+    if (m_shadow)
+        return;
+    // One plain connection per bubble: a unique one would walk every other bubble's
+    // connection to the theme first, which made a chat's thousand bubbles quadratic.
+    connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &ChatMessageWidget::updateBubbleShadowColor);
     m_shadow = new QGraphicsDropShadowEffect(this);
     m_shadow->setOffset(offset);
     m_shadow->setBlurRadius(5 * uiScaleFactor);
@@ -663,12 +671,15 @@ void ChatMessageWidget::computeMaximumWidths()
         return;
     }
     const double limit = MESSAGE_MAX_WIDTH - 2 * margin;
-    // Measured unwrapped: the text area wraps its document at its own width whenever it is
-    // laid out, which would make every long text look as wide as the area.
-    QTextDocument *document = m_textBody->document();
-    if (document->textWidth() >= 0)
-        document->setTextWidth(-1);
-    const double ideal = document->idealWidth();
+    // Measured unwrapped, once per text: each layout shapes the whole text again.
+    if (m_measureStale) {
+        QTextDocument *document = m_textBody->document();
+        if (document->textWidth() >= 0)
+            document->setTextWidth(-1);
+        m_idealWidth = document->idealWidth();
+        m_measureStale = false;
+    }
+    const double ideal = m_idealWidth;
     m_frameWidth = MESSAGE_MAX_WIDTH;
     if (ideal > limit) {
         m_bodyWidth = m_replyForwardWidth = limit;
@@ -714,8 +725,11 @@ void ChatMessageWidget::updateSizes()
     if (m_replyQuote)
         m_replyQuote->setMaximumWidth(int(m_replyForwardWidth));
     if (!m_message.isControlMessage()) {
+        // Laid out at the whole pixel width the area will have, and only when that changes.
+        const int width = roundHalfUp(m_bodyWidth);
         QTextDocument *document = m_textBody->document();
-        document->setTextWidth(m_bodyWidth);
+        if (m_textBody->lineWrapColumnOrWidth() != width || document->textWidth() != width)
+            m_textBody->setLineWrapColumnOrWidth(width);
         const QSizeF size = document->size();
         m_textBody->setMaximumSize(roundHalfUp(size.width()), roundHalfUp(size.height()));
     }
@@ -826,7 +840,11 @@ void ChatMessageWidget::setSenderName(const QString &name)
     m_senderName->setFixedHeight(NORMAL_FONT_SIZE);
     m_senderName->setText(name);
     const QColor color = defaultAvatarColors().at(colorIndexForText(m_message.userId()));
-    m_senderName->setStyleSheet(QStringLiteral("color:%1;").arg(color.name()));
+    // Through the palette: a style sheet of its own would give every name line its own
+    // style object and re-polish its parts. The theme's rules leave the text colour alone.
+    QPalette named = m_senderName->palette();
+    named.setColor(QPalette::Text, color);
+    m_senderName->setPalette(named);
     m_senderName->document()->setTextWidth(m_senderName->document()->idealWidth());
     m_senderName->show();
     m_senderName->updateGeometry();

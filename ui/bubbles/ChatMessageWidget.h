@@ -275,5 +275,8 @@ private:
     double m_bodyWidth = 0;
     double m_replyForwardWidth = 0;
     double m_frameWidth = 0;
+    // The text's unwrapped width, measured again only after the text changed.
+    double m_idealWidth = 0;
+    bool m_measureStale = true;
     QTimer m_flashTimer;
 };

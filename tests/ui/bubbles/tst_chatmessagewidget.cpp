@@ -458,8 +458,7 @@ void tst_ChatMessageWidget::senderNameColour()
     group->setSenderName(QStringLiteral("<b>Sara</b>"));
     QVERIFY(!group->senderNameLine()->isHidden());
     QCOMPARE(group->senderNameLine()->getText(0, -1), QStringLiteral("<b>Sara</b>"));
-    QCOMPARE(group->senderNameLine()->styleSheet(),
-             QStringLiteral("color:%1;").arg(defaultAvatarColors().at(index).name()));
+    QCOMPARE(group->senderNameLine()->palette().color(QPalette::Text), defaultAvatarColors().at(index));
 
     Bubble single = bubbleFor(message(MessageMajorType::SimpleChat, MessageMinorType::Text, userId, QStringLiteral("hi")), 1);
     single->setSenderName(QStringLiteral("Sara"));
