@@ -208,7 +208,11 @@ int benchBubbles(QTextStream &out)
     out << QStringLiteral("text bubbles, memory for %1: %2 MB (aim %3 MB, ratio %4)\n")
                .arg(kBubbles).arg(bubblesMb, 0, 'f', 1).arg(kBubblesAimMb).arg(bubblesMb / kBubblesAimMb, 0, 'f', 2);
 
-    // The width of one long text, as the bubble measures it after every change.
+    // The width of one long text. Formerly the bubble laid every changed text out unwrapped
+    // to measure it, then again at its width: the first figure is that unwrapped layout
+    // alone, for reference. Now the text is laid out once, at the bubble's widest, as it is
+    // set, and the measure reads whether that layout wraps: the second figure is a whole
+    // change of a bubble's long text (set, emoji and links, laid out, measured, applied).
     QString longText;
     while (longText.size() < kLongTextChars)
         longText += kTexts.at(longText.size() % kTexts.size()) + QLatin1Char(' ');
@@ -216,23 +220,36 @@ int benchBubbles(QTextStream &out)
     HtmlContainer body(nullptr);
     body.setParseFlags(25);
     body.setText(longText);
-    std::vector<double> widthRuns;
+    std::vector<double> unwrappedRuns;
     for (int run = 0; run < kViewerRuns; ++run) {
-        // Laid out at the bubble's width first, as after the last measure; then unwrapped
-        // and measured, as the bubble does after every change of its text.
         body.document()->setTextWidth(376 - run);
         body.document()->idealWidth();
         QElapsedTimer widthTimer;
         widthTimer.start();
         body.document()->setTextWidth(-1);
         const qreal ideal = body.document()->idealWidth();
-        widthRuns.push_back(double(widthTimer.nsecsElapsed()) / 1e6);
+        unwrappedRuns.push_back(double(widthTimer.nsecsElapsed()) / 1e6);
         if (ideal <= 0)
             return 1;
     }
-    const double idealMs = medianOf(widthRuns);
-    out << QStringLiteral("idealWidth of a %1-character text: %2 ms (aim %3 ms, ratio %4)\n")
-               .arg(kLongTextChars).arg(idealMs, 0, 'f', 2).arg(kIdealWidthAimMs).arg(idealMs / kIdealWidthAimMs, 0, 'f', 2);
+    const double unwrappedMs = medianOf(unwrappedRuns);
+    out << QStringLiteral("unwrapped layout of a %1-character text (the former measure): %2 ms\n")
+               .arg(kLongTextChars).arg(unwrappedMs, 0, 'f', 2);
+
+    Message longMessage = textMessage(1, longText);
+    ChatMessageWidget longBubble(longMessage, 0, false, Message());
+    std::vector<double> changeRuns;
+    for (int run = 1; run <= kViewerRuns; ++run) {
+        // Another text of the same length each time, so the bubble has something to redo.
+        longMessage.setMessageBody(longText.mid(run) + longText.left(run));
+        QElapsedTimer changeTimer;
+        changeTimer.start();
+        longBubble.setMessage(longMessage);
+        changeRuns.push_back(double(changeTimer.nsecsElapsed()) / 1e6);
+    }
+    const double changeMs = medianOf(changeRuns);
+    out << QStringLiteral("width of a %1-character text, whole text change of a bubble: %2 ms (aim %3 ms, ratio %4)\n")
+               .arg(kLongTextChars).arg(changeMs, 0, 'f', 2).arg(kIdealWidthAimMs).arg(changeMs / kIdealWidthAimMs, 0, 'f', 2);
     return 0;
 }
 

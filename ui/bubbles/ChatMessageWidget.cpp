@@ -48,10 +48,13 @@
 #include <QSaveFile>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -619,8 +622,9 @@ void ChatMessageWidget::updateBodyText()
         showControlText(text);
         return;
     }
-    QTextDocument *document = m_textBody->document();
-    document->setTextWidth(-1);
+    // The text is laid out at the widest it may be: that one layout shows whether it wraps,
+    // which is all a long text's measure needs (computeMaximumWidths).
+    wrapTextAt(int(MESSAGE_MAX_WIDTH - 2 * MESSAGE_MARGIN));
     if (m_message.isCall()) {
         m_textBody->setText(callMessageText(CallMessage(m_message)));
         return;
@@ -671,12 +675,17 @@ void ChatMessageWidget::computeMaximumWidths()
         return;
     }
     const double limit = MESSAGE_MAX_WIDTH - 2 * margin;
-    // Measured unwrapped, once per text: each layout shapes the whole text again.
+    // Measured once per text, and at the limit rather than unwrapped: each layout shapes the
+    // whole text again. A text that wraps there is wider than the limit; one that does not
+    // has the same lines, and so the same ideal width, as without any limit.
     if (m_measureStale) {
+        wrapTextAt(int(limit));
         QTextDocument *document = m_textBody->document();
-        if (document->textWidth() >= 0)
-            document->setTextWidth(-1);
-        m_idealWidth = document->idealWidth();
+        const double laidOut = document->idealWidth();
+        bool wraps = false;
+        for (QTextBlock block = document->begin(); block.isValid() && !wraps; block = block.next())
+            wraps = block.layout()->lineCount() > 1 + block.text().count(QChar::LineSeparator);
+        m_idealWidth = wraps ? std::numeric_limits<double>::infinity() : laidOut;
         m_measureStale = false;
     }
     const double ideal = m_idealWidth;
@@ -700,6 +709,12 @@ void ChatMessageWidget::computeMaximumWidths()
         widen(m_forwardedHeader->sizeHint().width());
     if (m_replyQuote)
         widen(MESSAGE_MIN_WIDTH);
+}
+
+void ChatMessageWidget::wrapTextAt(int width)
+{
+    if (m_textBody->lineWrapColumnOrWidth() != width || m_textBody->document()->textWidth() != width)
+        m_textBody->setLineWrapColumnOrWidth(width);
 }
 
 double ChatMessageWidget::getMaximumWidth(int kind) const
@@ -726,11 +741,8 @@ void ChatMessageWidget::updateSizes()
         m_replyQuote->setMaximumWidth(int(m_replyForwardWidth));
     if (!m_message.isControlMessage()) {
         // Laid out at the whole pixel width the area will have, and only when that changes.
-        const int width = roundHalfUp(m_bodyWidth);
-        QTextDocument *document = m_textBody->document();
-        if (m_textBody->lineWrapColumnOrWidth() != width || document->textWidth() != width)
-            m_textBody->setLineWrapColumnOrWidth(width);
-        const QSizeF size = document->size();
+        wrapTextAt(roundHalfUp(m_bodyWidth));
+        const QSizeF size = m_textBody->document()->size();
         m_textBody->setMaximumSize(roundHalfUp(size.width()), roundHalfUp(size.height()));
     }
     m_frame->setMaximumWidth(int(m_frameWidth));

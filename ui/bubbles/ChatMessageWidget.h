@@ -216,6 +216,8 @@ private:
     void createLikeButton();
     void addShadow(const QPointF &offset);
     void computeMaximumWidths();
+    // Lays the text out at this wrap width unless it already is.
+    void wrapTextAt(int width);
     void updateBodyText();
     void showControlText(const QString &text);
     void hideTextBody();
@@ -275,7 +277,8 @@ private:
     double m_bodyWidth = 0;
     double m_replyForwardWidth = 0;
     double m_frameWidth = 0;
-    // The text's unwrapped width, measured again only after the text changed.
+    // The text's unwrapped width (infinite when it wraps at the limit), measured again only
+    // after the text changed.
     double m_idealWidth = 0;
     bool m_measureStale = true;
     QTimer m_flashTimer;

@@ -209,6 +209,7 @@ private slots:
     void kinds();
     void widths_data();
     void widths();
+    void widthsFollowTextChanges();
     void callTexts_data();
     void callTexts();
     void controlNoticeIsPlainAndCentred();
@@ -390,6 +391,28 @@ void tst_ChatMessageWidget::widths()
         QCOMPARE(bubble->replyQuote()->maximumWidth(), MESSAGE_MIN_WIDTH);
     }
     QCOMPARE(bubble->getMaximumWidth(ChatMessageWidget::ReplyWidth), body);
+}
+
+// The measure is kept between changes of the text, so each change must measure anew: an
+// edit that makes a text long fills the limit, and one that makes it short again shrinks it.
+void tst_ChatMessageWidget::widthsFollowTextChanges()
+{
+    Message source = message(MessageMajorType::SimpleChat, MessageMinorType::Text, kMe, QStringLiteral("ok"));
+    Bubble bubble = bubbleFor(source, 0);
+    const double limit = MESSAGE_MAX_WIDTH - 2 * MESSAGE_MARGIN;
+    const double shortWidth = bubble->getMaximumWidth(ChatMessageWidget::BodyWidth);
+    QVERIFY(shortWidth < limit);
+
+    source.setMessageBody(QString(QStringLiteral("word ")).repeated(80));
+    bubble->setMessage(source);
+    QCOMPARE(bubble->getMaximumWidth(ChatMessageWidget::BodyWidth), limit);
+    QCOMPARE(bubble->textBody()->maximumWidth(), int(limit));
+    QCOMPARE(bubble->textBody()->document()->textWidth(), limit);
+
+    source.setMessageBody(QStringLiteral("ok"));
+    bubble->setMessage(source);
+    QCOMPARE(bubble->getMaximumWidth(ChatMessageWidget::BodyWidth), shortWidth);
+    QCOMPARE(bubble->textBody()->maximumWidth(), int(std::floor(shortWidth + 0.5)));
 }
 
 void tst_ChatMessageWidget::callTexts_data()
