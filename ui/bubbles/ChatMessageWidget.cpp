@@ -221,10 +221,6 @@ void ChatMessageWidget::initUi()
     m_mainLayout->setContentsMargins(scale(10), scale(3), scale(10), scale(2));
     m_mainLayout->setSpacing(scale(5));
 
-    m_editedLabel = smallLabel(m_frame, kEditedName, true);
-    m_editedLabel->setText(tr("_Edited"));
-    m_editedLabel->setContentsMargins(scale(5), 0, scale(5), 0);
-    m_editedLabel->hide();
 
 
     m_flashTimer.setSingleShot(true);
@@ -245,6 +241,18 @@ void ChatMessageWidget::createSenderName()
     m_senderName->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_senderName->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_frameLayout->insertWidget(0, m_senderName);
+}
+
+void ChatMessageWidget::createEditedLabel()
+{
+    // Made on first need: few messages are ever edited.
+    m_editedLabel = smallLabel(m_frame, kEditedName, true);
+    m_editedLabel->setText(tr("_Edited"));
+    m_editedLabel->setContentsMargins(scale(5), 0, scale(5), 0);
+    m_editedLabel->hide();
+    // Just before the time, after an own message's state mark.
+    if (m_footerLayout)
+        m_footerLayout->insertWidget(m_footerLayout->indexOf(m_timeLabel), m_editedLabel);
 }
 
 void ChatMessageWidget::createContextMenu()
@@ -490,9 +498,8 @@ void ChatMessageWidget::buildFooter()
         m_stateIcon->show();
         m_footerLayout->addWidget(m_stateIcon);
     }
-    m_footerLayout->addWidget(m_editedLabel);
-    updateEditedLabel(m_message.userId(), m_message.condition() == MessageCondition::Edited);
     m_footerLayout->addWidget(m_timeLabel);
+    updateEditedLabel(m_message.userId(), m_message.condition() == MessageCondition::Edited);
     m_footerLayout->addSpacerItem(new QSpacerItem(5, 1, QSizePolicy::Expanding, QSizePolicy::Minimum));
     if (m_viewCountLabel) {
         if (m_message.likes() != 0 || m_message.views() != 0)
@@ -778,9 +785,12 @@ bool ChatMessageWidget::isOwnUser(const QString &userId) const
 void ChatMessageWidget::updateEditedLabel(const QString &userId, bool edited)
 {
     if (!edited) {
-        m_editedLabel->hide();
+        if (m_editedLabel)
+            m_editedLabel->hide();
         return;
     }
+    if (!m_editedLabel)
+        createEditedLabel();
     const bool own = isOwnUser(userId);
     m_direction = own ? 0 : 1;
     m_editedLabel->setState(own);

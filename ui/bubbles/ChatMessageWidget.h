@@ -140,6 +140,7 @@ public:
     PTTWidget *voice() const { return m_voice; }
     PollWidget *poll() const { return m_poll; }
     DoubleStateLabel *timeLabel() const { return m_timeLabel; }
+    // Null until the message is first shown edited.
     DoubleStateLabel *editedLabel() const { return m_editedLabel; }
     // Only the user's own messages have one.
     IconViewer *stateIcon() const { return m_stateIcon; }
@@ -200,6 +201,7 @@ private:
     void initUi();
     void createContextMenu();
     void createSenderName();
+    void createEditedLabel();
     void setReplyMessage(bool hasReply, const Message &replied);
     void setDirection(int direction);
     void buildContent(bool uploadMode);

@@ -520,9 +520,18 @@ void tst_ChatMessageWidget::stateIcons()
 void tst_ChatMessageWidget::editMarkFollowsTheEditor()
 {
     Bubble bubble = bubbleFor(message(MessageMajorType::GroupChat, MessageMinorType::Text, QStringLiteral("sara"), QStringLiteral("hi")));
-    QVERIFY(bubble->editedLabel()->isHidden());
+    QVERIFY(!bubble->editedLabel() || bubble->editedLabel()->isHidden());
     bubble->updateEditedLabel(QStringLiteral("sara"), true);
     QVERIFY(!bubble->editedLabel()->isHidden());
+    // The mark made on the first edit stands in the footer just before the time.
+    QLayout *footer = nullptr;
+    for (int i = 0; i < bubble->frame()->layout()->count() && !footer; ++i) {
+        QLayout *row = bubble->frame()->layout()->itemAt(i)->layout();
+        if (row && row->indexOf(bubble->timeLabel()) >= 0)
+            footer = row;
+    }
+    QVERIFY(footer);
+    QCOMPARE(footer->indexOf(bubble->editedLabel()), footer->indexOf(bubble->timeLabel()) - 1);
     QVERIFY(!bubble->editedLabel()->isStateTrue());
     QCOMPARE(bubble->direction(), 1);
     QCOMPARE(bubble->editedLabel()->text(), QStringLiteral("Edited"));
