@@ -6,7 +6,8 @@
 // pixmap cache allowed to hold a gigabyte, a cache entry per frame would show here.
 // Then the bubbles a chat opens with: 1,000 text bubbles of mixed Persian, English, emoji
 // and links built and laid out (aim 2 ms each and 40 MB for all), and the width measure of
-// one 4,000-character text (aim 5 ms).
+// one 4,000-character text (aim 5 ms). With the argument "bubbles" only the bubbles run (the
+// figures to profile).
 #include "BenchSupport.h"
 #include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
@@ -115,20 +116,13 @@ double viewerOpenMs(const QString &path)
     return medianOf(runs);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+bool benchBodies(QTextStream &out)
 {
-    // No screen needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
     QTemporaryDir dir;
     const QString photo = writePhoto(dir.filePath(QStringLiteral("photo.jpg")));
     if (photo.isEmpty()) {
         out << "could not write the JPEG\n";
-        return 1;
+        return false;
     }
     Viewer::instance()->resize(1920, 1080);
     const double viewerMs = viewerOpenMs(photo);
@@ -175,6 +169,11 @@ int main(int argc, char **argv)
                .arg(kCircleAimMs).arg(perCircleMs / kCircleAimMs, 0, 'f', 2);
     out << QStringLiteral("process growth over the minute: %1 KB\n").arg(grownKb);
     circles.clear();
+    return true;
+}
+
+int benchBubbles(QTextStream &out)
+{
 
     // A column of text bubbles as a chat's first pages fill it, in a scrolled view of a
     // window's size (as the chat shows them), laid out once shown.
@@ -209,7 +208,11 @@ int main(int argc, char **argv)
     out << QStringLiteral("text bubbles, memory for %1: %2 MB (aim %3 MB, ratio %4)\n")
                .arg(kBubbles).arg(bubblesMb, 0, 'f', 1).arg(kBubblesAimMb).arg(bubblesMb / kBubblesAimMb, 0, 'f', 2);
 
-    // The width of one long text, as the bubble measures it after every change.
+    // The width of one long text. Formerly the bubble laid every changed text out unwrapped
+    // to measure it, then again at its width: the first figure is that unwrapped layout
+    // alone, for reference. Now the text is laid out once, at the bubble's widest, as it is
+    // set, and the measure reads whether that layout wraps: the second figure is a whole
+    // change of a bubble's long text (set, emoji and links, laid out, measured, applied).
     QString longText;
     while (longText.size() < kLongTextChars)
         longText += kTexts.at(longText.size() % kTexts.size()) + QLatin1Char(' ');
@@ -217,22 +220,49 @@ int main(int argc, char **argv)
     HtmlContainer body(nullptr);
     body.setParseFlags(25);
     body.setText(longText);
-    std::vector<double> widthRuns;
+    std::vector<double> unwrappedRuns;
     for (int run = 0; run < kViewerRuns; ++run) {
-        // Laid out at the bubble's width first, as after the last measure; then unwrapped
-        // and measured, as the bubble does after every change of its text.
         body.document()->setTextWidth(376 - run);
         body.document()->idealWidth();
         QElapsedTimer widthTimer;
         widthTimer.start();
         body.document()->setTextWidth(-1);
         const qreal ideal = body.document()->idealWidth();
-        widthRuns.push_back(double(widthTimer.nsecsElapsed()) / 1e6);
+        unwrappedRuns.push_back(double(widthTimer.nsecsElapsed()) / 1e6);
         if (ideal <= 0)
             return 1;
     }
-    const double idealMs = medianOf(widthRuns);
-    out << QStringLiteral("idealWidth of a %1-character text: %2 ms (aim %3 ms, ratio %4)\n")
-               .arg(kLongTextChars).arg(idealMs, 0, 'f', 2).arg(kIdealWidthAimMs).arg(idealMs / kIdealWidthAimMs, 0, 'f', 2);
+    const double unwrappedMs = medianOf(unwrappedRuns);
+    out << QStringLiteral("unwrapped layout of a %1-character text (the former measure): %2 ms\n")
+               .arg(kLongTextChars).arg(unwrappedMs, 0, 'f', 2);
+
+    Message longMessage = textMessage(1, longText);
+    ChatMessageWidget longBubble(longMessage, 0, false, Message());
+    std::vector<double> changeRuns;
+    for (int run = 1; run <= kViewerRuns; ++run) {
+        // Another text of the same length each time, so the bubble has something to redo.
+        longMessage.setMessageBody(longText.mid(run) + longText.left(run));
+        QElapsedTimer changeTimer;
+        changeTimer.start();
+        longBubble.setMessage(longMessage);
+        changeRuns.push_back(double(changeTimer.nsecsElapsed()) / 1e6);
+    }
+    const double changeMs = medianOf(changeRuns);
+    out << QStringLiteral("width of a %1-character text, whole text change of a bubble: %2 ms (aim %3 ms, ratio %4)\n")
+               .arg(kLongTextChars).arg(changeMs, 0, 'f', 2).arg(kIdealWidthAimMs).arg(changeMs / kIdealWidthAimMs, 0, 'f', 2);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // No screen needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!QCoreApplication::arguments().contains(QStringLiteral("bubbles")) && !benchBodies(out))
+        return 1;
+    return benchBubbles(out);
 }

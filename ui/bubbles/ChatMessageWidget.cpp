@@ -48,10 +48,13 @@
 #include <QSaveFile>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -201,7 +204,12 @@ void ChatMessageWidget::initUi()
     m_textBody->setFont(textFont);
     m_textBody->document()->setDefaultFont(textFont);
     m_textBody->setMaximumWidth(MESSAGE_MAX_WIDTH);
-    m_textBody->document()->setTextWidth(MESSAGE_MAX_WIDTH);
+    // The bubble sets the wrap width itself (updateSizes): a text area that re-wrapped its
+    // document at its own width would lay the text out again at every resize.
+    m_textBody->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_textBody->setLineWrapColumnOrWidth(MESSAGE_MAX_WIDTH);
+    // Any change of the text, its emoji or its links asks for a new measure.
+    connect(m_textBody->document(), &QTextDocument::contentsChanged, this, [this] { m_measureStale = true; });
     m_textBody->setParseFlags(kTextEntityFlags);
     connect(m_textBody, &QTextBrowser::anchorClicked, this, &ChatMessageWidget::linkActivated);
     setBodyByUser(false);
@@ -213,10 +221,6 @@ void ChatMessageWidget::initUi()
     m_mainLayout->setContentsMargins(scale(10), scale(3), scale(10), scale(2));
     m_mainLayout->setSpacing(scale(5));
 
-    m_editedLabel = smallLabel(m_frame, kEditedName, true);
-    m_editedLabel->setText(tr("_Edited"));
-    m_editedLabel->setContentsMargins(scale(5), 0, scale(5), 0);
-    m_editedLabel->hide();
 
 
     m_flashTimer.setSingleShot(true);
@@ -237,6 +241,18 @@ void ChatMessageWidget::createSenderName()
     m_senderName->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_senderName->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_frameLayout->insertWidget(0, m_senderName);
+}
+
+void ChatMessageWidget::createEditedLabel()
+{
+    // Made on first need: few messages are ever edited.
+    m_editedLabel = smallLabel(m_frame, kEditedName, true);
+    m_editedLabel->setText(tr("_Edited"));
+    m_editedLabel->setContentsMargins(scale(5), 0, scale(5), 0);
+    m_editedLabel->hide();
+    // Just before the time, after an own message's state mark.
+    if (m_footerLayout)
+        m_footerLayout->insertWidget(m_footerLayout->indexOf(m_timeLabel), m_editedLabel);
 }
 
 void ChatMessageWidget::createContextMenu()
@@ -482,9 +498,8 @@ void ChatMessageWidget::buildFooter()
         m_stateIcon->show();
         m_footerLayout->addWidget(m_stateIcon);
     }
-    m_footerLayout->addWidget(m_editedLabel);
-    updateEditedLabel(m_message.userId(), m_message.condition() == MessageCondition::Edited);
     m_footerLayout->addWidget(m_timeLabel);
+    updateEditedLabel(m_message.userId(), m_message.condition() == MessageCondition::Edited);
     m_footerLayout->addSpacerItem(new QSpacerItem(5, 1, QSizePolicy::Expanding, QSizePolicy::Minimum));
     if (m_viewCountLabel) {
         if (m_message.likes() != 0 || m_message.views() != 0)
@@ -504,8 +519,11 @@ void ChatMessageWidget::buildFooter()
 
 void ChatMessageWidget::addShadow(const QPointF &offset)
 {
-    connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &ChatMessageWidget::updateBubbleShadowColor,
-            Qt::UniqueConnection);
+    if (m_shadow)
+        return;
+    // One plain connection per bubble: a unique one would walk every other bubble's
+    // connection to the theme first, which made a chat's thousand bubbles quadratic.
+    connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &ChatMessageWidget::updateBubbleShadowColor);
     m_shadow = new QGraphicsDropShadowEffect(this);
     m_shadow->setOffset(offset);
     m_shadow->setBlurRadius(5 * uiScaleFactor);
@@ -611,8 +629,9 @@ void ChatMessageWidget::updateBodyText()
         showControlText(text);
         return;
     }
-    QTextDocument *document = m_textBody->document();
-    document->setTextWidth(-1);
+    // The text is laid out at the widest it may be: that one layout shows whether it wraps,
+    // which is all a long text's measure needs (computeMaximumWidths).
+    wrapTextAt(int(MESSAGE_MAX_WIDTH - 2 * MESSAGE_MARGIN));
     if (m_message.isCall()) {
         m_textBody->setText(callMessageText(CallMessage(m_message)));
         return;
@@ -663,12 +682,20 @@ void ChatMessageWidget::computeMaximumWidths()
         return;
     }
     const double limit = MESSAGE_MAX_WIDTH - 2 * margin;
-    // Measured unwrapped: the text area wraps its document at its own width whenever it is
-    // laid out, which would make every long text look as wide as the area.
-    QTextDocument *document = m_textBody->document();
-    if (document->textWidth() >= 0)
-        document->setTextWidth(-1);
-    const double ideal = document->idealWidth();
+    // Measured once per text, and at the limit rather than unwrapped: each layout shapes the
+    // whole text again. A text that wraps there is wider than the limit; one that does not
+    // has the same lines, and so the same ideal width, as without any limit.
+    if (m_measureStale) {
+        wrapTextAt(int(limit));
+        QTextDocument *document = m_textBody->document();
+        const double laidOut = document->idealWidth();
+        bool wraps = false;
+        for (QTextBlock block = document->begin(); block.isValid() && !wraps; block = block.next())
+            wraps = block.layout()->lineCount() > 1 + block.text().count(QChar::LineSeparator);
+        m_idealWidth = wraps ? std::numeric_limits<double>::infinity() : laidOut;
+        m_measureStale = false;
+    }
+    const double ideal = m_idealWidth;
     m_frameWidth = MESSAGE_MAX_WIDTH;
     if (ideal > limit) {
         m_bodyWidth = m_replyForwardWidth = limit;
@@ -689,6 +716,12 @@ void ChatMessageWidget::computeMaximumWidths()
         widen(m_forwardedHeader->sizeHint().width());
     if (m_replyQuote)
         widen(MESSAGE_MIN_WIDTH);
+}
+
+void ChatMessageWidget::wrapTextAt(int width)
+{
+    if (m_textBody->lineWrapColumnOrWidth() != width || m_textBody->document()->textWidth() != width)
+        m_textBody->setLineWrapColumnOrWidth(width);
 }
 
 double ChatMessageWidget::getMaximumWidth(int kind) const
@@ -714,9 +747,9 @@ void ChatMessageWidget::updateSizes()
     if (m_replyQuote)
         m_replyQuote->setMaximumWidth(int(m_replyForwardWidth));
     if (!m_message.isControlMessage()) {
-        QTextDocument *document = m_textBody->document();
-        document->setTextWidth(m_bodyWidth);
-        const QSizeF size = document->size();
+        // Laid out at the whole pixel width the area will have, and only when that changes.
+        wrapTextAt(roundHalfUp(m_bodyWidth));
+        const QSizeF size = m_textBody->document()->size();
         m_textBody->setMaximumSize(roundHalfUp(size.width()), roundHalfUp(size.height()));
     }
     m_frame->setMaximumWidth(int(m_frameWidth));
@@ -752,9 +785,12 @@ bool ChatMessageWidget::isOwnUser(const QString &userId) const
 void ChatMessageWidget::updateEditedLabel(const QString &userId, bool edited)
 {
     if (!edited) {
-        m_editedLabel->hide();
+        if (m_editedLabel)
+            m_editedLabel->hide();
         return;
     }
+    if (!m_editedLabel)
+        createEditedLabel();
     const bool own = isOwnUser(userId);
     m_direction = own ? 0 : 1;
     m_editedLabel->setState(own);
@@ -826,7 +862,11 @@ void ChatMessageWidget::setSenderName(const QString &name)
     m_senderName->setFixedHeight(NORMAL_FONT_SIZE);
     m_senderName->setText(name);
     const QColor color = defaultAvatarColors().at(colorIndexForText(m_message.userId()));
-    m_senderName->setStyleSheet(QStringLiteral("color:%1;").arg(color.name()));
+    // Through the palette: a style sheet of its own would give every name line its own
+    // style object and re-polish its parts. The theme's rules leave the text colour alone.
+    QPalette named = m_senderName->palette();
+    named.setColor(QPalette::Text, color);
+    m_senderName->setPalette(named);
     m_senderName->document()->setTextWidth(m_senderName->document()->idealWidth());
     m_senderName->show();
     m_senderName->updateGeometry();

@@ -140,6 +140,7 @@ public:
     PTTWidget *voice() const { return m_voice; }
     PollWidget *poll() const { return m_poll; }
     DoubleStateLabel *timeLabel() const { return m_timeLabel; }
+    // Null until the message is first shown edited.
     DoubleStateLabel *editedLabel() const { return m_editedLabel; }
     // Only the user's own messages have one.
     IconViewer *stateIcon() const { return m_stateIcon; }
@@ -200,6 +201,7 @@ private:
     void initUi();
     void createContextMenu();
     void createSenderName();
+    void createEditedLabel();
     void setReplyMessage(bool hasReply, const Message &replied);
     void setDirection(int direction);
     void buildContent(bool uploadMode);
@@ -216,6 +218,8 @@ private:
     void createLikeButton();
     void addShadow(const QPointF &offset);
     void computeMaximumWidths();
+    // Lays the text out at this wrap width unless it already is.
+    void wrapTextAt(int width);
     void updateBodyText();
     void showControlText(const QString &text);
     void hideTextBody();
@@ -275,5 +279,9 @@ private:
     double m_bodyWidth = 0;
     double m_replyForwardWidth = 0;
     double m_frameWidth = 0;
+    // The text's unwrapped width (infinite when it wraps at the limit), measured again only
+    // after the text changed.
+    double m_idealWidth = 0;
+    bool m_measureStale = true;
     QTimer m_flashTimer;
 };

@@ -33,6 +33,11 @@ HtmlContainer::HtmlContainer(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void HtmlContainer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+}
+
 void HtmlContainer::wheelEvent(QWheelEvent *event)
 {
     if (!verticalScrollBar()->isEnabled()) {

@@ -16,6 +16,10 @@ public:
     void copyToClipboard();
 
 protected:
+    // Skips the text edit's first scroll to its cursor: the cursor is at the start, where a
+    // viewer as tall as its first line already shows it, and the scroll would only shape
+    // that line again and keep the shaping.
+    void showEvent(QShowEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 };

@@ -209,6 +209,7 @@ private slots:
     void kinds();
     void widths_data();
     void widths();
+    void widthsFollowTextChanges();
     void callTexts_data();
     void callTexts();
     void controlNoticeIsPlainAndCentred();
@@ -392,6 +393,28 @@ void tst_ChatMessageWidget::widths()
     QCOMPARE(bubble->getMaximumWidth(ChatMessageWidget::ReplyWidth), body);
 }
 
+// The measure is kept between changes of the text, so each change must measure anew: an
+// edit that makes a text long fills the limit, and one that makes it short again shrinks it.
+void tst_ChatMessageWidget::widthsFollowTextChanges()
+{
+    Message source = message(MessageMajorType::SimpleChat, MessageMinorType::Text, kMe, QStringLiteral("ok"));
+    Bubble bubble = bubbleFor(source, 0);
+    const double limit = MESSAGE_MAX_WIDTH - 2 * MESSAGE_MARGIN;
+    const double shortWidth = bubble->getMaximumWidth(ChatMessageWidget::BodyWidth);
+    QVERIFY(shortWidth < limit);
+
+    source.setMessageBody(QString(QStringLiteral("word ")).repeated(80));
+    bubble->setMessage(source);
+    QCOMPARE(bubble->getMaximumWidth(ChatMessageWidget::BodyWidth), limit);
+    QCOMPARE(bubble->textBody()->maximumWidth(), int(limit));
+    QCOMPARE(bubble->textBody()->document()->textWidth(), limit);
+
+    source.setMessageBody(QStringLiteral("ok"));
+    bubble->setMessage(source);
+    QCOMPARE(bubble->getMaximumWidth(ChatMessageWidget::BodyWidth), shortWidth);
+    QCOMPARE(bubble->textBody()->maximumWidth(), int(std::floor(shortWidth + 0.5)));
+}
+
 void tst_ChatMessageWidget::callTexts_data()
 {
     QTest::addColumn<QString>("caller");
@@ -458,8 +481,7 @@ void tst_ChatMessageWidget::senderNameColour()
     group->setSenderName(QStringLiteral("<b>Sara</b>"));
     QVERIFY(!group->senderNameLine()->isHidden());
     QCOMPARE(group->senderNameLine()->getText(0, -1), QStringLiteral("<b>Sara</b>"));
-    QCOMPARE(group->senderNameLine()->styleSheet(),
-             QStringLiteral("color:%1;").arg(defaultAvatarColors().at(index).name()));
+    QCOMPARE(group->senderNameLine()->palette().color(QPalette::Text), defaultAvatarColors().at(index));
 
     Bubble single = bubbleFor(message(MessageMajorType::SimpleChat, MessageMinorType::Text, userId, QStringLiteral("hi")), 1);
     single->setSenderName(QStringLiteral("Sara"));
@@ -498,9 +520,18 @@ void tst_ChatMessageWidget::stateIcons()
 void tst_ChatMessageWidget::editMarkFollowsTheEditor()
 {
     Bubble bubble = bubbleFor(message(MessageMajorType::GroupChat, MessageMinorType::Text, QStringLiteral("sara"), QStringLiteral("hi")));
-    QVERIFY(bubble->editedLabel()->isHidden());
+    QVERIFY(!bubble->editedLabel() || bubble->editedLabel()->isHidden());
     bubble->updateEditedLabel(QStringLiteral("sara"), true);
     QVERIFY(!bubble->editedLabel()->isHidden());
+    // The mark made on the first edit stands in the footer just before the time.
+    QLayout *footer = nullptr;
+    for (int i = 0; i < bubble->frame()->layout()->count() && !footer; ++i) {
+        QLayout *row = bubble->frame()->layout()->itemAt(i)->layout();
+        if (row && row->indexOf(bubble->timeLabel()) >= 0)
+            footer = row;
+    }
+    QVERIFY(footer);
+    QCOMPARE(footer->indexOf(bubble->editedLabel()), footer->indexOf(bubble->timeLabel()) - 1);
     QVERIFY(!bubble->editedLabel()->isStateTrue());
     QCOMPARE(bubble->direction(), 1);
     QCOMPARE(bubble->editedLabel()->text(), QStringLiteral("Edited"));

@@ -53,13 +53,22 @@ void QtMaterialIconButtonPrivate::init()
     // the layer waits for the button to be put into a widget.
     if (q->parentWidget())
         rippleOverlay->show();
-    stateMachine = new QtMaterialIconButtonStateMachine(q);
     rippleOverlay->installEventFilter(q);
     q->setStyle(&QtMaterialStyle::instance());
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     q->setSizePolicy(policy);
     q->setAttribute(Qt::WA_Hover);
+}
+
+void QtMaterialIconButtonPrivate::ensureStateMachine()
+{
+    Q_Q(QtMaterialIconButton);
+    // Made with the first hover overlay: most icon buttons (a bubble's state mark, counters)
+    // never show one, and a machine with its states and animations is no small object.
+    if (stateMachine)
+        return;
+    stateMachine = new QtMaterialIconButtonStateMachine(q);
     stateMachine->setupProperties();
     stateMachine->start();
 }
@@ -195,7 +204,10 @@ bool QtMaterialIconButton::useThemeColors() const
 
 void QtMaterialIconButton::setOverlayStyle(int style)
 {
-    d_func()->overlayStyle = style;
+    Q_D(QtMaterialIconButton);
+    if (style != 0)
+        d->ensureStateMachine();
+    d->overlayStyle = style;
     update();
 }
 
@@ -298,7 +310,7 @@ void QtMaterialIconButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
 
     if (d->overlayStyle != 0) {
-        const double opacity = d->stateMachine->overlayOpacity();
+        const double opacity = d->stateMachine ? d->stateMachine->overlayOpacity() : 0;
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(d->overlayStyle == 1 ? kTintedOverlayFactor * opacity : opacity);
         QColor fill;

@@ -17,6 +17,8 @@ public:
     virtual ~QtMaterialIconButtonPrivate();
 
     void init();
+    // The hover machine, made when an overlay style first needs it.
+    void ensureStateMachine();
     // The ripple layer covers twice the button's size around its centre.
     void updateRippleGeometry();
     QColor themeColor(const QString &key) const;
@@ -25,6 +27,7 @@ public:
     // Lives in the button's parent widget, which may delete it first.
     QPointer<QtMaterialRippleOverlay> rippleOverlay;
     bool rippleEnabled = true;
+    // Null until a hover overlay is set.
     QtMaterialIconButtonStateMachine *stateMachine = nullptr;
     int overlayStyle = 0;
     int overlayShape = 1;
