@@ -359,6 +359,9 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
     QCOMPARE(photo.getFileType(), int(MessageFileType::Image));
     QCOMPARE(photo.getFileUrl(), files.storedFiles().at(0).fileUrl);
     QCOMPARE(recording.getFileType(), int(MessageFileType::PushToTalk));
+    // Sent with the one space that stands for no caption; the partner reads it as none
+    // (its parser keeps no text made of white space alone), so its texts name the kind.
+    QVERIFY(arrived.at(1).messageBody().trimmed().isEmpty());
     QCOMPARE(recording.getFileUrl(), files.storedFiles().at(1).fileUrl);
     for (const Message &file : arrived)
         QVERIFY(windowB->messageWidget(file.messageId()));
