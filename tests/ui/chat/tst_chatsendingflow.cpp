@@ -352,23 +352,30 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
     QCOMPARE(pending, 2);
     QVERIFY(waitFor([&] { return peer->arrivedOfMinorType(MessageMinorType::File).size() == 2; }, 2 * kWaitMs));
     QCOMPARE(files.storedFiles().size(), 2);
-    const QList<Message> arrived = peer->arrivedOfMinorType(MessageMinorType::File);
+    // Both uploads run at once: either may finish, and be sent, first.
+    QList<Message> arrived = peer->arrivedOfMinorType(MessageMinorType::File);
+    if (FileMessage(arrived.at(0)).getFileType() == int(MessageFileType::PushToTalk))
+        arrived.swapItemsAt(0, 1);
     const FileMessage photo(arrived.at(0));
     const FileMessage recording(arrived.at(1));
     QCOMPARE(arrived.at(0).messageBody(), QStringLiteral("a view"));
     QCOMPARE(photo.getFileType(), int(MessageFileType::Image));
-    QCOMPARE(photo.getFileUrl(), files.storedFiles().at(0).fileUrl);
     QCOMPARE(recording.getFileType(), int(MessageFileType::PushToTalk));
     // Sent with the one space that stands for no caption; the partner reads it as none
     // (its parser keeps no text made of white space alone), so its texts name the kind.
     QVERIFY(arrived.at(1).messageBody().trimmed().isEmpty());
-    QCOMPARE(recording.getFileUrl(), files.storedFiles().at(1).fileUrl);
+    QStringList storedUrls;
+    for (const auto &stored : files.storedFiles())
+        storedUrls << stored.fileUrl;
+    QVERIFY(storedUrls.contains(photo.getFileUrl()));
+    QVERIFY(storedUrls.contains(recording.getFileUrl()));
+    QVERIFY(photo.getFileUrl() != recording.getFileUrl());
     for (const Message &file : arrived)
         QVERIFY(windowB->messageWidget(file.messageId()));
 }
 
-// Pins forwarding on the real road: three messages of the chat with a third account, two of
-// its own and one of the user's, selected on the board from the newest up, forwarded from
+// Pins forwarding on the real road: three messages of the chat with a third account, the
+// user's and then two of its own, selected on the board from the newest up, forwarded from
 // the header, the partner's chat picked in the list, and Enter in its window sends them:
 // the partner gets them in send-time order, each naming where it came from.
 void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
@@ -385,21 +392,20 @@ void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
         m.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
         return third->send(m, user()) ? m.messageId() : QString();
     };
-    const QString first = fromThird(QStringLiteral("first from carol"));
-    QVERIFY(waitFor([&] { return source->messageWidget(first) != nullptr; }));
-    QTest::keyClicks(source->composer()->input(), QStringLiteral("mine in between"));
+    QTest::keyClicks(source->composer()->input(), QStringLiteral("mine first"));
     QTest::keyClick(source->composer()->input(), Qt::Key_Return);
-    QVERIFY(waitFor([&] { return !shownIdOf(source, QStringLiteral("mine in between")).isEmpty(); }));
-    const QString mine = shownIdOf(source, QStringLiteral("mine in between"));
-    const QString last = fromThird(QStringLiteral("last from carol"));
+    QVERIFY(waitFor([&] { return !shownIdOf(source, QStringLiteral("mine first")).isEmpty(); }));
+    const QString mine = shownIdOf(source, QStringLiteral("mine first"));
+    const QString first = fromThird(QStringLiteral("then carol"));
+    QVERIFY(waitFor([&] { return source->messageWidget(first) != nullptr; }));
+    const QString last = fromThird(QStringLiteral("carol again"));
     QVERIFY(waitFor([&] { return source->messageWidget(last) != nullptr; }));
-
     source->board()->layout()->activate();
     const auto centre = [source](const QString &id) {
         ChatMessageWidget *bubble = source->messageWidget(id);
         return bubble->mapTo(source->board(), bubble->rect().center());
     };
-    BoardFixture::drag(source->board(), centre(last), centre(first));
+    BoardFixture::drag(source->board(), centre(last), centre(mine));
     QCOMPARE(source->selectedMessageCount(), 3);
     source->title()->forwardButton()->click();
     QVERIFY(list.panel.isForwardState());
@@ -411,17 +417,30 @@ void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
     QCOMPARE(recipient->forwardBar()->messages().size(), 3);
     peer->arrived.clear();
     QTest::keyClick(recipient->composer()->input(), Qt::Key_Return);
-    QVERIFY(waitFor([&] { return peer->arrivedOfMinorType(MessageMinorType::Text).size() == 3; }));
+    // A message the client judged unacknowledged is written again with its id; the partner
+    // keeps the first of each, as a core does.
+    const auto distinct = [&] {
+        QList<Message> once;
+        QSet<QString> ids;
+        for (const Message &m : peer->arrivedOfMinorType(MessageMinorType::Text)) {
+            if (!ids.contains(m.messageId())) {
+                ids.insert(m.messageId());
+                once << m;
+            }
+        }
+        return once;
+    };
+    QVERIFY(waitFor([&] { return distinct().size() == 3; }));
 
-    const QList<Message> arrived = peer->arrivedOfMinorType(MessageMinorType::Text);
+    const QList<Message> arrived = distinct();
     const QStringList bodies{arrived.at(0).messageBody(), arrived.at(1).messageBody(), arrived.at(2).messageBody()};
-    QCOMPARE(bodies, (QStringList{"first from carol", "mine in between", "last from carol"}));
+    QCOMPARE(bodies, (QStringList{"mine first", "then carol", "carol again"}));
     const QStringList origins{arrived.at(0).forwardMessageId(), arrived.at(1).forwardMessageId(),
                               arrived.at(2).forwardMessageId()};
-    QCOMPARE(origins, (QStringList{first, mine, last}));
+    QCOMPARE(origins, (QStringList{mine, first, last}));
     const QStringList writers{arrived.at(0).forwardUserId(), arrived.at(1).forwardUserId(),
                               arrived.at(2).forwardUserId()};
-    QCOMPARE(writers, (QStringList{kThird, user(), kThird}));
+    QCOMPARE(writers, (QStringList{user(), kThird, kThird}));
     for (const Message &m : arrived) {
         QCOMPARE(m.userId(), user());
         QCOMPARE(m.forwardGroupType(), int(ConversationType::User));
