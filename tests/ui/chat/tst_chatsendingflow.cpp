@@ -3,15 +3,23 @@
 #include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatWindowTitle.h"
+#include "chat/MessageBoard.h"
+#include "composer/ForwardMessageWidget.h"
 #include "composer/MessageEditingWidget.h"
+#include "conversations/SidePanel.h"
 #include "conversationstore/ConversationListController.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "model/control/EditMessage.h"
 #include "model/conversation/ConversationFilterResult.h"
 #include "model/conversation/ConversationType.h"
+#include "model/conversation/MessageReply.h"
 #include "model/message/FileMessage.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
+#include "shell/ContentPanel.h"
 #include "support/CoreOnServers.h"
 #include "support/MediaFixtures.h"
 #include "localstack/ProsodyRig.h"
@@ -21,6 +29,9 @@
 #include "testserver/FileUploadTestService.h"
 #include "xmpp/ServerInfo.h"
 
+#include "BoardFixture.h"
+
+#include <QHBoxLayout>
 #include <QImage>
 #include <QtTest>
 
@@ -31,6 +42,9 @@ namespace {
 const QString kPassword = QStringLiteral("sending-user-pw");
 const QString kPeer = QStringLiteral("bob");
 const QString kPeerPassword = QStringLiteral("sending-bob-pw");
+// A third account, whose chat with the user the forwarded messages come from.
+const QString kThird = QStringLiteral("carol");
+const QString kThirdPassword = QStringLiteral("sending-carol-pw");
 const int kWaitMs = 20000;
 const QSize kWindowSize(520, 600);
 
@@ -45,6 +59,75 @@ Message lastArrived(const ChatPeer &peer, int minorType)
     const QList<Message> found = peer.arrivedOfMinorType(minorType);
     return found.isEmpty() ? Message() : found.last();
 }
+
+// The id of the bubble the window shows with `text`; empty when it shows none.
+QString shownIdOf(ChatWindow *window, const QString &text)
+{
+    for (ChatMessageContainer *container : window->dayContainers()) {
+        for (ChatMessageWidget *bubble : container->orderedBubbles()) {
+            if (bubble->getMessage().messageBody() == text)
+                return bubble->getMessage().messageId();
+        }
+    }
+    return QString();
+}
+
+// The conversation list and the content panel of a main window on the user's core: the
+// list's requests go to the core, the core's answers about messages come back to the list,
+// which hands them to its entries' windows, and the chat the user picks shows in the
+// content panel.
+struct ListOnCore {
+    ListOnCore(Manager *core, const QList<ChatWidgetData> &rows)
+    {
+        auto *layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(&panel);
+        layout->addWidget(&content, 1);
+        host.resize(960, 640);
+        panel.setFixedWidth(400);
+        panel.setWindowMode(1);
+        QObject::connect(&panel, &SidePanel::command, core, &Manager::processCommand);
+        QObject::connect(&content, &ContentPanel::command, core, &Manager::processCommand);
+        QObject::connect(&panel, &SidePanel::showChatWindow, &content, &ContentPanel::setNewWidget);
+        QObject::connect(core, &CommandReceiver::commandResponse, &panel, [this](Command command, const QVariant &value) {
+            switch (command) {
+            case CMD_MessageAdded:
+            case CMD_EditMessage:
+                panel.messageAdded(value.value<Message>());
+                break;
+            case CMD_MessagePairAdded:
+                panel.messagePairAdded(value.value<MessagePair>());
+                break;
+            case CMD_MessageStateChanged:
+                panel.messageStateChanged(value.value<MessageStateChange>());
+                break;
+            case CMD_ChatGetMessages:
+                panel.chatMessageResponse(value.value<MessageReply>());
+                break;
+            default:
+                break;
+            }
+        });
+        ConversationFilterResult result(panel.conversationTab()->currentFilter());
+        result.setRows(rows);
+        panel.setConversationFilterResult(result);
+        host.show();
+    }
+
+    // Picks the conversation in the list, as a click on its row does; its window, now shown.
+    ChatWindow *pick(const QString &id)
+    {
+        panel.conversationTab()->selectChat(id);
+        ChatWidget *entry = panel.conversationTab()->chatWidget(id);
+        return entry && entry->hasChatWindow() ? entry->chatWindow() : nullptr;
+    }
+
+    // The list goes first: its entries take back their windows from the content panel, and
+    // both panels leave the host before it could delete them as its children.
+    QWidget host;
+    ContentPanel content;
+    SidePanel panel;
+};
 
 } // namespace
 
@@ -61,12 +144,14 @@ private slots:
     void cleanupTestCase();
     void typedTextReachesThePartner();
     void replyAndEditReachThePartner();
+    void partnersEditIsApplied();
     void pictureAndVoiceAreUploadedThenSent();
+    void forwardedMessagesReachThePartnerInOrder();
     void draftSurvivesClosingTheChat();
 
 private:
     QString user() const { return web.service.issuedUsername(); }
-    ServerInfo peerRecord() const;
+    ServerInfo peerRecord(const QString &name, const QString &password) const;
     // Types into A's composer and presses Enter.
     void typeAndSend(const QString &text);
     // The conversation's row as the core's list has it now, once it holds a draft.
@@ -78,6 +163,7 @@ private:
     FileUploadTestService files{&web.server, &web.service};
     MediaFixtures media;
     std::unique_ptr<ChatPeer> peer;
+    std::unique_ptr<ChatPeer> third;
     std::unique_ptr<CoreOnServers> core;
     std::unique_ptr<ChatOnCore> chatA;
     // The partner's window on the user's conversation, fed what the partner's client gets.
@@ -89,13 +175,16 @@ void tst_ChatSendingFlow::initTestCase()
 {
     QString error;
     QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPeer, kPeerPassword, &error), qPrintable(error));
+    QVERIFY2(rig.addAccount(kThird, kThirdPassword), qPrintable(rig.errorString()));
     Globals::setToken(web.service.issuedToken());
     Globals::setHashMethod(QStringLiteral("SHA256"));
     ThemeHandler::instance();
     core = std::make_unique<CoreOnServers>();
     QVERIFY(core->start());
     peer = std::make_unique<ChatPeer>();
-    QVERIFY(peer->signIn(peerRecord()));
+    QVERIFY(peer->signIn(peerRecord(kPeer, kPeerPassword)));
+    third = std::make_unique<ChatPeer>();
+    QVERIFY(third->signIn(peerRecord(kThird, kThirdPassword)));
 
     chatA = std::make_unique<ChatOnCore>(&core->manager, UiRecords::row(kPeer, ConversationType::User));
     chatA->resize(kWindowSize);
@@ -118,12 +207,13 @@ void tst_ChatSendingFlow::cleanupTestCase()
     windowB.reset();
     core.reset();
     peer.reset();
+    third.reset();
 }
 
-ServerInfo tst_ChatSendingFlow::peerRecord() const
+ServerInfo tst_ChatSendingFlow::peerRecord(const QString &name, const QString &password) const
 {
     ServerInfo info;
-    info.fromJson(rig.serverRecord(kPeer, kPeerPassword, QStringLiteral("tls"), QStringLiteral("plain")));
+    info.fromJson(rig.serverRecord(name, password, QStringLiteral("tls"), QStringLiteral("plain")));
     return info;
 }
 
@@ -196,6 +286,49 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
     }));
 }
 
+// Pins the applying of an edit on the receiving side: the partner edits its own message in
+// its window, the edit goes out as a window builds it, and the user's core, receiving it,
+// stores the new text and changes the shown bubble in place. The user's core stands for the
+// receiving one: a process holds one signed-in session (user, token and stores are
+// process-wide), so the partner is a messaging client with a window, not a second core.
+void tst_ChatSendingFlow::partnersEditIsApplied()
+{
+    Message words(MessageMajorType::SimpleChat, kPeer, QString(), QStringLiteral("words from bob"));
+    words.generateMessageId();
+    words.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+    QVERIFY(peer->send(words, user()));
+    words.setFrom(user());
+    const QString id = words.messageId();
+    QVERIFY(waitFor([&] { return chatA->window()->messageWidget(id) != nullptr; }));
+
+    QSignalSpy commands(windowB.get(), &ChatWindow::command);
+    windowB->show();
+    windowB->editMessage(words);
+    CustomTextEdit *input = windowB->composer()->input();
+    windowB->composer()->clearInput();
+    QTest::keyClicks(input, QStringLiteral("better words from bob"));
+    QTest::keyClick(input, Qt::Key_Return);
+    Message edit;
+    for (const QList<QVariant> &call : commands) {
+        if (call.at(0).value<Command>() == CMD_EditMessage)
+            edit = call.at(1).value<QVariant>().value<Message>();
+    }
+    QCOMPARE(edit.minorType(), int(MessageMinorType::EditMessage));
+    core->answers.clear();
+    QVERIFY(peer->send(edit, user()));
+
+    QVERIFY(waitFor([&] {
+        return chatA->window()->messageWidget(id)->getMessage().messageBody() == QStringLiteral("better words from bob");
+    }));
+    QCOMPARE(chatA->window()->messageWidget(id)->getMessage().condition(), int(MessageCondition::Edited));
+    // The core announces an edit only once it has stored the changed message.
+    const QList<Message> announced = core->payloads<Message>(CMD_EditMessage);
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().messageId(), id);
+    QCOMPARE(announced.first().messageBody(), QStringLiteral("better words from bob"));
+    QCOMPARE(announced.first().userId(), kPeer);
+}
+
 // Pins files from A's window: a picture sent from the send-files dialog and a recorded
 // voice message are uploaded to the file server and then reach the partner as file messages
 // naming the stored files, the voice message with its type.
@@ -219,16 +352,101 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
     QCOMPARE(pending, 2);
     QVERIFY(waitFor([&] { return peer->arrivedOfMinorType(MessageMinorType::File).size() == 2; }, 2 * kWaitMs));
     QCOMPARE(files.storedFiles().size(), 2);
-    const QList<Message> arrived = peer->arrivedOfMinorType(MessageMinorType::File);
+    // Both uploads run at once: either may finish, and be sent, first.
+    QList<Message> arrived = peer->arrivedOfMinorType(MessageMinorType::File);
+    if (FileMessage(arrived.at(0)).getFileType() == int(MessageFileType::PushToTalk))
+        arrived.swapItemsAt(0, 1);
     const FileMessage photo(arrived.at(0));
     const FileMessage recording(arrived.at(1));
     QCOMPARE(arrived.at(0).messageBody(), QStringLiteral("a view"));
     QCOMPARE(photo.getFileType(), int(MessageFileType::Image));
-    QCOMPARE(photo.getFileUrl(), files.storedFiles().at(0).fileUrl);
     QCOMPARE(recording.getFileType(), int(MessageFileType::PushToTalk));
-    QCOMPARE(recording.getFileUrl(), files.storedFiles().at(1).fileUrl);
+    // Sent with the one space that stands for no caption; the partner reads it as none
+    // (its parser keeps no text made of white space alone), so its texts name the kind.
+    QVERIFY(arrived.at(1).messageBody().trimmed().isEmpty());
+    QStringList storedUrls;
+    for (const auto &stored : files.storedFiles())
+        storedUrls << stored.fileUrl;
+    QVERIFY(storedUrls.contains(photo.getFileUrl()));
+    QVERIFY(storedUrls.contains(recording.getFileUrl()));
+    QVERIFY(photo.getFileUrl() != recording.getFileUrl());
     for (const Message &file : arrived)
         QVERIFY(windowB->messageWidget(file.messageId()));
+}
+
+// Pins forwarding on the real road: three messages of the chat with a third account, the
+// user's and then two of its own, selected on the board from the newest up, forwarded from
+// the header, the partner's chat picked in the list, and Enter in its window sends them:
+// the partner gets them in send-time order, each naming where it came from.
+void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
+{
+    ListOnCore list(&core->manager, {UiRecords::row(kThird, ConversationType::User),
+                                     UiRecords::row(kPeer, ConversationType::User)});
+    ChatWindow *source = list.pick(kThird);
+    QVERIFY(source);
+    QVERIFY(QTest::qWaitForWindowExposed(&list.host));
+
+    const auto fromThird = [&](const QString &text) {
+        Message m(MessageMajorType::SimpleChat, kThird, QString(), text);
+        m.generateMessageId();
+        m.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+        return third->send(m, user()) ? m.messageId() : QString();
+    };
+    QTest::keyClicks(source->composer()->input(), QStringLiteral("mine first"));
+    QTest::keyClick(source->composer()->input(), Qt::Key_Return);
+    QVERIFY(waitFor([&] { return !shownIdOf(source, QStringLiteral("mine first")).isEmpty(); }));
+    const QString mine = shownIdOf(source, QStringLiteral("mine first"));
+    const QString first = fromThird(QStringLiteral("then carol"));
+    QVERIFY(waitFor([&] { return source->messageWidget(first) != nullptr; }));
+    const QString last = fromThird(QStringLiteral("carol again"));
+    QVERIFY(waitFor([&] { return source->messageWidget(last) != nullptr; }));
+    source->board()->layout()->activate();
+    const auto centre = [source](const QString &id) {
+        ChatMessageWidget *bubble = source->messageWidget(id);
+        return bubble->mapTo(source->board(), bubble->rect().center());
+    };
+    BoardFixture::drag(source->board(), centre(last), centre(mine));
+    QCOMPARE(source->selectedMessageCount(), 3);
+    source->title()->forwardButton()->click();
+    QVERIFY(list.panel.isForwardState());
+    QVERIFY(source->isForwardStateVisible());
+
+    ChatWindow *recipient = list.pick(kPeer);
+    QVERIFY(recipient);
+    QVERIFY(!source->isForwardStateVisible());
+    QCOMPARE(recipient->forwardBar()->messages().size(), 3);
+    peer->arrived.clear();
+    QTest::keyClick(recipient->composer()->input(), Qt::Key_Return);
+    // A message the client judged unacknowledged is written again with its id; the partner
+    // keeps the first of each, as a core does.
+    const auto distinct = [&] {
+        QList<Message> once;
+        QSet<QString> ids;
+        for (const Message &m : peer->arrivedOfMinorType(MessageMinorType::Text)) {
+            if (!ids.contains(m.messageId())) {
+                ids.insert(m.messageId());
+                once << m;
+            }
+        }
+        return once;
+    };
+    QVERIFY(waitFor([&] { return distinct().size() == 3; }));
+
+    const QList<Message> arrived = distinct();
+    const QStringList bodies{arrived.at(0).messageBody(), arrived.at(1).messageBody(), arrived.at(2).messageBody()};
+    QCOMPARE(bodies, (QStringList{"mine first", "then carol", "carol again"}));
+    const QStringList origins{arrived.at(0).forwardMessageId(), arrived.at(1).forwardMessageId(),
+                              arrived.at(2).forwardMessageId()};
+    QCOMPARE(origins, (QStringList{mine, first, last}));
+    const QStringList writers{arrived.at(0).forwardUserId(), arrived.at(1).forwardUserId(),
+                              arrived.at(2).forwardUserId()};
+    QCOMPARE(writers, (QStringList{user(), kThird, kThird}));
+    for (const Message &m : arrived) {
+        QCOMPARE(m.userId(), user());
+        QCOMPARE(m.forwardGroupType(), int(ConversationType::User));
+        QVERIFY(!origins.contains(m.messageId()));
+    }
+    QVERIFY(recipient->forwardBar()->isHidden());
 }
 
 // Pins the draft's way through the core: text typed in A's window is kept as the
