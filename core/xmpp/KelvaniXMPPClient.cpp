@@ -286,7 +286,11 @@ void KelvaniXMPPClient::sendMessagePacket()
     m_counterBefore = SMAcknowledgement::CountBefore{m_lastServerCount, countingEpoch()};
     m_lastPacketIsMessage = true;
     m_answersBeforeStanza = m_requestsUnanswered;
+    const quint32 writtenBefore = outboundStanzaCount();
     sendPacket(stanza);
+    // Only a stanza that really left has a place the server's count can reach.
+    if (outboundStanzaCount() != writtenBefore)
+        m_counterBefore.stanzaPlace = outboundStanzaCount();
     sendSMPacket(SMPacket(SMPacket::Request));
 }
 

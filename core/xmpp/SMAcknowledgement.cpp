@@ -13,7 +13,9 @@ bool acknowledges(const CountBefore &before, quint32 h, quint32 currentEpoch, bo
         return true;
     if (oneMore || cb == 0)
         return !groupMessage;
-    return false;
+    // Counts wrap at 2^32: the signed distance says whether h reached the place.
+    const bool reachedPlace = before.stanzaPlace != 0 && qint32(h - before.stanzaPlace) >= 0;
+    return reachedPlace && !groupMessage;
 }
 
 } // namespace SMAcknowledgement

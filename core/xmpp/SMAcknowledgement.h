@@ -12,6 +12,9 @@ struct CountBefore {
     quint32 count = 0;
     // `XMPPStreamClient::countingEpoch` when the count was taken.
     quint32 epoch = 0;
+    // The client's own count of stanzas written on that stream once the message's stanza
+    // was written: its place in what the server counts. 0 when not known.
+    quint32 stanzaPlace = 0;
 };
 
 // `h` is the server's answer on the stream of `currentEpoch`. A count that has not moved
@@ -20,7 +23,10 @@ struct CountBefore {
 // acknowledges a one-to-one message; a message to the user's own chat is also
 // acknowledged by more than one; a group message is never acknowledged by a count (the
 // room's copy of it does that); a server that had counted nothing before acknowledges
-// with any count of its answer.
+// with any count of its answer. A count that reached the stanza's own place also
+// acknowledges a message that is not a group's: stanzas the client wrote between the two
+// requests (a typing notice, a receipt) are in the count too, and without this the
+// message would wait for its resend and reach the peer twice.
 bool acknowledges(const CountBefore &before, quint32 h, quint32 currentEpoch, bool toSelf, bool groupMessage);
 
 } // namespace SMAcknowledgement

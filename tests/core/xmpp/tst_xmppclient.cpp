@@ -12,6 +12,7 @@
 #include "xmpp/StreamManagementExtention.h"
 #include "xmpp/XMPPConnectionHandler.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QXmppConfiguration.h>
@@ -64,6 +65,7 @@ private slots:
     void unusableRecordsAreRefused_data();
     void unusableRecordsAreRefused();
     void oneToOneMessageIsAcknowledged();
+    void typingNoticeBesideAMessageDoesNotHoldItBack();
     void carbonsAreEnabledOnConnect();
     void groupMessageArrivesByItsEcho();
     void bounceCancelsTheMessage();
@@ -308,6 +310,29 @@ void tst_XmppClient::oneToOneMessageIsAcknowledged()
     // The next one leaves now.
     QVERIFY(alice.client.SendMessage(textMessage(kPeer, QStringLiteral("two"))));
     QVERIFY(sent.wait(kWaitMs));
+}
+
+// A typing notice written while the server's count before the message is still awaited
+// lands in the count beside the message: the message is acknowledged by that answer, not
+// by the resend 10 s later, which would write it to the peer a second time.
+void tst_XmppClient::typingNoticeBesideAMessageDoesNotHoldItBack()
+{
+    Account alice;
+    Account bob;
+    QVERIFY(connectAccount(alice, kUser, kPassword));
+    QVERIFY(connectAccount(bob, kPeer, kPeerPassword));
+    QSignalSpy sent(&alice.client, &KelvaniXMPPClient::messageSent);
+    QSignalSpy arrived(&bob.client, &KelvaniXMPPClient::receivedKelvani);
+
+    QVERIFY(alice.client.SendMessage(textMessage(kPeer, QStringLiteral("typed-beside"))));
+    alice.client.sendChatState(kPeer, true);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(sent.wait(kWaitMs));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(sent.first().first().value<Message>().messageId(), QStringLiteral("typed-beside"));
+    QVERIFY(waitFor([&arrived] { return !arrived.isEmpty(); }));
+    QCOMPARE(arrived.count(), 1);
 }
 
 // Carbons are asked for on every connection: a message the user sends from another

@@ -242,19 +242,27 @@ void tst_XmppStream::acknowledgementByCount_data()
     QTest::addColumn<bool>("sameStream");
     QTest::addColumn<bool>("toSelf");
     QTest::addColumn<bool>("group");
+    QTest::addColumn<uint>("place");
     QTest::addColumn<bool>("acknowledged");
 
-    QTest::newRow("one more") << 5u << 6u << true << false << false << true;
-    QTest::newRow("two more to another user") << 5u << 7u << true << false << false << false;
-    QTest::newRow("two more to the own chat") << 5u << 7u << true << true << false << true;
-    QTest::newRow("not moved") << 5u << 5u << true << false << false << false;
-    QTest::newRow("nothing counted before, any count") << 0u << 9u << true << false << false << true;
-    QTest::newRow("nothing counted before and still nothing") << 0u << 0u << true << false << false << false;
-    QTest::newRow("nothing counted before, own chat, still nothing") << 0u << 0u << true << true << false << false;
-    QTest::newRow("count of an earlier stream") << 5u << 6u << false << false << false << false;
-    QTest::newRow("group by count") << 5u << 6u << true << false << true << false;
-    QTest::newRow("group in the own chat, further ahead") << 5u << 8u << true << true << true << true;
-    QTest::newRow("wraps at 32 bits") << 4294967295u << 0u << true << false << false << true;
+    QTest::newRow("one more") << 5u << 6u << true << false << false << 0u << true;
+    QTest::newRow("two more to another user") << 5u << 7u << true << false << false << 0u << false;
+    QTest::newRow("two more to the own chat") << 5u << 7u << true << true << false << 0u << true;
+    QTest::newRow("not moved") << 5u << 5u << true << false << false << 0u << false;
+    QTest::newRow("nothing counted before, any count") << 0u << 9u << true << false << false << 0u << true;
+    QTest::newRow("nothing counted before and still nothing") << 0u << 0u << true << false << false << 0u << false;
+    QTest::newRow("nothing counted before, own chat, still nothing") << 0u << 0u << true << true << false << 0u << false;
+    QTest::newRow("count of an earlier stream") << 5u << 6u << false << false << false << 0u << false;
+    QTest::newRow("group by count") << 5u << 6u << true << false << true << 0u << false;
+    QTest::newRow("group in the own chat, further ahead") << 5u << 8u << true << true << true << 0u << true;
+    QTest::newRow("wraps at 32 bits") << 4294967295u << 0u << true << false << false << 0u << true;
+    // The client wrote a typing notice between the requests: the count is two more, and the
+    // message's own place in it is reached.
+    QTest::newRow("two more, the other one the client's own") << 5u << 7u << true << false << false << 7u << true;
+    QTest::newRow("two more, own place not yet reached") << 5u << 7u << true << false << false << 8u << false;
+    QTest::newRow("own place reached on an earlier stream") << 5u << 7u << false << false << false << 7u << false;
+    QTest::newRow("group at its own place") << 5u << 7u << true << false << true << 7u << false;
+    QTest::newRow("own place across the wrap") << 4294967290u << 1u << true << false << false << 4294967295u << true;
 }
 
 void tst_XmppStream::acknowledgementByCount()
@@ -264,7 +272,8 @@ void tst_XmppStream::acknowledgementByCount()
     QFETCH(bool, sameStream);
     QFETCH(bool, toSelf);
     QFETCH(bool, group);
-    const SMAcknowledgement::CountBefore counted{before, 3};
+    QFETCH(uint, place);
+    const SMAcknowledgement::CountBefore counted{before, 3, place};
     QTEST(SMAcknowledgement::acknowledges(counted, h, sameStream ? 3 : 4, toSelf, group), "acknowledged");
 }
 
