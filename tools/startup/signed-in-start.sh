@@ -5,8 +5,8 @@
 #       has shown and settled, so the caches of an earlier start exist too (the emoji cache is
 #       kept apart, in FOLDER/emoji)
 #   signed-in-start.sh measure BUILD_DIR [RUNS]   prepares a home, then runs the shared
-#       start-up tool (STARTUP_TOOL, default ../shared/tools/startup-vs-bare-qt.sh beside the
-#       repository) with this script as the program
+#       start-up tool (STARTUP_TOOL, default shared/tools/startup-vs-bare-qt.sh beside the
+#       repository or its main checkout) with this script as the program
 #   KELVANI_PROGRAM names another program to start than BUILD_DIR's (an earlier build's copy).
 #   signed-in-start.sh                            what the tool starts: copies the prepared home
 #       (KELVANI_SEEDED_HOME) into $HOME and becomes the program (KELVANI_PROGRAM)
@@ -39,7 +39,12 @@ prepare)
     ;;
 measure)
     build="$(cd "${2:?build folder}" && pwd)"; runs=${3:-5}
-    tool=${STARTUP_TOOL:-$root/../shared/tools/startup-vs-bare-qt.sh}
+    # Beside the main checkout, or two levels up from a worktree of it.
+    tool=${STARTUP_TOOL:-}
+    for shared in "$root/../shared" "$root/../../shared"; do
+        [[ -z "$tool" && -f "$shared/tools/startup-vs-bare-qt.sh" ]] && tool=$shared/tools/startup-vs-bare-qt.sh
+    done
+    [[ -n "$tool" ]] || { echo "startup-vs-bare-qt.sh not found: set STARTUP_TOOL" >&2; exit 1; }
     seeded=$(mktemp -d); trap 'rm -rf "$seeded"' EXIT
     program=${KELVANI_PROGRAM:-$build/ui/kelvani-desktop}
     prepare "$build" "$seeded" "$program" || exit 1
