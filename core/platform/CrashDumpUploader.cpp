@@ -72,7 +72,6 @@ QUrl CrashDumpUploader::configuredUploadUrl()
 
 CrashDumpUploader::CrashDumpUploader(const QString &dumpFolder, const QUrl &uploadUrl, QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
     , m_dumpFolder(dumpFolder)
     , m_uploadUrl(uploadUrl)
 {
@@ -127,6 +126,10 @@ void CrashDumpUploader::postNext()
                       QString(QCoreApplication::applicationName() + QLatin1Char('/') +
                               QCoreApplication::applicationVersion()));
     request.setTransferTimeout(kTransferTimeoutMs);
+    // Made for the first dump only: every start looks, and a network manager is costly to make
+    // before the first window.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     m_reply = m_network->post(request, form);
     form->setParent(m_reply);
     m_currentPath = path;

@@ -48,7 +48,7 @@ private:
     // Ends the running upload: the dump is deleted when the server took it in time.
     void conclude(bool inTime);
 
-    QNetworkAccessManager *m_network;
+    QNetworkAccessManager *m_network = nullptr;
     QString m_dumpFolder;
     QUrl m_uploadUrl;
     QStringList m_pending;

@@ -41,7 +41,6 @@ BackgroundGallery::BackgroundGallery()
         m_itemSize = QSize(scale(kMinItemWidth), scale(kMinItemHeight));
 
     m_defaultItem = makeItem(kDefaultBackground);
-    m_defaultItem->setLocalImage(kDefaultBackground);
     for (const ChatBackgroundPictures::Picture &picture : ChatBackgroundPictures::current()) {
         m_remoteItems.append(makeItem(picture.pictureUrl));
         m_thumbnailUrls.append(picture.thumbnailUrl);
@@ -101,6 +100,10 @@ void BackgroundGallery::downloadAll()
 void BackgroundGallery::showEvent(QShowEvent *event)
 {
     PhotoGalleryWidget::showEvent(event);
+    // The theme's keeper makes the gallery at start; its default picture is decoded only
+    // when someone looks, ahead of the server's thumbnails.
+    if (!m_defaultItem->isImageReady())
+        m_defaultItem->setLocalImage(kDefaultBackground);
     downloadAll();
 }
 

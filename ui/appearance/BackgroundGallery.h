@@ -59,7 +59,8 @@ public slots:
     void downloadAll();
 
 protected:
-    // The thumbnails are first asked for when the gallery is first shown.
+    // The default picture and the thumbnails are first looked for when the gallery is first
+    // shown.
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -47,22 +47,12 @@ EmojiWidget::EmojiWidget(QWidget *parent)
     LanguageManager::setLayoutDirection(this);
     m_scrollArea->setWidget(m_content);
 
-    refreshRecentPanel();
-    for (int category = EmojiManager::People; category < EmojiManager::SectionCount; ++category) {
-        auto *panel = new EmojiButtonsPanel(m_content);
-        panel->setCategory(category);
-        // A section out of sight is hidden and keeps its room: showing the picker then
-        // shows the cells in sight, not all 1,800 (each shown cell is an event or two).
-        QSizePolicy policy = panel->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        panel->setSizePolicy(policy);
-        m_contentLayout->addWidget(panel);
-        connect(panel, &EmojiButtonsPanel::emojiClicked, this, &EmojiWidget::emojiClicked);
-        m_sections << panel;
-    }
     m_content->setFixedWidth(scale(kWidth));
     m_scrollArea->setFixedSize(scale(kWidth), scale(kHeight));
-    showSectionsInView();
+    // The picker is made with the main window, but its cells (1,800 emojis drawn, once the
+    // emoji pages are loaded) wait for its first showing; until then the recent grid is empty.
+    makeRecentPanel();
+    m_recentPanel->hide();
     connect(m_scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
             &EmojiWidget::showSectionsInView);
 }
@@ -84,6 +74,32 @@ void EmojiWidget::showSectionsInView()
 
 EmojiWidget::~EmojiWidget() = default;
 
+void EmojiWidget::buildSections()
+{
+    if (!m_sections.isEmpty())
+        return;
+    for (int category = EmojiManager::People; category < EmojiManager::SectionCount; ++category) {
+        auto *panel = new EmojiButtonsPanel(m_content);
+        panel->setCategory(category);
+        // A section out of sight is hidden and keeps its room: showing the picker then
+        // shows the cells in sight, not all 1,800 (each shown cell is an event or two).
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(policy);
+        m_contentLayout->addWidget(panel);
+        connect(panel, &EmojiButtonsPanel::emojiClicked, this, &EmojiWidget::emojiClicked);
+        m_sections << panel;
+    }
+}
+
+void EmojiWidget::showEvent(QShowEvent *event)
+{
+    // The picker fills the panel before it opens; a panel shown otherwise fills itself here.
+    if (m_sections.isEmpty())
+        refreshRecentPanel();
+    QFrame::showEvent(event);
+}
+
 void EmojiWidget::loadRecents()
 {
     QString stored;
@@ -99,14 +115,17 @@ void EmojiWidget::storeRecents()
         KLOG(Logger::Warning, QStringLiteral("EmojiWidget | the recent emojis could not be stored"));
 }
 
+void EmojiWidget::makeRecentPanel()
+{
+    m_recentPanel = new EmojiButtonsPanel(m_content);
+    m_contentLayout->addWidget(m_recentPanel);
+    m_recentPanel->setTitle(EmojiManager::Recent);
+    connect(m_recentPanel, &EmojiButtonsPanel::emojiClicked, this, &EmojiWidget::emojiClicked);
+}
+
 void EmojiWidget::refreshRecentPanel()
 {
-    if (!m_recentPanel) {
-        m_recentPanel = new EmojiButtonsPanel(m_content);
-        m_contentLayout->addWidget(m_recentPanel);
-        m_recentPanel->setTitle(EmojiManager::Recent);
-        connect(m_recentPanel, &EmojiButtonsPanel::emojiClicked, this, &EmojiWidget::emojiClicked);
-    }
+    buildSections();
     if (m_recents.isEmpty()) {
         m_recentPanel->hide();
         showSectionsInView();

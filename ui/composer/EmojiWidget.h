@@ -25,7 +25,8 @@ public:
     explicit EmojiWidget(QWidget *parent);
     ~EmojiWidget() override;
 
-    // Rebuilds the recent grid from the list; hidden while the list is empty.
+    // Rebuilds the recent grid from the list; hidden while the list is empty. The first call
+    // (or the first showing) builds the seven sections too.
     void refreshRecentPanel();
     // Refreshes the recent grid and shows the panel (the emoji tab was chosen).
     void showPanel();
@@ -44,10 +45,13 @@ public slots:
     void removeDB();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *e) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void makeRecentPanel();
+    void buildSections();
     void loadRecents();
     void storeRecents();
     void showSectionsInView();

@@ -12,9 +12,11 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 
+#include <QFutureWatcher>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 
@@ -67,8 +69,7 @@ void ContentPanel::loadStoredBackground()
     m_backgroundLabel->show();
     m_backgroundLabel->lower();
     if (stored == BackgroundGallery::kDefaultBackground) {
-        InterfaceResources::ensureLoaded();
-        m_background.load(stored);
+        decodeDefaultBackground();
     } else if (stored == BackgroundGallery::kThemeBackground) {
         backgroundChanged(BackgroundGallery::instance()->backgroundImage());
     } else {
@@ -267,20 +268,41 @@ void ContentPanel::backgroundChanged(const QString &url)
 void ContentPanel::loadDefaultBackground()
 {
     InterfaceResources::ensureLoaded();
-    m_background.load(BackgroundGallery::kDefaultBackground);
+    QPixmap picture;
+    picture.load(BackgroundGallery::kDefaultBackground);
+    setBackground(picture);
+}
+
+// The start's picture (1280 pixels square) is decoded off the GUI thread, so the first window
+// does not wait for it; a picture set meanwhile wins over it.
+void ContentPanel::decodeDefaultBackground()
+{
+    InterfaceResources::ensureLoaded();
+    auto *decoding = new QFutureWatcher<QImage>(this);
+    const quint64 setting = m_backgroundSettings;
+    connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding, setting] {
+        if (setting == m_backgroundSettings)
+            setBackground(QPixmap::fromImage(decoding->result()));
+        decoding->deleteLater();
+    });
+    decoding->setFuture(QtConcurrent::run([] { return QImage(BackgroundGallery::kDefaultBackground); }));
+}
+
+void ContentPanel::setBackground(const QPixmap &picture)
+{
+    ++m_backgroundSettings;
+    m_background = picture;
     fitBackground();
 }
 
 void ContentPanel::backgroundChanged(const QImage &img)
 {
-    m_background = QPixmap::fromImage(img);
-    fitBackground();
+    setBackground(QPixmap::fromImage(img));
 }
 
 void ContentPanel::imageReady(QImage image)
 {
-    m_background = QPixmap::fromImage(image, Qt::ColorOnly | Qt::DiffuseAlphaDither | Qt::NoFormatConversion);
-    fitBackground();
+    setBackground(QPixmap::fromImage(image, Qt::ColorOnly | Qt::DiffuseAlphaDither | Qt::NoFormatConversion));
 }
 
 void ContentPanel::downloadError(QString) {}

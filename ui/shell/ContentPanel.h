@@ -80,6 +80,8 @@ protected:
 private:
     void loadStoredBackground();
     void loadDefaultBackground();
+    void decodeDefaultBackground();
+    void setBackground(const QPixmap &picture);
     void connectChatWindow(ChatWindow *window);
     void disconnectFromStickerEmojiWidget(ChatWindow *window);
     void placeChatWindow();
@@ -89,6 +91,8 @@ private:
 
     QPointer<ChatWindow> m_chatWindow;
     QPixmap m_background;
+    // Counts the pictures set, so a decoding that was overtaken is dropped.
+    quint64 m_backgroundSettings = 0;
     QLabel *m_backgroundLabel = nullptr;
     QLabel m_hint;
     StaticFile m_staticFile;

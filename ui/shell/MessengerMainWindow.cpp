@@ -329,7 +329,11 @@ void MessengerMainWindow::setWindowMode(MainWindowMode mode)
 
 void MessengerMainWindow::loadStyleSheet()
 {
-    setStyleSheet(ThemeHandler::instance()->styleSheet());
+    // Qt polishes the whole window again even for the sheet it already has, and the start
+    // asks twice; a changed theme brings a changed sheet.
+    const QString sheet = ThemeHandler::instance()->styleSheet();
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 void MessengerMainWindow::commandResponse(Command command, QVariant response)

@@ -78,19 +78,25 @@ void tst_BackgroundGallery::initTestCase()
                                                   ChatBackgroundPictures::toSettingText(m_pictures)));
 }
 
-// A fresh profile: the default picture is in use and its item, the first in the grid, is
-// selected; the loading text shows until a picture of the server arrives.
+// A fresh profile: the default picture is in use and, once the gallery shows, its item is the
+// first in the grid and selected; the loading text shows until a picture of the server
+// arrives. Before the gallery first shows (it is made with the theme at start) neither the
+// default picture is decoded nor the file server asked.
 void tst_BackgroundGallery::freshProfileShowsTheDefault()
 {
     BackgroundGallery *gallery = BackgroundGallery::instance();
     QCOMPARE(Globals::mainSettings().chatBackgroundPath(), kDefault);
+    QCOMPARE(gallery->items().size(), 1 + ChatBackgroundPictures::kCount);
+    QVERIFY(gallery->shownItems().isEmpty());
+    QVERIFY(!gallery->items().first()->isImageReady());
+    QCOMPARE(m_server.requests().size(), 0);
+
+    gallery->show();
     QCOMPARE(gallery->shownItems().size(), 1);
     QCOMPARE(gallery->shownItems().first()->id(), kDefault);
     QVERIFY(gallery->shownItems().first()->isSelected());
     QVERIFY(!gallery->loadingLabel()->isHidden());
-    QCOMPARE(gallery->items().size(), 1 + ChatBackgroundPictures::kCount);
-    // Nothing is asked of the file server before the gallery shows.
-    QCOMPARE(m_server.requests().size(), 0);
+    gallery->hide();
 }
 
 void tst_BackgroundGallery::stateMachine_data()

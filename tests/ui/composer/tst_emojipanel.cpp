@@ -162,6 +162,7 @@ void tst_EmojiPanel::storedListDropsEmptyParts()
     storeRecents(stored);
     auto widget = makeWidget();
     QCOMPARE(widget->recentEmojis(), loaded);
+    widget->showPanel();
     QCOMPARE(widget->recentPanel()->isHidden(), loaded.isEmpty());
 }
 
@@ -240,8 +241,9 @@ void tst_EmojiPanel::sectionsFollowLanguage_data()
     QTest::newRow("persian") << QStringLiteral("default") << int(Qt::RightToLeft) << int(Qt::AlignRight);
 }
 
-// Seven section grids follow the recent one, in table order, each with its section's emojis;
-// in Persian the grids run right to left and hug the right edge, in English the left.
+// Seven section grids follow the recent one once the panel shows, in table order, each with
+// its section's emojis; in Persian the grids run right to left and hug the right edge, in
+// English the left.
 void tst_EmojiPanel::sectionsFollowLanguage()
 {
     QFETCH(QString, language);
@@ -249,6 +251,9 @@ void tst_EmojiPanel::sectionsFollowLanguage()
     QFETCH(int, alignment);
     ComposerTestSupport::useLanguage(language);
     auto widget = makeWidget();
+    // The picker is made with the main window; its sections wait for its first showing.
+    QCOMPARE(widget->findChildren<EmojiButtonsPanel *>().size(), 1);
+    widget->showPanel();
     const QList<EmojiButtonsPanel *> grids = widget->findChildren<EmojiButtonsPanel *>();
     QCOMPARE(grids.size(), 8);
     QCOMPARE(grids.first(), widget->recentPanel());

@@ -13,8 +13,10 @@
 #include "testserver/FileDownloadTestService.h"
 #include "testserver/TestHttpServer.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -57,6 +59,8 @@ private slots:
     void defaultPathSkipsFileRequest();
     void fetchedBackgroundReplacesOldOnlyOnSuccess_data();
     void fetchedBackgroundReplacesOldOnlyOnSuccess();
+    void storedDefaultDecodedAside_data();
+    void storedDefaultDecodedAside();
 
     void sameWindowAgainChangesNothing();
     void nullHidesWindowAndCentresHint();
@@ -150,6 +154,30 @@ void tst_ContentPanel::defaultPathSkipsFileRequest()
     QVERIFY(!resource.isNull());
     const QColor expected = requested ? QColor(Qt::red) : resource.pixelColor(0, 0);
     const QImage shown = m_panel->fittedBackground().toImage();
+    QVERIFY(WidgetPixels::near(shown.pixelColor(0, 0), expected, 8));
+}
+
+void tst_ContentPanel::storedDefaultDecodedAside_data()
+{
+    QTest::addColumn<bool>("overtaken");
+    QTest::newRow("shows once decoded") << false;
+    QTest::newRow("a picture set meanwhile wins") << true;
+}
+
+// The panel made at start decodes the stored default picture off the GUI thread: it shows
+// once decoded, unless a picture set in the meantime overtook it.
+void tst_ContentPanel::storedDefaultDecodedAside()
+{
+    QFETCH(bool, overtaken);
+    QCOMPARE(Globals::mainSettings().chatBackgroundPath(), BackgroundGallery::kDefaultBackground);
+    if (overtaken)
+        m_panel->backgroundChanged(solid(QSize(60, 40), Qt::red));
+    QThreadPool::globalInstance()->waitForDone();
+    QTRY_VERIFY(m_panel->findChildren<QFutureWatcherBase *>().isEmpty());
+    const QImage resource(BackgroundGallery::kDefaultBackground);
+    const QColor expected = overtaken ? QColor(Qt::red) : resource.pixelColor(0, 0);
+    const QImage shown = m_panel->fittedBackground().toImage();
+    QVERIFY(!shown.isNull());
     QVERIFY(WidgetPixels::near(shown.pixelColor(0, 0), expected, 8));
 }
 
@@ -377,6 +405,8 @@ void tst_ContentPanel::screenshotsMatchReferences()
         panel.setGeometry(QRect(QPoint(0, 0), kPanelSize));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The default background is decoded off the GUI thread.
+        QTRY_VERIFY(!panel.fittedBackground().isNull());
         const QString name = QStringLiteral("content-empty-%1").arg(language == QLatin1String("english") ? "en" : "fa");
         if (!ScreenshotReference::matches(window.grab().toImage(), TestSupport::dataDir() + QStringLiteral("/references"),
                                           name, mode == "update"))

@@ -831,6 +831,10 @@ void tst_MainWindow::screenshotsMatchReferences()
             window.setFixedSize(size);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // The default background is decoded off the GUI thread.
+            const auto *content = window.findChild<ContentPanel *>();
+            QVERIFY(content);
+            QTRY_VERIFY(!content->fittedBackground().isNull());
             QTest::qWait(50);
             const QString name = QStringLiteral("mainwindow-%1-%2")
                                      .arg(size == kOnePanelSize ? "one" : "two",
