@@ -200,6 +200,9 @@ int main(int argc, char *argv[])
             }
             reportAgainstAim(out, QStringLiteral("  visibility analysis with %1 bubbles, median").arg(shown),
                              median(analyses), kAnalysisAimMs);
+            // An inactive window sees no bubble in view, which would make the figure empty.
+            out << "    (window active: " << (host.isActiveWindow() ? "yes" : "no") << ", bubbles in view: "
+                << window->visibleBubbles(false).size() << ")\n";
         }
         if (shown / reportEvery > reported) {
             reported = shown / reportEvery;
