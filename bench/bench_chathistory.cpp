@@ -4,7 +4,8 @@
 // one wheel notch at a time, timing every step with its repaint, the page insertions included
 // (aim: median 16 ms, worst 50 ms); the visibility analysis with 2,000 bubbles loaded (aim
 // 5 ms); and the memory per 1,000 loaded bubbles (aim 40 MB). Prints figures and ratios.
-// An argument replaces the number of messages (a shorter run on a busy machine).
+// An argument replaces the number of messages (a shorter run on a busy machine). Progress
+// lines come as the bubbles load, so a long run shows its figures before it ends.
 #include "BenchSupport.h"
 #include "appearance/ThemeHandler.h"
 #include "chat/ChatWindow.h"
@@ -40,6 +41,10 @@ constexpr double kStepMedianAimMs = 16.0;
 constexpr double kStepWorstAimMs = 50.0;
 constexpr double kAnalysisAimMs = 5.0;
 constexpr double kMemoryAimMb = 40.0;
+// Memory per bubble is the growth from this many bubbles loaded to the end.
+constexpr int kMemoryFrom = 1000;
+// A progress line every this many bubbles loaded.
+constexpr int kReportEvery = 1000;
 // Notches at the top with nothing changing before the scroll counts as done.
 constexpr int kNotchesAtTop = 200;
 constexpr int kMaxNotches = 100000;
@@ -109,18 +114,22 @@ int main(int argc, char *argv[])
 
     // The core's answer comes back through the event loop, as across the thread.
     int pages = 0;
+    std::vector<double> insertions;
     QObject::connect(window, &ChatWindow::command, window, [&](Command command, const QVariant &payload) {
         if (command != CMD_ChatGetMessages)
             return;
         const MessageRequest request = payload.value<MessageRequest>();
-        QTimer::singleShot(0, window, [&chat, window, request, &pages] {
+        QTimer::singleShot(0, window, [&chat, window, request, &pages, &insertions] {
             MessageReply reply;
             if (!chat.getPage(request, reply))
                 reply = MessageReply(request);
             reply.setFromArchive(true);
             reply.setMoreMessagesExist(reply.messages().size() == request.count());
             ++pages;
+            QElapsedTimer insertion;
+            insertion.start();
             window->addMessageList(reply);
+            insertions.push_back(double(insertion.nsecsElapsed()) / 1e6);
         });
     });
 
@@ -135,41 +144,103 @@ int main(int argc, char *argv[])
     reportAgainstAim(out, QStringLiteral("first page on screen after opening"), firstPage, kFirstPageAimMs);
     out.flush();
 
+    // A real mouse's notch: the platform's lines per notch of the bar's single step each.
     QScrollBar *bar = window->scrollArea()->verticalScrollBar();
     QWidget *viewport = window->scrollArea()->viewport();
+    out << "one wheel notch scrolls " << QApplication::wheelScrollLines() << " lines of " << bar->singleStep()
+        << " px\n";
+    out.flush();
     std::vector<double> steps;
+    std::vector<double> pageSteps;
     std::vector<double> analyses;
+    std::vector<double> sinceReport;
     double analysisBubbles = 0;
     int stalled = 0;
+    int reported = 0;
+    const int reportEvery = qMax(1, qMin(kReportEvery, messages / 5));
+    // Memory is measured between two loaded counts, so the first page's fonts, styles and
+    // caches do not count as the bubbles'.
+    const int memoryFrom = qMin(kMemoryFrom, messages / 2);
+    qint64 residentAtFrom = -1;
+    int countAtFrom = 0;
+    const auto reportProgress = [&] {
+        if (sinceReport.empty())
+            return;
+        out << "  " << steps.size() << " notches, " << window->shownMessageCount() << " bubbles, " << pages
+            << " pages: steps median " << QString::number(median(sinceReport), 'f', 2) << " ms, worst "
+            << QString::number(*std::max_element(sinceReport.begin(), sinceReport.end()), 'f', 2)
+            << " ms; resident " << residentKb() / 1024 << " MB\n";
+        out.flush();
+        sinceReport.clear();
+    };
     for (int notches = 0; stalled < kNotchesAtTop && notches < kMaxNotches; ++notches) {
         const int before = bar->value();
+        const int pagesBefore = pages;
         timer.restart();
         QWheelEvent notch(QPointF(100, 100), viewport->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &notch);
         settle(host);
-        steps.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (analyses.empty() && window->shownMessageCount() >= kAnalysisBubbles) {
-            analysisBubbles = window->shownMessageCount();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        steps.push_back(ms);
+        sinceReport.push_back(ms);
+        if (pages != pagesBefore)
+            pageSteps.push_back(ms);
+        const int shown = window->shownMessageCount();
+        if (residentAtFrom < 0 && shown >= memoryFrom) {
+            residentAtFrom = residentKb();
+            countAtFrom = shown;
+        }
+        if (analyses.empty() && shown >= kAnalysisBubbles) {
+            analysisBubbles = shown;
             for (int run = 0; run < kAnalysisRuns; ++run) {
                 timer.restart();
                 window->startWidgetsVisibilityAnalysis();
                 analyses.push_back(double(timer.nsecsElapsed()) / 1e6);
             }
+            reportAgainstAim(out, QStringLiteral("  visibility analysis with %1 bubbles, median").arg(shown),
+                             median(analyses), kAnalysisAimMs);
+            // An inactive window sees no bubble in view, which would make the figure empty.
+            out << "    (window active: " << (host.isActiveWindow() ? "yes" : "no") << ", bubbles in view: "
+                << window->visibleBubbles(false).size() << ")\n";
+        }
+        if (shown / reportEvery > reported) {
+            reported = shown / reportEvery;
+            reportProgress();
         }
         // At the top with nothing more to come: a few more notches let the last page in.
         stalled = bar->value() == before && bar->value() == 0 ? stalled + 1 : 0;
     }
-    const double worst = *std::max_element(steps.begin(), steps.end());
-    out << "scrolled " << steps.size() << " notches over " << window->shownMessageCount() << " messages in "
+    reportProgress();
+    const int shown = window->shownMessageCount();
+    out << "scrolled " << steps.size() << " notches over " << shown << " messages in "
         << window->dayContainers().size() << " days, " << pages << " pages\n";
     reportAgainstAim(out, QStringLiteral("scroll step with repaint, median"), median(steps), kStepMedianAimMs);
-    reportAgainstAim(out, QStringLiteral("scroll step with repaint, worst"), worst, kStepWorstAimMs);
-    reportAgainstAim(out, QStringLiteral("visibility analysis with %1 bubbles, median").arg(analysisBubbles),
-                     median(analyses), kAnalysisAimMs);
-    const double perThousandMb =
-        double(residentKb() - residentBefore) / 1024.0 / (double(window->shownMessageCount()) / 1000.0);
-    out << "memory per 1,000 bubbles: " << QString::number(perThousandMb, 'f', 1) << " MB (aim " << kMemoryAimMb
-        << " MB, ratio " << QString::number(perThousandMb / kMemoryAimMb, 'f', 3) << ")\n";
+    reportAgainstAim(out, QStringLiteral("scroll step with repaint, worst"),
+                     *std::max_element(steps.begin(), steps.end()), kStepWorstAimMs);
+    if (!pageSteps.empty()) {
+        reportAgainstAim(out, QStringLiteral("  steps that put a page in (%1), median").arg(pageSteps.size()),
+                         median(pageSteps), kStepMedianAimMs);
+        reportAgainstAim(out, QStringLiteral("  steps that put a page in, worst"),
+                         *std::max_element(pageSteps.begin(), pageSteps.end()), kStepWorstAimMs);
+        out << "  of which the page's insertion alone: median " << QString::number(median(insertions), 'f', 2)
+            << " ms, worst " << QString::number(*std::max_element(insertions.begin(), insertions.end()), 'f', 2)
+            << " ms\n";
+    }
+    if (analyses.empty())
+        out << "visibility analysis: fewer than " << kAnalysisBubbles << " bubbles loaded\n";
+    else
+        reportAgainstAim(out, QStringLiteral("visibility analysis with %1 bubbles, median").arg(analysisBubbles),
+                         median(analyses), kAnalysisAimMs);
+    const double perThousandMb = shown > countAtFrom && residentAtFrom >= 0
+                                     ? double(residentKb() - residentAtFrom) / 1024.0
+                                           / (double(shown - countAtFrom) / 1000.0)
+                                     : 0;
+    out << "memory per 1,000 bubbles (from " << countAtFrom << " to " << shown
+        << " loaded): " << QString::number(perThousandMb, 'f', 1) << " MB (aim " << kMemoryAimMb << " MB, ratio "
+        << QString::number(perThousandMb / kMemoryAimMb, 'f', 3) << ")\n";
+    const double overallMb = double(residentKb() - residentBefore) / 1024.0 / (double(shown) / 1000.0);
+    out << "  resident growth since before the first page, per 1,000 bubbles: " << QString::number(overallMb, 'f', 1)
+        << " MB\n";
     return window->shownMessageCount() == messages ? 0 : 1;
 }

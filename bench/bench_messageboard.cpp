@@ -2,7 +2,7 @@
 // timing every mouse move (alone, and with the layouts and styles it leaves to bring up to
 // date); then 1,000 selected messages are sorted for forwarding, and
 // deleted: from the confirmation to the core's answer having taken their bubbles off the
-// board.
+// board, painted; then the time their bubbles take to be taken apart.
 #include "BenchSupport.h"
 #include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -48,6 +50,15 @@ void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::Polish);
+}
+
+// This thread's processor time in milliseconds: on a busy machine a move's wall time also
+// holds the time other processes had the processor.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -102,12 +113,15 @@ int main(int argc, char *argv[])
     const int end = centre(kBubbles - 1).y();
     sendMouse(board, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     std::vector<double> moves;
+    std::vector<double> moveCpu;
     std::vector<double> settled;
     for (int y = start.y() + kMoveStep; y <= end; y += kMoveStep) {
         QElapsedTimer timer;
+        const double cpuBefore = threadCpuMs();
         timer.start();
         sendMouse(board, QEvent::MouseMove, QPoint(start.x(), y), Qt::NoButton, Qt::LeftButton);
         moves.push_back(timer.nsecsElapsed() / 1e6);
+        moveCpu.push_back(threadCpuMs() - cpuBefore);
         settle();
         settled.push_back(timer.nsecsElapsed() / 1e6);
     }
@@ -136,14 +150,23 @@ int main(int argc, char *argv[])
         Qt::QueuedConnection);
     window->deleteMessageSLOTForTitle();
     QElapsedTimer deleteTimer;
+    const double deleteCpuBefore = threadCpuMs();
     deleteTimer.start();
     DeleteMessage::instance()->deleteButton()->click();
     const double confirmMs = deleteTimer.nsecsElapsed() / 1e6;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     settle();
+    host.repaint();
+    // Off the board: hidden, out of the layout and painted so; their memory comes back after.
     const double deleteMs = deleteTimer.nsecsElapsed() / 1e6;
-    const int left = board->findChildren<ChatMessageWidget *>().size();
+    const double deleteCpuMs = threadCpuMs() - deleteCpuBefore;
+    const QList<ChatMessageWidget *> remaining = board->findChildren<ChatMessageWidget *>();
+    const int left = int(std::count_if(remaining.cbegin(), remaining.cend(),
+                                       [board](const ChatMessageWidget *bubble) { return bubble->isVisibleTo(board); }));
+    deleteTimer.restart();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double freeMs = deleteTimer.nsecsElapsed() / 1e6;
+    const int alive = board->findChildren<ChatMessageWidget *>().size();
 
     out << "band swept over " << kBubbles << " bubbles: " << swept << " selected, " << moves.size() << " moves\n";
     reportAgainstAim(out, QStringLiteral("band move, slowest"), *std::max_element(moves.cbegin(), moves.cend()),
@@ -152,6 +175,8 @@ int main(int argc, char *argv[])
     out << "band moves over the aim: "
         << std::count_if(moves.cbegin(), moves.cend(), [](double ms) { return ms > kMoveAimMs; }) << " of "
         << moves.size() << "\n";
+    reportAgainstAim(out, QStringLiteral("band move, slowest in this thread's processor time"),
+                     *std::max_element(moveCpu.cbegin(), moveCpu.cend()), kMoveAimMs);
     reportAgainstAim(out, QStringLiteral("band move with layouts and styles, slowest"),
                      *std::max_element(settled.cbegin(), settled.cend()), kMoveAimMs);
     reportAgainstAim(out, QStringLiteral("band move with layouts and styles, median"), median(settled), kMoveAimMs);
@@ -165,7 +190,10 @@ int main(int argc, char *argv[])
     out << "  of which the confirmation (commands sent, selection cleared): " << QString::number(confirmMs, 'f', 3)
         << " ms, the core's answer taking the bubbles off: " << QString::number(deleteMs - confirmMs, 'f', 3)
         << " ms\n";
-    if (left != kBubbles - kDeleted)
+    out << "  in this thread's processor time: " << QString::number(deleteCpuMs, 'f', 3) << " ms (ratio "
+        << QString::number(deleteCpuMs / kDeleteAimMs, 'f', 3) << ")\n";
+    out << "  then taken apart (" << alive << " bubbles left alive): " << QString::number(freeMs, 'f', 3) << " ms\n";
+    if (left != kBubbles - kDeleted || alive != left)
         out << "not every deleted message left the board\n";
     return 0;
 }

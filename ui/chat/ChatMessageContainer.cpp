@@ -95,6 +95,12 @@ void ChatMessageContainer::insertInTimeOrder(ChatMessageWidget *bubble, qint64 s
     const int index = int(at - m_order.begin());
     m_order.insert(index, Placed{sendTime, bubble});
     m_layout->insertWidget(index, bubble);
+    if (m_layoutHolds > 0) {
+        // The held layout places it later; it is shown at the width the layout will give it,
+        // which its text is laid out for when it shows.
+        const int height = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
+        bubble->resize(width(), height);
+    }
     bubble->show();
 }
 
@@ -105,6 +111,20 @@ void ChatMessageContainer::takeOutOfOrder(ChatMessageWidget *bubble)
     if (at != m_order.end())
         m_order.erase(at);
     m_layout->removeWidget(bubble);
+}
+
+void ChatMessageContainer::holdLayout()
+{
+    if (m_layoutHolds++ == 0)
+        m_layout->setEnabled(false);
+}
+
+void ChatMessageContainer::releaseLayout()
+{
+    if (m_layoutHolds == 0 || --m_layoutHolds > 0)
+        return;
+    m_layout->setEnabled(true);
+    m_layout->activate();
 }
 
 QList<ChatMessageWidget *> ChatMessageContainer::orderedBubbles() const
@@ -195,7 +215,10 @@ void ChatMessageContainer::removeMessage(const QString &id)
     bubble->disconnect(this);
     bubble->blockSignals(true);
     takeOutOfOrder(bubble);
-    delete bubble;
+    // Off the screen now; taken apart after the next paint, so many leaving at once do not
+    // hold the view up.
+    bubble->hide();
+    bubble->deleteLater();
 }
 
 void ChatMessageContainer::removeAllMessages()

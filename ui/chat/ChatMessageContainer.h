@@ -61,9 +61,16 @@ public:
                                        int requestType, const QString &caption, Message &message,
                                        const Message &repliedMessage);
 
+    // While held (calls nest), bubbles go in and out without laying the day out: showing a
+    // bubble in a shown day would lay out the day and every ancestor at once, for each
+    // bubble of a page. The last release lays the day out once.
+    void holdLayout();
+    void releaseLayout();
+
     // Removes and deletes the bubble of the id; an id not shown here does nothing.
     void removeMessage(const QString &id);
     void removeAllMessages();
+    QStringList messageIds() const { return m_bubbles.keys(); }
     // The ids of the bubbles sent at or before `time` (milliseconds).
     QStringList messageIdsUpTo(qint64 time) const;
     void removeMessagesUpTo(qint64 time);
@@ -135,4 +142,5 @@ private:
     QVector<Placed> m_order;
     QDate m_date;
     QString m_senderName;
+    int m_layoutHolds = 0;
 };

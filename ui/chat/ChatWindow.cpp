@@ -62,6 +62,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -1407,24 +1408,26 @@ void ChatWindow::addMessageListResponse(const MessageReply &reply)
 void ChatWindow::addMessages(const MessageReply &reply)
 {
     const QList<Message> messages = reply.messages();
-    for (const Message &message : messages) {
-        if (message.majorType() == MessageMajorType::ControlMessage
-            && message.minorType() == MessageMinorType::ChangeConvPinnedMsg)
-            continue;
-        Message replied;
-        bool hasReplied = false;
-        if (message.isReply()) {
-            const QString repliedId = message.replyOnMessageId();
-            hasReplied = reply.findRepliedMessage(repliedId, replied);
-            for (int i = 0; !hasReplied && i < messages.size(); ++i) {
-                if (messages.at(i).messageId() == repliedId) {
-                    replied = messages.at(i);
-                    hasReplied = true;
+    withDaysHeld([this, &messages, &reply] {
+        for (const Message &message : messages) {
+            if (message.majorType() == MessageMajorType::ControlMessage
+                && message.minorType() == MessageMinorType::ChangeConvPinnedMsg)
+                continue;
+            Message replied;
+            bool hasReplied = false;
+            if (message.isReply()) {
+                const QString repliedId = message.replyOnMessageId();
+                hasReplied = reply.findRepliedMessage(repliedId, replied);
+                for (int i = 0; !hasReplied && i < messages.size(); ++i) {
+                    if (messages.at(i).messageId() == repliedId) {
+                        replied = messages.at(i);
+                        hasReplied = true;
+                    }
                 }
             }
+            insertMessage(message, hasReplied, hasReplied ? replied : Message());
         }
-        insertMessage(message, hasReplied, hasReplied ? replied : Message());
-    }
+    });
     m_board->adjustSize();
     analyzeFetchingMessagesAfterResponse(reply);
     emit seenRequest();
@@ -1454,6 +1457,7 @@ bool ChatWindow::insertMessage(const Message &message, bool hasRepliedMessage, c
     ChatMessageContainer *previous = m_idContainers.value(id);
     if (previous && previous != container)
         removeMessageById(id);
+    holdDay(container);
     container->insertMessage(message, hasRepliedMessage, repliedMessage);
     m_idContainers.insert(id, container);
     const int type = requestType();
@@ -1481,6 +1485,35 @@ void ChatWindow::updateSenderOf(ChatMessageContainer *container, const Message &
         }
     }
     container->updateSenderInfo(senderId, sender->userNickName(), sender->avatar(), replyId, replyName);
+}
+
+void ChatWindow::holdDay(ChatMessageContainer *container)
+{
+    if (!m_holdingDays || m_heldDays.contains(container))
+        return;
+    container->holdLayout();
+    m_heldDays.append(container);
+}
+
+void ChatWindow::withDaysHeld(const std::function<void()> &change)
+{
+    if (m_holdingDays) {
+        change();
+        return;
+    }
+    m_holdingDays = true;
+    change();
+    releaseDays();
+}
+
+void ChatWindow::releaseDays()
+{
+    m_holdingDays = false;
+    const QList<QPointer<ChatMessageContainer>> held = std::exchange(m_heldDays, {});
+    for (const QPointer<ChatMessageContainer> &container : held) {
+        if (container)
+            container->releaseLayout();
+    }
 }
 
 ChatMessageContainer *ChatWindow::containerForTime(qint64 sendTime)
@@ -1807,10 +1840,11 @@ void ChatWindow::setMessageForwardInfo(const ForwardInfo &detail)
 
 void ChatWindow::forgetBubble(ChatMessageWidget *bubble)
 {
-    // Out of the selection before it goes, so the header's count follows.
+    // Out of the selection before it goes, so the header's count follows. A bubble that is
+    // not selected keeps its look: restyling one about to go costs a style pass each.
     if (m_board->holds(bubble))
         m_board->deselectMessage(bubble);
-    else
+    else if (bubble->isSelected())
         bubble->setSelected(false);
     m_previousVisible.remove(bubble);
     m_currentVisible.remove(bubble);
@@ -1823,6 +1857,7 @@ void ChatWindow::removeMessageById(const QString &id)
         return;
     if (ChatMessageWidget *bubble = container->messageWidget(id))
         forgetBubble(bubble);
+    holdDay(container);
     container->removeMessage(id);
     if (container->isEmpty())
         removeContainer(container);
@@ -1831,8 +1866,28 @@ void ChatWindow::removeMessageById(const QString &id)
 
 void ChatWindow::removeMessages(const QStringList &ids)
 {
-    for (const QString &id : ids)
-        removeMessageById(id);
+    // A day that loses every bubble goes as a whole, hidden first, so its bubbles are not
+    // taken off the screen one by one.
+    QHash<ChatMessageContainer *, int> leaving;
+    const QSet<QString> distinct(ids.cbegin(), ids.cend());
+    for (const QString &id : distinct) {
+        ChatMessageContainer *container = m_idContainers.value(id);
+        if (container && container->messageWidget(id))
+            ++leaving[container];
+    }
+    for (auto it = leaving.cbegin(); it != leaving.cend(); ++it) {
+        ChatMessageContainer *container = it.key();
+        if (it.value() != container->messageCount())
+            continue;
+        const QStringList dayIds = container->messageIds();
+        for (const QString &id : dayIds)
+            m_idContainers.remove(id);
+        removeContainer(container);
+    }
+    withDaysHeld([this, &ids] {
+        for (const QString &id : ids)
+            removeMessageById(id);
+    });
 }
 
 void ChatWindow::removeContainer(ChatMessageContainer *container)
@@ -1844,25 +1899,29 @@ void ChatWindow::removeContainer(ChatMessageContainer *container)
         m_dayContainers.remove(key);
     for (ChatMessageWidget *bubble : container->orderedBubbles())
         forgetBubble(bubble);
-    container->removeAllMessages();
+    // The day goes as a whole, off the screen at once and taken apart with its bubbles after
+    // the next paint.
     container->hide();
     container->setUpdatesEnabled(false);
     container->disconnect();
     disconnect(container, nullptr, this, nullptr);
     container->blockSignals(true);
     m_containerLayout->removeWidget(container);
-    delete container;
+    container->deleteLater();
 }
 
 void ChatWindow::removeDeletedMessage(const Message &message)
 {
     if (message.isEmpty())
         return;
-    const QString chatId = message.getManagersChatIdForDeletedMessage();
+    if (message.minorType() != MessageMinorType::MessageDeleted)
+        return;
+    // A notice of many ids is read once.
+    const MessageDeletedMessage deleted(message);
+    const QString chatId = deleted.managersChatId(message.from());
     if (chatId.isEmpty() || chatId != conversationId())
         return;
-    const QSet<QString> ids = MessageDeletedMessage(message).messageIds();
-    removeMessages(ids.values());
+    removeMessages(deleted.messageIds().values());
 }
 
 void ChatWindow::removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed)

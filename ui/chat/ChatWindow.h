@@ -26,6 +26,7 @@
 #include <QList>
 #include <QMap>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -300,6 +301,11 @@ private:
     bool isLastFetchedMessageVisible();
     bool isScrolledHigherThanLastFetchedMessage() const;
     void forgetBubble(ChatMessageWidget *bubble);
+    // While a page goes in or messages go out, each day touched is laid out once at the end
+    // (`releaseDays`) instead of once per bubble.
+    void holdDay(ChatMessageContainer *container);
+    void releaseDays();
+    void withDaysHeld(const std::function<void()> &change);
     void requestLikesViews(const QHash<QString, QString> &candidates);
     void requestStoreViews(const QHash<QString, QString> &views);
     void stayedInAnalysis(const QSet<ChatMessageWidget *> &stayed, QHash<QString, QString> &views, qint64 now);
@@ -323,6 +329,8 @@ private:
     QSet<ChatMessageWidget *> m_currentVisible;
     QTimer m_visibilityTimer;
     std::function<qint64()> m_secondsClock;
+    bool m_holdingDays = false;
+    QList<QPointer<ChatMessageContainer>> m_heldDays;
     // ---- end of history ----
 
 public:

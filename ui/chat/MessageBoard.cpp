@@ -93,7 +93,12 @@ QList<Message> MessageBoard::sortedSelectedMessages() const
 
 QList<ChatMessageWidget *> MessageBoard::bubbles() const
 {
-    return findChildren<ChatMessageWidget *>();
+    // Bubbles and days that left the view are hidden until they are taken apart.
+    QList<ChatMessageWidget *> shown = findChildren<ChatMessageWidget *>();
+    shown.erase(std::remove_if(shown.begin(), shown.end(),
+                               [this](const ChatMessageWidget *bubble) { return !bubble->isVisibleTo(this); }),
+                shown.end());
+    return shown;
 }
 
 QPoint MessageBoard::originOnBoard(const ChatMessageWidget *bubble) const
@@ -139,7 +144,11 @@ void MessageBoard::deselectMessage(ChatMessageWidget *bubble)
     removeFrom(m_selected, m_selectedSet, bubble);
     removeFrom(m_additions, m_additionSet, bubble);
     removeFrom(m_removals, m_removalSet, bubble);
-    m_gestureBubbles.removeAll(bubble);
+    // A band of the gesture in progress leaves it alone from now on.
+    for (Candidate &candidate : m_gestureBubbles) {
+        if (candidate.bubble == bubble)
+            candidate.selectable = false;
+    }
     if (bubble == m_pressed)
         endGesture();
     emit messageSelected(m_selected.size());
@@ -149,6 +158,7 @@ void MessageBoard::endGesture()
 {
     m_pressed = nullptr;
     m_gestureBubbles.clear();
+    m_bandFrom = m_bandTo = 0;
     m_direction = NoDirection;
     m_dragged = false;
     m_mode = Idle;
@@ -218,10 +228,27 @@ void MessageBoard::mousePressEvent(QMouseEvent *event)
     m_pressPoint = event->pos();
     m_dragged = false;
     m_mode = hit->isSelected() ? Deselecting : Selecting;
-    const QList<ChatMessageWidget *> all = bubbles();
-    m_gestureBubbles.reserve(all.size());
-    for (ChatMessageWidget *bubble : all)
-        m_gestureBubbles.append(bubble);
+    takeCandidates(m_mode == Selecting ? bubbles() : m_selected);
+}
+
+void MessageBoard::takeCandidates(const QList<ChatMessageWidget *> &candidates)
+{
+    struct Placed
+    {
+        int top;
+        ChatMessageWidget *bubble;
+    };
+    QVector<Placed> placed;
+    placed.reserve(candidates.size());
+    for (ChatMessageWidget *bubble : candidates)
+        placed.append({topOnBoard(bubble), bubble});
+    // Child order is the order the days and bubbles were made, not where they lie.
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.top < b.top; });
+    m_gestureBubbles.clear();
+    m_gestureBubbles.reserve(placed.size());
+    for (const Placed &entry : qAsConst(placed))
+        m_gestureBubbles.append({entry.bubble, entry.bubble != m_pressed && isSelectable(entry.bubble)});
+    m_bandFrom = m_bandTo = 0;
 }
 
 void MessageBoard::mouseMoveEvent(QMouseEvent *event)
@@ -243,14 +270,11 @@ void MessageBoard::mouseMoveEvent(QMouseEvent *event)
                 select(m_pressed);
                 addTo(m_additions, m_additionSet, m_pressed);
             }
-            extendSelection(y);
-        } else {
-            if (pressedSelectable && m_pressed->isSelected()) {
-                unselect(m_pressed);
-                addTo(m_removals, m_removalSet, m_pressed);
-            }
-            extendDeselection(y);
+        } else if (pressedSelectable && m_pressed->isSelected()) {
+            unselect(m_pressed);
+            addTo(m_removals, m_removalSet, m_pressed);
         }
+        extendBand(y);
     } else if (distance < kDragThreshold) {
         m_direction = NoDirection;
         if (m_mode == Selecting) {
@@ -265,48 +289,102 @@ void MessageBoard::mouseMoveEvent(QMouseEvent *event)
     }
 }
 
-bool MessageBoard::inBand(const ChatMessageWidget *bubble, int pointerY) const
+std::pair<int, int> MessageBoard::bandRange(int pointerY) const
 {
-    const int top = topOnBoard(bubble);
-    if (m_direction == Downward)
-        return m_pressPoint.y() < top && top < pointerY;
-    if (m_direction == Upward) {
-        const int bottom = top + bubble->height();
-        return pointerY < bottom && bottom < m_pressPoint.y();
+    const int pressY = m_pressPoint.y();
+    // The first candidate whose edge (top going down, bottom going up) lies beyond `y`.
+    const auto firstBeyond = [this](int y, bool bottomEdge) {
+        const auto at = std::partition_point(m_gestureBubbles.cbegin(), m_gestureBubbles.cend(),
+                                             [this, y, bottomEdge](const Candidate &candidate) {
+                                                 const ChatMessageWidget *bubble = candidate.bubble.data();
+                                                 const int edge = topOnBoard(bubble)
+                                                                  + (bottomEdge ? bubble->height() : 0);
+                                                 return edge <= y;
+                                             });
+        return int(at - m_gestureBubbles.cbegin());
+    };
+    int from = 0;
+    int to = 0;
+    if (m_direction == Downward) {
+        // press y < top < pointer y
+        from = firstBeyond(pressY, false);
+        to = firstBeyond(pointerY - 1, false);
+    } else if (m_direction == Upward) {
+        // pointer y < bottom < press y
+        from = firstBeyond(pointerY, true);
+        to = firstBeyond(pressY - 1, true);
     }
-    return false;
+    return {from, qMax(from, to)};
 }
 
-void MessageBoard::extendSelection(int pointerY)
+void MessageBoard::extendBand(int pointerY)
 {
-    for (const QPointer<ChatMessageWidget> &kept : qAsConst(m_gestureBubbles)) {
-        ChatMessageWidget *bubble = kept.data();
-        if (!bubble || bubble == m_pressed || m_selectedSet.contains(bubble) || !isSelectable(bubble)
-            || !bubble->parentWidget())
-            continue;
-        const bool banded = inBand(bubble, pointerY);
+    // A bubble that went during the gesture moves the others' places in the list.
+    const bool intact = std::all_of(m_gestureBubbles.cbegin(), m_gestureBubbles.cend(),
+                                    [](const Candidate &candidate) { return !candidate.bubble.isNull(); });
+    if (!intact) {
+        rebuildBand(pointerY);
+        return;
+    }
+    const std::pair<int, int> range = bandRange(pointerY);
+    const int from = range.first;
+    const int to = range.second;
+    // Out first: the parts of the last band above and below the new one.
+    for (int i = m_bandFrom; i < qMin(m_bandTo, from); ++i)
+        band(i, false);
+    for (int i = qMax(m_bandFrom, to); i < m_bandTo; ++i)
+        band(i, false);
+    // Then in, from the press outwards, so the additions keep the sweep's order.
+    const int aboveEnd = qMin(to, m_bandFrom);
+    const int belowStart = qMax(from, m_bandTo);
+    if (m_direction == Upward) {
+        for (int i = to - 1; i >= belowStart; --i)
+            band(i, true);
+        for (int i = aboveEnd - 1; i >= from; --i)
+            band(i, true);
+    } else {
+        for (int i = from; i < aboveEnd; ++i)
+            band(i, true);
+        for (int i = belowStart; i < to; ++i)
+            band(i, true);
+    }
+    m_bandFrom = from;
+    m_bandTo = to;
+}
+
+void MessageBoard::rebuildBand(int pointerY)
+{
+    m_gestureBubbles.erase(std::remove_if(m_gestureBubbles.begin(), m_gestureBubbles.end(),
+                                          [](const Candidate &candidate) { return candidate.bubble.isNull(); }),
+                           m_gestureBubbles.end());
+    const std::pair<int, int> range = bandRange(pointerY);
+    for (int i = 0; i < m_gestureBubbles.size(); ++i)
+        band(i, i >= range.first && i < range.second);
+    m_bandFrom = range.first;
+    m_bandTo = range.second;
+}
+
+void MessageBoard::band(int index, bool in)
+{
+    const Candidate &candidate = m_gestureBubbles.at(index);
+    ChatMessageWidget *bubble = candidate.bubble.data();
+    if (!candidate.selectable || !bubble->parentWidget())
+        return;
+    if (m_mode == Selecting) {
         const bool added = m_additionSet.contains(bubble);
-        if (banded && !added) {
+        if (in && !added && !m_selectedSet.contains(bubble)) {
             select(bubble);
             addTo(m_additions, m_additionSet, bubble);
-        } else if (!banded && added) {
+        } else if (!in && added) {
             unselect(bubble);
             removeFrom(m_additions, m_additionSet, bubble);
         }
-    }
-}
-
-void MessageBoard::extendDeselection(int pointerY)
-{
-    for (ChatMessageWidget *bubble : qAsConst(m_selected)) {
-        if (bubble == m_pressed || !isSelectable(bubble) || !bubble->parentWidget())
-            continue;
-        const bool banded = inBand(bubble, pointerY);
+    } else if (m_mode == Deselecting) {
         const bool removed = m_removalSet.contains(bubble);
-        if (banded && !removed) {
+        if (in && !removed && m_selectedSet.contains(bubble)) {
             unselect(bubble);
             addTo(m_removals, m_removalSet, bubble);
-        } else if (!banded && removed) {
+        } else if (!in && removed) {
             select(bubble);
             removeFrom(m_removals, m_removalSet, bubble);
         }
@@ -352,6 +430,7 @@ void MessageBoard::commitGesture()
     }
     m_pressed = nullptr;
     m_gestureBubbles.clear();
+    m_bandFrom = m_bandTo = 0;
     m_direction = NoDirection;
 }
 

@@ -7,7 +7,10 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSet>
+#include <QVector>
 #include <QWidget>
+
+#include <utility>
 
 class ChatMessageWidget;
 
@@ -73,14 +76,20 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
-    // The board's bubbles in child order.
+    // The board's bubbles in child order, leaving out those hidden on their way out.
     QList<ChatMessageWidget *> bubbles() const;
     // The bubble's top left corner in board coordinates.
     QPoint originOnBoard(const ChatMessageWidget *bubble) const;
     int topOnBoard(const ChatMessageWidget *bubble) const { return originOnBoard(bubble).y(); }
-    bool inBand(const ChatMessageWidget *bubble, int pointerY) const;
-    void extendSelection(int pointerY);
-    void extendDeselection(int pointerY);
+    // The band's bubbles as a range of the gesture's candidates [first, second).
+    std::pair<int, int> bandRange(int pointerY) const;
+    // Moves the band to the pointer: only the candidates entering or leaving it change.
+    void extendBand(int pointerY);
+    // Puts one candidate in or out of the band of the gesture's mode.
+    void band(int index, bool in);
+    // Drops candidates that went during the gesture and sets the band from scratch.
+    void rebuildBand(int pointerY);
+    void takeCandidates(const QList<ChatMessageWidget *> &candidates);
     void commitGesture();
     void endGesture();
     // Flag and gesture bookkeeping; the sets mirror the ordered lists for quick membership.
@@ -99,8 +108,17 @@ private:
     QList<ChatMessageWidget *> m_removals;
     QSet<ChatMessageWidget *> m_removalSet;
     QHash<ChatMessageWidget *, QMetaObject::Connection> m_watched;
-    // The board's bubbles as the press found them; a gesture walks these.
-    QList<QPointer<ChatMessageWidget>> m_gestureBubbles;
+    // What a band may take: every bubble when selecting, the selection when deselecting, as
+    // the press found them, top to bottom. A move looks up where the band starts and ends
+    // (the bubbles lie in that order) and changes only those entering or leaving it.
+    struct Candidate
+    {
+        QPointer<ChatMessageWidget> bubble;
+        bool selectable;
+    };
+    QVector<Candidate> m_gestureBubbles;
+    int m_bandFrom = 0;
+    int m_bandTo = 0;
     ChatMessageWidget *m_pressed = nullptr;
     QPoint m_pressPoint;
     int m_direction = 0;

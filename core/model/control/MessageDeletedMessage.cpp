@@ -2,9 +2,11 @@
 
 #include "model/JsonRead.h"
 #include "model/control/ControlJson.h"
+#include "model/conversation/ConversationType.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/Message.h"
 #include "model/message/MessageMinorType.h"
+#include "runtime/Globals.h"
 
 namespace {
 const QString DeleteInReceiverKey = QStringLiteral("DELETE_IN_RECEIVER");
@@ -16,6 +18,20 @@ const QString FalseWord = QStringLiteral("FALSE");
 MessageDeletedMessage::MessageDeletedMessage(const Message &message)
 {
     ControlJson::readFromMessage(*this, message, MessageMinorType::MessageDeleted);
+}
+
+QString MessageDeletedMessage::managersChatId(const QString &sender) const
+{
+    switch (conversationType()) {
+    case ConversationType::User:
+        // From the partner the notice names the conversation by the user's own name;
+        // from one of the user's own devices it names the partner.
+        return conversationId() == Globals::userName() ? sender : conversationId();
+    case ConversationType::Group:
+        return conversationId();
+    default:
+        return QString();
+    }
 }
 
 void MessageDeletedMessage::clear()

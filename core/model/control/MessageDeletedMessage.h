@@ -22,6 +22,10 @@ public:
     QJsonObject toJson() const override;
     bool fromJson(const QJsonObject &json) override;
 
+    // The conversation the chat managers file the deletion under, for a notice sent by
+    // `sender`; empty for a conversation type they do not keep.
+    QString managersChatId(const QString &sender) const;
+
     QSet<QString> messageIds() const { return m_messageIds; }
     void setMessageIds(const QSet<QString> &messageIds) { m_messageIds = messageIds; }
     void setMessageIds(const QJsonObject &json);

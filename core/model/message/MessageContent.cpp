@@ -408,17 +408,7 @@ QString Message::getManagersChatIdForDeletedMessage() const
 {
     if (minorType() != MessageMinorType::MessageDeleted)
         return QString();
-    const MessageDeletedMessage deleted(*this);
-    switch (deleted.conversationType()) {
-    case ConversationType::User:
-        // From the partner the notice names the conversation by the user's own name;
-        // from one of the user's own devices it names the partner.
-        return deleted.conversationId() == Globals::userName() ? from() : deleted.conversationId();
-    case ConversationType::Group:
-        return deleted.conversationId();
-    default:
-        return QString();
-    }
+    return MessageDeletedMessage(*this).managersChatId(from());
 }
 
 bool Message::isTimeSyncMessage() const

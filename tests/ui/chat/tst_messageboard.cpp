@@ -105,6 +105,7 @@ private slots:
     void fileDrags_data();
     void fileDrags();
     void bubblesLeaveTheSelection();
+    void bandGoesByPlaceNotByAge();
 };
 
 void tst_MessageBoard::initTestCase()
@@ -412,6 +413,47 @@ void tst_MessageBoard::bubblesLeaveTheSelection()
     rig.board.deselectAllMessage();
     QVERIFY(!rig.board.hasSelection());
     QCOMPARE(rig.flagged(), QStringList());
+}
+
+// Days are made as pages arrive, older ones later and above: a band takes the bubbles where
+// they lie, not in the order they were made, gives them back when the pointer returns, and
+// leaves alone a bubble hidden on its way out or one that went during the gesture.
+void tst_MessageBoard::bandGoesByPlaceNotByAge()
+{
+    MessageBoard board;
+    board.resize(400, 900);
+    QWidget *lower = BoardFixture::addDay(&board, 400, 3);
+    QWidget *upper = BoardFixture::addDay(&board, 100, 3);
+    QList<QPointer<ChatMessageWidget>> rows;
+    for (int i = 0; i < 6; ++i)
+        rows << BoardFixture::addBubble(i < 3 ? upper : lower, BoardFixture::text(QStringLiteral("m%1").arg(i), kMe),
+                                        i % 3);
+    const auto top = [](int row) { return (row < 3 ? 100 : 400) + (row % 3) * BoardFixture::kPitch; };
+    const auto flagged = [&rows] {
+        QStringList ids;
+        for (const ChatMessageWidget *bubble : rows) {
+            if (bubble && bubble->isSelected())
+                ids << bubble->getMessage().messageId();
+        }
+        return ids;
+    };
+    rows.at(4)->hide();
+
+    const QPoint start(160, top(1) + 25);
+    BoardFixture::press(&board, start);
+    BoardFixture::move(&board, QPoint(160, top(5) + 5));
+    QCOMPARE(flagged(), ids({1, 2, 3, 5}));
+    BoardFixture::move(&board, QPoint(160, top(3) - 5));
+    QCOMPARE(flagged(), ids({1, 2}));
+    delete rows.at(2).data();
+    BoardFixture::move(&board, QPoint(160, top(3) + 5));
+    QCOMPARE(flagged(), ids({1, 3}));
+    BoardFixture::release(&board, QPoint(160, top(3) + 5));
+    QStringList committed;
+    for (const Message &m : board.selectedMessages())
+        committed << m.messageId();
+    committed.sort();
+    QCOMPARE(committed, ids({1, 3}));
 }
 
 QTEST_MAIN(tst_MessageBoard)
