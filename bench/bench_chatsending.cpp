@@ -12,7 +12,7 @@
 #include "composer/MessageEditingWidget.h"
 #include "model/conversation/ConversationType.h"
 #include "support/CoreOnServers.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "support/UiRecords.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"

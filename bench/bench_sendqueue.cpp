@@ -11,7 +11,7 @@
 #include "model/message/MessageEnums.h"
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "xmpp/ServerInfo.h"
 
 #include <QCoreApplication>

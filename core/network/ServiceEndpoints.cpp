@@ -10,28 +10,20 @@
 #define KELVANI_UPDATE_PUBLIC_KEYS ""
 #endif
 
+using namespace ServiceEndpoints;
+
 namespace {
 
 const char kBuiltInWebApiUrl[] = "https://ws.kelvaniplus.com/";
 const char kBuiltInStickerUrl[] = "https://sticker.kelvaniplus.com/";
 const char kBuiltInFileServerUrl[] = "https://upload.kelvaniplus.com/";
 
-const char kWebApiUrlVariable[] = "KELVANI_WEBAPI_URL";
-const char kStickerUrlVariable[] = "KELVANI_STICKER_URL";
-const char kFileServerUrlVariable[] = "KELVANI_FILESERVER_URL";
-const char kCurrentSetVariable[] = "KELVANI_PINNED_CERTS";
-const char kFallbackSetVariable[] = "KELVANI_PINNED_CERTS_OLD";
-const char kChatServerCertVariable[] = "KELVANI_CHAT_SERVER_CERT";
 const char kBuiltInChatServerCert[] = ":/certificates/chatServerCert.der";
 const char kBuiltInUpdateUrl[] = "https://update.kelvaniplus.com/desktop/linux/";
 const char kBuiltInDownloadSite[] = "https://www.kelvaniplus.com/";
+const char kBuiltInStorageUrl[] = "https://storage.kelvaniplus.com";
 const char kBuiltInUpdateStateKey[] = "5A9E03C7D1F46B28E0A37C95B14D6F82";
 const char kBuiltInUpdateStateIv[] = "E8B1F4A62C07D93E5B80A1F6C49D37E2";
-const char kUpdateUrlVariable[] = "KELVANI_UPDATE_URL";
-const char kUpdateKeysVariable[] = "KELVANI_UPDATE_KEYS";
-const char kUpdateStateKeyVariable[] = "KELVANI_UPDATE_STATE_KEY";
-const char kUpdateStateIvVariable[] = "KELVANI_UPDATE_STATE_IV";
-const char kDownloadSiteVariable[] = "KELVANI_DOWNLOAD_SITE";
 constexpr int kStateKeyBytes = 16;
 constexpr int kUpdatePublicKeyBytes = 32;
 
@@ -67,6 +59,19 @@ QByteArray stateSecret(const char *variable, const char *builtIn)
 } // namespace
 
 namespace ServiceEndpoints {
+
+const char kWebApiUrlVariable[] = "KELVANI_WEBAPI_URL";
+const char kStickerUrlVariable[] = "KELVANI_STICKER_URL";
+const char kFileServerUrlVariable[] = "KELVANI_FILESERVER_URL";
+const char kCurrentSetVariable[] = "KELVANI_PINNED_CERTS";
+const char kFallbackSetVariable[] = "KELVANI_PINNED_CERTS_OLD";
+const char kChatServerCertVariable[] = "KELVANI_CHAT_SERVER_CERT";
+const char kUpdateUrlVariable[] = "KELVANI_UPDATE_URL";
+const char kUpdateKeysVariable[] = "KELVANI_UPDATE_KEYS";
+const char kUpdateStateKeyVariable[] = "KELVANI_UPDATE_STATE_KEY";
+const char kUpdateStateIvVariable[] = "KELVANI_UPDATE_STATE_IV";
+const char kDownloadSiteVariable[] = "KELVANI_DOWNLOAD_SITE";
+const char kStorageUrlVariable[] = "KELVANI_STORAGE_URL";
 
 QString webApiBaseUrl()
 {
@@ -134,6 +139,11 @@ QString downloadSiteUrl()
         return value;
     KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | refused the download site: not an https address"));
     return QLatin1String(kBuiltInDownloadSite);
+}
+
+QString storageBaseUrl()
+{
+    return overridden(kStorageUrlVariable, QLatin1String(kBuiltInStorageUrl));
 }
 
 } // namespace ServiceEndpoints

@@ -22,7 +22,23 @@
 //   KELVANI_UPDATE_STATE_KEY the update state file's AES-128 key, 32 hexadecimal digits
 //   KELVANI_UPDATE_STATE_IV  its initialisation vector, likewise
 //   KELVANI_DOWNLOAD_SITE    the https address of the download web site
+//   KELVANI_STORAGE_URL      the storage server of the chat-background pictures, no "/" at
+//                            the end
 namespace ServiceEndpoints {
+
+// The variables' names, for the programs that start a client with overrides.
+extern const char kWebApiUrlVariable[];
+extern const char kStickerUrlVariable[];
+extern const char kFileServerUrlVariable[];
+extern const char kCurrentSetVariable[];
+extern const char kFallbackSetVariable[];
+extern const char kChatServerCertVariable[];
+extern const char kUpdateUrlVariable[];
+extern const char kUpdateKeysVariable[];
+extern const char kUpdateStateKeyVariable[];
+extern const char kUpdateStateIvVariable[];
+extern const char kDownloadSiteVariable[];
+extern const char kStorageUrlVariable[];
 
 enum class CertificateSet { Current = 0, Fallback = 1 };
 
@@ -44,5 +60,7 @@ QByteArray updateStateIv();
 // The download web site's start page; always https (another value falls back to the
 // built-in address).
 QString downloadSiteUrl();
+// The storage server of the chat-background pictures.
+QString storageBaseUrl();
 
 } // namespace ServiceEndpoints

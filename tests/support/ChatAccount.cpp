@@ -1,7 +1,7 @@
 #include "support/ChatAccount.h"
 
 #include "runtime/DeviceInfoProvider.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "xmpp/ServerInfo.h"
 
 #include <QSignalSpy>

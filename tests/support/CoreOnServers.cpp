@@ -6,7 +6,7 @@
 #include "model/message/MessageMetaTypes.h"
 #include "model/message/MessagePair.h"
 #include "runtime/Globals.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "support/WebApiServerRig.h"
 #include "webapi/WebApiMetaTypes.h"
 #include "xmpp/ServerInfo.h"

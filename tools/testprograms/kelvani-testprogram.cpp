@@ -16,6 +16,13 @@
 //                                                      its input queues a text to `peer` and
 //                                                      prints "queued <id>" when it is in
 //                                                      flight; ends only when killed
+//   kelvani-testprogram echopeer <stack file>          the local service stack's answering peer:
+//                                                      the messaging manager signed in as the
+//                                                      stack's second account; prints "ready"
+//                                                      once connected and calibrated; answers
+//                                                      each text with the same text, sends its
+//                                                      seen receipt and prints "echoed <id>";
+//                                                      ends when terminated
 //   kelvani-testprogram                                records that it ran: appends its own path
 //                                                      to the file named by KELVANI_TESTPROGRAM_MARKER
 #include "app/AppController.h"
@@ -23,14 +30,19 @@
 #include "appearance/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "managers/messaging/XMPPManager.h"
+#include "model/control/SeenMessage.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
 #include "platform/CrashHandler.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "testserver/LocalStackFile.h"
+#include "xmpp/ServerInfo.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QString>
@@ -136,10 +148,49 @@ int runChatQueue(int argc, char *argv[])
     return application.exec();
 }
 
+int runEchoPeer(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QJsonObject stack = LocalStackFile::read(QString::fromLocal8Bit(argv[2]));
+    const QJsonObject account = stack.value(LocalStackFile::kAccounts).toArray().at(1).toObject();
+    QJsonObject record = account.value(LocalStackFile::kChatServer).toObject();
+    if (record.isEmpty())
+        return kUsageError;
+    // The stack file holds the password in the clear; only "salam/" encrypts it.
+    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
+    ServerInfo info;
+    if (!info.fromJson(record))
+        return kUsageError;
+    qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(stack.value(LocalStackFile::kChatCertificate).toString()));
+    const QString me = account.value(LocalStackFile::kUsername).toString();
+    Globals::setUserName(me);
+    XMPPManager xmpp;
+    xmpp.startLoading();
+    QObject::connect(&xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, [] { printLine(QStringLiteral("ready")); });
+    QObject::connect(&xmpp, &XMPPManager::incommingMessage, [&xmpp, &me](const Message &message) {
+        if (message.majorType() != MessageMajorType::SimpleChat || message.minorType() != MessageMinorType::Text
+            || message.userId() == me)
+            return;
+        // Read at once, then answered.
+        SeenMessage notice;
+        notice.set(message.from(), message.messageId(), {message.messageId()});
+        Message receipt;
+        receipt.setContent(notice);
+        xmpp.sendMessage(receipt);
+        xmpp.sendMessage(Message(MessageMajorType::SimpleChat, me, message.from(), message.messageBody()));
+        printLine(LocalStackFile::kEchoedLine + message.messageId());
+    });
+    if (!xmpp.connectionHandler().connectToServerUsingInfo(info))
+        return kUsageError;
+    return application.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && std::strcmp(argv[1], "echopeer") == 0)
+        return runEchoPeer(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "chatqueue") == 0)
         return runChatQueue(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "crash") == 0)

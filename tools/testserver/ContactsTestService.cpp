@@ -39,14 +39,15 @@ void ContactsTestService::addUser(const QString &memberId, const QString &number
     users.append(User{memberId, number, nickname});
 }
 
-void ContactsTestService::addBookEntry(const QString &number, const QString &name)
+void ContactsTestService::addBookEntry(const QString &number, const QString &name, const QString &owner)
 {
-    addressBook.insert(number, name);
+    books[owner].insert(number, name);
 }
 
-QStringList ContactsTestService::book() const
+QStringList ContactsTestService::book(const QString &owner) const
 {
     QStringList lines;
+    const QMap<QString, QString> addressBook = books.value(owner);
     for (auto it = addressBook.cbegin(); it != addressBook.cend(); ++it)
         lines << it.key() + QLatin1Char(' ') + it.value();
     return lines;
@@ -65,9 +66,18 @@ QJsonObject ContactsTestService::profile(const QString &memberId, const QString 
     };
 }
 
+QString ContactsTestService::ownerOf(const QJsonObject &body, bool *signedOk) const
+{
+    const QString signer = service->signerOf(body);
+    *signedOk = !signer.isEmpty();
+    return signer == service->issuedUsername() ? QString() : signer;
+}
+
 ScriptedReply ContactsTestService::syncGet(const RecordedRequest &request) const
 {
-    if (!service->signatureHolds(request.json()))
+    bool signedOk = false;
+    const QMap<QString, QString> addressBook = books.value(ownerOf(request.json(), &signedOk));
+    if (!signedOk)
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
     QJsonArray entries;
     for (auto it = addressBook.cbegin(); it != addressBook.cend(); ++it) {
@@ -85,7 +95,9 @@ ScriptedReply ContactsTestService::syncGet(const RecordedRequest &request) const
 ScriptedReply ContactsTestService::syncChanges(const RecordedRequest &request)
 {
     const QJsonObject body = request.json();
-    if (!service->signatureHolds(body))
+    bool signedOk = false;
+    QMap<QString, QString> &addressBook = books[ownerOf(body, &signedOk)];
+    if (!signedOk)
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
     QJsonArray members;
     const QJsonArray changes = body.value(kContactChangesList).toArray();
@@ -117,7 +129,7 @@ ScriptedReply ContactsTestService::membersInfo(const RecordedRequest &request) c
         for (const QJsonValue &id : body.value(kContactList).toArray())
             ids << id.toString();
     } else {
-        ids << service->issuedUsername();
+        ids << service->signerOf(body);
     }
     QJsonArray members;
     for (const QString &id : qAsConst(ids)) {
@@ -132,8 +144,9 @@ ScriptedReply ContactsTestService::setProfile(const RecordedRequest &request)
     const QJsonObject body = request.json();
     if (!service->signatureHolds(body))
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
+    const QString signer = service->signerOf(body);
     for (User &user : users) {
-        if (user.memberId == service->issuedUsername())
+        if (user.memberId == signer)
             user.nickname = body.value(QStringLiteral("Nickname")).toString();
     }
     return ScriptedReply::json({{kResultCode, 200}});

@@ -23,10 +23,11 @@ public:
     ContactsTestService(TestHttpServer *server, const WebApiTestService *service);
 
     void addUser(const QString &memberId, const QString &number, const QString &nickname);
-    // An entry of the server's copy of the address book.
-    void addBookEntry(const QString &number, const QString &name);
+    // An entry of the server's copy of the address book of the issued user, or of another
+    // account of the web-API service (`owner`, its member id).
+    void addBookEntry(const QString &number, const QString &name, const QString &owner = QString());
     // The server's copy as "number name" lines, ordered by number.
-    QStringList book() const;
+    QStringList book(const QString &owner = QString()) const;
 
     // The profile object the service sends for a user.
     static QJsonObject profile(const QString &memberId, const QString &nickname);
@@ -48,5 +49,8 @@ private:
 
     const WebApiTestService *service;
     QList<User> users;
-    QMap<QString, QString> addressBook;   // number -> name
+    // The books by owner (the issued user under an empty name): number -> name.
+    QHash<QString, QMap<QString, QString>> books;
+    // The owner key of the account that signed a request; null when none did.
+    QString ownerOf(const QJsonObject &body, bool *signedOk) const;
 };

@@ -1,6 +1,8 @@
 #include "testserver/TestPki.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -22,11 +24,37 @@ TestPki &TestPki::instance()
     return pki;
 }
 
+TestPki::TestPki()
+    : temporary(std::make_unique<QTemporaryDir>()), folder(temporary->path())
+{
+}
+
+TestPki::TestPki(const QString &folder)
+    : folder(folder), kept(true)
+{
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TestPki::Identity TestPki::reuse(const QString &name, const QString &base)
+{
+    if (!kept)
+        return Identity();
+    const Identity identity = load(base);
+    if (identity.isNull() || !QFile::exists(identity.derPath)
+        || identity.certificate.expiryDate() < QDateTime::currentDateTimeUtc().addDays(1))
+        return Identity();
+    made.insert(name, identity);
+    return identity;
+}
+
 TestPki::Identity TestPki::authority(const QString &name)
 {
     if (made.contains(name))
         return made.value(name);
     const QString base = folder.filePath(name);
+    if (const Identity kept = reuse(name, base); !kept.isNull())
+        return kept;
     const bool ok = run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                          kRsaKey, QStringLiteral("-sha256"), QStringLiteral("-nodes"),
                          QStringLiteral("-days"), kValidDays,
@@ -47,6 +75,11 @@ TestPki::Identity TestPki::server(const QString &name, const QString &authorityN
         return Identity();
     const QString base = folder.filePath(name);
     const QString ca = folder.filePath(authorityName);
+    // A kept server certificate is only good while its authority is the one it was issued by.
+    if (QFileInfo(base + QStringLiteral(".pem")).lastModified() >= QFileInfo(ca + QStringLiteral(".pem")).lastModified()) {
+        if (const Identity kept = reuse(name, base); !kept.isNull())
+            return kept;
+    }
     const QString extensions = base + QStringLiteral(".ext");
     QFile extFile(extensions);
     if (!extFile.open(QIODevice::WriteOnly) || extFile.write(kServerExtensions.toUtf8()) < 0)
@@ -93,7 +126,7 @@ TestPki::Identity TestPki::load(const QString &base)
 
 bool TestPki::run(const QStringList &arguments)
 {
-    if (!folder.isValid()) {
+    if (!kept && !temporary->isValid()) {
         error = QStringLiteral("no temporary folder");
         return false;
     }

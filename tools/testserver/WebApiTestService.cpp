@@ -129,20 +129,54 @@ void WebApiTestService::setMethods(const QString &hashMethod, const QString &enc
     this->encryptionMethod = encryptionMethod;
 }
 
+void WebApiTestService::addAccount(const QString &phoneNo, const QString &username, const QString &token,
+                                   const QJsonArray &chatServers)
+{
+    otherAccounts.append(Account{phoneNo, username, token, chatServers});
+}
+
+QList<WebApiTestService::Account> WebApiTestService::accounts() const
+{
+    return QList<Account>{Account{QString(), username, token, chatServers}} + otherAccounts;
+}
+
+QJsonArray WebApiTestService::chatServersOf(const QString &signer) const
+{
+    for (const Account &account : accounts()) {
+        if (account.username == signer)
+            return account.chatServers;
+    }
+    return {};
+}
+
+WebApiTestService::Account WebApiTestService::accountForNumber(const QString &phoneNo) const
+{
+    for (const Account &account : otherAccounts) {
+        if (account.phoneNo == phoneNo)
+            return account;
+    }
+    return accounts().constFirst();
+}
+
 ScriptedReply WebApiTestService::registerReply(const RecordedRequest &request)
 {
     const QJsonObject body = request.json();
-    phoneNo = body.value(kPhoneNo).toString();
-    clientNonce = body.value(kClientNonce).toString();
-    clientTimestamp = body.value(kClientTimestamp).toString();
-    if (phoneNo.isEmpty() || clientNonce.isEmpty() || clientTimestamp.isEmpty())
+    const QString phoneNo = body.value(kPhoneNo).toString();
+    PendingSignIn signIn;
+    signIn.clientNonce = body.value(kClientNonce).toString();
+    signIn.clientTimestamp = body.value(kClientTimestamp).toString();
+    if (phoneNo.isEmpty() || signIn.clientNonce.isEmpty() || signIn.clientTimestamp.isEmpty())
         return ScriptedReply::json(withResult({}, 330));
-    serverNonce = randomText(16);
-    serverTimestamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    signIn.serverNonce = randomText(16);
+    signIn.serverTimestamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    signIn.pinCode = freshPinCodes ? QString::number(QRandomGenerator::system()->bounded(10000, 100000)) : pinCode;
+    pending.insert(phoneNo, signIn);
+    if (freshPinCodes)
+        emit pinCodeIssued(phoneNo, signIn.pinCode);
     return ScriptedReply::json(withResult({{kPhoneNo, phoneNo},
                                            {kDeviceId, body.value(kDeviceId).toString()},
-                                           {QStringLiteral("ServerNonce"), serverNonce},
-                                           {QStringLiteral("ServerTimestamp"), serverTimestamp},
+                                           {QStringLiteral("ServerNonce"), signIn.serverNonce},
+                                           {QStringLiteral("ServerTimestamp"), signIn.serverTimestamp},
                                            {QStringLiteral("HashMethod"), hashMethod},
                                            {QStringLiteral("EncryptionMethod"), encryptionMethod}},
                                           200));
@@ -151,15 +185,21 @@ ScriptedReply WebApiTestService::registerReply(const RecordedRequest &request)
 ScriptedReply WebApiTestService::activationReply(const RecordedRequest &request)
 {
     const QJsonObject body = request.json();
+    const QString phoneNo = body.value(kPhoneNo).toString();
+    const auto found = pending.constFind(phoneNo);
+    if (found == pending.constEnd())
+        return ScriptedReply::json(withResult({}, kWrongActivationCode));
+    const PendingSignIn &signIn = *found;
     const QByteArray expected = hexDigest(
-            (phoneNo + pinCode + serverTimestamp + serverNonce).toUtf8(), hashMethod);
+            (phoneNo + signIn.pinCode + signIn.serverTimestamp + signIn.serverNonce).toUtf8(), hashMethod);
     if (expected.isEmpty() || body.value(kVerificationToken).toString().toUtf8() != expected)
         return ScriptedReply::json(withResult({}, kWrongActivationCode));
-    const QByteArray key = hexDigest((username + clientTimestamp + clientNonce).toUtf8(), hashMethod)
+    const Account account = accountForNumber(phoneNo);
+    const QByteArray key = hexDigest((account.username + signIn.clientTimestamp + signIn.clientNonce).toUtf8(), hashMethod)
                                    .left(keyLength(encryptionMethod));
     const QByteArray iv = randomBytes(kIvLength);
-    const QByteArray encrypted = encrypt(token.toUtf8(), key, iv, encryptionMethod);
-    return ScriptedReply::json(withResult({{kUsername, username},
+    const QByteArray encrypted = encrypt(account.token.toUtf8(), key, iv, encryptionMethod);
+    return ScriptedReply::json(withResult({{kUsername, account.username},
                                            {QStringLiteral("EToken"), QString::fromLatin1(encrypted.toBase64())},
                                            {QStringLiteral("Iv"), QString::fromLatin1(iv.toBase64())}},
                                           200));
@@ -175,7 +215,7 @@ ScriptedReply WebApiTestService::signedReply(const RecordedRequest &request)
         return ScriptedReply::json(withResult({}, kBadSignature));
     }
     ++accepted;
-    if (request.path.startsWith(kSalamPath) && !chatServers.isEmpty())
+    if (request.path.startsWith(kSalamPath) && !chatServersOf(signerOf(body)).isEmpty())
         return salamReply(body);
     if (request.path.startsWith(kSessionsPath))
         return ScriptedReply::json(withResult({{kSessions, sessions}}, 200));
@@ -195,6 +235,7 @@ ScriptedReply WebApiTestService::salamReply(const QJsonObject &body)
     const QString method = body.value(QStringLiteral("EncryptionMethod")).toString();
     const QByteArray key = body.value(kAuthValue).toString().toUtf8().left(keyLength(method));
     QJsonArray servers;
+    const QJsonArray chatServers = chatServersOf(signerOf(body));
     for (const QJsonValue &value : chatServers) {
         QJsonObject server = value.toObject();
         if (server.value(kEncryptionMode).toString() == kEncrypted) {
@@ -222,14 +263,24 @@ ScriptedReply WebApiTestService::terminateReply(const QJsonObject &body)
 
 bool WebApiTestService::signatureHolds(const QJsonObject &body) const
 {
-    if (body.value(kUsername).toString() != username)
-        return false;
-    QJsonObject unsigned_ = body;
-    unsigned_.insert(kAuthValue, QString());
-    const QByteArray text = QJsonDocument(unsigned_).toJson(QJsonDocument::Compact);
-    const QByteArray expected = hexDigest(text + token.toUtf8(),
-                                          body.value(QStringLiteral("HashMethod")).toString());
-    return !expected.isEmpty() && body.value(kAuthValue).toString().toUtf8() == expected;
+    return !signerOf(body).isEmpty();
+}
+
+QString WebApiTestService::signerOf(const QJsonObject &body) const
+{
+    const QString signer = body.value(kUsername).toString();
+    for (const Account &account : accounts()) {
+        if (account.username != signer || signer.isEmpty())
+            continue;
+        QJsonObject unsigned_ = body;
+        unsigned_.insert(kAuthValue, QString());
+        const QByteArray text = QJsonDocument(unsigned_).toJson(QJsonDocument::Compact);
+        const QByteArray expected = hexDigest(text + account.token.toUtf8(),
+                                              body.value(QStringLiteral("HashMethod")).toString());
+        if (!expected.isEmpty() && body.value(kAuthValue).toString().toUtf8() == expected)
+            return signer;
+    }
+    return QString();
 }
 
 QByteArray WebApiTestService::hexDigest(const QByteArray &data, const QString &hashMethod)

@@ -3,6 +3,7 @@
 #include "testserver/TestHttpTypes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QObject>
 #include <QString>
@@ -38,6 +39,17 @@ public:
     void setChatServers(const QJsonArray &servers) { chatServers = servers; }
     int salamReplies() const { return salamCount; }
 
+    // Another account of the service: a sign-in with exactly this phone number signs in as
+    // it (any other number as the issued user), its requests are signed with its own
+    // token, and "salam/" names its own chat servers.
+    void addAccount(const QString &phoneNo, const QString &username, const QString &token,
+                    const QJsonArray &chatServers);
+    // A fresh five-digit code for each sign-in instead of the set one, told by
+    // `pinCodeIssued`.
+    void setFreshPinCodes(bool fresh) { freshPinCodes = fresh; }
+    // The account that signed a request body; empty when no account did.
+    QString signerOf(const QJsonObject &body) const;
+
     // The account's signed-in devices "Sessions/List/" answers, in the wire form of its
     // "Sessions"; "Sessions/Terminate/" takes the one whose "ID" is the request's "DeviceId"
     // out of the list.
@@ -51,6 +63,11 @@ public:
     // Whether a request body is signed by the issued user with the issued token; other
     // services of the test server check their requests with it.
     bool signatureHolds(const QJsonObject &body) const;
+
+signals:
+    void pinCodeIssued(const QString &phoneNo, const QString &pinCode);
+
+public:
 
     // A reply body: the object with "ResultCode" and its "ResultMessage" added.
     static QJsonObject withResult(QJsonObject object, int code);
@@ -68,17 +85,33 @@ private:
     ScriptedReply salamReply(const QJsonObject &body);
     ScriptedReply terminateReply(const QJsonObject &body);
 
+    struct Account {
+        QString phoneNo;
+        QString username;
+        QString token;
+        QJsonArray chatServers;
+    };
+    // What a "register/" exchanged, which the "activation/" of the same number checks.
+    struct PendingSignIn {
+        QString serverNonce;
+        QString serverTimestamp;
+        QString clientNonce;
+        QString clientTimestamp;
+        QString pinCode;
+    };
+    // The issued user, then the added accounts.
+    QList<Account> accounts() const;
+    Account accountForNumber(const QString &phoneNo) const;
+    QJsonArray chatServersOf(const QString &signer) const;
+
     QString pinCode = QStringLiteral("12345");
     QString username = QStringLiteral("u_test");
     QString token = QStringLiteral("T0k3n-issued-by-the-test-server-0001");
     QString hashMethod = QStringLiteral("SHA256");
     QString encryptionMethod = QStringLiteral("AES256CBC");
-    // What the last "register/" exchanged, which "activation/" checks and uses.
-    QString phoneNo;
-    QString serverNonce;
-    QString serverTimestamp;
-    QString clientNonce;
-    QString clientTimestamp;
+    QHash<QString, PendingSignIn> pending;
+    QList<Account> otherAccounts;
+    bool freshPinCodes = false;
     QJsonArray chatServers;
     QJsonArray sessions;
     int salamCount = 0;

@@ -1,9 +1,17 @@
 // Serves the test web API and sticker server on loopback until interrupted, for trying the
 // client by hand:
 //   kelvani-testserver [--tls]
+//   kelvani-testserver --stack <stack file>
 // With --tls it makes a throw-away authority and server certificate and prints their
-// paths; point the client at the printed URL and pin the printed certificate.
+// paths; point the client at the printed URL and pin the printed certificate. With --stack
+// it serves the local service stack's two demo accounts from the stack file over TLS with
+// the authority kept beside it: the second account's number signs in as the second, any
+// other number as the first, each sign-in prints its fresh activation code, "salam/" names
+// the account's own chat server, and each account has the other in its address book.
+#include "testserver/ContactsTestService.h"
+#include "testserver/FileUploadTestService.h"
 #include "testserver/LandingTestService.h"
+#include "testserver/LocalStackFile.h"
 #include "testserver/PostFeedbackTestService.h"
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
@@ -11,32 +19,96 @@
 #include "testserver/WebApiTestService.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+const QString kStackOption = QStringLiteral("--stack");
+const QString kStackServerName = QStringLiteral("localstack-server");
+const QString kStackAuthorityName = QStringLiteral("localstack-authority");
+
+// The stack file's demo accounts made the service's: the first as the issued user, the
+// second as another account; each in the other's address book under its display name.
+bool serveStack(const QJsonObject &stack, WebApiTestService &service, ContactsTestService &contacts,
+                QTextStream &out)
+{
+    const QJsonArray accounts = stack.value(LocalStackFile::kAccounts).toArray();
+    if (accounts.size() != 2) {
+        out << "the stack file names no two accounts" << Qt::endl;
+        return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject account = accounts.at(i).toObject();
+        const QJsonObject other = accounts.at(1 - i).toObject();
+        const QString username = account.value(LocalStackFile::kUsername).toString();
+        const QString token = account.value(LocalStackFile::kToken).toString();
+        const QString number = account.value(LocalStackFile::kNumber).toString();
+        const QJsonArray chatServers{account.value(LocalStackFile::kChatServer).toObject()};
+        if (i == 0) {
+            service.setUsername(username);
+            service.setToken(token);
+            service.setChatServers(chatServers);
+        } else {
+            service.addAccount(number, username, token, chatServers);
+            out << LocalStackFile::kSecondLine << number << Qt::endl;
+        }
+        contacts.addUser(username, number, account.value(LocalStackFile::kNickname).toString());
+        contacts.addBookEntry(other.value(LocalStackFile::kNumber).toString(),
+                              other.value(LocalStackFile::kNickname).toString(), i == 0 ? QString() : username);
+    }
+    service.setFreshPinCodes(true);
+    QObject::connect(&service, &WebApiTestService::pinCodeIssued, &service,
+                     [&out](const QString &number, const QString &code) {
+                         out << LocalStackFile::kCodeLine << number << ": " << code << Qt::endl;
+                     });
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const bool tls = app.arguments().contains(QStringLiteral("--tls"));
+    const QStringList arguments = app.arguments();
+    const int stackAt = arguments.indexOf(kStackOption);
+    const QJsonObject stack = stackAt > 0 ? LocalStackFile::read(arguments.value(stackAt + 1)) : QJsonObject();
+    if (stackAt > 0 && stack.isEmpty()) {
+        out << "no stack file at " << arguments.value(stackAt + 1) << Qt::endl;
+        return 1;
+    }
+    const bool tls = arguments.contains(QStringLiteral("--tls")) || stackAt > 0;
     TestHttpServer server;
     WebApiTestService service(&server);
+    ContactsTestService contacts(&server, &service);
+    FileUploadTestService uploads(&server, &service);
+    if (!stack.isEmpty() && !serveStack(stack, service, contacts, out))
+        return 1;
     TestHttpServer stickerServer;
     StickerTestService stickers(&stickerServer);
     stickers.setUser(service.issuedUsername(), service.issuedToken());
     PostFeedbackTestService feedback(&server, &service);
     bool listening = false;
     if (tls) {
-        const TestPki::Identity identity =
-                TestPki::instance().server(QStringLiteral("manual-server"), QStringLiteral("manual-ca"));
+        // The stack's authority is kept in its folder, so that a client's pinned set stays
+        // good between runs; otherwise it lives as long as the process.
+        const std::unique_ptr<TestPki> keptPki =
+                stack.isEmpty() ? nullptr : std::make_unique<TestPki>(stack.value(LocalStackFile::kPkiFolder).toString());
+        TestPki &pki = keptPki ? *keptPki : TestPki::instance();
+        const QString serverName = keptPki ? kStackServerName : QStringLiteral("manual-server");
+        const QString authorityName = keptPki ? kStackAuthorityName : QStringLiteral("manual-ca");
+        const TestPki::Identity identity = pki.server(serverName, authorityName);
         if (identity.isNull()) {
-            out << "certificates could not be made: " << TestPki::instance().lastError() << '\n';
+            out << "certificates could not be made: " << pki.lastError() << '\n';
             return 1;
         }
         listening = server.startTls(identity.certificate, identity.key)
                 && stickerServer.startTls(identity.certificate, identity.key);
-        out << "pinned certificate (DER): " << identity.derPath << '\n'
-            << "authority (DER): " << TestPki::instance().authority(QStringLiteral("manual-ca")).derPath
-            << '\n';
+        out << LocalStackFile::kPinnedLine << identity.derPath << '\n'
+            << LocalStackFile::kAuthorityLine << pki.authority(authorityName).derPath << '\n';
     } else {
         listening = server.startPlain() && stickerServer.startPlain();
     }
@@ -48,12 +120,13 @@ int main(int argc, char *argv[])
     LandingTestService landing(&server, &service);
     landing.setLanding(QStringLiteral("3"), LandingTestService::sampleLanding(3, server.baseUrl() + "market/"));
     landing.setCategory(QStringLiteral("12"), LandingTestService::sampleCategory(12, server.baseUrl() + "market/tile.png"));
-    out << "web API at " << server.baseUrl() << " (KELVANI_WEBAPI_URL)\n"
-        << "sticker server at " << stickerServer.baseUrl() << " (KELVANI_STICKER_URL)" << Qt::endl;
+    out << LocalStackFile::kWebApiLine << server.baseUrl() << " (KELVANI_WEBAPI_URL)\n"
+        << LocalStackFile::kStickerLine << stickerServer.baseUrl() << " (KELVANI_STICKER_URL)" << Qt::endl;
     const auto print = [&out](const RecordedRequest &r) {
         out << r.method << ' ' << r.path << ' ' << r.body.size() << " bytes" << Qt::endl;
     };
     QObject::connect(&server, &TestHttpServer::requestReceived, &app, print);
     QObject::connect(&stickerServer, &TestHttpServer::requestReceived, &app, print);
+    out << LocalStackFile::kReadyLine << Qt::endl;
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "appearance/ChatBackgroundPictures.h"
 
+#include "network/ServiceEndpoints.h"
 #include "platform/Logger.h"
 #include "runtime/SettingsStore.h"
 
@@ -10,7 +11,6 @@
 namespace {
 
 const char kSettingKey[] = "ChatBackgroundPictures";
-const char kServer[] = "https://storage.kelvaniplus.com";
 const char kAccount[] = "ba1be41cb426663d820dbabdcada7a0a";
 const char kExpires[] = "4099680000";
 
@@ -42,7 +42,7 @@ const BuiltInPicture kBuiltIn[ChatBackgroundPictures::kCount] = {
 QString objectUrl(const char *folder, const QString &name, const char *suffix, const char *signature)
 {
     return QStringLiteral("%1/v1/AUTH_%2/%3/%4%5?temp_url_sig=%6&temp_url_expires=%7&extra")
-            .arg(QLatin1String(kServer), QLatin1String(kAccount), QLatin1String(folder), name, QLatin1String(suffix),
+            .arg(ServiceEndpoints::storageBaseUrl(), QLatin1String(kAccount), QLatin1String(folder), name, QLatin1String(suffix),
                  QLatin1String(signature), QLatin1String(kExpires));
 }
 

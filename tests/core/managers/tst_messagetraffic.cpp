@@ -15,7 +15,7 @@
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "support/CoreOnServers.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "xmpp/ServerInfo.h"

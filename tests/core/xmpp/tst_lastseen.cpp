@@ -1,7 +1,7 @@
 #include "model/message/Message.h"
 #include "support/ChatAccount.h"
 #include "support/LogCapture.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "xmpp/KelvaniXMPPClient.h"
 #include "xmpp/LastSeenExtension.h"
 

@@ -3,7 +3,7 @@
 #include "runtime/Globals.h"
 #include "support/ChatAccount.h"
 #include "support/LogCapture.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "xmpp/BlockList.h"
 #include "xmpp/KelvaniXMPPClient.h"
 #include "xmpp/PrivacyManagement.h"

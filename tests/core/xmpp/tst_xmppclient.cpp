@@ -4,7 +4,7 @@
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 #include "support/ChatAccount.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "xmpp/KelvaniXMPPClient.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 #include "xmpp/MessageExtension.h"

@@ -1,7 +1,7 @@
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/Globals.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "testserver/TestPki.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 #include "xmpp/MessageExtension.h"

@@ -18,7 +18,7 @@
 #include "runtime/Globals.h"
 #include "support/ChatAccount.h"
 #include "support/CoreOnServers.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "support/UiRecords.h"
 #include "support/WebApiServerRig.h"
 #include "xmpp/KelvaniXMPPMessage.h"

@@ -11,7 +11,7 @@
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "support/CoreOnServers.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "support/UiRecords.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"

@@ -14,7 +14,7 @@
 #include "runtime/Globals.h"
 #include "support/CoreOnServers.h"
 #include "support/MediaFixtures.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "support/UiRecords.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"

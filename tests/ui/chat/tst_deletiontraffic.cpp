@@ -14,7 +14,7 @@
 #include "runtime/MainSettings.h"
 #include "shell/PopupManager.h"
 #include "support/CoreOnServers.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "support/UiRecords.h"
 #include "support/WebApiServerRig.h"
 #include "xmpp/ServerInfo.h"

@@ -10,7 +10,7 @@
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
 #include "support/ChatAccount.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 
 #include <QDir>

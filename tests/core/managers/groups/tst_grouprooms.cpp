@@ -8,7 +8,7 @@
 #include "runtime/DataBase.h"
 #include "runtime/JsonText.h"
 #include "support/CoreOnServers.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "support/WebApiServerRig.h"
 #include "xmpp/ServerInfo.h"
 

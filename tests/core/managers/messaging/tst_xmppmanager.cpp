@@ -5,7 +5,7 @@
 #include "runtime/DataBase.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 #include "webapi/KelvaniWebApi.h"

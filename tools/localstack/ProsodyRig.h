@@ -7,8 +7,13 @@
 #include <QString>
 #include <QStringList>
 
-// A private prosody chat server on loopback for the tests of the messaging layer: its own
-// configuration and data in a temporary folder, free ports for STARTTLS ("tls") and direct
+#include <memory>
+
+class TestPki;
+
+// A private prosody chat server on loopback for the tests of the messaging layer and the
+// local service stack: its own configuration and data in a temporary folder (or a given one,
+// whose certificate, accounts and rosters stay between runs), free ports for STARTTLS ("tls") and direct
 // TLS ("tls2"), a certificate made at run time, the modules the client uses and a room
 // component with unlocked rooms. One per test executable (CTest runs executables in
 // parallel); keep it as a member of the test object so that it is stopped, and its process
@@ -18,6 +23,9 @@ class ProsodyRig
 {
 public:
     ProsodyRig();
+    // Keeps its configuration, certificate and data in `folder`, which it makes when missing
+    // and never removes; each start picks free ports again.
+    explicit ProsodyRig(const QString &folder);
     ~ProsodyRig();
     ProsodyRig(const ProsodyRig &) = delete;
     ProsodyRig &operator=(const ProsodyRig &) = delete;
@@ -33,6 +41,9 @@ public:
     // Makes an account with `prosodyctl register`, on the chat host unless `host` names
     // another of the server's hosts (`botHost`).
     bool addAccount(const QString &user, const QString &password, const QString &host = QString());
+    // Whether the server's storage holds the account (made by an earlier run in a kept
+    // folder).
+    bool hasAccount(const QString &user, const QString &host = QString()) const;
     // Puts each user in the other's roster with the subscription "both" (what last activity
     // needs), written into the server's storage; call it before either user signs in.
     bool addMutualSubscription(const QString &user, const QString &other);
@@ -57,6 +68,10 @@ public:
     QJsonObject serverRecord(const QString &user, const QString &password, const QString &protocol = QStringLiteral("tls"),
                              const QString &encryptionMode = QStringLiteral("encrypted")) const;
 
+    QString folder() const { return m_folder; }
+    // The server's process id while it runs; 0 otherwise.
+    qint64 processId() const { return m_server.processId(); }
+
     QString errorString() const { return m_error; }
     // The server's warnings and errors so far, for a failing test's message.
     QString serverLog() const;
@@ -72,6 +87,8 @@ private:
     bool writeRoster(const QString &user);
 
     QString m_folder;
+    bool m_kept = false;
+    std::unique_ptr<TestPki> m_keptPki;
     QString m_certificateDer;
     QSslCertificate m_certificate;
     quint16 m_starttlsPort = 0;

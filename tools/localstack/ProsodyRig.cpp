@@ -1,4 +1,4 @@
-#include "support/ProsodyRig.h"
+#include "localstack/ProsodyRig.h"
 
 #include "testserver/TestPki.h"
 
@@ -100,10 +100,17 @@ ProsodyRig::ProsodyRig()
     m_server.setProcessChannelMode(QProcess::MergedChannels);
 }
 
+ProsodyRig::ProsodyRig(const QString &folder)
+    : ProsodyRig()
+{
+    m_folder = folder;
+    m_kept = true;
+}
+
 ProsodyRig::~ProsodyRig()
 {
     stop();
-    if (!m_folder.isEmpty())
+    if (!m_kept && !m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
 }
 
@@ -148,6 +155,15 @@ bool ProsodyRig::fail(const QString &what)
 
 bool ProsodyRig::makeFolder()
 {
+    if (m_kept) {
+        QDir dir(m_folder);
+        if (!dir.mkpath(QStringLiteral("data")) || !dir.mkpath(QStringLiteral("certs")))
+            return fail(QStringLiteral("cannot make the server's folders in ") + m_folder);
+        // Its keys and account data are nobody else's to read.
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_keptPki = std::make_unique<TestPki>(m_folder + QStringLiteral("/pki"));
+        return true;
+    }
     // The test sandbox is root's own (mode 700); run as root, the server's user could not
     // reach a folder inside it.
     const QString base = isRoot() ? QStringLiteral("/tmp") : QDir::tempPath();
@@ -169,9 +185,10 @@ bool ProsodyRig::writeConfiguration()
     if (!m_starttlsPort || !m_directTlsPort)
         return fail(QStringLiteral("no free loopback ports"));
 
-    TestPki::Identity identity = TestPki::instance().server(kServerIdentity, kAuthority);
+    TestPki &pki = m_keptPki ? *m_keptPki : TestPki::instance();
+    TestPki::Identity identity = pki.server(kServerIdentity, kAuthority);
     if (identity.isNull())
-        return fail(QStringLiteral("certificate: ") + TestPki::instance().lastError());
+        return fail(QStringLiteral("certificate: ") + pki.lastError());
     const QString certs = m_folder + QStringLiteral("/certs/");
     if (!copyFile(identity.certificatePath, certs + QStringLiteral("server.crt"))
         || !copyFile(identity.certificatePath.chopped(4) + QStringLiteral(".key"),
@@ -301,6 +318,12 @@ QString storageName(const QString &name)
 }
 
 } // namespace
+
+bool ProsodyRig::hasAccount(const QString &user, const QString &host) const
+{
+    return QFile::exists(m_folder + QStringLiteral("/data/") + storageName(host.isEmpty() ? kHost : host)
+                         + QStringLiteral("/accounts/") + storageName(user) + QStringLiteral(".dat"));
+}
 
 bool ProsodyRig::addMutualSubscription(const QString &user, const QString &other)
 {

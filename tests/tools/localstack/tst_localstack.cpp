@@ -1,0 +1,229 @@
+#include "localstack/LocalStack.h"
+#include "model/control/SeenMessage.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "network/KelvaniNetworkHandler.h"
+#include "network/ServiceEndpoints.h"
+#include "runtime/SettingsStore.h"
+#include "support/CoreOnServers.h"
+#include "testserver/LocalStackFile.h"
+#include "webapi/ApiKeys.h"
+#include "webapi/KelvaniWebApi.h"
+#include "webapi/ProcedureHandler.h"
+#include "webapi/WebApiMetaTypes.h"
+#include "xmpp/ServerInfo.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+const int kWaitMs = 20000;
+
+QString setting(const QString &key)
+{
+    QString value;
+    SettingsStore::instance()->getSetting(key, value);
+    return value;
+}
+
+bool alive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0;
+}
+
+QJsonObject accountRecord(const QString &folder, int index)
+{
+    return LocalStackFile::read(folder + QLatin1Char('/') + LocalStackFile::kFileName)
+            .value(LocalStackFile::kAccounts).toArray().at(index).toObject();
+}
+
+} // namespace
+
+// The local service stack as the launcher and the end-to-end test start it: prosody, the
+// test server's stack mode and the answering peer as child processes in one kept folder.
+class tst_LocalStack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void environmentPointsOnlyAtTheStack();
+    void signInPicksTheAccountByNumber_data();
+    void signInPicksTheAccountByNumber();
+    void peerEchoesAndMarksSeen();
+    void stopEndsEveryChildAndARestartKeepsTheSecrets();
+
+private:
+    QTemporaryDir m_sandbox{QStringLiteral("/tmp/kelvani-stack-test-XXXXXX")};
+    std::unique_ptr<LocalStack> m_stack;
+};
+
+void tst_LocalStack::initTestCase()
+{
+    registerWebApiMetaTypes();
+    QVERIFY(m_sandbox.isValid());
+    // Run as root, prosody's user must be able to pass through to its part of the folder.
+    QFile::setPermissions(m_sandbox.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                    | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    m_stack = std::make_unique<LocalStack>(m_sandbox.filePath(QStringLiteral("stack")));
+    QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+    // The web API road of this process goes to the stack, as a client's would.
+    const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
+    for (const QString &name : environment.keys()) {
+        if (name.startsWith(QLatin1String("KELVANI_")))
+            qputenv(name.toLatin1().constData(), environment.value(name).toUtf8());
+    }
+    KelvaniNetworkHandler::resetSslConfigTypeForTesting();
+}
+
+void tst_LocalStack::cleanupTestCase()
+{
+    m_stack.reset();
+}
+
+void tst_LocalStack::environmentPointsOnlyAtTheStack()
+{
+    const QString folder = m_stack->folder();
+    QCOMPARE(QFileInfo(folder + QLatin1Char('/') + LocalStackFile::kFileName).permissions()
+                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+
+    const QProcessEnvironment first = m_stack->clientEnvironment(LocalStack::First);
+    const QProcessEnvironment second = m_stack->clientEnvironment(LocalStack::Second);
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        QVERIFY2(first.value(QLatin1String(name)).startsWith(folder + QLatin1Char('/')), name);
+        QVERIFY2(first.value(QLatin1String(name)) != second.value(QLatin1String(name)), name);
+    }
+    for (const char *name : {ServiceEndpoints::kWebApiUrlVariable, ServiceEndpoints::kStickerUrlVariable,
+                             ServiceEndpoints::kFileServerUrlVariable, ServiceEndpoints::kUpdateUrlVariable,
+                             ServiceEndpoints::kDownloadSiteVariable, ServiceEndpoints::kStorageUrlVariable,
+                             "KELVANI_CRASH_REPORT_URL"}) {
+        const QUrl url(first.value(QLatin1String(name)));
+        QVERIFY2(url.scheme() == QLatin1String("https"), name);
+        QVERIFY2(url.host() == QLatin1String("localhost") || url.host() == QLatin1String("127.0.0.1"), name);
+    }
+    for (const char *name : {ServiceEndpoints::kCurrentSetVariable, ServiceEndpoints::kChatServerCertVariable}) {
+        for (const QString &file : first.value(QLatin1String(name)).split(QDir::listSeparator()))
+            QVERIFY2(file.startsWith(folder + QLatin1Char('/')) && QFile::exists(file), name);
+    }
+}
+
+void tst_LocalStack::signInPicksTheAccountByNumber_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("account");
+    QTest::newRow("the second account's number") << LocalStack::number(LocalStack::Second) << 1;
+    QTest::newRow("any other number") << QStringLiteral("989351234567") << 0;
+}
+
+void tst_LocalStack::signInPicksTheAccountByNumber()
+{
+    QFETCH(QString, number);
+    QFETCH(int, account);
+    const QJsonObject expected = accountRecord(m_stack->folder(), account);
+    QSignalSpy codes(m_stack.get(), &LocalStack::activationCodePrinted);
+    KelvaniWebApi api;
+    QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
+    QSignalSpy results(api.handler(), &ProcedureHandler::result);
+
+    api.startRegistration(number);
+    QVERIFY(codes.wait(kWaitMs));
+    // The code is printed as the request arrives; the client asks for it once the reply is in.
+    QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty(), kWaitMs);
+    QCOMPARE(results.constFirst().at(1).toInt(), 200);
+    QCOMPARE(codes.constFirst().at(0).toString(), number);
+    const QString code = codes.constFirst().at(1).toString();
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{5}$")).match(code).hasMatch(), qPrintable(code));
+    api.startActivation(code);
+    QTRY_COMPARE_WITH_TIMEOUT(setting(ApiKeys::Token), expected.value(LocalStackFile::kToken).toString(), kWaitMs);
+    QCOMPARE(setting(ApiKeys::Username), expected.value(LocalStackFile::kUsername).toString());
+
+    // "Salam" names the prosody of the stack with this account, its password encrypted.
+    reports.clear();
+    api.startSalam();
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), kWaitMs);
+    const QJsonObject server = reports.constLast().at(1).toJsonObject().value(QStringLiteral("Servers")).toArray().at(0).toObject();
+    const QJsonObject chat = expected.value(LocalStackFile::kChatServer).toObject();
+    QCOMPARE(server.value(QStringLiteral("Username")), chat.value(QStringLiteral("Username")));
+    QCOMPARE(server.value(QStringLiteral("PortNo")), chat.value(QStringLiteral("PortNo")));
+    QCOMPARE(server.value(QStringLiteral("ServerAddress")).toString(), QStringLiteral("127.0.0.1"));
+    QVERIFY(server.value(QStringLiteral("Password")) != chat.value(QStringLiteral("Password")));
+
+    // The address book holds the other account under its display name.
+    reports.clear();
+    api.handler()->start(ApiProcedure::SyncGet);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), kWaitMs);
+    const QJsonArray contacts = reports.constLast().at(1).toJsonObject().value(QStringLiteral("Contacts")).toArray();
+    QCOMPARE(contacts.size(), 1);
+    const QJsonObject other = accountRecord(m_stack->folder(), 1 - account);
+    QCOMPARE(contacts.at(0).toObject().value(QStringLiteral("Username")), other.value(LocalStackFile::kUsername));
+    QCOMPARE(contacts.at(0).toObject().value(QStringLiteral("Name")), other.value(LocalStackFile::kNickname));
+    QCOMPARE(contacts.at(0).toObject().value(QStringLiteral("IsRegistered")).toString(), QStringLiteral("1"));
+}
+
+void tst_LocalStack::peerEchoesAndMarksSeen()
+{
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    QJsonObject record = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kChatServer).toObject();
+    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
+    ServerInfo info;
+    QVERIFY(info.fromJson(record));
+    ChatPeer me;
+    QVERIFY(me.signIn(info));
+
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const QString second = m_stack->username(LocalStack::Second);
+    Message text(MessageMajorType::SimpleChat, first, second, QStringLiteral("hello, peer"));
+    text.generateMessageId();
+    QSignalSpy echoed(m_stack.get(), &LocalStack::peerEchoed);
+    QVERIFY(me.send(text, second));
+    QVERIFY(echoed.wait(kWaitMs));
+    QCOMPARE(echoed.constFirst().at(0).toString(), text.messageId());
+    QTRY_COMPARE_WITH_TIMEOUT(me.arrivedOfMinorType(MessageMinorType::Text).size(), 1, kWaitMs);
+    const Message echo = me.arrivedOfMinorType(MessageMinorType::Text).constFirst();
+    QCOMPARE(echo.messageBody(), text.messageBody());
+    QCOMPARE(echo.userId(), second);
+    QTRY_COMPARE_WITH_TIMEOUT(me.arrivedOfMinorType(MessageMinorType::Seen).size(), 1, kWaitMs);
+    QCOMPARE(SeenMessage(me.arrivedOfMinorType(MessageMinorType::Seen).constFirst()).secondaryMessageId(),
+             text.messageId());
+}
+
+void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
+{
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    const QList<qint64> children = m_stack->processIds();
+    QCOMPARE(children.size(), 3);
+    const QJsonObject before = LocalStackFile::read(m_stack->folder() + QLatin1Char('/') + LocalStackFile::kFileName);
+    m_stack->stop();
+    QVERIFY(!m_stack->isRunning());
+    QVERIFY(m_stack->processIds().isEmpty());
+    for (const qint64 pid : children)
+        QVERIFY2(!alive(pid), qPrintable(QString::number(pid)));
+
+    QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+    const QJsonArray kept = LocalStackFile::read(m_stack->folder() + QLatin1Char('/') + LocalStackFile::kFileName)
+                                    .value(LocalStackFile::kAccounts).toArray();
+    const QJsonArray old = before.value(LocalStackFile::kAccounts).toArray();
+    for (int i = 0; i < 2; ++i) {
+        for (const QString &key : {LocalStackFile::kPassword, LocalStackFile::kToken})
+            QCOMPARE(kept.at(i).toObject().value(key), old.at(i).toObject().value(key));
+    }
+    // The kept password still signs in on the kept chat server.
+    QJsonObject record = kept.at(1).toObject().value(LocalStackFile::kChatServer).toObject();
+    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
+    ServerInfo info;
+    QVERIFY(info.fromJson(record));
+    ChatPeer second;
+    QVERIFY(second.signIn(info));
+}
+
+QTEST_GUILESS_MAIN(tst_LocalStack)
+#include "tst_localstack.moc"

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ProsodyRig;
+
+// The service on loopback for trying the client without the real one: a private prosody
+// with two demo accounts in each other's roster, the test server in its stack mode (web
+// API, file and sticker servers over TLS with a throw-away authority) and, for the second
+// account, an answering peer that echoes each text. Everything lives in one owner-only
+// folder kept between runs: the certificates, the accounts' passwords and tokens, the chat
+// server's data and one HOME per account for the clients. Every child is ended by its
+// process id. Main thread only.
+class LocalStack : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Account { First = 0, Second = 1 };
+    Q_ENUM(Account)
+
+    // `folder` is made owner-only when missing; `buildFolder` holds the test server and the
+    // peer program (the build this library belongs to when empty).
+    explicit LocalStack(const QString &folder, const QString &buildFolder = QString(), QObject *parent = nullptr);
+    ~LocalStack() override;
+
+    // Starts prosody with both accounts and the test server, and waits until both listen.
+    // False, with `errorString`, when a step failed (what had started is stopped again).
+    bool start();
+    // Starts the answering peer signed in as the second account and waits until it is
+    // connected; false, with `errorString`, when it did not come up.
+    bool startPeer();
+    void stopPeer();
+    // Ends the peer, the test server and prosody, each by its process id, and waits.
+    void stop();
+    bool isRunning() const;
+
+    QString folder() const { return m_folder; }
+    QString errorString() const { return m_error; }
+    // The phone number that signs in as the account (any other signs in as the first),
+    // as the wizard sends it, and the national part typed after the country code.
+    static QString number(Account account);
+    static QString nationalNumber(Account account);
+    static QString displayName(Account account);
+    // The account's member id on the service and the chat server.
+    QString username(Account account) const;
+    QString webApiUrl() const { return m_webApiUrl; }
+
+    // What a client of the account needs in its environment: the service's addresses and
+    // certificates pointing at the stack, and HOME and XDG folders of its own inside the
+    // stack folder (one per account), on top of `base` (the process's own when empty).
+    QProcessEnvironment clientEnvironment(Account account,
+                                          const QProcessEnvironment &base = QProcessEnvironment()) const;
+    // The account's HOME inside the stack folder.
+    QString clientHome(Account account) const;
+
+    // The process ids of the running children (prosody, test server, peer).
+    QList<qint64> processIds() const;
+
+signals:
+    // The test server printed the code a sign-in of `number` must give.
+    void activationCodePrinted(const QString &number, const QString &code);
+    // One line the test server or the peer printed, for the launcher's console.
+    void serverLine(const QString &line);
+    void peerLine(const QString &line);
+    // The peer answered a text (its echo is on its way).
+    void peerEchoed(const QString &messageId);
+    // A child ended while the stack was running.
+    void childEnded(const QString &name, int exitCode);
+
+private:
+    bool fail(const QString &what);
+    bool prepareFolder();
+    bool loadOrMakeAccounts();
+    bool writeStackFile();
+    bool startServer();
+    bool waitForLine(QProcess &process, const QString &prefix, QString *rest, int timeoutMs);
+    void readServer();
+    void readPeer();
+    void handleServerLine(const QString &line);
+    void endChild(QProcess &process);
+    QString stackFile() const;
+    QString program(const QString &relative) const;
+
+    struct AccountRecord {
+        QString username;
+        QString password;
+        QString token;
+        bool madeNow = false;
+    };
+
+    QString m_folder;
+    QString m_buildFolder;
+    QString m_error;
+    std::unique_ptr<ProsodyRig> m_prosody;
+    QProcess m_server;
+    QProcess m_peer;
+    AccountRecord m_accounts[2];
+    QString m_webApiUrl;
+    QString m_stickerUrl;
+    QString m_pinnedCertificate;
+    QString m_authority;
+    QByteArray m_serverPending;
+    QByteArray m_peerPending;
+    QString m_peerLog;
+    bool m_serverReady = false;
+    bool m_peerReady = false;
+    bool m_stopping = false;
+};

@@ -1,0 +1,168 @@
+// Starts the local service stack and the client against it, for trying the client without
+// the real service:
+//   kelvani-localstack --dir <stack folder> --client <kelvani-desktop> [--fresh] [--two]
+// The stack folder is kept between runs (--fresh starts it over); the client runs with its
+// own HOME and XDG folders inside it. Without --two the stack's answering peer plays the
+// second account; with --two a second client does. When every client has exited, or on
+// Ctrl+C or SIGTERM, the clients, the peer, the test server and prosody are ended by their
+// process ids.
+#include "localstack/LocalStack.h"
+#include "testserver/LocalStackFile.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    // Only the pipe: the loop does the stopping.
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// Only a folder the stack made (its stack file, or nothing at all) is wiped: a mistyped
+// --dir must never empty someone's own folder.
+bool wipeStackFolder(const QString &path, QTextStream &err)
+{
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+    if (!dir.exists(LocalStackFile::kFileName) && !dir.isEmpty()) {
+        err << "not wiping " << path << ": it is not a stack folder (no " << LocalStackFile::kFileName << ")\n";
+        return false;
+    }
+    return dir.removeRecursively();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The client against a private prosody and the local test server."));
+    parser.addHelpOption();
+    const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("The stack folder."), QStringLiteral("folder"));
+    const QCommandLineOption clientOption(QStringLiteral("client"), QStringLiteral("The client program."),
+                                          QStringLiteral("program"));
+    const QCommandLineOption freshOption(QStringLiteral("fresh"), QStringLiteral("Start the stack folder over."));
+    const QCommandLineOption twoOption(QStringLiteral("two"),
+                                       QStringLiteral("A second client as the second account instead of the peer."));
+    const QCommandLineOption noClientOption(QStringLiteral("no-client"),
+                                            QStringLiteral("Start the stack and the peer only, until interrupted."));
+    parser.addOptions({dirOption, clientOption, freshOption, twoOption, noClientOption});
+    parser.process(app);
+    if (!parser.isSet(dirOption) || (!parser.isSet(clientOption) && !parser.isSet(noClientOption))) {
+        err << "kelvani-localstack: --dir and --client are needed\n";
+        return 2;
+    }
+    const QString folder = QDir(parser.value(dirOption)).absolutePath();
+    if (parser.isSet(freshOption) && !wipeStackFolder(folder, err))
+        return 1;
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return 1;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);
+
+    QElapsedTimer clock;
+    clock.start();
+    LocalStack stack(folder);
+    QObject::connect(&stack, &LocalStack::activationCodePrinted, &app,
+                     [&out](const QString &number, const QString &code) {
+                         out << "\n    activation code for " << number << ": " << code << "\n\n" << Qt::flush;
+                     });
+    QObject::connect(&stack, &LocalStack::childEnded, &app, [&err](const QString &name, int code) {
+        err << "kelvani-localstack: " << name << " ended (" << code << ")\n" << Qt::flush;
+    });
+    if (!stack.start()) {
+        err << "kelvani-localstack: " << stack.errorString() << '\n';
+        return 1;
+    }
+    const bool two = parser.isSet(twoOption);
+    if (!two && !stack.startPeer()) {
+        err << "kelvani-localstack: " << stack.errorString() << '\n';
+        return 1;
+    }
+    out << "local stack in " << folder << " up in " << clock.elapsed() << " ms (web API " << stack.webApiUrl()
+        << ")\n"
+        << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << ") as "
+        << LocalStack::displayName(LocalStack::First) << "; " << LocalStack::nationalNumber(LocalStack::Second)
+        << " signs in as " << LocalStack::displayName(LocalStack::Second) << "\n"
+        << "  the activation code appears here; " << (two ? "two clients" : "the peer echoes each text")
+        << "; quit the client or press Ctrl+C to stop\n"
+        << Qt::flush;
+
+    std::vector<std::unique_ptr<QProcess>> clients;
+    int running = 0;
+    const auto stopAll = [&] {
+        for (const auto &client : clients) {
+            if (client->state() == QProcess::NotRunning)
+                continue;
+            ::kill(pid_t(client->processId()), SIGTERM);
+            if (!client->waitForFinished(5000)) {
+                ::kill(pid_t(client->processId()), SIGKILL);
+                client->waitForFinished(5000);
+            }
+        }
+        stack.stop();
+        app.quit();
+    };
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[0], &byte, 1);
+        out << "stopping the local stack\n" << Qt::flush;
+        stopAll();
+    });
+
+    if (!parser.isSet(noClientOption)) {
+        const QList<LocalStack::Account> accounts =
+                two ? QList<LocalStack::Account>{LocalStack::First, LocalStack::Second}
+                    : QList<LocalStack::Account>{LocalStack::First};
+        for (const LocalStack::Account account : accounts) {
+            auto client = std::make_unique<QProcess>();
+            client->setProcessEnvironment(stack.clientEnvironment(account));
+            client->setWorkingDirectory(stack.clientHome(account));
+            // The client's own log stays out of the console, where the codes appear.
+            client->setStandardOutputFile(stack.clientHome(account) + QStringLiteral("/client.log"));
+            client->setStandardErrorFile(stack.clientHome(account) + QStringLiteral("/client.log"), QIODevice::Append);
+            QObject::connect(client.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &app,
+                             [&, account](int code) {
+                                 out << "client of " << LocalStack::displayName(account) << " exited (" << code
+                                     << ")\n" << Qt::flush;
+                                 if (--running == 0)
+                                     stopAll();
+                             });
+            client->start(parser.value(clientOption), {});
+            if (!client->waitForStarted(10000)) {
+                err << "kelvani-localstack: the client did not start: " << client->errorString() << '\n';
+                clients.push_back(std::move(client));
+                stopAll();
+                return 1;
+            }
+            ++running;
+            clients.push_back(std::move(client));
+        }
+    }
+    const int code = app.exec();
+    stack.stop();
+    return code;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// What the local service stack's programs share: the stack file (the demo accounts with
+// their passwords and tokens, the chat server's record for each, the certificate folder),
+// kept owner-only in the stack folder, and the lines the test server and the answering
+// peer print for the launcher to read.
+namespace LocalStackFile {
+
+extern const QString kFileName;
+extern const QString kAccounts;
+extern const QString kNumber;
+extern const QString kUsername;
+extern const QString kNickname;
+extern const QString kPassword;
+extern const QString kToken;
+extern const QString kChatServer;
+extern const QString kChatCertificate;
+extern const QString kPkiFolder;
+
+// Printed lines: a prefix and what follows it.
+extern const QString kWebApiLine;      // "web API at " URL
+extern const QString kStickerLine;     // "sticker server at " URL
+extern const QString kPinnedLine;      // "pinned certificate (DER): " path
+extern const QString kAuthorityLine;   // "authority (DER): " path
+extern const QString kCodeLine;        // "activation code for " number ": " code
+extern const QString kSecondLine;      // "second account: " number
+extern const QString kEchoedLine;      // "echoed " message id
+extern const QString kReadyLine;       // the whole line once the program serves
+
+// The stack file's object; empty when missing or not JSON.
+QJsonObject read(const QString &path);
+// Writes it owner-only, replacing the old one in one step.
+bool write(const QString &path, const QJsonObject &stack);
+// Whether `line` starts with `prefix`; `value` gets the rest.
+bool lineValue(const QString &line, const QString &prefix, QString *value);
+
+} // namespace LocalStackFile
