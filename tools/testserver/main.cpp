@@ -8,6 +8,7 @@
 // the authority kept beside it: the second account's number signs in as the second, any
 // other number as the first, each sign-in prints its fresh activation code, "salam/" names
 // the account's own chat server, and each account has the other in its address book.
+#include "testserver/ChatArchiveTestService.h"
 #include "testserver/ContactsTestService.h"
 #include "testserver/FileUploadTestService.h"
 #include "testserver/LandingTestService.h"
@@ -85,6 +86,8 @@ int main(int argc, char *argv[])
     WebApiTestService service(&server);
     ContactsTestService contacts(&server, &service);
     FileUploadTestService uploads(&server, &service);
+    // A chat opens with a page of its archive; this server keeps none, so the page is empty.
+    ChatArchiveTestService archive(&server, &service);
     if (!stack.isEmpty() && !serveStack(stack, service, contacts, out))
         return 1;
     TestHttpServer stickerServer;
