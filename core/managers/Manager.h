@@ -62,6 +62,7 @@ public:
     void onInitialize();
     bool isLoaded() const { return m_loaded; }
     XMPPManager *xmppManager() const { return m_xmppManager; }
+    ChatManager *chatManager() const { return m_chatManager; }
     QXmppClient::State chatClientState() const;
 
 signals:

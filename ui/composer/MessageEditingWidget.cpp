@@ -29,6 +29,7 @@ const QString kMicIcon = QStringLiteral(":/Images/ic_mic.png");
 const QString kAttachIcon = QStringLiteral(":/Images/ic_attach.png");
 const QString kPollIcon = QStringLiteral(":/Images/ic_create_poll.png");
 const QString kEmojiIcon = QStringLiteral(":/Images/ic_emoji.png");
+const char kSendRecordButtonName[] = "sendRecordButton";
 const char kShadowColor[] = "message_editing_shadow_color";
 const char kBackgroundColor[] = "conversation_page_footer_color";
 const char kStateProperty[] = "state";
@@ -123,6 +124,7 @@ void MessageEditingWidget::setUpInput()
 void MessageEditingWidget::setUpButtons()
 {
     m_sendRecordButton = new SendRecordButton(this);
+    m_sendRecordButton->setObjectName(QLatin1String(kSendRecordButtonName));
     m_sendRecordButton->setIconPath(m_micIconPath);
     m_sendRecordButton->setIconSize(scale(QSize(kIconSize, kIconSize)));
     m_sendRecordButton->setFixedSize(scale(kButtonSize), scale(kButtonSize));

@@ -17,6 +17,7 @@ const char kBackgroundColor[] = "side_background_color";
 const char kPadlockIcon[] = ":/Images/padlock.png";
 const char kMenuIconRightToLeft[] = ":/Images/ic_menu.png";
 const char kMenuIconLeftToRight[] = ":/Images/ic_menu_LTR.png";
+const char kMenuButtonName[] = "sidePanelMenuButton";
 const int kSpacing = 10;
 const int kSearchBarHeight = 32;
 } // namespace
@@ -27,6 +28,7 @@ SidePanelHeader::SidePanelHeader(QWidget *parent)
     const bool english = LanguageManager::instance()->language() == LanguageManager::English;
     m_menuButton = new IconButtonUnreadCount(scale(QSize(24, 24)),
                                              QLatin1String(english ? kMenuIconLeftToRight : kMenuIconRightToLeft), this);
+    m_menuButton->setObjectName(QLatin1String(kMenuButtonName));
     m_menuButton->setUnreadCount(0);
     m_menuButton->setHideBadge(true);
     connect(m_menuButton, &IconButtonUnreadCount::clicked, this, &SidePanelHeader::menuClicked);

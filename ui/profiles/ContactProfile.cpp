@@ -22,6 +22,7 @@ namespace {
 
 const char kPrimaryText[] = "PrimaryColoredText";
 const char kSecondaryText[] = "SecondaryColoredText";
+const char kSendMessageName[] = "sendMessageButton";
 const char kBlockApplicator[] = "BlockUser";
 const char kDeleteContactApplicator[] = "DeleteContact";
 const char kDeleteHistoryApplicator[] = "DeleteHistory";
@@ -73,6 +74,7 @@ ContactProfile::ContactProfile(QWidget *parent)
     m_lastSeen = makeLabel(tr("_LastSeen..."), kSecondaryText);
 
     m_sendMessage = makeButton(tr("_SendMessage"), kPrimaryRole, page);
+    m_sendMessage->setObjectName(QLatin1String(kSendMessageName));
     m_sendMessage->setFont(largeFont);
     m_sendMessage->setOverlayStyle(1);
     m_sendMessage->setBackgroundMode(Qt::OpaqueMode);

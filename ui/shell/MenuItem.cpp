@@ -39,6 +39,8 @@ MenuItem::MenuItem(const QString &text, const QString &iconPath, const QString &
     , m_label(this)
     , m_line(this)
 {
+    // A row is found by its id.
+    setObjectName(id);
     m_line.hide();
     QHBoxLayout *layout = rowLayout(this);
     layout->addSpacing(kGap);

@@ -58,6 +58,8 @@ public:
     QStringList changeMessageState(const QString &chatId, const QString &messageId, int state);
     bool setMessageCondition(const QString &chatId, const QString &messageId, int condition);
     bool lastMessage(const QString &chatId, Message &message) const;
+    // The partner's stored chat; null before its first message. Core thread.
+    Chat *chat(const QString &chatId) const { return chats.value(chatId); }
     int unreadCount(const QString &chatId) const;
     // Newest message first; partners without messages last.
     QStringList recipientsByRecency() const;
@@ -138,7 +140,6 @@ private:
     bool saveRecipients(const QStringList &recipients);
     // True when the list changed and was written, or did not hold the id.
     bool removeRecipient(const QString &chatId);
-    Chat *chat(const QString &chatId) const { return chats.value(chatId); }
     void createChat(const QString &chatId);
     void addChat(const QString &chatId);
     void deleteChat(const QString &chatId);

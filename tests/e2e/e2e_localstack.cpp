@@ -1,0 +1,413 @@
+#include "app/DesktopStartup.h"
+#include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatMessageContainer.h"
+#include "chat/ChatWindow.h"
+#include "composer/CustomTextEdit.h"
+#include "contacts/ContactWidget.h"
+#include "conversations/ConversationTab.h"
+#include "conversations/SidePanel.h"
+#include "kit/CustomLineEdit.h"
+#include "kit/LoadingSign.h"
+#include "localstack/LocalStack.h"
+#include "managers/Manager.h"
+#include "managers/chats/Chat.h"
+#include "managers/chats/ChatManager.h"
+#include "model/message/MessageEnums.h"
+#include "runtime/Globals.h"
+#include "shell/KelvaniDesktop.h"
+#include "shell/MenuItem.h"
+#include "shell/MessengerMainWindow.h"
+#include "signin/EnterActivationCode.h"
+#include "signin/EnterMobileNumber.h"
+#include "signin/Register.h"
+#include "startup/KelvaniDesktopCore.h"
+#include "support/KeyboardText.h"
+#include "support/ScreenshotReference.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// Every step that waits on the service: a sign-in, a chat server's answer, a contacts sync.
+constexpr int kServiceWaitMs = 20000;
+const char kScreenshotVariable[] = "KELVANI_E2E_SCREENSHOTS";
+const QString kScreenshotName = QStringLiteral("localstack_chat");
+const QString kText = QStringLiteral("Hello from the desktop");
+// Clock-dependent texts of the chat, fixed before the screenshot.
+const QDate kFixedDay(2026, 1, 1);
+const QTime kFixedTimeOfDay(12, 0);
+const char kBubbleName[] = "ChatMessage";
+
+template <typename T>
+T *visibleChild(QWidget *root, const QString &name = QString())
+{
+    if (!root)
+        return nullptr;
+    const QList<T *> found = root->findChildren<T *>(name);
+    for (T *widget : found) {
+        if (widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+void print(const QString &line)
+{
+    // The program's own message handler swallows Qt's messages for the rest of the run.
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Whether a process of that id is still there (a zombie counts: nobody reaped it).
+bool processExists(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+// The ids of the running processes whose command line names `text`.
+QList<qint64> processesNaming(const QString &text)
+{
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (file.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).contains(text))
+            found << pid;
+    }
+    return found;
+}
+
+} // namespace
+
+// A newcomer's first run on the local service stack, end to end: the stack's servers and
+// answering peer started by the launcher's own class, the program started in-process by the
+// start-up `main` runs, and its real widgets used as a user would: the wizard with the code
+// the server printed, the second account's chat from the contacts, a text sent and echoed,
+// both messages seen in the chat store, and the chat compared with a committed screenshot.
+// The start-up runs its own event loop; the test drives the program from inside that loop
+// (a zero-time timer set by the start-up's desktop hook) and looks at the results once the
+// loop has ended. Runs under xvfb-run on Qt's X platform.
+class LocalStackEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signInAndChat();
+
+private:
+    // The start-up's hooks: the stack and the client's environment before anything reads
+    // them, then the drive once the desktop is made.
+    bool startStack();
+    void drive();
+    void signIn();
+    void openSecondAccountsChat(ChatWindow **chat);
+    void sendAndSeeTheEcho(ChatWindow *window);
+    // Both messages in the core's chat store, seen, read on the core thread.
+    QList<Message> storedMessages();
+    void compareScreenshot(ChatWindow *window);
+    // Ends the stack and checks that none of its processes is left.
+    void stopStack();
+
+    // Outside the test's own sandbox (root's, mode 700): run as root, prosody's user passes
+    // through to its part of the stack folder.
+    QTemporaryDir m_folder{QStringLiteral("/tmp/kelvani-e2e-XXXXXX")};
+    std::unique_ptr<LocalStack> m_stack;
+    QString m_stackError;
+    QStringList m_codes;
+    KelvaniDesktop *m_desktop = nullptr;
+    QElapsedTimer m_sinceStartup;
+    // When the application object was there, and when the stack was up, since the start-up call.
+    qint64 m_applicationMs = 0;
+    qint64 m_stackStartedMs = 0;
+    // From the code's last digit; when the server's acceptance reached the wizard.
+    QElapsedTimer m_sinceActivation;
+    qint64 m_acceptedMs = -1;
+    bool m_driven = false;
+};
+
+void LocalStackEndToEnd::signInAndChat()
+{
+    QVERIFY(m_folder.isValid());
+    QVERIFY(QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                       | QFileDevice::ExeOther));
+    DesktopStartup startup;
+    startup.setApplicationHook([this] { return startStack(); });
+    startup.setDesktopHook([this](KelvaniDesktop &desktop) {
+        m_desktop = &desktop;
+        QTimer::singleShot(0, &desktop, [this] {
+            drive();
+            // The tray's exit: the loop ends, the core thread stops and the start-up returns.
+            m_desktop->exit();
+        });
+    });
+    // No application object yet: the program's path from the kernel.
+    QByteArray program = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    char *arguments[] = {program.data(), nullptr};
+    m_sinceStartup.start();
+    const int status = startup.run(1, arguments);
+    const bool driveFailed = QTest::currentTestFailed();
+    stopStack();
+    if (driveFailed)
+        return;
+    QVERIFY2(m_stackError.isEmpty(), qPrintable(m_stackError));
+    QCOMPARE(status, 0);
+    QVERIFY(m_driven);
+    QVERIFY2(m_sinceStartup.elapsed() < 60000, qPrintable(QString::number(m_sinceStartup.elapsed())));
+}
+
+bool LocalStackEndToEnd::startStack()
+{
+    m_applicationMs = m_sinceStartup.elapsed();
+    m_stack = std::make_unique<LocalStack>(m_folder.filePath(QStringLiteral("stack")));
+    connect(m_stack.get(), &LocalStack::activationCodePrinted, this,
+            [this](const QString &number, const QString &code) { m_codes << number + QLatin1Char(' ') + code; });
+    if (!m_stack->start() || !m_stack->startPeer()) {
+        m_stackError = m_stack->errorString();
+        return false;
+    }
+    const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
+    for (const QString &name : environment.keys())
+        qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
+    m_stackStartedMs = m_sinceStartup.elapsed();
+    return true;
+}
+
+void LocalStackEndToEnd::drive()
+{
+    signIn();
+    if (QTest::currentTestFailed())
+        return;
+    ChatWindow *window = nullptr;
+    openSecondAccountsChat(&window);
+    if (QTest::currentTestFailed())
+        return;
+    sendAndSeeTheEcho(window);
+    if (QTest::currentTestFailed())
+        return;
+    compareScreenshot(window);
+    if (QTest::currentTestFailed())
+        return;
+    m_driven = true;
+}
+
+void LocalStackEndToEnd::signIn()
+{
+    Register *wizard = m_desktop->signInWizard();
+    QVERIFY(wizard);
+    QVERIFY(QTest::qWaitForWindowExposed(wizard));
+    const qint64 wizardMs = m_sinceStartup.elapsed();
+    print(QStringLiteral("start-up to the wizard: %1 ms (aim 3000): the application object %2 ms, the stack's start "
+                         "%3 ms, the client's own start from there %4 ms")
+              .arg(wizardMs)
+              .arg(m_applicationMs)
+              .arg(m_stackStartedMs - m_applicationMs)
+              .arg(wizardMs - m_stackStartedMs));
+
+    QTest::mouseClick(visibleChild<QAbstractButton>(wizard, QStringLiteral("introButton")), Qt::LeftButton);
+    auto *numberPage = visibleChild<EnterMobileNumber>(wizard);
+    QVERIFY(numberPage);
+    const QString number = LocalStack::number(LocalStack::First);
+    const QString national = LocalStack::nationalNumber(LocalStack::First);
+    const QString dialCode = QLatin1Char('+') + number.left(number.size() - national.size());
+    auto *codeField = numberPage->findChild<CustomLineEdit *>(QStringLiteral("countryCodeEdit"));
+    QVERIFY(codeField);
+    if (codeField->text() != dialCode) {
+        codeField->clearText();
+        KeyboardText::type(codeField, dialCode);
+    }
+    auto *numberField = numberPage->findChild<CustomLineEdit *>(QStringLiteral("phoneNumberEdit"));
+    QVERIFY(numberField);
+    KeyboardText::type(numberField, national);
+    QTest::mouseClick(numberPage->findChild<QAbstractButton *>(QStringLiteral("nextButton")), Qt::LeftButton);
+
+    auto *codePage = wizard->findChild<EnterActivationCode *>();
+    QVERIFY(codePage);
+    QTRY_VERIFY_WITH_TIMEOUT(codePage->isVisible(), kServiceWaitMs);
+    // The code as the server printed it for this number.
+    QTRY_COMPARE_WITH_TIMEOUT(m_codes.size(), 1, kServiceWaitMs);
+    const QStringList printed = m_codes.first().split(QLatin1Char(' '));
+    QCOMPARE(printed.first(), number);
+    QCOMPARE(printed.last().size(), 5);
+    // Its last digit submits it.
+    KeyboardText::type(codePage->findChild<CustomLineEdit *>(QStringLiteral("activationCodeEdit")), printed.last());
+    m_sinceActivation.start();
+    connect(wizard, &Register::activationCompleted, this, [this] { m_acceptedMs = m_sinceActivation.elapsed(); });
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->mainWindow() && m_desktop->mainWindow()->isVisible(), kServiceWaitMs);
+    MessengerMainWindow *window = m_desktop->mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *sidePanel = window->findChild<SidePanel *>(QStringLiteral("SidePanel"));
+    QVERIFY(sidePanel);
+    QTRY_VERIFY(sidePanel->conversationTab()->isVisible());
+    const qint64 listMs = m_sinceActivation.elapsed();
+    print(QStringLiteral("activation to the conversation list: %1 ms (aim 1000): the server's acceptance %2 ms, the "
+                         "main window from there %3 ms")
+              .arg(listMs)
+              .arg(m_acceptedMs)
+              .arg(listMs - m_acceptedMs));
+    QTRY_VERIFY(wizard->isHidden());
+    // What the window manager does for the window a user works in: a chat marks what
+    // arrives seen only in the active window.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void LocalStackEndToEnd::openSecondAccountsChat(ChatWindow **chat)
+{
+    MessengerMainWindow *window = m_desktop->mainWindow();
+    auto *menuButton = visibleChild<QWidget>(window, QStringLiteral("sidePanelMenuButton"));
+    QVERIFY(menuButton);
+    QTest::mouseClick(menuButton, Qt::LeftButton);
+    MenuItem *contactsRow = nullptr;
+    QTRY_VERIFY((contactsRow = visibleChild<MenuItem>(window, QStringLiteral("ContactList"))));
+    QTest::mouseClick(contactsRow, Qt::LeftButton);
+
+    // The contacts sync lists the second account.
+    const QString peer = m_stack->username(LocalStack::Second);
+    ContactWidget *entry = nullptr;
+    const auto findEntry = [&] {
+        for (ContactWidget *candidate : window->findChildren<ContactWidget *>(QStringLiteral("ContactWidget"))) {
+            if (candidate->isVisible() && candidate->contact().memberID() == peer)
+                entry = candidate;
+        }
+        return entry != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findEntry(), kServiceWaitMs);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    QAbstractButton *sendMessage = nullptr;
+    QTRY_VERIFY((sendMessage = visibleChild<QAbstractButton>(window, QStringLiteral("sendMessageButton"))));
+    QTest::mouseClick(sendMessage, Qt::LeftButton);
+
+    const auto findChat = [&] {
+        *chat = visibleChild<ChatWindow>(window);
+        return *chat && (*chat)->conversationId() == peer;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findChat(), kServiceWaitMs);
+}
+
+void LocalStackEndToEnd::sendAndSeeTheEcho(ChatWindow *window)
+{
+    auto *input = window->findChild<CustomTextEdit *>(QStringLiteral("ChatWindowMessageInput"));
+    QVERIFY(input);
+    input->setFocus();
+    KeyboardText::type(input, kText);
+    QTest::mouseClick(window->findChild<QAbstractButton *>(QStringLiteral("sendRecordButton")), Qt::LeftButton);
+
+    // The own text and the peer's echo, the own one seen by the peer.
+    const QString me = Globals::userName();
+    ChatMessageWidget *own = nullptr;
+    ChatMessageWidget *echo = nullptr;
+    const auto findBubbles = [&] {
+        own = echo = nullptr;
+        for (ChatMessageWidget *bubble : window->findChildren<ChatMessageWidget *>(QLatin1String(kBubbleName))) {
+            const Message message = bubble->getMessage();
+            if (message.messageBody() != kText)
+                continue;
+            (message.userId() == me ? own : echo) = bubble;
+        }
+        return own && echo && own->getMessage().state() == MessageState::Seen;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findBubbles(), kServiceWaitMs);
+    QVERIFY(echo->isVisible());
+
+    QList<Message> stored;
+    const auto bothSeen = [&] {
+        stored = storedMessages();
+        return stored.size() == 2 && stored.at(0).state() == MessageState::Seen
+               && stored.at(1).state() == MessageState::Seen;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(bothSeen(), kServiceWaitMs);
+    // Newest first: the echo, then the own text.
+    QCOMPARE(stored.at(0).messageId(), echo->getMessage().messageId());
+    QCOMPARE(stored.at(1).messageId(), own->getMessage().messageId());
+    QCOMPARE(stored.at(0).userId(), m_stack->username(LocalStack::Second));
+    QCOMPARE(stored.at(1).userId(), me);
+    for (const Message &message : qAsConst(stored))
+        QCOMPARE(message.messageBody(), kText);
+}
+
+QList<Message> LocalStackEndToEnd::storedMessages()
+{
+    Manager *manager = m_desktop->core()->manager();
+    const QString peer = m_stack->username(LocalStack::Second);
+    QList<Message> stored;
+    QMetaObject::invokeMethod(
+            manager,
+            [&] {
+                if (Chat *chat = manager->chatManager()->chat(peer))
+                    stored = chat->newestMessages(0, ChatManager::PageSize);
+            },
+            Qt::BlockingQueuedConnection);
+    return stored;
+}
+
+void LocalStackEndToEnd::compareScreenshot(ChatWindow *window)
+{
+    // The times and the day come from the clock; set through the bubbles' and the day
+    // container's own setters, they are laid out as the real ones.
+    const QDateTime fixedTime(kFixedDay, kFixedTimeOfDay);
+    const auto fixClockTexts = [&] {
+        for (ChatMessageWidget *bubble : window->findChildren<ChatMessageWidget *>(QLatin1String(kBubbleName)))
+            bubble->setTime(fixedTime.toMSecsSinceEpoch());
+        for (ChatMessageContainer *day : window->findChildren<ChatMessageContainer *>())
+            day->setDate(kFixedDay);
+    };
+    const QString folder = TestSupport::dataDir() + QStringLiteral("/references");
+    const bool update = ScreenshotReference::mode(kScreenshotVariable) == "update";
+    // The board as it shows on the window, over the chat background and under the composer;
+    // not the header, whose last-seen line follows the peer's presence.
+    QWidget *board = window->scrollArea();
+    QWidget *topLevel = board->window();
+    const QRect area(board->mapTo(topLevel, QPoint(0, 0)), board->size());
+    // The history page from the server's chat archive ends the loading sign.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->loadingSign()->isVisible(), kServiceWaitMs);
+    QImage previous;
+    const auto settled = [&] {
+        fixClockTexts();
+        const QImage shot = topLevel->grab(area).toImage();
+        const bool same = shot == previous;
+        previous = shot;
+        return same;
+    };
+    QTRY_VERIFY(settled());
+    if (update) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(ScreenshotReference::matches(previous, folder, kScreenshotName, true));
+        return;
+    }
+    QVERIFY2(ScreenshotReference::matches(previous, folder, kScreenshotName, false),
+             qPrintable(QStringLiteral("the chat differs from references/%1.png; the shot is in %2")
+                                .arg(kScreenshotName, QDir::tempPath())));
+}
+
+void LocalStackEndToEnd::stopStack()
+{
+    if (!m_stack)
+        return;
+    const QList<qint64> children = m_stack->processIds();
+    const QString folder = m_stack->folder();
+    m_stack->stop();
+    m_stack.reset();
+    for (qint64 pid : children)
+        QVERIFY2(!processExists(pid), qPrintable(QString::number(pid)));
+    QCOMPARE(processesNaming(folder), QList<qint64>());
+}
+
+QTEST_APPLESS_MAIN(LocalStackEndToEnd)
+#include "e2e_localstack.moc"

@@ -1,0 +1,145 @@
+#include "app/DesktopStartup.h"
+
+#include "app/AppController.h"
+#include "app/ApplicationIdentity.h"
+#include "app/StartupMetaTypes.h"
+#include "model/file/FileServerHostTable.h"
+#include "platform/CrashDumpUploader.h"
+#include "platform/CrashHandler.h"
+#include "platform/Logger.h"
+#include "platform/SingleInstanceGuard.h"
+#include "runtime/SettingsStore.h"
+#include "kit/InterfaceResources.h"
+#include "shell/KelvaniDesktop.h"
+#include "shell/LinuxDesktop.h"
+#include "updater/UpdateDownloader.h"
+#include "webapi/RestartHook.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmapCache>
+#include <QStandardPaths>
+#include <QTextCodec>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr int kInstanceTimeoutMs = 100;
+constexpr int kPixmapCacheKilobytes = 50000;
+const QString kCrashFolder = QStringLiteral("/crashes");
+const QString kLogFile = QStringLiteral("/Kelvani+.log");
+const QString kWindowIcon = QStringLiteral(":/Images/Kelvani+logo.png");
+// The desktop entry starts the program as "-- <link>".
+const QString kLinkSeparator = QStringLiteral("--");
+
+void discardQtMessage(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+// What a later start hands to the running instance: its link, given alone or after "--",
+// when the running instance would take it; otherwise "Raise".
+QByteArray messageForPrimary(int argc, char **argv)
+{
+    QByteArray link;
+    if (argc == 2)
+        link = argv[1];
+    else if (argc == 3 && QString::fromUtf8(argv[1]) == kLinkSeparator)
+        link = argv[2];
+    if (SingleInstanceGuard::isLink(link) && SingleInstanceGuard::isAcceptedMessage(link))
+        return link;
+    return SingleInstanceGuard::raiseMessage();
+}
+
+// The desktop's application database learns of this program once the first window is up:
+// nothing in the run reads the entry, and the tools it runs would hold the start back.
+void registerWithDesktopLater()
+{
+    InterfaceResources::ensureLoaded();
+    const QString program = QCoreApplication::applicationFilePath();
+    QTimer::singleShot(0, [program] { QtConcurrent::run([program] { LinuxDesktop().registerDesktopFile(program); }); });
+}
+
+void startCrashHandler()
+{
+    CrashHandler &handler = CrashHandler::instance();
+    handler.init(dataFolder() + kCrashFolder);
+    handler.setUploadUrl(CrashDumpUploader::configuredUploadUrl());
+    handler.sendPendingDumps();
+}
+
+void configureLogger()
+{
+    Logger::instance().configureSilent(dataFolder() + kLogFile);
+}
+
+// File and avatar URLs are rewritten through the host table from the first record read on,
+// so a configured table must be in place before the interface or the core starts.
+void applyFileServerHostSetting()
+{
+    QString table;
+    if (SettingsStore::instance()->getSetting(FileServerHostTable::settingKey(), table))
+        FileServerHostTable::applySetting(table);
+}
+
+} // namespace
+
+int DesktopStartup::run(int argc, char **argv)
+{
+    if (AppController::handleUpdateMode(argc, argv))
+        return 0;
+
+    qInstallMessageHandler(discardQtMessage);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    registerStartupMetaTypes();
+    qputenv("QT_HARFBUZZ", "old");
+    // The single-instance key and the data folder follow from these names.
+    ApplicationIdentity::apply();
+
+    // The interface scales every size itself (the kit's scale factor, from the screen's DPI
+    // or the user's setting), so Qt's own high-DPI scaling stays off: both together would
+    // scale twice. Qt reads this only before the application object exists, and it wins
+    // over the QT_*SCALE* environment variables. High-DPI pixmaps stay on for sharp icons.
+    QApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QApplication application(argc, argv);
+    Q_INIT_RESOURCE(startup);
+    if (m_applicationHook && !m_applicationHook())
+        return kStoppedByHook;
+    SingleInstanceGuard guard(kInstanceTimeoutMs);
+    QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
+    if (guard.isSecondary()) {
+        guard.sendMessage(messageForPrimary(argc, argv), kInstanceTimeoutMs);
+        return 0;
+    }
+
+    startCrashHandler();
+    UpdateDownloader updater;
+    if (updater.initUpdateCheck())
+        return 0;
+
+    configureLogger();
+    QApplication::setWindowIcon(QIcon(kWindowIcon));
+    registerWithDesktopLater();
+    applyFileServerHostSetting();
+
+    // Logout and the server-ordered user change restart through the one exit path.
+    RestartHook::setAction(&AppController::exitForRestart);
+    KelvaniDesktop desktop;
+    QObject::connect(&guard, &SingleInstanceGuard::receivedMessage, &desktop, &KelvaniDesktop::onReceivedMessage);
+    QObject::connect(&updater, &UpdateDownloader::updateIsAvailable, &desktop, &KelvaniDesktop::updateIsAvailable);
+    QObject::connect(&updater, &UpdateDownloader::webSiteupdateIsAvailable, &desktop,
+                     &KelvaniDesktop::webSiteupdateIsAvailable);
+    QObject::connect(&desktop, &KelvaniDesktop::updateApp, &updater, &UpdateDownloader::checkAndUpdateAppByUser);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &desktop, &KelvaniDesktop::aboutToQuit);
+
+    if (m_desktopHook)
+        m_desktopHook(desktop);
+    AppController::processAppReturnCode(QApplication::exec());
+    return 0;
+}
