@@ -10,6 +10,7 @@
 #include "support/CoreOnServers.h"
 #include "localstack/ProsodyRig.h"
 #include "support/WebApiServerRig.h"
+#include "testserver/ConversationListTestService.h"
 #include "xmpp/ServerInfo.h"
 
 #include <QtTest>
@@ -41,6 +42,7 @@ private:
 
     ProsodyRig rig;
     WebApiServerRig web;
+    ConversationListTestService conversations{&web.server, &web.service};
     std::unique_ptr<CoreOnServers> core;
     std::unique_ptr<ChatPeer> peer;
     std::unique_ptr<SidePanel> panel;
