@@ -8,6 +8,11 @@
 ConversationTabController::ConversationTabController(QObject *parent)
     : QObject(parent)
 {
+    // The interface opens on the merged tab's first page and never asks for it: the list
+    // answers on its own when it changes. Starting from that page rather than from an empty
+    // filter lets a chat added before the first whole list (a stranger's first message while
+    // the list is still being merged, or never merged) reach the tab in view.
+    m_currentFilter.initial();
     using L = ConversationListController;
     using T = ConversationTabController;
     // Only the merged tab reports entity changes, so each is answered at most once.

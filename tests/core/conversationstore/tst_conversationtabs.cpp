@@ -252,8 +252,10 @@ void tst_ConversationTabs::placement()
 void tst_ConversationTabs::tabAnswers()
 {
     TabRig rig;
+    // Before the first whole list the merged tab's first page is in force: a chat added
+    // then is listed there at once.
     rig.tabs.chatWidgetDataAdded(row("u0", "USER", 10));
-    QCOMPARE(rig.heard, (Lines{"98 1:0", "98 0:0"}));
+    QCOMPARE(rig.heard, (Lines{"98 1:0", "98 0:0", "96 0/0+30 u0"}));
 
     rig.heard.clear();
     QHash<QString, ChatWidgetData> initial = userRows(0, 60);
