@@ -15,6 +15,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTitleName = QStringLiteral("PrimaryColoredText");
@@ -86,9 +88,35 @@ void ChannelSuggestionBoard::setSeeAllAction(QString action, QString actionData)
     m_seeAllButton->show();
 }
 
+void ChannelSuggestionBoard::clearSeeAllAction()
+{
+    m_seeAllAction.clear();
+    m_seeAllActionData.clear();
+    m_seeAllButton->hide();
+}
+
 void ChannelSuggestionBoard::addChannel(QWidget *tile)
 {
     m_tileRow->addWidget(tile);
+}
+
+QWidget *ChannelSuggestionBoard::tileAt(int index) const
+{
+    QLayoutItem *item = m_tileRow->itemAt(index);
+    return item ? item->widget() : nullptr;
+}
+
+void ChannelSuggestionBoard::keepTiles(int count)
+{
+    while (m_tileRow->count() > std::max(count, 0)) {
+        QLayoutItem *item = m_tileRow->takeAt(m_tileRow->count() - 1);
+        // Later: the removed tile may be the one whose click asked for this landing.
+        if (QWidget *tile = item->widget()) {
+            tile->hide();
+            tile->deleteLater();
+        }
+        delete item;
+    }
 }
 
 int ChannelSuggestionBoard::tileCount() const

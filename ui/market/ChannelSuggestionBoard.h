@@ -24,7 +24,13 @@ public:
     void setTitle(QString text);
     // Shows the see-all button, which runs this action.
     void setSeeAllAction(QString action, QString actionData);
+    // Hides the see-all button and forgets its action.
+    void clearSeeAllAction();
     void addChannel(QWidget *tile);
+    // The tile at `index` of the row, or none.
+    QWidget *tileAt(int index) const;
+    // Removes the tiles after the first `count` and deletes them later.
+    void keepTiles(int count);
     // The tile row's height under the title.
     void fixHeight();
 

@@ -14,7 +14,6 @@
 #include "media/AvatarViewer.h"
 
 #include <QMouseEvent>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,19 +35,16 @@ ChannelSuggestionWidget::ChannelSuggestionWidget(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
     , m_avatar(new AvatarViewer(this))
-    , m_loadingSign(MarketLoadingSign::create(m_avatar, true))
     , m_title(makeLine(true, kTitleName))
     , m_subtitle(makeLine(false, kSubtitleName))
     , m_hoverMachine(new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverMs))
-    , m_rippleOverlay(new QtMaterialRippleOverlay(this))
 {
-    connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this,
-            &ChannelSuggestionWidget::updateLoadingSignColor);
     m_avatar->setAvatarSize(scale(kAvatarSize));
     m_avatar->setConversationType(ConversationType::Channel);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(m_avatar, &AvatarViewer::avatarDownloadFinished, this, &ChannelSuggestionWidget::hideLoadingSign);
-    connect(m_avatar, &AvatarViewer::avatarDownloadFailed, this, &ChannelSuggestionWidget::hideLoadingSign);
+    connect(m_avatar, &AvatarViewer::avatarDownloadFinished, this,
+            [this] { pictureSettled(PictureState::Arrived); });
+    connect(m_avatar, &AvatarViewer::avatarDownloadFailed, this, [this] { pictureSettled(PictureState::Failed); });
     showLoadingSign();
 
     m_layout->setContentsMargins(0, scale(kTopMargin), 0, scale(kBottomMargin));
@@ -70,30 +66,62 @@ ElidedLabel *ChannelSuggestionWidget::makeLine(bool bold, const QString &objectN
     line->setFont(Fonts::getFont(NORMAL_FONT_SIZE, bold));
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     line->setFixedSize(scale(kTileSize.width()), NORMAL_FONT_SIZE);
-    line->setFrameStyle(QFrame::NoFrame);
-    line->document()->setDocumentMargin(0);
+    line->setDocumentMargin(0);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->setObjectName(objectName);
     line->setCenterAligned(true);
-    line->setTextInteractionFlags(Qt::NoTextInteraction);
-    line->setLineWrapMode(QTextEdit::NoWrap);
     line->setText(QString());
     return line;
 }
 
+WaitingSpinnerWidget *ChannelSuggestionWidget::loadingSign()
+{
+    if (!m_loadingSign) {
+        m_loadingSign = MarketLoadingSign::create(m_avatar, true);
+        connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this,
+                &ChannelSuggestionWidget::updateLoadingSignColor);
+        if (m_signTurning)
+            m_loadingSign->start();
+    }
+    return m_loadingSign;
+}
+
+QtMaterialRippleOverlay *ChannelSuggestionWidget::rippleOverlay()
+{
+    if (!m_rippleOverlay) {
+        m_rippleOverlay = new QtMaterialRippleOverlay(this);
+        // Made after the tile was laid out: it would learn its size only at the next resize.
+        m_rippleOverlay->setGeometry(rect());
+        m_rippleOverlay->show();
+    }
+    return m_rippleOverlay;
+}
+
 void ChannelSuggestionWidget::showLoadingSign()
 {
-    m_loadingSign->start();
+    m_signTurning = true;
+    // A hidden tile makes its sign when it shows (most pictures have settled by then).
+    if (m_loadingSign || isVisible())
+        loadingSign()->start();
 }
 
 void ChannelSuggestionWidget::hideLoadingSign()
 {
-    m_loadingSign->stop();
+    m_signTurning = false;
+    if (m_loadingSign)
+        m_loadingSign->stop();
 }
 
 void ChannelSuggestionWidget::updateLoadingSignColor()
 {
-    m_loadingSign->setColor(MarketLoadingSign::color());
+    if (m_loadingSign)
+        m_loadingSign->setColor(MarketLoadingSign::color());
+}
+
+void ChannelSuggestionWidget::pictureSettled(PictureState state)
+{
+    m_pictureState = state;
+    hideLoadingSign();
 }
 
 void ChannelSuggestionWidget::setAction(QString action, QString actionData)
@@ -104,6 +132,15 @@ void ChannelSuggestionWidget::setAction(QString action, QString actionData)
 
 void ChannelSuggestionWidget::setAvatarUrl(QString url)
 {
+    if (m_avatarUrl == url && m_pictureState != PictureState::Failed)
+        return;
+    if (m_avatarUrl == url) {
+        // The viewer asks nothing for the address it holds: it forgets it to ask again.
+        m_avatar->setAvatarUrl(QString());
+        showLoadingSign();
+    }
+    m_avatarUrl = url;
+    m_pictureState = PictureState::Waiting;
     // The generated channel picture shows until a downloaded one replaces it, and stays when
     // the download fails.
     m_avatar->showDefaultAvatar(url.isEmpty() ? kNoPictureId : url, ConversationType::Channel);
@@ -115,17 +152,20 @@ void ChannelSuggestionWidget::setAvatarUrl(QString url)
 
 void ChannelSuggestionWidget::setTitle(QString text)
 {
-    m_title->setText(text.simplified());
+    const QString shown = text.simplified();
+    if (shown != m_title->fullText())
+        m_title->setText(shown);
 }
 
 void ChannelSuggestionWidget::setSubtitle(QString text)
 {
-    m_subtitle->setText(text);
+    if (text != m_subtitle->fullText())
+        m_subtitle->setText(text);
 }
 
 void ChannelSuggestionWidget::mousePressEvent(QMouseEvent *event)
 {
-    MarketLook::addPressRipple(m_rippleOverlay, event->localPos().toPoint(), kRippleStartShare * height(), height());
+    MarketLook::addPressRipple(rippleOverlay(), event->localPos().toPoint(), kRippleStartShare * height(), height());
     QWidget::mousePressEvent(event);
 }
 
@@ -147,6 +187,13 @@ void ChannelSuggestionWidget::leaveEvent(QEvent *event)
 {
     setCursor(Qt::ArrowCursor);
     QWidget::leaveEvent(event);
+}
+
+void ChannelSuggestionWidget::showEvent(QShowEvent *event)
+{
+    if (m_signTurning)
+        loadingSign();
+    QWidget::showEvent(event);
 }
 
 void ChannelSuggestionWidget::paintEvent(QPaintEvent *)

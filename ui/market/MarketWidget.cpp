@@ -20,7 +20,9 @@
 #include "market/SimpleBannerImage.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -40,6 +42,12 @@ constexpr int kHiddenBoardId = 7;
 // The proportions of the banner pairs of slide-show rows.
 constexpr int kSlideShowRowType = 3;
 constexpr int kDefaultLandingPageId = 0;
+
+// A board of this id is never shown, not even as room.
+bool isSkipped(const LandingRows &row)
+{
+    return row.getType() == LandingRowType::CATEGORY && row.getId() == kHiddenBoardId;
+}
 
 template <class T>
 QSharedPointer<const T> itemAs(const QSharedPointer<const LandingRowItemBase> &item)
@@ -157,12 +165,19 @@ void MarketWidget::processResponse(Command command, QVariant response)
     case CMD_LandingUnchanged:
         hideLoadingSign();
         return;
-    case CMD_GetLanding:
-        clearLanding();
-        createLanding(response.value<LandingData>());
+    case CMD_GetLanding: {
+        const LandingData data = response.value<LandingData>();
+        // The hourly refresh reads the shown landing again: its rows are kept where they can be.
+        if (m_shownLandingId == data.getLandingPageId()) {
+            refreshLanding(data);
+        } else {
+            clearLanding();
+            createLanding(data);
+        }
         m_pageStack->slideInIdx(LandingPage);
         hideLoadingSign();
         break;
+    }
     default:
         return;
     }
@@ -180,6 +195,8 @@ void MarketWidget::clearLanding()
         }
         delete item;
     }
+    m_shownRows.clear();
+    m_shownLandingId.reset();
 }
 
 void MarketWidget::setDefaultLandingButtonHidden(bool hidden)
@@ -192,39 +209,105 @@ void MarketWidget::createLanding(LandingData data)
     setDefaultLandingButtonHidden(data.getLandingPageId() == kDefaultLandingPageId);
     const QList<LandingRows> rows = data.getRows();
     for (const LandingRows &row : rows) {
-        switch (row.getType()) {
-        case LandingRowType::SLIDER:
-            addSlider(row);
-            break;
-        case LandingRowType::CATEGORY:
-            if (row.getId() == kHiddenBoardId)
-                continue;
-            addBoard(row);
-            break;
-        case LandingRowType::SLIDESHOW:
-            addSlideShow(row);
-            break;
-        case LandingRowType::BANNER:
-            addBanner(row);
-            break;
-        case LandingRowType::ITEM_BAR:
-            addItemBar(row);
-            break;
-        case LandingRowType::DORVA_CHANNELS:
-        case LandingRowType::OTHER:
-            break;
-        }
-        m_rowLayout->addStretch(0);
+        if (!isSkipped(row))
+            placeRow(row, buildRow(row));
     }
+    m_shownLandingId = data.getLandingPageId();
 }
 
-void MarketWidget::addRow(QWidget *row, Qt::Alignment alignment)
+void MarketWidget::refreshLanding(const LandingData &data)
 {
-    m_rowLayout->addWidget(row, 0, alignment);
-    m_rowsBuilt = true;
+    setDefaultLandingButtonHidden(data.getLandingPageId() == kDefaultLandingPageId);
+    const QList<ShownRow> shown = m_shownRows;
+    QList<ShownRow> next;
+    QSet<QWidget *> kept;
+    for (const LandingRows &row : data.getRows()) {
+        if (isSkipped(row))
+            continue;
+        QWidget *widget = nullptr;
+        // The row shown with the same kind and id, wherever it stood.
+        for (const ShownRow &candidate : shown) {
+            if (candidate.widget && !kept.contains(candidate.widget) && candidate.row.getType() == row.getType()
+                && candidate.row.getId() == row.getId()) {
+                widget = reuseRow(candidate, row);
+                break;
+            }
+        }
+        if (widget)
+            kept.insert(widget);
+        else
+            widget = buildRow(row);
+        next.append({row, widget});
+    }
+    bool samePlaces = next.size() == shown.size();
+    for (int i = 0; samePlaces && i < next.size(); ++i)
+        samePlaces = next.at(i).widget == shown.at(i).widget;
+    if (samePlaces) {
+        m_shownRows = next;
+    } else {
+        // The rows' order changed: every row leaves the layout with its room, and the kept
+        // ones come back in their new places.
+        while (m_rowLayout->count() > 1)
+            delete m_rowLayout->takeAt(1);
+        m_shownRows.clear();
+        for (const ShownRow &row : qAsConst(next))
+            placeRow(row.row, row.widget);
+    }
+    for (const ShownRow &old : shown) {
+        if (old.widget && !kept.contains(old.widget)) {
+            old.widget->hide();
+            old.widget->deleteLater();
+        }
+    }
+    m_shownLandingId = data.getLandingPageId();
 }
 
-void MarketWidget::addSlider(const LandingRows &row)
+void MarketWidget::placeRow(const LandingRows &row, QWidget *widget)
+{
+    if (widget) {
+        // A wide banner keeps to the middle of its row.
+        const Qt::Alignment alignment = row.getType() == LandingRowType::BANNER ? Qt::AlignCenter : Qt::Alignment();
+        m_rowLayout->addWidget(widget, 0, alignment);
+        m_rowsBuilt = true;
+    }
+    m_rowLayout->addStretch(0);
+    m_shownRows.append({row, widget});
+}
+
+QWidget *MarketWidget::buildRow(const LandingRows &row)
+{
+    switch (row.getType()) {
+    case LandingRowType::SLIDER:
+        return makeSlider(row);
+    case LandingRowType::CATEGORY:
+        return makeBoard(row);
+    case LandingRowType::SLIDESHOW:
+        return makeSlideShow(row);
+    case LandingRowType::BANNER:
+        return makeBanner(row);
+    case LandingRowType::ITEM_BAR:
+        return makeItemBar(row);
+    case LandingRowType::DORVA_CHANNELS:
+    case LandingRowType::OTHER:
+        break;
+    }
+    return nullptr;
+}
+
+QWidget *MarketWidget::reuseRow(const ShownRow &shown, const LandingRows &row)
+{
+    if (!shown.widget)
+        return nullptr;
+    if (shown.row == row)
+        return shown.widget;
+    auto *board = qobject_cast<ChannelSuggestionBoard *>(shown.widget);
+    if (!board || row.getType() != LandingRowType::CATEGORY || row.getItems().isEmpty())
+        return nullptr;
+    fillBoard(board, row);
+    return board;
+}
+
+QWidget *MarketWidget::makeSlider(const LandingRows &row)
 {
     auto *slider = new ImageViewSlider;
     const int seconds = row.getSliderInterval();
@@ -233,60 +316,80 @@ void MarketWidget::addSlider(const LandingRows &row)
         slider->setInterval(std::min(seconds, kMaxSliderIntervalS) * 1000);
     for (const LandingRows::Item &item : row.getItems())
         slider->addSlide(item->getImage(), item->getAction(), item->getActionData());
-    addRow(slider);
+    return slider;
 }
 
 ChannelSuggestionWidget *MarketWidget::makeTile(const LandingRowItemBase &item, const QString &subtitle)
 {
     auto *tile = new ChannelSuggestionWidget;
+    setUpTile(tile, item, subtitle);
+    return tile;
+}
+
+void MarketWidget::setUpTile(ChannelSuggestionWidget *tile, const LandingRowItemBase &item, const QString &subtitle)
+{
     tile->setAction(item.getAction(), item.getActionData());
     tile->setAvatarUrl(item.getImage());
     tile->setTitle(item.getTitle());
     tile->setSubtitle(subtitle);
-    return tile;
 }
 
-void MarketWidget::addBoard(const LandingRows &row)
+QWidget *MarketWidget::makeBoard(const LandingRows &row)
 {
-    const QList<LandingRows::Item> items = row.getItems();
-    if (items.isEmpty())
-        return;
+    if (row.getItems().isEmpty())
+        return nullptr;
     auto *board = new ChannelSuggestionBoard;
+    fillBoard(board, row);
+    return board;
+}
+
+void MarketWidget::fillBoard(ChannelSuggestionBoard *board, const LandingRows &row)
+{
     if (row.getHaveMore())
         board->setSeeAllAction(kOpenCategory, QString::number(row.getId()));
-    board->setTitle(row.getTitle());
-    board->fixHeight();
-    for (const LandingRows::Item &item : items) {
-        const auto channel = itemAs<LandingRowCategoryItem>(item);
-        board->addChannel(makeTile(*item, channel ? channel->getSubtitle() : QString()));
+    else
+        board->clearSeeAllAction();
+    if (board->tileCount() == 0 || board->titleLabel()->text() != row.getTitle()) {
+        board->setTitle(row.getTitle());
+        board->fixHeight();
     }
-    addRow(board);
+    const QList<LandingRows::Item> items = row.getItems();
+    for (int i = 0; i < items.size(); ++i) {
+        const LandingRows::Item &item = items.at(i);
+        const auto channel = itemAs<LandingRowCategoryItem>(item);
+        const QString subtitle = channel ? channel->getSubtitle() : QString();
+        if (auto *tile = qobject_cast<ChannelSuggestionWidget *>(board->tileAt(i)))
+            setUpTile(tile, *item, subtitle);
+        else
+            board->addChannel(makeTile(*item, subtitle));
+    }
+    board->keepTiles(items.size());
 }
 
-void MarketWidget::addSlideShow(const LandingRows &row)
+QWidget *MarketWidget::makeSlideShow(const LandingRows &row)
 {
     const QList<LandingRows::Item> items = row.getItems();
     if (items.isEmpty())
-        return;
+        return nullptr;
     auto *slideShow = new LandingSlideShowWidget;
     for (const LandingRows::Item &item : items)
         slideShow->addCategoryBanner(item->getImage(), item->getAction(), item->getActionData(), kSlideShowRowType);
-    addRow(slideShow);
+    return slideShow;
 }
 
-void MarketWidget::addBanner(const LandingRows &row)
+QWidget *MarketWidget::makeBanner(const LandingRows &row)
 {
     const QList<LandingRows::Item> items = row.getItems();
     if (items.isEmpty())
-        return;
+        return nullptr;
     const LandingRows::Item &item = items.first();
     auto *banner = new SimpleBannerImage(item->getImage(), row.getHeightPercent(), SimpleBannerImage::Banner);
     banner->setAction(item->getAction(), item->getActionData());
     banner->setFixedWidth(width());
-    addRow(banner, Qt::AlignCenter);
+    return banner;
 }
 
-void MarketWidget::addItemBar(const LandingRows &row)
+QWidget *MarketWidget::makeItemBar(const LandingRows &row)
 {
     auto *bar = new ItembarWidget;
     bar->setHeightPercent(row.getHeightPercent());
@@ -298,7 +401,7 @@ void MarketWidget::addItemBar(const LandingRows &row)
         bar->addItem(image);
     }
     bar->setFixedHeight(bar->barHeight());
-    addRow(bar);
+    return bar;
 }
 
 void MarketWidget::showCategory(CategoryData category)

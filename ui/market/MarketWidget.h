@@ -10,7 +10,10 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
+
 class CategoryPageWidget;
+class ChannelSuggestionBoard;
 class ChannelSuggestionWidget;
 class CustomScrollArea;
 class LandingRowItemBase;
@@ -43,8 +46,13 @@ public:
     void requestDefaultLanding();
     // Covers the page with the loading sign and asks the core for the landing.
     void requestLanding(QString landingId);
-    // Replaces the landing page's rows by the rows of `data`.
+    // Adds the rows of `data` after the landing page's rows (an empty page after clearLanding).
     void createLanding(LandingData data);
+    // Shows `data` in the rows built for the same landing, each matched with the shown row of
+    // its kind and id: a row read again unchanged keeps its widget as it is (pictures, slide,
+    // scroll place), a board keeps its tiles and only the texts, pictures and actions that
+    // changed are set; other rows are built anew and the shown ones left over deleted.
+    void refreshLanding(const LandingData &data);
     // Removes every row with its trailing room; the default-landing button stays.
     void clearLanding();
     void showCategory(CategoryData category);
@@ -84,14 +92,28 @@ private slots:
     void addItemsToCategory();
 
 private:
+    // A landing row in the row layout, and its widget (none for a row that builds nothing).
+    struct ShownRow {
+        LandingRows row;
+        QWidget *widget = nullptr;
+    };
+
     void fitRowsToWidth();
-    void addRow(QWidget *row, Qt::Alignment alignment = {});
-    void addSlider(const LandingRows &row);
-    void addBoard(const LandingRows &row);
-    void addSlideShow(const LandingRows &row);
-    void addBanner(const LandingRows &row);
-    void addItemBar(const LandingRows &row);
+    // The row's widget, then the room after it.
+    void placeRow(const LandingRows &row, QWidget *widget);
+    // The widget of a row, or none for a row that shows nothing.
+    QWidget *buildRow(const LandingRows &row);
+    // The shown row's widget made to show `row`, or none when it cannot be.
+    QWidget *reuseRow(const ShownRow &shown, const LandingRows &row);
+    QWidget *makeSlider(const LandingRows &row);
+    QWidget *makeBoard(const LandingRows &row);
+    QWidget *makeSlideShow(const LandingRows &row);
+    QWidget *makeBanner(const LandingRows &row);
+    QWidget *makeItemBar(const LandingRows &row);
+    // The board's title, see-all and tiles set from `row`, reusing its tiles in order.
+    static void fillBoard(ChannelSuggestionBoard *board, const LandingRows &row);
     static ChannelSuggestionWidget *makeTile(const LandingRowItemBase &item, const QString &subtitle);
+    static void setUpTile(ChannelSuggestionWidget *tile, const LandingRowItemBase &item, const QString &subtitle);
 
     SlidingStackedWidget *m_pageStack;
     QVBoxLayout *m_mainLayout;
@@ -107,4 +129,7 @@ private:
     QTimer m_categoryTimer;
     // Whether a landing row was ever built: going back from a category needs a landing.
     bool m_rowsBuilt = false;
+    // The rows in the row layout, top to bottom, and the landing they show.
+    QList<ShownRow> m_shownRows;
+    std::optional<int> m_shownLandingId;
 };

@@ -40,6 +40,14 @@ LandingRowType LandingRows::typeFromWord(const QString &word)
     return rowWords().value(word, LandingRowType::OTHER);
 }
 
+bool LandingRows::operator==(const LandingRows &other) const
+{
+    // The items are read from the raw array, so comparing it compares them.
+    return m_type == other.m_type && m_title == other.m_title && m_o == other.m_o && m_id == other.m_id
+        && m_sliderInterval == other.m_sliderInterval && m_nu == other.m_nu && m_haveMore == other.m_haveMore
+        && m_image == other.m_image && m_heightPercent == other.m_heightPercent && m_itemsJson == other.m_itemsJson;
+}
+
 template <class T>
 void LandingRows::appendItem(const QJsonObject &json)
 {

@@ -43,6 +43,10 @@ public:
 
     static LandingRowType typeFromWord(const QString &word);
 
+    // The same kind, keys and raw items: a row read again from an unchanged reply.
+    bool operator==(const LandingRows &other) const;
+    bool operator!=(const LandingRows &other) const { return !(*this == other); }
+
     LandingRowType getType() const { return m_type; }
     QString getTitle() const { return m_title; }
     int getO() const { return m_o; }

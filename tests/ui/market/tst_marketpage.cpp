@@ -30,6 +30,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -161,6 +162,7 @@ private slots:
     void seeAllOpensTheCategoryAndBackSlidesHome();
     void backWithoutLandingAsksForTheDefault();
     void defaultLandingReplacesTheRows();
+    void refreshOfTheShownLandingKeepsWhatItCan();
     void quickCategoryAnswersFillThePageOnce();
 };
 
@@ -334,6 +336,76 @@ void tst_MarketPage::defaultLandingReplacesTheRows()
     QCOMPARE(rig.recorder->count(CMD_GetLanding), 3);
     QVERIFY(!rig.page->loadingSign()->isSpinning());
     QCOMPARE(rig.page->rowWidgets(), second);
+}
+
+// The hourly refresh of the shown landing keeps every row read again unchanged and the
+// board with its tiles, changing only what changed; a row of new content is built anew,
+// a row no longer sent goes, and the layout holds each row with its room as a first build.
+void tst_MarketPage::refreshOfTheShownLandingKeepsWhatItCan()
+{
+    MarketWidget page;
+    page.resize(500, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QJsonObject json = fixture(kLanding, QStringLiteral("http://127.0.0.1:1/"));
+    LandingData first;
+    QVERIFY(first.fromJson(json));
+    page.processResponse(CMD_GetLanding, QVariant::fromValue(first));
+    const QList<QWidget *> before = page.rowWidgets();
+    auto *board = rowsOf<ChannelSuggestionBoard>(page).value(0);
+    QList<QWidget *> tiles;
+    for (int i = 0; i < board->tileCount(); ++i)
+        tiles << board->tileAt(i);
+    QCOMPARE(tiles.size(), 6);
+
+    // The first board loses its see-all and its last tile and renames its second; the wide
+    // banner shows another picture; the item bar is no longer sent.
+    QJsonArray rows = json.value(QStringLiteral("Rows")).toArray();
+    QJsonObject boardRow = rows.at(1).toObject();
+    QJsonArray items = boardRow.value(QStringLiteral("Items")).toArray();
+    items.removeLast();
+    QJsonObject renamed = items.at(1).toObject();
+    renamed.insert(QStringLiteral("ti"), QStringLiteral("  Baking  "));
+    items.replace(1, renamed);
+    boardRow.insert(QStringLiteral("Items"), items);
+    boardRow.insert(QStringLiteral("hm"), 0);
+    rows.replace(1, boardRow);
+    QJsonObject bannerRow = rows.at(4).toObject();
+    const QJsonObject otherPicture{{QStringLiteral("im"), QStringLiteral("http://127.0.0.1:1/other.png")}};
+    bannerRow.insert(QStringLiteral("Items"), QJsonArray{otherPicture});
+    rows.replace(4, bannerRow);
+    rows.removeAt(5);
+    json.insert(QStringLiteral("Rows"), rows);
+    LandingData refreshed;
+    QVERIFY(refreshed.fromJson(json));
+    QPointer<QWidget> oldBanner = before.at(3);
+    QPointer<QWidget> oldBar = before.at(4);
+    QPointer<QWidget> lastTile = tiles.last();
+    page.processResponse(CMD_GetLanding, QVariant::fromValue(refreshed));
+
+    QStringList kinds = kRowKinds;
+    kinds.removeAt(4);
+    QCOMPARE(rowKinds(page), kinds);
+    QCOMPARE(page.rowLayout()->count(), 1 + 2 * kinds.size());
+    const QList<QWidget *> after = page.rowWidgets();
+    QCOMPARE(after.at(0), before.at(0));
+    QCOMPARE(after.at(1), before.at(1));
+    QCOMPARE(after.at(2), before.at(2));
+    QVERIFY(after.at(3) != before.at(3));
+    QCOMPARE(page.rowLayout()->itemAt(7)->alignment(), Qt::AlignCenter);
+    QCOMPARE(after.at(4), before.at(5));
+    QCOMPARE(board->tileCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(board->tileAt(i), tiles.at(i));
+    QCOMPARE(static_cast<ChannelSuggestionWidget *>(board->tileAt(1))->titleLabel()->fullText(),
+             QStringLiteral("Baking"));
+    QVERIFY(board->seeAllButton()->isHidden());
+    for (QWidget *row : after)
+        QCOMPARE(row->width(), 500);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(oldBanner.isNull());
+    QVERIFY(oldBar.isNull());
+    QVERIFY(lastTile.isNull());
 }
 
 // A second category answer within the tiles' delay replaces the first: its tiles are added

@@ -77,6 +77,8 @@ private slots:
     void tileShowsServerTextsAsPlainText();
     void tileSignStopsWhenTheAvatarSettles_data();
     void tileSignStopsWhenTheAvatarSettles();
+    void tileAsksAgainOnlyForAFailedPicture_data();
+    void tileAsksAgainOnlyForAFailedPicture();
     void tileHoverAndClick();
     void boardHeightAndSeeAll();
     void categoryPageBannerFollowsItsWidth();
@@ -415,7 +417,7 @@ void tst_MarketRows::tileShowsServerTextsAsPlainText()
     QCOMPARE(tile.subtitleLabel()->fullText(), QStringLiteral(" 12  members "));
     tile.titleLabel()->setFixedWidth(400);
     tile.setTitle(QStringLiteral("<b>Bold</b>"));
-    QCOMPARE(tile.titleLabel()->toPlainText(), QStringLiteral("<b>Bold</b>"));
+    QCOMPARE(tile.titleLabel()->shownText(), QStringLiteral("<b>Bold</b>"));
 }
 
 // The tile's sign turns until its avatar settles: a downloaded picture or a failed one
@@ -442,6 +444,35 @@ void tst_MarketRows::tileSignStopsWhenTheAvatarSettles()
     QTRY_VERIFY_WITH_TIMEOUT(!tile.loadingSign()->isSpinning(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!tile.avatar()->avatarPixmap().isNull(), 10000);
     QCOMPARE(tile.avatar()->size(), QSize(40, 40));
+}
+
+// A refresh gives a tile the address it shows again: a downloaded picture stays and
+// nothing is asked, a failed one is asked for again under the sign.
+void tst_MarketRows::tileAsksAgainOnlyForAFailedPicture_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("again");
+    QTest::newRow("downloaded") << QByteArray("/market/avatar.png") << false;
+    QTest::newRow("failed") << QByteArray("/market/missing.png") << true;
+}
+
+void tst_MarketRows::tileAsksAgainOnlyForAFailedPicture()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(bool, again);
+    files->addFile("/market/avatar.png", WidgetPixels::png(WidgetPixels::solid(QSize(64, 64), Qt::darkRed)), "avatar.png");
+    ChannelSuggestionWidget tile;
+    tile.setAvatarUrl(url(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.isLoadingSignTurning(), 10000);
+    const int asked = server->requestsTo(path).size();
+    QVERIFY(asked > 0);
+    tile.setAvatarUrl(url(path));
+    QCOMPARE(tile.isLoadingSignTurning(), again);
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.isLoadingSignTurning(), 10000);
+    if (again)
+        QTRY_VERIFY(server->requestsTo(path).size() > asked);
+    else
+        QCOMPARE(server->requestsTo(path).size(), asked);
 }
 
 // A tile fades its rounded hover ground in to 0.2 within 150 ms and out on leave, shows the
