@@ -11,6 +11,7 @@
 #include "files/StaticFile.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/ElidedLabel.h"
+#include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"

@@ -45,7 +45,8 @@ ReplyMessageOutLine::ReplyMessageOutLine(QWidget *parent)
 {
     setUpLine(m_senderName, kSenderName, QMargins(0, 0, kTextMargin, 0));
     m_senderName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setUpLine(m_summary, kSummaryName, QMargins(kTextMargin, 0, kTextMargin, 0));
+    // No margins: the text area the line was before had its margins taken by its frame.
+    setUpLine(m_summary, kSummaryName, QMargins());
     m_bar->setFrameShape(QFrame::VLine);
     m_bar->setLineWidth(scale(3));
 

@@ -2,6 +2,7 @@
 
 #include "chat/MessageUtility.h"
 #include "kit/ElidedLabel.h"
+#include "kit/FlatTextArea.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 

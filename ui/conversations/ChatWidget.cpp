@@ -215,12 +215,9 @@ void ChatWidget::build()
 
     m_titleLabel = new ElidedLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("ChatWidgetChatName"));
-    m_titleLabel->setContentsMargins(kTextMargin, 0, kTextMargin, 0);
     m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_titleLabel->setFont(Fonts::getFont(scale(kTitleFontSize), true));
     m_titleLabel->setFixedHeight(scale(kTitleFontSize));
-    m_titleLabel->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_titleLabel->setWordWrapMode(QTextOption::NoWrap);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_timeLabel = new QLabel(this);
@@ -238,12 +235,9 @@ void ChatWidget::build()
 
     m_lastMessageLabel = new ElidedLabel(this);
     m_lastMessageLabel->setObjectName(QStringLiteral("ChatWidgetLastMessage"));
-    m_lastMessageLabel->setContentsMargins(kTextMargin, 0, kTextMargin, 0);
     m_lastMessageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_lastMessageLabel->setFont(Fonts::getFont(scale(kTitleFontSize), false));
     m_lastMessageLabel->setMaximumHeight(scale(kTitleFontSize));
-    m_lastMessageLabel->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_lastMessageLabel->setWordWrapMode(QTextOption::NoWrap);
     m_lastMessageLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_kindLabel = newLineLabel(this, kSmallFontSize, "ChatWidgetLastMessageType");

@@ -1,17 +1,33 @@
 #include "kit/ElidedLabel.h"
 
+#include "appearance/LanguageManager.h"
 #include "text/EmojiManager.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
-// The room kept free at the label's right edge.
-constexpr int kEdge = 5;
 const QChar kEllipsis(0x2026);
 const QString kThreeDots = QStringLiteral("...");
+// A text document's own margin, which the kit's text areas keep around their lines.
+constexpr int kDefaultDocumentMargin = 4;
+// Added to the width a text needs, as the kit's text areas do, so rounding never wraps it.
+constexpr int kHintSlack = 2;
 
 // What the elider really put at the end of a cut text: one character or three full stops.
 int ellipsisLengthOf(const QString &candidate)
@@ -21,11 +37,87 @@ int ellipsisLengthOf(const QString &candidate)
     return candidate.endsWith(kThreeDots) ? kThreeDots.size() : 0;
 }
 
+bool isEnglish()
+{
+    return LanguageManager::instance()->language() != LanguageManager::Persian;
+}
+
+QTextImageFormat pictureFormat(const QString &name, const QSize &size)
+{
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(size.width());
+    format.setHeight(size.height());
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    return format;
+}
+
+// The line into doc: runs of text as they stand, each emoji as its picture for lineHeight.
+void insertLine(QTextDocument *doc, const QString &text, int lineHeight)
+{
+    EmojiManager *manager = EmojiManager::instance();
+    QTextCursor cursor(doc);
+    const QTextCharFormat plain;
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    const QChar *run = begin;
+    for (const QChar *c = begin; c < end;) {
+        int length = 0;
+        const EmojiEntry *emoji = manager->find(c, end, &length);
+        if (!emoji || length <= 0) {
+            c += (c->isHighSurrogate() && c + 1 < end && (c + 1)->isLowSurrogate()) ? 2 : 1;
+            continue;
+        }
+        if (c > run)
+            cursor.insertText(QString(run, int(c - run)), plain);
+        const QPixmap *pixmap = manager->draw(emoji, lineHeight);
+        const QString url = EmojiManager::toUrl(emoji);
+        if (pixmap)
+            doc->addResource(QTextDocument::ImageResource, QUrl(url), *pixmap);
+        cursor.insertImage(pictureFormat(url, pixmap ? pixmap->size() : QSize(0, 0)));
+        c += length;
+        run = c;
+    }
+    if (end > run)
+        cursor.insertText(QString(run, int(end - run)), plain);
+}
+
+// Pictures after the text, each at its position (the character after it in English).
+void insertPictures(QTextDocument *doc, const QList<InlineImage> &images)
+{
+    const bool english = isEnglish();
+    for (const InlineImage &image : images) {
+        int position = qMax(image.position, 0);
+        if (english && position != 0)
+            ++position;
+        const QImage picture(image.path);
+        doc->addResource(QTextDocument::ImageResource, QUrl(image.path), picture);
+        QTextCursor cursor(doc);
+        cursor.setPosition(qMin(position, doc->characterCount() - 1));
+        cursor.insertImage(pictureFormat(image.path, picture.size()));
+    }
+}
+
 } // namespace
 
 ElidedLabel::ElidedLabel(QWidget *parent)
-    : FlatTextArea(parent, true)
+    : QWidget(parent)
+    , m_documentMargin(kDefaultDocumentMargin)
 {
+    setFocusPolicy(Qt::NoFocus);
+    // As the kit's text areas, which the label's users lay out.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+ElidedLabel::~ElidedLabel() = default;
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const QMargins margins = contentsMargins();
+    const int textWidth = measure(m_source, metrics, m_source.text, 0) + m_source.totalImageWidth(m_source.images);
+    return QSize(textWidth + 2 * m_documentMargin + margins.left() + margins.right() + kHintSlack,
+                 metrics.height() + 2 * m_documentMargin + margins.top() + margins.bottom());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -39,7 +131,7 @@ void ElidedLabel::setText(const QString &text)
     m_source.images.clear();
     m_source.imageWidths.clear();
     m_source.emojiSpans = findEmojiSpans(text, fontMetrics().height());
-    showCut(width());
+    changed();
 }
 
 void ElidedLabel::setText(const TextWithImages &value)
@@ -49,28 +141,150 @@ void ElidedLabel::setText(const TextWithImages &value)
         m_source.images = value.images;
     m_source.emojiSpans = findEmojiSpans(value.text, fontMetrics().height());
     measureImageWidths();
-    showCut(width());
+    changed();
 }
 
 void ElidedLabel::clear()
 {
     setText(QString());
-    QTextEdit::clear();
 }
 
-void ElidedLabel::resizeEvent(QResizeEvent *event)
+QString ElidedLabel::shownText() const
 {
-    showCut(event->size().width());
-    FlatTextArea::resizeEvent(event);
+    return shown().text;
 }
 
-void ElidedLabel::showCut(int width)
+void ElidedLabel::setCenterAligned(bool centered)
 {
-    if (width <= kEdge) {
-        setTextWithImages(TextWithImages());
+    if (m_centerAligned == centered)
         return;
+    m_centerAligned = centered;
+    m_documentValid = false;
+    update();
+}
+
+void ElidedLabel::setDocumentMargin(int margin)
+{
+    if (m_documentMargin == margin)
+        return;
+    m_documentMargin = margin;
+    changed();
+}
+
+void ElidedLabel::changed()
+{
+    m_cutValid = false;
+    m_documentValid = false;
+    updateGeometry();
+    update();
+}
+
+QRect ElidedLabel::lineRect() const
+{
+    return QStyle::visualRect(layoutDirection(), rect(), contentsRect());
+}
+
+int ElidedLabel::room() const
+{
+    return lineRect().width() - 2 * m_documentMargin;
+}
+
+const TextWithImages &ElidedLabel::shown() const
+{
+    const int available = room();
+    if (m_cutValid && m_cutRoom == available)
+        return m_shown;
+    m_cutValid = true;
+    m_cutRoom = available;
+    m_documentValid = false;
+    if (available <= 0 || (m_source.text.isEmpty() && m_source.images.isEmpty()))
+        m_shown = TextWithImages();
+    else
+        m_shown = cut(m_source, font(), fontMetrics(), available);
+    return m_shown;
+}
+
+QTextDocument *ElidedLabel::document() const
+{
+    if (!m_document) {
+        m_document = new QTextDocument(const_cast<ElidedLabel *>(this));
+        m_document->setUndoRedoEnabled(false);
     }
-    setTextWithImages(cut(m_source, document()->defaultFont(), fontMetrics(), width - kEdge));
+    const TextWithImages &line = shown();
+    if (m_documentValid)
+        return m_document;
+    m_documentValid = true;
+    QTextDocument *doc = m_document;
+    doc->clear();
+    doc->setDefaultFont(font());
+    doc->setDocumentMargin(m_documentMargin);
+    QTextOption option = doc->defaultTextOption();
+    // Never wrapped: the cut keeps the line to its room, and a rounding pixel is no reason
+    // for a second line.
+    option.setWrapMode(QTextOption::NoWrap);
+    doc->setDefaultTextOption(option);
+    insertLine(doc, line.text, fontMetrics().height());
+    insertPictures(doc, line.images);
+    const Qt::Alignment alignment = m_centerAligned ? Qt::AlignHCenter | Qt::AlignVCenter
+                                    : isEnglish()   ? Qt::AlignLeft | Qt::AlignAbsolute
+                                                    : Qt::AlignRight | Qt::AlignAbsolute;
+    QTextBlockFormat format;
+    format.setAlignment(alignment);
+    QTextCursor cursor(doc);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        cursor.setPosition(block.position());
+        cursor.mergeBlockFormat(format);
+    }
+    doc->setTextWidth(lineRect().width());
+    return doc;
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    // A style sheet's background and border, as for any plain widget.
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    const TextWithImages &line = shown();
+    if (line.text.isEmpty() && line.images.isEmpty())
+        return;
+    const QRect area = lineRect();
+    QTextDocument *doc = document();
+    const QPoint origin = area.topLeft() - QPoint(0, lineScroll(doc, area.height()));
+    painter.setClipRect(area & event->rect());
+    painter.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = QRectF(event->rect().translated(-origin));
+    doc->documentLayout()->draw(&painter, context);
+}
+
+// A label lower than its line and margins shows the line's bottom, its lower margin cut,
+// as the kit's text areas scroll to show their caret's whole line.
+int ElidedLabel::lineScroll(QTextDocument *doc, int height)
+{
+    // The line is placed once the whole document is laid out.
+    doc->documentLayout()->documentSize();
+    const QTextLayout *layout = doc->begin().layout();
+    if (!layout || layout->lineCount() == 0)
+        return 0;
+    const QTextLine line = layout->lineAt(0);
+    return qMax(0, qRound(layout->position().y() + line.y() + line.height()) - height);
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+        // Emoji are as wide as the line is high.
+        m_source.emojiSpans = findEmojiSpans(m_source.text, fontMetrics().height());
+        changed();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
 }
 
 QString ElidedLabel::elidedText(const QString &text, const QFont &font, int width)
@@ -178,8 +392,10 @@ TextWithImages ElidedLabel::cut(const Source &source, const QFont &elideFont, co
     if (measure(source, metrics, source.text, 0) + source.totalImageWidth(source.images) <= available)
         return TextWithImages{source.text, source.images};
     QString candidate = QFontMetrics(elideFont).elidedText(source.text, Qt::ElideRight, available);
+    // The elider counts emoji at their glyphs' width and may keep a text that does not fit
+    // with them as pictures: it is cut from its end then.
     if (candidate.size() >= source.text.size())
-        return TextWithImages{candidate, source.images};
+        candidate = source.text + kEllipsis;
     const int ellipsisLength = ellipsisLengthOf(candidate);
     QList<InlineImage> images = source.images;
     for (;;) {

@@ -1,27 +1,41 @@
 #pragma once
 
-#include "kit/FlatTextArea.h"
+#include "kit/TextWithImages.h"
 
 #include <QHash>
 #include <QVector>
+#include <QWidget>
 
 class QFont;
 class QFontMetrics;
+class QTextDocument;
 
 // A one-line read-only label that cuts its text at its width with an ellipsis, counting each
 // emoji as one picture of the line's height and dropping whole emoji only; cut again on every
-// resize. Owned by its parent widget; GUI thread.
-class ElidedLabel : public FlatTextArea
+// resize. It paints its line itself, as the kit's text areas lay it out (emoji pictures, the
+// same margins and alignment by language), without their viewport, scroll bars and editing
+// machinery, so lists can hold many. Text is plain text, never markup; the colour is the
+// palette's text colour (a style sheet's `color`). Owned by its parent widget; GUI thread.
+class ElidedLabel : public QWidget
 {
     Q_OBJECT
 public:
     explicit ElidedLabel(QWidget *parent);
+    ~ElidedLabel() override;
 
     void setText(const QString &text);
     void setText(const TextWithImages &value);
     void clear();
     QString fullText() const { return m_source.text; }
+    // The text the line shows now: the cut text with its ellipsis, emoji as their characters.
+    QString shownText() const;
 
+    // Centred instead of aligned by the interface language.
+    void setCenterAligned(bool centered);
+    // The room kept free around the line, as a text document's margin (4 by default).
+    void setDocumentMargin(int margin);
+
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
     // The plain text cut to `width` pixels of `font` with an ellipsis at its end, by the same
@@ -30,7 +44,8 @@ public:
     static QString elidedText(const QString &text, const QFont &font, int width);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct EmojiSpan {
@@ -50,8 +65,16 @@ private:
         int totalImageWidth(const QList<InlineImage> &images) const;
     };
 
+    // Where the line is laid out: the contents, mirrored as a scroll area places its view.
+    QRect lineRect() const;
+    int room() const;
+    // The cut for the present room, made when first needed after a change or a resize.
+    const TextWithImages &shown() const;
+    // The shown line laid out, made when first painted after a change.
+    QTextDocument *document() const;
+    void changed();
+    static int lineScroll(QTextDocument *doc, int height);
     void measureImageWidths();
-    void showCut(int width);
     static QVector<EmojiSpan> findEmojiSpans(const QString &text, int lineHeight);
     static TextWithImages cut(const Source &source, const QFont &elideFont, const QFontMetrics &metrics,
                               int available);
@@ -59,4 +82,11 @@ private:
     static QList<InlineImage> imagesBefore(const QList<InlineImage> &images, int limit);
 
     Source m_source;
+    int m_documentMargin;
+    bool m_centerAligned = false;
+    mutable TextWithImages m_shown;
+    mutable bool m_cutValid = false;
+    mutable int m_cutRoom = 0;
+    mutable QTextDocument *m_document = nullptr;
+    mutable bool m_documentValid = false;
 };

@@ -14,7 +14,6 @@
 #include "media/AvatarViewer.h"
 
 #include <QMouseEvent>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,13 +69,10 @@ ElidedLabel *ChannelSuggestionWidget::makeLine(bool bold, const QString &objectN
     line->setFont(Fonts::getFont(NORMAL_FONT_SIZE, bold));
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     line->setFixedSize(scale(kTileSize.width()), NORMAL_FONT_SIZE);
-    line->setFrameStyle(QFrame::NoFrame);
-    line->document()->setDocumentMargin(0);
+    line->setDocumentMargin(0);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->setObjectName(objectName);
     line->setCenterAligned(true);
-    line->setTextInteractionFlags(Qt::NoTextInteraction);
-    line->setLineWrapMode(QTextEdit::NoWrap);
     line->setText(QString());
     return line;
 }

@@ -6,6 +6,7 @@
 #include "composer/ForwardMessageWidget.h"
 #include "composer/ReplyMessageWidget.h"
 #include "kit/ElidedLabel.h"
+#include "kit/FlatTextArea.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/message/MessageEnums.h"
@@ -119,7 +120,7 @@ void tst_ComposerBars::replyBarShowsSummaryAndClears()
     QCOMPARE(bar->summary(), QStringLiteral(" <b>see</b> you soon"));
     QCOMPARE(bar->summary(), MessageUtility::getMessageSummary(message));
     QCOMPARE(bar->senderName(), QStringLiteral("<i>Sara</i>"));
-    QCOMPARE(bar->findChild<ElidedLabel *>()->toPlainText().trimmed(), QStringLiteral("<b>see</b> you soon"));
+    QCOMPARE(bar->findChild<ElidedLabel *>()->shownText().trimmed(), QStringLiteral("<b>see</b> you soon"));
     QCOMPARE(bar->messageId(), QStringLiteral("m-1"));
     QCOMPARE(bar->message().messageBody(), message.messageBody());
 

@@ -6,6 +6,7 @@
 #include "kit/HtmlContainer.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "support/WidgetPixels.h"
 #include "text/DomainValidator.h"
 #include "text/EmojiManager.h"
 #include "text/TextEntityParser.h"
@@ -94,6 +95,8 @@ private slots:
     void elidedLabelCutsWholeEmoji();
     void elidedLabelShowsFittingTextWhole();
     void elidedLabelClear();
+    void elidedLabelPaintsAsTextArea_data();
+    void elidedLabelPaintsAsTextArea();
 
     void flatButtonClicks();
 
@@ -446,8 +449,8 @@ void tst_FlatTextArea::elidedLabelCutsWholeEmoji()
     for (int width = 0; width < 400; width += 3) {
         label.resize(width, 40);
         label.setText(text);
-        const QString shown = label.getText(0, -1);
-        if (width <= 5) {
+        const QString shown = label.shownText();
+        if (width <= 8) {
             QCOMPARE(shown, QString());
             continue;
         }
@@ -468,16 +471,17 @@ void tst_FlatTextArea::elidedLabelShowsFittingTextWhole()
 {
     ElidedLabel label(nullptr);
     const QString text = QStringLiteral("abcdefghijklmnop") + kGrin;
+    // The line's room is the width less the document margin on either side.
     const int fits = label.fontMetrics().horizontalAdvance(QStringLiteral("abcdefghijklmnop"))
-                     + label.fontMetrics().height() + 5;
+                     + label.fontMetrics().height() + 2 * 4;
     label.resize(fits, 40);
     label.setText(text);
     label.show();
-    QCOMPARE(label.getText(0, -1), text);
-    label.resize(fits / 2, 40);
-    QVERIFY(label.getText(0, -1) != text);
+    QCOMPARE(label.shownText(), text);
+    label.resize(fits - 1, 40);
+    QVERIFY(label.shownText() != text);
     label.resize(fits, 40);
-    QCOMPARE(label.getText(0, -1), text);
+    QCOMPARE(label.shownText(), text);
     QCOMPARE(label.fullText(), text);
     QCOMPARE(label.minimumSizeHint(), QSize(0, 0));
 }
@@ -490,8 +494,60 @@ void tst_FlatTextArea::elidedLabelClear()
     label.setText(QStringLiteral("abc"));
     label.clear();
     QCOMPARE(label.fullText(), QString());
-    QCOMPARE(label.getText(0, -1), QString());
-    QVERIFY(label.document()->isEmpty());
+    QCOMPARE(label.shownText(), QString());
+}
+
+void tst_FlatTextArea::elidedLabelPaintsAsTextArea_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    const QString persian = QStringLiteral("\u0633\u0644\u0627\u0645 \u0639\u0644\u06cc");
+    for (const QString &language : {QStringLiteral("persian"), QStringLiteral("english")}) {
+        const QByteArray tag = language.toLatin1() + ": ";
+        QTest::newRow(tag + "latin") << language << QStringLiteral("Omid Karimi") << 200;
+        QTest::newRow(tag + "persian") << language << persian << 200;
+        QTest::newRow(tag + "mixed") << language << persian + QStringLiteral(" Ali 12") << 200;
+        QTest::newRow(tag + "emoji") << language << QStringLiteral("hi ") + kGrin + QStringLiteral(" there") + kHeart
+                                    << 200;
+        QTest::newRow(tag + "persian emoji") << language << kGrin + persian + kThumbsUpTone << 200;
+        QTest::newRow(tag + "cut") << language << QStringLiteral("see you at five, by the old bridge") + kGrin << 120;
+    }
+}
+
+// The label paints its line where and as a kit text area (as the theme styles it: no
+// frame) showing the same cut text does: same margins, alignment by language,
+// right-to-left runs and emoji pictures.
+void tst_FlatTextArea::elidedLabelPaintsAsTextArea()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    useLanguage(language);
+    EmojiManager::instance()->init();
+    const Qt::LayoutDirection direction = language == QLatin1String("persian") ? Qt::RightToLeft : Qt::LeftToRight;
+    const QString look = QStringLiteral("color: #202020; background: transparent; border: 0px;");
+    const QSize size(width, 28);
+
+    ElidedLabel label(nullptr);
+    label.setLayoutDirection(direction);
+    label.setStyleSheet(look);
+    label.setFixedSize(size);
+    label.setText(text);
+    label.ensurePolished();
+    const QImage painted = WidgetPixels::render(label);
+
+    FlatTextArea area(nullptr, true);
+    area.setLayoutDirection(direction);
+    area.setStyleSheet(look);
+    area.setWordWrapMode(QTextOption::NoWrap);
+    area.setFixedSize(size);
+    area.ensurePolished();
+    area.setText(label.shownText());
+    const QImage expected = WidgetPixels::render(area);
+
+    QVERIFY(label.shownText().size() > 3);
+    QCOMPARE(WidgetPixels::differingPixels(painted, expected, 0), 0);
 }
 
 // A click is a left press and release inside the button, or Space; a release outside or a

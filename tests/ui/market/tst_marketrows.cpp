@@ -415,7 +415,7 @@ void tst_MarketRows::tileShowsServerTextsAsPlainText()
     QCOMPARE(tile.subtitleLabel()->fullText(), QStringLiteral(" 12  members "));
     tile.titleLabel()->setFixedWidth(400);
     tile.setTitle(QStringLiteral("<b>Bold</b>"));
-    QCOMPARE(tile.titleLabel()->toPlainText(), QStringLiteral("<b>Bold</b>"));
+    QCOMPARE(tile.titleLabel()->shownText(), QStringLiteral("<b>Bold</b>"));
 }
 
 // The tile's sign turns until its avatar settles: a downloaded picture or a failed one
