@@ -92,6 +92,9 @@ int main(int argc, char *argv[])
     };
     tab.setConversationFilterResult(firstPage());
     layoutAndPaint(tab);
+    // The event loop runs between two arrivals: what making 10,000 entries posted is not any
+    // message's work.
+    QCoreApplication::processEvents();
 
     QRandomGenerator random(50);
     QVector<double> messageTimes;
@@ -117,6 +120,9 @@ int main(int argc, char *argv[])
         tab.setConversationFilterResult(page);
         layoutAndPaint(tab);
         messageTimes.append(timer.nsecsElapsed() / 1e6);
+        // Before the next arrival the event loop takes what is left posted, as the program's
+        // does; left to pile up, every later layout pass would search through all of it.
+        QCoreApplication::processEvents();
     }
     out << "entries listed after the burst: " << tab.listedIds().size() << ", top " << tab.listedIds().value(0)
         << " (expected " << order.first() << ")\n";
@@ -140,6 +146,7 @@ int main(int argc, char *argv[])
         tab.setConversationFilterResult(page);
         layoutAndPaint(tab);
         pageTimes.append(timer.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents();
     }
     out << "entries listed after paging: " << tab.listedIds().size() << "\n";
     report(out, "a page of 30 new entries, answer to painted list", pageTimes, kPageAimMs);

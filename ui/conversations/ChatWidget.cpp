@@ -78,6 +78,7 @@ const int kBadgeMinimumWidth = 20;
 const int kMarkIconSize = 15;
 const int kMarkBoxSize = 21;
 const int kMenuMinimumWidth = 80;
+const qint64 kMinuteMs = 60 * 1000;
 
 // The look's theme colour: the entry paints its own background.
 const char *backgroundColourOf(const QString &styleType)
@@ -175,9 +176,14 @@ ChatWidget::~ChatWidget()
 
 void ChatWidget::setVisible(bool visible)
 {
-    // Made while still hidden, the children are laid out before they are first shown.
-    if (visible)
+    if (visible && !isVisible()) {
+        // On top of its siblings first: painting, moving or scrolling a widget, Qt goes
+        // through the siblings stacked above it, and the thousands of entries a list holds
+        // out of view then lie below the few it shows.
+        raise();
+        // Made while still hidden, the children are laid out before they are first shown.
         build();
+    }
     QWidget::setVisible(visible);
 }
 
@@ -261,7 +267,7 @@ void ChatWidget::build()
     setStyleType(styleType);
     applyAvatar();
     m_titleLabel->setText(m_title);
-    m_timeLabel->setText(timeText());
+    showTimeText();
     m_timeLabel->setVisible(true);
     m_kindLabel->setText(m_kindText);
     m_kindLabel->setVisible(m_kindShown);
@@ -655,8 +661,21 @@ void ChatWidget::setLastActivityTime(qint64 ms)
     m_timeMs = ms;
     if (!isBuilt())
         return;
-    m_timeLabel->setText(timeText());
+    showTimeText();
     m_timeLabel->show();
+}
+
+void ChatWidget::showTimeText()
+{
+    // The text follows the time and today's date, which changes only from one minute to
+    // the next: a row refreshed again within the minute keeps it, as forming it asks the
+    // time zone twice.
+    const qint64 minute = DateConverter::nowMSecsSinceEpoch() / kMinuteMs;
+    if (m_timeTextMs == m_timeMs && m_timeTextMinute == minute)
+        return;
+    m_timeTextMs = m_timeMs;
+    m_timeTextMinute = minute;
+    m_timeLabel->setText(timeText());
 }
 
 void ChatWidget::hideSender()

@@ -214,6 +214,7 @@ private:
     void setLastMessage(const Message &message, qint64 time);
     void setLastMessageContent(const Message &message);
     void setLastActivityTime(qint64 ms);
+    void showTimeText();
     void hideSender();
     void setKind(const QString &text);
     void checkPageForNewerMessage(const MessageReply &reply);
@@ -246,6 +247,9 @@ private:
     // What the row shows, held also while its children are not made.
     QString m_title;
     qint64 m_timeMs = 0;
+    // The time the label's text was formed for, and the minute it was formed in.
+    qint64 m_timeTextMs = -1;
+    qint64 m_timeTextMinute = -1;
     QString m_senderText;
     bool m_senderShown = false;
     QString m_kindText;

@@ -324,10 +324,28 @@ void ConversationTab::requestNextPageWhenViewNotFilled(const ConversationFilterR
 
 void ConversationTab::setConversationFilterResult(const ConversationFilterResult &result)
 {
-    if (!m_currentFilter.isEquivalent(result))
+    if (!takesResult(result))
         return;
     applyFilterResults(result);
     requestNextPageWhenViewNotFilled(result);
+}
+
+bool ConversationTab::takesResult(const ConversationFilterResult &result)
+{
+    if (m_currentFilter.isEquivalent(result))
+        return true;
+    // The core runs its filter again from the top whenever the list changes. A page asked
+    // for here while the core's selection of a conversation is on its way crosses it: the
+    // tab then holds the selection's range and the core the page's, and none of the core's
+    // runs would be equivalent again, so the list would stop following its conversations.
+    // A run from the top of the same list reaching at least as far as the range held here
+    // shows all of it: it is taken, and its range held from then on. A shorter one is an
+    // older answer, which would cut the list the user has paged through.
+    if (result.offset() != 0 || result.type() != m_currentFilter.type()
+        || result.searchText() != m_currentFilter.searchText() || result.end() < m_currentFilter.end())
+        return false;
+    m_currentFilter = ConversationFilter(result.type(), 0, result.count(), result.searchText());
+    return true;
 }
 
 void ConversationTab::filterAndSelect(const SelectiveConversationFilterResult &result)

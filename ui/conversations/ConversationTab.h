@@ -190,6 +190,9 @@ private:
     void requestNextPage();
     void requestNextPageWhenViewNotFilled(const ConversationFilterResult &result);
 
+    // Whether an answer lists the tab's current filter; adopts the range of a run from the
+    // top that covers it.
+    bool takesResult(const ConversationFilterResult &result);
     void applyFilterResults(const ConversationFilterResult &result);
     void hideNonListedWidgets(const ConversationFilterResult &result);
     void placeFilterResults(int offset, const QStringList &ids);

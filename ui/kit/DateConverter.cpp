@@ -82,8 +82,12 @@ void DateConverter::setClock(Clock clock)
 
 QDateTime DateConverter::now()
 {
-    const qint64 milliseconds = frozenClock() ? frozenClock()() : ServerTime::currentMSecsSinceEpoch();
-    return QDateTime::fromMSecsSinceEpoch(milliseconds);
+    return QDateTime::fromMSecsSinceEpoch(nowMSecsSinceEpoch());
+}
+
+qint64 DateConverter::nowMSecsSinceEpoch()
+{
+    return frozenClock() ? frozenClock()() : ServerTime::currentMSecsSinceEpoch();
 }
 
 void DateConverter::gregorianToJalali(int year, int month, int day, int &jalaliYear, int &jalaliMonth,

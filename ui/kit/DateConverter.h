@@ -49,4 +49,6 @@ public:
 
     // "Now" as the texts measure it.
     static QDateTime now();
+    // The same clock's reading without a local time made of it (which costs a time-zone look-up).
+    static qint64 nowMSecsSinceEpoch();
 };

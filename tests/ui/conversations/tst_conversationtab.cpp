@@ -6,6 +6,7 @@
 #include "model/conversation/ConversationFilterResult.h"
 #include "model/conversation/ConversationTabUnreadCount.h"
 #include "model/conversation/ConversationType.h"
+#include "model/conversation/LastMessageCondition.h"
 #include "model/conversation/SelectiveConversationFilterResult.h"
 #include "shell/KelvaniDesktop.h"
 #include "support/CommandRecorder.h"
@@ -89,6 +90,7 @@ private slots:
     void wholeListAnswerReordersPages();
     void emptyFirstPageShowsNotFound();
     void filterAndSelectAdoptsWithoutRequest();
+    void selectionCrossingAPageRequestKeepsTheListFollowing();
     void pagingGuard_data();
     void pagingGuard();
     void clockGoingBackRestartsGuard();
@@ -126,13 +128,16 @@ void tst_ConversationTab::equivalentResultsApply_data()
     QTest::newRow("the whole list up to the page's end") << "" << 0 << 0 << 60 << "" << true;
     QTest::newRow("the page itself") << "" << 0 << 30 << 30 << "" << true;
     QTest::newRow("the first page only") << "" << 0 << 0 << 30 << "" << false;
+    QTest::newRow("the whole list past the page's end") << "" << 0 << 0 << 90 << "" << true;
+    QTest::newRow("another tab's whole list") << "" << 1 << 0 << 90 << "" << false;
     QTest::newRow("another tab") << "" << 1 << 30 << 30 << "" << false;
     QTest::newRow("search differing in case") << "ali" << 0 << 30 << 30 << "Ali" << false;
     QTest::newRow("the same search") << "ali" << 0 << 30 << 30 << "ali" << true;
 }
 
-// Only an answer to the request in force is laid out: the same page, or a list from the top
-// that ends where the page ends. Answers to older requests must not replace the list.
+// Only an answer to the request in force is laid out: the same page, or the same list from
+// the top reaching at least where the page ends. Answers to older requests must not replace
+// the list.
 void tst_ConversationTab::equivalentResultsApply()
 {
     QFETCH(QString, currentSearch);
@@ -245,6 +250,42 @@ void tst_ConversationTab::filterAndSelectAdoptsWithoutRequest()
     result.setRows(UiRecords::rows({"g3"}, ConversationType::Group));
     rig.tab.filterAndSelect(result);
     QVERIFY(!rig.tab.hasChatWidget("g3"));
+}
+
+// The core selects a conversation (the user wrote in it) while the tab's request for the next
+// page is on its way: the tab takes the selection's range, the core the page's. The core's
+// later runs of its filter from the top still reach the tab, so the row shows the answer
+// that came in afterwards.
+void tst_ConversationTab::selectionCrossingAPageRequestKeepsTheListFollowing()
+{
+    ConversationFilter::setBaseCount(3);
+    TabRig rig;
+    rig.switchTo(ConversationTab::ChatsTab);
+    QList<ChatWidgetData> rows = UiRecords::rows({"u1", "u2", "u3"}, ConversationType::User);
+    const auto withLast = [&rows](const QString &text) {
+        Conversation &conversation = rows[0].conversationRef();
+        conversation.setLastMessage(UiRecords::textMessage("u1", text, text, conversation.lastMessageTime() + 1));
+        conversation.setLastMessageCondition(LastMessageCondition::Valid);
+        return rows;
+    };
+    SelectiveConversationFilterResult selection(ConversationFilter(ConversationTab::ChatsTab, 0, 3));
+    selection.setRows(withLast("own words"));
+    selection.setSelectId("u1");
+    rig.tab.filterAndSelect(selection);
+    // A full page in a view it does not fill: the tab asks for the next one.
+    rig.tab.setConversationFilterResult(resultOf(ConversationFilter(ConversationTab::ChatsTab, 0, 3), rows));
+    QCOMPARE(rig.recorder.last<ConversationFilter>(CMD_ConversationFilter),
+             ConversationFilter(ConversationTab::ChatsTab, 3, 3));
+    // The core's selection sent before the request arrived.
+    rig.tab.filterAndSelect(selection);
+    // The core, now holding the page's range, answers it and later runs it from the top.
+    rig.tab.setConversationFilterResult(resultOf(ConversationFilter(ConversationTab::ChatsTab, 3, 3), {}));
+    rig.tab.setConversationFilterResult(resultOf(ConversationFilter(ConversationTab::ChatsTab, 0, 6), withLast("the answer")));
+
+    QCOMPARE(rig.tab.chatWidget("u1")->lastMessageText(), QStringLiteral("the answer"));
+    QCOMPARE(rig.tab.currentFilter(), ConversationFilter(ConversationTab::ChatsTab, 0, 6));
+    rig.tab.setConversationFilterResult(resultOf(ConversationFilter(ConversationTab::ChatsTab, 0, 6), withLast("more")));
+    QCOMPARE(rig.tab.chatWidget("u1")->lastMessageText(), QStringLiteral("more"));
 }
 
 void tst_ConversationTab::pagingGuard_data()

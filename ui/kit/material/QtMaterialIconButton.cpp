@@ -45,6 +45,17 @@ QtMaterialIconButtonPrivate::QtMaterialIconButtonPrivate(QtMaterialIconButton *q
 
 QtMaterialIconButtonPrivate::~QtMaterialIconButtonPrivate() = default;
 
+QImage QtMaterialIconButtonPrivate::scaledIcon(const QSize &size, qreal ratio) const
+{
+    if (iconImagePath != iconPath || iconImageSize != size || !qFuzzyCompare(iconImageRatio, ratio)) {
+        iconImage = scaledImage(iconPath, size, ratio);
+        iconImagePath = iconPath;
+        iconImageSize = size;
+        iconImageRatio = ratio;
+    }
+    return iconImage;
+}
+
 void QtMaterialIconButtonPrivate::init()
 {
     Q_Q(QtMaterialIconButton);
@@ -114,6 +125,9 @@ void QtMaterialIconButton::setIconPath(const QString &path)
 {
     Q_D(QtMaterialIconButton);
     d->iconPath = path;
+    // Set again, the file is read again.
+    d->iconImagePath.clear();
+    d->iconImage = QImage();
     update();
 }
 
@@ -249,7 +263,7 @@ bool QtMaterialIconButton::isRippleEnabled() const
 
 QIcon QtMaterialIconButton::scaledIcon() const
 {
-    const QImage image = scaledImage(d_func()->iconPath, iconSize(), devicePixelRatioF());
+    const QImage image = d_func()->scaledIcon(iconSize(), devicePixelRatioF());
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
@@ -328,7 +342,8 @@ void QtMaterialIconButton::paintEvent(QPaintEvent *)
             painter.drawEllipse(rect());
     }
 
-    QImage image = scaledImage(d->iconPath, iconSize(), devicePixelRatioF());
+    // A copy: the tint below paints on its own pixels.
+    QImage image = d->scaledIcon(iconSize(), devicePixelRatioF());
     QColor iconColor;
     if (d->bgMode == Qt::OpaqueMode) {
         painter.setRenderHint(QPainter::Antialiasing);

@@ -178,6 +178,10 @@ void QtMaterialScrollBar::paintEvent(QPaintEvent *event)
     const QRect handle = handleRect();
     if (handle.isNull())
         return;
+    // Faded out, it draws nothing, and the rounded clip below is a large part of every
+    // repaint of the list it stands beside.
+    if (d->hideOnMouseOut && qFuzzyIsNull(d->stateMachine->opacity()))
+        return;
     const double w = d->barWidth;
     const int m = int(0.2 * w);
     painter.setPen(Qt::NoPen);
