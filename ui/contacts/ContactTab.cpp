@@ -66,7 +66,7 @@ QString ContactTab::sortKey(const Contact &contact)
     return contact.displayName().toLower();
 }
 
-QList<Contact> ContactTab::sortContacts(const QHash<QString, Contact> &contacts) const
+QVector<ContactTab::HeldKey> ContactTab::sortContacts(const QHash<QString, Contact> &contacts)
 {
     QVector<HeldKey> keys;
     keys.reserve(contacts.size());
@@ -74,25 +74,23 @@ QList<Contact> ContactTab::sortContacts(const QHash<QString, Contact> &contacts)
         keys.append({sortKey(it.value()), it.key()});
     // Equal names keep no particular order among themselves.
     std::sort(keys.begin(), keys.end(), [](const HeldKey &a, const HeldKey &b) { return a.first < b.first; });
-    QList<Contact> sorted;
-    sorted.reserve(keys.size());
-    for (const HeldKey &key : qAsConst(keys))
-        sorted.append(contacts.value(key.second));
-    return sorted;
+    return keys;
 }
 
 void ContactTab::setContactList(QHash<QString, Contact> contacts)
 {
     if (contacts.isEmpty())
         return;
-    const QList<Contact> sorted = sortContacts(contacts);
+    // Sorted by key, which each contact held keeps: records are copied once, into the list.
+    const QVector<HeldKey> sorted = sortContacts(contacts);
+    m_pendingContacts.reserve(m_pendingContacts.size() + sorted.size());
     for (int i = 0; i < sorted.size(); ++i) {
-        const Contact &contact = sorted.at(i);
+        const Contact &contact = *contacts.constFind(sorted.at(i).second);
         // An entry that exists is updated in place wherever the contact now sorts.
         if (i < kFirstEntries || m_contactWidgets.contains(contact.memberID()))
             placeContact(contact, true);
         else
-            hold(contact);
+            hold(contact, sorted.at(i).first);
     }
     fitContent();
     fillView();
@@ -235,11 +233,12 @@ void ContactTab::loadHeld(int count, bool show)
     fitContent();
 }
 
-void ContactTab::hold(const Contact &contact)
+void ContactTab::hold(const Contact &contact, const QString &key)
 {
-    releaseHeld(contact.memberID());
-    m_pendingContacts.insert(contact.memberID(), contact);
-    m_heldOrder.insert({sortKey(contact), contact.memberID()}, true);
+    const QString id = contact.memberID();
+    releaseHeld(id);
+    m_pendingContacts.insert(id, contact);
+    m_heldOrder.insert({key.isNull() ? sortKey(contact) : key, id}, true);
 }
 
 void ContactTab::releaseHeld(const QString &memberId)

@@ -81,7 +81,8 @@ private:
     ContactTab();
 
     static QString sortKey(const Contact &contact);
-    QList<Contact> sortContacts(const QHash<QString, Contact> &contacts) const;
+    // Each contact's key and member id, in name order.
+    static QVector<HeldKey> sortContacts(const QHash<QString, Contact> &contacts);
     // Puts the entry at its place by name, before entries of an equal name; an entry
     // already placed (not `isNew`) moves only when its name changed and stays shown or
     // not, a new one is shown as `shown` says.
@@ -93,7 +94,8 @@ private:
     void placeContact(const Contact &contact, bool show);
     // Makes entries for the first `count` held contacts in name order (all for -1).
     void loadHeld(int count, bool show);
-    void hold(const Contact &contact);
+    // key: the contact's sort key when known already.
+    void hold(const Contact &contact, const QString &key = QString());
     void releaseHeld(const QString &memberId);
     // Lists the shown entries in the column and sizes it, as the scroll bar then follows.
     void fitContent();

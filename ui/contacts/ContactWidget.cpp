@@ -50,7 +50,7 @@ void ContactWidget::build()
     if (isBuilt())
         return;
     m_avatar = new AvatarViewer(this);
-    m_nameArea = new FlatTextArea(this, true);
+    m_nameArea = new ElidedLabel(this);
     m_numberLabel = new QLabel(this);
     m_rippleOverlay = new QtMaterialRippleOverlay(this);
     m_hoverMachine = new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverDuration);
@@ -101,7 +101,7 @@ void ContactWidget::build()
     }
 }
 
-FlatTextArea *ContactWidget::nameArea()
+ElidedLabel *ContactWidget::nameArea()
 {
     build();
     return m_nameArea;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/FlatTextArea.h"
+#include "kit/ElidedLabel.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 #include "media/AvatarViewer.h"
 #include "model/entity/Contact.h"
@@ -42,7 +42,7 @@ public:
     void build();
     bool isBuilt() const { return m_avatar != nullptr; }
 
-    FlatTextArea *nameArea();
+    ElidedLabel *nameArea();
     QLabel *numberLabel();
     AvatarViewer *avatar();
     QtMaterialRippleOverlay *rippleOverlay();
@@ -71,7 +71,7 @@ private:
     void showTexts();
 
     AvatarViewer *m_avatar = nullptr;
-    FlatTextArea *m_nameArea = nullptr;
+    ElidedLabel *m_nameArea = nullptr;
     QLabel *m_numberLabel = nullptr;
     Contact m_contact;
     QtMaterialRippleOverlay *m_rippleOverlay = nullptr;

@@ -447,7 +447,7 @@ void tst_ContactTab::outsideTextShownAsTyped()
     const QString name = QStringLiteral("<b>Bold</b> &amp; <img src=x>");
     tab()->addContact(person("1", name, "98<i>1</i>"));
     ContactWidget *entry = tab()->contactWidget("1");
-    QCOMPARE(entry->nameArea()->toPlainText(), name);
+    QCOMPARE(entry->nameArea()->shownText(), name);
     QCOMPARE(entry->numberLabel()->text(), QStringLiteral("+98<i>1</i>"));
     QCOMPARE(entry->numberLabel()->textFormat(), Qt::PlainText);
     QVERIFY(entry->matches(QStringLiteral("<B>")));
