@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 // Helpers the benchmarks share.
 
@@ -23,6 +24,15 @@ inline double processCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The processor time, user and system, the calling thread has used so far, in seconds: what
+// the interface thread itself spent, however long a busy machine kept it waiting.
+inline double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
 }
 
 // Before the application object: the data folder becomes `data`, and the interface draws

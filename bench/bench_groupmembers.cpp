@@ -1,6 +1,9 @@
 // A group's profile page with 1,000 members: the time to apply the member set to both the
 // page's lists and the searchable member list (shown and laid out), the time of a search
-// keystroke on the member list, and an update that changes ten members (two leave, two
+// keystroke on the member list (on the page's list and on fresh lists, since a keystroke that
+// brings rows into view for the first time is the dearest; with the interface thread's
+// processor time, which a busy machine does not stretch; the network set-up the program
+// makes at sign-in is made and timed first), and an update that changes ten members (two leave, two
 // arrive, two change list, four renamed), with how many rows it made, deleted and
 // refreshed: only those ten may be touched. Prints each figure with its aim (the apply also
 // with its processor time).
@@ -9,10 +12,13 @@
 #include "kit/SearchBar.h"
 #include "profiles/GroupMembersWidget.h"
 #include "profiles/GroupProfile.h"
+#include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -22,6 +28,8 @@ constexpr int kMembers = 1000;
 constexpr int kAdmins = 20;
 constexpr double kAimApplyMs = 500.0;
 constexpr double kAimSearchMs = 30.0;
+// Fresh member lists searched after the page's own.
+constexpr int kFreshLists = 4;
 const QString kGroup = QStringLiteral("g_bench");
 
 GroupMember member(int i, MemberRole::Type role)
@@ -54,6 +62,32 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+struct Keystrokes {
+    double worstMs = 0;
+    double worstCpuMs = 0;
+    QString line;
+};
+
+// Types the keys into the list's search bar one after another, each settled before the next.
+Keystrokes search(QApplication &app, GroupMembersWidget *list)
+{
+    const QStringList keys = {"a", "al", "ali1", "zzz", ""};
+    Keystrokes done;
+    for (const QString &key : keys) {
+        QElapsedTimer timer;
+        const double cpuStart = threadCpuSeconds();
+        timer.start();
+        list->searchBar()->setText(key);
+        app.processEvents();
+        const double ms = msSince(timer);
+        const double cpuMs = (threadCpuSeconds() - cpuStart) * 1000;
+        done.worstMs = qMax(done.worstMs, ms);
+        done.worstCpuMs = qMax(done.worstCpuMs, cpuMs);
+        done.line += QStringLiteral(" \"%1\" %2/%3").arg(key, QString::number(ms, 'f', 1), QString::number(cpuMs, 'f', 1));
+    }
+    return done;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -63,6 +97,21 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Globals::setUserName(QStringLiteral("u0"));
     QTextStream out(stdout);
+
+    // What the program has set up at sign-in, long before a profile page: the network
+    // stack (the first access manager of the process loads the bearer plugins, the first
+    // secure request the TLS defaults) and the stored device id every request names. The
+    // avatar queue's own first request is left to the figures.
+    QElapsedTimer signInTimer;
+    const double signInCpuStart = threadCpuSeconds();
+    signInTimer.start();
+    {
+        QNetworkAccessManager network;
+        QSslConfiguration::defaultConfiguration();
+        DeviceInfoProvider::userAgent();
+    }
+    const double signInMs = msSince(signInTimer);
+    const double signInCpuMs = (threadCpuSeconds() - signInCpuStart) * 1000;
 
     QList<GroupMember> members;
     members << member(0, MemberRole::Owner);
@@ -106,16 +155,23 @@ int main(int argc, char **argv)
     list->resize(390, 570);
     list->show();
     app.processEvents();
-    const QStringList keys = {"a", "al", "ali1", "zzz", ""};
-    double worstSearchMs = 0;
-    QString searchLine;
-    for (const QString &key : keys) {
-        timer.restart();
-        list->searchBar()->setText(key);
+    QStringList searchLines;
+    std::vector<double> worstWall;
+    std::vector<double> worstCpu;
+    const Keystrokes onPage = search(app, list);
+    searchLines << onPage.line;
+    worstWall.push_back(onPage.worstMs);
+    worstCpu.push_back(onPage.worstCpuMs);
+    for (int round = 0; round < kFreshLists; ++round) {
+        GroupMembersWidget fresh(nullptr);
+        fresh.resize(390, 570);
+        fresh.show();
+        fresh.setGroupinfoMembers(first);
         app.processEvents();
-        const double ms = msSince(timer);
-        worstSearchMs = qMax(worstSearchMs, ms);
-        searchLine += QStringLiteral(" \"%1\" %2 ms").arg(key, QString::number(ms, 'f', 2));
+        const Keystrokes keystrokes = search(app, &fresh);
+        searchLines << keystrokes.line;
+        worstWall.push_back(keystrokes.worstMs);
+        worstCpu.push_back(keystrokes.worstCpuMs);
     }
 
     QList<GroupMember> next = members;
@@ -139,8 +195,16 @@ int main(int argc, char **argv)
     out << "apply's processor time (a busy machine does not stretch it): " << QString::number(applyCpuMs, 'f', 3)
         << " ms\n";
     out << "of which the member list alone: " << QString::number(listOnlyMs, 'f', 3) << " ms\n";
-    out << "search keystrokes:" << searchLine << "\n";
-    reportAgainstAim(out, QStringLiteral("worst search keystroke"), worstSearchMs, kAimSearchMs);
+    out << "network set-up of the sign-in, before the figures: " << QString::number(signInMs, 'f', 1)
+        << " ms wall, " << QString::number(signInCpuMs, 'f', 1) << " ms processor\n";
+    out << "search keystrokes, wall/processor ms (the page's list, then fresh lists):\n";
+    for (const QString &line : qAsConst(searchLines))
+        out << " " << line << "\n";
+    reportAgainstAim(out, QStringLiteral("worst search keystroke of each list, median"), percentile(worstWall, 0.5),
+                     kAimSearchMs);
+    reportAgainstAim(out, QStringLiteral("worst search keystroke of all"), percentile(worstWall, 1.0), kAimSearchMs);
+    reportAgainstAim(out, QStringLiteral("worst keystroke's processor time on the interface thread"),
+                     percentile(worstCpu, 1.0), kAimSearchMs);
     out << "update of ten members: " << QString::number(updateMs, 'f', 3) << " ms; rows made " << update.added
         << ", deleted " << update.removed << ", refreshed " << update.refreshed << " (aim: 4, 4, 4 of "
         << kMembers << ")\n";

@@ -1,35 +1,36 @@
 #include "profiles/ChatMember.h"
 
-#include "appearance/LanguageManager.h"
 #include "appearance/ThemeHandler.h"
 #include "kit/DateConverter.h"
 #include "kit/Fonts.h"
-#include "kit/IconViewer.h"
 #include "kit/UiScale.h"
-#include "kit/material/QtMaterialHoverStateMachine.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
+#include "kit/material/QtMaterialRole.h"
+#include "kit/material/QtMaterialStyle.h"
 #include "media/AvatarViewer.h"
 #include "profiles/ProfilePage.h"
 #include "shell/DialogManager.h"
 #include "shell/PopupManager.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QDateTime>
-#include <QLabel>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QStyle>
+#include <QVariantAnimation>
 
 namespace {
 
-const char kNameObject[] = "ChatMemberUserName";
-const char kLastActivityObject[] = "ChatMemberLastActivity";
 const char kBadgeIcon[] = ":/Images/ic_group_admin.png";
 const char kHoverColor[] = "recycler_item_hover";
 const char kBarColor[] = "primary_color";
+const char kNameColor[] = "text_primary_color";
+const char kLastActivityColor[] = "text_secondary_color";
 const int kRowHeight = 55;
 const int kAvatarSide = 45;
 const int kBadgeSide = 24;
@@ -37,22 +38,23 @@ const int kNameFont = 22;
 const int kActivityFont = 19;
 const int kBarWidth = 3;
 const int kBarOpacityFactor = 5;
+// Around the texts, and between the name and the badge.
+const int kTextMargin = 3;
 // Unscaled, as the rows of the member lists have always been.
 const int kOuterGap = 10;
 const int kAvatarGap = 6;
-const int kHoverMs = 150;
 const int kRippleRadiusMs = 300;
 const int kRippleOpacityMs = 450;
 const double kRippleStartOpacity = 0.2;
 
-// Another user's name or a server text: never read as markup.
-QLabel *plainLabel(QWidget *parent, const char *objectName, int fontSize)
+QFont nameFont()
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QLatin1String(objectName));
-    label->setFont(Fonts::getFont(scale(fontSize), false));
-    return label;
+    return Fonts::getFont(scale(kNameFont), false);
+}
+
+QFont activityFont()
+{
+    return Fonts::getFont(scale(kActivityFont), false);
 }
 
 } // namespace
@@ -63,7 +65,6 @@ ChatMember::ChatMember(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
-    setMouseTracking(true);
     setFixedHeight(rowHeight());
 }
 
@@ -72,98 +73,117 @@ int ChatMember::rowHeight()
     return scale(kRowHeight);
 }
 
-void ChatMember::build()
+ChatMember::Lines ChatMember::lines() const
 {
-    if (m_built)
-        return;
-    m_built = true;
-    m_avatar = new AvatarViewer(this);
-    m_name = plainLabel(this, kNameObject, kNameFont);
-    m_nameLine = new QHBoxLayout;
-    m_lastActivity = plainLabel(this, kLastActivityObject, kActivityFont);
+    const QFontMetrics nameMetrics(nameFont());
+    const QFontMetrics activityMetrics(activityFont());
+    const int margin = scale(kTextMargin);
+    const int badgeSide = scale(kBadgeSide);
+    const int left = textLeft();
+    // The name line is as high as the badge, so that rows with and without one align.
+    const int nameHeight = qMax(nameMetrics.height(), badgeSide);
+    const int top = qMax(margin, (height() - nameHeight - activityMetrics.height()) / 2);
+    const int nameWidth = qMin(nameRoom(), nameMetrics.horizontalAdvance(shownName()));
+    Lines lines;
+    lines.name = QRect(left, top, nameWidth, nameHeight);
+    lines.badge = QRect(left + lines.name.width() + margin, top + (nameHeight - badgeSide) / 2, badgeSide, badgeSide);
+    lines.lastActivity = QRect(left, top + nameHeight, textRoom(), activityMetrics.height());
+    return lines;
+}
 
+int ChatMember::textLeft()
+{
+    return kOuterGap + scale(kAvatarSide) + kAvatarGap + scale(kTextMargin);
+}
+
+int ChatMember::textRoom() const
+{
+    return qMax(0, width() - kOuterGap - scale(kTextMargin) - textLeft());
+}
+
+int ChatMember::nameRoom() const
+{
+    return qMax(0, textRoom() - (m_isAdmin ? scale(kTextMargin) + scale(kBadgeSide) : 0));
+}
+
+QRect ChatMember::visual(const QRect &logical) const
+{
+    return QStyle::visualRect(layoutDirection(), rect(), logical);
+}
+
+QString ChatMember::shownName() const
+{
+    return QFontMetrics(nameFont()).elidedText(m_nameText, Qt::ElideRight, nameRoom());
+}
+
+QString ChatMember::shownLastActivity() const
+{
+    if (m_lastActivityText.isNull())
+        m_lastActivityText = DateConverter::lastSeenText(QDateTime::fromSecsSinceEpoch(m_lastActivitySeconds));
+    return QFontMetrics(activityFont()).elidedText(m_lastActivityText, Qt::ElideRight, textRoom());
+}
+
+QRect ChatMember::nameRect() const
+{
+    return visual(lines().name);
+}
+
+QRect ChatMember::badgeRect() const
+{
+    return visual(lines().badge);
+}
+
+QRect ChatMember::lastActivityRect() const
+{
+    return visual(lines().lastActivity);
+}
+
+void ChatMember::makeAvatar()
+{
+    if (m_avatar)
+        return;
+    m_avatar = new AvatarViewer(this);
     // The viewer's own type is the user's; telling it again would draw a default avatar for
     // every row at once, in view or not.
     m_avatar->setAvatarSize(scale(QSize(kAvatarSide, kAvatarSide)));
     m_avatar->setAlignment(Qt::AlignCenter);
     connect(m_avatar, &AvatarViewer::onClick, this, &ChatMember::openProfileSlot);
+    placeAvatar();
+    // Made while the row is on screen, it would otherwise stay hidden.
+    m_avatar->show();
+}
 
-    m_name->setAlignment(Qt::AlignRight);
-
-    m_nameLine->setContentsMargins(0, 0, 0, 0);
-    m_nameLine->setSpacing(0);
-    m_nameLine->addWidget(m_name, 0, Qt::AlignLeft | Qt::AlignBottom);
-    m_nameLine->addSpacing(scale(3));
-    m_nameLine->addStretch();
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->setContentsMargins(scale(3), scale(3), scale(3), scale(3));
-    texts->addLayout(m_nameLine);
-    texts->addWidget(m_lastActivity);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addSpacing(kOuterGap);
-    layout->addWidget(m_avatar);
-    layout->addSpacing(kAvatarGap);
-    layout->addLayout(texts);
-    layout->addStretch();
-    layout->addSpacing(kOuterGap);
-
-    m_hover = new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverMs);
-    m_hover->setupProperties();
-    m_hover->start();
-
-    showName();
-    showLastActivity();
-    showBadge();
-    // Made while the row is on screen, the parts would otherwise stay hidden.
-    for (QWidget *part : {static_cast<QWidget *>(m_avatar), static_cast<QWidget *>(m_name),
-                          static_cast<QWidget *>(m_lastActivity)})
-        part->show();
+void ChatMember::placeAvatar()
+{
+    const int side = scale(kAvatarSide);
+    m_avatar->move(visual(QRect(kOuterGap, (height() - side) / 2, side, side)).topLeft());
 }
 
 void ChatMember::showEvent(QShowEvent *event)
 {
-    build();
+    makeAvatar();
     QWidget::showEvent(event);
 }
 
-QLabel *ChatMember::nameLabel()
+void ChatMember::resizeEvent(QResizeEvent *event)
 {
-    build();
-    return m_name;
-}
-
-QLabel *ChatMember::lastActivityLabel()
-{
-    build();
-    return m_lastActivity;
+    QWidget::resizeEvent(event);
+    if (m_avatar)
+        placeAvatar();
 }
 
 AvatarViewer *ChatMember::avatar()
 {
-    build();
+    makeAvatar();
     return m_avatar;
 }
 
 void ChatMember::setName(const QString &name)
 {
-    m_nameText = name;
-    showName();
-}
-
-void ChatMember::showName()
-{
-    if (!m_built)
+    if (name == m_nameText)
         return;
-    m_name->setText(m_nameText);
-    m_name->adjustSize();
-}
-
-QString ChatMember::name() const
-{
-    return m_nameText;
+    m_nameText = name;
+    update();
 }
 
 void ChatMember::setId(const QString &id)
@@ -182,17 +202,11 @@ void ChatMember::setAvatarUrl(const QString &url)
 
 void ChatMember::setLastActivity(int seconds)
 {
-    m_lastActivitySeconds = seconds;
-    showLastActivity();
-}
-
-void ChatMember::showLastActivity()
-{
-    if (!m_built)
+    if (seconds == m_lastActivitySeconds)
         return;
-    m_lastActivity->setText(DateConverter::lastSeenText(QDateTime::fromSecsSinceEpoch(m_lastActivitySeconds)));
-    m_lastActivity->adjustSize();
-    m_lastActivity->setFixedSize(m_lastActivity->size());
+    m_lastActivitySeconds = seconds;
+    m_lastActivityText = QString();
+    update();
 }
 
 void ChatMember::setDeletable(bool deletable)
@@ -202,29 +216,10 @@ void ChatMember::setDeletable(bool deletable)
 
 void ChatMember::setAdmin(bool admin)
 {
-    m_isAdmin = admin;
-    showBadge();
-}
-
-void ChatMember::showBadge()
-{
-    if (!m_built)
+    if (admin == m_isAdmin)
         return;
-    const bool admin = m_isAdmin;
-    if (admin && !m_badge) {
-        m_badge = new IconViewer(QLatin1String(kBadgeIcon), scale(QSize(kBadgeSide, kBadgeSide)), this);
-        m_badge->setFixedSize(scale(QSize(kBadgeSide, kBadgeSide)));
-        // After the name and its gap.
-        m_nameLine->insertWidget(2, m_badge, 0, Qt::AlignVCenter);
-    }
-    if (m_badge)
-        m_badge->setVisible(admin);
-}
-
-bool ChatMember::badgeShown() const
-{
-    // A row not built yet shows the badge as soon as it is.
-    return m_built ? m_badge && !m_badge->isHidden() : m_isAdmin;
+    m_isAdmin = admin;
+    update();
 }
 
 QMenu *ChatMember::contextMenu()
@@ -304,45 +299,74 @@ void ChatMember::mouseReleaseEvent(QMouseEvent *event)
     emit openProfile(m_id);
 }
 
-void ChatMember::mouseMoveEvent(QMouseEvent *)
-{
-}
-
 void ChatMember::wheelEvent(QWheelEvent *event)
 {
     // Left to the scroll area around the list.
     event->ignore();
 }
 
-void ChatMember::enterEvent(QEvent *)
+void ChatMember::fadeHover(double to)
 {
+    if (!m_hoverFade) {
+        m_hoverFade = new QVariantAnimation(this);
+        m_hoverFade->setDuration(kHoverMs);
+        connect(m_hoverFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_hoverOpacity = value.toDouble();
+            update();
+        });
+    }
+    m_hoverFade->stop();
+    m_hoverFade->setStartValue(m_hoverOpacity);
+    m_hoverFade->setEndValue(to);
+    m_hoverFade->start();
 }
 
-void ChatMember::leaveEvent(QEvent *)
+void ChatMember::enterEvent(QEvent *event)
 {
+    fadeHover(kHoverOpacity);
+    QWidget::enterEvent(event);
+}
+
+void ChatMember::leaveEvent(QEvent *event)
+{
+    fadeHover(0);
+    QWidget::leaveEvent(event);
 }
 
 void ChatMember::paintEvent(QPaintEvent *)
 {
-    if (!m_built)
-        return;
-    if (!m_avatarRequested) {
+    if (!m_avatarRequested && m_avatar) {
         m_avatarRequested = true;
         m_avatar->setAvatar(m_id, m_avatarUrl);
     }
-    const double opacity = m_hover->overlayOpacity();
-    if (opacity <= 0)
-        return;
     QPainter painter(this);
-    painter.setOpacity(opacity);
-    QColor hover = ThemeHandler::instance()->getColor(QLatin1String(kHoverColor));
-    hover.setAlpha(255);
-    painter.fillRect(rect(), hover);
-    painter.setOpacity(qMin(1.0, kBarOpacityFactor * opacity));
-    const int bar = scale(kBarWidth);
-    const bool english = LanguageManager::instance()->language() == LanguageManager::English;
-    const QRect edge = english ? QRect(0, 0, bar, height()) : QRect(width() - bar, 0, bar, height());
-    painter.fillRect(edge, ThemeHandler::instance()->getColor(QLatin1String(kBarColor)));
+    ThemeHandler *theme = ThemeHandler::instance();
+    if (m_hoverOpacity > 0) {
+        painter.setOpacity(m_hoverOpacity);
+        QColor hover = theme->getColor(QLatin1String(kHoverColor));
+        hover.setAlpha(255);
+        painter.fillRect(rect(), hover);
+        painter.setOpacity(qMin(1.0, kBarOpacityFactor * m_hoverOpacity));
+        const int bar = scale(kBarWidth);
+        painter.fillRect(visual(QRect(0, 0, bar, height())), theme->getColor(QLatin1String(kBarColor)));
+        painter.setOpacity(1);
+    }
+    const Lines parts = lines();
+    // Another user's name and a server text: drawn as plain text, never read as markup.
+    const int lineStart = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    painter.setFont(nameFont());
+    painter.setPen(theme->getColor(QLatin1String(kNameColor)));
+    painter.drawText(visual(parts.name), lineStart | Qt::AlignBottom | Qt::TextSingleLine, shownName());
+    if (m_isAdmin) {
+        const QColor primary = QtMaterialStyle::instance().themeColor(QtMaterialRole::key(QtMaterialRole::Primary));
+        painter.drawImage(visual(parts.badge), QtMaterialIconButton::tintedIcon(QLatin1String(kBadgeIcon),
+                                                                                parts.badge.size(),
+                                                                                devicePixelRatioF(), primary));
+    }
+    painter.setFont(activityFont());
+    painter.setPen(theme->getColor(QLatin1String(kLastActivityColor)));
+    painter.drawText(visual(parts.lastActivity), lineStart | Qt::AlignVCenter | Qt::TextSingleLine,
+                     shownLastActivity());
 }
 
 void ChatMember::contextMenuEvent(QContextMenuEvent *event)

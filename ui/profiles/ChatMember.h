@@ -6,26 +6,28 @@
 #include <QWidget>
 
 class AvatarViewer;
-class IconViewer;
 class QAction;
-class QHBoxLayout;
-class QLabel;
 class QMenu;
-class QtMaterialHoverStateMachine;
+class QVariantAnimation;
 class QtMaterialRippleOverlay;
 
-// One person in a group's member lists: avatar, name (plain text), an admin badge and the
-// last activity. A left click opens the member's profile; the right-click menu offers
-// "_SeeProfile" and, on rows the viewer may remove, "_Delete", which asks first over the
-// profile page the row stands on. Its parts are made when it is first shown and the avatar
-// is fetched once it is first painted, so a long list that shows only the rows in view pays
-// for those alone. Owned by its list; GUI thread.
+// One person in a group's member lists: avatar, name, an admin badge and the last activity.
+// A left click opens the member's profile; the right-click menu offers "_SeeProfile" and,
+// on rows the viewer may remove, "_Delete", which asks first over the profile page the row
+// stands on. The row paints its name line, badge, last activity and hover tint itself
+// (names as plain text, cut at the row's width): a long list shows a dozen new rows on a
+// search keystroke, and label widgets, layouts and a hover state machine for each cost
+// more than the keystroke may. The avatar viewer is made when the row is first shown and
+// asks for its picture once the row is first painted. Owned by its list; GUI thread.
 class ChatMember : public QWidget
 {
     Q_OBJECT
 public:
     // The applicator of the removal question.
     static const QString kDeleteApplicator;
+    // The hover tint's full opacity and its fade.
+    static constexpr double kHoverOpacity = 0.2;
+    static constexpr int kHoverMs = 150;
 
     explicit ChatMember(QWidget *parent);
 
@@ -44,16 +46,21 @@ public:
     bool isAdmin() const { return m_isAdmin; }
     bool isDeletable() const { return m_deletable; }
     QString id() const { return m_id; }
-    QString name() const;
+    QString name() const { return m_nameText; }
     QString avatarUrl() const { return m_avatarUrl; }
-    // The parts, made now if the row was not shown yet.
-    QLabel *nameLabel();
-    QLabel *lastActivityLabel();
+    // The texts as painted: the name (cut with an ellipsis where the row is too narrow)
+    // and the last activity.
+    QString shownName() const;
+    QString shownLastActivity() const;
+    // Where the name, the badge (painted for admins only) and the last activity stand.
+    QRect nameRect() const;
+    QRect badgeRect() const;
+    QRect lastActivityRect() const;
+    bool badgeShown() const { return m_isAdmin; }
+    // The avatar viewer, made now if the row was not shown yet.
     AvatarViewer *avatar();
-    // Null until the row is first marked admin.
-    IconViewer *adminBadge() const { return m_badge; }
-    bool badgeShown() const;
-    QtMaterialHoverStateMachine *hoverMachine() const { return m_hover; }
+    // The hover tint's opacity now: 0 without the pointer, kHoverOpacity over the row.
+    double hoverOpacity() const { return m_hoverOpacity; }
     // The right-click menu as it stands for the row now ("_Delete" only when deletable).
     QMenu *contextMenu();
     // Whether the avatar was asked for yet.
@@ -72,33 +79,41 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void build();
-    void showName();
-    void showLastActivity();
-    void showBadge();
+    // Where the parts stand with the reading direction's left to right; mirrored for
+    // right-to-left by visual().
+    struct Lines {
+        QRect name;
+        QRect badge;
+        QRect lastActivity;
+    };
+    Lines lines() const;
+    // Where the texts start, and the room for the last activity and for the name.
+    static int textLeft();
+    int textRoom() const;
+    int nameRoom() const;
+    QRect visual(const QRect &logical) const;
+    void makeAvatar();
+    void placeAvatar();
+    void fadeHover(double to);
 
-    bool m_built = false;
     AvatarViewer *m_avatar = nullptr;
-    QLabel *m_name = nullptr;
-    QHBoxLayout *m_nameLine = nullptr;
-    // Made when the row is first marked admin: an icon button with its own ripple layer
-    // and state machine is too dear to make for each of a thousand members.
-    IconViewer *m_badge = nullptr;
-    QLabel *m_lastActivity = nullptr;
-    QtMaterialHoverStateMachine *m_hover = nullptr;
     QString m_nameText;
     int m_lastActivitySeconds = 0;
-    // Made on the first press and the first right click: most rows of a long list never
-    // see either.
+    // Told on first need: a date in local time asks the C library for the zone each time.
+    mutable QString m_lastActivityText;
+    double m_hoverOpacity = 0;
+    // Made on the first hover, press and right click: most rows of a long list never see
+    // any of them.
+    QVariantAnimation *m_hoverFade = nullptr;
     QtMaterialRippleOverlay *m_ripples = nullptr;
     QMenu *m_menu = nullptr;
     QAction *m_deleteAction = nullptr;

@@ -45,12 +45,13 @@ void GroupMemberColumn::setKeyword(const QString &keyword)
 
 void GroupMemberColumn::relist()
 {
-    const QString lower = m_keyword.toLower();
     QVector<QWidget *> listed;
     listed.reserve(m_adminOrder.size() + m_memberOrder.size());
     for (const QList<ChatMember *> *rows : {&m_adminOrder, &m_memberOrder}) {
         for (ChatMember *row : *rows) {
-            if (lower.isEmpty() || row->name().toLower().contains(lower))
+            // Compared in place: a lowered copy of each of a thousand names would cost the
+            // keystroke more than the comparison.
+            if (m_keyword.isEmpty() || row->name().contains(m_keyword, Qt::CaseInsensitive))
                 listed.append(row);
         }
     }

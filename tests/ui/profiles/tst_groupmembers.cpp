@@ -1,15 +1,16 @@
 #include "kit/PopUpWarning.h"
-#include "kit/IconViewer.h"
 #include "kit/SearchBar.h"
+#include "media/AvatarViewer.h"
 #include "model/conversation/ConversationMetaTypes.h"
 #include "model/conversation/GroupChangeRoleRequest.h"
 #include "profiles/ChatMember.h"
 #include "profiles/GroupMembersWidget.h"
 #include "runtime/Globals.h"
 #include "support/CommandRecorder.h"
+#include "support/ManualAnimationClock.h"
+#include "support/WidgetPixels.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QtTest>
@@ -89,6 +90,9 @@ private slots:
     void onlyRowsInViewAreShown();
     void badgeFollowsAdminFlag();
     void namesShownAsPlainText();
+    void nameLineFitsTheRow_data();
+    void nameLineFitsTheRow();
+    void hoverFadesTheTint();
 
 private:
     GroupMembersWidget *list() const { return m_list.get(); }
@@ -369,17 +373,39 @@ void tst_GroupMembers::onlyRowsInViewAreShown()
     QCOMPARE(list()->listedRows().first()->y(), 0);
 }
 
+namespace {
+
+// Pixels the row painted inside area.
+int paintedPixels(ChatMember &row, const QRect &area)
+{
+    const QImage image = WidgetPixels::render(row);
+    int painted = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            painted += qAlpha(image.pixel(x, y)) > 0;
+    }
+    return painted;
+}
+
+} // namespace
+
 void tst_GroupMembers::badgeFollowsAdminFlag()
 {
     ChatMember row(nullptr);
+    row.resize(390, ChatMember::rowHeight());
+    row.setName(QStringLiteral("Ali"));
     row.show();
+    const QRect badge = row.badgeRect();
     QVERIFY(!row.badgeShown());
+    QCOMPARE(paintedPixels(row, row.badgeRect()), 0);
     row.setAdmin(true);
     QVERIFY(row.badgeShown());
-    QVERIFY(row.adminBadge()->isVisible());
+    QCOMPARE(row.badgeRect(), badge);
+    QVERIFY(paintedPixels(row, row.badgeRect()) > badge.width() * badge.height() / 8);
     row.setAdmin(false);
     QVERIFY(!row.badgeShown());
     QVERIFY(!row.isAdmin());
+    QCOMPARE(paintedPixels(row, row.badgeRect()), 0);
 }
 
 // Names come from other users: markup in them shows as typed.
@@ -389,9 +415,81 @@ void tst_GroupMembers::namesShownAsPlainText()
     list()->setGroupinfoMembers(memberSet({member("m1", MemberRole::Member, markup)}));
     ChatMember *row = list()->memberRows().value(0);
     QVERIFY(row);
-    QCOMPARE(row->nameLabel()->text(), markup);
-    QCOMPARE(row->nameLabel()->textFormat(), Qt::PlainText);
-    QCOMPARE(row->lastActivityLabel()->textFormat(), Qt::PlainText);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(row->shownName(), markup);
+    QVERIFY(paintedPixels(*row, row->nameRect()) > 0);
+}
+
+// The name is cut with an ellipsis where the row is too narrow; the name, the badge and
+// the last activity stay inside the row, after the avatar in the reading direction, and
+// never overlap.
+void tst_GroupMembers::nameLineFitsTheRow_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    const QString longName = QString(60, QLatin1Char('W'));
+    QTest::newRow("short member, right to left") << Qt::RightToLeft << false << "Mina" << false;
+    QTest::newRow("short admin, left to right") << Qt::LeftToRight << true << "Ali" << false;
+    QTest::newRow("long member, left to right") << Qt::LeftToRight << false << longName << true;
+    QTest::newRow("long admin, right to left") << Qt::RightToLeft << true << longName << true;
+}
+
+void tst_GroupMembers::nameLineFitsTheRow()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(bool, admin);
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    ChatMember row(nullptr);
+    row.setLayoutDirection(direction);
+    row.resize(300, ChatMember::rowHeight());
+    row.setName(name);
+    row.setAdmin(admin);
+    row.setLastActivity(1700000000);
+    row.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+
+    QCOMPARE(row.shownName() != name, cut);
+    if (cut)
+        // The font's own ellipsis, or three dots where it has none.
+        QVERIFY(row.shownName().endsWith(QChar(0x2026)) || row.shownName().endsWith(QLatin1String("...")));
+    QVERIFY(!row.shownLastActivity().isEmpty());
+    const QRect avatar = row.avatar()->geometry();
+    for (const QRect &part : {row.nameRect(), row.lastActivityRect()}) {
+        QVERIFY(row.rect().contains(part));
+        QVERIFY(!part.intersects(avatar));
+        QCOMPARE(part.center().x() > avatar.center().x(), direction == Qt::LeftToRight);
+    }
+    QVERIFY(!row.nameRect().intersects(row.lastActivityRect()));
+    if (admin) {
+        QVERIFY(row.rect().contains(row.badgeRect()));
+        QVERIFY(!row.badgeRect().intersects(row.nameRect()));
+        // The badge follows the name's end.
+        QCOMPARE(row.badgeRect().center().x() > row.nameRect().center().x(), direction == Qt::LeftToRight);
+    }
+}
+
+// The pointer over a row fades its tint in and out again.
+void tst_GroupMembers::hoverFadesTheTint()
+{
+    ManualAnimationClock clock;
+    ChatMember row(nullptr);
+    row.resize(300, ChatMember::rowHeight());
+    row.show();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&row, &enter);
+    clock.advanceBy(ChatMember::kHoverMs / 2);
+    QVERIFY(row.hoverOpacity() > 0 && row.hoverOpacity() < ChatMember::kHoverOpacity);
+    clock.advanceBy(ChatMember::kHoverMs);
+    QCOMPARE(row.hoverOpacity(), ChatMember::kHoverOpacity);
+    QVERIFY(paintedPixels(row, QRect(row.width() / 2, 0, 1, 1)) > 0);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&row, &leave);
+    clock.advanceBy(ChatMember::kHoverMs * 2);
+    QCOMPARE(row.hoverOpacity(), 0.0);
+    QCOMPARE(paintedPixels(row, QRect(row.width() / 2, 0, 1, 1)), 0);
 }
 
 QTEST_MAIN(tst_GroupMembers)

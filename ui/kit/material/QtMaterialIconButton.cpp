@@ -6,6 +6,7 @@
 #include "kit/material/QtMaterialRole.h"
 #include "kit/material/QtMaterialStyle.h"
 
+#include <QCache>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
@@ -19,13 +20,23 @@ const char kDisabledKey[] = "disabled";
 const char kOpaqueIconKey[] = "opqicon";
 const double kTintedOverlayFactor = 3;
 const double kBackgroundOpacity = 0.3;
+// The decoded icons kept, in bytes.
+const int kScaledCacheBytes = 4 * 1024 * 1024;
 
 // The picture at path scaled to size times ratio (each side rounded), carrying the ratio;
-// null when the path names no readable picture.
+// null when the path names no readable picture. Decoded and scaled once per path, size and
+// ratio (the pictures do not change under their path while the program runs): buttons
+// repaint with every hover, ripple and neighbour's change, and a decode each time costs
+// more than the rest of the paint.
 QImage scaledImage(const QString &path, const QSize &size, qreal ratio)
 {
     if (path.isEmpty())
         return QImage();
+    // Widgets paint on the GUI thread only.
+    static QCache<QString, QImage> scaled(kScaledCacheBytes);
+    const QString key = QStringLiteral("%1|%2x%3@%4").arg(path).arg(size.width()).arg(size.height()).arg(ratio);
+    if (const QImage *cached = scaled.object(key))
+        return *cached;
     const QImage source(path);
     if (source.isNull())
         return QImage();
@@ -33,6 +44,7 @@ QImage scaledImage(const QString &path, const QSize &size, qreal ratio)
     QImage image = source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
+    scaled.insert(key, new QImage(image), qMax(1, int(image.sizeInBytes())));
     return image;
 }
 
@@ -44,17 +56,6 @@ QtMaterialIconButtonPrivate::QtMaterialIconButtonPrivate(QtMaterialIconButton *q
 }
 
 QtMaterialIconButtonPrivate::~QtMaterialIconButtonPrivate() = default;
-
-QImage QtMaterialIconButtonPrivate::scaledIcon(const QSize &size, qreal ratio) const
-{
-    if (iconImagePath != iconPath || iconImageSize != size || !qFuzzyCompare(iconImageRatio, ratio)) {
-        iconImage = scaledImage(iconPath, size, ratio);
-        iconImagePath = iconPath;
-        iconImageSize = size;
-        iconImageRatio = ratio;
-    }
-    return iconImage;
-}
 
 void QtMaterialIconButtonPrivate::init()
 {
@@ -126,8 +127,6 @@ void QtMaterialIconButton::setIconPath(const QString &path)
     Q_D(QtMaterialIconButton);
     d->iconPath = path;
     // Set again, the file is read again.
-    d->iconImagePath.clear();
-    d->iconImage = QImage();
     update();
 }
 
@@ -263,8 +262,19 @@ bool QtMaterialIconButton::isRippleEnabled() const
 
 QIcon QtMaterialIconButton::scaledIcon() const
 {
-    const QImage image = d_func()->scaledIcon(iconSize(), devicePixelRatioF());
+    const QImage image = scaledImage(d_func()->iconPath, iconSize(), devicePixelRatioF());
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+QImage QtMaterialIconButton::tintedIcon(const QString &path, const QSize &size, qreal ratio, const QColor &color)
+{
+    QImage image = scaledImage(path, size, ratio);
+    if (image.isNull())
+        return image;
+    QPainter tint(&image);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(image.rect(), color);
+    return image;
 }
 
 QSize QtMaterialIconButton::sizeHint() const
@@ -342,8 +352,6 @@ void QtMaterialIconButton::paintEvent(QPaintEvent *)
             painter.drawEllipse(rect());
     }
 
-    // A copy: the tint below paints on its own pixels.
-    QImage image = d->scaledIcon(iconSize(), devicePixelRatioF());
     QColor iconColor;
     if (d->bgMode == Qt::OpaqueMode) {
         painter.setRenderHint(QPainter::Antialiasing);
@@ -360,14 +368,9 @@ void QtMaterialIconButton::paintEvent(QPaintEvent *)
     } else {
         iconColor = isEnabled() ? color() : disabledColor();
     }
+    const QImage image = tintedIcon(d->iconPath, iconSize(), devicePixelRatioF(), iconColor);
     if (image.isNull())
         return;
-
-    {
-        QPainter tint(&image);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(image.rect(), iconColor);
-    }
     const qreal ratio = image.devicePixelRatio();
     const int logicalWidth = int(image.width() / ratio);
     const int logicalHeight = int(image.height() / ratio);

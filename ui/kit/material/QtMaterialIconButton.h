@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 
 #include <memory>
 
@@ -54,6 +55,10 @@ public:
     // The picture scaled to the icon size times the device pixel ratio; empty when the path
     // names no readable picture.
     QIcon scaledIcon() const;
+    // The picture at path scaled to size at the pixel ratio and recoloured in color, as the
+    // buttons paint their icons; null when the path names no readable picture. For widgets
+    // that paint such an icon themselves instead of holding a button.
+    static QImage tintedIcon(const QString &path, const QSize &size, qreal ratio, const QColor &color);
     QSize sizeHint() const override;
 
 signals:

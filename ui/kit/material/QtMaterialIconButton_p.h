@@ -24,9 +24,6 @@ public:
     // The ripple layer covers twice the button's size around its centre.
     void updateRippleGeometry();
     QColor themeColor(const QString &key) const;
-    // The icon scaled for the size and pixel ratio, decoded once for them: a list repaints
-    // its buttons often, and each decode and scale of the file was most of their paint.
-    QImage scaledIcon(const QSize &size, qreal ratio) const;
 
     QtMaterialIconButton *const q_ptr;
     // Lives in the button's parent widget, which may delete it first.
@@ -43,10 +40,6 @@ public:
     bool useThemeColors = true;
     Qt::BGMode bgMode = Qt::TransparentMode;
     QString iconPath;
-    mutable QImage iconImage;
-    mutable QString iconImagePath;
-    mutable QSize iconImageSize;
-    mutable qreal iconImageRatio = 0;
 
 private:
     Q_DECLARE_PUBLIC(QtMaterialIconButton)
