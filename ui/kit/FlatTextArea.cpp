@@ -7,7 +7,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <cmath>
 
 const QString FlatTextArea::kEmojiUrlPrefix = QStringLiteral("emoji://e.");
 
@@ -37,13 +36,7 @@ FlatTextArea::FlatTextArea(QWidget *parent, bool readOnly)
 
 QSize FlatTextArea::sizeHint() const
 {
-    QTextDocument *doc = document();
-    if (doc->idealWidth() > doc->size().width())
-        doc->setTextWidth(doc->idealWidth());
-    const QSizeF size = doc->size();
-    const QMargins margins = contentsMargins();
-    return QSize(int(std::lround(size.width())) + margins.left() + margins.right() + 2,
-                 int(std::lround(size.height())) + margins.top() + margins.bottom());
+    return FlatTextDocument::widgetSize(document(), contentsMargins());
 }
 
 void FlatTextArea::setText(const QString &text)

@@ -16,6 +16,8 @@
 #include <QTextImageFormat>
 #include <QVector>
 
+#include <cmath>
+
 namespace {
 
 const char kLinkColor[] = "link_color";
@@ -114,6 +116,15 @@ void shiftPendingRanges(QList<QPair<int, int>> &ranges, int p, int length)
 FlatTextDocument::FlatTextDocument(QTextDocument *document)
     : m_document(document)
 {
+}
+
+QSize FlatTextDocument::widgetSize(QTextDocument *document, const QMargins &margins)
+{
+    if (document->idealWidth() > document->size().width())
+        document->setTextWidth(document->idealWidth());
+    const QSizeF size = document->size();
+    return QSize(int(std::lround(size.width())) + margins.left() + margins.right() + 2,
+                 int(std::lround(size.height())) + margins.top() + margins.bottom());
 }
 
 Qt::Alignment FlatTextDocument::alignment(bool centered)

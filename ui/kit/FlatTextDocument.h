@@ -3,7 +3,9 @@
 #include "kit/InlineImage.h"
 
 #include <QList>
+#include <QMargins>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <Qt>
 
@@ -20,6 +22,9 @@ class FlatTextDocument
 public:
     explicit FlatTextDocument(QTextDocument *document);
 
+    // A widget's size for the whole document within `margins`, and two pixels of room; a
+    // document wider than its text width is first given its ideal width.
+    static QSize widgetSize(QTextDocument *document, const QMargins &margins);
     // Centred, or by the interface language.
     static Qt::Alignment alignment(bool centered);
 

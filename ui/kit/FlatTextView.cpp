@@ -15,7 +15,6 @@
 #include <QTextLayout>
 #include <QTextDocument>
 
-#include <cmath>
 
 FlatTextView::FlatTextView(QWidget *parent)
     : QWidget(parent)
@@ -192,12 +191,7 @@ int FlatTextView::topCut() const
 
 QSize FlatTextView::sizeHint() const
 {
-    if (m_document->idealWidth() > m_document->size().width())
-        m_document->setTextWidth(m_document->idealWidth());
-    const QSizeF size = m_document->size();
-    const QMargins margins = contentsMargins();
-    return QSize(int(std::lround(size.width())) + margins.left() + margins.right() + 2,
-                 int(std::lround(size.height())) + margins.top() + margins.bottom());
+    return FlatTextDocument::widgetSize(m_document, contentsMargins());
 }
 
 void FlatTextView::paintEvent(QPaintEvent *event)
