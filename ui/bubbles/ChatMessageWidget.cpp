@@ -18,7 +18,8 @@
 #include "kit/DoubleStateLabel.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
-#include "kit/HtmlContainer.h"
+#include "kit/FlatTextArea.h"
+#include "kit/FlatTextView.h"
 #include "kit/IconButton.h"
 #include "kit/IconViewer.h"
 #include "kit/ToastMessage.h"
@@ -196,7 +197,7 @@ void ChatMessageWidget::initUi()
     m_frame->setObjectName(kFrameName);
     setFrameType(kReceiver);
 
-    m_textBody = new HtmlContainer(m_frame);
+    m_textBody = new FlatTextView(m_frame);
     m_textBody->setObjectName(kBodyName);
     m_textBody->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_textBody->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -211,7 +212,7 @@ void ChatMessageWidget::initUi()
     // Any change of the text, its emoji or its links asks for a new measure.
     connect(m_textBody->document(), &QTextDocument::contentsChanged, this, [this] { m_measureStale = true; });
     m_textBody->setParseFlags(kTextEntityFlags);
-    connect(m_textBody, &QTextBrowser::anchorClicked, this, &ChatMessageWidget::linkActivated);
+    connect(m_textBody, &FlatTextView::anchorClicked, this, &ChatMessageWidget::linkActivated);
     setBodyByUser(false);
 
     m_timeLabel = smallLabel(m_frame, kTimeName, true);

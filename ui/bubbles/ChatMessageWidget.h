@@ -22,7 +22,7 @@
 class DoubleStateButton;
 class DoubleStateLabel;
 class FlatTextArea;
-class HtmlContainer;
+class FlatTextView;
 class IconButton;
 class IconViewer;
 class OtherFileWidget;
@@ -130,7 +130,7 @@ public:
 
     // The parts, for the chat view's checks and the tests.
     QFrame *frame() const { return m_frame; }
-    HtmlContainer *textBody() const { return m_textBody; }
+    FlatTextView *textBody() const { return m_textBody; }
     // Null until a name is first shown.
     FlatTextArea *senderNameLine() const { return m_senderName; }
     ReplyMessageOutLine *replyQuote() const { return m_replyQuote; }
@@ -241,7 +241,7 @@ private:
     QPointer<ForwardedFromWidget> m_forwardedHeader;
     PTTWidget *m_voice = nullptr;
     PollWidget *m_poll = nullptr;
-    HtmlContainer *m_textBody = nullptr;
+    FlatTextView *m_textBody = nullptr;
     FlatTextArea *m_senderName = nullptr;
     ReplyMessageOutLine *m_replyQuote = nullptr;
     std::unique_ptr<Message> m_repliedMessage;

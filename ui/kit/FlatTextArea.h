@@ -7,9 +7,7 @@
 #include <QString>
 #include <QTextBrowser>
 
-class EmojiEntry;
 class QMimeData;
-class QTextCursor;
 
 // The base of the kit's text widgets: a text browser without scroll bars that sizes itself to
 // its document, shows emoji as inline pictures and gives them back as characters, formats
@@ -61,13 +59,6 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
-    void insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor);
-    const EmojiEntry *findEmoji(int start, int length, int *position, int *emojiLength) const;
-    void convertEmoji(int start, int length);
-    // Moves the ranges still waiting after `length` characters at p became one picture.
-    void shiftPendingRanges(int p, int length);
-    void clearLinkFormats();
-
     bool m_busy = false;
     int m_parseFlags = 0;
     QList<QPair<int, int>> m_pendingRanges;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kit/InlineImage.h"
+
+#include <QList>
+#include <QMargins>
+#include <QPair>
+#include <QSize>
+#include <QString>
+#include <Qt>
+
+class EmojiEntry;
+class QTextCursor;
+class QTextDocument;
+
+// The flat text rules on a text document, shared by the editable text area and the painted
+// viewer: emoji characters become inline pictures and read back as characters, links get
+// their format on request, paragraphs are aligned by the interface language. Works on a
+// document it does not own; GUI thread.
+class FlatTextDocument
+{
+public:
+    explicit FlatTextDocument(QTextDocument *document);
+
+    // A widget's size for the whole document within `margins`, and two pixels of room; a
+    // document wider than its text width is first given its ideal width.
+    static QSize widgetSize(QTextDocument *document, const QMargins &margins);
+    // Centred, or by the interface language.
+    static Qt::Alignment alignment(bool centered);
+
+    // The text of positions from..to (to excluded; to < 0 the end) with emoji pictures read
+    // back as their characters, no-break spaces as spaces and paragraph breaks as line feeds.
+    QString text(int from, int to) const;
+    // Turns the emoji in start..start+length into pictures; ranges waiting in `pending` move
+    // with the text they stand for.
+    void convertEmoji(int start, int length, QList<QPair<int, int>> *pending = nullptr);
+    void alignParagraphs(Qt::Alignment alignment);
+    // Drops the link formats, then formats the links, mentions and hashtags of `flags` anew.
+    void formatLinks(int flags);
+    void insertImages(const QList<InlineImage> &images);
+
+private:
+    void insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor);
+    const EmojiEntry *findEmoji(int start, int length, int *position, int *emojiLength) const;
+    void clearLinkFormats();
+
+    QTextDocument *m_document;
+};

@@ -1,0 +1,348 @@
+#include "kit/FlatTextView.h"
+
+#include "appearance/ThemeHandler.h"
+#include "kit/FlatTextDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextDocument>
+
+
+FlatTextView::FlatTextView(QWidget *parent)
+    : QWidget(parent)
+    , m_document(new QTextDocument(this))
+    , m_cursor(m_document)
+{
+    // A viewer never undoes: no undo stack to keep per message.
+    m_document->setUndoRedoEnabled(false);
+    m_document->setDefaultFont(font());
+    connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+            [this](const QRectF &) { update(); });
+    connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &FlatTextView::textParseLinks);
+    // The base colour under the text, as a text browser's viewport has (style sheets make
+    // it transparent).
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setCursor(Qt::IBeamCursor);
+    applyWrap();
+}
+
+void FlatTextView::setText(const QString &text)
+{
+    // One edit block: the document is laid out once, with its emoji already pictures.
+    QTextCursor whole(m_document);
+    whole.beginEditBlock();
+    m_document->setPlainText(text);
+    FlatTextDocument flat(m_document);
+    flat.convertEmoji(0, m_document->characterCount());
+    flat.alignParagraphs(FlatTextDocument::alignment(false));
+    if (m_parseFlags > 0)
+        flat.formatLinks(m_parseFlags);
+    whole.endEditBlock();
+    m_cursor = QTextCursor(m_document);
+    if (m_wrapMode == QTextEdit::NoWrap)
+        applyWrap();
+    updateGeometry();
+    update();
+}
+
+void FlatTextView::setHtml(const QString &html)
+{
+    m_document->setHtml(html);
+    m_cursor = QTextCursor(m_document);
+    if (m_wrapMode == QTextEdit::NoWrap)
+        applyWrap();
+    updateGeometry();
+    update();
+}
+
+QString FlatTextView::toPlainText() const
+{
+    return m_document->toPlainText();
+}
+
+QString FlatTextView::toHtml() const
+{
+    return m_document->toHtml();
+}
+
+QString FlatTextView::getText(int from, int to) const
+{
+    return FlatTextDocument(m_document).text(from, to);
+}
+
+void FlatTextView::setParseFlags(int flags)
+{
+    m_parseFlags = flags;
+}
+
+void FlatTextView::textParseLinks()
+{
+    if (m_parseFlags > 0)
+        FlatTextDocument(m_document).formatLinks(m_parseFlags);
+}
+
+void FlatTextView::setLineWrapMode(QTextEdit::LineWrapMode mode)
+{
+    m_wrapMode = mode;
+    applyWrap();
+}
+
+void FlatTextView::setLineWrapColumnOrWidth(int width)
+{
+    m_wrapWidth = width;
+    applyWrap();
+}
+
+void FlatTextView::setWordWrapMode(QTextOption::WrapMode mode)
+{
+    m_wordWrap = mode;
+    applyWrap();
+}
+
+void FlatTextView::applyWrap()
+{
+    const bool wraps = m_wrapMode != QTextEdit::NoWrap;
+    QTextOption option = m_document->defaultTextOption();
+    const QTextOption::WrapMode mode = wraps ? m_wordWrap : QTextOption::NoWrap;
+    if (option.wrapMode() != mode) {
+        option.setWrapMode(mode);
+        m_document->setDefaultTextOption(option);
+    }
+    qreal width = m_wrapWidth;
+    if (!wraps) {
+        // As a text edit: unwrapped paragraphs with an alignment align within the widget.
+        const QVariant aligned = m_document->documentLayout()->property("contentHasAlignment");
+        width = aligned.userType() == QMetaType::Bool && !aligned.toBool() ? 0 : this->width();
+    }
+    if (m_document->textWidth() != width)
+        m_document->setTextWidth(width);
+    updateGeometry();
+}
+
+void FlatTextView::setTextInteractionFlags(Qt::TextInteractionFlags flags)
+{
+    m_interaction = flags;
+    setCursor(flags & Qt::TextSelectableByMouse ? Qt::IBeamCursor : Qt::ArrowCursor);
+    if (!(flags & Qt::TextSelectableByMouse))
+        setSelection(QTextCursor(m_document));
+}
+
+void FlatTextView::setTextCursor(const QTextCursor &cursor)
+{
+    if (cursor.document() != m_document)
+        return;
+    setSelection(cursor);
+}
+
+void FlatTextView::setSelection(const QTextCursor &cursor)
+{
+    const bool repaint = cursor.hasSelection() || m_cursor.hasSelection();
+    m_cursor = cursor;
+    if (repaint)
+        update();
+}
+
+void FlatTextView::copyToClipboard()
+{
+    const bool selected = m_cursor.hasSelection();
+    const int from = selected ? m_cursor.selectionStart() : 0;
+    const int to = selected ? m_cursor.selectionEnd() : -1;
+    QApplication::clipboard()->setText(getText(from, to), QClipboard::Clipboard);
+}
+
+void FlatTextView::putSelectionOnX11()
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    if (m_cursor.hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(getText(m_cursor.selectionStart(), m_cursor.selectionEnd()), QClipboard::Selection);
+}
+
+QString FlatTextView::anchorAt(const QPoint &pos) const
+{
+    return m_document->documentLayout()->anchorAt(pos + QPoint(0, topCut()));
+}
+
+int FlatTextView::positionAt(const QPoint &pos) const
+{
+    return qMax(0, m_document->documentLayout()->hitTest(pos + QPoint(0, topCut()), Qt::FuzzyHit));
+}
+
+int FlatTextView::topCut() const
+{
+    const QTextBlock first = m_document->begin();
+    if (!first.isValid() || !first.layout() || first.layout()->lineCount() == 0)
+        return 0;
+    const QRectF line = first.layout()->lineAt(0).rect().translated(
+        m_document->documentLayout()->blockBoundingRect(first).topLeft());
+    const QRect shown = line.toRect();
+    return qMax(0, shown.y() + shown.height() - height());
+}
+
+QSize FlatTextView::sizeHint() const
+{
+    return FlatTextDocument::widgetSize(m_document, contentsMargins());
+}
+
+void FlatTextView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = event->rect();
+    if (m_cursor.hasSelection()) {
+        // As a text browser shows it: the highlight of the focused or the inactive widget.
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = m_cursor;
+        selection.format.setBackground(context.palette.brush(group, QPalette::Highlight));
+        selection.format.setForeground(context.palette.brush(group, QPalette::HighlightedText));
+        QStyleOption option;
+        option.initFrom(this);
+        if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
+            selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        context.selections.append(selection);
+    }
+    const int cut = topCut();
+    painter.translate(0, -cut);
+    context.clip = context.clip.translated(0, cut);
+    m_document->documentLayout()->draw(&painter, context);
+}
+
+void FlatTextView::updateMouseCursor(const QPoint &pos)
+{
+    if ((m_interaction & Qt::LinksAccessibleByMouse) && !anchorAt(pos).isEmpty())
+        setCursor(Qt::PointingHandCursor);
+    else
+        setCursor(m_interaction & Qt::TextSelectableByMouse ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
+void FlatTextView::mousePressEvent(QMouseEvent *event)
+{
+    const bool selectable = m_interaction & Qt::TextSelectableByMouse;
+    m_pressedAnchor.clear();
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (m_interaction & Qt::LinksAccessibleByMouse)
+        m_pressedAnchor = anchorAt(event->pos());
+    if (!selectable) {
+        // Only a link keeps the press; anything else belongs to the widgets around.
+        event->setAccepted(!m_pressedAnchor.isEmpty());
+        return;
+    }
+    QTextCursor cursor = m_cursor;
+    const int position = positionAt(event->pos());
+    cursor.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                                         : QTextCursor::MoveAnchor);
+    setSelection(cursor);
+    m_selecting = true;
+    event->accept();
+}
+
+void FlatTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    updateMouseCursor(event->pos());
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    QTextCursor cursor = m_cursor;
+    cursor.setPosition(positionAt(event->pos()), QTextCursor::KeepAnchor);
+    setSelection(cursor);
+    event->accept();
+}
+
+void FlatTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const bool wasSelecting = m_selecting;
+    m_selecting = false;
+    if (wasSelecting)
+        putSelectionOnX11();
+    const QString anchor = m_pressedAnchor;
+    m_pressedAnchor.clear();
+    // A link opens on a click, not at the end of a drag that selected text.
+    if (!anchor.isEmpty() && !m_cursor.hasSelection() && anchorAt(event->pos()) == anchor) {
+        event->accept();
+        emit anchorClicked(QUrl(anchor));
+        return;
+    }
+    event->setAccepted(wasSelecting);
+}
+
+void FlatTextView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !(m_interaction & Qt::TextSelectableByMouse)) {
+        event->ignore();
+        return;
+    }
+    QTextCursor cursor(m_document);
+    cursor.setPosition(positionAt(event->pos()));
+    cursor.select(QTextCursor::WordUnderCursor);
+    setSelection(cursor);
+    putSelectionOnX11();
+    m_selecting = false;
+    event->accept();
+}
+
+void FlatTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        event->accept();
+        copyToClipboard();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll) && (m_interaction & Qt::TextSelectableByMouse)) {
+        event->accept();
+        QTextCursor all(m_document);
+        all.select(QTextCursor::Document);
+        setSelection(all);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FlatTextView::focusInEvent(QFocusEvent *event)
+{
+    // The selection's highlight follows the focus.
+    if (m_cursor.hasSelection())
+        update();
+    QWidget::focusInEvent(event);
+}
+
+void FlatTextView::focusOutEvent(QFocusEvent *event)
+{
+    if (m_cursor.hasSelection())
+        update();
+    QWidget::focusOutEvent(event);
+}
+
+void FlatTextView::changeEvent(QEvent *event)
+{
+    // The document follows the widget's font, as a text edit's does.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        m_document->setDefaultFont(font());
+    QWidget::changeEvent(event);
+}
+
+void FlatTextView::resizeEvent(QResizeEvent *event)
+{
+    if (m_wrapMode == QTextEdit::NoWrap)
+        applyWrap();
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QString>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextOption>
+#include <QUrl>
+#include <QWidget>
+
+class QTextDocument;
+
+// The read-only flat text of a message: paints its document itself instead of carrying a
+// text browser's scroll area, bars and text control, and keeps what a reader does with a
+// message's text: mouse selection (word on a double click), copy with emoji as characters
+// (also to the X11 selection), links reported to the host (anchorClicked; never followed),
+// emoji as inline pictures, paragraphs aligned by language, and bidirectional lines. It
+// never scrolls: the host sizes it to its document. Owned by its parent widget; GUI thread.
+class FlatTextView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FlatTextView(QWidget *parent);
+
+    QTextDocument *document() const { return m_document; }
+    // Plain text, never markup: emoji pictures, links of parseFlags, aligned by language.
+    void setText(const QString &text);
+    // Markup the host made itself (every outside word escaped), shown as it stands.
+    void setHtml(const QString &html);
+    QString toPlainText() const;
+    QString toHtml() const;
+    // As FlatTextArea::getText: emoji read back as their characters.
+    QString getText(int from, int to) const;
+
+    // Entity kinds for parseTextEntities; 0 or less keeps links plain. Takes effect at the
+    // next text or theme change.
+    void setParseFlags(int flags);
+    int parseFlags() const { return m_parseFlags; }
+
+    // Wrapping as a text edit words it: FixedPixelWidth at lineWrapColumnOrWidth, or NoWrap,
+    // where aligned paragraphs align within the widget's width (WidgetWidth and
+    // FixedColumnWidth are taken as FixedPixelWidth).
+    void setLineWrapMode(QTextEdit::LineWrapMode mode);
+    QTextEdit::LineWrapMode lineWrapMode() const { return m_wrapMode; }
+    void setLineWrapColumnOrWidth(int width);
+    int lineWrapColumnOrWidth() const { return m_wrapWidth; }
+    void setWordWrapMode(QTextOption::WrapMode mode);
+
+    // Qt::TextBrowserInteraction by default; NoTextInteraction lets every press through.
+    void setTextInteractionFlags(Qt::TextInteractionFlags flags);
+    Qt::TextInteractionFlags textInteractionFlags() const { return m_interaction; }
+    QTextCursor textCursor() const { return m_cursor; }
+    void setTextCursor(const QTextCursor &cursor);
+    // Copies the selection, or the whole text when nothing is selected, with emoji as
+    // characters; the selection stays as it was.
+    void copyToClipboard();
+    // The href of the link at a point of the widget, empty when none.
+    QString anchorAt(const QPoint &pos) const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void anchorClicked(const QUrl &link);
+
+public slots:
+    // Formats the links again (the theme's link colour changed).
+    void textParseLinks();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Where the document's top lies above the widget's: a widget shorter than its document
+    // shows the first line down to its bottom, as a text edit scrolled to its caret does.
+    int topCut() const;
+    int positionAt(const QPoint &pos) const;
+    void applyWrap();
+    void setSelection(const QTextCursor &cursor);
+    void putSelectionOnX11();
+    void updateMouseCursor(const QPoint &pos);
+
+    QTextDocument *m_document;
+    QTextCursor m_cursor;
+    QTextEdit::LineWrapMode m_wrapMode = QTextEdit::FixedPixelWidth;
+    int m_wrapWidth = 0;
+    QTextOption::WrapMode m_wordWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    int m_parseFlags = 0;
+    Qt::TextInteractionFlags m_interaction = Qt::TextBrowserInteraction;
+    QString m_pressedAnchor;
+    bool m_selecting = false;
+};
