@@ -21,6 +21,9 @@
 #include "signin/EnterMobileNumber.h"
 #include "signin/Register.h"
 #include "startup/KelvaniDesktopCore.h"
+#include "webapi/ApiResultCode.h"
+#include "webapi/KelvaniWebApi.h"
+#include "webapi/ProcedureHandler.h"
 #include "support/KeyboardText.h"
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
@@ -31,11 +34,14 @@
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -122,21 +128,27 @@ private:
     void compareScreenshot(ChatWindow *window);
     // Ends the stack and checks that none of its processes is left.
     void stopStack();
+    // Runs `work` on the stack's thread and waits for it.
+    void onStackThread(const std::function<void()> &work);
 
     // Outside the test's own sandbox (root's, mode 700): run as root, prosody's user passes
     // through to its part of the stack folder.
     QTemporaryDir m_folder{QStringLiteral("/tmp/kelvani-e2e-XXXXXX")};
+    QThread m_stackThread;
     std::unique_ptr<LocalStack> m_stack;
     QString m_stackError;
     QStringList m_codes;
     KelvaniDesktop *m_desktop = nullptr;
     QElapsedTimer m_sinceStartup;
-    // When the application object was there, and when the stack was up, since the start-up call.
+    // When the application object was there, and when the stack was up (servers and peer),
+    // since the start-up call.
     qint64 m_applicationMs = 0;
-    qint64 m_stackStartedMs = 0;
-    // From the code's last digit; when the server's acceptance reached the wizard.
+    qint64 m_stackStartedMs = -1;
+    // From the code's typing: when the core had the server's acceptance (set on the core
+    // thread), and when the wizard's completion had built the main window.
     QElapsedTimer m_sinceActivation;
-    qint64 m_acceptedMs = -1;
+    std::atomic<qint64> m_acceptedMs{-1};
+    qint64 m_mainWindowBuiltMs = -1;
     bool m_driven = false;
 };
 
@@ -174,18 +186,33 @@ void LocalStackEndToEnd::signInAndChat()
 bool LocalStackEndToEnd::startStack()
 {
     m_applicationMs = m_sinceStartup.elapsed();
+    // On a thread of its own, as the launcher's stack runs beside the client's process: the
+    // start-up's work on this thread does not hold the stack's steps back.
+    m_stackThread.start();
     m_stack = std::make_unique<LocalStack>(m_folder.filePath(QStringLiteral("stack")));
+    m_stack->moveToThread(&m_stackThread);
     connect(m_stack.get(), &LocalStack::activationCodePrinted, this,
             [this](const QString &number, const QString &code) { m_codes << number + QLatin1Char(' ') + code; });
-    if (!m_stack->start() || !m_stack->startPeer()) {
+    connect(m_stack.get(), &LocalStack::started, this, [this] { m_stackStartedMs = m_sinceStartup.elapsed(); });
+    connect(m_stack.get(), &LocalStack::startFailed, this, [this](const QString &error) { m_stackError = error; });
+    bool prepared = false;
+    onStackThread([&] {
+        prepared = m_stack->prepare();
         m_stackError = m_stack->errorString();
+    });
+    if (!prepared)
         return false;
-    }
     const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
     for (const QString &name : environment.keys())
         qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
-    m_stackStartedMs = m_sinceStartup.elapsed();
+    // The client starts while the servers and the peer come up.
+    QMetaObject::invokeMethod(m_stack.get(), [this] { m_stack->startInBackground(true); });
     return true;
+}
+
+void LocalStackEndToEnd::onStackThread(const std::function<void()> &work)
+{
+    QMetaObject::invokeMethod(m_stack.get(), work, Qt::BlockingQueuedConnection);
 }
 
 void LocalStackEndToEnd::drive()
@@ -212,12 +239,14 @@ void LocalStackEndToEnd::signIn()
     QVERIFY(wizard);
     QVERIFY(QTest::qWaitForWindowExposed(wizard));
     const qint64 wizardMs = m_sinceStartup.elapsed();
-    print(QStringLiteral("start-up to the wizard: %1 ms (aim 3000): the application object %2 ms, the stack's start "
-                         "%3 ms, the client's own start from there %4 ms")
+    // The stack comes up beside the client; a user reads the wizard meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(m_stackStartedMs >= 0 || !m_stackError.isEmpty(), kServiceWaitMs);
+    QVERIFY2(m_stackError.isEmpty(), qPrintable(m_stackError));
+    print(QStringLiteral("start-up to the wizard: %1 ms (aim 3000), the application object at %2 ms; the stack "
+                         "(servers and peer, started beside the client) up at %3 ms")
               .arg(wizardMs)
               .arg(m_applicationMs)
-              .arg(m_stackStartedMs - m_applicationMs)
-              .arg(wizardMs - m_stackStartedMs));
+              .arg(m_stackStartedMs));
 
     QTest::mouseClick(visibleChild<QAbstractButton>(wizard, QStringLiteral("introButton")), Qt::LeftButton);
     auto *numberPage = visibleChild<EnterMobileNumber>(wizard);
@@ -244,10 +273,20 @@ void LocalStackEndToEnd::signIn()
     const QStringList printed = m_codes.first().split(QLatin1Char(' '));
     QCOMPARE(printed.first(), number);
     QCOMPARE(printed.last().size(), 5);
+    // The core's success, told on its own thread as it happens.
+    ProcedureHandler *handler = m_desktop->core()->webApi()->handler();
+    connect(
+            handler, &ProcedureHandler::result, handler,
+            [this](ApiProcedure::Type procedure, int result) {
+                if (procedure == ApiProcedure::Activation && result == ApiResultCode::Success)
+                    m_acceptedMs = m_sinceActivation.elapsed();
+            },
+            Qt::DirectConnection);
+    // The program's own slot, connected first, builds the main window before this one runs.
+    connect(wizard, &Register::activationCompleted, this, [this] { m_mainWindowBuiltMs = m_sinceActivation.elapsed(); });
     // Its last digit submits it.
-    KeyboardText::type(codePage->findChild<CustomLineEdit *>(QStringLiteral("activationCodeEdit")), printed.last());
     m_sinceActivation.start();
-    connect(wizard, &Register::activationCompleted, this, [this] { m_acceptedMs = m_sinceActivation.elapsed(); });
+    KeyboardText::type(codePage->findChild<CustomLineEdit *>(QStringLiteral("activationCodeEdit")), printed.last());
 
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop->mainWindow() && m_desktop->mainWindow()->isVisible(), kServiceWaitMs);
     MessengerMainWindow *window = m_desktop->mainWindow();
@@ -256,11 +295,12 @@ void LocalStackEndToEnd::signIn()
     QVERIFY(sidePanel);
     QTRY_VERIFY(sidePanel->conversationTab()->isVisible());
     const qint64 listMs = m_sinceActivation.elapsed();
-    print(QStringLiteral("activation to the conversation list: %1 ms (aim 1000): the server's acceptance %2 ms, the "
-                         "main window from there %3 ms")
+    print(QStringLiteral("activation to the conversation list: %1 ms (aim 1000): the core's success at %2 ms, the "
+                         "main window built at %3 ms, shown with its list from there %4 ms")
               .arg(listMs)
-              .arg(m_acceptedMs)
-              .arg(listMs - m_acceptedMs));
+              .arg(m_acceptedMs.load())
+              .arg(m_mainWindowBuiltMs)
+              .arg(listMs - m_mainWindowBuiltMs));
     QTRY_VERIFY(wizard->isHidden());
     // What the window manager does for the window a user works in: a chat marks what
     // arrives seen only in the active window.
@@ -400,9 +440,14 @@ void LocalStackEndToEnd::stopStack()
 {
     if (!m_stack)
         return;
-    const QList<qint64> children = m_stack->processIds();
+    QList<qint64> children;
+    onStackThread([&] {
+        children = m_stack->processIds();
+        m_stack->stop();
+    });
     const QString folder = m_stack->folder();
-    m_stack->stop();
+    m_stackThread.quit();
+    m_stackThread.wait();
     m_stack.reset();
     for (qint64 pid : children)
         QVERIFY2(!processExists(pid), qPrintable(QString::number(pid)));

@@ -9,10 +9,12 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <grp.h>
 #include <signal.h>
@@ -26,6 +28,8 @@ namespace {
 
 const int kStartTimeoutMs = 20000;
 const int kStopTimeoutMs = 5000;
+// How often a starting prosody is asked whether it listens (each ask takes well under 1 ms).
+const int kProbeIntervalMs = 10;
 const QString kServerProgram = QStringLiteral("tools/testserver/kelvani-testserver");
 const QString kPeerProgram = QStringLiteral("tools/testprograms/kelvani-testprogram");
 const QString kProsodyFolder = QStringLiteral("prosody");
@@ -73,7 +77,13 @@ bool makePrivateFolder(const QString &path)
 LocalStack::LocalStack(const QString &folder, const QString &buildFolder, QObject *parent)
     : QObject(parent),
       m_folder(QDir(folder).absolutePath()),
-      m_buildFolder(buildFolder.isEmpty() ? QStringLiteral(KELVANI_LOCALSTACK_BUILD_DIR) : buildFolder)
+      m_buildFolder(buildFolder.isEmpty() ? QStringLiteral(KELVANI_LOCALSTACK_BUILD_DIR) : buildFolder),
+      // Children, so that the stack may be moved to a thread of its own.
+      m_certificates(this),
+      m_prosodyProbe(this),
+      m_startDeadline(this),
+      m_server(this),
+      m_peer(this)
 {
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     m_peer.setProcessChannelMode(QProcess::MergedChannels);
@@ -81,14 +91,24 @@ LocalStack::LocalStack(const QString &folder, const QString &buildFolder, QObjec
     connect(&m_peer, &QProcess::readyRead, this, &LocalStack::readPeer);
     const auto ended = [this](const QString &name) {
         return [this, name](int exitCode, QProcess::ExitStatus) {
-            if (!m_stopping)
-                emit childEnded(name, exitCode);
+            if (m_stopping)
+                return;
+            emit childEnded(name, exitCode);
+            if (m_starting)
+                failStart(QStringLiteral("%1 ended (%2) while the stack started %3").arg(name).arg(exitCode).arg(m_peerLog));
         };
     };
     connect(&m_server, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             ended(QStringLiteral("kelvani-testserver")));
     connect(&m_peer, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             ended(QStringLiteral("answering peer")));
+    connect(&m_certificates, &QFutureWatcher<QString>::finished, this, &LocalStack::certificatesMade);
+    m_prosodyProbe.setInterval(kProbeIntervalMs);
+    connect(&m_prosodyProbe, &QTimer::timeout, this, &LocalStack::probeProsody);
+    m_startDeadline.setSingleShot(true);
+    connect(&m_startDeadline, &QTimer::timeout, this, [this] {
+        failStart(QStringLiteral("the stack did not come up in %1 s").arg(kStartTimeoutMs / 1000));
+    });
 }
 
 LocalStack::~LocalStack()
@@ -208,16 +228,12 @@ bool LocalStack::prepare()
     if (!prepareFolder())
         return fail(QStringLiteral("cannot make the stack folder ") + m_folder);
     loadOrMakeAccounts();
-    // Its certificate is made as it starts: the client reads it only when it signs in to
-    // the chat server, long after.
     m_prosody = std::make_unique<ProsodyRig>(m_folder + QLatin1Char('/') + kProsodyFolder);
-    // The test server finds the same identity in the same folder and reuses it.
-    TestPki pki(m_folder + QLatin1Char('/') + kPkiFolder);
-    const TestPki::Identity identity = pki.server(LocalStackFile::kServerIdentity, LocalStackFile::kAuthorityIdentity);
-    if (identity.isNull())
-        return fail(QStringLiteral("certificates: ") + pki.lastError());
-    m_pinnedCertificate = identity.derPath;
-    m_authority = pki.authority(LocalStackFile::kAuthorityIdentity).derPath;
+    // Made (or found still valid) as the stack starts: a client reads them at its first
+    // request, which no server answers before they are there.
+    const TestPki pki(m_folder + QLatin1Char('/') + kPkiFolder);
+    m_pinnedCertificate = pki.derPath(LocalStackFile::kServerIdentity);
+    m_authority = pki.derPath(LocalStackFile::kAuthorityIdentity);
     QTcpServer web;
     QTcpServer stickers;
     if (!web.listen(QHostAddress::LocalHost) || !stickers.listen(QHostAddress::LocalHost))
@@ -234,36 +250,128 @@ bool LocalStack::start()
 {
     if (isRunning())
         return true;
-    m_stopping = false;
-    if (!prepare())
-        return false;
-    if (!m_prosody->start())
-        return fail(QStringLiteral("prosody: ") + m_prosody->errorString());
-    for (const AccountRecord &record : m_accounts) {
-        // Registering takes a second each: an account kept with its password is left as is.
-        const bool needed = record.madeNow || !m_prosody->hasAccount(record.username);
-        if (needed && !m_prosody->addAccount(record.username, record.password))
-            return fail(QStringLiteral("prosody account: ") + m_prosody->errorString());
-    }
-    if (!m_prosody->addMutualSubscription(m_accounts[First].username, m_accounts[Second].username))
-        return fail(QStringLiteral("prosody roster: ") + m_prosody->errorString());
-    if (!writeStackFile())
-        return fail(QStringLiteral("cannot write ") + stackFile());
-    return startServer();
+    QEventLoop loop;
+    connect(this, &LocalStack::started, &loop, &QEventLoop::quit);
+    connect(this, &LocalStack::startFailed, &loop, &QEventLoop::quit);
+    startInBackground(false);
+    if (m_starting)
+        loop.exec();
+    return isRunning();
 }
 
-bool LocalStack::startServer()
+void LocalStack::startInBackground(bool withPeer)
 {
+    if (m_starting)
+        return;
+    m_starting = true;
+    m_withPeer = withPeer;
+    if (isRunning()) {
+        advanceStart();
+        return;
+    }
+    m_stopping = false;
+    if (!prepare()) {
+        failStart(m_error);
+        return;
+    }
+    m_startDeadline.start(kStartTimeoutMs);
+    // Key making is most of a first start: the chat server's and the web servers' at once,
+    // off this thread. The test server finds its identity in the stack's folder.
+    const ProsodyRig *rig = m_prosody.get();
+    const QString webFolder = m_folder + QLatin1Char('/') + kPkiFolder;
+    m_certificates.setFuture(QtConcurrent::run([rig, webFolder] {
+        QFuture<QString> chat = QtConcurrent::run([rig] {
+            QString error;
+            return rig->makeCertificate(&error) ? QString() : QStringLiteral("prosody certificate: ") + error;
+        });
+        TestPki pki(webFolder);
+        const bool webMade = !pki.server(LocalStackFile::kServerIdentity, LocalStackFile::kAuthorityIdentity).isNull();
+        const QString chatError = chat.result();
+        return webMade ? chatError : QStringLiteral("certificates: ") + pki.lastError();
+    }));
+}
+
+void LocalStack::certificatesMade()
+{
+    if (!m_starting)
+        return;
+    if (const QString error = m_certificates.result(); !error.isEmpty()) {
+        failStart(error);
+        return;
+    }
+    if (!m_prosody->configure()) {
+        failStart(QStringLiteral("prosody: ") + m_prosody->errorString());
+        return;
+    }
+    for (const AccountRecord &record : m_accounts) {
+        // An account kept with its password is left as it is.
+        const bool needed = record.madeNow || !m_prosody->hasAccount(record.username);
+        if (needed && !m_prosody->addAccount(record.username, record.password)) {
+            failStart(QStringLiteral("prosody account: ") + m_prosody->errorString());
+            return;
+        }
+    }
+    if (!m_prosody->addMutualSubscription(m_accounts[First].username, m_accounts[Second].username)) {
+        failStart(QStringLiteral("prosody roster: ") + m_prosody->errorString());
+        return;
+    }
+    if (!writeStackFile()) {
+        failStart(QStringLiteral("cannot write ") + stackFile());
+        return;
+    }
+    // The test server needs only the stack file: both servers come up side by side.
+    if (!m_prosody->launch()) {
+        failStart(QStringLiteral("prosody: ") + m_prosody->errorString());
+        return;
+    }
     m_serverPending.clear();
     m_server.start(program(kServerProgram), {QStringLiteral("--stack"), stackFile()});
-    if (!m_server.waitForStarted(kStartTimeoutMs))
-        return fail(QStringLiteral("kelvani-testserver did not start: ") + m_server.errorString());
-    const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!m_serverReady && !deadline.hasExpired() && m_server.state() == QProcess::Running)
-        m_server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-    if (!m_serverReady)
-        return fail(QStringLiteral("kelvani-testserver did not come up"));
-    return true;
+    if (!m_server.waitForStarted(kStartTimeoutMs)) {
+        failStart(QStringLiteral("kelvani-testserver did not start: ") + m_server.errorString());
+        return;
+    }
+    // The peer starts beside prosody too and signs in once it listens.
+    if (m_withPeer && !launchPeer()) {
+        failStart(m_error);
+        return;
+    }
+    m_prosodyProbe.start();
+}
+
+void LocalStack::probeProsody()
+{
+    if (m_prosody->listens()) {
+        m_prosodyProbe.stop();
+        m_prosodyUp = true;
+        advanceStart();
+    } else if (!m_prosody->isRunning()) {
+        failStart(m_prosody->startFailure());
+    }
+}
+
+void LocalStack::advanceStart()
+{
+    if (!m_starting || !m_prosodyUp)
+        return;
+    // Started with the servers; on a stack already running, now.
+    if (m_withPeer && !m_peerReady && m_peer.state() == QProcess::NotRunning && !launchPeer()) {
+        failStart(m_error);
+        return;
+    }
+    if (!m_serverReady || (m_withPeer && !m_peerReady))
+        return;
+    m_starting = false;
+    m_startDeadline.stop();
+    emit started();
+}
+
+void LocalStack::failStart(const QString &what)
+{
+    m_starting = false;
+    m_startDeadline.stop();
+    m_prosodyProbe.stop();
+    fail(what);
+    emit startFailed(m_error);
 }
 
 void LocalStack::readServer()
@@ -278,6 +386,7 @@ void LocalStack::handleServerLine(const QString &line)
     QString value;
     if (line == LocalStackFile::kReadyLine) {
         m_serverReady = true;
+        advanceStart();
     } else if (LocalStackFile::lineValue(line, LocalStackFile::kCodeLine, &value)) {
         const int colon = value.lastIndexOf(QStringLiteral(": "));
         if (colon > 0)
@@ -291,17 +400,8 @@ bool LocalStack::startPeer()
         return true;
     if (!isRunning())
         return fail(QStringLiteral("the stack is not running"));
-    m_peerPending.clear();
-    m_peerReady = false;
-    QProcessEnvironment environment = clientEnvironment(Second);
-    // The peer keeps no data of its own beyond what its core writes into its HOME.
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    m_peer.setProcessEnvironment(environment);
-    m_peer.start(program(kPeerProgram), {QStringLiteral("echopeer"), stackFile()});
-    if (!m_peer.waitForStarted(kStartTimeoutMs)) {
-        m_error = QStringLiteral("the answering peer did not start: ") + m_peer.errorString();
+    if (!launchPeer())
         return false;
-    }
     const QDeadlineTimer deadline(kStartTimeoutMs);
     while (!m_peerReady && !deadline.hasExpired() && m_peer.state() == QProcess::Running)
         m_peer.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
@@ -313,14 +413,32 @@ bool LocalStack::startPeer()
     return true;
 }
 
+bool LocalStack::launchPeer()
+{
+    m_peerPending.clear();
+    m_peerLog.clear();
+    m_peerReady = false;
+    QProcessEnvironment environment = clientEnvironment(Second);
+    // The peer keeps no data of its own beyond what its core writes into its HOME.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_peer.setProcessEnvironment(environment);
+    m_peer.start(program(kPeerProgram), {QStringLiteral("echopeer"), stackFile()});
+    if (!m_peer.waitForStarted(kStartTimeoutMs)) {
+        m_error = QStringLiteral("the answering peer did not start: ") + m_peer.errorString();
+        return false;
+    }
+    return true;
+}
+
 void LocalStack::readPeer()
 {
     for (const QString &line : takeLines(m_peerPending, m_peer)) {
         emit peerLine(line);
         QString value;
-        if (line == LocalStackFile::kReadyLine)
+        if (line == LocalStackFile::kReadyLine) {
             m_peerReady = true;
-        else if (LocalStackFile::lineValue(line, LocalStackFile::kEchoedLine, &value))
+            advanceStart();
+        } else if (LocalStackFile::lineValue(line, LocalStackFile::kEchoedLine, &value))
             emit peerEchoed(value);
         else if (m_peerLog.size() < 4096)
             m_peerLog += line + QLatin1Char('\n');
@@ -349,9 +467,15 @@ void LocalStack::stopPeer()
 void LocalStack::stop()
 {
     m_stopping = true;
+    m_starting = false;
+    m_startDeadline.stop();
+    m_prosodyProbe.stop();
+    // A certificate still being made uses the rig.
+    m_certificates.waitForFinished();
     endChild(m_peer);
     endChild(m_server);
     m_serverReady = false;
+    m_prosodyUp = false;
     m_prepared = false;
     if (m_prosody)
         m_prosody->stop();
@@ -359,7 +483,7 @@ void LocalStack::stop()
 
 bool LocalStack::isRunning() const
 {
-    return m_serverReady && m_server.state() == QProcess::Running && m_prosody && m_prosody->isRunning();
+    return m_prosodyUp && m_serverReady && m_server.state() == QProcess::Running && m_prosody && m_prosody->isRunning();
 }
 
 QList<qint64> LocalStack::processIds() const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QJsonObject>
 #include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -17,7 +19,8 @@ class ProsodyRig;
 // account, an answering peer that echoes each text. Everything lives in one owner-only
 // folder kept between runs: the certificates, the accounts' passwords and tokens, the chat
 // server's data and one HOME per account for the clients. Every child is ended by its
-// process id. Main thread only.
+// process id. Used from the thread it lives in (a thread of its own may run it beside a
+// busy interface: move it there before `prepare`).
 class LocalStack : public QObject
 {
     Q_OBJECT
@@ -31,12 +34,19 @@ public:
     explicit LocalStack(const QString &folder, const QString &buildFolder = QString(), QObject *parent = nullptr);
     ~LocalStack() override;
 
-    // Makes the folder, the accounts' secrets and the certificates and picks the ports, so
-    // that `clientEnvironment` holds and a client may start while the servers come up.
+    // Makes the folder and the accounts' secrets and picks the ports, so that
+    // `clientEnvironment` holds and a client may start while the servers come up (the
+    // certificates it names are made as the stack starts, before any server listens).
     // `start` does it when not done yet. False, with `errorString`, when a step failed.
     bool prepare();
-    // Starts prosody with both accounts and the test server, and waits until both listen.
-    // False, with `errorString`, when a step failed (what had started is stopped again).
+    // Starts prosody with both accounts, the test server and, with `withPeer`, the answering
+    // peer without waiting: `started` once all are up, or `startFailed` (what had started is
+    // stopped again). The certificates are made on other threads and the servers start side
+    // by side, so a client started after `prepare` comes up meanwhile.
+    void startInBackground(bool withPeer);
+    bool isStarting() const { return m_starting; }
+    // `startInBackground` without the peer, waiting until prosody and the test server
+    // listen. False, with `errorString`, when a step failed.
     bool start();
     // Starts the answering peer signed in as the second account and waits until it is
     // connected; false, with `errorString`, when it did not come up.
@@ -69,6 +79,8 @@ public:
     QList<qint64> processIds() const;
 
 signals:
+    void started();
+    void startFailed(const QString &error);
     // The test server printed the code a sign-in of `number` must give.
     void activationCodePrinted(const QString &number, const QString &code);
     // One line the test server or the peer printed, for the launcher's console.
@@ -81,11 +93,15 @@ signals:
 
 private:
     bool fail(const QString &what);
+    void failStart(const QString &what);
     bool prepareFolder();
     void loadOrMakeAccounts();
     bool writeStackFile();
-    bool startServer();
-    bool waitForLine(QProcess &process, const QString &prefix, QString *rest, int timeoutMs);
+    // The steps of a start in the background, each when what it needs is there.
+    void certificatesMade();
+    void probeProsody();
+    void advanceStart();
+    bool launchPeer();
     void readServer();
     void readPeer();
     void handleServerLine(const QString &line);
@@ -104,6 +120,10 @@ private:
     QString m_buildFolder;
     QString m_error;
     std::unique_ptr<ProsodyRig> m_prosody;
+    // The certificates being made: what failed, empty when all are there.
+    QFutureWatcher<QString> m_certificates;
+    QTimer m_prosodyProbe;
+    QTimer m_startDeadline;
     QProcess m_server;
     QProcess m_peer;
     AccountRecord m_accounts[2];
@@ -117,6 +137,9 @@ private:
     quint16 m_webPort = 0;
     quint16 m_stickerPort = 0;
     bool m_prepared = false;
+    bool m_starting = false;
+    bool m_withPeer = false;
+    bool m_prosodyUp = false;
     bool m_serverReady = false;
     bool m_peerReady = false;
     bool m_stopping = false;

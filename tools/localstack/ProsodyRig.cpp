@@ -5,10 +5,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <pwd.h>
 #include <signal.h>
@@ -24,8 +24,12 @@ const QString kAuthority = QStringLiteral("Chat Test Authority");
 const QString kServerIdentity = QStringLiteral("chat-server");
 const QString kConfigName = QStringLiteral("prosody.cfg.lua");
 const QString kLogName = QStringLiteral("prosody.log");
+const QString kPkiFolder = QStringLiteral("/pki");
 const int kStartTimeoutMs = 15000;
 const int kStopTimeoutMs = 5000;
+// How long a loopback connection may take to be told, and how often a starting server is asked.
+const int kProbeMs = 200;
+const int kProbeIntervalMs = 10;
 
 // The modules of the chat server the client relies on: stream management, carbons, last
 // activity, privacy lists (from Debian's prosody-modules), ping, roster and discovery.
@@ -105,7 +109,7 @@ ProsodyRig::ProsodyRig(const QString &folder)
 {
     m_folder = folder;
     m_kept = true;
-    m_keptPki = std::make_unique<TestPki>(m_folder + QStringLiteral("/pki"));
+    m_keptPki = std::make_unique<TestPki>(m_folder + kPkiFolder);
 }
 
 QString ProsodyRig::certificateDerPath() const
@@ -229,36 +233,6 @@ QStringList ProsodyRig::commandPrefix() const
     return prefix;
 }
 
-bool ProsodyRig::runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral("setpriv"), commandPrefix() << program
-                                                          << QStringLiteral("--config")
-                                                          << m_folder + QLatin1Char('/') + kConfigName
-                                                          << arguments);
-    if (!tool.waitForFinished(kStartTimeoutMs) || tool.exitStatus() != QProcess::NormalExit
-        || tool.exitCode() != 0)
-        return fail(program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAll()));
-    return true;
-}
-
-bool ProsodyRig::waitForPort(quint16 port)
-{
-    const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!deadline.hasExpired()) {
-        if (m_server.state() == QProcess::NotRunning)
-            return false;
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        if (probe.waitForConnected(200))
-            return true;
-        // The server is still loading its modules; a refused connection returns at once.
-        m_server.waitForFinished(50);
-    }
-    return false;
-}
-
 bool ProsodyRig::configure()
 {
     if (!m_configured)
@@ -266,7 +240,19 @@ bool ProsodyRig::configure()
     return m_configured;
 }
 
-bool ProsodyRig::start()
+bool ProsodyRig::makeCertificate(QString *error) const
+{
+    if (!m_kept)
+        return true;
+    TestPki pki(m_folder + kPkiFolder);
+    if (!pki.server(kServerIdentity, kAuthority).isNull())
+        return true;
+    if (error)
+        *error = pki.lastError();
+    return false;
+}
+
+bool ProsodyRig::launch()
 {
     if (isRunning())
         return true;
@@ -279,10 +265,43 @@ bool ProsodyRig::start()
                                    << QStringLiteral("-F"));
     if (!m_server.waitForStarted(kStartTimeoutMs))
         return fail(QStringLiteral("prosody did not start: ") + m_server.errorString());
-    if (!waitForPort(m_starttlsPort) || !waitForPort(m_directTlsPort)) {
-        const QString output = QString::fromLocal8Bit(m_server.readAll());
-        stop();
-        return fail(QStringLiteral("prosody is not listening: ") + output + serverLog());
+    return true;
+}
+
+bool ProsodyRig::listens() const
+{
+    if (!isRunning())
+        return false;
+    // On loopback a refused connection, like an accepted one, is told at once.
+    for (const quint16 port : {m_starttlsPort, m_directTlsPort}) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        if (!probe.waitForConnected(kProbeMs))
+            return false;
+    }
+    return true;
+}
+
+QString ProsodyRig::startFailure()
+{
+    const QString output = QString::fromLocal8Bit(m_server.readAll());
+    stop();
+    m_error = QStringLiteral("prosody is not listening: ") + output + serverLog();
+    return m_error;
+}
+
+bool ProsodyRig::start()
+{
+    if (!launch())
+        return false;
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!listens()) {
+        if (deadline.hasExpired() || !isRunning()) {
+            startFailure();
+            return false;
+        }
+        // Still loading its modules; an early end cuts the wait short.
+        m_server.waitForFinished(kProbeIntervalMs);
     }
     return true;
 }
@@ -305,12 +324,6 @@ bool ProsodyRig::isRunning() const
     return m_server.state() == QProcess::Running;
 }
 
-bool ProsodyRig::addAccount(const QString &user, const QString &password, const QString &host)
-{
-    return runTool(QStringLiteral("prosodyctl"),
-                   {QStringLiteral("register"), user, host.isEmpty() ? kHost : host, password});
-}
-
 namespace {
 
 // Prosody's file storage names: every character but a letter or digit as "%xx".
@@ -326,12 +339,56 @@ QString storageName(const QString &name)
     return encoded;
 }
 
+// A Lua string literal holding `text`'s UTF-8 bytes, each one outside printable ASCII (and
+// the quote and the backslash) as a decimal escape.
+QString luaString(const QString &text)
+{
+    QString literal = QStringLiteral("\"");
+    for (const char byte : text.toUtf8()) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7f && byte != '"' && byte != '\\')
+            literal += QLatin1Char(byte);
+        else
+            literal += QStringLiteral("\\%1").arg(code, 3, 10, QLatin1Char('0'));
+    }
+    return literal + QLatin1Char('"');
+}
+
 } // namespace
+
+QString ProsodyRig::storePath(const QString &store, const QString &user, const QString &host) const
+{
+    return m_folder + QStringLiteral("/data/") + storageName(host.isEmpty() ? kHost : host) + QLatin1Char('/') + store
+            + QLatin1Char('/') + storageName(user) + QStringLiteral(".dat");
+}
+
+// The server reads its stores from these files at each use, so a record written here holds
+// at once, also while it runs; `prosodyctl register` writes the same file, after a second of its own start.
+bool ProsodyRig::writeStore(const QString &store, const QString &user, const QString &host, const QString &record)
+{
+    const QString path = storePath(store, user, host);
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return fail(QStringLiteral("cannot make the folder of ") + path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write((QStringLiteral("return ") + record + QStringLiteral(";\n")).toUtf8()) < 0)
+        return fail(QStringLiteral("cannot write ") + path);
+    file.close();
+    if (isRoot() && !giveToServerUser(m_folder + QStringLiteral("/data")))
+        return fail(QStringLiteral("cannot hand the server's data to the prosody user"));
+    return true;
+}
+
+bool ProsodyRig::addAccount(const QString &user, const QString &password, const QString &host)
+{
+    // The store of `authentication = "internal_plain"`.
+    return configure()
+            && writeStore(QStringLiteral("accounts"), user, host,
+                          QStringLiteral("{\n\t[\"password\"] = %1;\n}").arg(luaString(password)));
+}
 
 bool ProsodyRig::hasAccount(const QString &user, const QString &host) const
 {
-    return QFile::exists(m_folder + QStringLiteral("/data/") + storageName(host.isEmpty() ? kHost : host)
-                         + QStringLiteral("/accounts/") + storageName(user) + QStringLiteral(".dat"));
+    return QFile::exists(storePath(QStringLiteral("accounts"), user, host));
 }
 
 bool ProsodyRig::addMutualSubscription(const QString &user, const QString &other)
@@ -343,22 +400,12 @@ bool ProsodyRig::addMutualSubscription(const QString &user, const QString &other
 
 bool ProsodyRig::writeRoster(const QString &user)
 {
-    const QString folder = m_folder + QStringLiteral("/data/") + storageName(kHost) + QStringLiteral("/roster");
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("cannot make the roster folder"));
-    QString text = QStringLiteral("return {\n\t[false] = { [\"version\"] = 1; };\n");
+    QString text = QStringLiteral("{\n\t[false] = { [\"version\"] = 1; };\n");
     for (const QString &contact : m_rosters.value(user)) {
         text += QStringLiteral("\t[\"%1@%2\"] = { [\"subscription\"] = \"both\"; [\"groups\"] = {}; };\n")
                     .arg(contact, kHost);
     }
-    text += QStringLiteral("};\n");
-    QFile file(folder + QLatin1Char('/') + storageName(user) + QStringLiteral(".dat"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-        return fail(QStringLiteral("cannot write the roster of ") + user);
-    file.close();
-    if (isRoot() && !giveToServerUser(m_folder + QStringLiteral("/data")))
-        return fail(QStringLiteral("cannot hand the roster to the prosody user"));
-    return true;
+    return writeStore(QStringLiteral("roster"), user, QString(), text + QLatin1Char('}'));
 }
 
 bool ProsodyRig::pause()

@@ -33,16 +33,25 @@ public:
     // Picks the ports and writes the configuration and certificate without starting the
     // server (`start` does it when not done yet); false, with `errorString`, when it failed.
     bool configure();
+    // In a kept folder: makes the certificate (when missing or running out) for `configure`
+    // to find. Touches nothing else of the rig, so it may run on another thread while this
+    // one goes on; false, with the reason in `error`, when it failed.
+    bool makeCertificate(QString *error) const;
     // Writes the configuration, starts the server and waits until both ports listen.
     // False, with `errorString`, when any step failed. After `stop` it starts the same
     // server again: same ports, accounts and certificate.
     bool start();
+    // `start` without the wait: the server is starting when it returns true; `listens`
+    // tells when it is up. When it does not come up, `startFailure` stops it and says why.
+    bool launch();
+    bool listens() const;
+    QString startFailure();
     // Stops the server (also a paused one) and waits for its process to end.
     void stop();
     bool isRunning() const;
 
-    // Makes an account with `prosodyctl register`, on the chat host unless `host` names
-    // another of the server's hosts (`botHost`).
+    // Makes an account (or sets its password) in the server's storage, on the chat host
+    // unless `host` names another of the server's hosts (`botHost`); also while it runs.
     bool addAccount(const QString &user, const QString &password, const QString &host = QString());
     // Whether the server's storage holds the account (made by an earlier run in a kept
     // folder).
@@ -83,12 +92,12 @@ public:
 private:
     bool makeFolder();
     bool writeConfiguration();
-    // Runs a prosody program to its end, as the prosody user when we are root.
-    bool runTool(const QString &program, const QStringList &arguments);
     QStringList commandPrefix() const;
-    bool waitForPort(quint16 port);
     bool fail(const QString &what);
     bool writeRoster(const QString &user);
+    // One record of the server's file storage (`store` "accounts", "roster"...), as Lua.
+    QString storePath(const QString &store, const QString &user, const QString &host) const;
+    bool writeStore(const QString &store, const QString &user, const QString &host, const QString &record);
 
     QString m_folder;
     bool m_kept = false;

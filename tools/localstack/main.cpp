@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -110,7 +111,7 @@ int main(int argc, char *argv[])
     const bool two = parser.isSet(twoOption);
     std::vector<std::unique_ptr<QProcess>> clients;
     int running = 0;
-    const auto stopAll = [&] {
+    const auto stopAll = [&](int exitCode) {
         for (const auto &client : clients) {
             if (client->state() == QProcess::NotRunning)
                 continue;
@@ -121,14 +122,14 @@ int main(int argc, char *argv[])
             }
         }
         stack.stop();
-        app.quit();
+        app.exit(exitCode);
     };
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
         char byte;
         [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[0], &byte, 1);
         out << "stopping the local stack\n" << Qt::flush;
-        stopAll();
+        stopAll(0);
     });
 
     if (!parser.isSet(noClientOption)) {
@@ -147,13 +148,13 @@ int main(int argc, char *argv[])
                                  out << "client of " << LocalStack::displayName(account) << " exited (" << code
                                      << ")\n" << Qt::flush;
                                  if (--running == 0)
-                                     stopAll();
+                                     stopAll(0);
                              });
             client->start(parser.value(clientOption), {});
             if (!client->waitForStarted(10000)) {
                 err << "kelvani-localstack: the client did not start: " << client->errorString() << '\n';
                 clients.push_back(std::move(client));
-                stopAll();
+                stopAll(1);
                 return 1;
             }
             ++running;
@@ -161,19 +162,22 @@ int main(int argc, char *argv[])
         }
     }
     // The servers come up while the clients start: a client's first requests wait for them.
-    if (!stack.start() || (!two && !stack.startPeer())) {
-        err << "kelvani-localstack: " << stack.errorString() << '\n';
-        stopAll();
-        return 1;
-    }
-    out << "local stack in " << folder << " up in " << clock.elapsed() << " ms (web API " << stack.webApiUrl()
-        << ")\n"
-        << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << ") as "
-        << LocalStack::displayName(LocalStack::First) << "; " << LocalStack::nationalNumber(LocalStack::Second)
-        << " signs in as " << LocalStack::displayName(LocalStack::Second) << "\n"
-        << "  the activation code appears here; " << (two ? "two clients" : "the peer echoes each text")
-        << "; quit the client or press Ctrl+C to stop\n"
-        << Qt::flush;
+    QObject::connect(&stack, &LocalStack::startFailed, &app, [&](const QString &error) {
+        err << "kelvani-localstack: " << error << '\n' << Qt::flush;
+        stopAll(1);
+    });
+    QObject::connect(&stack, &LocalStack::started, &app, [&] {
+        out << "local stack in " << folder << " up in " << clock.elapsed() << " ms (web API " << stack.webApiUrl()
+            << ")\n"
+            << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << ") as "
+            << LocalStack::displayName(LocalStack::First) << "; " << LocalStack::nationalNumber(LocalStack::Second)
+            << " signs in as " << LocalStack::displayName(LocalStack::Second) << "\n"
+            << "  the activation code appears here; " << (two ? "two clients" : "the peer echoes each text")
+            << "; quit the client or press Ctrl+C to stop\n"
+            << Qt::flush;
+    });
+    // From inside the loop, so that even a failure at once ends it.
+    QTimer::singleShot(0, &stack, [&stack, two] { stack.startInBackground(!two); });
     const int code = app.exec();
     stack.stop();
     return code;

@@ -46,6 +46,8 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <csignal>
 #include <limits>
@@ -56,6 +58,8 @@
 namespace {
 
 constexpr int kUsageError = 2;
+// How often the answering peer asks whether the chat server listens yet.
+constexpr int kChatServerProbeMs = 10;
 constexpr int kRelayRefused = 3;
 
 volatile int *g_nowhere = nullptr;
@@ -180,8 +184,22 @@ int runEchoPeer(int argc, char *argv[])
         xmpp.sendMessage(Message(MessageMajorType::SimpleChat, me, message.from(), message.messageBody()));
         printLine(LocalStackFile::kEchoedLine + message.messageId());
     });
-    if (!xmpp.connectionHandler().connectToServerUsingInfo(info))
-        return kUsageError;
+    // The stack starts this peer beside prosody: the first connection waits until prosody
+    // listens, as a refused one would be tried again only seconds later.
+    const QString address = record.value(QStringLiteral("ServerAddress")).toString();
+    const quint16 port = quint16(record.value(QStringLiteral("PortNo")).toString().toUInt());
+    QTimer probe;
+    probe.setInterval(kChatServerProbeMs);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QTcpSocket socket;
+        socket.connectToHost(address, port);
+        if (!socket.waitForConnected(kChatServerProbeMs * 20))
+            return;
+        probe.stop();
+        if (!xmpp.connectionHandler().connectToServerUsingInfo(info))
+            QCoreApplication::exit(kUsageError);
+    });
+    probe.start();
     return application.exec();
 }
 

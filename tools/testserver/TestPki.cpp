@@ -10,11 +10,12 @@ namespace {
 const QString kOpenssl = QStringLiteral("openssl");
 const QString kRsaKey = QStringLiteral("rsa:2048");
 const QString kValidDays = QStringLiteral("3");
-const QString kServerExtensions = QStringLiteral(
-        "basicConstraints=critical,CA:FALSE\n"
-        "keyUsage=critical,digitalSignature,keyEncipherment\n"
-        "extendedKeyUsage=serverAuth\n"
-        "subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+const char *const kServerExtensions[] = {
+        "basicConstraints=critical,CA:FALSE",
+        "keyUsage=critical,digitalSignature,keyEncipherment",
+        "extendedKeyUsage=serverAuth",
+        "subjectAltName=DNS:localhost,IP:127.0.0.1",
+};
 
 } // namespace
 
@@ -80,25 +81,17 @@ TestPki::Identity TestPki::server(const QString &name, const QString &authorityN
         if (const Identity kept = reuse(name, base); !kept.isNull())
             return kept;
     }
-    const QString extensions = base + QStringLiteral(".ext");
-    QFile extFile(extensions);
-    if (!extFile.open(QIODevice::WriteOnly) || extFile.write(kServerExtensions.toUtf8()) < 0)
-        return Identity();
-    extFile.close();
-    const bool ok = run({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"),
-                         kRsaKey, QStringLiteral("-nodes"), QStringLiteral("-subj"),
-                         QStringLiteral("/CN=localhost/O=") + name,
-                         QStringLiteral("-keyout"), base + QStringLiteral(".key"),
-                         QStringLiteral("-out"), base + QStringLiteral(".csr")})
-            && run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-sha256"),
-                    QStringLiteral("-days"), kValidDays,
-                    QStringLiteral("-in"), base + QStringLiteral(".csr"),
-                    QStringLiteral("-CA"), ca + QStringLiteral(".pem"),
-                    QStringLiteral("-CAkey"), ca + QStringLiteral(".key"),
-                    QStringLiteral("-CAcreateserial"),
-                    QStringLiteral("-extfile"), extensions,
-                    QStringLiteral("-out"), base + QStringLiteral(".pem")})
-            && writeDer(base);
+    // Key, request and issue in one openssl run: each run costs a process start.
+    QStringList arguments{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), kRsaKey,
+                          QStringLiteral("-sha256"), QStringLiteral("-nodes"), QStringLiteral("-days"), kValidDays,
+                          QStringLiteral("-subj"), QStringLiteral("/CN=localhost/O=") + name,
+                          QStringLiteral("-CA"), ca + QStringLiteral(".pem"),
+                          QStringLiteral("-CAkey"), ca + QStringLiteral(".key"),
+                          QStringLiteral("-keyout"), base + QStringLiteral(".key"),
+                          QStringLiteral("-out"), base + QStringLiteral(".pem")};
+    for (const char *extension : kServerExtensions)
+        arguments << QStringLiteral("-addext") << QLatin1String(extension);
+    const bool ok = run(arguments) && writeDer(base);
     return remember(name, base, ok);
 }
 
@@ -141,7 +134,18 @@ bool TestPki::run(const QStringList &arguments)
 
 bool TestPki::writeDer(const QString &base)
 {
-    return run({QStringLiteral("x509"), QStringLiteral("-in"), base + QStringLiteral(".pem"),
-                QStringLiteral("-outform"), QStringLiteral("DER"),
-                QStringLiteral("-out"), base + QStringLiteral(".der")});
+    // The same bytes `openssl x509 -outform DER` writes, without starting it again.
+    QFile pem(base + QStringLiteral(".pem"));
+    QFile der(base + QStringLiteral(".der"));
+    const QSslCertificate certificate(pem.open(QIODevice::ReadOnly) ? pem.readAll() : QByteArray(), QSsl::Pem);
+    if (certificate.isNull()) {
+        error = QStringLiteral("unreadable certificate ") + pem.fileName();
+        return false;
+    }
+    const QByteArray bytes = certificate.toDer();
+    if (!der.open(QIODevice::WriteOnly) || der.write(bytes) != bytes.size()) {
+        error = QStringLiteral("cannot write ") + der.fileName();
+        return false;
+    }
+    return true;
 }

@@ -1,4 +1,5 @@
 #include "localstack/LocalStack.h"
+#include "localstack/ProsodyRig.h"
 #include "model/control/SeenMessage.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
@@ -58,10 +59,16 @@ private slots:
     void signInPicksTheAccountByNumber();
     void peerEchoesAndMarksSeen();
     void stopEndsEveryChildAndARestartKeepsTheSecrets();
+    void accountsWrittenByTheRigSignIn_data();
+    void accountsWrittenByTheRigSignIn();
+    void aFailedBackgroundStartIsReportedAndLeavesNothing();
 
 private:
     QTemporaryDir m_sandbox{QStringLiteral("/tmp/kelvani-stack-test-XXXXXX")};
     std::unique_ptr<LocalStack> m_stack;
+    // A server of its own for the accounts the rig writes.
+    ProsodyRig m_rig;
+    int m_writtenAccounts = 0;
 };
 
 void tst_LocalStack::initTestCase()
@@ -226,6 +233,53 @@ void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
     QVERIFY(info.fromJson(record));
     ChatPeer second;
     QVERIFY(second.signIn(info));
+}
+
+void tst_LocalStack::accountsWrittenByTheRigSignIn_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("letters and digits") << QStringLiteral("Xy7Qw2");
+    QTest::newRow("quote, backslash, Lua brackets") << QStringLiteral("a\"b\\c]]--[[d'e");
+    // Right-to-left letters only: a mix with digits would fail the password's SASLprep.
+    QTest::newRow("not ASCII") << QStringLiteral("\u06af\u0630\u0631\u0648\u0627\u0698\u0647");
+}
+
+// The rig writes the account into the server's storage itself: what it wrote is the
+// password the server checks, also once the server runs.
+void tst_LocalStack::accountsWrittenByTheRigSignIn()
+{
+    QFETCH(QString, password);
+    QVERIFY2(m_rig.start(), qPrintable(m_rig.errorString()));
+    const QString user = QStringLiteral("u_written_%1").arg(++m_writtenAccounts);
+    QVERIFY(!m_rig.hasAccount(user));
+    QVERIFY2(m_rig.addAccount(user, password), qPrintable(m_rig.errorString()));
+    QVERIFY(m_rig.hasAccount(user));
+    // This server's certificate, not the stack's, for this sign-in.
+    const QByteArray stackCertificate = qgetenv(ServiceEndpoints::kChatServerCertVariable);
+    qputenv(ServiceEndpoints::kChatServerCertVariable, QFile::encodeName(m_rig.certificateDerPath()));
+    const auto restore = qScopeGuard([&] { qputenv(ServiceEndpoints::kChatServerCertVariable, stackCertificate); });
+    ServerInfo info;
+    QVERIFY(info.fromJson(m_rig.serverRecord(user, password, QStringLiteral("tls"), QStringLiteral("plain"))));
+    ChatPeer peer;
+    QVERIFY(peer.signIn(info));
+}
+
+// A stack whose test server cannot start says so and leaves no child behind.
+void tst_LocalStack::aFailedBackgroundStartIsReportedAndLeavesNothing()
+{
+    QTemporaryDir emptyBuild;
+    LocalStack stack(m_sandbox.filePath(QStringLiteral("failing")), emptyBuild.path());
+    QSignalSpy failed(&stack, &LocalStack::startFailed);
+    QSignalSpy started(&stack, &LocalStack::started);
+    stack.startInBackground(true);
+    QVERIFY(stack.isStarting());
+    QVERIFY(failed.wait(kWaitMs));
+    QVERIFY2(failed.constFirst().constFirst().toString().contains(QLatin1String("kelvani-testserver")),
+             qPrintable(failed.constFirst().constFirst().toString()));
+    QVERIFY(started.isEmpty());
+    QVERIFY(!stack.isStarting());
+    QVERIFY(!stack.isRunning());
+    QVERIFY(stack.processIds().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_LocalStack)
