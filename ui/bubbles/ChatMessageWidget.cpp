@@ -22,6 +22,7 @@
 #include "kit/FlatTextView.h"
 #include "kit/IconButton.h"
 #include "kit/IconViewer.h"
+#include "kit/ShadowPainter.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
@@ -42,7 +43,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -77,6 +77,9 @@ const QString kReceiverSelected = QStringLiteral("ReceiverSelected");
 const QString kControlFrame = QStringLiteral("ControlMessage");
 const QString kCallFrame = QStringLiteral("CallMessage");
 const QString kShadowColor = QStringLiteral("chat_message_bubble_shadow_color");
+constexpr qreal kShadowBlur = 5;
+// The frames' largest corner radius in the style sheet: the shadow's corners reach this far.
+constexpr int kShadowCornerRadius = 15;
 const QString kControlTextColor = QStringLiteral("control_message_bubble_text_color");
 const QString kLikeChecked = QStringLiteral("msgLikeButtonChecked");
 const QString kLikeCheckedImage = QStringLiteral(":/Images/ic_message_like_fill.png");
@@ -525,11 +528,13 @@ void ChatMessageWidget::addShadow(const QPointF &offset)
     // One plain connection per bubble: a unique one would walk every other bubble's
     // connection to the theme first, which made a chat's thousand bubbles quadratic.
     connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &ChatMessageWidget::updateBubbleShadowColor);
-    m_shadow = new QGraphicsDropShadowEffect(this);
-    m_shadow->setOffset(offset);
-    m_shadow->setBlurRadius(5 * uiScaleFactor);
-    m_shadow->setColor(ThemeHandler::instance()->getColor(kShadowColor));
-    m_frame->setGraphicsEffect(m_shadow);
+    // Painted by the bubble under its frame: a graphics effect on the frame rendered it again
+    // for every paint and made Qt bring every widget of the window up to date first.
+    m_shadow = std::make_unique<ShadowPainter>(offset, kShadowBlur * uiScaleFactor,
+                                               ThemeHandler::instance()->getColor(kShadowColor),
+                                               scale(kShadowCornerRadius));
+    // The shadow reaches past the frame, so the bubble repaints when the frame moves or resizes.
+    m_frame->installEventFilter(this);
 }
 
 void ChatMessageWidget::finalTouch()
@@ -929,6 +934,9 @@ void ChatMessageWidget::setFrameType(const QString &type)
 {
     m_frame->setProperty(kFrameTypeProperty, type);
     repolish(m_frame);
+    // A selected frame is translucent, and casts a lighter shadow.
+    if (m_shadow)
+        update();
 }
 
 void ChatMessageWidget::setBodyByUser(bool own)
@@ -966,7 +974,7 @@ void ChatMessageWidget::updateBubbleShadowColor()
     if (!m_shadow)
         return;
     m_shadow->setColor(ThemeHandler::instance()->getColor(kShadowColor));
-    m_frame->setGraphicsEffect(m_shadow);
+    update();
 }
 
 void ChatMessageWidget::widgetIsVisible()
@@ -1277,6 +1285,39 @@ void ChatMessageWidget::paintEvent(QPaintEvent *)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    if (!m_shadow || m_frame->isHidden())
+        return;
+    // The frame's style-sheet background is the shape: its corners and translucency cast the
+    // shadow, as they did under the effect.
+    const QString shapeKey = m_frame->objectName() + QLatin1Char('/') + frameType();
+    m_shadow->paint(painter, m_frame->geometry(), shapeKey, [this](QPainter &shape, const QRect &rect) {
+        QStyleOption frameOption;
+        frameOption.initFrom(m_frame);
+        frameOption.rect = rect;
+        m_frame->style()->drawPrimitive(QStyle::PE_Widget, &frameOption, &shape, m_frame);
+    });
+}
+
+bool ChatMessageWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame) {
+        switch (event->type()) {
+        case QEvent::StyleChange:
+            // Another style sheet may draw the frames otherwise: their shadows are made again.
+            ShadowPainter::clearCache();
+            update();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            update();
+            break;
+        default:
+            break;
+        }
+    }
+    return UploaderWidget::eventFilter(watched, event);
 }
 
 // ---- Upload bubble ----------------------------------------------------------------------------

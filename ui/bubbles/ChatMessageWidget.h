@@ -31,7 +31,7 @@ class PTTWidget;
 class QAction;
 class QContextMenuEvent;
 class QFrame;
-class QGraphicsDropShadowEffect;
+class ShadowPainter;
 class QHBoxLayout;
 class QMenu;
 class QVBoxLayout;
@@ -194,6 +194,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -275,7 +276,8 @@ private:
     QAction *m_resendAction = nullptr;
     bool m_hasReply = false;
     bool m_selected = false;
-    QGraphicsDropShadowEffect *m_shadow = nullptr;
+    // The frame's shadow, painted under it by the bubble; none on control notices and stickers.
+    std::unique_ptr<ShadowPainter> m_shadow;
     double m_bodyWidth = 0;
     double m_replyForwardWidth = 0;
     double m_frameWidth = 0;
