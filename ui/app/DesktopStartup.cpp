@@ -10,6 +10,7 @@
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/SettingsStore.h"
 #include "kit/InterfaceResources.h"
+#include "media/MediaLibraries.h"
 #include "shell/KelvaniDesktop.h"
 #include "shell/LinuxDesktop.h"
 #include "updater/UpdateDownloader.h"
@@ -63,6 +64,19 @@ void registerWithDesktopLater()
     InterfaceResources::ensureLoaded();
     const QString program = QCoreApplication::applicationFilePath();
     QTimer::singleShot(0, [program] { QtConcurrent::run([program] { LinuxDesktop().registerDesktopFile(program); }); });
+}
+
+// FFmpeg and OpenAL are not linked, so that the start does not load them; they load on a
+// pool thread once the event loop runs, before the first recording or playback needs them (a
+// recording would otherwise lose its first words to the loading).
+void loadMediaLibrariesLater()
+{
+    QTimer::singleShot(0, [] {
+        QtConcurrent::run([] {
+            MediaLibraries::loadFfmpeg();
+            MediaLibraries::loadOpenAl();
+        });
+    });
 }
 
 void startCrashHandler()
@@ -126,6 +140,7 @@ int DesktopStartup::run(int argc, char **argv)
     configureLogger();
     QApplication::setWindowIcon(QIcon(kWindowIcon));
     registerWithDesktopLater();
+    loadMediaLibrariesLater();
     applyFileServerHostSetting();
 
     // Logout and the server-ordered user change restart through the one exit path.

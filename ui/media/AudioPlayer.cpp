@@ -4,8 +4,7 @@
 
 #include <QCoreApplication>
 
-#include <AL/al.h>
-#include <AL/alc.h>
+#include "media/MediaLibraries.h"
 
 #include <algorithm>
 
@@ -75,18 +74,21 @@ bool AudioPlayer::setFilePath(QString path)
 
 bool AudioPlayer::openOutput()
 {
-    m_device = alcOpenDevice(nullptr);
+    if (!MediaLibraries::loadOpenAl())
+        return false;
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
+    m_device = al.alcOpenDevice(nullptr);
     if (!m_device)
         return false;
-    m_context = alcCreateContext(m_device, nullptr);
-    if (!m_context || !alcMakeContextCurrent(m_context)) {
+    m_context = al.alcCreateContext(m_device, nullptr);
+    if (!m_context || !al.alcMakeContextCurrent(m_context)) {
         releaseOutput();
         return false;
     }
-    alGetError();
-    alGenBuffers(kBufferCount, m_buffers);
-    alGenSources(1, &m_source);
-    if (alGetError() != AL_NO_ERROR) {
+    al.alGetError();
+    al.alGenBuffers(kBufferCount, m_buffers);
+    al.alGenSources(1, &m_source);
+    if (al.alGetError() != AL_NO_ERROR) {
         releaseOutput();
         return false;
     }
@@ -95,23 +97,24 @@ bool AudioPlayer::openOutput()
 
 void AudioPlayer::releaseOutput()
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     if (m_source) {
-        alSourceStop(m_source);
-        alDeleteSources(1, &m_source);
+        al.alSourceStop(m_source);
+        al.alDeleteSources(1, &m_source);
         m_source = 0;
     }
     if (m_buffers[0]) {
-        alDeleteBuffers(kBufferCount, m_buffers);
+        al.alDeleteBuffers(kBufferCount, m_buffers);
         for (unsigned &buffer : m_buffers)
             buffer = 0;
     }
     if (m_context) {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(m_context);
+        al.alcMakeContextCurrent(nullptr);
+        al.alcDestroyContext(m_context);
         m_context = nullptr;
     }
     if (m_device) {
-        alcCloseDevice(m_device);
+        al.alcCloseDevice(m_device);
         m_device = nullptr;
     }
 }
@@ -151,8 +154,9 @@ void AudioPlayer::audioFrameRead(QList<AudioFrame> list)
 
 void AudioPlayer::setVolume(float vol)
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     if (m_source)
-        alSourcef(m_source, AL_GAIN, vol);
+        al.alSourcef(m_source, AL_GAIN, vol);
 }
 
 void AudioPlayer::setSeek(double pos)
@@ -183,6 +187,7 @@ void AudioPlayer::unPause()
 
 void AudioPlayer::run()
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     for (;;) {
         if (!m_playing) {
             KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | ended"));
@@ -220,26 +225,27 @@ void AudioPlayer::run()
         emit outputTimeUpdate(m_duration, position);
         m_lastFrameMs = static_cast<unsigned long>(frame.duration() * 1000);
         const ALuint buffer = takeBuffer();
-        alBufferData(buffer, AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(), m_sampleRate);
-        if (alGetError() != AL_NO_ERROR) {
+        al.alBufferData(buffer, AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(), m_sampleRate);
+        if (al.alGetError() != AL_NO_ERROR) {
             KLOG(Logger::Warning, QStringLiteral("AudioPlayer::run | Error Buffer :("));
             return;
         }
-        alSourceQueueBuffers(m_source, 1, &buffer);
-        if (alGetError() != AL_NO_ERROR) {
+        al.alSourceQueueBuffers(m_source, 1, &buffer);
+        if (al.alGetError() != AL_NO_ERROR) {
             KLOG(Logger::Warning, QStringLiteral("AudioPlayer::run | Error buffering :("));
             return;
         }
         // The source stops when it runs dry (after a pause or a slow decoder).
         ALint state = 0;
-        alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+        al.alGetSourcei(m_source, AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING)
-            alSourcePlay(m_source);
+            al.alSourcePlay(m_source);
     }
 }
 
 AudioPlayer::FillResult AudioPlayer::firstFill()
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     {
         // A short file starts with what it has once its end is known.
         QMutexLocker lock(&m_queueLock);
@@ -262,16 +268,16 @@ AudioPlayer::FillResult AudioPlayer::firstFill()
         }
         emit updateAudioClock(frame.pts());
         m_lastFrameMs = static_cast<unsigned long>(frame.duration() * 1000);
-        alBufferData(m_freeBuffers.at(filled), AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(),
+        al.alBufferData(m_freeBuffers.at(filled), AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(),
                      m_sampleRate);
-        if (alGetError() != AL_NO_ERROR)
+        if (al.alGetError() != AL_NO_ERROR)
             KLOG(Logger::Warning, QStringLiteral("AudioPlayer::run | Error Buffer :("));
         ++filled;
     }
     if (filled > 0) {
-        alSourceQueueBuffers(m_source, filled, m_freeBuffers.constData());
-        alSourcePlay(m_source);
-        if (alGetError() != AL_NO_ERROR) {
+        al.alSourceQueueBuffers(m_source, filled, m_freeBuffers.constData());
+        al.alSourcePlay(m_source);
+        if (al.alGetError() != AL_NO_ERROR) {
             KLOG(Logger::Warning, QStringLiteral("AudioPlayer::run | Error starting."));
             return FillResult::Failed;
         }
@@ -289,19 +295,21 @@ AudioPlayer::FillResult AudioPlayer::firstFill()
 
 bool AudioPlayer::bufferAvailable() const
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     if (!m_freeBuffers.isEmpty())
         return true;
     ALint processed = 0;
-    alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+    al.alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
     return processed > 0;
 }
 
 unsigned AudioPlayer::takeBuffer()
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     if (!m_freeBuffers.isEmpty())
         return m_freeBuffers.takeFirst();
     ALuint buffer = 0;
-    alSourceUnqueueBuffers(m_source, 1, &buffer);
+    al.alSourceUnqueueBuffers(m_source, 1, &buffer);
     return buffer;
 }
 

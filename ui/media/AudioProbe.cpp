@@ -3,10 +3,7 @@
 #include "media/MediaFileInput.h"
 #include "platform/Logger.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "media/MediaLibraries.h"
 
 #include <cstring>
 
@@ -20,14 +17,15 @@ const char kAdtsDemuxer[] = "aac";
 // instead. Negative when no frame says how long it is.
 qint64 countedDurationMs(const MediaFileInput &input, int streamIndex)
 {
-    AVPacket *packet = av_packet_alloc();
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
+    AVPacket *packet = av.av_packet_alloc();
     qint64 total = 0;
-    while (packet && av_read_frame(input.format(), packet) >= 0) {
+    while (packet && av.av_read_frame(input.format(), packet) >= 0) {
         if (packet->stream_index == streamIndex && packet->duration > 0)
             total += packet->duration;
-        av_packet_unref(packet);
+        av.av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    av.av_packet_free(&packet);
     const AVRational base = input.format()->streams[streamIndex]->time_base;
     return total > 0 && base.den > 0 ? total * base.num * 1000 / base.den : -1;
 }
@@ -36,6 +34,7 @@ qint64 countedDurationMs(const MediaFileInput &input, int streamIndex)
 
 bool getAudioFileDuration(const QString &path, qint64 &duration)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     MediaFileInput input;
     if (!input.open(path))
         return false;
@@ -50,7 +49,7 @@ bool getAudioFileDuration(const QString &path, qint64 &duration)
         KLOG(Logger::Warning, QStringLiteral("getAudioFileDuration | Couldn't open the context with the decoder for %1").arg(path));
         return false;
     }
-    avcodec_free_context(&context);
+    av.avcodec_free_context(&context);
     if (std::strcmp(input.format()->iformat->name, kAdtsDemuxer) == 0) {
         const qint64 counted = countedDurationMs(input, index);
         if (counted >= 0) {

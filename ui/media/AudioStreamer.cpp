@@ -2,14 +2,7 @@
 
 #include "platform/Logger.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "media/MediaLibraries.h"
 
 #include <algorithm>
 
@@ -54,6 +47,7 @@ bool AudioStreamer::openFile(const QString &path, int &sampleRate, double &durat
 
 bool AudioStreamer::openDecoder(const QString &path)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (!m_input.open(path))
         return false;
     const AVCodec *decoder = nullptr;
@@ -75,8 +69,8 @@ bool AudioStreamer::openDecoder(const QString &path)
     }
     if (m_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
         const int channels = m_codec->ch_layout.nb_channels;
-        av_channel_layout_uninit(&m_codec->ch_layout);
-        av_channel_layout_default(&m_codec->ch_layout, channels);
+        av.av_channel_layout_uninit(&m_codec->ch_layout);
+        av.av_channel_layout_default(&m_codec->ch_layout, channels);
     }
     m_outSampleRate = m_codec->sample_rate;
     m_outChannels = kOutputChannels;
@@ -85,21 +79,22 @@ bool AudioStreamer::openDecoder(const QString &path)
 
 bool AudioStreamer::configureResampler(int format, int rate, const AVChannelLayout &layout)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     AVChannelLayout in{};
-    if (layout.order == AV_CHANNEL_ORDER_UNSPEC || !av_channel_layout_check(&layout))
-        av_channel_layout_default(&in, layout.nb_channels);
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC || !av.av_channel_layout_check(&layout))
+        av.av_channel_layout_default(&in, layout.nb_channels);
     else
-        av_channel_layout_copy(&in, &layout);
+        av.av_channel_layout_copy(&in, &layout);
     AVChannelLayout out{};
-    av_channel_layout_default(&out, kOutputChannels);
-    swr_free(&m_resampler);
-    bool ready = swr_alloc_set_opts2(&m_resampler, &out, AVSampleFormat(m_outSampleFormat), m_outSampleRate, &in,
+    av.av_channel_layout_default(&out, kOutputChannels);
+    av.swr_free(&m_resampler);
+    bool ready = av.swr_alloc_set_opts2(&m_resampler, &out, AVSampleFormat(m_outSampleFormat), m_outSampleRate, &in,
                                      AVSampleFormat(format), rate, 0, nullptr)
             >= 0
         && m_resampler;
     if (!ready)
         KLOG(Logger::Warning, QStringLiteral("AudioStreamer | Could not allocate resampler context"));
-    else if (swr_init(m_resampler) < 0) {
+    else if (av.swr_init(m_resampler) < 0) {
         KLOG(Logger::Warning, QStringLiteral("AudioStreamer | Failed to initialize the resampling context"));
         ready = false;
     }
@@ -108,17 +103,21 @@ bool AudioStreamer::configureResampler(int format, int rate, const AVChannelLayo
         m_inRate = rate;
         m_inChannels = in.nb_channels;
     } else {
-        swr_free(&m_resampler);
+        av.swr_free(&m_resampler);
     }
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
+    av.av_channel_layout_uninit(&in);
+    av.av_channel_layout_uninit(&out);
     return ready;
 }
 
 void AudioStreamer::closeFile()
 {
-    avcodec_free_context(&m_codec);
-    swr_free(&m_resampler);
+    // Before FFmpeg is loaded there is nothing of its to free.
+    if (MediaLibraries::ffmpegLoaded()) {
+        const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
+        av.avcodec_free_context(&m_codec);
+        av.swr_free(&m_resampler);
+    }
     m_input.close();
     m_stream = nullptr;
     m_inFormat = -1;
@@ -151,16 +150,17 @@ void AudioStreamer::readAudioFrame(int num)
 
 void AudioStreamer::setStreamSeek(double pos)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     {
         QMutexLocker lock(&m_decoderLock);
         if (!m_input.isOpen() || !m_stream)
             return;
         const int64_t micros = int64_t(std::max(0.0, pos) * 1000000);
-        const int64_t target = av_rescale_q(micros, AVRational{1, 1000000}, m_stream->time_base);
+        const int64_t target = av.av_rescale_q(micros, AVRational{1, 1000000}, m_stream->time_base);
         m_frameCredit = kSeekCredit;
         m_lastIndexBeforeSeek = m_frameCount;
         m_seekPending = true;
-        av_seek_frame(m_input.format(), m_streamIndex, target, AVSEEK_FLAG_ANY);
+        av.av_seek_frame(m_input.format(), m_streamIndex, target, AVSEEK_FLAG_ANY);
     }
     wake();
 }
@@ -189,13 +189,16 @@ void AudioStreamer::waitForWork()
 
 void AudioStreamer::run()
 {
+    if (!MediaLibraries::loadFfmpeg())
+        return;
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     QByteArray buffer(kConversionBufferBytes, Qt::Uninitialized);
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
+    AVPacket *packet = av.av_packet_alloc();
+    AVFrame *frame = av.av_frame_alloc();
     if (!packet || !frame) {
         KLOG(Logger::Warning, QStringLiteral("AudioStreamer::run | Error allocating the frame"));
-        av_packet_free(&packet);
-        av_frame_free(&frame);
+        av.av_packet_free(&packet);
+        av.av_frame_free(&frame);
         return;
     }
     for (;;) {
@@ -214,7 +217,7 @@ void AudioStreamer::run()
             const ReadResult result = readPacket(packet, batch);
             if (result == ReadResult::Packet) {
                 if (packet->stream_index != m_streamIndex) {
-                    av_packet_unref(packet);
+                    av.av_packet_unref(packet);
                     continue;
                 }
                 double pts = 0;
@@ -235,8 +238,8 @@ void AudioStreamer::run()
             break;
         }
     }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
+    av.av_packet_free(&packet);
+    av.av_frame_free(&frame);
 }
 
 AudioFrame AudioStreamer::decodedFrame(const QByteArray &buffer, int bytes, double pts) const
@@ -250,16 +253,17 @@ AudioFrame AudioStreamer::decodedFrame(const QByteArray &buffer, int bytes, doub
 
 AudioStreamer::ReadResult AudioStreamer::readPacket(AVPacket *packet, QList<AudioFrame> &batch)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     QMutexLocker lock(&m_decoderLock);
     if (m_seekPending) {
         // What the batch holds and what the decoder buffers belong to the old position.
         m_seekPending = false;
         batch.clear();
-        avcodec_flush_buffers(m_codec);
+        av.avcodec_flush_buffers(m_codec);
     }
     if (m_frameCredit < 0)
         return ReadResult::NoPacket;
-    const int result = av_read_frame(m_input.format(), packet);
+    const int result = av.av_read_frame(m_input.format(), packet);
     if (result == AVERROR_EOF)
         return ReadResult::EndOfFile;
     return result < 0 ? ReadResult::ReadError : ReadResult::Packet;
@@ -267,16 +271,17 @@ AudioStreamer::ReadResult AudioStreamer::readPacket(AVPacket *packet, QList<Audi
 
 int AudioStreamer::decodePacket(QByteArray &buffer, AVPacket *packet, AVFrame *frame, double &pts)
 {
-    const int sent = avcodec_send_packet(m_codec, packet);
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
+    const int sent = av.avcodec_send_packet(m_codec, packet);
     if (packet)
-        av_packet_unref(packet);
+        av.av_packet_unref(packet);
     if (sent < 0 && sent != AVERROR_EOF)
         return 0;
     int total = 0;
     bool failed = false;
     bool first = true;
     uint8_t *out = reinterpret_cast<uint8_t *>(buffer.data());
-    while (avcodec_receive_frame(m_codec, frame) >= 0) {
+    while (av.avcodec_receive_frame(m_codec, frame) >= 0) {
         if (first && frame->best_effort_timestamp != AV_NOPTS_VALUE)
             pts = double(frame->best_effort_timestamp) * av_q2d(m_stream->time_base);
         first = false;
@@ -287,7 +292,7 @@ int AudioStreamer::decodePacket(QByteArray &buffer, AVPacket *packet, AVFrame *f
             else
                 total += bytes;
         }
-        av_frame_unref(frame);
+        av.av_frame_unref(frame);
     }
     if (failed || total <= 0) {
         KLOG(Logger::Debug, QStringLiteral("AudioStreamer::run | Audio SIZE ZERO"));
@@ -298,28 +303,29 @@ int AudioStreamer::decodePacket(QByteArray &buffer, AVPacket *packet, AVFrame *f
 
 int AudioStreamer::convertFrame(AVFrame *frame, uint8_t *out, int capacityBytes)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (frame->format != m_inFormat || frame->sample_rate != m_inRate
         || frame->ch_layout.nb_channels != m_inChannels) {
         if (frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0
             || !configureResampler(frame->format, frame->sample_rate, frame->ch_layout))
             return -1;
     }
-    const int64_t wanted = av_rescale_rnd(swr_get_delay(m_resampler, m_inRate) + frame->nb_samples, m_outSampleRate,
+    const int64_t wanted = av.av_rescale_rnd(av.swr_get_delay(m_resampler, m_inRate) + frame->nb_samples, m_outSampleRate,
                                           m_inRate, AV_ROUND_UP);
     if (wanted * kBytesPerOutputSample > capacityBytes) {
         KLOG(Logger::Warning, QStringLiteral("AudioStreamer | dataSize + dstBufSize > bufSize"));
         return -1;
     }
     uint8_t *planes[1] = {out};
-    const int converted = swr_convert(m_resampler, planes, int(wanted),
+    const int converted = av.swr_convert(m_resampler, planes, int(wanted),
                                       const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
     if (converted < 0) {
         KLOG(Logger::Warning, QStringLiteral("AudioStreamer | Error while converting"));
         return -1;
     }
-    const int bytes = av_samples_get_buffer_size(nullptr, m_outChannels, converted, AVSampleFormat(m_outSampleFormat), 1);
+    const int bytes = av.av_samples_get_buffer_size(nullptr, m_outChannels, converted, AVSampleFormat(m_outSampleFormat), 1);
     if (bytes < 0) {
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer | Error av_samples_get_buffer_size()"));
+        KLOG(Logger::Warning, QStringLiteral("AudioStreamer | Error av.av_samples_get_buffer_size()"));
         return -1;
     }
     return bytes;

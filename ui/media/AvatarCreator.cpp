@@ -90,7 +90,10 @@ AvatarCreator::AvatarCreator()
     connect(&m_defaultAvatarWatcher, &QFutureWatcher<DefaultAvatarCreationRequest>::finished, this,
             &AvatarCreator::defaultAvatarGenerationFinished);
     InterfaceResources::ensureLoaded();
-    const QSize side = workSize(qApp->devicePixelRatio());
+}
+
+void AvatarCreator::loadTypeIcons(const QSize &side)
+{
     for (const TypeIcon &entry : kTypeIcons) {
         QImage icon;
         if (!icon.load(entry.path))
@@ -191,6 +194,9 @@ DefaultAvatarCreationRequest AvatarCreator::generateDefaultAvatar(DefaultAvatarC
     const QString key = defaultAvatarKey(request.userId(), request.type(), deviceSize);
     auto cached = m_avatarCache.constFind(key);
     if (cached == m_avatarCache.constEnd()) {
+        // The first drawing decodes the icons, off the GUI thread and after the window shows.
+        if (m_typeIcons.isEmpty())
+            loadTypeIcons(workSize(ratio));
         const QImage drawn = drawDefaultAvatar(request.userId(), request.type(), workSize(ratio));
         cached = m_avatarCache.insert(key, drawn.scaled(deviceSize, Qt::KeepAspectRatio,
                                                         Qt::SmoothTransformation));

@@ -70,9 +70,12 @@ private:
     // the next starts after the GUI thread took this one's result, so the cache needs no lock.
     DefaultAvatarCreationRequest generateDefaultAvatar(DefaultAvatarCreationRequest request, qreal ratio);
     QImage drawDefaultAvatar(const QString &userId, int type, const QSize &workSize) const;
+    // Pool thread, in a default-avatar job: the type icons at the work size.
+    void loadTypeIcons(const QSize &side);
 
     QHash<QString, QImage> m_avatarCache;
-    // Read-only after the constructor.
+    // Filled by the first default-avatar job that draws, then read-only; like the cache it is
+    // touched by one job at a time.
     QMap<int, QImage> m_typeIcons;
     QList<AvatarCreationRequest> m_pendingAvatars;
     AvatarCreationRequest m_currentAvatar;

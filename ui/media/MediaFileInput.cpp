@@ -2,12 +2,7 @@
 
 #include "platform/Logger.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/log.h>
-}
+#include "media/MediaLibraries.h"
 
 #include <cstdarg>
 #include <mutex>
@@ -27,11 +22,12 @@ const QString kFilePrefix = QStringLiteral("file:");
 // FFmpeg's own messages join the project's log (silent unless switched on) instead of stderr.
 void logFfmpegLine(void *object, int level, const char *format, va_list arguments)
 {
-    if (level > av_log_get_level())
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
+    if (level > av.av_log_get_level())
         return;
     char line[1024];
     int printPrefix = 1;
-    av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
+    av.av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
     KLOG(Logger::Debug, QStringLiteral("FFmpeg | %1").arg(QString::fromUtf8(line).trimmed()));
 }
 
@@ -40,7 +36,7 @@ void logFfmpegLine(void *object, int level, const char *format, va_list argument
 void MediaFileInput::routeFfmpegLog()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(logFfmpegLine); });
+    std::call_once(once, [] { MediaLibraries::ffmpeg().av_log_set_callback(logFfmpegLine); });
 }
 
 MediaFileInput::~MediaFileInput()
@@ -55,23 +51,24 @@ const char *MediaFileInput::formatWhitelist()
 
 bool MediaFileInput::open(const QString &path)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     close();
-    if (path.isEmpty())
+    if (path.isEmpty() || !MediaLibraries::loadFfmpeg())
         return false;
     routeFfmpegLog();
     AVDictionary *options = nullptr;
-    av_dict_set(&options, kProtocolWhitelistOption, kProtocolWhitelist, 0);
-    av_dict_set(&options, kFormatWhitelistOption, kFormatWhitelist, 0);
+    av.av_dict_set(&options, kProtocolWhitelistOption, kProtocolWhitelist, 0);
+    av.av_dict_set(&options, kFormatWhitelistOption, kFormatWhitelist, 0);
     // The "file:" prefix keeps a name such as "http:x" or "concat:a|b" a plain file name.
     const QByteArray url = (kFilePrefix + path).toUtf8();
-    const int opened = avformat_open_input(&m_format, url.constData(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = av.avformat_open_input(&m_format, url.constData(), nullptr, &options);
+    av.av_dict_free(&options);
     if (opened < 0) {
         m_format = nullptr;
         KLOG(Logger::Warning, QStringLiteral("MediaFileInput::open | Error opening the file %1").arg(path));
         return false;
     }
-    if (avformat_find_stream_info(m_format, nullptr) < 0) {
+    if (av.avformat_find_stream_info(m_format, nullptr) < 0) {
         KLOG(Logger::Warning, QStringLiteral("MediaFileInput::open | Error finding the stream info of %1").arg(path));
         close();
         return false;
@@ -81,33 +78,36 @@ bool MediaFileInput::open(const QString &path)
 
 void MediaFileInput::close()
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (m_format)
-        avformat_close_input(&m_format);
+        av.avformat_close_input(&m_format);
     m_format = nullptr;
 }
 
 int MediaFileInput::bestStream(int mediaType, const AVCodec **decoder) const
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (!m_format)
         return -1;
-    const int index = av_find_best_stream(m_format, AVMediaType(mediaType), -1, -1, decoder, 0);
+    const int index = av.av_find_best_stream(m_format, AVMediaType(mediaType), -1, -1, decoder, 0);
     return index >= 0 && *decoder ? index : -1;
 }
 
 AVCodecContext *MediaFileInput::openDecoder(int streamIndex, const AVCodec *decoder, int threadCount) const
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (!m_format || streamIndex < 0 || unsigned(streamIndex) >= m_format->nb_streams || !decoder)
         return nullptr;
     const AVStream *stream = m_format->streams[streamIndex];
-    AVCodecContext *context = avcodec_alloc_context3(decoder);
-    if (!context || avcodec_parameters_to_context(context, stream->codecpar) < 0) {
-        avcodec_free_context(&context);
+    AVCodecContext *context = av.avcodec_alloc_context3(decoder);
+    if (!context || av.avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+        av.avcodec_free_context(&context);
         return nullptr;
     }
     context->pkt_timebase = stream->time_base;
     context->thread_count = threadCount;
-    if (avcodec_open2(context, decoder, nullptr) < 0) {
-        avcodec_free_context(&context);
+    if (av.avcodec_open2(context, decoder, nullptr) < 0) {
+        av.avcodec_free_context(&context);
         return nullptr;
     }
     return context;

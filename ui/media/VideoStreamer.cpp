@@ -5,12 +5,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/mathematics.h>
-#include <libswscale/swscale.h>
-}
+#include "media/MediaLibraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +121,7 @@ double VideoStreamer::usableFrameRate(double fps)
 
 bool VideoStreamer::openFile(const QString &filePath, double *fps)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (isRunning()) {
         stop();
         wait();
@@ -142,12 +138,12 @@ bool VideoStreamer::openFile(const QString &filePath, double *fps)
     const AVCodec *codec = nullptr;
     if (m_videoStreamIndex >= 0) {
         m_stream = format->streams[m_videoStreamIndex];
-        codec = avcodec_find_decoder(m_stream->codecpar->codec_id);
+        codec = av.avcodec_find_decoder(m_stream->codecpar->codec_id);
     }
     if (codec)
         m_decoder = m_input.openDecoder(m_videoStreamIndex, codec, kAllThreads);
-    m_frame = av_frame_alloc();
-    m_packet = av_packet_alloc();
+    m_frame = av.av_frame_alloc();
+    m_packet = av.av_packet_alloc();
     if (!m_decoder || !m_frame || !m_packet || m_decoder->width <= 0 || m_decoder->height <= 0) {
         KLOG(Logger::Warning, QStringLiteral("VideoStreamer::openFile | no decodable video in %1").arg(filePath));
         lock.unlock();
@@ -171,11 +167,15 @@ bool VideoStreamer::openFile(const QString &filePath, double *fps)
 void VideoStreamer::closeFile()
 {
     QMutexLocker lock(&m_lock);
-    sws_freeContext(m_scaler);
+    // Before FFmpeg is loaded there is nothing of its to free.
+    if (MediaLibraries::ffmpegLoaded()) {
+        const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
+        av.sws_freeContext(m_scaler);
+        av.av_frame_free(&m_frame);
+        av.av_packet_free(&m_packet);
+        av.avcodec_free_context(&m_decoder);
+    }
     m_scaler = nullptr;
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_decoder);
     m_input.close();
     m_stream = nullptr;
     m_videoStreamIndex = -1;
@@ -218,13 +218,14 @@ void VideoStreamer::stop()
 
 void VideoStreamer::setSeek(double pos)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     {
         QMutexLocker lock(&m_lock);
         if (!m_input.isOpen() || !m_stream)
             return;
         const double micros = std::clamp(pos, 0.0, 1e12) * 1000000.0;
-        const int64_t target = av_rescale_q(int64_t(micros), AVRational{1, 1000000}, m_stream->time_base);
-        av_seek_frame(m_input.format(), m_videoStreamIndex, target, AVSEEK_FLAG_BACKWARD);
+        const int64_t target = av.av_rescale_q(int64_t(micros), AVRational{1, 1000000}, m_stream->time_base);
+        av.av_seek_frame(m_input.format(), m_videoStreamIndex, target, AVSEEK_FLAG_BACKWARD);
         m_seekPending = true;
     }
     m_audioClock.expectNewTimeLine();
@@ -249,22 +250,24 @@ void VideoStreamer::updatedMinimumSize(QSize size, bool reemitBackNewSize)
 
 void VideoStreamer::flushIfSeeked()
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (!m_seekPending)
         return;
     // What the decoder holds belongs to the old position.
     m_seekPending = false;
     m_draining = false;
     m_dueNanos = 0;
-    avcodec_flush_buffers(m_decoder);
+    av.avcodec_flush_buffers(m_decoder);
 }
 
 VideoStreamer::Step VideoStreamer::step()
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     {
         QMutexLocker lock(&m_lock);
         flushIfSeeked();
     }
-    if (avcodec_receive_frame(m_decoder, m_frame) >= 0)
+    if (av.avcodec_receive_frame(m_decoder, m_frame) >= 0)
         return Step::Picture;
     if (m_draining)
         return Step::End;
@@ -272,17 +275,17 @@ VideoStreamer::Step VideoStreamer::step()
     {
         QMutexLocker lock(&m_lock);
         flushIfSeeked();
-        read = av_read_frame(m_input.format(), m_packet);
+        read = av.av_read_frame(m_input.format(), m_packet);
     }
     if (read < 0) {
         // The end of the file, or a read error taken as one: the decoder gives what it holds.
-        avcodec_send_packet(m_decoder, nullptr);
+        av.avcodec_send_packet(m_decoder, nullptr);
         m_draining = true;
         return Step::Fed;
     }
     if (m_packet->stream_index == m_videoStreamIndex)
-        avcodec_send_packet(m_decoder, m_packet);
-    av_packet_unref(m_packet);
+        av.avcodec_send_packet(m_decoder, m_packet);
+    av.av_packet_unref(m_packet);
     return Step::Fed;
 }
 
@@ -296,7 +299,8 @@ double VideoStreamer::presentationTime() const
 
 QImage VideoStreamer::convert(const QSize &size)
 {
-    m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format),
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
+    m_scaler = av.sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format),
                                     size.width(), size.height(), AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr,
                                     nullptr);
     if (!m_scaler)
@@ -306,13 +310,14 @@ QImage VideoStreamer::convert(const QSize &size)
         return QImage();
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides) <= 0)
+    if (av.sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides) <= 0)
         return QImage();
     return image;
 }
 
 void VideoStreamer::run()
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (!m_decoder)
         return;
     while (m_running) {
@@ -337,7 +342,7 @@ void VideoStreamer::run()
             QMutexLocker lock(&m_lock);
             image = convert(m_outputSize);
         }
-        av_frame_unref(m_frame);
+        av.av_frame_unref(m_frame);
         if (image.isNull())
             continue;
         if (m_pixmapsHere)
@@ -374,17 +379,19 @@ void VideoStreamer::wake()
 
 void VideoStreamer::rewind()
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     {
         QMutexLocker lock(&m_lock);
-        const int64_t start = av_rescale_q(0, AVRational{1, 1000000}, m_stream->time_base);
-        av_seek_frame(m_input.format(), m_videoStreamIndex, start, AVSEEK_FLAG_BACKWARD);
+        const int64_t start = av.av_rescale_q(0, AVRational{1, 1000000}, m_stream->time_base);
+        av.av_seek_frame(m_input.format(), m_videoStreamIndex, start, AVSEEK_FLAG_BACKWARD);
     }
-    avcodec_flush_buffers(m_decoder);
+    av.avcodec_flush_buffers(m_decoder);
     m_draining = false;
 }
 
 QImage VideoStreamer::readNextFrame()
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (!m_decoder || isRunning())
         return QImage();
     int rewinds = 0;
@@ -396,7 +403,7 @@ QImage VideoStreamer::readNextFrame()
                 QMutexLocker lock(&m_lock);
                 image = convert(m_sourceSize);
             }
-            av_frame_unref(m_frame);
+            av.av_frame_unref(m_frame);
             if (!image.isNull())
                 return image;
             continue;

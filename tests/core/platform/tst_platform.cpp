@@ -1,6 +1,7 @@
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
 #include "platform/Logger.h"
+#include "platform/SharedLibrary.h"
 #include "platform/SingleInstanceGuard.h"
 #include "support/TestSupport.h"
 #include "testserver/TestHttpServer.h"
@@ -78,6 +79,9 @@ private slots:
     void uploadAnswersAreBounded();
     void uploadAddress_data();
     void uploadAddress();
+
+    void sharedLibraryNamesWhatIsMissing_data();
+    void sharedLibraryNamesWhatIsMissing();
 
 private:
     QString crashInto(const QString &folder, const QString &how, int *exitSignal = nullptr);
@@ -482,6 +486,38 @@ void tst_Platform::uploadAddress()
     setEnvironment(CrashDumpUploader::UploadUrlVariable, QByteArray());
     QCOMPARE(url.toString(), expected);
     QCOMPARE(CrashDumpUploader::defaultUploadUrl().path(), QStringLiteral("/post"));
+}
+
+// A library opened at run time gives working entry points, and a missing library or entry
+// point is refused with its name in the error, the entry left as it was.
+void tst_Platform::sharedLibraryNamesWhatIsMissing_data()
+{
+    QTest::addColumn<QByteArray>("soname");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("found") << QByteArray("libm.so.6") << QByteArray("cos") << QString();
+    QTest::newRow("no such library") << QByteArray("libkelvani-absent.so.1") << QByteArray("cos")
+                                     << "cannot load libkelvani-absent.so.1";
+    QTest::newRow("no such entry point") << QByteArray("libm.so.6") << QByteArray("kelvani_absent")
+                                         << "libm.so.6 has no kelvani_absent";
+}
+
+void tst_Platform::sharedLibraryNamesWhatIsMissing()
+{
+    QFETCH(QByteArray, soname);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, error);
+    SharedLibrary library;
+    double (*entry)(double) = nullptr;
+    const bool found = library.open(soname.constData()) && library.resolve(name.constData(), entry);
+    QCOMPARE(found, error.isEmpty());
+    if (found) {
+        QCOMPARE(entry(0.0), 1.0);
+        QVERIFY(library.errorString().isEmpty());
+    } else {
+        QVERIFY(!entry);
+        QVERIFY2(library.errorString().startsWith(error), qPrintable(library.errorString()));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Platform)

@@ -2,9 +2,7 @@
 
 #include "platform/Logger.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
+#include "media/MediaLibraries.h"
 
 namespace {
 
@@ -42,11 +40,12 @@ OpenAlCaptureSource::~OpenAlCaptureSource()
 
 bool OpenAlCaptureSource::open(int sampleRate, int channels, int bitsPerSample)
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     close();
     const ALenum format = captureFormat(channels, bitsPerSample);
-    if (format == AL_NONE)
+    if (format == AL_NONE || !MediaLibraries::loadOpenAl())
         return false;
-    m_device = alcCaptureOpenDevice(nullptr, ALCuint(sampleRate), format, kBufferFrames);
+    m_device = al.alcCaptureOpenDevice(nullptr, ALCuint(sampleRate), format, kBufferFrames);
     if (!m_device) {
         KLOG(Logger::Warning, QStringLiteral("OpenAlCaptureSource::open | No capture device for %1 Hz, %2 channels, %3 bits")
                                       .arg(sampleRate).arg(channels).arg(bitsPerSample));
@@ -57,34 +56,38 @@ bool OpenAlCaptureSource::open(int sampleRate, int channels, int bitsPerSample)
 
 void OpenAlCaptureSource::start()
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     if (!m_device)
         return;
-    alcCaptureStart(m_device);
+    al.alcCaptureStart(m_device);
     m_started = true;
 }
 
 int OpenAlCaptureSource::available()
 {
-    if (!m_device || alcGetError(m_device) != ALC_NO_ERROR)
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
+    if (!m_device || al.alcGetError(m_device) != ALC_NO_ERROR)
         return -1;
     ALCint frames = 0;
-    alcGetIntegerv(m_device, ALC_CAPTURE_SAMPLES, 1, &frames);
+    al.alcGetIntegerv(m_device, ALC_CAPTURE_SAMPLES, 1, &frames);
     return frames;
 }
 
 void OpenAlCaptureSource::read(void *buffer, int frames)
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     if (m_device && frames > 0)
-        alcCaptureSamples(m_device, buffer, frames);
+        al.alcCaptureSamples(m_device, buffer, frames);
 }
 
 void OpenAlCaptureSource::close()
 {
+    const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     if (!m_device)
         return;
     if (m_started)
-        alcCaptureStop(m_device);
-    alcCaptureCloseDevice(m_device);
+        al.alcCaptureStop(m_device);
+    al.alcCaptureCloseDevice(m_device);
     m_device = nullptr;
     m_started = false;
 }

@@ -3,13 +3,7 @@
 #include "media/MediaFileInput.h"
 #include "platform/Logger.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "media/MediaLibraries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -94,10 +88,15 @@ QByteArray VoiceEncoder::adtsHeader(int sampleRate, int channels, int payloadByt
 
 bool VoiceEncoder::open(const QString &path, int sampleRate, int channels, int bitsPerSample, int bitRate)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     close();
+    if (!MediaLibraries::loadFfmpeg()) {
+        reportOnStandardError(kOpenFailed);
+        return false;
+    }
     MediaFileInput::routeFfmpegLog();
-    const AVCodec *codec = avcodec_find_encoder_by_name(kEncoderName);
-    m_encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    const AVCodec *codec = av.avcodec_find_encoder_by_name(kEncoderName);
+    m_encoder = codec ? av.avcodec_alloc_context3(codec) : nullptr;
     if (!m_encoder) {
         reportOnStandardError(kOpenFailed);
         return false;
@@ -109,24 +108,24 @@ bool VoiceEncoder::open(const QString &path, int sampleRate, int channels, int b
     }
     m_encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     m_encoder->sample_rate = sampleRate;
-    av_channel_layout_default(&m_encoder->ch_layout, channels);
+    av.av_channel_layout_default(&m_encoder->ch_layout, channels);
     m_encoder->bit_rate = bitRate;
     m_encoder->profile = FF_PROFILE_AAC_LOW;
     m_encoder->time_base = AVRational{1, sampleRate};
     const AVSampleFormat format = inputFormat(bitsPerSample);
-    const bool ready = format != AV_SAMPLE_FMT_NONE && avcodec_open2(m_encoder, codec, nullptr) >= 0
-            && swr_alloc_set_opts2(&m_converter, &m_encoder->ch_layout, AV_SAMPLE_FMT_FLTP, sampleRate,
+    const bool ready = format != AV_SAMPLE_FMT_NONE && av.avcodec_open2(m_encoder, codec, nullptr) >= 0
+            && av.swr_alloc_set_opts2(&m_converter, &m_encoder->ch_layout, AV_SAMPLE_FMT_FLTP, sampleRate,
                                    &m_encoder->ch_layout, format, sampleRate, 0, nullptr) >= 0
-            && swr_init(m_converter) >= 0
-            && (m_queue = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, m_encoder->frame_size)) != nullptr
-            && (m_frame = av_frame_alloc()) != nullptr && (m_packet = av_packet_alloc()) != nullptr;
+            && av.swr_init(m_converter) >= 0
+            && (m_queue = av.av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, m_encoder->frame_size)) != nullptr
+            && (m_frame = av.av_frame_alloc()) != nullptr && (m_packet = av.av_packet_alloc()) != nullptr;
     if (ready) {
         m_frame->nb_samples = m_encoder->frame_size;
         m_frame->format = AV_SAMPLE_FMT_FLTP;
         m_frame->sample_rate = sampleRate;
     }
-    if (!ready || av_channel_layout_copy(&m_frame->ch_layout, &m_encoder->ch_layout) < 0
-        || av_frame_get_buffer(m_frame, 0) < 0) {
+    if (!ready || av.av_channel_layout_copy(&m_frame->ch_layout, &m_encoder->ch_layout) < 0
+        || av.av_frame_get_buffer(m_frame, 0) < 0) {
         reportOnStandardError(kInitFailed);
         close();
         return false;
@@ -142,15 +141,16 @@ bool VoiceEncoder::open(const QString &path, int sampleRate, int channels, int b
 
 bool VoiceEncoder::encode(const void *samples, int frames)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (!m_encoder || frames <= 0)
         return m_encoder != nullptr;
-    const int capacity = swr_get_out_samples(m_converter, frames);
+    const int capacity = av.swr_get_out_samples(m_converter, frames);
     if (capacity > m_convertedCapacity) {
         if (m_converted)
-            av_freep(&m_converted[0]);
-        av_freep(&m_converted);
+            av.av_freep(&m_converted[0]);
+        av.av_freep(&m_converted);
         m_convertedCapacity = 0;
-        if (av_samples_alloc_array_and_samples(&m_converted, nullptr, m_encoder->ch_layout.nb_channels, capacity,
+        if (av.av_samples_alloc_array_and_samples(&m_converted, nullptr, m_encoder->ch_layout.nb_channels, capacity,
                                                AV_SAMPLE_FMT_FLTP, 0) < 0) {
             reportOnStandardError(kEncodingFailed);
             return false;
@@ -158,9 +158,9 @@ bool VoiceEncoder::encode(const void *samples, int frames)
         m_convertedCapacity = capacity;
     }
     const quint8 *input[] = {static_cast<const quint8 *>(samples)};
-    const int converted = swr_convert(m_converter, m_converted, m_convertedCapacity, input, frames);
+    const int converted = av.swr_convert(m_converter, m_converted, m_convertedCapacity, input, frames);
     const bool queued = converted >= 0
-            && av_audio_fifo_write(m_queue, reinterpret_cast<void **>(m_converted), converted) == converted;
+            && av.av_audio_fifo_write(m_queue, reinterpret_cast<void **>(m_converted), converted) == converted;
     if (!queued || !encodeQueued(false)) {
         reportOnStandardError(kEncodingFailed);
         return false;
@@ -170,14 +170,15 @@ bool VoiceEncoder::encode(const void *samples, int frames)
 
 bool VoiceEncoder::finish()
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     if (!m_encoder)
         return false;
     bool written = true;
     // What the converter still holds (nothing at one rate, but it costs nothing to ask).
     if (m_convertedCapacity > 0) {
-        const int converted = swr_convert(m_converter, m_converted, m_convertedCapacity, nullptr, 0);
+        const int converted = av.swr_convert(m_converter, m_converted, m_convertedCapacity, nullptr, 0);
         written = converted >= 0
-                && av_audio_fifo_write(m_queue, reinterpret_cast<void **>(m_converted), converted) == converted;
+                && av.av_audio_fifo_write(m_queue, reinterpret_cast<void **>(m_converted), converted) == converted;
     }
     written = encodeQueued(true) && written;
     written = m_file.flush() && written;
@@ -189,16 +190,20 @@ bool VoiceEncoder::finish()
 
 void VoiceEncoder::close()
 {
-    avcodec_free_context(&m_encoder);
-    swr_free(&m_converter);
-    if (m_queue)
-        av_audio_fifo_free(m_queue);
-    m_queue = nullptr;
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-    if (m_converted)
-        av_freep(&m_converted[0]);
-    av_freep(&m_converted);
+    // Before FFmpeg is loaded there is nothing of its to free.
+    if (MediaLibraries::ffmpegLoaded()) {
+        const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
+        av.avcodec_free_context(&m_encoder);
+        av.swr_free(&m_converter);
+        if (m_queue)
+            av.av_audio_fifo_free(m_queue);
+        m_queue = nullptr;
+        av.av_frame_free(&m_frame);
+        av.av_packet_free(&m_packet);
+        if (m_converted)
+            av.av_freep(&m_converted[0]);
+        av.av_freep(&m_converted);
+    }
     m_convertedCapacity = 0;
     m_nextPts = 0;
     m_file.close();
@@ -206,16 +211,17 @@ void VoiceEncoder::close()
 
 bool VoiceEncoder::encodeQueued(bool flush)
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     bool encoded = true;
     const int frameSize = m_encoder->frame_size;
-    while (av_audio_fifo_size(m_queue) >= frameSize || (flush && av_audio_fifo_size(m_queue) > 0)) {
+    while (av.av_audio_fifo_size(m_queue) >= frameSize || (flush && av.av_audio_fifo_size(m_queue) > 0)) {
         // The encoder may still hold the previous frame's buffers.
         m_frame->nb_samples = frameSize;
-        if (av_frame_make_writable(m_frame) < 0)
+        if (av.av_frame_make_writable(m_frame) < 0)
             return false;
-        const int samples = std::min(av_audio_fifo_size(m_queue), frameSize);
+        const int samples = std::min(av.av_audio_fifo_size(m_queue), frameSize);
         m_frame->nb_samples = samples;
-        if (av_audio_fifo_read(m_queue, reinterpret_cast<void **>(m_frame->data), samples) != samples)
+        if (av.av_audio_fifo_read(m_queue, reinterpret_cast<void **>(m_frame->data), samples) != samples)
             return false;
         m_frame->pts = m_nextPts;
         m_nextPts += samples;
@@ -228,11 +234,12 @@ bool VoiceEncoder::encodeQueued(bool flush)
 
 bool VoiceEncoder::sendFrame(AVFrame *frame)
 {
-    int sent = avcodec_send_frame(m_encoder, frame);
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
+    int sent = av.avcodec_send_frame(m_encoder, frame);
     if (sent == AVERROR(EAGAIN)) {
         if (!writePackets())
             return false;
-        sent = avcodec_send_frame(m_encoder, frame);
+        sent = av.avcodec_send_frame(m_encoder, frame);
     }
     if (sent < 0 && sent != AVERROR_EOF)
         return false;
@@ -241,14 +248,15 @@ bool VoiceEncoder::sendFrame(AVFrame *frame)
 
 bool VoiceEncoder::writePackets()
 {
+    const MediaLibraries::Ffmpeg &av = MediaLibraries::ffmpeg();
     for (;;) {
-        const int received = avcodec_receive_packet(m_encoder, m_packet);
+        const int received = av.avcodec_receive_packet(m_encoder, m_packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return true;
         if (received < 0)
             return false;
         const bool written = writePacket(m_packet);
-        av_packet_unref(m_packet);
+        av.av_packet_unref(m_packet);
         if (!written)
             return false;
     }

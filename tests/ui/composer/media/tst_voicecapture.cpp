@@ -3,6 +3,7 @@
 #include "composer/media/VoiceCapture.h"
 #include "composer/media/VoiceEncoder.h"
 #include "files/FileNamingPattern.h"
+#include "media/MediaLibraries.h"
 
 #include <QtTest>
 
@@ -118,6 +119,9 @@ int adtsFrames(const QByteArray &file)
 
 void tst_VoiceCapture::init()
 {
+    // The program loads FFmpeg beside its first window, long before a press: the held time
+    // measured here is the recording's own.
+    QVERIFY(MediaLibraries::loadFfmpeg());
     m_finished.clear();
     QDir folder = FileNamingPattern::storageFolder(FileNamingPattern::PushToTalk);
     for (const QString &name : voiceFiles())
