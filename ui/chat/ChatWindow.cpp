@@ -1363,6 +1363,12 @@ void ChatWindow::buildHistory()
     m_scrollArea->setMinimumSize(1, 1);
     m_pagingGuard.setSingleShot(true);
     m_pagingGuard.setInterval(kPagingGuardMs);
+    // A page answered inside the guard, or a scroll to the top while it stood, asked nothing;
+    // with the view resting at the top no scroll would come to ask again.
+    connect(&m_pagingGuard, &QTimer::timeout, this, [this] {
+        if (updatesEnabled())
+            analyzeFetchingMessages();
+    });
     m_visibilityTimer.setSingleShot(true);
     connect(&m_visibilityTimer, &QTimer::timeout, this, &ChatWindow::startWidgetsVisibilityAnalysis);
     QScrollBar *bar = m_scrollArea->verticalScrollBar();

@@ -183,6 +183,7 @@ private slots:
     void firstPageByKind();
     void pagingStopsAtTheEnd_data();
     void pagingStopsAtTheEnd();
+    void pageAnsweredInsideTheGuardLeadsOn();
     void resetStartsPagingOver();
     void pagesAboveLeaveTheViewInPlace();
     void liveNewsReachShownBubbles();
@@ -478,6 +479,25 @@ void tst_ChatHistory::pagingStopsAtTheEnd()
     window.scrollArea()->verticalScrollBar()->setValue(0);
     window.analyzeFetchingMessages();
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 0);
+}
+
+// A page answered while the guard against a burst of requests still stands asks nothing at
+// once; with the view resting at the top, the guard's end asks for the next page itself.
+void tst_ChatHistory::pageAnsweredInsideTheGuardLeadsOn()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    CommandRecorder recorder(&window);
+    window.showChatWindow(true);
+    window.pagingGuard()->stop();
+    recorder.clear();
+    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("m1"), localTime(QDate(2026, 3, 10), 12))}, true, true));
+    QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
+    QVERIFY(window.pagingGuard()->isActive());
+    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("m2"), localTime(QDate(2026, 3, 10), 11))}, true, true));
+    QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
+    QTRY_COMPARE(recorder.count(CMD_ChatGetMessages), 2);
+    QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("m2"));
 }
 
 // A reset empties the view and the paging state and, asked to, sends exactly one request.
