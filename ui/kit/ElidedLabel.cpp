@@ -1,6 +1,6 @@
 #include "kit/ElidedLabel.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/FlatTextDocument.h"
 #include "text/EmojiManager.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -13,9 +13,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextImageFormat>
 #include <QTextLayout>
 
 #include <cmath>
@@ -35,67 +33,6 @@ int ellipsisLengthOf(const QString &candidate)
     if (candidate.endsWith(kEllipsis))
         return 1;
     return candidate.endsWith(kThreeDots) ? kThreeDots.size() : 0;
-}
-
-bool isEnglish()
-{
-    return LanguageManager::instance()->language() != LanguageManager::Persian;
-}
-
-QTextImageFormat pictureFormat(const QString &name, const QSize &size)
-{
-    QTextImageFormat format;
-    format.setName(name);
-    format.setWidth(size.width());
-    format.setHeight(size.height());
-    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    return format;
-}
-
-// The line into doc: runs of text as they stand, each emoji as its picture for lineHeight.
-void insertLine(QTextDocument *doc, const QString &text, int lineHeight)
-{
-    EmojiManager *manager = EmojiManager::instance();
-    QTextCursor cursor(doc);
-    const QTextCharFormat plain;
-    const QChar *begin = text.constData();
-    const QChar *end = begin + text.size();
-    const QChar *run = begin;
-    for (const QChar *c = begin; c < end;) {
-        int length = 0;
-        const EmojiEntry *emoji = manager->find(c, end, &length);
-        if (!emoji || length <= 0) {
-            c += (c->isHighSurrogate() && c + 1 < end && (c + 1)->isLowSurrogate()) ? 2 : 1;
-            continue;
-        }
-        if (c > run)
-            cursor.insertText(QString(run, int(c - run)), plain);
-        const QPixmap *pixmap = manager->draw(emoji, lineHeight);
-        const QString url = EmojiManager::toUrl(emoji);
-        if (pixmap)
-            doc->addResource(QTextDocument::ImageResource, QUrl(url), *pixmap);
-        cursor.insertImage(pictureFormat(url, pixmap ? pixmap->size() : QSize(0, 0)));
-        c += length;
-        run = c;
-    }
-    if (end > run)
-        cursor.insertText(QString(run, int(end - run)), plain);
-}
-
-// Pictures after the text, each at its position (the character after it in English).
-void insertPictures(QTextDocument *doc, const QList<InlineImage> &images)
-{
-    const bool english = isEnglish();
-    for (const InlineImage &image : images) {
-        int position = qMax(image.position, 0);
-        if (english && position != 0)
-            ++position;
-        const QImage picture(image.path);
-        doc->addResource(QTextDocument::ImageResource, QUrl(image.path), picture);
-        QTextCursor cursor(doc);
-        cursor.setPosition(qMin(position, doc->characterCount() - 1));
-        cursor.insertImage(pictureFormat(image.path, picture.size()));
-    }
 }
 
 } // namespace
@@ -223,18 +160,10 @@ QTextDocument *ElidedLabel::document() const
     // for a second line.
     option.setWrapMode(QTextOption::NoWrap);
     doc->setDefaultTextOption(option);
-    insertLine(doc, line.text, fontMetrics().height());
-    insertPictures(doc, line.images);
-    const Qt::Alignment alignment = m_centerAligned ? Qt::AlignHCenter | Qt::AlignVCenter
-                                    : isEnglish()   ? Qt::AlignLeft | Qt::AlignAbsolute
-                                                    : Qt::AlignRight | Qt::AlignAbsolute;
-    QTextBlockFormat format;
-    format.setAlignment(alignment);
-    QTextCursor cursor(doc);
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        cursor.setPosition(block.position());
-        cursor.mergeBlockFormat(format);
-    }
+    FlatTextDocument flat(doc);
+    flat.insertWithEmoji(line.text);
+    flat.insertImages(line.images);
+    flat.alignParagraphs(FlatTextDocument::alignment(m_centerAligned));
     doc->setTextWidth(lineRect().width());
     return doc;
 }

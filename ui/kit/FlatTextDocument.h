@@ -38,6 +38,9 @@ public:
     // Drops the link formats, then formats the links, mentions and hashtags of `flags` anew.
     void formatLinks(int flags);
     void insertImages(const QList<InlineImage> &images);
+    // Appends plain text in one pass, each emoji as its picture: cheaper than inserting the
+    // text and converting it for a document built whole.
+    void insertWithEmoji(const QString &text);
 
 private:
     void insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor);
