@@ -125,6 +125,10 @@ void AudioPlayer::stop()
     unPause();
     m_streamer.stopStream();
     wait();
+    // The output thread pauses the decoder when the end of the file comes out, and it may have
+    // done so after the pause was cleared above; a paused decoder never ends. Nothing pauses it
+    // once the output thread is gone.
+    unPause();
     m_streamer.wait();
     m_streamer.closeFile();
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
