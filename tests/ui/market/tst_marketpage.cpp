@@ -70,7 +70,9 @@ const QList<QPair<QByteArray, QByteArray>> kPersianTexts{
     {"Suggested channels", "کانال‌های پیشنهادی"}, {"New channels", "کانال‌های تازه"},
     {"Daily News", "خبر روز"},   {"Politics", "سیاست"},   {"Cooking", "آشپزی"},   {"Recipes", "دستور پخت"},
     {"Football", "فوتبال"},      {"Sport", "ورزش"},       {"Poetry", "شعر"},      {"Culture", "فرهنگ"},
-    {"Travel", "سفر"},           {"Trips", "گردش"},       {"Cinema", "سینما"},    {"Films", "فیلم"}};
+    {"Travel", "سفر"},           {"Trips", "گردش"},       {"Cinema", "سینما"},    {"Films", "فیلم"},
+    {"Sport channels", "کانال‌های ورزشی"}, {"Channel 1", "کانال ۱"}, {"Channel 2", "کانال ۲"},
+    {"Channel 3", "کانال ۳"},    {"Channel 4", "کانال ۴"}, {"Channel 5", "کانال ۵"}};
 
 // A page of the fixtures, its pictures at `pictures`, its texts in Persian when asked.
 QJsonObject fixture(const QString &name, const QString &pictures, bool persian = false)
@@ -466,8 +468,9 @@ void tst_MarketPage::quickCategoryAnswersFillThePageOnce()
     QCOMPARE(page.categoryPage()->findChildren<BannerImage *>().size(), 1);
 }
 
-// Under a real X server the fixture landing, every picture arrived and nothing moving, looks
-// as the committed references, in English and in Persian (mirrored). Taken in a child;
+// Under a real X server the fixture landing and its first board's category page, every
+// picture arrived and nothing moving, look as the committed references, in English and in
+// Persian (mirrored). Taken in a child;
 // KELVANI_MARKET_SCREENSHOTS=update writes them anew.
 void tst_MarketPage::landingMatchesReferences()
 {
@@ -510,6 +513,21 @@ void tst_MarketPage::landingMatchesReferences()
         const QString name = QStringLiteral("landing-%1").arg(language.second);
         if (!ScreenshotReference::matches(rig.page->grab().toImage(), references, name, mode == "update"))
             mismatches << name;
+
+        // The first board's category, slid in: its header picture over its tiles.
+        rig.page->resize(500, 400);
+        rowsOf<ChannelSuggestionBoard>(*rig.page).value(0)->seeAllButton()->click();
+        CategoryPageWidget *category = rig.page->categoryPage();
+        QVERIFY(QTest::qWaitFor([category] { return category->tileLayout()->count() == 5; }, 10000));
+        clock.advanceBy(1000);
+        QVERIFY2(QTest::qWaitFor([&rig] { return rig.missingPictures().isEmpty(); }, 10000),
+                 qPrintable(rig.missingPictures()));
+        QCOMPARE(rig.page->pageStack()->currentIndex(), int(MarketWidget::CategoryPage));
+        QVERIFY(!rig.page->pageStack()->isSliding());
+        QCoreApplication::processEvents();
+        const QString categoryName = QStringLiteral("category-%1").arg(language.second);
+        if (!ScreenshotReference::matches(rig.page->grab().toImage(), references, categoryName, mode == "update"))
+            mismatches << categoryName;
     }
     QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("differ (shots in %1): %2")
                                                       .arg(QDir::tempPath(), mismatches.join(QLatin1String(", ")))));
