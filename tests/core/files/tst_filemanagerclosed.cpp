@@ -1,3 +1,4 @@
+#include "FileStoreCalls.h"
 #include "files/FileManager.h"
 #include "files/FileNamingPattern.h"
 #include "runtime/DataBase.h"
@@ -12,11 +13,8 @@ namespace {
 
 const QString kDatabaseName = QStringLiteral("fileManagerDataBase");
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
+using FileStoreCalls::onStore;
+using FileStoreCalls::writeFile;
 
 } // namespace
 
@@ -33,8 +31,6 @@ private slots:
     void logoutStillRefusesLateDownloads();
 
 private:
-    template <typename Call>
-    void onStore(Call call) { QMetaObject::invokeMethod(store, call, Qt::BlockingQueuedConnection); }
     // The address the store answers for url, and whether it asks for a download.
     QPair<bool, QString> check(const QString &url);
 
@@ -52,7 +48,7 @@ void tst_FileManagerClosed::initTestCase()
 QPair<bool, QString> tst_FileManagerClosed::check(const QString &url)
 {
     QSignalSpy checked(store, &FileManager::fileCheckingResult);
-    onStore([this, url] { store->checkFile(url, FileNamingPattern::AvatarThumbnails); });
+    onStore(store, [this, url] { store->checkFile(url, FileNamingPattern::AvatarThumbnails); });
     if (checked.size() != 1)
         return {false, QStringLiteral("no answer")};
     return {checked.at(0).at(1).toBool(), checked.at(0).at(2).toString()};
@@ -67,7 +63,7 @@ void tst_FileManagerClosed::downloadIsDeliveredWithoutARecord()
     QVERIFY(writeFile(data, "png bytes"));
 
     QSignalSpy added(store, &FileManager::fileAddedToDB);
-    onStore([=] { store->addFileToDB(url, address, data); });
+    onStore(store, [=] { store->addFileToDB(url, address, data); });
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.at(0), (QList<QVariant>{url, address}));
     QVERIFY(!QFileInfo::exists(data));
@@ -78,13 +74,13 @@ void tst_FileManagerClosed::downloadIsDeliveredWithoutARecord()
 
 void tst_FileManagerClosed::logoutStillRefusesLateDownloads()
 {
-    onStore([this] { store->knockStart(); });
+    onStore(store, [this] { store->knockStart(); });
     const QString url = QStringLiteral("https://files.example/d/late.png");
     const QString address = check(url).second;
     const QString data = QDir::tempPath() + QStringLiteral("/late.part");
     QVERIFY(writeFile(data, "late"));
     QSignalSpy added(store, &FileManager::fileAddedToDB);
-    onStore([=] { store->addFileToDB(url, address, data); });
+    onStore(store, [=] { store->addFileToDB(url, address, data); });
     QCOMPARE(added.size(), 0);
     QVERIFY(QFileInfo::exists(data));
     QVERIFY(!QFileInfo::exists(address));
