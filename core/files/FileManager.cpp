@@ -166,7 +166,7 @@ void FileManager::checkFileMessageDownloadStatus(FileMessage fMsg)
 void FileManager::addFileToDB(QString url, QString fileAddress, QString dataFileName)
 {
     QMutexLocker locker(&m_mutex);
-    if (dataFileName.isEmpty() || !m_database.isOpened())
+    if (dataFileName.isEmpty() || m_removed)
         return;
     if (!FileNamingPattern::isInStorageFolders(fileAddress)) {
         KLOG(Logger::Warning, QStringLiteral("refused to move a download of %1 outside the storage folders").arg(url));
@@ -178,7 +178,13 @@ void FileManager::addFileToDB(QString url, QString fileAddress, QString dataFile
     // Never over an existing file; across file systems rename copies and removes.
     if (!QFile::rename(dataFileName, fileAddress))
         return;
-    addRecord(url, fileAddress, hash);
+    // A database that could not be opened (damaged and left closed, or held by another
+    // process) only forgets the copy: the widgets waiting for the file still get it, and the
+    // next run downloads it again.
+    if (m_database.isOpened())
+        addRecord(url, fileAddress, hash);
+    else
+        KLOG(Logger::Warning, QStringLiteral("file database closed: %1 kept without a record").arg(url));
     emit fileAddedToDB(url, fileAddress);
 }
 
@@ -205,5 +211,6 @@ void FileManager::knockStart()
 void FileManager::removeAllDbs()
 {
     QMutexLocker locker(&m_mutex);
+    m_removed = true;
     m_database.remove();
 }

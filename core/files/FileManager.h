@@ -45,7 +45,8 @@ public slots:
     void checkFileIsDownloaded(QString url);
     void checkFileMessageDownloadStatus(FileMessage fMsg);
     // Moves the downloaded data file to fileAddress (never over an existing file, never
-    // outside the storage folders) and records it; fileAddedToDB follows only then.
+    // outside the storage folders) and records it, unless the database could not be opened;
+    // fileAddedToDB follows only then. Refused after the logout.
     void addFileToDB(QString url, QString fileAddress, QString dataFileName);
     // Records a file just uploaded where it lies; no answer.
     void addUploadedFileToFileDB(QString url, QString filePath);
@@ -70,4 +71,6 @@ private:
 
     mutable QMutex m_mutex;
     DataBase m_database;
+    // Set by the logout: downloads finishing later are no longer moved into place.
+    bool m_removed = false;
 };

@@ -1,3 +1,4 @@
+#include "FileStoreCalls.h"
 #include "files/FileManager.h"
 #include "files/FileNamingPattern.h"
 #include "model/message/MessageEnums.h"
@@ -12,12 +13,7 @@
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
+using FileStoreCalls::writeFile;
 
 QString userOthers()
 {
@@ -62,9 +58,8 @@ private slots:
     void resetRemovesEveryRecord();
 
 private:
-    // Runs a slot on the store's own thread and returns once it has answered.
     template <typename Call>
-    void onStore(Call call) { QMetaObject::invokeMethod(store, call, Qt::BlockingQueuedConnection); }
+    void onStore(Call call) { FileStoreCalls::onStore(store, call); }
     // The answer of checkFileForOpening: (ok, path).
     QPair<bool, QString> opening(const QString &url);
     QString record(const QString &url, const QString &path, const QByteArray &content);

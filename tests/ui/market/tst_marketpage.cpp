@@ -1,6 +1,7 @@
 #include "appearance/LanguageManager.h"
 #include "appearance/ThemeHandler.h"
 #include "kit/ElidedLabel.h"
+#include "kit/Fonts.h"
 #include "kit/FlowLayout.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/WaitingSpinnerWidget.h"
@@ -15,11 +16,13 @@
 #include "market/LandingSlideShowWidget.h"
 #include "market/MarketWidget.h"
 #include "market/SimpleBannerImage.h"
+#include "media/AvatarViewer.h"
 #include "model/command/CommandMetaTypes.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "support/CommandRecorder.h"
 #include "support/ManualAnimationClock.h"
+#include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 #include "support/WidgetPixels.h"
@@ -28,11 +31,13 @@
 #include "webapi/KelvaniWebApi.h"
 #include "webapi/WebApiMetaTypes.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -42,6 +47,7 @@ namespace {
 
 const QString kLanding = QStringLiteral("landing-every-row.json");
 const QString kCategory = QStringLiteral("category-12.json");
+const char kScreenshotVariable[] = "KELVANI_MARKET_SCREENSHOTS";
 // The rows the fixture landing builds, top to bottom: its board of id 7 and its
 // DORVA_CHANNELS row build nothing.
 const QStringList kRowKinds{"ImageViewSlider",        "ChannelSuggestionBoard", "LandingSlideShowWidget",
@@ -55,15 +61,31 @@ void useLanguage(const QString &word)
 {
     Globals::mainSettingsInstance()->setLanguage(word);
     LanguageManager::instance()->initLanguage();
+    // The language picks the fonts.
+    Fonts::deleteInstance();
 }
 
-// A page of the fixtures, its pictures at `pictures`.
-QJsonObject fixture(const QString &name, const QString &pictures)
+// The server's texts of the fixture landing as a Persian landing sends them.
+const QList<QPair<QByteArray, QByteArray>> kPersianTexts{
+    {"Suggested channels", "کانال‌های پیشنهادی"}, {"New channels", "کانال‌های تازه"},
+    {"Daily News", "خبر روز"},   {"Politics", "سیاست"},   {"Cooking", "آشپزی"},   {"Recipes", "دستور پخت"},
+    {"Football", "فوتبال"},      {"Sport", "ورزش"},       {"Poetry", "شعر"},      {"Culture", "فرهنگ"},
+    {"Travel", "سفر"},           {"Trips", "گردش"},       {"Cinema", "سینما"},    {"Films", "فیلم"},
+    {"Sport channels", "کانال‌های ورزشی"}, {"Channel 1", "کانال ۱"}, {"Channel 2", "کانال ۲"},
+    {"Channel 3", "کانال ۳"},    {"Channel 4", "کانال ۴"}, {"Channel 5", "کانال ۵"}};
+
+// A page of the fixtures, its pictures at `pictures`, its texts in Persian when asked.
+QJsonObject fixture(const QString &name, const QString &pictures, bool persian = false)
 {
     QFile file(TestSupport::dataDir() + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QJsonDocument::fromJson(file.readAll().replace("%PICTURES%", pictures.toUtf8())).object();
+    QByteArray text = file.readAll().replace("%PICTURES%", pictures.toUtf8());
+    for (const auto &pair : kPersianTexts) {
+        if (persian)
+            text.replace('"' + pair.first + '"', '"' + pair.second + '"');
+    }
+    return QJsonDocument::fromJson(text).object();
 }
 
 template <class T>
@@ -88,7 +110,7 @@ QStringList rowKinds(const MarketWidget &page)
 // The market page wired to the landing manager as the side panel and the core wire them,
 // against the local test server, which serves the fixture pages and their pictures.
 struct MarketRig {
-    MarketRig()
+    explicit MarketRig(bool persianTexts = false)
     {
         web.seedSession();
         QObject::connect(&manager, &AbstractManager::start, &api, &KelvaniWebApi::start);
@@ -102,17 +124,12 @@ struct MarketRig {
                          qOverload<Command, QVariant>(&MarketWidget::processResponse));
 
         const QString pictures = web.server.baseUrl() + QStringLiteral("market/");
-        QJsonObject landing = fixture(kLanding, pictures);
+        QJsonObject landing = fixture(kLanding, pictures, persianTexts);
         landing.insert(QStringLiteral("LandingPageId"), 5);
         this->landing.setLanding(QStringLiteral("5"), landing);
         landing.insert(QStringLiteral("LandingPageId"), 0);
         this->landing.setLanding(QStringLiteral("0"), landing);
-        this->landing.setCategory(QStringLiteral("12"), fixture(kCategory, pictures));
-        const QList<QPair<QByteArray, QColor>> colours{
-            {"slide1", QColor(70, 110, 170)}, {"slide2", QColor(200, 120, 40)}, {"pair1", QColor(90, 160, 90)},
-            {"pair2", QColor(160, 80, 140)},  {"banner", QColor(60, 60, 90)},   {"item1", QColor(220, 180, 60)},
-            {"item2", QColor(40, 150, 160)},  {"tile1", QColor(200, 70, 70)},   {"tile2", QColor(70, 150, 90)},
-            {"tile3", QColor(80, 90, 200)},   {"header", QColor(150, 110, 80)}};
+        this->landing.setCategory(QStringLiteral("12"), fixture(kCategory, pictures, persianTexts));
         for (const auto &picture : colours) {
             const QByteArray name = picture.first + ".png";
             files.addFile("/market/" + name, WidgetPixels::png(WidgetPixels::solid(QSize(320, 160), picture.second)),
@@ -136,6 +153,33 @@ struct MarketRig {
         return QTest::qWaitFor([this] { return !page->loadingSign()->isSpinning(); }, 10000)
             && !page->rowWidgets().isEmpty();
     }
+    // What is still missing before every picture of the page shows (empty once all do): a
+    // turning sign, or a tile without the circle of its downloaded picture (a tile's sign
+    // stops on a failed download too).
+    QString missingPictures() const
+    {
+        QStringList missing;
+        for (const WaitingSpinnerWidget *sign : page->findChildren<WaitingSpinnerWidget *>()) {
+            if (sign->isSpinning())
+                missing << QStringLiteral("the sign of a %1").arg(sign->parentWidget()->metaObject()->className());
+        }
+        QSet<QRgb> tileColours;
+        for (const auto &picture : colours)
+            tileColours.insert(picture.second.rgb());
+        for (const ChannelSuggestionWidget *tile : page->findChildren<ChannelSuggestionWidget *>()) {
+            const QImage circle = tile->avatar()->avatarPixmap().toImage();
+            if (circle.isNull() || !tileColours.contains(circle.pixel(circle.rect().center())))
+                missing << QStringLiteral("the picture of tile ") + tile->titleLabel()->fullText();
+        }
+        return missing.join(QLatin1String(", "));
+    }
+
+    // The solid pictures the server holds, by name.
+    const QList<QPair<QByteArray, QColor>> colours{
+            {"slide1", QColor(70, 110, 170)}, {"slide2", QColor(200, 120, 40)}, {"pair1", QColor(90, 160, 90)},
+            {"pair2", QColor(160, 80, 140)},  {"banner", QColor(60, 60, 90)},   {"item1", QColor(220, 180, 60)},
+            {"item2", QColor(40, 150, 160)},  {"tile1", QColor(200, 70, 70)},   {"tile2", QColor(70, 150, 90)},
+            {"tile3", QColor(80, 90, 200)},   {"header", QColor(150, 110, 80)}};
 
     WebApiServerRig web;
     LandingTestService landing{&web.server, &web.service};
@@ -164,6 +208,7 @@ private slots:
     void defaultLandingReplacesTheRows();
     void refreshOfTheShownLandingKeepsWhatItCan();
     void quickCategoryAnswersFillThePageOnce();
+    void landingMatchesReferences();
 };
 
 void tst_MarketPage::initTestCase()
@@ -421,6 +466,71 @@ void tst_MarketPage::quickCategoryAnswersFillThePageOnce()
     QTest::qWait(MarketWidget::kCategoryTilesDelayMs);
     QCOMPARE(page.categoryPage()->tileLayout()->count(), 5);
     QCOMPARE(page.categoryPage()->findChildren<BannerImage *>().size(), 1);
+}
+
+// Under a real X server the fixture landing and its first board's category page, every
+// picture arrived and nothing moving, look as the committed references, in English and in
+// Persian (mirrored). Taken in a child;
+// KELVANI_MARKET_SCREENSHOTS=update writes them anew.
+void tst_MarketPage::landingMatchesReferences()
+{
+    const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);
+    if (mode.isEmpty()) {
+        // The child's databases in a data folder of its own: this process holds the locks of
+        // its own (settings, file records) for as long as it runs.
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QProcessEnvironment variables;
+        variables.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        variables.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        const QString failure = ScreenshotReference::runChild(kScreenshotVariable, QTest::currentTestFunction(),
+                                                              QStringLiteral("-screen 0 1280x1600x24 -dpi 96"),
+                                                              QStringLiteral("compare"), variables);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        return;
+    }
+    const QString references = TestSupport::dataDir() + QStringLiteral("/references");
+    QStringList mismatches;
+    const QList<QPair<QString, QString>> languages{{LanguageManager::kEnglishWord, QStringLiteral("en")},
+                                                    {LanguageManager::kDefaultWord, QStringLiteral("fa")}};
+    for (const auto &language : languages) {
+        useLanguage(language.first);
+        // Hover veils, the slider's scrolling and the stack's slide move only on this clock,
+        // and the pointer stays off the page.
+        ManualAnimationClock clock;
+        QCursor::setPos(1279, 1599);
+        MarketRig rig(language.second == QLatin1String("fa"));
+        rig.page->setStyleSheet(ThemeHandler::instance()->styleSheet());
+        rig.page->move(0, 0);
+        QVERIFY(rig.showLanding(QStringLiteral("5")));
+        // Ten minutes a slide: the first one shows.
+        QCOMPARE(rowsOf<ImageViewSlider>(*rig.page).value(0)->slideTimer().interval(), 600 * 1000);
+        QVERIFY2(QTest::qWaitFor([&rig] { return rig.missingPictures().isEmpty(); }, 10000),
+                 qPrintable(rig.missingPictures()));
+        rig.page->resize(500, rig.page->rowLayout()->parentWidget()->sizeHint().height());
+        clock.advanceBy(1000);
+        QCoreApplication::processEvents();
+        const QString name = QStringLiteral("landing-%1").arg(language.second);
+        if (!ScreenshotReference::matches(rig.page->grab().toImage(), references, name, mode == "update"))
+            mismatches << name;
+
+        // The first board's category, slid in: its header picture over its tiles.
+        rig.page->resize(500, 400);
+        rowsOf<ChannelSuggestionBoard>(*rig.page).value(0)->seeAllButton()->click();
+        CategoryPageWidget *category = rig.page->categoryPage();
+        QVERIFY(QTest::qWaitFor([category] { return category->tileLayout()->count() == 5; }, 10000));
+        clock.advanceBy(1000);
+        QVERIFY2(QTest::qWaitFor([&rig] { return rig.missingPictures().isEmpty(); }, 10000),
+                 qPrintable(rig.missingPictures()));
+        QCOMPARE(rig.page->pageStack()->currentIndex(), int(MarketWidget::CategoryPage));
+        QVERIFY(!rig.page->pageStack()->isSliding());
+        QCoreApplication::processEvents();
+        const QString categoryName = QStringLiteral("category-%1").arg(language.second);
+        if (!ScreenshotReference::matches(rig.page->grab().toImage(), references, categoryName, mode == "update"))
+            mismatches << categoryName;
+    }
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("differ (shots in %1): %2")
+                                                      .arg(QDir::tempPath(), mismatches.join(QLatin1String(", ")))));
 }
 
 QTEST_MAIN(tst_MarketPage)
