@@ -1,7 +1,8 @@
 // The contacts list with 10,000 contacts, in a window with the theme's style sheet: the
 // list answer until its first entries are painted, each scroll-to-bottom batch, a search
 // typed letter by letter (the first letter makes an entry for every contact) and clearing
-// it. Prints each figure with its aim; with `batches`, each batch's time in scroll order too.
+// it. Prints each figure with its aim; with `batches`, each batch's time in scroll order too,
+// and the interface thread's processor time for each.
 #include "BenchSupport.h"
 
 #include "appearance/ThemeHandler.h"
@@ -85,14 +86,23 @@ int main(int argc, char **argv)
     const int firstEntries = list->entries().size();
 
     QList<double> batches;
+    // What the interface thread itself spent on each, however long a busy machine kept it
+    // waiting.
+    QList<double> batchesCpu;
     QScrollBar *bar = list->verticalScrollBar();
-    for (int i = 0; i < kBatches; ++i)
+    for (int i = 0; i < kBatches; ++i) {
+        const double cpuStart = threadCpuSeconds();
         batches << timed(window, [&] { bar->setValue(bar->maximum()); });
+        batchesCpu << (threadCpuSeconds() - cpuStart) * 1000;
+    }
     if (QCoreApplication::arguments().contains(QStringLiteral("batches"))) {
-        out << "batches in scroll order:";
-        for (double ms : qAsConst(batches))
-            out << ' ' << ms;
+        out << "batches in scroll order, wall (interface thread's processor time):";
+        for (int i = 0; i < batches.size(); ++i)
+            out << ' ' << batches.at(i) << " (" << batchesCpu.at(i) << ')';
         out << " ms\n";
+        std::sort(batchesCpu.begin(), batchesCpu.end());
+        out << "  processor time: median " << batchesCpu.at(batchesCpu.size() / 2) << " ms, worst "
+            << batchesCpu.last() << " ms\n";
     }
     std::sort(batches.begin(), batches.end());
     const int afterScrolls = list->entries().size();
