@@ -1,12 +1,15 @@
 // The contacts list with 10,000 contacts, in a window with the theme's style sheet: the
 // list answer until its first entries are painted, each scroll-to-bottom batch, a search
 // typed letter by letter (the first letter makes an entry for every contact) and clearing
-// it. Prints each figure with its aim.
+// it. Prints each figure with its aim; with `batches`, each batch's time in scroll order too,
+// and the interface thread's processor time for each.
 #include "BenchSupport.h"
 
 #include "appearance/ThemeHandler.h"
 #include "contacts/ContactTab.h"
 #include "contacts/ContactWidget.h"
+#include "network/NetworkStack.h"
+#include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
 
 #include <QApplication>
@@ -61,6 +64,11 @@ int main(int argc, char **argv)
     QTemporaryDir data;
     useOwnDataFolder(data);
     QApplication app(argc, argv);
+    // As the program's start does, long before the list can be scrolled: the first avatar
+    // download then finds the network stack set up, and the device id it names, stored
+    // since the sign-in, as a signed-in user's data folder has it.
+    NetworkStack::prepare().waitForFinished();
+    DeviceInfoProvider::getDeviceId();
     Globals::setUserName(QStringLiteral("989120000000"));
     const QHash<QString, Contact> contacts = makeContacts();
     QTextStream out(stdout);
@@ -78,9 +86,24 @@ int main(int argc, char **argv)
     const int firstEntries = list->entries().size();
 
     QList<double> batches;
+    // What the interface thread itself spent on each, however long a busy machine kept it
+    // waiting.
+    QList<double> batchesCpu;
     QScrollBar *bar = list->verticalScrollBar();
-    for (int i = 0; i < kBatches; ++i)
+    for (int i = 0; i < kBatches; ++i) {
+        const double cpuStart = threadCpuSeconds();
         batches << timed(window, [&] { bar->setValue(bar->maximum()); });
+        batchesCpu << (threadCpuSeconds() - cpuStart) * 1000;
+    }
+    if (QCoreApplication::arguments().contains(QStringLiteral("batches"))) {
+        out << "batches in scroll order, wall (interface thread's processor time):";
+        for (int i = 0; i < batches.size(); ++i)
+            out << ' ' << batches.at(i) << " (" << batchesCpu.at(i) << ')';
+        out << " ms\n";
+        std::sort(batchesCpu.begin(), batchesCpu.end());
+        out << "  processor time: median " << batchesCpu.at(batchesCpu.size() / 2) << " ms, worst "
+            << batchesCpu.last() << " ms\n";
+    }
     std::sort(batches.begin(), batches.end());
     const int afterScrolls = list->entries().size();
 

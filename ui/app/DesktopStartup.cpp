@@ -4,6 +4,7 @@
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
 #include "model/file/FileServerHostTable.h"
+#include "network/NetworkStack.h"
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
 #include "platform/Logger.h"
@@ -133,6 +134,7 @@ int DesktopStartup::run(int argc, char **argv)
     }
 
     startCrashHandler();
+    NetworkStack::prepare();
     UpdateDownloader updater;
     if (updater.initUpdateCheck())
         return 0;

@@ -46,8 +46,9 @@ ContactTab::ContactTab()
     m_noContactLabel.setEnabled(false);
     m_noContactLabel.hide();
     m_list->setHeader(&m_noContactLabel);
-    // An entry's children are made when it first comes into view.
-    connect(m_list, &RowColumn::rowShown, this, [](QWidget *row) { static_cast<ContactWidget *>(row)->build(); });
+    // An entry's children are made when it first comes into view, before it shows: shown
+    // with it, they cost one layout pass instead of one each.
+    connect(m_list, &RowColumn::rowShowing, this, [](QWidget *row) { static_cast<ContactWidget *>(row)->build(); });
 
     // The list sizes its content itself (fitContent), so that the scroll range is known as
     // soon as entries change, shown or not.

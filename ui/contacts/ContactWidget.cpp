@@ -52,7 +52,6 @@ void ContactWidget::build()
     m_avatar = new AvatarViewer(this);
     m_nameArea = new ElidedLabel(this);
     m_numberLabel = new QLabel(this);
-    m_rippleOverlay = new QtMaterialRippleOverlay(this);
     m_hoverMachine = new QtMaterialHoverStateMachine(this, QtMaterialHoverStateMachine::EnterLeave, kHoverDuration);
 
     const QSize avatarSize = scale(QSize(kAvatarSide, kAvatarSide));
@@ -96,7 +95,7 @@ void ContactWidget::build()
     layout->activate();
     if (isVisible()) {
         for (QWidget *child : {static_cast<QWidget *>(m_avatar), static_cast<QWidget *>(m_nameArea),
-                               static_cast<QWidget *>(m_numberLabel), static_cast<QWidget *>(m_rippleOverlay)})
+                               static_cast<QWidget *>(m_numberLabel)})
             child->show();
     }
 }
@@ -122,6 +121,14 @@ AvatarViewer *ContactWidget::avatar()
 QtMaterialRippleOverlay *ContactWidget::rippleOverlay()
 {
     build();
+    if (!m_rippleOverlay) {
+        // Made on the first press: a layer over every entry in view would be styled, placed
+        // and shown with each of them, for the few ever pressed.
+        m_rippleOverlay = new QtMaterialRippleOverlay(this);
+        m_rippleOverlay->setGeometry(rect());
+        if (isVisible())
+            m_rippleOverlay->show();
+    }
     return m_rippleOverlay;
 }
 
@@ -185,8 +192,7 @@ void ContactWidget::showAvatar()
 
 void ContactWidget::mousePressEvent(QMouseEvent *event)
 {
-    build();
-    m_rippleOverlay->addRowRipple(event->localPos().toPoint());
+    rippleOverlay()->addRowRipple(event->localPos().toPoint());
 }
 
 void ContactWidget::mouseReleaseEvent(QMouseEvent *event)

@@ -15,8 +15,9 @@ class QtMaterialHoverStateMachine;
 // pointer is over it and rippling on a press; a left click inside it reports its contact.
 // Names and numbers are shown as plain text. The avatar is asked for only when the entry is
 // first painted, so a long list fetches the pictures of the entries in view only. Its
-// children, hover and ripple are made when it first comes into view (the list tells it, its
-// accessors and a first paint do too), so thousands of entries cost little until seen.
+// children and hover are made when it first comes into view (the list tells it, its
+// accessors and a first paint do too), so thousands of entries cost little until seen; the
+// ripple layer on the first press.
 // Owned by the contacts list; GUI thread.
 class ContactWidget : public QWidget
 {
@@ -45,6 +46,7 @@ public:
     ElidedLabel *nameArea();
     QLabel *numberLabel();
     AvatarViewer *avatar();
+    // Made on first use, over the whole entry.
     QtMaterialRippleOverlay *rippleOverlay();
     QtMaterialHoverStateMachine *hoverMachine();
 

@@ -191,6 +191,7 @@ void RowColumn::placeRowsInView()
     }
     for (QWidget *row : qAsConst(placed)) {
         if (row->isHidden()) {
+            emit rowShowing(row);
             row->show();
             emit rowShown(row);
         }

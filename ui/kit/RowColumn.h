@@ -43,6 +43,9 @@ public:
     void settle();
 
 signals:
+    // A row is about to be shown for the first time since it came into view: placed and
+    // still hidden, so that children made now are shown with it, in one layout pass.
+    void rowShowing(QWidget *row);
     // A row is shown for the first time since it came into view.
     void rowShown(QWidget *row);
 

@@ -139,6 +139,18 @@ void tst_ContactTab::loadsLazily()
         QCOMPARE(tab()->entries().size(), counts.at(i));
         QCOMPARE(tab()->heldCount(), contacts - counts.at(i));
     }
+    // The entries in view show their children, laid out inside them.
+    for (ContactWidget *entry : tab()->entries()) {
+        if (!entry->isVisible())
+            continue;
+        QVERIFY(entry->isBuilt());
+        for (QWidget *child : {static_cast<QWidget *>(entry->avatar()), static_cast<QWidget *>(entry->nameArea()),
+                               static_cast<QWidget *>(entry->numberLabel())}) {
+            QVERIFY(child->isVisible());
+            QVERIFY(!child->geometry().isEmpty());
+            QVERIFY(entry->rect().contains(child->geometry()));
+        }
+    }
     // Held contacts come in name order after the shown ones.
     QStringList expected;
     for (int i = 0; i < counts.last(); ++i)
@@ -418,6 +430,9 @@ void tst_ContactTab::clicksReportContact()
     ContactWidget *entry = tab()->contactWidget("2");
     QTest::mousePress(entry, button, Qt::NoModifier, QPoint(20, 20));
     QCOMPARE(entry->rippleOverlay()->ripples().size(), 1);
+    // The layer the press made covers the whole entry.
+    QVERIFY(entry->rippleOverlay()->isVisible());
+    QCOMPARE(entry->rippleOverlay()->geometry(), entry->rect());
     QTest::mouseRelease(entry, button, Qt::NoModifier, release);
     QCOMPARE(clicked.size(), reported ? 1 : 0);
     if (reported) {

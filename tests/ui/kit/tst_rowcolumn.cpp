@@ -113,6 +113,14 @@ void tst_RowColumn::showsOnlyRowsInView()
     ColumnRig rig(above);
     QVERIFY(rig.exposed);
     QSignalSpy firstShown(rig.column, &RowColumn::rowShown);
+    // Each row is told of before it shows: placed, and still hidden.
+    int told = 0;
+    int toldHiddenAndPlaced = 0;
+    QObject::connect(rig.column, &RowColumn::rowShowing, rig.column, [&](QWidget *row) {
+        ++told;
+        if (row->isHidden() && row->geometry() == rig.column->rowRect(rig.column->indexOf(row)))
+            ++toldHiddenAndPlaced;
+    });
     const int headerHeight = header ? 30 : 0;
     if (header) {
         auto *label = new QLabel(QStringLiteral("header"));
@@ -128,6 +136,8 @@ void tst_RowColumn::showsOnlyRowsInView()
         QCOMPARE(rig.column->rowAt(index)->geometry(), QRect(0, headerHeight + index * kRowHeight, 300, kRowHeight));
     // Rows already in view at the start were shown then; the others now, once each.
     QVERIFY(firstShown.count() <= shown.size());
+    QCOMPARE(told, firstShown.count());
+    QCOMPARE(toldHiddenAndPlaced, told);
 }
 
 // A row moved to the top is placed there at once and the rows it passed move down one place;
