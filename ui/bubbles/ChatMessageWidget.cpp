@@ -128,6 +128,11 @@ ChatMessageWidget::SavePathChooser &savePathChooser()
 
 void repolish(QWidget *widget)
 {
+    // A widget not yet polished takes its properties' looks when it first is: polishing it
+    // before (a bubble sets its frame's type and text owner several times while it is
+    // built) would only match the style sheet's rules against it again each time.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
