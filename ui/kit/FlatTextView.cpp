@@ -75,10 +75,10 @@ void FlatTextView::makeDocument() const
 void FlatTextView::rebuildDocument() const
 {
     makeDocument();
-    // The same text at the same width gives the same lines as the document given up.
-    QTextOption option = m_document->defaultTextOption();
-    option.setWrapMode(m_wordWrap);
-    m_document->setDefaultTextOption(option);
+    // The same text in the same font at the same width gives the same lines as the document
+    // given up (a host may have given the document a font of its own).
+    m_document->setDefaultFont(m_keptFont);
+    m_document->setDefaultTextOption(m_keptOption);
     fillPlainText(m_source);
     m_document->setTextWidth(m_keptTextWidth);
 }
@@ -109,6 +109,8 @@ void FlatTextView::releaseDocument()
     // The size the layouts ask for stays known without the document.
     m_keptSizeHint = sizeHint();
     m_keptTextWidth = m_document->textWidth();
+    m_keptFont = m_document->defaultFont();
+    m_keptOption = m_document->defaultTextOption();
     unlink();
     m_cursor = QTextCursor();
     delete m_document;

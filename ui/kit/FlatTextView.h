@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -119,8 +120,11 @@ private:
     QString m_source;
     bool m_sourceIsHtml = false;
     bool m_releasable = false;
-    // The layout width and size hint of a document given up, restored or answered without it.
+    // The layout width, font, options and size hint of a document given up, restored or
+    // answered without it.
     qreal m_keptTextWidth = 0;
+    QFont m_keptFont;
+    QTextOption m_keptOption;
     QSize m_keptSizeHint;
     // The releasable views that hold a document, most recently used first.
     mutable FlatTextView *m_newer = nullptr;
