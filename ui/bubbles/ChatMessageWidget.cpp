@@ -128,6 +128,11 @@ ChatMessageWidget::SavePathChooser &savePathChooser()
 
 void repolish(QWidget *widget)
 {
+    // A widget not yet polished takes its properties' looks when it first is: polishing it
+    // before (a bubble sets its frame's type and text owner several times while it is
+    // built) would only match the style sheet's rules against it again each time.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
@@ -212,8 +217,9 @@ void ChatMessageWidget::initUi()
     // document at its own width would lay the text out again at every resize.
     m_textBody->setLineWrapMode(QTextEdit::FixedPixelWidth);
     m_textBody->setLineWrapColumnOrWidth(MESSAGE_MAX_WIDTH);
-    // Any change of the text, its emoji or its links asks for a new measure.
-    connect(m_textBody->document(), &QTextDocument::contentsChanged, this, [this] { m_measureStale = true; });
+    // A chat holds thousands of texts and shows a dozen: the texts out of use give their
+    // documents up (the bubble changes its text only through the view, and measures after).
+    m_textBody->setDocumentReleasable(true);
     m_textBody->setParseFlags(kTextEntityFlags);
     connect(m_textBody, &FlatTextView::anchorClicked, this, &ChatMessageWidget::linkActivated);
     setBodyByUser(false);
@@ -439,7 +445,7 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
         m_textBody->document()->setTextWidth(-1);
         m_textBody->setMinimumSize(0, 0);
         m_textBody->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        m_textBody->setText(kUnknownFileType + word);
+        setBodyText(kUnknownFileType + word);
         m_textBody->show();
         break;
     }
@@ -483,7 +489,7 @@ void ChatMessageWidget::addForwardedFromHeader()
 
 void ChatMessageWidget::addBodyLayout()
 {
-    if (!m_textBody->document()->isEmpty() && m_bodyLayout->indexOf(m_textBody) < 0)
+    if (!m_textBody->isEmpty() && m_bodyLayout->indexOf(m_textBody) < 0)
         m_bodyLayout->addWidget(m_textBody);
     m_frame->setLayoutDirection(Qt::RightToLeft);
     if (m_bodyLayout->count() > 0 && !m_bodyLayout->parent())
@@ -639,7 +645,7 @@ void ChatMessageWidget::updateBodyText()
     // which is all a long text's measure needs (computeMaximumWidths).
     wrapTextAt(int(MESSAGE_MAX_WIDTH - 2 * MESSAGE_MARGIN));
     if (m_message.isCall()) {
-        m_textBody->setText(callMessageText(CallMessage(m_message)));
+        setBodyText(callMessageText(CallMessage(m_message)));
         return;
     }
     if (text.isEmpty()) {
@@ -648,7 +654,7 @@ void ChatMessageWidget::updateBodyText()
     }
     m_textBody->setMinimumSize(0, 0);
     m_textBody->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    m_textBody->setText(text);
+    setBodyText(text);
     // Before the bubble is built the text only joins its column; buildContent places the
     // column under the header rows. Afterwards it goes back above the footer.
     if (m_bodyLayout->indexOf(m_textBody) < 0)
@@ -656,6 +662,13 @@ void ChatMessageWidget::updateBodyText()
     if (m_footerLayout)
         updateHeaderLayout();
     updateSizes();
+}
+
+void ChatMessageWidget::setBodyText(const QString &text)
+{
+    m_textBody->setText(text);
+    // A new text, its emoji and its links ask for a new measure.
+    m_measureStale = true;
 }
 
 void ChatMessageWidget::showControlText(const QString &text)
@@ -668,6 +681,7 @@ void ChatMessageWidget::showControlText(const QString &text)
     // The notice names peers (members, groups): their words are shown, never read as markup.
     const QString color = ThemeHandler::instance()->getColorName(kControlTextColor).toHtmlEscaped();
     m_textBody->setHtml(QStringLiteral("<font color=\"%1\">%2</font>").arg(color, text.toHtmlEscaped()));
+    m_measureStale = true;
     m_textBody->setMaximumWidth(int(std::floor(m_textBody->document()->idealWidth())));
 }
 
@@ -901,7 +915,7 @@ QString ChatMessageWidget::repliedUserId() const
 
 void ChatMessageWidget::updateHeaderLayout()
 {
-    if (m_textBody->document()->isEmpty() || m_message.isControlMessage() || m_message.isCall())
+    if (m_textBody->isEmpty() || m_message.isControlMessage() || m_message.isCall())
         return;
     if (m_bodyLayout->indexOf(m_textBody) < 0)
         m_bodyLayout->addWidget(m_textBody);

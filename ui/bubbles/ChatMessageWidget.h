@@ -222,6 +222,7 @@ private:
     // Lays the text out at this wrap width unless it already is.
     void wrapTextAt(int width);
     void updateBodyText();
+    void setBodyText(const QString &text);
     void showControlText(const QString &text);
     void hideTextBody();
     void setFrameType(const QString &type);

@@ -16,16 +16,21 @@
 #include <QTextDocument>
 
 
+namespace {
+
+// Enough for the views of a few screens of messages and a page being put in.
+constexpr int kDefaultKeptDocuments = 64;
+int s_keptDocuments = kDefaultKeptDocuments;
+int s_linkedDocuments = 0;
+FlatTextView *s_newest = nullptr;
+FlatTextView *s_oldest = nullptr;
+
+} // namespace
+
 FlatTextView::FlatTextView(QWidget *parent)
     : QWidget(parent)
-    , m_document(new QTextDocument(this))
-    , m_cursor(m_document)
 {
-    // A viewer never undoes: no undo stack to keep per message.
-    m_document->setUndoRedoEnabled(false);
-    m_document->setDefaultFont(font());
-    connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::update, this,
-            [this](const QRectF &) { update(); });
+    makeDocument();
     connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &FlatTextView::textParseLinks);
     // The base colour under the text, as a text browser's viewport has (style sheets make
     // it transparent).
@@ -37,7 +42,48 @@ FlatTextView::FlatTextView(QWidget *parent)
     applyWrap();
 }
 
-void FlatTextView::setText(const QString &text)
+FlatTextView::~FlatTextView()
+{
+    unlink();
+}
+
+QTextDocument *FlatTextView::document() const
+{
+    if (!m_document)
+        rebuildDocument();
+    touch();
+    return m_document;
+}
+
+bool FlatTextView::isEmpty() const
+{
+    return m_document ? m_document->isEmpty() : m_source.isEmpty();
+}
+
+void FlatTextView::makeDocument() const
+{
+    auto *self = const_cast<FlatTextView *>(this);
+    m_document = new QTextDocument(self);
+    // A viewer never undoes: no undo stack to keep per message.
+    m_document->setUndoRedoEnabled(false);
+    m_document->setDefaultFont(font());
+    connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::update, self,
+            [self](const QRectF &) { self->update(); });
+    m_cursor = QTextCursor(m_document);
+}
+
+void FlatTextView::rebuildDocument() const
+{
+    makeDocument();
+    // The same text in the same font at the same width gives the same lines as the document
+    // given up (a host may have given the document a font of its own).
+    m_document->setDefaultFont(m_keptFont);
+    m_document->setDefaultTextOption(m_keptOption);
+    fillPlainText(m_source);
+    m_document->setTextWidth(m_keptTextWidth);
+}
+
+void FlatTextView::fillPlainText(const QString &text) const
 {
     // One edit block: the document is laid out once, with its emoji already pictures.
     QTextCursor whole(m_document);
@@ -50,6 +96,98 @@ void FlatTextView::setText(const QString &text)
         flat.formatLinks(m_parseFlags);
     whole.endEditBlock();
     m_cursor = QTextCursor(m_document);
+}
+
+bool FlatTextView::canRelease() const
+{
+    return m_document && m_releasable && !m_sourceIsHtml && m_wrapMode != QTextEdit::NoWrap
+           && !m_cursor.hasSelection() && !m_selecting && m_pressedAnchor.isEmpty();
+}
+
+void FlatTextView::releaseDocument()
+{
+    // The size the layouts ask for stays known without the document.
+    m_keptSizeHint = sizeHint();
+    m_keptTextWidth = m_document->textWidth();
+    m_keptFont = m_document->defaultFont();
+    m_keptOption = m_document->defaultTextOption();
+    unlink();
+    m_cursor = QTextCursor();
+    delete m_document;
+    m_document = nullptr;
+}
+
+void FlatTextView::touch() const
+{
+    if (!m_releasable || !m_document)
+        return;
+    if (m_linked && s_newest == this)
+        return;
+    unlink();
+    m_older = s_newest;
+    m_newer = nullptr;
+    if (s_newest)
+        s_newest->m_newer = const_cast<FlatTextView *>(this);
+    s_newest = const_cast<FlatTextView *>(this);
+    if (!s_oldest)
+        s_oldest = s_newest;
+    m_linked = true;
+    ++s_linkedDocuments;
+    // The oldest views that can give their documents up do so; one being read stays.
+    FlatTextView *view = s_oldest;
+    while (s_linkedDocuments > s_keptDocuments && view && view != this) {
+        FlatTextView *newer = view->m_newer;
+        if (view->canRelease())
+            view->releaseDocument();
+        view = newer;
+    }
+}
+
+void FlatTextView::unlink() const
+{
+    if (!m_linked)
+        return;
+    if (m_newer)
+        m_newer->m_older = m_older;
+    else
+        s_newest = m_older;
+    if (m_older)
+        m_older->m_newer = m_newer;
+    else
+        s_oldest = m_newer;
+    m_newer = m_older = nullptr;
+    m_linked = false;
+    --s_linkedDocuments;
+}
+
+void FlatTextView::setDocumentReleasable(bool releasable)
+{
+    m_releasable = releasable;
+    if (releasable)
+        touch();
+    else if (!m_document)
+        rebuildDocument();
+    else
+        unlink();
+}
+
+void FlatTextView::setKeptDocuments(int count)
+{
+    s_keptDocuments = qMax(1, count);
+}
+
+int FlatTextView::keptDocuments()
+{
+    return s_keptDocuments;
+}
+
+void FlatTextView::setText(const QString &text)
+{
+    // A document given up is made again first, so the new text keeps its width.
+    document();
+    m_source = text;
+    m_sourceIsHtml = false;
+    fillPlainText(text);
     if (m_wrapMode == QTextEdit::NoWrap)
         applyWrap();
     updateGeometry();
@@ -58,8 +196,11 @@ void FlatTextView::setText(const QString &text)
 
 void FlatTextView::setHtml(const QString &html)
 {
-    m_document->setHtml(html);
-    m_cursor = QTextCursor(m_document);
+    QTextDocument *doc = document();
+    m_source = html;
+    m_sourceIsHtml = true;
+    doc->setHtml(html);
+    m_cursor = QTextCursor(doc);
     if (m_wrapMode == QTextEdit::NoWrap)
         applyWrap();
     updateGeometry();
@@ -68,17 +209,17 @@ void FlatTextView::setHtml(const QString &html)
 
 QString FlatTextView::toPlainText() const
 {
-    return m_document->toPlainText();
+    return document()->toPlainText();
 }
 
 QString FlatTextView::toHtml() const
 {
-    return m_document->toHtml();
+    return document()->toHtml();
 }
 
 QString FlatTextView::getText(int from, int to) const
 {
-    return FlatTextDocument(m_document).text(from, to);
+    return FlatTextDocument(document()).text(from, to);
 }
 
 void FlatTextView::setParseFlags(int flags)
@@ -88,7 +229,8 @@ void FlatTextView::setParseFlags(int flags)
 
 void FlatTextView::textParseLinks()
 {
-    if (m_parseFlags > 0)
+    // A document given up gets the new colour when it is made again.
+    if (m_parseFlags > 0 && m_document)
         FlatTextDocument(m_document).formatLinks(m_parseFlags);
 }
 
@@ -113,20 +255,21 @@ void FlatTextView::setWordWrapMode(QTextOption::WrapMode mode)
 void FlatTextView::applyWrap()
 {
     const bool wraps = m_wrapMode != QTextEdit::NoWrap;
-    QTextOption option = m_document->defaultTextOption();
+    QTextDocument *doc = document();
+    QTextOption option = doc->defaultTextOption();
     const QTextOption::WrapMode mode = wraps ? m_wordWrap : QTextOption::NoWrap;
     if (option.wrapMode() != mode) {
         option.setWrapMode(mode);
-        m_document->setDefaultTextOption(option);
+        doc->setDefaultTextOption(option);
     }
     qreal width = m_wrapWidth;
     if (!wraps) {
         // As a text edit: unwrapped paragraphs with an alignment align within the widget.
-        const QVariant aligned = m_document->documentLayout()->property("contentHasAlignment");
+        const QVariant aligned = doc->documentLayout()->property("contentHasAlignment");
         width = aligned.userType() == QMetaType::Bool && !aligned.toBool() ? 0 : this->width();
     }
-    if (m_document->textWidth() != width)
-        m_document->setTextWidth(width);
+    if (doc->textWidth() != width)
+        doc->setTextWidth(width);
     updateGeometry();
 }
 
@@ -135,12 +278,12 @@ void FlatTextView::setTextInteractionFlags(Qt::TextInteractionFlags flags)
     m_interaction = flags;
     setCursor(flags & Qt::TextSelectableByMouse ? Qt::IBeamCursor : Qt::ArrowCursor);
     if (!(flags & Qt::TextSelectableByMouse))
-        setSelection(QTextCursor(m_document));
+        setSelection(m_document ? QTextCursor(m_document) : QTextCursor());
 }
 
 void FlatTextView::setTextCursor(const QTextCursor &cursor)
 {
-    if (cursor.document() != m_document)
+    if (cursor.document() != document())
         return;
     setSelection(cursor);
 }
@@ -170,27 +313,29 @@ void FlatTextView::putSelectionOnX11()
 
 QString FlatTextView::anchorAt(const QPoint &pos) const
 {
-    return m_document->documentLayout()->anchorAt(pos + QPoint(0, topCut()));
+    return document()->documentLayout()->anchorAt(pos + QPoint(0, topCut()));
 }
 
 int FlatTextView::positionAt(const QPoint &pos) const
 {
-    return qMax(0, m_document->documentLayout()->hitTest(pos + QPoint(0, topCut()), Qt::FuzzyHit));
+    return qMax(0, document()->documentLayout()->hitTest(pos + QPoint(0, topCut()), Qt::FuzzyHit));
 }
 
 int FlatTextView::topCut() const
 {
-    const QTextBlock first = m_document->begin();
+    const QTextBlock first = document()->begin();
     if (!first.isValid() || !first.layout() || first.layout()->lineCount() == 0)
         return 0;
     const QRectF line = first.layout()->lineAt(0).rect().translated(
-        m_document->documentLayout()->blockBoundingRect(first).topLeft());
+        document()->documentLayout()->blockBoundingRect(first).topLeft());
     const QRect shown = line.toRect();
     return qMax(0, shown.y() + shown.height() - height());
 }
 
 QSize FlatTextView::sizeHint() const
 {
+    if (!m_document)
+        return m_keptSizeHint;
     return FlatTextDocument::widgetSize(m_document, contentsMargins());
 }
 
@@ -216,7 +361,7 @@ void FlatTextView::paintEvent(QPaintEvent *event)
     const int cut = topCut();
     painter.translate(0, -cut);
     context.clip = context.clip.translated(0, cut);
-    m_document->documentLayout()->draw(&painter, context);
+    document()->documentLayout()->draw(&painter, context);
 }
 
 void FlatTextView::updateMouseCursor(const QPoint &pos)
@@ -291,7 +436,7 @@ void FlatTextView::mouseDoubleClickEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    QTextCursor cursor(m_document);
+    QTextCursor cursor(document());
     cursor.setPosition(positionAt(event->pos()));
     cursor.select(QTextCursor::WordUnderCursor);
     setSelection(cursor);
@@ -309,7 +454,7 @@ void FlatTextView::keyPressEvent(QKeyEvent *event)
     }
     if (event->matches(QKeySequence::SelectAll) && (m_interaction & Qt::TextSelectableByMouse)) {
         event->accept();
-        QTextCursor all(m_document);
+        QTextCursor all(document());
         all.select(QTextCursor::Document);
         setSelection(all);
         return;
@@ -336,7 +481,7 @@ void FlatTextView::changeEvent(QEvent *event)
 {
     // The document follows the widget's font, as a text edit's does.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
-        m_document->setDefaultFont(font());
+        document()->setDefaultFont(font());
     QWidget::changeEvent(event);
 }
 

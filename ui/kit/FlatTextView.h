@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -14,14 +15,31 @@ class QTextDocument;
 // message's text: mouse selection (word on a double click), copy with emoji as characters
 // (also to the X11 selection), links reported to the host (anchorClicked; never followed),
 // emoji as inline pictures, paragraphs aligned by language, and bidirectional lines. It
-// never scrolls: the host sizes it to its document. Owned by its parent widget; GUI thread.
+// never scrolls: the host sizes it to its document. A view that allows it gives its
+// document up while other views are the ones painted and read (a chat holds thousands of
+// message texts and shows a dozen), and builds it again from its text when next needed.
+// Owned by its parent widget; GUI thread.
 class FlatTextView : public QWidget
 {
     Q_OBJECT
 public:
     explicit FlatTextView(QWidget *parent);
+    ~FlatTextView() override;
 
-    QTextDocument *document() const { return m_document; }
+    // Built again first when it was given up.
+    QTextDocument *document() const;
+    // Without building a document given up.
+    bool isEmpty() const;
+    // Lets the view give its document up once it is among the least recently used of the
+    // views that allow it (documents filled through setText, wrapping at a fixed width;
+    // never while text is selected or a press is under way). Whoever allows it changes the
+    // document only through the view, so the one built again is the same.
+    void setDocumentReleasable(bool releasable);
+    bool hasDocument() const { return m_document != nullptr; }
+    // How many releasable views keep their documents at most; the least recently used give
+    // theirs up beyond it.
+    static void setKeptDocuments(int count);
+    static int keptDocuments();
     // Plain text, never markup: emoji pictures, links of parseFlags, aligned by language.
     void setText(const QString &text);
     // Markup the host made itself (every outside word escaped), shown as it stands.
@@ -78,6 +96,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // An empty document, and one filled again from the text last set after it was given up.
+    void makeDocument() const;
+    void rebuildDocument() const;
+    void fillPlainText(const QString &text) const;
+    void releaseDocument();
+    // Marks the view as the most recently used, giving up the oldest documents beyond the limit.
+    void touch() const;
+    void unlink() const;
+    bool canRelease() const;
     // Where the document's top lies above the widget's: a widget shorter than its document
     // shows the first line down to its bottom, as a text edit scrolled to its caret does.
     int topCut() const;
@@ -87,8 +114,22 @@ private:
     void putSelectionOnX11();
     void updateMouseCursor(const QPoint &pos);
 
-    QTextDocument *m_document;
-    QTextCursor m_cursor;
+    mutable QTextDocument *m_document = nullptr;
+    mutable QTextCursor m_cursor;
+    // What the document was filled from, to fill it again.
+    QString m_source;
+    bool m_sourceIsHtml = false;
+    bool m_releasable = false;
+    // The layout width, font, options and size hint of a document given up, restored or
+    // answered without it.
+    qreal m_keptTextWidth = 0;
+    QFont m_keptFont;
+    QTextOption m_keptOption;
+    QSize m_keptSizeHint;
+    // The releasable views that hold a document, most recently used first.
+    mutable FlatTextView *m_newer = nullptr;
+    mutable FlatTextView *m_older = nullptr;
+    mutable bool m_linked = false;
     QTextEdit::LineWrapMode m_wrapMode = QTextEdit::FixedPixelWidth;
     int m_wrapWidth = 0;
     QTextOption::WrapMode m_wordWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;

@@ -414,6 +414,22 @@ void tst_ChatMessageWidget::widthsFollowTextChanges()
     bubble->setMessage(source);
     QCOMPARE(bubble->getMaximumWidth(ChatMessageWidget::BodyWidth), shortWidth);
     QCOMPARE(bubble->textBody()->maximumWidth(), int(std::floor(shortWidth + 0.5)));
+
+    // A text out of use gives its document up: the bubble looks the same when painted again,
+    // and a change of its text is measured anew.
+    const int kept = FlatTextView::keptDocuments();
+    FlatTextView::setKeptDocuments(1);
+    const auto restore = qScopeGuard([kept] { FlatTextView::setKeptDocuments(kept); });
+    bubble->adjustSize();
+    const QImage before = bubble->grab().toImage();
+    Bubble other = bubbleFor(message(MessageMajorType::SimpleChat, MessageMinorType::Text, kMe, QStringLiteral("hi")), 0);
+    QVERIFY(!bubble->textBody()->hasDocument());
+    QCOMPARE(bubble->grab().toImage(), before);
+    other->textBody()->document();
+    QVERIFY(!bubble->textBody()->hasDocument());
+    source.setMessageBody(QString(QStringLiteral("word ")).repeated(80));
+    bubble->setMessage(source);
+    QCOMPARE(bubble->getMaximumWidth(ChatMessageWidget::BodyWidth), limit);
 }
 
 void tst_ChatMessageWidget::callTexts_data()

@@ -88,6 +88,7 @@ private slots:
     void dragSelectsAndCopiesEmojiAsCharacters();
     void withoutInteractionPressesGoToTheParent();
     void themeChangeKeepsLinks();
+    void documentGivenUpComesBackTheSame();
 
 private:
     QFont m_font;
@@ -311,6 +312,50 @@ void tst_FlatTextView::themeChangeKeepsLinks()
     for (const QString &part : fragmentsOf(view.document()))
         hrefs << part.section(QLatin1Char('|'), 2, 2);
     QVERIFY(hrefs.contains(QStringLiteral("http://example.com")));
+}
+
+// Beyond the documents kept, the least recently used view gives its document up and answers
+// its size without it; when next painted or read it builds the same document again, painting
+// the same pixels. A view with chosen text keeps its document.
+void tst_FlatTextView::documentGivenUpComesBackTheSame()
+{
+    useLanguage(QStringLiteral("english"));
+    const int kept = FlatTextView::keptDocuments();
+    FlatTextView::setKeptDocuments(2);
+    const auto restore = qScopeGuard([kept] { FlatTextView::setKeptDocuments(kept); });
+    const QString text = QStringLiteral("hi ") + kGrin + QStringLiteral(" see example.com, a line long enough to wrap ")
+                         + kHeart + QStringLiteral(" twice over at the width of a bubble");
+    FlatTextView first(nullptr);
+    FlatTextView second(nullptr);
+    FlatTextView third(nullptr);
+    for (FlatTextView *view : {&first, &second, &third}) {
+        view->setFont(m_font);
+        view->setParseFlags(kLinks);
+        view->setText(text);
+        sizeAsBubble(*view);
+        view->setDocumentReleasable(true);
+    }
+    QVERIFY(first.document()->begin().layout()->lineCount() > 1);
+    const QStringList fragments = fragmentsOf(first.document());
+    const QSize hint = first.sizeHint();
+    const QImage before = first.grab().toImage();
+    second.document();
+    third.document();
+    QVERIFY(!first.hasDocument());
+    QCOMPARE(first.sizeHint(), hint);
+    QVERIFY(!first.isEmpty());
+
+    QCOMPARE(first.grab().toImage(), before);
+    QVERIFY(first.hasDocument());
+    QCOMPARE(fragmentsOf(first.document()), fragments);
+    QCOMPARE(first.getText(0, -1), text);
+
+    QTest::keyClick(&second, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(second.textCursor().hasSelection());
+    third.document();
+    first.document();
+    QVERIFY(second.hasDocument());
+    QVERIFY(!third.hasDocument());
 }
 
 QTEST_MAIN(tst_FlatTextView)
