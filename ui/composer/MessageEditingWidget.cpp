@@ -364,20 +364,11 @@ void MessageEditingWidget::updateTheme()
 bool MessageEditingWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_frame) {
-        switch (event->type()) {
-        case QEvent::Paint:
+        if (event->type() == QEvent::Paint)
             paintFrame();
-            break;
         // The shadow lies around the frame, on this bar.
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
+        else if (ShadowPainter::movesShadow(event))
             update();
-            break;
-        default:
-            break;
-        }
         return false;
     }
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
