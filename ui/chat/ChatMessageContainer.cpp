@@ -124,6 +124,10 @@ void ChatMessageContainer::releaseLayout()
     if (m_layoutHolds == 0 || --m_layoutHolds > 0)
         return;
     m_layout->setEnabled(true);
+    // Laid out once, at the height the board is about to give the day: laid out at its old
+    // height first, every bubble of the day was placed and sized twice.
+    const int height = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    resize(width(), qMax(height, minimumHeight()));
     m_layout->activate();
 }
 

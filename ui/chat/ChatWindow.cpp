@@ -1434,9 +1434,22 @@ void ChatWindow::addMessages(const MessageReply &reply)
             insertMessage(message, hasReplied, hasReplied ? replied : Message());
         }
     });
-    m_board->adjustSize();
+    fitBoardToContent();
     analyzeFetchingMessagesAfterResponse(reply);
     emit seenRequest();
+}
+
+void ChatWindow::fitBoardToContent()
+{
+    // As adjustSize, but sized before it is laid out: adjustSize lays the board out at its
+    // old height first, which placed every day twice.
+    const QSize hint = m_board->sizeHint();
+    if (!hint.isValid()) {
+        m_board->adjustSize();
+        return;
+    }
+    m_board->resize(hint);
+    m_containerLayout->activate();
 }
 
 void ChatWindow::addNewMessage(const Message &message)

@@ -306,6 +306,8 @@ private:
     void holdDay(ChatMessageContainer *container);
     void releaseDays();
     void withDaysHeld(const std::function<void()> &change);
+    // Gives the board the size its content asks, then lays it out once.
+    void fitBoardToContent();
     void requestLikesViews(const QHash<QString, QString> &candidates);
     void requestStoreViews(const QHash<QString, QString> &views);
     void stayedInAnalysis(const QSet<ChatMessageWidget *> &stayed, QHash<QString, QString> &views, qint64 now);

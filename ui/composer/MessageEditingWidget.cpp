@@ -8,11 +8,11 @@
 #include "composer/media/OpenAlCaptureSource.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/ShadowPainter.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSpacerItem>
@@ -31,6 +31,7 @@ const QString kPollIcon = QStringLiteral(":/Images/ic_create_poll.png");
 const QString kEmojiIcon = QStringLiteral(":/Images/ic_emoji.png");
 const char kSendRecordButtonName[] = "sendRecordButton";
 const char kShadowColor[] = "message_editing_shadow_color";
+const char kFrameName[] = "MessageEditingWidget";
 const char kBackgroundColor[] = "conversation_page_footer_color";
 const char kStateProperty[] = "state";
 const QString kRegularState = QStringLiteral("Regular");
@@ -176,16 +177,14 @@ void MessageEditingWidget::setUpLayout()
     m_rowContainer->setLayout(&m_rowLayout);
     m_frameLayout.addWidget(m_rowContainer);
 
-    m_shadow = new QGraphicsDropShadowEffect(this);
-    m_shadow->setOffset(0, 0);
-    m_shadow->setBlurRadius(kShadowBlur * uiScaleFactor);
-    updateTheme();
+    m_shadow = std::make_unique<ShadowPainter>(QPointF(0, 0), kShadowBlur * uiScaleFactor,
+                                               ThemeHandler::instance()->getColor(QLatin1String(kShadowColor)),
+                                               scale(kCornerRadius));
     connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &MessageEditingWidget::updateTheme);
 
     m_frame = new QWidget(this);
-    m_frame->setObjectName(QStringLiteral("MessageEditingWidget"));
+    m_frame->setObjectName(QLatin1String(kFrameName));
     m_frame->setLayout(&m_frameLayout);
-    m_frame->setGraphicsEffect(m_shadow);
     m_frame->installEventFilter(this);
 
     m_outerLayout = new QHBoxLayout;
@@ -359,6 +358,7 @@ void MessageEditingWidget::recordingError()
 void MessageEditingWidget::updateTheme()
 {
     m_shadow->setColor(ThemeHandler::instance()->getColor(QLatin1String(kShadowColor)));
+    update();
 }
 
 bool MessageEditingWidget::eventFilter(QObject *watched, QEvent *event)
@@ -366,6 +366,9 @@ bool MessageEditingWidget::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_frame) {
         if (event->type() == QEvent::Paint)
             paintFrame();
+        // The shadow lies around the frame, on this bar.
+        else if (ShadowPainter::movesShadow(event))
+            update();
         return false;
     }
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
@@ -404,12 +407,16 @@ void MessageEditingWidget::handleVerticalKey(const QKeyEvent *event)
 void MessageEditingWidget::paintFrame()
 {
     QPainter painter(m_frame);
+    drawFrameShape(painter, m_frame->rect());
+}
+
+void MessageEditingWidget::drawFrameShape(QPainter &painter, const QRect &rect)
+{
     painter.setPen(Qt::NoPen);
     painter.setOpacity(1);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(ThemeHandler::instance()->getColor(QLatin1String(kBackgroundColor)));
-    painter.drawRoundedRect(QRect(0, 0, m_frame->width(), m_frame->height()), scale(kCornerRadius),
-                            scale(kCornerRadius));
+    painter.drawRoundedRect(rect, scale(kCornerRadius), scale(kCornerRadius));
 }
 
 void MessageEditingWidget::paintEvent(QPaintEvent *)
@@ -417,6 +424,10 @@ void MessageEditingWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const bool regular = property(kStateProperty).toString() == kRegularState;
     painter.fillRect(rect(), regular ? QColor(Qt::transparent) : QColor::fromRgbF(0, 0, 0, kDimmedAlpha));
+    if (m_frame->isHidden())
+        return;
+    m_shadow->paint(painter, m_frame->geometry(), QLatin1String(kFrameName),
+                    [](QPainter &shape, const QRect &rect) { drawFrameShape(shape, rect); });
 }
 
 void MessageEditingWidget::resizeEvent(QResizeEvent *event)

@@ -13,11 +13,11 @@
 #include <memory>
 
 class CaptureSource;
-class QGraphicsDropShadowEffect;
 class QStackedWidget;
 class QtMaterialIconButton;
 class RecordWidget;
 class SendRecordButton;
+class ShadowPainter;
 
 // The composer bar under every chat: the message input, the send / hold-to-record button with
 // its recording strip and capture, and the attach, poll and emoji buttons. It sends nothing
@@ -96,6 +96,7 @@ private:
     void setUpLayout();
     void addButtonColumn(QWidget *button);
     void paintFrame();
+    static void drawFrameShape(QPainter &painter, const QRect &rect);
     // Up and Down at the ends of the text leave the input to scroll the chat.
     void handleVerticalKey(const QKeyEvent *event);
 
@@ -118,5 +119,8 @@ private:
     QWidget *m_rowContainer = nullptr;
     bool m_forceSend = false;
     bool m_releaseInside = true;
-    QGraphicsDropShadowEffect *m_shadow = nullptr;
+    // Painted by the bar under its frame: a graphics effect on the frame made Qt bring every
+    // widget of the window up to date at each of its paints, and the bar floats over the
+    // chat, so it was painted at every scroll step.
+    std::unique_ptr<ShadowPainter> m_shadow;
 };

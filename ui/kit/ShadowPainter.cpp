@@ -1,6 +1,7 @@
 #include "kit/ShadowPainter.h"
 
 #include <QCache>
+#include <QEvent>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
@@ -99,6 +100,19 @@ QMargins ShadowPainter::reach() const
                     blur + int(std::ceil(qMax<qreal>(0, -m_offset.y()))),
                     blur + int(std::ceil(qMax<qreal>(0, m_offset.x()))),
                     blur + int(std::ceil(qMax<qreal>(0, m_offset.y()))));
+}
+
+bool ShadowPainter::movesShadow(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ShadowPainter::clearCache()

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QEvent;
 class QPainter;
 class QRect;
 
@@ -35,6 +36,10 @@ public:
 
     // How far the shadow reaches beyond the shape on each side, in logical pixels.
     QMargins reach() const;
+
+    // Whether an event of the shape's widget moves its shadow (a move, resize, show or hide):
+    // the widget that paints the shadow then repaints.
+    static bool movesShadow(const QEvent *event);
 
     // Forgets every made shadow, for when the shapes' look changed (another theme).
     static void clearCache();
