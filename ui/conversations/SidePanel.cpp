@@ -35,8 +35,6 @@ const int kSettingOpenDelayMs = 100;
 
 SidePanel::SidePanel(QWidget *parent)
     : QWidget(parent)
-    , m_marketPage(nullptr)
-    , m_settingPage(nullptr)
     , m_mainLayout(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("SidePanel"));
@@ -97,19 +95,14 @@ SidePanel::SidePanel(QWidget *parent)
     connect(m_footer, &SidePanelFooter::showMarketTab, this, &SidePanel::showMarketTab);
     connect(m_footer, &SidePanelFooter::showSettingTab, this, &SidePanel::showSettingTab);
 
-    m_marketPage = new MarketWidget(this);
-    connect(m_marketPage, qOverload<Command, QVariant>(&MarketWidget::command), this, &SidePanel::command,
-            Qt::UniqueConnection);
     m_tabArea = new SlidingStackedWidget(this);
     m_tabArea->setSpeed(kTabSlideMs);
     m_tabArea->setAnimation(QEasingCurve::OutQuad);
-    m_settingPage = new Setting(this);
-    connect(m_settingPage, &Setting::command, this, &SidePanel::command, Qt::UniqueConnection);
-    connect(m_settingPage, &Setting::lockIconState, this, &SidePanel::lockIconState);
-
+    // The market and settings pages are made when first needed (most of the first window's
+    // build otherwise); empty stand-ins keep their places in the tab area until then.
     m_tabArea->addWidget(&m_conversationTab);
-    m_tabArea->addWidget(m_marketPage);
-    m_tabArea->addWidget(m_settingPage);
+    m_tabArea->addWidget(new QWidget(m_tabArea));
+    m_tabArea->addWidget(new QWidget(m_tabArea));
     m_tabArea->setCurrentIndex(ChatPage);
     m_mainLayout->addWidget(m_header);
     m_mainLayout->addWidget(m_tabArea);
@@ -118,24 +111,67 @@ SidePanel::SidePanel(QWidget *parent)
 
 // Tabs -----------------------------------------------------------------------------------
 
+void SidePanel::placePage(Page page, QWidget *widget)
+{
+    QWidget *standIn = m_tabArea->widget(page);
+    m_tabArea->removeWidget(standIn);
+    delete standIn;
+    m_tabArea->insertWidget(page, widget);
+}
+
+MarketWidget *SidePanel::marketPage()
+{
+    if (!m_marketPage) {
+        m_marketPage = new MarketWidget(this);
+        connect(m_marketPage, qOverload<Command, QVariant>(&MarketWidget::command), this, &SidePanel::command,
+                Qt::UniqueConnection);
+        placePage(MarketPage, m_marketPage);
+    }
+    return m_marketPage;
+}
+
+Setting *SidePanel::settingPage()
+{
+    if (!m_settingPage) {
+        m_settingPage = new Setting(this);
+        connect(m_settingPage, &Setting::command, this, &SidePanel::command, Qt::UniqueConnection);
+        connect(m_settingPage, &Setting::lockIconState, this, &SidePanel::lockIconState);
+        placePage(SettingPage, m_settingPage);
+        // The own profile answered before the page existed.
+        if (m_ownProfile.isValid())
+            m_settingPage->processResponse(CMD_GetMyProfile, m_ownProfile);
+        m_ownProfile.clear();
+    }
+    return m_settingPage;
+}
+
 void SidePanel::processResponse(Command command, QVariant response)
 {
     switch (command) {
     case CMD_GetLanding:
     case CMD_GetCategoryItems:
     case CMD_LandingUnchanged:
-        m_marketPage->processResponse(command, response);
+        marketPage()->processResponse(command, response);
         break;
     case CMD_ShowMarket:
+        marketPage();
         m_footer->setCurrentTab(SidePanelFooter::MarketTab);
         m_tabArea->setCurrentIndex(MarketPage);
         break;
     case CMD_GetMyProfile:
+        // Kept for the settings page until it is made: only the latest profile shows.
+        if (m_settingPage)
+            m_settingPage->processResponse(command, response);
+        else
+            m_ownProfile = response;
+        break;
     case CMD_SetProfile:
     case CMD_GetKelvaniId:
     case CMD_ActiveSessions:
     case CMD_DeactivateSession:
-        m_settingPage->processResponse(command, response);
+        // Answers to the page's own popups, which do not exist before the page.
+        if (m_settingPage)
+            m_settingPage->processResponse(command, response);
         break;
     default:
         // Every other answer is not the panel's.
@@ -150,12 +186,13 @@ void SidePanel::showChattab()
 
 void SidePanel::showMarketTab()
 {
-    m_marketPage->requestDefaultLanding();
+    marketPage()->requestDefaultLanding();
     m_tabArea->setCurrentIndex(MarketPage);
 }
 
 void SidePanel::showSettingTab()
 {
+    settingPage();
     m_tabArea->setCurrentIndex(SettingPage);
     QTimer::singleShot(kSettingOpenDelayMs, m_settingPage, &Setting::aboutToOpen);
 }

@@ -91,8 +91,9 @@ public:
     SidePanelHeader *header() const { return m_header; }
     SidePanelFooter *footer() const { return m_footer; }
     SlidingStackedWidget *tabArea() const { return m_tabArea; }
-    MarketWidget *marketPage() const { return m_marketPage; }
-    Setting *settingPage() const { return m_settingPage; }
+    // Made on first use: the first showing of their tab, an answer for them, or this call.
+    MarketWidget *marketPage();
+    Setting *settingPage();
     ChooseRecipientWidget *recipientBar() const { return m_recipientBar; }
     UpdateAvailable *updateBar() const { return m_updateBar; }
     QWidget *connectionStrip() const { return m_connectionStrip; }
@@ -140,9 +141,13 @@ protected:
 private:
     void showConnectionStatus();
     QRect stripRestingGeometry() const;
+    // Puts a page made late in its stand-in's place in the tab area.
+    void placePage(Page page, QWidget *widget);
 
-    MarketWidget *m_marketPage;
-    Setting *m_settingPage;
+    MarketWidget *m_marketPage = nullptr;
+    Setting *m_settingPage = nullptr;
+    // The own profile answered before the settings page was made; invalid otherwise.
+    QVariant m_ownProfile;
     QVBoxLayout *m_mainLayout;
     int m_windowMode = 0;
     ConversationTab m_conversationTab;

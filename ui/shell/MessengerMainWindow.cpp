@@ -149,6 +149,9 @@ MessengerMainWindow::MessengerMainWindow(QWidget *parent)
     setWindowMode(TwoPanelMode);
     SPopup::setMainWindow(this);
     PopupManager::setMainWindow(this);
+    // The sheet before the children: each is then styled once as it is first shown, where a
+    // sheet set afterwards restyles the whole tree already built.
+    loadStyleSheet();
 
     m_geometrySaveTimer.setSingleShot(true);
     m_geometrySaveTimer.setInterval(kGeometrySaveIntervalMs);
@@ -158,7 +161,6 @@ MessengerMainWindow::MessengerMainWindow(QWidget *parent)
     buildDrawerMenu();
     buildSidePanel();
     buildContentPanel();
-    buildCreationPopups();
     buildTrayIcon();
 
     connect(m_sidePanel, &SidePanel::showChatWindow, this, &MessengerMainWindow::showChatWindow);
@@ -177,7 +179,11 @@ MessengerMainWindow::MessengerMainWindow(QWidget *parent)
     connect(profiles, &ProfilesController::startMessaging, this, &MessengerMainWindow::startMessaging);
     connect(profiles, &ProfilesController::command, this, &MessengerMainWindow::command);
 
-    createAppLock();
+    // Only whether a passcode is set is asked; the stored value stays in the preferences.
+    if (Globals::mainSettings().hasPasscode())
+        lockPressed();
+    else
+        unlockWindow();
     if (SingleInstanceGuard *guard = SingleInstanceGuard::current())
         connect(guard, &SingleInstanceGuard::dockClicked, this, &MessengerMainWindow::dockClicked);
 
@@ -188,7 +194,6 @@ MessengerMainWindow::MessengerMainWindow(QWidget *parent)
     video->setParent(this);
     video->hide();
     MusicPlayer::instance();
-    loadStyleSheet();
 }
 
 MessengerMainWindow::~MessengerMainWindow()
@@ -205,7 +210,6 @@ void MessengerMainWindow::buildDrawerMenu()
     const DrawerRows::Added rows = DrawerRows::addTo(m_drawer);
     for (MenuItem *row : rows.rows)
         connect(row, &MenuItem::menuClicked, this, &MessengerMainWindow::menuClicked);
-    initContactTab();
     m_nightModeSwitch = rows.nightMode;
     connect(m_nightModeSwitch, &NightModeWidget::clicked, this, &MessengerMainWindow::nightmodeClicked);
 
@@ -277,15 +281,47 @@ void MessengerMainWindow::buildContentPanel()
     connect(gallery, &BackgroundGallery::command, this, &MessengerMainWindow::command);
 }
 
-void MessengerMainWindow::buildCreationPopups()
+CreateChannel *MessengerMainWindow::createChannelPopup()
 {
-    m_createChannelPopup = new CreateChannel(this);
-    connect(m_createChannelPopup, &CreateChannel::command, this, &MessengerMainWindow::command);
-    m_createChannelPopup->hide();
-    m_createGroupPopup = new CreateGroup(this);
-    connect(m_createGroupPopup, &CreateGroup::sendCreateGroupCommand, this, &MessengerMainWindow::createGroupCommand);
-    connect(m_createGroupPopup, &CreateGroup::command, this, &MessengerMainWindow::command);
-    m_createGroupPopup->hide();
+    if (!m_createChannelPopup) {
+        m_createChannelPopup = new CreateChannel(this);
+        connect(m_createChannelPopup, &CreateChannel::command, this, &MessengerMainWindow::command);
+        m_createChannelPopup->hide();
+    }
+    return m_createChannelPopup;
+}
+
+CreateGroup *MessengerMainWindow::createGroupPopup()
+{
+    if (!m_createGroupPopup) {
+        m_createGroupPopup = new CreateGroup(this);
+        connect(m_createGroupPopup, &CreateGroup::sendCreateGroupCommand, this,
+                &MessengerMainWindow::createGroupCommand);
+        connect(m_createGroupPopup, &CreateGroup::command, this, &MessengerMainWindow::command);
+        m_createGroupPopup->hide();
+    }
+    return m_createGroupPopup;
+}
+
+UpdateApp *MessengerMainWindow::updateAppPage()
+{
+    if (!m_updateAppPage)
+        m_updateAppPage = std::make_unique<UpdateApp>();
+    return m_updateAppPage.get();
+}
+
+ForceUpdateError *MessengerMainWindow::forceUpdatePage()
+{
+    if (!m_forceUpdatePage)
+        m_forceUpdatePage = std::make_unique<ForceUpdateError>();
+    return m_forceUpdatePage.get();
+}
+
+UpdateProgress *MessengerMainWindow::updateProgressPage()
+{
+    if (!m_updateProgressPage)
+        m_updateProgressPage = std::make_unique<UpdateProgress>();
+    return m_updateProgressPage.get();
 }
 
 void MessengerMainWindow::buildTrayIcon()
@@ -309,16 +345,16 @@ void MessengerMainWindow::buildTrayIcon()
     m_trayIcon->setContextMenu(m_trayMenu.get());
 }
 
-void MessengerMainWindow::createAppLock()
+EnterPassword *MessengerMainWindow::lockPage()
 {
-    m_lockPage = new EnterPassword(this);
-    connect(m_lockPage, &EnterPassword::unlockWindow, this, &MessengerMainWindow::unlockWindow);
-    connect(m_lockPage, &EnterPassword::logoutsignal, this, &MessengerMainWindow::logoutMenu);
-    // Only whether a passcode is set is asked; the stored value stays in the preferences.
-    if (Globals::mainSettings().hasPasscode())
-        lockPressed();
-    else
-        unlockWindow();
+    if (!m_lockPage) {
+        m_lockPage = new EnterPassword(this);
+        connect(m_lockPage, &EnterPassword::unlockWindow, this, &MessengerMainWindow::unlockWindow);
+        connect(m_lockPage, &EnterPassword::logoutsignal, this, &MessengerMainWindow::logoutMenu);
+        m_lockPage->setGeometry(rect());
+        m_lockPage->hide();
+    }
+    return m_lockPage;
 }
 
 void MessengerMainWindow::setWindowMode(MainWindowMode mode)
@@ -482,13 +518,13 @@ void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, co
         m_contentPanel->forgetChatWindow(payload.toString());
         break;
     case D::ContactTabAddContact:
-        m_contactTab->addContact(payload.value<Contact>());
+        contactTab()->addContact(payload.value<Contact>());
         break;
     case D::ContactTabRemoveContact:
-        m_contactTab->removeContact(payload.value<Contact>().memberID());
+        contactTab()->removeContact(payload.value<Contact>().memberID());
         break;
     case D::ContactTabSetContactList:
-        m_contactTab->setContactList(payload.value<QHash<QString, Contact>>());
+        contactTab()->setContactList(payload.value<QHash<QString, Contact>>());
         break;
     case D::ContactSelectSetContacts:
         // The picker exists before it is filled.
@@ -506,7 +542,9 @@ void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, co
         showContactProfile(payload.value<Contact>());
         break;
     case D::CreateChannelSetIdAvailability:
-        m_createChannelPopup->setIdAvailability(payload.value<ChannelIdAvailability>());
+        // The answer to the popup's own check: without the popup nobody asked.
+        if (m_createChannelPopup)
+            m_createChannelPopup->setIdAvailability(payload.value<ChannelIdAvailability>());
         break;
     case D::UserLookupPopup:
         showLookup(m_userLookupViewer, &UserLookupViewer::setUserLookup, payload, true);
@@ -681,8 +719,8 @@ void MessengerMainWindow::notifyWhenDue(const NotificationMessage &notification)
 void MessengerMainWindow::showForceUpdate()
 {
     m_acceptingAnswers = false;
-    PopupManager::showPopUp(&m_forceUpdatePage, false);
-    m_forceUpdatePage.setFocus(Qt::OtherFocusReason);
+    PopupManager::showPopUp(forceUpdatePage(), false);
+    m_forceUpdatePage->setFocus(Qt::OtherFocusReason);
     m_forceUpdateShown = true;
 }
 
@@ -708,10 +746,10 @@ void MessengerMainWindow::menuClicked(QString id, QMouseEvent *)
     debugLine(QStringLiteral("menuClicked::ID ") + id);
     if (id == kRowCreateChannel) {
         m_drawer->hideMenu();
-        m_createChannelPopup->reset();
+        createChannelPopup()->reset();
         PopupManager::showPopUp(m_createChannelPopup, true);
     } else if (id == kRowCreateGroup) {
-        m_createGroupPopup->reset();
+        createGroupPopup()->reset();
         PopupManager::showPopUp(m_createGroupPopup, true);
         m_drawer->hideMenu();
     } else if (id == kRowStickerMarket) {
@@ -721,7 +759,7 @@ void MessengerMainWindow::menuClicked(QString id, QMouseEvent *)
     } else if (id == kRowLogout) {
         logoutMenu();
     } else if (id == kRowContactList) {
-        m_contactTab->show();
+        contactTab()->show();
         m_contactTab->showContactTab();
         initContactTab();
         PopupManager::showPopUp(m_contactTab, true);
@@ -821,7 +859,7 @@ void MessengerMainWindow::lockPressed()
         m_sidePanel->hide();
     if (m_contentPanel->isVisible())
         m_contentPanel->hide();
-    if (!m_lockPage->isVisible())
+    if (!lockPage()->isVisible())
         m_lockPage->show();
     // Qt leaves a widget that is already on top alone.
     m_lockPage->raise();
@@ -838,7 +876,8 @@ void MessengerMainWindow::unlockWindow()
     m_unlocked = true;
     m_sidePanel->show();
     m_contentPanel->show();
-    m_lockPage->hide();
+    if (m_lockPage)
+        m_lockPage->hide();
     leaveChat();
     sidePanelRaise();
 }
@@ -1023,6 +1062,13 @@ void MessengerMainWindow::notificationMessageClicked()
     emit command(CMD_NotificationClicked, chatId);
 }
 
+ContactTabWidget *MessengerMainWindow::contactTab()
+{
+    if (!m_contactTab)
+        initContactTab();
+    return m_contactTab;
+}
+
 void MessengerMainWindow::initContactTab()
 {
     if (!m_contactTab) {
@@ -1044,7 +1090,7 @@ void MessengerMainWindow::loadpersonalCloud(Contact c)
 
 void MessengerMainWindow::showPopupUpdateProgress()
 {
-    PopupManager::showPopUp(&m_updateProgressPage, false);
+    PopupManager::showPopUp(updateProgressPage(), false);
 }
 
 void MessengerMainWindow::updateIsAvailable(QString appVersion, bool forceUpdate, QString updateDes)
@@ -1141,10 +1187,11 @@ void MessengerMainWindow::showUpdateDescription()
     QFile::remove(path);
     if (text.isEmpty())
         return;
-    m_updateAppPage.setUpdateInfo(QStringLiteral(KELVANI_VERSION), text);
-    m_updateAppPage.adjustSize();
-    m_updateAppPage.setMaximumSize(m_updateAppPage.size());
-    PopupManager::showPopUp(&m_updateAppPage, false);
+    UpdateApp *page = updateAppPage();
+    page->setUpdateInfo(QStringLiteral(KELVANI_VERSION), text);
+    page->adjustSize();
+    page->setMaximumSize(page->size());
+    PopupManager::showPopUp(page, false);
 }
 
 void MessengerMainWindow::nightmodeClicked()
@@ -1210,7 +1257,8 @@ void MessengerMainWindow::resizeEvent(QResizeEvent *)
 {
     const int w = width();
     const int h = height();
-    m_lockPage->setGeometry(0, 0, w, h);
+    if (m_lockPage)
+        m_lockPage->setGeometry(0, 0, w, h);
     setWindowMode(w > scale(kTwoPanelWidth) ? TwoPanelMode : OnePanelMode);
     if (m_windowMode == TwoPanelMode) {
         m_sidePanel->show();
@@ -1279,8 +1327,8 @@ void MessengerMainWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_forceUpdateShown) {
         m_acceptingAnswers = false;
-        PopupManager::showPopUp(&m_forceUpdatePage, false);
-        m_forceUpdatePage.setFocus(Qt::OtherFocusReason);
+        PopupManager::showPopUp(forceUpdatePage(), false);
+        m_forceUpdatePage->setFocus(Qt::OtherFocusReason);
     }
     enforceLock();
 }

@@ -80,14 +80,17 @@ public:
     SlidingMenu *drawer() const { return m_drawer; }
     SidePanel *sidePanel() const { return m_sidePanel; }
     ContentPanel *contentPanel() const { return m_contentPanel; }
-    EnterPassword *lockPage() const { return m_lockPage; }
+    // The pages below are made on first use (this call included): the first window needs
+    // none of them.
+    EnterPassword *lockPage();
     WindowsNotification *trayIcon() const { return m_trayIcon; }
     QMenu *trayMenu() const { return m_trayMenu.get(); }
-    CreateChannel *createChannelPopup() const { return m_createChannelPopup; }
-    CreateGroup *createGroupPopup() const { return m_createGroupPopup; }
-    ContactTabWidget *contactTab() const { return m_contactTab; }
-    UpdateApp *updateAppPage() { return &m_updateAppPage; }
-    ForceUpdateError *forceUpdatePage() { return &m_forceUpdatePage; }
+    CreateChannel *createChannelPopup();
+    CreateGroup *createGroupPopup();
+    ContactTabWidget *contactTab();
+    UpdateApp *updateAppPage();
+    ForceUpdateError *forceUpdatePage();
+    UpdateProgress *updateProgressPage();
     // Made by the first answer that needs them; null before.
     UserLookupViewer *userLookupViewer() const { return m_userLookupViewer; }
     ChannelLookupViewer *channelLookupViewer() const { return m_channelLookupViewer; }
@@ -191,9 +194,7 @@ private:
     void showStickerPageWaiting();
     void buildSidePanel();
     void buildContentPanel();
-    void buildCreationPopups();
     void buildTrayIcon();
-    void createAppLock();
     void raiseContentPanel();
     void slidePanels(int durationMs, const QPoint &contentFrom, const QPoint &contentTo, const QPoint &sideFrom,
                      const QPoint &sideTo);
@@ -207,7 +208,7 @@ private:
     SlidingMenu *m_drawer = nullptr;
     SidePanel *m_sidePanel = nullptr;
     ContentPanel *m_contentPanel = nullptr;
-    ForceUpdateError m_forceUpdatePage;
+    std::unique_ptr<ForceUpdateError> m_forceUpdatePage;
     bool m_acceptingAnswers = true;
     QString m_pendingStickerRemoval;
     NightModeWidget *m_nightModeSwitch = nullptr;
@@ -221,8 +222,8 @@ private:
     bool m_forceUpdateShown = false;
     bool m_unlocked = false;
     ContactTabWidget *m_contactTab = nullptr;
-    UpdateProgress m_updateProgressPage;
-    UpdateApp m_updateAppPage;
+    std::unique_ptr<UpdateProgress> m_updateProgressPage;
+    std::unique_ptr<UpdateApp> m_updateAppPage;
     bool m_maximizedWhenHidden = false;
     bool m_sizeTrackingEnabled = false;
     QPointer<QParallelAnimationGroup> m_panelAnimation;

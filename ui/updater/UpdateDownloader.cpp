@@ -77,13 +77,21 @@ UpdateDownloader::UpdateDownloader(QObject *parent)
     , m_installation(defaultInstallation())
     , m_baseUrl(ServiceEndpoints::updateBaseUrl())
     , m_descriptionUrl(m_baseUrl + kInfoFileName)
-    , m_infoManager(new QNetworkAccessManager(this))
-    , m_packageManager(new QNetworkAccessManager(this))
 {
     m_checkTimer.setSingleShot(true);
     connect(&m_checkTimer, &QTimer::timeout, this, &UpdateDownloader::checkUpdate);
-    connect(m_infoManager, &QNetworkAccessManager::finished, this, &UpdateDownloader::infoFinished);
-    connect(m_packageManager, &QNetworkAccessManager::finished, this, &UpdateDownloader::downloadFinished);
+}
+
+// The network managers are made for the first request: the first one in the process sets up
+// Qt's network configuration, which the start of the program does not wait for.
+QNetworkAccessManager *UpdateDownloader::network(QNetworkAccessManager *&manager,
+                                                 void (UpdateDownloader::*finished)(QNetworkReply *))
+{
+    if (!manager) {
+        manager = new QNetworkAccessManager(this);
+        connect(manager, &QNetworkAccessManager::finished, this, finished);
+    }
+    return manager;
 }
 
 UpdateDownloader::~UpdateDownloader()
@@ -198,7 +206,7 @@ void UpdateDownloader::checkUpdate()
 
 void UpdateDownloader::getUpdateInfoFromServer()
 {
-    m_infoManager->get(plainRequest(m_descriptionUrl));
+    network(m_infoManager, &UpdateDownloader::infoFinished)->get(plainRequest(m_descriptionUrl));
 }
 
 void UpdateDownloader::infoFinished(QNetworkReply *reply)
@@ -269,7 +277,7 @@ void UpdateDownloader::getUpdateFile(const QString &version)
     m_packageBytes = 0;
     m_packageRefused = false;
     const QString url = m_baseUrl + kPackageFolder + kPackageName.arg(version);
-    m_packageReply = m_packageManager->get(plainRequest(url));
+    m_packageReply = network(m_packageManager, &UpdateDownloader::downloadFinished)->get(plainRequest(url));
     connect(m_packageReply, &QIODevice::readyRead, this, &UpdateDownloader::packageDataArrived);
     emit nextCheck(-1);
 }

@@ -123,8 +123,11 @@ private:
     Installation m_installation;
     QString m_baseUrl;
     QString m_descriptionUrl;
-    QNetworkAccessManager *m_infoManager;
-    QNetworkAccessManager *m_packageManager;
+    QNetworkAccessManager *network(QNetworkAccessManager *&manager,
+                                   void (UpdateDownloader::*finished)(QNetworkReply *));
+
+    QNetworkAccessManager *m_infoManager = nullptr;
+    QNetworkAccessManager *m_packageManager = nullptr;
     QPointer<QNetworkReply> m_packageReply;
     QSaveFile *m_packageFile = nullptr;
     qint64 m_packageBytes = 0;

@@ -13,6 +13,7 @@
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRole.h"
+#include "market/MarketWidget.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/control/UpdateConvPinStatusMessage.h"
 #include "model/conversation/ConversationFilterResult.h"
@@ -221,6 +222,7 @@ private slots:
     void padlock();
     void headerAndFooterSignals();
     void settingPageIsWired();
+    void pagesMadeOnFirstUse();
     void footerIcons_data();
     void footerIcons();
 };
@@ -457,6 +459,45 @@ void tst_SidePanel::settingPageIsWired()
     rig.panel.showSettingTab();
     QTRY_COMPARE(page->downloadBox(1)->isChecked(), !before);
     Globals::mainSettingsInstance()->setAutoDownloadVideos(before);
+}
+
+// The market and settings pages are made when first needed, each in its own place in the tab
+// area; the profile answered before the settings page exists shows on it (the latest one),
+// and answers for the page's popups, which cannot exist yet, are dropped.
+void tst_SidePanel::pagesMadeOnFirstUse()
+{
+    PanelRig rig;
+    QVERIFY(rig.panel.findChildren<Setting *>().isEmpty());
+    QVERIFY(rig.panel.findChildren<MarketWidget *>().isEmpty());
+    for (const QString &name : {QStringLiteral("Sara"), QStringLiteral("Dara")}) {
+        Contact own(QStringLiteral("u_self"), QStringLiteral("989121234567"), QString(), QString());
+        own.setNickname(name);
+        rig.panel.processResponse(CMD_GetMyProfile, QVariant::fromValue(own));
+    }
+    rig.panel.processResponse(CMD_SetProfile, 1);
+    rig.panel.processResponse(CMD_GetKelvaniId, QStringLiteral("dara"));
+    QVERIFY(rig.panel.findChildren<Setting *>().isEmpty());
+
+    rig.panel.selectAndShowSettingTab();
+    const QList<Setting *> settings = rig.panel.findChildren<Setting *>();
+    QCOMPARE(settings.size(), 1);
+    SlidingStackedWidget *tabs = rig.panel.tabArea();
+    QCOMPARE(tabs->currentWidget(), settings.first());
+    QCOMPARE(tabs->indexOf(settings.first()), int(SidePanel::SettingPage));
+    QCOMPARE(settings.first()->nicknameLabel()->fullText(), QStringLiteral("Dara"));
+    QCOMPARE(rig.panel.settingPage(), settings.first());
+
+    // The market page made later goes before it; the settings page stays current.
+    rig.panel.processResponse(CMD_LandingUnchanged, QVariant());
+    const QList<MarketWidget *> markets = rig.panel.findChildren<MarketWidget *>();
+    QCOMPARE(markets.size(), 1);
+    QCOMPARE(tabs->indexOf(markets.first()), int(SidePanel::MarketPage));
+    QCOMPARE(tabs->indexOf(settings.first()), int(SidePanel::SettingPage));
+    QCOMPARE(tabs->currentWidget(), settings.first());
+    QCOMPARE(tabs->count(), 3);
+    rig.panel.processResponse(CMD_ShowMarket, QVariant());
+    QCOMPARE(tabs->currentWidget(), markets.first());
+    QCOMPARE(rig.panel.marketPage(), markets.first());
 }
 
 void tst_SidePanel::footerIcons_data()

@@ -24,6 +24,11 @@
 #include "composer/StickerPackageInfoPage.h"
 #include "contacts/ContactTab.h"
 #include "profiles/ContactTabWidget.h"
+#include "profiles/CreateChannel.h"
+#include "profiles/CreateGroup.h"
+#include "model/entity/ChannelIdAvailability.h"
+#include "appearance/Setting.h"
+#include "market/MarketWidget.h"
 #include "model/conversation/NotificationMessage.h"
 #include "shell/SideMenu.h"
 #include "shell/SlidingMenu.h"
@@ -146,6 +151,7 @@ private slots:
     void triggersSendTheirCommands();
     void stickerPackagePageShowsAndRelays();
     void contactsPopupHoldsTheContactsList();
+    void hiddenPagesWaitForFirstUse();
     void stickerRemovalAsksFirst_data();
     void stickerRemovalAsksFirst();
     void logoutAsksFirst_data();
@@ -714,6 +720,28 @@ void tst_MainWindow::contactsPopupHoldsTheContactsList()
     MessengerMainWindow *window = makeWindow(kTwoPanelSize);
     QVERIFY(window->contactTab());
     QVERIFY(window->contactTab()->isAncestorOf(ContactTab::instance()));
+}
+
+// The first window builds what it shows; the pages behind rows, tabs and answers are made on
+// their first use, and answers meant for a popup's own request find no popup to fill.
+void tst_MainWindow::hiddenPagesWaitForFirstUse()
+{
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    QVERIFY(window->findChildren<Setting *>().isEmpty());
+    QVERIFY(window->findChildren<MarketWidget *>().isEmpty());
+    QVERIFY(window->findChildren<CreateChannel *>().isEmpty());
+    QVERIFY(window->findChildren<CreateGroup *>().isEmpty());
+    QVERIFY(window->findChildren<ContactTabWidget *>().isEmpty());
+    QVERIFY(window->findChildren<EnterPassword *>().isEmpty());
+    window->commandResponse(CMD_CheckChannelIdAvailability, QVariant::fromValue(ChannelIdAvailability()));
+    QVERIFY(window->findChildren<CreateChannel *>().isEmpty());
+
+    // A contacts answer makes the contacts popup, which hands it to the one list.
+    window->commandResponse(CMD_GetContacts, QVariant::fromValue(QHash<QString, Contact>()));
+    QCOMPARE(window->findChildren<ContactTabWidget *>().size(), 1);
+    window->menuClicked(QStringLiteral("CreateNewChanel"), nullptr);
+    QCOMPARE(window->findChildren<CreateChannel *>().size(), 1);
+    QCOMPARE(window->createChannelPopup(), window->findChild<CreateChannel *>());
 }
 
 // What the window sends by itself: each trigger its value and payload, in order.
