@@ -8,9 +8,10 @@
 // (DPI, pictures as an X client paints them). Test thread.
 namespace XvfbRun {
 
-// Starts `program` with `arguments` under `xvfb-run -a` with the X server's `screen`
-// options ("-screen 0 1280x800x24 -dpi 144"), on Qt's X platform, with `variables` added to
-// this process's environment. False, with the child not started, when xvfb-run is missing.
+// Starts `program` with `arguments` through tools/test/xvfb-run.sh (a server on a display
+// number of its own choosing, safe beside other tests) with the X server's `screen` options
+// ("-screen 0 1280x800x24 -dpi 144"), on Qt's X platform, with `variables` added to this
+// process's environment. False, with the child not started, when Xvfb or xauth is missing.
 bool start(QProcess &child, const QString &screen, const QString &program, const QStringList &arguments,
            const QProcessEnvironment &variables = QProcessEnvironment());
 

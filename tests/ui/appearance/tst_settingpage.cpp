@@ -15,6 +15,7 @@
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
+#include "kit/material/QtMaterialRippleOverlay.h"
 #include "kit/material/QtMaterialToggle.h"
 #include "managers/Manager.h"
 #include "media/ImageViewer.h"
@@ -41,6 +42,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace EditorFixtures;
@@ -766,6 +768,14 @@ void tst_SettingPage::screenshotsMatchReferences()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The background preview decodes on the picture pool.
         QTRY_VERIFY(page->backgroundPreview()->isImageReady());
+        // The toggles switched on by the opening ripple once (800 ms of real time); the shot
+        // is of the page at rest, however slowly a busy machine got here.
+        const auto rippling = [&window] {
+            const auto overlays = window.findChildren<QtMaterialRippleOverlay *>();
+            return std::any_of(overlays.cbegin(), overlays.cend(),
+                               [](const QtMaterialRippleOverlay *overlay) { return !overlay->ripples().isEmpty(); });
+        };
+        QTRY_VERIFY(!rippling());
         if (!ScreenshotReference::matches(window.grab().toImage(), references, "page" + suffix, mode == "update"))
             mismatches << "page" + suffix;
     }

@@ -1,5 +1,6 @@
 #include "appearance/LanguageManager.h"
 #include "chat/ChatWindowTitle.h"
+#include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
 #include "kit/Fonts.h"
 #include "kit/SlidingStackedWidget.h"
@@ -248,14 +249,16 @@ void tst_ChatHeader::invalidLastSeenAsksOncePerShowing()
 // member count back and a partner reads online, since they were just active.
 void tst_ChatHeader::typingDotsAndWhatComesBack()
 {
+    // The dots run on a coarse timer, which Qt lets fire up to 5 % of its interval early.
+    const auto ticks = [](int count) { return count * AddDotsToText::kIntervalMs * 95 / 100; };
     m_title->setGroupInfo(group(QStringLiteral("Team"), 12));
     QElapsedTimer clock;
     clock.start();
     m_title->setComposing(true);
     QTRY_COMPARE(m_title->subtitle(), QStringLiteral("is Typing."));
-    QVERIFY(clock.elapsed() >= 290);
+    QVERIFY2(clock.elapsed() >= ticks(1), qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(m_title->subtitle(), QStringLiteral("is Typing.."));
-    QVERIFY(clock.elapsed() >= 590);
+    QVERIFY2(clock.elapsed() >= ticks(2), qPrintable(QString::number(clock.elapsed())));
     m_title->setComposing(false);
     QCOMPARE(m_title->subtitle(), QStringLiteral("12 Members"));
 
