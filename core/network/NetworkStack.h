@@ -6,7 +6,7 @@
 // milliseconds: the process's first access manager loads the bearer plugins and asks them
 // for the interfaces (always on the GUI thread, whichever thread asks), and the first secure
 // request loads the TLS library and builds its default configuration. The program pays both
-// at its start, before any window shows, so that the first avatar or file download asked for
+// once its first window has painted, so that the first avatar or file download asked for
 // by a list the user scrolls costs no more than the later ones. Static; GUI thread.
 class NetworkStack
 {

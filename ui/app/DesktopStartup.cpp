@@ -80,6 +80,26 @@ void loadMediaLibrariesLater()
     });
 }
 
+// Qt's network stack sets itself up on the GUI thread at its first use; paid once the first
+// window has painted, it neither holds the window back nor falls on the first download a list
+// being scrolled asks for.
+class NetworkAfterFirstPaint : public QObject
+{
+public:
+    NetworkAfterFirstPaint() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, [] { NetworkStack::prepare(); });
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 void startCrashHandler()
 {
     CrashHandler &handler = CrashHandler::instance();
@@ -134,7 +154,6 @@ int DesktopStartup::run(int argc, char **argv)
     }
 
     startCrashHandler();
-    NetworkStack::prepare();
     UpdateDownloader updater;
     if (updater.initUpdateCheck())
         return 0;
@@ -143,6 +162,7 @@ int DesktopStartup::run(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(kWindowIcon));
     registerWithDesktopLater();
     loadMediaLibrariesLater();
+    new NetworkAfterFirstPaint;
     applyFileServerHostSetting();
 
     // Logout and the server-ordered user change restart through the one exit path.
