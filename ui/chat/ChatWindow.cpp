@@ -1441,14 +1441,12 @@ void ChatWindow::addMessages(const MessageReply &reply)
 
 void ChatWindow::fitBoardToContent()
 {
-    // As adjustSize, but sized before it is laid out: adjustSize lays the board out at its
-    // old height first, which placed every day twice.
-    const QSize hint = m_board->sizeHint();
-    if (!hint.isValid()) {
-        m_board->adjustSize();
-        return;
-    }
-    m_board->resize(hint);
+    // Sized by the scroll area as it would size it later, and only then laid out, so every day
+    // is placed once at its final size. Sized at its own hint first (adjustSize), the board
+    // took the hint's width, and the area then gave it back the viewport's: every loaded
+    // bubble was laid out twice at every page.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scrollArea, &request);
     m_containerLayout->activate();
 }
 

@@ -186,6 +186,7 @@ private slots:
     void pageAnsweredInsideTheGuardLeadsOn();
     void resetStartsPagingOver();
     void pagesAboveLeaveTheViewInPlace();
+    void pageAboveKeepsLoadedWidths();
     void liveNewsReachShownBubbles();
     void sendersAskedOncePerWindow();
     void viewsReportedOncePerMinute();
@@ -548,6 +549,53 @@ void tst_ChatHistory::pagesAboveLeaveTheViewInPlace()
         QCOMPARE(watched->mapTo(viewport, QPoint()).y(), before);
     }
     QCOMPARE(window.dayContainers().size(), 21);
+}
+
+namespace {
+
+// Counts the widths the widgets it watches are given.
+struct WidthCounter : QObject
+{
+    int widthChanges = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const auto *resize = static_cast<QResizeEvent *>(event);
+            if (resize->size().width() != resize->oldSize().width())
+                ++widthChanges;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A page put in above lays nothing already loaded out at another width: with thousands of
+// bubbles loaded, a page that laid them all out again took longer with every page.
+void tst_ChatHistory::pageAboveKeepsLoadedWidths()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    const QDate day(2026, 3, 10);
+    for (int p = 0; p < 2; ++p) {
+        QList<Message> messages;
+        for (int i = 0; i < 20; ++i)
+            messages.append(text(kChat, QStringLiteral("m%1-%2").arg(p).arg(i), localTime(day.addDays(-p), 12, i)));
+        window.addMessageList(page(kChat, messages));
+        shown.settle();
+    }
+    WidthCounter counter;
+    const QList<ChatMessageWidget *> loaded = window.findChildren<ChatMessageWidget *>();
+    QCOMPARE(loaded.size(), 40);
+    for (ChatMessageWidget *bubble : loaded)
+        bubble->installEventFilter(&counter);
+    QList<Message> older;
+    for (int i = 0; i < 20; ++i)
+        older.append(text(kChat, QStringLiteral("o%1").arg(i), localTime(day.addDays(-2), 8, i)));
+    window.addMessageList(page(kChat, older));
+    shown.settle();
+    QCOMPARE(window.findChildren<ChatMessageWidget *>().size(), 60);
+    QCOMPARE(counter.widthChanges, 0);
 }
 
 // State, counts and forward origins reach the bubbles they name, and only those of this
