@@ -45,6 +45,8 @@ constexpr double kMemoryAimMb = 40.0;
 constexpr int kMemoryFrom = 1000;
 // A progress line every this many bubbles loaded.
 constexpr int kReportEvery = 1000;
+// The slowest steps listed at the end.
+constexpr std::size_t kSlowestShown = 8;
 // Notches at the top with nothing changing before the scroll counts as done.
 constexpr int kNotchesAtTop = 200;
 constexpr int kMaxNotches = 100000;
@@ -163,13 +165,32 @@ int main(int argc, char *argv[])
     const int memoryFrom = qMin(kMemoryFrom, messages / 2);
     qint64 residentAtFrom = -1;
     int countAtFrom = 0;
+    std::size_t insertionsReported = 0;
+    // The slowest steps, with what was loaded then: a worst figure alone does not tell a
+    // page's cost from a hiccup of the machine.
+    struct Step
+    {
+        double ms;
+        double cpuMs;
+        int notch;
+        int bubbles;
+        int days;
+        double insertionMs;
+    };
+    std::vector<Step> slowest;
     const auto reportProgress = [&] {
         if (sinceReport.empty())
             return;
         out << "  " << steps.size() << " notches, " << window->shownMessageCount() << " bubbles, " << pages
             << " pages: steps median " << QString::number(median(sinceReport), 'f', 2) << " ms, worst "
-            << QString::number(*std::max_element(sinceReport.begin(), sinceReport.end()), 'f', 2)
-            << " ms; resident " << residentKb() / 1024 << " MB\n";
+            << QString::number(*std::max_element(sinceReport.begin(), sinceReport.end()), 'f', 2) << " ms";
+        if (insertions.size() > insertionsReported) {
+            const std::vector<double> recent(insertions.begin() + long(insertionsReported), insertions.end());
+            out << "; insertions median " << QString::number(median(recent), 'f', 2) << " ms, worst "
+                << QString::number(*std::max_element(recent.begin(), recent.end()), 'f', 2) << " ms";
+            insertionsReported = insertions.size();
+        }
+        out << "; resident " << residentKb() / 1024 << " MB\n";
         out.flush();
         sinceReport.clear();
     };
@@ -177,15 +198,22 @@ int main(int argc, char *argv[])
         const int before = bar->value();
         const int pagesBefore = pages;
         timer.restart();
+        const double cpuStart = threadCpuSeconds();
         QWheelEvent notch(QPointF(100, 100), viewport->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &notch);
         settle(host);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double cpuMs = (threadCpuSeconds() - cpuStart) * 1000;
         steps.push_back(ms);
         sinceReport.push_back(ms);
         if (pages != pagesBefore)
             pageSteps.push_back(ms);
+        slowest.push_back({ms, cpuMs, int(steps.size()), window->shownMessageCount(),
+                           int(window->dayContainers().size()), pages != pagesBefore ? insertions.back() : -1.0});
+        std::sort(slowest.begin(), slowest.end(), [](const Step &a, const Step &b) { return a.ms > b.ms; });
+        if (slowest.size() > kSlowestShown)
+            slowest.pop_back();
         const int shown = window->shownMessageCount();
         if (residentAtFrom < 0 && shown >= memoryFrom) {
             residentAtFrom = residentKb();
@@ -212,6 +240,15 @@ int main(int argc, char *argv[])
         stalled = bar->value() == before && bar->value() == 0 ? stalled + 1 : 0;
     }
     reportProgress();
+    out << "slowest steps, wall time (the interface thread's processor time):\n";
+    for (const Step &step : slowest) {
+        out << "  notch " << step.notch << ": " << QString::number(step.ms, 'f', 2) << " ms ("
+            << QString::number(step.cpuMs, 'f', 2) << " ms of processor time) with " << step.bubbles
+            << " bubbles in " << step.days << " days";
+        if (step.insertionMs >= 0)
+            out << ", a page put in (" << QString::number(step.insertionMs, 'f', 2) << " ms of it)";
+        out << "\n";
+    }
     const int shown = window->shownMessageCount();
     out << "scrolled " << steps.size() << " notches over " << shown << " messages in "
         << window->dayContainers().size() << " days, " << pages << " pages\n";

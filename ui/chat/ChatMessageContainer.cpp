@@ -299,13 +299,25 @@ void ChatMessageContainer::placeDateLabel(int globalY)
         y = edge;
     else if (y + m_dateLabel->height() + edge > height())
         y = height() - m_dateLabel->height() - edge;
-    m_dateLabel->move((width() - m_dateLabel->width()) / 2, y);
-    m_dateLabel->raise();
+    moveDateLabel(QPoint((width() - m_dateLabel->width()) / 2, y));
+    // Bubbles made later stack above the label; raising it when it is already on top would
+    // only search the day's children.
+    if (children().constLast() != m_dateLabel)
+        m_dateLabel->raise();
 }
 
 void ChatMessageContainer::centreDateLabel()
 {
-    m_dateLabel->move((width() - m_dateLabel->width()) / 2, m_dateLabel->y());
+    moveDateLabel(QPoint((width() - m_dateLabel->width()) / 2, m_dateLabel->y()));
+}
+
+void ChatMessageContainer::moveDateLabel(const QPoint &to)
+{
+    // Every day's label is placed at each scroll step. A move, even to where the label
+    // already is, makes Qt walk all of the day's bubbles again at the next paint, so only
+    // the labels that really move (the days in view) may cost that.
+    if (m_dateLabel->pos() != to)
+        m_dateLabel->move(to);
 }
 
 void ChatMessageContainer::resizeEvent(QResizeEvent *event)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -134,6 +135,7 @@ private:
     void takeOutOfOrder(ChatMessageWidget *bubble);
     void requestForwardInfo(const Message &message);
     void centreDateLabel();
+    void moveDateLabel(const QPoint &to);
 
     QVBoxLayout *m_layout = nullptr;
     QLabel *m_dateLabel = nullptr;

@@ -1519,6 +1519,10 @@ void ChatWindow::withDaysHeld(const std::function<void()> &change)
         return;
     }
     m_holdingDays = true;
+    // A day made while held would, as it shows, lay every loaded day out at once at the
+    // board's old height, and the board then lays them all out again at its new one: the
+    // board waits for the release too.
+    m_containerLayout->setEnabled(false);
     change();
     releaseDays();
 }
@@ -1526,6 +1530,7 @@ void ChatWindow::withDaysHeld(const std::function<void()> &change)
 void ChatWindow::releaseDays()
 {
     m_holdingDays = false;
+    m_containerLayout->setEnabled(true);
     const QList<QPointer<ChatMessageContainer>> held = std::exchange(m_heldDays, {});
     for (const QPointer<ChatMessageContainer> &container : held) {
         if (container)
@@ -1570,6 +1575,10 @@ void ChatWindow::insertContainerInLayout(ChatMessageContainer *container, int ke
                                                        : m_containerLayout->count() - 1;
     m_containerLayout->insertWidget(index, container);
     container->setFocusPolicy(Qt::NoFocus);
+    // At the width the board's layout will give it: the day's first bubbles are laid out
+    // at the day's width before the board places it, and a new widget's default width would
+    // lay them out once at a narrow width and again at the real one.
+    container->resize(m_board->contentsRect().width(), container->height());
     container->show();
 }
 

@@ -553,16 +553,21 @@ void tst_ChatHistory::pagesAboveLeaveTheViewInPlace()
 
 namespace {
 
-// Counts the widths the widgets it watches are given.
-struct WidthCounter : QObject
+// Counts the sizes and places the widgets it watches are given.
+struct GeometryCounter : QObject
 {
     int widthChanges = 0;
+    int resizes = 0;
+    int moves = 0;
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Resize) {
+            ++resizes;
             const auto *resize = static_cast<QResizeEvent *>(event);
             if (resize->size().width() != resize->oldSize().width())
                 ++widthChanges;
+        } else if (event->type() == QEvent::Move) {
+            ++moves;
         }
         return false;
     }
@@ -570,8 +575,9 @@ struct WidthCounter : QObject
 
 } // namespace
 
-// A page put in above lays nothing already loaded out at another width: with thousands of
-// bubbles loaded, a page that laid them all out again took longer with every page.
+// A page put in above lays nothing already loaded out again: with thousands of bubbles
+// loaded, a page that laid them all out again took longer with every page. The page opens
+// a day of its own, which as it showed laid every loaded day out at the board's old height.
 void tst_ChatHistory::pageAboveKeepsLoadedWidths()
 {
     ShownWindow shown;
@@ -584,18 +590,23 @@ void tst_ChatHistory::pageAboveKeepsLoadedWidths()
         window.addMessageList(page(kChat, messages));
         shown.settle();
     }
-    WidthCounter counter;
+    GeometryCounter bubbles;
     const QList<ChatMessageWidget *> loaded = window.findChildren<ChatMessageWidget *>();
     QCOMPARE(loaded.size(), 40);
     for (ChatMessageWidget *bubble : loaded)
-        bubble->installEventFilter(&counter);
+        bubble->installEventFilter(&bubbles);
+    GeometryCounter days;
+    for (ChatMessageContainer *container : window.dayContainers())
+        container->installEventFilter(&days);
     QList<Message> older;
     for (int i = 0; i < 20; ++i)
         older.append(text(kChat, QStringLiteral("o%1").arg(i), localTime(day.addDays(-2), 8, i)));
     window.addMessageList(page(kChat, older));
     shown.settle();
     QCOMPARE(window.findChildren<ChatMessageWidget *>().size(), 60);
-    QCOMPARE(counter.widthChanges, 0);
+    QCOMPARE(bubbles.widthChanges, 0);
+    QCOMPARE(bubbles.moves, 0);
+    QCOMPARE(days.resizes, 0);
 }
 
 // State, counts and forward origins reach the bubbles they name, and only those of this
