@@ -138,6 +138,12 @@ void repolish(QWidget *widget)
     widget->update();
 }
 
+// The width a text is first laid out at, to find its ideal width (see computeMaximumWidths).
+int textMeasureWidth()
+{
+    return MESSAGE_MAX_WIDTH - 2 * MESSAGE_MARGIN;
+}
+
 int roundHalfUp(qreal value)
 {
     return int(std::floor(value + 0.5));
@@ -216,7 +222,9 @@ void ChatMessageWidget::initUi()
     // The bubble sets the wrap width itself (updateSizes): a text area that re-wrapped its
     // document at its own width would lay the text out again at every resize.
     m_textBody->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    m_textBody->setLineWrapColumnOrWidth(MESSAGE_MAX_WIDTH);
+    // The text goes in laid out at the width it is measured at: each layout shapes the whole
+    // text again, and a first one at another width would only be thrown away.
+    m_textBody->setLineWrapColumnOrWidth(textMeasureWidth());
     // A chat holds thousands of texts and shows a dozen: the texts out of use give their
     // documents up (the bubble changes its text only through the view, and measures after).
     m_textBody->setDocumentReleasable(true);
@@ -701,7 +709,7 @@ void ChatMessageWidget::computeMaximumWidths()
         m_frameWidth = MESSAGE_DEFAULT_WIDTH;
         return;
     }
-    const double limit = MESSAGE_MAX_WIDTH - 2 * margin;
+    const double limit = textMeasureWidth();
     // Measured once per text, and at the limit rather than unwrapped: each layout shapes the
     // whole text again. A text that wraps there is wider than the limit; one that does not
     // has the same lines, and so the same ideal width, as without any limit.

@@ -94,8 +94,18 @@ void FlatTextView::fillPlainText(const QString &text) const
     flat.alignParagraphs(FlatTextDocument::alignment(false));
     if (m_parseFlags > 0)
         flat.formatLinks(m_parseFlags);
+    keepShapedText();
     whole.endEditBlock();
     m_cursor = QTextCursor(m_document);
+}
+
+void FlatTextView::keepShapedText() const
+{
+    // A text is drawn at every repaint (a scroll step repaints every bubble in view): with
+    // its shaping kept in its blocks, a repaint does not shape the whole text again. Few
+    // documents are kept at a time (the others are given up), and so are their glyphs.
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
 }
 
 bool FlatTextView::canRelease() const
@@ -200,6 +210,7 @@ void FlatTextView::setHtml(const QString &html)
     m_source = html;
     m_sourceIsHtml = true;
     doc->setHtml(html);
+    keepShapedText();
     m_cursor = QTextCursor(doc);
     if (m_wrapMode == QTextEdit::NoWrap)
         applyWrap();

@@ -100,6 +100,7 @@ private:
     void makeDocument() const;
     void rebuildDocument() const;
     void fillPlainText(const QString &text) const;
+    void keepShapedText() const;
     void releaseDocument();
     // Marks the view as the most recently used, giving up the oldest documents beyond the limit.
     void touch() const;

@@ -15,7 +15,8 @@ public:
 
 protected:
     // What every implementation does: sets the property and has the style sheet apply it
-    // at once (unpolish, polish, repaint); read back as text, empty while never set.
+    // at once (unpolish, polish, repaint), or at the widget's first polish when it has had
+    // none yet; read back as text, empty while never set.
     static void applyState(QWidget *widget, const QString &state);
     static QString readState(const QWidget *widget);
 };

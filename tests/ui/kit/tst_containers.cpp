@@ -56,6 +56,7 @@ private slots:
     void smoothWheelGlides();
 
     void states();
+    void stateLookAppliesBeforeAndAfterShowing();
     void dotsCycle();
     void spacerRows_data();
     void spacerRows();
@@ -332,6 +333,24 @@ void tst_Containers::states()
     QVERIFY(!label.isStateTrue());
     label.setState(false);
     QCOMPARE(label.state(), QStringLiteral("false"));
+}
+
+// The style sheet's look for a state: a state set before the widget is first shown is the
+// look it shows with, and a later state changes the look at once.
+void tst_Containers::stateLookAppliesBeforeAndAfterShowing()
+{
+    QWidget host;
+    host.setStyleSheet(QStringLiteral("DoubleStateLabel[state=\"true\"] { color: rgb(1, 2, 3); }"
+                                      "DoubleStateLabel[state=\"false\"] { color: rgb(4, 5, 6); }"));
+    auto *label = new DoubleStateLabel(&host);
+    label->setText(QStringLiteral("12:00"));
+    label->setState(true);
+    label->setState(false);
+    label->setState(true);
+    host.show();
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(1, 2, 3));
+    label->setState(false);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(4, 5, 6));
 }
 
 // Dots cycle 1, 2, 3, 0 at 300 ms steps; a second start keeps the phase, and a stop keeps
