@@ -21,6 +21,7 @@ FileAnswerRouter::FileAnswerRouter()
     connect(manager, &FileManager::fileMessageCheckingResult, this,
             &FileAnswerRouter::fileMessageCheckingResult);
     connect(manager, &FileManager::fileAddedToDB, this, &FileAnswerRouter::fileAddedToDB);
+    connect(manager, &FileManager::fileNotAddedToDB, this, &FileAnswerRouter::fileNotAddedToDB);
     connect(manager, &FileManager::fileOpeningResult, this, &FileAnswerRouter::fileOpeningResult);
     connect(manager, &FileManager::fileIsDownloadedResult, this,
             &FileAnswerRouter::fileIsDownloadedResult);
@@ -130,6 +131,11 @@ void FileAnswerRouter::fileMessageCheckingResult(QString url, FileMessage fMsg,
 void FileAnswerRouter::fileAddedToDB(QString url, QString path)
 {
     dispatch(Record, url, [&](StaticFile *file) { file->fileAddedToDB(url, path); });
+}
+
+void FileAnswerRouter::fileNotAddedToDB(QString url)
+{
+    dispatch(Record, url, [&](StaticFile *file) { file->fileNotAddedToDB(url); });
 }
 
 void FileAnswerRouter::fileOpeningResult(QString url, bool okForOpening, QString filePath)

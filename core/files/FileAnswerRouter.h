@@ -27,7 +27,7 @@ public:
     // What a StaticFile waits for; each has its own URL.
     enum Topic {
         Check,          // fileCheckingResult and fileMessageCheckingResult
-        Record,         // fileAddedToDB
+        Record,         // fileAddedToDB, fileNotAddedToDB
         Opening,        // fileOpeningResult
         IsDownloaded,   // fileIsDownloadedResult
         Status,         // fileMessageDownloadStatus, by the message's file URL
@@ -57,6 +57,7 @@ private slots:
     void fileMessageCheckingResult(QString url, FileMessage fMsg, bool shouldBeDownloaded,
                                    QString fileAddress);
     void fileAddedToDB(QString url, QString path);
+    void fileNotAddedToDB(QString url);
     void fileOpeningResult(QString url, bool okForOpening, QString filePath);
     void fileIsDownloadedResult(QString url, bool isDownloaded, QString filePath);
     void fileMessageDownloadStatus(FileMessage fMsg, FileMessageDownloadStatus fmds);

@@ -166,18 +166,30 @@ void FileManager::checkFileMessageDownloadStatus(FileMessage fMsg)
 void FileManager::addFileToDB(QString url, QString fileAddress, QString dataFileName)
 {
     QMutexLocker locker(&m_mutex);
-    if (dataFileName.isEmpty() || m_removed)
+    if (m_removed)
         return;
-    if (!FileNamingPattern::isInStorageFolders(fileAddress)) {
-        KLOG(Logger::Warning, QStringLiteral("refused to move a download of %1 outside the storage folders").arg(url));
+    if (dataFileName.isEmpty()) {
+        emit fileNotAddedToDB(url);
         return;
     }
+    if (!FileNamingPattern::isInStorageFolders(fileAddress)) {
+        KLOG(Logger::Warning, QStringLiteral("refused to move a download of %1 outside the storage folders").arg(url));
+        emit fileNotAddedToDB(url);
+        return;
+    }
+    // Without an answer the objects waiting for the file would wait for ever.
     QString hash;
-    if (!fileHash(dataFileName, hash))
+    if (!fileHash(dataFileName, hash)) {
+        KLOG(Logger::Warning, QStringLiteral("downloaded data of %1 could not be read").arg(url));
+        emit fileNotAddedToDB(url);
         return;
+    }
     // Never over an existing file; across file systems rename copies and removes.
-    if (!QFile::rename(dataFileName, fileAddress))
+    if (!QFile::rename(dataFileName, fileAddress)) {
+        KLOG(Logger::Warning, QStringLiteral("downloaded data of %1 could not be put in place").arg(url));
+        emit fileNotAddedToDB(url);
         return;
+    }
     // A database that could not be opened (damaged and left closed, or held by another
     // process) only forgets the copy: the widgets waiting for the file still get it, and the
     // next run downloads it again.

@@ -33,6 +33,9 @@ signals:
     void fileIsDownloadedResult(QString url, bool isDownloaded, QString filePath);
     void fileMessageDownloadStatus(FileMessage fMsg, FileMessageDownloadStatus fmds);
     void fileAddedToDB(QString url, QString path);
+    // The download of url could not be stored (no data file, its target taken or outside
+    // the storage folders): nothing was recorded, and the objects waiting for it hear so.
+    void fileNotAddedToDB(QString url);
     void loadingFinished();
     void knockFinished();
 
@@ -46,7 +49,8 @@ public slots:
     void checkFileMessageDownloadStatus(FileMessage fMsg);
     // Moves the downloaded data file to fileAddress (never over an existing file, never
     // outside the storage folders) and records it, unless the database could not be opened;
-    // fileAddedToDB follows only then. Refused after the logout.
+    // fileAddedToDB follows once it is in place, fileNotAddedToDB when it could not be put
+    // there. Refused, silently, after the logout.
     void addFileToDB(QString url, QString fileAddress, QString dataFileName);
     // Records a file just uploaded where it lies; no answer.
     void addUploadedFileToFileDB(QString url, QString filePath);

@@ -23,6 +23,7 @@
 const QString StaticFile::kMissingCredentials = QStringLiteral("Please set user name and token.");
 const QString StaticFile::kEmptyDownload = QStringLiteral("BYTE ARRAY 0");
 const QString StaticFile::kUnknownFileServer = QStringLiteral("Unknown file server.");
+const QString StaticFile::kNotStored = QStringLiteral("The downloaded file could not be stored.");
 
 namespace {
 
@@ -358,6 +359,14 @@ void StaticFile::fileAddedToDB(QString url, QString path)
     // object is not the name its own check was answered with.
     setFilePath(path);
     deliverFile(path);
+}
+
+void StaticFile::fileNotAddedToDB(QString url)
+{
+    if (url != m_databaseUrl)
+        return;
+    releaseClaim();
+    emit downloadError(kNotStored);
 }
 
 void StaticFile::deliverFile(const QString &path)

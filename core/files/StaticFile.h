@@ -31,6 +31,7 @@ public:
     static const QString kMissingCredentials;
     static const QString kEmptyDownload;
     static const QString kUnknownFileServer;
+    static const QString kNotStored;
     // Radius of the blur laid over a message thumbnail.
     static constexpr int kBlurRadius = 12;
 
@@ -82,6 +83,7 @@ private slots:
     void fileMessageCheckingResult(QString url, FileMessage fMsg, bool shouldBeDownloaded,
                                    QString fileAddress);
     void fileAddedToDB(QString url, QString path);
+    void fileNotAddedToDB(QString url);
     void fileOpeningResult(QString url, bool okForOpening, QString filePath);
     void fileIsDownloadedResult(QString url, bool isDownloaded, QString filePath);
     void fileMessageDownloadStatus(FileMessage fMsg, FileMessageDownloadStatus fmds);

@@ -189,8 +189,8 @@ void tst_FileManager::downloadedFileIsMovedAndRecorded()
     QCOMPARE(checked.at(0), (QList<QVariant>{url, false, address}));
 }
 
-// Pins the additions that must record and announce nothing and leave the data file alone:
-// no data file, a target that exists already, a target outside the storage folders.
+// Pins the additions that must record nothing, leave the data file alone and say that they
+// failed: no data file, a target that exists already, a target outside the storage folders.
 void tst_FileManager::additionsThatRecordNothing_data()
 {
     QTest::addColumn<QString>("address");
@@ -213,8 +213,11 @@ void tst_FileManager::additionsThatRecordNothing()
     const QString url = "https://files.example/n/" + QString::number(++counter);
 
     QSignalSpy added(store, &FileManager::fileAddedToDB);
+    QSignalSpy refused(store, &FileManager::fileNotAddedToDB);
     onStore([=] { store->addFileToDB(url, address, data); });
     QCOMPARE(added.size(), 0);
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.at(0).at(0).toString(), url);
     QCOMPARE(opening(url).first, false);
     if (withData)
         QVERIFY(QFileInfo::exists(data));

@@ -81,6 +81,7 @@ private slots:
     void credentialsStayHome_data();
     void credentialsStayHome();
     void givenUpDownloadIsReportedCanceled();
+    void downloadThatCannotBeStoredIsAnError();
     void cancelIsQuiet();
     void deliveryByStorageKind_data();
     void deliveryByStorageKind();
@@ -279,6 +280,27 @@ void tst_StaticFile::givenUpDownloadIsReportedCanceled()
     QTRY_COMPARE_WITH_TIMEOUT(canceled.size(), 1, 5000);
     QCOMPARE(server->requestsTo("/files/gone.bin").size(), 6);
     QVERIFY(ready.isEmpty());
+}
+
+// Pins a download whose place was taken while it came (another program wrote there): the
+// file there stays as it was, and the widget hears the error instead of waiting for ever.
+void tst_StaticFile::downloadThatCannotBeStoredIsAnError()
+{
+    server->setRoute("/files/taken.bin", ScriptedReply::file("new bytes", "taken.bin").delayed(300));
+    StaticFile file;
+    QSignalSpy errors(&file, &StaticFile::downloadError);
+    QSignalSpy ready(&file, &StaticFile::fileContentReady);
+    file.requestFile(url("/files/taken.bin"), 1, FileNamingPattern::Others, false);
+    QVERIFY(server->waitForRequests(1));
+    QVERIFY(!file.filePath().isEmpty());
+    QFile taken(file.filePath());
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("earlier");
+    taken.close();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
+    QCOMPARE(errors.at(0).at(0).toString(), StaticFile::kNotStored);
+    QVERIFY(ready.isEmpty());
+    QCOMPARE(fileContent(file.filePath()), QByteArray("earlier"));
 }
 
 // Pins the widget's own cancel: the download stops and the widget hears nothing.
