@@ -1,8 +1,8 @@
 // A chat of 10,000 messages in the per-chat message database, its pages answered from that
 // database as the chat manager answers them. First the time from opening the conversation to
 // its first page painted (aim 100 ms); then a scroll from the bottom to the top of all 10,000,
-// one wheel notch at a time, timing every step with its repaint, the page insertions included
-// (aim: median 16 ms, worst 50 ms); the visibility analysis with 2,000 bubbles loaded (aim
+// one wheel notch at a time, timing every step with its repaint, the steps that put a page's
+// bubbles in included (aim: median 16 ms, worst 50 ms); the visibility analysis with 2,000 bubbles loaded (aim
 // 5 ms); and the memory per 1,000 loaded bubbles (aim 40 MB). Prints figures and ratios.
 // An argument replaces the number of messages (a shorter run on a busy machine). Progress
 // lines come as the bubbles load, so a long run shows its figures before it ends.
@@ -175,6 +175,7 @@ int main(int argc, char *argv[])
         int notch;
         int bubbles;
         int days;
+        int added;
         double insertionMs;
     };
     std::vector<Step> slowest;
@@ -186,7 +187,7 @@ int main(int argc, char *argv[])
             << QString::number(*std::max_element(sinceReport.begin(), sinceReport.end()), 'f', 2) << " ms";
         if (insertions.size() > insertionsReported) {
             const std::vector<double> recent(insertions.begin() + long(insertionsReported), insertions.end());
-            out << "; insertions median " << QString::number(median(recent), 'f', 2) << " ms, worst "
+            out << "; answers' own turns median " << QString::number(median(recent), 'f', 2) << " ms, worst "
                 << QString::number(*std::max_element(recent.begin(), recent.end()), 'f', 2) << " ms";
             insertionsReported = insertions.size();
         }
@@ -197,6 +198,7 @@ int main(int argc, char *argv[])
     for (int notches = 0; stalled < kNotchesAtTop && notches < kMaxNotches; ++notches) {
         const int before = bar->value();
         const int pagesBefore = pages;
+        const int shownBefore = window->shownMessageCount();
         timer.restart();
         const double cpuStart = threadCpuSeconds();
         QWheelEvent notch(QPointF(100, 100), viewport->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, 120),
@@ -207,10 +209,13 @@ int main(int argc, char *argv[])
         const double cpuMs = (threadCpuSeconds() - cpuStart) * 1000;
         steps.push_back(ms);
         sinceReport.push_back(ms);
-        if (pages != pagesBefore)
+        // An older page goes in over several turns: every step that put bubbles in counts.
+        const int added = window->shownMessageCount() - shownBefore;
+        if (added > 0)
             pageSteps.push_back(ms);
         slowest.push_back({ms, cpuMs, int(steps.size()), window->shownMessageCount(),
-                           int(window->dayContainers().size()), pages != pagesBefore ? insertions.back() : -1.0});
+                           int(window->dayContainers().size()), added,
+                           pages != pagesBefore ? insertions.back() : -1.0});
         std::sort(slowest.begin(), slowest.end(), [](const Step &a, const Step &b) { return a.ms > b.ms; });
         if (slowest.size() > kSlowestShown)
             slowest.pop_back();
@@ -245,8 +250,10 @@ int main(int argc, char *argv[])
         out << "  notch " << step.notch << ": " << QString::number(step.ms, 'f', 2) << " ms ("
             << QString::number(step.cpuMs, 'f', 2) << " ms of processor time) with " << step.bubbles
             << " bubbles in " << step.days << " days";
+        if (step.added > 0)
+            out << ", " << step.added << " bubbles put in";
         if (step.insertionMs >= 0)
-            out << ", a page put in (" << QString::number(step.insertionMs, 'f', 2) << " ms of it)";
+            out << " (a page answered: " << QString::number(step.insertionMs, 'f', 2) << " ms of it)";
         out << "\n";
     }
     const int shown = window->shownMessageCount();
@@ -256,11 +263,11 @@ int main(int argc, char *argv[])
     reportAgainstAim(out, QStringLiteral("scroll step with repaint, worst"),
                      *std::max_element(steps.begin(), steps.end()), kStepWorstAimMs);
     if (!pageSteps.empty()) {
-        reportAgainstAim(out, QStringLiteral("  steps that put a page in (%1), median").arg(pageSteps.size()),
+        reportAgainstAim(out, QStringLiteral("  steps that put bubbles in (%1), median").arg(pageSteps.size()),
                          median(pageSteps), kStepMedianAimMs);
-        reportAgainstAim(out, QStringLiteral("  steps that put a page in, worst"),
+        reportAgainstAim(out, QStringLiteral("  steps that put bubbles in, worst"),
                          *std::max_element(pageSteps.begin(), pageSteps.end()), kStepWorstAimMs);
-        out << "  of which the page's insertion alone: median " << QString::number(median(insertions), 'f', 2)
+        out << "  of which the answer's own turn alone: median " << QString::number(median(insertions), 'f', 2)
             << " ms, worst " << QString::number(*std::max_element(insertions.begin(), insertions.end()), 'f', 2)
             << " ms\n";
     }

@@ -1369,6 +1369,12 @@ void ChatWindow::buildHistory()
         if (updatesEnabled())
             analyzeFetchingMessages();
     });
+    m_pageTurnTimer.setSingleShot(true);
+    m_pageTurnTimer.setInterval(0);
+    connect(&m_pageTurnTimer, &QTimer::timeout, this, [this] {
+        if (!m_pendingPages.isEmpty())
+            insertPendingTurn(m_pendingPages.constFirst().reply.fromMessageId().isEmpty());
+    });
     m_visibilityTimer.setSingleShot(true);
     connect(&m_visibilityTimer, &QTimer::timeout, this, &ChatWindow::startWidgetsVisibilityAnalysis);
     QScrollBar *bar = m_scrollArea->verticalScrollBar();
@@ -1413,30 +1419,74 @@ void ChatWindow::addMessageListResponse(const MessageReply &reply)
 
 void ChatWindow::addMessages(const MessageReply &reply)
 {
+    // Behind a page still going in, so the pages keep their order.
+    m_pendingPages.append({reply, 0, ++m_pageSerial});
+    if (m_pendingPages.size() == 1)
+        insertPendingTurn(reply.fromMessageId().isEmpty());
+}
+
+void ChatWindow::finishPendingPages()
+{
+    // Called again from inside a turn (an answer handled at once), the turn goes on itself.
+    while (!m_pendingPages.isEmpty() && !m_insertingTurn)
+        insertPendingTurn(true);
+}
+
+void ChatWindow::insertPendingTurn(bool whole)
+{
+    if (m_pendingPages.isEmpty() || m_insertingTurn)
+        return;
+    m_pageTurnTimer.stop();
+    const MessageReply reply = m_pendingPages.constFirst().reply;
     const QList<Message> messages = reply.messages();
-    withDaysHeld([this, &messages, &reply] {
-        for (const Message &message : messages) {
-            if (message.majorType() == MessageMajorType::ControlMessage
-                && message.minorType() == MessageMinorType::ChangeConvPinnedMsg)
-                continue;
-            Message replied;
-            bool hasReplied = false;
-            if (message.isReply()) {
-                const QString repliedId = message.replyOnMessageId();
-                hasReplied = reply.findRepliedMessage(repliedId, replied);
-                for (int i = 0; !hasReplied && i < messages.size(); ++i) {
-                    if (messages.at(i).messageId() == repliedId) {
-                        replied = messages.at(i);
-                        hasReplied = true;
-                    }
-                }
-            }
-            insertMessage(message, hasReplied, hasReplied ? replied : Message());
-        }
+    const int from = m_pendingPages.constFirst().next;
+    const quint64 serial = m_pendingPages.constFirst().serial;
+    const int to = whole ? messages.size() : qMin(messages.size(), from + kMessagesPerTurn);
+    m_pendingPages.first().next = to;
+    m_insertingTurn = true;
+    withDaysHeld([this, &reply, &messages, from, to] {
+        for (int i = from; i < to; ++i)
+            insertPageMessage(reply, messages, i);
     });
+    m_insertingTurn = false;
     fitBoardToContent();
+    // A reset while the turn ran dropped the page (and may have asked for another).
+    if (m_pendingPages.isEmpty() || m_pendingPages.constFirst().serial != serial) {
+        if (!m_pendingPages.isEmpty())
+            m_pageTurnTimer.start();
+        return;
+    }
+    if (to < messages.size()) {
+        m_pageTurnTimer.start();
+        return;
+    }
+    // Taken off before the paging check: the next page it asks for may be answered at once.
+    m_pendingPages.removeFirst();
     analyzeFetchingMessagesAfterResponse(reply);
     emit seenRequest();
+    if (!m_pendingPages.isEmpty())
+        m_pageTurnTimer.start();
+}
+
+void ChatWindow::insertPageMessage(const MessageReply &reply, const QList<Message> &messages, int index)
+{
+    const Message &message = messages.at(index);
+    if (message.majorType() == MessageMajorType::ControlMessage
+        && message.minorType() == MessageMinorType::ChangeConvPinnedMsg)
+        return;
+    Message replied;
+    bool hasReplied = false;
+    if (message.isReply()) {
+        const QString repliedId = message.replyOnMessageId();
+        hasReplied = reply.findRepliedMessage(repliedId, replied);
+        for (int i = 0; !hasReplied && i < messages.size(); ++i) {
+            if (messages.at(i).messageId() == repliedId) {
+                replied = messages.at(i);
+                hasReplied = true;
+            }
+        }
+    }
+    insertMessage(message, hasReplied, hasReplied ? replied : Message());
 }
 
 void ChatWindow::fitBoardToContent()
@@ -1452,12 +1502,15 @@ void ChatWindow::fitBoardToContent()
 
 void ChatWindow::addNewMessage(const Message &message)
 {
+    // An older copy of it in a page still going in must not land over it.
+    finishPendingPages();
     insertMessage(message, false, Message());
     emit seenRequest();
 }
 
 void ChatWindow::addMessagePair(const MessagePair &pair)
 {
+    finishPendingPages();
     const bool hasReplied = pair.isReply() && pair.isRepliedMessageValid();
     insertMessage(pair.message(), hasReplied, hasReplied ? pair.repliedMessage() : Message());
     emit seenRequest();
@@ -1669,7 +1722,7 @@ bool ChatWindow::isPageInFlight(const QString &fromMessageId) const
 
 void ChatWindow::analyzeFetchingMessages()
 {
-    if (m_pagingGuard.isActive() || !canFetchMore() || isPageInFlight(m_lastFetchedMessageId))
+    if (m_pagingGuard.isActive() || !canFetchMore() || isPageInFlight(m_lastFetchedMessageId) || isPageGoingIn())
         return;
     if (!isLastFetchedMessageVisible() && !isScrolledHigherThanLastFetchedMessage())
         return;
@@ -1824,6 +1877,7 @@ void ChatWindow::scrollDown()
 
 void ChatWindow::replyOutLineClicked(const QString &msgID)
 {
+    finishPendingPages();
     ChatMessageWidget *bubble = messageWidget(msgID);
     if (!bubble)
         return;
@@ -1841,6 +1895,8 @@ ChatMessageWidget *ChatWindow::messageWidget(const QString &id) const
 
 void ChatWindow::changeMessageState(const QString &messageId, int state)
 {
+    // News of a message still waiting in a page is for its bubble: it goes in first.
+    finishPendingPages();
     if (ChatMessageContainer *container = m_idContainers.value(messageId))
         container->changeMessageState(messageId, state);
 }
@@ -1849,6 +1905,7 @@ void ChatWindow::updateLikesAndViews(const LVReply &reply)
 {
     if (reply.conversationId() != conversationId())
         return;
+    finishPendingPages();
     const QStringList ids = reply.messageIds();
     for (const QString &id : ids) {
         if (ChatMessageContainer *container = m_idContainers.value(id))
@@ -1860,6 +1917,7 @@ void ChatWindow::setMessageForwardInfo(const ForwardInfo &detail)
 {
     if (detail.getChatId() != conversationId())
         return;
+    finishPendingPages();
     if (ChatMessageContainer *container = m_idContainers.value(detail.getMessageId()))
         container->setForwardInfo(detail);
 }
@@ -1892,6 +1950,8 @@ void ChatWindow::removeMessageById(const QString &id)
 
 void ChatWindow::removeMessages(const QStringList &ids)
 {
+    // A message still waiting in a page would otherwise come back after its removal.
+    finishPendingPages();
     // A day that loses every bubble goes as a whole, hidden first, so its bubbles are not
     // taken off the screen one by one.
     QHash<ChatMessageContainer *, int> leaving;
@@ -1959,6 +2019,7 @@ void ChatWindow::removeDeletedChannelMessages(const ChannelBulkMessageRemovedMes
 
 void ChatWindow::clearConversationHistory(const ConversationClearedMessage &cleared)
 {
+    finishPendingPages();
     QSet<ChatMessageContainer *> containers;
     for (ChatMessageContainer *container : qAsConst(m_idContainers))
         containers.insert(container);
@@ -1968,6 +2029,8 @@ void ChatWindow::clearConversationHistory(const ConversationClearedMessage &clea
 
 void ChatWindow::resetChatWindow(bool requestAgain)
 {
+    m_pendingPages.clear();
+    m_pageTurnTimer.stop();
     m_board->deselectAllMessage();
     m_previousVisible.clear();
     m_currentVisible.clear();

@@ -6,6 +6,7 @@
 #include "model/entity/CustomKey.h"
 #include "model/entity/CustomKeyboard.h"
 #include "model/conversation/ChatWidgetData.h"
+#include "model/conversation/MessageReply.h"
 #include "composer/EditMessageWidget.h"
 #include "composer/FilesSenderWidget.h"
 #include "composer/ForwardMessageWidget.h"
@@ -55,7 +56,6 @@ class Members;
 class MessageBoard;
 class MessageEditingWidget;
 class MessagePair;
-class MessageReply;
 class QAction;
 class QContextMenuEvent;
 class QKeyEvent;
@@ -224,6 +224,9 @@ public:
     // No page request within this long after the last one.
     static constexpr int kPagingGuardMs = 50;
     static constexpr int kVisibilityPeriodMs = 1000;
+    // An older page goes in this many messages per turn of the event loop, so no frame waits
+    // for a whole page of bubbles to be built; the newest page goes in at once.
+    static constexpr int kMessagesPerTurn = 5;
 
     // Days from 1 January 2014 to the local date of a send time (milliseconds); negative
     // before it.
@@ -237,6 +240,10 @@ public:
     ChatMessageContainer *containerForDay(int dayKey) const { return m_dayContainers.value(dayKey); }
     void addMessageListResponse(const MessageReply &reply);
     void addMessages(const MessageReply &reply);
+    // Whether a page answered is still going in: the rest of its messages are not shown yet.
+    bool isPageGoingIn() const { return !m_pendingPages.isEmpty(); }
+    // Puts in at once what is left of the pages going in.
+    void finishPendingPages();
     // Asks the core for one page older than `fromMessageId` (the newest for an empty id).
     virtual void requestMessage(int count, const QString &fromMessageId);
     QString lastFetchedMessageId() const { return m_lastFetchedMessageId; }
@@ -308,6 +315,9 @@ private:
     void withDaysHeld(const std::function<void()> &change);
     // Gives the board the size its content asks, then lays it out once.
     void fitBoardToContent();
+    // One turn of the page at the head of the pending ones: all of it when whole is true.
+    void insertPendingTurn(bool whole);
+    void insertPageMessage(const MessageReply &reply, const QList<Message> &messages, int index);
     void requestLikesViews(const QHash<QString, QString> &candidates);
     void requestStoreViews(const QHash<QString, QString> &views);
     void stayedInAnalysis(const QSet<ChatMessageWidget *> &stayed, QHash<QString, QString> &views, qint64 now);
@@ -333,6 +343,18 @@ private:
     std::function<qint64()> m_secondsClock;
     bool m_holdingDays = false;
     QList<QPointer<ChatMessageContainer>> m_heldDays;
+    // Pages answered and not wholly in yet, in the order they came, with the index of the
+    // next message of the first; the timer runs the next turn.
+    struct PendingPage
+    {
+        MessageReply reply;
+        int next = 0;
+        quint64 serial = 0;
+    };
+    QList<PendingPage> m_pendingPages;
+    QTimer m_pageTurnTimer;
+    bool m_insertingTurn = false;
+    quint64 m_pageSerial = 0;
     // ---- end of history ----
 
 public:

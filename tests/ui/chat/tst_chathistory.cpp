@@ -66,6 +66,17 @@ MessageReply page(const QString &chatId, const QList<Message> &messages, bool fr
     return reply;
 }
 
+// An older page of twenty messages the day before `day`, asked for from `anchor`.
+MessageReply olderPage(const QDate &day, const QString &anchor)
+{
+    QList<Message> older;
+    for (int i = 0; i < 20; ++i)
+        older.append(text(kChat, QStringLiteral("o%1").arg(i), localTime(day.addDays(-1), 20, -i + 30)));
+    MessageReply reply = page(kChat, older);
+    reply.setFromMessageId(anchor);
+    return reply;
+}
+
 ChatWidgetData rowOf(const QString &id, int type, int role = MemberRole::Member)
 {
     ChatWidgetData data = UiRecords::row(id, type);
@@ -187,6 +198,9 @@ private slots:
     void resetStartsPagingOver();
     void pagesAboveLeaveTheViewInPlace();
     void pageAboveKeepsLoadedWidths();
+    void olderPageGoesInByTurns();
+    void newsWhilePageGoesIn_data();
+    void newsWhilePageGoesIn();
     void liveNewsReachShownBubbles();
     void sendersAskedOncePerWindow();
     void viewsReportedOncePerMinute();
@@ -607,6 +621,117 @@ void tst_ChatHistory::pageAboveKeepsLoadedWidths()
     QCOMPARE(bubbles.widthChanges, 0);
     QCOMPARE(bubbles.moves, 0);
     QCOMPARE(days.resizes, 0);
+}
+
+// An older page goes in a few bubbles per turn of the event loop, so no frame waits for a
+// whole page to be built; every turn above the view leaves it in place. The anchor moves only
+// once the whole page is in, and until then no scroll asks for a page.
+void tst_ChatHistory::olderPageGoesInByTurns()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    SecondsClock clock;
+    QVERIFY(shown.activate(clock));
+    CommandRecorder recorder(&window);
+    const QDate day(2026, 3, 10);
+    QList<Message> newest;
+    for (int i = 0; i < 20; ++i)
+        newest.append(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 12, 20 - i)));
+    window.addMessageList(page(kChat, newest));
+    QCOMPARE(window.shownMessageCount(), 20);
+    QVERIFY(!window.isPageGoingIn());
+    shown.settle();
+    QCOMPARE(window.lastFetchedMessageId(), QStringLiteral("n19"));
+    recorder.clear();
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    bar->setValue(0);
+    QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
+    QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("n19"));
+    const ChatMessageWidget *watched = window.messageWidget(QStringLiteral("n19"));
+    QWidget *viewport = window.scrollArea()->viewport();
+    const int before = watched->mapTo(viewport, QPoint()).y();
+
+    window.addMessageList(olderPage(day, QStringLiteral("n19")));
+    QCOMPARE(window.shownMessageCount(), 20 + ChatWindow::kMessagesPerTurn);
+    QVERIFY(window.isPageGoingIn());
+    QCOMPARE(window.lastFetchedMessageId(), QStringLiteral("n19"));
+    QCOMPARE(watched->mapTo(viewport, QPoint()).y(), before);
+    int turns = 1;
+    while (window.isPageGoingIn() && turns < 20) {
+        const int shownBefore = window.shownMessageCount();
+        window.pagingGuard()->stop();
+        window.analyzeFetchingMessages();
+        QCoreApplication::processEvents();
+        QVERIFY(window.shownMessageCount() - shownBefore <= ChatWindow::kMessagesPerTurn);
+        QCOMPARE(watched->mapTo(viewport, QPoint()).y(), before);
+        ++turns;
+    }
+    QCOMPARE(turns, 20 / ChatWindow::kMessagesPerTurn);
+    QCOMPARE(window.shownMessageCount(), 40);
+    QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
+    QCOMPARE(window.lastFetchedMessageId(), QStringLiteral("o19"));
+    QCOMPARE(shownIds(window.containerForDay(ChatWindow::dayKey(localTime(day.addDays(-1), 12)))).constFirst(),
+             QStringLiteral("o19"));
+    window.pagingGuard()->stop();
+    bar->setValue(0);
+    QCOMPARE(recorder.count(CMD_ChatGetMessages), 2);
+    QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("o19"));
+}
+
+void tst_ChatHistory::newsWhilePageGoesIn_data()
+{
+    QTest::addColumn<QString>("news");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("state change") << "state" << true;
+    QTest::newRow("newer copy of it") << "copy" << true;
+    QTest::newRow("its deletion") << "delete" << false;
+    QTest::newRow("a clear after it") << "clear" << false;
+    QTest::newRow("a reset") << "reset" << false;
+}
+
+// News about a message of a page still going in is for its bubble: what is left of the page
+// goes in first, so a state reaches it, a newer copy is not overwritten by the page's older
+// one, and a removal or a clear leaves it out for good. A reset drops what was left.
+void tst_ChatHistory::newsWhilePageGoesIn()
+{
+    QFETCH(QString, news);
+    QFETCH(bool, kept);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    const QDate day(2026, 3, 10);
+    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("n0"), localTime(day, 12))}));
+    const MessageReply older = olderPage(day, QStringLiteral("n0"));
+    window.addMessageList(older);
+    const QString waiting = QStringLiteral("o15");
+    QVERIFY(!window.isMessageShown(waiting));
+    Message newer = older.messages().at(15);
+    newer.setMessageBody(QStringLiteral("edited"));
+    if (news == QLatin1String("state")) {
+        window.changeMessageState(waiting, MessageState::Seen);
+    } else if (news == QLatin1String("copy")) {
+        window.addNewMessage(newer);
+    } else if (news == QLatin1String("delete")) {
+        window.removeMessages({waiting});
+    } else if (news == QLatin1String("clear")) {
+        ConversationClearedMessage cleared;
+        cleared.setClearTimestamp(newer.sendTimeInGmt());
+        window.clearConversationHistory(cleared);
+    } else {
+        CommandRecorder recorder(&window);
+        window.resetChatWindow(true);
+        QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
+        QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QString());
+    }
+    QTRY_VERIFY(!window.isPageGoingIn());
+    QCOMPARE(window.isMessageShown(waiting), kept);
+    if (news == QLatin1String("state"))
+        QCOMPARE(window.messageWidget(waiting)->getMessage().state(), int(MessageState::Seen));
+    if (news == QLatin1String("copy"))
+        QCOMPARE(window.messageWidget(waiting)->getMessage().messageBody(), QStringLiteral("edited"));
+    if (news == QLatin1String("clear"))
+        QCOMPARE(window.shownMessageCount(), 1 + 15);
+    if (news == QLatin1String("reset"))
+        QCOMPARE(window.shownMessageCount(), 0);
 }
 
 // State, counts and forward origins reach the bubbles they name, and only those of this
