@@ -1371,10 +1371,7 @@ void ChatWindow::buildHistory()
     });
     m_pageTurnTimer.setSingleShot(true);
     m_pageTurnTimer.setInterval(0);
-    connect(&m_pageTurnTimer, &QTimer::timeout, this, [this] {
-        if (!m_pendingPages.isEmpty())
-            insertPendingTurn(m_pendingPages.constFirst().reply.fromMessageId().isEmpty());
-    });
+    connect(&m_pageTurnTimer, &QTimer::timeout, this, [this] { insertPendingTurn(false); });
     m_visibilityTimer.setSingleShot(true);
     connect(&m_visibilityTimer, &QTimer::timeout, this, &ChatWindow::startWidgetsVisibilityAnalysis);
     QScrollBar *bar = m_scrollArea->verticalScrollBar();
@@ -1422,7 +1419,7 @@ void ChatWindow::addMessages(const MessageReply &reply)
     // Behind a page still going in, so the pages keep their order.
     m_pendingPages.append({reply, 0, ++m_pageSerial});
     if (m_pendingPages.size() == 1)
-        insertPendingTurn(reply.fromMessageId().isEmpty());
+        insertPendingTurn(false);
 }
 
 void ChatWindow::finishPendingPages()
@@ -1432,7 +1429,7 @@ void ChatWindow::finishPendingPages()
         insertPendingTurn(true);
 }
 
-void ChatWindow::insertPendingTurn(bool whole)
+void ChatWindow::insertPendingTurn(bool all)
 {
     if (m_pendingPages.isEmpty() || m_insertingTurn)
         return;
@@ -1441,6 +1438,8 @@ void ChatWindow::insertPendingTurn(bool whole)
     const QList<Message> messages = reply.messages();
     const int from = m_pendingPages.constFirst().next;
     const quint64 serial = m_pendingPages.constFirst().serial;
+    // The newest page is what the user looks at: it goes in whole.
+    const bool whole = all || reply.fromMessageId().isEmpty();
     const int to = whole ? messages.size() : qMin(messages.size(), from + kMessagesPerTurn);
     m_pendingPages.first().next = to;
     m_insertingTurn = true;

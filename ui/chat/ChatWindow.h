@@ -315,8 +315,9 @@ private:
     void withDaysHeld(const std::function<void()> &change);
     // Gives the board the size its content asks, then lays it out once.
     void fitBoardToContent();
-    // One turn of the page at the head of the pending ones: all of it when whole is true.
-    void insertPendingTurn(bool whole);
+    // One turn of the page at the head of the pending ones; all of it when asked, or when it
+    // is the newest page.
+    void insertPendingTurn(bool all);
     void insertPageMessage(const MessageReply &reply, const QList<Message> &messages, int index);
     void requestLikesViews(const QHash<QString, QString> &candidates);
     void requestStoreViews(const QHash<QString, QString> &views);
