@@ -386,16 +386,30 @@ void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
     QVERIFY(source);
     QVERIFY(QTest::qWaitForWindowExposed(&list.host));
 
+    // Stamped after every message the window shows: on a loaded machine the clock may give
+    // the same millisecond again, and a tie would be placed by arrival.
     const auto fromThird = [&](const QString &text) {
+        qint64 newest = 0;
+        for (ChatMessageContainer *container : source->dayContainers()) {
+            for (const ChatMessageWidget *bubble : container->orderedBubbles())
+                newest = qMax(newest, bubble->getMessage().sendTimeInGmt());
+        }
         Message m(MessageMajorType::SimpleChat, kThird, QString(), text);
         m.generateMessageId();
-        m.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+        m.setSendTimeInGmt(qMax(ServerTime::currentMSecsSinceEpoch(), newest + 1));
         return third->send(m, user()) ? m.messageId() : QString();
     };
     QTest::keyClicks(source->composer()->input(), QStringLiteral("mine first"));
     QTest::keyClick(source->composer()->input(), Qt::Key_Return);
     QVERIFY(waitFor([&] { return !shownIdOf(source, QStringLiteral("mine first")).isEmpty(); }));
     const QString mine = shownIdOf(source, QStringLiteral("mine first"));
+    // The user's message takes its final time when it is written to the server; the third
+    // writes only after that.
+    QVERIFY(waitFor([&] {
+        const ChatMessageWidget *bubble = source->messageWidget(mine);
+        const int state = bubble ? bubble->getMessage().state() : MessageState::None;
+        return state == MessageState::Sent || state == MessageState::Seen;
+    }));
     const QString first = fromThird(QStringLiteral("then carol"));
     QVERIFY(waitFor([&] { return source->messageWidget(first) != nullptr; }));
     const QString last = fromThird(QStringLiteral("carol again"));
