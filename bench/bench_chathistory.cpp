@@ -2,8 +2,9 @@
 // database as the chat manager answers them. First the time from opening the conversation to
 // its first page painted (aim 100 ms); then a scroll from the bottom to the top of all 10,000,
 // one wheel notch at a time, timing every step with its repaint, the steps that put a page's
-// bubbles in included (aim: median 16 ms, worst 50 ms); the visibility analysis with 2,000 bubbles loaded (aim
-// 5 ms); and the memory per 1,000 loaded bubbles (aim 40 MB). Prints figures and ratios.
+// bubbles in included (aim: median 16 ms, worst 50 ms); the visibility analysis with 2,000
+// bubbles loaded (aim 5 ms); and the memory per 1,000 loaded bubbles (aim 40 MB). Prints
+// figures and ratios.
 // An argument replaces the number of messages (a shorter run on a busy machine). Progress
 // lines come as the bubbles load, so a long run shows its figures before it ends.
 #include "BenchSupport.h"
