@@ -2,12 +2,7 @@
 # sanitizers) in a build of their own, <build>/fuzz, driven from this one; each then runs
 # for a few seconds as a CTest test labelled "fuzz" (`ctest -L fuzz`), so that a fault in a
 # reader of outside input shows in every test run. Debug builds only, unless asked for.
-if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    set(fuzz_default ON)
-else()
-    set(fuzz_default OFF)
-endif()
-option(KELVANI_BUILD_FUZZ "Build the fuzz targets with clang and run each briefly as a test" ${fuzz_default})
+option(KELVANI_BUILD_FUZZ "Build the fuzz targets with clang and run each briefly as a test" ${KELVANI_TEST_BUILD})
 set(KELVANI_FUZZ_SECONDS 2 CACHE STRING "How long each fuzz target runs in the test suite")
 if(NOT KELVANI_BUILD_FUZZ)
     return()
