@@ -5,12 +5,15 @@
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
 #include "chat/MessageBoard.h"
+#include "composer/FilePreviewWidget.h"
 #include "composer/FilesSenderWidget.h"
 #include "composer/MessageEditingWidget.h"
 #include "files/UploadManager.h"
 #include "kit/Fonts.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiSession.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "model/control/EditMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/UISetting.h"
@@ -26,8 +29,10 @@
 #include "support/CommandRecorder.h"
 #include "support/UiRecords.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -137,6 +142,7 @@ private slots:
     void filesBecomePendingBubbles();
     void goneUploadsLeaveNoBubble_data();
     void goneUploadsLeaveNoBubble();
+    void listCutToOnePictureSendsIt();
 };
 
 void tst_ChatSending::initTestCase()
@@ -818,6 +824,50 @@ void tst_ChatSending::goneUploadsLeaveNoBubble()
     QCOMPARE(chat.window.isMessageShown(id), !removed);
     QCOMPARE(chat.window.dayContainers().size(), removed ? 0 : 1);
     QCOMPARE(chat.sent().size(), 0);
+}
+
+// Pins a dropped list cut down to one picture: a photo and a document dragged onto the
+// chat, the document's row deleted, Send pressed: the photo uploads as a pending bubble and
+// the dialog is gone, rather than the dialog closing on nothing.
+void tst_ChatSending::listCutToOnePictureSendsIt()
+{
+    QTemporaryDir dir;
+    const QString photo = writePicture(dir, QStringLiteral("photo.png"));
+    const QString document = dir.filePath(QStringLiteral("notes.txt"));
+    QFile text(document);
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("notes\n") == 6);
+    text.close();
+    OpenChat chat(rowOfKind(ConversationType::User));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(document)});
+    // As a drag does: it enters the board, which opens the dialog over it, then enters the
+    // dialog and drops there.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chat.window.board(), &enter);
+    FilesSenderWidget *dialog = chat.window.filesSender();
+    QVERIFY(dialog && dialog->isVisible());
+    QDragEnterEvent enterDialog(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &enterDialog);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &drop);
+    QCOMPARE(dialog->listedFiles(), (QStringList{photo, document}));
+
+    for (FilePreviewWidget *row : dialog->findChildren<FilePreviewWidget *>()) {
+        if (row->filePath() == document)
+            QTest::mouseClick(row->findChild<QtMaterialIconButton *>(), Qt::LeftButton);
+    }
+    QCOMPARE(dialog->listedFiles(), QStringList{photo});
+    QtMaterialFlatButton *send = nullptr;
+    for (QtMaterialFlatButton *button : dialog->findChildren<QtMaterialFlatButton *>())
+        send = button->text() == QLatin1String("Send") ? button : send;
+    QVERIFY(send);
+    QTest::mouseClick(send, Qt::LeftButton);
+
+    QVERIFY(dialog->isHidden());
+    const QList<ChatMessageWidget *> bubbles = pendingBubbles(chat.window);
+    QCOMPARE(bubbles.size(), 1);
+    QCOMPARE(bubbles.first()->uploadRequest().fileType(), int(MessageFileType::Image));
+    QCOMPARE(bubbles.first()->uploadRequest().filePath(), photo);
 }
 
 QTEST_MAIN(tst_ChatSending)
