@@ -1082,9 +1082,12 @@ void ChatWindow::onUpKeyPressed()
         if (!newest || bubble->getMessage().sendTimeInGmt() > newest->getMessage().sendTimeInGmt())
             newest = bubble;
     }
-    // Straight to the edit bar: the same as the bubble's own edit action.
+    // Straight to the edit bar: the same as the bubble's own edit action. With nothing of
+    // the user's in view the key scrolls, as Up at the start of a text does.
     if (newest)
         editMessage(newest->getMessage());
+    else
+        scrollUp();
 }
 
 // Drafts -----------------------------------------------------------------------------------

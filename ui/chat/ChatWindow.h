@@ -429,7 +429,7 @@ public slots:
     void closeEdit();
     void closeForward();
     void editMessage(const Message &mess);
-    // Edits the newest of the user's own messages in view.
+    // Edits the newest of the user's own messages in view; with none in view, scrolls up.
     void onUpKeyPressed();
     void removeCaption(const Message &msg);
     // Keeps what the user typed as the conversation's draft when the window is left.

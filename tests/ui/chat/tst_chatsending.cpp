@@ -132,6 +132,8 @@ private slots:
     void refusedAndCaptionEdits();
     void replyAndEditBarsExcludeEachOther();
     void upKeyEditsTheNewestOwnMessageInView();
+    void upKeyInTheInput_data();
+    void upKeyInTheInput();
     void drafts();
     void draftReplyTarget();
     void leavingSavesTheDraft();
@@ -503,6 +505,45 @@ void tst_ChatSending::upKeyEditsTheNewestOwnMessageInView()
     QVERIFY(chat.window.editBar()->isVisible());
     QCOMPARE(chat.window.editBar()->message().messageId(), QStringLiteral("own-newer"));
     QCOMPARE(chat.input()->getMessage(), QStringLiteral("newer"));
+}
+
+void tst_ChatSending::upKeyInTheInput_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("ownInView");
+    QTest::addColumn<bool>("edits");
+    QTest::newRow("empty input edits the own message") << QString() << int(Qt::NoModifier) << true << true;
+    QTest::newRow("a number-pad Up too") << QString() << int(Qt::KeypadModifier) << true << true;
+    QTest::newRow("text in the input stays the text's") << QStringLiteral("draft") << int(Qt::NoModifier) << true
+                                                          << false;
+    QTest::newRow("Shift+Up only selects") << QString() << int(Qt::ShiftModifier) << true << false;
+    QTest::newRow("Control+Up is no edit") << QString() << int(Qt::ControlModifier) << true << false;
+    QTest::newRow("nothing of the user's in view") << QString() << int(Qt::NoModifier) << false << false;
+}
+
+// Pins Up pressed in the composer's input: in an empty input it opens the edit bar on the
+// user's own message in view, with its text in the input; with text in the input, a
+// modifier held or no own message in view nothing is edited and the typed text stays.
+void tst_ChatSending::upKeyInTheInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, modifiers);
+    QFETCH(bool, ownInView);
+    QFETCH(bool, edits);
+    const ChatWidgetData data = rowOfKind(ConversationType::User);
+    OpenChat chat(data);
+    const Message own = ownMessage(data, QStringLiteral("own"), QStringLiteral("sent before"));
+    auto *bubble = new ChatMessageWidget(own, 0, false, Message(), chat.window.board());
+    bubble->move(0, ownInView ? 0 : 100000);
+    bubble->show();
+    chat.input()->setFocus();
+    chat.type(typed);
+    QTest::keyClick(chat.input(), Qt::Key_Up, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(chat.window.editBar()->isVisible(), edits);
+    QCOMPARE(chat.input()->getMessage(), edits ? QStringLiteral("sent before") : typed);
+    if (edits)
+        QCOMPARE(chat.window.editBar()->message().messageId(), QStringLiteral("own"));
 }
 
 // Pins how drafts reach the composer: a draft older than the last local change is ignored,
