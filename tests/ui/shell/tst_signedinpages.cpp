@@ -1,0 +1,155 @@
+#include "composer/BannersWidget.h"
+#include "composer/StickerEmojiPopUp.h"
+#include "composer/StickerEmojiPopUpHeader.h"
+#include "composer/StickerMarketPackageList.h"
+#include "composer/StickerMarketSectionButtons.h"
+#include "composer/StickerMarketStickerPackageItem.h"
+#include "composer/StickerMarketWidget.h"
+#include "composer/StickerPackageInfoPage.h"
+#include "composer/StickersWidget.h"
+#include "conversations/SidePanel.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "shell/ContentPanel.h"
+#include "shell/MenuItem.h"
+#include "shell/MenuList.h"
+#include "shell/MessengerMainWindow.h"
+#include "shell/PopupManager.h"
+#include "shell/SideMenu.h"
+#include "shell/SlidingMenu.h"
+#include "support/SignedInDesktop.h"
+#include "testserver/ContactsTestService.h"
+#include "testserver/GroupsTestService.h"
+#include "testserver/StickerTestService.h"
+
+#include <QLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCoreWaitMs = SignedInDesktop::WaitMs;
+
+const QString kFriend = QStringLiteral("u_friend");
+const QString kFriendNumber = QStringLiteral("989120000077");
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+} // namespace
+
+// The pages the drawer and the profile pages open, in the whole program signed in on the
+// real core and its thread, against the local test server's web API, groups, address book
+// and sticker server.
+class tst_SignedInPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void stickerMarketOpensWithItsLists_data();
+    void stickerMarketOpensWithItsLists();
+
+private:
+    MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
+    // Opens the drawer and clicks the row of that id.
+    void clickDrawerRow(const QString &id);
+
+    TestHttpServer m_stickerServer;
+    std::unique_ptr<StickerTestService> m_stickers;
+    SignedInDesktop m_program;
+    std::unique_ptr<GroupsTestService> m_groups;
+    std::unique_ptr<ContactsTestService> m_contacts;
+};
+
+void tst_SignedInPages::initTestCase()
+{
+    m_stickers = std::make_unique<StickerTestService>(&m_stickerServer);
+    QVERIFY(m_stickerServer.startPlain());
+    qputenv("KELVANI_STICKER_URL", m_stickerServer.baseUrl().toUtf8());
+    WebApiTestService &service = m_program.rig->service;
+    m_stickers->setUser(service.issuedUsername(), service.issuedToken());
+    m_groups = std::make_unique<GroupsTestService>(&m_program.rig->server, &service);
+    m_contacts = std::make_unique<ContactsTestService>(&m_program.rig->server, &service);
+    m_contacts->addUser(kFriend, kFriendNumber, QStringLiteral("Reza"));
+    m_contacts->addBookEntry(kFriendNumber, QStringLiteral("Reza"));
+    m_groups->setNickname(kFriend, QStringLiteral("Reza"));
+    QVERIFY(m_program.start());
+    QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kCoreWaitMs);
+    // Two panels: the picker opens over the content panel, as over a chat's composer.
+    window()->resize(1000, 700);
+    QTRY_VERIFY(window()->contentPanel()->isVisible());
+}
+
+void tst_SignedInPages::cleanup()
+{
+    PopupManager::hideActivePopUp();
+}
+
+void tst_SignedInPages::cleanupTestCase()
+{
+    m_program.desktop.reset();
+    qunsetenv("KELVANI_STICKER_URL");
+}
+
+void tst_SignedInPages::clickDrawerRow(const QString &id)
+{
+    window()->showMenu();
+    MenuList *list = window()->drawer()->sideMenu()->menuList();
+    MenuItem *row = nullptr;
+    for (int i = 0; i < list->layout()->count(); ++i) {
+        if (auto *item = qobject_cast<MenuItem *>(list->layout()->itemAt(i)->widget()))
+            row = item->id() == id ? item : row;
+    }
+    QVERIFY2(row, qPrintable(id));
+    QVERIFY(row->isVisible());
+    click(row);
+}
+
+void tst_SignedInPages::stickerMarketOpensWithItsLists_data()
+{
+    QTest::addColumn<bool>("fromPicker");
+    QTest::newRow("the drawer's sticker shop row") << false;
+    QTest::newRow("the picker's market button") << true;
+}
+
+// The sticker shop row and the empty sticker panel's market button both open the sticker
+// market popup: the sticker server's banners and its newest and most downloaded packages
+// fill it, both lists can be shown, and a row opens its package's page over the market.
+void tst_SignedInPages::stickerMarketOpensWithItsLists()
+{
+    QFETCH(bool, fromPicker);
+    if (fromPicker) {
+        StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+        picker->open(window()->contentPanel());
+        QVERIFY(picker->isVisible());
+        click(picker->header()->stickerTab());
+        QTRY_VERIFY(picker->stickersWidget()->marketButton()->isVisible());
+        click(picker->stickersWidget()->marketButton());
+    } else {
+        clickDrawerRow(QStringLiteral("StickerMarket"));
+    }
+    StickerMarketWidget *market = StickerMarketWidget::instance();
+    QCOMPARE(PopupManager::activePopUp(), market);
+    QVERIFY(market->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(market->newList()->rowCount() >= StickerMarketPackageList::kPageSize, kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(market->bestList()->rowCount() >= StickerMarketPackageList::kPageSize, kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!market->banners()->banners().isEmpty(), kCoreWaitMs);
+    QVERIFY(market->newList()->isVisible());
+
+    click(market->sectionButtons()->bestButton());
+    QVERIFY(market->bestList()->isVisible());
+    QVERIFY(market->newList()->isHidden());
+    click(market->bestList()->rows().first());
+    QCOMPARE(market->dialogManager().popup(), StickerPackageInfoPage::instance());
+    QVERIFY(StickerPackageInfoPage::instance()->isVisible());
+    click(market->sectionButtons()->newButton());
+}
+
+QTEST_MAIN(tst_SignedInPages)
+#include "tst_signedinpages.moc"
