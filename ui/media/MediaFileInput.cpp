@@ -5,6 +5,7 @@
 #include "media/MediaLibraries.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -15,6 +16,8 @@ const char kProtocolWhitelist[] = "file";
 // Matroska and WebM, AVI, GIF) containers; playlists, concat lists and the like are not among
 // them.
 const char kFormatWhitelist[] = "mp3,aac,ogg,wav,flac,mov,matroska,avi,gif";
+// FFmpeg's demuxer of bare ADTS streams.
+const char kAdtsDemuxer[] = "aac";
 const char kProtocolWhitelistOption[] = "protocol_whitelist";
 const char kFormatWhitelistOption[] = "format_whitelist";
 const QString kFilePrefix = QStringLiteral("file:");
@@ -120,4 +123,9 @@ double MediaFileInput::durationSeconds(const AVStream *stream) const
     if (m_format && m_format->duration != AV_NOPTS_VALUE && m_format->duration >= 0)
         return double(m_format->duration) / AV_TIME_BASE;
     return -1.0;
+}
+
+bool MediaFileInput::isBareAdts() const
+{
+    return m_format && m_format->iformat && std::strcmp(m_format->iformat->name, kAdtsDemuxer) == 0;
 }
