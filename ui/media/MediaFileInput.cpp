@@ -12,10 +12,11 @@ namespace {
 
 // The one protocol a file may be read through.
 const char kProtocolWhitelist[] = "file";
-// Audio (mp3, raw AAC, Ogg with Opus or Vorbis, WAV, FLAC) and video (MP4 and QuickTime,
-// Matroska and WebM, AVI, GIF) containers; playlists, concat lists and the like are not among
-// them.
-const char kFormatWhitelist[] = "mp3,aac,ogg,wav,flac,mov,matroska,avi,gif";
+// Audio (mp3, raw AAC, Ogg with Opus or Vorbis, WAV, FLAC, AMR) and video (MP4 and QuickTime,
+// Matroska and WebM, AVI, MPEG transport and program streams, Windows Media, Flash video, GIF)
+// containers, each of which reads only the file itself; playlists, concat lists and the like
+// are not among them.
+const char kFormatWhitelist[] = "mp3,aac,ogg,wav,flac,amr,mov,matroska,avi,mpegts,mpeg,asf,flv,gif";
 // FFmpeg's demuxer of bare ADTS streams.
 const char kAdtsDemuxer[] = "aac";
 const char kProtocolWhitelistOption[] = "protocol_whitelist";

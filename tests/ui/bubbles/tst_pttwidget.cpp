@@ -297,6 +297,23 @@ void tst_PTTWidget::anotherVoiceMessageStopsThisOne()
     QCOMPARE(first.timeLabel()->text(), QStringLiteral("00:03"));
 }
 
+namespace {
+
+// An AMR-NB recording as phones send them: the file's magic line, then 150 frames of 20 ms
+// at 12.2 kbit/s (a frame-type byte and 31 bytes of speech bits; any bits decode).
+QByteArray amrVoice()
+{
+    QByteArray bytes("#!AMR\n");
+    for (int frame = 0; frame < 150; ++frame) {
+        bytes.append(char(0x3C));
+        for (int i = 0; i < 31; ++i)
+            bytes.append(char((frame * 37 + i * 11) & 0xff));
+    }
+    return bytes;
+}
+
+} // namespace
+
 void tst_PTTWidget::receivedVoiceKeepsItsLength_data()
 {
     QTest::addColumn<QString>("name");
@@ -310,6 +327,7 @@ void tst_PTTWidget::receivedVoiceKeepsItsLength_data()
         << QStringList{"-f", "lavfi", "-i", "aevalsrc='if(lt(t,2),0,0.5*sin(2*PI*440*t))':s=44100:d=12", "-c:a",
                        "aac", "-f", "adts"}
         << 12000 << 12.0 << "00:12";
+    QTest::newRow("AMR from a phone") << "phone.amr" << QStringList() << 3000 << 3.1 << "00:03";
 }
 
 // Pins a received voice message's length while it plays: the playing text, the slider and a
@@ -322,7 +340,7 @@ void tst_PTTWidget::receivedVoiceKeepsItsLength()
     QFETCH(int, lengthMs);
     QFETCH(double, seconds);
     QFETCH(QString, total);
-    const QString file = media.make(name, arguments);
+    const QString file = arguments.isEmpty() ? media.writeText(name, amrVoice()) : media.make(name, arguments);
     QVERIFY(!file.isEmpty());
     const FileMessage message = servedVoice(file, lengthMs);
     PTTWidget body(nullptr, UploadRequest());
