@@ -7,8 +7,14 @@
 #include "composer/StickerMarketWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
+#include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
+#include "kit/LineEditWithEmoji.h"
 #include "kit/material/QtMaterialFlatButton.h"
+#include "profiles/ContactSelect.h"
+#include "profiles/CreateGroup.h"
+#include "profiles/IContact.h"
+#include "profiles/ProfilesController.h"
 #include "shell/ContentPanel.h"
 #include "shell/MenuItem.h"
 #include "shell/MenuList.h"
@@ -38,6 +44,12 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }
 
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 // The pages the drawer and the profile pages open, in the whole program signed in on the
@@ -54,6 +66,7 @@ private slots:
 
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
+    void newGroupRowCreatesAGroup();
 
 private:
     MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
@@ -149,6 +162,32 @@ void tst_SignedInPages::stickerMarketOpensWithItsLists()
     QCOMPARE(market->dialogManager().popup(), StickerPackageInfoPage::instance());
     QVERIFY(StickerPackageInfoPage::instance()->isVisible());
     click(market->sectionButtons()->newButton());
+}
+
+// The drawer's new-group row opens the create-group popup; a name and a picked contact
+// create the group on the server, and it joins the conversation list.
+void tst_SignedInPages::newGroupRowCreatesAGroup()
+{
+    const int createdBefore = m_groups->createRequests().size();
+    clickDrawerRow(QStringLiteral("CreateGroup"));
+    auto *popup = qobject_cast<CreateGroup *>(PopupManager::activePopUp());
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    QVERIFY(!window()->drawer()->sideMenu()->isVisible());
+    popup->nameField()->setFocus();
+    QTest::keyClicks(popup->nameField(), QStringLiteral("Team"));
+    click(popup->nextButton());
+    QVERIFY(popup->memberPage()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(ContactSelect::instance()->row(kFriend), kCoreWaitMs);
+    click(ContactSelect::instance()->row(kFriend));
+    click(popup->createButton());
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
+    const QJsonObject request = m_groups->createRequests().last();
+    QCOMPARE(request.value("GroupName").toString(), QStringLiteral("Team"));
+    const QString jid = request.value("GroupJID").toString();
+    QCOMPARE(m_groups->memberNames(jid), sorted({m_program.rig->service.issuedUsername(), kFriend}));
+    QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
 }
 
 QTEST_MAIN(tst_SignedInPages)
