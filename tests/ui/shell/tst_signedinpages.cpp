@@ -1,3 +1,5 @@
+#include "bubbles/Thumbnail.h"
+#include "bubbles/Viewer.h"
 #include "composer/BannersWidget.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerEmojiPopUpHeader.h"
@@ -11,6 +13,8 @@
 #include "conversations/SidePanel.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/material/QtMaterialFlatButton.h"
+#include "media/AvatarViewer.h"
+#include "profiles/ContactProfile.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/CreateGroup.h"
 #include "profiles/IContact.h"
@@ -67,6 +71,7 @@ private slots:
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
     void newGroupRowCreatesAGroup();
+    void contactPictureOpensFullScreen();
 
 private:
     MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
@@ -90,6 +95,8 @@ void tst_SignedInPages::initTestCase()
     m_groups = std::make_unique<GroupsTestService>(&m_program.rig->server, &service);
     m_contacts = std::make_unique<ContactsTestService>(&m_program.rig->server, &service);
     m_contacts->addUser(kFriend, kFriendNumber, QStringLiteral("Reza"));
+    m_contacts->setAvatar(kFriend, m_program.rig->server.baseUrl() + QStringLiteral("files/reza.jpg"),
+                          m_program.rig->server.baseUrl() + QStringLiteral("files/reza_small.jpg"));
     m_contacts->addBookEntry(kFriendNumber, QStringLiteral("Reza"));
     m_groups->setNickname(kFriend, QStringLiteral("Reza"));
     QVERIFY(m_program.start());
@@ -188,6 +195,21 @@ void tst_SignedInPages::newGroupRowCreatesAGroup()
     const QString jid = request.value("GroupJID").toString();
     QCOMPARE(m_groups->memberNames(jid), sorted({m_program.rig->service.issuedUsername(), kFriend}));
     QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+}
+
+// A click on a contact's picture in his profile shows the picture full screen, as the group
+// and channel pages do.
+void tst_SignedInPages::contactPictureOpensFullScreen()
+{
+    emit window()->command(CMD_UserOpenProfile, QVariant(kFriend));
+    ContactProfile *page = ProfilesController::instance()->contactProfile();
+    QTRY_VERIFY_WITH_TIMEOUT(page && PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->contact().avatarURL().isEmpty(), kCoreWaitMs);
+    click(page->avatar());
+    QVERIFY(page->pictureViewer());
+    QVERIFY(Viewer::instance()->isVisible());
+    QCOMPARE(Viewer::instance()->centralWidget(), static_cast<QWidget *>(page->pictureViewer()));
+    Viewer::instance()->onClosed();
 }
 
 QTEST_MAIN(tst_SignedInPages)
