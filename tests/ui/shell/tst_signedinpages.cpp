@@ -12,11 +12,16 @@
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
 #include "kit/LineEditWithEmoji.h"
+#include "kit/PopUpWarning.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
+#include "model/entity/GroupInfoMembers.h"
+#include "profiles/ChatMember.h"
 #include "profiles/ContactProfile.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/CreateGroup.h"
+#include "profiles/GroupMembersWidget.h"
+#include "profiles/GroupProfile.h"
 #include "profiles/IContact.h"
 #include "profiles/ProfilesController.h"
 #include "shell/ContentPanel.h"
@@ -31,7 +36,9 @@
 #include "testserver/GroupsTestService.h"
 #include "testserver/StickerTestService.h"
 
+#include <QAction>
 #include <QLayout>
+#include <QMenu>
 #include <QtTest>
 
 #include <memory>
@@ -42,6 +49,7 @@ constexpr int kCoreWaitMs = SignedInDesktop::WaitMs;
 
 const QString kFriend = QStringLiteral("u_friend");
 const QString kFriendNumber = QStringLiteral("989120000077");
+const char kRemoveMemberPath[] = "/GAPI/privatechat/removemember/";
 
 void click(QWidget *widget)
 {
@@ -52,6 +60,24 @@ QStringList sorted(QStringList names)
 {
     names.sort();
     return names;
+}
+
+QStringList rowIds(const QList<ChatMember *> &rows)
+{
+    QStringList ids;
+    for (const ChatMember *row : rows)
+        ids << row->id();
+    ids.sort();
+    return ids;
+}
+
+QtMaterialFlatButton *buttonWithText(QWidget *parent, const QString &text)
+{
+    for (QtMaterialFlatButton *button : parent->findChildren<QtMaterialFlatButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -71,6 +97,7 @@ private slots:
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
     void newGroupRowCreatesAGroup();
+    void refusedMemberRemovalBringsTheRowBack();
     void contactPictureOpensFullScreen();
 
 private:
@@ -195,6 +222,50 @@ void tst_SignedInPages::newGroupRowCreatesAGroup()
     const QString jid = request.value("GroupJID").toString();
     QCOMPARE(m_groups->memberNames(jid), sorted({m_program.rig->service.issuedUsername(), kFriend}));
     QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+}
+
+// A removal the server refuses takes the member's row away only until the refusal comes:
+// then the row is back on both pages of the group's profile, and the server still lists him.
+void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
+{
+    // A group of the user and the friend, made as the create-group popup makes one.
+    const int createdBefore = m_groups->createRequests().size();
+    GroupInfoMembers team;
+    GroupInfo info;
+    info.setGroupName(QStringLiteral("Crew"));
+    team.setGroupInfo(info);
+    team.insertMember(GroupMember(kFriend));
+    window()->createGroupCommand(team);
+    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
+    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
+    QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+
+    emit window()->command(CMD_GroupOpenProfile, QVariant(jid));
+    GroupProfile *page = ProfilesController::instance()->groupProfile();
+    QTRY_VERIFY_WITH_TIMEOUT(page && PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    const QString me = m_program.rig->service.issuedUsername();
+    const QStringList everybody = sorted({kFriend, me});
+    QTRY_COMPARE_WITH_TIMEOUT(rowIds(page->adminRows() + page->memberRows()), everybody, kCoreWaitMs);
+
+    m_program.rig->server.enqueue(kRemoveMemberPath,
+                                  ScriptedReply::json({{QStringLiteral("ResultCode"), GroupsTestService::kNoSuchMember}}));
+    ChatMember *row = nullptr;
+    for (ChatMember *shown : page->memberRows())
+        row = shown->id() == kFriend ? shown : row;
+    QVERIFY(row);
+    QAction *remove = nullptr;
+    for (QAction *action : row->contextMenu()->actions())
+        remove = action->text() == QCoreApplication::translate("ChatMember", "_Delete") ? action : remove;
+    QVERIFY(remove);
+    remove->trigger();
+    QtMaterialFlatButton *yes = buttonWithText(PopUpWarning::instance(), QCoreApplication::translate("PopUpWarning", "_YesString"));
+    QVERIFY(yes);
+    click(yes);
+    QCOMPARE(rowIds(page->adminRows() + page->memberRows()), QStringList{me});
+
+    QTRY_COMPARE_WITH_TIMEOUT(rowIds(page->adminRows() + page->memberRows()), everybody, kCoreWaitMs);
+    QCOMPARE(rowIds(page->memberList()->adminRows() + page->memberList()->memberRows()), everybody);
+    QCOMPARE(m_groups->memberNames(jid), everybody);
 }
 
 // A click on a contact's picture in his profile shows the picture full screen, as the group
