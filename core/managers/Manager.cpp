@@ -398,6 +398,7 @@ void Manager::loadingFinishedSLOT()
     m_heldCommands.clear();
     for (const auto &command : held)
         route(command.first, command.second);
+    m_likeManager->webApiWired();
 }
 
 void Manager::onInitialize()

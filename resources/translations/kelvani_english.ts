@@ -270,6 +270,10 @@
         <translation>New channel</translation>
     </message>
     <message>
+        <source>New Group</source>
+        <translation>New group</translation>
+    </message>
+    <message>
         <source>_contactList</source>
         <translation>Contacts</translation>
     </message>

@@ -270,6 +270,10 @@
         <translation>کانال جدید</translation>
     </message>
     <message>
+        <source>New Group</source>
+        <translation>گروه جدید</translation>
+    </message>
+    <message>
         <source>_contactList</source>
         <translation>مخاطبین</translation>
     </message>

@@ -36,7 +36,17 @@ ContactsTestService::ContactsTestService(TestHttpServer *server, const WebApiTes
 
 void ContactsTestService::addUser(const QString &memberId, const QString &number, const QString &nickname)
 {
-    users.append(User{memberId, number, nickname});
+    users.append(User{memberId, number, nickname, QString(), QString()});
+}
+
+void ContactsTestService::setAvatar(const QString &memberId, const QString &url, const QString &thumbnailUrl)
+{
+    for (User &user : users) {
+        if (user.memberId == memberId) {
+            user.avatarUrl = url;
+            user.avatarThumbnailUrl = thumbnailUrl;
+        }
+    }
 }
 
 void ContactsTestService::addBookEntry(const QString &number, const QString &name, const QString &owner)
@@ -133,8 +143,13 @@ ScriptedReply ContactsTestService::membersInfo(const RecordedRequest &request) c
     }
     QJsonArray members;
     for (const QString &id : qAsConst(ids)) {
-        if (const User *user = userById(id))
-            members.append(profile(user->memberId, user->nickname));
+        const User *user = userById(id);
+        if (!user)
+            continue;
+        QJsonObject shown = profile(user->memberId, user->nickname);
+        shown.insert(QStringLiteral("AvatarURL"), user->avatarUrl);
+        shown.insert(QStringLiteral("AvatarThumbnailURL"), user->avatarThumbnailUrl);
+        members.append(shown);
     }
     return ScriptedReply::json(ok(kMembers, members));
 }

@@ -23,6 +23,8 @@ public:
     ContactsTestService(TestHttpServer *server, const WebApiTestService *service);
 
     void addUser(const QString &memberId, const QString &number, const QString &nickname);
+    // The picture a user's profile names (none unless set): its full and thumbnail addresses.
+    void setAvatar(const QString &memberId, const QString &url, const QString &thumbnailUrl);
     // An entry of the server's copy of the address book of the issued user, or of another
     // account of the web-API service (`owner`, its member id).
     void addBookEntry(const QString &number, const QString &name, const QString &owner = QString());
@@ -37,6 +39,8 @@ private:
         QString memberId;
         QString number;
         QString nickname;
+        QString avatarUrl;
+        QString avatarThumbnailUrl;
     };
 
     ScriptedReply syncGet(const RecordedRequest &request) const;

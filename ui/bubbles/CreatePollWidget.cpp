@@ -258,7 +258,8 @@ bool CreatePollWidget::fillPollData(PollData &data)
         m_errorLabel->show();
         return false;
     }
-    data.setQuestion(m_questionInput->toPlainText());
+    // Emoji go as their characters: the document's plain text holds a placeholder for each.
+    data.setQuestion(m_questionInput->getText(0, -1));
     data.setEnable(true);
     data.setHaveCommentBox(false);
     data.setCommentBoxCharsLimit(0);

@@ -1082,9 +1082,12 @@ void ChatWindow::onUpKeyPressed()
         if (!newest || bubble->getMessage().sendTimeInGmt() > newest->getMessage().sendTimeInGmt())
             newest = bubble;
     }
-    // Straight to the edit bar: the same as the bubble's own edit action.
+    // Straight to the edit bar: the same as the bubble's own edit action. With nothing of
+    // the user's in view the key scrolls, as Up at the start of a text does.
     if (newest)
         editMessage(newest->getMessage());
+    else
+        scrollUp();
 }
 
 // Drafts -----------------------------------------------------------------------------------
@@ -1148,18 +1151,25 @@ void ChatWindow::attachBtnClicked()
 
 void ChatWindow::sendFileList(const QStringList &filepaths)
 {
+    if (filepaths.size() == 1) {
+        const MessageFileType::Type type = UploadManager::getMessageFileType(filepaths.first());
+        if (type == MessageFileType::Image || type == MessageFileType::Gif) {
+            prepareFilesSenderWidget();
+            m_filesSender->setImageFile(filepaths.first());
+            m_filesSender->show();
+            return;
+        }
+    }
+    sendFilesAtOnce(filepaths);
+}
+
+void ChatWindow::sendFilesAtOnce(const QStringList &filepaths)
+{
     for (const QString &path : filepaths) {
         switch (UploadManager::getMessageFileType(path)) {
         case MessageFileType::Image:
         case MessageFileType::Gif:
-            if (filepaths.size() == 1) {
-                // One picture waits in the send-files dialog for a caption.
-                prepareFilesSenderWidget();
-                m_filesSender->setImageFile(path);
-                m_filesSender->show();
-            } else {
-                uploadAtOnce(path, kListCaption);
-            }
+            uploadAtOnce(path, kListCaption);
             break;
         case MessageFileType::Video:
             sendVideoFromPath(path, kListCaption);
@@ -1247,7 +1257,7 @@ void ChatWindow::prepareFilesSenderWidget()
         m_filesSender->hide();
         m_filesSender->installEventFilter(this);
         m_filesSender->setObjectName(QLatin1String(kFileSenderName));
-        connect(m_filesSender, &FilesSenderWidget::sendFileList, this, &ChatWindow::sendFileList);
+        connect(m_filesSender, &FilesSenderWidget::sendFileList, this, &ChatWindow::sendFilesAtOnce);
         connect(m_filesSender, &FilesSenderWidget::sendOneOtherFile, this, &ChatWindow::sendOneOtherFile);
         connect(m_filesSender, &FilesSenderWidget::sendClipboardImage, this, &ChatWindow::sendClipboardImage);
         connect(m_filesSender, &FilesSenderWidget::sendVideoFile, this, &ChatWindow::sendVideoFile);

@@ -429,13 +429,17 @@ public slots:
     void closeEdit();
     void closeForward();
     void editMessage(const Message &mess);
-    // Edits the newest of the user's own messages in view.
+    // Edits the newest of the user's own messages in view; with none in view, scrolls up.
     void onUpKeyPressed();
     void removeCaption(const Message &msg);
     // Keeps what the user typed as the conversation's draft when the window is left.
     void analyzeDrafting();
     void attachBtnClicked();
+    // Files chosen by the attach button: a single picture waits in the send-files dialog for
+    // a caption, anything else is sent at once.
     void sendFileList(const QStringList &filepaths);
+    // Files the user has already checked (the send-files dialog's list): all sent at once.
+    void sendFilesAtOnce(const QStringList &filepaths);
     void sendOneOtherFile(FilesSenderWidget::FileType filetype, const QString &caption, const QString &filepath);
     void sendImageFile(FilesSenderWidget::FileType filetype, const QString &caption, const QString &filepath);
     void sendClipboardImage(FilesSenderWidget::FileType filetype, const QString &caption, const QPixmap &pix);

@@ -22,6 +22,9 @@
 namespace {
 
 const QString kNormalState = QStringLiteral("Normal");
+// Up held with any of these selects or jumps in the text instead of asking for an edit.
+constexpr Qt::KeyboardModifiers kEditKeyBlockers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 enum class ReturnAction { Send, NewLine, Nothing };
 
@@ -70,6 +73,11 @@ bool CustomTextEdit::isMessageEmpty() const
 bool CustomTextEdit::isPlaceholderShown() const
 {
     return document()->isEmpty();
+}
+
+bool CustomTextEdit::isEditRequest(const QKeyEvent *event) const
+{
+    return event->key() == Qt::Key_Up && !(event->modifiers() & kEditKeyBlockers) && isPlaceholderShown();
 }
 
 void CustomTextEdit::adjustHeight()
@@ -247,6 +255,9 @@ void CustomTextEdit::handleKey(QKeyEvent *event)
     } else if (key == Qt::Key_Return) {
         event->accept();
         handleReturn(modifiers);
+    } else if (isEditRequest(event)) {
+        event->accept();
+        emit upKeyPressed();
     } else {
         FlatTextArea::keyPressEvent(event);
     }

@@ -34,6 +34,9 @@ public:
     // True while the field holds no character at all, i.e. while its placeholder shows.
     // Owners ask this instead of comparing the text with the placeholder.
     bool isPlaceholderShown() const;
+    // Up without Shift, Control, Alt or Meta in the empty field: it asks its owner to edit
+    // the last message sent (upKeyPressed) instead of moving the cursor.
+    bool isEditRequest(const QKeyEvent *event) const;
 
     // Fits the height to the document, up to the maximum height.
     void adjustHeight();
@@ -59,6 +62,7 @@ signals:
     void heightChanged();
     void clipboardData(QList<QUrl> urls);
     void clipboardImageData(QPixmap image);
+    // An edit request (isEditRequest) was pressed.
     void upKeyPressed();
     void escapePressed();
 

@@ -385,6 +385,9 @@ void MessageEditingWidget::handleVerticalKey(const QKeyEvent *event)
     const bool up = event->key() == Qt::Key_Up;
     if (!up && event->key() != Qt::Key_Down)
         return;
+    // The input's own: it asks to edit the last message sent.
+    if (m_input.isEditRequest(event))
+        return;
     const QTextCursor cursor = m_input.textCursor();
     const bool atEnd = up ? cursor.atStart() : cursor.atEnd();
     if (atEnd) {

@@ -76,6 +76,8 @@ StickerEmojiPopUp::StickerEmojiPopUp()
     connect(m_stickersWidget, &StickersWidget::sendSticker, this, &StickerEmojiPopUp::sendSticker);
     connect(m_stickersWidget, &StickersWidget::removeStickerPackage, this, &StickerEmojiPopUp::removeStickerPackage);
     connect(m_stickersWidget, &StickersWidget::command, this, &StickerEmojiPopUp::command);
+    connect(m_stickersWidget, &StickersWidget::stickerMarketRequested, this,
+            &StickerEmojiPopUp::stickerMarketRequested);
 
     m_frameLayout->addSpacerItem(new QSpacerItem(1, kFrameRoom, QSizePolicy::Fixed, QSizePolicy::Fixed));
 

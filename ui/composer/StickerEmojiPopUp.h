@@ -50,6 +50,8 @@ signals:
     void sendSticker(QString packageId, QString itemNumber, QString version);
     void removeStickerPackage(QString packageId);
     void command(Command command, QVariant request);
+    // The sticker panel's market button was pressed.
+    void stickerMarketRequested();
 
 public slots:
     // Shows the picker above the anchor (the composer bar) and fades it in; it opens on the

@@ -20,8 +20,6 @@ constexpr int kListMinimumHeight = 316;
 constexpr int kSelectorMinimumHeight = 40;
 constexpr int kFontSize = 21;
 constexpr int kMarketGap = 5;
-// The market's landing page the button opens: the sticker market.
-const QString kStickerMarketLanding = QStringLiteral("3");
 
 } // namespace
 
@@ -97,8 +95,7 @@ QSize StickersWidget::sizeHint() const
 
 void StickersWidget::showStickerMarket()
 {
-    emit command(CMD_ShowMarket, QVariant());
-    emit command(CMD_GetLanding, QVariant(kStickerMarketLanding));
+    emit stickerMarketRequested();
 }
 
 void StickersWidget::setStickersList(const QList<StickerGroup> &list)

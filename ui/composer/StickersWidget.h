@@ -51,6 +51,8 @@ signals:
     void sendSticker(QString packageId, QString itemNumber, QString version);
     void removeStickerPackage(QString packageId);
     void command(Command command, QVariant request);
+    // The market button was pressed: the window opens the sticker market.
+    void stickerMarketRequested();
 
 public slots:
     // Scrolls the list so that the package's title row is at the top (or to the end for a

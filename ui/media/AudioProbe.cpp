@@ -5,12 +5,7 @@
 
 #include "media/MediaLibraries.h"
 
-#include <cstring>
-
 namespace {
-
-// FFmpeg's demuxer of bare ADTS streams, the voice messages' format.
-const char kAdtsDemuxer[] = "aac";
 
 // A bare ADTS stream has no header that knows its length, and FFmpeg guesses one from the bit
 // rate of its first frames. A voice message's frames are few and small: they are counted
@@ -50,7 +45,7 @@ bool getAudioFileDuration(const QString &path, qint64 &duration)
         return false;
     }
     av.avcodec_free_context(&context);
-    if (std::strcmp(input.format()->iformat->name, kAdtsDemuxer) == 0) {
+    if (input.isBareAdts()) {
         const qint64 counted = countedDurationMs(input, index);
         if (counted >= 0) {
             duration = counted;

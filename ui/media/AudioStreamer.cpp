@@ -1,5 +1,6 @@
 #include "media/AudioStreamer.h"
 
+#include "media/AudioProbe.h"
 #include "platform/Logger.h"
 
 #include "media/MediaLibraries.h"
@@ -40,6 +41,11 @@ bool AudioStreamer::openFile(const QString &path, int &sampleRate, double &durat
     }
     sampleRate = m_outSampleRate;
     duration = std::max(0.0, m_input.durationSeconds(m_stream));
+    // FFmpeg's guess for a voice message can be many times its length (a quiet start makes
+    // its first frames small): the probe's count is what the slider and the seeks go by.
+    qint64 countedMs = 0;
+    if (m_input.isBareAdts() && getAudioFileDuration(path, countedMs))
+        duration = double(countedMs) / 1000.0;
     m_running = true;
     m_frameCredit = kOpeningCredit;
     return true;

@@ -36,7 +36,7 @@ public:
 
     // GUI thread, while the loop is not running. On success reports the decoder's sample rate
     // and the stream's duration in seconds (the container's when the stream does not know it,
-    // 0 when neither does); a failure leaves nothing open.
+    // 0 when neither does; a bare ADTS stream's frames counted); a failure leaves nothing open.
     bool openFile(const QString &path, int &sampleRate, double &duration);
     // Releases what openFile acquired; harmless when nothing is open.
     void closeFile();

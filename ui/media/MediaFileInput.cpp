@@ -5,16 +5,20 @@
 #include "media/MediaLibraries.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 
 namespace {
 
 // The one protocol a file may be read through.
 const char kProtocolWhitelist[] = "file";
-// Audio (mp3, raw AAC, Ogg with Opus or Vorbis, WAV, FLAC) and video (MP4 and QuickTime,
-// Matroska and WebM, AVI, GIF) containers; playlists, concat lists and the like are not among
-// them.
-const char kFormatWhitelist[] = "mp3,aac,ogg,wav,flac,mov,matroska,avi,gif";
+// Audio (mp3, raw AAC, Ogg with Opus or Vorbis, WAV, FLAC, AMR) and video (MP4 and QuickTime,
+// Matroska and WebM, AVI, MPEG transport and program streams, Windows Media, Flash video, GIF)
+// containers, each of which reads only the file itself; playlists, concat lists and the like
+// are not among them.
+const char kFormatWhitelist[] = "mp3,aac,ogg,wav,flac,amr,mov,matroska,avi,mpegts,mpeg,asf,flv,gif";
+// FFmpeg's demuxer of bare ADTS streams.
+const char kAdtsDemuxer[] = "aac";
 const char kProtocolWhitelistOption[] = "protocol_whitelist";
 const char kFormatWhitelistOption[] = "format_whitelist";
 const QString kFilePrefix = QStringLiteral("file:");
@@ -120,4 +124,9 @@ double MediaFileInput::durationSeconds(const AVStream *stream) const
     if (m_format && m_format->duration != AV_NOPTS_VALUE && m_format->duration >= 0)
         return double(m_format->duration) / AV_TIME_BASE;
     return -1.0;
+}
+
+bool MediaFileInput::isBareAdts() const
+{
+    return m_format && m_format->iformat && std::strcmp(m_format->iformat->name, kAdtsDemuxer) == 0;
 }

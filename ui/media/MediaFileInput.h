@@ -37,6 +37,9 @@ public:
     // The stream's duration in seconds, the container's when the stream does not know its own;
     // negative when neither is known.
     double durationSeconds(const AVStream *stream) const;
+    // A bare ADTS stream (the voice messages' format), whose duration FFmpeg only guesses
+    // from the bit rate of its first frames: getAudioFileDuration counts it instead.
+    bool isBareAdts() const;
 
     // The demuxers a file may be read with (FFmpeg's "format_whitelist").
     static const char *formatWhitelist();

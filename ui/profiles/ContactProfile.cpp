@@ -316,10 +316,12 @@ void ContactProfile::contactEdited(Contact contact)
 
 void ContactProfile::avatarClicked()
 {
+    // The full picture full screen, its thumbnail while it downloads, as the group and
+    // channel pages show theirs.
     const QString fullUrl = m_contact.avatarURL();
-    if (fullUrl.isEmpty() || !hooks().showPicture)
+    if (fullUrl.isEmpty())
         return;
-    hooks().showPicture(this, fullUrl, m_contact.avatarThumbnailURL());
+    showPicture(m_contact.avatarThumbnailURL(), fullUrl);
 }
 
 void ContactProfile::muteClicked()

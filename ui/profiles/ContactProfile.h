@@ -30,16 +30,13 @@ public:
     static const QString kRemoveContactApplicator;
 
     // How the page reaches the widgets of other areas; the window installs them. Without
-    // them the edit button and an avatar click do nothing.
+    // them the edit button does nothing.
     struct Hooks {
         // Makes the contacts list's editor as a child of the page; edited must run with the
         // contact each time the user saves it.
         std::function<AbstractPopUp *(QWidget *page, std::function<void(const Contact &)> edited)>
             createEditor;
         std::function<void(AbstractPopUp *editor, const Contact &contact)> fillEditor;
-        // Shows the full picture (or its thumbnail while it downloads) full screen.
-        std::function<void(QWidget *page, const QString &fullUrl, const QString &thumbnailUrl)>
-            showPicture;
     };
 
     explicit ContactProfile(QWidget *parent = nullptr);

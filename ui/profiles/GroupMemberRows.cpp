@@ -130,6 +130,14 @@ bool GroupMemberRows::remove(const QString &id)
     return true;
 }
 
+QHash<QString, GroupMember> GroupMemberRows::setWith(const GroupMember &member) const
+{
+    QHash<QString, GroupMember> set = m_members;
+    set.insert(m_admins);
+    set.insert(member.username(), member);
+    return set;
+}
+
 void GroupMemberRows::clear()
 {
     const QList<ChatMember *> all = m_rows.values();

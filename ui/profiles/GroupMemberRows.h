@@ -50,6 +50,9 @@ public:
     // Deletes the row of that id when it is marked admin as asked; false when there is no
     // such row. The tables stay as they are.
     bool deleteRow(const QString &id, bool admin);
+    // The members of both tables, with `member` among them: applied, it brings back the
+    // row of a member whose removal failed.
+    QHash<QString, GroupMember> setWith(const GroupMember &member) const;
     // The row of that id wherever it stands, or null.
     ChatMember *rowOf(const QString &id) const { return m_rows.value(id); }
     // Deletes every row and empties both tables.

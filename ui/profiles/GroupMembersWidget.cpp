@@ -160,10 +160,25 @@ void GroupMembersWidget::clearMembers()
 
 void GroupMembersWidget::chatMemberDeleteClicked(QString userID)
 {
+    // Kept for a refusal; an id in neither table is kept empty, so the answers stay in step.
+    const GroupMember member = m_rows.admins().value(userID, m_rows.members().value(userID));
+    m_pendingRemovals.append({m_group.groupJID(), member});
     emit command(CMD_GroupRemoveMember,
                  QVariant::fromValue(GroupChangeRoleRequest(m_group.groupJID(), userID, MemberRole::None)));
     m_rows.remove(userID);
     emit memberRemoved(userID);
+}
+
+void GroupMembersWidget::removalAnswered(bool accepted)
+{
+    if (m_pendingRemovals.isEmpty())
+        return;
+    const PendingRemoval removal = m_pendingRemovals.takeFirst();
+    if (accepted || removal.member.username().isEmpty() || removal.groupId != m_group.groupJID())
+        return;
+    m_placed.apply(m_rows, m_rows.setWith(removal.member));
+    showNotFound();
+    emit memberRestored(removal.member);
 }
 
 void GroupMembersWidget::searchString(QString keyword)

@@ -44,6 +44,9 @@ public:
     void removeMemberRow(QString id);
     void removeAdminRow(QString id);
     void clearMembers();
+    // The core's answer to the oldest removal not answered yet: a refused one brings the
+    // member's row back while his group is still the one shown.
+    void removalAnswered(bool accepted);
 
     // The rows of the two lists in their order; during a search the admins stand at the
     // top of the one list of members.
@@ -62,6 +65,8 @@ signals:
     void changeState();
     // A member the user chose to remove; the request has been sent and his row is gone.
     void memberRemoved(QString userID);
+    // The removal of this member was refused; his row is back.
+    void memberRestored(GroupMember member);
 
 public slots:
     void chatMemberDeleteClicked(QString userID);
@@ -70,6 +75,12 @@ public slots:
     void clearAndFocusSearchBar();
 
 private:
+    // A removal sent and not answered yet; the core answers them in the order sent.
+    struct PendingRemoval {
+        QString groupId;
+        GroupMember member;
+    };
+
     void wireRow(ChatMember *row);
     // "_notFound" while a search keeps no row.
     void showNotFound();
@@ -84,4 +95,5 @@ private:
     QtMaterialFlatButton *m_addContact;
     SearchBar *m_searchBar;
     QLabel *m_notFound;
+    QList<PendingRemoval> m_pendingRemovals;
 };

@@ -141,6 +141,8 @@ GroupProfile::GroupProfile(QWidget *parent)
     connect(m_memberList, &GroupMembersWidget::command, this, &GroupProfile::command);
     // A member removed on either page leaves both.
     connect(m_memberList, &GroupMembersWidget::memberRemoved, this, [this](const QString &id) { m_rows.remove(id); });
+    connect(m_memberList, &GroupMembersWidget::memberRestored, this,
+            [this](const GroupMember &member) { m_placed.apply(m_rows, m_rows.setWith(member)); });
 
     page->setLayout(buildContent());
     buildStack();

@@ -15,6 +15,7 @@
 #include "profiles/ChannelProfileNormal.h"
 #include "profiles/ContactProfile.h"
 #include "profiles/GroupProfile.h"
+#include "profiles/GroupMembersWidget.h"
 #include "shell/PopupManager.h"
 
 #include <QHash>
@@ -128,6 +129,7 @@ void ProfilesController::processResponse(Command command, QVariant response)
         {CMD_ChannelOpenProfile, &ProfilesController::channelOpened},
         {CMD_ChannelDataUpdate, &ProfilesController::channelDataUpdated},
         {CMD_GroupMembersInfo, &ProfilesController::groupMembers},
+        {CMD_GroupRemoveMember, &ProfilesController::groupMemberRemovalAnswered},
         {CMD_GroupEdit, &ProfilesController::groupEdited},
         {CMD_GroupOpenProfile, &ProfilesController::groupOpened},
         {CMD_GroupDataUpdate, &ProfilesController::groupDataUpdated},
@@ -176,6 +178,12 @@ void ProfilesController::groupMembers(const QVariant &response)
 {
     if (m_groupProfile)
         m_groupProfile->setGroupinfoMembers(qvariant_cast<GroupInfoMembers>(response));
+}
+
+void ProfilesController::groupMemberRemovalAnswered(const QVariant &response)
+{
+    if (m_groupProfile)
+        m_groupProfile->memberList()->removalAnswered(response.toBool());
 }
 
 void ProfilesController::groupEdited(const QVariant &response)

@@ -73,6 +73,7 @@ private:
     void channelOpened(const QVariant &response);
     void channelDataUpdated(const QVariant &response);
     void groupMembers(const QVariant &response);
+    void groupMemberRemovalAnswered(const QVariant &response);
     void groupEdited(const QVariant &response);
     void groupOpened(const QVariant &response);
     void groupDataUpdated(const QVariant &response);

@@ -85,7 +85,7 @@ QVector<Entry> buildTable()
          {D::SidePanelAddContact, D::ContactTabAddContact, D::ProfilesProcessResponse}},
         {{CMD_ContactChanged, CMD_ChannelRemoveMember, CMD_ChannelChangeMemberRole, CMD_ChannelGetMembers,
           CMD_ChannelOpenProfile, CMD_ChannelDataUpdate, CMD_GroupMembersInfo, CMD_GroupAddMember,
-          CMD_GroupChangeRole, CMD_GroupEdit, CMD_GroupOpenProfile, CMD_GroupDataUpdate, CMD_BotOpenProfile},
+          CMD_GroupRemoveMember, CMD_GroupChangeRole, CMD_GroupEdit, CMD_GroupOpenProfile, CMD_GroupDataUpdate, CMD_BotOpenProfile},
          kAsSent,
          {D::ProfilesProcessResponse}},
         {{CMD_DeleteContact}, contact, {D::SidePanelRemoveContact, D::ContactTabRemoveContact}},

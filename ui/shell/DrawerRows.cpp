@@ -19,6 +19,7 @@ const char kContext[] = "MessengerMainWindow";
 
 const Row kRows[] = {
     {QT_TRANSLATE_NOOP("MessengerMainWindow", "New Channel"), ":/Images/ic_create_channel.png", "CreateNewChanel"},
+    {QT_TRANSLATE_NOOP("MessengerMainWindow", "New Group"), ":/Images/ic_create_group.png", "CreateGroup"},
     {QT_TRANSLATE_NOOP("MessengerMainWindow", "_contactList"), ":/Images/ic_ContactList.png", "ContactList"},
     {QT_TRANSLATE_NOOP("MessengerMainWindow", "StickerShop"), ":/Images/ic_sticker_market.png", "StickerMarket"},
     {QT_TRANSLATE_NOOP("MessengerMainWindow", "_Support"), ":/Images/ic_Support.png", "Support"},

@@ -6,7 +6,7 @@ class MenuItem;
 class NightModeWidget;
 class SlidingMenu;
 
-// The main window's drawer rows: the six menu rows and the night-mode switch, each
+// The main window's drawer rows: the seven menu rows and the night-mode switch, each
 // scale(35) high, in their order. The main window connects what they report.
 namespace DrawerRows {
 

@@ -120,7 +120,6 @@ const QString kRowSetting = QStringLiteral("Setting");
 const QString kLogoutApplicator = QStringLiteral("Logout");
 const QString kRemoveStickerApplicator = QStringLiteral("removeStickerPackage");
 const QString kSupportKey = QStringLiteral("support");
-const QString kStickerLanding = QStringLiteral("3");
 
 void debugLine(const QString &text)
 {
@@ -243,6 +242,7 @@ void MessengerMainWindow::wireStickerPages()
     connect(picker, &StickerEmojiPopUp::requestInstalledStickersList, this,
             &MessengerMainWindow::requestInstalledStickersList);
     connect(picker, &StickerEmojiPopUp::removeStickerPackage, this, &MessengerMainWindow::removeStickerPackage);
+    connect(picker, &StickerEmojiPopUp::stickerMarketRequested, this, &MessengerMainWindow::showStickerMarket);
 }
 
 void MessengerMainWindow::buildSidePanel()
@@ -753,9 +753,8 @@ void MessengerMainWindow::menuClicked(QString id, QMouseEvent *)
         PopupManager::showPopUp(m_createGroupPopup, true);
         m_drawer->hideMenu();
     } else if (id == kRowStickerMarket) {
-        emit command(CMD_ShowMarket, QVariant());
-        emit command(CMD_GetLanding, kStickerLanding);
         m_drawer->hideMenu();
+        showStickerMarket();
     } else if (id == kRowLogout) {
         logoutMenu();
     } else if (id == kRowContactList) {
@@ -1126,6 +1125,16 @@ void MessengerMainWindow::stickerClicked(QString packageId)
     page->showWaiting();
     emit command(CMD_StickerPackageInfo, packageId);
     PopupManager::showPopUp(page, true);
+}
+
+void MessengerMainWindow::showStickerMarket()
+{
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    if (picker->isVisible())
+        picker->startClosing();
+    StickerMarketWidget *market = StickerMarketWidget::instance();
+    PopupManager::showPopUp(market, true);
+    market->openMarket();
 }
 
 void MessengerMainWindow::showStickerPageWaiting()

@@ -150,6 +150,8 @@ public slots:
     void debugClick();
     void dockClicked();
     void stickerClicked(QString packageId);
+    // Shows the sticker market popup and asks for its banners and lists; the picker closes.
+    void showStickerMarket();
     void stickerDownloadPackage(QString packageId);
     void stickerCancelPackageDownload(QString packageId);
     void stickerUninstallPackage(QString packageId);

@@ -43,11 +43,14 @@ void LikeManager::startLoading()
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
             m_pendingLikes.insert(it.key(), it.value().toBool(false));
     }
-    // Sent at once, the batch would reach the central manager before the web API is
-    // wired to it and be lost.
+    emit loadingFinished();
+}
+
+void LikeManager::webApiWired()
+{
+    m_webApiWired = true;
     if (!m_pendingLikes.isEmpty())
         armTimer();
-    emit loadingFinished();
 }
 
 void LikeManager::addLikePair(const LikePair &like)
@@ -65,7 +68,7 @@ void LikeManager::addLike(const QString &messageId, bool liked)
     else if (found.value() != liked)
         m_pendingLikes.remove(messageId);
     saveLikes();
-    if (m_pendingLikes.isEmpty() || m_timer.isActive())
+    if (!m_webApiWired || m_pendingLikes.isEmpty() || m_timer.isActive())
         return;
     if (m_lastSendTime.secsTo(m_clock()) <= kSendIntervalMs / 1000)
         armTimer();

@@ -33,8 +33,11 @@ public:
     void setSendInterval(int ms);
 
 public slots:
-    // Restores the stored likes; they go on the first tick, once the web API is wired.
+    // Restores the stored likes; they wait for webApiWired.
     void startLoading() override;
+    // The web API now takes this manager's requests: nothing is sent before, since a send
+    // that reaches no web API is never answered and would hold every later batch.
+    void webApiWired();
     // Sends the batch in flight again once its last send is answered, or takes and sends
     // the next batch, or stops the timer when there is nothing left.
     void startSendingLikes();
@@ -57,4 +60,5 @@ private:
     // Sends of the batch that the web API has not answered yet: while one is out the
     // batch is not sent again, so a late answer can never end the next batch.
     int m_sendsOut = 0;
+    bool m_webApiWired = false;
 };

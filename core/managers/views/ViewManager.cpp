@@ -1,6 +1,7 @@
 #include "managers/views/ViewManager.h"
 
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/ApiTrace.h"
 
 #include <QJsonArray>
@@ -203,8 +204,6 @@ void ViewManager::startPass(InFlight &flight)
         return;
     QStringList ids(flight.ids.cbegin(), flight.ids.cend());
     std::sort(ids.begin(), ids.end());
-    for (const QString &id : ids)
-        ++flight.tries[id];
     flight.busy = true;
     emit start(flight.procedure, {{flight.inputKey, QJsonArray::fromStringList(ids)}});
 }
@@ -242,11 +241,19 @@ void ViewManager::processReply(ApiProcedure::Type procedure, QJsonObject manager
 
 void ViewManager::result(ApiProcedure::Type pro, int resultCode)
 {
-    Q_UNUSED(resultCode);
-    if (pro == ApiProcedure::VisitedMessagesStore)
-        m_store.busy = false;
-    else if (pro == ApiProcedure::VisitedMessagesGet)
-        m_get.busy = false;
+    InFlight *flight = pro == ApiProcedure::VisitedMessagesStore ? &m_store
+                       : pro == ApiProcedure::VisitedMessagesGet ? &m_get
+                                                                 : nullptr;
+    if (!flight)
+        return;
+    flight->busy = false;
+    // A send the server never answered (the last retry failed, or what came back was no
+    // reply of its) says nothing about the ids: an outage must not use up their tries. The
+    // reply that follows a success takes the tries of the ids it counts.
+    if (resultCode == ApiResultCode::ClientFailure || resultCode == ApiResultCode::Unreadable)
+        return;
+    for (const QString &id : qAsConst(flight->ids))
+        ++flight->tries[id];
 }
 
 void ViewManager::decomposeViewGet(const QJsonObject &reply, bool store)

@@ -26,7 +26,8 @@ public:
     static constexpr int kTickMs = 1000;
     static constexpr int kMaxGetIds = 10;
     static constexpr int kMaxStoreIds = 100;
-    // Sends of one id without usable counters before it is given up.
+    // Answered sends of one id without usable counters before it is given up; sends that
+    // got no answer of the server (an outage) do not count.
     static constexpr int kMaxTries = 5;
 
     explicit ViewManager(QObject *parent = nullptr);

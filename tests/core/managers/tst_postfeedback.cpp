@@ -1,8 +1,12 @@
 #include "managers/likes/LikeManager.h"
 #include "managers/polls/PollManager.h"
 #include "managers/views/ViewManager.h"
+#include "model/command/CommandMetaTypes.h"
+#include "model/conversation/ConversationMetaTypes.h"
+#include "model/entity/EntityMetaTypes.h"
 #include "model/message/MessageMetaTypes.h"
 #include "runtime/DataBase.h"
+#include "support/CoreOnServers.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/PostFeedbackTestService.h"
 #include "webapi/KelvaniWebApi.h"
@@ -42,10 +46,14 @@ private slots:
     void cleanup();
     void voteIsTakenOnceAndShownInResults();
     void likesAndViewsReachTheServerAndComeBackCounted();
+    void likesOfTheLastRunLeaveOnceTheCoreHasLoaded();
 };
 
 void tst_PostFeedback::initTestCase()
 {
+    registerCommandMetaTypes();
+    registerConversationMetaTypes();
+    registerEntityMetaTypes();
     registerMessageMetaTypes();
     registerWebApiMetaTypes();
     qRegisterMetaType<Inputs>("QHash<QString,QJsonValue>");
@@ -111,6 +119,7 @@ void tst_PostFeedback::likesAndViewsReachTheServerAndComeBackCounted()
     views.setTickInterval(50);
     wire(&likes, &rig.api);
     wire(&views, &rig.api);
+    likes.webApiWired();
 
     likes.addLike(QStringLiteral("post1"), true);
     QTRY_COMPARE_WITH_TIMEOUT(rig.feedback.likes(QStringLiteral("post1")), 1, 10000);
@@ -123,6 +132,25 @@ void tst_PostFeedback::likesAndViewsReachTheServerAndComeBackCounted()
     QCOMPARE(reply.conversationId(), QStringLiteral("channel1"));
     QCOMPARE(reply.likes(QStringLiteral("post1")), 1);
     QCOMPARE(reply.views(QStringLiteral("post1")), 1);
+}
+
+// Likes the last run could not send wait in the store; the central manager lets them go
+// once its loading is over and the web API takes requests, and they reach the server.
+void tst_PostFeedback::likesOfTheLastRunLeaveOnceTheCoreHasLoaded()
+{
+    Rig rig;
+    QVERIFY(rig.web.isReady());
+    {
+        LikeManager lastRun;
+        lastRun.startLoading();
+        lastRun.addLike(QStringLiteral("post7"), true);
+    }
+    CoreOnServers core;
+    QSignalSpy loaded(&core.manager, &AbstractManager::loadingFinished);
+    core.manager.startLoading();
+    core.manager.findChild<LikeManager *>()->setSendInterval(50);
+    QVERIFY(loaded.wait(CoreOnServers::WaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.feedback.likes(QStringLiteral("post7")), 1, CoreOnServers::WaitMs);
 }
 
 QTEST_GUILESS_MAIN(tst_PostFeedback)

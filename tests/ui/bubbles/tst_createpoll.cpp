@@ -13,7 +13,9 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "shell/PopupManager.h"
+#include "text/EmojiManager.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QtTest>
 
@@ -80,6 +82,7 @@ private slots:
     void postedPollFollowsTheForm();
     void removeButtonTakesItsLine();
     void typedMarkupStaysText();
+    void typedEmojiGoAsCharacters();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -88,6 +91,8 @@ private:
 void tst_CreatePoll::initTestCase()
 {
     registerMessageMetaTypes();
+    // As the program's start does: typed emoji become pictures.
+    EmojiManager::instance()->initTable();
     Globals::mainSettingsInstance()->setLanguage(QStringLiteral("english"));
     LanguageManager::instance()->initLanguage();
 }
@@ -266,6 +271,36 @@ void tst_CreatePoll::typedMarkupStaysText()
     const PollData poll = posted.first().at(1).value<PollData>();
     QCOMPARE(poll.question().trimmed(), kMarkup);
     QCOMPARE(poll.options().value(QStringLiteral("1")).text(), kMarkup);
+}
+
+// An emoji typed into the question or an option shows as a picture in the form and leaves in
+// the poll as its own characters, never as the picture's placeholder (U+FFFC) that every
+// voter would see as a box.
+void tst_CreatePoll::typedEmojiGoAsCharacters()
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const auto typeEmoji = [&smile](QWidget *input) {
+        // As an input method or the desktop's emoji keyboard commits it.
+        QInputMethodEvent event;
+        event.setCommitString(smile);
+        QCoreApplication::sendEvent(input, &event);
+    };
+    form()->start(QStringLiteral("c1"));
+    QSignalSpy posted(form(), &CreatePollWidget::postPoll);
+    form()->questionInput()->setFocus();
+    QTest::keyClicks(form()->questionInput(), QStringLiteral("Tea "));
+    typeEmoji(form()->questionInput());
+    QTest::keyClicks(form()->questionInput(), QStringLiteral("?"));
+    // The form shows a picture in its place.
+    QVERIFY(form()->questionInput()->toPlainText().contains(QChar::ObjectReplacementCharacter));
+    fillLines({QStringLiteral("yes "), QStringLiteral("no")});
+    typeEmoji(form()->choices().first()->input());
+    form()->createButton()->click();
+
+    QCOMPARE(posted.count(), 1);
+    const PollData poll = posted.first().at(1).value<PollData>();
+    QCOMPARE(poll.question(), QStringLiteral("Tea ") + smile + QStringLiteral("?"));
+    QCOMPARE(poll.options().value(QStringLiteral("1")).text(), QStringLiteral("yes ") + smile);
 }
 
 QTEST_MAIN(tst_CreatePoll)

@@ -60,14 +60,17 @@ private slots:
     void fetchedMessagePlaysOnTheVoicePlayer();
     void fetchOnPlayEndsWithThePlayIcon();
     void anotherVoiceMessageStopsThisOne();
+    void receivedVoiceKeepsItsLength_data();
+    void receivedVoiceKeepsItsLength();
 
     void uploadEndsInSendMessage();
     void failedUploadRetriesOnClick();
     void cancelledUploadStopsListening();
 
 private:
-    // A voice message the test server serves under a fresh path.
-    FileMessage servedVoice();
+    // A voice message the test server serves under a fresh path: the tone of the test case
+    // unless another file and its recorded length are given.
+    FileMessage servedVoice(const QString &file = QString(), int lengthMs = 3200);
 
     MediaFixtures media;
     QString voice;
@@ -99,12 +102,12 @@ void tst_PTTWidget::cleanupTestCase()
     servers.stopUploads();
 }
 
-FileMessage tst_PTTWidget::servedVoice()
+FileMessage tst_PTTWidget::servedVoice(const QString &file, int lengthMs)
 {
     const QByteArray path = "/files/voice" + QByteArray::number(++counter) + ".m4a";
-    const QByteArray content = contentOf(voice);
+    const QByteArray content = contentOf(file.isEmpty() ? voice : file);
     servers.files->addFile(path, content, "voice.m4a");
-    FileMessage message = voiceMessage(3200, content.size());
+    FileMessage message = voiceMessage(lengthMs, content.size());
     message.setFileId(QString::fromLatin1(path.mid(7)));
     message.setFileUrl(servers.url(path));
     return message;
@@ -292,6 +295,75 @@ void tst_PTTWidget::anotherVoiceMessageStopsThisOne()
     QCOMPARE(first.slider()->value(), 0);
     QVERIFY(!first.progressCircle()->isPlaying());
     QCOMPARE(first.timeLabel()->text(), QStringLiteral("00:03"));
+}
+
+namespace {
+
+// An AMR-NB recording as phones send them: the file's magic line, then 150 frames of 20 ms
+// at 12.2 kbit/s (a frame-type byte and 31 bytes of speech bits; any bits decode).
+QByteArray amrVoice()
+{
+    QByteArray bytes("#!AMR\n");
+    for (int frame = 0; frame < 150; ++frame) {
+        bytes.append(char(0x3C));
+        for (int i = 0; i < 31; ++i)
+            bytes.append(char((frame * 37 + i * 11) & 0xff));
+    }
+    return bytes;
+}
+
+} // namespace
+
+void tst_PTTWidget::receivedVoiceKeepsItsLength_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("lengthMs");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("total");
+    // FFmpeg's bit-rate guess makes this file 187 s long.
+    QTest::newRow("ADTS after 2 s of silence: its 12 s counted")
+        << "quiet.m4a"
+        << QStringList{"-f", "lavfi", "-i", "aevalsrc='if(lt(t,2),0,0.5*sin(2*PI*440*t))':s=44100:d=12", "-c:a",
+                       "aac", "-f", "adts"}
+        << 12000 << 12.0 << "00:12";
+    QTest::newRow("AMR from a phone") << "phone.amr" << QStringList() << 3000 << 3.1 << "00:03";
+}
+
+// Pins a received voice message's length while it plays: the playing text, the slider and a
+// seek all go by the length the file really has, the one its idle text shows; a drag to a
+// tenth of the slider plays on from there instead of ending the message.
+void tst_PTTWidget::receivedVoiceKeepsItsLength()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, lengthMs);
+    QFETCH(double, seconds);
+    QFETCH(QString, total);
+    const QString file = arguments.isEmpty() ? media.writeText(name, amrVoice()) : media.make(name, arguments);
+    QVERIFY(!file.isEmpty());
+    const FileMessage message = servedVoice(file, lengthMs);
+    PTTWidget body(nullptr, UploadRequest());
+    body.setFileMessage(message, false, 0);
+    QCOMPARE(body.timeLabel()->text(), total);
+    click(body.progressCircle());
+    QTRY_COMPARE(body.progressCircle()->value(), 100);
+    click(body.progressCircle());
+    QTRY_VERIFY(body.slider()->isEnabled());
+    QTRY_VERIFY(body.timeLabel()->text().contains(QLatin1Char('/')));
+    QVERIFY2(body.timeLabel()->text().endsWith(QStringLiteral(" / ") + total), qPrintable(body.timeLabel()->text()));
+    QVERIFY2(qAbs(body.duration() - seconds) < 0.15, qPrintable(QString::number(body.duration())));
+
+    QSlider *slider = body.slider();
+    slider->setSliderDown(true);
+    slider->setValue(slider->maximum() / 10);
+    slider->setSliderDown(false);
+    QTRY_VERIFY(slider->value() > slider->maximum() / 10);
+    QTest::qWait(300);
+    QVERIFY(slider->isEnabled());
+    QVERIFY(body.progressCircle()->isPlaying());
+    QVERIFY(slider->value() < slider->maximum() / 2);
+    click(body.progressCircle());
 }
 
 // Pins the road of a sent voice message through the upload manager: sendMessage with the

@@ -7,6 +7,7 @@
 #include "files/FileManager.h"
 #include "files/UploadManager.h"
 #include "media/VideoPlayer.h"
+#include "media/VideoPlayerWidget.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -33,6 +34,9 @@
 #include <QtTest>
 
 namespace {
+
+// The video window's panel state while a video plays.
+constexpr int kPanelPlaying = 0;
 
 QByteArray png(const QSize &size, const QColor &color)
 {
@@ -117,6 +121,8 @@ private slots:
     void alteredFileIsFetchedAgainThenOpened();
     void downloadedFileOpensByKind_data();
     void downloadedFileOpensByKind();
+    void receivedVideoPlaysInTheProgram_data();
+    void receivedVideoPlaysInTheProgram();
     void autoDownloadFollowsTheSettings_data();
     void autoDownloadFollowsTheSettings();
     void clickWhileDownloadingCancels();
@@ -474,6 +480,42 @@ void tst_Thumbnail::downloadedFileOpensByKind()
     const QString expected = folderShown ? QFileInfo(body.filePath()).absolutePath() : body.filePath();
     QCOMPARE(desktop.opened.at(0), QUrl::fromLocalFile(expected));
     QVERIFY(player.isEmpty());
+}
+
+void tst_Thumbnail::receivedVideoPlaysInTheProgram_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("codecs");
+    QTest::newRow("MPEG transport stream") << "clip.ts" << QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"};
+    QTest::newRow("Windows Media") << "clip.wmv" << QStringList{"-c:v", "wmv2", "-c:a", "wmav2"};
+    QTest::newRow("Flash video") << "clip.flv" << QStringList{"-c:v", "flv", "-c:a", "aac"};
+    QTest::newRow("MPEG program stream") << "clip.mpg" << QStringList{"-c:v", "mpeg1video", "-c:a", "mp2"};
+}
+
+// Pins the containers a received video comes in besides MP4 and Matroska: opened, it plays
+// in the program's own player, and nothing is handed to the desktop.
+void tst_Thumbnail::receivedVideoPlaysInTheProgram()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, codecs);
+    MediaFixtures media;
+    media.useNullOutput();
+    const QString clip = media.make(name, QStringList{"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=25",
+                                                      "-f", "lavfi", "-i", "sine=duration=1", "-shortest"}
+                                              + codecs);
+    QVERIFY(!clip.isEmpty());
+    FileMessage message = servedMessage(MessageFileType::Video, QByteArray(), contentOf(clip), name.toLatin1());
+    message.setVideoDuration(1000);
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFileMessage(message);
+    release(&body);
+    QTRY_VERIFY(body.isFileDownloaded());
+    QTRY_COMPARE(body.progressCircle()->value(), 100);
+    release(&body);
+    QTRY_VERIFY(VideoPlayerWidget::instance()->isVisible());
+    QCOMPARE(VideoPlayerWidget::instance()->panelState(), kPanelPlaying);
+    QVERIFY(desktop.opened.isEmpty());
+    VideoPlayer::instance()->close();
 }
 
 void tst_Thumbnail::autoDownloadFollowsTheSettings_data()

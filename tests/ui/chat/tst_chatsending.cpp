@@ -5,12 +5,15 @@
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
 #include "chat/MessageBoard.h"
+#include "composer/FilePreviewWidget.h"
 #include "composer/FilesSenderWidget.h"
 #include "composer/MessageEditingWidget.h"
 #include "files/UploadManager.h"
 #include "kit/Fonts.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiSession.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "model/control/EditMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/UISetting.h"
@@ -26,8 +29,10 @@
 #include "support/CommandRecorder.h"
 #include "support/UiRecords.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -127,6 +132,8 @@ private slots:
     void refusedAndCaptionEdits();
     void replyAndEditBarsExcludeEachOther();
     void upKeyEditsTheNewestOwnMessageInView();
+    void upKeyInTheInput_data();
+    void upKeyInTheInput();
     void drafts();
     void draftReplyTarget();
     void leavingSavesTheDraft();
@@ -137,6 +144,7 @@ private slots:
     void filesBecomePendingBubbles();
     void goneUploadsLeaveNoBubble_data();
     void goneUploadsLeaveNoBubble();
+    void listCutToOnePictureSendsIt();
 };
 
 void tst_ChatSending::initTestCase()
@@ -499,6 +507,45 @@ void tst_ChatSending::upKeyEditsTheNewestOwnMessageInView()
     QCOMPARE(chat.input()->getMessage(), QStringLiteral("newer"));
 }
 
+void tst_ChatSending::upKeyInTheInput_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("ownInView");
+    QTest::addColumn<bool>("edits");
+    QTest::newRow("empty input edits the own message") << QString() << int(Qt::NoModifier) << true << true;
+    QTest::newRow("a number-pad Up too") << QString() << int(Qt::KeypadModifier) << true << true;
+    QTest::newRow("text in the input stays the text's") << QStringLiteral("draft") << int(Qt::NoModifier) << true
+                                                          << false;
+    QTest::newRow("Shift+Up only selects") << QString() << int(Qt::ShiftModifier) << true << false;
+    QTest::newRow("Control+Up is no edit") << QString() << int(Qt::ControlModifier) << true << false;
+    QTest::newRow("nothing of the user's in view") << QString() << int(Qt::NoModifier) << false << false;
+}
+
+// Pins Up pressed in the composer's input: in an empty input it opens the edit bar on the
+// user's own message in view, with its text in the input; with text in the input, a
+// modifier held or no own message in view nothing is edited and the typed text stays.
+void tst_ChatSending::upKeyInTheInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, modifiers);
+    QFETCH(bool, ownInView);
+    QFETCH(bool, edits);
+    const ChatWidgetData data = rowOfKind(ConversationType::User);
+    OpenChat chat(data);
+    const Message own = ownMessage(data, QStringLiteral("own"), QStringLiteral("sent before"));
+    auto *bubble = new ChatMessageWidget(own, 0, false, Message(), chat.window.board());
+    bubble->move(0, ownInView ? 0 : 100000);
+    bubble->show();
+    chat.input()->setFocus();
+    chat.type(typed);
+    QTest::keyClick(chat.input(), Qt::Key_Up, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(chat.window.editBar()->isVisible(), edits);
+    QCOMPARE(chat.input()->getMessage(), edits ? QStringLiteral("sent before") : typed);
+    if (edits)
+        QCOMPARE(chat.window.editBar()->message().messageId(), QStringLiteral("own"));
+}
+
 // Pins how drafts reach the composer: a draft older than the last local change is ignored,
 // an equal time is taken; an unforced empty draft leaves the text, a forced one empties it;
 // none of it is typing. Binding puts the conversation's stored draft in.
@@ -818,6 +865,50 @@ void tst_ChatSending::goneUploadsLeaveNoBubble()
     QCOMPARE(chat.window.isMessageShown(id), !removed);
     QCOMPARE(chat.window.dayContainers().size(), removed ? 0 : 1);
     QCOMPARE(chat.sent().size(), 0);
+}
+
+// Pins a dropped list cut down to one picture: a photo and a document dragged onto the
+// chat, the document's row deleted, Send pressed: the photo uploads as a pending bubble and
+// the dialog is gone, rather than the dialog closing on nothing.
+void tst_ChatSending::listCutToOnePictureSendsIt()
+{
+    QTemporaryDir dir;
+    const QString photo = writePicture(dir, QStringLiteral("photo.png"));
+    const QString document = dir.filePath(QStringLiteral("notes.txt"));
+    QFile text(document);
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("notes\n") == 6);
+    text.close();
+    OpenChat chat(rowOfKind(ConversationType::User));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(document)});
+    // As a drag does: it enters the board, which opens the dialog over it, then enters the
+    // dialog and drops there.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chat.window.board(), &enter);
+    FilesSenderWidget *dialog = chat.window.filesSender();
+    QVERIFY(dialog && dialog->isVisible());
+    QDragEnterEvent enterDialog(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &enterDialog);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &drop);
+    QCOMPARE(dialog->listedFiles(), (QStringList{photo, document}));
+
+    for (FilePreviewWidget *row : dialog->findChildren<FilePreviewWidget *>()) {
+        if (row->filePath() == document)
+            QTest::mouseClick(row->findChild<QtMaterialIconButton *>(), Qt::LeftButton);
+    }
+    QCOMPARE(dialog->listedFiles(), QStringList{photo});
+    QtMaterialFlatButton *send = nullptr;
+    for (QtMaterialFlatButton *button : dialog->findChildren<QtMaterialFlatButton *>())
+        send = button->text() == QLatin1String("Send") ? button : send;
+    QVERIFY(send);
+    QTest::mouseClick(send, Qt::LeftButton);
+
+    QVERIFY(dialog->isHidden());
+    const QList<ChatMessageWidget *> bubbles = pendingBubbles(chat.window);
+    QCOMPARE(bubbles.size(), 1);
+    QCOMPARE(bubbles.first()->uploadRequest().fileType(), int(MessageFileType::Image));
+    QCOMPARE(bubbles.first()->uploadRequest().filePath(), photo);
 }
 
 QTEST_MAIN(tst_ChatSending)

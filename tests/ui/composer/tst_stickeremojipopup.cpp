@@ -318,10 +318,10 @@ void tst_StickerEmojiPopUp::relaysWhatThePanelsPickAndAsk()
     QVERIFY(m_popup->emojiWidget()->recentPanel()->isVisible());
 
     click(m_popup->header()->stickerTab());
+    QSignalSpy market(m_popup, &StickerEmojiPopUp::stickerMarketRequested);
     click(m_popup->stickersWidget()->marketButton());
-    QCOMPARE(recorder.size(), 2);
-    QCOMPARE(recorder.entries().at(0).command, CMD_ShowMarket);
-    QCOMPARE(recorder.last<QString>(CMD_GetLanding), QStringLiteral("3"));
+    QCOMPARE(market.size(), 1);
+    QCOMPARE(recorder.size(), 0);
 
     StickerGroup group = PickerTestSupport::installedPackage(QStringLiteral("81"), QStringLiteral("Owls"), 2, Qt::darkRed);
     group.setVersion(QStringLiteral("4"));

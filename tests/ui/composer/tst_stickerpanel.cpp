@@ -378,18 +378,17 @@ void tst_StickerPanel::packageButtonBringsTitleToTop()
     QVERIFY(m_tab->panel(QStringLiteral("73"))->title()->mapTo(content, QPoint(0, 0)).y() > list->maximum());
 }
 
-// The market button on the empty page asks for the market and then for its sticker page.
+// The market button on the empty page asks the window for the sticker market popup; the
+// market's own requests are the market's, so the panel sends nothing itself.
 void tst_StickerPanel::marketButtonOpensStickerMarket()
 {
     makeTab();
     CommandRecorder recorder(m_tab.get());
+    QSignalSpy market(m_tab.get(), &StickersWidget::stickerMarketRequested);
     m_tab->showUp();
     click(m_tab->marketButton());
-    QCOMPARE(recorder.size(), 2);
-    QCOMPARE(recorder.entries().at(0).command, CMD_ShowMarket);
-    QVERIFY(!recorder.entries().at(0).payload.isValid());
-    QCOMPARE(recorder.entries().at(1).command, CMD_GetLanding);
-    QCOMPARE(recorder.entries().at(1).payload, QVariant(QStringLiteral("3")));
+    QCOMPARE(market.size(), 1);
+    QCOMPARE(recorder.size(), 0);
 }
 
 QTEST_MAIN(tst_StickerPanel)

@@ -70,8 +70,8 @@ const Expected kExpected[] = {
      "SidePanelProcessResponse"},
     {{CMD_AddContact, CMD_EditContact}, "Contact", "SidePanelAddContact ContactTabAddContact ProfilesProcessResponse"},
     {{CMD_ContactChanged, CMD_ChannelRemoveMember, CMD_ChannelChangeMemberRole, CMD_ChannelGetMembers,
-      CMD_ChannelOpenProfile, CMD_ChannelDataUpdate, CMD_GroupMembersInfo, CMD_GroupAddMember, CMD_GroupChangeRole,
-      CMD_GroupEdit, CMD_GroupOpenProfile, CMD_GroupDataUpdate, CMD_BotOpenProfile},
+      CMD_ChannelOpenProfile, CMD_ChannelDataUpdate, CMD_GroupMembersInfo, CMD_GroupAddMember, CMD_GroupRemoveMember,
+      CMD_GroupChangeRole, CMD_GroupEdit, CMD_GroupOpenProfile, CMD_GroupDataUpdate, CMD_BotOpenProfile},
      "",
      "ProfilesProcessResponse"},
     {{CMD_DeleteContact}, "Contact", "SidePanelRemoveContact ContactTabRemoveContact"},
@@ -401,8 +401,8 @@ void tst_AnswerDispatch::everyValueReachesItsReceivers_data()
             << value << QString::fromLatin1(expected ? expected->type : "")
             << (expected ? QString::fromLatin1(expected->steps).split(QLatin1Char(' ')) : QStringList());
     }
-    // The 39 values no receiver reads.
-    QCOMPARE(dropped, 39);
+    // The 38 values no receiver reads.
+    QCOMPARE(dropped, 38);
 }
 
 // Each value reaches exactly its receivers, in order; a typed receiver gets the record of

@@ -297,7 +297,7 @@ void tst_Drawer::releaseOnFarEdgeCounts()
         QCOMPARE(clicked.first().first().toString(), QStringLiteral("CreateNewChanel"));
 }
 
-// Pins the main window's rows: the six rows and then the night-mode switch, in this order,
+// Pins the main window's rows: the seven rows and then the night-mode switch, in this order,
 // with their ids and translated texts, each 35 pixels high.
 void tst_Drawer::rowsInTheirOrder()
 {
@@ -315,9 +315,10 @@ void tst_Drawer::rowsInTheirOrder()
             ids << QStringLiteral("night mode");
         }
     }
-    QCOMPARE(ids, (QStringList{"CreateNewChanel", "ContactList", "StickerMarket", "Support", "Setting", "Logout",
-                               "night mode"}));
-    QCOMPARE(texts, (QStringList{"New channel", "Contacts", "Sticker shop", "Support", "Settings", "Log out"}));
+    QCOMPARE(ids, (QStringList{"CreateNewChanel", "CreateGroup", "ContactList", "StickerMarket", "Support", "Setting",
+                               "Logout", "night mode"}));
+    QCOMPARE(texts,
+             (QStringList{"New channel", "New group", "Contacts", "Sticker shop", "Support", "Settings", "Log out"}));
 }
 
 // Pins the personal-cloud button: nothing before the first own profile, afterwards the

@@ -22,6 +22,7 @@
 #include "composer/EmojiWidget.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerPackageInfoPage.h"
+#include "model/sticker/StickerPackageRequest.h"
 #include "contacts/ContactTab.h"
 #include "profiles/ContactTabWidget.h"
 #include "profiles/CreateChannel.h"
@@ -615,7 +616,9 @@ void tst_MainWindow::drawerRowsReachTheirTargets_data()
     QTest::addColumn<QString>("popup");
     QTest::newRow("new channel") << QStringLiteral("CreateNewChanel") << QList<int>{CMD_GetSelectableContacts} << QStringLiteral("CreateChannel");
     QTest::newRow("new group") << QStringLiteral("CreateGroup") << QList<int>{CMD_GetSelectableContacts} << QStringLiteral("CreateGroup");
-    QTest::newRow("sticker market") << QStringLiteral("StickerMarket") << QList<int>{CMD_ShowMarket, CMD_GetLanding} << QStringLiteral("");
+    QTest::newRow("sticker market") << QStringLiteral("StickerMarket")
+                                    << QList<int>{CMD_StickerBanners, CMD_StickerPackages, CMD_StickerPackages}
+                                    << QStringLiteral("StickerMarketWidget");
     QTest::newRow("contacts") << QStringLiteral("ContactList") << QList<int>{} << QStringLiteral("ContactTabWidget");
     QTest::newRow("support") << QStringLiteral("Support") << QList<int>{CMD_LookupForPreview} << QStringLiteral("");
     QTest::newRow("log out asks first") << QStringLiteral("Logout") << QList<int>{} << QStringLiteral("PopUpWarning");
@@ -680,9 +683,11 @@ void tst_MainWindow::triggersSendTheirCommands_data()
         << QList<int>{CMD_Lookup} << QVariantList{QStringLiteral("ab")};
     QTest::newRow("support row") << Trigger([](MessengerMainWindow *w) { w->menuClicked(QStringLiteral("Support"), nullptr); })
                                  << QList<int>{CMD_LookupForPreview} << QVariantList{QStringLiteral("support")};
-    QTest::newRow("sticker market row: the market, then its landing")
+    QTest::newRow("sticker market row: the banners, then the best and the new list's first pages")
         << Trigger([](MessengerMainWindow *w) { w->menuClicked(QStringLiteral("StickerMarket"), nullptr); })
-        << QList<int>{CMD_ShowMarket, CMD_GetLanding} << QVariantList{QVariant(), QStringLiteral("3")};
+        << QList<int>{CMD_StickerBanners, CMD_StickerPackages, CMD_StickerPackages}
+        << QVariantList{QVariant(), QVariant::fromValue(StickerPackageRequest(2, 0, 20)),
+                        QVariant::fromValue(StickerPackageRequest(1, 0, 20))};
 }
 
 // The package page comes up waiting both for a sticker click and for a lookup's answer,
@@ -761,10 +766,17 @@ void tst_MainWindow::triggersSendTheirCommands()
     }
     QCOMPARE(values, sent);
     for (int i = 0; i < sent.size(); ++i) {
-        if (payloads.at(i).userType() == qMetaTypeId<Contact>())
+        if (payloads.at(i).userType() == qMetaTypeId<Contact>()) {
             QCOMPARE(carried.at(i).value<Contact>().memberID(), payloads.at(i).value<Contact>().memberID());
-        else
+        } else if (payloads.at(i).userType() == qMetaTypeId<StickerPackageRequest>()) {
+            const auto request = carried.at(i).value<StickerPackageRequest>();
+            const auto expected = payloads.at(i).value<StickerPackageRequest>();
+            QCOMPARE(request.type(), expected.type());
+            QCOMPARE(request.offset(), expected.offset());
+            QCOMPARE(request.count(), expected.count());
+        } else {
             QCOMPARE(carried.at(i), payloads.at(i));
+        }
     }
 }
 

@@ -25,13 +25,16 @@ QJsonObject likesOf(const QList<QVariant> &start)
     return start.at(1).value<Inputs>().value(ApiKeys::MessageLikes).toObject();
 }
 
-// A like manager on a clock the test moves, loaded from the stored likes.
+// A like manager on a clock the test moves, loaded from the stored likes and, unless told
+// otherwise, told that the web API takes its requests.
 struct Rig {
-    Rig()
+    explicit Rig(bool wired = true)
     {
         manager.setClock([this] { return now; });
         manager.setSendInterval(kTestTickMs);
         manager.startLoading();
+        if (wired)
+            manager.webApiWired();
     }
     // The web API's answer to the last send: outcome, then (on success) the reply.
     void answer(int code = ApiResultCode::Success)
@@ -62,6 +65,7 @@ private slots:
     void batchInFlightIsNotExtended();
     void failedBatchGoesAgainWithoutANewLike();
     void pendingAndInFlightLikesSurviveARestart();
+    void nothingLeavesBeforeTheWebApiIsWired();
     void serverResetDropsEverything();
 };
 
@@ -183,7 +187,7 @@ void tst_LikeManager::failedBatchGoesAgainWithoutANewLike()
 }
 
 // Likes not yet confirmed, those in flight included, are restored and sent on the first
-// tick after the next start (not at once: the web API is not wired yet).
+// tick after the web API is wired at the next start.
 void tst_LikeManager::pendingAndInFlightLikesSurviveARestart()
 {
     {
@@ -197,6 +201,28 @@ void tst_LikeManager::pendingAndInFlightLikesSurviveARestart()
     QCOMPARE(restarted.starts.count(), 0);
     QVERIFY(restarted.starts.wait(5000));
     QCOMPARE(likesOf(restarted.starts.last()), (QJsonObject{{"m1", "1"}, {"m2", "1"}}));
+}
+
+// However long the loading takes, neither restored likes nor new ones leave before the web
+// API is wired: a send into nothing is never answered, and its batch would then hold every
+// later one. Once wired, they all go in the first batch.
+void tst_LikeManager::nothingLeavesBeforeTheWebApiIsWired()
+{
+    {
+        Rig rig;
+        rig.manager.addLike(QStringLiteral("m1"), true);   // in flight at the end of the run
+    }
+    Rig restarted(false);
+    restarted.manager.addLike(QStringLiteral("m2"), true);
+    QTest::qWait(10 * kTestTickMs);
+    QCOMPARE(restarted.starts.count(), 0);
+    restarted.manager.webApiWired();
+    QVERIFY(restarted.starts.wait(5000));
+    QCOMPARE(likesOf(restarted.starts.last()), (QJsonObject{{"m1", "1"}, {"m2", "1"}}));
+    restarted.answer();
+    restarted.manager.addLike(QStringLiteral("m3"), true);
+    QVERIFY(restarted.starts.wait(5000));
+    QCOMPARE(likesOf(restarted.starts.last()), (QJsonObject{{"m3", "1"}}));
 }
 
 // After a server-ordered reset nothing is sent, and no database is left.

@@ -108,6 +108,7 @@ private slots:
     void countersFollowTheirRules();
     void failedRequestGoesAgainOnTheTick();
     void unansweredIdIsGivenUp();
+    void outageUsesUpNoTries();
     void serverResetDropsEverything();
 };
 
@@ -272,6 +273,29 @@ void tst_ViewManager::unansweredIdIsGivenUp()
     rig.answer(ApiProcedure::VisitedMessagesGet, counters("{}"));
     QTest::qWait(10 * kTestTickMs);
     QCOMPARE(rig.starts.count(), ViewManager::kMaxTries);
+}
+
+// Sends that no answer of the server came back to (an outage: the web API's last retry
+// failed, or what came was no reply) use up none of an id's tries: a view seen during a
+// long outage is still reported afterwards. Answered sends count as before.
+void tst_ViewManager::outageUsesUpNoTries()
+{
+    Rig rig;
+    rig.manager.getViews(posts(QStringLiteral("c1"), 1, 1), true);
+    for (int i = 0; i < 3 * ViewManager::kMaxTries; ++i) {
+        rig.answer(ApiProcedure::VisitedMessagesStore, {},
+                   i % 2 ? ApiResultCode::ClientFailure : ApiResultCode::Unreadable);
+        QVERIFY(rig.starts.wait(5000));
+    }
+    QCOMPARE(describe(rig.starts.last()), QStringLiteral("VisitedMessagesStore p01"));
+    const int sentBefore = rig.starts.count();
+    for (int i = 1; i < ViewManager::kMaxTries; ++i) {
+        rig.answer(ApiProcedure::VisitedMessagesStore, counters("{}"));
+        QVERIFY(rig.starts.wait(5000));
+    }
+    rig.answer(ApiProcedure::VisitedMessagesStore, counters("{}"));
+    QTest::qWait(10 * kTestTickMs);
+    QCOMPARE(rig.starts.count(), sentBefore + ViewManager::kMaxTries - 1);
 }
 
 // After a server-ordered reset nothing queued is sent and the records are gone.

@@ -1,0 +1,287 @@
+#include "bubbles/Thumbnail.h"
+#include "bubbles/Viewer.h"
+#include "composer/BannersWidget.h"
+#include "composer/StickerEmojiPopUp.h"
+#include "composer/StickerEmojiPopUpHeader.h"
+#include "composer/StickerMarketPackageList.h"
+#include "composer/StickerMarketSectionButtons.h"
+#include "composer/StickerMarketStickerPackageItem.h"
+#include "composer/StickerMarketWidget.h"
+#include "composer/StickerPackageInfoPage.h"
+#include "composer/StickersWidget.h"
+#include "conversations/ConversationTab.h"
+#include "conversations/SidePanel.h"
+#include "kit/LineEditWithEmoji.h"
+#include "kit/PopUpWarning.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "media/AvatarViewer.h"
+#include "model/entity/GroupInfoMembers.h"
+#include "profiles/ChatMember.h"
+#include "profiles/ContactProfile.h"
+#include "profiles/ContactSelect.h"
+#include "profiles/CreateGroup.h"
+#include "profiles/GroupMembersWidget.h"
+#include "profiles/GroupProfile.h"
+#include "profiles/IContact.h"
+#include "profiles/ProfilesController.h"
+#include "shell/ContentPanel.h"
+#include "shell/MenuItem.h"
+#include "shell/MenuList.h"
+#include "shell/MessengerMainWindow.h"
+#include "shell/PopupManager.h"
+#include "shell/SideMenu.h"
+#include "shell/SlidingMenu.h"
+#include "support/SignedInDesktop.h"
+#include "testserver/ContactsTestService.h"
+#include "testserver/GroupsTestService.h"
+#include "testserver/StickerTestService.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCoreWaitMs = SignedInDesktop::WaitMs;
+
+const QString kFriend = QStringLiteral("u_friend");
+const QString kFriendNumber = QStringLiteral("989120000077");
+const char kRemoveMemberPath[] = "/GAPI/privatechat/removemember/";
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+QStringList rowIds(const QList<ChatMember *> &rows)
+{
+    QStringList ids;
+    for (const ChatMember *row : rows)
+        ids << row->id();
+    ids.sort();
+    return ids;
+}
+
+QtMaterialFlatButton *buttonWithText(QWidget *parent, const QString &text)
+{
+    for (QtMaterialFlatButton *button : parent->findChildren<QtMaterialFlatButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The pages the drawer and the profile pages open, in the whole program signed in on the
+// real core and its thread, against the local test server's web API, groups, address book
+// and sticker server.
+class tst_SignedInPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void stickerMarketOpensWithItsLists_data();
+    void stickerMarketOpensWithItsLists();
+    void newGroupRowCreatesAGroup();
+    void refusedMemberRemovalBringsTheRowBack();
+    void contactPictureOpensFullScreen();
+
+private:
+    MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
+    // Opens the drawer and clicks the row of that id.
+    void clickDrawerRow(const QString &id);
+
+    TestHttpServer m_stickerServer;
+    std::unique_ptr<StickerTestService> m_stickers;
+    SignedInDesktop m_program;
+    std::unique_ptr<GroupsTestService> m_groups;
+    std::unique_ptr<ContactsTestService> m_contacts;
+};
+
+void tst_SignedInPages::initTestCase()
+{
+    m_stickers = std::make_unique<StickerTestService>(&m_stickerServer);
+    QVERIFY(m_stickerServer.startPlain());
+    qputenv("KELVANI_STICKER_URL", m_stickerServer.baseUrl().toUtf8());
+    WebApiTestService &service = m_program.rig->service;
+    m_stickers->setUser(service.issuedUsername(), service.issuedToken());
+    m_groups = std::make_unique<GroupsTestService>(&m_program.rig->server, &service);
+    m_contacts = std::make_unique<ContactsTestService>(&m_program.rig->server, &service);
+    m_contacts->addUser(kFriend, kFriendNumber, QStringLiteral("Reza"));
+    m_contacts->setAvatar(kFriend, m_program.rig->server.baseUrl() + QStringLiteral("files/reza.jpg"),
+                          m_program.rig->server.baseUrl() + QStringLiteral("files/reza_small.jpg"));
+    m_contacts->addBookEntry(kFriendNumber, QStringLiteral("Reza"));
+    m_groups->setNickname(kFriend, QStringLiteral("Reza"));
+    QVERIFY(m_program.start());
+    QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kCoreWaitMs);
+    // Two panels: the picker opens over the content panel, as over a chat's composer.
+    window()->resize(1000, 700);
+    QTRY_VERIFY(window()->contentPanel()->isVisible());
+}
+
+void tst_SignedInPages::cleanup()
+{
+    PopupManager::hideActivePopUp();
+}
+
+void tst_SignedInPages::cleanupTestCase()
+{
+    m_program.desktop.reset();
+    qunsetenv("KELVANI_STICKER_URL");
+}
+
+void tst_SignedInPages::clickDrawerRow(const QString &id)
+{
+    window()->showMenu();
+    MenuList *list = window()->drawer()->sideMenu()->menuList();
+    MenuItem *row = nullptr;
+    for (int i = 0; i < list->layout()->count(); ++i) {
+        if (auto *item = qobject_cast<MenuItem *>(list->layout()->itemAt(i)->widget()))
+            row = item->id() == id ? item : row;
+    }
+    QVERIFY2(row, qPrintable(id));
+    QVERIFY(row->isVisible());
+    click(row);
+}
+
+void tst_SignedInPages::stickerMarketOpensWithItsLists_data()
+{
+    QTest::addColumn<bool>("fromPicker");
+    QTest::newRow("the drawer's sticker shop row") << false;
+    QTest::newRow("the picker's market button") << true;
+}
+
+// The sticker shop row and the empty sticker panel's market button both open the sticker
+// market popup: the sticker server's banners and its newest and most downloaded packages
+// fill it, both lists can be shown, and a row opens its package's page over the market.
+void tst_SignedInPages::stickerMarketOpensWithItsLists()
+{
+    QFETCH(bool, fromPicker);
+    if (fromPicker) {
+        StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+        picker->open(window()->contentPanel());
+        QVERIFY(picker->isVisible());
+        click(picker->header()->stickerTab());
+        QTRY_VERIFY(picker->stickersWidget()->marketButton()->isVisible());
+        click(picker->stickersWidget()->marketButton());
+    } else {
+        clickDrawerRow(QStringLiteral("StickerMarket"));
+    }
+    StickerMarketWidget *market = StickerMarketWidget::instance();
+    QCOMPARE(PopupManager::activePopUp(), market);
+    QVERIFY(market->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(market->newList()->rowCount() >= StickerMarketPackageList::kPageSize, kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(market->bestList()->rowCount() >= StickerMarketPackageList::kPageSize, kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!market->banners()->banners().isEmpty(), kCoreWaitMs);
+    QVERIFY(market->newList()->isVisible());
+
+    click(market->sectionButtons()->bestButton());
+    QVERIFY(market->bestList()->isVisible());
+    QVERIFY(market->newList()->isHidden());
+    click(market->bestList()->rows().first());
+    QCOMPARE(market->dialogManager().popup(), StickerPackageInfoPage::instance());
+    QVERIFY(StickerPackageInfoPage::instance()->isVisible());
+    click(market->sectionButtons()->newButton());
+}
+
+// The drawer's new-group row opens the create-group popup; a name and a picked contact
+// create the group on the server, and it joins the conversation list.
+void tst_SignedInPages::newGroupRowCreatesAGroup()
+{
+    const int createdBefore = m_groups->createRequests().size();
+    clickDrawerRow(QStringLiteral("CreateGroup"));
+    auto *popup = qobject_cast<CreateGroup *>(PopupManager::activePopUp());
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    QVERIFY(!window()->drawer()->sideMenu()->isVisible());
+    popup->nameField()->setFocus();
+    QTest::keyClicks(popup->nameField(), QStringLiteral("Team"));
+    click(popup->nextButton());
+    QVERIFY(popup->memberPage()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(ContactSelect::instance()->row(kFriend), kCoreWaitMs);
+    click(ContactSelect::instance()->row(kFriend));
+    click(popup->createButton());
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
+    const QJsonObject request = m_groups->createRequests().last();
+    QCOMPARE(request.value("GroupName").toString(), QStringLiteral("Team"));
+    const QString jid = request.value("GroupJID").toString();
+    QCOMPARE(m_groups->memberNames(jid), sorted({m_program.rig->service.issuedUsername(), kFriend}));
+    QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+}
+
+// A removal the server refuses takes the member's row away only until the refusal comes:
+// then the row is back on both pages of the group's profile, and the server still lists him.
+void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
+{
+    // A group of the user and the friend, made as the create-group popup makes one.
+    const int createdBefore = m_groups->createRequests().size();
+    GroupInfoMembers team;
+    GroupInfo info;
+    info.setGroupName(QStringLiteral("Crew"));
+    team.setGroupInfo(info);
+    team.insertMember(GroupMember(kFriend));
+    window()->createGroupCommand(team);
+    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
+    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
+    QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+
+    emit window()->command(CMD_GroupOpenProfile, QVariant(jid));
+    GroupProfile *page = ProfilesController::instance()->groupProfile();
+    QTRY_VERIFY_WITH_TIMEOUT(page && PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    const QString me = m_program.rig->service.issuedUsername();
+    const QStringList everybody = sorted({kFriend, me});
+    QTRY_COMPARE_WITH_TIMEOUT(rowIds(page->adminRows() + page->memberRows()), everybody, kCoreWaitMs);
+
+    m_program.rig->server.enqueue(kRemoveMemberPath,
+                                  ScriptedReply::json({{QStringLiteral("ResultCode"), GroupsTestService::kNoSuchMember}}));
+    ChatMember *row = nullptr;
+    for (ChatMember *shown : page->memberRows())
+        row = shown->id() == kFriend ? shown : row;
+    QVERIFY(row);
+    QAction *remove = nullptr;
+    for (QAction *action : row->contextMenu()->actions())
+        remove = action->text() == QCoreApplication::translate("ChatMember", "_Delete") ? action : remove;
+    QVERIFY(remove);
+    remove->trigger();
+    QtMaterialFlatButton *yes = buttonWithText(PopUpWarning::instance(), QCoreApplication::translate("PopUpWarning", "_YesString"));
+    QVERIFY(yes);
+    click(yes);
+    QCOMPARE(rowIds(page->adminRows() + page->memberRows()), QStringList{me});
+
+    QTRY_COMPARE_WITH_TIMEOUT(rowIds(page->adminRows() + page->memberRows()), everybody, kCoreWaitMs);
+    QCOMPARE(rowIds(page->memberList()->adminRows() + page->memberList()->memberRows()), everybody);
+    QCOMPARE(m_groups->memberNames(jid), everybody);
+}
+
+// A click on a contact's picture in his profile shows the picture full screen, as the group
+// and channel pages do.
+void tst_SignedInPages::contactPictureOpensFullScreen()
+{
+    emit window()->command(CMD_UserOpenProfile, QVariant(kFriend));
+    ContactProfile *page = ProfilesController::instance()->contactProfile();
+    QTRY_VERIFY_WITH_TIMEOUT(page && PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->contact().avatarURL().isEmpty(), kCoreWaitMs);
+    click(page->avatar());
+    QVERIFY(page->pictureViewer());
+    QVERIFY(Viewer::instance()->isVisible());
+    QCOMPARE(Viewer::instance()->centralWidget(), static_cast<QWidget *>(page->pictureViewer()));
+    Viewer::instance()->onClosed();
+}
+
+QTEST_MAIN(tst_SignedInPages)
+#include "tst_signedinpages.moc"
