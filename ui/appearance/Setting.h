@@ -16,6 +16,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
+
 class CustomScrollArea;
 class ElidedLabel;
 class FlatTextArea;
@@ -162,6 +164,21 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The preference rows' values, as the open routine showed them or as they stand now.
+    struct RowValues {
+        bool images = false;
+        bool videos = false;
+        bool files = false;
+        bool notifications = false;
+        bool preview = false;
+        // MainSettings::SendKey, or kNoSendKey while neither radio is checked.
+        int sendKey = 0;
+        int scaleFactor = 0;
+        int font = 0;
+    };
+    static constexpr int kNoSendKey = -1;
+    RowValues rowValues() const;
+
     // Building, top to bottom.
     QWidget *buildProfileHeader();
     void buildGeneral(QVBoxLayout *content);
@@ -233,6 +250,9 @@ private:
     int m_storedFont = 0;
     int m_pendingFont = 0;
     int m_pendingLanguage = NoLanguage;
+    // The rows as the last opening showed them (updated by each close); nothing before the
+    // first opening, whose rows do not hold the stored values yet.
+    std::optional<RowValues> m_shownRows;
     // The background path the preview shows, so an opening loads it only when it changed.
     QString m_previewShown;
 

@@ -222,6 +222,8 @@ private slots:
     void padlock();
     void headerAndFooterSignals();
     void settingPageIsWired();
+    void settingPageWritesOnlyWhatTheUserChanged_data();
+    void settingPageWritesOnlyWhatTheUserChanged();
     void pagesMadeOnFirstUse();
     void footerIcons_data();
     void footerIcons();
@@ -459,6 +461,62 @@ void tst_SidePanel::settingPageIsWired()
     rig.panel.showSettingTab();
     QTRY_COMPARE(page->downloadBox(1)->isChecked(), !before);
     Globals::mainSettingsInstance()->setAutoDownloadVideos(before);
+}
+
+void tst_SidePanel::settingPageWritesOnlyWhatTheUserChanged_data()
+{
+    QTest::addColumn<bool>("leftAtOnce");
+    QTest::newRow("left before the stored values showed") << true;
+    QTest::newRow("a box ticked, then left") << false;
+}
+
+// A page hidden before its opening routine ran writes nothing over the stored preferences
+// (its rows hold their built-in states then); once it shows them, leaving it writes back
+// only the row the user changed. Driven through the footer's tab buttons.
+void tst_SidePanel::settingPageWritesOnlyWhatTheUserChanged()
+{
+    QFETCH(bool, leftAtOnce);
+    MainSettings *settings = Globals::mainSettingsInstance();
+    settings->clear();
+    settings->setNotificationsEnabled(true);
+    settings->setNotificationPreviewEnabled(true);
+    settings->setAutoDownloadImages(true);
+    settings->setAutoDownloadFiles(true);
+    settings->setSendKey(MainSettings::SendOnControlEnter);
+    settings->setScaleFactor(150);
+    settings->setFont(2);
+    const MainSettings stored = Globals::mainSettings();
+    PanelRig rig;
+    SidePanelFooter *footer = rig.panel.footer();
+    QTest::mouseClick(footer->button(SidePanelFooter::SettingTab), Qt::LeftButton);
+    Setting *page = rig.panel.settingPage();
+    QVERIFY(page->isVisible());
+    if (!leftAtOnce) {
+        QTRY_VERIFY(page->downloadBox(2)->isChecked());
+        QTest::mouseClick(page->downloadBox(0), Qt::LeftButton);
+        QVERIFY(!page->downloadBox(0)->isChecked());
+    }
+    QTest::mouseClick(footer->button(SidePanelFooter::ChatTab), Qt::LeftButton);
+    QVERIFY(page->isHidden());
+    QCOMPARE(settings->autoDownloadImages(), leftAtOnce);
+    QCOMPARE(settings->autoDownloadFiles(), true);
+    QCOMPARE(settings->notificationsEnabled(), true);
+    QCOMPARE(settings->notificationPreviewEnabled(), true);
+    QCOMPARE(settings->sendKey(), int(MainSettings::SendOnControlEnter));
+    QCOMPARE(settings->scaleFactor(), 150);
+    QCOMPARE(settings->font(), 2);
+    QCOMPARE(rig.recorder.count(CMD_SaveSetting), leftAtOnce ? 0 : 1);
+    settings->setAutoDownloadImages(true);
+
+    // Shown again and left once its opening ran: the stored values stay as they are.
+    QTest::mouseClick(footer->button(SidePanelFooter::SettingTab), Qt::LeftButton);
+    QTRY_VERIFY(page->downloadBox(0)->isChecked());
+    QTest::mouseClick(footer->button(SidePanelFooter::ChatTab), Qt::LeftButton);
+    QCOMPARE(settings->scaleFactor(), stored.scaleFactor());
+    QCOMPARE(settings->font(), stored.font());
+    QCOMPARE(settings->notificationsEnabled(), true);
+    QCOMPARE(settings->autoDownloadImages(), true);
+    settings->clear();
 }
 
 // The market and settings pages are made when first needed, each in its own place in the tab
