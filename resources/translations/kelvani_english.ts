@@ -709,19 +709,19 @@
     </message>
     <message>
         <source>_AutoProxy</source>
-        <translation>No proxy</translation>
+        <translation>AutoProxy</translation>
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>HTTP proxy</translation>
+        <translation>HTTPProxy</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>SOCKS5 proxy</translation>
+        <translation>Sock5Proxy</translation>
     </message>
     <message>
         <source>_HostName</source>
-        <translation>Host name</translation>
+        <translation>HostName</translation>
     </message>
     <message>
         <source>_Port</source>

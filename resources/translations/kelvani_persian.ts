@@ -709,23 +709,23 @@
     </message>
     <message>
         <source>_AutoProxy</source>
-        <translation>بدون پراکسی</translation>
+        <translation>انتخاب نوع اتصال خودکار</translation>
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>پراکسی HTTP</translation>
+        <translation>استفاده از HTTP Proxy</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>پراکسی SOCKS5</translation>
+        <translation>استفاده از Socks5 Proxy</translation>
     </message>
     <message>
         <source>_HostName</source>
-        <translation>نام میزبان</translation>
+        <translation>نام هاست</translation>
     </message>
     <message>
         <source>_Port</source>
-        <translation>درگاه</translation>
+        <translation>پورت</translation>
     </message>
     <message>
         <source>_Username</source>
@@ -733,7 +733,7 @@
     </message>
     <message>
         <source>_Password</source>
-        <translation>گذرواژه</translation>
+        <translation>کلمه عبور</translation>
     </message>
     <message>
         <source>_Save</source>

@@ -1,9 +1,11 @@
 #include "app/AppController.h"
 #include "appearance/BackgroundGallery.h"
+#include "appearance/ConnectionTypeWidget.h"
 #include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
 #include "appearance/ThemeHandler.h"
 #include "files/UploadManager.h"
+#include "kit/CustomLineEdit.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
@@ -39,6 +41,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -119,6 +122,8 @@ private slots:
     void passcodeRowsFollowThePopup();
     void backgroundPreviewFollowsTheGallery();
     void answersReachThePopups();
+    void proxyPopupShowsItsTexts_data();
+    void proxyPopupShowsItsTexts();
     void headerShowsTheRecord_data();
     void headerShowsTheRecord();
     void avatarUploadSendsOnlyThePicture();
@@ -598,6 +603,46 @@ void tst_SettingPage::answersReachThePopups()
 
     m_page->connectionTypeButton()->click();
     QCOMPARE(PopupManager::activePopUp(), m_page->proxyPopup());
+}
+
+void tst_SettingPage::proxyPopupShowsItsTexts_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QStringList>("hints");
+    QTest::newRow("English") << ":/Lng/kelvani_english.qm" << QStringList{"AutoProxy", "HTTPProxy", "Sock5Proxy"}
+                             << QStringList{"HostName", "Port", "User name", "Password"};
+    QTest::newRow("Persian") << ":/Lng/kelvani_persian.qm"
+                             << QStringList{"انتخاب نوع اتصال خودکار", "استفاده از HTTP Proxy", "استفاده از Socks5 Proxy"}
+                             << QStringList{"نام هاست", "پورت", "نام کاربری", "کلمه عبور"};
+}
+
+// The connection-type popup the page's row opens names its three choices and hints its
+// four fields with the texts of the translation in use.
+void tst_SettingPage::proxyPopupShowsItsTexts()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, hints);
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue));
+    QCoreApplication::installTranslator(&translator);
+    m_page->aboutToOpen();
+    QTest::mouseClick(m_page->connectionTypeButton(), Qt::LeftButton);
+    ConnectionTypeWidget *popup = m_page->proxyPopup();
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(popup && popup->isVisible());
+    QStringList shownChoices;
+    for (const QtMaterialRadioButton *radio : popup->findChildren<QtMaterialRadioButton *>())
+        shownChoices << radio->text();
+    QCOMPARE(shownChoices, choices);
+    // The fields show while a proxy server is chosen; empty, each shows its hint.
+    QTest::mouseClick(popup->findChildren<QtMaterialRadioButton *>().at(1), Qt::LeftButton);
+    QVERIFY(popup->fieldsPanel()->isVisible());
+    QStringList shownHints;
+    for (const CustomLineEdit *field : popup->findChildren<CustomLineEdit *>())
+        shownHints << field->text();
+    QCOMPARE(shownHints, hints);
 }
 
 void tst_SettingPage::headerShowsTheRecord_data()
