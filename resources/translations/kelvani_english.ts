@@ -1723,6 +1723,10 @@
         <source>_PasswordEmpty</source>
         <translation>The password cannot be empty</translation>
     </message>
+    <message>
+        <source>_PasswordNotSet</source>
+        <translation>The password could not be set, try again</translation>
+    </message>
 </context>
 <context>
     <name>ActiveSessionsWidget</name>

@@ -1723,6 +1723,10 @@
         <source>_PasswordEmpty</source>
         <translation>رمز عبور نمی‌تواند خالی باشد</translation>
     </message>
+    <message>
+        <source>_PasswordNotSet</source>
+        <translation>رمز ورود تنظیم نشد، دوباره تلاش کنید</translation>
+    </message>
 </context>
 <context>
     <name>ActiveSessionsWidget</name>

@@ -7,6 +7,7 @@
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
+#include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/Passcode.h"
@@ -70,6 +71,12 @@ QLabel *textLabel(const char *styleClass, QWidget *parent)
     // Texts of the program only, but never read as markup.
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+PasswordPopup::StoredFormMaker &storedFormMaker()
+{
+    static PasswordPopup::StoredFormMaker maker;
+    return maker;
 }
 
 bool currentPasscodeHolds(const QString &entered)
@@ -141,6 +148,11 @@ PasswordPopup::PasswordPopup(QWidget *parent)
     setMode(SetMode);
 }
 
+void PasswordPopup::setStoredFormMaker(StoredFormMaker maker)
+{
+    storedFormMaker() = std::move(maker);
+}
+
 QLineEdit *PasswordPopup::addField(QLayout *layout)
 {
     auto *field = new QLineEdit(m_content);
@@ -181,14 +193,14 @@ void PasswordPopup::doActionClicked()
     switch (m_mode) {
     case SetMode:
         error = newPasscodeError();
-        if (error.isEmpty())
-            finish(Passcode::storedForm(m_newField->text()));
+        if (error.isEmpty() && !storeNewPasscode())
+            error = tr("_PasswordNotSet");
         break;
     case ChangeMode:
         // A wrong current passcode is told first, whatever the new entries are.
         error = currentPasscodeHolds(m_currentField->text()) ? newPasscodeError() : tr("_WrongPassword");
-        if (error.isEmpty())
-            finish(Passcode::storedForm(m_newField->text()));
+        if (error.isEmpty() && !storeNewPasscode())
+            error = tr("_PasswordNotSet");
         break;
     case DisableMode:
         if (currentPasscodeHolds(m_currentField->text()))
@@ -211,6 +223,19 @@ QString PasswordPopup::newPasscodeError() const
     if (m_newField->text().isEmpty())
         return tr("_PasswordEmpty");
     return {};
+}
+
+bool PasswordPopup::storeNewPasscode()
+{
+    const QString passcode = m_newField->text();
+    const QString stored = storedFormMaker() ? storedFormMaker()(passcode) : Passcode::storedForm(passcode);
+    // An empty value would stand as a set lock that no entry opens: the passcode in force stays.
+    if (stored.isEmpty()) {
+        KLOG(Logger::Warning, QStringLiteral("PasswordPopup | the new passcode's key could not be derived, nothing stored"));
+        return false;
+    }
+    finish(stored);
+    return true;
 }
 
 void PasswordPopup::finish(const QString &value)

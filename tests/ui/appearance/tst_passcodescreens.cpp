@@ -60,6 +60,8 @@ private slots:
     void lockScreen_data();
     void lockScreen();
     void keypadEnterSubmitsOnce();
+    void keyNotDerivedStoresNothing_data();
+    void keyNotDerivedStoresNothing();
     void setPasscodeSurvivesAKill();
 
 private:
@@ -77,6 +79,7 @@ void tst_PasscodeScreens::init()
 
 void tst_PasscodeScreens::cleanup()
 {
+    PasswordPopup::setStoredFormMaker({});
     ToastMessage::deleteInstance();
     m_window.reset();
 }
@@ -209,6 +212,38 @@ void tst_PasscodeScreens::keypadEnterSubmitsOnce()
     QTest::keyClicks(lock.passwordInput(), QStringLiteral("1234"));
     QTest::keyClick(lock.passwordInput(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(unlocked.size(), 1);
+}
+
+void tst_PasscodeScreens::keyNotDerivedStoresNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("set") << int(PasswordPopup::SetMode) << kNone;
+    QTest::newRow("change") << int(PasswordPopup::ChangeMode) << "1234";
+}
+
+// When the salted key of a new passcode cannot be derived, the popup says so and stores
+// nothing: an empty value would stand as a set lock that no entry opens.
+void tst_PasscodeScreens::keyNotDerivedStoresNothing()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, stored);
+    const QString before = storedValue(stored);
+    Globals::mainSettingsInstance()->setPassword(before);
+    PasswordPopup::setStoredFormMaker([](const QString &) { return QString(); });
+    PasswordPopup popup(m_window.get());
+    QStringList events;
+    storeLikeTheSettingsPage(&popup, &events);
+    popup.setMode(mode);
+    popup.show();
+    QTest::keyClicks(popup.currentField(), QStringLiteral("1234"));
+    QTest::keyClicks(popup.newField(), QStringLiteral("5678"));
+    QTest::keyClicks(popup.reenterField(), QStringLiteral("5678"));
+    QTest::mouseClick(popup.actionButton(), Qt::LeftButton);
+    QCOMPARE(popup.errorLabel()->text(), PasswordPopup::tr("_PasswordNotSet"));
+    QVERIFY(events.isEmpty());
+    QCOMPARE(Globals::mainSettings().password(), before);
+    QVERIFY(popup.isVisible());
 }
 
 // A passcode set is in the settings database as soon as the popup closes: a program killed
