@@ -1239,6 +1239,10 @@
         <source>_InvalidPassword</source>
         <translation>Invalid password</translation>
     </message>
+    <message>
+        <source>_TryAgainLater</source>
+        <translation>Too many wrong tries, try again in %1 seconds</translation>
+    </message>
 </context>
 <context>
     <name>WindowsNotification</name>

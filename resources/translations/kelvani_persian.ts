@@ -1239,6 +1239,10 @@
         <source>_InvalidPassword</source>
         <translation>رمز وارد شده اشتباه است</translation>
     </message>
+    <message>
+        <source>_TryAgainLater</source>
+        <translation>تلاش نادرست بیش از حد، %1 ثانیه دیگر دوباره تلاش کنید</translation>
+    </message>
 </context>
 <context>
     <name>WindowsNotification</name>

@@ -62,6 +62,8 @@ private slots:
     void keypadEnterSubmitsOnce();
     void keyNotDerivedStoresNothing_data();
     void keyNotDerivedStoresNothing();
+    void legacyLockStoredSaltedOnUnlock();
+    void wrongTriesWaitLonger();
     void setPasscodeSurvivesAKill();
 
 private:
@@ -70,6 +72,7 @@ private:
 
 void tst_PasscodeScreens::init()
 {
+    qRegisterMetaType<Command>("Command");
     m_window = std::make_unique<QWidget>();
     m_window->resize(600, 500);
     ToastMessage::setMainWindow(m_window.get());
@@ -244,6 +247,95 @@ void tst_PasscodeScreens::keyNotDerivedStoresNothing()
     QVERIFY(events.isEmpty());
     QCOMPARE(Globals::mainSettings().password(), before);
     QVERIFY(popup.isVisible());
+}
+
+// A lock stored by earlier versions (a quick unsalted digest) is stored anew in the salted
+// form once its passcode is typed right, and the save is asked at once; a wrong entry
+// leaves it as it is.
+void tst_PasscodeScreens::legacyLockStoredSaltedOnUnlock()
+{
+    const QString legacy = storedValue(QStringLiteral("legacy:1234"));
+    Globals::mainSettingsInstance()->setPassword(legacy);
+    EnterPassword lock(m_window.get());
+    lock.show();
+    QTRY_VERIFY(lock.passwordInput()->hasFocus());
+    QSignalSpy unlocked(&lock, &EnterPassword::unlockWindow);
+    QSignalSpy commands(&lock, &EnterPassword::command);
+    QTest::keyClicks(lock.passwordInput(), QStringLiteral("4321"));
+    QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+    QCOMPARE(Globals::mainSettings().password(), legacy);
+    QCOMPARE(commands.size(), 0);
+
+    QTest::keyClicks(lock.passwordInput(), QStringLiteral("1234"));
+    QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+    QCOMPARE(unlocked.size(), 1);
+    const QString now = Globals::mainSettings().password();
+    QVERIFY(now.size() > 20);
+    QVERIFY(!Passcode::isLegacyForm(now));
+    QVERIFY(Passcode::matches(Globals::mainSettings(), QStringLiteral("1234")));
+    QCOMPARE(commands.size(), 1);
+    QCOMPARE(commands.first().first().value<Command>(), CMD_SaveSetting);
+
+    // Salted now: the next unlock stores nothing again.
+    QTest::keyClicks(lock.passwordInput(), QStringLiteral("1234"));
+    QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+    QCOMPARE(unlocked.size(), 2);
+    QCOMPARE(Globals::mainSettings().password(), now);
+    QCOMPARE(commands.size(), 1);
+}
+
+// From the third wrong try on, the next try waits, twice as long after each further wrong
+// one; a try made sooner is not checked (the right passcode too) and says how long is left.
+// The right passcode after the wait unlocks and ends the count.
+void tst_PasscodeScreens::wrongTriesWaitLonger()
+{
+    Globals::mainSettingsInstance()->setPassword(storedValue(QStringLiteral("legacy:1234")));
+    EnterPassword lock(m_window.get());
+    qint64 clock = 5000;
+    lock.setClock([&clock] { return clock; });
+    lock.show();
+    QTRY_VERIFY(lock.passwordInput()->hasFocus());
+    QSignalSpy unlocked(&lock, &EnterPassword::unlockWindow);
+    const auto enter = [&lock](const char *passcode) {
+        QTest::keyClicks(lock.passwordInput(), QLatin1String(passcode));
+        QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+        return ToastMessage::instance()->text();
+    };
+    const QString wrong = EnterPassword::tr("_InvalidPassword");
+    const QString wait = EnterPassword::tr("_TryAgainLater");
+    QCOMPARE(enter("1111"), wrong);
+    QCOMPARE(enter("2222"), wrong);
+    QCOMPARE(enter("3333"), wrong);
+    // One second now.
+    QVERIFY(enter("1234").startsWith(wait));
+    clock += 999;
+    QVERIFY(enter("1234").startsWith(wait));
+    QCOMPARE(unlocked.size(), 0);
+    clock += 1;
+    QCOMPARE(enter("4444"), wrong);
+    // Two seconds now.
+    clock += 1999;
+    QVERIFY(enter("1234").startsWith(wait));
+    clock += 1;
+    QCOMPARE(enter("5555"), wrong);
+    // Four seconds now; the longest wait is a minute however many tries.
+    clock += 3999;
+    QVERIFY(enter("1234").startsWith(wait));
+    for (int i = 0; i < 20; ++i) {
+        clock += EnterPassword::kLongestDelayMs;
+        QCOMPARE(enter("6666"), wrong);
+    }
+    clock += EnterPassword::kLongestDelayMs - 1;
+    QVERIFY(enter("1234").startsWith(wait));
+    clock += 1;
+    enter("1234");
+    QCOMPARE(unlocked.size(), 1);
+
+    // A right passcode ended the count: two wrong tries make nothing wait.
+    QCOMPARE(enter("1111"), wrong);
+    QCOMPARE(enter("2222"), wrong);
+    enter("1234");
+    QCOMPARE(unlocked.size(), 2);
 }
 
 // A passcode set is in the settings database as soon as the popup closes: a program killed
