@@ -524,7 +524,7 @@
     <name>UpdateApp</name>
     <message>
         <source>_AppVersion</source>
-        <translation>Version</translation>
+        <translation>Version </translation>
     </message>
     <message>
         <source>_ok</source>
@@ -592,7 +592,7 @@
     </message>
     <message>
         <source>_Version</source>
-        <translation>Version</translation>
+        <translation>Version </translation>
     </message>
     <message>
         <source>_TermOfAgreement</source>

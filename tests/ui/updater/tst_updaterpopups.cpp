@@ -59,12 +59,12 @@ void tst_UpdaterPopups::initTestCase()
     LanguageManager::instance()->initLanguage();
 }
 
-// The version follows the translated word directly, as the translations expect.
+// The version follows the translated word directly; the English word carries its blank.
 void tst_UpdaterPopups::versionLabel()
 {
     UpdateApp popup;
     popup.setUpdateInfo(QStringLiteral("1.0.15"), QStringLiteral("Notes"));
-    QCOMPARE(popup.findChild<QLabel *>()->text(), QStringLiteral("Version1.0.15"));
+    QCOMPARE(popup.findChild<QLabel *>()->text(), QStringLiteral("Version 1.0.15"));
 }
 
 void tst_UpdaterPopups::descriptionView_data()
