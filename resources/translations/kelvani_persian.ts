@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>_LastObservation</source>
-        <translation>آخرین بازدید</translation>
+        <translation>آخرین بازدید:</translation>
     </message>
     <message>
         <source>_Minute</source>
@@ -187,7 +187,7 @@
     <name>MessageEditingWidget</name>
     <message>
         <source>compose message...</source>
-        <translation>پیام خود را بنویسید...</translation>
+        <translation>نوشتن پیام</translation>
     </message>
     <message>
         <source>_noMicMessage</source>
@@ -1518,7 +1518,7 @@
     </message>
     <message>
         <source>_LastSeen...</source>
-        <translation>آخرین بازدید : ...</translation>
+        <translation>آخرین بازدید: ...</translation>
     </message>
     <message>
         <source>Forward</source>
