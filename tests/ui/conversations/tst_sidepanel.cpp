@@ -1,4 +1,5 @@
 #include "appearance/Setting.h"
+#include "appearance/ThemeHandler.h"
 #include "contacts/ContactTab.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ChooseRecipientWidget.h"
@@ -12,6 +13,7 @@
 #include "kit/SlidingStackedWidget.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialIconButton.h"
+#include "kit/material/QtMaterialRadioButton.h"
 #include "kit/material/QtMaterialRole.h"
 #include "market/MarketWidget.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
@@ -30,6 +32,7 @@
 #include "updater/UpdateAvailable.h"
 
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -227,6 +230,8 @@ private slots:
     void pagesMadeOnFirstUse();
     void footerIcons_data();
     void footerIcons();
+    void settingPageShowsTheThemeBackground_data();
+    void settingPageShowsTheThemeBackground();
 };
 
 void tst_SidePanel::relaysAnswers_data()
@@ -587,6 +592,41 @@ void tst_SidePanel::footerIcons()
     footer.setCurrentTab(7);
     QCOMPARE(footer.currentTab(), 7);
     QCOMPARE(footer.button(tab)->iconPath(), icons.at(tab));
+}
+
+void tst_SidePanel::settingPageShowsTheThemeBackground_data()
+{
+    QTest::addColumn<bool>("night");
+    QTest::newRow("day theme") << false;
+    QTest::newRow("night mode") << true;
+}
+
+// Under the main window's style sheet, set again on every theme change as the window does,
+// the settings page's sections show the theme's page colour, so their texts, in the
+// theme's text colours, stay readable (not the toolkit's light grey under white texts).
+void tst_SidePanel::settingPageShowsTheThemeBackground()
+{
+    QFETCH(bool, night);
+    ThemeHandler *theme = ThemeHandler::instance();
+    theme->resetThemeToDefault();
+    QWidget window;
+    window.setStyleSheet(theme->styleSheet());
+    connect(theme, &ThemeHandler::cssUpdated, &window, [&window, theme] { window.setStyleSheet(theme->styleSheet()); });
+    auto *layout = new QVBoxLayout(&window);
+    auto *panel = new SidePanel(&window);
+    layout->addWidget(panel);
+    window.resize(400, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(panel->footer()->button(SidePanelFooter::SettingTab), Qt::LeftButton);
+    Setting *page = panel->settingPage();
+    if (night)
+        theme->activateNightMode();
+    const QColor background = theme->getColor(QStringLiteral("recycler_view_background_color"));
+    // Beside the first section's rows, where no row paints.
+    const QPoint row = page->languageRadio(Setting::PersianLanguage)->mapTo(page, QPoint(0, 0));
+    QCOMPARE(page->grab().toImage().pixelColor(page->width() - 8, row.y() + 4), background);
+    theme->resetThemeToDefault();
 }
 
 QTEST_MAIN(tst_SidePanel)
