@@ -16,6 +16,7 @@
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/IconButton.h"
+#include "kit/Label.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
@@ -398,15 +399,34 @@ void Setting::buildAppearance(QVBoxLayout *content)
     auto *fontGroup = new QButtonGroup(this);
     fontGroup->setExclusive(true);
     for (const FontChoice &choice : kFontChoices) {
-        QtMaterialRadioButton *radio = makeRadio(tr(choice.textKey));
+        // The indicator alone, and beside it the name in its own font as a label of its own
+        // height: drawn by the radio, a name taller than the indicator lost what reaches
+        // below its line.
+        QtMaterialRadioButton *radio = makeRadio(QString());
+        radio->setIconSize(scale(choice.indicator));
+        auto *name = new Label(tr(choice.textKey), m_content);
+        name->setObjectName(QLatin1String(kPrimaryText));
+        name->setTextFormat(Qt::PlainText);
         const QString family = familyOf(choice.file);
         if (!family.isEmpty())
-            radio->setFont(QFont(family, scale(choice.pointSize)));
-        radio->setIconSize(scale(choice.indicator));
+            name->setFont(QFont(family, scale(choice.pointSize)));
+        auto *fontRow = new QWidget(m_content);
+        QHBoxLayout *layout = bareRow();
+        fontRow->setLayout(layout);
+        layout->addWidget(radio, 0, Qt::AlignVCenter);
+        layout->addSpacing(scale(kSmallGap));
+        layout->addWidget(name, 0, Qt::AlignVCenter);
+        layout->addStretch();
         fontGroup->addButton(radio);
         connect(radio, &QtMaterialCheckable::mousepressed, this, &Setting::chooseFontToggled);
+        // A press on the name chooses as a press on the indicator does.
+        connect(name, &Label::clicked, this, [this, radio] {
+            radio->setChecked(true);
+            chooseFontToggled();
+        });
         m_fontRadios.append(radio);
-        fonts.append(radio);
+        m_fontNames.append(name);
+        fonts.append(fontRow);
     }
     content->addLayout(choiceRow(makeLabel(tr("_ChooseFont"), kPrimaryText), fonts, scale(kSmallGap)));
     content->addSpacing(scale(kSmallGap));

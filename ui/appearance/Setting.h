@@ -23,6 +23,7 @@ class ElidedLabel;
 class FlatTextArea;
 class IconButton;
 class ImageViewer;
+class Label;
 class QBoxLayout;
 class QButtonGroup;
 class QLabel;
@@ -92,6 +93,8 @@ public:
     QtMaterialFlatButton *connectionTypeButton() const { return m_connectionType; }
     QtMaterialFlatButton *activeSessionsButton() const { return m_activeSessions; }
     QtMaterialRadioButton *fontRadio(int font) const { return m_fontRadios.value(font); }
+    // The font's name beside its radio, in that font.
+    Label *fontName(int font) const { return m_fontNames.value(font); }
     QtMaterialCheckBox *autoScaleBox() const { return m_autoScale; }
     QSlider *scaleSlider() const { return m_scaleSlider; }
     QLabel *scaleLabel() const { return m_scaleLabel; }
@@ -233,6 +236,7 @@ private:
     QtMaterialFlatButton *m_connectionType = nullptr;
     QtMaterialFlatButton *m_activeSessions = nullptr;
     QList<QtMaterialRadioButton *> m_fontRadios;
+    QList<Label *> m_fontNames;
     QtMaterialCheckBox *m_autoScale = nullptr;
     QSlider *m_scaleSlider = nullptr;
     QLabel *m_scaleLabel = nullptr;
