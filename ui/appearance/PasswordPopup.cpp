@@ -106,8 +106,12 @@ PasswordPopup::PasswordPopup(QWidget *parent)
     QFont titleFont = Fonts::getFont(scale(kTitlePixels), false);
     m_title->setFont(titleFont);
     m_title->setObjectName(QLatin1String(kPrimaryText));
-    m_title->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
-    outer->addWidget(m_title);
+    // The margins are the layout's: the style sheet's rule for the title's colour gives the
+    // label a box of its own, which replaces any contents margins the label is given.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
+    titleRow->addWidget(m_title);
+    outer->addLayout(titleRow);
 
     QPalette transparent = m_content->palette();
     transparent.setColor(QPalette::Window, Qt::transparent);

@@ -37,6 +37,7 @@ public:
     QLineEdit *currentField() const { return m_currentField; }
     QLineEdit *newField() const { return m_newField; }
     QLineEdit *reenterField() const { return m_reenterField; }
+    QLabel *titleLabel() const { return m_title; }
     QLabel *errorLabel() const { return m_errorLabel; }
     QtMaterialFlatButton *actionButton() const { return m_actionButton; }
 

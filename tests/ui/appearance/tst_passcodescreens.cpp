@@ -1,5 +1,7 @@
 #include "appearance/EnterPassword.h"
+#include "appearance/LanguageManager.h"
 #include "appearance/PasswordPopup.h"
+#include "appearance/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "managers/Manager.h"
@@ -60,6 +62,8 @@ private slots:
     void lockScreen_data();
     void lockScreen();
     void keypadEnterSubmitsOnce();
+    void titleKeepsItsMargins_data();
+    void titleKeepsItsMargins();
     void keyNotDerivedStoresNothing_data();
     void keyNotDerivedStoresNothing();
     void legacyLockStoredSaltedOnUnlock();
@@ -217,6 +221,39 @@ void tst_PasscodeScreens::keypadEnterSubmitsOnce()
     QCOMPARE(unlocked.size(), 1);
 }
 
+void tst_PasscodeScreens::titleKeepsItsMargins_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("set, Persian") << int(PasswordPopup::SetMode) << "default";
+    QTest::newRow("disable, Persian") << int(PasswordPopup::DisableMode) << "default";
+    QTest::newRow("set, English") << int(PasswordPopup::SetMode) << "english";
+}
+
+// Under the theme's style sheet, as the main window shows the popup, its title stands 20
+// pixels clear of every edge, in either writing direction.
+void tst_PasscodeScreens::titleKeepsItsMargins()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    m_window->setStyleSheet(ThemeHandler::instance()->styleSheet());
+    PasswordPopup popup(m_window.get());
+    popup.setMode(mode);
+    popup.resize(300, 500);
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QRect title = popup.titleLabel()->geometry();
+    QCOMPARE(title.left(), 20);
+    QCOMPARE(title.top(), 20);
+    QCOMPARE(popup.width() - 1 - title.right(), 20);
+    const QRect text = popup.titleLabel()->fontMetrics().boundingRect(popup.titleLabel()->text());
+    QVERIFY(text.width() <= title.width());
+    m_window->setStyleSheet(QString());
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kDefaultWord);
+}
+
 void tst_PasscodeScreens::keyNotDerivedStoresNothing_data()
 {
     QTest::addColumn<int>("mode");
@@ -302,7 +339,9 @@ void tst_PasscodeScreens::wrongTriesWaitLonger()
         return ToastMessage::instance()->text();
     };
     const QString wrong = EnterPassword::tr("_InvalidPassword");
-    const QString wait = EnterPassword::tr("_TryAgainLater");
+    // The text before the seconds left.
+    const QString waitText = EnterPassword::tr("_TryAgainLater");
+    const QString wait = waitText.left(waitText.indexOf(QStringLiteral("%1")));
     QCOMPARE(enter("1111"), wrong);
     QCOMPARE(enter("2222"), wrong);
     QCOMPARE(enter("3333"), wrong);
