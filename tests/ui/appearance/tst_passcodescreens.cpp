@@ -62,6 +62,7 @@ private slots:
     void lockScreen_data();
     void lockScreen();
     void keypadEnterSubmitsOnce();
+    void logoNeverEnlarged();
     void titleKeepsItsMargins_data();
     void titleKeepsItsMargins();
     void keyNotDerivedStoresNothing_data();
@@ -219,6 +220,21 @@ void tst_PasscodeScreens::keypadEnterSubmitsOnce()
     QTest::keyClicks(lock.passwordInput(), QStringLiteral("1234"));
     QTest::keyClick(lock.passwordInput(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(unlocked.size(), 1);
+}
+
+// The lock page's logo is its picture made smaller, never enlarged (a picture drawn larger
+// than its pixels shows their steps).
+void tst_PasscodeScreens::logoNeverEnlarged()
+{
+    EnterPassword lock(m_window.get());
+    const QImage source(QStringLiteral(":/Images/Kelvani+logo.png"));
+    QPixmap shown;
+    for (const QLabel *label : lock.findChildren<QLabel *>()) {
+        if (!label->pixmap(Qt::ReturnByValue).isNull())
+            shown = label->pixmap(Qt::ReturnByValue);
+    }
+    QCOMPARE(shown.size(), QSize(128, 128));
+    QVERIFY(source.width() >= shown.width() && source.height() >= shown.height());
 }
 
 void tst_PasscodeScreens::titleKeepsItsMargins_data()
