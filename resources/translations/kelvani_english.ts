@@ -865,6 +865,10 @@
         <source>_Ignore</source>
         <translation>Ignore</translation>
     </message>
+    <message>
+        <source>_SearchContacts</source>
+        <translation>Search contacts</translation>
+    </message>
 </context>
 <context>
     <name>ContactTabWidget</name>

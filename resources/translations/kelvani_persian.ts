@@ -865,6 +865,10 @@
         <source>_Ignore</source>
         <translation>لغو</translation>
     </message>
+    <message>
+        <source>_SearchContacts</source>
+        <translation>جستجوی مخاطبین</translation>
+    </message>
 </context>
 <context>
     <name>ContactTabWidget</name>
