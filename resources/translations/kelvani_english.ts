@@ -1245,7 +1245,7 @@
     </message>
     <message>
         <source>_TryAgainLater</source>
-        <translation>Too many wrong tries, try again in %1 seconds</translation>
+        <translation>Too many wrong tries: wait %1 s and try again</translation>
     </message>
 </context>
 <context>

@@ -1245,7 +1245,7 @@
     </message>
     <message>
         <source>_TryAgainLater</source>
-        <translation>تلاش نادرست بیش از حد، %1 ثانیه دیگر دوباره تلاش کنید</translation>
+        <translation>تلاش نادرست بیش از حد: %1 ثانیه صبر کنید و دوباره تلاش کنید</translation>
     </message>
 </context>
 <context>
