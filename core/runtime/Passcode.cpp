@@ -117,4 +117,9 @@ bool matches(const MainSettings &settings, const QString &entered)
     return settings.hasPasscode() && matchesStored(settings.password(), entered);
 }
 
+bool isLegacyForm(const QString &stored)
+{
+    return !isSalted(stored);
+}
+
 } // namespace Passcode

@@ -29,5 +29,8 @@ QString storedForm(const QString &passcode, int rounds = kRounds);
 bool matchesStored(const QString &stored, const QString &entered);
 // Whether the entered text is the set passcode; false while none is set.
 bool matches(const MainSettings &settings, const QString &entered);
+// Whether a stored passcode is in the legacy form, which a quick digest guards: once the
+// passcode is typed right it is stored anew in the salted form.
+bool isLegacyForm(const QString &stored);
 
 } // namespace Passcode

@@ -528,7 +528,7 @@
     <name>UpdateApp</name>
     <message>
         <source>_AppVersion</source>
-        <translation>Version</translation>
+        <translation>Version </translation>
     </message>
     <message>
         <source>_ok</source>
@@ -596,7 +596,7 @@
     </message>
     <message>
         <source>_Version</source>
-        <translation>Version</translation>
+        <translation>Version </translation>
     </message>
     <message>
         <source>_TermOfAgreement</source>
@@ -713,19 +713,19 @@
     </message>
     <message>
         <source>_AutoProxy</source>
-        <translation>No proxy</translation>
+        <translation>AutoProxy</translation>
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>HTTP proxy</translation>
+        <translation>HTTPProxy</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>SOCKS5 proxy</translation>
+        <translation>Sock5Proxy</translation>
     </message>
     <message>
         <source>_HostName</source>
-        <translation>Host name</translation>
+        <translation>HostName</translation>
     </message>
     <message>
         <source>_Port</source>
@@ -868,6 +868,10 @@
     <message>
         <source>_Ignore</source>
         <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>_SearchContacts</source>
+        <translation>Search contacts</translation>
     </message>
 </context>
 <context>
@@ -1242,6 +1246,10 @@
     <message>
         <source>_InvalidPassword</source>
         <translation>Invalid password</translation>
+    </message>
+    <message>
+        <source>_TryAgainLater</source>
+        <translation>Too many wrong tries: wait %1 s and try again</translation>
     </message>
 </context>
 <context>
@@ -1726,6 +1734,10 @@
     <message>
         <source>_PasswordEmpty</source>
         <translation>The password cannot be empty</translation>
+    </message>
+    <message>
+        <source>_PasswordNotSet</source>
+        <translation>The password could not be set, try again</translation>
     </message>
 </context>
 <context>

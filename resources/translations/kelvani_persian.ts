@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>_LastObservation</source>
-        <translation>آخرین بازدید</translation>
+        <translation>آخرین بازدید:</translation>
     </message>
     <message>
         <source>_Minute</source>
@@ -187,7 +187,7 @@
     <name>MessageEditingWidget</name>
     <message>
         <source>compose message...</source>
-        <translation>پیام خود را بنویسید...</translation>
+        <translation>نوشتن پیام</translation>
     </message>
     <message>
         <source>_noMicMessage</source>
@@ -713,23 +713,23 @@
     </message>
     <message>
         <source>_AutoProxy</source>
-        <translation>بدون پراکسی</translation>
+        <translation>انتخاب نوع اتصال خودکار</translation>
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>پراکسی HTTP</translation>
+        <translation>استفاده از HTTP Proxy</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>پراکسی SOCKS5</translation>
+        <translation>استفاده از Socks5 Proxy</translation>
     </message>
     <message>
         <source>_HostName</source>
-        <translation>نام میزبان</translation>
+        <translation>نام هاست</translation>
     </message>
     <message>
         <source>_Port</source>
-        <translation>درگاه</translation>
+        <translation>پورت</translation>
     </message>
     <message>
         <source>_Username</source>
@@ -737,7 +737,7 @@
     </message>
     <message>
         <source>_Password</source>
-        <translation>گذرواژه</translation>
+        <translation>کلمه عبور</translation>
     </message>
     <message>
         <source>_Save</source>
@@ -868,6 +868,10 @@
     <message>
         <source>_Ignore</source>
         <translation>لغو</translation>
+    </message>
+    <message>
+        <source>_SearchContacts</source>
+        <translation>جستجوی مخاطبین</translation>
     </message>
 </context>
 <context>
@@ -1243,6 +1247,10 @@
         <source>_InvalidPassword</source>
         <translation>رمز وارد شده اشتباه است</translation>
     </message>
+    <message>
+        <source>_TryAgainLater</source>
+        <translation>تلاش نادرست بیش از حد: %1 ثانیه صبر کنید و دوباره تلاش کنید</translation>
+    </message>
 </context>
 <context>
     <name>WindowsNotification</name>
@@ -1518,7 +1526,7 @@
     </message>
     <message>
         <source>_LastSeen...</source>
-        <translation>آخرین بازدید : ...</translation>
+        <translation>آخرین بازدید: ...</translation>
     </message>
     <message>
         <source>Forward</source>
@@ -1726,6 +1734,10 @@
     <message>
         <source>_PasswordEmpty</source>
         <translation>رمز عبور نمی‌تواند خالی باشد</translation>
+    </message>
+    <message>
+        <source>_PasswordNotSet</source>
+        <translation>رمز ورود تنظیم نشد، دوباره تلاش کنید</translation>
     </message>
 </context>
 <context>

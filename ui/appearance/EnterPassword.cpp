@@ -8,10 +8,12 @@
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
+#include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/Passcode.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,15 @@ constexpr int kEnterFont = 28;
 constexpr int kEnterSideMargin = 60;
 constexpr int kLogoutSideMargin = 10;
 constexpr int kButtonTopMargin = 5;
+constexpr qint64 kMsPerSecond = 1000;
+
+qint64 steadyClock()
+{
+    static QElapsedTimer started;
+    if (!started.isValid())
+        started.start();
+    return started.elapsed();
+}
 
 QtMaterialFlatButton *lockButton(const QString &text, QWidget *parent)
 {
@@ -90,16 +101,60 @@ EnterPassword::EnterPassword(QWidget *parent)
     connect(m_logoutButton, &QAbstractButton::clicked, this, &EnterPassword::logoutsignal);
 }
 
+void EnterPassword::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+qint64 EnterPassword::now() const
+{
+    return m_clock ? m_clock() : steadyClock();
+}
+
 void EnterPassword::submitPressed()
 {
     const QString entered = m_passwordInput->text();
     if (entered.isEmpty())
         return;
-    if (Passcode::matches(Globals::mainSettings(), entered))
-        emit unlockWindow();
-    else
-        ToastMessage::instance()->showMessage(tr("_InvalidPassword"));
     m_passwordInput->clear();
+    const qint64 wait = m_nextTryAt - now();
+    if (wait > 0) {
+        const qint64 seconds = (wait + kMsPerSecond - 1) / kMsPerSecond;
+        ToastMessage::instance()->showMessage(tr("_TryAgainLater").arg(seconds));
+        return;
+    }
+    const MainSettings settings = Globals::mainSettings();
+    if (!Passcode::matches(settings, entered)) {
+        wrongTry();
+        return;
+    }
+    m_wrongTries = 0;
+    m_nextTryAt = 0;
+    if (Passcode::isLegacyForm(settings.password()))
+        storeSaltedAnew(entered);
+    emit unlockWindow();
+}
+
+void EnterPassword::wrongTry()
+{
+    ++m_wrongTries;
+    if (m_wrongTries >= kFreeTries) {
+        const int doublings = qMin(m_wrongTries - kFreeTries, 16);
+        m_nextTryAt = now() + qMin(kFirstDelayMs << doublings, kLongestDelayMs);
+    }
+    ToastMessage::instance()->showMessage(tr("_InvalidPassword"));
+}
+
+void EnterPassword::storeSaltedAnew(const QString &passcode)
+{
+    const QString stored = Passcode::storedForm(passcode);
+    if (stored.isEmpty()) {
+        KLOG(Logger::Warning, QStringLiteral("EnterPassword | the passcode's salted key could not be derived, "
+                                             "the legacy form stays"));
+        return;
+    }
+    Globals::mainSettingsInstance()->setPassword(stored);
+    emit command(CMD_SaveSetting, QVariant());
 }
 
 void EnterPassword::keyReleaseEvent(QKeyEvent *event)

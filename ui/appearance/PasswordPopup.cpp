@@ -7,6 +7,7 @@
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
+#include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/Passcode.h"
@@ -72,6 +73,12 @@ QLabel *textLabel(const char *styleClass, QWidget *parent)
     return label;
 }
 
+PasswordPopup::StoredFormMaker &storedFormMaker()
+{
+    static PasswordPopup::StoredFormMaker maker;
+    return maker;
+}
+
 bool currentPasscodeHolds(const QString &entered)
 {
     return Passcode::matches(Globals::mainSettings(), entered);
@@ -99,8 +106,12 @@ PasswordPopup::PasswordPopup(QWidget *parent)
     QFont titleFont = Fonts::getFont(scale(kTitlePixels), false);
     m_title->setFont(titleFont);
     m_title->setObjectName(QLatin1String(kPrimaryText));
-    m_title->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
-    outer->addWidget(m_title);
+    // The margins are the layout's: the style sheet's rule for the title's colour gives the
+    // label a box of its own, which replaces any contents margins the label is given.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
+    titleRow->addWidget(m_title);
+    outer->addLayout(titleRow);
 
     QPalette transparent = m_content->palette();
     transparent.setColor(QPalette::Window, Qt::transparent);
@@ -139,6 +150,11 @@ PasswordPopup::PasswordPopup(QWidget *parent)
     for (QLineEdit *field : {m_currentField, m_newField, m_reenterField})
         connect(field, &QLineEdit::returnPressed, this, &PasswordPopup::doActionClicked);
     setMode(SetMode);
+}
+
+void PasswordPopup::setStoredFormMaker(StoredFormMaker maker)
+{
+    storedFormMaker() = std::move(maker);
 }
 
 QLineEdit *PasswordPopup::addField(QLayout *layout)
@@ -181,14 +197,14 @@ void PasswordPopup::doActionClicked()
     switch (m_mode) {
     case SetMode:
         error = newPasscodeError();
-        if (error.isEmpty())
-            finish(Passcode::storedForm(m_newField->text()));
+        if (error.isEmpty() && !storeNewPasscode())
+            error = tr("_PasswordNotSet");
         break;
     case ChangeMode:
         // A wrong current passcode is told first, whatever the new entries are.
         error = currentPasscodeHolds(m_currentField->text()) ? newPasscodeError() : tr("_WrongPassword");
-        if (error.isEmpty())
-            finish(Passcode::storedForm(m_newField->text()));
+        if (error.isEmpty() && !storeNewPasscode())
+            error = tr("_PasswordNotSet");
         break;
     case DisableMode:
         if (currentPasscodeHolds(m_currentField->text()))
@@ -211,6 +227,19 @@ QString PasswordPopup::newPasscodeError() const
     if (m_newField->text().isEmpty())
         return tr("_PasswordEmpty");
     return {};
+}
+
+bool PasswordPopup::storeNewPasscode()
+{
+    const QString passcode = m_newField->text();
+    const QString stored = storedFormMaker() ? storedFormMaker()(passcode) : Passcode::storedForm(passcode);
+    // An empty value would stand as a set lock that no entry opens: the passcode in force stays.
+    if (stored.isEmpty()) {
+        KLOG(Logger::Warning, QStringLiteral("PasswordPopup | the new passcode's key could not be derived, nothing stored"));
+        return false;
+    }
+    finish(stored);
+    return true;
 }
 
 void PasswordPopup::finish(const QString &value)

@@ -5,6 +5,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QtMaterialFlatButton;
@@ -20,8 +22,13 @@ class PasswordPopup : public AbstractPopUp
     Q_OBJECT
 public:
     enum Mode { SetMode = 0, ChangeMode = 1, DisableMode = 2 };
+    // Makes the stored form of a new passcode; empty when it cannot be made.
+    using StoredFormMaker = std::function<QString(const QString &passcode)>;
 
     explicit PasswordPopup(QWidget *parent = nullptr);
+
+    // Tests put a maker of their own here; an empty one restores the salted derivation.
+    static void setStoredFormMaker(StoredFormMaker maker);
 
     // Fills the popup for a mode (another value only sets the texts every mode shares).
     void setMode(int mode);
@@ -30,6 +37,7 @@ public:
     QLineEdit *currentField() const { return m_currentField; }
     QLineEdit *newField() const { return m_newField; }
     QLineEdit *reenterField() const { return m_reenterField; }
+    QLabel *titleLabel() const { return m_title; }
     QLabel *errorLabel() const { return m_errorLabel; }
     QtMaterialFlatButton *actionButton() const { return m_actionButton; }
 
@@ -51,6 +59,8 @@ private:
     // The first of the set and change rules that fails, as its message; empty when none does.
     QString newPasscodeError() const;
     void finish(const QString &value);
+    // Stores the new field's passcode; false, with nothing stored, when its form cannot be made.
+    bool storeNewPasscode();
 
     QWidget *m_content;
     QLabel *m_title;

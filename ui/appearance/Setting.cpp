@@ -16,6 +16,7 @@
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/IconButton.h"
+#include "kit/Label.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
@@ -398,15 +399,34 @@ void Setting::buildAppearance(QVBoxLayout *content)
     auto *fontGroup = new QButtonGroup(this);
     fontGroup->setExclusive(true);
     for (const FontChoice &choice : kFontChoices) {
-        QtMaterialRadioButton *radio = makeRadio(tr(choice.textKey));
+        // The indicator alone, and beside it the name in its own font as a label of its own
+        // height: drawn by the radio, a name taller than the indicator lost what reaches
+        // below its line.
+        QtMaterialRadioButton *radio = makeRadio(QString());
+        radio->setIconSize(scale(choice.indicator));
+        auto *name = new Label(tr(choice.textKey), m_content);
+        name->setObjectName(QLatin1String(kPrimaryText));
+        name->setTextFormat(Qt::PlainText);
         const QString family = familyOf(choice.file);
         if (!family.isEmpty())
-            radio->setFont(QFont(family, scale(choice.pointSize)));
-        radio->setIconSize(scale(choice.indicator));
+            name->setFont(QFont(family, scale(choice.pointSize)));
+        auto *fontRow = new QWidget(m_content);
+        QHBoxLayout *layout = bareRow();
+        fontRow->setLayout(layout);
+        layout->addWidget(radio, 0, Qt::AlignVCenter);
+        layout->addSpacing(scale(kSmallGap));
+        layout->addWidget(name, 0, Qt::AlignVCenter);
+        layout->addStretch();
         fontGroup->addButton(radio);
         connect(radio, &QtMaterialCheckable::mousepressed, this, &Setting::chooseFontToggled);
+        // A press on the name chooses as a press on the indicator does.
+        connect(name, &Label::clicked, this, [this, radio] {
+            radio->setChecked(true);
+            chooseFontToggled();
+        });
         m_fontRadios.append(radio);
-        fonts.append(radio);
+        m_fontNames.append(name);
+        fonts.append(fontRow);
     }
     content->addLayout(choiceRow(makeLabel(tr("_ChooseFont"), kPrimaryText), fonts, scale(kSmallGap)));
     content->addSpacing(scale(kSmallGap));
@@ -638,22 +658,70 @@ void Setting::aboutToOpen()
     }
 
     m_resetTheme->setVisible(ThemeKeys::userThemeInUse(settings.themeState(), settings.lastThemeState()));
+    m_shownRows = rowValues();
+}
+
+Setting::RowValues Setting::rowValues() const
+{
+    RowValues rows;
+    rows.images = m_downloadBoxes.at(PhotoBox)->isChecked();
+    rows.videos = m_downloadBoxes.at(VideoBox)->isChecked();
+    rows.files = m_downloadBoxes.at(FileBox)->isChecked();
+    rows.notifications = m_notificationsToggle->isChecked();
+    rows.preview = m_previewToggle->isChecked();
+    if (m_sendKeyRadios.at(MainSettings::SendOnEnter)->isChecked())
+        rows.sendKey = MainSettings::SendOnEnter;
+    else if (m_sendKeyRadios.at(MainSettings::SendOnControlEnter)->isChecked())
+        rows.sendKey = MainSettings::SendOnControlEnter;
+    else
+        rows.sendKey = kNoSendKey;
+    rows.scaleFactor = m_autoScale->isChecked() ? 0 : m_storedScale;
+    rows.font = m_storedFont;
+    return rows;
 }
 
 void Setting::aboutToClose()
 {
+    // Hidden before its first opening ran, the page's rows hold their built-in states, not
+    // the user's: written back they would wipe the stored preferences.
+    if (!m_shownRows)
+        return;
+    // Only a row the user changed since it was shown is written, so a key that another part
+    // of the program stored meanwhile keeps its value.
+    struct Flag {
+        bool RowValues::*row;
+        void (MainSettings::*store)(bool);
+    };
+    static const Flag kFlags[] = {
+        {&RowValues::files, &MainSettings::setAutoDownloadFiles},
+        {&RowValues::images, &MainSettings::setAutoDownloadImages},
+        {&RowValues::videos, &MainSettings::setAutoDownloadVideos},
+        {&RowValues::notifications, &MainSettings::setNotificationsEnabled},
+        {&RowValues::preview, &MainSettings::setNotificationPreviewEnabled},
+    };
+    struct Number {
+        int RowValues::*row;
+        void (MainSettings::*store)(int);
+    };
+    static const Number kNumbers[] = {
+        {&RowValues::scaleFactor, &MainSettings::setScaleFactor},
+        {&RowValues::font, &MainSettings::setFont},
+    };
+    const RowValues now = rowValues();
+    const RowValues &shown = *m_shownRows;
     MainSettings *settings = shared();
-    settings->setAutoDownloadFiles(m_downloadBoxes.at(FileBox)->isChecked());
-    settings->setAutoDownloadImages(m_downloadBoxes.at(PhotoBox)->isChecked());
-    settings->setAutoDownloadVideos(m_downloadBoxes.at(VideoBox)->isChecked());
-    settings->setNotificationsEnabled(m_notificationsToggle->isChecked());
-    settings->setNotificationPreviewEnabled(m_previewToggle->isChecked());
-    settings->setScaleFactor(m_autoScale->isChecked() ? 0 : m_storedScale);
-    if (m_sendKeyRadios.at(MainSettings::SendOnEnter)->isChecked())
-        settings->setSendKey(MainSettings::SendOnEnter);
-    else if (m_sendKeyRadios.at(MainSettings::SendOnControlEnter)->isChecked())
-        settings->setSendKey(MainSettings::SendOnControlEnter);
-    settings->setFont(m_storedFont);
+    for (const Flag &flag : kFlags) {
+        if (now.*flag.row != shown.*flag.row)
+            (settings->*flag.store)(now.*flag.row);
+    }
+    for (const Number &number : kNumbers) {
+        if (now.*number.row != shown.*number.row)
+            (settings->*number.store)(now.*number.row);
+    }
+    // Neither send-key radio checked leaves the stored key.
+    if (now.sendKey != shown.sendKey && now.sendKey != kNoSendKey)
+        settings->setSendKey(now.sendKey);
+    m_shownRows = now;
     emit command(CMD_SaveSetting, QVariant());
 }
 

@@ -16,11 +16,14 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
+
 class CustomScrollArea;
 class ElidedLabel;
 class FlatTextArea;
 class IconButton;
 class ImageViewer;
+class Label;
 class QBoxLayout;
 class QButtonGroup;
 class QLabel;
@@ -90,6 +93,8 @@ public:
     QtMaterialFlatButton *connectionTypeButton() const { return m_connectionType; }
     QtMaterialFlatButton *activeSessionsButton() const { return m_activeSessions; }
     QtMaterialRadioButton *fontRadio(int font) const { return m_fontRadios.value(font); }
+    // The font's name beside its radio, in that font.
+    Label *fontName(int font) const { return m_fontNames.value(font); }
     QtMaterialCheckBox *autoScaleBox() const { return m_autoScale; }
     QSlider *scaleSlider() const { return m_scaleSlider; }
     QLabel *scaleLabel() const { return m_scaleLabel; }
@@ -162,6 +167,21 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The preference rows' values, as the open routine showed them or as they stand now.
+    struct RowValues {
+        bool images = false;
+        bool videos = false;
+        bool files = false;
+        bool notifications = false;
+        bool preview = false;
+        // MainSettings::SendKey, or kNoSendKey while neither radio is checked.
+        int sendKey = 0;
+        int scaleFactor = 0;
+        int font = 0;
+    };
+    static constexpr int kNoSendKey = -1;
+    RowValues rowValues() const;
+
     // Building, top to bottom.
     QWidget *buildProfileHeader();
     void buildGeneral(QVBoxLayout *content);
@@ -216,6 +236,7 @@ private:
     QtMaterialFlatButton *m_connectionType = nullptr;
     QtMaterialFlatButton *m_activeSessions = nullptr;
     QList<QtMaterialRadioButton *> m_fontRadios;
+    QList<Label *> m_fontNames;
     QtMaterialCheckBox *m_autoScale = nullptr;
     QSlider *m_scaleSlider = nullptr;
     QLabel *m_scaleLabel = nullptr;
@@ -233,6 +254,9 @@ private:
     int m_storedFont = 0;
     int m_pendingFont = 0;
     int m_pendingLanguage = NoLanguage;
+    // The rows as the last opening showed them (updated by each close); nothing before the
+    // first opening, whose rows do not hold the stored values yet.
+    std::optional<RowValues> m_shownRows;
     // The background path the preview shows, so an opening loads it only when it changed.
     QString m_previewShown;
 

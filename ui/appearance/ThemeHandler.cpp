@@ -4,6 +4,7 @@
 #include "appearance/ThemeKeys.h"
 #include "files/FileNamingPattern.h"
 #include "kit/InterfaceResources.h"
+#include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialStyle.h"
 #include "kit/material/QtMaterialTheme.h"
@@ -255,9 +256,14 @@ void ThemeHandler::userThemeFirstLoadRoutine()
 
 bool ThemeHandler::setUserThemeFile(const QString &path)
 {
-    if (!validateThemeFile(path))
+    // Whoever offered the file (the settings page, a theme file in a chat), the user hears
+    // of the outcome here.
+    if (!validateThemeFile(path)) {
+        ToastMessage::instance()->showMessage(tr("_ThemeNotValid"));
         return false;
+    }
     m_chosenThemeFile = path;
+    ToastMessage::instance()->showMessage(tr("_ThemeLoadingPleaseWait"));
     QTimer::singleShot(kUserThemeDelayMs, this, &ThemeHandler::userThemeFirstLoadRoutine);
     return true;
 }

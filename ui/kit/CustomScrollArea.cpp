@@ -20,6 +20,9 @@ void makeTransparent(QWidget *widget)
     palette.setColor(QPalette::Window, Qt::transparent);
     palette.setColor(QPalette::Base, Qt::transparent);
     widget->setPalette(palette);
+    // A style sheet set over the widget later polishes its palette anew, and a filled
+    // background then shows the toolkit's grey under the area's owner's own colour.
+    widget->setAutoFillBackground(false);
 }
 
 bool hasTouchScreen()

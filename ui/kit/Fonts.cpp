@@ -67,6 +67,10 @@ Fonts::Fonts()
 
 Fonts *Fonts::instance()
 {
+    // In English the regular cuts are the Latin-digit ones; a service made while another
+    // language held would draw Persian digits in an English interface.
+    if (s_instance && s_instance->m_language != LanguageManager::instance()->appLanguage())
+        deleteInstance();
     if (!s_instance)
         s_instance = new Fonts;
     return s_instance;
@@ -114,7 +118,8 @@ void Fonts::loadFonts()
     m_sizeFactor = family.sizeFactor;
     const auto engNumRegular = std::make_shared<const Cut>(family.engNumRegular, family.latinRegular);
     const auto engNumBold = std::make_shared<const Cut>(family.engNumBold, family.latinBold);
-    const bool english = LanguageManager::instance()->appLanguage() == kEnglish;
+    m_language = LanguageManager::instance()->appLanguage();
+    const bool english = m_language == kEnglish;
     // Open Sans has Latin digits only: its "(EngNum)" files are its ordinary ones.
     const bool sameFiles = qstrcmp(family.regular, family.engNumRegular) == 0;
     m_engNumFont = engNumRegular;

@@ -9,12 +9,15 @@
 // each in a regular, a bold and two "(EngNum)" cuts with Latin digits, answered by line
 // height in pixels: a request gets the cut at the largest point size (1 to 100) whose line
 // height is the largest one not above it. A cut is added to the font database when a
-// request first needs it, and each of its point sizes measured at most once. The language
-// and "_font" in force at first use hold for the run. One process-wide instance; GUI thread.
+// request first needs it, and each of its point sizes measured at most once. The "_font" in
+// force at first use holds for the run; the cuts follow the interface language in force at
+// each request, so a language chosen in the sign-in wizard holds for the whole session after
+// it. One process-wide instance; GUI thread.
 class Fonts
 {
 public:
-    // Creates the service on first use; the cuts load as requests need them.
+    // Creates the service on first use, and anew after a change of the interface language;
+    // the cuts load as requests need them.
     static Fonts *instance();
     // Destroys the service; the next instance() loads again.
     static void deleteInstance();
@@ -65,4 +68,6 @@ private:
     CutPointer m_engNumFont;
     CutPointer m_engNumBoldFont;
     double m_sizeFactor = 1.0;
+    // The interface language the regular and bold cuts were chosen for.
+    int m_language = 0;
 };

@@ -35,6 +35,9 @@ namespace {
 const QString kBackground = QStringLiteral("recycler_view_background_color");
 const QString kOpenCategory = QStringLiteral("OC");
 constexpr int kButtonFontSize = 25;
+// The default-landing button's text keeps this far from the page's edges.
+constexpr int kButtonSideMargin = 10;
+constexpr int kButtonTopMargin = 5;
 constexpr int kPrimaryRole = 1;
 constexpr int kTintedOverlay = 1;
 // A board of this id is never shown.
@@ -80,6 +83,10 @@ MarketWidget::MarketWidget(QWidget *parent)
     m_defaultLandingButton->setOverlayStyle(kTintedOverlay);
     m_defaultLandingButton->setRole(kPrimaryRole);
     m_defaultLandingButton->setFont(Fonts::getFont(scale(kButtonFontSize), false));
+    // At the page's leading edge, where the side panel ends: without a margin the text's
+    // first letter stood on the edge and lost its stroke there.
+    m_defaultLandingButton->setContentsMargins(scale(kButtonSideMargin), scale(kButtonTopMargin),
+                                               scale(kButtonSideMargin), scale(kButtonTopMargin));
     m_defaultLandingButton->hide();
     connect(m_defaultLandingButton, &QAbstractButton::clicked, this, &MarketWidget::showDefaultLanding);
     m_buttonRow->setContentsMargins(0, 0, 0, 0);

@@ -16,7 +16,11 @@
 #include "runtime/ServerTime.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QTextDocument>
+
+#include <cmath>
 
 namespace {
 
@@ -31,6 +35,8 @@ const QSize kInitialSize(390, 650);
 const int kPrimaryRole = 1;
 const int kWarningRole = 4;
 const int kSideMargin = 10;
+// Between a row's title and its value.
+const int kTitleGap = 10;
 const int kEditFont = 22;
 
 ContactProfile::Hooks &hooks()
@@ -153,8 +159,14 @@ ContactProfile::ContactProfile(QWidget *parent)
     auto *mottoRow = new QHBoxLayout;
     mottoRow->addWidget(m_mottoTitle);
     mottoRow->addWidget(m_motto);
-    for (QHBoxLayout *row : {phoneRow, idRow, mottoRow})
+    for (QHBoxLayout *row : {phoneRow, idRow, mottoRow}) {
         row->setContentsMargins(scale(kSideMargin), 0, scale(kSideMargin), 0);
+        // Inside the block's layout a row would take its spacing of 0: the title and the
+        // number ran together.
+        row->setSpacing(scale(kTitleGap));
+    }
+    // The motto's lines depend on its width, which the layout gives it later than its text.
+    m_motto->installEventFilter(this);
 
     auto *info = new QVBoxLayout;
     info->setContentsMargins(0, 0, 0, 0);
@@ -230,7 +242,7 @@ void ContactProfile::setContact(const Contact &contact)
     const bool hasMotto = !contact.motto().isEmpty();
     if (hasMotto) {
         m_motto->setText(contact.motto());
-        m_motto->setFixedHeight(m_motto->sizeHint().height());
+        fitMotto();
     }
     m_motto->setVisible(hasMotto);
     m_mottoTitle->setVisible(hasMotto);
@@ -389,6 +401,24 @@ void ContactProfile::warningPopupResponse(PopUpWarning::response res, QString ap
     } else if (applicator == QLatin1String(kDeleteHistoryApplicator)) {
         emit command(CMD_RemoveConversation, QVariant(m_contact.memberID()));
     }
+}
+
+void ContactProfile::fitMotto()
+{
+    // Measured at the width the widget has, not the text's widest line: before the page is
+    // laid out that width is a new child's, and the lines broken there left a blank band
+    // under the motto once the row gave it its real width.
+    QTextDocument *document = m_motto->document();
+    document->setTextWidth(m_motto->viewport()->width());
+    const QMargins margins = m_motto->contentsMargins();
+    m_motto->setFixedHeight(int(std::ceil(document->size().height())) + margins.top() + margins.bottom());
+}
+
+bool ContactProfile::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_motto && event->type() == QEvent::Resize && m_motto->isVisible())
+        fitMotto();
+    return ProfilePage::eventFilter(watched, event);
 }
 
 void ContactProfile::hideEvent(QHideEvent *event)

@@ -87,9 +87,12 @@ private slots:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void askWarning(const char *textKey, const QString &applicator);
+    // The motto as tall as its lines at the width its row gives it.
+    void fitMotto();
     void requestLastSeen();
     void setBlockText();
 

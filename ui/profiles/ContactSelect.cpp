@@ -89,6 +89,8 @@ ContactSelect::ContactSelect()
         label->setObjectName(QStringLiteral("SecondaryColoredText"));
         label->setFont(font);
         label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        // One line high: the room a tall page leaves is the list's.
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     auto *captionRow = new QHBoxLayout;
     captionRow->setSpacing(scale(2));
@@ -103,6 +105,10 @@ ContactSelect::ContactSelect()
     m_flow = new FlowLayout(m_chipBoard, scale(2), scale(5), scale(10));
     m_search->setObjectName(QStringLiteral("NoBorderLineEdit"));
     m_search->setMinimumHeight(30);
+    m_search->setFont(font);
+    // The field has neither border nor a ground of its own: without a hint nothing shows
+    // where to type.
+    m_search->setPlaceholderText(tr("_SearchContacts"));
     m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_flow->addWidget(m_search);
     m_chipBox->setWidget(m_chipBoard);
@@ -145,7 +151,7 @@ ContactSelect::ContactSelect()
     layout->addSpacing(scale(5));
     layout->addWidget(m_chipBox);
     layout->addWidget(new GraphicalSpacerWidget(this));
-    layout->addWidget(m_list);
+    layout->addWidget(m_list, 1);
     layout->addWidget(new GraphicalSpacerWidget(this));
     layout->addLayout(buttonRow);
 }

@@ -351,6 +351,7 @@ EnterPassword *MessengerMainWindow::lockPage()
         m_lockPage = new EnterPassword(this);
         connect(m_lockPage, &EnterPassword::unlockWindow, this, &MessengerMainWindow::unlockWindow);
         connect(m_lockPage, &EnterPassword::logoutsignal, this, &MessengerMainWindow::logoutMenu);
+        connect(m_lockPage, &EnterPassword::command, this, &MessengerMainWindow::command);
         m_lockPage->setGeometry(rect());
         m_lockPage->hide();
     }

@@ -58,6 +58,8 @@ UserInfo::UserInfo(QWidget *parent)
     m_cloudButton->setFixedSize(cloudSize);
     m_cloudButton->setBackgroundMode(Qt::OpaqueMode);
     m_cloudButton->setBackgroundColor(QColor(QLatin1String(kCloudBackground)));
+    // A white cloud on a solid disc, not the kit's veil over the header.
+    m_cloudButton->setBackgroundOpacity(1);
     m_cloudButton->setColor(Qt::white);
     connect(m_cloudButton, &QtMaterialIconButton::clicked, this, &UserInfo::personalCloudClicked);
 

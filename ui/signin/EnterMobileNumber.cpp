@@ -243,9 +243,13 @@ void EnterMobileNumber::returnPressedOnPhoneNumber()
 
 void EnterMobileNumber::numberChanged(const QString &text)
 {
+    Q_UNUSED(text)
     if (errorLabel->text() == tr(kInvalidNumberKey))
         errorLabel->hide();
-    if (text.size() >= kMinNumberLength)
+    // The typed number only: a paste into the empty field first delivers the text with the
+    // hint's blank still behind it, one character too many.
+    const int typed = phoneNumberEdit->isEmpty() ? 0 : phoneNumberEdit->text().size();
+    if (typed >= kMinNumberLength)
         enableNext();
     else
         disableNext();

@@ -24,6 +24,8 @@ const char kInternalErrorKey[] = "_InternalError";
 
 const QRect kMainButtonGeometry(243, 325, 234, 40);
 const QMargins kButtonMargins(5, 2, 5, 2);
+// The connection-settings link's smallest size.
+const QSize kLinkSize(100, 30);
 const QMargins kErrorMargins(22, 4, 22, 4);
 constexpr int kPrimaryRole = 1;
 constexpr int kMainButtonPixels = 26;
@@ -116,6 +118,9 @@ void SignInFormPage::createConnectionSetting()
     connectionSettingButton->setObjectName(QStringLiteral("connectionSettingButton"));
     connectionSettingButton->setRole(kPrimaryRole);
     connectionSettingButton->setContentsMargins(kButtonMargins);
+    // At the page's top-left corner, as wide as its text asks: a translated text, in the
+    // kit's capitals, would be cut inside a new child's 100 x 30.
+    connectionSettingButton->setGeometry(QRect(QPoint(0, 0), connectionSettingButton->sizeHint().expandedTo(kLinkSize)));
     connect(connectionSettingButton, &QAbstractButton::clicked, this, &SignInFormPage::connecttionSettingClicked);
     connectionTypeWidget = new ConnectionTypeWidget(this);
     connectionTypeWidget->setProxySettings(QNetworkProxy::NoProxy, QString(), kNoPort, QString(), QString());

@@ -20,7 +20,9 @@ UpdateAvailable::UpdateAvailable(QWidget *parent)
 {
     setFixedHeight(scale(UPDATE_AVAILABLE_HEIGHT));
     m_button->setBackgroundMode(Qt::OpaqueMode);
-    m_button->setBackgroundColor(ThemeHandler::instance()->getColor(QLatin1String(kUpdateColor)));
+    followTheme();
+    // The bar paints itself in the theme's colour: its button follows it there.
+    connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &UpdateAvailable::followTheme);
     m_button->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
     m_button->setOverlayStyle(QtMaterialFlatButton::NoOverlay);
     m_button->setRippleStyle(QtMaterialFlatButton::NoRipple);
@@ -37,6 +39,12 @@ void UpdateAvailable::setUpdateInfo(const QString &appVersion, bool forceUpdate,
     m_appVersion = appVersion;
     m_forceUpdate = forceUpdate;
     m_description = description;
+}
+
+void UpdateAvailable::followTheme()
+{
+    m_button->setBackgroundColor(ThemeHandler::instance()->getColor(QLatin1String(kUpdateColor)));
+    update();
 }
 
 void UpdateAvailable::mousePressEvent(QMouseEvent *event)

@@ -20,6 +20,9 @@ public:
 signals:
     void updateApp();
 
+private slots:
+    void followTheme();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

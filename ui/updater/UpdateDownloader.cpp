@@ -64,6 +64,20 @@ QNetworkRequest plainRequest(const QString &url)
     return request;
 }
 
+bool isDigits(const QString &part)
+{
+    return !part.isEmpty()
+        && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// The version names the package in its URL, which only digits and the dots between them may
+// build: any other character would reach the address as it stands.
+bool namesAPackage(const QString &version)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    return parts.size() == kVersionParts && std::all_of(parts.begin(), parts.end(), isDigits);
+}
+
 bool succeeded(QNetworkReply *reply)
 {
     return reply->error() == QNetworkReply::NoError
@@ -116,12 +130,8 @@ qint64 UpdateDownloader::versionToNumber(const QString &version)
     qint64 numbers[kVersionParts] = {};
     for (int i = 0; i < kVersionParts; ++i) {
         const QString &part = parts.at(i);
-        // Decimal digits only: the version also names the package in its URL.
-        const bool digits = !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
-            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        });
         bool ok = false;
-        const qint64 number = digits ? part.toLongLong(&ok) : 0;
+        const qint64 number = isDigits(part) ? part.toLongLong(&ok) : 0;
         numbers[i] = ok && number < kVersionPartLimit ? number : 0;
     }
     return numbers[0] * kMajorFactor + numbers[1] * kMinorFactor + numbers[2];
@@ -231,6 +241,10 @@ bool UpdateDownloader::prossesAppInfo(const QByteArray &body)
         }
     }
     const QString serverVersion = info.value(kAppVersion).toString();
+    if (!namesAPackage(serverVersion)) {
+        warn(QStringLiteral("refused the update description: a version of other characters than digits"));
+        return false;
+    }
     if (shouldUpdateBeDownloaded(serverVersion, getLocalDownloadedUpdateAppVer())) {
         saveUpdateInfo(info);
         getUpdateFile(serverVersion);
@@ -263,7 +277,7 @@ void UpdateDownloader::startUpdate(const QString &appVersion)
 
 void UpdateDownloader::getUpdateFile(const QString &version)
 {
-    if (m_packageReply || versionToNumber(version) == 0)
+    if (m_packageReply || versionToNumber(version) == 0 || !namesAPackage(version))
         return;
     // The package streams into a file that replaces "kda.up" only once it is whole.
     m_packageFile = new QSaveFile(updateFilePath());

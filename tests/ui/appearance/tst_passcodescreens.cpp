@@ -1,5 +1,7 @@
 #include "appearance/EnterPassword.h"
+#include "appearance/LanguageManager.h"
 #include "appearance/PasswordPopup.h"
+#include "appearance/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "managers/Manager.h"
@@ -60,6 +62,13 @@ private slots:
     void lockScreen_data();
     void lockScreen();
     void keypadEnterSubmitsOnce();
+    void logoNeverEnlarged();
+    void titleKeepsItsMargins_data();
+    void titleKeepsItsMargins();
+    void keyNotDerivedStoresNothing_data();
+    void keyNotDerivedStoresNothing();
+    void legacyLockStoredSaltedOnUnlock();
+    void wrongTriesWaitLonger();
     void setPasscodeSurvivesAKill();
 
 private:
@@ -68,6 +77,7 @@ private:
 
 void tst_PasscodeScreens::init()
 {
+    qRegisterMetaType<Command>("Command");
     m_window = std::make_unique<QWidget>();
     m_window->resize(600, 500);
     ToastMessage::setMainWindow(m_window.get());
@@ -77,6 +87,7 @@ void tst_PasscodeScreens::init()
 
 void tst_PasscodeScreens::cleanup()
 {
+    PasswordPopup::setStoredFormMaker({});
     ToastMessage::deleteInstance();
     m_window.reset();
 }
@@ -209,6 +220,177 @@ void tst_PasscodeScreens::keypadEnterSubmitsOnce()
     QTest::keyClicks(lock.passwordInput(), QStringLiteral("1234"));
     QTest::keyClick(lock.passwordInput(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(unlocked.size(), 1);
+}
+
+// The lock page's logo is its picture made smaller, never enlarged (a picture drawn larger
+// than its pixels shows their steps).
+void tst_PasscodeScreens::logoNeverEnlarged()
+{
+    EnterPassword lock(m_window.get());
+    const QImage source(QStringLiteral(":/Images/Kelvani+logo.png"));
+    QPixmap shown;
+    for (const QLabel *label : lock.findChildren<QLabel *>()) {
+        if (!label->pixmap(Qt::ReturnByValue).isNull())
+            shown = label->pixmap(Qt::ReturnByValue);
+    }
+    QCOMPARE(shown.size(), QSize(128, 128));
+    QVERIFY(source.width() >= shown.width() && source.height() >= shown.height());
+}
+
+void tst_PasscodeScreens::titleKeepsItsMargins_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("set, Persian") << int(PasswordPopup::SetMode) << "default";
+    QTest::newRow("disable, Persian") << int(PasswordPopup::DisableMode) << "default";
+    QTest::newRow("set, English") << int(PasswordPopup::SetMode) << "english";
+}
+
+// Under the theme's style sheet, as the main window shows the popup, its title stands 20
+// pixels clear of every edge, in either writing direction.
+void tst_PasscodeScreens::titleKeepsItsMargins()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    m_window->setStyleSheet(ThemeHandler::instance()->styleSheet());
+    PasswordPopup popup(m_window.get());
+    popup.setMode(mode);
+    popup.resize(300, 500);
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QRect title = popup.titleLabel()->geometry();
+    QCOMPARE(title.left(), 20);
+    QCOMPARE(title.top(), 20);
+    QCOMPARE(popup.width() - 1 - title.right(), 20);
+    const QRect text = popup.titleLabel()->fontMetrics().boundingRect(popup.titleLabel()->text());
+    QVERIFY(text.width() <= title.width());
+    m_window->setStyleSheet(QString());
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kDefaultWord);
+}
+
+void tst_PasscodeScreens::keyNotDerivedStoresNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("set") << int(PasswordPopup::SetMode) << kNone;
+    QTest::newRow("change") << int(PasswordPopup::ChangeMode) << "1234";
+}
+
+// When the salted key of a new passcode cannot be derived, the popup says so and stores
+// nothing: an empty value would stand as a set lock that no entry opens.
+void tst_PasscodeScreens::keyNotDerivedStoresNothing()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, stored);
+    const QString before = storedValue(stored);
+    Globals::mainSettingsInstance()->setPassword(before);
+    PasswordPopup::setStoredFormMaker([](const QString &) { return QString(); });
+    PasswordPopup popup(m_window.get());
+    QStringList events;
+    storeLikeTheSettingsPage(&popup, &events);
+    popup.setMode(mode);
+    popup.show();
+    QTest::keyClicks(popup.currentField(), QStringLiteral("1234"));
+    QTest::keyClicks(popup.newField(), QStringLiteral("5678"));
+    QTest::keyClicks(popup.reenterField(), QStringLiteral("5678"));
+    QTest::mouseClick(popup.actionButton(), Qt::LeftButton);
+    QCOMPARE(popup.errorLabel()->text(), PasswordPopup::tr("_PasswordNotSet"));
+    QVERIFY(events.isEmpty());
+    QCOMPARE(Globals::mainSettings().password(), before);
+    QVERIFY(popup.isVisible());
+}
+
+// A lock stored by earlier versions (a quick unsalted digest) is stored anew in the salted
+// form once its passcode is typed right, and the save is asked at once; a wrong entry
+// leaves it as it is.
+void tst_PasscodeScreens::legacyLockStoredSaltedOnUnlock()
+{
+    const QString legacy = storedValue(QStringLiteral("legacy:1234"));
+    Globals::mainSettingsInstance()->setPassword(legacy);
+    EnterPassword lock(m_window.get());
+    lock.show();
+    QTRY_VERIFY(lock.passwordInput()->hasFocus());
+    QSignalSpy unlocked(&lock, &EnterPassword::unlockWindow);
+    QSignalSpy commands(&lock, &EnterPassword::command);
+    QTest::keyClicks(lock.passwordInput(), QStringLiteral("4321"));
+    QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+    QCOMPARE(Globals::mainSettings().password(), legacy);
+    QCOMPARE(commands.size(), 0);
+
+    QTest::keyClicks(lock.passwordInput(), QStringLiteral("1234"));
+    QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+    QCOMPARE(unlocked.size(), 1);
+    const QString now = Globals::mainSettings().password();
+    QVERIFY(now.size() > 20);
+    QVERIFY(!Passcode::isLegacyForm(now));
+    QVERIFY(Passcode::matches(Globals::mainSettings(), QStringLiteral("1234")));
+    QCOMPARE(commands.size(), 1);
+    QCOMPARE(commands.first().first().value<Command>(), CMD_SaveSetting);
+
+    // Salted now: the next unlock stores nothing again.
+    QTest::keyClicks(lock.passwordInput(), QStringLiteral("1234"));
+    QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+    QCOMPARE(unlocked.size(), 2);
+    QCOMPARE(Globals::mainSettings().password(), now);
+    QCOMPARE(commands.size(), 1);
+}
+
+// From the third wrong try on, the next try waits, twice as long after each further wrong
+// one; a try made sooner is not checked (the right passcode too) and says how long is left.
+// The right passcode after the wait unlocks and ends the count.
+void tst_PasscodeScreens::wrongTriesWaitLonger()
+{
+    Globals::mainSettingsInstance()->setPassword(storedValue(QStringLiteral("legacy:1234")));
+    EnterPassword lock(m_window.get());
+    qint64 clock = 5000;
+    lock.setClock([&clock] { return clock; });
+    lock.show();
+    QTRY_VERIFY(lock.passwordInput()->hasFocus());
+    QSignalSpy unlocked(&lock, &EnterPassword::unlockWindow);
+    const auto enter = [&lock](const char *passcode) {
+        QTest::keyClicks(lock.passwordInput(), QLatin1String(passcode));
+        QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+        return ToastMessage::instance()->text();
+    };
+    const QString wrong = EnterPassword::tr("_InvalidPassword");
+    // The text before the seconds left.
+    const QString waitText = EnterPassword::tr("_TryAgainLater");
+    const QString wait = waitText.left(waitText.indexOf(QStringLiteral("%1")));
+    QCOMPARE(enter("1111"), wrong);
+    QCOMPARE(enter("2222"), wrong);
+    QCOMPARE(enter("3333"), wrong);
+    // One second now.
+    QVERIFY(enter("1234").startsWith(wait));
+    clock += 999;
+    QVERIFY(enter("1234").startsWith(wait));
+    QCOMPARE(unlocked.size(), 0);
+    clock += 1;
+    QCOMPARE(enter("4444"), wrong);
+    // Two seconds now.
+    clock += 1999;
+    QVERIFY(enter("1234").startsWith(wait));
+    clock += 1;
+    QCOMPARE(enter("5555"), wrong);
+    // Four seconds now; the longest wait is a minute however many tries.
+    clock += 3999;
+    QVERIFY(enter("1234").startsWith(wait));
+    for (int i = 0; i < 20; ++i) {
+        clock += EnterPassword::kLongestDelayMs;
+        QCOMPARE(enter("6666"), wrong);
+    }
+    clock += EnterPassword::kLongestDelayMs - 1;
+    QVERIFY(enter("1234").startsWith(wait));
+    clock += 1;
+    enter("1234");
+    QCOMPARE(unlocked.size(), 1);
+
+    // A right passcode ended the count: two wrong tries make nothing wait.
+    QCOMPARE(enter("1111"), wrong);
+    QCOMPARE(enter("2222"), wrong);
+    enter("1234");
+    QCOMPARE(unlocked.size(), 2);
 }
 
 // A passcode set is in the settings database as soon as the popup closes: a program killed

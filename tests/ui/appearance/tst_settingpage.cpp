@@ -1,12 +1,15 @@
 #include "app/AppController.h"
 #include "appearance/BackgroundGallery.h"
+#include "appearance/ConnectionTypeWidget.h"
 #include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
 #include "appearance/ThemeHandler.h"
 #include "files/UploadManager.h"
+#include "kit/CustomLineEdit.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
+#include "kit/Label.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/PopUpWarning.h"
 #include "kit/ToastMessage.h"
@@ -39,6 +42,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -113,12 +117,16 @@ private slots:
     void restartQuestions_data();
     void restartQuestions();
     void choiceInForceAsksNothing();
+    void fontNamesShowWhole_data();
+    void fontNamesShowWhole();
     void newStartComesUpInTheNewLanguage();
     void themeImport_data();
     void themeImport();
     void passcodeRowsFollowThePopup();
     void backgroundPreviewFollowsTheGallery();
     void answersReachThePopups();
+    void proxyPopupShowsItsTexts_data();
+    void proxyPopupShowsItsTexts();
     void headerShowsTheRecord_data();
     void headerShowsTheRecord();
     void avatarUploadSendsOnlyThePicture();
@@ -422,6 +430,43 @@ void tst_SettingPage::choiceInForceAsksNothing()
     QVERIFY(m_page->fontRadio(0)->isChecked());
 }
 
+void tst_SettingPage::fontNamesShowWhole_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("English") << ":/Lng/kelvani_english.qm";
+    QTest::newRow("Persian") << ":/Lng/kelvani_persian.qm";
+}
+
+// Each font's name shows in that font, whole: as tall as the font's lines and as wide as
+// the name, so no letter loses what reaches below its line; a press on the name asks about
+// that font as a press on its radio does.
+void tst_SettingPage::fontNamesShowWhole()
+{
+    QFETCH(QString, catalogue);
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue));
+    QCoreApplication::installTranslator(&translator);
+    delete m_page;
+    m_page = new Setting(m_window.get());
+    m_window->layout()->addWidget(m_page);
+    QCoreApplication::removeTranslator(&translator);
+    m_page->show();
+    m_page->aboutToOpen();
+    for (int font = 0; font < Setting::kFontCount; ++font) {
+        const Label *name = m_page->fontName(font);
+        QVERIFY(name->isVisible());
+        QVERIFY(!name->text().startsWith(QLatin1Char('_')));
+        const QFontMetrics metrics(name->font());
+        QTRY_VERIFY2(name->height() >= metrics.height(), qPrintable(name->text()));
+        QVERIFY2(name->width() >= metrics.horizontalAdvance(name->text()), qPrintable(name->text()));
+    }
+    QTest::mouseClick(m_page->fontName(1), Qt::LeftButton);
+    QVERIFY(m_page->fontRadio(1)->isChecked());
+    QCOMPARE(PopUpWarning::instance()->applicator(), Setting::kFontQuestion);
+    answer(PopUpWarning::No);
+    QVERIFY(m_page->fontRadio(0)->isChecked());
+}
+
 // A confirmed language change reaches the settings database through the core's save, and
 // the program started again comes up in the new language.
 void tst_SettingPage::newStartComesUpInTheNewLanguage()
@@ -600,6 +645,46 @@ void tst_SettingPage::answersReachThePopups()
     QCOMPARE(PopupManager::activePopUp(), m_page->proxyPopup());
 }
 
+void tst_SettingPage::proxyPopupShowsItsTexts_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QStringList>("hints");
+    QTest::newRow("English") << ":/Lng/kelvani_english.qm" << QStringList{"AutoProxy", "HTTPProxy", "Sock5Proxy"}
+                             << QStringList{"HostName", "Port", "User name", "Password"};
+    QTest::newRow("Persian") << ":/Lng/kelvani_persian.qm"
+                             << QStringList{"انتخاب نوع اتصال خودکار", "استفاده از HTTP Proxy", "استفاده از Socks5 Proxy"}
+                             << QStringList{"نام هاست", "پورت", "نام کاربری", "کلمه عبور"};
+}
+
+// The connection-type popup the page's row opens names its three choices and hints its
+// four fields with the texts of the translation in use.
+void tst_SettingPage::proxyPopupShowsItsTexts()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, hints);
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue));
+    QCoreApplication::installTranslator(&translator);
+    m_page->aboutToOpen();
+    QTest::mouseClick(m_page->connectionTypeButton(), Qt::LeftButton);
+    ConnectionTypeWidget *popup = m_page->proxyPopup();
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(popup && popup->isVisible());
+    QStringList shownChoices;
+    for (const QtMaterialRadioButton *radio : popup->findChildren<QtMaterialRadioButton *>())
+        shownChoices << radio->text();
+    QCOMPARE(shownChoices, choices);
+    // The fields show while a proxy server is chosen; empty, each shows its hint.
+    QTest::mouseClick(popup->findChildren<QtMaterialRadioButton *>().at(1), Qt::LeftButton);
+    QVERIFY(popup->fieldsPanel()->isVisible());
+    QStringList shownHints;
+    for (const CustomLineEdit *field : popup->findChildren<CustomLineEdit *>())
+        shownHints << field->text();
+    QCOMPARE(shownHints, hints);
+}
+
 void tst_SettingPage::headerShowsTheRecord_data()
 {
     QTest::addColumn<QString>("motto");
@@ -740,7 +825,7 @@ void tst_SettingPage::deletingThePicture()
 }
 
 // On a real X server the page looks as the committed references, in Persian (mirrored)
-// and in English.
+// and in English, in the day theme and in night mode, styled as the main window styles it.
 void tst_SettingPage::screenshotsMatchReferences()
 {
     const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);
@@ -751,33 +836,43 @@ void tst_SettingPage::screenshotsMatchReferences()
     }
     const QString references = TestSupport::dataDir() + QStringLiteral("/references");
     QStringList mismatches;
-    for (const QString &language : {QStringLiteral("english"), QStringLiteral("default")}) {
-        Globals::mainSettingsInstance()->clear();
-        useLanguage(language);
-        const QString suffix = language == QLatin1String("english") ? QStringLiteral("-en") : QStringLiteral("-fa");
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new Setting(&window);
-        layout->addWidget(page);
-        page->setProfileHeader(ownRecord(QStringLiteral("Out of office"), QStringLiteral("sara_k")));
-        // Opened before the first show, so the checkables show their states without animating.
-        page->aboutToOpen();
-        window.resize(400, 1100);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // The background preview decodes on the picture pool.
-        QTRY_VERIFY(page->backgroundPreview()->isImageReady());
-        // The toggles switched on by the opening ripple once (800 ms of real time); the shot
-        // is of the page at rest, however slowly a busy machine got here.
-        const auto rippling = [&window] {
-            const auto overlays = window.findChildren<QtMaterialRippleOverlay *>();
-            return std::any_of(overlays.cbegin(), overlays.cend(),
-                               [](const QtMaterialRippleOverlay *overlay) { return !overlay->ripples().isEmpty(); });
-        };
-        QTRY_VERIFY(!rippling());
-        if (!ScreenshotReference::matches(window.grab().toImage(), references, "page" + suffix, mode == "update"))
-            mismatches << "page" + suffix;
+    ThemeHandler *theme = ThemeHandler::instance();
+    for (const bool night : {false, true}) {
+        if (night)
+            theme->activateNightMode();
+        else
+            theme->resetThemeToDefault();
+        for (const QString &language : {QStringLiteral("english"), QStringLiteral("default")}) {
+            Globals::mainSettingsInstance()->clear();
+            useLanguage(language);
+            const QString name = QStringLiteral("page") + (language == QLatin1String("english") ? "-en" : "-fa")
+                                 + (night ? "-night" : "");
+            QWidget window;
+            window.setStyleSheet(theme->styleSheet());
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto *page = new Setting(&window);
+            layout->addWidget(page);
+            page->setProfileHeader(ownRecord(QStringLiteral("Out of office"), QStringLiteral("sara_k")));
+            // Opened before the first show, so the checkables show their states without animating.
+            page->aboutToOpen();
+            window.resize(400, 1100);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // The background preview decodes on the picture pool.
+            QTRY_VERIFY(page->backgroundPreview()->isImageReady());
+            // The toggles switched on by the opening ripple once (800 ms of real time); the shot
+            // is of the page at rest, however slowly a busy machine got here.
+            const auto rippling = [&window] {
+                const auto overlays = window.findChildren<QtMaterialRippleOverlay *>();
+                return std::any_of(overlays.cbegin(), overlays.cend(), [](const QtMaterialRippleOverlay *overlay) {
+                    return !overlay->ripples().isEmpty();
+                });
+            };
+            QTRY_VERIFY(!rippling());
+            if (!ScreenshotReference::matches(window.grab().toImage(), references, name, mode == "update"))
+                mismatches << name;
+        }
     }
     QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("differ (shots in %1): %2")
                                                    .arg(QDir::tempPath(), mismatches.join(QLatin1String(", ")))));

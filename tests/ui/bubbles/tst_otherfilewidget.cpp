@@ -5,6 +5,8 @@
 #include "files/UploadManager.h"
 #include "kit/DoubleStateLabel.h"
 #include "kit/PopUpWarning.h"
+#include "kit/ToastMessage.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "media/MusicPlayer.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/Globals.h"
@@ -134,6 +136,7 @@ void tst_OtherFileWidget::cleanup()
     servers.stopFiles();
     PopUpWarning::deleteInstance();
     PopupManager::deleteInstance();
+    ToastMessage::deleteInstance();
     MusicPlayer::deleteInstance();
     delete window;
 }
@@ -410,19 +413,23 @@ void tst_OtherFileWidget::themeFileAsksBeforeApplying_data()
     QTest::addColumn<bool>("yes");
     QTest::addColumn<bool>("validFile");
     QTest::addColumn<QString>("state");
-    QTest::newRow("yes applies a valid theme") << true << true << "usertheme";
-    QTest::newRow("yes to a broken theme changes nothing") << true << false << "defaulttheme";
-    QTest::newRow("no changes nothing") << false << true << "defaulttheme";
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("yes applies a valid theme") << true << true << "usertheme" << "_ThemeLoadingPleaseWait";
+    QTest::newRow("yes to a broken theme changes nothing") << true << false << "defaulttheme" << "_ThemeNotValid";
+    QTest::newRow("no changes nothing") << false << true << "defaulttheme" << "";
 }
 
 // Pins the theme offer: the question goes through the shared warning popup, answers for
 // other questions are ignored, only yes hands the file to the theme handler (which checks
-// it first), and the body stops listening after its own answer.
+// it first and says in a toast that the theme is loading, or that the file is no theme),
+// and the body stops listening after its own answer.
 void tst_OtherFileWidget::themeFileAsksBeforeApplying()
 {
     QFETCH(bool, yes);
     QFETCH(bool, validFile);
     QFETCH(QString, state);
+    QFETCH(QString, toast);
+    ToastMessage::setMainWindow(window);
     ThemeHandler *theme = ThemeHandler::instance();
     theme->resetThemeToDefault();
     const QByteArray content = validFile ? ThemeFiles::userThemeFile("primary_color=#123456\n")
@@ -438,11 +445,19 @@ void tst_OtherFileWidget::themeFileAsksBeforeApplying()
     QTest::qWait(400);
     QCOMPARE(theme->themeState(), QStringLiteral("defaulttheme"));
 
-    emit popup->popUpresponse(yes ? PopUpWarning::Yes : PopUpWarning::No, OtherFileWidget::kThemeApplicator);
+    // The user's press on the popup's button.
+    const QString buttonKey = yes ? QStringLiteral("_YesString") : QStringLiteral("_NoString");
+    QtMaterialFlatButton *button = nullptr;
+    for (QtMaterialFlatButton *each : popup->findChildren<QtMaterialFlatButton *>())
+        button = each->text() == buttonKey ? each : button;
+    QVERIFY(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(ToastMessage::instance()->text(), toast);
     if (state == QLatin1String("usertheme"))
         QTRY_COMPARE(theme->themeState(), state);
     QTest::qWait(400);
     QCOMPARE(theme->themeState(), state);
+    QCOMPARE(ToastMessage::instance()->text(), toast);
     // Deaf now: a later yes for the same question is another body's business.
     theme->resetThemeToDefault();
     emit popup->popUpresponse(PopUpWarning::Yes, OtherFileWidget::kThemeApplicator);

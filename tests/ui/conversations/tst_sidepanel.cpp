@@ -1,4 +1,5 @@
 #include "appearance/Setting.h"
+#include "appearance/ThemeHandler.h"
 #include "contacts/ContactTab.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ChooseRecipientWidget.h"
@@ -12,6 +13,7 @@
 #include "kit/SlidingStackedWidget.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialIconButton.h"
+#include "kit/material/QtMaterialRadioButton.h"
 #include "kit/material/QtMaterialRole.h"
 #include "market/MarketWidget.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
@@ -30,6 +32,7 @@
 #include "updater/UpdateAvailable.h"
 
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -222,9 +225,13 @@ private slots:
     void padlock();
     void headerAndFooterSignals();
     void settingPageIsWired();
+    void settingPageWritesOnlyWhatTheUserChanged_data();
+    void settingPageWritesOnlyWhatTheUserChanged();
     void pagesMadeOnFirstUse();
     void footerIcons_data();
     void footerIcons();
+    void settingPageShowsTheThemeBackground_data();
+    void settingPageShowsTheThemeBackground();
 };
 
 void tst_SidePanel::relaysAnswers_data()
@@ -461,6 +468,62 @@ void tst_SidePanel::settingPageIsWired()
     Globals::mainSettingsInstance()->setAutoDownloadVideos(before);
 }
 
+void tst_SidePanel::settingPageWritesOnlyWhatTheUserChanged_data()
+{
+    QTest::addColumn<bool>("leftAtOnce");
+    QTest::newRow("left before the stored values showed") << true;
+    QTest::newRow("a box ticked, then left") << false;
+}
+
+// A page hidden before its opening routine ran writes nothing over the stored preferences
+// (its rows hold their built-in states then); once it shows them, leaving it writes back
+// only the row the user changed. Driven through the footer's tab buttons.
+void tst_SidePanel::settingPageWritesOnlyWhatTheUserChanged()
+{
+    QFETCH(bool, leftAtOnce);
+    MainSettings *settings = Globals::mainSettingsInstance();
+    settings->clear();
+    settings->setNotificationsEnabled(true);
+    settings->setNotificationPreviewEnabled(true);
+    settings->setAutoDownloadImages(true);
+    settings->setAutoDownloadFiles(true);
+    settings->setSendKey(MainSettings::SendOnControlEnter);
+    settings->setScaleFactor(150);
+    settings->setFont(2);
+    const MainSettings stored = Globals::mainSettings();
+    PanelRig rig;
+    SidePanelFooter *footer = rig.panel.footer();
+    QTest::mouseClick(footer->button(SidePanelFooter::SettingTab), Qt::LeftButton);
+    Setting *page = rig.panel.settingPage();
+    QVERIFY(page->isVisible());
+    if (!leftAtOnce) {
+        QTRY_VERIFY(page->downloadBox(2)->isChecked());
+        QTest::mouseClick(page->downloadBox(0), Qt::LeftButton);
+        QVERIFY(!page->downloadBox(0)->isChecked());
+    }
+    QTest::mouseClick(footer->button(SidePanelFooter::ChatTab), Qt::LeftButton);
+    QVERIFY(page->isHidden());
+    QCOMPARE(settings->autoDownloadImages(), leftAtOnce);
+    QCOMPARE(settings->autoDownloadFiles(), true);
+    QCOMPARE(settings->notificationsEnabled(), true);
+    QCOMPARE(settings->notificationPreviewEnabled(), true);
+    QCOMPARE(settings->sendKey(), int(MainSettings::SendOnControlEnter));
+    QCOMPARE(settings->scaleFactor(), 150);
+    QCOMPARE(settings->font(), 2);
+    QCOMPARE(rig.recorder.count(CMD_SaveSetting), leftAtOnce ? 0 : 1);
+    settings->setAutoDownloadImages(true);
+
+    // Shown again and left once its opening ran: the stored values stay as they are.
+    QTest::mouseClick(footer->button(SidePanelFooter::SettingTab), Qt::LeftButton);
+    QTRY_VERIFY(page->downloadBox(0)->isChecked());
+    QTest::mouseClick(footer->button(SidePanelFooter::ChatTab), Qt::LeftButton);
+    QCOMPARE(settings->scaleFactor(), stored.scaleFactor());
+    QCOMPARE(settings->font(), stored.font());
+    QCOMPARE(settings->notificationsEnabled(), true);
+    QCOMPARE(settings->autoDownloadImages(), true);
+    settings->clear();
+}
+
 // The market and settings pages are made when first needed, each in its own place in the tab
 // area; the profile answered before the settings page exists shows on it (the latest one),
 // and answers for the page's popups, which cannot exist yet, are dropped.
@@ -529,6 +592,41 @@ void tst_SidePanel::footerIcons()
     footer.setCurrentTab(7);
     QCOMPARE(footer.currentTab(), 7);
     QCOMPARE(footer.button(tab)->iconPath(), icons.at(tab));
+}
+
+void tst_SidePanel::settingPageShowsTheThemeBackground_data()
+{
+    QTest::addColumn<bool>("night");
+    QTest::newRow("day theme") << false;
+    QTest::newRow("night mode") << true;
+}
+
+// Under the main window's style sheet, set again on every theme change as the window does,
+// the settings page's sections show the theme's page colour, so their texts, in the
+// theme's text colours, stay readable (not the toolkit's light grey under white texts).
+void tst_SidePanel::settingPageShowsTheThemeBackground()
+{
+    QFETCH(bool, night);
+    ThemeHandler *theme = ThemeHandler::instance();
+    theme->resetThemeToDefault();
+    QWidget window;
+    window.setStyleSheet(theme->styleSheet());
+    connect(theme, &ThemeHandler::cssUpdated, &window, [&window, theme] { window.setStyleSheet(theme->styleSheet()); });
+    auto *layout = new QVBoxLayout(&window);
+    auto *panel = new SidePanel(&window);
+    layout->addWidget(panel);
+    window.resize(400, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(panel->footer()->button(SidePanelFooter::SettingTab), Qt::LeftButton);
+    Setting *page = panel->settingPage();
+    if (night)
+        theme->activateNightMode();
+    const QColor background = theme->getColor(QStringLiteral("recycler_view_background_color"));
+    // Beside the first section's rows, where no row paints.
+    const QPoint row = page->languageRadio(Setting::PersianLanguage)->mapTo(page, QPoint(0, 0));
+    QCOMPARE(page->grab().toImage().pixelColor(page->width() - 8, row.y() + 4), background);
+    theme->resetThemeToDefault();
 }
 
 QTEST_MAIN(tst_SidePanel)

@@ -186,7 +186,7 @@ void tst_DateConverter::lastSeenText_data()
     QTest::newRow("61 s ago") << english << kNow << kNow.addSecs(-61) << "Last seen 1 minutes ago";
     QTest::newRow("3599 s ago") << english << kNow << kNow.addSecs(-3599) << "Last seen 59 minutes ago";
     QTest::newRow("3600 s ago") << english << kNow << kNow.addSecs(-3600) << "Last seen 1 hours ago";
-    QTest::newRow("Persian minutes") << persian << kNow << kNow.addSecs(-120) << "آخرین بازدید 2 دقیقه پیش";
+    QTest::newRow("Persian minutes") << persian << kNow << kNow.addSecs(-120) << "آخرین بازدید: 2 دقیقه پیش";
     QTest::newRow("23:50 seen at 00:30") << english << QDateTime(kNow.date(), QTime(0, 30))
                                          << QDateTime(kNow.date().addDays(-1), QTime(23, 50)) << "Last seen Yesterday";
     QTest::newRow("older: Jalali in English too") << english << kNow << QDateTime(QDate(2018, 7, 31), QTime(8, 0))

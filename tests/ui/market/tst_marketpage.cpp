@@ -205,6 +205,8 @@ private slots:
     void rowsFollowThePagesWidth();
     void seeAllOpensTheCategoryAndBackSlidesHome();
     void backWithoutLandingAsksForTheDefault();
+    void defaultLandingButtonStandsClearOfTheEdge_data();
+    void defaultLandingButtonStandsClearOfTheEdge();
     void defaultLandingReplacesTheRows();
     void refreshOfTheShownLandingKeepsWhatItCan();
     void quickCategoryAnswersFillThePageOnce();
@@ -357,6 +359,46 @@ void tst_MarketPage::backWithoutLandingAsksForTheDefault()
 // The default-landing button asks for landing 0; its answer replaces every row of landing
 // 5 (rows and their room alike, so the layout does not grow) and hides the button. Asking
 // again for the stored landing only stops the sign.
+void tst_MarketPage::defaultLandingButtonStandsClearOfTheEdge_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Persian: at the right edge") << LanguageManager::kDefaultWord;
+    QTest::newRow("English: at the left edge") << LanguageManager::kEnglishWord;
+}
+
+// The default-landing button stands at the page's leading edge, where the side panel ends;
+// its text keeps clear of that edge, so no letter loses its stroke there.
+void tst_MarketPage::defaultLandingButtonStandsClearOfTheEdge()
+{
+    QFETCH(QString, language);
+    useLanguage(language);
+    MarketWidget page;
+    page.resize(500, 300);
+    page.processResponse(CMD_GetLanding);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QtMaterialFlatButton *button = page.defaultLandingButton();
+    QVERIFY(button->isVisible());
+    const QImage drawn = WidgetPixels::render(page);
+    const QRect area(button->mapTo(&page, QPoint(0, 0)), button->size());
+    const bool rightEdge = language == LanguageManager::kDefaultWord;
+    QCOMPARE(rightEdge ? area.right() : area.left(), rightEdge ? page.width() - 1 : 0);
+    // The page's own ground, far from the button.
+    const QColor ground = drawn.pixelColor(page.width() / 2, page.height() - 2);
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (drawn.pixelColor(x, y) == ground)
+                continue;
+            ++inked;
+            const int fromEdge = rightEdge ? page.width() - 1 - x : x;
+            QVERIFY2(fromEdge >= 5, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(inked > 0);
+    useLanguage(LanguageManager::kEnglishWord);
+}
+
 void tst_MarketPage::defaultLandingReplacesTheRows()
 {
     MarketRig rig;

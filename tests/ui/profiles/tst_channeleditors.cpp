@@ -11,6 +11,7 @@
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/entity/ChannelCreateRequest.h"
 #include "model/entity/ChannelIdAvailability.h"
+#include "appearance/ThemeHandler.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/CreateChannel.h"
 #include "profiles/EditChannel.h"
@@ -82,6 +83,7 @@ private slots:
     void failedUploadSendsNothingAndKeepsThePicture();
     void fileThatIsNoPictureIsRefused();
     void reopeningStartsEmpty();
+    void memberPageShowsCaptionAndSearchUnderTheTitle();
 
     void editSendsOnlyChanges_data();
     void editSendsOnlyChanges();
@@ -363,6 +365,36 @@ void tst_ChannelEditors::reopeningStartsEmpty()
 
 // "_Submit" sends one CMD_ChannelEdit only when a field changed, with the rest of the
 // record as it was; it always closes and says so.
+// At the size the popup shows at, the member page's caption follows the title at once,
+// one line high, with the search field under it where the user sees it and can type; the
+// contact list takes the rest of the page.
+void tst_ChannelEditors::memberPageShowsCaptionAndSearchUnderTheTitle()
+{
+    m_window->setStyleSheet(ThemeHandler::instance()->styleSheet());
+    fillAndGoOn(QStringLiteral("my_news"));
+    m_create->resize(m_create->maximumSize());
+    QTRY_VERIFY(!m_create->pages()->isSliding());
+    QCoreApplication::processEvents();
+    ContactSelect *picker = ContactSelect::instance();
+    const QList<QLabel *> labels = m_create->memberPage()->findChildren<QLabel *>();
+    const QLabel *caption = nullptr;
+    for (const QLabel *label : labels) {
+        if (label->text() == QLatin1String("_SelectionMess"))
+            caption = label;
+    }
+    QVERIFY(caption);
+    const QRect captionArea(caption->mapTo(m_create->memberPage(), QPoint(0, 0)), caption->size());
+    QVERIFY2(captionArea.top() <= picker->y() + 2, qPrintable(QString::number(captionArea.top())));
+    QVERIFY2(caption->height() <= caption->fontMetrics().height() + 4, qPrintable(QString::number(caption->height())));
+    QLineEdit *search = picker->searchField();
+    QVERIFY(search->isVisible());
+    QVERIFY(!search->placeholderText().isEmpty());
+    const QRect searchArea(search->mapTo(m_create->memberPage(), QPoint(0, 0)), search->size());
+    QVERIFY2(m_create->memberPage()->rect().contains(searchArea), qPrintable(QStringLiteral("%1,%2 %3x%4")
+             .arg(searchArea.x()).arg(searchArea.y()).arg(searchArea.width()).arg(searchArea.height())));
+    QVERIFY(searchArea.top() < captionArea.bottom() + 60);
+}
+
 void tst_ChannelEditors::editSendsOnlyChanges_data()
 {
     QTest::addColumn<QString>("change");

@@ -1,3 +1,4 @@
+#include "appearance/LanguageManager.h"
 #include "kit/DateConverter.h"
 #include "kit/FlatTextArea.h"
 #include "kit/PopUpWarning.h"
@@ -9,6 +10,7 @@
 #include "profiles/ContactProfile.h"
 #include "profiles/ProfileHeader.h"
 #include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -94,6 +96,8 @@ private slots:
     void confirmedActionsSendCommands();
     void answeredWarningNoLongerReachesPage();
     void notificationsBoxSendsAndFollowsAnswer();
+    void informationRowsKeepTheirSpaces_data();
+    void informationRowsKeepTheirSpaces();
 
 private:
     std::unique_ptr<ContactProfile> m_page;
@@ -381,6 +385,45 @@ void tst_ContactProfile::notificationsBoxSendsAndFollowsAnswer()
     other.setConversationType(ConversationType::User);
     m_page->setMuteStatus(other);
     QVERIFY(box->isChecked());
+}
+
+void tst_ContactProfile::informationRowsKeepTheirSpaces_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+}
+
+// At the size the profile shows at, the phone number stands apart from its title, and the
+// motto is as tall as its one line: no blank band under it before the next section.
+void tst_ContactProfile::informationRowsKeepTheirSpaces()
+{
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    m_page = std::make_unique<ContactProfile>();
+    m_page->setMaximumSize(390, 570);
+    Contact contact = makeContact("111", true, false);
+    contact.setMotto(QStringLiteral("motto of a friend"));
+    m_page->setContact(contact);
+    m_page->resize(390, 570);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QCoreApplication::processEvents();
+
+    const QLabel *title = m_page->phoneTitle();
+    const QLabel *number = m_page->phoneLabel();
+    // Each label as wide as its text, the row's stretch after them.
+    QCOMPARE(title->width(), title->sizeHint().width());
+    const bool rightToLeft = language == LanguageManager::kDefaultWord;
+    const int gap = rightToLeft ? title->x() - (number->x() + number->width()) : number->x() - (title->x() + title->width());
+    QVERIFY2(gap >= 10, qPrintable(QString::number(gap)));
+
+    FlatTextArea *motto = m_page->mottoArea();
+    QVERIFY(motto->isVisible());
+    QVERIFY2(motto->height() <= motto->fontMetrics().height() + 10, qPrintable(QString::number(motto->height())));
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
 }
 
 QTEST_MAIN(tst_ContactProfile)

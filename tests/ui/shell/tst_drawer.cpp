@@ -15,6 +15,7 @@
 #include "support/ManualAnimationClock.h"
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
+#include "support/WidgetPixels.h"
 
 #include <QDesktopServices>
 #include <QLayout>
@@ -88,6 +89,7 @@ private slots:
     void releaseOnFarEdgeCounts();
     void rowsInTheirOrder();
     void personalCloudNeedsOwnProfile();
+    void personalCloudIsAWhiteCloudOnItsDisc();
     void updateButtonOpensDownloadPage_data();
     void updateButtonOpensDownloadPage();
 
@@ -335,6 +337,19 @@ void tst_Drawer::personalCloudNeedsOwnProfile()
     button->click();
     QCOMPARE(cloud.size(), 1);
     QCOMPARE(cloud.first().first().value<Contact>().memberID(), QStringLiteral("m42"));
+}
+
+// The personal-cloud button is a white cloud on a solid disc of its own blue, in the header
+// as the drawer shows it.
+void tst_Drawer::personalCloudIsAWhiteCloudOnItsDisc()
+{
+    openFully();
+    QtMaterialIconButton *button = m_menu->sideMenu()->userInfo()->cloudButton();
+    QVERIFY(button->isVisible());
+    const QImage drawn = WidgetPixels::render(*button);
+    // Inside the disc, above the cloud.
+    QCOMPARE(drawn.pixelColor(drawn.width() / 2, 2), QColor("#6b72fa"));
+    QCOMPARE(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(Qt::white));
 }
 
 void tst_Drawer::updateButtonOpensDownloadPage_data()

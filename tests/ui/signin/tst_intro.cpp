@@ -78,12 +78,13 @@ void tst_Intro::termsLabelOpensWithTheVersion_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("versionWord");
-    QTest::newRow("English: no separator") << "english" << "Version";
+    QTest::newRow("English: the word brings its space") << "english" << "Version ";
     QTest::newRow("Persian: the word brings its space") << "default" << QStringLiteral("نسخه ");
 }
 
 // The label opens with the 51-character span in the link colour, the version word as the
-// welcome page's catalogue has it and the version, nothing added between them, then the link.
+// welcome page's catalogue has it (with the blank that parts it from the number, in both
+// languages) and the version, nothing added between them, then the link.
 void tst_Intro::termsLabelOpensWithTheVersion()
 {
     QFETCH(QString, language);
@@ -204,7 +205,7 @@ void tst_Intro::switchStoresSavesAndRetranslates()
     QCOMPARE(commands.at(0).at(0).value<Command>(), CMD_SaveSetting);
     QVERIFY(!commands.at(0).at(1).value<QVariant>().isValid());
     QTRY_COMPARE(start->text(), QStringLiteral("Start"));
-    QVERIFY(termsOf(wizard)->text().contains(QStringLiteral("Version1.0.15</span>")));
+    QVERIFY(termsOf(wizard)->text().contains(QStringLiteral("Version 1.0.15</span>")));
     QVERIFY(termsOf(wizard)->text().contains(QStringLiteral("Term Of Agreement")));
     QCOMPARE(wizard.layoutDirection(), Qt::RightToLeft);
     QCOMPARE(introOf(wizard)->layoutDirection(), Qt::RightToLeft);

@@ -8,6 +8,7 @@
 #include "support/KeyboardText.h"
 #include "support/LogCapture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -39,6 +40,8 @@ private slots:
     void stepOntoWrongCodeRowKeepsCode_data();
     void stepOntoWrongCodeRowKeepsCode();
     void nextFromFifthCharacter();
+    void nextCountsOnlyTheTypedNumber_data();
+    void nextCountsOnlyTheTypedNumber();
     void sendsOnceUntilErrorOrReset();
     void fieldsTakeOnlyAsciiDigits_data();
     void fieldsTakeOnlyAsciiDigits();
@@ -256,6 +259,27 @@ void tst_MobileNumber::nextFromFifthCharacter()
     QVERIFY(nextButton()->isEnabled());
     QTest::keyClick(numberEdit(), Qt::Key_Backspace);
     QVERIFY(!nextButton()->isEnabled());
+}
+
+void tst_MobileNumber::nextCountsOnlyTheTypedNumber_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("four digits pasted") << "0912" << false;
+    QTest::newRow("five digits pasted") << "09121" << true;
+}
+
+// A number pasted into the empty field counts only its own digits, not the hint's blank
+// that stands behind the caret: four digits leave Next disabled, five enable it.
+void tst_MobileNumber::nextCountsOnlyTheTypedNumber()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, enabled);
+    numberEdit()->setFocus();
+    QGuiApplication::clipboard()->setText(number);
+    QTest::keySequence(numberEdit(), QKeySequence::Paste);
+    QCOMPARE(numberEdit()->text(), number);
+    QCOMPARE(nextButton()->isEnabled(), enabled);
 }
 
 // Return with four digits sends nothing; one send at a time, through Return or the button,

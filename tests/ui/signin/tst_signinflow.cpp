@@ -3,6 +3,7 @@
 #include "app/StartupMetaTypes.h"
 #include "appearance/LanguageManager.h"
 #include "kit/CustomLineEdit.h"
+#include "kit/Fonts.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
 #include "runtime/Globals.h"
@@ -14,12 +15,17 @@
 #include "signin/Register.h"
 #include "shell/KelvaniDesktop.h"
 #include "shell/MessengerMainWindow.h"
+#include "appearance/Setting.h"
+#include "conversations/SidePanel.h"
 #include "support/KeyboardText.h"
 #include "support/WebApiServerRig.h"
 #include "webapi/ApiKeys.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QtTest>
 
@@ -35,6 +41,22 @@ QString storedLanguage()
     return settings.language();
 }
 
+// Whether text in the font shows Latin digits: the interface's Persian cuts draw "0" to "9"
+// with the glyphs of the Persian digits.
+bool drawsLatinDigits(const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    return raw.isValid()
+        && raw.glyphIndexesForString(QStringLiteral("0123456789"))
+               != raw.glyphIndexesForString(QStringLiteral("\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9"));
+}
+
+// What a user reads in a label that may hold markup.
+QString shownText(const QLabel *label)
+{
+    return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+}
+
 // Replies cross the core thread and TLS; a loaded machine may take a while.
 constexpr int kReplyWaitMs = 20000;
 
@@ -46,6 +68,7 @@ class tst_SignInFlow : public QObject
 
 private slots:
     void initTestCase();
+    void signInFromAnEmptyDataFolder_data();
     void signInFromAnEmptyDataFolder();
 };
 
@@ -58,15 +81,28 @@ void tst_SignInFlow::initTestCase()
 // pinned: the Persian wizard opens with the preferences reset and stored, switches to
 // English, asks once for the country (which preselects the dial code), registers the
 // number, refuses a wrong code, and on the right one the main window comes up before the
-// wizard goes. The next start is signed in and shows no wizard.
+// wizard goes. From the switch on, the pages and the session after them show English words
+// whole and Latin digits. The next start is signed in and shows no wizard.
+void tst_SignInFlow::signInFromAnEmptyDataFolder_data()
+{
+    QTest::addColumn<bool>("englishBefore");
+    QTest::newRow("English in force before the start") << true;
+    QTest::newRow("the program's first start") << false;
+}
+
 void tst_SignInFlow::signInFromAnEmptyDataFolder()
 {
+    QFETCH(bool, englishBefore);
     WebApiServerRig rig(true);
     QVERIFY(rig.isReady());
     rig.server.setRoute("/client_country/", ScriptedReply::json({{QStringLiteral("CountryCode"), QStringLiteral("GB")},
                                                                  {QStringLiteral("CountryPrefix"), QStringLiteral("44")},
                                                                  {ApiKeys::ResultCode, 200}}));
-    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    // As a fresh process holds it: nothing stored, no fonts chosen yet.
+    SettingsStore::instance()->removeAll();
+    Fonts::deleteInstance();
+    Globals::mainSettingsInstance()->setLanguage(englishBefore ? LanguageManager::kEnglishWord
+                                                               : LanguageManager::kDefaultWord);
     auto desktop = std::make_unique<KelvaniDesktop>();
     QVERIFY(!desktop->isSignedIn());
     QVERIFY(!desktop->mainWindow());
@@ -88,9 +124,20 @@ void tst_SignInFlow::signInFromAnEmptyDataFolder()
     QTRY_COMPARE(intro->findChild<QtMaterialFlatButton *>("introButton")->text(), QStringLiteral("Start"));
     QCOMPARE(wizard->layoutDirection(), Qt::RightToLeft);
 
+    QVERIFY(shownText(intro->findChild<QLabel *>("termsLabel")).startsWith(QStringLiteral("Version 1.0.15")));
+
     QTest::mouseClick(intro->findChild<QtMaterialFlatButton *>("introButton"), Qt::LeftButton);
     auto *numberPage = wizard->findChild<EnterMobileNumber *>();
     QVERIFY(numberPage && numberPage->isVisible());
+    auto *link = numberPage->findChild<QtMaterialFlatButton *>("connectionSettingButton");
+    QVERIFY(link->width() >= link->sizeHint().width());
+    QCOMPARE(link->geometry().topLeft(), QPoint(0, 0));
+    for (const char *name : {"countryCodeEdit", "phoneNumberEdit"})
+        QVERIFY2(drawsLatinDigits(numberPage->findChild<CustomLineEdit *>(name)->font()), name);
+    for (const QLabel *label : numberPage->findChildren<QLabel *>("RegiesterPageLabelGrayColor")) {
+        if (label->text().contains(QStringLiteral("1.0.15")))
+            QVERIFY(drawsLatinDigits(label->font()));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(numberPage->findChild<QComboBox *>("countryComboBox")->currentText(),
                               QStringLiteral("United Kingdom"), kReplyWaitMs);
     auto *numberField = numberPage->findChild<CustomLineEdit *>("phoneNumberEdit");
@@ -101,6 +148,10 @@ void tst_SignInFlow::signInFromAnEmptyDataFolder()
     QTRY_VERIFY_WITH_TIMEOUT(codePage->isVisible(), kReplyWaitMs);
     QVERIFY(numberPage->isHidden());
     QCOMPARE(codePage->findChild<QLabel *>("RegisterPageLabel")->text(), QStringLiteral("+447700900123"));
+    // The number, the countdown and the footer.
+    for (const QLabel *label : codePage->findChildren<QLabel *>())
+        QVERIFY2(!label->text().contains(QRegularExpression(QStringLiteral("\\d"))) || drawsLatinDigits(label->font()),
+                 qPrintable(label->text()));
     const QList<RecordedRequest> registrations = rig.server.requestsTo("/register/");
     QCOMPARE(registrations.size(), 1);
     QVERIFY(registrations.first().encrypted);
@@ -119,6 +170,8 @@ void tst_SignInFlow::signInFromAnEmptyDataFolder()
     QVERIFY(desktop->mainWindow()->isVisible());
     QVERIFY(wizardUpWhenMainWindowShown);
     QVERIFY(wizard->isHidden());
+    // The session after the wizard: the own number in the settings page's header.
+    QVERIFY(drawsLatinDigits(desktop->mainWindow()->sidePanel()->settingPage()->numberLabel()->font()));
     QCOMPARE(rig.server.requestsTo("/activation/").size(), 2);
     const QList<RecordedRequest> countries = rig.server.requestsTo("/client_country/");
     QCOMPARE(countries.size(), 1);

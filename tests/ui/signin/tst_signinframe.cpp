@@ -96,8 +96,8 @@ void tst_SignInFrame::linkStandsTopLeft_data()
     QTest::newRow("English, activation code") << "english" << false;
 }
 
-// The link keeps a new child's place and size, the page's top-left corner, in both writing
-// directions and whatever its text.
+// The link stands at the page's top-left corner in both writing directions, at least 100 x
+// 30 and as wide as its whole text asks.
 void tst_SignInFrame::linkStandsTopLeft()
 {
     QFETCH(QString, language);
@@ -111,7 +111,9 @@ void tst_SignInFrame::linkStandsTopLeft()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(page->layoutDirection(), language == QLatin1String("english") ? Qt::LeftToRight : Qt::RightToLeft);
-    QCOMPARE(link(page)->geometry(), QRect(0, 0, 100, 30));
+    QCOMPARE(link(page)->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(link(page)->height(), 30);
+    QCOMPARE(link(page)->width(), qMax(100, link(page)->sizeHint().width()));
 }
 
 // Every click shows the same popup, centred over the page, with what was typed before it

@@ -101,7 +101,8 @@ void tst_SignInTexts::everyKeyInItsContext_data()
     row("Intro", "_IntroButton", "Start", QStringLiteral("شروع کنید"));
     row("Intro", "_Farsi", QStringLiteral("فارسی"), QStringLiteral("فارسی"));
     row("Intro", "_English", "English", "English");
-    row("Intro", "_Version", "Version", QStringLiteral("نسخه "));
+    // The welcome page puts the number straight after the word: the word brings its blank.
+    row("Intro", "_Version", "Version ", QStringLiteral("نسخه "));
     row("Intro", "into_nextbutton", "Next", QStringLiteral("ادامه"));
     row("Intro", "_ErrorNetwork", "Network error", QStringLiteral("عدم برقراری ارتباط"));
     row("EnterMobileNumber", "_EnterMobileNumber", "Regiester your phone number",

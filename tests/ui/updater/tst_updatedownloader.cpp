@@ -1,5 +1,6 @@
 #include "app/AppController.h"
 #include "network/ServiceEndpoints.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "support/UpdatePackageMaker.h"
 #include "testserver/TestHttpServer.h"
@@ -80,6 +81,8 @@ private slots:
     void versionToNumber();
     void checkCycle_data();
     void checkCycle();
+    void packageNamedByDigitsOnly_data();
+    void packageNamedByDigitsOnly();
     void downloadedUpdateIsRecorded();
     void startDecision_data();
     void startDecision();
@@ -244,6 +247,35 @@ void tst_UpdateDownloader::checkCycle()
     QCOMPARE(webSiteSignals.count(), webSite ? 1 : 0);
     QCOMPARE(QFileInfo::exists(m_updateFolder + QStringLiteral("/kda.up")), announced);
     QCOMPARE(m_server.requestsTo(UpdateTestService::descriptionPath()).size(), 1);
+}
+
+void tst_UpdateDownloader::packageNamedByDigitsOnly_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("a path in it") << "2.0/evil.0";
+    QTest::newRow("a query in it") << "2.0.0?x=1";
+    QTest::newRow("a letter in it") << "1.x.16";
+}
+
+// The announced version names the package in its address: a description whose version is
+// more than digits and the dots between them is refused, no package is asked for and the
+// checks stop, as after any description the client cannot take.
+void tst_UpdateDownloader::packageNamedByDigitsOnly()
+{
+    QFETCH(QString, version);
+    LogCapture log(Logger::Warning);
+    m_service.setDescriptionReply(ScriptedReply::json({{"AppVersion", version}, {"ForceUpdate", false},
+                                                       {"UpdateDescription", "d"}, {"WebSiteAppVersion", "1.0.15"}}));
+    const auto downloader = makeDownloader();
+    QSignalSpy next(downloader.get(), &UpdateDownloader::nextCheck);
+    downloader->checkUpdate();
+    const QString refusal = QStringLiteral("refused the update description");
+    QTRY_COMPARE_WITH_TIMEOUT(log.linesWith(refusal).size(), 1, 10000);
+    QCOMPARE(next.count(), 1);
+    QCOMPARE(next.first().first().toInt(), kNoCheck);
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().path, UpdateTestService::descriptionPath());
+    QVERIFY(!QFileInfo::exists(m_updateFolder + QStringLiteral("/appUpdate.Info")));
 }
 
 // A completed download leaves the package byte for byte and a state file that the

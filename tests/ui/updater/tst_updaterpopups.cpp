@@ -1,8 +1,11 @@
 #include "appearance/LanguageManager.h"
+#include "appearance/ThemeHandler.h"
 #include "kit/HtmlContainer.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "support/ThemeFiles.h"
+#include "support/WidgetPixels.h"
 #include "updater/ForceUpdateError.h"
 #include "updater/UpdateApp.h"
 #include "updater/UpdateAvailable.h"
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -46,6 +50,7 @@ private slots:
     void progressTexts_data();
     void progressTexts();
     void updateBarAsksForInstall();
+    void updateBarFollowsTheTheme();
 };
 
 void tst_UpdaterPopups::initTestCase()
@@ -54,12 +59,12 @@ void tst_UpdaterPopups::initTestCase()
     LanguageManager::instance()->initLanguage();
 }
 
-// The version follows the translated word directly, as the translations expect.
+// The version follows the translated word directly; the English word carries its blank.
 void tst_UpdaterPopups::versionLabel()
 {
     UpdateApp popup;
     popup.setUpdateInfo(QStringLiteral("1.0.15"), QStringLiteral("Notes"));
-    QCOMPARE(popup.findChild<QLabel *>()->text(), QStringLiteral("Version1.0.15"));
+    QCOMPARE(popup.findChild<QLabel *>()->text(), QStringLiteral("Version 1.0.15"));
 }
 
 void tst_UpdaterPopups::descriptionView_data()
@@ -198,6 +203,38 @@ void tst_UpdaterPopups::updateBarAsksForInstall()
     QCOMPARE(asked.count(), 1);
     QTest::mouseClick(bar.findChild<QtMaterialFlatButton *>(), Qt::LeftButton);
     QCOMPARE(asked.count(), 2);
+}
+
+// The bar and its button take the theme's update colour again whenever the theme changes, so
+// the button never stands in the colour of the theme it was built under.
+void tst_UpdaterPopups::updateBarFollowsTheTheme()
+{
+    ThemeHandler *theme = ThemeHandler::instance();
+    theme->resetThemeToDefault();
+    UpdateAvailable bar;
+    bar.resize(300, 50);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const auto *button = bar.findChild<QtMaterialFlatButton *>();
+    // Above the text, clear of the rounded corners.
+    const QPoint buttonEdge(button->geometry().center().x(), button->geometry().top() + 1);
+    const QColor builtIn = theme->getColor(QStringLiteral("update_color"));
+    QCOMPARE(WidgetPixels::render(bar).pixelColor(buttonEdge), builtIn);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("violet.KDTheme"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ThemeFiles::userThemeFile("update_color=#8e24aa\n"));
+    file.close();
+    QVERIFY(theme->setUserThemeFile(path));
+    QTRY_COMPARE(theme->themeState(), QStringLiteral("usertheme"));
+    const QImage themed = WidgetPixels::render(bar);
+    QCOMPARE(themed.pixelColor(2, 2), QColor("#8e24aa"));
+    QCOMPARE(themed.pixelColor(buttonEdge), QColor("#8e24aa"));
+
+    theme->resetThemeToDefault();
+    QCOMPARE(WidgetPixels::render(bar).pixelColor(buttonEdge), builtIn);
 }
 
 QTEST_MAIN(tst_UpdaterPopups)

@@ -52,6 +52,7 @@ QImage scaledImage(const QString &path, const QSize &size, qreal ratio)
 
 QtMaterialIconButtonPrivate::QtMaterialIconButtonPrivate(QtMaterialIconButton *q)
     : q_ptr(q)
+    , backgroundOpacity(kBackgroundOpacity)
 {
 }
 
@@ -191,6 +192,13 @@ void QtMaterialIconButton::setBackgroundColor(const QColor &color)
     d->backgroundColor = color;
     d->useThemeColors = false;
     d->bgMode = Qt::OpaqueMode;
+}
+
+void QtMaterialIconButton::setBackgroundOpacity(double opacity)
+{
+    Q_D(QtMaterialIconButton);
+    d->backgroundOpacity = opacity;
+    update();
 }
 
 QColor QtMaterialIconButton::backgroundColor() const
@@ -355,12 +363,14 @@ void QtMaterialIconButton::paintEvent(QPaintEvent *)
     QColor iconColor;
     if (d->bgMode == Qt::OpaqueMode) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(kBackgroundOpacity);
+        painter.setOpacity(d->backgroundOpacity);
         painter.setPen(Qt::NoPen);
         painter.setBrush(backgroundColor());
         painter.drawEllipse(rect());
         if (!isEnabled())
             iconColor = disabledColor();
+        else if (!d->useThemeColors && d->color.isValid())
+            iconColor = d->color;
         else if (backgroundColor() == color())
             iconColor = color();
         else

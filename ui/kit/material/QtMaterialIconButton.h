@@ -35,9 +35,12 @@ public:
     QColor color() const;
     void setDisabledColor(const QColor &color);
     QColor disabledColor() const;
-    // Also switches to the opaque mode, which draws the round background.
+    // Also switches to the opaque mode, which draws the round background; an icon colour
+    // given with setColor is drawn as given over it.
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const;
+    // How much of the round background shows: a light veil by default, 1 for a solid disc.
+    void setBackgroundOpacity(double opacity);
     void setUseThemeColors(bool value);
     bool useThemeColors() const;
 

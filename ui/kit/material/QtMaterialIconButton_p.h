@@ -37,6 +37,7 @@ public:
     int role = 0;
     QColor disabledColor;
     QColor backgroundColor;
+    double backgroundOpacity;
     bool useThemeColors = true;
     Qt::BGMode bgMode = Qt::TransparentMode;
     QString iconPath;
