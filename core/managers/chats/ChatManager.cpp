@@ -236,6 +236,12 @@ QStringList ChatManager::changeMessageState(const QString &chatId, const QString
     return target->getMessageIds(messageId, state);
 }
 
+bool ChatManager::hasMessage(const QString &chatId, const QString &messageId) const
+{
+    Chat *target = chat(chatId);
+    return target && target->contains(messageId);
+}
+
 bool ChatManager::setMessageCondition(const QString &chatId, const QString &messageId, int condition)
 {
     Chat *target = chat(chatId);
