@@ -311,6 +311,13 @@ void ConversationDataHandler::processConversationList()
     compareConversationsWithUserList();
     processInitialConversations(m_convs, {}, m_userListGroupInfos, m_userListChannelInfos, {});
     emitChatIds();
+    // An update that waited with the list moved the stored request time on: dropped here,
+    // its changes would never be asked for again. It is merged next, on the same user lists.
+    if (m_updateResponseReady) {
+        m_listResponseReady = false;
+        processConversationUpdate();
+        return;
+    }
     resetMergeState();
 }
 

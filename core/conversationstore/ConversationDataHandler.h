@@ -150,7 +150,8 @@ private:
                                QMap<QString, ChatWidgetData> &waiting);
     bool conversationMute(const QString &id) const;
 
-    // List merge: runs once the list and both user lists are in.
+    // List merge: runs once the list and both user lists are in; an update waiting with the
+    // list is merged right after it, on the same user lists.
     void processConversationList();
     void compareConversationsWithUserList();
     // Update merge: runs once an update and both user lists are in.

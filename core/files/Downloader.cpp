@@ -8,7 +8,11 @@
 #include "runtime/RandomString.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
+#include <QSet>
 
 namespace {
 
@@ -24,6 +28,25 @@ bool isNetworkLayerError(QNetworkReply::NetworkError error)
     return error >= 1 && error <= kLastNetworkLayerError;
 }
 
+// The temporary files the downloads of the process are writing, by absolute path; queues
+// live on several threads.
+QMutex &heldFilesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QSet<QString> &heldFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QString absolute(const QString &path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
 } // namespace
 
 Downloader::Downloader(QObject *parent)
@@ -35,9 +58,46 @@ Downloader::Downloader(QObject *parent)
     connect(&m_timeoutTimer, &QTimer::timeout, this, &Downloader::downloadTimeout);
 }
 
+Downloader::~Downloader()
+{
+    holdTempFile(QString());
+}
+
 QString Downloader::tempFolder()
 {
     return DataBase::dataFolder() + QLatin1Char('/') + kTempFolder;
+}
+
+bool Downloader::isTempFile(const QString &path)
+{
+    const QString folder = QDir(tempFolder()).canonicalPath();
+    return !folder.isEmpty() && QFileInfo(QFileInfo(path).canonicalFilePath()).path() == folder;
+}
+
+int Downloader::clearStrayTempFiles()
+{
+    QMutexLocker locker(&heldFilesLock());
+    int removed = 0;
+    const QFileInfoList entries =
+            QDir(tempFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (heldFiles().contains(entry.absoluteFilePath()))
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+        else
+            KLOG(Logger::Warning, QStringLiteral("stray download file could not be removed: ") + entry.fileName());
+    }
+    return removed;
+}
+
+void Downloader::holdTempFile(const QString &path)
+{
+    QMutexLocker locker(&heldFilesLock());
+    heldFiles().remove(absolute(m_file.fileName()));
+    m_file.setFileName(path);
+    if (!path.isEmpty())
+        heldFiles().insert(absolute(path));
 }
 
 QString Downloader::url() const
@@ -54,9 +114,10 @@ bool Downloader::start(const QNetworkRequest &request)
         return false;
     }
     PrivatePaths::makeFolder(tempFolder());
-    m_file.setFileName(FileNamingPattern::pathInFolder(
+    holdTempFile(FileNamingPattern::pathInFolder(
             QDir(tempFolder()), randomString(kTempPrefixLength) + QLatin1Char('_') + name));
     if (!openFile()) {
+        holdTempFile(QString());
         m_request = QNetworkRequest(QUrl());
         return false;
     }
@@ -164,7 +225,7 @@ void Downloader::downloadFinished()
     const QString finishedUrl = url();
     const QString fileName = m_file.fileName();
     // The file is the listener's now: nothing here may remove it.
-    m_file.setFileName(QString());
+    holdTempFile(QString());
     // Idle before anyone hears of it: a listener may start the next download at once.
     m_request = QNetworkRequest(QUrl());
     emit finished(finishedUrl, contentDisposition, fileName);
@@ -223,6 +284,7 @@ void Downloader::stop(bool emitCanceled)
         m_file.close();
         m_file.remove();
     }
+    holdTempFile(QString());
     if (emitCanceled)
         emit canceled(stoppedUrl);
 }

@@ -28,6 +28,7 @@ class Downloader : public QObject
 
 public:
     explicit Downloader(QObject *parent = nullptr);
+    ~Downloader() override;
 
     void setTiming(const DownloadTiming &timing) { m_timing = timing; }
 
@@ -40,6 +41,13 @@ public:
     // The temporary file of the current download.
     QString tempFilePath() const { return m_file.fileName(); }
     static QString tempFolder();
+    // Whether the path names a file in the temporary folder.
+    static bool isTempFile(const QString &path);
+    // Removes every file of the temporary folder that no download of this process is
+    // writing: partial files of a run that was killed, data never put in place. For the
+    // start of the run, before any finished download waits for its listener; the number
+    // removed.
+    static int clearStrayTempFiles();
 
 signals:
     void progress(QString url, qint64 received, qint64 total);
@@ -65,6 +73,9 @@ private:
     bool writeAvailable();
     void handleError(QNetworkReply::NetworkError error);
     bool openFile();
+    // Names the current download's file; the process-wide list of files being written
+    // follows, so the clearing at start leaves it alone.
+    void holdTempFile(const QString &path);
 
     DownloadTiming m_timing;
     QPointer<QNetworkAccessManager> m_manager;

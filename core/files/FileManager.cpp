@@ -1,5 +1,6 @@
 #include "files/FileManager.h"
 
+#include "files/Downloader.h"
 #include "model/message/MessageEnums.h"
 #include "platform/Logger.h"
 
@@ -15,6 +16,14 @@ const QString kDatabaseName = QStringLiteral("fileManagerDataBase");
 const char kThreadName[] = "FileManager";
 // How many numbered names a received file may try before the last one is taken anyway.
 constexpr int kIndexedNameTries = 100;
+
+// A download's data that is not put in place is of no use to anyone; left in the
+// temporary folder it would stay there for ever. Data from anywhere else is not ours.
+void dropDownloadData(const QString &dataFileName)
+{
+    if (Downloader::isTempFile(dataFileName) && !QFile::remove(dataFileName))
+        KLOG(Logger::Warning, QStringLiteral("refused download data could not be removed: ") + dataFileName);
+}
 
 } // namespace
 
@@ -41,6 +50,9 @@ FileManager::FileManager()
     m_database.setDBName(kDatabaseName, true);
     // Records are keyed by the URL exactly as the client gave it.
     m_database.setKeyMode(DataBase::PlainKeys);
+    // Made at the start of the run: what an earlier run left half-written or never put in
+    // place would otherwise fill the temporary folder for good.
+    Downloader::clearStrayTempFiles();
 }
 
 bool FileManager::fileHash(const QString &path, QString &out)
@@ -166,14 +178,17 @@ void FileManager::checkFileMessageDownloadStatus(FileMessage fMsg)
 void FileManager::addFileToDB(QString url, QString fileAddress, QString dataFileName)
 {
     QMutexLocker locker(&m_mutex);
-    if (m_removed)
+    if (m_removed) {
+        dropDownloadData(dataFileName);
         return;
+    }
     if (dataFileName.isEmpty()) {
         emit fileNotAddedToDB(url);
         return;
     }
     if (!FileNamingPattern::isInStorageFolders(fileAddress)) {
         KLOG(Logger::Warning, QStringLiteral("refused to move a download of %1 outside the storage folders").arg(url));
+        dropDownloadData(dataFileName);
         emit fileNotAddedToDB(url);
         return;
     }
@@ -181,12 +196,14 @@ void FileManager::addFileToDB(QString url, QString fileAddress, QString dataFile
     QString hash;
     if (!fileHash(dataFileName, hash)) {
         KLOG(Logger::Warning, QStringLiteral("downloaded data of %1 could not be read").arg(url));
+        dropDownloadData(dataFileName);
         emit fileNotAddedToDB(url);
         return;
     }
     // Never over an existing file; across file systems rename copies and removes.
     if (!QFile::rename(dataFileName, fileAddress)) {
         KLOG(Logger::Warning, QStringLiteral("downloaded data of %1 could not be put in place").arg(url));
+        dropDownloadData(dataFileName);
         emit fileNotAddedToDB(url);
         return;
     }

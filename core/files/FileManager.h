@@ -15,6 +15,8 @@
 // unchanged. One instance, on a thread of its own, created on first use and never deleted;
 // clients reach it through queued signals and get broadcast answers carrying their URL.
 // Every slot holds the store's lock, so the logout may call removeAllDbs from another thread.
+// Its creation, at the start of the run, clears the temporary download folder of what no
+// download under way owns.
 class FileManager : public QObject
 {
     Q_OBJECT
@@ -50,7 +52,8 @@ public slots:
     // Moves the downloaded data file to fileAddress (never over an existing file, never
     // outside the storage folders) and records it, unless the database could not be opened;
     // fileAddedToDB follows once it is in place, fileNotAddedToDB when it could not be put
-    // there. Refused, silently, after the logout.
+    // there. Refused, silently, after the logout. Refused data in the temporary download
+    // folder is removed; data elsewhere is left alone.
     void addFileToDB(QString url, QString fileAddress, QString dataFileName);
     // Records a file just uploaded where it lies; no answer.
     void addUploadedFileToFileDB(QString url, QString filePath);

@@ -783,6 +783,10 @@ void Manager::messageSent(Message msg)
     };
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
+        // A message the start queued again may come from a process that ended before its
+        // chat stored it: the partner has it now, so the user's chat shows it too.
+        if (!m_chatManager->hasMessage(chatId, id))
+            outgoingMessage(msg);
         m_chatManager->updateSendTime(msg);
         if (!m_chatManager->changeMessageState(chatId, id, MessageState::Sent).isEmpty())
             shownAs(chatId == Globals::userName() ? MessageState::Seen : MessageState::Sent);

@@ -221,24 +221,40 @@ bool DataBase::getText(const QString &key, QByteArray &utf8) const
     const QByteArray recordKey = hashKey(key);
     if (isReservedKey(recordKey))
         return false;
-    const QByteArray stored = m_database.value(recordKey);
+    return decryptText(m_database.value(recordKey), key, utf8);
+}
+
+bool DataBase::decryptText(const QByteArray &stored, const QString &name, QByteArray &utf8) const
+{
     if (stored.isEmpty())
         return false;
     // The stored form has no checksum; what can be told cheaply from garbage is refused:
     // a cipher text of broken blocks, or a plain text that is no UTF-8.
     const QByteArray cipher = Base64::decode(stored);
     if (cipher.isEmpty() || cipher.size() % CryptoHelper::kBlockSize != 0) {
-        KLOG(Logger::Warning, QStringLiteral("stored value damaged, not whole blocks: ") + key);
+        KLOG(Logger::Warning, QStringLiteral("stored value damaged, not whole blocks: ") + name);
         return false;
     }
     QByteArray plain = CryptoHelper::decrypt(cipher, m_key, m_iv, CryptoHelper::AES128CBC);
     plain.truncate(int(qstrnlen(plain.constData(), uint(plain.size()))));
     if (!isUtf8(plain)) {
-        KLOG(Logger::Warning, QStringLiteral("stored value damaged, not UTF-8 text: ") + key);
+        KLOG(Logger::Warning, QStringLiteral("stored value damaged, not UTF-8 text: ") + name);
         return false;
     }
     utf8 = plain;
     return true;
+}
+
+QStringList DataBase::allStrings() const
+{
+    QStringList texts;
+    const QList<QByteArray> keys = m_database.keys();
+    for (const QByteArray &recordKey : keys) {
+        QByteArray utf8;
+        if (!isReservedKey(recordKey) && decryptText(m_database.value(recordKey), QString::fromUtf8(recordKey), utf8))
+            texts.append(QString::fromUtf8(utf8));
+    }
+    return texts;
 }
 
 bool DataBase::getString(const QString &key, QString &value) const

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 // One named, encrypted key-value database: a leveldb folder under "Data/" in the data
 // folder, bound to this machine. Values are AES-128-CBC under a key derived from the
@@ -63,6 +64,9 @@ public:
     bool getJsonArray(const QString &key, QJsonArray &value) const;
 
     bool contains(const QString &key) const;
+    // The text of every record but the index, damaged ones left out; in no order that
+    // means anything, as record keys are digests in the hashed key mode.
+    QStringList allStrings() const;
     bool removeKey(const QString &key);
     // Deletes a whole database: this object's own when name is empty, else the
     // machine-bound database of that name. Closes this object's database first.
@@ -72,6 +76,8 @@ private:
     QByteArray hashKey(const QString &key) const;
     // The decrypted UTF-8 text of a record, cut at its first zero byte.
     bool getText(const QString &key, QByteArray &utf8) const;
+    // The same from a record's stored form; `name` names it in a warning.
+    bool decryptText(const QByteArray &stored, const QString &name, QByteArray &utf8) const;
     bool isReservedKey(const QByteArray &recordKey) const;
     void loadIndex(bool withMachineGuid);
     void createIndex(bool withMachineGuid);

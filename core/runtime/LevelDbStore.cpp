@@ -103,6 +103,17 @@ bool LevelDbStore::contains(const QByteArray &key) const
     return m_db && m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok();
 }
 
+QList<QByteArray> LevelDbStore::keys() const
+{
+    QList<QByteArray> found;
+    if (!m_db)
+        return found;
+    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    for (it->SeekToFirst(); it->Valid(); it->Next())
+        found.append(QByteArray(it->key().data(), int(it->key().size())));
+    return found;
+}
+
 bool LevelDbStore::isEmpty() const
 {
     if (!m_db)

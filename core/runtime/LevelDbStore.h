@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -40,6 +41,8 @@ public:
     // the store is closed or the record is no wrapper object.
     QByteArray value(const QByteArray &key, const QByteArray &defaultValue = QByteArray()) const;
     bool contains(const QByteArray &key) const;
+    // The keys of every record, in key order; empty when closed.
+    QList<QByteArray> keys() const;
     // Whether the open store holds no record at all; false when closed.
     bool isEmpty() const;
     // text is UTF-8; a byte array is cut at its first zero byte. A record that already

@@ -236,6 +236,12 @@ QStringList ChatManager::changeMessageState(const QString &chatId, const QString
     return target->getMessageIds(messageId, state);
 }
 
+bool ChatManager::hasMessage(const QString &chatId, const QString &messageId) const
+{
+    Chat *target = chat(chatId);
+    return target && target->contains(messageId);
+}
+
 bool ChatManager::setMessageCondition(const QString &chatId, const QString &messageId, int condition)
 {
     Chat *target = chat(chatId);
@@ -371,22 +377,28 @@ bool ChatManager::respondGetChatMessages(MessageRequest request)
     request.setCount(PageSize);
     if (request.isEmpty())
         return false;
+    // The device's page comes first at every opening, not only the first of the run: a
+    // window made again (released by the open-window limit, or reset) would otherwise wait
+    // for the archive, which may be out of reach or lack the chat.
+    answerFromDatabase(request);
+    openedChats.insert(request.conversationId());
+    enqueueArchiveRequest(request);
+    return false;
+}
+
+void ChatManager::enqueueArchiveRequest(const MessageRequest &request)
+{
     if (messageRequestExists(request)) {
-        debug(QStringLiteral("ChatManager::respondGetChatMessages | request already exists"));
-        return false;
-    }
-    if (!openedChats.contains(request.conversationId())) {
-        answerFromDatabase(request);
-        openedChats.insert(request.conversationId());
+        debug(QStringLiteral("ChatManager::enqueueArchiveRequest | request already exists"));
+        return;
     }
     if (currentRequest.isEmpty()) {
-        debug(QStringLiteral("ChatManager::respondGetChatMessages | request set to current"));
+        debug(QStringLiteral("ChatManager::enqueueArchiveRequest | request set to current"));
         serveRequest(request);
     } else {
-        debug(QStringLiteral("ChatManager::respondGetChatMessages | request enqueued"));
+        debug(QStringLiteral("ChatManager::enqueueArchiveRequest | request enqueued"));
         requestQueue.append(request);
     }
-    return false;
 }
 
 void ChatManager::serveRequest(const MessageRequest &request)
@@ -639,7 +651,7 @@ void ChatManager::finishCurrentRequest()
     currentRequest.clearConversationId();
     debug(QStringLiteral("ChatManager::proceedToMessageRequests | current request cleared"));
     if (!requestQueue.isEmpty())
-        respondGetChatMessages(requestQueue.takeFirst());
+        enqueueArchiveRequest(requestQueue.takeFirst());
 }
 
 void ChatManager::pageRequestTimedOut()
@@ -673,7 +685,8 @@ void ChatManager::analyzeChatWindowReset(Conversation conversation)
 {
     if (!conversation.isUser() || !openedChats.contains(conversation.id()) || !chats.contains(conversation.id()))
         return;
-    respondGetChatMessages(MessageRequest(conversation.id(), QString(), PageSize));
+    // The window shows the device's page already; only the archive's is fetched again.
+    enqueueArchiveRequest(MessageRequest(conversation.id(), QString(), PageSize));
 }
 
 // ---- Commands and the web API ----

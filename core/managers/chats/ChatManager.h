@@ -58,6 +58,8 @@ public:
     QStringList changeMessageState(const QString &chatId, const QString &messageId, int state);
     bool setMessageCondition(const QString &chatId, const QString &messageId, int condition);
     bool lastMessage(const QString &chatId, Message &message) const;
+    // Whether the partner's stored chat holds the message.
+    bool hasMessage(const QString &chatId, const QString &messageId) const;
     // The partner's stored chat; null before its first message. Core thread.
     Chat *chat(const QString &chatId) const { return chats.value(chatId); }
     int unreadCount(const QString &chatId) const;
@@ -76,8 +78,9 @@ public:
     // for its newest message (unless that is the user's own) and resets the unread count.
     // False, with nothing done, when the id is not a recipient.
     bool respondSendSeen(const QString &chatId);
-    // A page request (`CMD_ChatGetMessages`); the answers follow as `CMD_ChatGetMessages`.
-    // Always false: nothing is answered here and now.
+    // A page request (`CMD_ChatGetMessages`): the newest page is answered at once from the
+    // device when it holds messages of the chat, at every opening; the archive's answer
+    // follows as another `CMD_ChatGetMessages`. Always false.
     bool respondGetChatMessages(MessageRequest request);
     // Answers the request in flight from an archive result of its chat, then serves the next.
     void proceedToMessageRequests(const ArchiveCallResult &result);
@@ -145,6 +148,9 @@ private:
     void deleteChat(const QString &chatId);
 
     bool messageRequestExists(const MessageRequest &request) const;
+    // The archive's part of a page request: dropped when an equal one is in flight or
+    // waiting, else served now or queued.
+    void enqueueArchiveRequest(const MessageRequest &request);
     void serveRequest(const MessageRequest &request);
     void answerFromDatabase(const MessageRequest &request);
     void fetchArchivePage(const QString &chatId, const QString &fromMessageId);

@@ -4,6 +4,12 @@
 #include "platform/Logger.h"
 #include "runtime/DataBase.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const QChar kIdSeparator = QLatin1Char(',');
@@ -87,6 +93,50 @@ bool OutgoingMessageQueue::writeCurrentMessageId(const QString &id)
 bool OutgoingMessageQueue::clearCurrentMessageId()
 {
     return writeCurrentMessageId(QString());
+}
+
+int OutgoingMessageQueue::requeueUnlisted()
+{
+    QList<Message> unlisted;
+    const QStringList texts = m_database.allStrings();
+    for (const QString &text : texts) {
+        Message message;
+        const QJsonObject json = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (json.isEmpty() || !message.fromDBJson(json))
+            continue;
+        const QString id = message.messageId();
+        if (id.isEmpty() || id.contains(kIdSeparator) || id == m_currentId || m_ids.contains(id))
+            continue;
+        // Only a record under its own id is a queued message; another value may merely read as one.
+        Message stored;
+        if (loadMessage(id, &stored))
+            unlisted.append(stored);
+    }
+    if (unlisted.isEmpty())
+        return 0;
+    std::stable_sort(unlisted.begin(), unlisted.end(), [](const Message &a, const Message &b) {
+        return a.sendTimeInGmt() < b.sendTimeInGmt();
+    });
+    QStringList ids = m_ids;
+    QList<qint64> times;
+    for (const QString &id : qAsConst(ids)) {
+        Message listed;
+        // An entry without a readable record is dropped at its turn: it holds nothing back.
+        times.append(loadMessage(id, &listed) ? listed.sendTimeInGmt() : std::numeric_limits<qint64>::min());
+    }
+    for (const Message &message : qAsConst(unlisted)) {
+        int at = 0;
+        while (at < ids.size() && times.at(at) <= message.sendTimeInGmt())
+            ++at;
+        ids.insert(at, message.messageId());
+        times.insert(at, message.sendTimeInGmt());
+        KLOG(Logger::Warning, QStringLiteral("OutgoingMessageQueue::requeueUnlisted | queued again ") + message.messageId());
+    }
+    if (!writeQueue(ids)) {
+        KLOG(Logger::Warning, QStringLiteral("OutgoingMessageQueue::requeueUnlisted | the waiting list was not written"));
+        return 0;
+    }
+    return unlisted.size();
 }
 
 bool OutgoingMessageQueue::storeMessage(const Message &message)

@@ -38,6 +38,11 @@ public:
     bool writeCurrentMessageId(const QString &id);
     bool clearCurrentMessageId();
 
+    // Lists again every stored message record that neither the list nor the current id
+    // names, each at the place its send time gives it among the listed ones; the number
+    // listed again (0 also when the list could not be written).
+    int requeueUnlisted();
+
     bool storeMessage(const Message &message);
     // True when the record exists and reads as a message.
     bool loadMessage(const QString &id, Message *message) const;

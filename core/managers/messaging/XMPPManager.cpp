@@ -86,6 +86,9 @@ void XMPPManager::startLoading()
 {
     openDatabase();
     m_queue.reload();
+    // A process ended between storing a message and listing it (or by an older order of
+    // the writes) left a record nothing names: it would stay "not sent" for good.
+    m_queue.requeueUnlisted();
     initTimeOffset();
     setupLogger();
     restoreMessageInFlight();
@@ -393,26 +396,34 @@ void XMPPManager::sendQueue()
 {
     if (!m_queue.currentMessageId().isEmpty() || m_queue.isEmpty() || !m_client.isConnected())
         return;
-    QString id;
-    while (m_queue.takeFirstFromQueue(&id)) {
+    while (!m_queue.isEmpty()) {
+        const QString id = m_queue.readQueue().constFirst();
         Message message;
-        if (!m_queue.loadMessage(id, &message)) {
-            // An entry whose record is gone (sent already under an id listed twice, or
-            // unreadable) must not hold up the ones behind it.
-            KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendQueue | dropped unreadable entry ") + id);
-            continue;
+        const bool readable = m_queue.loadMessage(id, &message);
+        // The current id is written before the list loses the entry: a process ended
+        // between the two leaves the message named twice, sent at most twice (receivers
+        // keep one by its id); the other order left it named by nothing, unsent for good.
+        if (readable)
+            m_queue.writeCurrentMessageId(id);
+        QString taken;
+        m_queue.takeFirstFromQueue(&taken);
+        if (readable) {
+            m_client.SendMessage(message);
+            return;
         }
-        m_queue.writeCurrentMessageId(id);
-        m_client.SendMessage(message);
-        return;
+        // An entry whose record is gone (sent already under an id listed twice, or
+        // unreadable) must not hold up the ones behind it.
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendQueue | dropped unreadable entry ") + id);
     }
 }
 
 void XMPPManager::forgetMessage(const QString &id)
 {
+    // The record goes before the current id: ended between the two, the process leaves an
+    // id without its record, which the next start clears, not a record sent once more.
+    m_queue.removeStoredMessage(id);
     if (m_queue.currentMessageId() == id)
         m_queue.clearCurrentMessageId();
-    m_queue.removeStoredMessage(id);
 }
 
 void XMPPManager::messageSentSLOT(const Message &msg)

@@ -310,6 +310,13 @@ void tst_ConversationMerge::merge_data()
         << Lines{"update from 1", "update from 2"}
         << Lines{"added u2 unread=0", "added u3 unread=0", "update [u1+ u2 u3]", "users [u1 u2 u3]", "bots []"}
         << "u1,u2,u3";
+    QTest::newRow("an update that waited with the list is merged after it on the same user lists")
+        << "serve u1:USER; start; then; connect; serve u2:USER,g2:GROUP:unread=3; connect; then; groups g2; channels"
+        << Lines{"list", "update from 1"}
+        << Lines{"row g2 DELETED unread=0 mute=0 pin=0", "initial [g2+ u1]", "users [u1]", "bots []",
+                 "updated g2 unread=3", "reset g2", "added u2 unread=0", "update [g2+ u1+ u2]", "users [u1 u2]",
+                 "bots []"}
+        << "g2,u1,u2";
     QTest::newRow("a list that lacks a stored conversation hides it until the next start")
         << "serve x:USER,u1:USER; start; then; groups; channels; drop x; restart; forget; start; then; groups;"
            "channels; quiet; restart; start; then"

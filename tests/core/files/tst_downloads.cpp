@@ -55,6 +55,7 @@ private slots:
     void requestsThatCannotStartDoNotStall_data();
     void requestsThatCannotStartDoNotStall();
     void cancelDropsQuietly();
+    void clearingLeavesTheDownloadsUnderWay();
     void queuesAreReachableFromAnyThread();
 
 private:
@@ -261,6 +262,31 @@ void tst_Downloads::cancelDropsQuietly()
     const QList<RecordedRequest> served = server->requestsTo("/files/q.bin");
     QCOMPARE(served.size(), 1);
     QCOMPARE(served.at(0).header("X-Copy"), QByteArray("2"));
+}
+
+// Pins the clearing of the temporary folder at start: every file no download is writing
+// goes (a killed run's partial file, data never put in place), while a download under way
+// keeps its file and completes whole.
+void tst_Downloads::clearingLeavesTheDownloadsUnderWay()
+{
+    // What the earlier tests handed on and nobody moved.
+    Downloader::clearStrayTempFiles();
+    const QByteArray content = body(3000, 'c');
+    server->setRoute("/files/long.bin", ScriptedReply::file(content, "long.bin").trickled(100, 30));
+    QSignalSpy finished(queue, &DownloadManager::downloadFinished);
+    QSignalSpy progress(queue, &DownloadManager::downloadProgress);
+    queue->startDownload(url("/files/long.bin"));
+    QVERIFY(progress.wait());
+    QFile stray(Downloader::tempFolder() + "/0123456789ab_killed.bin");
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    QCOMPARE(Downloader::clearStrayTempFiles(), 1);
+    QVERIFY(!stray.exists());
+    QCOMPARE(QDir(Downloader::tempFolder()).entryList(QDir::Files).size(), 1);
+    QVERIFY(finished.wait());
+    QCOMPARE(fileContent(finished.at(0).at(2).toString()), content);
+    QFile::remove(finished.at(0).at(2).toString());
 }
 
 // Pins the process-wide queues: one per kind whoever asks first and from whichever

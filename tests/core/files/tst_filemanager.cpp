@@ -1,10 +1,12 @@
 #include "FileStoreCalls.h"
+#include "files/Downloader.h"
 #include "files/FileManager.h"
 #include "files/FileNamingPattern.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/DataBase.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -45,6 +47,7 @@ class tst_FileManager : public QObject
 private slots:
     void initTestCase();
 
+    void startClearsTheTemporaryDownloadFolder();
     void digestIsLowerCaseMd5();
     void recordValidity_data();
     void recordValidity();
@@ -70,6 +73,9 @@ private:
 
 void tst_FileManager::initTestCase()
 {
+    // What a killed earlier run left in the temporary download folder.
+    QVERIFY(writeFile(Downloader::tempFolder() + "/a1b2c3d4e5f6_movie.mp4", "half a download"));
+    QVERIFY(writeFile(Downloader::tempFolder() + "/f6e5d4c3b2a1_never-moved.png", "a whole one"));
     store = FileManager::instance();
     QVERIFY(store->thread() != thread());
     QCOMPARE(FileManager::instance(), store);
@@ -92,6 +98,13 @@ QString tst_FileManager::record(const QString &url, const QString &path, const Q
         return QString();
     onStore([this, unique, path] { store->addUploadedFileToFileDB(unique, path); });
     return unique;
+}
+
+// Pins that the store, made at the start of the run, clears the temporary download folder
+// of what an earlier run left there: files nothing will ever move or remove.
+void tst_FileManager::startClearsTheTemporaryDownloadFolder()
+{
+    QCOMPARE(QDir(Downloader::tempFolder()).entryList(QDir::Files), QStringList());
 }
 
 // Pins the digest stored with a record: MD5 of the whole content as 32 lower-case hex digits.
@@ -189,25 +202,31 @@ void tst_FileManager::downloadedFileIsMovedAndRecorded()
     QCOMPARE(checked.at(0), (QList<QVariant>{url, false, address}));
 }
 
-// Pins the additions that must record nothing, leave the data file alone and say that they
-// failed: no data file, a target that exists already, a target outside the storage folders.
+// Pins the additions that must record nothing and say that they failed: no data file, a
+// target that exists already, a target outside the storage folders. A download's data in
+// the temporary folder goes, or it would stay there for ever; data from elsewhere is left
+// alone.
 void tst_FileManager::additionsThatRecordNothing_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("withData");
+    QTest::addColumn<QString>("data");
 
-    QTest::newRow("no data file") << cacheOthers() + "/nodata.bin" << false;
-    QTest::newRow("target exists") << cacheOthers() + "/taken.bin" << true;
-    QTest::newRow("target outside the folders") << QDir::tempPath() + "/outside.bin" << true;
-    QTest::newRow("target climbs out") << cacheOthers() + "/../../../escaped.bin" << true;
+    const QString elsewhere = QDir::tempPath() + "/refused.part";
+    const QString download = Downloader::tempFolder() + "/0123456789ab_refused.part";
+    QTest::newRow("no data file") << cacheOthers() + "/nodata.bin" << QString();
+    QTest::newRow("target exists") << cacheOthers() + "/taken.bin" << elsewhere;
+    QTest::newRow("target outside the folders") << QDir::tempPath() + "/outside.bin" << elsewhere;
+    QTest::newRow("target climbs out") << cacheOthers() + "/../../../escaped.bin" << elsewhere;
+    QTest::newRow("target exists, a download's data") << cacheOthers() + "/taken.bin" << download;
+    QTest::newRow("target outside the folders, a download's data") << QDir::tempPath() + "/outside.bin" << download;
 }
 
 void tst_FileManager::additionsThatRecordNothing()
 {
     QFETCH(QString, address);
-    QFETCH(bool, withData);
+    QFETCH(QString, data);
+    const bool withData = !data.isEmpty();
     QVERIFY(writeFile(cacheOthers() + "/taken.bin", "earlier"));
-    const QString data = withData ? QDir::tempPath() + "/refused.part" : QString();
     if (withData)
         QVERIFY(writeFile(data, "new bytes"));
     const QString url = "https://files.example/n/" + QString::number(++counter);
@@ -220,7 +239,7 @@ void tst_FileManager::additionsThatRecordNothing()
     QCOMPARE(refused.at(0).at(0).toString(), url);
     QCOMPARE(opening(url).first, false);
     if (withData)
-        QVERIFY(QFileInfo::exists(data));
+        QCOMPARE(QFileInfo::exists(data), !data.startsWith(Downloader::tempFolder()));
     QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/outside.bin"));
     QVERIFY(!QFileInfo::exists(DataBase::dataFolder() + "/../escaped.bin"));
     QFile taken(cacheOthers() + "/taken.bin");

@@ -1,6 +1,7 @@
 #include "managers/Manager.h"
 #include "managers/chats/ChatManager.h"
 #include "managers/conversations/ConversationManager.h"
+#include "managers/messaging/MessagingKeys.h"
 #include "managers/messaging/XMPPManager.h"
 #include "model/control/DraftMessage.h"
 #include "model/control/EditMessage.h"
@@ -14,6 +15,7 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
+#include "runtime/DataBase.h"
 #include "support/CoreOnServers.h"
 #include "localstack/ProsodyRig.h"
 #include "support/WebApiServerRig.h"
@@ -106,6 +108,7 @@ private slots:
     void ownEditAndDeletionReachThePartner();
     void archivePageIsStoredAndAnswersThePageRequest();
     void messagesWrittenWhileOfflineArriveOnce();
+    void messageStoredForSendingButNeverListedLeavesAndIsShown();
 
 private:
     QString user() const { return web.service.issuedUsername(); }
@@ -350,6 +353,32 @@ void tst_MessageTraffic::messagesWrittenWhileOfflineArriveOnce()
     for (const QString &id : written)
         QCOMPARE(stored.count(id), 1);
     QVERIFY(core->pairIds().isEmpty());
+}
+
+// A core killed after it stored a text for sending but before it listed the text, or put
+// it in the chat: at the next start the text is queued again and leaves once, and the
+// user's chat shows it, sent, as the partner has it.
+void tst_MessageTraffic::messageStoredForSendingButNeverListedLeavesAndIsShown()
+{
+    core.reset();
+    Message lost(MessageMajorType::SimpleChat, user(), kPeer, QStringLiteral("written just before the kill"));
+    lost.setMessageId(QStringLiteral("lost-1"));
+    lost.setSendTimeInGmt(QDateTime::currentMSecsSinceEpoch());
+    {
+        DataBase queue;
+        queue.setDBName(MessagingKeys::DatabaseName, true);
+        QVERIFY(queue.putJsonObject(lost.messageId(), lost.toDBJson()));
+    }
+    const int arrivedBefore = peer->arrived.size();
+    core = std::make_unique<Core>();
+    QVERIFY(core->start());
+    QVERIFY(waitFor([&] { return core->states().contains(QStringLiteral("lost-1:2")); }));
+    QTest::qWait(200);
+    QCOMPARE(core->pairIds(), QStringList{"lost-1"});
+    QCOMPARE(peer->arrived.size(), arrivedBefore + 1);
+    QCOMPARE(peer->arrived.last().messageId(), QStringLiteral("lost-1"));
+    QVERIFY(core->chats()->hasMessage(kPeer, QStringLiteral("lost-1")));
+    QVERIFY(core->manager.xmppManager()->queuedMessageIds().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_MessageTraffic)

@@ -94,6 +94,7 @@ private slots:
     void initTestCase();
     void partnersMessageShowsAndIsSeen();
     void archiveIsPagedToItsEndOnce();
+    void windowMadeAgainShowsTheStoredMessages();
 
 private:
     QString user() const { return web.service.issuedUsername(); }
@@ -165,6 +166,29 @@ void tst_ChatHistoryCore::archiveIsPagedToItsEndOnce()
     }
     QCOMPARE(wired.requests, asked);
     QVERIFY(wired.window.isMessageShown(QStringLiteral("h00")));
+}
+
+// A chat whose window is made again in the same run (its first released by the open-window
+// limit) shows what the device holds at once, though the archive lacks the chat.
+void tst_ChatHistoryCore::windowMadeAgainShowsTheStoredMessages()
+{
+    const QString partner = kPeer;
+    const QStringList ids{QStringLiteral("again1"), QStringLiteral("again2")};
+    for (const QString &id : ids) {
+        Message message(MessageMajorType::SimpleChat, partner, QString(), QStringLiteral("kept ") + id);
+        message.setMessageId(id);
+        message.setSendTimeInGmt(QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(peer->send(message, user()));
+    }
+    {
+        WiredWindow first(*core, partner);
+        QVERIFY(first.open());
+        QTRY_VERIFY_WITH_TIMEOUT(first.window.isMessageShown(ids.last()), kWaitMs);
+    }
+    WiredWindow again(*core, partner);
+    QVERIFY(again.open());
+    QTRY_VERIFY_WITH_TIMEOUT(again.window.isMessageShown(ids.first()) && again.window.isMessageShown(ids.last()),
+                             kWaitMs);
 }
 
 QTEST_MAIN(tst_ChatHistoryCore)

@@ -221,6 +221,8 @@ private slots:
     void loadingOpensTheStoredChats();
     void firstPageIsAnsweredTwiceThroughTheWebApi();
     void requestsWaitTheirTurn();
+    void reopenedChatIsAnsweredFromTheDevice_data();
+    void reopenedChatIsAnsweredFromTheDevice();
     void requestInFlightEnds_data();
     void requestInFlightEnds();
     void otherChatsResultLeavesRequestWaiting();
@@ -307,10 +309,58 @@ void tst_ChatManager::firstPageIsAnsweredTwiceThroughTheWebApi()
     QCOMPARE(requests.at(0).json().value(ApiKeys::UserId).toString(), Partner);
     QCOMPARE(requests.at(0).json().value(ApiKeys::Count), QJsonValue(30));
 
-    // Asked again in the same run, the chat is answered from the archive only.
+    // Asked again in the same run (a window made anew), it is answered the same way again,
+    // the device's page now holding the archive's messages too.
     rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
-    QTRY_COMPARE(rig.heard.lines.size(), 3);
-    QCOMPARE(rig.heard.lines.at(2), QStringLiteral("page p1 archive [m3 m2 m1] count 30"));
+    QCOMPARE(rig.heard.lines.at(2), QStringLiteral("page p1 db [m3 m2 m1 b a] count 5 more"));
+    QTRY_COMPARE(rig.heard.lines.size(), 4);
+    QCOMPARE(rig.heard.lines.at(3), QStringLiteral("page p1 archive [m3 m2 m1] count 30"));
+}
+
+void tst_ChatManager::reopenedChatIsAnsweredFromTheDevice_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<int>("fetches");
+
+    // The archive of a service that lacks the chat: an empty last page.
+    QTest::newRow("the archive lacks the chat") << "empty" << 2;
+    QTest::newRow("the archive fails") << "failure" << 2;
+    // The second opening equals the request in flight: no second fetch.
+    QTest::newRow("the archive's first answer still awaited") << "silence" << 1;
+}
+
+// A chat whose window is opened again in the same run (released by the open-window limit,
+// or reset) shows the stored messages at once, whatever the archive makes of it, without
+// a page request of the view's going twice to the archive.
+void tst_ChatManager::reopenedChatIsAnsweredFromTheDevice()
+{
+    QFETCH(QString, archive);
+    QFETCH(int, fetches);
+
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    if (archive == QLatin1String("failure")) {
+        rig.scriptNextAnswer({{ApiKeys::ResultCode, 500}});
+        rig.scriptNextAnswer({{ApiKeys::ResultCode, 500}});
+    }
+    if (archive == QLatin1String("silence"))
+        rig.web.server.enqueue(ArchivePath, ScriptedReply::silence());
+    QVERIFY(rig.manager.addMessage(ChatDisk::message("a", 100), false));
+    QVERIFY(rig.manager.addMessage(ChatDisk::message("b", 200), false));
+    rig.heard.lines.clear();
+    const QString stored = QStringLiteral("page p1 db [b a] count 2 more");
+    // Connected after the manager: it has dealt with the archive's answer when this hears it.
+    QSignalSpy answered(rig.api.handler(), &ProcedureHandler::result);
+
+    rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+    QCOMPARE(rig.heard.lines, QStringList{stored});
+    if (archive != QLatin1String("silence"))
+        QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), 20000);
+    rig.heard.lines.clear();
+
+    rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
+    QCOMPARE(rig.heard.lines.value(0), stored);
+    QTRY_COMPARE(rig.fetches.size(), fetches);
 }
 
 // One archive fetch at a time: a request equal to the one in flight or to a waiting one is

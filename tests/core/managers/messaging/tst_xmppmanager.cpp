@@ -11,8 +11,11 @@
 #include "webapi/KelvaniWebApi.h"
 #include "xmpp/ServerInfo.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -82,6 +85,50 @@ QStringList ids(const QSignalSpy &spy)
     return list;
 }
 
+// The newest write-ahead log of a leveldb folder.
+QString newestLog(const QString &folder)
+{
+    QStringList logs = QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    return logs.isEmpty() ? QString() : folder + QLatin1Char('/') + logs.last();
+}
+
+// Where each of a leveldb log's writes ends, after `from`: the lengths the log has when a
+// kill stops the process between two writes. Blocks of 32 KiB hold records with a 7-byte
+// header (checksum, little-endian length, type); a write is one whole record (type 1) or
+// ends with its last piece (type 4); a block's tail too short for a header is padding.
+QList<qint64> writeEnds(const QByteArray &log, qint64 from)
+{
+    constexpr int kBlock = 32768;
+    constexpr int kHeader = 7;
+    QList<qint64> ends;
+    qint64 at = 0;
+    while (at + kHeader <= log.size()) {
+        const qint64 left = kBlock - at % kBlock;
+        if (left < kHeader) {
+            at += left;
+            continue;
+        }
+        const int length = quint8(log.at(int(at) + 4)) | quint8(log.at(int(at) + 5)) << 8;
+        const int type = quint8(log.at(int(at) + 6));
+        at += kHeader + length;
+        if ((type == 1 || type == 4) && at > from && at <= log.size())
+            ends << at;
+    }
+    return ends;
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir(to).removeRecursively();
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QString &name : QDir(from).entryList(QDir::Files)) {
+        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+            return false;
+    }
+    return true;
+}
+
 int salamRequests(const WebApiServerRig &web)
 {
     int count = 0;
@@ -106,6 +153,7 @@ private slots:
     void messagesLeaveOneAtATime();
     void offlineMessageLeavesAfterTheTimeSyncEcho();
     void messageInFlightIsSentOnceAfterRestart();
+    void aKillBetweenAnyTwoWritesLosesNoMessage();
     void unstorableMessageIsReportedFailed_data();
     void unstorableMessageIsReportedFailed();
     void deactivationAndResetEndTheConnection_data();
@@ -328,6 +376,69 @@ void tst_XmppManager::messageInFlightIsSentOnceAfterRestart()
     QCOMPARE(bob.arrived, QStringList{"inflight-1"});
     QCOMPARE(web.service.salamReplies(), salamBefore);
     QVERIFY(xmpp.currentMessageId().isEmpty());
+}
+
+// The queue's life of two messages (stored, listed, made current, acknowledged, forgotten),
+// stopped after each of its writes as a kill would stop it: the database's log cut at that
+// write. At the next start every message whose record survived leaves once, and nothing
+// is left stored or listed; none stays "not sent" for good.
+void tst_XmppManager::aKillBetweenAnyTwoWritesLosesNoMessage()
+{
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    const QStringList messages{QStringLiteral("k1"), QStringLiteral("k2")};
+    const QString folder = DataBase::databasePath(kDatabaseName, true);
+    qint64 before = 0;
+    {
+        Messaging messaging;
+        XMPPManager &xmpp = messaging.xmpp;
+        QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+        QVERIFY(messaging.waitUntilSynced());
+        before = QFileInfo(newestLog(folder)).size();
+        QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+        for (const QString &id : messages)
+            xmpp.sendMessage(textMessage(id));
+        QVERIFY(waitFor([&] { return sent.size() == 2 && xmpp.currentMessageId().isEmpty(); }));
+    }
+    QTemporaryDir kept;
+    QVERIFY(copyFolder(folder, kept.path()));
+    const QString logName = QFileInfo(newestLog(kept.path())).fileName();
+    QFile whole(kept.path() + QLatin1Char('/') + logName);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QList<qint64> ends = writeEnds(whole.readAll(), before);
+    // Each message is stored, listed and made current, and forgotten afterwards.
+    QVERIFY2(ends.size() >= 8, qPrintable(QString::number(ends.size())));
+
+    for (const qint64 end : ends) {
+        const QString point = QStringLiteral("killed at byte %1").arg(end);
+        QVERIFY(copyFolder(kept.path(), folder));
+        QVERIFY(QFile::resize(folder + QLatin1Char('/') + logName, end));
+        QStringList stored;
+        {
+            DataBase probe;
+            probe.setDBName(kDatabaseName, true);
+            for (const QString &id : messages) {
+                if (probe.contains(id))
+                    stored << id;
+            }
+        }
+        bob.arrived.clear();
+        {
+            Messaging restarted;
+            XMPPManager &xmpp = restarted.xmpp;
+            QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+            QVERIFY2(waitFor([&] {
+                return bob.arrived.size() >= stored.size() && xmpp.currentMessageId().isEmpty()
+                       && xmpp.queuedMessageIds().isEmpty();
+            }), qPrintable(point + QStringLiteral(": stored ") + stored.join(QLatin1Char(','))));
+            QTest::qWait(200);
+            QCOMPARE(bob.arrived, stored);
+        }
+        DataBase probe;
+        probe.setDBName(kDatabaseName, true);
+        for (const QString &id : messages)
+            QVERIFY2(!probe.contains(id), qPrintable(point + QStringLiteral(": left ") + id));
+    }
 }
 
 // A message that cannot be stored is not silently dropped: it is reported failed at once
