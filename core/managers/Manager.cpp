@@ -856,8 +856,9 @@ void Manager::incommingMessage(Message msg)
         break;
     case MessageMajorType::ChannelChat:
     case MessageMajorType::ChannelChatReply:
-        m_channelManager->addMessagePair(msg);
-        m_conversationManager->processMessage(msg);
+        // The list shows a post only when its channel took it from a sender who may post.
+        if (m_channelManager->addReceivedPost(msg))
+            m_conversationManager->processMessage(msg);
         break;
     case MessageMajorType::ControlMessage:
         processControlMsg(msg);
