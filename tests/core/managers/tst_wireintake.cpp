@@ -16,12 +16,12 @@
 #include "model/message/MessagePair.h"
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
-#include "runtime/JsonText.h"
 #include "runtime/ServerTime.h"
 #include "support/EnumNames.h"
 #include "support/LogCapture.h"
 #include "support/RequestLog.h"
 #include "support/StanzaText.h"
+#include "support/StoreSeeds.h"
 #include "webapi/ApiResultCode.h"
 #include "webapi/WebApiMetaTypes.h"
 #include "xmpp/KelvaniXMPPClient.h"
@@ -29,7 +29,6 @@
 
 #include <QDir>
 #include <QDomDocument>
-#include <QJsonArray>
 #include <QXmppClientExtension.h>
 #include <QXmppPresence.h>
 #include <QtTest>
@@ -421,24 +420,10 @@ void seedStores()
     group.setGroupJID(QStringLiteral("g1"));
     group.setGroupName(QStringLiteral("Team"));
     group.setMyRole(MemberRole::Member);
-    QJsonArray members;
-    const QList<QPair<QString, MemberRole::Type>> roles{
-        {QStringLiteral("boss"), MemberRole::Admin}, {QStringLiteral("ann"), MemberRole::Member},
-        {QStringLiteral("eve"), MemberRole::Member}, {kUser, MemberRole::Member}};
-    for (const auto &role : roles) {
-        members.append(QJsonObject{{QStringLiteral("AddedByMe"), 0},
-                                   {QStringLiteral("LastActivity"), 0},
-                                   {QStringLiteral("Profile"), QJsonObject{{QStringLiteral("MemberID"), role.first}}},
-                                   {QStringLiteral("Role"), groupRoleToString(role.second)},
-                                   {QStringLiteral("Username"), role.first}});
-    }
-    DataBase groups;
-    groups.setDBName(QStringLiteral("groupsDatabase"), true);
-    groups.putString(QStringLiteral("PrivateGroups"), QStringLiteral("g1"));
-    groups.putString(QStringLiteral("g1"), jsonValueToCompactString(group.toDBJson()));
-    groups.putString(QStringLiteral("MEMBERS_g1"), jsonValueToCompactString(members));
-    groups.close();
-
+    StoreSeeds::seedGroup(group, {{QStringLiteral("boss"), MemberRole::Admin},
+                                  {QStringLiteral("ann"), MemberRole::Member},
+                                  {QStringLiteral("eve"), MemberRole::Member},
+                                  {kUser, MemberRole::Member}});
     ChannelInfo channel;
     channel.setChannelID(QStringLiteral("c1"));
     channel.setName(QStringLiteral("News"));
@@ -446,11 +431,7 @@ void seedStores()
     channel.setMyRole(MemberRole::Member);
     channel.setOwnerUsername(QStringLiteral("boss"));
     channel.setAdmins({QStringLiteral("adm")});
-    DataBase channels;
-    channels.setDBName(QStringLiteral("channelDataBase"), true);
-    channels.putString(QStringLiteral("channelIds"), QStringLiteral("[\"c1\"]"));
-    channels.putString(QStringLiteral("c1"), jsonValueToCompactString(channel.toDBJson()));
-    channels.close();
+    StoreSeeds::seedChannel(channel);
 }
 
 } // namespace

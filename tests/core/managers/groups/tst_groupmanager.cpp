@@ -16,6 +16,7 @@
 #include "runtime/JsonText.h"
 #include "support/EnumNames.h"
 #include "support/RequestLog.h"
+#include "support/StoreSeeds.h"
 #include "webapi/ApiResultCode.h"
 #include "webapi/handlers/HandlerMetaTypes.h"
 
@@ -55,17 +56,9 @@ void seedStore(const QString &list, const QList<GroupInfo> &records, const QHash
 }
 
 // The stored member table of a group, as a "Group Members Info" answer left it.
-QHash<QString, QString> memberTable(const QString &jid, const QHash<QString, MemberRole::Type> &roles)
+QHash<QString, QString> memberTable(const QString &jid, const StoreSeeds::MemberRoles &roles)
 {
-    QJsonArray members;
-    for (auto it = roles.constBegin(); it != roles.constEnd(); ++it) {
-        members.append(QJsonObject{{QStringLiteral("AddedByMe"), 0},
-                                   {QStringLiteral("LastActivity"), 0},
-                                   {QStringLiteral("Profile"), QJsonObject{{QStringLiteral("MemberID"), it.key()}}},
-                                   {QStringLiteral("Role"), groupRoleToString(it.value())},
-                                   {QStringLiteral("Username"), it.key()}});
-    }
-    return {{QStringLiteral("MEMBERS_") + jid, jsonValueToCompactString(members)}};
+    return {{QStringLiteral("MEMBERS_") + jid, StoreSeeds::groupMembersText(roles)}};
 }
 
 Message groupText(const QString &id, qint64 time, const QString &group = QStringLiteral("g1"),
