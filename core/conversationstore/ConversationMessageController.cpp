@@ -5,6 +5,7 @@
 #include "model/conversation/ConversationType.h"
 #include "model/message/MessageMinorType.h"
 #include "platform/Logger.h"
+#include "runtime/ServerTime.h"
 
 #include <QJsonDocument>
 
@@ -139,6 +140,15 @@ void ConversationMessageController::processConversationCleared(const Message &me
     ConversationClearedMessage cleared(message);
     if (cleared.isEmpty())
         return;
+    // A clear reaches no later than now: a time ahead would also take the messages still to
+    // come, and would hold off every real clear until then.
+    const qint64 now = ServerTime::currentMSecsSinceEpoch();
+    if (cleared.clearTimestamp() > now) {
+        KLOG(Logger::Warning, QStringLiteral("ConversationMessageController::processConversationCleared | "
+                                             "a clear from %1 dated ahead taken as of now")
+                                  .arg(message.userId()));
+        cleared.setClearTimestamp(now);
+    }
     // Another account clears only its own one-to-one chat with the user, never another of
     // the user's conversations (a group included), neither in the list nor in the stored
     // history.

@@ -76,6 +76,16 @@ QString lookupKey(QString key)
     return key;
 }
 
+// The control kinds whose effect on the conversation list is the one the chat, group or
+// channel manager applied: deletions, removals of posts and the group notices.
+bool appliesAsManagersTookIt(const Message &msg)
+{
+    using namespace MessageMinorType;
+    const int minor = msg.minorType();
+    return minor == MessageDeleted || minor == ChannelBulkMessageRemoved
+        || (minor >= GroupLeave && minor <= GroupCreated);
+}
+
 } // namespace
 
 Manager::Manager(QObject *parent)
@@ -861,8 +871,9 @@ void Manager::incommingMessage(Message msg)
         break;
     case MessageMajorType::ChannelChat:
     case MessageMajorType::ChannelChatReply:
-        m_channelManager->addMessagePair(msg);
-        m_conversationManager->processMessage(msg);
+        // The list shows a post only when its channel took it from a sender who may post.
+        if (m_channelManager->addReceivedPost(msg))
+            m_conversationManager->processMessage(msg);
         break;
     case MessageMajorType::ControlMessage:
         processControlMsg(msg);
@@ -890,10 +901,20 @@ void Manager::processControlMsg(const Message &msg)
     if (msg.minorType() == MessageMinorType::Privacy)
         return;
     m_contactManager->processControlMessage(msg);
-    m_channelManager->processControlMessage(msg);
-    m_chatManager->processControlMessage(msg);
-    m_groupManager->processControlMessage(msg);
-    m_conversationManager->processControlMessage(msg);
+    const Message removedPosts = m_channelManager->processControlMessage(msg);
+    const Message deletedInChat = m_chatManager->processControlMessage(msg);
+    const Message takenByGroup = m_groupManager->processControlMessage(msg);
+    // A deletion, a removal of posts or a group notice changes the conversation list
+    // exactly as the chat's manager applied it: a notice that manager refused, or the ids it
+    // did not take, never reach the list by a reading of the notice of its own.
+    if (!appliesAsManagersTookIt(msg)) {
+        m_conversationManager->processControlMessage(msg);
+    } else {
+        for (const Message &applied : {removedPosts, deletedInChat, takenByGroup}) {
+            if (!applied.isEmpty())
+                m_conversationManager->processControlMessage(applied);
+        }
+    }
     m_botManager->processControlMessage(msg);
 }
 

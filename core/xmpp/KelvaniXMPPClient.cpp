@@ -18,6 +18,7 @@
 #include <QXmppMessageReceiptManager.h>
 #include <QXmppMucManager.h>
 #include <QXmppPresence.h>
+#include <QXmppUtils.h>
 
 namespace {
 
@@ -61,7 +62,7 @@ KelvaniXMPPClient::KelvaniXMPPClient(QObject *parent)
     connect(m_messages, &MessageExtension::receivedKelvaniDelivery, this, &KelvaniXMPPClient::receivedDelivery);
     connect(m_messages, &MessageExtension::receivedKelvaniChangeComposingState, this,
             &KelvaniXMPPClient::composingStateChanged);
-    connect(m_messages, &MessageExtension::cancelSendMessage, this, &KelvaniXMPPClient::_cancelSendMessage);
+    connect(m_messages, &MessageExtension::cancelSendMessage, this, &KelvaniXMPPClient::receivedBounce);
     connect(m_messages, &MessageExtension::receivedKelvaniMessage, this, &KelvaniXMPPClient::_receivedKelvani);
 
     connect(this, &QXmppClient::connected, this, &KelvaniXMPPClient::_connectedSlot, Qt::UniqueConnection);
@@ -332,19 +333,71 @@ void KelvaniXMPPClient::_cancelSendMessage(const QString &messageID)
     emit cancelSendMessage(copy);
 }
 
+bool KelvaniXMPPClient::isInFlight(const QString &messageId) const
+{
+    return m_lastSentMessage.isValid() && messageId == m_lastSentMessage.messageId();
+}
+
+QString KelvaniXMPPClient::inFlightRecipient()
+{
+    return QXmppUtils::jidToBareJid(KelvaniXMPPMessage(m_lastSentMessage, configuration().resource()).to());
+}
+
+bool KelvaniXMPPClient::isOwnEcho(const QString &senderJid)
+{
+    const QString ownBareJid = configuration().jidBare();
+    if (QXmppUtils::jidToBareJid(senderJid).compare(ownBareJid, Qt::CaseInsensitive) == 0)
+        return true;
+    // The room's copy of a group message: from its room, behind the user's own occupant.
+    return m_lastSentMessage.isGroupMessage()
+        && QXmppUtils::jidToBareJid(senderJid).compare(inFlightRecipient(), Qt::CaseInsensitive) == 0
+        && m_rooms->memberAddress(senderJid, ownBareJid) == ownBareJid;
+}
+
+void KelvaniXMPPClient::refuseForInFlight(const char *what, const QString &senderJid)
+{
+    KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient | refused %1 of the message in flight %2 from %3")
+                              .arg(QLatin1String(what), m_lastSentMessage.messageId(), senderJid));
+}
+
 void KelvaniXMPPClient::_receivedKelvani(const Message &msg, const QString &senderJid)
 {
-    // The user's own message coming back (a room's copy) shows that it arrived.
-    if (m_lastSentMessage.isValid() && msg.messageId() == m_lastSentMessage.messageId())
-        lastMessageSent();
+    // The user's own message coming back (a room's copy) shows that it arrived; the same
+    // id from anyone else shows nothing.
+    if (isInFlight(msg.messageId())) {
+        if (isOwnEcho(senderJid))
+            lastMessageSent();
+        else
+            refuseForInFlight("an echo", senderJid);
+    }
     emit receivedKelvani(msg, senderJid);
 }
 
 void KelvaniXMPPClient::receivedDelivery(const QString &jid, const QString &id)
 {
-    if (m_lastSentMessage.isValid() && id == m_lastSentMessage.messageId())
-        lastMessageSent();
+    // Only the addressee can say it received the message.
+    if (isInFlight(id)) {
+        if (QXmppUtils::jidToBareJid(jid).compare(inFlightRecipient(), Qt::CaseInsensitive) == 0)
+            lastMessageSent();
+        else
+            refuseForInFlight("a receipt", jid);
+    }
     emit delivery(jid, id);
+}
+
+void KelvaniXMPPClient::receivedBounce(const QString &messageID, const QString &senderJid)
+{
+    if (!isInFlight(messageID))
+        return;
+    // The server bounces on the addressee's behalf, or in its own name: a stanza without a
+    // sender, or one from a domain of its own. Anybody else's error names nothing of ours.
+    const QString bare = QXmppUtils::jidToBareJid(senderJid);
+    const bool fromServer = bare.isEmpty() || bare.compare(Globals::chatDomain(), Qt::CaseInsensitive) == 0
+        || bare.compare(Globals::groupDomain(), Qt::CaseInsensitive) == 0;
+    if (fromServer || bare.compare(inFlightRecipient(), Qt::CaseInsensitive) == 0)
+        _cancelSendMessage(messageID);
+    else
+        refuseForInFlight("a bounce", senderJid);
 }
 
 void KelvaniXMPPClient::sendLastSeenRequest(const QString &userId)

@@ -100,6 +100,9 @@ public slots:
     void sendSMPacket(const SMPacket &sm);
     void _receivedKelvani(const Message &msg, const QString &senderJid);
     void _cancelSendMessage(const QString &messageID);
+    // An error bounce of a message: it cancels the message in flight only when the server
+    // or the message's addressee sent it.
+    void receivedBounce(const QString &messageID, const QString &senderJid);
     void retrySend();
     void setRooms(const QStringList &jidList);
     void setRoom(const QString &jid);
@@ -117,6 +120,13 @@ private:
     void lastMessageSent();
     void discardLastMessage();
     void startRetryTimer();
+    bool isInFlight(const QString &messageId) const;
+    // The bare address the message in flight goes to (its room for a group message).
+    QString inFlightRecipient();
+    // A copy of the message in flight that only the user's own account or room occupant
+    // can have sent.
+    bool isOwnEcho(const QString &senderJid);
+    void refuseForInFlight(const char *what, const QString &senderJid);
     bool isProto2() const;
 
     QXmppMessageReceiptManager *m_receiptManager = nullptr;

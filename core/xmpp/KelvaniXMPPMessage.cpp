@@ -104,13 +104,26 @@ bool isOnBotDomain(const QString &address)
     return domainOf(address).compare(BotAddress::botDomain(), Qt::CaseInsensitive) == 0;
 }
 
+bool isOwnAddress(const QString &address)
+{
+    return bareAddress(address).compare(ownBareAddress(), Qt::CaseInsensitive) == 0;
+}
+
 // A bot speaks only from its own address on the bot domain (the user's own copy names
 // the bot as its recipient): a user writing a bot message would be listed as a bot and
 // could drive the user's keyboards.
 bool isBotChatAddress(const QString &from, const QString &to)
 {
-    const bool ownCopy = bareAddress(from).compare(ownBareAddress(), Qt::CaseInsensitive) == 0;
-    return isOnBotDomain(ownCopy ? to : from);
+    return isOnBotDomain(isOwnAddress(from) ? to : from);
+}
+
+// What a bot account may say: its chat's messages and the notice of its changed data.
+// Anything else from the bot domain would be read as the chat-domain user of the same
+// name (a deletion in that user's chat, say).
+bool isBotRecord(const Message &message)
+{
+    return message.majorType() == MessageMajorType::Bot
+        || (message.isControlMessage() && message.minorType() == MessageMinorType::BotChangeMetadata);
 }
 
 } // namespace
@@ -221,6 +234,29 @@ bool KelvaniXMPPMessage::parseElement(const QDomElement &element, bool qualified
         m_message.clear();
         return false;
     }
+    if (isOnBotDomain(from()) && !isBotRecord(m_message)) {
+        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPMessage::parseElement | refused a %1 record from the bot account ")
+                                      .arg(m_message.minorTypeName())
+                                  + bareAddress(from()));
+        m_message.clear();
+        return false;
+    }
+    return true;
+}
+
+bool KelvaniXMPPMessage::takeRoomMember(const QString &memberAddress)
+{
+    if (type() != QXmppMessage::GroupChat || domainOf(from()) == kDirectMemberHost)
+        return true;
+    const QString user = memberAddress.section(kAddressSeparator, 0, 0);
+    if (user.isEmpty() || domainOf(memberAddress).compare(Globals::chatDomain(), Qt::CaseInsensitive) != 0) {
+        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPMessage::takeRoomMember | refused a %1 record from %2: "
+                                             "the room vouches for no member behind it")
+                                      .arg(m_message.minorTypeName(), from()));
+        m_message.clear();
+        return false;
+    }
+    m_message.setUserId(user);
     return true;
 }
 

@@ -35,9 +35,17 @@ public:
     // record. `qualifiedLang` looks the body keys up under the qualified name "xml:lang"
     // (trees built without namespace processing) instead of the local name "lang". False
     // for an error stanza, another stanza type, a sender outside the chat, group and bot
-    // domains, a room message without a sender's resource, or bodies without both
-    // message types.
+    // domains, a room message without a sender's resource, bodies without both message
+    // types, or a bot account's record of any other kind than its bot chat's.
     bool parseElement(const QDomElement &element, bool qualifiedLang);
+
+    // After `parseElement` of a room message: its author becomes the member the room vouches
+    // for, `memberAddress` being the bare address the room shows behind the sending occupant
+    // (empty when it shows none). The nickname is the occupant's own pick and names nobody.
+    // False, the record cleared and a warning left, when the room vouches for no user of the
+    // chat domain; true, unchanged, for any other stanza and for the server's direct member
+    // host.
+    bool takeRoomMember(const QString &memberAddress);
 
     // True for a typing notification ("composing" or "paused") addressed to the signed-in
     // user by a user of the chat or bot domain: `chatId` is the sender, `composing` the state.

@@ -1,5 +1,7 @@
 #include "xmpp/MUCExtention.h"
 
+#include <QXmppUtils.h>
+
 bool MUCExtention::handleStanza(const QDomElement &element)
 {
     return QXmppMucManager::handleStanza(element);
@@ -8,4 +10,22 @@ bool MUCExtention::handleStanza(const QDomElement &element)
 QString MUCExtention::roomJid(const QString &groupId, const QString &groupHost)
 {
     return groupId + QLatin1Char('@') + groupHost;
+}
+
+QString MUCExtention::memberAddress(const QString &occupantJid, const QString &ownBareJid) const
+{
+    const QString room = QXmppUtils::jidToBareJid(occupantJid);
+    const QString nickname = QXmppUtils::jidToResource(occupantJid);
+    if (nickname.isEmpty())
+        return QString();
+    const QList<QXmppMucRoom *> known = rooms();
+    for (const QXmppMucRoom *each : known) {
+        if (each->jid().compare(room, Qt::CaseInsensitive) != 0)
+            continue;
+        // The room holds a nickname for one occupant only, and for the client once it joined.
+        if (nickname == each->nickName())
+            return each->isJoined() ? ownBareJid : QString();
+        return QXmppUtils::jidToBareJid(each->participantFullJid(occupantJid));
+    }
+    return QString();
 }

@@ -17,4 +17,10 @@ public:
 
     // The room address of a group: its id, "@", the group host.
     static QString roomJid(const QString &groupId, const QString &groupHost);
+
+    // The bare address a room vouches for behind one of its occupants (room "/" nickname):
+    // `ownBareJid` for the client's own nickname in a room it joined, else the real address the occupant's
+    // presence shows. Empty when the room shows none (an anonymous room, an occupant gone)
+    // or is none of the client's: a nickname is its occupant's own choice and names nobody.
+    QString memberAddress(const QString &occupantJid, const QString &ownBareJid) const;
 };

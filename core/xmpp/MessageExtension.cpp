@@ -1,8 +1,10 @@
 #include "xmpp/MessageExtension.h"
 
 #include "xmpp/KelvaniXMPPMessage.h"
+#include "xmpp/MUCExtention.h"
 
 #include <QDomElement>
+#include <QXmppClient.h>
 
 namespace {
 
@@ -42,7 +44,8 @@ bool MessageExtension::handleStanza(const QDomElement &element)
 
     KelvaniXMPPMessage stanza;
     if (stanza.parseElement(unwrapped, false)) {
-        emit receivedKelvaniMessage(stanza.message(), stanza.from());
+        if (stanza.takeRoomMember(roomMemberAddress(stanza.from())))
+            emit receivedKelvaniMessage(stanza.message(), stanza.from());
         return true;
     }
     QString chatId;
@@ -56,8 +59,14 @@ bool MessageExtension::handleStanza(const QDomElement &element)
     QXmppMessage plain;
     plain.parse(element);
     if (plain.type() == QXmppMessage::Error && isBounce(element, plain)) {
-        emit cancelSendMessage(plain.id());
+        emit cancelSendMessage(plain.id(), plain.from());
         return true;
     }
     return false;
+}
+
+QString MessageExtension::roomMemberAddress(const QString &occupantJid)
+{
+    const MUCExtention *rooms = client() ? client()->findExtension<MUCExtention>() : nullptr;
+    return rooms ? rooms->memberAddress(occupantJid, client()->configuration().jidBare()) : QString();
 }

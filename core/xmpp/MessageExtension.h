@@ -15,7 +15,8 @@ public:
     MessageExtension() = default;
 
     // Takes "message" elements that give a record, a typing state, a bounce (error 404 or
-    // 406) or a forged carbon (dropped); others go on to the next extensions.
+    // 406) or a forged carbon (dropped); others go on to the next extensions. A room's
+    // record is authored by the member the room vouches for, and dropped without one.
     bool handleStanza(const QDomElement &element) override;
 
 signals:
@@ -23,7 +24,12 @@ signals:
     // message, for a carbon copy).
     void receivedKelvaniMessage(const Message &rcv, const QString &senderJid);
     void receivedKelvaniChangeComposingState(const QString &chatId, bool composingState);
-    void cancelSendMessage(const QString &messageID);
+    // A bounce of the message `messageID`, from `senderJid` as the server stamped it.
+    void cancelSendMessage(const QString &messageID, const QString &senderJid);
     // Declared for the messaging client's wiring; receipts come from the library's manager.
     void receivedKelvaniDelivery(const QString &chatId, const QString &messageId);
+
+private:
+    // The bare address the client's rooms vouch for behind an occupant; empty when none.
+    QString roomMemberAddress(const QString &occupantJid);
 };

@@ -32,7 +32,8 @@ const int kProbeMs = 200;
 const int kProbeIntervalMs = 10;
 
 // The modules of the chat server the client relies on: stream management, carbons, last
-// activity, privacy lists (from Debian's prosody-modules), ping, roster and discovery.
+// activity, privacy lists (from Debian's prosody-modules), ping, roster and discovery; rooms
+// show every occupant's real address, which is what the client believes a member by.
 const char kConfigTemplate[] = R"(-- A private prosody for one test executable.
 pidfile = "@DIR@/prosody.pid"
 data_path = "@DIR@/data"
@@ -57,6 +58,7 @@ VirtualHost "@BOTHOST@"
   ssl = { key = "@DIR@/certs/server.key", certificate = "@DIR@/certs/server.crt" }
 Component "@MUCHOST@" "muc"
   muc_room_locking = false
+  muc_room_default_public_jids = true
 )";
 
 bool isRoot()

@@ -223,6 +223,17 @@ void ChannelManager::insertOrUpdateChannel(ChannelInfo info, bool emitAdded, boo
 
 void ChannelManager::addChannelSLOT(ChannelInfo info, bool emitAdded)
 {
+    // A channel a peer's notice named comes in only on the server's word that the user
+    // follows it or holds a role in it.
+    const QString id = info.channelID();
+    if (m_channelClaims.remove(id) && !m_channels.contains(id) && !followsChannel(info)) {
+        warn(QStringLiteral("ChannelManager: channel %1 named by a notice refused: the server's record "
+                            "says the user does not follow it")
+                 .arg(id));
+        if (m_pendingJoin == id)
+            m_pendingJoin.clear();
+        return;
+    }
     insertOrUpdateChannel(info, emitAdded, true);
     if (m_pendingJoin.isEmpty() || info.isEmpty() || info.channelID() != m_pendingJoin)
         return;
@@ -237,6 +248,7 @@ void ChannelManager::removeChannel(QString channelId, bool emitRemoved)
     if (known)
         destroyChannel(m_channels.take(channelId));
     m_membershipChecks.remove(channelId);
+    m_channelClaims.remove(channelId);
     QStringList ids = readChannelIds();
     if (ids.removeOne(channelId))
         writeChannelIds(ids);
@@ -572,6 +584,15 @@ bool ChannelManager::addMessage(Message msg, bool notify)
     return storeChannelMessage(msg);
 }
 
+bool ChannelManager::addReceivedPost(const Message &msg)
+{
+    // A post speaks for its channel: only the channel's own address (the service posting)
+    // or one of its editors may write it, whatever author its body names.
+    if (!isChannelEditor(msg, msg.from()))
+        return false;
+    return addMessagePair(msg);
+}
+
 bool ChannelManager::addMessagePair(Message msg)
 {
     if (msg.userId() == Globals::userName())
@@ -732,7 +753,7 @@ void ChannelManager::analyzeChatWindowReset(Conversation conv)
 
 // ---- Control messages ----
 
-void ChannelManager::processControlMessage(const Message &msg)
+Message ChannelManager::processControlMessage(const Message &msg)
 {
     using Step = void (ChannelManager::*)(const Message &);
     static const QHash<int, Step> steps{
@@ -740,13 +761,15 @@ void ChannelManager::processControlMessage(const Message &msg)
         {MessageMinorType::ChannelMembershipRemove, &ChannelManager::processChannelMembershipRemove},
         {MessageMinorType::ChannelMembershipAdd, &ChannelManager::processChannelMembershipAdd},
         {MessageMinorType::ChannelMembershipChangeRole, &ChannelManager::processChannelMembershipChangeRole},
-        {MessageMinorType::ChannelBulkMessageRemoved, &ChannelManager::processChannelBulkRemoved},
         {MessageMinorType::ChannelMessageEdited, &ChannelManager::processChannelEditMessage},
     };
     if (msg.majorType() != MessageMajorType::ControlMessage)
-        return;
+        return Message();
+    if (msg.minorType() == MessageMinorType::ChannelBulkMessageRemoved)
+        return processChannelBulkRemoved(msg) ? msg : Message();
     if (const Step step = steps.value(msg.minorType()))
         (this->*step)(msg);
+    return Message();
 }
 
 bool ChannelManager::isChannelEditor(const Message &msg, const QString &channelId) const
@@ -758,8 +781,16 @@ bool ChannelManager::isChannelEditor(const Message &msg, const QString &channelI
     const ChannelInfo info = known->info();
     if (sender == channelId || sender == info.ownerUsername() || info.admins().contains(sender))
         return true;
-    warn(QStringLiteral("ChannelManager: channel change from a sender who is no editor of the channel refused"));
+    warn(QStringLiteral("ChannelManager: %1 %2 from %3 refused: no editor of channel %4")
+             .arg(msg.minorTypeName(), msg.messageId(), sender, channelId));
     return false;
+}
+
+void ChannelManager::askForNamedChannel(const QString &channelId)
+{
+    if (!m_channels.contains(channelId))
+        m_channelClaims.insert(channelId);
+    m_handler.startChannelDataAndAdd(channelId);
 }
 
 void ChannelManager::processChannelChangeMetadata(const Message &msg)
@@ -771,7 +802,7 @@ void ChannelManager::processChannelChangeMetadata(const Message &msg)
     const bool known = m_channels.contains(id);
     if (known && !isChannelEditor(msg, id))
         return;
-    m_handler.startChannelDataAndAdd(id);
+    askForNamedChannel(id);
     if (known) {
         // The notice shows in the channel's history.
         Message post = msg;
@@ -827,11 +858,11 @@ void ChannelManager::processChannelMembershipAdd(const Message &msg)
     if (record.secondaryUserId() == me) {
         // The creator's own notice tells the user's other devices of a new channel.
         if (msg.from() == me && record.userRole() == MemberRole::Owner)
-            m_handler.startChannelDataAndAdd(id);
+            askForNamedChannel(id);
         return;
     }
     m_pendingJoin = id;
-    m_handler.startChannelDataAndAdd(id);
+    askForNamedChannel(id);
 }
 
 void ChannelManager::processChannelMembershipChangeRole(const Message &msg)
@@ -843,11 +874,13 @@ void ChannelManager::processChannelMembershipChangeRole(const Message &msg)
     m_handler.startChannelDataAndAdd(record.channelId());
 }
 
-void ChannelManager::processChannelBulkRemoved(const Message &msg)
+bool ChannelManager::processChannelBulkRemoved(const Message &msg)
 {
     const ChannelBulkMessageRemovedMessage record(msg);
-    if (!record.isEmpty() && isChannelEditor(msg, record.channelId()))
-        applyBulkRemoved(record);
+    if (record.isEmpty() || !isChannelEditor(msg, record.channelId()))
+        return false;
+    applyBulkRemoved(record);
+    return true;
 }
 
 void ChannelManager::applyBulkRemoved(const ChannelBulkMessageRemovedMessage &cbmr)

@@ -65,6 +65,9 @@ public:
     // Stores a post that arrived or left by any road and answers it with the post it
     // replies to; false when it was not stored (unknown channel, known post).
     bool addMessagePair(Message msg);
+    // A post received over the chat connection: stored as above only when its author (the
+    // stanza's sender) is the channel's own address or one of its editors.
+    bool addReceivedPost(const Message &msg);
     bool addMessage(Message msg, bool notify);
     void viewGetResults(const LVReply &reply);
     void setLikeStatus(const LikePair &like);
@@ -74,7 +77,9 @@ public:
 
     // ---- Control messages ----
     // Every received control message; the channel ones change the channels and posts.
-    void processControlMessage(const Message &msg);
+    // Returns a posts removal as it was applied here, which the conversation list follows;
+    // an empty record for anything else and for a removal refused.
+    Message processControlMessage(const Message &msg);
     // The user deletes posts (a bulk-removal control message).
     void respondChannelBulkMessageRemoved(const Message &msg);
     // The user edits a post (an EDIT_MESSAGE control message to the channel).
@@ -179,7 +184,7 @@ private:
     void processChannelMembershipRemove(const Message &msg);
     void processChannelMembershipAdd(const Message &msg);
     void processChannelMembershipChangeRole(const Message &msg);
-    void processChannelBulkRemoved(const Message &msg);
+    bool processChannelBulkRemoved(const Message &msg);
     void processChannelEditMessage(const Message &msg);
     void applyBulkRemoved(const ChannelBulkMessageRemovedMessage &cbmr);
     void applyPostEdit(const ChannelEditMessage &cem);
@@ -188,6 +193,9 @@ private:
     bool isChannelEditor(const Message &msg, const QString &channelId) const;
     // Asks the server whether the user still follows the channel before its posts go.
     void checkMembership(const QString &channelId);
+    // Asks the server for a channel a notice names; an unknown one is kept only when its
+    // record says the user follows it.
+    void askForNamedChannel(const QString &channelId);
     void channelDataReceived(const ChannelInfo &info);
     void sendMembershipAdded(const QString &channelId, const QString &member, int role);
     void decomposePollCreate(const QJsonObject &reply);
@@ -203,4 +211,6 @@ private:
     QString m_pendingJoin;
     // Channels whose removal notice waits for the server's word on the membership.
     QSet<QString> m_membershipChecks;
+    // Channels unknown here that a notice named, waiting for the server's record.
+    QSet<QString> m_channelClaims;
 };

@@ -479,10 +479,10 @@ void ChatManager::xmppChatClientConnected(qlonglong time)
 
 // ---- Control messages ----
 
-void ChatManager::processControlMessage(const Message &message)
+Message ChatManager::processControlMessage(const Message &message)
 {
     if (!message.isControlMessage())
-        return;
+        return Message();
     switch (message.minorType()) {
     case MessageMinorType::Seen:
         processSeenMessage(message);
@@ -491,14 +491,14 @@ void ChatManager::processControlMessage(const Message &message)
         processEditMessage(message);
         break;
     case MessageMinorType::MessageDeleted:
-        processMessageDeleted(message, DeletionSource::Chat);
-        break;
+        return processMessageDeleted(message, DeletionSource::Chat);
     case MessageMinorType::RmForwardTag:
         processRemoveForwardTagMessage(message);
         break;
     default:
         break;
     }
+    return Message();
 }
 
 void ChatManager::processSentControlMessage(const Message &message)
@@ -568,38 +568,44 @@ void ChatManager::processRemoveForwardTagMessage(const Message &message)
     if (!target || !target->getMessage(removal.messageId(), stored))
         return;
     if (stored.userId() != authorOf(message)) {
-        KLOG(Logger::Warning, QStringLiteral("ChatManager::processRemoveForwardTagMessage | refused for a message of another user: ")
-                                  + removal.messageId());
+        KLOG(Logger::Warning, QStringLiteral("ChatManager::processRemoveForwardTagMessage | refused from %1 for a message "
+                                             "of another user: %2")
+                                  .arg(message.userId(), removal.messageId()));
         return;
     }
     target->removeForwardTag(removal.messageId());
 }
 
-void ChatManager::processMessageDeleted(const Message &message, DeletionSource source)
+Message ChatManager::processMessageDeleted(const Message &message, DeletionSource source)
 {
     if (!message.isControlMessage()) {
         debug(QStringLiteral("ChatManager::processMessageDeleted | notControlMessage"));
-        return;
+        return Message();
     }
     if (message.minorType() != MessageMinorType::MessageDeleted) {
         debug(QStringLiteral("ChatManager::processMessageDeleted | MinorType problem"));
-        return;
+        return Message();
     }
     const MessageDeletedMessage deleted(message);
     if (deleted.isEmpty()) {
         debug(QStringLiteral("ChatManager::processMessageDeleted | mdm is empty"));
-        return;
+        return Message();
     }
     if (deleted.conversationType() != ConversationType::User) {
         debug(QStringLiteral("ChatManager::processMessageDeleted | mdm conv type error"));
-        return;
+        return Message();
     }
     const QString chatId = source == DeletionSource::Archive
             ? deleted.conversationId()
             : controlledChatId(message, message.getManagersChatIdForDeletedMessage());
     Chat *target = chat(chatId);
-    if (!target)
-        return;
+    if (!target) {
+        if (source == DeletionSource::Chat && !message.isMine())
+            KLOG(Logger::Warning, QStringLiteral("ChatManager::processMessageDeleted | refused %1 from %2: no chat of its own "
+                                                 "with the user")
+                                      .arg(message.messageId(), message.userId()));
+        return Message();
+    }
     const QSet<QString> ids = deleted.messageIds();
     // The user may take any message out of the own view; deleting for the other side too,
     // and every notice of another account, holds only for messages its author wrote.
@@ -608,9 +614,10 @@ void ChatManager::processMessageDeleted(const Message &message, DeletionSource s
         for (const QString &id : ids) {
             Message stored;
             if (target->getMessage(id, stored) && stored.userId() != authorOf(message)) {
-                KLOG(Logger::Warning, QStringLiteral("ChatManager::processMessageDeleted | refused for a message of another user: ")
-                                          + id);
-                return;
+                KLOG(Logger::Warning, QStringLiteral("ChatManager::processMessageDeleted | refused from %1 for a message of "
+                                                     "another user: %2")
+                                          .arg(message.userId(), id));
+                return Message();
             }
         }
     }
@@ -621,12 +628,13 @@ void ChatManager::processMessageDeleted(const Message &message, DeletionSource s
             applied.addMessageId(id);
     }
     if (applied.messageIds().isEmpty())
-        return;
+        return Message();
     // The interface hears what was deleted where, not what the notice claimed.
     applied.setConversationId(chatId);
     Message answer = message;
     answer.mergeJsonObject(applied.toJson());
     emit commandResponse(CMD_DeleteMessage, QVariant::fromValue(answer));
+    return answer;
 }
 
 void ChatManager::proceedToMessageRequests(const ArchiveCallResult &result)

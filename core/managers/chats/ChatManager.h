@@ -87,8 +87,10 @@ public:
 
     // Offered every incoming control message: seen notices, edits, deletions and
     // forward-tag removals of one-to-one chats are applied; anything else passes. Another
-    // account changes only its own chat with the user and only messages it wrote.
-    void processControlMessage(const Message &message);
+    // account changes only its own chat with the user and only messages it wrote. Returns
+    // a deletion as it was applied here (its chat, the ids it marked), which the
+    // conversation list follows; an empty record for anything else.
+    Message processControlMessage(const Message &message);
     // A control message of the user's that the server acknowledged: an edit is applied here.
     void processSentControlMessage(const Message &message);
 
@@ -128,7 +130,8 @@ private:
 
     void processSeenMessage(const Message &message);
     void processEditMessage(const Message &message);
-    void processMessageDeleted(const Message &message, DeletionSource source);
+    // The deletion as applied; an empty record when it changed nothing.
+    Message processMessageDeleted(const Message &message, DeletionSource source);
     void processRemoveForwardTagMessage(const Message &message);
     // The chat a control message may change: the sender's own chat for another account,
     // the named one for the user's own account.

@@ -123,7 +123,9 @@ QSet<QString> Group::processMessageDeleted(const Message &message)
         if (!chat->getMessage(id, stored))
             continue;
         if (sender.isEmpty() || (stored.userId() != sender && !moderator)) {
-            KLOG(Logger::Warning, QStringLiteral("Group::processMessageDeleted | refused for a message of another member: ") + id);
+            KLOG(Logger::Warning, QStringLiteral("Group::processMessageDeleted | refused from %1 for a message of another "
+                                                 "member: %2")
+                                      .arg(sender, id));
             continue;
         }
         chat->setMessageCondition(id, MessageCondition::Deleted);

@@ -357,6 +357,8 @@ void GroupManager::forgetPending()
     m_userListGroups.clear();
     m_pendingSelection.clear();
     m_pendingInvitation.clear();
+    m_membershipClaims.clear();
+    m_removalClaims.clear();
 }
 
 void GroupManager::removeAllDbs()
@@ -665,13 +667,32 @@ void GroupManager::processGroupLookup(const LookupResult &result)
 void GroupManager::apiGroupDataReceived(GroupInfo info)
 {
     updateGroup(info, true);
+    // A removal notice from a member who may not remove, now decided by the server.
+    if (m_removalClaims.remove(info.groupJID()) && info.myRole() == MemberRole::None)
+        markGroupRemoved(info.groupJID());
 }
 
 void GroupManager::apiGroupDataToAddReceived(GroupInfo info)
 {
     if (info.isEmpty())
         return;
+    const QString jid = info.groupJID();
+    const bool claimed = m_membershipClaims.remove(jid);
+    if (claimed && info.myRole() == MemberRole::None) {
+        warn(QStringLiteral("GroupManager: group %1 a notice named refused: the server's record gives the user "
+                            "no role in it")
+                 .arg(jid));
+        if (m_pendingInvitation == jid)
+            m_pendingInvitation.clear();
+        return;
+    }
     storeGroupToAdd(info, true);
+    if (claimed) {
+        // Into the room only now that the server says the user is a member.
+        if (const Group *known = group(jid); known && known->removed())
+            setRemovedFlag(jid, false);
+        emit setXmppRoom(jid);
+    }
     announceInvitedGroup(info);
 }
 
@@ -794,26 +815,37 @@ void GroupManager::removeHistory(const QString &groupId)
 
 void GroupManager::processEditMessage(const Message &message)
 {
+    if (!message.isMine() && !speaksForGroup(message, message.from()))
+        return;
     if (Group *known = group(message.from()))
         known->processEditMessage(message);
 }
 
-void GroupManager::processMessageDeleted(const Message &message)
+Message GroupManager::processMessageDeleted(const Message &message)
 {
     if (!message.isControlMessage() || message.minorType() != MessageMinorType::MessageDeleted)
-        return;
-    Group *known = group(message.getManagersChatIdForDeletedMessage());
+        return Message();
+    const QString jid = message.getManagersChatIdForDeletedMessage();
+    Group *known = group(jid);
     if (!known)
-        return;
+        return Message();
+    // A deletion naming a group over a one-to-one chat speaks for no group; the user's own
+    // (made here, or on another device) does.
+    if (!message.isMine() && !speaksForGroup(message, jid)) {
+        warn(QStringLiteral("GroupManager: deletion %1 from %2 for group %3 refused: not from its room")
+                 .arg(message.messageId(), message.userId(), jid));
+        return Message();
+    }
     const QSet<QString> marked = known->processMessageDeleted(message);
     if (marked.isEmpty())
-        return;
+        return Message();
     // The interface deletes what the record names: only what was accepted.
     MessageDeletedMessage record(message);
     record.setMessageIds(marked);
     Message accepted = message;
     accepted.mergeJsonObject(record.toJson());
     emit commandResponse(CMD_DeleteMessage, QVariant::fromValue(accepted));
+    return accepted;
 }
 
 // ---- History pages ----
@@ -921,13 +953,66 @@ void GroupManager::analyzeChatWindowReset(Conversation conv)
 
 // ---- Control messages ----
 
-void GroupManager::processControlMessage(const Message &message)
+Message GroupManager::processControlMessage(const Message &message)
 {
-    if (!isGroupNotice(message))
-        return;
+    if (!isGroupNotice(message) || !acceptsNotice(message))
+        return Message();
+    if (message.minorType() == MessageMinorType::MessageDeleted)
+        return processMessageDeleted(message);
     if (addGroupMessage(message))
         emitMessagePair(message);
     changeGroupDataOnControlMessage(message);
+    // A notice the group's history keeps is the one the list may show.
+    return isStoredGroupMessage(message) ? message : Message();
+}
+
+bool GroupManager::speaksForGroup(const Message &message, const QString &jid)
+{
+    return message.isGroupControlMessage() && message.from() == jid;
+}
+
+bool GroupManager::isModerator(const QString &jid, const QString &userName) const
+{
+    const Group *known = group(jid);
+    const MemberRole::Type role = known ? known->roleOf(userName) : MemberRole::None;
+    return role == MemberRole::Owner || role == MemberRole::Admin;
+}
+
+bool GroupManager::acceptsNotice(const Message &message)
+{
+    using namespace MessageMinorType;
+    const int minor = message.minorType();
+    if (minor != GroupRemove && minor != GroupChangeRole)
+        return true;
+    const QJsonObject record = message.jsonObject();
+    GroupRemoveMessage fields;
+    fields.setJid(record);
+    fields.setRemovedUserId(record);
+    const QString jid = fields.jid();
+    // Only the group's owner and administrators remove members and change roles; the
+    // room vouches for who sent it, the member table for what that member may do.
+    if (!speaksForGroup(message, jid) || isModerator(jid, message.userId()))
+        return true;
+    warn(QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: no owner or administrator")
+             .arg(message.minorTypeName(), message.messageId(), message.userId(), jid));
+    if (minor == GroupRemove && fields.removedUserId() == Globals::userName())
+        confirmRemoval(jid);
+    return false;
+}
+
+void GroupManager::confirmMembership(const QString &jid)
+{
+    m_membershipClaims.insert(jid);
+    m_pendingInvitation = jid;
+    m_handler.startGroupDataAndAdd(jid);
+}
+
+void GroupManager::confirmRemoval(const QString &jid)
+{
+    if (!containsGroup(jid))
+        return;
+    m_removalClaims.insert(jid);
+    m_handler.startGroupData(jid);
 }
 
 void GroupManager::processSentControlMessage(const Message &message)
@@ -975,20 +1060,17 @@ void GroupManager::changeGroupDataOnControlMessage(const Message &message)
         warn(QStringLiteral("GroupManager: group notice without a group ignored"));
         return;
     }
-    // An invitation reaches the user outside the room; every other notice comes from the
-    // room it is about.
-    if (minor != GroupInvitation && message.from() != jid) {
-        warn(QStringLiteral("GroupManager: group notice about another group's room refused: ") + jid);
+    // An invitation reaches the user outside the room, and only the server's record makes
+    // it true; every other notice comes from the room it is about.
+    if (minor != GroupInvitation && !speaksForGroup(message, jid)) {
+        warn(QStringLiteral("GroupManager: %1 from %2 about another group's room refused: %3")
+                 .arg(message.minorTypeName(), message.userId(), jid));
         return;
     }
     switch (minor) {
     case GroupInvitation:
-        if (namesUser) {
-            emit setXmppRoom(jid);
-            restoreGroup(jid);
-            m_pendingInvitation = jid;
-            m_handler.startGroupDataAndAdd(jid);
-        }
+        if (namesUser)
+            confirmMembership(jid);
         break;
     case GroupLeave:
         if (!namesUser) {
@@ -1006,17 +1088,17 @@ void GroupManager::changeGroupDataOnControlMessage(const Message &message)
             startMembersAndData(jid);
         break;
     case GroupJoin:
-        if (namesUser) {
-            restoreGroup(jid);
-            m_pendingInvitation = jid;
-            m_handler.startGroupDataAndAdd(jid);
-        } else {
+        if (namesUser)
+            confirmMembership(jid);
+        else
             startMembersAndData(jid);
-        }
         break;
     case GroupJoinByLink:
-        if (namesUser)
+        // The user's own join on another device; anybody else's word needs the server's.
+        if (namesUser && message.isMine())
             restoreGroup(jid);
+        else if (namesUser)
+            confirmMembership(jid);
         else
             startMembersAndData(jid);
         break;
@@ -1040,6 +1122,18 @@ void GroupManager::changeGroupDataOnControlMessage(const Message &message)
 void GroupManager::processRemoveForwardTag(const Message &message)
 {
     const RemoveForwardTagMessage record(message);
-    if (Group *known = group(record.conversationId()))
-        known->removeForwardTag(record.messageId());
+    const QString jid = record.conversationId();
+    Group *known = group(jid);
+    Message stored;
+    if (!known || !known->findMessage(record.messageId(), &stored))
+        return;
+    // From the group's room, by the message's author or one who may delete it.
+    const QString sender = message.userId();
+    const bool fromGroup = message.isMine() || speaksForGroup(message, jid);
+    if (!fromGroup || (stored.userId() != sender && !isModerator(jid, sender))) {
+        warn(QStringLiteral("GroupManager: forward tag removal %1 from %2 for message %3 of group %4 refused")
+                 .arg(message.messageId(), sender, record.messageId(), jid));
+        return;
+    }
+    known->removeForwardTag(record.messageId());
 }

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 class Group;
@@ -81,7 +82,12 @@ public:
     QStringList changeMessageState(const QString &groupId, const QString &messageId, int state);
 
     // ---- Control messages ----
-    void processControlMessage(const Message &message);
+    // A received group notice, believed only from the group's own room (an invitation
+    // only once the server's record confirms it), and a removal or role change only from
+    // the group's owner or an administrator. Returns what the conversation list may follow:
+    // a notice the group's history keeps, a deletion as it was applied here; an empty
+    // record for anything refused or else.
+    Message processControlMessage(const Message &message);
     void processSentControlMessage(const Message &message);
 
 signals:
@@ -178,12 +184,23 @@ private:
     void proceedToMessageRequests(const QString &chatId, const ArchiveCallResult &acr, bool answering);
     void emitMessageReply(MessageReply reply);
     void processEditMessage(const Message &message);
-    void processMessageDeleted(const Message &message);
+    // The deletion as applied; an empty record when it changed nothing.
+    Message processMessageDeleted(const Message &message);
 
     // Control messages.
+    // Whether a received notice may be kept and acted on; a removal of the user by a
+    // member who may not remove asks the server instead.
+    bool acceptsNotice(const Message &message);
+    // A record that the group's own room sent (the reader marks a room's records).
+    static bool speaksForGroup(const Message &message, const QString &jid);
+    bool isModerator(const QString &jid, const QString &userName) const;
     void changeGroupDataOnControlMessage(const Message &message);
     void processRemoveForwardTag(const Message &message);
     void startMembersAndData(const QString &jid);
+    // A notice says the user is a member: the server's record decides ("Group Data Add").
+    void confirmMembership(const QString &jid);
+    // A notice says the user was removed: the server's record decides ("Group Data").
+    void confirmRemoval(const QString &jid);
 
     QHash<QString, Group *> m_groups;
     GroupApiHandler m_handler;
@@ -198,4 +215,7 @@ private:
     QHash<QString, GroupInfo> m_userListGroups;
     QString m_pendingSelection;
     QString m_pendingInvitation;
+    // Groups a notice says the user joined, or was removed from, waiting for the server.
+    QSet<QString> m_membershipClaims;
+    QSet<QString> m_removalClaims;
 };

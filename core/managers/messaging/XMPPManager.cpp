@@ -472,14 +472,16 @@ void XMPPManager::restoreMessageInFlight()
 
 bool XMPPManager::posesAsOwnAccount(const Message &msg, const QString &senderJid)
 {
-    // Another user's address speaks for that user only; a body that names the signed-in
-    // user as author would let a peer change what only the user's own devices may.
-    const QString bare = senderJid.section(QLatin1Char('/'), 0, 0);
-    const QString user = bare.section(QLatin1Char('@'), 0, 0);
-    const QString domain = bare.section(QLatin1Char('@'), 1);
-    if (user.isEmpty() || domain.isEmpty() || domain.compare(Globals::chatDomain(), Qt::CaseInsensitive) != 0)
+    // A record reads as the user's own when its author is the user's name; only the
+    // account's own address says so, or a room that vouches for the user behind one of its
+    // occupants. A bot account or a foreign host of the same user name speaks for nobody
+    // here: it would change what only the user's own devices may.
+    if (!msg.isMine())
         return false;
-    return user != Globals::userName() && msg.isMine();
+    const QString bare = QXmppUtils::jidToBareJid(senderJid);
+    if (bare.compare(m_client.configuration().jidBare(), Qt::CaseInsensitive) == 0)
+        return false;
+    return QXmppUtils::jidToDomain(bare).compare(Globals::groupDomain(), Qt::CaseInsensitive) != 0;
 }
 
 void XMPPManager::newMessage(const Message &msg, const QString &senderJid)
@@ -487,8 +489,8 @@ void XMPPManager::newMessage(const Message &msg, const QString &senderJid)
     if (m_calibrator.processTimeSyncMessage(msg, senderJid))
         return;
     if (posesAsOwnAccount(msg, senderJid)) {
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::newMessage | refused a message posing as the user's own from ")
-                                  + senderJid.section(QLatin1Char('/'), 0, 0));
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::newMessage | refused a %1 record posing as the user's own from %2")
+                                      .arg(msg.minorTypeName(), QXmppUtils::jidToBareJid(senderJid)));
         return;
     }
     // The notice concerns the messaging layer alone: no manager sees it.

@@ -106,7 +106,7 @@ private:
     // A block-list notice from another client of the account; false for any other message.
     bool takePrivacyNotice(const Message &msg, const QString &senderJid);
     void completeMessage(Message &message) const;
-    static bool posesAsOwnAccount(const Message &msg, const QString &senderJid);
+    bool posesAsOwnAccount(const Message &msg, const QString &senderJid);
     bool addToQueue(const Message &message);
     void sendQueue();
     // The message's record and, when it is the current one, its id are dropped.

@@ -1,7 +1,7 @@
 #include "model/message/MessageStanzaReader.h"
 
 #include "model/control/ControlKeys.h"
-#include "model/message/MessageEnums.h"
+#include "model/conversation/ConversationType.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/StanzaTextReader.h"
@@ -73,23 +73,16 @@ void keepSecondaryKeys(QJsonObject &json)
         keepAs(UsernameKey, SecondaryUsernameKey);
 }
 
-// One-to-one and bot messages are written by their sender alone: a "USER_ID" body is the
-// peer's own claim and would let it pose as another author.
-bool authorIsSender(const QJsonObject &json)
-{
-    const int majorType = messageMajorTypeFromName(json.value(MessageKeys::kMajorType).toString());
-    return majorType == MessageMajorType::SimpleChat || majorType == MessageMajorType::Bot;
-}
-
 // The author of the message by the stanza's type and sender address; false for a type
 // that carries no record or a room message without the member's resource.
 bool readUserId(const QString &type, const QString &from, QJsonObject &json)
 {
     using MessageKeys::kUserId;
     if (type == ChatType) {
-        // Stored stanza text may lack the sender the server stamps on live stanzas; its
-        // body then is all there is.
-        if (!json.contains(kUserId) || (authorIsSender(json) && !from.isEmpty()))
+        // The sender the server stamps is the author of every kind of record: a "USER_ID"
+        // body is the peer's own claim and would let it pose as another author (the user
+        // included). Stored stanza text may lack the sender; its body then is all there is.
+        if (!json.contains(kUserId) || !from.isEmpty())
             json.insert(kUserId, firstPiece(from, AddressSeparator));
         return true;
     }
@@ -127,7 +120,12 @@ bool MessageStanzaReader::read(const QDomElement &element, bool qualifiedLang, M
         return false;
     json.insert(MessageKeys::kMessageUsername, toUser);
     json.insert(MessageKeys::kMessageId, element.attribute(IdAttribute));
-    return message->fromJson(json);
+    if (!message->fromJson(json))
+        return false;
+    // A record read from a room speaks for that room: only there may it change a group.
+    if (type == GroupChatType)
+        message->setControlMessageConversationType(ConversationType::Group);
+    return true;
 }
 
 Message MessageStanzaReader::fromText(const QString &text)

@@ -16,8 +16,9 @@ public:
     // keys up under the qualified name "xml:lang" (trees built without namespace
     // processing, such as stored stanza text) instead of the local name "lang". False for
     // an error stanza, another stanza type, a room message without a sender's resource, or
-    // bodies without both message types. A one-to-one or bot message's author is its
-    // sender, whatever its bodies claim (a stanza without a sender keeps its body's).
+    // bodies without both message types. A "chat" stanza's author is its sender, whatever
+    // its bodies claim (a stanza without a sender keeps its body's); a record read from a
+    // room belongs to the group conversation type.
     static bool read(const QDomElement &element, bool qualifiedLang, Message *message);
 
     // Stanza text (as stored or received) read into a record; an empty record when the text

@@ -133,6 +133,8 @@ private slots:
     void builtStanzaReadsBack();
     void authorOfOneToOneIsTheSender_data();
     void authorOfOneToOneIsTheSender();
+    void roomAuthorIsTheMemberTheRoomShows_data();
+    void roomAuthorIsTheMemberTheRoomShows();
     void storedOnlyKeysAreDroppedOnArrival();
     void carbonUnwrapping_data();
     void carbonUnwrapping();
@@ -220,6 +222,13 @@ void tst_MessageStanza::refusedStanzas_data()
         << messageStanza("u1@chat.host/r", "me@chat.host", "chat", "m1", textMessageBodies("BOT", 1));
     QTest::newRow("own copy of a bot message to a user")
         << messageStanza("me@chat.host/r", "u1@chat.host", "chat", "m1", textMessageBodies("BOT", 1));
+    // A bot account speaks only in its bot chat: anything else would read as the chat
+    // domain's user of the same name.
+    QTest::newRow("one-to-one text from a bot account")
+        << messageStanza("u1@bot.host/r", "me@chat.host", "chat", "m1", textMessageBodies("SIMPLE_CHAT", 1));
+    QTest::newRow("deletion from a bot account named like the user")
+        << messageStanza("me@bot.host/r", "me@chat.host", "chat", "m1",
+                         {{"MAJOR_TYPE", "CONTROL_MESSAGE"}, {"MINOR_TYPE", "MESSAGE_DELETED"}});
 }
 
 void tst_MessageStanza::refusedStanzas()
@@ -273,7 +282,8 @@ void tst_MessageStanza::secondaryKeysByMinorType()
     const QJsonObject payload = stanza.message().jsonObject();
     QTEST(payload.value("SECONDARY_USER_ID").toString(), "secondaryUserId");
     QTEST(payload.value("SECONDARY_USERNAME").toString(), "secondaryUsername");
-    QCOMPARE(stanza.message().userId(), QString("u5"));
+    // The body's user is at most the user the record concerns, never its author.
+    QCOMPARE(stanza.message().userId(), QString("u1"));
     QCOMPARE(stanza.message().from(), QString("u1"));
 }
 
@@ -451,8 +461,9 @@ void tst_MessageStanza::builtStanzaReadsBack()
     QCOMPARE(read.jsonObject().value("SECONDARY_MESSAGE_ID").toString(), QString("x"));
 }
 
-// A peer cannot name another author for its one-to-one or bot message: the
-// authenticated sender is the author. Control messages keep the user they concern.
+// A peer cannot name another author for any record it sends one to one, a control
+// record or a channel post included: the authenticated sender is the author (a control
+// record keeps the user it concerns apart, as its secondary user).
 void tst_MessageStanza::authorOfOneToOneIsTheSender_data()
 {
     QTest::addColumn<QString>("from");
@@ -464,8 +475,12 @@ void tst_MessageStanza::authorOfOneToOneIsTheSender_data()
     QTest::newRow("bot claims another author") << "b1@bot.host/r" << "BOT" << "TEXT" << "b1";
     QTest::newRow("stored text without a sender keeps its body")
         << "" << "SIMPLE_CHAT" << "TEXT" << "u9";
-    QTest::newRow("control keeps the user it concerns")
-        << "u7@chat.host/r" << "CONTROL_MESSAGE" << "CHANNEL_MEMBERSHIP_ADD" << "u9";
+    QTest::newRow("control naming another user is still its sender's")
+        << "u7@chat.host/r" << "CONTROL_MESSAGE" << "CHANNEL_MEMBERSHIP_ADD" << "u7";
+    QTest::newRow("control claiming the user is its sender's")
+        << "u7@chat.host/r" << "CONTROL_MESSAGE" << "MESSAGE_DELETED" << "u7";
+    QTest::newRow("channel post claiming its owner is its sender's")
+        << "c1@chat.host/r" << "CHANNEL_CHAT" << "TEXT" << "c1";
 }
 
 void tst_MessageStanza::authorOfOneToOneIsTheSender()
@@ -478,6 +493,51 @@ void tst_MessageStanza::authorOfOneToOneIsTheSender()
                       {{"MAJOR_TYPE", majorType}, {"MINOR_TYPE", minorType}, {"USER_ID", "u9"}}));
     QVERIFY(!message.isEmpty());
     QTEST(message.userId(), "userId");
+}
+
+// A room message's author is the member the room shows behind the occupant, never the
+// nickname, which each occupant picks for itself; without a member of the chat domain
+// behind it the record is refused. What a room sends belongs to the group conversations.
+void tst_MessageStanza::roomAuthorIsTheMemberTheRoomShows_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("author");
+
+    QTest::newRow("nickname claiming the user, the room shows another")
+        << "g1@group.host/me@chat.host/x" << "groupchat" << "eve@chat.host" << "eve";
+    QTest::newRow("nickname claiming a member, the room shows another")
+        << "g1@group.host/ann@chat.host/x" << "groupchat" << "eve@chat.host" << "eve";
+    QTest::newRow("the user's own occupant") << "g1@group.host/me@chat.host/d" << "groupchat" << "me@chat.host"
+                                             << "me";
+    QTest::newRow("the room shows no member") << "g1@group.host/me@chat.host/x" << "groupchat" << "" << "refused";
+    QTest::newRow("the room shows a bot account") << "g1@group.host/u3@chat.host/r" << "groupchat" << "u3@bot.host"
+                                                  << "refused";
+    QTest::newRow("the server's direct member host") << "x5@s/anything" << "groupchat" << "" << "x5";
+    QTest::newRow("a one-to-one stanza is not a room's") << "u7@chat.host/r" << "chat" << "" << "u7";
+}
+
+void tst_MessageStanza::roomAuthorIsTheMemberTheRoomShows()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, type);
+    QFETCH(QString, member);
+    QFETCH(QString, author);
+    const bool room = type == QLatin1String("groupchat");
+    const StanzaBodies bodies{{"MAJOR_TYPE", "CONTROL_MESSAGE"}, {"MINOR_TYPE", "MESSAGE_DELETED"}, {"USER_ID", "me"}};
+    QDomDocument document;
+    QVERIFY(StanzaTextReader::read(messageStanza(from, "me@chat.host/d", type, "m1", bodies), &document));
+    KelvaniXMPPMessage stanza;
+    QVERIFY(stanza.parseElement(document.documentElement(), true));
+    const LogCapture log(Logger::Warning);
+    const bool taken = stanza.takeRoomMember(member);
+    QCOMPARE(taken ? stanza.message().userId() : QString("refused"), author);
+    QCOMPARE(log.linesWith(QStringLiteral("refused")).size(), taken ? 0 : 1);
+    if (taken)
+        QCOMPARE(stanza.message().isGroupControlMessage(), room);
+    else
+        QVERIFY(stanza.message().isEmpty());
 }
 
 // A peer cannot plant local state or a path on this device.
@@ -614,8 +674,11 @@ void tst_MessageStanza::messageExtensionEvents()
     QCOMPARE(messages.count(), event == "message" ? 1 : 0);
     QCOMPARE(typing.count(), event == "typing" ? 1 : 0);
     QCOMPARE(cancels.count(), event == "cancel" ? 1 : 0);
-    if (event == "cancel")
+    if (event == "cancel") {
         QCOMPARE(cancels.first().first().toString(), QString("m5"));
+        // The bounce's sender goes with it: only the server or the addressee may cancel.
+        QCOMPARE(cancels.first().at(1).toString(), parsedTree(xml).attribute("from"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_MessageStanza)

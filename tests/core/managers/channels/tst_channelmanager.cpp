@@ -155,6 +155,9 @@ const QHash<QString, QVariant> &payloads()
         put("p2", post(QStringLiteral("p2"), QStringLiteral("boss"), 2000));
         put("p3", post(QStringLiteral("p3"), QStringLiteral("boss"), 3000, QStringLiteral("p1")));
         put("p5", post(QStringLiteral("p5"), QStringLiteral("boss"), 5000));
+        put("postByChannel", post(QStringLiteral("pc"), Known, 5100));
+        put("postByAdmin", post(QStringLiteral("pa"), QStringLiteral("adm"), 5200));
+        put("postByStranger", post(QStringLiteral("pe"), QStringLiteral("eve"), 5300));
         put("mine1", post(QStringLiteral("m1"), Me, 6000));
         put("mine2", post(QStringLiteral("m2"), Me, 7000));
         put("unknownChannelPost", [] {
@@ -174,6 +177,9 @@ const QHash<QString, QVariant> &payloads()
                                    QStringLiteral("boss"), Known));
         put("metaByStranger", control(MessageMinorType::ChannelChangeMetadata, membership(QStringLiteral("eve")),
                                       QStringLiteral("eve"), Known));
+        put("metaOfUnknown", control(MessageMinorType::ChannelChangeMetadata,
+                                     membership(QStringLiteral("eve"), QStringLiteral("c9")), QStringLiteral("eve"),
+                                     QStringLiteral("c9")));
         put("removedByAdmin", control(MessageMinorType::ChannelMembershipRemove, membership(QStringLiteral("adm")),
                                       QStringLiteral("adm"), Me));
         put("removedForged", control(MessageMinorType::ChannelMembershipRemove, membership(QStringLiteral("adm")),
@@ -416,6 +422,8 @@ struct Rig
                 manager.processControlMessage(value.value<Message>());
             } else if (verb == QLatin1String("pair")) {
                 manager.addMessagePair(value.value<Message>());
+            } else if (verb == QLatin1String("received")) {
+                manager.addReceivedPost(value.value<Message>());
             } else if (verb == QLatin1String("send")) {
                 manager.sendMessage(value.value<Message>());
             } else if (verb == QLatin1String("forward")) {
@@ -743,8 +751,9 @@ void tst_ChannelManager::postsAndPages()
 }
 
 // Control messages from peers change a channel only when their sender may: removals are
-// believed only from the remover and only once the server confirms them, roles are read
-// from the server, and post and channel edits come from the channel or its editors.
+// believed only from the remover and only once the server confirms them, roles and new
+// channels are read from the server, and posts, post and channel edits come from the
+// channel or its editors.
 void tst_ChannelManager::controlMessages_data()
 {
     addRoadColumns();
@@ -774,6 +783,18 @@ void tst_ChannelManager::controlMessages_data()
             << QStringList{"start ChannelDataAndAdd c9", "start ChannelArchive c9 @", "channelAdded c9",
                            "answer CMD_ChannelAdded c9"}
             << true;
+    // Anybody can name a channel: it comes in only when the server says the user follows it.
+    QTest::newRow("added, but the server says the user does not follow")
+            << "control addedByAdmin; ok ChannelDataAndAdd c9:0:NONE" << QStringList{"start ChannelDataAndAdd c9"}
+            << true;
+    QTest::newRow("metadata of an unknown channel the user does not follow")
+            << "control metaOfUnknown; ok ChannelDataAndAdd c9:0:NONE"
+            << QStringList{"start ChannelDataAndAdd c9", "answer CMD_ChannelDataUpdate"} << true;
+    QTest::newRow("metadata of an unknown channel the user follows")
+            << "control metaOfUnknown; ok ChannelDataAndAdd c9"
+            << QStringList{"start ChannelDataAndAdd c9", "answer CMD_ChannelDataUpdate", "start ChannelArchive c9 @",
+                           "channelAdded c9"}
+            << true;
     QTest::newRow("created on another device: fetched")
             << "control createdOnOtherDevice" << QStringList{"start ChannelDataAndAdd c9"} << true;
     QTest::newRow("own role read again from the server")
@@ -794,6 +815,13 @@ void tst_ChannelManager::controlMessages_data()
     QTest::newRow("posts removed by a stranger are refused")
             << "pair p1; control removeP1ByStranger"
             << QStringList{"answer added p1", "answer pair p1 state 0 replies "} << true;
+    // A post received over the chat connection is the channel's only from its own address
+    // (the service posting) or from one of its editors.
+    QTest::newRow("post from the channel's address")
+            << "received postByChannel" << QStringList{"answer added pc", "answer pair pc state 0 replies "} << true;
+    QTest::newRow("post from an admin")
+            << "received postByAdmin" << QStringList{"answer added pa", "answer pair pa state 0 replies "} << true;
+    QTest::newRow("post from a stranger is refused") << "received postByStranger" << QStringList() << true;
 }
 
 void tst_ChannelManager::controlMessages()

@@ -16,6 +16,7 @@
 #include "runtime/JsonText.h"
 #include "support/EnumNames.h"
 #include "support/RequestLog.h"
+#include "support/StoreSeeds.h"
 #include "webapi/ApiResultCode.h"
 #include "webapi/handlers/HandlerMetaTypes.h"
 
@@ -52,6 +53,12 @@ void seedStore(const QString &list, const QList<GroupInfo> &records, const QHash
     for (auto it = raw.constBegin(); it != raw.constEnd(); ++it)
         db.putString(it.key(), it.value());
     db.close();
+}
+
+// The stored member table of a group, as a "Group Members Info" answer left it.
+QHash<QString, QString> memberTable(const QString &jid, const StoreSeeds::MemberRoles &roles)
+{
+    return {{QStringLiteral("MEMBERS_") + jid, StoreSeeds::groupMembersText(roles)}};
 }
 
 Message groupText(const QString &id, qint64 time, const QString &group = QStringLiteral("g1"),
@@ -229,6 +236,8 @@ private slots:
     void membershipAnswersFollowTheirResults();
     void profileLookupAndJoinSelectOrAsk();
     void invitationBringsTheGroupIn();
+    void membershipClaimsWaitForTheServer_data();
+    void membershipClaimsWaitForTheServer();
     void deletionAnswersOnlyWhatItDeleted();
     void resetEmptiesTheStoreAndThePending();
 };
@@ -420,9 +429,11 @@ void tst_GroupManager::controlMessageReactions_data()
     const QStringList membersAndData{request("GroupMembersInfo", g1), request("GroupData", g1)};
     const QString pairOf = QStringLiteral("pair n-%1-%2");
 
+    // Anybody can send an invitation: only the server's record of the group brings the
+    // user in, and into its room.
     QTest::newRow("invitation of the user")
-        << notice(GroupInvitation, record(Me, "USER_ROLE", "MEMBER"), "boss", "boss")
-        << QStringList{"room g1", "updated g1", "rooms g1"} << QStringList{request("GroupDataAdd", g1)};
+        << notice(GroupInvitation, record(Me, "USER_ROLE", "MEMBER"), "boss", "boss") << QStringList()
+        << QStringList{request("GroupDataAdd", g1)};
     QTest::newRow("invitation of another") << notice(GroupInvitation, record("ann", "USER_ROLE", "MEMBER"), "boss", "boss")
                                            << QStringList() << QStringList();
     QTest::newRow("leave of another") << notice(GroupLeave, record("bob"), "bob", g1)
@@ -444,8 +455,15 @@ void tst_GroupManager::controlMessageReactions_data()
                                          << QStringList();
     QTest::newRow("removal of another") << notice(GroupRemove, record("boss", "REMOVED_USER_ID", "ann"), "boss", g1)
                                         << QStringList{pairOf.arg(GroupRemove).arg("boss")} << membersAndData;
+    // A plain member removes nobody: the notice is not kept, and a removal of the user
+    // waits for the server's record.
+    QTest::newRow("removal of the user by a plain member")
+        << notice(GroupRemove, record("ann", "REMOVED_USER_ID", Me), "ann", g1) << QStringList()
+        << QStringList{request("GroupData", g1)};
+    QTest::newRow("removal of another by a plain member")
+        << notice(GroupRemove, record("ann", "REMOVED_USER_ID", "bob"), "ann", g1) << QStringList() << QStringList();
     QTest::newRow("join of the user") << notice(GroupJoin, record(Me, "ADDED_BY", "boss"), "boss", g1)
-                                      << QStringList{pairOf.arg(GroupJoin).arg("boss"), "updated g1", "rooms g1"}
+                                      << QStringList{pairOf.arg(GroupJoin).arg("boss")}
                                       << QStringList{request("GroupDataAdd", g1)};
     QTest::newRow("join of another") << notice(GroupJoin, record("ann", "ADDED_BY", "boss"), "boss", g1)
                                      << QStringList{pairOf.arg(GroupJoin).arg("boss")} << membersAndData;
@@ -459,6 +477,8 @@ void tst_GroupManager::controlMessageReactions_data()
                                              << QStringList{request("GroupMembersInfo", g1)};
     QTest::newRow("role of the user changed") << notice(GroupChangeRole, record("ann", "CHANGE_USER_ID", Me), "boss", g1)
                                               << QStringList{pairOf.arg(GroupChangeRole).arg("boss")} << membersAndData;
+    QTest::newRow("role change by a plain member")
+        << notice(GroupChangeRole, record("ann", "CHANGE_USER_ID", Me), "ann", g1) << QStringList() << QStringList();
     QTest::newRow("data changed") << notice(GroupChangeMetadata, record("boss"), "boss", g1)
                                   << QStringList{pairOf.arg(GroupChangeMetadata).arg("boss"), "answer CMD_GroupDataUpdate g1"}
                                   << QStringList{request("GroupData", g1)};
@@ -468,13 +488,17 @@ void tst_GroupManager::controlMessageReactions_data()
 
 // Each group notice starts exactly its procedures and changes exactly its group; the
 // room's notices are kept in the group's history. A notice acts only in the room it is
-// about, and a leave naming the user only when the user sent it.
+// about, a leave naming the user only when the user sent it, and removals and role
+// changes only from an owner or administrator ("boss" administers g1, "ann" is a member).
 void tst_GroupManager::controlMessageReactions()
 {
     QFETCH(Message, message);
     QFETCH(QStringList, lines);
     QFETCH(QStringList, requests);
-    seedStore(QStringLiteral("g1,g2"), {groupRecord(QStringLiteral("g1")), groupRecord(QStringLiteral("g2"))});
+    seedStore(QStringLiteral("g1,g2"), {groupRecord(QStringLiteral("g1")), groupRecord(QStringLiteral("g2"))},
+              memberTable(QStringLiteral("g1"), {{QStringLiteral("boss"), MemberRole::Admin},
+                                                 {QStringLiteral("ann"), MemberRole::Member},
+                                                 {QStringLiteral("bob"), MemberRole::Member}}));
     Road road;
     road.load();
     road.manager.processControlMessage(message);
@@ -631,12 +655,63 @@ void tst_GroupManager::invitationBringsTheGroupIn()
                {{QStringLiteral("JID"), QStringLiteral("g5")}, {QStringLiteral("SECONDARY_USER_ID"), Me},
                 {QStringLiteral("USER_ROLE"), QStringLiteral("MEMBER")}},
                QStringLiteral("boss"), QStringLiteral("boss")));
-    QCOMPARE(road.lines, QStringList{"room g5"});
+    QVERIFY(road.lines.isEmpty());
     QCOMPARE(road.requests.take(), QStringList{request("GroupDataAdd", QStringLiteral("g5"))});
     road.answer(ApiProcedure::GroupDataAdd, ApiResultCode::Success, groupRecord(QStringLiteral("g5")).toJson());
-    QCOMPARE(road.lines.mid(1, 2), (QStringList{"added g5", "unread1 g5"}));
+    QCOMPARE(road.lines.mid(0, 3), (QStringList{"added g5", "room g5", "unread1 g5"}));
     QCOMPARE(road.manager.readPrivateGroups(), QStringList{QStringLiteral("g5")});
     QCOMPARE(road.requests.take(), QStringList{archiveRequest(QStringLiteral("g5"))});
+}
+
+void tst_GroupManager::membershipClaimsWaitForTheServer_data()
+{
+    QTest::addColumn<int>("minorType");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<int>("serverRole");
+    QTest::addColumn<QStringList>("lines");
+
+    using namespace MessageMinorType;
+    QTest::newRow("invitation the server denies") << int(GroupInvitation) << "SECONDARY_USER_ID"
+                                                 << int(MemberRole::None) << QStringList();
+    QTest::newRow("join the server denies") << int(GroupJoin) << "SECONDARY_USER_ID" << int(MemberRole::None)
+                                            << QStringList();
+    QTest::newRow("join by link of the user sent by another") << int(GroupJoinByLink) << "SECONDARY_USER_ID"
+                                                              << int(MemberRole::None) << QStringList();
+    QTest::newRow("removal the server denies") << int(GroupRemove) << "REMOVED_USER_ID" << int(MemberRole::Member)
+                                               << QStringList{"updated g2"};
+    QTest::newRow("removal the server confirms") << int(GroupRemove) << "REMOVED_USER_ID" << int(MemberRole::None)
+                                                 << QStringList{"updated g2", "updated g2 removed", "leave room g2"};
+}
+
+// What a plain member (or anybody, for an invitation) says of the user's membership of a
+// removed group g2 is only asked of the server: its record, not the notice, decides
+// whether the group comes back, with its room, or goes.
+void tst_GroupManager::membershipClaimsWaitForTheServer()
+{
+    QFETCH(int, minorType);
+    QFETCH(QString, named);
+    QFETCH(int, serverRole);
+    QFETCH(QStringList, lines);
+    const bool removal = minorType == MessageMinorType::GroupRemove;
+    seedStore(QStringLiteral("g2"), {groupRecord(QStringLiteral("g2"), !removal)},
+              memberTable(QStringLiteral("g2"), {{QStringLiteral("ann"), MemberRole::Member}}));
+    Road road;
+    road.load();
+    QJsonObject record{{QStringLiteral("JID"), QStringLiteral("g2")},
+                       {QStringLiteral("SECONDARY_USER_ID"), QStringLiteral("ann")}};
+    record.insert(named, Me);
+    road.manager.processControlMessage(notice(minorType, record, QStringLiteral("ann"), QStringLiteral("g2")));
+    QVERIFY(road.lines.filter(QStringLiteral("room")).isEmpty());
+    QVERIFY(road.lines.filter(QStringLiteral("removed")).isEmpty());
+    const QString asked = removal ? QStringLiteral("GroupData") : QStringLiteral("GroupDataAdd");
+    QCOMPARE(road.requests.take(), QStringList{request(asked.toLatin1().constData(), QStringLiteral("g2"))});
+
+    road.forget();
+    GroupInfo answer = groupRecord(QStringLiteral("g2"));
+    answer.setMyRole(static_cast<MemberRole::Type>(serverRole));
+    road.answer(removal ? ApiProcedure::GroupData : ApiProcedure::GroupDataAdd, ApiResultCode::Success,
+                answer.toJson());
+    QCOMPARE(road.lines, lines);
 }
 
 // A member's deletion notice deletes that member's own messages only, and the interface
