@@ -598,7 +598,8 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
         {"shown t1"}, kRoomMember);
     row("8 stranger's receipt", {receipt(kStranger, "t1")}, none, none, kStranger);
     row("8 stranger's bounce", {bounce(kStranger, "t1")}, none, none, kStranger);
-    row("8 partner's receipt", {receipt(kPartner, "t1")}, acknowledged, none, QString());
+    // The text went straight to the client, so its chat learns of it as it is acknowledged.
+    row("8 partner's receipt", {receipt(kPartner, "t1")}, acknowledged, {"shown t1"}, QString());
     row("8 server's bounce", {bounce(QString(), "t1")}, {"in flight: t1 -> none"}, none, QString());
     row("8 partner's bounce", {bounce(kPartner, "t1")}, {"in flight: t1 -> none"}, none, QString());
 
