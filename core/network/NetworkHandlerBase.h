@@ -16,10 +16,11 @@ class QNetworkAccessManager;
 class QNetworkRequest;
 
 // Makes one HTTP(S) request at a time and answers it with exactly one of replyReady,
-// error or timeout. Never retries and never reads the body: its owner (a request
+// error or timeout. Never retries and never looks into the body: its owner (a request
 // controller, an upload job, the sticker client) decides. A reply larger than the size
-// limit is an error, however it arrives. Lives on its owner's thread. Subclasses change
-// the headers, the TLS configuration and the server certificate check.
+// limit is an error, however it arrives, and its connection is closed as soon as it is.
+// Lives on its owner's thread. Subclasses change the headers, the TLS configuration and the
+// server certificate check.
 class NetworkHandlerBase : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     static constexpr int kDefaultTimeoutMs = 20000;
     // Web-API replies are small JSON objects; anything near this size is not one.
     static constexpr qint64 kDefaultMaxReplyBytes = 4 * 1024 * 1024;
+    // How far Qt's network thread reads ahead of the handler taking the body.
+    static constexpr qint64 kReadAheadBytes = 256 * 1024;
 
     explicit NetworkHandlerBase(QObject *parent = nullptr);
 
@@ -87,6 +90,10 @@ public slots:
 
 private:
     void send(const QUrl &url, const QByteArray &data, bool isPost);
+    // Bounds what Qt's network thread reads ahead of this handler.
+    void limitReadAhead();
+    // Takes what has arrived of the body; false when that failed the request (past the limit).
+    bool takeArrived();
     QUrl resolve(const QString &path) const;
     // Keeps and logs the cause (NoError: the reply's own error), ends the request, signals.
     void failWith(void (NetworkHandlerBase::*signal)(),
@@ -103,5 +110,7 @@ private:
     int m_timeoutInterval = kDefaultTimeoutMs;
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
     qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
+    // The body as far as it has arrived.
+    QByteArray m_received;
     bool m_keepAccessManager = false;
 };
