@@ -90,6 +90,7 @@ void NetworkHandlerBase::send(const QUrl &url, const QByteArray &data, bool isPo
     setSslConfiguration(request);
     initialize();
     m_lastError = QNetworkReply::NoError;
+    m_lastStatusCode = 0;
     networkReply = isPost ? networkAccessManager->post(request, data)
                           : networkAccessManager->get(request);
     limitReadAhead();
@@ -199,6 +200,7 @@ void NetworkHandlerBase::failWith(void (NetworkHandlerBase::*signal)(),
     if (cause == QNetworkReply::NoError)
         cause = QNetworkReply::UnknownContentError;
     m_lastError = cause;
+    keepStatusCode();
     const QString host = networkReply ? networkReply->url().host() : QString();
     KLOG(Logger::Warning, QStringLiteral("%1: request to %2 failed: %3")
                               .arg(QLatin1String(metaObject()->className()), host,
@@ -206,6 +208,12 @@ void NetworkHandlerBase::failWith(void (NetworkHandlerBase::*signal)(),
                                                      .valueToKey(cause))));
     abortRequest();
     (this->*signal)();
+}
+
+void NetworkHandlerBase::keepStatusCode()
+{
+    if (networkReply)
+        m_lastStatusCode = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
 bool NetworkHandlerBase::refuseOversizedReply()
@@ -251,6 +259,7 @@ void NetworkHandlerBase::finished()
         return;
     }
     const QByteArray content = m_received;
+    keepStatusCode();
     abortRequest();
     emit replyReady(content);
 }

@@ -62,6 +62,8 @@ public:
     // error otherwise (ConnectionRefusedError, SslHandshakeFailedError for a refused
     // certificate, ...). NoError while a request runs and after one that succeeded.
     QNetworkReply::NetworkError lastError() const { return m_lastError; }
+    // The HTTP status of the last request's reply; 0 while a request runs and when none came.
+    int lastStatusCode() const { return m_lastStatusCode; }
 
     // The one certificate a DER file holds; null when it does not open or holds another count.
     static QSslCertificate loadCertificate(const QString &path);
@@ -94,6 +96,7 @@ private:
     void limitReadAhead();
     // Takes what has arrived of the body; false when that failed the request (past the limit).
     bool takeArrived();
+    void keepStatusCode();
     QUrl resolve(const QString &path) const;
     // Keeps and logs the cause (NoError: the reply's own error), ends the request, signals.
     void failWith(void (NetworkHandlerBase::*signal)(),
@@ -109,6 +112,7 @@ private:
     QTimer timer;
     int m_timeoutInterval = kDefaultTimeoutMs;
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
+    int m_lastStatusCode = 0;
     qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
     // The body as far as it has arrived.
     QByteArray m_received;

@@ -206,19 +206,38 @@ void UpdateDownloader::checkUpdate()
 
 void UpdateDownloader::getUpdateInfoFromServer()
 {
-    network(m_infoManager, &UpdateDownloader::infoFinished)->get(plainRequest(m_descriptionUrl));
+    if (!m_infoRequest) {
+        m_infoRequest = new NetworkHandlerBase(this);
+        // The handler's cap holds while the description arrives, however it is framed.
+        m_infoRequest->setMaxReplySize(kMaxDescriptionBytes);
+        connect(m_infoRequest, &NetworkHandlerBase::replyReady, this, &UpdateDownloader::infoArrived);
+        connect(m_infoRequest, &NetworkHandlerBase::error, this, &UpdateDownloader::infoFailed);
+        connect(m_infoRequest, &NetworkHandlerBase::timeout, this, &UpdateDownloader::infoFailed);
+    }
+    m_infoRequest->setTimeout(m_timings.requestTimeoutMs);
+    m_infoRequest->get(QUrl(m_descriptionUrl));
 }
 
-void UpdateDownloader::infoFinished(QNetworkReply *reply)
+void UpdateDownloader::infoArrived(const QByteArray &body)
 {
-    reply->deleteLater();
-    if (!succeeded(reply) || reply->bytesAvailable() == 0) {
+    // A redirect is not the description: it is not followed, and the next check tries again.
+    if (m_infoRequest->lastStatusCode() != kHttpOk) {
         scheduleCheckUpdate(m_timings.retryMs);
         return;
     }
-    const QByteArray body = reply->read(kMaxDescriptionBytes + 1);
-    if (body.size() > kMaxDescriptionBytes || !prossesAppInfo(body))
+    if (!prossesAppInfo(body))
         stopChecking();
+}
+
+void UpdateDownloader::infoFailed()
+{
+    // A description past its cap is refused for this run; any other failure is tried again.
+    if (m_infoRequest->lastError() == QNetworkReply::ProtocolFailure) {
+        warn(QStringLiteral("refused the update description: above %1 bytes").arg(kMaxDescriptionBytes));
+        stopChecking();
+        return;
+    }
+    scheduleCheckUpdate(m_timings.retryMs);
 }
 
 bool UpdateDownloader::prossesAppInfo(const QByteArray &body)
