@@ -46,6 +46,20 @@ QString overridden(const char *variable, const QString &builtIn)
     return value.isEmpty() ? builtIn : value;
 }
 
+// What the updater installs follows the environment only in a test build: in the program a
+// user runs, whoever could set the session's environment would otherwise choose the program
+// that replaces this one.
+QString updateSetting(const char *variable, const QString &builtIn)
+{
+#ifdef KELVANI_UPDATE_OVERRIDES
+    return overridden(variable, builtIn);
+#else
+    if (!qEnvironmentVariableIsEmpty(variable))
+        KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | %1 ignored: only a test build takes it").arg(variable));
+    return builtIn;
+#endif
+}
+
 // 16 bytes from 32 hexadecimal digits; the built-in value when the setting is not that.
 QByteArray stateSecret(const char *variable, const char *builtIn)
 {
@@ -104,13 +118,13 @@ QString chatServerCertificateFile()
 
 QString updateBaseUrl()
 {
-    return overridden(kUpdateUrlVariable, QLatin1String(kBuiltInUpdateUrl));
+    return updateSetting(kUpdateUrlVariable, QLatin1String(kBuiltInUpdateUrl));
 }
 
 QList<QByteArray> updatePublicKeys()
 {
     QList<QByteArray> keys;
-    const QString value = overridden(kUpdateKeysVariable, QLatin1String(KELVANI_UPDATE_PUBLIC_KEYS));
+    const QString value = updateSetting(kUpdateKeysVariable, QLatin1String(KELVANI_UPDATE_PUBLIC_KEYS));
     for (const QString &text : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QByteArray key = QByteArray::fromBase64(text.trimmed().toLatin1());
         if (key.size() == kUpdatePublicKeyBytes)

@@ -16,9 +16,9 @@
 //                            separated by ':'
 //   KELVANI_PINNED_CERTS_OLD the same for the fallback set
 //   KELVANI_CHAT_SERVER_CERT the chat server's certificate, one DER file
-//   KELVANI_UPDATE_URL       base URL of the update server
+//   KELVANI_UPDATE_URL       base URL of the update server (test builds only)
 //   KELVANI_UPDATE_KEYS      Ed25519 public keys that may sign update programs, Base64 of
-//                            the 32 raw bytes each, separated by ','
+//                            the 32 raw bytes each, separated by ',' (test builds only)
 //   KELVANI_UPDATE_STATE_KEY the update state file's AES-128 key, 32 hexadecimal digits
 //   KELVANI_UPDATE_STATE_IV  its initialisation vector, likewise
 //   KELVANI_DOWNLOAD_SITE    the https address of the download web site
