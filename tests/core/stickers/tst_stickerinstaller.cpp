@@ -84,6 +84,8 @@ private:
 
     QTemporaryDir m_root;
     QTemporaryDir m_downloads;
+    // The process's working directory while the tests run: nothing may appear in it.
+    QTemporaryDir m_workingDir;
     QString m_stickers;
     QString m_sentinel;
     int m_downloadCount = 0;
@@ -94,6 +96,7 @@ void tst_StickerInstaller::initTestCase()
     registerStickerMetaTypes();
     QVERIFY(m_root.isValid());
     QVERIFY(m_downloads.isValid());
+    QVERIFY(m_workingDir.isValid() && QDir::setCurrent(m_workingDir.path()));
 }
 
 void tst_StickerInstaller::init()
@@ -159,8 +162,8 @@ void tst_StickerInstaller::validPackageIsInstalled()
 }
 
 // Every hostile archive ends in `error` with nothing written anywhere (the sentinel beside
-// the install stays, no link appears, no staging folder is left), and the next valid
-// install of the same package succeeds.
+// the install stays, no link appears, no staging folder is left, nothing lands in the working
+// directory), and the next valid install of the same package succeeds.
 void tst_StickerInstaller::hostileArchivesEndInError_data()
 {
     QTest::addColumn<QByteArray>("archive");
@@ -173,6 +176,11 @@ void tst_StickerInstaller::hostileArchivesEndInError_data()
     QTest::newRow("entry climbing from inside") << StickerZip::write(valid + QList<Entry>{StickerZip::file(images + "../../escape.png", "x")}) << QStringLiteral("unsafe-name");
     QTest::newRow("absolute entry") << StickerZip::write(valid + QList<Entry>{StickerZip::file(name(m_root.path() + "/abs.png"), "x")}) << QStringLiteral("unsafe-name");
     QTest::newRow("backslash name") << StickerZip::write(valid + QList<Entry>{StickerZip::file("..\\escape.png", "x")}) << QStringLiteral("unsafe-name");
+    // Qt reads a name beginning with ":" as a resource path, which drops the folder joined
+    // before it: such folders appeared in the working directory.
+    QTest::newRow("folder named as a resource") << StickerZip::write(valid + QList<Entry>{StickerZip::folder(":outside_dir/")}) << QStringLiteral("unsafe-name");
+    QTest::newRow("nested folder named as a resource") << StickerZip::write(valid + QList<Entry>{StickerZip::folder(":..x/nested/")}) << QStringLiteral("unsafe-name");
+    QTest::newRow("file named as a resource") << StickerZip::write(valid + QList<Entry>{StickerZip::file(":outside.png", "x")}) << QStringLiteral("unsafe-name");
     QTest::newRow("symlink entry") << StickerZip::write(valid + QList<Entry>{StickerZip::link(images + "up", "../../..")}) << QStringLiteral("unsupported-entry");
     QTest::newRow("symlink then a file through it")
         << StickerZip::write(valid + QList<Entry>{StickerZip::link(images + "up", name(m_root.path())),
@@ -215,6 +223,7 @@ void tst_StickerInstaller::hostileArchivesEndInError()
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QCOMPARE(StickerArchive::outcomeName(StickerArchive::extract(&buffer, scratch.path()).outcome), reading);
     }
+    QCOMPARE(tree(m_workingDir.path()), QStringList());
     const QStringList before = tree(m_root.path());
 
     StickerPackageInstaller installer;
@@ -223,6 +232,7 @@ void tst_StickerInstaller::hostileArchivesEndInError()
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toString(), kId);
     QCOMPARE(tree(m_root.path()), before);
+    QCOMPARE(tree(m_workingDir.path()), QStringList());
 
     QVERIFY(install(installer, StickerZip::package(kId)));
     QVERIFY(QFileInfo(m_stickers + QStringLiteral("/p1/p1_xxhdpi/1.png")).isFile());
@@ -279,6 +289,9 @@ void tst_StickerInstaller::entryNames_data()
     QTest::newRow("double separator") << "a//b" << false;
     QTest::newRow("backslash") << "a\\b" << false;
     QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << false;
+    QTest::newRow("a resource path") << ":outside_dir/" << false;
+    QTest::newRow("a resource path with a parent part") << ":..x/nested/" << false;
+    QTest::newRow("a colon inside a part") << "p1_xxhdpi/a:b.png" << true;
 }
 
 void tst_StickerInstaller::entryNames()
