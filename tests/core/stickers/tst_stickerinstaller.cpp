@@ -207,6 +207,12 @@ void tst_StickerInstaller::hostileArchivesEndInError_data()
         << StickerZip::write(QList<Entry>{StickerZip::file("p1.xml", StickerZip::description(kId, 2, "sub/"))} + valid.mid(1)) << QStringLiteral("extracted");
     QTest::newRow("image names with a parent part")
         << StickerZip::write(QList<Entry>{StickerZip::file("p1.xml", StickerZip::description(kId, 2, "../"))} + valid.mid(1)) << QStringLiteral("extracted");
+    QTest::newRow("one sticker's image in a parent folder")
+        << StickerZip::write(QList<Entry>{StickerZip::file("p1.xml", StickerZip::description(kId, 2).replace(">2_t.png<", ">../../x<"))} + valid.mid(1))
+        << QStringLiteral("extracted");
+    QTest::newRow("one sticker's image in a subfolder")
+        << StickerZip::write(QList<Entry>{StickerZip::file("p1.xml", StickerZip::description(kId, 2).replace(">1_t.png<", ">sub/1_t.png<"))} + valid.mid(1))
+        << QStringLiteral("extracted");
     QTest::newRow("no description") << StickerZip::write(valid.mid(1)) << QStringLiteral("extracted");
     QTest::newRow("only a longer description name")
         << StickerZip::write(QList<Entry>{StickerZip::file("xp1.xml", StickerZip::description("xp1", 2))} + valid.mid(1)) << QStringLiteral("extracted");
