@@ -74,10 +74,28 @@ QString firstLocation(QStandardPaths::StandardLocation location)
     return locations.isEmpty() ? QString() : locations.first();
 }
 
+// The Unicode Bidi_Control characters: a name carrying them can show in another order than
+// it reads ("\u202Egnp.exe" shows as "exe.png").
+bool isBidiControl(QChar c)
+{
+    const ushort code = c.unicode();
+    return code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e)
+            || (code >= 0x2066 && code <= 0x2069);
+}
+
 QString replaceUnsafeCharacters(QString name)
 {
     for (QChar &c : name) {
-        if (kUnsafeCharacters.contains(c) || c.category() == QChar::Other_Control)
+        if (kUnsafeCharacters.contains(c) || c.category() == QChar::Other_Control || isBidiControl(c))
+            c = kReplacement;
+    }
+    return name;
+}
+
+QString replaceBidiControls(QString name)
+{
+    for (QChar &c : name) {
+        if (isBidiControl(c))
             c = kReplacement;
     }
     return name;
@@ -163,6 +181,11 @@ void FileNamingPattern::createStorageFolders()
 QString FileNamingPattern::sanitizeFileName(const QString &name)
 {
     return cleanName(name, kMaxNameBytes);
+}
+
+QString FileNamingPattern::shownFileName(const QString &name)
+{
+    return replaceBidiControls(name);
 }
 
 QString FileNamingPattern::timeAsString()

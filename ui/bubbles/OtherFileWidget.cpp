@@ -3,6 +3,7 @@
 #include "appearance/ThemeHandler.h"
 #include "bubbles/DesktopOpener.h"
 #include "bubbles/ProgressCircle.h"
+#include "files/FileNamingPattern.h"
 #include "files/UploadManager.h"
 #include "kit/DoubleStateLabel.h"
 #include "kit/Fonts.h"
@@ -133,7 +134,7 @@ void OtherFileWidget::setFileMessage(const FileMessage &fileMessage, bool own)
 {
     m_fileMessage = fileMessage;
     showFileSize();
-    setFileName(fileMessage.getFileName());
+    setFileName(FileNamingPattern::shownFileName(fileMessage.getFileName()));
     adjustSize();
     setOwnMessage(own);
     updatepcColor();

@@ -223,7 +223,8 @@ void tst_OtherFileWidget::progressTexts()
     QCOMPARE(body.progressLabel()->width(), width);
 }
 
-// Pins peer text: a file name is shown as it is, never read as markup, and a long one is
+// Pins peer text: a file name is shown as it is, never read as markup, in the order it
+// reads (a right-to-left override made "\u202Egnp.exe" show as "exe.png"), and a long one is
 // cut in its middle so both ends stay readable.
 void tst_OtherFileWidget::fileNameIsPlainAndElided()
 {
@@ -232,6 +233,8 @@ void tst_OtherFileWidget::fileNameIsPlainAndElided()
     body.setFileMessage(sizedMessage(10, markup), false);
     QCOMPARE(body.nameLabel()->text(), markup);
     QCOMPARE(body.nameLabel()->textFormat(), Qt::PlainText);
+    body.setFileMessage(sizedMessage(10, QString::fromUtf8("\u202Egnp.exe")), false);
+    QCOMPARE(body.nameLabel()->text(), QStringLiteral("_gnp.exe"));
 
     const QString longName = QStringLiteral("beginning-") + QString(200, QLatin1Char('x')) + QStringLiteral("-ending.pdf");
     OtherFileWidget other(nullptr, 0, UploadRequest());
