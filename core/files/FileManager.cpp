@@ -39,8 +39,10 @@ FileManager::FileManager()
     qRegisterMetaType<FileMessage>("FileMessage");
     qRegisterMetaType<FileMessageDownloadStatus>("FileMessageDownloadStatus");
     m_database.setDBName(kDatabaseName, true);
-    // Records are keyed by the URL exactly as the client gave it.
-    m_database.setKeyMode(DataBase::PlainKeys);
+    // Records are keyed by the digest of the URL exactly as the client gave it, so that the
+    // store's files do not list every address the user downloaded or uploaded. Data folders
+    // of older versions hold the URLs as keys: they are moved over at the first start.
+    m_database.hashPlainKeys();
 }
 
 bool FileManager::fileHash(const QString &path, QString &out)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <leveldb/db.h>
+#include <leveldb/write_batch.h>
 
 #include <cstring>
 
@@ -61,6 +62,11 @@ void LevelDbStore::setFilePath(const QString &path)
 
 bool LevelDbStore::open()
 {
+    return openReusingLogs(true);
+}
+
+bool LevelDbStore::openReusingLogs(bool reuseLogs)
+{
     m_openFoundDamage = false;
     if (m_db)
         return true;
@@ -68,7 +74,7 @@ bool LevelDbStore::open()
         return false;
     leveldb::Options options;
     options.create_if_missing = true;
-    options.reuse_logs = true;
+    options.reuse_logs = reuseLogs;
     leveldb::DB *db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
     if (!status.ok()) {
@@ -128,6 +134,44 @@ bool LevelDbStore::put(const QByteArray &key, const QByteArray &text, ValueType 
 bool LevelDbStore::remove(const QByteArray &key)
 {
     return m_db && m_db->Delete(leveldb::WriteOptions(), slice(key)).ok();
+}
+
+bool LevelDbStore::moveRecords(const std::function<QByteArray(const QByteArray &key)> &movedKey)
+{
+    if (!m_db)
+        return false;
+    leveldb::WriteBatch batch;
+    int moved = 0;
+    {
+        // Ended before the store may close: an iterator holds on to the store's files.
+        const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+        for (it->SeekToFirst(); it->Valid(); it->Next()) {
+            const leveldb::Slice key = it->key();
+            const QByteArray to = movedKey(QByteArray(key.data(), int(key.size())));
+            if (to.isEmpty() || to == QByteArray::fromRawData(key.data(), int(key.size())))
+                continue;
+            batch.Put(slice(to), it->value());
+            batch.Delete(key);
+            ++moved;
+        }
+        if (!it->status().ok())
+            return false;
+    }
+    if (moved == 0)
+        return true;
+    // The old records go into tables first: a compaction then merges the move into them and
+    // drops what it deleted. (Written straight from the log, the move would land as one table
+    // holding the old keys beside their deletion, which no compaction reaches.)
+    m_db->CompactRange(nullptr, nullptr);
+    leveldb::WriteOptions synced;
+    synced.sync = true;
+    if (!m_db->Write(synced, &batch).ok())
+        return false;
+    m_db->CompactRange(nullptr, nullptr);
+    // Opened again with a fresh manifest: the old one names the old tables by their first
+    // and last keys.
+    m_db.reset();
+    return openReusingLogs(false);
 }
 
 bool LevelDbStore::destroy(const QString &path)
