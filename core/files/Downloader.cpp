@@ -70,7 +70,8 @@ bool Downloader::openFile()
 {
     m_file.close();
     // Straight to the file: the reply already hands over large pieces.
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+            && PrivatePaths::narrowToOwner(m_file);
 }
 
 void Downloader::sendRequest()

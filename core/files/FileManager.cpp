@@ -2,6 +2,7 @@
 
 #include "model/message/MessageEnums.h"
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -192,6 +193,10 @@ void FileManager::addFileToDB(QString url, QString fileAddress, QString dataFile
         emit fileNotAddedToDB(url);
         return;
     }
+    // A download is private to the user while it lies in the data folder; in the user's
+    // downloads it is a file like the user's others.
+    if (FileNamingPattern::isInUserDownloads(fileAddress))
+        QFile::setPermissions(fileAddress, PrivatePaths::usualFilePermissions());
     // A database that could not be opened (damaged and left closed, or held by another
     // process) only forgets the copy: the widgets waiting for the file still get it, and the
     // next run downloads it again.

@@ -133,6 +133,12 @@ QString cleanName(const QString &name, int maxBytes)
     return capLength(cleaned, maxBytes);
 }
 
+// Whether the cleaned path names something inside the folder root.
+bool isBelow(const QString &path, const QString &root)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(QDir::cleanPath(root) + QLatin1Char('/'));
+}
+
 QString randomPart()
 {
     return FileNamingPattern::timeAsString() + kReplacement + randomString(kRandomSuffixLength);
@@ -312,16 +318,12 @@ QString FileNamingPattern::pathInFolder(const QDir &folder, const QString &name)
 
 bool FileNamingPattern::isInStorageFolders(const QString &path)
 {
-    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString roots[] = {
-        firstLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/') + kUserDownloadsFolder,
-        DataBase::dataFolder() + QLatin1Char('/') + kCacheFolder,
-    };
-    for (const QString &root : roots) {
-        if (cleaned.startsWith(QDir::cleanPath(root) + QLatin1Char('/')))
-            return true;
-    }
-    return false;
+    return isInUserDownloads(path) || isBelow(path, DataBase::dataFolder() + QLatin1Char('/') + kCacheFolder);
+}
+
+bool FileNamingPattern::isInUserDownloads(const QString &path)
+{
+    return isBelow(path, firstLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/') + kUserDownloadsFolder);
 }
 
 QString FileNamingPattern::safeExtension(const QString &name)

@@ -76,6 +76,8 @@ public:
     static QString pathInFolder(const QDir &folder, const QString &name);
     // Whether a path names a file inside "Kelvani+ Downloads" or the cache folders.
     static bool isInStorageFolders(const QString &path);
+    // Whether a path names a file inside "Kelvani+ Downloads" in the user's download folder.
+    static bool isInUserDownloads(const QString &path);
 
 private:
     // The cleaned extension of name, or empty when it is too long to be one.

@@ -10,7 +10,10 @@
 #include <QStringList>
 
 #include <leveldb/db.h>
+#include <leveldb/env.h>
 #include <leveldb/write_batch.h>
+
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -47,6 +50,47 @@ bool isUnescapedString(const char *text, size_t size)
     return !std::memchr(text, '"', size) && !std::memchr(text, '\\', size);
 }
 
+// leveldb makes every file of a store 0644, whatever the folder: each is narrowed to its
+// owner as it is made, so that the store stays private should its folder's mode change.
+class OwnerOnlyFilesEnv : public leveldb::EnvWrapper
+{
+public:
+    OwnerOnlyFilesEnv() : EnvWrapper(leveldb::Env::Default()) {}
+
+    leveldb::Status NewWritableFile(const std::string &name, leveldb::WritableFile **result) override
+    {
+        return narrowed(name, target()->NewWritableFile(name, result));
+    }
+    leveldb::Status NewAppendableFile(const std::string &name, leveldb::WritableFile **result) override
+    {
+        return narrowed(name, target()->NewAppendableFile(name, result));
+    }
+    leveldb::Status NewLogger(const std::string &name, leveldb::Logger **result) override
+    {
+        return narrowed(name, target()->NewLogger(name, result));
+    }
+    leveldb::Status LockFile(const std::string &name, leveldb::FileLock **lock) override
+    {
+        return narrowed(name, target()->LockFile(name, lock));
+    }
+
+private:
+    static leveldb::Status narrowed(const std::string &name, const leveldb::Status &status)
+    {
+        if (status.ok())
+            ::chmod(name.c_str(), S_IRUSR | S_IWUSR);
+        return status;
+    }
+};
+
+leveldb::Options storeOptions()
+{
+    static OwnerOnlyFilesEnv env;
+    leveldb::Options options;
+    options.env = &env;
+    return options;
+}
+
 } // namespace
 
 LevelDbStore::LevelDbStore() = default;
@@ -72,7 +116,7 @@ bool LevelDbStore::openReusingLogs(bool reuseLogs)
         return true;
     if (m_path.isEmpty() || !PrivatePaths::makeFolder(m_path))
         return false;
-    leveldb::Options options;
+    leveldb::Options options = storeOptions();
     options.create_if_missing = true;
     options.reuse_logs = reuseLogs;
     leveldb::DB *db = nullptr;
@@ -189,7 +233,7 @@ bool LevelDbStore::destroy(const QString &path)
 
 bool LevelDbStore::repair(const QString &path)
 {
-    return leveldb::RepairDB(QFile::encodeName(path).toStdString(), leveldb::Options()).ok();
+    return leveldb::RepairDB(QFile::encodeName(path).toStdString(), storeOptions()).ok();
 }
 
 QByteArray LevelDbStore::encodeValue(const QByteArray &text, ValueType type)

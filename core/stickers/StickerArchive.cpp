@@ -1,6 +1,7 @@
 #include "stickers/StickerArchive.h"
 
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,7 +209,7 @@ Outcome makeFolder(const QString &root, const QString &name)
     const QString path = entryPath(root, name);
     if (path.isEmpty())
         return Outcome::UnsafeName;
-    return QDir().mkpath(path) ? Outcome::Extracted : Outcome::WriteFailed;
+    return PrivatePaths::makeFolder(path) ? Outcome::Extracted : Outcome::WriteFailed;
 }
 
 Outcome writeFile(QuaZip &zip, const Entry &entry, const QString &root, qint64 *totalBytes,
@@ -217,14 +218,13 @@ Outcome writeFile(QuaZip &zip, const Entry &entry, const QString &root, qint64 *
     const QString path = entryPath(root, entry.name);
     if (path.isEmpty())
         return Outcome::UnsafeName;
-    if (!QDir().mkpath(QFileInfo(path).path()))
+    if (!PrivatePaths::makeFolder(QFileInfo(path).path()))
         return Outcome::WriteFailed;
     QFile file(path);
     // A fresh file only: a second entry of the same name is refused, not merged.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return Outcome::WriteFailed;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
+    PrivatePaths::narrowToOwner(file);
     QuaZipFile source(&zip);
     int method = 0;
     int level = 0;

@@ -3,6 +3,7 @@
 #include "app/AppController.h"
 #include "network/ServiceEndpoints.h"
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/UpdatePackage.h"
 #include "updater/UpdateMarker.h"
@@ -134,7 +135,7 @@ bool UpdateDownloader::isNewerVersion(const QString &version) const
 
 QString UpdateDownloader::updatePath(const QString &name) const
 {
-    QDir().mkdir(m_installation.updateFolder);
+    PrivatePaths::makeFolder(m_installation.updateFolder);
     return m_installation.updateFolder + QLatin1Char('/') + name;
 }
 
@@ -286,7 +287,7 @@ void UpdateDownloader::getUpdateFile(const QString &version)
         return;
     // The package streams into a file that replaces "kda.up" only once it is whole.
     m_packageFile = new QSaveFile(updateFilePath());
-    if (!m_packageFile->open(QIODevice::WriteOnly)) {
+    if (!m_packageFile->open(QIODevice::WriteOnly) || !PrivatePaths::narrowToOwner(*m_packageFile)) {
         warn(QStringLiteral("cannot write %1").arg(m_packageFile->fileName()));
         delete m_packageFile;
         m_packageFile = nullptr;
@@ -358,7 +359,7 @@ bool UpdateDownloader::saveUpdateInfo(const QJsonObject &info) const
 {
     const QByteArray text = QJsonDocument(info).toJson(QJsonDocument::Indented);
     QSaveFile file(updateInfoFilePath());
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivatePaths::narrowToOwner(file))
         return false;
     file.write(CryptoHelper::encrypt(text, ServiceEndpoints::updateStateKey(), ServiceEndpoints::updateStateIv(),
                                      CryptoHelper::AES128CBC));
@@ -489,7 +490,7 @@ void UpdateDownloader::writeUpdateDescription() const
     if (description.isEmpty())
         return;
     QSaveFile file(updateDescriptionFilePath());
-    if (file.open(QIODevice::WriteOnly)) {
+    if (file.open(QIODevice::WriteOnly) && PrivatePaths::narrowToOwner(file)) {
         file.write(description.toUtf8());
         file.commit();
     }

@@ -1,6 +1,7 @@
 #include "files/DownloadManager.h"
 #include "files/Downloader.h"
 #include "runtime/DeviceInfoProvider.h"
+#include "support/TestSupport.h"
 #include "testserver/FileDownloadTestService.h"
 #include "testserver/TestHttpServer.h"
 
@@ -67,6 +68,7 @@ private:
 
 void tst_Downloads::init()
 {
+    TestSupport::useUsualUmask();
     server = new TestHttpServer(this);
     QVERIFY(server->startPlain());
     files = new FileDownloadTestService(server);
@@ -82,7 +84,8 @@ void tst_Downloads::cleanup()
 }
 
 // Pins a complete download: one GET with the client's User-Agent, progress, and the body
-// handed on in a temporary file of its own with the server's Content-Disposition.
+// handed on in a temporary file of its own, the owner's only, with the server's
+// Content-Disposition.
 void tst_Downloads::completeDownloadIsHandedOn()
 {
     const QByteArray content = body(200000, 'a');
@@ -98,6 +101,8 @@ void tst_Downloads::completeDownloadIsHandedOn()
     QCOMPARE(QFileInfo(temporary).absolutePath(), Downloader::tempFolder());
     QVERIFY(temporary.endsWith("_report.pdf"));
     QCOMPARE(fileContent(temporary), content);
+    // In the data folder the download is the user's only, whatever the umask.
+    QCOMPARE(TestSupport::openToOthers(Downloader::tempFolder()), QStringList());
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(1).toLongLong(), qint64(content.size()));
     QCOMPARE(server->requests().size(), 1);

@@ -108,6 +108,7 @@ private slots:
     void damagedManifestIsRepaired();
     void databaseHeldElsewhereIsLeftAlone();
     void removeDeletesTheFolder();
+    void storeFilesAreTheOwnersOnly();
 };
 
 void tst_DataBase::initTestCase()
@@ -639,6 +640,26 @@ void tst_DataBase::removeDeletesTheFolder()
     db.remove();
     QVERIFY(!QFileInfo::exists(own));
     QVERIFY(!db.isOpened());
+}
+
+// Every file leveldb makes of a store (log, tables, manifest, lock, its own log and their
+// successors after a reopen and a compaction) is the owner's only, whatever the umask: the
+// store stays private should a backup or sync tool ever open its folder.
+void tst_DataBase::storeFilesAreTheOwnersOnly()
+{
+    TestSupport::useUsualUmask();
+    const QString path = DataBase::databasePath("private", true);
+    for (int round = 0; round < 2; ++round) {
+        DataBase db;
+        db.setDBName("private");
+        db.setKeyMode(DataBase::PlainKeys);
+        // Past leveldb's 4 MB write buffer: tables besides the log.
+        for (int n = 0; n < 2500; ++n)
+            QVERIFY(db.putString(QStringLiteral("k%1-%2").arg(round).arg(n), QString(2048, QLatin1Char('v'))));
+        QVERIFY(db.hashPlainKeys());
+    }
+    QVERIFY(QDir(path).entryList(QDir::Files).filter(QStringLiteral(".ldb")).size() > 0);
+    QCOMPARE(TestSupport::openToOthers(path), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_DataBase)

@@ -1,5 +1,6 @@
 #include "support/HeldThreadPool.h"
 #include "support/StickerZip.h"
+#include "support/TestSupport.h"
 
 #include "model/sticker/StickerMetaTypes.h"
 #include "model/sticker/StickerPaths.h"
@@ -97,6 +98,7 @@ void tst_StickerInstaller::initTestCase()
     QVERIFY(m_root.isValid());
     QVERIFY(m_downloads.isValid());
     QVERIFY(m_workingDir.isValid() && QDir::setCurrent(m_workingDir.path()));
+    TestSupport::useUsualUmask();
 }
 
 void tst_StickerInstaller::init()
@@ -138,9 +140,9 @@ bool tst_StickerInstaller::install(StickerPackageInstaller &installer, const QBy
     return completed.size() == 1 && installer.currentPackageId().isEmpty();
 }
 
-// A package archive lands in "Stickers/<id>/" with its images under "<id>_xxhdpi/"; the
-// group comes from its description, the installer is idle again before it says so, and no
-// staging folder or archive is left behind.
+// A package archive lands in "Stickers/<id>/" with its images under "<id>_xxhdpi/", all the
+// owner's only; the group comes from its description, the installer is idle again before it
+// says so, and no staging folder or archive is left behind.
 void tst_StickerInstaller::validPackageIsInstalled()
 {
     StickerPackageInstaller installer;
@@ -159,6 +161,7 @@ void tst_StickerInstaller::validPackageIsInstalled()
     QCOMPARE(QDir(m_stickers).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({QStringLiteral("p1"), QStringLiteral("sentinel")}));
     QCOMPARE(QDir(m_downloads.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(TestSupport::openToOthers(m_stickers + QStringLiteral("/p1")), QStringList());
 }
 
 // Every hostile archive ends in `error` with nothing written anywhere (the sentinel beside
@@ -431,6 +434,8 @@ void tst_StickerInstaller::removedStickerFolderIsMadeAgain()
     StickerPackageInstaller installer;
     QVERIFY(install(installer, StickerZip::package(kId)));
     QVERIFY(QFileInfo(m_stickers + QStringLiteral("/p1/p1_xxhdpi/1.png")).isFile());
+    // The user's data: the folder made again, the install and its files the owner's only.
+    QCOMPARE(TestSupport::openToOthers(m_stickers), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_StickerInstaller)

@@ -108,6 +108,7 @@ private:
 
 void tst_UpdateDownloader::initTestCase()
 {
+    TestSupport::useUsualUmask();
     TestPki &pki = TestPki::instance();
     const TestPki::Identity identity = pki.server(QStringLiteral("update server"), QStringLiteral("update authority"));
     QVERIFY2(!identity.isNull(), qPrintable(pki.lastError()));
@@ -262,8 +263,8 @@ void tst_UpdateDownloader::checkCycle()
 }
 
 // A completed download leaves the package byte for byte and a state file that the
-// configured key and IV decrypt to the description plus the package's size and MD5; the
-// interface is told with the description's values.
+// configured key and IV decrypt to the description plus the package's size and MD5, both the
+// owner's only; the interface is told with the description's values.
 void tst_UpdateDownloader::downloadedUpdateIsRecorded()
 {
     const QByteArray package = m_maker.make(program(300000), kNextVersion);
@@ -287,6 +288,8 @@ void tst_UpdateDownloader::downloadedUpdateIsRecorded()
     QCOMPARE(state.value("UpdateFileSize").toInt(), package.size());
     QCOMPARE(state.value("UpdateFileHash").toString(),
              QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex()));
+    // The folder and what lies in it are the user's only, whatever the umask.
+    QCOMPARE(TestSupport::openToOthers(m_updateFolder), QStringList());
 }
 
 void tst_UpdateDownloader::startDecision_data()
