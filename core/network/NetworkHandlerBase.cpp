@@ -236,7 +236,7 @@ bool NetworkHandlerBase::takeArrived()
     if (!networkReply)
         return false;
     // One byte past the limit is enough to refuse: no more is ever held.
-    m_received += networkReply->read(m_maxReplyBytes + 1 - m_received.size());
+    m_received += networkReply->read(qMin(m_maxReplyBytes + 1 - m_received.size(), networkReply->bytesAvailable()));
     return !refuseOversizedReply();
 }
 
