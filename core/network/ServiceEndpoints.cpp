@@ -1,5 +1,6 @@
 #include "network/ServiceEndpoints.h"
 
+#include "model/file/FileServerHostTable.h"
 #include "platform/Logger.h"
 
 #include <QDir>
@@ -158,6 +159,22 @@ QString downloadSiteUrl()
 QString storageBaseUrl()
 {
     return overridden(kStorageUrlVariable, QLatin1String(kBuiltInStorageUrl));
+}
+
+bool isServiceAddress(const QUrl &url)
+{
+    if (url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https") && FileServerHostTable::isFileServerHost(url.host()))
+        return true;
+    // A server's own scheme, or https, never weaker than the one its setting names.
+    for (const QString &base : {webApiBaseUrl(), stickerBaseUrl(), fileServerBaseUrl(), storageBaseUrl()}) {
+        const QUrl server(base);
+        if ((url.scheme() == server.scheme() || url.scheme() == QLatin1String("https"))
+            && server.host().compare(url.host(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace ServiceEndpoints

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // Where the client finds the service's servers: the built-in base URLs and pinned
 // certificate files, unless the environment names others (the local test server, a
@@ -62,5 +63,12 @@ QByteArray updateStateIv();
 QString downloadSiteUrl();
 // The storage server of the chat-background pictures.
 QString storageBaseUrl();
+
+// Whether a fetch nobody asked for (a picture as it comes into sight, an avatar, a sticker,
+// a package) may go to the address: a file server of the host table over https, or the
+// host of one of the service's own servers that this client speaks to (the web API, whose
+// landing pages name their pictures there, the sticker, file and storage servers) over the
+// scheme its setting names or https. Anything else is fetched only at the user's word.
+bool isServiceAddress(const QUrl &url);
 
 } // namespace ServiceEndpoints

@@ -198,7 +198,7 @@ void OtherFileWidget::checkAutoDownload()
     if (m_uploading != 0 || isDownloaded() || m_progressCircle->value() != 0 || m_fileMessage.getFileUrl().isEmpty())
         return;
     if (Globals::mainSettings().autoDownloadFiles())
-        startDownload();
+        downloadFile(false);
 }
 
 void OtherFileWidget::connectDownloadSignals()
@@ -216,6 +216,12 @@ void OtherFileWidget::connectDownloadSignals()
 
 void OtherFileWidget::startDownload()
 {
+    downloadFile(true);
+}
+
+void OtherFileWidget::downloadFile(bool askedByUser)
+{
+    m_staticFile.setAskedByUser(askedByUser);
     m_staticFile.requestFile(m_fileMessage, 1, FileNamingPattern::UserDownloads, false);
 }
 

@@ -67,6 +67,8 @@ private slots:
 
     void oneAnswerForTheBaseUrls_data();
     void oneAnswerForTheBaseUrls();
+    void serviceAddresses_data();
+    void serviceAddresses();
 };
 
 void tst_Network::initTestCase()
@@ -457,6 +459,39 @@ void tst_Network::oneAnswerForTheBaseUrls()
     const QString overridden = endpoints[endpoint]();
     qunsetenv(variable.constData());
     QCOMPARE(overridden, local);
+}
+
+// What a fetch nobody asked for may reach: the host table's file servers over https only, and
+// the service's own servers by the scheme and host their settings name (any port); never
+// another host, this machine by another name, or an address without a host.
+void tst_Network::serviceAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("service");
+    QTest::newRow("a file server over https") << "https://fs1.kelvaniplus.com/a.png" << true;
+    QTest::newRow("a file server's public name, letter case aside") << "https://FILE.kelvaniplus.com/a.png" << true;
+    QTest::newRow("a file server over http") << "http://fs1.kelvaniplus.com/a.png" << false;
+    QTest::newRow("the sticker server as its setting names it") << "http://127.0.0.1:9/s.png" << true;
+    QTest::newRow("the web API's host, another port") << "https://api.test.example:8443/landing.png" << true;
+    QTest::newRow("the web API's host, a weaker scheme") << "http://api.test.example/landing.png" << false;
+    QTest::newRow("the sticker server over https") << "https://127.0.0.1/s.png" << true;
+    QTest::newRow("the storage server") << "https://storage.kelvaniplus.com/bg.jpg" << true;
+    QTest::newRow("this machine by another name") << "http://localhost:9/s.png" << false;
+    QTest::newRow("a local network's host") << "http://192.168.1.1/router.png" << false;
+    QTest::newRow("another host") << "https://tracker.example/pixel.png" << false;
+    QTest::newRow("no host") << "file:///etc/passwd" << false;
+}
+
+void tst_Network::serviceAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, service);
+    qputenv(ServiceEndpoints::kStickerUrlVariable, "http://127.0.0.1:1/");
+    qputenv(ServiceEndpoints::kWebApiUrlVariable, "https://api.test.example/");
+    const bool answer = ServiceEndpoints::isServiceAddress(QUrl(url));
+    qunsetenv(ServiceEndpoints::kStickerUrlVariable);
+    qunsetenv(ServiceEndpoints::kWebApiUrlVariable);
+    QCOMPARE(answer, service);
 }
 
 QTEST_GUILESS_MAIN(tst_Network)
