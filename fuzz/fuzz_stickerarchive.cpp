@@ -1,6 +1,7 @@
 // A sticker package archive as it comes from a download link: extracted by the project's own
 // zip loop into a fresh folder, after which nothing but plain files and folders exists there,
-// every written file is one the reader reported, and nothing lies outside the folder.
+// every written file is one the reader reported, and nothing lies outside the folder: the
+// working directory (an empty folder of its own) stays empty.
 #include "FuzzSupport.h"
 
 #include "stickers/StickerArchive.h"
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir base;
     Fuzz::require(base.isValid());
+    static const QString workingDir = [] {
+        const QString path = base.filePath(QStringLiteral("cwd"));
+        Fuzz::require(QDir().mkpath(path) && QDir::setCurrent(path));
+        return path;
+    }();
     const QString folder = base.filePath(QStringLiteral("x"));
     QDir(folder).removeRecursively();
     Fuzz::require(QDir().mkpath(folder));
@@ -42,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     Fuzz::require(written <= limits.maxTotalBytes);
+    Fuzz::require(QDir(workingDir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     if (result.ok()) {
         for (const QString &name : result.files) {
             Fuzz::require(StickerArchive::isSafeEntryName(name));

@@ -1,6 +1,8 @@
 #include "files/DownloadManager.h"
 
 #include "files/FileNamingPattern.h"
+#include "model/message/FileMessage.h"
+#include "network/ServiceEndpoints.h"
 #include "platform/Logger.h"
 
 #include <QCoreApplication>
@@ -26,9 +28,10 @@ DownloadManager::DownloadManager(const QString &name, QObject *parent)
     connect(&m_downloader, &Downloader::networkError, this, &DownloadManager::networkError);
 }
 
-DownloadManager *DownloadManager::createInstance(const char *name)
+DownloadManager *DownloadManager::createInstance(const char *name, qint64 maxBytes)
 {
     auto *manager = new DownloadManager(QString::fromLatin1(name));
+    manager->setMaxBytes(maxBytes);
     // Whoever asks first, the queue and its network objects live where the widgets do.
     if (QCoreApplication *app = QCoreApplication::instance())
         manager->moveToThread(app->thread());
@@ -38,11 +41,12 @@ DownloadManager *DownloadManager::createInstance(const char *name)
 DownloadManager *DownloadManager::queue(int index)
 {
     // Made together on first use (thread-safe), in the order of the accessors below.
+    // The queues of pictures hold them to the pictures' cap; a file asks for its own.
     static DownloadManager *const queues[] = {
-        createInstance("Main DM"),
-        createInstance("MessageThumbnail DM"),
-        createInstance("Sticker DM"),
-        createInstance("AvatarThumbnail DM"),
+        createInstance("Main DM", FileMessage::maxFileSize()),
+        createInstance("MessageThumbnail DM", Downloader::kPictureMaxBytes),
+        createInstance("Sticker DM", Downloader::kPictureMaxBytes),
+        createInstance("AvatarThumbnail DM", Downloader::kPictureMaxBytes),
     };
     return queues[index];
 }
@@ -98,6 +102,13 @@ void DownloadManager::setTiming(const DownloadTiming &timing)
     m_networkRetryMs = timing.networkRetryMs;
 }
 
+void DownloadManager::setMaxBytes(qint64 bytes)
+{
+    if (elsewhere([this, bytes] { setMaxBytes(bytes); }))
+        return;
+    m_downloader.setDefaultMaxBytes(bytes);
+}
+
 void DownloadManager::startDownload(const QString &url)
 {
     startDownload(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
@@ -113,6 +124,14 @@ void DownloadManager::startDownload(const QNetworkRequest &request)
     if (url.scheme() != kHttp && url.scheme() != kHttps) {
         KLOG(Logger::Warning, QStringLiteral("%1 refused to fetch %2: not an http or https URL")
                                       .arg(m_name, url.toString()));
+        emit downloadCanceled(url.toString());
+        return;
+    }
+    // A peer names the URL: nothing goes to another host (a local network's, this
+    // machine's) unless the user asked for it.
+    if (!Downloader::isAskedByUser(request) && !ServiceEndpoints::isServiceAddress(url)) {
+        KLOG(Logger::Warning, QStringLiteral("%1 refused to fetch %2 unasked: not a host of the service")
+                                      .arg(m_name, url.host()));
         emit downloadCanceled(url.toString());
         return;
     }

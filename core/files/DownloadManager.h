@@ -8,8 +8,9 @@
 #include <QString>
 #include <QTimer>
 
-// One download queue: refuses duplicates and non-HTTP(S) URLs, lets its Downloader fetch
-// one request at a time, and broadcasts every outcome with the URL. A request that failed
+// One download queue: refuses duplicates, non-HTTP(S) URLs and, unless the user asked for
+// it, a request to a host that is not the service's own; lets its Downloader fetch one
+// request at a time under its cap, and broadcasts every outcome with the URL. A request that failed
 // at the network layer moves to the back; the queue waits (networkRetryMs) only when every
 // request it holds has so failed. Four process-wide queues separate the kinds of files;
 // each lives on the application's main thread. startDownload, cancelDownload and setTiming
@@ -32,6 +33,8 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
     void setTiming(const DownloadTiming &timing);
+    // The cap of a request that names none (the client's file-size limit unless set).
+    void setMaxBytes(qint64 bytes);
 
     // A GET of the URL (parsed leniently) with no headers of the caller's.
     void startDownload(const QString &url);
@@ -62,7 +65,7 @@ private:
         bool failedAtNetwork = false;
     };
 
-    static DownloadManager *createInstance(const char *name);
+    static DownloadManager *createInstance(const char *name, qint64 maxBytes);
     static DownloadManager *queue(int index);
     // Runs `call` on the queue's thread: now when already there, else queued.
     template <typename Call>

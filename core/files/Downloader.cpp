@@ -1,6 +1,7 @@
 #include "files/Downloader.h"
 
 #include "files/FileNamingPattern.h"
+#include "model/message/FileMessage.h"
 #include "platform/Logger.h"
 #include "platform/PrivatePaths.h"
 #include "runtime/DataBase.h"
@@ -14,6 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 const QString kTempFolder = QStringLiteral("tmpDownloads");
@@ -22,6 +25,10 @@ const QByteArray kContentDisposition = "Content-Disposition";
 constexpr int kTempPrefixLength = 12;
 // The last network-layer (and proxy) error code of QNetworkReply.
 constexpr int kLastNetworkLayerError = 199;
+// Where a request keeps what it carries for its downloader.
+const auto kMaxBytesAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+const auto kAskedByUserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
+constexpr qint64 kMillisecondsPerSecond = 1000;
 
 bool isNetworkLayerError(QNetworkReply::NetworkError error)
 {
@@ -50,12 +57,37 @@ QString absolute(const QString &path)
 } // namespace
 
 Downloader::Downloader(QObject *parent)
-    : QObject(parent), m_retryTimer(this), m_timeoutTimer(this), m_file(this)
+    : QObject(parent), m_defaultMaxBytes(FileMessage::maxFileSize()), m_retryTimer(this), m_timeoutTimer(this),
+      m_totalTimer(this), m_file(this)
 {
     m_retryTimer.setSingleShot(true);
     m_timeoutTimer.setSingleShot(true);
+    m_totalTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &Downloader::retryTimeout);
     connect(&m_timeoutTimer, &QTimer::timeout, this, &Downloader::downloadTimeout);
+    connect(&m_totalTimer, &QTimer::timeout, this, &Downloader::totalTimeout);
+}
+
+void Downloader::setMaxBytes(QNetworkRequest &request, qint64 bytes)
+{
+    request.setAttribute(kMaxBytesAttribute, bytes);
+}
+
+void Downloader::setAskedByUser(QNetworkRequest &request)
+{
+    request.setAttribute(kAskedByUserAttribute, true);
+}
+
+bool Downloader::isAskedByUser(const QNetworkRequest &request)
+{
+    return request.attribute(kAskedByUserAttribute).toBool();
+}
+
+int Downloader::totalBoundMs(qint64 bytes) const
+{
+    const qint64 rate = qMax<qint64>(1, m_timing.slowestBytesPerSecond);
+    const qint64 bound = m_timing.totalBaseMs + bytes / rate * kMillisecondsPerSecond;
+    return int(qMin<qint64>(bound, std::numeric_limits<int>::max()));
 }
 
 Downloader::~Downloader()
@@ -122,16 +154,23 @@ bool Downloader::start(const QNetworkRequest &request)
         return false;
     }
     m_retryCount = 0;
+    const QVariant cap = request.attribute(kMaxBytesAttribute);
+    m_maxBytes = cap.isValid() ? qMax<qint64>(0, cap.toLongLong()) : m_defaultMaxBytes;
     sendRequest();
     m_timeoutTimer.start(m_timing.inactivityMs);
+    // Progress restarts the inactivity timer, never this one.
+    m_sinceStart.start();
+    m_totalTimer.start(totalBoundMs(m_maxBytes));
     return true;
 }
 
 bool Downloader::openFile()
 {
     m_file.close();
+    m_received = 0;
     // Straight to the file: the reply already hands over large pieces.
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+            && PrivatePaths::narrowToOwner(m_file);
 }
 
 void Downloader::sendRequest()
@@ -144,6 +183,9 @@ void Downloader::sendRequest()
     // Redirects are not followed: the file comes from the address asked for or not at all.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = m_manager->get(request);
+    // The body goes to the file as it arrives; Qt's network thread reads only this far ahead.
+    m_reply->setReadBufferSize(kReadAheadBytes);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &Downloader::metaDataChanged);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::downloadProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::readyRead);
     connect(m_reply, &QNetworkReply::finished, this, &Downloader::downloadFinished);
@@ -176,9 +218,37 @@ void Downloader::readyRead()
         writeAvailable();
 }
 
+void Downloader::metaDataChanged()
+{
+    if (!m_reply || sender() != m_reply)
+        return;
+    const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!declared.isValid() || refusePastCap(declared.toLongLong(), "declares"))
+        return;
+    // A body of known length gets the time it needs, not the time the cap would.
+    const qint64 left = qint64(totalBoundMs(declared.toLongLong())) - m_sinceStart.elapsed();
+    if (left < m_totalTimer.remainingTime())
+        m_totalTimer.start(int(qMax<qint64>(0, left)));
+}
+
+bool Downloader::refusePastCap(qint64 bytes, const char *what)
+{
+    if (bytes <= m_maxBytes)
+        return false;
+    KLOG(Logger::Warning, QStringLiteral("download from %1 refused: it %2 more than %3 bytes")
+                                  .arg(m_request.url().host(), QLatin1String(what))
+                                  .arg(m_maxBytes));
+    stop(true);
+    return true;
+}
+
 bool Downloader::writeAvailable()
 {
-    const QByteArray data = m_reply->readAll();
+    // One byte past the cap is enough to refuse: no more is taken.
+    const QByteArray data = m_reply->read(qMin(m_maxBytes + 1 - m_received, m_reply->bytesAvailable()));
+    m_received += data.size();
+    if (refusePastCap(m_received, "brings"))
+        return false;
     if (m_file.write(data) == data.size())
         return true;
     KLOG(Logger::Warning, QStringLiteral("download of %1 could not be written to %2")
@@ -222,6 +292,7 @@ void Downloader::downloadFinished()
     }
     m_retryTimer.stop();
     m_timeoutTimer.stop();
+    m_totalTimer.stop();
     const QString finishedUrl = url();
     const QString fileName = m_file.fileName();
     // The file is the listener's now: nothing here may remove it.
@@ -271,12 +342,20 @@ void Downloader::downloadTimeout()
     stop(true);
 }
 
+void Downloader::totalTimeout()
+{
+    KLOG(Logger::Warning, QStringLiteral("download from %1 given up: it took longer than its bound")
+                                  .arg(m_request.url().host()));
+    stop(true);
+}
+
 void Downloader::stop(bool emitCanceled)
 {
     releaseReply();
     releaseManager();
     m_retryTimer.stop();
     m_timeoutTimer.stop();
+    m_totalTimer.stop();
     const QString stoppedUrl = url();
     m_request = QNetworkRequest(QUrl());
     // A partial file is of no use to anyone, and its name is never used again.

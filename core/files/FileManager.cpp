@@ -3,6 +3,7 @@
 #include "files/Downloader.h"
 #include "model/message/MessageEnums.h"
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -48,8 +49,10 @@ FileManager::FileManager()
     qRegisterMetaType<FileMessage>("FileMessage");
     qRegisterMetaType<FileMessageDownloadStatus>("FileMessageDownloadStatus");
     m_database.setDBName(kDatabaseName, true);
-    // Records are keyed by the URL exactly as the client gave it.
-    m_database.setKeyMode(DataBase::PlainKeys);
+    // Records are keyed by the digest of the URL exactly as the client gave it, so that the
+    // store's files do not list every address the user downloaded or uploaded. Data folders
+    // of older versions hold the URLs as keys: they are moved over at the first start.
+    m_database.hashPlainKeys();
     // Made at the start of the run: what an earlier run left half-written or never put in
     // place would otherwise fill the temporary folder for good.
     Downloader::clearStrayTempFiles();
@@ -207,6 +210,10 @@ void FileManager::addFileToDB(QString url, QString fileAddress, QString dataFile
         emit fileNotAddedToDB(url);
         return;
     }
+    // A download is private to the user while it lies in the data folder; in the user's
+    // downloads it is a file like the user's others.
+    if (FileNamingPattern::isInUserDownloads(fileAddress))
+        QFile::setPermissions(fileAddress, PrivatePaths::usualFilePermissions());
     // A database that could not be opened (damaged and left closed, or held by another
     // process) only forgets the copy: the widgets waiting for the file still get it, and the
     // next run downloads it again.

@@ -11,8 +11,8 @@
 #include <QString>
 
 // The local file database: for every URL whose file was downloaded or uploaded, where the
-// copy lies and its MD5 digest; a copy counts only while it is there, not empty and
-// unchanged. One instance, on a thread of its own, created on first use and never deleted;
+// copy lies and its MD5 digest, under the URL's digest; a copy counts only while it is
+// there, not empty and unchanged. One instance, on a thread of its own, created on first use and never deleted;
 // clients reach it through queued signals and get broadcast answers carrying their URL.
 // Every slot holds the store's lock, so the logout may call removeAllDbs from another thread.
 // Its creation, at the start of the run, clears the temporary download folder of what no

@@ -74,10 +74,28 @@ QString firstLocation(QStandardPaths::StandardLocation location)
     return locations.isEmpty() ? QString() : locations.first();
 }
 
+// The Unicode Bidi_Control characters: a name carrying them can show in another order than
+// it reads ("\u202Egnp.exe" shows as "exe.png").
+bool isBidiControl(QChar c)
+{
+    const ushort code = c.unicode();
+    return code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e)
+            || (code >= 0x2066 && code <= 0x2069);
+}
+
 QString replaceUnsafeCharacters(QString name)
 {
     for (QChar &c : name) {
-        if (kUnsafeCharacters.contains(c) || c.category() == QChar::Other_Control)
+        if (kUnsafeCharacters.contains(c) || c.category() == QChar::Other_Control || isBidiControl(c))
+            c = kReplacement;
+    }
+    return name;
+}
+
+QString replaceBidiControls(QString name)
+{
+    for (QChar &c : name) {
+        if (isBidiControl(c))
             c = kReplacement;
     }
     return name;
@@ -113,6 +131,12 @@ QString cleanName(const QString &name, int maxBytes)
     if (!cleaned.isEmpty() && cleaned.count(kDot) == cleaned.size())
         cleaned.fill(kReplacement);
     return capLength(cleaned, maxBytes);
+}
+
+// Whether the cleaned path names something inside the folder root.
+bool isBelow(const QString &path, const QString &root)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(QDir::cleanPath(root) + QLatin1Char('/'));
 }
 
 QString randomPart()
@@ -163,6 +187,11 @@ void FileNamingPattern::createStorageFolders()
 QString FileNamingPattern::sanitizeFileName(const QString &name)
 {
     return cleanName(name, kMaxNameBytes);
+}
+
+QString FileNamingPattern::shownFileName(const QString &name)
+{
+    return replaceBidiControls(name);
 }
 
 QString FileNamingPattern::timeAsString()
@@ -289,16 +318,12 @@ QString FileNamingPattern::pathInFolder(const QDir &folder, const QString &name)
 
 bool FileNamingPattern::isInStorageFolders(const QString &path)
 {
-    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString roots[] = {
-        firstLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/') + kUserDownloadsFolder,
-        DataBase::dataFolder() + QLatin1Char('/') + kCacheFolder,
-    };
-    for (const QString &root : roots) {
-        if (cleaned.startsWith(QDir::cleanPath(root) + QLatin1Char('/')))
-            return true;
-    }
-    return false;
+    return isInUserDownloads(path) || isBelow(path, DataBase::dataFolder() + QLatin1Char('/') + kCacheFolder);
+}
+
+bool FileNamingPattern::isInUserDownloads(const QString &path)
+{
+    return isBelow(path, firstLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/') + kUserDownloadsFolder);
 }
 
 QString FileNamingPattern::safeExtension(const QString &name)

@@ -13,8 +13,8 @@ class FileMessage;
 //
 // Every name part that comes from outside (a sender's file name, an extension, a file id, a
 // URL's last segment) is cleaned before it becomes part of a path: no separator, no control
-// character, never "." or "..", at most kMaxNameBytes of UTF-8. A generated path always
-// lies directly in its folder.
+// or bidirectional-text control character, never "." or "..", at most kMaxNameBytes of
+// UTF-8. A generated path always lies directly in its folder.
 class FileNamingPattern
 {
 public:
@@ -40,9 +40,14 @@ public:
     static QDir storageFolder(StoragePath storagePath, int kind = 0);
     static void createStorageFolders();
 
-    // The eleven characters / \ : * ? " < > | & ~ and control characters become "_"; a
-    // name of dots alone becomes underscores; a longer name is cut, keeping its extension.
+    // The eleven characters / \ : * ? " < > | & ~, control characters and the
+    // bidirectional-text controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+    // U+2069) become "_"; a name of dots alone becomes underscores; a longer name is cut,
+    // keeping its extension.
     static QString sanitizeFileName(const QString &name);
+    // A received name as the interface shows it: in the order it reads, its bidirectional-
+    // text controls "_" as on disk, everything else as it is.
+    static QString shownFileName(const QString &name);
     // Year_month_day-hour_minute_second_millisecond of the server-corrected local time,
     // without leading zeros.
     static QString timeAsString();
@@ -71,6 +76,8 @@ public:
     static QString pathInFolder(const QDir &folder, const QString &name);
     // Whether a path names a file inside "Kelvani+ Downloads" or the cache folders.
     static bool isInStorageFolders(const QString &path);
+    // Whether a path names a file inside "Kelvani+ Downloads" in the user's download folder.
+    static bool isInUserDownloads(const QString &path);
 
 private:
     // The cleaned extension of name, or empty when it is too long to be one.

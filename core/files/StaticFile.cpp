@@ -44,14 +44,7 @@ QSet<QString> &claimedDownloads()
 // The user's digest travels only to the service's own file servers, over TLS.
 bool isFileServerAddress(const QUrl &url)
 {
-    if (url.scheme() != kHttps || url.host().isEmpty())
-        return false;
-    const QString host = url.host();
-    const auto pairs = FileServerHostTable::pairs();
-    return std::any_of(pairs.cbegin(), pairs.cend(), [&host](const FileServerHostTable::HostPair &pair) {
-        return host.compare(pair.first, Qt::CaseInsensitive) == 0
-                || host.compare(pair.second, Qt::CaseInsensitive) == 0;
-    });
+    return url.scheme() == kHttps && FileServerHostTable::isFileServerHost(url.host());
 }
 
 // The path with its file name's extension replaced by (or, without one, given) ".jpg".
@@ -240,6 +233,13 @@ void StaticFile::takeCheckAnswer(const QString &url, const FileMessage *fMsg,
     if (fMsg && !fMsg->fileIdHasExtension()
         && !authenticatedRequest(url, fMsg->getFileId(), request))
         return;
+    // A message's file may bring what the message says it holds, never more than the
+    // client takes at all; its thumbnail is a picture, held to its queue's cap.
+    if (fMsg && storagePath() != FileNamingPattern::MessageThumbnails)
+        Downloader::setMaxBytes(request, qMin(qMax<qint64>(0, fMsg->getFileSize()) + Downloader::kFileSizeMarginBytes,
+                                              FileMessage::maxFileSize()));
+    if (m_askedByUser)
+        Downloader::setAskedByUser(request);
     awaitAnswer(FileAnswerRouter::Record, m_databaseUrl, url);
     startDownload(request);
 }

@@ -51,6 +51,9 @@ public:
     void requestDownloadStatus(const FileMessage &fMsg);
     // Drops this file's download; the widget gets no signal for it.
     void cancelDownload();
+    // Whether the downloads this object starts from now on were asked for by the user (a
+    // click on the file): only those may come from a host that is not the service's own.
+    void setAskedByUser(bool asked) { m_askedByUser = asked; }
 
     QString filePath() const { return m_filePath; }
     void setFilePath(const QString &path);
@@ -131,4 +134,5 @@ private:
     bool m_readAsBytes = false;
     // The downloaded file this object hands to the file database, while it does.
     QString m_claimedDownload;
+    bool m_askedByUser = false;
 };

@@ -3,6 +3,7 @@
 #include "files/FileNamingPattern.h"
 #include "files/PictureDecoder.h"
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,7 +81,7 @@ QString privatePastedPictureFolder()
 {
     const QString folder = UploadManager::pastedPictureFolder();
     // The cache itself may not exist yet; only the last step must be private.
-    QDir().mkpath(QFileInfo(folder).path());
+    PrivatePaths::makeFolder(QFileInfo(folder).path());
     return privateFolderOrEmpty(folder, "pasted pictures");
 }
 

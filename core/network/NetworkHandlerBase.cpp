@@ -90,19 +90,33 @@ void NetworkHandlerBase::send(const QUrl &url, const QByteArray &data, bool isPo
     setSslConfiguration(request);
     initialize();
     m_lastError = QNetworkReply::NoError;
+    m_lastStatusCode = 0;
     networkReply = isPost ? networkAccessManager->post(request, data)
                           : networkAccessManager->get(request);
-    // Qt keeps the whole body in memory: past the limit Qt stops reading, and the reply fails.
-    networkReply->setReadBufferSize(m_maxReplyBytes + 1);
+    limitReadAhead();
     connect(networkReply, &QNetworkReply::metaDataChanged, this,
             &NetworkHandlerBase::refuseOversizedReply);
-    connect(networkReply, &QNetworkReply::readyRead, this,
-            &NetworkHandlerBase::refuseOversizedReply);
+    connect(networkReply, &QNetworkReply::readyRead, this, &NetworkHandlerBase::takeArrived);
     connect(networkReply, &QNetworkReply::errorOccurred, this, &NetworkHandlerBase::requestError);
     connect(networkReply, &QNetworkReply::finished, this, &NetworkHandlerBase::finished);
     if (isPost)
         connect(networkReply, &QNetworkReply::uploadProgress, this,
                 &NetworkHandlerBase::uploadProgress);
+}
+
+// The body is taken as it arrives, and Qt's network thread reads only this far ahead of
+// it: a body past the limit is refused as soon as it is, and nothing reads the connection
+// meanwhile. A POST starts in Qt's network thread only at the next turn of the event loop,
+// and a size set before that start never reaches it (that thread then reads as fast as the
+// server writes, gigabytes a second on loopback, however soon the reply is dropped): the
+// size is set again once the request has started.
+void NetworkHandlerBase::limitReadAhead()
+{
+    networkReply->setReadBufferSize(kReadAheadBytes);
+    QMetaObject::invokeMethod(networkReply, [reply = networkReply] {
+        if (reply)
+            reply->setReadBufferSize(kReadAheadBytes);
+    }, Qt::QueuedConnection);
 }
 
 void NetworkHandlerBase::initialize()
@@ -158,6 +172,7 @@ void NetworkHandlerBase::abortRequest()
         networkAccessManager->deleteLater();
         networkAccessManager.clear();
     }
+    m_received.clear();
 }
 
 bool NetworkHandlerBase::isRunning() const
@@ -185,6 +200,7 @@ void NetworkHandlerBase::failWith(void (NetworkHandlerBase::*signal)(),
     if (cause == QNetworkReply::NoError)
         cause = QNetworkReply::UnknownContentError;
     m_lastError = cause;
+    keepStatusCode();
     const QString host = networkReply ? networkReply->url().host() : QString();
     KLOG(Logger::Warning, QStringLiteral("%1: request to %2 failed: %3")
                               .arg(QLatin1String(metaObject()->className()), host,
@@ -194,12 +210,18 @@ void NetworkHandlerBase::failWith(void (NetworkHandlerBase::*signal)(),
     (this->*signal)();
 }
 
+void NetworkHandlerBase::keepStatusCode()
+{
+    if (networkReply)
+        m_lastStatusCode = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
 bool NetworkHandlerBase::refuseOversizedReply()
 {
     if (!networkReply)
         return false;
     const QVariant declared = networkReply->header(QNetworkRequest::ContentLengthHeader);
-    if (networkReply->bytesAvailable() <= m_maxReplyBytes
+    if (m_received.size() <= m_maxReplyBytes
         && (!declared.isValid() || declared.toLongLong() <= m_maxReplyBytes))
         return false;
     KLOG(Logger::Warning, QStringLiteral("%1: reply from %2 refused, larger than %3 bytes")
@@ -207,6 +229,15 @@ bool NetworkHandlerBase::refuseOversizedReply()
                               .arg(m_maxReplyBytes));
     failWith(&NetworkHandlerBase::error, QNetworkReply::ProtocolFailure);
     return true;
+}
+
+bool NetworkHandlerBase::takeArrived()
+{
+    if (!networkReply)
+        return false;
+    // One byte past the limit is enough to refuse: no more is ever held.
+    m_received += networkReply->read(qMin(m_maxReplyBytes + 1 - m_received.size(), networkReply->bytesAvailable()));
+    return !refuseOversizedReply();
 }
 
 void NetworkHandlerBase::requestTimedout()
@@ -221,13 +252,14 @@ void NetworkHandlerBase::requestError(QNetworkReply::NetworkError)
 
 void NetworkHandlerBase::finished()
 {
-    if (!networkReply || refuseOversizedReply())
+    if (!networkReply || refuseOversizedReply() || !takeArrived())
         return;
-    if (networkReply->bytesAvailable() <= 0) {
+    if (m_received.isEmpty()) {
         failWith(&NetworkHandlerBase::error);
         return;
     }
-    const QByteArray content = networkReply->readAll();
+    const QByteArray content = m_received;
+    keepStatusCode();
     abortRequest();
     emit replyReady(content);
 }

@@ -16,10 +16,11 @@ class QNetworkAccessManager;
 class QNetworkRequest;
 
 // Makes one HTTP(S) request at a time and answers it with exactly one of replyReady,
-// error or timeout. Never retries and never reads the body: its owner (a request
+// error or timeout. Never retries and never looks into the body: its owner (a request
 // controller, an upload job, the sticker client) decides. A reply larger than the size
-// limit is an error, however it arrives. Lives on its owner's thread. Subclasses change
-// the headers, the TLS configuration and the server certificate check.
+// limit is an error, however it arrives, and its connection is closed as soon as it is.
+// Lives on its owner's thread. Subclasses change the headers, the TLS configuration and the
+// server certificate check.
 class NetworkHandlerBase : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     static constexpr int kDefaultTimeoutMs = 20000;
     // Web-API replies are small JSON objects; anything near this size is not one.
     static constexpr qint64 kDefaultMaxReplyBytes = 4 * 1024 * 1024;
+    // How far Qt's network thread reads ahead of the handler taking the body.
+    static constexpr qint64 kReadAheadBytes = 256 * 1024;
 
     explicit NetworkHandlerBase(QObject *parent = nullptr);
 
@@ -59,6 +62,8 @@ public:
     // error otherwise (ConnectionRefusedError, SslHandshakeFailedError for a refused
     // certificate, ...). NoError while a request runs and after one that succeeded.
     QNetworkReply::NetworkError lastError() const { return m_lastError; }
+    // The HTTP status of the last request's reply; 0 while a request runs and when none came.
+    int lastStatusCode() const { return m_lastStatusCode; }
 
     // The one certificate a DER file holds; null when it does not open or holds another count.
     static QSslCertificate loadCertificate(const QString &path);
@@ -87,6 +92,11 @@ public slots:
 
 private:
     void send(const QUrl &url, const QByteArray &data, bool isPost);
+    // Bounds what Qt's network thread reads ahead of this handler.
+    void limitReadAhead();
+    // Takes what has arrived of the body; false when that failed the request (past the limit).
+    bool takeArrived();
+    void keepStatusCode();
     QUrl resolve(const QString &path) const;
     // Keeps and logs the cause (NoError: the reply's own error), ends the request, signals.
     void failWith(void (NetworkHandlerBase::*signal)(),
@@ -102,6 +112,9 @@ private:
     QTimer timer;
     int m_timeoutInterval = kDefaultTimeoutMs;
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
+    int m_lastStatusCode = 0;
     qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
+    // The body as far as it has arrived.
+    QByteArray m_received;
     bool m_keepAccessManager = false;
 };

@@ -1,5 +1,6 @@
 #include "network/ServiceEndpoints.h"
 
+#include "model/file/FileServerHostTable.h"
 #include "platform/Logger.h"
 
 #include <QDir>
@@ -44,6 +45,21 @@ QString overridden(const char *variable, const QString &builtIn)
 {
     const QString value = qEnvironmentVariable(variable);
     return value.isEmpty() ? builtIn : value;
+}
+
+// Which keys may sign an update follows the environment only in a test build: in the program
+// a user runs, whoever could set the session's environment would otherwise choose the program
+// that replaces this one. The update server may be named anywhere (the local stack names its
+// own): a package from it still installs only when one of the build's keys signed it.
+QString updateSetting(const char *variable, const QString &builtIn)
+{
+#ifdef KELVANI_UPDATE_OVERRIDES
+    return overridden(variable, builtIn);
+#else
+    if (!qEnvironmentVariableIsEmpty(variable))
+        KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | %1 ignored: only a test build takes it").arg(variable));
+    return builtIn;
+#endif
 }
 
 // 16 bytes from 32 hexadecimal digits; the built-in value when the setting is not that.
@@ -110,7 +126,7 @@ QString updateBaseUrl()
 QList<QByteArray> updatePublicKeys()
 {
     QList<QByteArray> keys;
-    const QString value = overridden(kUpdateKeysVariable, QLatin1String(KELVANI_UPDATE_PUBLIC_KEYS));
+    const QString value = updateSetting(kUpdateKeysVariable, QLatin1String(KELVANI_UPDATE_PUBLIC_KEYS));
     for (const QString &text : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QByteArray key = QByteArray::fromBase64(text.trimmed().toLatin1());
         if (key.size() == kUpdatePublicKeyBytes)
@@ -144,6 +160,22 @@ QString downloadSiteUrl()
 QString storageBaseUrl()
 {
     return overridden(kStorageUrlVariable, QLatin1String(kBuiltInStorageUrl));
+}
+
+bool isServiceAddress(const QUrl &url)
+{
+    if (url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https") && FileServerHostTable::isFileServerHost(url.host()))
+        return true;
+    // A server's own scheme, or https, never weaker than the one its setting names.
+    for (const QString &base : {webApiBaseUrl(), stickerBaseUrl(), fileServerBaseUrl(), storageBaseUrl()}) {
+        const QUrl server(base);
+        if ((url.scheme() == server.scheme() || url.scheme() == QLatin1String("https"))
+            && server.host().compare(url.host(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace ServiceEndpoints

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // Where the client finds the service's servers: the built-in base URLs and pinned
 // certificate files, unless the environment names others (the local test server, a
@@ -16,9 +17,9 @@
 //                            separated by ':'
 //   KELVANI_PINNED_CERTS_OLD the same for the fallback set
 //   KELVANI_CHAT_SERVER_CERT the chat server's certificate, one DER file
-//   KELVANI_UPDATE_URL       base URL of the update server
+//   KELVANI_UPDATE_URL       base URL of the update server (test builds only)
 //   KELVANI_UPDATE_KEYS      Ed25519 public keys that may sign update programs, Base64 of
-//                            the 32 raw bytes each, separated by ','
+//                            the 32 raw bytes each, separated by ',' (test builds only)
 //   KELVANI_UPDATE_STATE_KEY the update state file's AES-128 key, 32 hexadecimal digits
 //   KELVANI_UPDATE_STATE_IV  its initialisation vector, likewise
 //   KELVANI_DOWNLOAD_SITE    the https address of the download web site
@@ -62,5 +63,12 @@ QByteArray updateStateIv();
 QString downloadSiteUrl();
 // The storage server of the chat-background pictures.
 QString storageBaseUrl();
+
+// Whether a fetch nobody asked for (a picture as it comes into sight, an avatar, a sticker,
+// a package) may go to the address: a file server of the host table over https, or the
+// host of one of the service's own servers that this client speaks to (the web API, whose
+// landing pages name their pictures there, the sticker, file and storage servers) over the
+// scheme its setting names or https. Anything else is fetched only at the user's word.
+bool isServiceAddress(const QUrl &url);
 
 } // namespace ServiceEndpoints

@@ -14,6 +14,9 @@ const char kIndexKey[] = "index";
 const char kDataSubfolder[] = "Data/";
 const char kTrue[] = "true";
 const char kFalse[] = "false";
+// Marks a database whose plain keys were hashed (a record of the hashed mode itself).
+const char kKeysHashedMarker[] = "keysHashed";
+constexpr int kHashedKeyBytes = 64;
 const int kIndexSize = 32;
 const int kKeyMaterialSize = 16;
 
@@ -153,6 +156,36 @@ QByteArray DataBase::hashKey(const QString &key) const
     if (m_keyMode != HashedKeys)
         return key.toUtf8();
     return Base64::encode(CryptoHelper::hash(key.toUtf8(), CryptoHelper::SHA512));
+}
+
+bool DataBase::isHashedKey(const QByteArray &recordKey)
+{
+    const QByteArray::FromBase64Result digest =
+            QByteArray::fromBase64Encoding(recordKey, QByteArray::AbortOnBase64DecodingErrors);
+    return digest && digest.decoded.size() == kHashedKeyBytes && Base64::encode(digest.decoded) == recordKey;
+}
+
+bool DataBase::hashPlainKeys()
+{
+    m_keyMode = HashedKeys;
+    if (!isOpened())
+        return false;
+    bool done = false;
+    if (getBool(QLatin1String(kKeysHashedMarker), done) && done)
+        return true;
+    // The index keeps its plain key in every mode; a record already hashed stays (a move cut
+    // short by the end of the process is taken up again).
+    const bool moved = m_database.moveRecords([this](const QByteArray &key) {
+        if (key == kIndexKey || isHashedKey(key))
+            return QByteArray();
+        return hashKey(QString::fromUtf8(key));
+    });
+    if (!moved) {
+        KLOG(Logger::Warning, QStringLiteral("database keys could not be hashed: ") + m_database.filePath());
+        m_keyMode = PlainKeys;
+        return false;
+    }
+    return putBool(QLatin1String(kKeysHashedMarker), true);
 }
 
 bool DataBase::isReservedKey(const QByteArray &recordKey) const

@@ -30,6 +30,11 @@ public:
     void close();
     void setKeyMode(int mode);
     int keyMode() const;
+    // For a database an older version kept in the plain key mode: moves its records to
+    // their hashed keys (the values stay as they are) and sets the hashed key mode. Done once:
+    // a record of its own says so, and a later call only checks it. False when closed or the
+    // move failed; the records then stay where they were, readable in the plain key mode.
+    bool hashPlainKeys();
 
     // The first location Qt reports for application data.
     static QString dataFolder();
@@ -74,6 +79,8 @@ public:
 
 private:
     QByteArray hashKey(const QString &key) const;
+    // A record key of the hashed mode: the Base64 text of a SHA-512 digest.
+    static bool isHashedKey(const QByteArray &recordKey);
     // The decrypted UTF-8 text of a record, cut at its first zero byte.
     bool getText(const QString &key, QByteArray &utf8) const;
     // The same from a record's stored form; `name` names it in a warning.

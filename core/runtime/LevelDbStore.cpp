@@ -10,6 +10,10 @@
 #include <QStringList>
 
 #include <leveldb/db.h>
+#include <leveldb/env.h>
+#include <leveldb/write_batch.h>
+
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -46,6 +50,47 @@ bool isUnescapedString(const char *text, size_t size)
     return !std::memchr(text, '"', size) && !std::memchr(text, '\\', size);
 }
 
+// leveldb makes every file of a store 0644, whatever the folder: each is narrowed to its
+// owner as it is made, so that the store stays private should its folder's mode change.
+class OwnerOnlyFilesEnv : public leveldb::EnvWrapper
+{
+public:
+    OwnerOnlyFilesEnv() : EnvWrapper(leveldb::Env::Default()) {}
+
+    leveldb::Status NewWritableFile(const std::string &name, leveldb::WritableFile **result) override
+    {
+        return narrowed(name, target()->NewWritableFile(name, result));
+    }
+    leveldb::Status NewAppendableFile(const std::string &name, leveldb::WritableFile **result) override
+    {
+        return narrowed(name, target()->NewAppendableFile(name, result));
+    }
+    leveldb::Status NewLogger(const std::string &name, leveldb::Logger **result) override
+    {
+        return narrowed(name, target()->NewLogger(name, result));
+    }
+    leveldb::Status LockFile(const std::string &name, leveldb::FileLock **lock) override
+    {
+        return narrowed(name, target()->LockFile(name, lock));
+    }
+
+private:
+    static leveldb::Status narrowed(const std::string &name, const leveldb::Status &status)
+    {
+        if (status.ok())
+            ::chmod(name.c_str(), S_IRUSR | S_IWUSR);
+        return status;
+    }
+};
+
+leveldb::Options storeOptions()
+{
+    static OwnerOnlyFilesEnv env;
+    leveldb::Options options;
+    options.env = &env;
+    return options;
+}
+
 } // namespace
 
 LevelDbStore::LevelDbStore() = default;
@@ -61,14 +106,19 @@ void LevelDbStore::setFilePath(const QString &path)
 
 bool LevelDbStore::open()
 {
+    return openReusingLogs(true);
+}
+
+bool LevelDbStore::openReusingLogs(bool reuseLogs)
+{
     m_openFoundDamage = false;
     if (m_db)
         return true;
     if (m_path.isEmpty() || !PrivatePaths::makeFolder(m_path))
         return false;
-    leveldb::Options options;
+    leveldb::Options options = storeOptions();
     options.create_if_missing = true;
-    options.reuse_logs = true;
+    options.reuse_logs = reuseLogs;
     leveldb::DB *db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
     if (!status.ok()) {
@@ -141,6 +191,44 @@ bool LevelDbStore::remove(const QByteArray &key)
     return m_db && m_db->Delete(leveldb::WriteOptions(), slice(key)).ok();
 }
 
+bool LevelDbStore::moveRecords(const std::function<QByteArray(const QByteArray &key)> &movedKey)
+{
+    if (!m_db)
+        return false;
+    leveldb::WriteBatch batch;
+    int moved = 0;
+    {
+        // Ended before the store may close: an iterator holds on to the store's files.
+        const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+        for (it->SeekToFirst(); it->Valid(); it->Next()) {
+            const leveldb::Slice key = it->key();
+            const QByteArray to = movedKey(QByteArray(key.data(), int(key.size())));
+            if (to.isEmpty() || to == QByteArray::fromRawData(key.data(), int(key.size())))
+                continue;
+            batch.Put(slice(to), it->value());
+            batch.Delete(key);
+            ++moved;
+        }
+        if (!it->status().ok())
+            return false;
+    }
+    if (moved == 0)
+        return true;
+    // The old records go into tables first: a compaction then merges the move into them and
+    // drops what it deleted. (Written straight from the log, the move would land as one table
+    // holding the old keys beside their deletion, which no compaction reaches.)
+    m_db->CompactRange(nullptr, nullptr);
+    leveldb::WriteOptions synced;
+    synced.sync = true;
+    if (!m_db->Write(synced, &batch).ok())
+        return false;
+    m_db->CompactRange(nullptr, nullptr);
+    // Opened again with a fresh manifest: the old one names the old tables by their first
+    // and last keys.
+    m_db.reset();
+    return openReusingLogs(false);
+}
+
 bool LevelDbStore::destroy(const QString &path)
 {
     if (path == m_path) {
@@ -156,7 +244,7 @@ bool LevelDbStore::destroy(const QString &path)
 
 bool LevelDbStore::repair(const QString &path)
 {
-    return leveldb::RepairDB(QFile::encodeName(path).toStdString(), leveldb::Options()).ok();
+    return leveldb::RepairDB(QFile::encodeName(path).toStdString(), storeOptions()).ok();
 }
 
 QByteArray LevelDbStore::encodeValue(const QByteArray &text, ValueType type)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace leveldb {
@@ -49,6 +50,11 @@ public:
     // holds the same bytes is not written again and counts as success.
     bool put(const QByteArray &key, const QByteArray &text, ValueType type = Primitive);
     bool remove(const QByteArray &key);
+    // Moves every record whose key `movedKey` maps to another key (an empty result leaves
+    // it where it is) in one atomic write, then compacts and opens the store again so that
+    // the old keys are gone from its files too. False when closed or the write fails (nothing
+    // moved then), or when the store could not be opened again (closed then).
+    bool moveRecords(const std::function<QByteArray(const QByteArray &key)> &movedKey);
 
     // Deletes the database at path (its files and folder); clears this store's path first
     // when it is that path.
@@ -60,6 +66,8 @@ public:
     static QByteArray decodeValue(const QByteArray &stored, bool *ok = nullptr);
 
 private:
+    bool openReusingLogs(bool reuseLogs);
+
     std::unique_ptr<leveldb::DB> m_db;
     QString m_path;
     bool m_openFoundDamage = false;

@@ -1,6 +1,7 @@
 #include "stickers/StickerArchive.h"
 
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,18 +194,37 @@ private:
     uLong m_crc;
 };
 
-Outcome writeFile(QuaZip &zip, const Entry &entry, const QDir &folder, qint64 *totalBytes,
+// Where an entry goes below the extraction folder (its canonical path), joined as plain
+// text: QDir would read a name beginning with ":" as one of the program's resources and drop
+// the folder, and create it relative to the working directory. Empty when the cleaned path
+// would not lie below the folder.
+QString entryPath(const QString &root, const QString &name)
+{
+    const QString path = QDir::cleanPath(root + kSeparator + name);
+    return path.startsWith(root + kSeparator) ? path : QString();
+}
+
+Outcome makeFolder(const QString &root, const QString &name)
+{
+    const QString path = entryPath(root, name);
+    if (path.isEmpty())
+        return Outcome::UnsafeName;
+    return PrivatePaths::makeFolder(path) ? Outcome::Extracted : Outcome::WriteFailed;
+}
+
+Outcome writeFile(QuaZip &zip, const Entry &entry, const QString &root, qint64 *totalBytes,
                   qint64 maxTotalBytes)
 {
-    const QString path = folder.filePath(entry.name);
-    if (!folder.mkpath(QFileInfo(entry.name).path()))
+    const QString path = entryPath(root, entry.name);
+    if (path.isEmpty())
+        return Outcome::UnsafeName;
+    if (!PrivatePaths::makeFolder(QFileInfo(path).path()))
         return Outcome::WriteFailed;
     QFile file(path);
     // A fresh file only: a second entry of the same name is refused, not merged.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return Outcome::WriteFailed;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
+    PrivatePaths::narrowToOwner(file);
     QuaZipFile source(&zip);
     int method = 0;
     int level = 0;
@@ -253,8 +273,8 @@ StickerArchive::Result StickerArchive::extract(QIODevice *archive, const QString
     if (listed != Outcome::Extracted)
         return refused(listed, failedEntry);
 
-    const QDir target(folder);
-    if (!target.exists())
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    if (target.isEmpty() || !QFileInfo(target).isDir())
         return refused(Outcome::WriteFailed, QString());
     Result result;
     qint64 totalBytes = 0;
@@ -263,7 +283,7 @@ StickerArchive::Result StickerArchive::extract(QIODevice *archive, const QString
         if (index >= entries.size())
             return refused(Outcome::Corrupt, QString());
         const Entry &entry = entries.at(index);
-        const Outcome written = entry.folder ? (target.mkpath(entry.name) ? Outcome::Extracted : Outcome::WriteFailed)
+        const Outcome written = entry.folder ? makeFolder(target, entry.name)
                                              : writeFile(zip, entry, target, &totalBytes, limits.maxTotalBytes);
         if (written != Outcome::Extracted)
             return refused(written, entry.name);
@@ -281,7 +301,9 @@ bool StickerArchive::isSafeEntryName(const QString &name)
     QString relative = name;
     if (relative.endsWith(kSeparator))
         relative.chop(1);
-    if (relative.isEmpty() || relative.contains(QLatin1Char('\\')) || relative.contains(QChar(0)))
+    // A leading ":" names one of the program's resources to Qt, not a file.
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char(':')) || relative.contains(QLatin1Char('\\'))
+        || relative.contains(QChar(0)))
         return false;
     const QStringList parts = relative.split(kSeparator);
     for (const QString &part : parts) {

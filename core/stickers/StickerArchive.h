@@ -29,7 +29,7 @@ public:
         CannotOpen,        // not a zip archive, or no archive at all
         TooManyEntries,
         TooLarge,          // declared or inflated bytes over the cap
-        UnsafeName,        // absolute, "..", ".", empty part, backslash, NUL
+        UnsafeName,        // absolute, "..", ".", empty part, backslash, NUL, leading ":"
         UnsupportedEntry,  // a link, a device, an encrypted entry, an unknown method
         InflatesPastSize,  // more bytes than the entry declares
         Corrupt,           // truncated, bad checksum, broken stream
@@ -51,8 +51,8 @@ public:
     static Result extract(QIODevice *archive, const QString &folder, const Limits &limits = Limits());
     static Result extract(const QString &zipPath, const QString &folder, const Limits &limits = Limits());
 
-    // A relative name of non-empty parts, none "." or "..", without backslash or NUL; a
-    // folder's trailing "/" not counted.
+    // A relative name of non-empty parts, none "." or "..", without backslash or NUL and not
+    // beginning with ":"; a folder's trailing "/" not counted.
     static bool isSafeEntryName(const QString &name);
     // "too-many-entries" for TooManyEntries, for warnings and test rows.
     static QString outcomeName(Outcome outcome);

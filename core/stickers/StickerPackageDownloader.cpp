@@ -1,8 +1,23 @@
 #include "stickers/StickerPackageDownloader.h"
 
 #include "files/DownloadManager.h"
+#include "stickers/StickerArchive.h"
 
+#include <QNetworkRequest>
 #include <QUrl>
+
+namespace {
+
+// A package may bring what its installer takes at most, and comes only from the service's
+// own hosts (asked for by a click, but at an address a server named).
+QNetworkRequest packageRequest(const QString &url)
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    Downloader::setMaxBytes(request, StickerArchive::kMaxTotalBytes);
+    return request;
+}
+
+} // namespace
 
 StickerPackageDownloader::StickerPackageDownloader(DownloadManager *queue, QObject *parent)
     : QObject(parent), m_downloads(queue ? queue : DownloadManager::stickerInstance())
@@ -19,7 +34,7 @@ void StickerPackageDownloader::downloadPackage(const QString &packageId, const Q
         return;
     if (m_current.isEmpty()) {
         m_current = pair;
-        m_downloads->startDownload(url);
+        m_downloads->startDownload(packageRequest(url));
         return;
     }
     m_queue.append(pair);
@@ -116,5 +131,5 @@ void StickerPackageDownloader::startNextDownload()
     if (!m_current.isEmpty() || m_queue.isEmpty())
         return;
     m_current = m_queue.takeFirst();
-    m_downloads->startDownload(m_current.url());
+    m_downloads->startDownload(packageRequest(m_current.url()));
 }

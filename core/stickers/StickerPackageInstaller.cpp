@@ -2,6 +2,7 @@
 
 #include "model/sticker/StickerPaths.h"
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ QString makeSideFolder(const QString &prefix, const QString &packageId)
 {
     // The sticker folder may have been removed under the running program.
     const QString stickers = StickerPaths::stickerFolder();
-    if (stickers.isEmpty() || !QDir().mkpath(stickers))
+    if (stickers.isEmpty() || !PrivatePaths::makeFolder(stickers))
         return QString();
     QTemporaryDir folder(stickers + prefix + packageId + kUniqueSuffix);
     if (!folder.isValid())

@@ -13,6 +13,7 @@
 #include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
 #include "model/message/MessageEnums.h"
+#include "runtime/DataBase.h"
 #include "runtime/Globals.h"
 #include "shell/KelvaniDesktop.h"
 #include "shell/MenuItem.h"
@@ -150,11 +151,14 @@ private:
     std::atomic<qint64> m_acceptedMs{-1};
     qint64 m_mainWindowBuiltMs = -1;
     bool m_driven = false;
+    // The client's data folder, as the running program names it.
+    QString m_dataFolder;
 };
 
 void LocalStackEndToEnd::signInAndChat()
 {
     QVERIFY(m_folder.isValid());
+    TestSupport::useUsualUmask();
     QVERIFY(QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                        | QFileDevice::ExeOwner | QFileDevice::ExeGroup
                                                        | QFileDevice::ExeOther));
@@ -181,6 +185,10 @@ void LocalStackEndToEnd::signInAndChat()
     QCOMPARE(status, 0);
     QVERIFY(m_driven);
     QVERIFY2(m_sinceStartup.elapsed() < 60000, qPrintable(QString::number(m_sinceStartup.elapsed())));
+    // Whatever the umask, everything the run left in the data folder (stores, caches, log,
+    // emoji pages) is the user's only.
+    QVERIFY(!m_dataFolder.isEmpty());
+    QCOMPARE(TestSupport::openToOthers(m_dataFolder), QStringList());
 }
 
 bool LocalStackEndToEnd::startStack()
@@ -217,6 +225,7 @@ void LocalStackEndToEnd::onStackThread(const std::function<void()> &work)
 
 void LocalStackEndToEnd::drive()
 {
+    m_dataFolder = DataBase::dataFolder();
     signIn();
     if (QTest::currentTestFailed())
         return;

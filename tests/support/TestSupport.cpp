@@ -3,7 +3,10 @@
 #include "files/DownloadManager.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace TestSupport {
 
@@ -15,6 +18,27 @@ void useQuickAvatarDownloads()
     timing.maxRetries = 0;
     timing.networkRetryMs = 200;
     DownloadManager::avatarThumbnailInstance()->setTiming(timing);
+}
+
+QStringList openToOthers(const QString &root)
+{
+    QStringList open;
+    const auto check = [&open](const QString &path) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & 077) != 0)
+            open << path + QLatin1Char(' ') + QString::number(info.st_mode & 0777, 8);
+    };
+    check(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        check(it.next());
+    return open;
+}
+
+void useUsualUmask()
+{
+    ::umask(022);
 }
 
 QString sandboxHome()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Helpers every test executable may use.
 namespace TestSupport {
@@ -27,6 +28,13 @@ bool resetPeakResident();
 // The process's peak resident size since the last reset (or its start), in bytes; -1 when
 // it cannot be read.
 qint64 peakResidentBytes();
+
+// Every folder and file at or below root that its group or others may use in any way, as
+// "<path> <octal mode>"; empty when all are the owner's only (what the user's data must be).
+QStringList openToOthers(const QString &root);
+// Sets the process's umask to the usual 022, so that what a test sees of modes does not
+// depend on the runner's.
+void useUsualUmask();
 
 // Makes the avatar queue, which widgets' pictures go through, give a failed file up at
 // once and wait little, so a test of a refused download ends quickly.

@@ -8,9 +8,11 @@ namespace {
 const QByteArray kHeaderEnd = "\r\n\r\n";
 const QByteArray kLineEnd = "\r\n";
 const QByteArray kContentLength = "Content-Length";
-// A streamed body is written in pieces of this size, and only while less than this much
-// waits in the socket: the server's memory stays small however much the client takes.
+// A streamed body is written in pieces of this size (unless the reply names another), and
+// only while less than a few pieces wait in the socket: the server's memory stays small
+// however much the client takes, and the socket never runs dry while the client reads.
 constexpr qint64 kStreamPieceBytes = 64 * 1024;
+constexpr int kStreamPiecesInFlight = 4;
 
 QByteArray reasonPhrase(int status)
 {
@@ -47,8 +49,9 @@ qint64 pendingBytes(const QTcpSocket &socket)
 
 } // namespace
 
-TestHttpConnection::TestHttpConnection(QTcpSocket *socket, bool encrypted, QObject *parent)
-    : QObject(parent), socket(socket), encrypted(encrypted)
+TestHttpConnection::TestHttpConnection(QTcpSocket *socket, bool encrypted,
+                                       QAtomicInteger<qint64> *bodyBytesSent, QObject *parent)
+    : QObject(parent), socket(socket), encrypted(encrypted), bodyBytesSent(bodyBytesSent)
 {
     socket->setParent(this);
     // Replies are written whole: nothing gains from waiting for more to send.
@@ -141,6 +144,7 @@ void TestHttpConnection::startStream(const ScriptedReply &reply)
 {
     streamLeft = reply.streamLength;
     streamChunked = reply.streamLength < 0;
+    streamPieceBytes = reply.pieceBytes > 0 ? reply.pieceBytes : kStreamPieceBytes;
     QByteArray out = statusAndHeaders(reply);
     out += streamChunked ? QByteArray("Transfer-Encoding: chunked")
                          : kContentLength + ": " + QByteArray::number(reply.streamLength);
@@ -159,14 +163,18 @@ void TestHttpConnection::startStream(const ScriptedReply &reply)
         return;
     }
     connect(socket, &QTcpSocket::bytesWritten, this, &TestHttpConnection::pumpStream);
+    // Over TLS the plain bytes are counted out when encrypted, before they leave: the pump
+    // also follows the encrypted ones leaving, or it stalls once a piece waits encrypted.
+    if (auto *tls = qobject_cast<QSslSocket *>(socket.data()))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, &TestHttpConnection::pumpStream);
     pumpStream();
 }
 
 void TestHttpConnection::pumpStream()
 {
     while (socket && socket->state() == QAbstractSocket::ConnectedState && streamLeft != 0
-           && pendingBytes(*socket) < kStreamPieceBytes)
-        writeBody(streamLeft < 0 ? kStreamPieceBytes : qMin(streamLeft, kStreamPieceBytes));
+           && pendingBytes(*socket) < kStreamPiecesInFlight * streamPieceBytes)
+        writeBody(streamLeft < 0 ? streamPieceBytes : qMin(streamLeft, streamPieceBytes));
 }
 
 void TestHttpConnection::writeBody(qint64 size)
@@ -176,6 +184,7 @@ void TestHttpConnection::writeBody(qint64 size)
         socket->write(QByteArray::number(size, 16) + kLineEnd + piece + kLineEnd);
     else
         socket->write(piece);
+    bodyBytesSent->fetchAndAddRelaxed(size);
     if (streamLeft > 0)
         streamLeft -= size;
     if (streamLeft == 0)

@@ -2,6 +2,7 @@
 
 #include "testserver/TestHttpTypes.h"
 
+#include <QAtomicInteger>
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
@@ -13,7 +14,9 @@ class TestHttpConnection : public QObject
     Q_OBJECT
 
 public:
-    TestHttpConnection(QTcpSocket *socket, bool encrypted, QObject *parent);
+    // bodyBytesSent counts every body byte this connection writes.
+    TestHttpConnection(QTcpSocket *socket, bool encrypted, QAtomicInteger<qint64> *bodyBytesSent,
+                       QObject *parent);
 
     // Carries out a reply to the request last reported (after its delay, if any).
     void answer(const ScriptedReply &reply);
@@ -33,7 +36,9 @@ private:
 
     QPointer<QTcpSocket> socket;
     bool encrypted;
+    QAtomicInteger<qint64> *bodyBytesSent;
     QByteArray buffer;
     qint64 streamLeft = 0;      // -1: endless
     bool streamChunked = false;
+    qint64 streamPieceBytes = 0;
 };

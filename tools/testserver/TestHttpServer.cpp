@@ -107,7 +107,7 @@ void TestHttpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    auto *connection = new TestHttpConnection(socket, tls, this);
+    auto *connection = new TestHttpConnection(socket, tls, &streamedBytes, this);
     connect(connection, &TestHttpConnection::requestParsed, this,
             &TestHttpServer::handleRequest);
     if (!tls)

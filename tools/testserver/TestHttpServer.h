@@ -2,6 +2,7 @@
 
 #include "testserver/TestHttpTypes.h"
 
+#include <QAtomicInteger>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -52,6 +53,9 @@ public:
     // False: requests are recorded without their bodies (a benchmark's server keeps no
     // copy of what it was sent).
     void setRecordBodies(bool record) { recordBodies = record; }
+    // The body bytes of streamed replies written so far, on every connection; safe from any
+    // thread (the server may serve from a thread of its own).
+    qint64 streamedBodyBytes() const { return streamedBytes.loadRelaxed(); }
     // Runs the event loop until `count` requests in all were recorded or the time is up.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
@@ -76,4 +80,5 @@ private:
     bool recordBodies = true;
     quint16 listenPort = 0;
     QElapsedTimer clock;
+    QAtomicInteger<qint64> streamedBytes{0};
 };

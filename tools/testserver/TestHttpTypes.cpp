@@ -120,6 +120,13 @@ ScriptedReply ScriptedReply::stream(qint64 length, int byteIntervalMs)
     return reply;
 }
 
+ScriptedReply ScriptedReply::inPieces(int bytes) const
+{
+    ScriptedReply reply = *this;
+    reply.pieceBytes = bytes;
+    return reply;
+}
+
 ScriptedReply ScriptedReply::delayed(int ms) const
 {
     ScriptedReply reply = *this;

@@ -52,6 +52,7 @@ struct ScriptedReply
     int delayMs = 0;            // wait this long before acting
     qint64 streamLength = -1;   // Stream: the declared and sent body size; -1, endless and chunked
     int byteIntervalMs = 0;     // Stream: one byte per interval instead of as fast as read
+    int pieceBytes = 0;         // Stream: the size of each write (and chunk); 0, 64 KiB
     int chunkBytes = 0;         // above 0: the body goes out in pieces of this size...
     int chunkIntervalMs = 0;    // ...this far apart
     int cutAfterBytes = -1;     // 0 or more: the connection closes after this much body
@@ -65,6 +66,8 @@ struct ScriptedReply
     // A body of `length` bytes (with that Content-Length), or an endless chunked one, that
     // costs the server no memory; with an interval it comes one byte at a time.
     static ScriptedReply stream(qint64 length = -1, int byteIntervalMs = 0);
+    // The same stream, written (and chunked) in pieces of this size.
+    ScriptedReply inPieces(int bytes) const;
     ScriptedReply delayed(int ms) const;
     ScriptedReply withStatus(int status) const;
     // The same reply, its body sent slowly.

@@ -3,6 +3,7 @@
 #include "appearance/ThemeHandler.h"
 #include "bubbles/DesktopOpener.h"
 #include "bubbles/ProgressCircle.h"
+#include "files/FileNamingPattern.h"
 #include "files/UploadManager.h"
 #include "kit/DoubleStateLabel.h"
 #include "kit/Fonts.h"
@@ -133,7 +134,7 @@ void OtherFileWidget::setFileMessage(const FileMessage &fileMessage, bool own)
 {
     m_fileMessage = fileMessage;
     showFileSize();
-    setFileName(fileMessage.getFileName());
+    setFileName(FileNamingPattern::shownFileName(fileMessage.getFileName()));
     adjustSize();
     setOwnMessage(own);
     updatepcColor();
@@ -197,7 +198,7 @@ void OtherFileWidget::checkAutoDownload()
     if (m_uploading != 0 || isDownloaded() || m_progressCircle->value() != 0 || m_fileMessage.getFileUrl().isEmpty())
         return;
     if (Globals::mainSettings().autoDownloadFiles())
-        startDownload();
+        downloadFile(false);
 }
 
 void OtherFileWidget::connectDownloadSignals()
@@ -215,6 +216,12 @@ void OtherFileWidget::connectDownloadSignals()
 
 void OtherFileWidget::startDownload()
 {
+    downloadFile(true);
+}
+
+void OtherFileWidget::downloadFile(bool askedByUser)
+{
+    m_staticFile.setAskedByUser(askedByUser);
     m_staticFile.requestFile(m_fileMessage, 1, FileNamingPattern::UserDownloads, false);
 }
 

@@ -64,6 +64,7 @@ signals:
     void pause();
 
 public slots:
+    // The user's click: the file may come from any host the message names.
     void startDownload();
     void cancelDownload();
     void _cancelUpload();
@@ -87,6 +88,8 @@ public slots:
     void downloadCanceled();
 
 private:
+    // askedByUser: a click, not the automatic download the preferences may ask for.
+    void downloadFile(bool askedByUser);
     void setupWidgets();
     void setFileName(const QString &name);
     void setOwnMessage(bool own);

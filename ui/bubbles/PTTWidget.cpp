@@ -148,6 +148,8 @@ void PTTWidget::downloadStatus(const FileMessageDownloadStatus &fmds)
 
 void PTTWidget::startDownload()
 {
+    // Only a click (on the circle, or play on a voice not here) fetches it.
+    m_staticFile.setAskedByUser(true);
     if (m_fileMessage.fileIdHasExtension())
         m_staticFile.requestFile(m_fileMessage.getFileUrl(), 1, FileNamingPattern::PushToTalk, false);
     else

@@ -307,7 +307,7 @@ void Thumbnail::startDownloadIfAllowed()
     const bool allowed = ((type == MessageFileType::Image || type == MessageFileType::Gif) && settings.autoDownloadImages())
         || (type == MessageFileType::Video && settings.autoDownloadVideos());
     if (allowed)
-        progressCircleStartDownload();
+        downloadFile(false);
 }
 
 void Thumbnail::resolveSize(const QSize &imageSize)
@@ -427,17 +427,23 @@ void Thumbnail::downloadFinishedThumbnail(const QImage &image)
     startDownloadIfAllowed();
 }
 
-void Thumbnail::startDownloadingFile(const FileMessage &message)
+void Thumbnail::startDownloadingFile(const FileMessage &message, bool askedByUser)
 {
     if (message.getFileUrl().isEmpty())
         return;
     listenForFile(true);
+    m_staticFile.setAskedByUser(askedByUser);
     m_staticFile.requestFile(message, 1, FileNamingPattern::UserDownloads, false);
 }
 
 void Thumbnail::progressCircleStartDownload()
 {
-    startDownloadingFile(m_fileMessage);
+    downloadFile(true);
+}
+
+void Thumbnail::downloadFile(bool askedByUser)
+{
+    startDownloadingFile(m_fileMessage, askedByUser);
     downloadProgress(0, m_fileMessage.getFileSize());
 }
 
@@ -632,7 +638,7 @@ void Thumbnail::openingResult(bool okForOpening, const QString &path)
         // Gone or changed on disk: fetched again and opened when it arrives.
         m_progressCircle->setInstantValueAndStartAnimation(1);
         m_progressCircle->show();
-        startDownloadingFile(m_fileMessage);
+        startDownloadingFile(m_fileMessage, true);
         m_openWhenDownloaded = true;
         return;
     }

@@ -140,7 +140,9 @@ private:
     void showAvatarPicture(const QImage &image);
     void initFileMessageImage();
     void startDownloadingFileThumbnail(const FileMessage &message);
-    void startDownloadingFile(const FileMessage &message);
+    // askedByUser: a click, not the automatic download the preferences may ask for.
+    void startDownloadingFile(const FileMessage &message, bool askedByUser = false);
+    void downloadFile(bool askedByUser);
     void listenForFile(bool on);
     void resetDownload();
     void loadAndScale(const QByteArray &content);

@@ -1,5 +1,6 @@
 #include "chat/MessageUtility.h"
 
+#include "files/FileNamingPattern.h"
 #include "model/message/FileMessage.h"
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
@@ -59,6 +60,6 @@ QString MessageUtility::kindText(const Message &message)
     const QString word = wordFor(kFileTypeWords, file.getFileType());
     // Another file has no picture to go by: its name tells the reader which one it is.
     if (file.getFileType() == MessageFileType::Other)
-        return word + QStringLiteral(": ") + file.getFileName();
+        return word + QStringLiteral(": ") + FileNamingPattern::shownFileName(file.getFileName());
     return word;
 }

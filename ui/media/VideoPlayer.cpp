@@ -1,22 +1,13 @@
 #include "media/VideoPlayer.h"
 
+#include "bubbles/DesktopOpener.h"
 #include "media/VideoPlayerWidget.h"
-#include "platform/Logger.h"
-
-#include <QDesktopServices>
-#include <QMimeDatabase>
-#include <QUrl>
 
 namespace {
 
 VideoPlayer *g_instance = nullptr;
 
 enum PanelState { Playing = 0, Paused = 1, Stopped = 2 };
-
-// Content types the desktop may open for a file the player cannot play.
-const QString kVideoTypes = QStringLiteral("video/");
-const QString kAudioTypes = QStringLiteral("audio/");
-const QString kGifType = QStringLiteral("image/gif");
 
 } // namespace
 
@@ -94,12 +85,7 @@ void VideoPlayer::play(QWidget *, const QString &filePath)
 
 bool VideoPlayer::openWithDesktop(const QString &filePath)
 {
-    const QString type = QMimeDatabase().mimeTypeForFile(filePath, QMimeDatabase::MatchContent).name();
-    if (!type.startsWith(kVideoTypes) && !type.startsWith(kAudioTypes) && type != kGifType) {
-        KLOG(Logger::Warning, QStringLiteral("VideoPlayer | not handing %1 (%2) to the desktop").arg(filePath, type));
-        return false;
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+    return DesktopOpener::openMedia(filePath) == DesktopOpener::Outcome::Opened;
 }
 
 void VideoPlayer::play()

@@ -19,8 +19,8 @@ public:
     // Stops the other players, closes a video still open, then plays the local file.
     // `requester` is the bubble that asked; one window serves every video.
     void play(QWidget *requester, const QString &filePath);
-    // Hands the file to the desktop's default application when its content (not its name) is
-    // a video, a sound or a GIF; false, and nothing opened, otherwise.
+    // Hands the file to the desktop's default application when it is media only (content and
+    // name, `DesktopOpener::openMedia`); false, and nothing opened, otherwise.
     static bool openWithDesktop(const QString &filePath);
 
 signals:

@@ -1,5 +1,7 @@
 #include "shell/LinuxDesktop.h"
 
+#include "platform/PrivatePaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -123,8 +125,10 @@ void LinuxDesktop::registerDesktopFile(const QString &executablePath)
     const QStringList dataLocations = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
     if (dataLocations.isEmpty())
         return;
+    // The entry waits in the data folder, private like the rest of it, until the desktop's
+    // tool moves it where the desktop reads it.
     const QString dataDir = dataLocations.first() + kEntryFolder;
-    QDir().mkpath(dataDir);
+    PrivatePaths::makeFolder(dataDir);
     const QString entryPath = dataDir + kEntryName;
     QFile entry(entryPath);
     if (!entry.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -203,6 +203,7 @@ bool UniversalImages::writeCache(const QImage &page, int size, int fileIndex) co
             return false;
         }
     }
+    PrivatePaths::narrowToOwner(file);
     QByteArray body = header(size, page.width(), page.height());
     body.append(reinterpret_cast<const char *>(page.constBits()), int(page.sizeInBytes()));
     file.write(body);

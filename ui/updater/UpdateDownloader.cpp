@@ -3,6 +3,7 @@
 #include "app/AppController.h"
 #include "network/ServiceEndpoints.h"
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/UpdatePackage.h"
 #include "updater/UpdateMarker.h"
@@ -144,7 +145,7 @@ bool UpdateDownloader::isNewerVersion(const QString &version) const
 
 QString UpdateDownloader::updatePath(const QString &name) const
 {
-    QDir().mkdir(m_installation.updateFolder);
+    PrivatePaths::makeFolder(m_installation.updateFolder);
     return m_installation.updateFolder + QLatin1Char('/') + name;
 }
 
@@ -216,19 +217,38 @@ void UpdateDownloader::checkUpdate()
 
 void UpdateDownloader::getUpdateInfoFromServer()
 {
-    network(m_infoManager, &UpdateDownloader::infoFinished)->get(plainRequest(m_descriptionUrl));
+    if (!m_infoRequest) {
+        m_infoRequest = new NetworkHandlerBase(this);
+        // The handler's cap holds while the description arrives, however it is framed.
+        m_infoRequest->setMaxReplySize(kMaxDescriptionBytes);
+        connect(m_infoRequest, &NetworkHandlerBase::replyReady, this, &UpdateDownloader::infoArrived);
+        connect(m_infoRequest, &NetworkHandlerBase::error, this, &UpdateDownloader::infoFailed);
+        connect(m_infoRequest, &NetworkHandlerBase::timeout, this, &UpdateDownloader::infoFailed);
+    }
+    m_infoRequest->setTimeout(m_timings.requestTimeoutMs);
+    m_infoRequest->get(QUrl(m_descriptionUrl));
 }
 
-void UpdateDownloader::infoFinished(QNetworkReply *reply)
+void UpdateDownloader::infoArrived(const QByteArray &body)
 {
-    reply->deleteLater();
-    if (!succeeded(reply) || reply->bytesAvailable() == 0) {
+    // A redirect is not the description: it is not followed, and the next check tries again.
+    if (m_infoRequest->lastStatusCode() != kHttpOk) {
         scheduleCheckUpdate(m_timings.retryMs);
         return;
     }
-    const QByteArray body = reply->read(kMaxDescriptionBytes + 1);
-    if (body.size() > kMaxDescriptionBytes || !prossesAppInfo(body))
+    if (!prossesAppInfo(body))
         stopChecking();
+}
+
+void UpdateDownloader::infoFailed()
+{
+    // A description past its cap is refused for this run; any other failure is tried again.
+    if (m_infoRequest->lastError() == QNetworkReply::ProtocolFailure) {
+        warn(QStringLiteral("refused the update description: above %1 bytes").arg(kMaxDescriptionBytes));
+        stopChecking();
+        return;
+    }
+    scheduleCheckUpdate(m_timings.retryMs);
 }
 
 bool UpdateDownloader::prossesAppInfo(const QByteArray &body)
@@ -281,7 +301,7 @@ void UpdateDownloader::getUpdateFile(const QString &version)
         return;
     // The package streams into a file that replaces "kda.up" only once it is whole.
     m_packageFile = new QSaveFile(updateFilePath());
-    if (!m_packageFile->open(QIODevice::WriteOnly)) {
+    if (!m_packageFile->open(QIODevice::WriteOnly) || !PrivatePaths::narrowToOwner(*m_packageFile)) {
         warn(QStringLiteral("cannot write %1").arg(m_packageFile->fileName()));
         delete m_packageFile;
         m_packageFile = nullptr;
@@ -353,7 +373,7 @@ bool UpdateDownloader::saveUpdateInfo(const QJsonObject &info) const
 {
     const QByteArray text = QJsonDocument(info).toJson(QJsonDocument::Indented);
     QSaveFile file(updateInfoFilePath());
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivatePaths::narrowToOwner(file))
         return false;
     file.write(CryptoHelper::encrypt(text, ServiceEndpoints::updateStateKey(), ServiceEndpoints::updateStateIv(),
                                      CryptoHelper::AES128CBC));
@@ -484,7 +504,7 @@ void UpdateDownloader::writeUpdateDescription() const
     if (description.isEmpty())
         return;
     QSaveFile file(updateDescriptionFilePath());
-    if (file.open(QIODevice::WriteOnly)) {
+    if (file.open(QIODevice::WriteOnly) && PrivatePaths::narrowToOwner(file)) {
         file.write(description.toUtf8());
         file.commit();
     }

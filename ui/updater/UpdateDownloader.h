@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/NetworkHandlerBase.h"
+
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QObject>
@@ -33,6 +35,8 @@ public:
         int retryMs = 60000;        // after start and after a failed request
         int idleMs = 3600000;       // after a check that finds nothing to download
         int notifyMs = 10000;       // from start to the announcement of a ready update
+        // How long the description request may take, as a web-API request may.
+        int requestTimeoutMs = NetworkHandlerBase::kDefaultTimeoutMs;
     };
     // Where the update goes and what it replaces; tests point them at a temporary folder.
     struct Installation {
@@ -85,7 +89,8 @@ public slots:
     void notifyUI();
 
 private slots:
-    void infoFinished(QNetworkReply *reply);
+    void infoArrived(const QByteArray &body);
+    void infoFailed();
     void downloadFinished(QNetworkReply *reply);
     void packageDataArrived();
 
@@ -126,7 +131,8 @@ private:
     QNetworkAccessManager *network(QNetworkAccessManager *&manager,
                                    void (UpdateDownloader::*finished)(QNetworkReply *));
 
-    QNetworkAccessManager *m_infoManager = nullptr;
+    // Made for the first check; capped while the description arrives.
+    NetworkHandlerBase *m_infoRequest = nullptr;
     QNetworkAccessManager *m_packageManager = nullptr;
     QPointer<QNetworkReply> m_packageReply;
     QSaveFile *m_packageFile = nullptr;

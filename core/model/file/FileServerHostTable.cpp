@@ -6,6 +6,8 @@
 #include <QReadWriteLock>
 #include <QWriteLocker>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSettingKey = QStringLiteral("FileServerHostTable");
@@ -127,6 +129,16 @@ bool FileServerHostTable::applySetting(const QString &text)
     }
     QVector<HostPair> parsed;
     return fromSettingText(text, &parsed) && setPairs(parsed);
+}
+
+bool FileServerHostTable::isFileServerHost(const QString &host)
+{
+    if (host.isEmpty())
+        return false;
+    const QVector<HostPair> table = pairs();
+    return std::any_of(table.cbegin(), table.cend(), [&host](const HostPair &pair) {
+        return host.compare(pair.first, Qt::CaseInsensitive) == 0 || host.compare(pair.second, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString FileServerHostTable::rewrite(const QString &url)

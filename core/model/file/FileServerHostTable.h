@@ -35,6 +35,8 @@ public:
     static bool applySetting(const QString &text);
 
     static QString rewrite(const QString &url);
+    // Whether the host is one of the table's, looked-for or replacement (letter case aside).
+    static bool isFileServerHost(const QString &host);
 };
 
 // The URL with every looked-for file-server host name replaced, pair by pair in table

@@ -115,7 +115,12 @@ bool StickerGroup::loadXmlText(const QByteArray &text)
             refuseDescription(QStringLiteral("its root is not ") + kRootElement);
             return false;
         }
-        read.readFromXml(reader);
+        // A sticker naming an image outside its folder makes the whole package hostile, not
+        // one sticker short.
+        if (!read.readFromXml(reader) && read.m_unsafeImageName) {
+            refuseDescription(QStringLiteral("a sticker names an image that is not a plain file name"));
+            return false;
+        }
         rootSeen = true;
     }
     if (reader.hasError() || !rootSeen) {
@@ -137,8 +142,8 @@ bool StickerGroup::readFromXml(QXmlStreamReader &reader)
                [&attributes](const QString &key) {
                    return JsonRead::decimalInt(attributes.value(key).toString());
                });
-    readItemsFromXml(reader);
-    return !isEmpty();
+    m_unsafeImageName = !readItemsFromXml(reader);
+    return !isEmpty() && !m_unsafeImageName;
 }
 
 void StickerGroup::readFields(const std::function<QString(const QString &key)> &textOf,
@@ -157,14 +162,18 @@ void StickerGroup::readFields(const std::function<QString(const QString &key)> &
     m_descriptionEn = textOf(kDescriptionEn);
 }
 
-void StickerGroup::readItemsFromXml(QXmlStreamReader &reader)
+bool StickerGroup::readItemsFromXml(QXmlStreamReader &reader)
 {
     // Only "StickerItem" children are stickers; every other child is passed over.
+    bool safe = true;
     while (reader.readNextStartElement()) {
         StickerItem item;
         if (item.readFromXml(reader))
             addItem(item);
+        else if (item.hasUnsafeImageName())
+            safe = false;
     }
+    return safe;
 }
 
 void StickerGroup::readItemsFromJson(const QJsonObject &json)

@@ -43,9 +43,10 @@ public:
     // be read or does not read as a package.
     bool loadXmlFile(const QString &path);
     // Reads a package description: well-formed XML without a document type declaration, of
-    // at most kMaxDescriptionBytes, whose root is "StickerGroup". The record is unchanged
-    // when the text is refused; otherwise the root's attributes are taken and its readable
-    // stickers added, and the result is false when the package is still empty.
+    // at most kMaxDescriptionBytes, whose root is "StickerGroup", none of whose stickers
+    // names an image that is not a plain file name. The record is unchanged when the text is
+    // refused; otherwise the root's attributes are taken and its readable stickers added, and
+    // the result is false when the package is still empty.
     bool loadXmlText(const QByteArray &text);
 
     // Adds the sticker under its number, replacing one of the same number.
@@ -104,7 +105,8 @@ private:
                     const std::function<int(const QString &key)> &numberOf);
     // Reads the root element the reader stands on: its attributes, then its stickers.
     bool readFromXml(QXmlStreamReader &reader);
-    void readItemsFromXml(QXmlStreamReader &reader);
+    // False when a sticker named an image that is not a plain file name.
+    bool readItemsFromXml(QXmlStreamReader &reader);
     void readItemsFromJson(const QJsonObject &json);
     QJsonArray itemsToJson() const;
     // The package number can name its folder (a refusal is logged).
@@ -122,6 +124,8 @@ private:
     QString m_description;
     QString m_descriptionEn;
     QMap<QString, StickerItem> m_items;
+    // Set by the last description read when a sticker of it named an unsafe image.
+    bool m_unsafeImageName = false;
 };
 
 Q_DECLARE_METATYPE(StickerGroup)

@@ -104,12 +104,17 @@ bool StickerItem::readImageNamesFromXml(QXmlStreamReader &reader)
     return original && thumbnail && !reader.hasError();
 }
 
+bool StickerItem::hasUnsafeImageName() const
+{
+    const auto unsafe = [](const QString &name) { return !name.isEmpty() && !StickerPaths::isPlainFileName(name); };
+    return unsafe(m_originalImageName) || unsafe(m_thumbnailImageName);
+}
+
 bool StickerItem::isUsable() const
 {
     if (isEmpty())
         return false;
-    if (StickerPaths::isPlainFileName(m_originalImageName)
-        && StickerPaths::isPlainFileName(m_thumbnailImageName))
+    if (!hasUnsafeImageName())
         return true;
     KLOG(Logger::Warning, QStringLiteral("sticker refused, an image name is not a plain file name: ")
                                   + m_stickerNumber);

@@ -34,6 +34,9 @@ public:
     // not a sticker, has no number or image names, is empty, or names an image that is not
     // a plain file name.
     bool readFromXml(QXmlStreamReader &reader);
+    // Whether an image name is given but is not a plain file name (a path, "..", "."): the
+    // reason a read sticker was refused, and one that refuses its whole package.
+    bool hasUnsafeImageName() const;
 
     QString stickerNumber() const { return m_stickerNumber; }
     void setStickerNumber(const QString &number) { m_stickerNumber = number; }

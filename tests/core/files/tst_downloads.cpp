@@ -1,9 +1,14 @@
 #include "files/DownloadManager.h"
 #include "files/Downloader.h"
 #include "runtime/DeviceInfoProvider.h"
+#include "support/TestSupport.h"
+#include "network/ServiceEndpoints.h"
 #include "testserver/FileDownloadTestService.h"
 #include "testserver/TestHttpServer.h"
+#include "testserver/TestServerThread.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -44,6 +49,7 @@ class tst_Downloads : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -57,6 +63,12 @@ private slots:
     void cancelDropsQuietly();
     void clearingLeavesTheDownloadsUnderWay();
     void queuesAreReachableFromAnyThread();
+    void hostileBodiesEndWithNothingLeft_data();
+    void hostileBodiesEndWithNothingLeft();
+    void hostileNamesStayInTheTemporaryFolder_data();
+    void hostileNamesStayInTheTemporaryFolder();
+    void unaskedFetchesStayWithTheService_data();
+    void unaskedFetchesStayWithTheService();
 
 private:
     QString url(const QByteArray &path) const { return server->baseUrl() + path.mid(1); }
@@ -66,8 +78,15 @@ private:
     DownloadManager *queue = nullptr;
 };
 
+void tst_Downloads::initTestCase()
+{
+    // The test's servers play the service's file server: its host is the service's own.
+    qputenv(ServiceEndpoints::kFileServerUrlVariable, "http://127.0.0.1/");
+}
+
 void tst_Downloads::init()
 {
+    TestSupport::useUsualUmask();
     server = new TestHttpServer(this);
     QVERIFY(server->startPlain());
     files = new FileDownloadTestService(server);
@@ -83,7 +102,8 @@ void tst_Downloads::cleanup()
 }
 
 // Pins a complete download: one GET with the client's User-Agent, progress, and the body
-// handed on in a temporary file of its own with the server's Content-Disposition.
+// handed on in a temporary file of its own, the owner's only, with the server's
+// Content-Disposition.
 void tst_Downloads::completeDownloadIsHandedOn()
 {
     const QByteArray content = body(200000, 'a');
@@ -99,6 +119,8 @@ void tst_Downloads::completeDownloadIsHandedOn()
     QCOMPARE(QFileInfo(temporary).absolutePath(), Downloader::tempFolder());
     QVERIFY(temporary.endsWith("_report.pdf"));
     QCOMPARE(fileContent(temporary), content);
+    // In the data folder the download is the user's only, whatever the umask.
+    QCOMPARE(TestSupport::openToOthers(Downloader::tempFolder()), QStringList());
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(1).toLongLong(), qint64(content.size()));
     QCOMPARE(server->requests().size(), 1);
@@ -315,6 +337,142 @@ void tst_Downloads::queuesAreReachableFromAnyThread()
     QVERIFY(finished.wait());
     QCOMPARE(finished.at(0).at(0).toString(), target);
     QFile::remove(finished.at(0).at(2).toString());
+}
+
+// The hostile file server: bodies that never end (chunked, in any size of chunk), lengths past
+// the cap declared or brought, a trickle that never stops. Each is given up soon, as a
+// cancellation, with its partial file gone, the connection closed and the memory bounded.
+// The server writes from a thread of its own at full speed.
+void tst_Downloads::hostileBodiesEndWithNothingLeft_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<qint64>("requestCap");     // 0: the queue's
+    const ScriptedReply file = ScriptedReply::file(body(3000, 'h'), "f.bin");
+    QTest::newRow("an endless chunked body") << ScriptedReply::stream() << qint64(0);
+    QTest::newRow("an endless body in 1 MiB chunks") << ScriptedReply::stream().inPieces(1024 * 1024) << qint64(0);
+    QTest::newRow("a length past the cap, declared") << ScriptedReply::stream(64 * 1024 * 1024) << qint64(0);
+    QTest::newRow("a file past its own cap") << file << qint64(2999);
+    QTest::newRow("a byte now and then, for ever") << ScriptedReply::stream(-1, 20) << qint64(0);
+}
+
+void tst_Downloads::hostileBodiesEndWithNothingLeft()
+{
+    QFETCH(ScriptedReply, reply);
+    QFETCH(qint64, requestCap);
+    TestServerThread hostile;
+    hostile.server().setRoute("/files/f.bin", reply);
+    QVERIFY(hostile.start());
+    DownloadTiming timing = quickTiming();
+    // A short whole-download bound, so that the trickle's end is seen soon.
+    timing.totalBaseMs = 1200;
+    timing.slowestBytesPerSecond = 1024 * 1024 * 1024;
+    queue->setTiming(timing);
+    queue->setMaxBytes(2 * 1024 * 1024);
+    QNetworkRequest request(QUrl(hostile.baseUrl() + QStringLiteral("files/f.bin")));
+    if (requestCap > 0)
+        Downloader::setMaxBytes(request, requestCap);
+
+    const QStringList before = QDir(Downloader::tempFolder()).entryList(QDir::Files);
+    QSignalSpy finished(queue, &DownloadManager::downloadFinished);
+    QSignalSpy canceled(queue, &DownloadManager::downloadCanceled);
+    TestSupport::resetPeakResident();
+    QElapsedTimer clock;
+    clock.start();
+    queue->startDownload(request);
+    QTRY_COMPARE_WITH_TIMEOUT(canceled.size(), 1, 10000);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(QDir(Downloader::tempFolder()).entryList(QDir::Files), before);
+    const qint64 peak = TestSupport::peakResidentBytes();
+    QVERIFY2(peak > 0 && peak < 100 * 1024 * 1024, qPrintable(QString::number(peak)));
+    // Given up for good: no other try comes, and the server writes no more.
+    QTest::qWait(300);
+    const qint64 sent = hostile.streamedBodyBytes();
+    QVERIFY2(sent < 32 * 1024 * 1024, qPrintable(QString::number(sent)));
+    QTest::qWait(200);
+    QCOMPARE(hostile.streamedBodyBytes(), sent);
+    QCOMPARE(canceled.size(), 1);
+    QCOMPARE(queue->pendingCount(), 0);
+}
+
+// A peer names the URL: whatever its last segment holds ("..", "/" encoded, control and
+// bidirectional-text characters), the download lies directly in the temporary folder under a
+// clean name, and nothing appears beside that folder.
+void tst_Downloads::hostileNamesStayInTheTemporaryFolder_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("parent parts encoded") << QByteArray("/files/..%2F..%2F..%2Fescape.png");
+    QTest::newRow("a separator encoded") << QByteArray("/files/a%2Fb.png");
+    QTest::newRow("control characters") << QByteArray("/files/a%0A%0Db%00c.png");
+    QTest::newRow("a right-to-left override") << QByteArray("/files/%E2%80%AEgnp.exe");
+    QTest::newRow("dots alone") << QByteArray("/files/..");
+}
+
+void tst_Downloads::hostileNamesStayInTheTemporaryFolder()
+{
+    QFETCH(QByteArray, path);
+    server->setFallback([](const RecordedRequest &) { return ScriptedReply::file("named", "../../x.png"); });
+    // What a download makes in the data folder whatever its name (the device's identity in
+    // the databases, the temporary folder) is there before the listing.
+    DeviceInfoProvider::userAgent();
+    QVERIFY(QDir().mkpath(Downloader::tempFolder()));
+    const QString dataFolder = QFileInfo(Downloader::tempFolder()).absolutePath();
+    const QStringList around = QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList before = QDir(Downloader::tempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QSignalSpy finished(queue, &DownloadManager::downloadFinished);
+    QSignalSpy canceled(queue, &DownloadManager::downloadCanceled);
+    queue->startDownload(url(path));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size() + canceled.size(), 1, 5000);
+    if (!finished.isEmpty()) {
+        const QString temporary = finished.at(0).at(2).toString();
+        QCOMPARE(QFileInfo(temporary).absolutePath(), Downloader::tempFolder());
+        const QString name = QFileInfo(temporary).fileName();
+        for (const QChar c : name)
+            QVERIFY2(c != QLatin1Char('/') && c.category() != QChar::Other_Control && c != QChar(0x202e), qPrintable(name));
+        QCOMPARE(fileContent(temporary), QByteArray("named"));
+        QFile::remove(temporary);
+    }
+    QStringList now = QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    now.removeAll(QStringLiteral("tmpDownloads"));
+    QStringList was = around;
+    was.removeAll(QStringLiteral("tmpDownloads"));
+    QCOMPARE(now, was);
+    QCOMPARE(QDir(Downloader::tempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
+}
+
+// A fetch nobody asked for goes only to the service's own hosts (here 127.0.0.1, which the
+// environment names as the file server): to any other (this machine by another name, a
+// local network's) it is refused before anything is sent; the user's click may fetch it.
+void tst_Downloads::unaskedFetchesStayWithTheService_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("askedByUser");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("the service's host") << "127.0.0.1" << false << true;
+    QTest::newRow("another host, unasked") << "localhost" << false << false;
+    QTest::newRow("another host, at the user's click") << "localhost" << true << true;
+}
+
+void tst_Downloads::unaskedFetchesStayWithTheService()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, askedByUser);
+    QFETCH(bool, fetched);
+    files->addFile("/files/pic.png", "picture", "pic.png");
+    QUrl address(url("/files/pic.png"));
+    address.setHost(host);
+    QNetworkRequest request(address);
+    if (askedByUser)
+        Downloader::setAskedByUser(request);
+    QSignalSpy finished(queue, &DownloadManager::downloadFinished);
+    QSignalSpy canceled(queue, &DownloadManager::downloadCanceled);
+    queue->startDownload(request);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size() + canceled.size(), 1, 5000);
+    QCOMPARE(finished.size(), fetched ? 1 : 0);
+    QCOMPARE(server->requests().size(), fetched ? 1 : 0);
+    if (fetched)
+        QFile::remove(finished.at(0).at(2).toString());
 }
 
 QTEST_GUILESS_MAIN(tst_Downloads)

@@ -4,6 +4,7 @@
 #include "files/FileNamingPattern.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/DataBase.h"
+#include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +56,8 @@ private slots:
     void recordValidity();
     void onlyTheChecksRemoveAChangedRecord();
     void downloadedFileIsMovedAndRecorded();
+    void movedDownloadTakesItsFoldersMode_data();
+    void movedDownloadTakesItsFoldersMode();
     void additionsThatRecordNothing_data();
     void additionsThatRecordNothing();
     void receivedFileGetsTheFirstFreeNumber();
@@ -200,6 +205,33 @@ void tst_FileManager::downloadedFileIsMovedAndRecorded()
     checked.clear();
     onStore([this, url] { store->checkFile(url, FileNamingPattern::AvatarThumbnails); });
     QCOMPARE(checked.at(0), (QList<QVariant>{url, false, address}));
+}
+
+// A download, the owner's only while it waits in the data folder, stays so in the cache and
+// becomes a file like the user's others (the umask's mode) in the user's downloads.
+void tst_FileManager::movedDownloadTakesItsFoldersMode_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("cache") << cacheOthers() + "/moved-private.bin" << 0600;
+    QTest::newRow("user downloads") << userOthers() + "/moved-shared.bin" << 0644;
+}
+
+void tst_FileManager::movedDownloadTakesItsFoldersMode()
+{
+    QFETCH(QString, address);
+    QFETCH(int, mode);
+    TestSupport::useUsualUmask();
+    QVERIFY(QDir().mkpath(QFileInfo(address).path()));
+    const QString data = QDir::tempPath() + "/moved.part";
+    QVERIFY(writeFile(data, "bytes"));
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner));
+    QSignalSpy added(store, &FileManager::fileAddedToDB);
+    onStore([=] { store->addFileToDB(QStringLiteral("https://files.example/moved") + address, address, data); });
+    QCOMPARE(added.size(), 1);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(address).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), mode);
 }
 
 // Pins the additions that must record nothing and say that they failed: no data file, a

@@ -21,6 +21,7 @@ QString applyRule(const QString &rule, const QString &input, int n)
 {
     static const QHash<QString, Naming> rules = {
         {"sanitize", [](const QString &in, int) { return FileNamingPattern::sanitizeFileName(in); }},
+        {"shown", [](const QString &in, int) { return FileNamingPattern::shownFileName(in); }},
         {"extension", [](const QString &in, int) { return FileNamingPattern::fileExtension(in); }},
         {"indexed", [](const QString &in, int k) { return FileNamingPattern::indexedFileName(in, k); }},
         {"url name", [](const QString &in, int) { return FileNamingPattern::urlFileName(in); }},
@@ -91,6 +92,15 @@ void tst_FileNaming::rules_data()
     QTest::newRow("spaces and dots stay") << "sanitize" << "my file.v2.txt" << 0 << "my file.v2.txt";
     QTest::newRow("a:b*c?.txt") << "sanitize" << "a:b*c?.txt" << 0 << "a_b_c_.txt";
     QTest::newRow("control characters") << "sanitize" << "a\nb\tc" << 0 << "a_b_c";
+    // Shown in another order than it reads: "\u202Egnp.exe" shows as "exe.png".
+    QTest::newRow("right-to-left override") << "sanitize" << QString::fromUtf8("\u202Egnp.exe") << 0 << "_gnp.exe";
+    QTest::newRow("embeddings, isolates and marks")
+            << "sanitize" << QString::fromUtf8("a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200Ej\u200Fk\u061Cl")
+            << 0 << "a_b_c_d_e_f_g_h_i_j_k_l";
+    QTest::newRow("shown: the override visible, the rest as it is")
+            << "shown" << QString::fromUtf8("<b>\u202Egnp.exe") << 0 << "<b>_gnp.exe";
+    QTest::newRow("a Persian name keeps its zero-width non-joiner")
+            << "sanitize" << QString::fromUtf8("نامه\u200Cها.pdf") << 0 << QString::fromUtf8("نامه\u200Cها.pdf");
     QTest::newRow("dot") << "sanitize" << "." << 0 << "_";
     QTest::newRow("dot dot") << "sanitize" << ".." << 0 << "__";
     QTest::newRow("overlong keeps extension") << "sanitize" << QString(300, 'a') + ".pdf" << 0

@@ -6,6 +6,7 @@
 #include "model/file/FileServerHostTable.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/Globals.h"
+#include "network/ServiceEndpoints.h"
 #include "testserver/FileDownloadTestService.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
@@ -92,6 +93,10 @@ private slots:
     void pictureMessageIsDeliveredAsBytes();
     void answersReachOnlyTheirAskers();
     void downloadsAndReadsReachOnlyTheirAskers();
+    void fileBringsNoMoreThanItsMessageSays_data();
+    void fileBringsNoMoreThanItsMessageSays();
+    void onlyTheUserFetchesFromOtherHosts_data();
+    void onlyTheUserFetchesFromOtherHosts();
 
 private:
     QString url(const QByteArray &path) const { return server->baseUrl() + path.mid(1); }
@@ -103,6 +108,8 @@ private:
 
 void tst_StaticFile::initTestCase()
 {
+    // The test's servers play the service's file server: its host is the service's own.
+    qputenv(ServiceEndpoints::kFileServerUrlVariable, "http://127.0.0.1/");
     DownloadTiming timing;
     timing.inactivityMs = 2000;
     timing.retryMs = 20;
@@ -570,6 +577,66 @@ void tst_StaticFile::downloadsAndReadsReachOnlyTheirAskers()
         QCOMPARE(images[size_t(i)]->at(0).at(0).value<QImage>().convertToFormat(QImage::Format_RGB32),
                  picture);
     }
+}
+
+// A message's file may bring the size the message gives and a small margin, never more
+// than the client takes at all: past that the download is given up, nothing is recorded or
+// left where the file would go, and the body hears that it was canceled.
+void tst_StaticFile::fileBringsNoMoreThanItsMessageSays_data()
+{
+    QTest::addColumn<qint64>("declaredSize");
+    QTest::addColumn<int>("servedBytes");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("as large as it says") << qint64(150000) << 150000 << true;
+    QTest::newRow("within the margin") << qint64(150000) << 150000 + 1000 << true;
+    QTest::newRow("far past what it says") << qint64(1000) << 300000 << false;
+    QTest::newRow("no size given") << qint64(0) << 300000 << false;
+    QTest::newRow("a size past the client's limit") << qint64(3) * 1024 * 1024 * 1024 << 2000 << true;
+}
+
+void tst_StaticFile::fileBringsNoMoreThanItsMessageSays()
+{
+    QFETCH(qint64, declaredSize);
+    QFETCH(int, servedBytes);
+    QFETCH(bool, delivered);
+    const QString name = QStringLiteral("sized%1.bin").arg(++counter);
+    files->addFile("/files/" + name.toUtf8(), QByteArray(servedBytes, 's'), name.toUtf8());
+    FileMessage fMsg = message(MessageFileType::Other, name, url("/files/" + name.toUtf8()), QString(), name);
+    fMsg.setFileSize(declaredSize);
+    StaticFile file;
+    QSignalSpy ready(&file, &StaticFile::fileContentReady);
+    QSignalSpy canceled(&file, &StaticFile::downloadCanceled);
+    file.requestFile(fMsg, 1, FileNamingPattern::UserDownloads, false);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size() + canceled.size(), 1, 5000);
+    QCOMPARE(ready.size(), delivered ? 1 : 0);
+    QCOMPARE(QFileInfo(file.filePath()).size(), delivered ? qint64(servedBytes) : qint64(0));
+    QCOMPARE(server->requestsTo("/files/" + name.toUtf8()).size(), 1);
+}
+
+// A picture that comes into sight is fetched only from the service's own hosts; one another
+// host names only at the user's click.
+void tst_StaticFile::onlyTheUserFetchesFromOtherHosts_data()
+{
+    QTest::addColumn<bool>("askedByUser");
+    QTest::newRow("unasked") << false;
+    QTest::newRow("at the user's click") << true;
+}
+
+void tst_StaticFile::onlyTheUserFetchesFromOtherHosts()
+{
+    QFETCH(bool, askedByUser);
+    const QString name = QStringLiteral("elsewhere%1.png").arg(++counter);
+    files->addFile("/files/" + name.toUtf8(), encoded(checkerboard(8), "PNG"), name.toUtf8());
+    QUrl elsewhere(url("/files/" + name.toUtf8()));
+    elsewhere.setHost(QStringLiteral("localhost"));
+    StaticFile file;
+    file.setAskedByUser(askedByUser);
+    QSignalSpy image(&file, &StaticFile::imageReady);
+    QSignalSpy canceled(&file, &StaticFile::downloadCanceled);
+    file.requestFile(elsewhere.toString(), 1, FileNamingPattern::AvatarThumbnails, false);
+    QTRY_COMPARE_WITH_TIMEOUT(image.size() + canceled.size(), 1, 5000);
+    QCOMPARE(image.size(), askedByUser ? 1 : 0);
+    QCOMPARE(server->requestsTo("/files/" + name.toUtf8()).size(), askedByUser ? 1 : 0);
 }
 
 QTEST_MAIN(tst_StaticFile)

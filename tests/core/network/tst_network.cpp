@@ -8,14 +8,18 @@
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
 #include "support/LogCapture.h"
+#include "support/LoopGapMeter.h"
 #include "support/TestSupport.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
+#include "testserver/TestServerThread.h"
 
 #include <QMetaEnum>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -63,6 +67,8 @@ private slots:
 
     void oneAnswerForTheBaseUrls_data();
     void oneAnswerForTheBaseUrls();
+    void serviceAddresses_data();
+    void serviceAddresses();
 };
 
 void tst_Network::initTestCase()
@@ -189,45 +195,67 @@ void tst_Network::secondRequestDropsTheFirst()
     QCOMPARE(watch.wait(1), QStringLiteral("reply"));
 }
 
-// A reply past the size limit, declared or arriving, is a network error (so the owner's
-// retries run), soon and with little memory, never a delivered body: a never-ending body
-// once grew the program by gigabytes within one time-out.
+// A reply past the size limit, declared or arriving, however framed, is a network error
+// (so the owner's retries run), soon and with little memory, never a delivered body; the
+// connection is cut and the handler's thread keeps turning meanwhile. The server writes
+// from a thread of its own at full speed, as a hostile one would: a never-ending POST
+// reply once grew the program by gigabytes and held its thread in the access manager's
+// end while Qt's network thread went on reading.
 void tst_Network::oversizedRepliesFail_data()
 {
     const qint64 limit = NetworkHandlerBase::kDefaultMaxReplyBytes;
     QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<bool>("pinned");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("a body at the limit is delivered") << ScriptedReply::stream(limit) << "reply";
+    QTest::newRow("a body at the limit is delivered") << ScriptedReply::stream(limit) << false
+                                                      << "reply";
     QTest::newRow("a declared length past the limit") << ScriptedReply::stream(200 * 1024 * 1024)
-                                                      << "error";
-    QTest::newRow("a never-ending chunked body") << ScriptedReply::stream() << "error";
+                                                      << false << "error";
+    QTest::newRow("a never-ending chunked body") << ScriptedReply::stream() << false << "error";
+    QTest::newRow("a never-ending body in 1 MiB chunks")
+            << ScriptedReply::stream().inPieces(1024 * 1024) << false << "error";
+    QTest::newRow("a never-ending body in 1 MiB chunks, pinned TLS")
+            << ScriptedReply::stream().inPieces(1024 * 1024) << true << "error";
 }
 
 void tst_Network::oversizedRepliesFail()
 {
     QFETCH(ScriptedReply, reply);
+    QFETCH(bool, pinned);
     QFETCH(QString, outcome);
-    TestHttpServer server;
-    QVERIFY(server.startPlain());
-    server.setRoute("/big/", reply);
-    NetworkHandlerBase handler;
-    handler.setBaseUrl(server.baseUrl());
-    OutcomeWatch watch(&handler);
+    TestServerThread server;
+    const TestPki::Identity identity = ::identity(kPinnedCurrent);
+    QVERIFY(!pinned || server.server().startTls(identity.certificate, identity.key));
+    server.server().setRoute("/big/", reply);
+    QVERIFY(server.start());
+    std::unique_ptr<NetworkHandlerBase> handler(pinned ? new NetworkHandler : new NetworkHandlerBase);
+    handler->setBaseUrl(server.baseUrl());
+    OutcomeWatch watch(handler.get());
     // Where the kernel refuses a reset, the peak since the start still bounds this request.
     TestSupport::resetPeakResident();
     QElapsedTimer clock;
     clock.start();
-    handler.postRequest(QStringLiteral("big/"), "x");
+    const LoopGapMeter loop;
+    handler->postRequest(QStringLiteral("big/"), "x");
     QCOMPARE(watch.wait(), outcome);
     QVERIFY2(clock.elapsed() < NetworkHandlerBase::kDefaultTimeoutMs / 4,
              qPrintable(QString::number(clock.elapsed())));
     if (outcome == QLatin1String("reply"))
         QCOMPARE(watch.body().size(), int(NetworkHandlerBase::kDefaultMaxReplyBytes));
     else
-        QCOMPARE(handler.lastError(), QNetworkReply::ProtocolFailure);
+        QCOMPARE(handler->lastError(), QNetworkReply::ProtocolFailure);
+    QVERIFY(!handler->isRunning());
+    // By now the dropped access manager has ended, and with it Qt's network thread.
+    QTest::qWait(500);
+    QVERIFY2(loop.longestGapMs() < 1000, qPrintable(QString::number(loop.longestGapMs())));
     const qint64 peak = TestSupport::peakResidentBytes();
     QVERIFY2(peak > 0 && peak < 100 * 1024 * 1024, qPrintable(QString::number(peak)));
-    QVERIFY(!handler.isRunning());
+    // Nothing read the connection past the limit (what the server got out fits in the
+    // sockets' buffers), and it is closed: the server writes no more.
+    const qint64 sent = server.streamedBodyBytes();
+    QVERIFY2(sent < 32 * 1024 * 1024, qPrintable(QString::number(sent)));
+    QTest::qWait(200);
+    QCOMPARE(server.streamedBodyBytes(), sent);
 }
 
 void tst_Network::jsonBodies_data()
@@ -431,6 +459,39 @@ void tst_Network::oneAnswerForTheBaseUrls()
     const QString overridden = endpoints[endpoint]();
     qunsetenv(variable.constData());
     QCOMPARE(overridden, local);
+}
+
+// What a fetch nobody asked for may reach: the host table's file servers over https only, and
+// the service's own servers by the scheme and host their settings name (any port); never
+// another host, this machine by another name, or an address without a host.
+void tst_Network::serviceAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("service");
+    QTest::newRow("a file server over https") << "https://fs1.kelvaniplus.com/a.png" << true;
+    QTest::newRow("a file server's public name, letter case aside") << "https://FILE.kelvaniplus.com/a.png" << true;
+    QTest::newRow("a file server over http") << "http://fs1.kelvaniplus.com/a.png" << false;
+    QTest::newRow("the sticker server as its setting names it") << "http://127.0.0.1:9/s.png" << true;
+    QTest::newRow("the web API's host, another port") << "https://api.test.example:8443/landing.png" << true;
+    QTest::newRow("the web API's host, a weaker scheme") << "http://api.test.example/landing.png" << false;
+    QTest::newRow("the sticker server over https") << "https://127.0.0.1/s.png" << true;
+    QTest::newRow("the storage server") << "https://storage.kelvaniplus.com/bg.jpg" << true;
+    QTest::newRow("this machine by another name") << "http://localhost:9/s.png" << false;
+    QTest::newRow("a local network's host") << "http://192.168.1.1/router.png" << false;
+    QTest::newRow("another host") << "https://tracker.example/pixel.png" << false;
+    QTest::newRow("no host") << "file:///etc/passwd" << false;
+}
+
+void tst_Network::serviceAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, service);
+    qputenv(ServiceEndpoints::kStickerUrlVariable, "http://127.0.0.1:1/");
+    qputenv(ServiceEndpoints::kWebApiUrlVariable, "https://api.test.example/");
+    const bool answer = ServiceEndpoints::isServiceAddress(QUrl(url));
+    qunsetenv(ServiceEndpoints::kStickerUrlVariable);
+    qunsetenv(ServiceEndpoints::kWebApiUrlVariable);
+    QCOMPARE(answer, service);
 }
 
 QTEST_GUILESS_MAIN(tst_Network)

@@ -101,11 +101,14 @@ private slots:
     void storedWrappersDecode_data();
     void storedWrappersDecode();
     void plainKeysAndTheIndexRecord();
+    void plainKeysAreHashedOnce_data();
+    void plainKeysAreHashedOnce();
     void unreadableDatabaseStaysClosed_data();
     void unreadableDatabaseStaysClosed();
     void damagedManifestIsRepaired();
     void databaseHeldElsewhereIsLeftAlone();
     void removeDeletesTheFolder();
+    void storeFilesAreTheOwnersOnly();
 };
 
 void tst_DataBase::initTestCase()
@@ -474,6 +477,65 @@ void tst_DataBase::plainKeysAndTheIndexRecord()
     QVERIFY(!db.getJsonObject("index", object));
 }
 
+// A database an older version kept with plain keys has them hashed in place, wherever
+// leveldb holds the records (its log, its tables, both) and also when an earlier move was
+// cut short: every record reads under its name, and no file of the folder holds a plain key
+// any more. It happens once: a later plain record is left alone.
+void tst_DataBase::plainKeysAreHashedOnce_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("valueBytes");
+    QTest::addColumn<bool>("oneHashedAlready");
+    QTest::newRow("records in the log") << 3 << 40 << false;
+    // Past leveldb's 4 MB write buffer: most records are in tables.
+    QTest::newRow("records in tables") << 2500 << 2048 << false;
+    QTest::newRow("a move cut short") << 3 << 40 << true;
+}
+
+void tst_DataBase::plainKeysAreHashedOnce()
+{
+    QFETCH(int, records);
+    QFETCH(int, valueBytes);
+    QFETCH(bool, oneHashedAlready);
+    const QString path = DataBase::databasePath("legacy", true);
+    const auto key = [](int n) { return QStringLiteral("https://files.example/f%1.png").arg(n); };
+    const auto value = [valueBytes](int n) { return QString(valueBytes, QLatin1Char('a' + n % 26)); };
+    {
+        DataBase db;
+        db.setDBName("legacy");
+        if (oneHashedAlready)
+            QVERIFY(db.putString(key(0), value(0)));
+        db.setKeyMode(DataBase::PlainKeys);
+        for (int n = oneHashedAlready ? 1 : 0; n < records; ++n)
+            QVERIFY(db.putString(key(n), value(n)));
+    }
+    {
+        DataBase db;
+        db.setDBName("legacy");
+        QVERIFY(db.hashPlainKeys());
+        QCOMPARE(db.keyMode(), int(DataBase::HashedKeys));
+        for (int n : {0, records / 2, records - 1}) {
+            QString read;
+            QVERIFY(db.getString(key(n), read));
+            QCOMPARE(read, value(n));
+        }
+        // Done once: a plain record written later stays where it is.
+        db.setKeyMode(DataBase::PlainKeys);
+        QVERIFY(db.putString(QStringLiteral("later"), QStringLiteral("x")));
+        QVERIFY(db.hashPlainKeys());
+    }
+    QMap<QByteArray, QByteArray> raw = rawRecords(path);
+    QCOMPARE(raw.size(), records + 3);
+    QVERIFY(raw.contains("index") && raw.contains("later"));
+    for (const QByteArray &recordKey : raw.keys())
+        QVERIFY2(recordKey == "index" || recordKey == "later" || recordKey.size() == 88, recordKey.constData());
+    for (const QFileInfo &file : QDir(path).entryInfoList(QDir::Files)) {
+        QFile stored(file.filePath());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY2(!stored.readAll().contains("https://files.example/"), qPrintable(file.fileName()));
+    }
+}
+
 void tst_DataBase::unreadableDatabaseStaysClosed_data()
 {
     QTest::addColumn<QString>("blocker");
@@ -578,6 +640,26 @@ void tst_DataBase::removeDeletesTheFolder()
     db.remove();
     QVERIFY(!QFileInfo::exists(own));
     QVERIFY(!db.isOpened());
+}
+
+// Every file leveldb makes of a store (log, tables, manifest, lock, its own log and their
+// successors after a reopen and a compaction) is the owner's only, whatever the umask: the
+// store stays private should a backup or sync tool ever open its folder.
+void tst_DataBase::storeFilesAreTheOwnersOnly()
+{
+    TestSupport::useUsualUmask();
+    const QString path = DataBase::databasePath("private", true);
+    for (int round = 0; round < 2; ++round) {
+        DataBase db;
+        db.setDBName("private");
+        db.setKeyMode(DataBase::PlainKeys);
+        // Past leveldb's 4 MB write buffer: tables besides the log.
+        for (int n = 0; n < 2500; ++n)
+            QVERIFY(db.putString(QStringLiteral("k%1-%2").arg(round).arg(n), QString(2048, QLatin1Char('v'))));
+        QVERIFY(db.hashPlainKeys());
+    }
+    QVERIFY(QDir(path).entryList(QDir::Files).filter(QStringLiteral(".ldb")).size() > 0);
+    QCOMPARE(TestSupport::openToOthers(path), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_DataBase)

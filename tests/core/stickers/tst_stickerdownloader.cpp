@@ -1,6 +1,9 @@
 #include "files/DownloadManager.h"
 #include "model/sticker/StickerMetaTypes.h"
+#include "network/ServiceEndpoints.h"
+#include "stickers/StickerArchive.h"
 #include "stickers/StickerPackageDownloader.h"
+#include "testserver/TestHttpServer.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -37,6 +40,8 @@ private slots:
     void reportsOfOtherLinksAreIgnored();
     void cancelling();
     void finishedArchiveIsHandedOnWithItsCounts();
+    void hostilePackagesAreCancelled_data();
+    void hostilePackagesAreCancelled();
 
 private:
     std::unique_ptr<DownloadManager> m_queue;
@@ -45,6 +50,8 @@ private:
 void tst_StickerDownloader::initTestCase()
 {
     registerStickerMetaTypes();
+    // 127.0.0.1 plays the sticker server: the packages' links are the service's own.
+    qputenv(ServiceEndpoints::kStickerUrlVariable, "http://127.0.0.1:1/");
 }
 
 void tst_StickerDownloader::init()
@@ -135,6 +142,39 @@ void tst_StickerDownloader::finishedArchiveIsHandedOnWithItsCounts()
     QCOMPARE(finished.first().at(1).toString(), QStringLiteral("/tmp/download-1"));
     QVERIFY(!downloader.hasPackage(QStringLiteral("p1")));
     QCOMPARE(progressOf(downloader, QStringLiteral("p2")), QStringLiteral("1:0:1"));
+}
+
+// A package comes only from the service's own hosts, and brings no more than its installer
+// takes: another host's link is cancelled before anything is sent, a larger archive as soon
+// as its length is declared.
+void tst_StickerDownloader::hostilePackagesAreCancelled_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("from a host not the service's") << "localhost" << ScriptedReply::file("zip", "p.zip") << 0;
+    QTest::newRow("larger than an installer takes") << "127.0.0.1"
+            << ScriptedReply::stream(StickerArchive::kMaxTotalBytes + 1) << 1;
+}
+
+void tst_StickerDownloader::hostilePackagesAreCancelled()
+{
+    QFETCH(QString, host);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(int, requests);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    server.setRoute("/p.zip", reply);
+    QUrl link(server.baseUrl() + QStringLiteral("p.zip"));
+    link.setHost(host);
+    StickerPackageDownloader downloader(m_queue.get());
+    QSignalSpy cancelled(&downloader, &StickerPackageDownloader::packageDownloadCanceled);
+    QSignalSpy finished(&downloader, &StickerPackageDownloader::packageDownloadFinished);
+    downloader.downloadPackage(QStringLiteral("p1"), link.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.size(), 1, 5000);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(server.requests().size(), requests);
+    QCOMPARE(progressOf(downloader, QStringLiteral("p1")), QStringLiteral("absent"));
 }
 
 QTEST_GUILESS_MAIN(tst_StickerDownloader)

@@ -1,5 +1,6 @@
 #include "support/HeldThreadPool.h"
 #include "support/StickerZip.h"
+#include "support/TestSupport.h"
 
 #include "model/sticker/StickerMetaTypes.h"
 #include "model/sticker/StickerPaths.h"
@@ -84,6 +85,8 @@ private:
 
     QTemporaryDir m_root;
     QTemporaryDir m_downloads;
+    // The process's working directory while the tests run: nothing may appear in it.
+    QTemporaryDir m_workingDir;
     QString m_stickers;
     QString m_sentinel;
     int m_downloadCount = 0;
@@ -94,6 +97,8 @@ void tst_StickerInstaller::initTestCase()
     registerStickerMetaTypes();
     QVERIFY(m_root.isValid());
     QVERIFY(m_downloads.isValid());
+    QVERIFY(m_workingDir.isValid() && QDir::setCurrent(m_workingDir.path()));
+    TestSupport::useUsualUmask();
 }
 
 void tst_StickerInstaller::init()
@@ -135,9 +140,9 @@ bool tst_StickerInstaller::install(StickerPackageInstaller &installer, const QBy
     return completed.size() == 1 && installer.currentPackageId().isEmpty();
 }
 
-// A package archive lands in "Stickers/<id>/" with its images under "<id>_xxhdpi/"; the
-// group comes from its description, the installer is idle again before it says so, and no
-// staging folder or archive is left behind.
+// A package archive lands in "Stickers/<id>/" with its images under "<id>_xxhdpi/", all the
+// owner's only; the group comes from its description, the installer is idle again before it
+// says so, and no staging folder or archive is left behind.
 void tst_StickerInstaller::validPackageIsInstalled()
 {
     StickerPackageInstaller installer;
@@ -156,11 +161,12 @@ void tst_StickerInstaller::validPackageIsInstalled()
     QCOMPARE(QDir(m_stickers).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({QStringLiteral("p1"), QStringLiteral("sentinel")}));
     QCOMPARE(QDir(m_downloads.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(TestSupport::openToOthers(m_stickers + QStringLiteral("/p1")), QStringList());
 }
 
 // Every hostile archive ends in `error` with nothing written anywhere (the sentinel beside
-// the install stays, no link appears, no staging folder is left), and the next valid
-// install of the same package succeeds.
+// the install stays, no link appears, no staging folder is left, nothing lands in the working
+// directory), and the next valid install of the same package succeeds.
 void tst_StickerInstaller::hostileArchivesEndInError_data()
 {
     QTest::addColumn<QByteArray>("archive");
@@ -173,6 +179,11 @@ void tst_StickerInstaller::hostileArchivesEndInError_data()
     QTest::newRow("entry climbing from inside") << StickerZip::write(valid + QList<Entry>{StickerZip::file(images + "../../escape.png", "x")}) << QStringLiteral("unsafe-name");
     QTest::newRow("absolute entry") << StickerZip::write(valid + QList<Entry>{StickerZip::file(name(m_root.path() + "/abs.png"), "x")}) << QStringLiteral("unsafe-name");
     QTest::newRow("backslash name") << StickerZip::write(valid + QList<Entry>{StickerZip::file("..\\escape.png", "x")}) << QStringLiteral("unsafe-name");
+    // Qt reads a name beginning with ":" as a resource path, which drops the folder joined
+    // before it: such folders appeared in the working directory.
+    QTest::newRow("folder named as a resource") << StickerZip::write(valid + QList<Entry>{StickerZip::folder(":outside_dir/")}) << QStringLiteral("unsafe-name");
+    QTest::newRow("nested folder named as a resource") << StickerZip::write(valid + QList<Entry>{StickerZip::folder(":..x/nested/")}) << QStringLiteral("unsafe-name");
+    QTest::newRow("file named as a resource") << StickerZip::write(valid + QList<Entry>{StickerZip::file(":outside.png", "x")}) << QStringLiteral("unsafe-name");
     QTest::newRow("symlink entry") << StickerZip::write(valid + QList<Entry>{StickerZip::link(images + "up", "../../..")}) << QStringLiteral("unsupported-entry");
     QTest::newRow("symlink then a file through it")
         << StickerZip::write(valid + QList<Entry>{StickerZip::link(images + "up", name(m_root.path())),
@@ -199,6 +210,12 @@ void tst_StickerInstaller::hostileArchivesEndInError_data()
         << StickerZip::write(QList<Entry>{StickerZip::file("p1.xml", StickerZip::description(kId, 2, "sub/"))} + valid.mid(1)) << QStringLiteral("extracted");
     QTest::newRow("image names with a parent part")
         << StickerZip::write(QList<Entry>{StickerZip::file("p1.xml", StickerZip::description(kId, 2, "../"))} + valid.mid(1)) << QStringLiteral("extracted");
+    QTest::newRow("one sticker's image in a parent folder")
+        << StickerZip::write(QList<Entry>{StickerZip::file("p1.xml", StickerZip::description(kId, 2).replace(">2_t.png<", ">../../x<"))} + valid.mid(1))
+        << QStringLiteral("extracted");
+    QTest::newRow("one sticker's image in a subfolder")
+        << StickerZip::write(QList<Entry>{StickerZip::file("p1.xml", StickerZip::description(kId, 2).replace(">1_t.png<", ">sub/1_t.png<"))} + valid.mid(1))
+        << QStringLiteral("extracted");
     QTest::newRow("no description") << StickerZip::write(valid.mid(1)) << QStringLiteral("extracted");
     QTest::newRow("only a longer description name")
         << StickerZip::write(QList<Entry>{StickerZip::file("xp1.xml", StickerZip::description("xp1", 2))} + valid.mid(1)) << QStringLiteral("extracted");
@@ -215,6 +232,7 @@ void tst_StickerInstaller::hostileArchivesEndInError()
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QCOMPARE(StickerArchive::outcomeName(StickerArchive::extract(&buffer, scratch.path()).outcome), reading);
     }
+    QCOMPARE(tree(m_workingDir.path()), QStringList());
     const QStringList before = tree(m_root.path());
 
     StickerPackageInstaller installer;
@@ -223,6 +241,7 @@ void tst_StickerInstaller::hostileArchivesEndInError()
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toString(), kId);
     QCOMPARE(tree(m_root.path()), before);
+    QCOMPARE(tree(m_workingDir.path()), QStringList());
 
     QVERIFY(install(installer, StickerZip::package(kId)));
     QVERIFY(QFileInfo(m_stickers + QStringLiteral("/p1/p1_xxhdpi/1.png")).isFile());
@@ -279,6 +298,9 @@ void tst_StickerInstaller::entryNames_data()
     QTest::newRow("double separator") << "a//b" << false;
     QTest::newRow("backslash") << "a\\b" << false;
     QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << false;
+    QTest::newRow("a resource path") << ":outside_dir/" << false;
+    QTest::newRow("a resource path with a parent part") << ":..x/nested/" << false;
+    QTest::newRow("a colon inside a part") << "p1_xxhdpi/a:b.png" << true;
 }
 
 void tst_StickerInstaller::entryNames()
@@ -412,6 +434,8 @@ void tst_StickerInstaller::removedStickerFolderIsMadeAgain()
     StickerPackageInstaller installer;
     QVERIFY(install(installer, StickerZip::package(kId)));
     QVERIFY(QFileInfo(m_stickers + QStringLiteral("/p1/p1_xxhdpi/1.png")).isFile());
+    // The user's data: the folder made again, the install and its files the owner's only.
+    QCOMPARE(TestSupport::openToOthers(m_stickers), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_StickerInstaller)

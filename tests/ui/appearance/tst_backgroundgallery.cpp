@@ -3,6 +3,7 @@
 #include "appearance/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "media/ImageViewer.h"
+#include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
@@ -67,6 +68,8 @@ private:
 void tst_BackgroundGallery::initTestCase()
 {
     QVERIFY(m_server.startPlain());
+    // The test server plays the storage server the pictures live on.
+    qputenv(ServiceEndpoints::kStorageUrlVariable, "http://127.0.0.1");
     TestSupport::useQuickAvatarDownloads();
     ChatBackgroundTestService pictures(&m_server);
     for (int i = 0; i < ChatBackgroundPictures::kCount; ++i) {

@@ -226,7 +226,8 @@ void tst_OtherFileWidget::progressTexts()
     QCOMPARE(body.progressLabel()->width(), width);
 }
 
-// Pins peer text: a file name is shown as it is, never read as markup, and a long one is
+// Pins peer text: a file name is shown as it is, never read as markup, in the order it
+// reads (a right-to-left override made "\u202Egnp.exe" show as "exe.png"), and a long one is
 // cut in its middle so both ends stay readable.
 void tst_OtherFileWidget::fileNameIsPlainAndElided()
 {
@@ -235,6 +236,8 @@ void tst_OtherFileWidget::fileNameIsPlainAndElided()
     body.setFileMessage(sizedMessage(10, markup), false);
     QCOMPARE(body.nameLabel()->text(), markup);
     QCOMPARE(body.nameLabel()->textFormat(), Qt::PlainText);
+    body.setFileMessage(sizedMessage(10, QString::fromUtf8("\u202Egnp.exe")), false);
+    QCOMPARE(body.nameLabel()->text(), QStringLiteral("_gnp.exe"));
 
     const QString longName = QStringLiteral("beginning-") + QString(200, QLatin1Char('x')) + QStringLiteral("-ending.pdf");
     OtherFileWidget other(nullptr, 0, UploadRequest());
@@ -468,28 +471,43 @@ void tst_OtherFileWidget::themeFileAsksBeforeApplying()
 void tst_OtherFileWidget::autoDownloadFollowsTheSettings_data()
 {
     QTest::addColumn<bool>("automatic");
-    QTest::newRow("files come on their own") << true;
-    QTest::newRow("files wait for a click") << false;
+    QTest::addColumn<bool>("serviceHost");
+    QTest::newRow("files come on their own") << true << true;
+    QTest::newRow("files wait for a click") << false << true;
+    QTest::newRow("a file another host names waits for a click even so") << true << false;
 }
 
 // Pins the preference for files: on, a file not yet here is fetched as soon as its status
-// is known; asked again once the file is here, nothing is fetched twice.
+// is known, from the service's own hosts only (another host, named by the peer, waits for
+// the user's click); asked again once the file is here, nothing is fetched twice.
 void tst_OtherFileWidget::autoDownloadFollowsTheSettings()
 {
     QFETCH(bool, automatic);
+    QFETCH(bool, serviceHost);
     Globals::mainSettingsInstance()->setAutoDownloadFiles(automatic);
-    const FileMessage message = servedMessage(QByteArray("auto"), "auto.txt");
+    FileMessage message = servedMessage(QByteArray("auto"), "auto.txt");
+    if (!serviceHost) {
+        QUrl elsewhere(message.getFileUrl());
+        elsewhere.setHost(QStringLiteral("localhost"));
+        message.setFileUrl(elsewhere.toString());
+    }
+    const bool fetched = automatic && serviceHost;
     OtherFileWidget body(nullptr, 0, UploadRequest());
     body.setFileMessage(message, false);
-    if (automatic)
+    if (fetched)
         QTRY_VERIFY(body.isDownloaded());
     else
         QTest::qWait(300);
-    QCOMPARE(body.isDownloaded(), automatic);
-    QCOMPARE(servers.requestsTo(message.getFileUrl()), automatic ? 1 : 0);
+    QCOMPARE(body.isDownloaded(), fetched);
+    QCOMPARE(servers.requestsTo(message.getFileUrl()), fetched ? 1 : 0);
     body.checkAutoDownload();
     QTest::qWait(100);
-    QCOMPARE(servers.requestsTo(message.getFileUrl()), automatic ? 1 : 0);
+    QCOMPARE(servers.requestsTo(message.getFileUrl()), fetched ? 1 : 0);
+    if (serviceHost)
+        return;
+    click(body.progressCircle());
+    QTRY_VERIFY(body.isDownloaded());
+    QCOMPARE(servers.requestsTo(message.getFileUrl()), 1);
 }
 
 // Pins a cancel: a click while the file comes stops it, and the body is idle with its size.

@@ -73,6 +73,9 @@ void tst_MessageUtility::summary_data()
     QTest::newRow("other file name stays as it is, markup included")
         << fileMessage(MessageFileType::Other, QStringLiteral("<b>x</b>.txt"), QStringLiteral("c"))
         << QStringLiteral("File: <b>x</b>.txt c");
+    QTest::newRow("other file name in the order it reads")
+        << fileMessage(MessageFileType::Other, QString::fromUtf8("\u202Egnp.exe"), QString())
+        << QStringLiteral("File: _gnp.exe ");
     QTest::newRow("file of no known type has no word")
         << fileMessage(MessageFileType::None, QStringLiteral("x"), QStringLiteral("cap")) << QStringLiteral(" cap");
     QTest::newRow("location") << message(MessageMinorType::Location, QString()) << QStringLiteral("Location ");

@@ -8,6 +8,7 @@
 #include "market/ImageViewSlider.h"
 #include "market/MarketActionHandler.h"
 #include "MarketTestSupport.h"
+#include "network/ServiceEndpoints.h"
 #include "support/LogCapture.h"
 #include "testserver/FileDownloadTestService.h"
 #include "testserver/TestHttpServer.h"
@@ -108,6 +109,8 @@ void tst_Market::cleanupTestCase()
 
 void tst_Market::init()
 {
+    // The test server plays the web API, whose landing pages name their pictures on it.
+    qputenv(ServiceEndpoints::kWebApiUrlVariable, "http://127.0.0.1/");
     server = new TestHttpServer(this);
     QVERIFY(server->startPlain());
     files = new FileDownloadTestService(server);

@@ -19,6 +19,7 @@
 #include "market/SimpleBannerImage.h"
 #include "media/AvatarViewer.h"
 #include "MarketTestSupport.h"
+#include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "support/ManualAnimationClock.h"
@@ -99,6 +100,8 @@ void tst_MarketRows::initTestCase()
 void tst_MarketRows::init()
 {
     useLanguage(LanguageManager::kEnglishWord);
+    // The test server plays the web API, whose landing pages name their pictures on it.
+    qputenv(ServiceEndpoints::kWebApiUrlVariable, "http://127.0.0.1/");
     server = new TestHttpServer(this);
     QVERIFY(server->startPlain());
     files = new FileDownloadTestService(server);

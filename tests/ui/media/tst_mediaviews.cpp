@@ -6,6 +6,7 @@
 #include "media/AvatarViewer.h"
 #include "media/ImageViewer.h"
 #include "model/entity/Contact.h"
+#include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "support/TestSupport.h"
@@ -126,6 +127,8 @@ void tst_MediaViews::initTestCase()
 
 void tst_MediaViews::init()
 {
+    // The test server plays the file server the pictures live on.
+    qputenv(ServiceEndpoints::kFileServerUrlVariable, "http://127.0.0.1/");
     server = new TestHttpServer(this);
     QVERIFY(server->startPlain());
     files = new FileDownloadTestService(server);

@@ -5,6 +5,7 @@
 #include "appearance/ThemeHandler.h"
 #include "media/MusicPlayerWidget.h"
 #include "model/entity/LastSeen.h"
+#include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "shell/ContentPanel.h"
@@ -194,6 +195,8 @@ void tst_ContentPanel::fetchedBackgroundReplacesOldOnlyOnSuccess_data()
 void tst_ContentPanel::fetchedBackgroundReplacesOldOnlyOnSuccess()
 {
     QFETCH(int, status);
+    // The test server plays the storage server the backgrounds live on.
+    qputenv(ServiceEndpoints::kStorageUrlVariable, "http://127.0.0.1");
     m_server = new TestHttpServer(this);
     QVERIFY(m_server->startPlain());
     m_files = new FileDownloadTestService(m_server);

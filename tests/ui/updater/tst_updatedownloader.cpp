@@ -30,6 +30,7 @@ const QString kDescription = QStringLiteral("Faster chats.\nFewer crashes.");
 constexpr int kRetryMs = 60000;
 constexpr int kIdleMs = 3600000;
 constexpr int kNoCheck = -1;
+constexpr int kRequestTimeoutMs = 1500;
 constexpr int kOwnerOnly = 0x7700;
 
 QByteArray readAll(const QString &path)
@@ -110,6 +111,7 @@ private:
 
 void tst_UpdateDownloader::initTestCase()
 {
+    TestSupport::useUsualUmask();
     TestPki &pki = TestPki::instance();
     const TestPki::Identity identity = pki.server(QStringLiteral("update server"), QStringLiteral("update authority"));
     QVERIFY2(!identity.isNull(), qPrintable(pki.lastError()));
@@ -149,6 +151,7 @@ std::unique_ptr<UpdateDownloader> tst_UpdateDownloader::makeDownloader(const QSt
     auto downloader = std::make_unique<UpdateDownloader>();
     UpdateDownloader::Timings timings;
     timings.notifyMs = 20;
+    timings.requestTimeoutMs = kRequestTimeoutMs;
     downloader->setTimings(timings);
     downloader->setInstallation({m_updateFolder, m_updateProgram, m_installedProgram, version});
     return downloader;
@@ -210,6 +213,16 @@ void tst_UpdateDownloader::checkCycle_data()
         << package << QList<int>{kNoCheck} << false << false;
     QTest::newRow("description redirects") << ScriptedReply{}.withStatus(302) << package << QList<int>{kRetryMs}
                                            << false << false;
+    // Outside input is bounded: a description past its cap is refused while it arrives, and
+    // one that stalls or trickles ends at the time-out like a failure.
+    QTest::newRow("description never ends") << ScriptedReply::stream() << package << QList<int>{kNoCheck}
+                                            << false << false;
+    QTest::newRow("description declares 1 MB") << ScriptedReply::stream(1024 * 1024) << package
+                                                << QList<int>{kNoCheck} << false << false;
+    QTest::newRow("description stalls") << ScriptedReply::silence() << package << QList<int>{kRetryMs} << false
+                                        << false;
+    QTest::newRow("description trickles") << ScriptedReply::stream(-1, 50) << package << QList<int>{kRetryMs}
+                                          << false << false;
     QTest::newRow("nothing newer") << describe(kBuildVersion) << package << QList<int>{kIdleMs} << false << false;
     QTest::newRow("nothing newer, a newer web site") << describe(kBuildVersion, "1.0.20") << package
                                                      << QList<int>{kIdleMs} << false << true;
@@ -237,8 +250,11 @@ void tst_UpdateDownloader::checkCycle()
     QSignalSpy next(downloader.get(), &UpdateDownloader::nextCheck);
     QSignalSpy announcements(downloader.get(), &UpdateDownloader::updateIsAvailable);
     QSignalSpy webSiteSignals(downloader.get(), &UpdateDownloader::webSiteupdateIsAvailable);
+    TestSupport::resetPeakResident();
     downloader->checkUpdate();
     QTRY_COMPARE_WITH_TIMEOUT(next.count(), checks.size(), 10000);
+    const qint64 peak = TestSupport::peakResidentBytes();
+    QVERIFY2(peak > 0 && peak < 150 * 1024 * 1024, qPrintable(QString::number(peak)));
     QList<int> seen;
     for (const QList<QVariant> &arguments : next)
         seen.append(arguments.first().toInt());
@@ -279,8 +295,8 @@ void tst_UpdateDownloader::packageNamedByDigitsOnly()
 }
 
 // A completed download leaves the package byte for byte and a state file that the
-// configured key and IV decrypt to the description plus the package's size and MD5; the
-// interface is told with the description's values.
+// configured key and IV decrypt to the description plus the package's size and MD5, both the
+// owner's only; the interface is told with the description's values.
 void tst_UpdateDownloader::downloadedUpdateIsRecorded()
 {
     const QByteArray package = m_maker.make(program(300000), kNextVersion);
@@ -304,6 +320,8 @@ void tst_UpdateDownloader::downloadedUpdateIsRecorded()
     QCOMPARE(state.value("UpdateFileSize").toInt(), package.size());
     QCOMPARE(state.value("UpdateFileHash").toString(),
              QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex()));
+    // The folder and what lies in it are the user's only, whatever the umask.
+    QCOMPARE(TestSupport::openToOthers(m_updateFolder), QStringList());
 }
 
 void tst_UpdateDownloader::startDecision_data()

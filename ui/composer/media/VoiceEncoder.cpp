@@ -2,6 +2,7 @@
 
 #include "media/MediaFileInput.h"
 #include "platform/Logger.h"
+#include "platform/PrivatePaths.h"
 
 #include "media/MediaLibraries.h"
 
@@ -131,7 +132,7 @@ bool VoiceEncoder::open(const QString &path, int sampleRate, int channels, int b
         return false;
     }
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !PrivatePaths::narrowToOwner(m_file)) {
         KLOG(Logger::Warning, QStringLiteral("VoiceEncoder::open | Cannot create %1").arg(path));
         close();
         return false;

@@ -8,6 +8,7 @@
 #include "model/sticker/StickerMetaTypes.h"
 #include "runtime/DataBase.h"
 #include "stickers/StickerApi.h"
+#include "stickers/StickerArchive.h"
 #include "stickers/StickerPackageInstaller.h"
 
 #include <QSignalSpy>
@@ -359,8 +360,12 @@ void tst_StickerManager::packageLinkChoice()
     const QString id = QStringLiteral("p8");
     QMetaObject::invokeMethod(m_manager, "stickerPackageLinks", Q_ARG(QString, id), Q_ARG(StickerLinks, links));
     QCOMPARE(DownloadManager::stickerInstance()->pendingCount(), chosen.isEmpty() ? 0 : 1);
-    if (!chosen.isEmpty())
-        QVERIFY(DownloadManager::stickerInstance()->isOnQueue(QNetworkRequest(QUrl(chosen, QUrl::TolerantMode))));
+    if (!chosen.isEmpty()) {
+        // A package's request carries its cap, the installer's.
+        QNetworkRequest expected(QUrl(chosen, QUrl::TolerantMode));
+        Downloader::setMaxBytes(expected, StickerArchive::kMaxTotalBytes);
+        QVERIFY(DownloadManager::stickerInstance()->isOnQueue(expected));
+    }
     m_manager->processCommand(CMD_StickerCancelDownload, id);
 }
 

@@ -64,6 +64,8 @@ private slots:
     void refusedDescriptions();
     void unreadableStickersAreSkipped_data();
     void unreadableStickersAreSkipped();
+    void unsafeImageNamesRefuseThePackage_data();
+    void unsafeImageNamesRefuseThePackage();
     void packageWithoutStickersKeepsItsTexts();
     void oversizedOrMissingFiles_data();
     void oversizedOrMissingFiles();
@@ -148,7 +150,7 @@ void tst_StickerGroup::refusedDescriptions()
 }
 
 // A sticker is skipped, and the others still read, when it lacks its number, an image
-// name or a span, or names an image outside its image folder.
+// name or a span.
 void tst_StickerGroup::unreadableStickersAreSkipped_data()
 {
     QTest::addColumn<QByteArray>("sticker");
@@ -159,11 +161,6 @@ void tst_StickerGroup::unreadableStickersAreSkipped_data()
     QTest::newRow("horizontal span 0") << item("5", "o.png", "t.png", "hor-span=\"0\" ver-span=\"1\"");
     QTest::newRow("vertical span missing") << item("5", "o.png", "t.png", "hor-span=\"1\"");
     QTest::newRow("span not a number") << item("5", "o.png", "t.png", "hor-span=\"one\" ver-span=\"1\"");
-    QTest::newRow("image in a parent folder") << item("5", "../../o.png");
-    QTest::newRow("image path") << item("5", "o.png", "sub/t.png");
-    QTest::newRow("dot-dot image") << item("5", "..");
-    QTest::newRow("dot image") << item("5", "o.png", ".");
-    QTest::newRow("backslash") << item("5", "..\\o.png");
 }
 
 void tst_StickerGroup::unreadableStickersAreSkipped()
@@ -172,6 +169,31 @@ void tst_StickerGroup::unreadableStickersAreSkipped()
     StickerGroup group;
     QVERIFY(group.loadXmlText(description(item("1") + sticker + item("7"))));
     QCOMPARE(stickerNumbers(group), QByteArray("1 7"));
+}
+
+// A sticker naming an image outside its image folder makes the whole description refused,
+// its other stickers with it, and the record stays as it was: such a package is hostile,
+// not one sticker short.
+void tst_StickerGroup::unsafeImageNamesRefuseThePackage_data()
+{
+    QTest::addColumn<QByteArray>("sticker");
+    QTest::newRow("image in a parent folder") << item("5", "../../o.png");
+    QTest::newRow("image path") << item("5", "o.png", "sub/t.png");
+    QTest::newRow("dot-dot image") << item("5", "..");
+    QTest::newRow("dot image") << item("5", "o.png", ".");
+    QTest::newRow("backslash") << item("5", "..\\o.png");
+    QTest::newRow("unsafe and incomplete") << item("5", "../o.png", "t.png", "hor-span=\"0\" ver-span=\"1\"");
+}
+
+void tst_StickerGroup::unsafeImageNamesRefuseThePackage()
+{
+    QFETCH(QByteArray, sticker);
+    StickerGroup group;
+    group.setDesigner("earlier");
+    QVERIFY(!group.loadXmlText(description(item("1") + sticker + item("7"))));
+    QCOMPARE(stickerNumbers(group), QByteArray());
+    QCOMPARE(group.packageNumber(), QString());
+    QCOMPARE(group.designer(), QStringLiteral("earlier"));
 }
 
 // A package that holds no readable sticker is refused, yet the texts read from its root
