@@ -70,6 +70,8 @@ public:
 
 private:
     QByteArray hashKey(const QString &key) const;
+    // Encrypts and stores UTF-8 text as it stands.
+    bool putText(const QString &key, const QByteArray &utf8);
     // The decrypted UTF-8 text of a record, cut at its first zero byte.
     bool getText(const QString &key, QByteArray &utf8) const;
     bool isReservedKey(const QByteArray &recordKey) const;
