@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <leveldb/db.h>
+#include <leveldb/filter_policy.h>
 
 #include <cstring>
 
@@ -46,6 +47,16 @@ bool isUnescapedString(const char *text, size_t size)
     return !std::memchr(text, '"', size) && !std::memchr(text, '\\', size);
 }
 
+// Record keys are digests, spread evenly over the key space, so every table file covers
+// nearly all of it: without a filter a read searches each newer file before the one that
+// holds the record. Ten bits a key keep the false hits near one in a hundred. Tables
+// written without filters (by older versions) are read as before.
+const leveldb::FilterPolicy *bloomFilter()
+{
+    static const std::unique_ptr<const leveldb::FilterPolicy> policy(leveldb::NewBloomFilterPolicy(10));
+    return policy.get();
+}
+
 } // namespace
 
 LevelDbStore::LevelDbStore() = default;
@@ -69,6 +80,7 @@ bool LevelDbStore::open()
     leveldb::Options options;
     options.create_if_missing = true;
     options.reuse_logs = true;
+    options.filter_policy = bloomFilter();
     leveldb::DB *db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
     if (!status.ok()) {
