@@ -13,7 +13,8 @@ class TestHttpConnection : public QObject
     Q_OBJECT
 
 public:
-    TestHttpConnection(QTcpSocket *socket, bool encrypted, QObject *parent);
+    // With keepAlive a whole reply leaves the connection open for the next request.
+    TestHttpConnection(QTcpSocket *socket, bool encrypted, bool keepAlive, QObject *parent);
 
     // Carries out a reply to the request last reported (after its delay, if any).
     void answer(const ScriptedReply &reply);
@@ -33,6 +34,7 @@ private:
 
     QPointer<QTcpSocket> socket;
     bool encrypted;
+    bool keepAlive;
     QByteArray buffer;
     qint64 streamLeft = 0;      // -1: endless
     bool streamChunked = false;

@@ -107,7 +107,8 @@ void TestHttpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    auto *connection = new TestHttpConnection(socket, tls, this);
+    ++connections;
+    auto *connection = new TestHttpConnection(socket, tls, keepAlive, this);
     connect(connection, &TestHttpConnection::requestParsed, this,
             &TestHttpServer::handleRequest);
     if (!tls)

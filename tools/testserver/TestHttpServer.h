@@ -52,6 +52,11 @@ public:
     // False: requests are recorded without their bodies (a benchmark's server keeps no
     // copy of what it was sent).
     void setRecordBodies(bool record) { recordBodies = record; }
+    // True: a whole reply leaves the connection open for the client's next request, as
+    // HTTP/1.1 servers do; by default every reply closes its connection.
+    void setKeepAlive(bool keep) { keepAlive = keep; }
+    // The connections accepted since the start (each a TLS handshake over TLS).
+    int connectionCount() const { return connections; }
     // Runs the event loop until `count` requests in all were recorded or the time is up.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
@@ -74,6 +79,8 @@ private:
     Handler fallback;
     QList<RecordedRequest> recorded;
     bool recordBodies = true;
+    bool keepAlive = false;
+    int connections = 0;
     quint16 listenPort = 0;
     QElapsedTimer clock;
 };
