@@ -27,6 +27,8 @@ bool resetPeakResident();
 // The process's peak resident size since the last reset (or its start), in bytes; -1 when
 // it cannot be read.
 qint64 peakResidentBytes();
+// The process's resident size now, in bytes; -1 when it cannot be read.
+qint64 residentBytes();
 
 // Makes the avatar queue, which widgets' pictures go through, give a failed file up at
 // once and wait little, so a test of a refused download ends quickly.

@@ -7,6 +7,7 @@
 #include "network/NetworkStack.h"
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
+#include "platform/HeapReturn.h"
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/SettingsStore.h"
@@ -126,6 +127,7 @@ void applyFileServerHostSetting()
 
 int DesktopStartup::run(int argc, char **argv)
 {
+    HeapReturn::returnLargeBlocksWhenFreed();
     if (AppController::handleUpdateMode(argc, argv))
         return 0;
 

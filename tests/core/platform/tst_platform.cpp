@@ -1,5 +1,6 @@
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
+#include "platform/HeapReturn.h"
 #include "platform/Logger.h"
 #include "platform/SharedLibrary.h"
 #include "platform/SingleInstanceGuard.h"
@@ -82,6 +83,8 @@ private slots:
 
     void sharedLibraryNamesWhatIsMissing_data();
     void sharedLibraryNamesWhatIsMissing();
+
+    void largeBlocksGoBackWhenFreed();
 
 private:
     QString crashInto(const QString &folder, const QString &how, int *exitSignal = nullptr);
@@ -518,6 +521,24 @@ void tst_Platform::sharedLibraryNamesWhatIsMissing()
         QVERIFY(!entry);
         QVERIFY2(library.errorString().startsWith(error), qPrintable(library.errorString()));
     }
+}
+
+// ---- heap ----
+
+// A large block freed goes back to the system even after a larger one was freed before it
+// (which would otherwise have raised the allocator's threshold past it, keeping the block in
+// the process): a decoded picture or a scaled background leaves nothing resident behind.
+void tst_Platform::largeBlocksGoBackWhenFreed()
+{
+    HeapReturn::returnLargeBlocksWhenFreed();
+    QByteArray first(8 * 1024 * 1024, 'a');
+    first.clear();
+    const qint64 before = TestSupport::residentBytes();
+    QByteArray second(6 * 1024 * 1024, 'b');
+    QVERIFY(TestSupport::residentBytes() - before > 5 * 1024 * 1024);
+    second.clear();
+    const qint64 kept = TestSupport::residentBytes() - before;
+    QVERIFY2(kept < 1024 * 1024, qPrintable(QStringLiteral("%1 bytes kept").arg(kept)));
 }
 
 QTEST_GUILESS_MAIN(tst_Platform)
