@@ -12,7 +12,6 @@
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/SettingsStore.h"
 #include "kit/InterfaceResources.h"
-#include "media/MediaLibraries.h"
 #include "shell/KelvaniDesktop.h"
 #include "shell/LinuxDesktop.h"
 #include "updater/UpdateDownloader.h"
@@ -66,19 +65,6 @@ void registerWithDesktopLater()
     InterfaceResources::ensureLoaded();
     const QString program = QCoreApplication::applicationFilePath();
     QTimer::singleShot(0, [program] { QtConcurrent::run([program] { LinuxDesktop().registerDesktopFile(program); }); });
-}
-
-// FFmpeg and OpenAL are not linked, so that the start does not load them; they load on a
-// pool thread once the event loop runs, before the first recording or playback needs them (a
-// recording would otherwise lose its first words to the loading).
-void loadMediaLibrariesLater()
-{
-    QTimer::singleShot(0, [] {
-        QtConcurrent::run([] {
-            MediaLibraries::loadFfmpeg();
-            MediaLibraries::loadOpenAl();
-        });
-    });
 }
 
 // Qt's network stack sets itself up on the GUI thread at its first use; paid once the first
@@ -163,7 +149,6 @@ int DesktopStartup::run(int argc, char **argv)
     configureLogger();
     QApplication::setWindowIcon(QIcon(kWindowIcon));
     registerWithDesktopLater();
-    loadMediaLibrariesLater();
     new NetworkAfterFirstPaint;
     applyFileServerHostSetting();
 
