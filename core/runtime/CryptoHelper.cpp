@@ -46,8 +46,10 @@ QStringList namesBetween(int first, int last)
     return names;
 }
 
-// A file's digest is read in blocks of this size.
+// A file's digest is read in blocks of this size; a part of known length (a cache file
+// checked beside the start) in smaller ones, which the allocator keeps for reuse.
 constexpr int kDeviceBlockBytes = 1024 * 1024;
+constexpr qint64 kPartBlockBytes = 64 * 1024;
 
 struct DigestContextDeleter {
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
@@ -205,24 +207,32 @@ QByteArray CryptoHelper::hash(const QByteArray &data, const QString &name)
 
 QByteArray CryptoHelper::sha1(QIODevice *device)
 {
+    return hash(device, -1, SHA1);
+}
+
+QByteArray CryptoHelper::hash(QIODevice *device, qint64 length, int type)
+{
     const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
-    if (!device || !context || EVP_DigestInit_ex(context.get(), digestFor(SHA1), nullptr) != 1)
+    if (!isHash(type) || !device || !context || EVP_DigestInit_ex(context.get(), digestFor(type), nullptr) != 1)
         return QByteArray();
-    QByteArray block(kDeviceBlockBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = device->read(block.data(), block.size());
-        if (read < 0)
+    QByteArray block(int(length < 0 ? kDeviceBlockBytes : qBound<qint64>(1, length, kPartBlockBytes)),
+                     Qt::Uninitialized);
+    for (qint64 left = length; length < 0 || left > 0;) {
+        const qint64 wanted = length < 0 ? block.size() : qMin<qint64>(left, block.size());
+        const qint64 read = device->read(block.data(), wanted);
+        if (read < 0 || (read == 0 && length >= 0))
             return QByteArray();
         if (read == 0)
             break;
         if (EVP_DigestUpdate(context.get(), block.constData(), size_t(read)) != 1)
             return QByteArray();
+        left -= read;
     }
     QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char *>(digest.data()), &length) != 1)
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char *>(digest.data()), &size) != 1)
         return QByteArray();
-    digest.resize(int(length));
+    digest.resize(int(size));
     return digest;
 }
 

@@ -35,6 +35,9 @@ public:
     // The raw SHA-1 of everything the device yields from where it stands, read in large
     // blocks; empty when reading fails. For whole files, which are never held in memory.
     static QByteArray sha1(QIODevice *device);
+    // The digest of the next `length` bytes the device yields (all it yields when negative),
+    // read in blocks; empty when reading fails or ends short.
+    static QByteArray hash(QIODevice *device, qint64 length, int type);
 
     // Not PKCS#7: a non-empty input whose length is a multiple of 16 gets no padding, and
     // unpadding removes a trailing run of v bytes of value v (1..16) only when it is there.
