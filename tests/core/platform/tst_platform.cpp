@@ -19,6 +19,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -85,6 +87,7 @@ private slots:
     void sharedLibraryNamesWhatIsMissing();
 
     void largeBlocksGoBackWhenFreed();
+    void freePagesOfOtherThreadsGoBack();
 
 private:
     QString crashInto(const QString &folder, const QString &how, int *exitSignal = nullptr);
@@ -539,6 +542,30 @@ void tst_Platform::largeBlocksGoBackWhenFreed()
     second.clear();
     const qint64 kept = TestSupport::residentBytes() - before;
     QVERIFY2(kept < 1024 * 1024, qPrintable(QStringLiteral("%1 bytes kept").arg(kept)));
+}
+
+// What a thread freed in its own heap between blocks still in use (small ones, below the
+// threshold, as a decoder's threads leave them) stays resident until the free pages are
+// given back; then it goes, and the blocks in use stay whole.
+void tst_Platform::freePagesOfOtherThreadsGoBack()
+{
+    static constexpr int kBlocks = 400;
+    static constexpr int kBlockBytes = 64 * 1024;
+    std::vector<QByteArray> kept;
+    std::thread([&kept] {
+        std::vector<QByteArray> blocks;
+        for (int i = 0; i < kBlocks; ++i)
+            blocks.emplace_back(kBlockBytes, char('a' + i % 26));
+        for (int i = 1; i < kBlocks; i += 2)
+            kept.push_back(blocks[std::size_t(i)]);
+    }).join();
+    const qint64 withHoles = TestSupport::residentBytes();
+    HeapReturn::giveBackFreePages();
+    const qint64 freed = kBlocks / 2 * qint64(kBlockBytes);
+    QTRY_VERIFY2(withHoles - TestSupport::residentBytes() > freed / 2,
+                 qPrintable(QStringLiteral("%1 of %2 bytes given back").arg(withHoles - TestSupport::residentBytes()).arg(freed)));
+    for (const QByteArray &block : kept)
+        QCOMPARE(block.count(block.at(0)), kBlockBytes);
 }
 
 QTEST_GUILESS_MAIN(tst_Platform)
