@@ -13,6 +13,7 @@
 #include "files/UploadManager.h"
 #include "media/GifPlayer.h"
 #include "model/message/MessageEnums.h"
+#include "platform/HeapReturn.h"
 #include "support/MediaFixtures.h"
 
 #include <QApplication>
@@ -264,6 +265,9 @@ void benchUploadListeners(QTextStream &out, const MediaFixtures &media)
 
 int main(int argc, char **argv)
 {
+    // The allocator as the program sets it up: memory back near where it started is the
+    // aim, and the decoders' frames are large blocks.
+    HeapReturn::returnLargeBlocksWhenFreed();
     // No screen needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

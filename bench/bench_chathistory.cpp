@@ -3,8 +3,9 @@
 // its first page painted (aim 100 ms); then a scroll from the bottom to the top of all 10,000,
 // one wheel notch at a time, timing every step with its repaint, the steps that put a page's
 // bubbles in included (aim: median 16 ms, worst 50 ms); the visibility analysis with 2,000
-// bubbles loaded (aim 5 ms); and the memory per 1,000 loaded bubbles (aim 40 MB). Prints
-// figures and ratios.
+// bubbles loaded (aim 5 ms); and the memory: per 1,000 loaded bubbles (aim 40 MB), and the
+// whole scroll-back above the open chat with its first page, scaled to 10,000 messages (aim
+// 80 MB). Prints figures and ratios.
 // An argument replaces the number of messages (a shorter run on a busy machine). Progress
 // lines come as the bubbles load, so a long run shows its figures before it ends.
 #include "BenchSupport.h"
@@ -16,6 +17,7 @@
 #include "model/conversation/MessageReply.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/message/MessageEnums.h"
+#include "platform/HeapReturn.h"
 #include "runtime/Globals.h"
 #include "support/UiRecords.h"
 
@@ -42,6 +44,9 @@ constexpr double kStepMedianAimMs = 16.0;
 constexpr double kStepWorstAimMs = 50.0;
 constexpr double kAnalysisAimMs = 5.0;
 constexpr double kMemoryAimMb = 40.0;
+// What a scroll-back through 10,000 messages may add to the open chat.
+constexpr double kScrollBackAimMb = 80.0;
+constexpr int kScrollBackMessages = 10000;
 // Memory per bubble is the growth from this many bubbles loaded to the end.
 constexpr int kMemoryFrom = 1000;
 // A progress line every this many bubbles loaded.
@@ -86,6 +91,8 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir data;
     useOwnDataFolder(data);
+    // The allocator as the program sets it up.
+    HeapReturn::returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const int messages = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : kDefaultMessages;
@@ -144,6 +151,8 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
     settle(host);
     const double firstPage = double(timer.nsecsElapsed()) / 1e6;
+    const qint64 residentOpen = residentKb();
+    const int openCount = window->shownMessageCount();
     reportAgainstAim(out, QStringLiteral("first page on screen after opening"), firstPage, kFirstPageAimMs);
     out.flush();
 
@@ -287,5 +296,11 @@ int main(int argc, char *argv[])
     const double overallMb = double(residentKb() - residentBefore) / 1024.0 / (double(shown) / 1000.0);
     out << "  resident growth since before the first page, per 1,000 bubbles: " << QString::number(overallMb, 'f', 1)
         << " MB\n";
+    const double aboveOpenMb = double(residentKb() - residentOpen) / 1024.0;
+    const double scaledMb = shown > openCount ? aboveOpenMb * kScrollBackMessages / double(shown - openCount) : 0;
+    out << "scroll-back above the open chat: " << QString::number(aboveOpenMb, 'f', 1) << " MB for "
+        << shown - openCount << " messages, " << QString::number(scaledMb, 'f', 1) << " MB for "
+        << kScrollBackMessages << " (aim " << kScrollBackAimMb << " MB, ratio "
+        << QString::number(scaledMb / kScrollBackAimMb, 'f', 2) << ")\n";
     return window->shownMessageCount() == messages ? 0 : 1;
 }

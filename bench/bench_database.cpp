@@ -1,9 +1,12 @@
 // Puts and gets 10,000 JSON records of about 1 KB through DataBase (hashed keys, AES,
-// Base64, value wrapper) and through raw leveldb, and prints both rates and their ratio.
-// Like with like: both sides take a QJsonObject in and give a QJsonObject back. The raw
-// bytes-only get (no JSON parsing) is printed beside it as the floor leveldb sets. Each
-// figure is the best of a few rounds, the two sides taking turns, each round into a fresh
+// Base64, value wrapper) and through raw leveldb, and prints both rates and their ratio
+// against the aim of 1.5x. Like with like: both sides take a QJsonObject in and give a
+// QJsonObject back. The JSON decode, which both sides pay alike, is timed on its own, so the
+// store's own share of a get shows beside the raw bytes-only get that leveldb itself costs.
+// Each figure is the best of a few rounds, the sides taking turns, each round into a fresh
 // database: other load on the machine then moves both sides alike, not the ratio.
+#include "runtime/Base64.h"
+#include "runtime/CryptoHelper.h"
 #include "runtime/DataBase.h"
 
 #include <QCoreApplication>
@@ -22,7 +25,8 @@
 namespace {
 
 const int kRecords = 10000;
-const int kRounds = 3;
+const int kRounds = 5;
+const double kAimRatio = 1.5;
 
 QJsonObject recordFor(int i)
 {
@@ -52,7 +56,7 @@ QJsonObject recordFor(int i)
 struct Rates {
     double putPerSecond;
     double getPerSecond;
-    double getBytesPerSecond; // raw leveldb only: the stored bytes, unparsed
+    double getBytesPerSecond; // raw leveldb: the stored bytes, unparsed; DataBase: its own records so read
 
     void keepBest(const Rates &round)
     {
@@ -65,6 +69,53 @@ struct Rates {
 double perSecond(qint64 nanoseconds)
 {
     return kRecords * 1e9 / double(qMax<qint64>(nanoseconds, 1));
+}
+
+double microseconds(double perSecondRate)
+{
+    return 1e6 / perSecondRate;
+}
+
+// The JSON decode alone, of the very texts both sides store: what each get pays on top of
+// reading the bytes, whichever store they come from.
+double jsonDecodesPerSecond(const QVector<QByteArray> &texts)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int objects = 0;
+    for (const QByteArray &text : texts)
+        objects += QJsonDocument::fromJson(text).isObject() ? 1 : 0;
+    const qint64 time = timer.nsecsElapsed();
+    if (objects != kRecords)
+        std::fprintf(stderr, "JSON decoded %d of %d records\n", objects, kRecords);
+    return perSecond(time);
+}
+
+qint64 rawStoredGetTime(const QString &path)
+{
+    QVector<std::string> keys;
+    for (int i = 0; i < kRecords; ++i)
+        keys << Base64::encode(CryptoHelper::hash(QByteArray::number(i), CryptoHelper::SHA512)).toStdString();
+    leveldb::DB *opened = nullptr;
+    if (!leveldb::DB::Open(leveldb::Options(), QFile::encodeName(path).toStdString(), &opened).ok())
+        return 0;
+    std::unique_ptr<leveldb::DB> db(opened);
+    std::string stored;
+    qint64 bytes = 0;
+    qint64 time = 0;
+    // The first pass warms the caches that reopening emptied, as DataBase's own gets had them.
+    for (int pass = 0; pass < 2; ++pass) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const std::string &key : keys) {
+            if (db->Get(leveldb::ReadOptions(), key, &stored).ok())
+                bytes += qint64(stored.size());
+        }
+        time = timer.nsecsElapsed();
+    }
+    if (bytes == 0)
+        std::fprintf(stderr, "leveldb found none of DataBase's records\n");
+    return time;
 }
 
 Rates runDataBase(const QVector<QJsonObject> &records)
@@ -84,8 +135,12 @@ Rates runDataBase(const QVector<QJsonObject> &records)
     const qint64 getTime = timer.nsecsElapsed();
     if (found != kRecords)
         std::fprintf(stderr, "DataBase found %d of %d records\n", found, kRecords);
+    // The same folder read by leveldb alone, bytes only: what reading the stored form (digest
+    // keys, Base64 cipher texts in their wrapper) costs before any of DataBase's own work.
+    db.close();
+    const qint64 storedBytesTime = rawStoredGetTime(DataBase::databasePath("benchDataBase", true));
     db.remove();
-    return {perSecond(putTime), perSecond(getTime), 0};
+    return {perSecond(putTime), perSecond(getTime), perSecond(storedBytesTime)};
 }
 
 Rates runRawLevelDb(const QVector<QJsonObject> &records, const QString &path)
@@ -141,15 +196,21 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
 
     QVector<QJsonObject> records;
+    QVector<QByteArray> texts;
     records.reserve(kRecords);
-    for (int i = 0; i < kRecords; ++i)
+    texts.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
         records << recordFor(i);
+        texts << QJsonDocument(records.last()).toJson(QJsonDocument::Compact);
+    }
 
     Rates raw{0, 0, 0};
     Rates ours{0, 0, 0};
+    double decodes = 0;
     for (int round = 0; round < kRounds; ++round) {
         raw.keepBest(runRawLevelDb(records, home.filePath("raw")));
         ours.keepBest(runDataBase(records));
+        decodes = qMax(decodes, jsonDecodesPerSecond(texts));
     }
     QTextStream out(stdout);
     out << "records: " << kRecords << " of "
@@ -162,10 +223,29 @@ int main(int argc, char **argv)
     out << QString("DataBase:    put %1/s, get %2/s (JSON object)\n")
                .arg(ours.putPerSecond, 0, 'f', 0)
                .arg(ours.getPerSecond, 0, 'f', 0);
-    out << QString("ratio (raw / DataBase): put %1x, get %2x (aim: within 3x)\n")
-               .arg(raw.putPerSecond / ours.putPerSecond, 0, 'f', 2)
-               .arg(raw.getPerSecond / ours.getPerSecond, 0, 'f', 2);
-    out << QString("ratio of DataBase's JSON get to raw bytes-only get: %1x\n")
-               .arg(raw.getBytesPerSecond / ours.getPerSecond, 0, 'f', 2);
+    const double putRatio = raw.putPerSecond / ours.putPerSecond;
+    const double getRatio = raw.getPerSecond / ours.getPerSecond;
+    out << QString("ratio (raw / DataBase): put %1x (aim %3x, ratio to aim %4), get %2x (aim %3x, ratio to aim %5)\n")
+               .arg(putRatio, 0, 'f', 2)
+               .arg(getRatio, 0, 'f', 2)
+               .arg(kAimRatio)
+               .arg(putRatio / kAimRatio, 0, 'f', 2)
+               .arg(getRatio / kAimRatio, 0, 'f', 2);
+    // Per get, in microseconds: the decode both pay, and what is left of each side's get.
+    const double decode = microseconds(decodes);
+    const double ownGet = microseconds(ours.getPerSecond) - decode;
+    const double rawBytes = microseconds(raw.getBytesPerSecond);
+    out << QString("JSON decode alone: %1/s, %2 us a record (counted apart: both sides pay it)\n")
+               .arg(decodes, 0, 'f', 0)
+               .arg(decode, 0, 'f', 2);
+    const double storedBytes = microseconds(ours.getBytesPerSecond);
+    out << QString("get without the JSON decode: DataBase %1 us, raw leveldb bytes-only %2 us: %3x; of DataBase's, "
+                   "%4 us is leveldb reading the stored form alone (88-character digest keys, Base64 cipher texts), "
+                   "%5 us the key digest, Base64 and AES\n")
+               .arg(ownGet, 0, 'f', 2)
+               .arg(rawBytes, 0, 'f', 2)
+               .arg(ownGet / rawBytes, 0, 'f', 2)
+               .arg(storedBytes, 0, 'f', 2)
+               .arg(ownGet - storedBytes, 0, 'f', 2);
     return 0;
 }

@@ -29,6 +29,25 @@ int sextet(char c)
     return kSextets[static_cast<unsigned char>(c)];
 }
 
+// A group's four characters each look up their bits already in place; a character outside
+// the alphabet sets a bit above the 24 a group fills, so one test checks all four.
+constexpr quint32 kBadCharacter = 1u << 24;
+constexpr std::array<quint32, 256> placedSextets(int shift)
+{
+    std::array<quint32, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[size_t(byte)] = kSextets[size_t(byte)] < 0 ? kBadCharacter : quint32(kSextets[size_t(byte)]) << shift;
+    return table;
+}
+constexpr std::array<quint32, 256> kPlaced[4] = {placedSextets(18), placedSextets(12), placedSextets(6),
+                                                 placedSextets(0)};
+
+quint32 groupBits(const char *text)
+{
+    const auto *c = reinterpret_cast<const unsigned char *>(text);
+    return kPlaced[0][c[0]] | kPlaced[1][c[1]] | kPlaced[2][c[2]] | kPlaced[3][c[3]];
+}
+
 // Decodes canonical text: whole groups of four alphabet characters, only the last of them
 // ending in one or two "=". On such text the lenient decoding gives the same bytes (the
 // bits of a partial group that make no whole byte are dropped by both). False for anything
@@ -45,10 +64,9 @@ bool decodeCanonical(const char *text, int size, QByteArray &out)
     // Whole groups first, four characters to three bytes with one check of all four.
     const int wholeGroups = size / kGroupChars - (padding > 0 ? 1 : 0);
     for (int group = 0; group < wholeGroups; ++group, text += kGroupChars) {
-        const int a = sextet(text[0]), b = sextet(text[1]), c = sextet(text[2]), d = sextet(text[3]);
-        if ((a | b | c | d) < 0)
+        const quint32 bits = groupBits(text);
+        if (bits & kBadCharacter)
             return false;
-        const quint32 bits = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
         *bytes++ = static_cast<unsigned char>(bits >> 16);
         *bytes++ = static_cast<unsigned char>(bits >> 8);
         *bytes++ = static_cast<unsigned char>(bits);

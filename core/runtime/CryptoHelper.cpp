@@ -2,8 +2,10 @@
 
 #include <QIODevice>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -44,8 +46,10 @@ QStringList namesBetween(int first, int last)
     return names;
 }
 
-// A file's digest is read in blocks of this size.
+// A file's digest is read in blocks of this size; a part of known length (a cache file
+// checked beside the start) in smaller ones, which the allocator keeps for reuse.
 constexpr int kDeviceBlockBytes = 1024 * 1024;
+constexpr qint64 kPartBlockBytes = 64 * 1024;
 
 struct DigestContextDeleter {
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
@@ -90,38 +94,57 @@ const EVP_CIPHER *cipherFor(int algorithm)
     return ciphers[algorithm - CryptoHelper::AES128CBC].get();
 }
 
-// AES-CBC over whole blocks, without any padding of the cipher's own.
-QByteArray cbc(const QByteArray &blocks, const QByteArray &key, const QByteArray &iv,
-               int algorithm, bool encrypting)
+// One context per thread and direction, which keeps the key schedule of the last key it was
+// given: a database encrypts every value under one key, and setting a key up costs more than
+// a short value's blocks. Only the IV is set again when the algorithm and key are the same.
+struct KeyedContext {
+    std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context{EVP_CIPHER_CTX_new()};
+    int algorithm = CryptoHelper::Unknown;
+    unsigned char key[32] = {};
+
+    ~KeyedContext() { OPENSSL_cleanse(key, sizeof key); }
+
+    bool start(int cipherAlgorithm, const unsigned char *keyBytes, int keyLength, const unsigned char *iv,
+               bool encrypting)
+    {
+        if (!context)
+            return false;
+        const bool sameKey = algorithm == cipherAlgorithm && CRYPTO_memcmp(key, keyBytes, size_t(keyLength)) == 0;
+        if (sameKey)
+            return EVP_CipherInit_ex2(context.get(), nullptr, nullptr, iv, encrypting ? 1 : 0, nullptr) == 1;
+        algorithm = CryptoHelper::Unknown;
+        const EVP_CIPHER *cipher = cipherFor(cipherAlgorithm);
+        if (!cipher || EVP_CipherInit_ex2(context.get(), cipher, keyBytes, iv, encrypting ? 1 : 0, nullptr) != 1
+            || EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
+            return false;
+        algorithm = cipherAlgorithm;
+        std::memcpy(key, keyBytes, size_t(keyLength));
+        return true;
+    }
+};
+
+// AES-CBC over whole blocks, without any padding of the cipher's own, from `in` to `out`
+// (which may be the same place: CBC is done in place).
+bool cbc(const char *in, int size, char *out, const QByteArray &key, const QByteArray &iv, int algorithm,
+         bool encrypting)
 {
     if (!isCipher(algorithm))
-        return QByteArray();
+        return false;
     const int keyLength = kAlgorithms[algorithm].keyLength;
-    if (key.size() < keyLength || iv.size() < CryptoHelper::kBlockSize
-        || blocks.size() % CryptoHelper::kBlockSize != 0)
-        return QByteArray();
-    const EVP_CIPHER *cipher = cipherFor(algorithm);
-    // One context per thread, set up afresh by every call.
-    thread_local const std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(EVP_CIPHER_CTX_new());
-    if (!cipher || !context)
-        return QByteArray();
-
-    const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
-    const auto *ivBytes = reinterpret_cast<const unsigned char *>(iv.constData());
-    if (EVP_CipherInit_ex2(context.get(), cipher, keyBytes, ivBytes, encrypting ? 1 : 0, nullptr) != 1
-        || EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
-        return QByteArray();
-
-    QByteArray output(blocks.size(), Qt::Uninitialized);
+    if (key.size() < keyLength || iv.size() < CryptoHelper::kBlockSize || size % CryptoHelper::kBlockSize != 0)
+        return false;
+    thread_local KeyedContext contexts[2];
+    KeyedContext &keyed = contexts[encrypting ? 1 : 0];
+    if (!keyed.start(algorithm, reinterpret_cast<const unsigned char *>(key.constData()), keyLength,
+                     reinterpret_cast<const unsigned char *>(iv.constData()), encrypting))
+        return false;
     int written = 0;
     int finalWritten = 0;
-    auto *out = reinterpret_cast<unsigned char *>(output.data());
-    if (EVP_CipherUpdate(context.get(), out, &written,
-                         reinterpret_cast<const unsigned char *>(blocks.constData()), blocks.size()) != 1
-        || EVP_CipherFinal_ex(context.get(), out + written, &finalWritten) != 1
-        || written + finalWritten != blocks.size())
-        return QByteArray();
-    return output;
+    auto *output = reinterpret_cast<unsigned char *>(out);
+    return EVP_CipherUpdate(keyed.context.get(), output, &written, reinterpret_cast<const unsigned char *>(in),
+                            size) == 1
+           && EVP_CipherFinal_ex(keyed.context.get(), output + written, &finalWritten) == 1
+           && written + finalWritten == size;
 }
 
 // The length of data without the trailing run that unpadding removes.
@@ -165,14 +188,16 @@ QByteArray CryptoHelper::hash(const QByteArray &data, int type)
     if (!isHash(type))
         return QByteArray();
     const EVP_MD *digest = digestFor(type);
-    QByteArray result(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    // One context per thread, set up again for every digest: making one for each costs as
+    // much as hashing a short key.
+    thread_local const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
+    unsigned char bytes[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!digest
-        || EVP_Digest(data.constData(), size_t(data.size()),
-                      reinterpret_cast<unsigned char *>(result.data()), &length, digest, nullptr) != 1)
+    if (!digest || !context || EVP_DigestInit_ex2(context.get(), digest, nullptr) != 1
+        || EVP_DigestUpdate(context.get(), data.constData(), size_t(data.size())) != 1
+        || EVP_DigestFinal_ex(context.get(), bytes, &length) != 1)
         return QByteArray();
-    result.truncate(int(length));
-    return result;
+    return QByteArray(reinterpret_cast<const char *>(bytes), int(length));
 }
 
 QByteArray CryptoHelper::hash(const QByteArray &data, const QString &name)
@@ -182,24 +207,32 @@ QByteArray CryptoHelper::hash(const QByteArray &data, const QString &name)
 
 QByteArray CryptoHelper::sha1(QIODevice *device)
 {
+    return hash(device, -1, SHA1);
+}
+
+QByteArray CryptoHelper::hash(QIODevice *device, qint64 length, int type)
+{
     const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
-    if (!device || !context || EVP_DigestInit_ex(context.get(), digestFor(SHA1), nullptr) != 1)
+    if (!isHash(type) || !device || !context || EVP_DigestInit_ex(context.get(), digestFor(type), nullptr) != 1)
         return QByteArray();
-    QByteArray block(kDeviceBlockBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = device->read(block.data(), block.size());
-        if (read < 0)
+    QByteArray block(int(length < 0 ? kDeviceBlockBytes : qBound<qint64>(1, length, kPartBlockBytes)),
+                     Qt::Uninitialized);
+    for (qint64 left = length; length < 0 || left > 0;) {
+        const qint64 wanted = length < 0 ? block.size() : qMin<qint64>(left, block.size());
+        const qint64 read = device->read(block.data(), wanted);
+        if (read < 0 || (read == 0 && length >= 0))
             return QByteArray();
         if (read == 0)
             break;
         if (EVP_DigestUpdate(context.get(), block.constData(), size_t(read)) != 1)
             return QByteArray();
+        left -= read;
     }
     QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char *>(digest.data()), &length) != 1)
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char *>(digest.data()), &size) != 1)
         return QByteArray();
-    digest.resize(int(length));
+    digest.resize(int(size));
     return digest;
 }
 
@@ -221,16 +254,22 @@ QByteArray CryptoHelper::unpad(const QByteArray &data)
 QByteArray CryptoHelper::encrypt(const QByteArray &data, const QByteArray &key, const QByteArray &iv,
                                  int algorithm)
 {
-    return cbc(pad(data), key, iv, algorithm, true);
+    QByteArray blocks = pad(data);
+    char *bytes = blocks.data();
+    if (!cbc(bytes, blocks.size(), bytes, key, iv, algorithm, true))
+        return QByteArray();
+    return blocks;
 }
 
-QByteArray CryptoHelper::decrypt(const QByteArray &data, const QByteArray &key, const QByteArray &iv,
-                                 int algorithm)
+QByteArray CryptoHelper::decrypt(QByteArray data, const QByteArray &key, const QByteArray &iv, int algorithm)
 {
-    // Cut in place: the plaintext is not copied once more just to drop its padding.
-    QByteArray plain = cbc(data, key, iv, algorithm, false);
-    plain.truncate(unpaddedLength(plain));
-    return plain;
+    // In place, in the caller's buffer when it hands its own over: the plaintext is neither
+    // copied out of the cipher text nor again to drop its padding.
+    char *bytes = data.data();
+    if (!cbc(bytes, data.size(), bytes, key, iv, algorithm, false))
+        return QByteArray();
+    data.truncate(unpaddedLength(data));
+    return data;
 }
 
 QByteArray CryptoHelper::encryptString(const QByteArray &data, const QByteArray &key,

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <cstring>
+
 namespace {
 
 const char kIndexKey[] = "index";
@@ -20,18 +22,29 @@ constexpr int kHashedKeyBytes = 64;
 const int kIndexSize = 32;
 const int kKeyMaterialSize = 16;
 
-QString jsonText(const QJsonDocument &document)
+// Compact JSON is UTF-8 as it stands (a lone surrogate is written escaped), so it is stored
+// without a trip through UTF-16.
+QByteArray jsonText(const QJsonDocument &document)
 {
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    return document.toJson(QJsonDocument::Compact);
 }
 
 // Strict UTF-8 in one pass (no overlong forms, surrogates or code points past U+10FFFF):
-// everything a put writes passes, random bytes almost never do.
+// everything a put writes passes, random bytes almost never do. Runs of ASCII, most of any
+// record, are passed over eight bytes at a time.
 bool isUtf8(const QByteArray &text)
 {
     const auto *byte = reinterpret_cast<const uchar *>(text.constData());
     const uchar *const end = byte + text.size();
     while (byte < end) {
+        quint64 eight;
+        if (end - byte >= qsizetype(sizeof eight)) {
+            std::memcpy(&eight, byte, sizeof eight);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                byte += sizeof eight;
+                continue;
+            }
+        }
         const uchar lead = *byte++;
         if (lead < 0x80)
             continue;
@@ -196,10 +209,15 @@ bool DataBase::isReservedKey(const QByteArray &recordKey) const
 
 bool DataBase::putString(const QString &key, const QString &value)
 {
+    return putText(key, value.toUtf8());
+}
+
+bool DataBase::putText(const QString &key, const QByteArray &utf8)
+{
     const QByteArray recordKey = hashKey(key);
     if (isReservedKey(recordKey))
         return false;
-    const QByteArray cipher = CryptoHelper::encrypt(value.toUtf8(), m_key, m_iv, CryptoHelper::AES128CBC);
+    const QByteArray cipher = CryptoHelper::encrypt(utf8, m_key, m_iv, CryptoHelper::AES128CBC);
     return m_database.put(recordKey, Base64::encode(cipher));
 }
 
@@ -240,12 +258,12 @@ bool DataBase::putByteArray(const QString &key, const QByteArray &value)
 
 bool DataBase::putJsonObject(const QString &key, const QJsonObject &value)
 {
-    return putString(key, jsonText(QJsonDocument(value)));
+    return putText(key, jsonText(QJsonDocument(value)));
 }
 
 bool DataBase::putJsonArray(const QString &key, const QJsonArray &value)
 {
-    return putString(key, jsonText(QJsonDocument(value)));
+    return putText(key, jsonText(QJsonDocument(value)));
 }
 
 bool DataBase::getText(const QString &key, QByteArray &utf8) const
@@ -263,13 +281,14 @@ bool DataBase::decryptText(const QByteArray &stored, const QString &name, QByteA
         return false;
     // The stored form has no checksum; what can be told cheaply from garbage is refused:
     // a cipher text of broken blocks, or a plain text that is no UTF-8.
-    const QByteArray cipher = Base64::decode(stored);
+    QByteArray cipher = Base64::decode(stored);
     if (cipher.isEmpty() || cipher.size() % CryptoHelper::kBlockSize != 0) {
         KLOG(Logger::Warning, QStringLiteral("stored value damaged, not whole blocks: ") + name);
         return false;
     }
-    QByteArray plain = CryptoHelper::decrypt(cipher, m_key, m_iv, CryptoHelper::AES128CBC);
-    plain.truncate(int(qstrnlen(plain.constData(), uint(plain.size()))));
+    QByteArray plain = CryptoHelper::decrypt(std::move(cipher), m_key, m_iv, CryptoHelper::AES128CBC);
+    if (const void *zero = std::memchr(plain.constData(), 0, size_t(plain.size())))
+        plain.truncate(int(static_cast<const char *>(zero) - plain.constData()));
     if (!isUtf8(plain)) {
         KLOG(Logger::Warning, QStringLiteral("stored value damaged, not UTF-8 text: ") + name);
         return false;

@@ -81,6 +81,8 @@ private:
     QByteArray hashKey(const QString &key) const;
     // A record key of the hashed mode: the Base64 text of a SHA-512 digest.
     static bool isHashedKey(const QByteArray &recordKey);
+    // Encrypts and stores UTF-8 text as it stands.
+    bool putText(const QString &key, const QByteArray &utf8);
     // The decrypted UTF-8 text of a record, cut at its first zero byte.
     bool getText(const QString &key, QByteArray &utf8) const;
     // The same from a record's stored form; `name` names it in a warning.

@@ -11,6 +11,7 @@
 
 #include <leveldb/db.h>
 #include <leveldb/env.h>
+#include <leveldb/filter_policy.h>
 #include <leveldb/write_batch.h>
 
 #include <sys/stat.h>
@@ -48,6 +49,16 @@ bool needsNoEscaping(const QByteArray &text)
 bool isUnescapedString(const char *text, size_t size)
 {
     return !std::memchr(text, '"', size) && !std::memchr(text, '\\', size);
+}
+
+// Record keys are digests, spread evenly over the key space, so every table file covers
+// nearly all of it: without a filter a read searches each newer file before the one that
+// holds the record. Ten bits a key keep the false hits near one in a hundred. Tables
+// written without filters (by older versions) are read as before.
+const leveldb::FilterPolicy *bloomFilter()
+{
+    static const std::unique_ptr<const leveldb::FilterPolicy> policy(leveldb::NewBloomFilterPolicy(10));
+    return policy.get();
 }
 
 // leveldb makes every file of a store 0644, whatever the folder: each is narrowed to its
@@ -88,6 +99,7 @@ leveldb::Options storeOptions()
     static OwnerOnlyFilesEnv env;
     leveldb::Options options;
     options.env = &env;
+    options.filter_policy = bloomFilter();
     return options;
 }
 

@@ -185,9 +185,27 @@ bool KelvaniXMPPClient::SendMessage(const Message &message)
     m_retryCount = 0;
     m_lastPacketIsMessage = false;
     m_lastSentMessage = message;
-    sendSMPacket(SMPacket(SMPacket::Request));
+    // The request before the stanza asks for the server's count, and shows that the server
+    // still answers before the stanza is written. A message handed over straight from the
+    // acknowledgement of the one before has both from that answer when it counted every
+    // stanza this stream wrote and none was written since: it leaves at once with its own
+    // request, one round trip instead of two. A message after a pause still asks first, so
+    // that nothing is written into a connection that went silent (and sent twice after).
+    if (m_handingOnAfterAcknowledgement && serverCountIsCurrent())
+        sendMessagePacket();
+    else
+        sendSMPacket(SMPacket(SMPacket::Request));
     startRetryTimer();
     return true;
+}
+
+// The stream is ordered: the answer to a request counts every stanza written before the
+// request. With every request answered and no stanza written since the last of them, the
+// server has counted nothing new since its last answer.
+bool KelvaniXMPPClient::serverCountIsCurrent() const
+{
+    return m_streamManagementOn && m_requestsUnanswered == 0 && m_lastServerCountEpoch == countingEpoch()
+        && m_outboundAtLastRequest == outboundStanzaCount();
 }
 
 bool KelvaniXMPPClient::sendRestoredMessage(const Message &message)
@@ -219,8 +237,10 @@ void KelvaniXMPPClient::sendSMPacket(const SMPacket &sm)
     QByteArray data;
     if (!sm.serialize(&data))
         return;
-    if (sendStreamManagementPacket(data, sm.type() == SMPacket::Request) && sm.type() == SMPacket::Request)
+    if (sendStreamManagementPacket(data, sm.type() == SMPacket::Request) && sm.type() == SMPacket::Request) {
         ++m_requestsUnanswered;
+        m_outboundAtLastRequest = outboundStanzaCount();
+    }
 }
 
 void KelvaniXMPPClient::recievedSMEnable()
@@ -241,6 +261,7 @@ void KelvaniXMPPClient::recievedSMEnable()
 void KelvaniXMPPClient::receivedSMAnswer(uint num)
 {
     m_lastServerCount = num;
+    m_lastServerCountEpoch = countingEpoch();
     if (m_requestsUnanswered > 0)
         --m_requestsUnanswered;
     // Answers arrive in the order of the requests: one to a request written before the
@@ -301,8 +322,11 @@ void KelvaniXMPPClient::lastMessageSent()
     m_lastSentMessage.clear();
     m_retryTimer.stop();
     KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::lastMessageSent | ") + copy.messageId());
-    if (copy.isValid())
-        emit messageSent(copy);
+    if (!copy.isValid())
+        return;
+    m_handingOnAfterAcknowledgement = true;
+    emit messageSent(copy);
+    m_handingOnAfterAcknowledgement = false;
 }
 
 void KelvaniXMPPClient::retrySend()

@@ -117,6 +117,9 @@ private:
     void joinCurrentRooms();
     void addRoom(const QString &groupId);
     void sendMessagePacket();
+    // Whether the server's last count is its count now: every request was answered, and no
+    // stanza was written since the last one.
+    bool serverCountIsCurrent() const;
     void lastMessageSent();
     void discardLastMessage();
     void startRetryTimer();
@@ -137,6 +140,13 @@ private:
     LastSeenExtension *m_lastSeen = nullptr;
     Message m_lastSentMessage;
     quint32 m_lastServerCount = 0;
+    // The counting epoch the last count was given in, and the stanzas this stream had
+    // written when it wrote its last request.
+    quint32 m_lastServerCountEpoch = 0;
+    quint32 m_outboundAtLastRequest = 0;
+    // While the acknowledgement of a message is being reported: a message handed over then
+    // follows an answer that showed the server alive.
+    bool m_handingOnAfterAcknowledgement = false;
     SMAcknowledgement::CountBefore m_counterBefore;
     bool m_lastPacketIsMessage = false;
     // Requests written on this stream and not answered yet, and of those the ones written

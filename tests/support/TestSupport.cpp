@@ -52,17 +52,31 @@ bool resetPeakResident()
     return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
 }
 
-qint64 peakResidentBytes()
+namespace {
+
+// A size line of /proc/self/status ("VmHWM:    123456 kB") in bytes; -1 when unreadable.
+qint64 statusBytes(const QByteArray &field)
 {
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    // "VmHWM:    123456 kB"
     for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+
+} // namespace
+
+qint64 peakResidentBytes()
+{
+    return statusBytes("VmHWM");
+}
+
+qint64 residentBytes()
+{
+    return statusBytes("VmRSS");
 }
 
 } // namespace TestSupport

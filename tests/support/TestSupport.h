@@ -28,6 +28,8 @@ bool resetPeakResident();
 // The process's peak resident size since the last reset (or its start), in bytes; -1 when
 // it cannot be read.
 qint64 peakResidentBytes();
+// The process's resident size now, in bytes; -1 when it cannot be read.
+qint64 residentBytes();
 
 // Every folder and file at or below root that its group or others may use in any way, as
 // "<path> <octal mode>"; empty when all are the owner's only (what the user's data must be).

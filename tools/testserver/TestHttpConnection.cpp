@@ -50,8 +50,8 @@ qint64 pendingBytes(const QTcpSocket &socket)
 } // namespace
 
 TestHttpConnection::TestHttpConnection(QTcpSocket *socket, bool encrypted,
-                                       QAtomicInteger<qint64> *bodyBytesSent, QObject *parent)
-    : QObject(parent), socket(socket), encrypted(encrypted), bodyBytesSent(bodyBytesSent)
+                                       QAtomicInteger<qint64> *bodyBytesSent, bool keepAlive, QObject *parent)
+    : QObject(parent), socket(socket), encrypted(encrypted), bodyBytesSent(bodyBytesSent), keepAlive(keepAlive)
 {
     socket->setParent(this);
     // Replies are written whole: nothing gains from waiting for more to send.
@@ -126,7 +126,11 @@ void TestHttpConnection::act(const ScriptedReply &reply)
     }
     QByteArray out = statusAndHeaders(reply);
     out += kContentLength + ": " + QByteArray::number(reply.body.size()) + kLineEnd;
-    out += "Connection: close" + kLineEnd + kLineEnd;
+    // Only a reply sent whole and at once can leave the connection to the next request.
+    const bool staysOpen = keepAlive && reply.chunkBytes <= 0 && reply.cutAfterBytes < 0;
+    if (!staysOpen)
+        out += "Connection: close" + kLineEnd;
+    out += kLineEnd;
     if (reply.chunkBytes > 0) {
         socket->write(out);
         trickle(reply.body, reply.chunkBytes, reply.chunkIntervalMs);
@@ -137,7 +141,8 @@ void TestHttpConnection::act(const ScriptedReply &reply)
     // On the wire now, not at the next turn of the event loop: what the server does after
     // answering does not hold the client up.
     socket->flush();
-    socket->disconnectFromHost();
+    if (!staysOpen)
+        socket->disconnectFromHost();
 }
 
 void TestHttpConnection::startStream(const ScriptedReply &reply)

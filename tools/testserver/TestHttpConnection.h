@@ -14,8 +14,9 @@ class TestHttpConnection : public QObject
     Q_OBJECT
 
 public:
-    // bodyBytesSent counts every body byte this connection writes.
-    TestHttpConnection(QTcpSocket *socket, bool encrypted, QAtomicInteger<qint64> *bodyBytesSent,
+    // bodyBytesSent counts every body byte this connection writes; with keepAlive a whole
+    // reply leaves the connection open for the next request.
+    TestHttpConnection(QTcpSocket *socket, bool encrypted, QAtomicInteger<qint64> *bodyBytesSent, bool keepAlive,
                        QObject *parent);
 
     // Carries out a reply to the request last reported (after its delay, if any).
@@ -37,6 +38,7 @@ private:
     QPointer<QTcpSocket> socket;
     bool encrypted;
     QAtomicInteger<qint64> *bodyBytesSent;
+    bool keepAlive;
     QByteArray buffer;
     qint64 streamLeft = 0;      // -1: endless
     bool streamChunked = false;

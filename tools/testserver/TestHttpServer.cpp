@@ -107,7 +107,8 @@ void TestHttpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    auto *connection = new TestHttpConnection(socket, tls, &streamedBytes, this);
+    ++connections;
+    auto *connection = new TestHttpConnection(socket, tls, &streamedBytes, keepAlive, this);
     connect(connection, &TestHttpConnection::requestParsed, this,
             &TestHttpServer::handleRequest);
     if (!tls)

@@ -56,6 +56,11 @@ public:
     // The body bytes of streamed replies written so far, on every connection; safe from any
     // thread (the server may serve from a thread of its own).
     qint64 streamedBodyBytes() const { return streamedBytes.loadRelaxed(); }
+    // True: a whole reply leaves the connection open for the client's next request, as
+    // HTTP/1.1 servers do; by default every reply closes its connection.
+    void setKeepAlive(bool keep) { keepAlive = keep; }
+    // The connections accepted since the start (each a TLS handshake over TLS).
+    int connectionCount() const { return connections; }
     // Runs the event loop until `count` requests in all were recorded or the time is up.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
@@ -78,6 +83,8 @@ private:
     Handler fallback;
     QList<RecordedRequest> recorded;
     bool recordBodies = true;
+    bool keepAlive = false;
+    int connections = 0;
     quint16 listenPort = 0;
     QElapsedTimer clock;
     QAtomicInteger<qint64> streamedBytes{0};

@@ -7,11 +7,11 @@
 #include "network/NetworkStack.h"
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
+#include "platform/HeapReturn.h"
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/SettingsStore.h"
 #include "kit/InterfaceResources.h"
-#include "media/MediaLibraries.h"
 #include "shell/KelvaniDesktop.h"
 #include "shell/LinuxDesktop.h"
 #include "updater/UpdateDownloader.h"
@@ -67,19 +67,6 @@ void registerWithDesktopLater()
     QTimer::singleShot(0, [program] { QtConcurrent::run([program] { LinuxDesktop().registerDesktopFile(program); }); });
 }
 
-// FFmpeg and OpenAL are not linked, so that the start does not load them; they load on a
-// pool thread once the event loop runs, before the first recording or playback needs them (a
-// recording would otherwise lose its first words to the loading).
-void loadMediaLibrariesLater()
-{
-    QTimer::singleShot(0, [] {
-        QtConcurrent::run([] {
-            MediaLibraries::loadFfmpeg();
-            MediaLibraries::loadOpenAl();
-        });
-    });
-}
-
 // Qt's network stack sets itself up on the GUI thread at its first use; paid once the first
 // window has painted, it neither holds the window back nor falls on the first download a list
 // being scrolled asks for.
@@ -126,6 +113,7 @@ void applyFileServerHostSetting()
 
 int DesktopStartup::run(int argc, char **argv)
 {
+    HeapReturn::returnLargeBlocksWhenFreed();
     if (AppController::handleUpdateMode(argc, argv))
         return 0;
 
@@ -161,7 +149,6 @@ int DesktopStartup::run(int argc, char **argv)
     configureLogger();
     QApplication::setWindowIcon(QIcon(kWindowIcon));
     registerWithDesktopLater();
-    loadMediaLibrariesLater();
     new NetworkAfterFirstPaint;
     applyFileServerHostSetting();
 

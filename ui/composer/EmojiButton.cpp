@@ -9,8 +9,6 @@ namespace {
 
 const QString kNormalStyle = QStringLiteral("QLabel{border-radius: 2px; background-color: transparent;}");
 const QString kHoverStyle = QStringLiteral("QLabel{border-radius: 2px; background-color: rgba(128,128,128,40%);}");
-// Room around the picture in each direction, together.
-constexpr int kCellPadding = 8;
 
 } // namespace
 
@@ -26,6 +24,11 @@ EmojiButton::EmojiButton(const EmojiEntry *entry, QWidget *parent)
     setEmoji(entry);
 }
 
+int EmojiButton::side()
+{
+    return EmojiManager::instance()->getLargeSize() + kPadding;
+}
+
 void EmojiButton::setEmoji(const EmojiEntry *entry)
 {
     if (!entry)
@@ -38,7 +41,7 @@ void EmojiButton::setEmoji(const EmojiEntry *entry)
     if (!picture)
         return;
     setPixmap(*picture);
-    setFixedSize(picture->width() + kCellPadding, picture->height() + kCellPadding);
+    setFixedSize(picture->width() + kPadding, picture->height() + kPadding);
 }
 
 // The normal look is the grid's transparent ground; a cell carries a style sheet of its own

@@ -14,6 +14,11 @@ public:
     explicit EmojiButton(QWidget *parent);
     EmojiButton(const EmojiEntry *entry, QWidget *parent);
 
+    // Room around the picture in each direction, together.
+    static constexpr int kPadding = 8;
+    // The side of a cell: the picker's emoji size and the room around it.
+    static int side();
+
     // Shows the emoji at the picker's size; nothing is drawn again when it is the one shown.
     void setEmoji(const EmojiEntry *entry);
     QString emojiText() const { return m_emojiStr; }

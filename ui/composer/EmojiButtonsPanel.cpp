@@ -15,8 +15,7 @@ namespace {
 
 constexpr int kPanelWidth = 340;
 constexpr int kTitleFontSize = 20;
-// What a cell adds to the emoji's picture, and the grid's unscaled margin.
-constexpr int kCellPadding = 8;
+// The grid's unscaled margin.
 constexpr int kGridMargin = 5;
 constexpr int kMaxRecents = 32;
 const QString kTransparentStyle = QStringLiteral("QWidget{background-color: transparent;}");
@@ -42,7 +41,7 @@ const EmojiEntry *entryOf(const QString &text)
 
 EmojiButtonsPanel::EmojiButtonsPanel(QWidget *parent)
     : QWidget(parent)
-    , m_columns(qMax(1, scale(kPanelWidth) / (EmojiManager::instance()->getLargeSize() + kCellPadding)))
+    , m_columns(qMax(1, scale(kPanelWidth) / EmojiButton::side()))
     , m_grid(new QGridLayout)
     , m_title(new QLabel(this))
 {
@@ -59,12 +58,40 @@ EmojiButtonsPanel::EmojiButtonsPanel(QWidget *parent)
     setStyleSheet(kTransparentStyle);
 }
 
+// A section's rows and columns keep their room while empty, so the grid stands as it will
+// with every cell in it: making 1,800 cells at the first opening was most of its cost, for
+// the hundred or so in view.
 void EmojiButtonsPanel::setCategory(int category)
 {
-    const QVector<const EmojiEntry *> entries = EmojiManager::instance()->categories(category);
-    for (int i = 0; i < entries.size(); ++i)
-        placeCell(new EmojiButton(entries.at(i), this), i);
+    m_entries = EmojiManager::instance()->categories(category);
+    const int side = EmojiButton::side();
+    const int rows = (m_entries.size() + m_columns - 1) / m_columns;
+    for (int row = 1; row <= rows; ++row)
+        m_grid->setRowMinimumHeight(row, side);
+    for (int column = 0; column < m_columns && column < m_entries.size(); ++column)
+        m_grid->setColumnMinimumWidth(column, side);
     setTitle(category);
+}
+
+void EmojiButtonsPanel::makeRowsBetween(int top, int bottom)
+{
+    const int side = EmojiButton::side();
+    const int rows = (m_entries.size() + m_columns - 1) / m_columns;
+    for (int row = 1; row <= rows; ++row) {
+        const int rowStart = rowTop(row);
+        if (rowStart >= bottom)
+            break;
+        if (rowStart + side <= top || cellAt(row, 0))
+            continue;
+        const int first = (row - 1) * m_columns;
+        for (int i = first; i < first + m_columns && i < m_entries.size(); ++i)
+            placeCell(new EmojiButton(m_entries.at(i), this), i);
+    }
+}
+
+int EmojiButtonsPanel::rowTop(int row) const
+{
+    return m_grid->contentsMargins().top() + m_title->sizeHint().height() + (row - 1) * EmojiButton::side();
 }
 
 void EmojiButtonsPanel::setRecentEmojis(const QStringList &list)

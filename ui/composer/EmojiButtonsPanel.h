@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class EmojiButton;
+class EmojiEntry;
 class QGridLayout;
 class QLabel;
 
@@ -18,8 +20,12 @@ class EmojiButtonsPanel : public QWidget
 public:
     explicit EmojiButtonsPanel(QWidget *parent);
 
-    // Fills the grid with a section of the emoji table (1 to 7) and titles it.
+    // Takes a section of the emoji table (1 to 7) and titles it. The grid keeps the room of
+    // every row at once; a row's cells are made when it first comes into view (makeRowsBetween).
     void setCategory(int category);
+    // Makes the cells of the section's rows that reach into [top, bottom), in the panel's own
+    // coordinates, that were not made yet.
+    void makeRowsBetween(int top, int bottom);
     // Shows the emojis of these texts in order, at most 32, reusing the cells already made; a
     // text the table does not know leaves its cell as it was. Cells past the list are hidden.
     void setRecentEmojis(const QStringList &list);
@@ -28,7 +34,8 @@ public:
 
     int columns() const { return m_columns; }
     QString title() const;
-    // The cell at a place of the grid (row 1 is the first row of cells); null when none.
+    // The cell at a place of the grid (row 1 is the first row of cells); null when none, or
+    // when its row of a section was not made yet.
     EmojiButton *cellAt(int row, int column) const;
 
 signals:
@@ -39,8 +46,12 @@ private:
     EmojiButton *takeCell(int index);
     void placeCell(EmojiButton *cell, int index);
     static QString placeKey(int row, int column);
+    // The top of a row of cells (from 1) in the panel.
+    int rowTop(int row) const;
 
     int m_columns;
+    // The section's entries in grid order; empty for the recent grid.
+    QVector<const EmojiEntry *> m_entries;
     QGridLayout *m_grid;
     QLabel *m_title;
     QHash<QString, EmojiButton *> m_cells;

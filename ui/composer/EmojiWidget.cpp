@@ -57,9 +57,10 @@ EmojiWidget::EmojiWidget(QWidget *parent)
             &EmojiWidget::showSectionsInView);
 }
 
-// The sections the view reaches are shown before it paints; the others are hidden. Their
-// places follow from the heights of the grids above them, which hold while they are hidden,
-// so this is right before any layout has run.
+// The sections the view reaches are shown before it paints, with the cells of their rows in
+// view; the others are hidden. Their places follow from the heights of the grids above them,
+// which hold while they are hidden and before their cells are made, so this is right before
+// any layout has run.
 void EmojiWidget::showSectionsInView()
 {
     const int viewTop = m_scrollArea->verticalScrollBar()->value();
@@ -67,7 +68,10 @@ void EmojiWidget::showSectionsInView()
     int top = m_recentPanel->isHidden() ? 0 : m_recentPanel->sizeHint().height();
     for (EmojiButtonsPanel *section : qAsConst(m_sections)) {
         const int bottom = top + section->sizeHint().height();
-        section->setVisible(top < viewBottom && bottom > viewTop);
+        const bool inView = top < viewBottom && bottom > viewTop;
+        if (inView)
+            section->makeRowsBetween(viewTop - top, viewBottom - top);
+        section->setVisible(inView);
         top = bottom;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "appearance/LanguageManager.h"
 #include "kit/material/QtMaterialRole.h"
+#include "media/MediaLibraries.h"
 
 #include <QMouseEvent>
 
@@ -28,6 +29,12 @@ bool SendRecordButton::isInValidArea(const QPoint &position) const
 void SendRecordButton::setValidRec(const QRect &rec)
 {
     m_validRect = rec;
+}
+
+void SendRecordButton::enterEvent(QEvent *event)
+{
+    MediaLibraries::loadInBackground();
+    QtMaterialIconButton::enterEvent(event);
 }
 
 void SendRecordButton::mouseReleaseEvent(QMouseEvent *event)

@@ -30,6 +30,9 @@ public slots:
     void setValidRec(const QRect &rec);
 
 protected:
+    // A pointer over the button may be about to hold it: the media libraries a recording
+    // needs start loading then, so that it loses none of its first words.
+    void enterEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 

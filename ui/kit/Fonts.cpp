@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
+#include <QResource>
 
 namespace {
 
@@ -41,6 +42,18 @@ constexpr int kEnglish = 1;
 
 Fonts *s_instance = nullptr;
 
+// Adds a font file to the application's database. A font stored uncompressed among the
+// resources is read where the program holds it: a copy would add the whole file to the
+// process, where only the glyphs in use are ever read.
+int addFontFile(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QFontDatabase::addApplicationFontFromData(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), int(resource.size())));
+    return QFontDatabase::addApplicationFont(path);
+}
+
 // A font of the family the file adds, with no size, weight or style of its own. Each file
 // is added once per process: the application's font database keeps it.
 QFont addedFont(const char *resource)
@@ -49,7 +62,7 @@ QFont addedFont(const char *resource)
     const QString path = QString::fromLatin1(resource);
     auto known = families.constFind(path);
     if (known == families.constEnd()) {
-        const int id = QFontDatabase::addApplicationFont(path);
+        const int id = addFontFile(path);
         const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
         if (family.isEmpty())
             KLOG(Logger::Warning, QStringLiteral("Fonts | cannot load %1").arg(path));

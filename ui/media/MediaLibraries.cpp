@@ -3,6 +3,8 @@
 #include "platform/Logger.h"
 #include "platform/SharedLibrary.h"
 
+#include <QtConcurrent>
+
 #include <atomic>
 
 namespace {
@@ -83,6 +85,17 @@ bool MediaLibraries::loadFfmpeg()
 bool MediaLibraries::loadOpenAl()
 {
     return load(g_openAl, g_openAlLoaded);
+}
+
+void MediaLibraries::loadInBackground()
+{
+    static std::atomic<bool> started{false};
+    if (started.exchange(true))
+        return;
+    QtConcurrent::run([] {
+        loadOpenAl();
+        loadFfmpeg();
+    });
 }
 
 bool MediaLibraries::ffmpegLoaded()

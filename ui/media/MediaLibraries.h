@@ -133,6 +133,9 @@ public:
     // later calls only give the first answer.
     static bool loadFfmpeg();
     static bool loadOpenAl();
+    // Starts loading both on a pool thread, once, for a feature about to need them: a voice
+    // recording would otherwise lose its first words to the loading.
+    static void loadInBackground();
     // Whether an earlier load succeeded, loading nothing: what frees FFmpeg's or OpenAL's
     // objects asks this first, since before a load none can exist.
     static bool ffmpegLoaded();

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "media/MediaLibraries.h"
+#include "platform/HeapReturn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +174,11 @@ void VideoStreamer::closeFile()
         av.sws_freeContext(m_scaler);
         av.av_frame_free(&m_frame);
         av.av_packet_free(&m_packet);
-        av.avcodec_free_context(&m_decoder);
+        // The decoder's threads each kept a heap of their own, holding its frames' memory.
+        if (m_decoder) {
+            av.avcodec_free_context(&m_decoder);
+            HeapReturn::giveBackFreePages();
+        }
     }
     m_scaler = nullptr;
     m_input.close();

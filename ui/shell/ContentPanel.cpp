@@ -268,9 +268,8 @@ void ContentPanel::backgroundChanged(const QString &url)
 void ContentPanel::loadDefaultBackground()
 {
     InterfaceResources::ensureLoaded();
-    QPixmap picture;
-    picture.load(BackgroundGallery::kDefaultBackground);
-    setBackground(picture);
+    // An image, not a pixmap, which would stay in the pixmap cache besides.
+    setBackground(indexedWhenExact(QImage(BackgroundGallery::kDefaultBackground)));
 }
 
 // The start's picture (1280 pixels square) is decoded off the GUI thread, so the first window
@@ -282,13 +281,21 @@ void ContentPanel::decodeDefaultBackground()
     const quint64 setting = m_backgroundSettings;
     connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding, setting] {
         if (setting == m_backgroundSettings)
-            setBackground(QPixmap::fromImage(decoding->result()));
+            setBackground(decoding->result());
         decoding->deleteLater();
     });
-    decoding->setFuture(QtConcurrent::run([] { return QImage(BackgroundGallery::kDefaultBackground); }));
+    decoding->setFuture(QtConcurrent::run([] { return indexedWhenExact(QImage(BackgroundGallery::kDefaultBackground)); }));
 }
 
-void ContentPanel::setBackground(const QPixmap &picture)
+// The built-in background is a ground and faint dots in a few colours: kept as one byte a
+// pixel, it takes a quarter of the memory and scales to the very same picture.
+QImage ContentPanel::indexedWhenExact(const QImage &picture)
+{
+    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    return indexed.convertToFormat(picture.format()) == picture ? indexed : picture;
+}
+
+void ContentPanel::setBackground(const QImage &picture)
 {
     ++m_backgroundSettings;
     m_background = picture;
@@ -297,12 +304,12 @@ void ContentPanel::setBackground(const QPixmap &picture)
 
 void ContentPanel::backgroundChanged(const QImage &img)
 {
-    setBackground(QPixmap::fromImage(img));
+    setBackground(img);
 }
 
 void ContentPanel::imageReady(QImage image)
 {
-    setBackground(QPixmap::fromImage(image, Qt::ColorOnly | Qt::DiffuseAlphaDither | Qt::NoFormatConversion));
+    setBackground(image);
 }
 
 void ContentPanel::downloadError(QString) {}
@@ -329,8 +336,8 @@ void ContentPanel::fitBackground()
     if (m_background.isNull() || width() <= 0 || height() <= 0)
         return;
     m_backgroundLabel->resize(size());
-    m_backgroundLabel->setPixmap(m_background.scaled(fittedSize(m_background.size(), size()),
-                                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_backgroundLabel->setPixmap(QPixmap::fromImage(m_background.scaled(
+            fittedSize(m_background.size(), size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void ContentPanel::placeChatWindow()

@@ -81,7 +81,9 @@ private:
     void loadStoredBackground();
     void loadDefaultBackground();
     void decodeDefaultBackground();
-    void setBackground(const QPixmap &picture);
+    void setBackground(const QImage &picture);
+    // The picture in one byte a pixel when that holds every pixel as it was; else as given.
+    static QImage indexedWhenExact(const QImage &picture);
     void connectChatWindow(ChatWindow *window);
     void disconnectFromStickerEmojiWidget(ChatWindow *window);
     void placeChatWindow();
@@ -90,7 +92,8 @@ private:
     void fitBackground();
 
     QPointer<ChatWindow> m_chatWindow;
-    QPixmap m_background;
+    // The picture as chosen, which every resize fits again.
+    QImage m_background;
     // Counts the pictures set, so a decoding that was overtaken is dropped.
     quint64 m_backgroundSettings = 0;
     QLabel *m_backgroundLabel = nullptr;

@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QImage>
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -73,9 +74,12 @@ void Intro::createHeader()
 {
     headerLabel.setParent(this);
     headerLabel.setFixedSize(kHeaderWidth, kHeaderHeight);
-    const QPixmap header(kHeaderPath);
+    // Read as an image, not a pixmap: a pixmap read from a file stays in the pixmap cache at
+    // its full 1920 px for the run, where only the scaled copy is shown.
+    const QImage header(kHeaderPath);
     if (!header.isNull())
-        headerLabel.setPixmap(header.scaled(kHeaderWidth, kHeaderHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        headerLabel.setPixmap(QPixmap::fromImage(
+                header.scaled(kHeaderWidth, kHeaderHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     mainLayout->addWidget(&headerLabel);
     addSpacer();
 }

@@ -5,64 +5,77 @@
 #include <QPainter>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <functional>
 
 EmojiInstance::EmojiInstance(int size, int emojiCount, const QString &sheetPrefix)
     : m_size(size), m_images(sheetPrefix)
 {
     m_images.init(emojiCount);
-    m_pages.reserve(m_images.fileCount());
-    loadCaches();
-    if (isComplete())
-        return;
-    m_images.loadSheets();
-    generateCache();
+    m_pages.resize(m_images.fileCount());
+    const unsigned first = firstUnsoundCache();
+    if (first < m_images.fileCount())
+        generateFrom(first);
 }
 
 void EmojiInstance::draw(QPainter *painter, const EmojiEntry *entry, int x, int y) const
 {
     if (!painter || !entry || unsigned(entry->sheet()) >= m_pages.size())
         return;
-    const QImage &page = m_pages[entry->sheet()];
-    painter->drawImage(QPoint(x, y), page,
-                        QRect(entry->column() * m_size, entry->row() * m_size, m_size, m_size));
+    const QImage &sheetPage = page(unsigned(entry->sheet()));
+    if (sheetPage.isNull())
+        return;
+    painter->drawImage(QPoint(x, y), sheetPage,
+                       QRect(entry->column() * m_size, entry->row() * m_size, m_size, m_size));
 }
 
-// Pages are taken in file order up to the first file that does not load: that page and
-// every later one are made anew. The files are read and checked side by side on the global
-// pool, since reading them is the whole cost of an ordinary start; a later file that fails
-// is made anew all the same.
-void EmojiInstance::loadCaches()
+int EmojiInstance::pagesInMemory() const
+{
+    return int(std::count_if(m_pages.begin(), m_pages.end(), [](const QImage &page) { return !page.isNull(); }));
+}
+
+// Files are checked side by side on the global pool, since reading them is the whole cost
+// of an ordinary start; none is kept. Pages are made anew from the first file that fails,
+// as every later one may be of the same damaged run.
+unsigned EmojiInstance::firstUnsoundCache() const
 {
     QList<int> files;
     for (unsigned file = 0; file < m_images.fileCount(); ++file)
         files.append(int(file));
     const UniversalImages &images = m_images;
     const int size = m_size;
-    const std::function<QImage(int)> read = [&images, size](int file) {
-        return images.loadFromFile(size, file);
-    };
-    const QList<QImage> pages = QtConcurrent::blockingMapped<QList<QImage>>(files, read);
-    for (const QImage &page : pages) {
-        if (page.isNull())
-            return;
-        addPage(page);
-    }
+    const std::function<bool(int)> check = [&images, size](int file) { return images.cacheFileIsSound(size, file); };
+    const QList<bool> sound = QtConcurrent::blockingMapped<QList<bool>>(files, check);
+    return unsigned(std::find(sound.begin(), sound.end(), false) - sound.begin());
 }
 
-void EmojiInstance::generateCache()
+void EmojiInstance::generateFrom(unsigned first)
 {
-    while (!isComplete())
-        addPage(m_images.generate(m_size, int(m_pages.size())));
+    m_images.loadSheets();
+    for (unsigned file = first; file < m_images.fileCount(); ++file) {
+        bool stored = false;
+        const QImage made = m_images.generate(m_size, int(file), &stored);
+        m_pages[file] = stored ? QImage() : premultiplied(made);
+    }
     m_images.releaseSheets();
 }
 
-void EmojiInstance::addPage(const QImage &page)
+const QImage &EmojiInstance::page(unsigned file) const
 {
-    m_pages.push_back(page.convertToFormat(QImage::Format_ARGB32_Premultiplied, Qt::ColorOnly));
+    QImage &kept = m_pages[file];
+    if (!kept.isNull())
+        return kept;
+    kept = m_images.loadFromFile(m_size, int(file));
+    if (kept.isNull()) {
+        m_images.loadSheets();
+        kept = m_images.generate(m_size, int(file));
+        m_images.releaseSheets();
+    }
+    kept = premultiplied(kept);
+    return kept;
 }
 
-bool EmojiInstance::isComplete() const
+QImage EmojiInstance::premultiplied(const QImage &page)
 {
-    return m_pages.size() >= m_images.fileCount();
+    return page.convertToFormat(QImage::Format_ARGB32_Premultiplied, Qt::ColorOnly);
 }

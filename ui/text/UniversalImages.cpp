@@ -113,8 +113,10 @@ bool UniversalImages::sheetFits(const QImage &sheet, int rows) const
            && sheet.height() >= rows * SpriteSize;
 }
 
-QImage UniversalImages::generate(int size, int fileIndex)
+QImage UniversalImages::generate(int size, int fileIndex, bool *stored)
 {
+    if (stored)
+        *stored = false;
     if (size <= 0 || fileIndex < 0 || unsigned(fileIndex) >= m_sheets.size())
         return QImage();
     const int rows = rowsOfFile(fileIndex);
@@ -141,55 +143,78 @@ QImage UniversalImages::generate(int size, int fileIndex)
         }
     }
     painter.end();
-    writeCache(page, size, fileIndex);
+    const bool written = writeCache(page, size, fileIndex);
+    if (stored)
+        *stored = written;
     return page;
 }
 
-QImage UniversalImages::loadFromFile(int size, int fileIndex) const
+bool UniversalImages::readCacheFile(int size, int fileIndex, QByteArray *whole) const
 {
     if (size <= 0 || fileIndex < 0 || unsigned(fileIndex) >= m_fileCount)
-        return QImage();
+        return false;
     const int width = EmojiEntry::SheetColumns * size;
     const int height = rowsOfFile(fileIndex) * size;
     const qint64 pixelBytes = qint64(width) * height * kBytesPerPixel;
     const qint64 fileBytes = kHeaderBytes + pixelBytes + kDigestBytes;
     QFile file(cachePath(size, fileIndex));
     if (!file.exists())
-        return QImage();
+        return false;
     if (file.size() != fileBytes || !file.open(QIODevice::ReadOnly)) {
         KLOG(Logger::Warning,
              QStringLiteral("UniversalImages | emoji cache %1 is not %2 bytes or not readable; made again")
                      .arg(file.fileName()).arg(fileBytes));
-        return QImage();
+        return false;
     }
-
-    // Read whole into one buffer that the page then lives in, so a verified page costs one
-    // read and one digest pass.
-    auto buffer = std::make_unique<QByteArray>(int(fileBytes), Qt::Uninitialized);
-    if (file.read(buffer->data(), fileBytes) != fileBytes)
-        return QImage();
-    const auto *bytes = reinterpret_cast<const uchar *>(buffer->constData());
+    const QByteArray head = file.peek(kHeaderBytes);
+    const auto *headBytes = reinterpret_cast<const uchar *>(head.constData());
     const qint32 expected[] = {kFormatVersion, size, width, height};
     for (int field = 0; field < 4; ++field) {
-        if (qFromBigEndian<qint32>(bytes + field * 4) != expected[field]) {
+        if (head.size() != kHeaderBytes || qFromBigEndian<qint32>(headBytes + field * 4) != expected[field]) {
             KLOG(Logger::Warning, QStringLiteral("UniversalImages | emoji cache %1 has another header; made again")
                                           .arg(file.fileName()));
-            return QImage();
+            return false;
         }
     }
-    const QByteArray digest = CryptoHelper::hash(
-            QByteArray::fromRawData(buffer->constData(), int(kHeaderBytes + pixelBytes)), CryptoHelper::SHA256);
-    if (digest.size() != kDigestBytes
-        || std::memcmp(digest.constData(), bytes + kHeaderBytes + pixelBytes, kDigestBytes) != 0) {
+    QByteArray digest;
+    QByteArray trailer;
+    if (whole) {
+        // One buffer that the page then lives in: a page costs one read and one digest pass.
+        *whole = QByteArray(int(fileBytes), Qt::Uninitialized);
+        if (file.read(whole->data(), fileBytes) != fileBytes)
+            return false;
+        digest = CryptoHelper::hash(QByteArray::fromRawData(whole->constData(), int(kHeaderBytes + pixelBytes)),
+                                    CryptoHelper::SHA256);
+        trailer = QByteArray::fromRawData(whole->constData() + kHeaderBytes + pixelBytes, kDigestBytes);
+    } else {
+        digest = CryptoHelper::hash(&file, kHeaderBytes + pixelBytes, CryptoHelper::SHA256);
+        trailer = file.read(kDigestBytes);
+    }
+    if (digest.isEmpty() || digest != trailer) {
         KLOG(Logger::Warning, QStringLiteral("UniversalImages | emoji cache %1 fails its digest; removed")
                                       .arg(file.fileName()));
         file.remove();
-        return QImage();
+        return false;
     }
+    return true;
+}
+
+QImage UniversalImages::loadFromFile(int size, int fileIndex) const
+{
+    auto buffer = std::make_unique<QByteArray>();
+    if (!readCacheFile(size, fileIndex, buffer.get()))
+        return QImage();
+    const int width = EmojiEntry::SheetColumns * size;
+    const int height = rowsOfFile(fileIndex) * size;
     uchar *pixels = reinterpret_cast<uchar *>(buffer->data()) + kHeaderBytes;
     QByteArray *owner = buffer.release();
     return QImage(pixels, width, height, width * kBytesPerPixel, kPageFormat,
                   [](void *info) { delete static_cast<QByteArray *>(info); }, owner);
+}
+
+bool UniversalImages::cacheFileIsSound(int size, int fileIndex) const
+{
+    return readCacheFile(size, fileIndex, nullptr);
 }
 
 bool UniversalImages::writeCache(const QImage &page, int size, int fileIndex) const

@@ -34,13 +34,16 @@ public:
     void releaseSheets();
     bool sheetsLoaded() const { return !m_sheets.empty(); }
 
-    // A new page of emoji `size` px from sheet fileIndex, stored in its cache file. Null when
-    // size is not positive or the sheet was not loaded; transparent, and not stored, when the
-    // sheet is not a 32-bit picture of the sheets' width and at least the page's rows.
-    QImage generate(int size, int fileIndex);
+    // A new page of emoji `size` px from sheet fileIndex, stored in its cache file (*stored,
+    // when given, tells whether it was). Null when size is not positive or the sheet was not
+    // loaded; transparent, and not stored, when the sheet is not a 32-bit picture of the
+    // sheets' width and at least the page's rows.
+    QImage generate(int size, int fileIndex, bool *stored = nullptr);
     // The page read from its cache file; null when the file is missing, of another length or
     // header, or fails its digest (a file failing its digest is also removed).
     QImage loadFromFile(int size, int fileIndex) const;
+    // The same checks as loadFromFile, reading the file in blocks and keeping nothing of it.
+    bool cacheFileIsSound(int size, int fileIndex) const;
     // Writes the page under a temporary name and renames it into place, so a cache file is
     // either whole or absent; the folder is made when missing. False when nothing was stored.
     bool writeCache(const QImage &page, int size, int fileIndex) const;
@@ -53,6 +56,9 @@ public:
 
 private:
     bool sheetFits(const QImage &sheet, int rows) const;
+    // Checks the cache file's length, header and digest; with `whole` the file is read into
+    // it in one piece, otherwise in blocks that are not kept.
+    bool readCacheFile(int size, int fileIndex, QByteArray *whole) const;
 
     QString m_sheetPrefix;
     std::vector<QImage> m_sheets;

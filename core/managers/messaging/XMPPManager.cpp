@@ -435,10 +435,12 @@ void XMPPManager::messageSentSLOT(const Message &msg)
             sendCurrentMessageOrQueue();
         return;
     }
-    if (!isSeenReceipt(msg))
-        emit messageSent(msg);
+    // The next message leaves first: what the report sets off above (the chat's store, the
+    // conversation list, the interface) then runs while it is on its way, not before it.
     forgetMessage(msg.messageId());
     sendCurrentMessageOrQueue();
+    if (!isSeenReceipt(msg))
+        emit messageSent(msg);
 }
 
 void XMPPManager::cancelMessageSLOT(const Message &msg)

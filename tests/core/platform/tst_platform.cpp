@@ -1,5 +1,6 @@
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
+#include "platform/HeapReturn.h"
 #include "platform/Logger.h"
 #include "platform/SharedLibrary.h"
 #include "platform/SingleInstanceGuard.h"
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -82,6 +85,9 @@ private slots:
 
     void sharedLibraryNamesWhatIsMissing_data();
     void sharedLibraryNamesWhatIsMissing();
+
+    void largeBlocksGoBackWhenFreed();
+    void freePagesOfOtherThreadsGoBack();
 
 private:
     QString crashInto(const QString &folder, const QString &how, int *exitSignal = nullptr);
@@ -518,6 +524,48 @@ void tst_Platform::sharedLibraryNamesWhatIsMissing()
         QVERIFY(!entry);
         QVERIFY2(library.errorString().startsWith(error), qPrintable(library.errorString()));
     }
+}
+
+// ---- heap ----
+
+// A large block freed goes back to the system even after a larger one was freed before it
+// (which would otherwise have raised the allocator's threshold past it, keeping the block in
+// the process): a decoded picture or a scaled background leaves nothing resident behind.
+void tst_Platform::largeBlocksGoBackWhenFreed()
+{
+    HeapReturn::returnLargeBlocksWhenFreed();
+    QByteArray first(8 * 1024 * 1024, 'a');
+    first.clear();
+    const qint64 before = TestSupport::residentBytes();
+    QByteArray second(6 * 1024 * 1024, 'b');
+    QVERIFY(TestSupport::residentBytes() - before > 5 * 1024 * 1024);
+    second.clear();
+    const qint64 kept = TestSupport::residentBytes() - before;
+    QVERIFY2(kept < 1024 * 1024, qPrintable(QStringLiteral("%1 bytes kept").arg(kept)));
+}
+
+// What a thread freed in its own heap between blocks still in use (small ones, below the
+// threshold, as a decoder's threads leave them) stays resident until the free pages are
+// given back; then it goes, and the blocks in use stay whole.
+void tst_Platform::freePagesOfOtherThreadsGoBack()
+{
+    static constexpr int kBlocks = 400;
+    static constexpr int kBlockBytes = 64 * 1024;
+    std::vector<QByteArray> kept;
+    std::thread([&kept] {
+        std::vector<QByteArray> blocks;
+        for (int i = 0; i < kBlocks; ++i)
+            blocks.emplace_back(kBlockBytes, char('a' + i % 26));
+        for (int i = 1; i < kBlocks; i += 2)
+            kept.push_back(blocks[std::size_t(i)]);
+    }).join();
+    const qint64 withHoles = TestSupport::residentBytes();
+    HeapReturn::giveBackFreePages();
+    const qint64 freed = kBlocks / 2 * qint64(kBlockBytes);
+    QTRY_VERIFY2(withHoles - TestSupport::residentBytes() > freed / 2,
+                 qPrintable(QStringLiteral("%1 of %2 bytes given back").arg(withHoles - TestSupport::residentBytes()).arg(freed)));
+    for (const QByteArray &block : kept)
+        QCOMPARE(block.count(block.at(0)), kBlockBytes);
 }
 
 QTEST_GUILESS_MAIN(tst_Platform)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 const QByteArray kNistIv = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
@@ -34,6 +36,7 @@ class tst_Crypto : public QObject
 private slots:
     void publishedCbcVectors_data();
     void publishedCbcVectors();
+    void cipherResultsDoNotDependOnEarlierCalls();
     void paddedEncryption_data();
     void paddedEncryption();
     void padding_data();
@@ -95,6 +98,49 @@ void tst_Crypto::publishedCbcVectors()
     // Only the leading key-length bytes of the key and 16 bytes of the IV count.
     QCOMPARE(CryptoHelper::encryptString(kNistPlain, key + "extra", kNistIv + "extra", algorithm),
              cipher);
+}
+
+// A thread keeps its cipher contexts set up with the last key: whatever keys, IVs and
+// directions came before on the thread, each result is the one a fresh thread computes, and
+// the published vector's later blocks follow under its first cipher block as the IV.
+void tst_Crypto::cipherResultsDoNotDependOnEarlierCalls()
+{
+    const QByteArray nistCipher = QByteArray::fromHex("7649abac8119b246cee98e9b12e9197d"
+                                                      "5086cb9b507219ee95db113a917678b2"
+                                                      "73bed6b8e3c1743b7116e69e22229516"
+                                                      "3ff1caa1681fac09120eca307586e1a7");
+    const QByteArray otherKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f1011121314151617");
+    struct Step {
+        QByteArray key;
+        QByteArray iv;
+        int algorithm;
+        bool encrypting;
+        QByteArray input;
+    };
+    const Step steps[] = {
+        {kNistKey128, kNistIv, CryptoHelper::AES128CBC, true, kNistPlain},
+        {kNistKey128, nistCipher.left(16), CryptoHelper::AES128CBC, true, kNistPlain.mid(16)},
+        {kNistKey128, nistCipher.left(16), CryptoHelper::AES128CBC, false, nistCipher.mid(16)},
+        {otherKey, kNistIv, CryptoHelper::AES128CBC, true, kNistPlain},
+        {otherKey, kNistIv, CryptoHelper::AES192CBC, true, kNistPlain},
+        {kNistKey128, kNistIv, CryptoHelper::AES128CBC, false, nistCipher},
+        {otherKey, nistCipher.left(16), CryptoHelper::AES192CBC, false, nistCipher},
+        {kNistKey128, kNistIv, CryptoHelper::AES128CBC, true, QByteArray("short")},
+    };
+    const auto run = [](const Step &step) {
+        return step.encrypting ? CryptoHelper::encrypt(step.input, step.key, step.iv, step.algorithm)
+                               : CryptoHelper::decrypt(step.input, step.key, step.iv, step.algorithm);
+    };
+    for (const Step &step : steps) {
+        const QByteArray here = run(step);
+        QByteArray fresh;
+        std::thread([&] { fresh = run(step); }).join();
+        QVERIFY(!here.isEmpty());
+        QCOMPARE(here, fresh);
+    }
+    QCOMPARE(run(steps[1]), nistCipher.mid(16));
+    QCOMPARE(run(steps[2]), kNistPlain.mid(16));
+    QCOMPARE(run(steps[5]), kNistPlain);
 }
 
 void tst_Crypto::paddedEncryption_data()

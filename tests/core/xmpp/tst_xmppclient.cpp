@@ -66,6 +66,8 @@ private slots:
     void unusableRecordsAreRefused();
     void oneToOneMessageIsAcknowledged();
     void typingNoticeBesideAMessageDoesNotHoldItBack();
+    void countAlreadyKnownSavesTheFirstRequest_data();
+    void countAlreadyKnownSavesTheFirstRequest();
     void carbonsAreEnabledOnConnect();
     void groupMessageArrivesByItsEcho();
     void bounceCancelsTheMessage();
@@ -333,6 +335,61 @@ void tst_XmppClient::typingNoticeBesideAMessageDoesNotHoldItBack()
     QCOMPARE(sent.first().first().value<Message>().messageId(), QStringLiteral("typed-beside"));
     QVERIFY(waitFor([&arrived] { return !arrived.isEmpty(); }));
     QCOMPARE(arrived.count(), 1);
+}
+
+void tst_XmppClient::countAlreadyKnownSavesTheFirstRequest_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("firstWritten");
+    QTest::newRow("handed over by the acknowledgement: the stanza leaves at once")
+        << "handed over" << "<message";
+    QTest::newRow("a typing notice written first: the count is asked for") << "typing first" << "<r ";
+    QTest::newRow("sent after a pause: the server is asked whether it still answers") << "later" << "<r ";
+}
+
+// One message in flight, under the server's count: a message handed over from the
+// acknowledgement of the one before, whose count before it is known from that answer (every
+// request answered, no stanza written since), leaves at once with its request, one round
+// trip; otherwise the count is asked for first, as ever. Each reaches the peer once.
+void tst_XmppClient::countAlreadyKnownSavesTheFirstRequest()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, firstWritten);
+    Account alice;
+    Account bob;
+    QVERIFY(connectAccount(alice, kUser, kPassword));
+    QVERIFY(connectAccount(bob, kPeer, kPeerPassword));
+    QSignalSpy sent(&alice.client, &KelvaniXMPPClient::messageSent);
+    QSignalSpy arrived(&bob.client, &KelvaniXMPPClient::receivedKelvani);
+    QStringList written;
+    const auto sendSecond = [&] {
+        connect(&alice.client, &QXmppLoggable::logMessage, this, [&written](QXmppLogger::MessageType type, const QString &text) {
+            if (type == QXmppLogger::SentMessage)
+                written << text;
+        });
+        QVERIFY(alice.client.SendMessage(textMessage(kPeer, QStringLiteral("known-2"))));
+    };
+    if (how != QLatin1String("later")) {
+        // As the messaging manager does: the next message goes from the report itself.
+        connect(&alice.client, &KelvaniXMPPClient::messageSent, this, [&](const Message &done) {
+            if (done.messageId() != QStringLiteral("known-1"))
+                return;
+            if (how == QLatin1String("typing first"))
+                alice.client.sendChatState(kPeer, true);
+            sendSecond();
+        });
+    }
+    QVERIFY(alice.client.SendMessage(textMessage(kPeer, QStringLiteral("known-1"))));
+    QVERIFY(sent.wait(kWaitMs));
+    if (how == QLatin1String("later"))
+        sendSecond();
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(written.first().startsWith(firstWritten), qPrintable(written.first()));
+    QVERIFY(waitFor([&sent] { return sent.size() == 2; }));
+    QCOMPARE(sent.last().first().value<Message>().messageId(), QStringLiteral("known-2"));
+    QVERIFY(waitFor([&arrived] { return arrived.size() >= 2; }));
+    QTest::qWait(200);
+    QCOMPARE(arrived.size(), 2);
 }
 
 // Carbons are asked for on every connection: a message the user sends from another

@@ -3,6 +3,7 @@
 #include "app/StartupMetaTypes.h"
 #include "platform/SingleInstanceGuard.h"
 #include "shell/KelvaniDesktop.h"
+#include "shell/LinuxDesktop.h"
 #include "runtime/Globals.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
@@ -92,6 +93,7 @@ private slots:
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void programRunsAsPrimary();
+    void firstWindowLoadsNoMediaLibrary();
 
 private:
     QList<StartedProgram> m_started;
@@ -410,6 +412,28 @@ void tst_App::programRunsAsPrimary()
     QVERIFY2(!logs.hasNext(), qPrintable(logs.hasNext() ? logs.next() : QString()));
     // A primary that died leaves its lock and socket; the next start takes over.
     QVERIFY(SingleInstanceGuard(100).isPrimary());
+}
+
+// FFmpeg and OpenAL (some 120 libraries with what they pull in) stay out of a start: the
+// program still has neither once its event loop has run its first turns and the desktop
+// entry's icon, copied on a pool thread after the first turn, is in place.
+void tst_App::firstWindowLoadsNoMediaLibrary()
+{
+    QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/.local")));
+    const QString icon = QDir::homePath() + QStringLiteral("/.local/share/icons/") + LinuxDesktop::kIconName;
+    QFile::remove(icon);
+    QProcess program;
+    program.start(TestSupport::builtProgram(kDesktopProgram), {});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(icon), 30000);
+    // The pool thread that loaded them went at the same turn as the entry's.
+    QTest::qWait(1000);
+    const QByteArray maps = readAll(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+    QVERIFY(maps.contains("libQt5Widgets"));
+    for (const char *library : {"libavcodec", "libavformat", "libavutil", "libopenal"})
+        QVERIFY2(!maps.contains(library), library);
 }
 
 QTEST_MAIN(tst_App)

@@ -55,6 +55,18 @@ void removeStore()
     db.remove(kDatabaseName);
 }
 
+// Scrolls the panel's column from its top to its end, a view at a time.
+void scrollThrough(EmojiWidget *widget)
+{
+    auto *area = widget->findChild<QScrollArea *>();
+    QVERIFY(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    for (int value = 0; value < bar->maximum(); value += bar->pageStep())
+        bar->setValue(value);
+    bar->setValue(bar->maximum());
+}
+
 // The emoji texts the visible cells of a grid show, in cell order.
 QStringList shownTexts(const EmojiButtonsPanel *panel)
 {
@@ -90,6 +102,7 @@ private slots:
     void keysReachTheComposer();
     void sectionsInViewShowWhereverItScrolls_data();
     void sectionsInViewShowWhereverItScrolls();
+    void cellsAreMadeAsTheirRowsComeIntoView();
 
 private:
     std::unique_ptr<EmojiWidget> makeWidget();
@@ -254,6 +267,8 @@ void tst_EmojiPanel::sectionsFollowLanguage()
     // The picker is made with the main window; its sections wait for its first showing.
     QCOMPARE(widget->findChildren<EmojiButtonsPanel *>().size(), 1);
     widget->showPanel();
+    // A row's cells are made as it comes into view: the whole column scrolled past makes all.
+    scrollThrough(widget.get());
     const QList<EmojiButtonsPanel *> grids = widget->findChildren<EmojiButtonsPanel *>();
     QCOMPARE(grids.size(), 8);
     QCOMPARE(grids.first(), widget->recentPanel());
@@ -331,6 +346,34 @@ void tst_EmojiPanel::sectionsInViewShowWhereverItScrolls()
     }
     QVERIFY(inView > 0);
     QCOMPARE(column->height(), height);
+}
+
+// The first showing makes only the cells of the rows in view, which is what a first click
+// on the emoji button waits for; the rest come as the column scrolls to them, each once.
+void tst_EmojiPanel::cellsAreMadeAsTheirRowsComeIntoView()
+{
+    auto widget = makeWidget();
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+    widget->refreshRecentPanel();
+    int total = 0;
+    for (int section = EmojiManager::People; section < EmojiManager::SectionCount; ++section)
+        total += EmojiManager::instance()->categories(section).size();
+    QVERIFY(widget->findChildren<EmojiButton *>().size() < total);
+    const QList<EmojiButtonsPanel *> grids = widget->findChildren<EmojiButtonsPanel *>();
+    EmojiButtonsPanel *people = grids.at(EmojiManager::People);
+    EmojiButtonsPanel *symbols = grids.at(EmojiManager::Symbols);
+    EmojiButton *topCell = people->cellAt(1, 0);
+    QVERIFY(topCell);
+    QVERIFY(!symbols->cellAt(1, 0));
+
+    scrollThrough(widget.get());
+    QCOMPARE(widget->findChildren<EmojiButton *>().size(), total);
+    QVERIFY(symbols->cellAt(1, 0));
+    auto *area = widget->findChild<QScrollArea *>();
+    area->verticalScrollBar()->setValue(0);
+    QCOMPARE(people->cellAt(1, 0), topCell);
+    QCOMPARE(widget->findChildren<EmojiButton *>().size(), total);
 }
 
 QTEST_MAIN(tst_EmojiPanel)

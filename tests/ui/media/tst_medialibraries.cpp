@@ -1,5 +1,6 @@
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
+#include "composer/SendRecordButton.h"
 #include "composer/media/VideoProbe.h"
 #include "composer/media/VoiceEncoder.h"
 #include "media/AudioPlayer.h"
@@ -22,6 +23,8 @@ private slots:
     void loadedOnFirstUse();
     void libraryWithoutEntryPointsFailsTheFeatures();
     void childWithBrokenFfmpeg();
+    void pointerOverRecordButtonLoadsAhead();
+    void childPointerOverRecordButton();
 
 private:
     MediaFixtures m_media;
@@ -33,6 +36,9 @@ namespace {
 // Set in the child that runs with a broken FFmpeg.
 const char kBrokenFfmpegChild[] = "KELVANI_TEST_BROKEN_FFMPEG";
 const char kChildFunction[] = "childWithBrokenFfmpeg";
+// Set in the child that hovers the record button.
+const char kRecordButtonChild[] = "KELVANI_TEST_RECORD_BUTTON";
+const char kRecordButtonFunction[] = "childPointerOverRecordButton";
 
 const MediaLibraries::Library kFfmpegLibraries[] = {MediaLibraries::AvUtil, MediaLibraries::SwResample,
                                                     MediaLibraries::SwScale, MediaLibraries::AvCodec,
@@ -45,6 +51,17 @@ bool isLoaded(MediaLibraries::Library library)
     if (handle)
         dlclose(handle);
     return handle != nullptr;
+}
+
+// Runs one test function of this executable in a child with the environment; whether it
+// passed.
+bool passesInChild(const QProcessEnvironment &environment, const char *function)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
+    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 } // namespace
@@ -63,7 +80,7 @@ void tst_MediaLibraries::initTestCase()
 // loads FFmpeg alone, playing it OpenAL too.
 void tst_MediaLibraries::loadedOnFirstUse()
 {
-    if (qEnvironmentVariableIsSet(kBrokenFfmpegChild))
+    if (qEnvironmentVariableIsSet(kBrokenFfmpegChild) || qEnvironmentVariableIsSet(kRecordButtonChild))
         QSKIP("the child runs only its own function");
     for (MediaLibraries::Library library : kFfmpegLibraries)
         QVERIFY2(!isLoaded(library), MediaLibraries::soname(library));
@@ -98,16 +115,10 @@ void tst_MediaLibraries::libraryWithoutEntryPointsFailsTheFeatures()
     const QString zlib = QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1");
     QVERIFY(QFile::copy(zlib, folder.filePath(QString::fromLatin1(MediaLibraries::soname(MediaLibraries::AvFormat)))));
 
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kBrokenFfmpegChild), m_mp3);
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder.path());
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFunction)});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(passesInChild(environment, kChildFunction));
 }
 
 void tst_MediaLibraries::childWithBrokenFfmpeg()
@@ -134,6 +145,30 @@ void tst_MediaLibraries::childWithBrokenFfmpeg()
     QVERIFY2(reasons.first().contains(expected), qPrintable(reasons.first()));
     // OpenAL is a group of its own, untouched by FFmpeg's failure.
     QVERIFY(MediaLibraries::loadOpenAl());
+}
+
+// The pointer entering the record button starts loading both on a pool thread, before any
+// press: a recording then loses none of its first words. In a child, where nothing of them
+// is loaded yet.
+void tst_MediaLibraries::pointerOverRecordButtonLoadsAhead()
+{
+    if (qEnvironmentVariableIsSet(kBrokenFfmpegChild) || qEnvironmentVariableIsSet(kRecordButtonChild))
+        QSKIP("the child runs only its own function");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kRecordButtonChild), QStringLiteral("1"));
+    QVERIFY(passesInChild(environment, kRecordButtonFunction));
+}
+
+void tst_MediaLibraries::childPointerOverRecordButton()
+{
+    if (!qEnvironmentVariableIsSet(kRecordButtonChild))
+        QSKIP("runs in the child of pointerOverRecordButtonLoadsAhead");
+    SendRecordButton button(nullptr);
+    QVERIFY(!isLoaded(MediaLibraries::AvCodec));
+    QVERIFY(!isLoaded(MediaLibraries::OpenAl));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&button, &enter);
+    QTRY_VERIFY_WITH_TIMEOUT(MediaLibraries::ffmpegLoaded() && MediaLibraries::openAlLoaded(), 30000);
 }
 
 QTEST_MAIN(tst_MediaLibraries)

@@ -172,6 +172,7 @@ private slots:
     void firstStartWritesEveryPage_data();
     void firstStartWritesEveryPage();
     void laterStartDecodesNoSheet();
+    void pagesAreReadWhenFirstDrawn();
     void damagedFileRebuildsItAndLaterOnes_data();
     void damagedFileRebuildsItAndLaterOnes();
     void badSheetGivesBlankEmojiAndNoCache_data();
@@ -264,6 +265,28 @@ void tst_EmojiSprites::laterStartDecodesNoSheet()
         QVERIFY2(onlySquare(drawnAlone(later, index, 2), 2, 2, kSize, index), qPrintable(QString::number(index)));
     for (int file = 0; file < kFileCount; ++file)
         QCOMPARE(inodeOf(cacheFile(kSize, file)), inodes[file]);
+}
+
+// A later start keeps no page in memory until one of its emoji is drawn, and then that page
+// alone; a file that went bad after the start is made again from its sheet when drawn.
+void tst_EmojiSprites::pagesAreReadWhenFirstDrawn()
+{
+    { EmojiInstance first(kSize, kEmojiCount, sheetPrefix()); }
+    const EmojiInstance later(kSize, kEmojiCount, sheetPrefix());
+    QCOMPARE(later.pagesInMemory(), 0);
+    QVERIFY(onlySquare(drawnAlone(later, 700, 1), 1, 1, kSize, 700));
+    QCOMPARE(later.pagesInMemory(), 1);
+    QVERIFY(onlySquare(drawnAlone(later, 1000, 1), 1, 1, kSize, 1000));
+    QCOMPARE(later.pagesInMemory(), 1);
+
+    QByteArray bytes = readAll(cacheFile(kSize, 4));
+    bytes[16 + 77] = char(bytes[16 + 77] ^ 0x10);
+    QVERIFY(writeAll(cacheFile(kSize, 4), bytes));
+    const LogCapture log(Logger::Warning);
+    QVERIFY(onlySquare(drawnAlone(later, 2503, 1), 1, 1, kSize, 2503));
+    QCOMPARE(later.pagesInMemory(), 2);
+    QCOMPARE(log.linesWith(cacheFile(kSize, 4)).size(), 1);
+    QVERIFY(!pageOfFile(readAll(cacheFile(kSize, 4)), kSize, 4).isNull());
 }
 
 void tst_EmojiSprites::damagedFileRebuildsItAndLaterOnes_data()

@@ -119,8 +119,8 @@ int adtsFrames(const QByteArray &file)
 
 void tst_VoiceCapture::init()
 {
-    // The program loads FFmpeg beside its first window, long before a press: the held time
-    // measured here is the recording's own.
+    // The program loads FFmpeg once the pointer is over the record button, before a press:
+    // the held time measured here is the recording's own.
     QVERIFY(MediaLibraries::loadFfmpeg());
     m_finished.clear();
     QDir folder = FileNamingPattern::storageFolder(FileNamingPattern::PushToTalk);

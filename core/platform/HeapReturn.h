@@ -1,0 +1,21 @@
+#pragma once
+
+// How the process's allocator gives memory back to the system: large blocks as soon as they
+// are freed, and the free pages of every heap after a burst of frees. Process-wide.
+class HeapReturn
+{
+public:
+    // Blocks of this size and larger get mappings of their own.
+    static constexpr int kOwnMappingBytes = 128 * 1024;
+
+    // A decoded picture, a scaled background or a page of a document freed again would
+    // otherwise stay in the process: the C library raises its threshold for giving blocks
+    // their own mapping to the size of the first such block freed, and after that keeps
+    // blocks up to that size in its heaps. Fixes the threshold; call once, first thing,
+    // before other threads allocate.
+    static void returnLargeBlocksWhenFreed();
+    // After a burst of frees on other threads' heaps (a decoder closed, whose threads each
+    // kept a heap of their own): hands the free pages of every heap back to the system, on a
+    // pool thread. A call while one waits is covered by it. Any thread.
+    static void giveBackFreePages();
+};
