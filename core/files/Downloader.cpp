@@ -1,6 +1,7 @@
 #include "files/Downloader.h"
 
 #include "files/FileNamingPattern.h"
+#include "network/FileServerTrust.h"
 #include "platform/Logger.h"
 #include "platform/PrivatePaths.h"
 #include "runtime/DataBase.h"
@@ -82,6 +83,7 @@ void Downloader::sendRequest()
     request.setHeader(QNetworkRequest::UserAgentHeader, DeviceInfoProvider::userAgent());
     // Redirects are not followed: the file comes from the address asked for or not at all.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    FileServerTrust::apply(request);
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::downloadProgress);
     connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::readyRead);

@@ -16,6 +16,9 @@
 //                            separated by ':'
 //   KELVANI_PINNED_CERTS_OLD the same for the fallback set
 //   KELVANI_CHAT_SERVER_CERT the chat server's certificate, one DER file
+//   KELVANI_FILESERVER_CA    DER files of authorities the file servers' certificates may
+//                            chain to besides the system's, separated by ':' (a private
+//                            server's own authority; the pinned sets are not touched)
 //   KELVANI_UPDATE_URL       base URL of the update server
 //   KELVANI_UPDATE_KEYS      Ed25519 public keys that may sign update programs, Base64 of
 //                            the 32 raw bytes each, separated by ','
@@ -33,6 +36,7 @@ extern const char kFileServerUrlVariable[];
 extern const char kCurrentSetVariable[];
 extern const char kFallbackSetVariable[];
 extern const char kChatServerCertVariable[];
+extern const char kFileServerAuthoritiesVariable[];
 extern const char kUpdateUrlVariable[];
 extern const char kUpdateKeysVariable[];
 extern const char kUpdateStateKeyVariable[];
@@ -50,6 +54,8 @@ QString fileServerBaseUrl();
 QStringList pinnedCertificateFiles(CertificateSet set);
 // The file of the one certificate the chat connection trusts.
 QString chatServerCertificateFile();
+// The authorities' files the environment adds to the file servers' trust; empty: none.
+QStringList fileServerAuthorityFiles();
 // The update server's folder for this platform; ends in "/".
 QString updateBaseUrl();
 // The raw public keys whose signature an update program needs; empty: none installs.

@@ -523,6 +523,8 @@ QProcessEnvironment LocalStack::clientEnvironment(Account account, const QProces
         {ServiceEndpoints::kCurrentSetVariable, pinned},
         {ServiceEndpoints::kFallbackSetVariable, pinned},
         {ServiceEndpoints::kChatServerCertVariable, m_prosody ? m_prosody->certificateDerPath() : QString()},
+        // The file and sticker servers' uploads and downloads keep the default trust.
+        {ServiceEndpoints::kFileServerAuthoritiesVariable, m_authority},
         {ServiceEndpoints::kUpdateUrlVariable, m_webApiUrl + QStringLiteral("update/")},
         {ServiceEndpoints::kDownloadSiteVariable, m_webApiUrl},
         {CrashDumpUploader::UploadUrlVariable, m_webApiUrl + QStringLiteral("crash/post")},

@@ -117,7 +117,8 @@ void tst_LocalStack::environmentPointsOnlyAtTheStack()
         QVERIFY2(url.scheme() == QLatin1String("https"), name);
         QVERIFY2(url.host() == QLatin1String("localhost") || url.host() == QLatin1String("127.0.0.1"), name);
     }
-    for (const char *name : {ServiceEndpoints::kCurrentSetVariable, ServiceEndpoints::kChatServerCertVariable}) {
+    for (const char *name : {ServiceEndpoints::kCurrentSetVariable, ServiceEndpoints::kChatServerCertVariable,
+                             ServiceEndpoints::kFileServerAuthoritiesVariable}) {
         for (const QString &file : first.value(QLatin1String(name)).split(QDir::listSeparator()))
             QVERIFY2(file.startsWith(folder + QLatin1Char('/')) && QFile::exists(file), name);
     }
