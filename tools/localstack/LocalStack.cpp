@@ -6,6 +6,7 @@
 #include "testserver/LocalStackFile.h"
 #include "testserver/TestPki.h"
 #include "testserver/WebApiTestService.h"
+#include "webapi/RestartHook.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -532,5 +533,8 @@ QProcessEnvironment LocalStack::clientEnvironment(Account account, const QProces
     };
     for (const auto &entry : overrides)
         environment.insert(QLatin1String(entry.first), entry.second);
+    // A restart (a language, font or scale change, a logout) ends the client with the
+    // restart code and leaves the start to the launcher, inside the stack.
+    environment.insert(QLatin1String(RestartHook::kParentRestartsVariable), QStringLiteral("1"));
     return environment;
 }

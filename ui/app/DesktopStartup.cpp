@@ -177,6 +177,8 @@ int DesktopStartup::run(int argc, char **argv)
 
     if (m_desktopHook)
         m_desktopHook(desktop);
-    AppController::processAppReturnCode(QApplication::exec());
-    return 0;
+    const int code = QApplication::exec();
+    AppController::processAppReturnCode(code);
+    // A launcher that restarts the program itself learns of the restart by the exit code.
+    return code == AppController::ExitRestart && AppController::parentRestarts() ? code : 0;
 }

@@ -7,6 +7,7 @@
 #include "network/ServiceEndpoints.h"
 #include "runtime/SettingsStore.h"
 #include "support/CoreOnServers.h"
+#include "support/TestSupport.h"
 #include "testserver/LocalStackFile.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/KelvaniWebApi.h"
@@ -62,6 +63,7 @@ private slots:
     void accountsWrittenByTheRigSignIn_data();
     void accountsWrittenByTheRigSignIn();
     void aFailedBackgroundStartIsReportedAndLeavesNothing();
+    void theLauncherRestartsAClientInsideTheStack();
 
 private:
     QTemporaryDir m_sandbox{QStringLiteral("/tmp/kelvani-stack-test-XXXXXX")};
@@ -281,6 +283,54 @@ void tst_LocalStack::aFailedBackgroundStartIsReportedAndLeavesNothing()
     QVERIFY(!stack.isStarting());
     QVERIFY(!stack.isRunning());
     QVERIFY(stack.processIds().isEmpty());
+}
+
+// A client that ends with the restart code (a language change, a logout) is started again
+// by the launcher, with the stack's environment and its servers still answering; the
+// launcher ends the stack only once the client has ended for good, and nothing is left.
+// The client here is a script that records each start and whether the web API answers.
+void tst_LocalStack::theLauncherRestartsAClientInsideTheStack()
+{
+    QTemporaryDir work;
+    const QString record = work.filePath(QStringLiteral("starts"));
+    const QString client = work.filePath(QStringLiteral("client.sh"));
+    QFile script(client);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral(R"SH(#!/bin/bash
+port=${KELVANI_WEBAPI_URL##*:}; port=${port%/}
+answers() { (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && echo up || echo down; }
+starts=$(cat '%1' 2>/dev/null | wc -l)
+if [ "$starts" = 0 ]; then
+    # The first start comes up beside the servers: it waits for them.
+    for i in $(seq 200); do [ "$(answers)" = up ] && break; sleep 0.1; done
+fi
+echo "$(answers) restart-by-parent=$KELVANI_RESTART_BY_PARENT" >> '%1'
+[ "$starts" = 0 ] && exit 1
+exit 0
+)SH").arg(record).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    QProcess launcher;
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    const QString folder = m_sandbox.filePath(QStringLiteral("launched"));
+    launcher.start(TestSupport::builtProgram(QStringLiteral("tools/localstack/kelvani-localstack")),
+                   {QStringLiteral("--dir"), folder, QStringLiteral("--client"), client});
+    QVERIFY(launcher.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(launcher.readAll());
+    QCOMPARE(launcher.exitCode(), 0);
+    QFile starts(record);
+    QVERIFY(starts.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(starts.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("up restart-by-parent=1"), QStringLiteral("up restart-by-parent=1")}));
+    QVERIFY2(output.contains(QLatin1String("restarts (1)")), qPrintable(output));
+    // Everything the launcher started has ended.
+    const QStringList running = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : running) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (commandLine.open(QIODevice::ReadOnly))
+            QVERIFY2(!commandLine.readAll().contains(folder.toLocal8Bit()), qPrintable(entry));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LocalStack)
