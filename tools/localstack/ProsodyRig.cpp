@@ -24,6 +24,9 @@ const QString kAuthority = QStringLiteral("Chat Test Authority");
 const QString kServerIdentity = QStringLiteral("chat-server");
 const QString kConfigName = QStringLiteral("prosody.cfg.lua");
 const QString kLogName = QStringLiteral("prosody.log");
+// A kept folder's ports, "<STARTTLS> <direct TLS>": a client keeps the chat server's
+// record it was given, so a later start listens where the earlier one did when it can.
+const QString kPortsName = QStringLiteral("ports");
 const QString kPkiFolder = QStringLiteral("/pki");
 const int kStartTimeoutMs = 15000;
 const int kStopTimeoutMs = 5000;
@@ -64,8 +67,11 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
-quint16 freePort(QTcpServer &holder)
+// `wanted` when it is free, else any free port; 0 when none is.
+quint16 freePort(QTcpServer &holder, quint16 wanted = 0)
 {
+    if (wanted && holder.listen(QHostAddress::LocalHost, wanted))
+        return holder.serverPort();
     return holder.listen(QHostAddress::LocalHost, 0) ? holder.serverPort() : 0;
 }
 
@@ -189,10 +195,20 @@ bool ProsodyRig::writeConfiguration()
 {
     QTcpServer first;
     QTcpServer second;
-    m_starttlsPort = freePort(first);
-    m_directTlsPort = freePort(second);
+    const QString portsFile = m_folder + QLatin1Char('/') + kPortsName;
+    QStringList kept;
+    QFile ports(portsFile);
+    if (m_kept && ports.open(QIODevice::ReadOnly))
+        kept = QString::fromLatin1(ports.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ports.close();
+    m_starttlsPort = freePort(first, quint16(kept.value(0).toUInt()));
+    m_directTlsPort = freePort(second, quint16(kept.value(1).toUInt()));
     if (!m_starttlsPort || !m_directTlsPort)
         return fail(QStringLiteral("no free loopback ports"));
+    if (m_kept && (!ports.open(QIODevice::WriteOnly)
+                   || ports.write(QStringLiteral("%1 %2").arg(m_starttlsPort).arg(m_directTlsPort).toLatin1()) < 0))
+        return fail(QStringLiteral("cannot write ") + portsFile);
+    ports.close();
 
     TestPki &pki = m_keptPki ? *m_keptPki : TestPki::instance();
     TestPki::Identity identity = pki.server(kServerIdentity, kAuthority);

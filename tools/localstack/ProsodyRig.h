@@ -24,7 +24,8 @@ class ProsodyRig
 public:
     ProsodyRig();
     // Keeps its configuration, certificate and data in `folder`, which it makes when missing
-    // and never removes; each start picks free ports again.
+    // and never removes; a later rig on the folder listens on the same ports when they are
+    // free (a client keeps the chat server's record it was given), on other free ones else.
     explicit ProsodyRig(const QString &folder);
     ~ProsodyRig();
     ProsodyRig(const ProsodyRig &) = delete;

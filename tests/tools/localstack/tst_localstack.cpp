@@ -60,6 +60,7 @@ private slots:
     void signInPicksTheAccountByNumber();
     void peerEchoesAndMarksSeen();
     void stopEndsEveryChildAndARestartKeepsTheSecrets();
+    void aLaterRunOnTheFolderKeepsTheChatServersAddress();
     void accountsWrittenByTheRigSignIn_data();
     void accountsWrittenByTheRigSignIn();
     void aFailedBackgroundStartIsReportedAndLeavesNothing();
@@ -236,6 +237,23 @@ void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
     QVERIFY(info.fromJson(record));
     ChatPeer second;
     QVERIFY(second.signIn(info));
+}
+
+// A client keeps the chat server's record it was given at its first sign-in: a later run
+// of the stack on the same folder (a new launcher) listens where the earlier one did.
+void tst_LocalStack::aLaterRunOnTheFolderKeepsTheChatServersAddress()
+{
+    const auto chatServer = [this] {
+        return accountRecord(m_stack->folder(), 0).value(LocalStackFile::kChatServer).toObject();
+    };
+    const QJsonObject before = chatServer();
+    m_stack->stop();
+    {
+        LocalStack later(m_stack->folder());
+        QVERIFY2(later.start(), qPrintable(later.errorString()));
+        QCOMPARE(chatServer(), before);
+    }
+    QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
 }
 
 void tst_LocalStack::accountsWrittenByTheRigSignIn_data()
