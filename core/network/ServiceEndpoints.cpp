@@ -67,6 +67,7 @@ const char kCurrentSetVariable[] = "KELVANI_PINNED_CERTS";
 const char kFallbackSetVariable[] = "KELVANI_PINNED_CERTS_OLD";
 const char kChatServerCertVariable[] = "KELVANI_CHAT_SERVER_CERT";
 const char kFileServerAuthoritiesVariable[] = "KELVANI_FILESERVER_CA";
+const char kFileServerHostsVariable[] = "KELVANI_FILESERVER_HOSTS";
 const char kUpdateUrlVariable[] = "KELVANI_UPDATE_URL";
 const char kUpdateKeysVariable[] = "KELVANI_UPDATE_KEYS";
 const char kUpdateStateKeyVariable[] = "KELVANI_UPDATE_STATE_KEY";
@@ -106,6 +107,11 @@ QString chatServerCertificateFile()
 QStringList fileServerAuthorityFiles()
 {
     return qEnvironmentVariable(kFileServerAuthoritiesVariable).split(QDir::listSeparator(), Qt::SkipEmptyParts);
+}
+
+QString fileServerHostTable()
+{
+    return qEnvironmentVariable(kFileServerHostsVariable);
 }
 
 QString updateBaseUrl()

@@ -1,6 +1,7 @@
 #include "localstack/LocalStack.h"
 
 #include "localstack/ProsodyRig.h"
+#include "model/file/FileServerHostTable.h"
 #include "network/ServiceEndpoints.h"
 #include "platform/CrashDumpUploader.h"
 #include "testserver/LocalStackFile.h"
@@ -38,6 +39,8 @@ const QString kHomeFolder = QStringLiteral("home");
 const QString kRuntimeFolder = QStringLiteral("run");
 const QString kPkiFolder = QStringLiteral("pki");
 const QString kServerUser = QStringLiteral("prosody");
+// The name the stack's file server would have on the service; its files come from localhost.
+const QString kFileServerName = QStringLiteral("files.kelvani.test");
 
 struct DemoAccount {
     const char *number;
@@ -526,6 +529,9 @@ QProcessEnvironment LocalStack::clientEnvironment(Account account, const QProces
         {ServiceEndpoints::kChatServerCertVariable, m_prosody ? m_prosody->certificateDerPath() : QString()},
         // The file and sticker servers' uploads and downloads keep the default trust.
         {ServiceEndpoints::kFileServerAuthoritiesVariable, m_authority},
+        // The stack's file server is the one of the host table that hands out its files.
+        {ServiceEndpoints::kFileServerHostsVariable,
+         FileServerHostTable::toSettingText({{kFileServerName, QStringLiteral("localhost")}})},
         {ServiceEndpoints::kUpdateUrlVariable, m_webApiUrl + QStringLiteral("update/")},
         {ServiceEndpoints::kDownloadSiteVariable, m_webApiUrl},
         {CrashDumpUploader::UploadUrlVariable, m_webApiUrl + QStringLiteral("crash/post")},

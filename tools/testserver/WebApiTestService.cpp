@@ -267,6 +267,15 @@ ScriptedReply WebApiTestService::terminateReply(const QJsonObject &body)
     return ScriptedReply::json(withResult({}, 404));
 }
 
+QString WebApiTestService::tokenOf(const QString &username) const
+{
+    for (const Account &account : accounts()) {
+        if (account.username == username && !username.isEmpty())
+            return account.token;
+    }
+    return QString();
+}
+
 bool WebApiTestService::signatureHolds(const QJsonObject &body) const
 {
     return !signerOf(body).isEmpty();
