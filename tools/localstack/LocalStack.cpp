@@ -4,6 +4,7 @@
 #include "model/file/FileServerHostTable.h"
 #include "network/ServiceEndpoints.h"
 #include "platform/CrashDumpUploader.h"
+#include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 #include "testserver/TestPki.h"
 #include "testserver/WebApiTestService.h"
@@ -185,6 +186,12 @@ void LocalStack::loadOrMakeAccounts()
     // Passwords and tokens are made once and kept, so that a client signed in on an
     // earlier run stays signed in.
     const QJsonObject kept = LocalStackFile::read(stackFile());
+    const QJsonObject keptBot = kept.value(LocalStackFile::kBot).toObject();
+    m_bot.username = LocalStackDemo::data().value(QStringLiteral("bot")).toObject().value(QStringLiteral("id")).toString();
+    m_bot.password = keptBot.value(LocalStackFile::kPassword).toString();
+    m_bot.madeNow = m_bot.password.isEmpty();
+    if (m_bot.madeNow)
+        m_bot.password = WebApiTestService::randomText(24);
     const QJsonArray accounts = kept.value(LocalStackFile::kAccounts).toArray();
     for (int i = 0; i < 2; ++i) {
         const QJsonObject old = accounts.at(i).toObject();
@@ -220,6 +227,9 @@ bool LocalStack::writeStackFile()
         {LocalStackFile::kPkiFolder, m_folder + QLatin1Char('/') + kPkiFolder},
         {LocalStackFile::kWebPort, m_webPort},
         {LocalStackFile::kStickerPort, m_stickerPort},
+        {LocalStackFile::kBotHost, m_prosody->botHost()},
+        {LocalStackFile::kBot, QJsonObject{{LocalStackFile::kUsername, m_bot.username},
+                                           {LocalStackFile::kPassword, m_bot.password}}},
     };
     return LocalStackFile::write(stackFile(), stack);
 }
@@ -314,6 +324,12 @@ void LocalStack::certificatesMade()
             failStart(QStringLiteral("prosody account: ") + m_prosody->errorString());
             return;
         }
+    }
+    const bool botNeeded = m_bot.madeNow || !m_prosody->hasAccount(m_bot.username, m_prosody->botHost());
+    if (m_bot.username.isEmpty()
+        || (botNeeded && !m_prosody->addAccount(m_bot.username, m_bot.password, m_prosody->botHost()))) {
+        failStart(QStringLiteral("prosody bot account: ") + m_prosody->errorString());
+        return;
     }
     if (!m_prosody->addMutualSubscription(m_accounts[First].username, m_accounts[Second].username)) {
         failStart(QStringLiteral("prosody roster: ") + m_prosody->errorString());

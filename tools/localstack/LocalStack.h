@@ -127,6 +127,8 @@ private:
     QProcess m_server;
     QProcess m_peer;
     AccountRecord m_accounts[2];
+    // The demo bot's account on the chat server's bot host.
+    AccountRecord m_bot;
     QString m_webApiUrl;
     QString m_stickerUrl;
     QString m_pinnedCertificate;

@@ -1,5 +1,6 @@
 #include "localstack/ProsodyRig.h"
 
+#include "model/message/BotAddress.h"
 #include "testserver/TestPki.h"
 
 #include <QDeadlineTimer>
@@ -18,7 +19,6 @@ namespace {
 
 const QString kHost = QStringLiteral("kelvani.test");
 const QString kRoomHost = QStringLiteral("conference.kelvani.test");
-const QString kBotHost = QStringLiteral("bot.kelvani.test");
 const QString kServerUser = QStringLiteral("prosody");
 const QString kAuthority = QStringLiteral("Chat Test Authority");
 const QString kServerIdentity = QStringLiteral("chat-server");
@@ -142,7 +142,7 @@ QString ProsodyRig::roomHost() const
 
 QString ProsodyRig::botHost() const
 {
-    return kBotHost;
+    return m_botHost;
 }
 
 QJsonObject ProsodyRig::serverRecord(const QString &user, const QString &password, const QString &protocol,
@@ -226,7 +226,7 @@ bool ProsodyRig::writeConfiguration()
     config.replace(QStringLiteral("@DIR@"), m_folder)
         .replace(QStringLiteral("@HOST@"), kHost)
         .replace(QStringLiteral("@MUCHOST@"), kRoomHost)
-        .replace(QStringLiteral("@BOTHOST@"), kBotHost)
+        .replace(QStringLiteral("@BOTHOST@"), m_botHost)
         .replace(QStringLiteral("@PORT@"), QString::number(m_starttlsPort))
         .replace(QStringLiteral("@TLSPORT@"), QString::number(m_directTlsPort));
     QFile file(m_folder + QLatin1Char('/') + kConfigName);

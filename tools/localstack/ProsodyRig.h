@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/message/BotAddress.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QProcess>
@@ -67,7 +69,9 @@ public:
 
     QString host() const;
     QString roomHost() const;
-    // The second virtual host, where bot accounts live.
+    // The second virtual host, where bot accounts live: the client's own bot domain (as
+    // the process has it when the rig is made), so that a client reaches the rig's bots
+    // without a setting of its own.
     QString botHost() const;
     quint16 starttlsPort() const { return m_starttlsPort; }
     quint16 directTlsPort() const { return m_directTlsPort; }
@@ -104,6 +108,7 @@ private:
     bool m_kept = false;
     std::unique_ptr<TestPki> m_keptPki;
     QString m_certificateDer;
+    const QString m_botHost = BotAddress::botDomain();
     QSslCertificate m_certificate;
     quint16 m_starttlsPort = 0;
     quint16 m_directTlsPort = 0;

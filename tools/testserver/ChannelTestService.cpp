@@ -118,6 +118,12 @@ void ChannelTestService::serveLookups()
     serve("/GAPI/channels/join/", [this](const QJsonObject &r) { return join(r); });
 }
 
+void ChannelTestService::setLookupFallback(const LookupFallback &fallback)
+{
+    serveLookups();
+    m_lookupFallback = fallback;
+}
+
 void ChannelTestService::setChannelRecord(const QJsonObject &record)
 {
     serveLookups();
@@ -288,7 +294,7 @@ ScriptedReply ChannelTestService::lookup(const QJsonObject &request) const
         }
     }
     if (record.isEmpty())
-        return answer(Success);
+        return answer(Success, m_lookupFallback ? m_lookupFallback(key) : QJsonObject());
     // The lookup form names the id "ID" and carries no role.
     QJsonObject found{{QStringLiteral("ID"), record.value(QStringLiteral("ChannelID"))}};
     for (const char *field : {"Link", "Name", "Description", "AvatarURL", "AvatarThumbnailURL", "MembersCount",

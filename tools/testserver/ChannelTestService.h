@@ -47,6 +47,10 @@ public:
     void setChannelRecord(const QJsonObject &record);
     // A channel record with every key "Channel Data" carries, the user in the given role.
     static QJsonObject channelRecord(const QString &id, const QString &name, const QString &role);
+    // What "Lookup" answers for a key that names no channel of the service: the lookup's
+    // "Type", "Key" and "MetaData" (another service's find), or an empty object.
+    using LookupFallback = std::function<QJsonObject(const QString &key)>;
+    void setLookupFallback(const LookupFallback &fallback);
 
     // The channel ids of the accepted joins, in order.
     QStringList joins() const { return m_joins; }
@@ -117,6 +121,7 @@ private:
     // The asker's view of a held channel: the record with its role and whether it follows.
     QJsonObject recordFor(const HeldChannel &channel, const QString &username) const;
     QMap<QString, HeldChannel> m_held;
+    LookupFallback m_lookupFallback;
     bool m_lookupsServed = false;
     QList<QPair<QString, QString>> m_roleChanges;
     QStringList m_takenLinks;

@@ -18,6 +18,8 @@ const QString kChatCertificate = QStringLiteral("chatCertificate");
 const QString kPkiFolder = QStringLiteral("pkiFolder");
 const QString kWebPort = QStringLiteral("webPort");
 const QString kStickerPort = QStringLiteral("stickerPort");
+const QString kBotHost = QStringLiteral("botHost");
+const QString kBot = QStringLiteral("bot");
 const QString kServerIdentity = QStringLiteral("localstack-server");
 const QString kAuthorityIdentity = QStringLiteral("localstack-authority");
 

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "testserver/LocalStackFile.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiProcedure.h"
 #include "webapi/KelvaniWebApi.h"
 #include "webapi/ProcedureHandler.h"
 #include "webapi/WebApiMetaTypes.h"
@@ -38,6 +39,22 @@ bool alive(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0;
 }
 
+// The values at a path of keys ("*" for every element of an array), joined by commas.
+QString valuesAt(const QJsonValue &value, const QStringList &path)
+{
+    if (path.isEmpty())
+        return value.isString() ? value.toString() : QString::number(value.toDouble());
+    if (path.first() == QLatin1String("#"))
+        return QString::number(value.toArray().size());
+    if (path.first() != QLatin1String("*"))
+        return valuesAt(value.toObject().value(path.first()), path.mid(1));
+    QStringList values;
+    for (const QJsonValue &element : value.toArray())
+        values << valuesAt(element, path.mid(1));
+    values.sort();
+    return values.join(QLatin1Char(','));
+}
+
 QJsonObject accountRecord(const QString &folder, int index)
 {
     return LocalStackFile::read(folder + QLatin1Char('/') + LocalStackFile::kFileName)
@@ -58,6 +75,8 @@ private slots:
     void environmentPointsOnlyAtTheStack();
     void signInPicksTheAccountByNumber_data();
     void signInPicksTheAccountByNumber();
+    void demoContentIsServed_data();
+    void demoContentIsServed();
     void peerEchoesAndMarksSeen();
     void stopEndsEveryChildAndARestartKeepsTheSecrets();
     void aLaterRunOnTheFolderKeepsTheChatServersAddress();
@@ -178,6 +197,70 @@ void tst_LocalStack::signInPicksTheAccountByNumber()
     QCOMPARE(contacts.at(0).toObject().value(QStringLiteral("Username")), other.value(LocalStackFile::kUsername));
     QCOMPARE(contacts.at(0).toObject().value(QStringLiteral("Name")), other.value(LocalStackFile::kNickname));
     QCOMPARE(contacts.at(0).toObject().value(QStringLiteral("IsRegistered")).toString(), QStringLiteral("1"));
+}
+
+void tst_LocalStack::demoContentIsServed_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<QVariantMap>("inputs");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    const QString second = QStringLiteral("u_demo_second");
+    QTest::newRow("the group and the channels the first account follows")
+            << int(ApiProcedure::UserList) << QVariantMap() << "PrivateGroups/*/GroupJID;Channels/*/ChannelID"
+            << "g_demo_friends;demo_news,demo_tips";
+    QTest::newRow("the roles in them") << int(ApiProcedure::UserList) << QVariantMap()
+                                       << "PrivateGroups/*/MyRole;Channels/*/MyRole" << "ADMIN;MEMBER,OWNER";
+    QTest::newRow("the conversation list") << int(ApiProcedure::ConversationList) << QVariantMap()
+                                           << "Conversations/*/Type" << "BOT,CHANNEL,CHANNEL,GROUP,USER";
+    QTest::newRow("the chat's newest page and more") << int(ApiProcedure::UserChatArchive)
+                                                     << QVariantMap{{"UserId", second}, {"Count", 30}, {"MessageId", ""}}
+                                                     << "Messages/#;MoreMessagesExists" << "30;1";
+    QTest::newRow("the group's newest page and more")
+            << int(ApiProcedure::GroupArchive) << QVariantMap{{"GroupId", "g_demo_friends"}, {"Count", "20"}, {"MessageId", ""}}
+            << "Messages/#;MoreMessagesExists" << "20;1";
+    QTest::newRow("the channel's posts, a poll and a photo among them")
+            << int(ApiProcedure::ChannelArchive)
+            << QVariantMap{{"ChannelID", "demo_news"}, {"Offset", ""}, {"Count", "30"}, {"MessageID", ""}}
+            << "Messages/#;Messages/*/MINOR_TYPE" << "23;FILE,POLL," + QString("TEXT,").repeated(21).chopped(1);
+    QTest::newRow("the market's landing") << int(ApiProcedure::GetLanding) << QVariantMap{{"Landing_ID", "0"}}
+                                          << "Rows/*/ty" << "BANNER,CATEGORY,SLIDER";
+    QTest::newRow("the sticker store's landing") << int(ApiProcedure::GetLanding) << QVariantMap{{"Landing_ID", "3"}}
+                                                 << "Rows/*/Items/#" << "1,2,2";
+    QTest::newRow("a channel of the market found") << int(ApiProcedure::Lookup) << QVariantMap{{"Key", "demo_travel"}}
+                                                   << "Type;MetaData/ID" << "CHANNEL_DATA;demo_travel";
+    QTest::newRow("a sticker package found") << int(ApiProcedure::Lookup) << QVariantMap{{"Key", "1001"}}
+                                             << "Type;MetaData/ID" << "STICKER_PACKAGE_DATA;1001";
+    QTest::newRow("the bot") << int(ApiProcedure::BotGetData) << QVariantMap{{"BotID", "helper"}}
+                             << "BotData/ID;BotData/Name" << "helper;دستیار · Helper";
+}
+
+// The stack serves its demo content to the first account as the service would: each
+// procedure a screen asks for answers what the data file names.
+void tst_LocalStack::demoContentIsServed()
+{
+    QFETCH(int, procedure);
+    QFETCH(QVariantMap, inputs);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    const QJsonObject first = accountRecord(m_stack->folder(), 0);
+    SettingsStore *settings = SettingsStore::instance();
+    settings->setSetting(ApiKeys::Username, first.value(LocalStackFile::kUsername).toString());
+    settings->setSetting(ApiKeys::Token, first.value(LocalStackFile::kToken).toString());
+    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
+    settings->setSetting(ApiKeys::PhoneNo, first.value(LocalStackFile::kNumber).toString());
+    KelvaniWebApi api;
+    QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
+    QHash<QString, QJsonValue> values;
+    for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
+        values.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    api.handler()->start(ApiProcedure::Type(procedure), values);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), kWaitMs);
+    const QJsonObject reply = reports.constFirst().at(1).toJsonObject();
+    QStringList found;
+    for (const QString &keys : path.split(QLatin1Char(';')))
+        found << valuesAt(reply, keys.split(QLatin1Char('/')));
+    QCOMPARE(found.join(QLatin1Char(';')), expected);
 }
 
 void tst_LocalStack::peerEchoesAndMarksSeen()
