@@ -1,6 +1,7 @@
 #include "localstack/LocalStack.h"
 #include "localstack/ProsodyRig.h"
 #include "model/control/SeenMessage.h"
+#include "model/message/FileMessage.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "network/KelvaniNetworkHandler.h"
@@ -61,6 +62,14 @@ QJsonObject accountRecord(const QString &folder, int index)
             .value(LocalStackFile::kAccounts).toArray().at(index).toObject();
 }
 
+// The account's chat-server record with its password in the clear, as the stack file holds it.
+QJsonObject chatServerRecord(const QJsonObject &account)
+{
+    QJsonObject record = account.value(LocalStackFile::kChatServer).toObject();
+    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
+    return record;
+}
+
 } // namespace
 
 // The local service stack as the launcher and the end-to-end test start it: prosody, the
@@ -78,6 +87,8 @@ private slots:
     void demoContentIsServed_data();
     void demoContentIsServed();
     void peerEchoesAndMarksSeen();
+    void peerAndBotAnswer_data();
+    void peerAndBotAnswer();
     void stopEndsEveryChildAndARestartKeepsTheSecrets();
     void aLaterRunOnTheFolderKeepsTheChatServersAddress();
     void accountsWrittenByTheRigSignIn_data();
@@ -266,12 +277,12 @@ void tst_LocalStack::demoContentIsServed()
 void tst_LocalStack::peerEchoesAndMarksSeen()
 {
     QStringList peerLines;
-    connect(m_stack.get(), &LocalStack::peerLine, this, [&peerLines](const QString &line) { peerLines << line; });
+    // The peer goes on printing after this test: the connection ends with it.
+    QObject scope;
+    connect(m_stack.get(), &LocalStack::peerLine, &scope, [&peerLines](const QString &line) { peerLines << line; });
     QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
-    QJsonObject record = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kChatServer).toObject();
-    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
     ServerInfo info;
-    QVERIFY(info.fromJson(record));
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
     ChatPeer me;
     QVERIFY(me.signIn(info));
 
@@ -291,6 +302,68 @@ void tst_LocalStack::peerEchoesAndMarksSeen()
     QTRY_COMPARE_WITH_TIMEOUT(me.arrivedOfMinorType(MessageMinorType::Seen).size(), 1, kWaitMs);
     QCOMPARE(SeenMessage(me.arrivedOfMinorType(MessageMinorType::Seen).constFirst()).secondaryMessageId(),
              text.messageId());
+}
+
+void tst_LocalStack::peerAndBotAnswer_data()
+{
+    QTest::addColumn<int>("majorType");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("answerMinorType");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("a text in the group is echoed there")
+            << int(MessageMajorType::GroupChat) << "g_demo_friends" << "hello, group" << int(MessageMinorType::Text)
+            << "hello, group";
+    QTest::newRow("\"voice\" brings a voice message") << int(MessageMajorType::SimpleChat) << "u_demo_second" << "voice"
+                                                     << int(MessageMinorType::File) << "FILE_TYPE_PUSH_TO_TALK";
+    QTest::newRow("\"picture\" in Persian brings a picture")
+            << int(MessageMajorType::SimpleChat) << "u_demo_second" << "\u0639\u06a9\u0633" << int(MessageMinorType::File)
+            << "FILE_TYPE_IMAGE";
+    QTest::newRow("\"file\" brings a file") << int(MessageMajorType::SimpleChat) << "u_demo_second" << "file"
+                                           << int(MessageMinorType::File) << "FILE_TYPE_OTHER";
+    QTest::newRow("a key pressed is answered by the bot with its keyboard")
+            << int(MessageMajorType::Bot) << "helper" << "/hello" << int(MessageMinorType::Text) << "keyboard";
+}
+
+// The answering peer answers the first account in the group too and with the media its
+// words ask for, each on the stack's file server; the demo bot answers a key with its
+// keyboard.
+void tst_LocalStack::peerAndBotAnswer()
+{
+    QFETCH(int, majorType);
+    QFETCH(QString, to);
+    QFETCH(QString, text);
+    QFETCH(int, answerMinorType);
+    QFETCH(QString, answer);
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    ServerInfo info;
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
+    ChatPeer me;
+    me.client.setRooms({QStringLiteral("g_demo_friends")});
+    QVERIFY(me.signIn(info));
+    QTRY_VERIFY_WITH_TIMEOUT(!me.client.joinedRoomJids().isEmpty(), kWaitMs);
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    Message message(majorType, first, to, text);
+    QVERIFY(me.send(message, to));
+    const auto answered = [&] {
+        for (const Message &arrived : me.arrivedOfMinorType(answerMinorType)) {
+            if (arrived.majorType() == majorType && arrived.userId() != first && arrived.from() == to)
+                return arrived;
+        }
+        return Message();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!answered().isEmpty(), kWaitMs);
+    const Message reply = answered();
+    if (answerMinorType == MessageMinorType::File) {
+        const FileMessage file(reply);
+        QCOMPARE(messageFileTypeName(file.getFileType()), answer);
+        QVERIFY(QUrl(file.getFileUrl()).host() == QLatin1String("localhost"));
+    } else if (answer == QLatin1String("keyboard")) {
+        QVERIFY(!reply.jsonObject().value(QStringLiteral("KEYBOARD_DATA")).toString().isEmpty());
+        QVERIFY(!reply.messageBody().isEmpty());
+    } else {
+        QCOMPARE(reply.messageBody(), answer);
+    }
 }
 
 void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
@@ -314,10 +387,8 @@ void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
             QCOMPARE(kept.at(i).toObject().value(key), old.at(i).toObject().value(key));
     }
     // The kept password still signs in on the kept chat server.
-    QJsonObject record = kept.at(1).toObject().value(LocalStackFile::kChatServer).toObject();
-    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
     ServerInfo info;
-    QVERIFY(info.fromJson(record));
+    QVERIFY(info.fromJson(chatServerRecord(kept.at(1).toObject())));
     ChatPeer second;
     QVERIFY(second.signIn(info));
 }
