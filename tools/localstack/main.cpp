@@ -8,6 +8,7 @@
 // client has exited, or on Ctrl+C or SIGTERM, the clients, the peer, the test server and
 // prosody are ended by their process ids.
 #include "localstack/LocalStack.h"
+#include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 
 #include <QCommandLineParser>
@@ -189,12 +190,18 @@ int main(int argc, char *argv[])
     QObject::connect(&stack, &LocalStack::started, &app, [&] {
         out << "local stack in " << folder << " up in " << clock.elapsed() << " ms (web API " << stack.webApiUrl()
             << ")\n"
-            << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << ") as "
+            << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << " after +98) as "
             << LocalStack::displayName(LocalStack::First) << "; " << LocalStack::nationalNumber(LocalStack::Second)
             << " signs in as " << LocalStack::displayName(LocalStack::Second) << "\n"
-            << "  the activation code appears here; " << (two ? "two clients" : "the peer echoes each text")
-            << "; quit the client or press Ctrl+C to stop\n"
-            << Qt::flush;
+            << "  the activation code appears here\n"
+            << "  demo conversations: the chat with " << LocalStack::displayName(LocalStack::Second);
+        for (const QString &line : LocalStackDemo::conversationLines())
+            out << ", " << line;
+        out << "\n";
+        if (!two)
+            out << "  " << LocalStack::displayName(LocalStack::Second)
+                << " echoes each text, in the group too; the words picture, file and voice bring those\n";
+        out << "  to stop: quit the client from the tray's menu or press Ctrl+C here\n" << Qt::flush;
     });
     // From inside the loop, so that even a failure at once ends it.
     QTimer::singleShot(0, &stack, [&stack, two] { stack.startInBackground(!two); });
