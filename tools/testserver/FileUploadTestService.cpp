@@ -145,7 +145,8 @@ FileUploadTestService::StoredFile FileUploadTestService::storedFile(const QByteA
 }
 
 FileUploadTestService::StoredFile FileUploadTestService::addStoredFile(const QByteArray &content,
-                                                                      const QString &fileName)
+                                                                      const QString &fileName,
+                                                                      const QByteArray &thumbnail)
 {
     Session session;
     session.fileName = fileName;
@@ -153,6 +154,8 @@ FileUploadTestService::StoredFile FileUploadTestService::addStoredFile(const QBy
     session.file.declared = content.size();
     session.file.received = content.size();
     session.file.content = content;
+    session.hasThumbnail = !thumbnail.isEmpty();
+    session.thumbnail.content = thumbnail;
     return store(session);
 }
 

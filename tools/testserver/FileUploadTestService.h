@@ -43,8 +43,10 @@ public:
 
     // False: bytes are only counted and hashed (the server's memory stays small).
     void setKeepContent(bool keep) { keepContent = keep; }
-    // A file the server holds already, as an earlier upload would have left it.
-    StoredFile addStoredFile(const QByteArray &content, const QString &fileName);
+    // A file the server holds already (with its thumbnail, when one is given), as an
+    // earlier upload would have left it.
+    StoredFile addStoredFile(const QByteArray &content, const QString &fileName,
+                             const QByteArray &thumbnail = QByteArray());
     // The next `count` chunk POSTs at or past `fromOffset` fail (status 500) and their bytes
     // are dropped. A failed status, not a cut connection: Qt sends a request again by itself
     // on a connection closed before any answer, which would hide the failure.

@@ -205,21 +205,23 @@ QJsonObject pollPost(const Context &c, const QJsonObject &poll)
                        {QStringLiteral("POLL_DATA"), QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))}};
 }
 
-// A photo post: the picture kept by the file server as an upload would leave it, shown
-// through its own thumbnail.
+// A photo post: the picture and its thumbnail kept by the file server as an upload would
+// leave them.
 bool picturePost(const Context &c, const QJsonObject &post, QJsonObject *out)
 {
     const QByteArray picture = LocalStackDemo::picture(text(post, "picture"));
-    if (picture.isEmpty() || LocalStackDemo::picture(text(post, "thumbnail")).isEmpty())
+    const QByteArray thumbnail = LocalStackDemo::picture(text(post, "thumbnail"));
+    if (picture.isEmpty() || thumbnail.isEmpty())
         return c.fail(text(post, "picture"));
-    const FileUploadTestService::StoredFile stored = c.services.files->addStoredFile(picture, text(post, "picture"));
+    const FileUploadTestService::StoredFile stored =
+            c.services.files->addStoredFile(picture, text(post, "picture"), thumbnail);
     *out = QJsonObject{{QStringLiteral("MINOR_TYPE"), QStringLiteral("FILE")},
                        {QStringLiteral("FILE_TYPE"), QStringLiteral("FILE_TYPE_IMAGE")},
                        {QStringLiteral("FILE_ID"), stored.fileId},
                        {QStringLiteral("FILE_NAME"), stored.fileName},
                        {QStringLiteral("FILE_SIZE"), QString::number(stored.size)},
                        {QStringLiteral("FILE_URL"), stored.fileUrl},
-                       {QStringLiteral("FILE_THUMBNAIL_URL"), c.fileUrl(text(post, "thumbnail"))},
+                       {QStringLiteral("FILE_THUMBNAIL_URL"), stored.thumbnailUrl},
                        {QStringLiteral("FILE_IMAGE_WIDTH"), QString::number(post.value(QStringLiteral("width")).toInt())},
                        {QStringLiteral("FILE_IMAGE_HEIGHT"), QString::number(post.value(QStringLiteral("height")).toInt())},
                        {QStringLiteral("MESSAGE_BODY"), text(post, "text")}};
