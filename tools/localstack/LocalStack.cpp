@@ -458,10 +458,13 @@ void LocalStack::readPeer()
         if (line == LocalStackFile::kReadyLine) {
             m_peerReady = true;
             advanceStart();
-        } else if (LocalStackFile::lineValue(line, LocalStackFile::kEchoedLine, &value))
+        } else if (LocalStackFile::lineValue(line, LocalStackFile::kEchoedLine, &value)) {
             emit peerEchoed(value);
-        else if (m_peerLog.size() < 4096)
+        } else if (LocalStackFile::lineValue(line, LocalStackFile::kReceivedLine, &value)) {
+            emit peerReceived(value);
+        } else if (m_peerLog.size() < 4096) {
             m_peerLog += line + QLatin1Char('\n');
+        }
     }
 }
 

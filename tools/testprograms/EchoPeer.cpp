@@ -168,6 +168,9 @@ bool EchoPeer::asksFor(const QString &text, Media *media)
 void EchoPeer::received(const Message &message)
 {
     const bool oneToOne = message.majorType() == MessageMajorType::SimpleChat;
+    // What the other account sends besides texts is told, for whoever waits for it.
+    if (message.minorType() == MessageMinorType::File && message.userId() != m_me)
+        printLine(LocalStackFile::kReceivedLine + message.messageId());
     if ((!oneToOne && message.majorType() != MessageMajorType::GroupChat)
         || message.minorType() != MessageMinorType::Text || message.userId() == m_me)
         return;

@@ -30,6 +30,7 @@ const QString kAuthorityLine = QStringLiteral("authority (DER): ");
 const QString kCodeLine = QStringLiteral("activation code for ");
 const QString kSecondLine = QStringLiteral("second account: ");
 const QString kEchoedLine = QStringLiteral("echoed ");
+const QString kReceivedLine = QStringLiteral("received ");
 const QString kReadyLine = QStringLiteral("ready");
 
 QJsonObject read(const QString &path)
