@@ -7,6 +7,9 @@
 #include "composer/FilesSenderWidget.h"
 #include "composer/MessageEditingWidget.h"
 #include "composer/StickerEmojiPopUp.h"
+#include "composer/StickerEmojiPopUpHeader.h"
+#include "composer/StickerGroupPanel.h"
+#include "composer/StickerItemWidget.h"
 #include "composer/StickerPackageInfoContentWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
@@ -49,6 +52,7 @@
 #include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThread>
@@ -74,6 +78,7 @@ const char kBubbleName[] = "ChatMessage";
 // The demo content the tour opens.
 const QString kGroup = QStringLiteral("g_demo_friends");
 const QString kStickerPackage = QStringLiteral("1001");
+constexpr int kPackageStickers = 4;
 const QString kStickerStoreRow = QStringLiteral("StickerMarket");
 // The market's landing has three rows, a banner, a slider and a board of three channels.
 constexpr int kMarketRows = 3;
@@ -133,7 +138,7 @@ QList<qint64> processesNaming(const QString &text)
 // both messages seen in the chat store, the chat compared with a committed screenshot, a
 // picture sent that reaches the other account, the demo group opened with its history, the
 // market page with its rows, and a sticker package installed from the sticker store that
-// the picker then offers.
+// the picker then offers, one of its stickers sent to the other account.
 // The start-up runs its own event loop; the test drives the program from inside that loop
 // (a zero-time timer set by the start-up's desktop hook) and looks at the results once the
 // loop has ended. Runs under xvfb-run on Qt's X platform.
@@ -155,7 +160,7 @@ private:
     void sendAPictureThatArrives(ChatWindow *window);
     void openTheGroup();
     void openTheMarket();
-    void installFromTheStickerStore(ChatWindow *window);
+    void installFromTheStickerStore();
     SidePanel *sidePanel() const;
     // Both messages in the core's chat store, seen, read on the core thread.
     QList<Message> storedMessages();
@@ -271,7 +276,8 @@ void LocalStackEndToEnd::drive()
             {QStringLiteral("a picture sent and received"), [&] { sendAPictureThatArrives(window); }},
             {QStringLiteral("the group with its history"), [&] { openTheGroup(); }},
             {QStringLiteral("the market page"), [&] { openTheMarket(); }},
-            {QStringLiteral("a sticker package installed and in the picker"), [&] { installFromTheStickerStore(window); }},
+            {QStringLiteral("a sticker package installed, one of its stickers sent"),
+             [&] { installFromTheStickerStore(); }},
     };
     for (const auto &step : tour) {
         const qint64 started = m_sinceStartup.elapsed();
@@ -384,9 +390,13 @@ void LocalStackEndToEnd::openSecondAccountsChat(ChatWindow **chat)
     QTRY_VERIFY((sendMessage = visibleChild<QAbstractButton>(window, QStringLiteral("sendMessageButton"))));
     QTest::mouseClick(sendMessage, Qt::LeftButton);
 
+    // A window left for another stays under it, shown.
     const auto findChat = [&] {
-        *chat = visibleChild<ChatWindow>(window);
-        return *chat && (*chat)->conversationId() == peer;
+        for (ChatWindow *candidate : window->findChildren<ChatWindow *>()) {
+            if (candidate->isVisible() && candidate->conversationId() == peer)
+                *chat = candidate;
+        }
+        return *chat != nullptr;
     };
     QTRY_VERIFY_WITH_TIMEOUT(findChat(), kServiceWaitMs);
 }
@@ -518,8 +528,9 @@ void LocalStackEndToEnd::openTheMarket()
 }
 
 // The side menu's sticker store: a package's tile opens its page, its circle installs it,
-// and the picker of the chat offers it.
-void LocalStackEndToEnd::installFromTheStickerStore(ChatWindow *window)
+// the picker of the second account's chat shows its stickers, and a click on one sends it
+// to that account.
+void LocalStackEndToEnd::installFromTheStickerStore()
 {
     MessengerMainWindow *main = m_desktop->mainWindow();
     QTest::mouseClick(visibleChild<QWidget>(main, QStringLiteral("sidePanelMenuButton")), Qt::LeftButton);
@@ -545,9 +556,40 @@ void LocalStackEndToEnd::installFromTheStickerStore(ChatWindow *window)
     QTRY_VERIFY_WITH_TIMEOUT(content->downloadButton()->value() > StickerPackageInfoContentWidget::kLastRunningValue,
                              kServiceWaitMs);
     page->hide();
+    ChatWindow *window = nullptr;
+    openSecondAccountsChat(&window);
+    if (QTest::currentTestFailed())
+        return;
     window->composer()->showEmojiWidget();
-    QTRY_VERIFY_WITH_TIMEOUT(StickerEmojiPopUp::instance()->stickersWidget()->packageIds().contains(kStickerPackage),
-                             kServiceWaitMs);
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(picker->stickersWidget()->packageIds().contains(kStickerPackage), kServiceWaitMs);
+    QTRY_VERIFY(picker->isVisible());
+    QTest::mouseClick(picker->findChild<StickerEmojiPopUpHeader *>()->stickerTab(), Qt::LeftButton);
+
+    // Each sticker of the package on a place of its own, the first one sent by a click.
+    StickerGroupPanel *panel = picker->stickersWidget()->panel(kStickerPackage);
+    QList<StickerItemWidget *> stickers;
+    QTRY_VERIFY(panel->isVisible() && (stickers = panel->findChildren<StickerItemWidget *>()).size() == kPackageStickers);
+    QSet<QPair<int, int>> places;
+    for (StickerItemWidget *sticker : std::as_const(stickers)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        auto *grid = qobject_cast<QGridLayout *>(panel->layout());
+        grid->getItemPosition(grid->indexOf(sticker), &row, &column, &rows, &columns);
+        places.insert({row, column});
+    }
+    QCOMPARE(places.size(), kPackageStickers);
+    QTest::mouseClick(stickers.constFirst(), Qt::LeftButton);
+    const QString me = Globals::userName();
+    QString sentId;
+    const auto sent = [&] {
+        for (ChatMessageWidget *bubble : window->findChildren<ChatMessageWidget *>(QLatin1String(kBubbleName))) {
+            const Message message = bubble->getMessage();
+            if (message.minorType() == MessageMinorType::Sticker && message.userId() == me)
+                sentId = message.messageId();
+        }
+        return !sentId.isEmpty() && m_peerReceived.contains(sentId);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sent(), kServiceWaitMs);
 }
 
 QList<Message> LocalStackEndToEnd::storedMessages()

@@ -88,7 +88,7 @@ signals:
     void peerLine(const QString &line);
     // The peer answered a text (its echo is on its way).
     void peerEchoed(const QString &messageId);
-    // A file message of the other account reached the peer.
+    // A file or sticker message of the other account reached the peer.
     void peerReceived(const QString &messageId);
     // A child ended while the stack was running.
     void childEnded(const QString &name, int exitCode);

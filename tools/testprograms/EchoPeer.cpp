@@ -169,7 +169,8 @@ void EchoPeer::received(const Message &message)
 {
     const bool oneToOne = message.majorType() == MessageMajorType::SimpleChat;
     // What the other account sends besides texts is told, for whoever waits for it.
-    if (message.minorType() == MessageMinorType::File && message.userId() != m_me)
+    if ((message.minorType() == MessageMinorType::File || message.minorType() == MessageMinorType::Sticker)
+        && message.userId() != m_me)
         printLine(LocalStackFile::kReceivedLine + message.messageId());
     if ((!oneToOne && message.majorType() != MessageMajorType::GroupChat)
         || message.minorType() != MessageMinorType::Text || message.userId() == m_me)

@@ -38,7 +38,7 @@ extern const QString kAuthorityLine;   // "authority (DER): " path
 extern const QString kCodeLine;        // "activation code for " number ": " code
 extern const QString kSecondLine;      // "second account: " number
 extern const QString kEchoedLine;      // "echoed " message id
-extern const QString kReceivedLine;    // "received " message id, of a file that reached the peer
+extern const QString kReceivedLine;    // "received " message id, of a file or sticker that reached the peer
 extern const QString kReadyLine;       // the whole line once the program serves
 
 // The stack file's object; empty when missing or not JSON.

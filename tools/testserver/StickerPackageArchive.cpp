@@ -13,6 +13,8 @@ namespace {
 
 constexpr quint32 kRegularFile = 0100644;
 constexpr quint32 kFolder = 0040755;
+// A package sheet is five cells wide.
+constexpr int kSheetColumns = 5;
 
 QByteArray descriptionXml(const Description &package, int stickers)
 {
@@ -37,8 +39,9 @@ QByteArray descriptionXml(const Description &package, int stickers)
         writer.writeAttribute(attribute.first, attribute.second);
     for (int n = 1; n <= stickers; ++n) {
         writer.writeStartElement(QStringLiteral("StickerItem"));
-        for (const char *axis : {"x-axis", "y-axis"})
-            writer.writeAttribute(QLatin1String(axis), QStringLiteral("0"));
+        // Row by row over the package sheet, each sticker on a cell of its own.
+        writer.writeAttribute(QStringLiteral("x-axis"), QString::number((n - 1) % kSheetColumns));
+        writer.writeAttribute(QStringLiteral("y-axis"), QString::number((n - 1) / kSheetColumns));
         for (const char *span : {"hor-span", "ver-span"})
             writer.writeAttribute(QLatin1String(span), QStringLiteral("1"));
         writer.writeAttribute(QStringLiteral("sticker_number"), QString::number(n));
