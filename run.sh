@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it.
 #   ./run.sh [program arguments]
-#   ./run.sh --local [--fresh] [--two] [--dir FOLDER]
+#   ./run.sh --local [--fresh] [--two] [--dir FOLDER] [--help]
 # With --local the program runs against the local service stack (a private prosody, the
 # local test server and an answering peer, all on 127.0.0.1) with its own HOME inside the
 # stack folder, build-release/localstack/ unless --dir names another; see the README's
@@ -13,13 +13,19 @@ if [[ "${1:-}" != "--local" ]]; then
     exec "$dir/ui/kelvani-desktop" "$@"
 fi
 shift
+usage="./run.sh --local [--fresh] [--two] [--dir FOLDER]
+  --fresh       start the stack folder over: the sign-in wizard shows again
+  --two         a second client as the second demo account, instead of the answering peer
+  --dir FOLDER  keep the stack in FOLDER instead of build-release/localstack/
+  --help        show this and stop"
 stack=""
 options=()
 while (($#)); do
     case "$1" in
         --fresh|--two) options+=("$1"); shift ;;
         --dir) [[ $# -ge 2 ]] || { echo "run.sh: --dir needs a folder" >&2; exit 2; }; stack="$2"; shift 2 ;;
-        *) echo "run.sh: unknown option $1 (--local [--fresh] [--two] [--dir FOLDER])" >&2; exit 2 ;;
+        --help|-h) echo "$usage"; exit 0 ;;
+        *) echo "run.sh: unknown option $1" >&2; echo "$usage" >&2; exit 2 ;;
     esac
 done
 dir=$(bash "$root/tools/build.sh" Release kelvani-desktop kelvani-localstack kelvani-testserver kelvani-testprogram | tail -n 1)

@@ -2,6 +2,7 @@
 
 #include "files/FileNamingPattern.h"
 #include "model/message/FileMessage.h"
+#include "network/FileServerTrust.h"
 #include "platform/Logger.h"
 #include "platform/PrivatePaths.h"
 #include "runtime/DataBase.h"
@@ -182,6 +183,7 @@ void Downloader::sendRequest()
     request.setHeader(QNetworkRequest::UserAgentHeader, DeviceInfoProvider::userAgent());
     // Redirects are not followed: the file comes from the address asked for or not at all.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    FileServerTrust::apply(request);
     m_reply = m_manager->get(request);
     // The body goes to the file as it arrives; Qt's network thread reads only this far ahead.
     m_reply->setReadBufferSize(kReadAheadBytes);

@@ -1,5 +1,6 @@
 #include "network/NetworkHandlerBase.h"
 
+#include "network/FileServerTrust.h"
 #include "platform/Logger.h"
 
 #include <QFile>
@@ -136,8 +137,9 @@ void NetworkHandlerBase::setHeaders(QNetworkRequest &)
 {
 }
 
-void NetworkHandlerBase::setSslConfiguration(QNetworkRequest &)
+void NetworkHandlerBase::setSslConfiguration(QNetworkRequest &request)
 {
+    FileServerTrust::apply(request);
 }
 
 bool NetworkHandlerBase::checkCertificate(QNetworkReply *)

@@ -71,6 +71,8 @@ public:
     // Hooks, in the order a request meets them.
     virtual void initialize();
     virtual void setHeaders(QNetworkRequest &request);
+    // Qt's default trust, joined by the file servers' own authorities when the environment
+    // names them (FileServerTrust).
     virtual void setSslConfiguration(QNetworkRequest &request);
     // Judges the server certificate once the connection is encrypted.
     virtual bool checkCertificate(QNetworkReply *reply);

@@ -82,6 +82,8 @@ const char kFileServerUrlVariable[] = "KELVANI_FILESERVER_URL";
 const char kCurrentSetVariable[] = "KELVANI_PINNED_CERTS";
 const char kFallbackSetVariable[] = "KELVANI_PINNED_CERTS_OLD";
 const char kChatServerCertVariable[] = "KELVANI_CHAT_SERVER_CERT";
+const char kFileServerAuthoritiesVariable[] = "KELVANI_FILESERVER_CA";
+const char kFileServerHostsVariable[] = "KELVANI_FILESERVER_HOSTS";
 const char kUpdateUrlVariable[] = "KELVANI_UPDATE_URL";
 const char kUpdateKeysVariable[] = "KELVANI_UPDATE_KEYS";
 const char kUpdateStateKeyVariable[] = "KELVANI_UPDATE_STATE_KEY";
@@ -116,6 +118,16 @@ QStringList pinnedCertificateFiles(CertificateSet set)
 QString chatServerCertificateFile()
 {
     return overridden(kChatServerCertVariable, QLatin1String(kBuiltInChatServerCert));
+}
+
+QStringList fileServerAuthorityFiles()
+{
+    return qEnvironmentVariable(kFileServerAuthoritiesVariable).split(QDir::listSeparator(), Qt::SkipEmptyParts);
+}
+
+QString fileServerHostTable()
+{
+    return qEnvironmentVariable(kFileServerHostsVariable);
 }
 
 QString updateBaseUrl()

@@ -17,7 +17,13 @@
 //                            separated by ':'
 //   KELVANI_PINNED_CERTS_OLD the same for the fallback set
 //   KELVANI_CHAT_SERVER_CERT the chat server's certificate, one DER file
-//   KELVANI_UPDATE_URL       base URL of the update server (test builds only)
+//   KELVANI_FILESERVER_HOSTS the file-server host table, in the form of its setting (a JSON
+//                            array of [looked-for host, replacement host] pairs); in place
+//                            of the setting
+//   KELVANI_FILESERVER_CA    DER files of authorities the file servers' certificates may
+//                            chain to besides the system's, separated by ':' (a private
+//                            server's own authority; the pinned sets are not touched)
+//   KELVANI_UPDATE_URL       base URL of the update server
 //   KELVANI_UPDATE_KEYS      Ed25519 public keys that may sign update programs, Base64 of
 //                            the 32 raw bytes each, separated by ',' (test builds only)
 //   KELVANI_UPDATE_STATE_KEY the update state file's AES-128 key, 32 hexadecimal digits
@@ -34,6 +40,8 @@ extern const char kFileServerUrlVariable[];
 extern const char kCurrentSetVariable[];
 extern const char kFallbackSetVariable[];
 extern const char kChatServerCertVariable[];
+extern const char kFileServerAuthoritiesVariable[];
+extern const char kFileServerHostsVariable[];
 extern const char kUpdateUrlVariable[];
 extern const char kUpdateKeysVariable[];
 extern const char kUpdateStateKeyVariable[];
@@ -51,6 +59,10 @@ QString fileServerBaseUrl();
 QStringList pinnedCertificateFiles(CertificateSet set);
 // The file of the one certificate the chat connection trusts.
 QString chatServerCertificateFile();
+// The authorities' files the environment adds to the file servers' trust; empty: none.
+QStringList fileServerAuthorityFiles();
+// The file-server host table the environment names, as the setting's text; empty: none.
+QString fileServerHostTable();
 // The update server's folder for this platform; ends in "/".
 QString updateBaseUrl();
 // The raw public keys whose signature an update program needs; empty: none installs.

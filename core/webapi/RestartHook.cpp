@@ -32,6 +32,8 @@ void exitForRestart()
 
 namespace RestartHook {
 
+const char kParentRestartsVariable[] = "KELVANI_RESTART_BY_PARENT";
+
 void request()
 {
     std::function<void()> action;

@@ -8,6 +8,10 @@
 // their own action in. Safe from any thread.
 namespace RestartHook {
 
+// Set in the environment by a launcher that starts the program again itself when it ends
+// with the restart code (the local service stack): the program then does not start itself.
+extern const char kParentRestartsVariable[];
+
 void request();
 // An empty action restores the default.
 void setAction(const std::function<void()> &action);

@@ -1,19 +1,38 @@
 #include "app/DesktopStartup.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "bubbles/ProgressCircle.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
 #include "composer/CustomTextEdit.h"
+#include "composer/FilesSenderWidget.h"
+#include "composer/MessageEditingWidget.h"
+#include "composer/StickerEmojiPopUp.h"
+#include "composer/StickerEmojiPopUpHeader.h"
+#include "composer/StickerGroupPanel.h"
+#include "composer/StickerItemWidget.h"
+#include "composer/StickerPackageInfoContentWidget.h"
+#include "composer/StickerPackageInfoPage.h"
+#include "composer/StickersWidget.h"
 #include "contacts/ContactWidget.h"
+#include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
+#include "conversations/SidePanelFooter.h"
 #include "kit/CustomLineEdit.h"
+#include "kit/ElidedLabel.h"
+#include "kit/IconButtonUnreadCount.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "kit/LoadingSign.h"
+#include "kit/WaitingSpinnerWidget.h"
 #include "localstack/LocalStack.h"
 #include "managers/Manager.h"
 #include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
+#include "market/ChannelSuggestionWidget.h"
+#include "market/MarketWidget.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/DataBase.h"
+#include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
 #include "shell/KelvaniDesktop.h"
 #include "shell/MenuItem.h"
@@ -31,8 +50,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThread>
@@ -55,6 +76,16 @@ const QString kText = QStringLiteral("Hello from the desktop");
 const QDate kFixedDay(2026, 1, 1);
 const QTime kFixedTimeOfDay(12, 0);
 const char kBubbleName[] = "ChatMessage";
+// The demo content the tour opens.
+const QString kGroup = QStringLiteral("g_demo_friends");
+const QString kStickerPackage = QStringLiteral("1001");
+constexpr int kPackageStickers = 4;
+const QString kStickerStoreRow = QStringLiteral("StickerMarket");
+// The market's landing has three rows, a banner, a slider and a board of three channels.
+constexpr int kMarketRows = 3;
+constexpr int kMarketTiles = 3;
+// A page of the group's history.
+constexpr int kGroupPage = 20;
 
 template <typename T>
 T *visibleChild(QWidget *root, const QString &name = QString())
@@ -105,7 +136,10 @@ QList<qint64> processesNaming(const QString &text)
 // answering peer started by the launcher's own class, the program started in-process by the
 // start-up `main` runs, and its real widgets used as a user would: the wizard with the code
 // the server printed, the second account's chat from the contacts, a text sent and echoed,
-// both messages seen in the chat store, and the chat compared with a committed screenshot.
+// both messages seen in the chat store, the chat compared with a committed screenshot, a
+// picture sent that reaches the other account, the demo group opened with its history, the
+// market page with its rows, and a sticker package installed from the sticker store that
+// the picker then offers, one of its stickers sent to the other account.
 // The start-up runs its own event loop; the test drives the program from inside that loop
 // (a zero-time timer set by the start-up's desktop hook) and looks at the results once the
 // loop has ended. Runs under xvfb-run on Qt's X platform.
@@ -124,6 +158,11 @@ private:
     void signIn();
     void openSecondAccountsChat(ChatWindow **chat);
     void sendAndSeeTheEcho(ChatWindow *window);
+    void sendAPictureThatArrives(ChatWindow *window);
+    void openTheGroup();
+    void openTheMarket();
+    void installFromTheStickerStore();
+    SidePanel *sidePanel() const;
     // Both messages in the core's chat store, seen, read on the core thread.
     QList<Message> storedMessages();
     void compareScreenshot(ChatWindow *window);
@@ -139,6 +178,8 @@ private:
     std::unique_ptr<LocalStack> m_stack;
     QString m_stackError;
     QStringList m_codes;
+    // The file messages that reached the peer.
+    QStringList m_peerReceived;
     KelvaniDesktop *m_desktop = nullptr;
     QElapsedTimer m_sinceStartup;
     // When the application object was there, and when the stack was up (servers and peer),
@@ -184,7 +225,7 @@ void LocalStackEndToEnd::signInAndChat()
     QVERIFY2(m_stackError.isEmpty(), qPrintable(m_stackError));
     QCOMPARE(status, 0);
     QVERIFY(m_driven);
-    QVERIFY2(m_sinceStartup.elapsed() < 60000, qPrintable(QString::number(m_sinceStartup.elapsed())));
+    QVERIFY2(m_sinceStartup.elapsed() < 90000, qPrintable(QString::number(m_sinceStartup.elapsed())));
     // Whatever the umask, everything the run left in the data folder (stores, caches, log,
     // emoji pages) is the user's only.
     QVERIFY(!m_dataFolder.isEmpty());
@@ -202,6 +243,7 @@ bool LocalStackEndToEnd::startStack()
     connect(m_stack.get(), &LocalStack::activationCodePrinted, this,
             [this](const QString &number, const QString &code) { m_codes << number + QLatin1Char(' ') + code; });
     connect(m_stack.get(), &LocalStack::started, this, [this] { m_stackStartedMs = m_sinceStartup.elapsed(); });
+    connect(m_stack.get(), &LocalStack::peerReceived, this, [this](const QString &id) { m_peerReceived << id; });
     connect(m_stack.get(), &LocalStack::startFailed, this, [this](const QString &error) { m_stackError = error; });
     bool prepared = false;
     onStackThread([&] {
@@ -239,6 +281,20 @@ void LocalStackEndToEnd::drive()
     compareScreenshot(window);
     if (QTest::currentTestFailed())
         return;
+    const QList<QPair<QString, std::function<void()>>> tour{
+            {QStringLiteral("a picture sent and received"), [&] { sendAPictureThatArrives(window); }},
+            {QStringLiteral("the group with its history"), [&] { openTheGroup(); }},
+            {QStringLiteral("the market page"), [&] { openTheMarket(); }},
+            {QStringLiteral("a sticker package installed, one of its stickers sent"),
+             [&] { installFromTheStickerStore(); }},
+    };
+    for (const auto &step : tour) {
+        const qint64 started = m_sinceStartup.elapsed();
+        step.second();
+        if (QTest::currentTestFailed())
+            return;
+        print(QStringLiteral("%1: %2 ms").arg(step.first).arg(m_sinceStartup.elapsed() - started));
+    }
     m_driven = true;
 }
 
@@ -343,9 +399,13 @@ void LocalStackEndToEnd::openSecondAccountsChat(ChatWindow **chat)
     QTRY_VERIFY((sendMessage = visibleChild<QAbstractButton>(window, QStringLiteral("sendMessageButton"))));
     QTest::mouseClick(sendMessage, Qt::LeftButton);
 
+    // A window left for another stays under it, shown.
     const auto findChat = [&] {
-        *chat = visibleChild<ChatWindow>(window);
-        return *chat && (*chat)->conversationId() == peer;
+        for (ChatWindow *candidate : window->findChildren<ChatWindow *>()) {
+            if (candidate->isVisible() && candidate->conversationId() == peer)
+                *chat = candidate;
+        }
+        return *chat != nullptr;
     };
     QTRY_VERIFY_WITH_TIMEOUT(findChat(), kServiceWaitMs);
 }
@@ -375,20 +435,170 @@ void LocalStackEndToEnd::sendAndSeeTheEcho(ChatWindow *window)
     QTRY_VERIFY_WITH_TIMEOUT(findBubbles(), kServiceWaitMs);
     QVERIFY(echo->isVisible());
 
+    // The two among the chat's stored history, newest first: the echo, then the own text.
     QList<Message> stored;
     const auto bothSeen = [&] {
-        stored = storedMessages();
+        stored.clear();
+        for (const Message &message : storedMessages()) {
+            if (message.messageBody() == kText)
+                stored << message;
+        }
         return stored.size() == 2 && stored.at(0).state() == MessageState::Seen
                && stored.at(1).state() == MessageState::Seen;
     };
     QTRY_VERIFY_WITH_TIMEOUT(bothSeen(), kServiceWaitMs);
-    // Newest first: the echo, then the own text.
     QCOMPARE(stored.at(0).messageId(), echo->getMessage().messageId());
     QCOMPARE(stored.at(1).messageId(), own->getMessage().messageId());
     QCOMPARE(stored.at(0).userId(), m_stack->username(LocalStack::Second));
     QCOMPARE(stored.at(1).userId(), me);
-    for (const Message &message : qAsConst(stored))
-        QCOMPARE(message.messageBody(), kText);
+}
+
+SidePanel *LocalStackEndToEnd::sidePanel() const
+{
+    return m_desktop->mainWindow()->findChild<SidePanel *>(QStringLiteral("SidePanel"));
+}
+
+// The attach button's file, sent from the send-files dialog: uploaded to the stack's file
+// server, sent, and received by the other account.
+void LocalStackEndToEnd::sendAPictureThatArrives(ChatWindow *window)
+{
+    const QString picture = m_folder.filePath(QStringLiteral("photo.png"));
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor(0x42, 0x85, 0xf4));
+    QVERIFY(image.save(picture));
+    ChatWindow::setFilesChooser([picture](QWidget *, const QString &, const QString &, const QString &) {
+        return QStringList{picture};
+    });
+    emit window->composer()->attachBtnClicked();
+    ChatWindow::setFilesChooser(nullptr);
+    QTRY_VERIFY(window->filesSender() && window->filesSender()->isVisible());
+    QAbstractButton *send = nullptr;
+    for (QAbstractButton *button : window->filesSender()->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->text() == QCoreApplication::translate("FilesSenderWidget", "Send"))
+            send = button;
+    }
+    QVERIFY(send);
+    QTest::mouseClick(send, Qt::LeftButton);
+
+    const QString me = Globals::userName();
+    QString sentId;
+    const auto sent = [&] {
+        for (ChatMessageWidget *bubble : window->findChildren<ChatMessageWidget *>(QLatin1String(kBubbleName))) {
+            const Message message = bubble->getMessage();
+            if (message.minorType() == MessageMinorType::File && message.userId() == me
+                && message.state() >= MessageState::Sent && message.state() != MessageState::Failedsend)
+                sentId = message.messageId();
+        }
+        return !sentId.isEmpty() && m_peerReceived.contains(sentId);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sent(), kServiceWaitMs);
+}
+
+// The group from the conversation list's groups: its window with a page of its history.
+void LocalStackEndToEnd::openTheGroup()
+{
+    QTest::mouseClick(sidePanel()->conversationTab()->tabButton(ConversationTab::GroupsTab), Qt::LeftButton);
+    ChatWidget *entry = nullptr;
+    const auto findEntry = [&] {
+        for (ChatWidget *candidate : sidePanel()->findChildren<ChatWidget *>(QStringLiteral("ChatWidget"))) {
+            if (candidate->isVisible() && candidate->conversationId() == kGroup)
+                entry = candidate;
+        }
+        return entry != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findEntry(), kServiceWaitMs);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    ChatWindow *group = nullptr;
+    const auto opened = [&] {
+        group = visibleChild<ChatWindow>(m_desktop->mainWindow());
+        return group && group->conversationId() == kGroup && !group->loadingSign()->isVisible()
+               && group->findChildren<ChatMessageWidget *>(QLatin1String(kBubbleName)).size() >= kGroupPage;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(opened(), kServiceWaitMs);
+}
+
+// The market tab: the landing's banner, slider and board, the board's channels named.
+void LocalStackEndToEnd::openTheMarket()
+{
+    SidePanel *panel = sidePanel();
+    QTest::mouseClick(panel->footer()->button(SidePanelFooter::MarketTab), Qt::LeftButton);
+    MarketWidget *market = panel->marketPage();
+    QVERIFY(market);
+    const auto shown = [&] {
+        int tiles = 0;
+        for (ChannelSuggestionWidget *tile : market->findChildren<ChannelSuggestionWidget *>()) {
+            if (tile->isVisible() && !tile->titleLabel()->fullText().isEmpty())
+                ++tiles;
+        }
+        return market->isVisible() && market->rowWidgets().size() == kMarketRows && tiles == kMarketTiles
+               && !market->loadingSign()->isVisible();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), kServiceWaitMs);
+}
+
+// The side menu's sticker store: a package's tile opens its page, its circle installs it,
+// the picker of the second account's chat shows its stickers, and a click on one sends it
+// to that account.
+void LocalStackEndToEnd::installFromTheStickerStore()
+{
+    MessengerMainWindow *main = m_desktop->mainWindow();
+    QTest::mouseClick(visibleChild<QWidget>(main, QStringLiteral("sidePanelMenuButton")), Qt::LeftButton);
+    MenuItem *row = nullptr;
+    QTRY_VERIFY((row = visibleChild<MenuItem>(main, kStickerStoreRow)));
+    QTest::mouseClick(row, Qt::LeftButton);
+    ChannelSuggestionWidget *tile = nullptr;
+    const auto findTile = [&] {
+        for (ChannelSuggestionWidget *candidate : sidePanel()->marketPage()->findChildren<ChannelSuggestionWidget *>()) {
+            if (candidate->isVisible() && candidate->titleLabel()->fullText().contains(QLatin1String("Shapes")))
+                tile = candidate;
+        }
+        return tile != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findTile(), kServiceWaitMs);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
+    StickerPackageInfoContentWidget *content = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && (content = page->findChild<StickerPackageInfoContentWidget *>())
+                                     && content->downloadButton()->isVisible(),
+                             kServiceWaitMs);
+    QTest::mouseClick(content->downloadButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(content->downloadButton()->value() > StickerPackageInfoContentWidget::kLastRunningValue,
+                             kServiceWaitMs);
+    page->hide();
+    ChatWindow *window = nullptr;
+    openSecondAccountsChat(&window);
+    if (QTest::currentTestFailed())
+        return;
+    window->composer()->showEmojiWidget();
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(picker->stickersWidget()->packageIds().contains(kStickerPackage), kServiceWaitMs);
+    QTRY_VERIFY(picker->isVisible());
+    QTest::mouseClick(picker->findChild<StickerEmojiPopUpHeader *>()->stickerTab(), Qt::LeftButton);
+
+    // Each sticker of the package on a place of its own, the first one sent by a click.
+    StickerGroupPanel *panel = picker->stickersWidget()->panel(kStickerPackage);
+    QList<StickerItemWidget *> stickers;
+    QTRY_VERIFY(panel->isVisible() && (stickers = panel->findChildren<StickerItemWidget *>()).size() == kPackageStickers);
+    QSet<QPair<int, int>> places;
+    for (StickerItemWidget *sticker : std::as_const(stickers)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        auto *grid = qobject_cast<QGridLayout *>(panel->layout());
+        grid->getItemPosition(grid->indexOf(sticker), &row, &column, &rows, &columns);
+        places.insert({row, column});
+    }
+    QCOMPARE(places.size(), kPackageStickers);
+    QTest::mouseClick(stickers.constFirst(), Qt::LeftButton);
+    const QString me = Globals::userName();
+    QString sentId;
+    const auto sent = [&] {
+        for (ChatMessageWidget *bubble : window->findChildren<ChatMessageWidget *>(QLatin1String(kBubbleName))) {
+            const Message message = bubble->getMessage();
+            if (message.minorType() == MessageMinorType::Sticker && message.userId() == me)
+                sentId = message.messageId();
+        }
+        return !sentId.isEmpty() && m_peerReceived.contains(sentId);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sent(), kServiceWaitMs);
 }
 
 QList<Message> LocalStackEndToEnd::storedMessages()

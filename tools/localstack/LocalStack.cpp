@@ -1,11 +1,14 @@
 #include "localstack/LocalStack.h"
 
 #include "localstack/ProsodyRig.h"
+#include "model/file/FileServerHostTable.h"
 #include "network/ServiceEndpoints.h"
 #include "platform/CrashDumpUploader.h"
+#include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 #include "testserver/TestPki.h"
 #include "testserver/WebApiTestService.h"
+#include "webapi/RestartHook.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -37,6 +40,8 @@ const QString kHomeFolder = QStringLiteral("home");
 const QString kRuntimeFolder = QStringLiteral("run");
 const QString kPkiFolder = QStringLiteral("pki");
 const QString kServerUser = QStringLiteral("prosody");
+// The name the stack's file server would have on the service; its files come from localhost.
+const QString kFileServerName = QStringLiteral("files.kelvani.test");
 
 struct DemoAccount {
     const char *number;
@@ -181,6 +186,12 @@ void LocalStack::loadOrMakeAccounts()
     // Passwords and tokens are made once and kept, so that a client signed in on an
     // earlier run stays signed in.
     const QJsonObject kept = LocalStackFile::read(stackFile());
+    const QJsonObject keptBot = kept.value(LocalStackFile::kBot).toObject();
+    m_bot.username = LocalStackDemo::data().value(QStringLiteral("bot")).toObject().value(QStringLiteral("id")).toString();
+    m_bot.password = keptBot.value(LocalStackFile::kPassword).toString();
+    m_bot.madeNow = m_bot.password.isEmpty();
+    if (m_bot.madeNow)
+        m_bot.password = WebApiTestService::randomText(24);
     const QJsonArray accounts = kept.value(LocalStackFile::kAccounts).toArray();
     for (int i = 0; i < 2; ++i) {
         const QJsonObject old = accounts.at(i).toObject();
@@ -216,6 +227,9 @@ bool LocalStack::writeStackFile()
         {LocalStackFile::kPkiFolder, m_folder + QLatin1Char('/') + kPkiFolder},
         {LocalStackFile::kWebPort, m_webPort},
         {LocalStackFile::kStickerPort, m_stickerPort},
+        {LocalStackFile::kBotHost, m_prosody->botHost()},
+        {LocalStackFile::kBot, QJsonObject{{LocalStackFile::kUsername, m_bot.username},
+                                           {LocalStackFile::kPassword, m_bot.password}}},
     };
     return LocalStackFile::write(stackFile(), stack);
 }
@@ -310,6 +324,12 @@ void LocalStack::certificatesMade()
             failStart(QStringLiteral("prosody account: ") + m_prosody->errorString());
             return;
         }
+    }
+    const bool botNeeded = m_bot.madeNow || !m_prosody->hasAccount(m_bot.username, m_prosody->botHost());
+    if (m_bot.username.isEmpty()
+        || (botNeeded && !m_prosody->addAccount(m_bot.username, m_bot.password, m_prosody->botHost()))) {
+        failStart(QStringLiteral("prosody bot account: ") + m_prosody->errorString());
+        return;
     }
     if (!m_prosody->addMutualSubscription(m_accounts[First].username, m_accounts[Second].username)) {
         failStart(QStringLiteral("prosody roster: ") + m_prosody->errorString());
@@ -438,10 +458,13 @@ void LocalStack::readPeer()
         if (line == LocalStackFile::kReadyLine) {
             m_peerReady = true;
             advanceStart();
-        } else if (LocalStackFile::lineValue(line, LocalStackFile::kEchoedLine, &value))
+        } else if (LocalStackFile::lineValue(line, LocalStackFile::kEchoedLine, &value)) {
             emit peerEchoed(value);
-        else if (m_peerLog.size() < 4096)
+        } else if (LocalStackFile::lineValue(line, LocalStackFile::kReceivedLine, &value)) {
+            emit peerReceived(value);
+        } else if (m_peerLog.size() < 4096) {
             m_peerLog += line + QLatin1Char('\n');
+        }
     }
 }
 
@@ -523,6 +546,11 @@ QProcessEnvironment LocalStack::clientEnvironment(Account account, const QProces
         {ServiceEndpoints::kCurrentSetVariable, pinned},
         {ServiceEndpoints::kFallbackSetVariable, pinned},
         {ServiceEndpoints::kChatServerCertVariable, m_prosody ? m_prosody->certificateDerPath() : QString()},
+        // The file and sticker servers' uploads and downloads keep the default trust.
+        {ServiceEndpoints::kFileServerAuthoritiesVariable, m_authority},
+        // The stack's file server is the one of the host table that hands out its files.
+        {ServiceEndpoints::kFileServerHostsVariable,
+         FileServerHostTable::toSettingText({{kFileServerName, QStringLiteral("localhost")}})},
         {ServiceEndpoints::kUpdateUrlVariable, m_webApiUrl + QStringLiteral("update/")},
         {ServiceEndpoints::kDownloadSiteVariable, m_webApiUrl},
         {CrashDumpUploader::UploadUrlVariable, m_webApiUrl + QStringLiteral("crash/post")},
@@ -530,5 +558,8 @@ QProcessEnvironment LocalStack::clientEnvironment(Account account, const QProces
     };
     for (const auto &entry : overrides)
         environment.insert(QLatin1String(entry.first), entry.second);
+    // A restart (a language, font or scale change, a logout) ends the client with the
+    // restart code and leaves the start to the launcher, inside the stack.
+    environment.insert(QLatin1String(RestartHook::kParentRestartsVariable), QStringLiteral("1"));
     return environment;
 }

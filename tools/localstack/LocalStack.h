@@ -88,6 +88,8 @@ signals:
     void peerLine(const QString &line);
     // The peer answered a text (its echo is on its way).
     void peerEchoed(const QString &messageId);
+    // A file or sticker message of the other account reached the peer.
+    void peerReceived(const QString &messageId);
     // A child ended while the stack was running.
     void childEnded(const QString &name, int exitCode);
 
@@ -127,6 +129,8 @@ private:
     QProcess m_server;
     QProcess m_peer;
     AccountRecord m_accounts[2];
+    // The demo bot's account on the chat server's bot host.
+    AccountRecord m_bot;
     QString m_webApiUrl;
     QString m_stickerUrl;
     QString m_pinnedCertificate;

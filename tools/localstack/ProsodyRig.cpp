@@ -1,5 +1,6 @@
 #include "localstack/ProsodyRig.h"
 
+#include "model/message/BotAddress.h"
 #include "testserver/TestPki.h"
 
 #include <QDeadlineTimer>
@@ -18,12 +19,14 @@ namespace {
 
 const QString kHost = QStringLiteral("kelvani.test");
 const QString kRoomHost = QStringLiteral("conference.kelvani.test");
-const QString kBotHost = QStringLiteral("bot.kelvani.test");
 const QString kServerUser = QStringLiteral("prosody");
 const QString kAuthority = QStringLiteral("Chat Test Authority");
 const QString kServerIdentity = QStringLiteral("chat-server");
 const QString kConfigName = QStringLiteral("prosody.cfg.lua");
 const QString kLogName = QStringLiteral("prosody.log");
+// A kept folder's ports, "<STARTTLS> <direct TLS>": a client keeps the chat server's
+// record it was given, so a later start listens where the earlier one did when it can.
+const QString kPortsName = QStringLiteral("ports");
 const QString kPkiFolder = QStringLiteral("/pki");
 const int kStartTimeoutMs = 15000;
 const int kStopTimeoutMs = 5000;
@@ -66,8 +69,11 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
-quint16 freePort(QTcpServer &holder)
+// `wanted` when it is free, else any free port; 0 when none is.
+quint16 freePort(QTcpServer &holder, quint16 wanted = 0)
 {
+    if (wanted && holder.listen(QHostAddress::LocalHost, wanted))
+        return holder.serverPort();
     return holder.listen(QHostAddress::LocalHost, 0) ? holder.serverPort() : 0;
 }
 
@@ -138,7 +144,7 @@ QString ProsodyRig::roomHost() const
 
 QString ProsodyRig::botHost() const
 {
-    return kBotHost;
+    return m_botHost;
 }
 
 QJsonObject ProsodyRig::serverRecord(const QString &user, const QString &password, const QString &protocol,
@@ -191,10 +197,20 @@ bool ProsodyRig::writeConfiguration()
 {
     QTcpServer first;
     QTcpServer second;
-    m_starttlsPort = freePort(first);
-    m_directTlsPort = freePort(second);
+    const QString portsFile = m_folder + QLatin1Char('/') + kPortsName;
+    QStringList kept;
+    QFile ports(portsFile);
+    if (m_kept && ports.open(QIODevice::ReadOnly))
+        kept = QString::fromLatin1(ports.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ports.close();
+    m_starttlsPort = freePort(first, quint16(kept.value(0).toUInt()));
+    m_directTlsPort = freePort(second, quint16(kept.value(1).toUInt()));
     if (!m_starttlsPort || !m_directTlsPort)
         return fail(QStringLiteral("no free loopback ports"));
+    if (m_kept && (!ports.open(QIODevice::WriteOnly)
+                   || ports.write(QStringLiteral("%1 %2").arg(m_starttlsPort).arg(m_directTlsPort).toLatin1()) < 0))
+        return fail(QStringLiteral("cannot write ") + portsFile);
+    ports.close();
 
     TestPki &pki = m_keptPki ? *m_keptPki : TestPki::instance();
     TestPki::Identity identity = pki.server(kServerIdentity, kAuthority);
@@ -212,7 +228,7 @@ bool ProsodyRig::writeConfiguration()
     config.replace(QStringLiteral("@DIR@"), m_folder)
         .replace(QStringLiteral("@HOST@"), kHost)
         .replace(QStringLiteral("@MUCHOST@"), kRoomHost)
-        .replace(QStringLiteral("@BOTHOST@"), kBotHost)
+        .replace(QStringLiteral("@BOTHOST@"), m_botHost)
         .replace(QStringLiteral("@PORT@"), QString::number(m_starttlsPort))
         .replace(QStringLiteral("@TLSPORT@"), QString::number(m_directTlsPort));
     QFile file(m_folder + QLatin1Char('/') + kConfigName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/message/BotAddress.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QProcess>
@@ -24,7 +26,8 @@ class ProsodyRig
 public:
     ProsodyRig();
     // Keeps its configuration, certificate and data in `folder`, which it makes when missing
-    // and never removes; each start picks free ports again.
+    // and never removes; a later rig on the folder listens on the same ports when they are
+    // free (a client keeps the chat server's record it was given), on other free ones else.
     explicit ProsodyRig(const QString &folder);
     ~ProsodyRig();
     ProsodyRig(const ProsodyRig &) = delete;
@@ -66,7 +69,9 @@ public:
 
     QString host() const;
     QString roomHost() const;
-    // The second virtual host, where bot accounts live.
+    // The second virtual host, where bot accounts live: the client's own bot domain (as
+    // the process has it when the rig is made), so that a client reaches the rig's bots
+    // without a setting of its own.
     QString botHost() const;
     quint16 starttlsPort() const { return m_starttlsPort; }
     quint16 directTlsPort() const { return m_directTlsPort; }
@@ -103,6 +108,7 @@ private:
     bool m_kept = false;
     std::unique_ptr<TestPki> m_keptPki;
     QString m_certificateDer;
+    const QString m_botHost = BotAddress::botDomain();
     QSslCertificate m_certificate;
     quint16 m_starttlsPort = 0;
     quint16 m_directTlsPort = 0;

@@ -3,10 +3,12 @@
 //   kelvani-localstack --dir <stack folder> --client <kelvani-desktop> [--fresh] [--two]
 // The stack folder is kept between runs (--fresh starts it over); the client runs with its
 // own HOME and XDG folders inside it. Without --two the stack's answering peer plays the
-// second account; with --two a second client does. When every client has exited, or on
-// Ctrl+C or SIGTERM, the clients, the peer, the test server and prosody are ended by their
-// process ids.
+// second account; with --two a second client does. A client that ends to start again (a
+// language, font or scale change, a logout) is started again by the launcher. When every
+// client has exited, or on Ctrl+C or SIGTERM, the clients, the peer, the test server and
+// prosody are ended by their process ids.
 #include "localstack/LocalStack.h"
+#include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 
 #include <QCommandLineParser>
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include <sys/socket.h>
@@ -28,6 +31,8 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+// What a client's event loop ends with when the program must start again.
+constexpr int kRestartExitCode = 1;
 
 void onSignal(int)
 {
@@ -111,7 +116,9 @@ int main(int argc, char *argv[])
     const bool two = parser.isSet(twoOption);
     std::vector<std::unique_ptr<QProcess>> clients;
     int running = 0;
+    bool stopping = false;
     const auto stopAll = [&](int exitCode) {
+        stopping = true;
         for (const auto &client : clients) {
             if (client->state() == QProcess::NotRunning)
                 continue;
@@ -132,33 +139,47 @@ int main(int argc, char *argv[])
         stopAll(0);
     });
 
+    // A client that ends with the restart code (a language, font or scale change, a logout)
+    // is started again here, in the stack's environment; the servers stay up until the last
+    // client has ended otherwise.
+    std::function<bool(LocalStack::Account)> startClient;
+    startClient = [&](LocalStack::Account account) {
+        auto client = std::make_unique<QProcess>();
+        QProcess *process = client.get();
+        process->setProcessEnvironment(stack.clientEnvironment(account));
+        process->setWorkingDirectory(stack.clientHome(account));
+        // The client's own log stays out of the console, where the codes appear.
+        const QString clientLog = stack.clientHome(account) + QStringLiteral("/client.log");
+        process->setStandardOutputFile(clientLog, QIODevice::Append);
+        process->setStandardErrorFile(clientLog, QIODevice::Append);
+        QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &app,
+                         [&, account](int code, QProcess::ExitStatus status) {
+                             const bool restart = status == QProcess::NormalExit && code == kRestartExitCode
+                                                  && !stopping;
+                             out << "client of " << LocalStack::displayName(account)
+                                 << (restart ? " restarts" : " exited") << " (" << code << ")\n" << Qt::flush;
+                             if (restart && startClient(account))
+                                 return;
+                             if (--running == 0 && !stopping)
+                                 stopAll(0);
+                         });
+        process->start(parser.value(clientOption), {});
+        const bool started = process->waitForStarted(10000);
+        if (!started)
+            err << "kelvani-localstack: the client did not start: " << process->errorString() << '\n';
+        clients.push_back(std::move(client));
+        return started;
+    };
     if (!parser.isSet(noClientOption)) {
         const QList<LocalStack::Account> accounts =
                 two ? QList<LocalStack::Account>{LocalStack::First, LocalStack::Second}
                     : QList<LocalStack::Account>{LocalStack::First};
         for (const LocalStack::Account account : accounts) {
-            auto client = std::make_unique<QProcess>();
-            client->setProcessEnvironment(stack.clientEnvironment(account));
-            client->setWorkingDirectory(stack.clientHome(account));
-            // The client's own log stays out of the console, where the codes appear.
-            client->setStandardOutputFile(stack.clientHome(account) + QStringLiteral("/client.log"));
-            client->setStandardErrorFile(stack.clientHome(account) + QStringLiteral("/client.log"), QIODevice::Append);
-            QObject::connect(client.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &app,
-                             [&, account](int code) {
-                                 out << "client of " << LocalStack::displayName(account) << " exited (" << code
-                                     << ")\n" << Qt::flush;
-                                 if (--running == 0)
-                                     stopAll(0);
-                             });
-            client->start(parser.value(clientOption), {});
-            if (!client->waitForStarted(10000)) {
-                err << "kelvani-localstack: the client did not start: " << client->errorString() << '\n';
-                clients.push_back(std::move(client));
+            if (!startClient(account)) {
                 stopAll(1);
                 return 1;
             }
             ++running;
-            clients.push_back(std::move(client));
         }
     }
     // The servers come up while the clients start: a client's first requests wait for them.
@@ -169,12 +190,18 @@ int main(int argc, char *argv[])
     QObject::connect(&stack, &LocalStack::started, &app, [&] {
         out << "local stack in " << folder << " up in " << clock.elapsed() << " ms (web API " << stack.webApiUrl()
             << ")\n"
-            << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << ") as "
+            << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << " after +98) as "
             << LocalStack::displayName(LocalStack::First) << "; " << LocalStack::nationalNumber(LocalStack::Second)
             << " signs in as " << LocalStack::displayName(LocalStack::Second) << "\n"
-            << "  the activation code appears here; " << (two ? "two clients" : "the peer echoes each text")
-            << "; quit the client or press Ctrl+C to stop\n"
-            << Qt::flush;
+            << "  the activation code appears here\n"
+            << "  demo conversations: the chat with " << LocalStack::displayName(LocalStack::Second);
+        for (const QString &line : LocalStackDemo::conversationLines())
+            out << ", " << line;
+        out << "\n";
+        if (!two)
+            out << "  " << LocalStack::displayName(LocalStack::Second)
+                << " echoes each text, in the group too; the words picture, file and voice bring those\n";
+        out << "  to stop: quit the client from the tray's menu or press Ctrl+C here\n" << Qt::flush;
     });
     // From inside the loop, so that even a failure at once ends it.
     QTimer::singleShot(0, &stack, [&stack, two] { stack.startInBackground(!two); });

@@ -22,6 +22,10 @@
 //       writes it as a lossless WebP: 32 sprites of 72 x 72 px a row, 512 a sheet, as many
 //       rows as the sheet's emoji need. Fails when an emoji is not one glyph of the font, or
 //       when the list does not fill exactly SHEETS sheets.
+//   kelvani-resource-tool demo-pictures OUTDIR NAME...
+//       draws the named pictures of the local stack's demo content into OUTDIR (DemoPictures).
+
+#include "DemoPictures.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -345,6 +349,12 @@ int main(int argc, char *argv[])
         return drawWelcomeHeader(arguments.at(2));
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("chat-background"))
         return drawChatBackground(arguments.at(2));
+    if (arguments.size() >= 4 && arguments.at(1) == QLatin1String("demo-pictures")) {
+        QString failed;
+        if (!DemoPictures::drawAll(arguments.at(2), arguments.mid(3), &failed))
+            return fail(QStringLiteral("cannot draw the demo picture %1").arg(failed));
+        return 0;
+    }
     if (arguments.size() == 7 && arguments.at(1) == QLatin1String("emoji-sheet")) {
         bool sheetOk = false;
         bool sheetsOk = false;
@@ -355,5 +365,5 @@ int main(int argc, char *argv[])
     }
     return fail(QStringLiteral("usage: icons FONT LIST OUTDIR | night-theme VARIABLES OUTFILE"
                                " | welcome-background OUTFILE | welcome-header OUTFILE | chat-background OUTFILE"
-                               " | emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE"));
+                               " | emoji-sheet FONT TEXTS SHEET SHEETS OUTFILE | demo-pictures OUTDIR NAME..."));
 }

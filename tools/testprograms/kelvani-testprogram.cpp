@@ -25,29 +25,26 @@
 //                                                      ends when terminated
 //   kelvani-testprogram                                records that it ran: appends its own path
 //                                                      to the file named by KELVANI_TESTPROGRAM_MARKER
+#include "EchoPeer.h"
+
 #include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
 #include "appearance/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "managers/messaging/XMPPManager.h"
-#include "model/control/SeenMessage.h"
 #include "model/message/MessageEnums.h"
-#include "model/message/MessageMinorType.h"
 #include "platform/CrashHandler.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "testserver/LocalStackFile.h"
-#include "xmpp/ServerInfo.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QString>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <csignal>
 #include <limits>
@@ -58,8 +55,6 @@
 namespace {
 
 constexpr int kUsageError = 2;
-// How often the answering peer asks whether the chat server listens yet.
-constexpr int kChatServerProbeMs = 10;
 constexpr int kRelayRefused = 3;
 
 volatile int *g_nowhere = nullptr;
@@ -156,50 +151,10 @@ int runEchoPeer(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QJsonObject stack = LocalStackFile::read(QString::fromLocal8Bit(argv[2]));
-    const QJsonObject account = stack.value(LocalStackFile::kAccounts).toArray().at(1).toObject();
-    QJsonObject record = account.value(LocalStackFile::kChatServer).toObject();
-    if (record.isEmpty())
+    // The media it answers with are made in its own HOME.
+    EchoPeer peer(stack, QDir::homePath() + QStringLiteral("/echopeer-media"));
+    if (!peer.start())
         return kUsageError;
-    // The stack file holds the password in the clear; only "salam/" encrypts it.
-    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
-    ServerInfo info;
-    if (!info.fromJson(record))
-        return kUsageError;
-    qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(stack.value(LocalStackFile::kChatCertificate).toString()));
-    const QString me = account.value(LocalStackFile::kUsername).toString();
-    Globals::setUserName(me);
-    XMPPManager xmpp;
-    xmpp.startLoading();
-    QObject::connect(&xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, [] { printLine(QStringLiteral("ready")); });
-    QObject::connect(&xmpp, &XMPPManager::incommingMessage, [&xmpp, &me](const Message &message) {
-        if (message.majorType() != MessageMajorType::SimpleChat || message.minorType() != MessageMinorType::Text
-            || message.userId() == me)
-            return;
-        // Read at once, then answered.
-        SeenMessage notice;
-        notice.set(message.from(), message.messageId(), {message.messageId()});
-        Message receipt;
-        receipt.setContent(notice);
-        xmpp.sendMessage(receipt);
-        xmpp.sendMessage(Message(MessageMajorType::SimpleChat, me, message.from(), message.messageBody()));
-        printLine(LocalStackFile::kEchoedLine + message.messageId());
-    });
-    // The stack starts this peer beside prosody: the first connection waits until prosody
-    // listens, as a refused one would be tried again only seconds later.
-    const QString address = record.value(QStringLiteral("ServerAddress")).toString();
-    const quint16 port = quint16(record.value(QStringLiteral("PortNo")).toString().toUInt());
-    QTimer probe;
-    probe.setInterval(kChatServerProbeMs);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        QTcpSocket socket;
-        socket.connectToHost(address, port);
-        if (!socket.waitForConnected(kChatServerProbeMs * 20))
-            return;
-        probe.stop();
-        if (!xmpp.connectionHandler().connectToServerUsingInfo(info))
-            QCoreApplication::exit(kUsageError);
-    });
-    probe.start();
     return application.exec();
 }
 

@@ -1,6 +1,8 @@
 #include "testserver/ChannelTestService.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <functional>
 
@@ -8,7 +10,15 @@ namespace {
 
 const QString Channel = QStringLiteral("c1");
 const QString MemberWord = QStringLiteral("MEMBER");
+const QString NoRoleWord = QStringLiteral("NONE");
+const QString FollowedKey = QStringLiteral("Followed");
+const QString MyRoleKey = QStringLiteral("MyRole");
+const QString ChannelIdKey = QStringLiteral("ChannelID");
+const QString MembersCountKey = QStringLiteral("MembersCount");
+const QString MessageIdKey = QStringLiteral("MESSAGE_ID");
+const QString SendTimeKey = QStringLiteral("SEND_TIME_IN_GMT");
 const int Success = 200;
+const int Incomplete = 400;
 const int DefaultFollowers = 5;
 
 QJsonObject withCode(QJsonObject reply, int code)
@@ -28,6 +38,38 @@ QString text(const QJsonObject &request, const char *key)
     return request.value(QLatin1String(key)).toString();
 }
 
+// A list that travels as a JSON array or as the text of one.
+QJsonArray arrayOf(const QJsonValue &value)
+{
+    return value.isString() ? QJsonDocument::fromJson(value.toString().toUtf8()).array() : value.toArray();
+}
+
+qint64 timeOf(const QJsonObject &post)
+{
+    return qint64(post.value(SendTimeKey).toDouble());
+}
+
+// Newest first: the newest `count`, the `count` before an anchor, or `count` from an offset.
+QJsonArray pageOf(const QList<QJsonObject> &posts, const QJsonObject &request)
+{
+    int from = 0;
+    const int count = text(request, "Count").toInt();
+    if (!text(request, "Offset").isEmpty()) {
+        from = text(request, "Offset").toInt();
+    } else if (!text(request, "MessageID").isEmpty()) {
+        const QString anchor = text(request, "MessageID");
+        from = posts.size();
+        for (int i = 0; i < posts.size(); ++i) {
+            if (posts.at(i).value(MessageIdKey).toString() == anchor)
+                from = i + 1;
+        }
+    }
+    QJsonArray page;
+    for (const QJsonObject &post : posts.mid(from, count))
+        page.append(post);
+    return page;
+}
+
 } // namespace
 
 ChannelTestService::ChannelTestService(TestHttpServer *server)
@@ -45,6 +87,10 @@ ChannelTestService::ChannelTestService(TestHttpServer *server)
         {"/GAPI/channels/archive/JSON", [this](const QJsonObject &r) { return archive(r); }},
         {"/GAPI/channels/deleteChannelMessages/", [this](const QJsonObject &r) { return deletePosts(r); }},
         {"/GAPI/channels/changerole/", [this](const QJsonObject &r) { return changeRole(r); }},
+        {"/GAPI/channels/create/", [this](const QJsonObject &r) { return create(r); }},
+        {"/GAPI/channels/leave/", [this](const QJsonObject &r) { return leave(r); }},
+        {"/GAPI/channels/sendmessage/", [this](const QJsonObject &r) { return sendPost(r); }},
+        {"/GAPI/channels/newMessages/JSON", [this](const QJsonObject &r) { return newPosts(r); }},
     };
     for (const auto &route : routes)
         serve(route.first, route.second);
@@ -60,15 +106,161 @@ void ChannelTestService::serve(const QByteArray &path, std::function<ScriptedRep
     });
 }
 
+void ChannelTestService::serveLookups()
+{
+    // Installed only once there is a channel to find: the services' other users keep the
+    // web-API service's answers.
+    if (m_lookupsServed)
+        return;
+    m_lookupsServed = true;
+    serve("/lookup/", [this](const QJsonObject &r) { return lookup(r); });
+    serve("/GAPI/channels/getdata/", [this](const QJsonObject &r) { return channelData(r); });
+    serve("/GAPI/channels/join/", [this](const QJsonObject &r) { return join(r); });
+}
+
+void ChannelTestService::setLookupFallback(const LookupFallback &fallback)
+{
+    serveLookups();
+    m_lookupFallback = fallback;
+}
+
 void ChannelTestService::setChannelRecord(const QJsonObject &record)
 {
-    // Installed only now: the services' other users keep the web-API service's answers.
-    if (m_record.isEmpty()) {
-        serve("/lookup/", [this](const QJsonObject &r) { return lookup(r); });
-        serve("/GAPI/channels/getdata/", [this](const QJsonObject &r) { return channelData(r); });
-        serve("/GAPI/channels/join/", [this](const QJsonObject &r) { return join(r); });
-    }
+    serveLookups();
     m_record = record;
+}
+
+void ChannelTestService::addChannel(const QJsonObject &record, const QList<QPair<QString, QString>> &followers,
+                                    const QList<QJsonObject> &posts)
+{
+    serveLookups();
+    HeldChannel channel;
+    channel.record = record;
+    for (const auto &follower : followers)
+        channel.followers.append(Follower{follower.first, follower.second});
+    channel.posts = posts;
+    m_held.insert(text(record, "ChannelID"), channel);
+}
+
+QJsonObject ChannelTestService::recordFor(const HeldChannel &channel, const QString &username) const
+{
+    QJsonObject record = channel.record;
+    QString role;
+    for (const Follower &follower : channel.followers) {
+        if (follower.username == username)
+            role = follower.role;
+    }
+    record.insert(MyRoleKey, role.isEmpty() ? NoRoleWord : role);
+    record.insert(FollowedKey, role.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+    record.insert(MembersCountKey, QString::number(channel.followers.size()));
+    return record;
+}
+
+QJsonArray ChannelTestService::channelsOf(const QString &username) const
+{
+    QJsonArray list;
+    for (const HeldChannel &channel : m_held) {
+        if (!roleIn(text(channel.record, "ChannelID"), username).isEmpty())
+            list.append(recordFor(channel, username));
+    }
+    return list;
+}
+
+QString ChannelTestService::roleIn(const QString &channelId, const QString &username) const
+{
+    for (const Follower &follower : m_held.value(channelId).followers) {
+        if (follower.username == username)
+            return follower.role;
+    }
+    return QString();
+}
+
+QStringList ChannelTestService::heldPostIds(const QString &channelId) const
+{
+    QStringList ids;
+    for (const QJsonObject &post : m_held.value(channelId).posts)
+        ids << post.value(MessageIdKey).toString();
+    return ids;
+}
+
+// The channel under the id the user typed, owned by its creator, with the first members
+// the request names; a taken id is refused.
+ScriptedReply ChannelTestService::create(const QJsonObject &request)
+{
+    const QString id = text(request, "ChannelID");
+    if (id.isEmpty() || text(request, "Name").isEmpty())
+        return answer(Incomplete);
+    if (m_held.contains(id) || id.startsWith(QLatin1String("taken")))
+        return answer(IdTaken);
+    QJsonObject record = channelRecord(id, text(request, "Name"), QString());
+    record.remove(MyRoleKey);
+    record.remove(FollowedKey);
+    for (const char *field : {"Description", "AvatarURL", "AvatarThumbnailURL", "ReplyAllowed"})
+        record.insert(QLatin1String(field), request.value(QLatin1String(field)));
+    record.insert(QStringLiteral("CategoryId"), request.value(QStringLiteral("CategoryID")));
+    record.insert(QStringLiteral("Link"), id);
+    // Whoever made it owns it, whatever the member list says.
+    const QString owner = text(request, "Username");
+    record.insert(QStringLiteral("OwnerUsername"), owner);
+    record.insert(QStringLiteral("CreationDate"), QString::number(QDateTime::currentSecsSinceEpoch()));
+    QList<QPair<QString, QString>> followers{qMakePair(owner, QStringLiteral("OWNER"))};
+    for (const QJsonValue &member : arrayOf(request.value(QStringLiteral("Members")))) {
+        const QString name = member.toObject().value(QStringLiteral("Username")).toString();
+        if (!name.isEmpty() && name != owner)
+            followers.append({name, member.toObject().value(QStringLiteral("Role")).toString()});
+    }
+    addChannel(record, followers);
+    return answer(Success, {{ChannelIdKey, id}});
+}
+
+ScriptedReply ChannelTestService::leave(const QJsonObject &request)
+{
+    const auto found = m_held.find(text(request, "ChannelID"));
+    if (found == m_held.end())
+        return answer(NoSuchChannel);
+    QList<Follower> &followers = found->followers;
+    for (int i = 0; i < followers.size(); ++i) {
+        if (followers.at(i).username == text(request, "Username")) {
+            followers.removeAt(i);
+            break;
+        }
+    }
+    return answer(Success);
+}
+
+// A post of the owner or an admin, kept newest first as the archive gives it.
+ScriptedReply ChannelTestService::sendPost(const QJsonObject &request)
+{
+    const auto found = m_held.find(text(request, "ChannelID"));
+    if (found == m_held.end())
+        return answer(NoSuchChannel);
+    const QString role = roleIn(found.key(), text(request, "Username"));
+    if (role != QLatin1String("OWNER") && role != QLatin1String("ADMIN"))
+        return answer(NoSuchChannel);
+    const QJsonValue params = request.value(QStringLiteral("MessageParams"));
+    QJsonObject post = params.isString() ? QJsonDocument::fromJson(params.toString().toUtf8()).object() : params.toObject();
+    post.insert(QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT"));
+    if (!post.contains(QStringLiteral("MINOR_TYPE")))
+        post.insert(QStringLiteral("MINOR_TYPE"), QStringLiteral("TEXT"));
+    post.insert(QStringLiteral("CHANNEL_ID"), found.key());
+    post.insert(MessageIdKey, text(request, "MessageID"));
+    post.insert(QStringLiteral("MESSAGE_BODY"), text(request, "MessageBody"));
+    post.insert(SendTimeKey, double(QDateTime::currentMSecsSinceEpoch()));
+    found->posts.prepend(post);
+    return answer(Success);
+}
+
+// The posts of a held channel after the given time, newest first.
+ScriptedReply ChannelTestService::newPosts(const QJsonObject &request) const
+{
+    const qint64 after = text(request, "MessageTimestamp").toLongLong();
+    QJsonArray posts;
+    for (const QJsonObject &post : m_held.value(text(request, "ChannelID")).posts) {
+        if (timeOf(post) > after)
+            posts.append(post);
+    }
+    return answer(Success, {{QStringLiteral("MessagesCount"), QString::number(posts.size())},
+                            {QStringLiteral("Messages"), posts}});
 }
 
 QJsonObject ChannelTestService::channelRecord(const QString &id, const QString &name, const QString &role)
@@ -93,13 +285,21 @@ QJsonObject ChannelTestService::channelRecord(const QString &id, const QString &
 ScriptedReply ChannelTestService::lookup(const QJsonObject &request) const
 {
     const QString key = text(request, "Key");
-    if (key != text(m_record, "ChannelID") && key != text(m_record, "Link"))
-        return answer(Success);
+    QJsonObject record = m_record;
+    if (key != text(m_record, "ChannelID") && key != text(m_record, "Link")) {
+        record = QJsonObject();
+        for (const HeldChannel &channel : m_held) {
+            if (key == text(channel.record, "ChannelID") || key == text(channel.record, "Link"))
+                record = recordFor(channel, text(request, "Username"));
+        }
+    }
+    if (record.isEmpty())
+        return answer(Success, m_lookupFallback ? m_lookupFallback(key) : QJsonObject());
     // The lookup form names the id "ID" and carries no role.
-    QJsonObject found{{QStringLiteral("ID"), m_record.value(QStringLiteral("ChannelID"))}};
+    QJsonObject found{{QStringLiteral("ID"), record.value(QStringLiteral("ChannelID"))}};
     for (const char *field : {"Link", "Name", "Description", "AvatarURL", "AvatarThumbnailURL", "MembersCount",
                               "CreationDate", "ReplyAllowed", "OwnerUsername", "CategoryId"})
-        found.insert(QLatin1String(field), m_record.value(QLatin1String(field)));
+        found.insert(QLatin1String(field), record.value(QLatin1String(field)));
     return answer(Success, {{QStringLiteral("Type"), QStringLiteral("CHANNEL_DATA")},
                             {QStringLiteral("Key"), key},
                             {QStringLiteral("MetaData"), found}});
@@ -107,6 +307,9 @@ ScriptedReply ChannelTestService::lookup(const QJsonObject &request) const
 
 ScriptedReply ChannelTestService::channelData(const QJsonObject &request) const
 {
+    const auto held = m_held.constFind(text(request, "ChannelID"));
+    if (held != m_held.constEnd())
+        return answer(Success, recordFor(*held, text(request, "Username")));
     if (text(request, "ChannelID") != text(m_record, "ChannelID"))
         return answer(NoSuchChannel);
     return answer(Success, m_record);
@@ -115,6 +318,13 @@ ScriptedReply ChannelTestService::channelData(const QJsonObject &request) const
 ScriptedReply ChannelTestService::join(const QJsonObject &request)
 {
     const QString id = text(request, "ChannelID");
+    const auto held = m_held.find(id);
+    if (held != m_held.end()) {
+        m_joins.append(id);
+        if (roleIn(id, text(request, "Username")).isEmpty())
+            held->followers.append(Follower{text(request, "Username"), MemberWord});
+        return answer(Success);
+    }
     if (id != text(m_record, "ChannelID"))
         return answer(NoSuchChannel);
     m_joins.append(id);
@@ -161,10 +371,12 @@ ScriptedReply ChannelTestService::members(const QJsonObject &request) const
 {
     const int offset = text(request, "Offset").toInt();
     const int count = text(request, "Count").toInt();
-    if (text(request, "ChannelID") != Channel || offset > m_members.size())
+    const auto held = m_held.constFind(text(request, "ChannelID"));
+    const QList<Follower> &followers = held != m_held.constEnd() ? held->followers : m_members;
+    if ((held == m_held.constEnd() && text(request, "ChannelID") != Channel) || offset > followers.size())
         return answer(PageOutOfRange);
     QJsonArray page;
-    for (const Follower &follower : m_members.mid(offset, count)) {
+    for (const Follower &follower : followers.mid(offset, count)) {
         page.append(QJsonObject{{QStringLiteral("Username"), follower.username},
                                 {QStringLiteral("Nickname"), QStringLiteral("Follower ") + follower.username.mid(1)},
                                 {QStringLiteral("Role"), follower.role}});
@@ -182,38 +394,41 @@ ScriptedReply ChannelTestService::editChannel(const QJsonObject &request)
     return answer(Success);
 }
 
-// Newest first: the newest 20, the 20 before an anchor, or `Count` from an offset.
+// Newest first: the newest 20, the 20 before an anchor, or `Count` from an offset; a held
+// channel's own posts, the 45 numbered ones for any other.
 ScriptedReply ChannelTestService::archive(const QJsonObject &request) const
 {
-    int from = 0;
-    int count = text(request, "Count").toInt();
-    if (!text(request, "Offset").isEmpty()) {
-        from = text(request, "Offset").toInt();
-    } else if (!text(request, "MessageID").isEmpty()) {
-        const QString anchor = text(request, "MessageID");
-        from = m_posts.size();
-        for (int i = 0; i < m_posts.size(); ++i) {
-            if (m_posts.at(i).id == anchor)
-                from = i + 1;
+    const auto held = m_held.constFind(text(request, "ChannelID"));
+    QList<QJsonObject> posts;
+    if (held != m_held.constEnd()) {
+        posts = held->posts;
+    } else {
+        for (const Post &post : m_posts) {
+            posts.append(QJsonObject{
+                    {QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
+                    {QStringLiteral("MINOR_TYPE"), QStringLiteral("TEXT")},
+                    {QStringLiteral("CHANNEL_ID"), text(request, "ChannelID")},
+                    {MessageIdKey, post.id},
+                    {QStringLiteral("MESSAGE_BODY"), QStringLiteral("post ") + post.id},
+                    {SendTimeKey, double(post.time)},
+            });
         }
     }
-    QJsonArray page;
-    for (const Post &post : m_posts.mid(from, count)) {
-        page.append(QJsonObject{
-                {QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
-                {QStringLiteral("MINOR_TYPE"), QStringLiteral("TEXT")},
-                {QStringLiteral("CHANNEL_ID"), text(request, "ChannelID")},
-                {QStringLiteral("MESSAGE_ID"), post.id},
-                {QStringLiteral("MESSAGE_BODY"), QStringLiteral("post ") + post.id},
-                {QStringLiteral("SEND_TIME_IN_GMT"), double(post.time)},
-        });
-    }
+    const QJsonArray page = pageOf(posts, request);
     return answer(Success, {{QStringLiteral("MessagesCount"), QString::number(page.size())}, {QStringLiteral("Messages"), page}});
 }
 
 ScriptedReply ChannelTestService::deletePosts(const QJsonObject &request)
 {
     const QStringList ids = text(request, "MessagesID").split(QLatin1Char(','));
+    const auto held = m_held.find(text(request, "ChannelID"));
+    if (held != m_held.end()) {
+        for (int i = held->posts.size() - 1; i >= 0; --i) {
+            if (ids.contains(held->posts.at(i).value(MessageIdKey).toString()))
+                held->posts.removeAt(i);
+        }
+        return answer(Success);
+    }
     for (int i = m_posts.size() - 1; i >= 0; --i) {
         if (ids.contains(m_posts.at(i).id))
             m_posts.removeAt(i);
@@ -226,7 +441,8 @@ ScriptedReply ChannelTestService::changeRole(const QJsonObject &request)
     const QString username = text(request, "MemberUsername");
     const QString role = text(request, "MemberNewRole");
     m_roleChanges.append(qMakePair(username, role));
-    for (Follower &follower : m_members) {
+    const auto held = m_held.find(text(request, "ChannelID"));
+    for (Follower &follower : held != m_held.end() ? held->followers : m_members) {
         if (follower.username == username)
             follower.role = role;
     }

@@ -3,8 +3,10 @@
 #include "testserver/TestHttpServer.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -19,8 +21,14 @@
 // "Channel Data" (also asked for a preview, to open its profile and after a join) with the
 // record, and "Join Channel" of its id, which makes the user a follower (the record's role
 // becomes "MEMBER"). The archive pages (a preview's too) give the same 45 posts whatever the
-// channel. Every request must be signed ("AuthValue" present). Owned by the test; uses the
-// server given.
+// channel, but for a held one.
+// Besides, the channels it holds: "Create channel" keeps a channel under the id the user
+// chose, with its first members, and names that id back; channels can be added with their
+// followers and posts. A held channel is listed for each follower (`channelsOf`, what "User
+// List" names), answers "Channel Data" and "Lookup" with the asker's role, pages its own
+// posts and followers, takes joins, leaves and new posts. The asker is the request's
+// "Username". Every request must be signed ("AuthValue" present). Owned by the test; uses
+// the server given.
 class ChannelTestService
 {
 public:
@@ -39,9 +47,26 @@ public:
     void setChannelRecord(const QJsonObject &record);
     // A channel record with every key "Channel Data" carries, the user in the given role.
     static QJsonObject channelRecord(const QString &id, const QString &name, const QString &role);
+    // What "Lookup" answers for a key that names no channel of the service: the lookup's
+    // "Type", "Key" and "MetaData" (another service's find), or an empty object.
+    using LookupFallback = std::function<QJsonObject(const QString &key)>;
+    void setLookupFallback(const LookupFallback &fallback);
 
     // The channel ids of the accepted joins, in order.
     QStringList joins() const { return m_joins; }
+
+    // A channel the service holds: its record (the "Channel Data" keys but the asker's
+    // "MyRole" and "Followed"), its followers (username, role word) and its posts, each a
+    // post as the archive sends it ("MESSAGE_ID", "SEND_TIME_IN_GMT" ...), newest first.
+    void addChannel(const QJsonObject &record, const QList<QPair<QString, QString>> &followers,
+                    const QList<QJsonObject> &posts = {});
+    bool holds(const QString &channelId) const { return m_held.contains(channelId); }
+    // The held channels `username` follows, as "User List" names them (with the user's
+    // role), by id.
+    QJsonArray channelsOf(const QString &username) const;
+    // The follower's role word in a held channel; empty for somebody who does not follow.
+    QString roleIn(const QString &channelId, const QString &username) const;
+    QStringList heldPostIds(const QString &channelId) const;
 
     // The posts still stored, newest first.
     QStringList postIds() const;
@@ -65,7 +90,12 @@ private:
     ScriptedReply lookup(const QJsonObject &request) const;
     ScriptedReply channelData(const QJsonObject &request) const;
     ScriptedReply join(const QJsonObject &request);
+    ScriptedReply create(const QJsonObject &request);
+    ScriptedReply leave(const QJsonObject &request);
+    ScriptedReply sendPost(const QJsonObject &request);
+    ScriptedReply newPosts(const QJsonObject &request) const;
     void serve(const QByteArray &path, std::function<ScriptedReply(const QJsonObject &)> handler);
+    void serveLookups();
 
     TestHttpServer *m_server;
     QJsonObject m_record;
@@ -82,6 +112,17 @@ private:
         QString role;
     };
     QList<Follower> m_members;
+    struct HeldChannel
+    {
+        QJsonObject record;
+        QList<Follower> followers;
+        QList<QJsonObject> posts; // newest first
+    };
+    // The asker's view of a held channel: the record with its role and whether it follows.
+    QJsonObject recordFor(const HeldChannel &channel, const QString &username) const;
+    QMap<QString, HeldChannel> m_held;
+    LookupFallback m_lookupFallback;
+    bool m_lookupsServed = false;
     QList<QPair<QString, QString>> m_roleChanges;
     QStringList m_takenLinks;
     QStringList m_joins;

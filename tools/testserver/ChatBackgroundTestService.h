@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QPair>
 #include <QString>
 
@@ -20,6 +21,11 @@ public:
 
     // Serves one picture; answers its thumbnail and picture addresses on the server.
     QPair<QString, QString> addPicture(const QByteArray &thumbnail, const QByteArray &picture);
+    // Serves these pictures (thumbnail, picture) at every well-formed object address of any
+    // account, whatever its signature: the local stack holds no key of the service's
+    // store, so the client's own addresses are answered. The names get the pictures in the
+    // order they are first asked for, and keep them.
+    void serveAnyAddress(const QList<QPair<QByteArray, QByteArray>> &pictures);
     // The object store's signature of a GET of `path` until `expires`: the hexadecimal
     // HMAC-SHA1 of "GET\n<expires>\n<path>".
     static QByteArray signature(const QByteArray &key, const QByteArray &path, const QByteArray &expires);

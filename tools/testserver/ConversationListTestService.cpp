@@ -34,15 +34,15 @@ ConversationListTestService::ConversationListTestService(TestHttpServer *server,
     server->setRoute(kUpdatePath, [this](const RecordedRequest &request) { return update(request); });
 }
 
-void ConversationListTestService::putConversation(const QJsonObject &entry)
+void ConversationListTestService::putConversation(const QJsonObject &entry, const QString &owner)
 {
-    entries.insert(bareId(entry), Entry{entry, ++clock, false});
+    entries[owner].insert(bareId(entry), Entry{entry, ++clock, false});
 }
 
-void ConversationListTestService::removeConversation(const QString &id)
+void ConversationListTestService::removeConversation(const QString &id, const QString &owner)
 {
-    auto found = entries.find(id);
-    if (found == entries.end())
+    auto found = entries[owner].find(id);
+    if (found == entries[owner].end())
         return;
     found->removed = true;
     found->changedAt = ++clock;
@@ -50,27 +50,33 @@ void ConversationListTestService::removeConversation(const QString &id)
 
 ScriptedReply ConversationListTestService::list(const RecordedRequest &request) const
 {
-    if (!service->signatureHolds(request.json()))
+    const QString signer = service->signerOf(request.json());
+    if (signer.isEmpty())
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
-    return answer(0, false);
+    return answer(signer, 0, false);
 }
 
 ScriptedReply ConversationListTestService::update(const RecordedRequest &request) const
 {
     const QJsonObject body = request.json();
-    if (!service->signatureHolds(body))
+    const QString signer = service->signerOf(body);
+    if (signer.isEmpty())
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
     bool ok = false;
     const qint64 from = body.value(kFromTimestamp).toString().toLongLong(&ok);
     if (!ok)
         return ScriptedReply::json({{kResultCode, kBadRequest}});
-    return answer(from, true);
+    return answer(signer, from, true);
 }
 
-ScriptedReply ConversationListTestService::answer(qint64 changedAfter, bool withRemoved) const
+ScriptedReply ConversationListTestService::answer(const QString &signer, qint64 changedAfter, bool withRemoved) const
 {
+    QHash<QString, Entry> visible = entries.value(QString());
+    const QHash<QString, Entry> own = entries.value(signer);
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        visible.insert(it.key(), it.value());
     QJsonArray conversations;
-    for (const Entry &entry : entries) {
+    for (const Entry &entry : qAsConst(visible)) {
         if (entry.changedAt <= changedAfter || (entry.removed && !withRemoved))
             continue;
         if (entry.removed) {

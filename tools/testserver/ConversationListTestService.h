@@ -13,8 +13,9 @@ class WebApiTestService;
 // entry stamped with the server time of its last change. "Conversation List" answers
 // every conversation, "Conversation Update" those changed after its "FromTimestamp", a
 // removed one as a "DELETED" entry; both carry the server time as "RequestTime". Each
-// change moves the server's clock on by one millisecond. Requests must be signed for the
-// web-API service's user. Installs its routes on the server given; owned by the test.
+// change moves the server's clock on by one millisecond. A conversation is every account's
+// unless it is put for one account only. Requests must be signed by an account of the
+// web-API service. Installs its routes on the server given; owned by the test.
 class ConversationListTestService
 {
 public:
@@ -25,10 +26,11 @@ public:
 
     void setClock(qint64 now) { clock = now; }
     qint64 now() const { return clock; }
-    // Adds or replaces the conversation with this entry's "Id" (its part before any "@").
-    void putConversation(const QJsonObject &entry);
+    // Adds or replaces the conversation with this entry's "Id" (its part before any "@"),
+    // in every account's list or, with `owner`, in that account's only.
+    void putConversation(const QJsonObject &entry, const QString &owner = QString());
     // Takes the conversation out of the list; updates report it as deleted.
-    void removeConversation(const QString &id);
+    void removeConversation(const QString &id, const QString &owner = QString());
 
 private:
     struct Entry {
@@ -39,9 +41,10 @@ private:
 
     ScriptedReply list(const RecordedRequest &request) const;
     ScriptedReply update(const RecordedRequest &request) const;
-    ScriptedReply answer(qint64 changedAfter, bool withRemoved) const;
+    ScriptedReply answer(const QString &signer, qint64 changedAfter, bool withRemoved) const;
 
     const WebApiTestService *service;
-    QHash<QString, Entry> entries;
+    // By owner ("" for every account's), then by id.
+    QHash<QString, QHash<QString, Entry>> entries;
     qint64 clock = 1700000000000;
 };

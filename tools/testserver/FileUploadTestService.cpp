@@ -145,7 +145,8 @@ FileUploadTestService::StoredFile FileUploadTestService::storedFile(const QByteA
 }
 
 FileUploadTestService::StoredFile FileUploadTestService::addStoredFile(const QByteArray &content,
-                                                                      const QString &fileName)
+                                                                      const QString &fileName,
+                                                                      const QByteArray &thumbnail)
 {
     Session session;
     session.fileName = fileName;
@@ -153,6 +154,8 @@ FileUploadTestService::StoredFile FileUploadTestService::addStoredFile(const QBy
     session.file.declared = content.size();
     session.file.received = content.size();
     session.file.content = content;
+    session.hasThumbnail = !thumbnail.isEmpty();
+    session.thumbnail.content = thumbnail;
     return store(session);
 }
 
@@ -343,6 +346,22 @@ ScriptedReply FileUploadTestService::finishReply(const RecordedRequest &request,
                                           kOk));
 }
 
+ScriptedReply FileUploadTestService::authenticatedCopy(const RecordedRequest &request, const QByteArray &filePath,
+                                                      const QString &fileId, const ScriptedReply &copy) const
+{
+    // user, hash method, digest, request id
+    const QList<QByteArray> proof = request.path.mid(filePath.size() + 1).split('/');
+    if (request.method != "GET" || proof.size() != 4)
+        return ScriptedReply::raw("no such file", 404);
+    const QString user = QString::fromUtf8(proof.at(0));
+    const QString token = signer->tokenOf(user);
+    const QByteArray expected = WebApiTestService::hexDigest(
+            (fileId + user + QString::fromUtf8(proof.at(3)) + token).toUtf8(), QString::fromUtf8(proof.at(1)));
+    if (token.isEmpty() || expected.isEmpty() || proof.at(2) != expected)
+        return ScriptedReply::raw("refused", kForbidden);
+    return copy;
+}
+
 // Keeps the file and serves it (and its thumbnail) at its URLs.
 FileUploadTestService::StoredFile FileUploadTestService::store(Session &session)
 {
@@ -357,10 +376,16 @@ FileUploadTestService::StoredFile FileUploadTestService::store(Session &session)
         + QUrl::toPercentEncoding(file.fileName);
     file.fileUrl = server->baseUrl() + QString::fromUtf8(filePath.mid(1));
     server->setRoute(filePath, ScriptedReply::file(file.content, file.fileName.toUtf8()));
+    server->setPrefixRoute(filePath + '/', [this, filePath, file](const RecordedRequest &r) {
+        return authenticatedCopy(r, filePath, file.fileId, ScriptedReply::file(file.content, file.fileName.toUtf8()));
+    });
     if (session.hasThumbnail) {
         const QByteArray thumbnailPath = "/thumbnails/" + file.fileId.toUtf8() + ".jpg";
         file.thumbnailUrl = server->baseUrl() + QString::fromUtf8(thumbnailPath.mid(1));
         server->setRoute(thumbnailPath, ScriptedReply::file(file.thumbnail, "thumbnail.jpg"));
+        server->setPrefixRoute(thumbnailPath + '/', [this, thumbnailPath, file](const RecordedRequest &r) {
+            return authenticatedCopy(r, thumbnailPath, file.fileId, ScriptedReply::file(file.thumbnail, "thumbnail.jpg"));
+        });
     }
     stored.append(file);
     return file;

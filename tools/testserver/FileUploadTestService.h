@@ -20,7 +20,10 @@ class WebApiTestService;
 // checked (signature, keys, headers, offsets, sizes, the content's SHA-1 at closing); what
 // breaks a rule is refused and written down in refusals(). A session of an unfinished file
 // is handed out again, so an upload resumes from what the server holds. Stored files are
-// kept whole (or, for benchmarks, as digest and size only) and served at their URLs.
+// kept whole (or, for benchmarks, as digest and size only) and served, with their
+// thumbnails, at their URLs and at the authenticated addresses a message's file is fetched
+// from by any account of the web-API service ("<URL>/<user>/<hash method>/<digest>/<request
+// id>", the digest over the file id, user, request id and the user's token; others get 403).
 // Owned by the test; uses the server given and the web-API service's user and token.
 class FileUploadTestService
 {
@@ -40,8 +43,10 @@ public:
 
     // False: bytes are only counted and hashed (the server's memory stays small).
     void setKeepContent(bool keep) { keepContent = keep; }
-    // A file the server holds already, as an earlier upload would have left it.
-    StoredFile addStoredFile(const QByteArray &content, const QString &fileName);
+    // A file the server holds already (with its thumbnail, when one is given), as an
+    // earlier upload would have left it.
+    StoredFile addStoredFile(const QByteArray &content, const QString &fileName,
+                             const QByteArray &thumbnail = QByteArray());
     // The next `count` chunk POSTs at or past `fromOffset` fail (status 500) and their bytes
     // are dropped. A failed status, not a cut connection: Qt sends a request again by itself
     // on a connection closed before any answer, which would hide the failure.
@@ -94,6 +99,10 @@ private:
     ScriptedReply refuse(const QString &why, int code = 400);
     QString signedUser(const RecordedRequest &request, QString &why) const;
     StoredFile store(Session &session);
+    // `copy` when the request is an authenticated address of the file (or its thumbnail)
+    // at `filePath`.
+    ScriptedReply authenticatedCopy(const RecordedRequest &request, const QByteArray &filePath, const QString &fileId,
+                                    const ScriptedReply &copy) const;
     QString openSession(const QString &user, const QJsonObject &body);
 
     TestHttpServer *server;

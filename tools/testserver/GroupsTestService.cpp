@@ -125,22 +125,45 @@ ScriptedReply GroupsTestService::groupData(const RecordedRequest &request) const
     const QJsonObject body = request.json();
     if (!service->signatureHolds(body))
         return result(kSignatureRefused);
-    const QString jid = body.value(kGroupJID).toString();
-    // The latest create of that id holds, with the members it has now.
-    if (const QJsonObject *it = latestCreate(jid)) {
-        const QJsonArray current = members.value(jid);
-        QString myRole = kNoRole;
-        for (const QJsonValue &member : current) {
-            if (member.toObject().value(kUsername).toString() == body.value(kUsername).toString())
-                myRole = member.toObject().value(kRole).toString();
-        }
-        QJsonObject reply{{kResultCode, 200},
-                          {kCreationDate, kCreationSeconds},
-                          {kMembersCount, current.size()},
-                          {kMyRole, myRole}};
-        for (const QString &key : {kGroupJID, kGroupName, kDescription, kGroupAvatarURL, kGroupAvatarThumbnailURL})
-            reply.insert(key, it->value(key));
-        return ScriptedReply::json(reply);
+    const QJsonObject record = recordFor(body.value(kGroupJID).toString(), body.value(kUsername).toString());
+    if (record.isEmpty())
+        return result(kNoSuchGroup);
+    QJsonObject reply = record;
+    reply.insert(kResultCode, 200);
+    return ScriptedReply::json(reply);
+}
+
+// The latest create of that id holds, with the members it has now and the user's role.
+QJsonObject GroupsTestService::recordFor(const QString &jid, const QString &username) const
+{
+    const QJsonObject *it = latestCreate(jid);
+    if (!it)
+        return {};
+    const QJsonArray current = members.value(jid);
+    QString myRole = kNoRole;
+    for (const QJsonValue &member : current) {
+        if (member.toObject().value(kUsername).toString() == username)
+            myRole = member.toObject().value(kRole).toString();
     }
-    return result(kNoSuchGroup);
+    QJsonObject record{{kCreationDate, kCreationSeconds}, {kMembersCount, current.size()}, {kMyRole, myRole}};
+    for (const QString &key : {kGroupJID, kGroupName, kDescription, kGroupAvatarURL, kGroupAvatarThumbnailURL})
+        record.insert(key, it->value(key));
+    return record;
+}
+
+QJsonArray GroupsTestService::groupsOf(const QString &username) const
+{
+    QJsonArray list;
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        const QJsonObject record = recordFor(it.key(), username);
+        if (record.value(kMyRole).toString() != kNoRole)
+            list.append(record);
+    }
+    return list;
+}
+
+void GroupsTestService::addGroup(const QJsonObject &create)
+{
+    created.append(create);
+    members.insert(create.value(kGroupJID).toString(), create.value(kMembers).toArray());
 }

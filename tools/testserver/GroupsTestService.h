@@ -33,6 +33,10 @@ public:
     QList<QJsonObject> removeRequests() const { return removed; }
     // The nickname the members' profiles carry for that user (else "Member " and the name).
     void setNickname(const QString &username, const QString &nickname) { nicknames.insert(username, nickname); }
+    // A group made as an accepted "Group Create" with this body would make it.
+    void addGroup(const QJsonObject &create);
+    // The groups `username` is a member of, as "User List" names them (with the user's role).
+    QJsonArray groupsOf(const QString &username) const;
 
     // Result codes of the service besides success.
     static constexpr int kSignatureRefused = 311;
@@ -47,6 +51,8 @@ private:
     ScriptedReply removeMember(const RecordedRequest &request);
     // The latest create of that group, or null.
     const QJsonObject *latestCreate(const QString &groupJid) const;
+    // The "Group Data" keys of a group as `username` sees it; empty for an unknown group.
+    QJsonObject recordFor(const QString &groupJid, const QString &username) const;
 
     const WebApiTestService *service;
     QList<QJsonObject> created;

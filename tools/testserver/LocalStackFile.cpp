@@ -18,6 +18,8 @@ const QString kChatCertificate = QStringLiteral("chatCertificate");
 const QString kPkiFolder = QStringLiteral("pkiFolder");
 const QString kWebPort = QStringLiteral("webPort");
 const QString kStickerPort = QStringLiteral("stickerPort");
+const QString kBotHost = QStringLiteral("botHost");
+const QString kBot = QStringLiteral("bot");
 const QString kServerIdentity = QStringLiteral("localstack-server");
 const QString kAuthorityIdentity = QStringLiteral("localstack-authority");
 
@@ -28,6 +30,7 @@ const QString kAuthorityLine = QStringLiteral("authority (DER): ");
 const QString kCodeLine = QStringLiteral("activation code for ");
 const QString kSecondLine = QStringLiteral("second account: ");
 const QString kEchoedLine = QStringLiteral("echoed ");
+const QString kReceivedLine = QStringLiteral("received ");
 const QString kReadyLine = QStringLiteral("ready");
 
 QJsonObject read(const QString &path)

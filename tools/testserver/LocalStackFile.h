@@ -4,7 +4,8 @@
 #include <QString>
 
 // What the local service stack's programs share: the stack file (the demo accounts with
-// their passwords and tokens, the chat server's record for each, the certificate folder),
+// their passwords and tokens, the chat server's record for each, the demo bot's account,
+// the certificate folder),
 // kept owner-only in the stack folder, and the lines the test server and the answering
 // peer print for the launcher to read.
 namespace LocalStackFile {
@@ -21,6 +22,10 @@ extern const QString kChatCertificate;
 extern const QString kPkiFolder;
 extern const QString kWebPort;
 extern const QString kStickerPort;
+// The bots' host on the chat server, and the demo bot's account there ("username",
+// "password").
+extern const QString kBotHost;
+extern const QString kBot;
 // The web server's identity in the kept certificate folder.
 extern const QString kServerIdentity;
 extern const QString kAuthorityIdentity;
@@ -33,6 +38,7 @@ extern const QString kAuthorityLine;   // "authority (DER): " path
 extern const QString kCodeLine;        // "activation code for " number ": " code
 extern const QString kSecondLine;      // "second account: " number
 extern const QString kEchoedLine;      // "echoed " message id
+extern const QString kReceivedLine;    // "received " message id, of a file or sticker that reached the peer
 extern const QString kReadyLine;       // the whole line once the program serves
 
 // The stack file's object; empty when missing or not JSON.

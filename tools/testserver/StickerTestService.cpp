@@ -62,6 +62,22 @@ int packageNumber(const QString &id)
     return ok && number >= 1 && number <= StickerTestService::kPackageCount ? number : 0;
 }
 
+// What a package's page adds to its store entry: author, category, date added,
+// description and the sheet of its stickers, then the votes of one to five stars.
+QJsonObject withDetails(QJsonObject entry, const QStringList &texts, const QList<int> &stars, double mean)
+{
+    const char *const keys[] = {"Author", "CategoryID", "DateAdded", "Description", "StickersThumbnail"};
+    for (int i = 0; i < texts.size(); ++i)
+        entry.insert(QLatin1String(keys[i]), texts.at(i));
+    const char *const starKeys[] = {"One", "Two", "Three", "Four", "Five"};
+    QJsonObject votes;
+    for (int i = 0; i < stars.size(); ++i)
+        votes.insert(QLatin1String(starKeys[i]), QString::number(stars.at(i)));
+    entry.insert(kStars, votes);
+    entry.insert(QStringLiteral("StarMean"), mean);
+    return entry;
+}
+
 QString categoryOf(int number)
 {
     return QLatin1String(kCategoryIds[number % 2]);
@@ -81,6 +97,74 @@ void StickerTestService::setUser(const QString &username, const QString &token)
     m_token = token;
 }
 
+void StickerTestService::addUser(const QString &username, const QString &token)
+{
+    m_otherUsers.insert(username, token);
+}
+
+void StickerTestService::serveFile(const QByteArray &path, const QByteArray &content)
+{
+    m_archives.insert(path, content);
+}
+
+void StickerTestService::setCatalogue(const QList<Package> &packages, const QByteArray &banner)
+{
+    m_catalogue = packages;
+    serveFile("/banners/b1.png", banner);
+    for (const Package &package : packages) {
+        serveFile("/thumbnails/" + package.id.toUtf8() + ".png", package.thumbnail);
+        serveFile("/sheets/" + package.id.toUtf8() + ".png", package.sheet);
+        setArchive(package.id, package.archive);
+    }
+}
+
+const StickerTestService::Package *StickerTestService::givenPackage(const QString &id) const
+{
+    for (const Package &package : m_catalogue) {
+        if (package.id == id)
+            return &package;
+    }
+    return nullptr;
+}
+
+QJsonObject StickerTestService::catalogueEntry(const QString &id) const
+{
+    const Package *package = givenPackage(id);
+    return package ? entryOf(*package) : QJsonObject();
+}
+
+QJsonObject StickerTestService::entryOf(const Package &package) const
+{
+    return QJsonObject{{QStringLiteral("ID"), package.id},
+                       {QStringLiteral("Price"), QStringLiteral("0")},
+                       {QStringLiteral("Thumbnail"), url(QStringLiteral("thumbnails/%1.png").arg(package.id))},
+                       {QStringLiteral("Title"), package.title},
+                       {QStringLiteral("Downloads"), QStringLiteral("120")}};
+}
+
+QJsonObject StickerTestService::detailsOf(const Package &package) const
+{
+    return withDetails(entryOf(package), {package.designer, package.category, QStringLiteral("2024-03-01 17:05:00"),
+                                          package.description, url(QStringLiteral("sheets/%1.png").arg(package.id))},
+                       {0, 0, 1, 3, 8}, 4.58);
+}
+
+QJsonObject StickerTestService::givenPage(const QJsonObject &body, const QString &category) const
+{
+    const int offset = std::max(0, body.value(kOffset).toInt());
+    const int count = std::max(0, body.value(kCount).toInt());
+    QJsonArray packages;
+    int skipped = 0;
+    for (const Package &package : m_catalogue) {
+        if ((!category.isEmpty() && package.category != category) || packages.size() >= count)
+            continue;
+        if (skipped++ < offset)
+            continue;
+        packages.append(entryOf(package));
+    }
+    return QJsonObject{{QStringLiteral("Packages"), packages}};
+}
+
 void StickerTestService::expireSessionKey()
 {
     m_sessionKey = QStringLiteral("expired");
@@ -95,7 +179,7 @@ ScriptedReply StickerTestService::reply(const RecordedRequest &request)
 {
     if (m_restartStorm)
         return resultOnly(314);
-    if (request.method == kGet && request.path.startsWith(kArchivesPath))
+    if (request.method == kGet && (request.path.startsWith(kArchivesPath) || m_archives.contains(request.path)))
         return archive(request.path);
     const QJsonObject body = request.json();
     if (request.path == kAuthenticationPath)
@@ -165,11 +249,12 @@ ScriptedReply StickerTestService::catalogue(const QByteArray &path, const QJsonO
                                           {QStringLiteral("Thumbnail"), url(QStringLiteral("categories/") + QLatin1String(id))}});
         return ScriptedReply::json(withResult({{QStringLiteral("Categories"), categories}}));
     }
+    const bool given = !m_catalogue.isEmpty();
     if (std::find(std::begin(kListPaths), std::end(kListPaths), path) != std::end(kListPaths))
-        return ScriptedReply::json(withResult(packagePage(body, QString())));
+        return ScriptedReply::json(withResult(given ? givenPage(body, QString()) : packagePage(body, QString())));
     const QString category = idAfter(path, kCategoriesPath);
     if (!category.isEmpty())
-        return ScriptedReply::json(withResult(packagePage(body, category)));
+        return ScriptedReply::json(withResult(given ? givenPage(body, category) : packagePage(body, category)));
     if (path == kBannerPath) {
         const QJsonObject banner{{QStringLiteral("BannerId"), QStringLiteral("b1")},
                                  {QStringLiteral("ShowTime"), QStringLiteral("5")},
@@ -180,11 +265,12 @@ ScriptedReply StickerTestService::catalogue(const QByteArray &path, const QJsonO
         const QString id = idAfter(path, prefix);
         if (id.isEmpty())
             continue;
-        const int number = packageNumber(id);
-        if (number == 0)
+        const Package *package = givenPackage(id);
+        const int number = given ? 0 : packageNumber(id);
+        if (!package && number == 0)
             return resultOnly(kUnknownEntry);
         if (prefix == kPackageViewPath)
-            return ScriptedReply::json(withResult(packageDetails(number)));
+            return ScriptedReply::json(withResult(package ? detailsOf(*package) : packageDetails(number)));
         if (prefix == kPackageDownloadPath)
             return ScriptedReply::json(withResult(
                     {{kPackageId, id},
@@ -223,29 +309,22 @@ QJsonObject StickerTestService::packageEntry(int number) const
 
 QJsonObject StickerTestService::packageDetails(int number) const
 {
-    QJsonObject details = packageEntry(number);
-    details.insert(QStringLiteral("Author"), QStringLiteral("Designer %1").arg(number));
-    details.insert(QStringLiteral("CategoryID"), categoryOf(number));
-    details.insert(QStringLiteral("DateAdded"), QStringLiteral("2019-03-01 17:05:00"));
-    details.insert(QStringLiteral("Description"), QStringLiteral("Stickers of package %1").arg(number));
-    details.insert(kStars, QJsonObject{{QStringLiteral("One"), QStringLiteral("1")},
-                                       {QStringLiteral("Two"), QStringLiteral("2")},
-                                       {QStringLiteral("Three"), QStringLiteral("3")},
-                                       {QStringLiteral("Four"), QStringLiteral("4")},
-                                       {QStringLiteral("Five"), QStringLiteral("5")}});
-    details.insert(QStringLiteral("StarMean"), 3.67);
-    details.insert(QStringLiteral("StickersThumbnail"), url(QStringLiteral("sheets/p%1.png").arg(number)));
-    return details;
+    return withDetails(packageEntry(number),
+                       {QStringLiteral("Designer %1").arg(number), categoryOf(number), QStringLiteral("2019-03-01 17:05:00"),
+                        QStringLiteral("Stickers of package %1").arg(number), url(QStringLiteral("sheets/p%1.png").arg(number))},
+                       {1, 2, 3, 4, 5}, 3.67);
 }
 
 bool StickerTestService::signatureHolds(const QJsonObject &body)
 {
-    bool holds = body.value(kPhoneNo).toString() == m_username;
+    const QString user = body.value(kPhoneNo).toString();
+    const QString token = user == m_username ? m_token : m_otherUsers.value(user);
+    bool holds = !user.isEmpty() && !token.isEmpty();
     if (holds) {
         QJsonObject unsigned_ = body;
         unsigned_.insert(kAuthValue, QString());
         const QByteArray expected = WebApiTestService::hexDigest(
-                QJsonDocument(unsigned_).toJson(QJsonDocument::Compact) + m_token.toUtf8(),
+                QJsonDocument(unsigned_).toJson(QJsonDocument::Compact) + token.toUtf8(),
                 body.value(kHashMethod).toString());
         holds = !expected.isEmpty() && body.value(kAuthValue).toString().toUtf8() == expected;
     }

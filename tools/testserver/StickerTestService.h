@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 class TestHttpServer;
@@ -14,7 +15,9 @@ class TestHttpServer;
 // ("browse/...", "packages/.../<id>/", "banner/") against the session key it gave out last
 // (result code 314 for any other), each answered with the keys and types the client reads,
 // and the package archives its download links name, fetched by GET like any file. Scripted
-// replies queued on the server for a path still come first. Owned by the test.
+// replies queued on the server for a path still come first. The numbered catalogue can
+// give way to one of given packages, whose pictures and archives the server also serves.
+// Owned by the test.
 class StickerTestService
 {
 public:
@@ -25,10 +28,30 @@ public:
     // The catalogue: packages "p1" to "p30" in two categories, "c1" and "c2".
     static constexpr int kPackageCount = 30;
 
+    // A package of a given catalogue: its store entry and details, the pictures the store
+    // shows (PNG) and its archive.
+    struct Package {
+        QString id;
+        QString title;
+        QString category;
+        QString designer;
+        QString description;
+        QByteArray thumbnail;
+        QByteArray sheet;
+        QByteArray archive;
+    };
+
     explicit StickerTestService(TestHttpServer *server);
 
     // The user whose signature "authentication/" and "stickers/download/" must carry.
     void setUser(const QString &username, const QString &token);
+    // Another user whose signature holds too.
+    void addUser(const QString &username, const QString &token);
+    // The catalogue of these packages (free, in their categories) in place of the numbered
+    // one, and its one banner.
+    void setCatalogue(const QList<Package> &packages, const QByteArray &banner);
+    // A given package's store entry ("ID", "Title", "Thumbnail" ...); empty for another id.
+    QJsonObject catalogueEntry(const QString &id) const;
     QString username() const { return m_username; }
     QString token() const { return m_token; }
 
@@ -64,6 +87,12 @@ private:
     bool signatureHolds(const QJsonObject &body);
     QJsonObject packageEntry(int number) const;
     QJsonObject packageDetails(int number) const;
+    QJsonObject entryOf(const Package &package) const;
+    QJsonObject detailsOf(const Package &package) const;
+    // The given catalogue's package of that id; null when there is none.
+    const Package *givenPackage(const QString &id) const;
+    QJsonObject givenPage(const QJsonObject &body, const QString &category) const;
+    void serveFile(const QByteArray &path, const QByteArray &content);
     QJsonObject packagePage(const QJsonObject &body, const QString &category) const;
     QString url(const QString &path) const;
 
@@ -71,6 +100,9 @@ private:
     QString m_username = QStringLiteral("u_test");
     QString m_token = QStringLiteral("T0k3n-issued-by-the-test-server-0001");
     QString m_sessionKey;
+    QHash<QString, QString> m_otherUsers;   // token by username
+    QList<Package> m_catalogue;
+    // The archives and the given catalogue's pictures, by path.
     QHash<QByteArray, QByteArray> m_archives;
     int m_keysIssued = 0;
     bool m_restartStorm = false;

@@ -57,6 +57,11 @@ void TestHttpServer::setRoute(const QByteArray &path, const ScriptedReply &reply
     routes.insert(path, [reply](const RecordedRequest &) { return reply; });
 }
 
+void TestHttpServer::setPrefixRoute(const QByteArray &prefix, const Handler &handler)
+{
+    prefixRoutes.insert(prefix, handler);
+}
+
 void TestHttpServer::enqueue(const QByteArray &path, const ScriptedReply &reply)
 {
     queued[path].enqueue(reply);
@@ -144,5 +149,15 @@ ScriptedReply TestHttpServer::replyFor(const RecordedRequest &request)
     if (waiting != queued.end() && !waiting->isEmpty())
         return waiting->dequeue();
     const auto route = routes.constFind(request.path);
-    return route != routes.constEnd() ? (*route)(request) : fallback(request);
+    if (route != routes.constEnd())
+        return (*route)(request);
+    const Handler *longest = nullptr;
+    int longestSize = -1;
+    for (auto it = prefixRoutes.cbegin(); it != prefixRoutes.cend(); ++it) {
+        if (request.path.startsWith(it.key()) && it.key().size() > longestSize) {
+            longest = &it.value();
+            longestSize = it.key().size();
+        }
+    }
+    return longest ? (*longest)(request) : fallback(request);
 }

@@ -43,6 +43,9 @@ public:
 
     void setRoute(const QByteArray &path, const Handler &handler);
     void setRoute(const QByteArray &path, const ScriptedReply &reply);
+    // What a path that starts with `prefix` gets when it has no route of its own (the
+    // longest such prefix wins), before the fallback.
+    void setPrefixRoute(const QByteArray &prefix, const Handler &handler);
     void enqueue(const QByteArray &path, const ScriptedReply &reply);
     // What a path without route gets; 404 unless set.
     void setFallback(const Handler &handler);
@@ -79,6 +82,7 @@ private:
     QSslKey key;
     QList<QSslCertificate> chain;
     QHash<QByteArray, Handler> routes;
+    QHash<QByteArray, Handler> prefixRoutes;
     QHash<QByteArray, QQueue<ScriptedReply>> queued;
     Handler fallback;
     QList<RecordedRequest> recorded;

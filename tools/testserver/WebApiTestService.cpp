@@ -39,6 +39,7 @@ constexpr int kIvLength = 16;
 struct SampleReply {
     const char *pathPrefix;
     const char *json;   // the keys a successful reply of that path carries
+    const char *echoed = nullptr;   // a key the reply names as the request did
 };
 
 // Successful replies of the signed procedures that must carry keys, by path.
@@ -48,7 +49,8 @@ const SampleReply kSampleReplies[] = {
     {"/GAPI/channels/archive/JSON", R"({"MessagesCount":0,"Messages":[]})"},
     {"/GAPI/channels/newMessages/JSON", R"({"MessagesCount":0,"Messages":[]})"},
     {"/GAPI/channels/list/", R"({"ChannelsCount":0,"Channels":[]})"},
-    {"/GAPI/channels/create/", R"({"ChannelID":"c_test"})"},
+    // The channel is made under the id the user chose.
+    {"/GAPI/channels/create/", "{}", "ChannelID"},
     {"/like/get/", R"({"MessagesLikeCount":[]})"},
     {"/lastseen/", R"({"LastSeen":"0"})"},
     {"/contacts/syncall/", R"({"Members":[]})"},
@@ -222,8 +224,12 @@ ScriptedReply WebApiTestService::signedReply(const RecordedRequest &request)
     if (request.path.startsWith(kTerminatePath))
         return terminateReply(body);
     for (const SampleReply &sample : kSampleReplies) {
-        if (request.path.startsWith(sample.pathPrefix))
-            return ScriptedReply::json(withResult(QJsonDocument::fromJson(sample.json).object(), 200));
+        if (!request.path.startsWith(sample.pathPrefix))
+            continue;
+        QJsonObject reply = QJsonDocument::fromJson(sample.json).object();
+        if (sample.echoed)
+            reply.insert(QLatin1String(sample.echoed), body.value(QLatin1String(sample.echoed)));
+        return ScriptedReply::json(withResult(reply, 200));
     }
     return ScriptedReply::json(withResult({}, 200));
 }
@@ -259,6 +265,15 @@ ScriptedReply WebApiTestService::terminateReply(const QJsonObject &body)
         }
     }
     return ScriptedReply::json(withResult({}, 404));
+}
+
+QString WebApiTestService::tokenOf(const QString &username) const
+{
+    for (const Account &account : accounts()) {
+        if (account.username == username && !username.isEmpty())
+            return account.token;
+    }
+    return QString();
 }
 
 bool WebApiTestService::signatureHolds(const QJsonObject &body) const

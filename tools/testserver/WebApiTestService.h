@@ -49,6 +49,8 @@ public:
     void setFreshPinCodes(bool fresh) { freshPinCodes = fresh; }
     // The account that signed a request body; empty when no account did.
     QString signerOf(const QJsonObject &body) const;
+    // The token of an account of the service; empty for an unknown one.
+    QString tokenOf(const QString &username) const;
 
     // The account's signed-in devices "Sessions/List/" answers, in the wire form of its
     // "Sessions"; "Sessions/Terminate/" takes the one whose "ID" is the request's "DeviceId"

@@ -7,22 +7,29 @@
 // it serves the local service stack's two demo accounts from the stack file over TLS with
 // the authority kept beside it: the second account's number signs in as the second, any
 // other number as the first, each sign-in prints its fresh activation code, "salam/" names
-// the account's own chat server, and each account has the other in its address book.
-// Either mode also serves the address book, uploads, the conversation list and the chat
-// archive.
+// the account's own chat server, each account has the other in its address book, and the
+// demo content (LocalStackDemo) is served. Either mode also serves the address book,
+// uploads, the conversation list, the chat archives, groups, channels and bots.
+#include "testserver/BotTestService.h"
+#include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
+#include "testserver/ChatBackgroundTestService.h"
 #include "testserver/ContactsTestService.h"
 #include "testserver/ConversationListTestService.h"
 #include "testserver/FileUploadTestService.h"
+#include "testserver/GroupsTestService.h"
 #include "testserver/LandingTestService.h"
+#include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 #include "testserver/PostFeedbackTestService.h"
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
+#include "testserver/UserListTestService.h"
 #include "testserver/WebApiTestService.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QTextStream>
 
@@ -87,15 +94,24 @@ int main(int argc, char *argv[])
     WebApiTestService service(&server);
     ContactsTestService contacts(&server, &service);
     FileUploadTestService uploads(&server, &service);
-    // The conversation list and the chat archive start empty: what the accounts write to
-    // each other stays in the clients' own stores, which the list's request time keeps.
+    // The conversation list and the chat archives hold the demo content in the stack mode;
+    // what the accounts write to each other stays in the clients' own stores, which the
+    // list's request time keeps.
     ConversationListTestService conversations(&server, &service);
     ChatArchiveTestService archive(&server, &service);
+    GroupsTestService groups(&server, &service);
+    ChannelTestService channels(&server);
+    UserListTestService userList(&server, &service, &groups, &channels);
+    BotTestService bots(&server, &service);
+    ChatBackgroundTestService backgrounds(&server);
     if (!stack.isEmpty() && !serveStack(stack, service, contacts, out))
         return 1;
     TestHttpServer stickerServer;
     StickerTestService stickers(&stickerServer);
     stickers.setUser(service.issuedUsername(), service.issuedToken());
+    for (const QJsonValue &account : stack.value(LocalStackFile::kAccounts).toArray())
+        stickers.addUser(account.toObject().value(LocalStackFile::kUsername).toString(),
+                         account.toObject().value(LocalStackFile::kToken).toString());
     PostFeedbackTestService feedback(&server, &service);
     // The stack names its ports ahead, so that its clients can start before the server does.
     server.setListenPort(quint16(stack.value(LocalStackFile::kWebPort).toInt()));
@@ -125,10 +141,40 @@ int main(int argc, char *argv[])
         out << "cannot listen: " << server.errorString() << '\n';
         return 1;
     }
-    // The market's default landing and the category its slides open.
     LandingTestService landing(&server, &service);
-    landing.setLanding(QStringLiteral("3"), LandingTestService::sampleLanding(3, server.baseUrl() + "market/"));
-    landing.setCategory(QStringLiteral("12"), LandingTestService::sampleCategory(12, server.baseUrl() + "market/tile.png"));
+    if (stack.isEmpty()) {
+        // A sample landing and the category its slides open.
+        landing.setLanding(QStringLiteral("3"), LandingTestService::sampleLanding(3, server.baseUrl() + "market/"));
+        landing.setCategory(QStringLiteral("12"), LandingTestService::sampleCategory(12, server.baseUrl() + "market/tile.png"));
+    } else {
+        LocalStackDemo::Services services;
+        services.web = &server;
+        services.stickerServer = &stickerServer;
+        services.service = &service;
+        services.groups = &groups;
+        services.channels = &channels;
+        services.conversations = &conversations;
+        services.archive = &archive;
+        services.files = &uploads;
+        services.feedback = &feedback;
+        services.landing = &landing;
+        services.stickers = &stickers;
+        services.backgrounds = &backgrounds;
+        services.bots = &bots;
+        const QJsonArray accounts = stack.value(LocalStackFile::kAccounts).toArray();
+        const QJsonObject chatServer = accounts.at(0).toObject().value(LocalStackFile::kChatServer).toObject();
+        LocalStackDemo::Accounts names;
+        names.first = accounts.at(0).toObject().value(LocalStackFile::kUsername).toString();
+        names.second = accounts.at(1).toObject().value(LocalStackFile::kUsername).toString();
+        names.chatHost = chatServer.value(QStringLiteral("Hostname")).toString();
+        names.groupHost = chatServer.value(QStringLiteral("GroupHostname")).toString();
+        names.botHost = stack.value(LocalStackFile::kBotHost).toString();
+        QString missing;
+        if (!LocalStackDemo::serve(services, names, QDateTime::currentMSecsSinceEpoch(), &missing)) {
+            out << "the demo content is incomplete: " << missing << Qt::endl;
+            return 1;
+        }
+    }
     out << LocalStackFile::kWebApiLine << server.baseUrl() << " (KELVANI_WEBAPI_URL)\n"
         << LocalStackFile::kStickerLine << stickerServer.baseUrl() << " (KELVANI_STICKER_URL)" << Qt::endl;
     const auto print = [&out](const RecordedRequest &r) {

@@ -1,6 +1,7 @@
 #include "app/AppController.h"
 
 #include "updater/UpdateMarker.h"
+#include "webapi/RestartHook.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,7 +110,9 @@ void AppController::processAppReturnCode(int code)
 {
     switch (code) {
     case ExitRestart:
-        startDetached(QCoreApplication::applicationFilePath(), {});
+        // A launcher that restarts the program itself keeps it among its children.
+        if (!parentRestarts())
+            startDetached(QCoreApplication::applicationFilePath(), {});
         break;
     case ExitUpdate:
         runExtractedExeFileOnUpdateMode();
@@ -117,6 +120,11 @@ void AppController::processAppReturnCode(int code)
     default:
         break;
     }
+}
+
+bool AppController::parentRestarts()
+{
+    return qEnvironmentVariableIsSet(RestartHook::kParentRestartsVariable);
 }
 
 void AppController::runExtractedExeFileOnUpdateMode()

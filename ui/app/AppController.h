@@ -29,6 +29,9 @@ public:
     static bool writeExecutable(const char *data, qint64 size, const QString &target);
 
     static void processAppReturnCode(int code);
+    // Whether a launcher restarts the program itself (`RestartHook::kParentRestartsVariable`):
+    // then a restart starts nothing and the process ends with the restart code.
+    static bool parentRestarts();
     // Starts the update program in update mode when the updater verified it for this
     // program; otherwise starts this program again.
     static void runExtractedExeFileOnUpdateMode();

@@ -5,6 +5,7 @@
 #include "app/StartupMetaTypes.h"
 #include "model/file/FileServerHostTable.h"
 #include "network/NetworkStack.h"
+#include "network/ServiceEndpoints.h"
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
 #include "platform/HeapReturn.h"
@@ -101,12 +102,16 @@ void configureLogger()
 }
 
 // File and avatar URLs are rewritten through the host table from the first record read on,
-// so a configured table must be in place before the interface or the core starts.
+// so a configured table must be in place before the interface or the core starts. A
+// deployment that names its own file servers (the local stack) does so in place of the
+// setting.
 void applyFileServerHostSetting()
 {
-    QString table;
-    if (SettingsStore::instance()->getSetting(FileServerHostTable::settingKey(), table))
-        FileServerHostTable::applySetting(table);
+    QString table = ServiceEndpoints::fileServerHostTable();
+    if (table.isEmpty() && !SettingsStore::instance()->getSetting(FileServerHostTable::settingKey(), table))
+        return;
+    if (!FileServerHostTable::applySetting(table))
+        KLOG(Logger::Warning, QStringLiteral("the file-server host table was refused, the built-in one applies"));
 }
 
 } // namespace
@@ -164,6 +169,8 @@ int DesktopStartup::run(int argc, char **argv)
 
     if (m_desktopHook)
         m_desktopHook(desktop);
-    AppController::processAppReturnCode(QApplication::exec());
-    return 0;
+    const int code = QApplication::exec();
+    AppController::processAppReturnCode(code);
+    // A launcher that restarts the program itself learns of the restart by the exit code.
+    return code == AppController::ExitRestart && AppController::parentRestarts() ? code : 0;
 }

@@ -1,5 +1,6 @@
 #include "NetworkTestKit.h"
 
+#include "files/Downloader.h"
 #include "network/KelvaniNetworkHandler.h"
 #include "network/NetworkHandler.h"
 #include "network/NetworkHandlerBase.h"
@@ -17,6 +18,7 @@
 #include <QMetaEnum>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -28,6 +30,8 @@ const QString kFallbackRoot = QStringLiteral("fallback-root");
 const QString kPinnedCurrent = QStringLiteral("pinned-current");
 const QString kPinnedFallback = QStringLiteral("pinned-fallback");
 const QString kSameIssuerOther = QStringLiteral("same-issuer-other");
+const QString kFileServer = QStringLiteral("private-file-server");
+const QString kFileServerRoot = QStringLiteral("private-file-server-root");
 
 TestPki::Identity identity(const QString &name)
 {
@@ -64,6 +68,9 @@ private slots:
     void pinning_data();
     void pinning();
     void unreadablePinnedFileRefusesEverything();
+    void fileServerAuthoritiesJoinTheDefaultTrust_data();
+    void fileServerAuthoritiesJoinTheDefaultTrust();
+    void aFileServerAuthorityMadeLaterIsReadAtTheNextRequest();
 
     void oneAnswerForTheBaseUrls_data();
     void oneAnswerForTheBaseUrls();
@@ -429,6 +436,94 @@ void tst_Network::unreadablePinnedFileRefusesEverything()
     qputenv("KELVANI_PINNED_CERTS", saved);
     QCOMPARE(outcome, QStringLiteral("error"));
     QVERIFY(https.requests().isEmpty());
+}
+
+void tst_Network::fileServerAuthoritiesJoinTheDefaultTrust_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("reaches");
+    QTest::newRow("no authority named: an upload is refused") << "none" << "upload" << false;
+    QTest::newRow("no authority named: a download is refused") << "none" << "download" << false;
+    QTest::newRow("an unreadable file: refused, with a warning") << "unreadable" << "upload" << false;
+    QTest::newRow("the server's authority: an upload reaches it") << "authority" << "upload" << true;
+    QTest::newRow("the server's authority: a download reaches it") << "authority" << "download" << true;
+    QTest::newRow("the pinned family still refuses the server") << "authority" << "pinned" << false;
+}
+
+// Uploads and downloads keep Qt's default trust, so a file server whose certificate chains
+// to a private authority (the local stack's) is refused, and nothing reaches it, unless the
+// environment names that authority; an unreadable file adds nothing and says so. The
+// authority joins only that trust: the pinned web-API family still refuses the server.
+void tst_Network::fileServerAuthoritiesJoinTheDefaultTrust()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, road);
+    QFETCH(bool, reaches);
+    const TestPki::Identity server = TestPki::instance().server(kFileServer, kFileServerRoot);
+    QVERIFY(!server.isNull());
+    TestHttpServer https;
+    QVERIFY(https.startTls(server.certificate, server.key));
+    https.setRoute("/f/f.json", ScriptedReply::file("{}", "f.json"));
+    const QString unreadable = QStringLiteral("/nonexistent/authority.der");
+    if (named == QLatin1String("none"))
+        qunsetenv(ServiceEndpoints::kFileServerAuthoritiesVariable);
+    else
+        qputenv(ServiceEndpoints::kFileServerAuthoritiesVariable,
+                (named == QLatin1String("unreadable") ? unreadable
+                                                      : TestPki::instance().authority(kFileServerRoot).derPath)
+                        .toUtf8());
+    LogCapture log(Logger::Warning);
+    const QUrl url(https.baseUrl() + QStringLiteral("f/f.json"));
+    if (road == QLatin1String("download")) {
+        Downloader downloader;
+        downloader.setTiming(DownloadTiming{2000, 10, 0, 10});
+        QSignalSpy finished(&downloader, &Downloader::finished);
+        QSignalSpy failed(&downloader, &Downloader::networkError);
+        QVERIFY(downloader.start(QNetworkRequest(url)));
+        QTRY_VERIFY(!finished.isEmpty() || !failed.isEmpty());
+        QCOMPARE(finished.size(), reaches ? 1 : 0);
+    } else if (road == QLatin1String("pinned")) {
+        KelvaniNetworkHandler pinned;
+        pinned.setBaseUrl(https.baseUrl());
+        OutcomeWatch watch(&pinned);
+        pinned.postRequest(QStringLiteral("f/f.json"), "x");
+        QCOMPARE(watch.wait(), QStringLiteral("error"));
+    } else {
+        UploadNetworkHandler handler;
+        OutcomeWatch watch(&handler);
+        handler.requestStatus(url);
+        QCOMPARE(watch.wait(), reaches ? QStringLiteral("reply") : QStringLiteral("error"));
+    }
+    qunsetenv(ServiceEndpoints::kFileServerAuthoritiesVariable);
+    QCOMPARE(https.requests().size(), reaches ? 1 : 0);
+    QCOMPARE(log.linesWith(unreadable).isEmpty(), named != QLatin1String("unreadable"));
+}
+
+// The local stack makes its authority while the client starts: a file missing at one
+// request is read at the next.
+void tst_Network::aFileServerAuthorityMadeLaterIsReadAtTheNextRequest()
+{
+    const TestPki::Identity server = TestPki::instance().server(kFileServer, kFileServerRoot);
+    QVERIFY(!server.isNull());
+    TestHttpServer https;
+    QVERIFY(https.startTls(server.certificate, server.key));
+    https.setRoute("/f/", ScriptedReply::raw("{}"));
+    QTemporaryDir folder;
+    const QString later = folder.filePath(QStringLiteral("authority.der"));
+    qputenv(ServiceEndpoints::kFileServerAuthoritiesVariable, later.toUtf8());
+    const auto outcome = [&https] {
+        UploadNetworkHandler handler;
+        OutcomeWatch watch(&handler);
+        handler.requestStatus(QUrl(https.baseUrl() + QStringLiteral("f/")));
+        return watch.wait();
+    };
+    const QString before = outcome();
+    QVERIFY(QFile::copy(TestPki::instance().authority(kFileServerRoot).derPath, later));
+    const QString after = outcome();
+    qunsetenv(ServiceEndpoints::kFileServerAuthoritiesVariable);
+    QCOMPARE(before, QStringLiteral("error"));
+    QCOMPARE(after, QStringLiteral("reply"));
 }
 
 void tst_Network::oneAnswerForTheBaseUrls_data()

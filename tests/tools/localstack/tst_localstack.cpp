@@ -1,14 +1,17 @@
 #include "localstack/LocalStack.h"
 #include "localstack/ProsodyRig.h"
 #include "model/control/SeenMessage.h"
+#include "model/message/FileMessage.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "network/KelvaniNetworkHandler.h"
 #include "network/ServiceEndpoints.h"
 #include "runtime/SettingsStore.h"
 #include "support/CoreOnServers.h"
+#include "support/TestSupport.h"
 #include "testserver/LocalStackFile.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiProcedure.h"
 #include "webapi/KelvaniWebApi.h"
 #include "webapi/ProcedureHandler.h"
 #include "webapi/WebApiMetaTypes.h"
@@ -37,10 +40,34 @@ bool alive(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0;
 }
 
+// The values at a path of keys ("*" for every element of an array), joined by commas.
+QString valuesAt(const QJsonValue &value, const QStringList &path)
+{
+    if (path.isEmpty())
+        return value.isString() ? value.toString() : QString::number(value.toDouble());
+    if (path.first() == QLatin1String("#"))
+        return QString::number(value.toArray().size());
+    if (path.first() != QLatin1String("*"))
+        return valuesAt(value.toObject().value(path.first()), path.mid(1));
+    QStringList values;
+    for (const QJsonValue &element : value.toArray())
+        values << valuesAt(element, path.mid(1));
+    values.sort();
+    return values.join(QLatin1Char(','));
+}
+
 QJsonObject accountRecord(const QString &folder, int index)
 {
     return LocalStackFile::read(folder + QLatin1Char('/') + LocalStackFile::kFileName)
             .value(LocalStackFile::kAccounts).toArray().at(index).toObject();
+}
+
+// The account's chat-server record with its password in the clear, as the stack file holds it.
+QJsonObject chatServerRecord(const QJsonObject &account)
+{
+    QJsonObject record = account.value(LocalStackFile::kChatServer).toObject();
+    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
+    return record;
 }
 
 } // namespace
@@ -57,11 +84,17 @@ private slots:
     void environmentPointsOnlyAtTheStack();
     void signInPicksTheAccountByNumber_data();
     void signInPicksTheAccountByNumber();
+    void demoContentIsServed_data();
+    void demoContentIsServed();
     void peerEchoesAndMarksSeen();
+    void peerAndBotAnswer_data();
+    void peerAndBotAnswer();
     void stopEndsEveryChildAndARestartKeepsTheSecrets();
+    void aLaterRunOnTheFolderKeepsTheChatServersAddress();
     void accountsWrittenByTheRigSignIn_data();
     void accountsWrittenByTheRigSignIn();
     void aFailedBackgroundStartIsReportedAndLeavesNothing();
+    void theLauncherRestartsAClientInsideTheStack();
 
 private:
     QTemporaryDir m_sandbox{QStringLiteral("/tmp/kelvani-stack-test-XXXXXX")};
@@ -117,7 +150,8 @@ void tst_LocalStack::environmentPointsOnlyAtTheStack()
         QVERIFY2(url.scheme() == QLatin1String("https"), name);
         QVERIFY2(url.host() == QLatin1String("localhost") || url.host() == QLatin1String("127.0.0.1"), name);
     }
-    for (const char *name : {ServiceEndpoints::kCurrentSetVariable, ServiceEndpoints::kChatServerCertVariable}) {
+    for (const char *name : {ServiceEndpoints::kCurrentSetVariable, ServiceEndpoints::kChatServerCertVariable,
+                             ServiceEndpoints::kFileServerAuthoritiesVariable}) {
         for (const QString &file : first.value(QLatin1String(name)).split(QDir::listSeparator()))
             QVERIFY2(file.startsWith(folder + QLatin1Char('/')) && QFile::exists(file), name);
     }
@@ -176,15 +210,79 @@ void tst_LocalStack::signInPicksTheAccountByNumber()
     QCOMPARE(contacts.at(0).toObject().value(QStringLiteral("IsRegistered")).toString(), QStringLiteral("1"));
 }
 
+void tst_LocalStack::demoContentIsServed_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<QVariantMap>("inputs");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    const QString second = QStringLiteral("u_demo_second");
+    QTest::newRow("the group and the channels the first account follows")
+            << int(ApiProcedure::UserList) << QVariantMap() << "PrivateGroups/*/GroupJID;Channels/*/ChannelID"
+            << "g_demo_friends;demo_news,demo_tips";
+    QTest::newRow("the roles in them") << int(ApiProcedure::UserList) << QVariantMap()
+                                       << "PrivateGroups/*/MyRole;Channels/*/MyRole" << "ADMIN;MEMBER,OWNER";
+    QTest::newRow("the conversation list") << int(ApiProcedure::ConversationList) << QVariantMap()
+                                           << "Conversations/*/Type" << "BOT,CHANNEL,CHANNEL,GROUP,USER";
+    QTest::newRow("the chat's newest page and more") << int(ApiProcedure::UserChatArchive)
+                                                     << QVariantMap{{"UserId", second}, {"Count", 30}, {"MessageId", ""}}
+                                                     << "Messages/#;MoreMessagesExists" << "30;1";
+    QTest::newRow("the group's newest page and more")
+            << int(ApiProcedure::GroupArchive) << QVariantMap{{"GroupId", "g_demo_friends"}, {"Count", "20"}, {"MessageId", ""}}
+            << "Messages/#;MoreMessagesExists" << "20;1";
+    QTest::newRow("the channel's posts, a poll and a photo among them")
+            << int(ApiProcedure::ChannelArchive)
+            << QVariantMap{{"ChannelID", "demo_news"}, {"Offset", ""}, {"Count", "30"}, {"MessageID", ""}}
+            << "Messages/#;Messages/*/MINOR_TYPE" << "23;FILE,POLL," + QString("TEXT,").repeated(21).chopped(1);
+    QTest::newRow("the market's landing") << int(ApiProcedure::GetLanding) << QVariantMap{{"Landing_ID", "0"}}
+                                          << "Rows/*/ty" << "BANNER,CATEGORY,SLIDER";
+    QTest::newRow("the sticker store's landing") << int(ApiProcedure::GetLanding) << QVariantMap{{"Landing_ID", "3"}}
+                                                 << "Rows/*/Items/#" << "1,2,2";
+    QTest::newRow("a channel of the market found") << int(ApiProcedure::Lookup) << QVariantMap{{"Key", "demo_travel"}}
+                                                   << "Type;MetaData/ID" << "CHANNEL_DATA;demo_travel";
+    QTest::newRow("a sticker package found") << int(ApiProcedure::Lookup) << QVariantMap{{"Key", "1001"}}
+                                             << "Type;MetaData/ID" << "STICKER_PACKAGE_DATA;1001";
+    QTest::newRow("the bot") << int(ApiProcedure::BotGetData) << QVariantMap{{"BotID", "helper"}}
+                             << "BotData/ID;BotData/Name" << "helper;دستیار · Helper";
+}
+
+// The stack serves its demo content to the first account as the service would: each
+// procedure a screen asks for answers what the data file names.
+void tst_LocalStack::demoContentIsServed()
+{
+    QFETCH(int, procedure);
+    QFETCH(QVariantMap, inputs);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    const QJsonObject first = accountRecord(m_stack->folder(), 0);
+    SettingsStore *settings = SettingsStore::instance();
+    settings->setSetting(ApiKeys::Username, first.value(LocalStackFile::kUsername).toString());
+    settings->setSetting(ApiKeys::Token, first.value(LocalStackFile::kToken).toString());
+    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
+    settings->setSetting(ApiKeys::PhoneNo, first.value(LocalStackFile::kNumber).toString());
+    KelvaniWebApi api;
+    QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
+    QHash<QString, QJsonValue> values;
+    for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
+        values.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    api.handler()->start(ApiProcedure::Type(procedure), values);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), kWaitMs);
+    const QJsonObject reply = reports.constFirst().at(1).toJsonObject();
+    QStringList found;
+    for (const QString &keys : path.split(QLatin1Char(';')))
+        found << valuesAt(reply, keys.split(QLatin1Char('/')));
+    QCOMPARE(found.join(QLatin1Char(';')), expected);
+}
+
 void tst_LocalStack::peerEchoesAndMarksSeen()
 {
     QStringList peerLines;
-    connect(m_stack.get(), &LocalStack::peerLine, this, [&peerLines](const QString &line) { peerLines << line; });
+    // The peer goes on printing after this test: the connection ends with it.
+    QObject scope;
+    connect(m_stack.get(), &LocalStack::peerLine, &scope, [&peerLines](const QString &line) { peerLines << line; });
     QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
-    QJsonObject record = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kChatServer).toObject();
-    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
     ServerInfo info;
-    QVERIFY(info.fromJson(record));
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
     ChatPeer me;
     QVERIFY(me.signIn(info));
 
@@ -204,6 +302,68 @@ void tst_LocalStack::peerEchoesAndMarksSeen()
     QTRY_COMPARE_WITH_TIMEOUT(me.arrivedOfMinorType(MessageMinorType::Seen).size(), 1, kWaitMs);
     QCOMPARE(SeenMessage(me.arrivedOfMinorType(MessageMinorType::Seen).constFirst()).secondaryMessageId(),
              text.messageId());
+}
+
+void tst_LocalStack::peerAndBotAnswer_data()
+{
+    QTest::addColumn<int>("majorType");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("answerMinorType");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("a text in the group is echoed there")
+            << int(MessageMajorType::GroupChat) << "g_demo_friends" << "hello, group" << int(MessageMinorType::Text)
+            << "hello, group";
+    QTest::newRow("\"voice\" brings a voice message") << int(MessageMajorType::SimpleChat) << "u_demo_second" << "voice"
+                                                     << int(MessageMinorType::File) << "FILE_TYPE_PUSH_TO_TALK";
+    QTest::newRow("\"picture\" in Persian brings a picture")
+            << int(MessageMajorType::SimpleChat) << "u_demo_second" << "\u0639\u06a9\u0633" << int(MessageMinorType::File)
+            << "FILE_TYPE_IMAGE";
+    QTest::newRow("\"file\" brings a file") << int(MessageMajorType::SimpleChat) << "u_demo_second" << "file"
+                                           << int(MessageMinorType::File) << "FILE_TYPE_OTHER";
+    QTest::newRow("a key pressed is answered by the bot with its keyboard")
+            << int(MessageMajorType::Bot) << "helper" << "/hello" << int(MessageMinorType::Text) << "keyboard";
+}
+
+// The answering peer answers the first account in the group too and with the media its
+// words ask for, each on the stack's file server; the demo bot answers a key with its
+// keyboard.
+void tst_LocalStack::peerAndBotAnswer()
+{
+    QFETCH(int, majorType);
+    QFETCH(QString, to);
+    QFETCH(QString, text);
+    QFETCH(int, answerMinorType);
+    QFETCH(QString, answer);
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    ServerInfo info;
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
+    ChatPeer me;
+    me.client.setRooms({QStringLiteral("g_demo_friends")});
+    QVERIFY(me.signIn(info));
+    QTRY_VERIFY_WITH_TIMEOUT(!me.client.joinedRoomJids().isEmpty(), kWaitMs);
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    Message message(majorType, first, to, text);
+    QVERIFY(me.send(message, to));
+    const auto answered = [&] {
+        for (const Message &arrived : me.arrivedOfMinorType(answerMinorType)) {
+            if (arrived.majorType() == majorType && arrived.userId() != first && arrived.from() == to)
+                return arrived;
+        }
+        return Message();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!answered().isEmpty(), kWaitMs);
+    const Message reply = answered();
+    if (answerMinorType == MessageMinorType::File) {
+        const FileMessage file(reply);
+        QCOMPARE(messageFileTypeName(file.getFileType()), answer);
+        QVERIFY(QUrl(file.getFileUrl()).host() == QLatin1String("localhost"));
+    } else if (answer == QLatin1String("keyboard")) {
+        QVERIFY(!reply.jsonObject().value(QStringLiteral("KEYBOARD_DATA")).toString().isEmpty());
+        QVERIFY(!reply.messageBody().isEmpty());
+    } else {
+        QCOMPARE(reply.messageBody(), answer);
+    }
 }
 
 void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
@@ -227,12 +387,27 @@ void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
             QCOMPARE(kept.at(i).toObject().value(key), old.at(i).toObject().value(key));
     }
     // The kept password still signs in on the kept chat server.
-    QJsonObject record = kept.at(1).toObject().value(LocalStackFile::kChatServer).toObject();
-    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
     ServerInfo info;
-    QVERIFY(info.fromJson(record));
+    QVERIFY(info.fromJson(chatServerRecord(kept.at(1).toObject())));
     ChatPeer second;
     QVERIFY(second.signIn(info));
+}
+
+// A client keeps the chat server's record it was given at its first sign-in: a later run
+// of the stack on the same folder (a new launcher) listens where the earlier one did.
+void tst_LocalStack::aLaterRunOnTheFolderKeepsTheChatServersAddress()
+{
+    const auto chatServer = [this] {
+        return accountRecord(m_stack->folder(), 0).value(LocalStackFile::kChatServer).toObject();
+    };
+    const QJsonObject before = chatServer();
+    m_stack->stop();
+    {
+        LocalStack later(m_stack->folder());
+        QVERIFY2(later.start(), qPrintable(later.errorString()));
+        QCOMPARE(chatServer(), before);
+    }
+    QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
 }
 
 void tst_LocalStack::accountsWrittenByTheRigSignIn_data()
@@ -280,6 +455,54 @@ void tst_LocalStack::aFailedBackgroundStartIsReportedAndLeavesNothing()
     QVERIFY(!stack.isStarting());
     QVERIFY(!stack.isRunning());
     QVERIFY(stack.processIds().isEmpty());
+}
+
+// A client that ends with the restart code (a language change, a logout) is started again
+// by the launcher, with the stack's environment and its servers still answering; the
+// launcher ends the stack only once the client has ended for good, and nothing is left.
+// The client here is a script that records each start and whether the web API answers.
+void tst_LocalStack::theLauncherRestartsAClientInsideTheStack()
+{
+    QTemporaryDir work;
+    const QString record = work.filePath(QStringLiteral("starts"));
+    const QString client = work.filePath(QStringLiteral("client.sh"));
+    QFile script(client);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral(R"SH(#!/bin/bash
+port=${KELVANI_WEBAPI_URL##*:}; port=${port%/}
+answers() { (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && echo up || echo down; }
+starts=$(cat '%1' 2>/dev/null | wc -l)
+if [ "$starts" = 0 ]; then
+    # The first start comes up beside the servers: it waits for them.
+    for i in $(seq 200); do [ "$(answers)" = up ] && break; sleep 0.1; done
+fi
+echo "$(answers) restart-by-parent=$KELVANI_RESTART_BY_PARENT" >> '%1'
+[ "$starts" = 0 ] && exit 1
+exit 0
+)SH").arg(record).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    QProcess launcher;
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    const QString folder = m_sandbox.filePath(QStringLiteral("launched"));
+    launcher.start(TestSupport::builtProgram(QStringLiteral("tools/localstack/kelvani-localstack")),
+                   {QStringLiteral("--dir"), folder, QStringLiteral("--client"), client});
+    QVERIFY(launcher.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(launcher.readAll());
+    QCOMPARE(launcher.exitCode(), 0);
+    QFile starts(record);
+    QVERIFY(starts.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(starts.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("up restart-by-parent=1"), QStringLiteral("up restart-by-parent=1")}));
+    QVERIFY2(output.contains(QLatin1String("restarts (1)")), qPrintable(output));
+    // Everything the launcher started has ended.
+    const QStringList running = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : running) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (commandLine.open(QIODevice::ReadOnly))
+            QVERIFY2(!commandLine.readAll().contains(folder.toLocal8Bit()), qPrintable(entry));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LocalStack)

@@ -10,6 +10,7 @@
 #include "runtime/SettingsStore.h"
 #include "updater/UpdateMarker.h"
 #include "testserver/TestHttpServer.h"
+#include "webapi/RestartHook.h"
 
 #include <QDirIterator>
 #include <QJsonValue>
@@ -222,15 +223,18 @@ void tst_App::exitCodeStartsFollowUp_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("verifiedUpdate");
+    QTest::addColumn<bool>("parentRestarts");
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
     const QString self = QCoreApplication::applicationFilePath();
-    QTest::newRow("0 quits") << 0 << false << QString() << QStringList();
-    QTest::newRow("1 restarts") << 1 << false << self << QStringList();
-    QTest::newRow("2 does nothing") << 2 << false << QString() << QStringList();
+    QTest::newRow("0 quits") << 0 << false << false << QString() << QStringList();
+    QTest::newRow("1 restarts") << 1 << false << false << self << QStringList();
+    QTest::newRow("1 under a launcher that restarts it starts nothing") << 1 << false << true << QString()
+                                                                        << QStringList();
+    QTest::newRow("2 does nothing") << 2 << false << false << QString() << QStringList();
     QTest::newRow("10 starts the verified update program")
-        << 10 << true << AppController::updaterFilePath() << QStringList {QStringLiteral("UpdateMode"), self};
-    QTest::newRow("10 without the updater's word restarts") << 10 << false << self << QStringList();
+        << 10 << true << false << AppController::updaterFilePath() << QStringList {QStringLiteral("UpdateMode"), self};
+    QTest::newRow("10 without the updater's word restarts") << 10 << false << false << self << QStringList();
 }
 
 // What runs after the event loop ends; an update program runs only with the updater's word for it.
@@ -238,9 +242,12 @@ void tst_App::exitCodeStartsFollowUp()
 {
     QFETCH(int, code);
     QFETCH(bool, verifiedUpdate);
+    QFETCH(bool, parentRestarts);
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
     const QString updater = AppController::updaterFilePath();
+    if (parentRestarts)
+        qputenv(RestartHook::kParentRestartsVariable, "1");
     if (verifiedUpdate) {
         QFile file(updater);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -249,6 +256,7 @@ void tst_App::exitCodeStartsFollowUp()
         QVERIFY(UpdateMarker::write(updater, QCoreApplication::applicationFilePath()));
     }
     AppController::processAppReturnCode(code);
+    qunsetenv(RestartHook::kParentRestartsVariable);
     UpdateMarker::remove(updater);
     QFile::remove(updater);
     QCOMPARE(m_started.size(), program.isEmpty() ? 0 : 1);

@@ -1,5 +1,8 @@
 #include "ChannelRoad.h"
 #include "testserver/ChannelTestService.h"
+#include "testserver/TestHttpServer.h"
+#include "testserver/UserListTestService.h"
+#include "testserver/WebApiTestService.h"
 
 #include "model/message/MessageEnums.h"
 #include "runtime/Globals.h"
@@ -52,6 +55,26 @@ QStringList playAndWait(ChannelRoad &road, const QString &script, int lines)
     return road.road.mid(before);
 }
 
+// The web API at the server, signed in as `username` with `token`.
+void signInOn(const TestHttpServer &server, const QString &username, const QString &token)
+{
+    qputenv("KELVANI_WEBAPI_URL", server.baseUrl().toUtf8());
+    SettingsStore *settings = SettingsStore::instance();
+    settings->setSetting(ApiKeys::Username, username);
+    settings->setSetting(ApiKeys::Token, token);
+    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
+    settings->setSetting(ApiKeys::PhoneNo, QStringLiteral("989120000000"));
+}
+
+// The road's handler on the real request machinery, as its manager would relay it.
+void drive(ChannelRoad &road, ProcedureHandler *procedures)
+{
+    QObject::connect(&road.handler, &ApiStarterBase::start, procedures,
+                     qOverload<ApiProcedure::Type, QHash<QString, QJsonValue>>(&ProcedureHandler::start));
+    QObject::connect(procedures, &ProcedureHandler::result, &road.handler, &ChannelApiHandler::result);
+    QObject::connect(procedures, &ProcedureHandler::replyReport, &road.handler, &ChannelApiHandler::processReply);
+}
+
 } // namespace
 
 class tst_ChannelHandlers : public QObject
@@ -74,6 +97,7 @@ private slots:
     void historyPostsAreSeenAndBadElementsDropped();
     void replyReachesChildrenOnlyForTheirProcedures();
     void endToEndThroughTheTestServer();
+    void aCreatedChannelIsKeptUnderTheChosenIdForItsCreatorAndMembers();
 };
 
 void tst_ChannelHandlers::initTestCase()
@@ -444,20 +468,12 @@ void tst_ChannelHandlers::endToEndThroughTheTestServer()
     TestHttpServer server;
     QVERIFY(server.startPlain());
     ChannelTestService service(&server);
-    qputenv("KELVANI_WEBAPI_URL", server.baseUrl().toUtf8());
-    SettingsStore *settings = SettingsStore::instance();
-    settings->setSetting(ApiKeys::Username, QStringLiteral("u_test"));
-    settings->setSetting(ApiKeys::Token, QStringLiteral("session-token"));
-    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
-    settings->setSetting(ApiKeys::PhoneNo, QStringLiteral("989120000000"));
+    signInOn(server, QStringLiteral("u_test"), QStringLiteral("session-token"));
 
     ChannelRoad road;
     KelvaniWebApi api;
     ProcedureHandler *procedures = api.handler();
-    connect(&road.handler, &ApiStarterBase::start, procedures,
-            qOverload<ApiProcedure::Type, QHash<QString, QJsonValue>>(&ProcedureHandler::start));
-    connect(procedures, &ProcedureHandler::result, &road.handler, &ChannelApiHandler::result);
-    connect(procedures, &ProcedureHandler::replyReport, &road.handler, &ChannelApiHandler::processReply);
+    drive(road, procedures);
     Message roleNotice;
     connect(&road.handler, &ChannelApiHandler::sendXmppMessage, this, [&roleNotice](Message msg) { roleNotice = msg; });
 
@@ -511,6 +527,48 @@ void tst_ChannelHandlers::endToEndThroughTheTestServer()
 
     for (const RecordedRequest &request : server.requests())
         QVERIFY(!request.json().value(QStringLiteral("AuthValue")).toString().isEmpty());
+    qunsetenv("KELVANI_WEBAPI_URL");
+}
+
+// A channel made through the real request machinery is kept by the server under the id
+// the user chose, so the client takes the reply as its own and adds the channel; the
+// server then lists it for its creator as the owner ("User List", also after a restart)
+// and for the member it was made with, who finds it by "Channel Data".
+void tst_ChannelHandlers::aCreatedChannelIsKeptUnderTheChosenIdForItsCreatorAndMembers()
+{
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    WebApiTestService web(&server);
+    ChannelTestService channels(&server);
+    UserListTestService userList(&server, &web, nullptr, &channels);
+    signInOn(server, web.issuedUsername(), web.issuedToken());
+
+    ChannelRoad road;
+    KelvaniWebApi api;
+    ProcedureHandler *procedures = api.handler();
+    drive(road, procedures);
+
+    QCOMPARE(playAndWait(road, QStringLiteral("create my_news News u2"), 4),
+             (QStringList{"start CreateChannel my_news", "addChannel my_news quiet", "joined my_news",
+                          "tellCreated my_news u2"}));
+    QCOMPARE(channels.roleIn(QStringLiteral("my_news"), web.issuedUsername()), QStringLiteral("OWNER"));
+    QCOMPARE(channels.roleIn(QStringLiteral("my_news"), QStringLiteral("u2")), QStringLiteral("VISITOR"));
+    QCOMPARE(channels.channelsOf(QStringLiteral("u2")).size(), 1);
+
+    QSignalSpy reports(procedures, &ProcedureHandler::replyReport);
+    procedures->start(ApiProcedure::UserList, {});
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 10000);
+    const QJsonArray listed = reports.constFirst().at(1).toJsonObject().value(QStringLiteral("Channels")).toArray();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).toObject().value(QStringLiteral("ChannelID")).toString(), QStringLiteral("my_news"));
+    QCOMPARE(listed.at(0).toObject().value(QStringLiteral("Name")).toString(), QStringLiteral("News"));
+    QCOMPARE(listed.at(0).toObject().value(QStringLiteral("MyRole")).toString(), QStringLiteral("OWNER"));
+    QCOMPARE(listed.at(0).toObject().value(QStringLiteral("Followed")).toString(), QStringLiteral("1"));
+
+    // The same id again is taken.
+    QCOMPARE(playAndWait(road, QStringLiteral("create my_news Again -"), 1).value(0),
+             QStringLiteral("start CreateChannel my_news"));
+    QCOMPARE(channels.channelsOf(web.issuedUsername()).size(), 1);
     qunsetenv("KELVANI_WEBAPI_URL");
 }
 

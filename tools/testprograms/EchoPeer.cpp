@@ -1,0 +1,238 @@
+#include "EchoPeer.h"
+
+#include "DemoBot.h"
+
+#include "files/UploadManager.h"
+#include "model/control/SeenMessage.h"
+#include "model/file/UploadCategory.h"
+#include "model/message/FileMessage.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "runtime/Globals.h"
+#include "testserver/LocalStackDemo.h"
+#include "testserver/LocalStackFile.h"
+#include "xmpp/ServerInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTcpSocket>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kUsageError = 2;
+// How often the peer asks whether the chat server listens yet.
+constexpr int kChatServerProbeMs = 10;
+constexpr int kVoiceMs = 4000;
+const QString kHashMethod = QStringLiteral("SHA256");
+
+struct MediaFile {
+    const char *name;
+    QStringList words;           // what asks for it, in either language
+    QStringList ffmpegSource;    // lavfi source and encoder options
+};
+
+const MediaFile &mediaFile(int media)
+{
+    static const MediaFile files[] = {
+        {"picture.png", {QStringLiteral("picture"), QStringLiteral("\u0639\u06a9\u0633")},
+         {QStringLiteral("testsrc=size=640x480:rate=1"), QStringLiteral("-frames:v"), QStringLiteral("1")}},
+        {"melody.wav", {QStringLiteral("file"), QStringLiteral("\u0641\u0627\u06cc\u0644")},
+         {QStringLiteral("sine=frequency=523:duration=3"), QStringLiteral("-ar"), QStringLiteral("22050")}},
+        {"voice.aac", {QStringLiteral("voice"), QStringLiteral("\u0635\u062f\u0627")},
+         {QStringLiteral("sine=frequency=330:duration=4"), QStringLiteral("-ac"), QStringLiteral("1"),
+          QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts")}},
+    };
+    return files[media];
+}
+
+void printLine(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+EchoPeer::EchoPeer(const QJsonObject &stack, const QString &mediaFolder, QObject *parent)
+    : QObject(parent), m_stack(stack), m_mediaFolder(mediaFolder)
+{
+}
+
+EchoPeer::~EchoPeer() = default;
+
+bool EchoPeer::start()
+{
+    const QJsonObject account = m_stack.value(LocalStackFile::kAccounts).toArray().at(1).toObject();
+    QJsonObject record = account.value(LocalStackFile::kChatServer).toObject();
+    // The stack file holds the passwords in the clear; only "salam/" encrypts them.
+    record.insert(QStringLiteral("EncryptionMode"), QStringLiteral("plain"));
+    ServerInfo info;
+    if (!info.fromJson(record))
+        return false;
+    qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(m_stack.value(LocalStackFile::kChatCertificate).toString()));
+    m_me = account.value(LocalStackFile::kUsername).toString();
+    Globals::setUserName(m_me);
+    // Uploads are signed for the account, as its client signs them.
+    Globals::setToken(account.value(LocalStackFile::kToken).toString());
+    Globals::setHashMethod(kHashMethod);
+
+    const QJsonObject demo = LocalStackDemo::data();
+    const QJsonObject bot = m_stack.value(LocalStackFile::kBot).toObject();
+    QJsonObject botRecord = record;
+    botRecord.insert(QStringLiteral("Username"), bot.value(LocalStackFile::kUsername));
+    botRecord.insert(QStringLiteral("Password"), bot.value(LocalStackFile::kPassword));
+    botRecord.insert(QStringLiteral("Hostname"), m_stack.value(LocalStackFile::kBotHost));
+    ServerInfo botInfo;
+    if (!botInfo.fromJson(botRecord))
+        return false;
+    m_bot = std::make_unique<DemoBot>(demo.value(QStringLiteral("bot")).toObject(), botInfo);
+    connect(m_bot.get(), &DemoBot::answered, this,
+            [](const QString &user, const QString &command) { printLine(QStringLiteral("bot answered %1 %2").arg(user, command)); });
+
+    m_xmpp.startLoading();
+    connect(&m_xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, [] { printLine(LocalStackFile::kReadyLine); });
+    connect(&m_xmpp, &XMPPManager::incommingMessage, this, &EchoPeer::received);
+    m_xmpp.setXmppRooms({demo.value(QStringLiteral("group")).toObject().value(QStringLiteral("id")).toString()});
+    UploadManager *uploads = UploadManager::instance();
+    connect(uploads, &UploadManager::uploadDone, this, &EchoPeer::uploaded);
+    connect(uploads, &UploadManager::uploadFailed, this, [this](const QString &filePath) {
+        printLine(QStringLiteral("upload failed ") + filePath);
+        m_waiting.remove(filePath);
+    });
+    makeMedia();
+
+    // The stack starts this peer beside prosody: the first connection waits until prosody
+    // listens, as a refused one would be tried again only seconds later.
+    const QString address = record.value(QStringLiteral("ServerAddress")).toString();
+    const quint16 port = quint16(record.value(QStringLiteral("PortNo")).toString().toUInt());
+    m_probe.setInterval(kChatServerProbeMs);
+    connect(&m_probe, &QTimer::timeout, this, [this, address, port, info] {
+        QTcpSocket socket;
+        socket.connectToHost(address, port);
+        if (!socket.waitForConnected(kChatServerProbeMs * 20))
+            return;
+        m_probe.stop();
+        // The bot first: a client names the process's chat domain as it connects, and the
+        // peer's own account must have the last word.
+        if (!m_bot->connectToServer())
+            printLine(QStringLiteral("the demo bot did not connect"));
+        if (!m_xmpp.connectionHandler().connectToServerUsingInfo(info))
+            QCoreApplication::exit(kUsageError);
+    });
+    m_probe.start();
+    return true;
+}
+
+void EchoPeer::makeMedia()
+{
+    QDir().mkpath(m_mediaFolder);
+    for (int media = int(Media::Picture); media <= int(Media::Voice); ++media) {
+        const MediaFile &file = mediaFile(media);
+        const QString path = m_mediaFolder + QLatin1Char('/') + QLatin1String(file.name);
+        auto *ffmpeg = new QProcess(this);
+        // Ended with the peer, which the stack ends by its process id.
+        QStringList arguments{QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("ffmpeg"),
+                              QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i")};
+        arguments << file.ffmpegSource << path;
+        connect(ffmpeg, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+                [this, ffmpeg, media, path](int code, QProcess::ExitStatus status) {
+                    if (status == QProcess::NormalExit && code == 0)
+                        m_media.insert(media, path);
+                    else
+                        printLine(QStringLiteral("could not make ") + path);
+                    ffmpeg->deleteLater();
+                });
+        ffmpeg->start(QStringLiteral("setpriv"), arguments);
+    }
+}
+
+bool EchoPeer::asksFor(const QString &text, Media *media)
+{
+    const QString word = text.trimmed().toLower();
+    for (int kind = int(Media::Picture); kind <= int(Media::Voice); ++kind) {
+        if (mediaFile(kind).words.contains(word)) {
+            *media = Media(kind);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EchoPeer::received(const Message &message)
+{
+    const bool oneToOne = message.majorType() == MessageMajorType::SimpleChat;
+    // What the other account sends besides texts is told, for whoever waits for it.
+    if ((message.minorType() == MessageMinorType::File || message.minorType() == MessageMinorType::Sticker)
+        && message.userId() != m_me)
+        printLine(LocalStackFile::kReceivedLine + message.messageId());
+    if ((!oneToOne && message.majorType() != MessageMajorType::GroupChat)
+        || message.minorType() != MessageMinorType::Text || message.userId() == m_me)
+        return;
+    if (oneToOne) {
+        // Read at once, then answered; a group's reading stays the peer's own.
+        SeenMessage notice;
+        notice.set(message.from(), message.messageId(), {message.messageId()});
+        Message receipt;
+        receipt.setContent(notice);
+        m_xmpp.sendMessage(receipt);
+    }
+    Media media;
+    if (asksFor(message.messageBody(), &media))
+        send(media, message);
+    else
+        echo(message);
+    printLine(LocalStackFile::kEchoedLine + message.messageId());
+}
+
+void EchoPeer::echo(const Message &message)
+{
+    m_xmpp.sendMessage(Message(message.majorType(), m_me, message.from(), message.messageBody()));
+}
+
+void EchoPeer::send(Media media, const Message &asked)
+{
+    const QString path = m_media.value(int(media));
+    if (path.isEmpty()) {
+        m_xmpp.sendMessage(Message(asked.majorType(), m_me, asked.from(), QStringLiteral("\u2026")));
+        return;
+    }
+    const bool group = asked.majorType() == MessageMajorType::GroupChat;
+    const UploadCategory::Type category = group ? UploadCategory::Group : UploadCategory::Private;
+    UploadManager *uploads = UploadManager::instance();
+    const UploadRequest request = media == Media::Voice
+            ? uploads->uploadFileMessage(path, category, UploadSessionType::Static, QString(), MessageFileType::PushToTalk,
+                                         kVoiceMs)
+            : uploads->uploadFileMessage(path, category);
+    if (request.isEmpty()) {
+        printLine(QStringLiteral("upload refused ") + path);
+        return;
+    }
+    Message message(asked.majorType(), m_me, asked.from(), QString());
+    message.setMinorType(MessageMinorType::File);
+    message.setFileInfo(request.fileMessage());
+    m_waiting.insert(path, message);
+}
+
+void EchoPeer::uploaded(const QString &filePath, const QString &fileId, const QString &fileUrl,
+                        const QString &thumbnailUrl)
+{
+    if (!m_waiting.contains(filePath))
+        return;
+    Message message = m_waiting.take(filePath);
+    FileMessage file(message);
+    file.setFileId(fileId);
+    file.setFileUrl(fileUrl);
+    if (!thumbnailUrl.isEmpty())
+        file.setThumbnailUrl(thumbnailUrl);
+    message.setFileInfo(file);
+    message.setSendTimeToNow();
+    m_xmpp.sendMessage(message);
+    printLine(QStringLiteral("sent ") + QFileInfo(filePath).fileName());
+}
