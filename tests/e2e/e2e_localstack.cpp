@@ -10,6 +10,8 @@
 #include "composer/StickerEmojiPopUpHeader.h"
 #include "composer/StickerGroupPanel.h"
 #include "composer/StickerItemWidget.h"
+#include "composer/StickerMarketStickerPackageItem.h"
+#include "composer/StickerMarketWidget.h"
 #include "composer/StickerPackageInfoContentWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
@@ -536,9 +538,9 @@ void LocalStackEndToEnd::openTheMarket()
     QTRY_VERIFY_WITH_TIMEOUT(shown(), kServiceWaitMs);
 }
 
-// The side menu's sticker store: a package's tile opens its page, its circle installs it,
-// the picker of the second account's chat shows its stickers, and a click on one sends it
-// to that account.
+// The side menu's sticker shop: the market popup lists the package, its row opens the
+// package's page, its circle installs it, the picker of the second account's chat shows its
+// stickers, and a click on one sends it to that account.
 void LocalStackEndToEnd::installFromTheStickerStore()
 {
     MessengerMainWindow *main = m_desktop->mainWindow();
@@ -546,16 +548,17 @@ void LocalStackEndToEnd::installFromTheStickerStore()
     MenuItem *row = nullptr;
     QTRY_VERIFY((row = visibleChild<MenuItem>(main, kStickerStoreRow)));
     QTest::mouseClick(row, Qt::LeftButton);
-    ChannelSuggestionWidget *tile = nullptr;
-    const auto findTile = [&] {
-        for (ChannelSuggestionWidget *candidate : sidePanel()->marketPage()->findChildren<ChannelSuggestionWidget *>()) {
-            if (candidate->isVisible() && candidate->titleLabel()->fullText().contains(QLatin1String("Shapes")))
-                tile = candidate;
+    StickerMarketStickerPackageItem *item = nullptr;
+    const auto findPackage = [&] {
+        for (StickerMarketStickerPackageItem *candidate :
+             StickerMarketWidget::instance()->findChildren<StickerMarketStickerPackageItem *>()) {
+            if (candidate->isVisible() && candidate->titleLabel()->text().contains(QLatin1String("Shapes")))
+                item = candidate;
         }
-        return tile != nullptr;
+        return item != nullptr;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(findTile(), kServiceWaitMs);
-    QTest::mouseClick(tile, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(findPackage(), kServiceWaitMs);
+    QTest::mouseClick(item, Qt::LeftButton);
     StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
     StickerPackageInfoContentWidget *content = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && (content = page->findChild<StickerPackageInfoContentWidget *>())
