@@ -502,12 +502,11 @@ void ChatWindow::setAvatar(const QImage &) {}
 
 void ChatWindow::showChatWindow(bool needRequestMessages)
 {
-    // A window left before is still visible, lowered with its updates off.
+    // A window left for another one is still visible, lowered with its updates off; one left
+    // for none is hidden, and showing it again leaves it where it lay, under the background.
     setUpdatesEnabled(true);
-    if (isVisible())
-        raise();
-    else
-        show();
+    show();
+    raise();
     if (m_data.isGroup())
         applyGroupRemovedState(m_data.groupInfo());
     prepareDeletePopup();
