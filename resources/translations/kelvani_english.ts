@@ -352,6 +352,13 @@
     </message>
 </context>
 <context>
+    <name>SearchBar</name>
+    <message>
+        <source>SearchBarHintText</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
     <name>ThemeHandler</name>
     <message>
         <source>_ThemeLoadingPleaseWait</source>
