@@ -1745,13 +1745,17 @@ void ChatWindow::analyzeFetchingMessagesAfterResponse(const MessageReply &reply)
 
 void ChatWindow::rangeChanged(int, int maximum)
 {
-    const int growth = maximum - m_lastMaximum;
-    if (growth < 1)
+    // The view keeps its distance from the bottom both ways: a bar over the composer that
+    // opens or closes, a taller window, messages in or out. A range that shrank and was
+    // still measured from its old maximum would leave the next message under the composer.
+    // The bar has not clamped its value to the new range yet.
+    const int change = maximum - m_lastMaximum;
+    if (change == 0)
         return;
     QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    bar->setValue(bar->value() + growth);
-    placeDayLabels();
     m_lastMaximum = maximum;
+    bar->setValue(bar->value() + change);
+    placeDayLabels();
 }
 
 void ChatWindow::vScrollChanged(int value)
