@@ -675,6 +675,9 @@ void MessengerMainWindow::openChannelPreview(const ChannelInfo &channel)
         connect(m_channelPreviewWindow, &ChatWindow::command, this, &MessengerMainWindow::command);
         connect(m_channelPreviewWindow, &ChatWindow::forwardMessage, m_sidePanel, &SidePanel::forwardMessage);
         connect(m_channelPreviewWindow, &ChatWindow::forwardMessage, this, &MessengerMainWindow::onForwardMessage);
+        // A forward cancelled on the preview's cover is cancelled in the list too, or the
+        // next chat opened would take the messages into its forward bar.
+        connect(m_channelPreviewWindow, &ChatWindow::exitForwardState, m_sidePanel, &SidePanel::onExitForwardState);
         connect(m_sidePanel, &SidePanel::chatWidgetClickedSignal, m_channelPreviewWindow,
                 &ChatWindow::onExitForwardState);
     }
