@@ -2183,7 +2183,9 @@ void ChatWindow::seen()
 
 void ChatWindow::markSeen(const QString &id)
 {
-    if (!m_idContainers.isEmpty())
+    // Only what the user can read is seen: not behind the app lock, nor under the list in
+    // the one-panel layout.
+    if (!m_idContainers.isEmpty() && isVisible())
         emit command(CMD_SendSeen, QVariant(id));
 }
 
