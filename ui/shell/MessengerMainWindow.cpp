@@ -1300,10 +1300,12 @@ void MessengerMainWindow::resizeEvent(QResizeEvent *)
 void MessengerMainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_trayAvailable()) {
-        // Without a tray a hidden window could not be found again.
-        event->ignore();
-        flushGeometry();
-        showMinimized();
+        // Without a tray a hidden window could not be found again, and the tray's menu is the
+        // only other way out: the close quits, as the tray's exit does.
+        Globals::mainSettingsInstance()->setMaximized(isMaximized());
+        saveSettings();
+        event->accept();
+        emit trayExit();
         return;
     }
     if (m_maximizedWhenHidden) {

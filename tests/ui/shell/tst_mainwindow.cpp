@@ -133,7 +133,7 @@ private slots:
     void initialGeometry();
     void panelSlides_data();
     void panelSlides();
-    void closeHidesToTrayOrMinimises();
+    void closeHidesToTrayOrQuits();
     void escapeChain_data();
     void escapeChain();
     void appLock();
@@ -322,8 +322,9 @@ void tst_MainWindow::panelSlides()
 }
 
 // Close hides to the tray; a maximized window closed, shown and closed again stores that it
-// was maximized and comes back in normal state. Without a tray close only minimises.
-void tst_MainWindow::closeHidesToTrayOrMinimises()
+// was maximized and comes back in normal state. Without a tray a hidden window could not be
+// found again: close stores the window's state and quits as the tray's exit does.
+void tst_MainWindow::closeHidesToTrayOrQuits()
 {
     MessengerMainWindow *window = makeWindow(kTwoPanelSize);
     CommandRecorder commands(window);
@@ -344,10 +345,15 @@ void tst_MainWindow::closeHidesToTrayOrMinimises()
     QVERIFY(commands.count(CMD_SaveSetting) >= 1);
 
     window->setTrayAvailabilityCheck([] { return false; });
-    window->showNormal();
+    window->showMaximized();
+    QVERIFY(window->isMaximized());
+    QSignalSpy exit(window, &MessengerMainWindow::trayExit);
+    commands.clear();
     window->close();
-    QVERIFY(window->isVisible());
-    QVERIFY(window->isMinimized());
+    QCOMPARE(exit.count(), 1);
+    QVERIFY(!window->isVisible());
+    QVERIFY(Globals::mainSettings().isMaximized());
+    QCOMPARE(commands.count(CMD_SaveSetting), 1);
 }
 
 // Escape walks the chain in the Part's order and stops at the first step that applies.
