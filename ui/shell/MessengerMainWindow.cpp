@@ -909,6 +909,10 @@ void MessengerMainWindow::sendUserMessage(UserLookup lookup)
 
 bool MessengerMainWindow::escapePressed()
 {
+    // A page shown as not closable (a question, the forced update, the deactivated account)
+    // waits for its own answer, and the key reaches nothing behind it either.
+    if (!PopupManager::isActivePopUpHidden() && !PopupManager::isActivePopUpClosable())
+        return true;
     if (PopupManager::hideActivePopUp())
         return true;
     VideoPlayerWidget *video = VideoPlayerWidget::instance();

@@ -117,6 +117,8 @@ QPoint animatedPos(QAbstractAnimation *animation, bool end)
 
 Q_DECLARE_METATYPE(std::function<void(MessengerMainWindow *)>)
 
+using Trigger = std::function<void(MessengerMainWindow *)>;
+
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
@@ -136,6 +138,8 @@ private slots:
     void closeHidesToTrayOrQuits();
     void escapeChain_data();
     void escapeChain();
+    void unclosablePagesOutlastEscape_data();
+    void unclosablePagesOutlastEscape();
     void appLock();
     void lockHoldsWithoutRepaintLoop();
     void secondStartLinks_data();
@@ -440,6 +444,45 @@ void tst_MainWindow::escapeChain()
         QVERIFY(!window->isSidePanelRaised());
 }
 
+// A page shown as not closable waits for its own answer: Escape, pressed again and again,
+// neither closes it nor reaches the chat behind it. The deactivated account's warning
+// would otherwise leave a window that takes no answers for the rest of the run.
+void tst_MainWindow::unclosablePagesOutlastEscape_data()
+{
+    QTest::addColumn<Trigger>("show");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("the logout question") << Trigger([](MessengerMainWindow *w) { w->menuClicked(QStringLiteral("Logout"), nullptr); })
+                                         << QStringLiteral("PopUpWarning");
+    QTest::newRow("the forced update") << Trigger([](MessengerMainWindow *w) { w->commandResponse(CMD_ForceUpdate, true); })
+                                       << QStringLiteral("ForceUpdateError");
+    QTest::newRow("the deactivated account")
+            << Trigger([](MessengerMainWindow *w) { w->commandResponse(CMD_Logout, QVariant()); })
+            << QStringLiteral("PopUpWarning");
+}
+
+void tst_MainWindow::unclosablePagesOutlastEscape()
+{
+    QFETCH(Trigger, show);
+    QFETCH(QString, page);
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    auto *chat = new EscapeChat;
+    chat->takesEscape = true;
+    window->showChatWindow(chat);
+    chat->calls.clear();
+    show(window);
+    AbstractPopUp *shown = PopupManager::activePopUp();
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), page);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(window->escapePressed());
+        QTest::keyClick(shown, Qt::Key_Escape);
+    }
+    QCOMPARE(PopupManager::activePopUp(), shown);
+    QVERIFY(shown->isVisible());
+    QVERIFY(chat->calls.isEmpty());
+    QCOMPARE(window->contentPanel()->currentChatWindow().data(), chat);
+}
+
 // The app lock: on at start only when a passcode is set; the right passcode shows both
 // panels and closes the chat; a locked window hidden and shown again shows the lock page.
 void tst_MainWindow::appLock()
@@ -646,8 +689,6 @@ void tst_MainWindow::drawerRowsReachTheirTargets()
     const AbstractPopUp *active = PopupManager::isActivePopUpHidden() ? nullptr : PopupManager::activePopUp();
     QCOMPARE(active ? QString::fromLatin1(active->metaObject()->className()) : QString(), popup);
 }
-
-using Trigger = std::function<void(MessengerMainWindow *)>;
 
 void tst_MainWindow::triggersSendTheirCommands_data()
 {
