@@ -517,15 +517,6 @@ void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, co
     case D::ContentPanelForgetChatWindow:
         m_contentPanel->forgetChatWindow(payload.toString());
         break;
-    case D::ContactTabAddContact:
-        contactTab()->addContact(payload.value<Contact>());
-        break;
-    case D::ContactTabRemoveContact:
-        contactTab()->removeContact(payload.value<Contact>().memberID());
-        break;
-    case D::ContactTabSetContactList:
-        contactTab()->setContactList(payload.value<QHash<QString, Contact>>());
-        break;
     case D::ContactSelectSetContacts:
         // The picker exists before it is filled.
         ContactSelect::instance();

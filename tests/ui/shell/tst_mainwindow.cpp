@@ -783,9 +783,11 @@ void tst_MainWindow::hiddenPagesWaitForFirstUse()
     window->commandResponse(CMD_CheckChannelIdAvailability, QVariant::fromValue(ChannelIdAvailability()));
     QVERIFY(window->findChildren<CreateChannel *>().isEmpty());
 
-    // A contacts answer makes the contacts popup, which hands it to the one list.
-    window->commandResponse(CMD_GetContacts, QVariant::fromValue(QHash<QString, Contact>()));
-    QCOMPARE(window->findChildren<ContactTabWidget *>().size(), 1);
+    // A contacts answer reaches the one contacts list without making the popup that shows it.
+    Contact contact(QStringLiteral("u1"), QStringLiteral("98912"), QStringLiteral("Ali"), QString());
+    window->commandResponse(CMD_GetContacts, QVariant::fromValue(QHash<QString, Contact>{{contact.memberID(), contact}}));
+    QCOMPARE(ContactTab::instance()->contact(QStringLiteral("u1")).number(), QStringLiteral("98912"));
+    QVERIFY(window->findChildren<ContactTabWidget *>().isEmpty());
     window->menuClicked(QStringLiteral("CreateNewChanel"), nullptr);
     QCOMPARE(window->findChildren<CreateChannel *>().size(), 1);
     QCOMPARE(window->createChannelPopup(), window->findChild<CreateChannel *>());
