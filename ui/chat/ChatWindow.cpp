@@ -988,10 +988,12 @@ void ChatWindow::replyMessageWithoutGoingForDraft(const Message &msg)
 {
     if (!m_editBar.isHidden())
         closeEdit();
-    AvatarDownloader *sender = getUserAvatar(msg.userId());
     m_replyBar.show();
     m_replyBar.setMessage(msg, msg.messageId());
-    m_replyBar.setSenderName(sender->userNickName());
+    // No user has an empty id (a stored draft's reply may lack the sender): nobody to ask
+    // for, and no name to show.
+    const QString senderId = msg.userId();
+    m_replyBar.setSenderName(senderId.isEmpty() ? QString() : getUserAvatar(senderId)->userNickName());
     m_composer->focusInput();
 }
 
