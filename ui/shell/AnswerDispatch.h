@@ -62,6 +62,7 @@ public:
         ContentPanelCommandResponse,
         ContentPanelCloseChatWindow,
         ContentPanelForgetChatWindow,
+        ContentPanelChatServerStateChanged,
         ContactSelectSetContacts,
         ContactSelectUpdateContacts,
         ProfilesProcessResponse,

@@ -517,6 +517,9 @@ void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, co
     case D::ContentPanelForgetChatWindow:
         m_contentPanel->forgetChatWindow(payload.toString());
         break;
+    case D::ContentPanelChatServerStateChanged:
+        m_contentPanel->chatServerStateChanged(payload.value<ConnectionState>());
+        break;
     case D::ContactSelectSetContacts:
         // The picker exists before it is filled.
         ContactSelect::instance();

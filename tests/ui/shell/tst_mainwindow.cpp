@@ -1,12 +1,17 @@
 #include "appearance/EnterPassword.h"
 #include "appearance/LanguageManager.h"
 #include "chat/ChatWindow.h"
+#include "chat/ChatWindowTitle.h"
 #include "conversations/SidePanel.h"
 #include "conversations/SidePanelHeader.h"
+#include "kit/DateConverter.h"
 #include "kit/SearchBar.h"
 #include "kit/UiScale.h"
 #include "media/VideoPlayerWidget.h"
 #include "model/command/Command.h"
+#include "model/conversation/ConversationType.h"
+#include "model/entity/ConnectionState.h"
+#include "model/entity/LastSeen.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -37,6 +42,7 @@
 #include "support/ManualAnimationClock.h"
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
+#include "support/UiRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,6 +146,7 @@ private slots:
     void escapeChain();
     void unclosablePagesOutlastEscape_data();
     void unclosablePagesOutlastEscape();
+    void connectionBringsBackTheLastSeen();
     void appLock();
     void lockHoldsWithoutRepaintLoop();
     void secondStartLinks_data();
@@ -481,6 +488,27 @@ void tst_MainWindow::unclosablePagesOutlastEscape()
     QVERIFY(shown->isVisible());
     QVERIFY(chat->calls.isEmpty());
     QCOMPARE(window->contentPanel()->currentChatWindow().data(), chat);
+}
+
+// The partner's last seen comes over the chat connection: a chat opened before it was up
+// asks again once the core reports it connected, and the header shows the answer.
+void tst_MainWindow::connectionBringsBackTheLastSeen()
+{
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    auto *chat = new ChatWindow;
+    chat->setChatWidgetData(UiRecords::row(QStringLiteral("u7"), ConversationType::User));
+    window->showChatWindow(chat);
+    CommandRecorder commands(window);
+    connect(chat, &ChatWindow::command, window, &MessengerMainWindow::command);
+    window->commandResponse(CMD_ChatServerStateChanged, int(ConnectionConnecting));
+    QCOMPARE(commands.count(CMD_LastSeen), 0);
+    window->commandResponse(CMD_ChatServerStateChanged, int(ConnectionConnected));
+    QCOMPARE(commands.payloads(CMD_LastSeen), QList<QVariant>{QStringLiteral("u7")});
+    LastSeen seen;
+    seen.setUserId(QStringLiteral("u7"));
+    seen.setDateTime(QDateTime::currentDateTime().addSecs(-10));
+    window->commandResponse(CMD_LastSeen, QVariant::fromValue(seen));
+    QCOMPARE(chat->title()->subtitle(), DateConverter::lastSeenText(seen.dateTime()));
 }
 
 // The app lock: on at start only when a passcode is set; the right passcode shows both
