@@ -88,6 +88,7 @@ private slots:
     void releaseOnFarEdgeCounts();
     void rowsInTheirOrder();
     void personalCloudNeedsOwnProfile();
+    void defaultAvatarBeforeOwnProfile();
     void updateButtonOpensDownloadPage_data();
     void updateButtonOpensDownloadPage();
 
@@ -334,6 +335,16 @@ void tst_Drawer::personalCloudNeedsOwnProfile()
     button->click();
     QCOMPARE(cloud.size(), 1);
     QCOMPARE(cloud.first().first().value<Contact>().memberID(), QStringLiteral("m42"));
+}
+
+// Before the first own-profile answer the header shows the signed-in user's default
+// avatar, not an empty circle.
+void tst_Drawer::defaultAvatarBeforeOwnProfile()
+{
+    Globals::setUserName(QStringLiteral("m42"));
+    SlidingMenu menu(m_window.get());
+    QTRY_VERIFY(!menu.sideMenu()->userInfo()->avatar()->avatarPixmap().isNull());
+    Globals::setUserName(QString());
 }
 
 void tst_Drawer::updateButtonOpensDownloadPage_data()
