@@ -10,9 +10,11 @@
 #include <QtTest>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,30 +29,48 @@ NotificationMessage peerText(const QString &text)
 }
 
 // A private session bus for the test process, started before the application object so
-// that everything in the process, Qt's tray included, uses it. The daemon forks away and
-// tells its address and id; it is ended by that id.
+// that everything in the process, Qt's tray included, uses it. The daemon is the test's
+// child and is told to end with it, also when the test dies before its destructors run.
 class PrivateSessionBus
 {
 public:
     bool start()
     {
-        FILE *daemon = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-        if (!daemon)
+        int told[2];
+        if (::pipe(told) != 0)
             return false;
-        char address[512] = {};
-        char pid[32] = {};
-        const bool told = std::fgets(address, sizeof address, daemon) && std::fgets(pid, sizeof pid, daemon);
-        ::pclose(daemon);
-        m_pid = told ? std::atoi(pid) : 0;
-        if (m_pid <= 0)
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::close(told[0]);
+            const QByteArray fd = QByteArray::number(told[1]);
+            const QByteArray printAddress = "--print-address=" + fd;
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", printAddress.constData(),
+                     static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(told[1]);
+        if (m_pid < 0) {
+            ::close(told[0]);
             return false;
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray(address).trimmed());
+        }
+        QByteArray address;
+        char chunk[256];
+        ssize_t got = 0;
+        while (!address.contains('\n') && (got = ::read(told[0], chunk, sizeof chunk)) > 0)
+            address.append(chunk, got);
+        ::close(told[0]);
+        if (!address.contains('\n'))
+            return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
         return true;
     }
     ~PrivateSessionBus()
     {
-        if (m_pid > 0)
+        if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
     }
 
 private:
