@@ -28,6 +28,7 @@
 #include "model/entity/GroupInfoMembers.h"
 #include "model/entity/GroupLookup.h"
 #include "model/entity/LastSeen.h"
+#include "model/entity/BotData.h"
 #include "model/entity/ChannelLookup.h"
 #include "model/entity/LookupResult.h"
 #include "model/entity/UserLookup.h"
@@ -536,38 +537,76 @@ void Manager::processLookup(const QJsonObject &reply)
         m_previewLookup = false;
         m_previewLookupKeys.removeOne(result.key());
     }
-    switch (result.type()) {
-    case LookupResult::ChannelData:
-    case LookupResult::ChannelJoinLink: {
-        ChannelLookup channel;
-        channel.fromJson(result.metaData());
-        if (preview)
-            m_channelManager->processCommand(CMD_ChannelPreview, channel.id());
-        else
-            emit commandResponse(CMD_ChannelLookupResult, QVariant::fromValue(channel));
-        break;
+    // A normal lookup shows what was found; a preview opens it, and a kind that has nothing
+    // to open (a group link, a market page) does nothing at all.
+    using Handler = void (Manager::*)(const LookupResult &);
+    static const struct {
+        LookupResult::Type type;
+        Handler normal;
+        Handler preview;
+    } kRoutes[] = {
+            {LookupResult::GroupJoinLink, &Manager::showGroupLookup, nullptr},
+            {LookupResult::ChannelData, &Manager::showChannelLookup, &Manager::openChannelPreview},
+            {LookupResult::ChannelJoinLink, &Manager::showChannelLookup, &Manager::openChannelPreview},
+            {LookupResult::UserData, &Manager::respondUserLookup, &Manager::respondUserLookup},
+            {LookupResult::StickerPackageData, &Manager::showStickerLookup, &Manager::showStickerLookup},
+            {LookupResult::BotData, &Manager::showBotLookup, &Manager::openBot},
+            {LookupResult::LandingBrowse, &Manager::showLandingLookup, nullptr},
+            {LookupResult::LandingCategoryBrowse, &Manager::showLandingLookup, nullptr},
+    };
+    for (const auto &route : kRoutes) {
+        if (route.type != result.type())
+            continue;
+        if (const Handler handler = preview ? route.preview : route.normal)
+            (this->*handler)(result);
+        return;
     }
-    case LookupResult::UserData:
-        respondUserLookup(result);
-        break;
-    case LookupResult::StickerPackageData:
-        emit commandResponse(CMD_StickerLookupResult, QVariant());
-        StickerManager::instance()->processStickerLookUp(result);
-        break;
-    case LookupResult::GroupJoinLink:
-        m_groupManager->processGroupLookup(result);
-        break;
-    case LookupResult::BotData:
-        m_botManager->processBotLookup(result);
-        break;
-    case LookupResult::LandingBrowse:
-    case LookupResult::LandingCategoryBrowse:
-        m_landingManager->processLandingLookup(result);
-        break;
-    default:
-        // Every other kind has no page to show.
-        break;
+}
+
+void Manager::showChannelLookup(const LookupResult &result)
+{
+    ChannelLookup channel;
+    channel.fromJson(result.metaData());
+    emit commandResponse(CMD_ChannelLookupResult, QVariant::fromValue(channel));
+}
+
+void Manager::openChannelPreview(const LookupResult &result)
+{
+    ChannelLookup channel;
+    channel.fromJson(result.metaData());
+    m_channelManager->processCommand(CMD_ChannelPreview, channel.id());
+}
+
+void Manager::showStickerLookup(const LookupResult &result)
+{
+    emit commandResponse(CMD_StickerLookupResult, QVariant());
+    StickerManager::instance()->processStickerLookUp(result);
+}
+
+void Manager::showGroupLookup(const LookupResult &result)
+{
+    m_groupManager->processGroupLookup(result);
+}
+
+void Manager::showBotLookup(const LookupResult &result)
+{
+    m_botManager->processBotLookup(result);
+}
+
+void Manager::openBot(const LookupResult &result)
+{
+    BotData bot;
+    if (!bot.fromJson(result.metaData())) {
+        KLOG(Logger::Warning, QStringLiteral("Manager::openBot | unreadable bot of key ") + result.key());
+        return;
     }
+    bot.setKeyboard(BotManager::blankKeyKeyboard());
+    m_conversationManager->processCommand(CMD_ViewBot, QVariant::fromValue(bot));
+}
+
+void Manager::showLandingLookup(const LookupResult &result)
+{
+    m_landingManager->processLandingLookup(result);
 }
 
 void Manager::respondUserLookup(const LookupResult &result)

@@ -170,6 +170,14 @@ private:
     void processLookup(const QJsonObject &reply);
     // A found user, marked as a contact (with the number) when the address book has it.
     void respondUserLookup(const LookupResult &result);
+    // The other kinds of a lookup's answer: shown as found, or opened for a preview.
+    void showChannelLookup(const LookupResult &result);
+    void openChannelPreview(const LookupResult &result);
+    void showStickerLookup(const LookupResult &result);
+    void showGroupLookup(const LookupResult &result);
+    void showBotLookup(const LookupResult &result);
+    void openBot(const LookupResult &result);
+    void showLandingLookup(const LookupResult &result);
     void respondLogout(const QVariant &inputs);
     void respondForwardInfo(const QVariant &inputs);
     void respondSetDraftMessage(const QVariant &inputs);

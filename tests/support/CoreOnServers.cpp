@@ -67,14 +67,6 @@ bool CoreOnServers::start()
     return QTest::qWaitFor([this] { return manager.xmppManager()->calibrator().isSynced(); }, WaitMs);
 }
 
-QStringList CoreOnServers::pairIds() const
-{
-    QStringList ids;
-    for (const MessagePair &pair : payloads<MessagePair>(CMD_MessagePairAdded))
-        ids << pair.message().messageId();
-    return ids;
-}
-
 ChatPeer::ChatPeer()
 {
     handler.setChatClient(&client);

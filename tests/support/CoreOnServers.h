@@ -1,6 +1,7 @@
 #pragma once
 
 #include "managers/Manager.h"
+#include "support/AnswerLog.h"
 #include "model/message/Message.h"
 #include "webapi/KelvaniWebApi.h"
 #include "xmpp/KelvaniXMPPClient.h"
@@ -18,12 +19,11 @@ class WebApiServerRig;
 // The user's core for tests against the private servers: the central manager on the web
 // API's real road (to the test server named by KELVANI_WEBAPI_URL), wired as the core
 // object wires it, with every answer to the interface written down. Test thread.
-struct CoreOnServers {
+struct CoreOnServers : AnswerLog {
     static constexpr int WaitMs = 20000;
 
     KelvaniWebApi api;
     Manager manager;
-    QList<QPair<int, QVariant>> answers;
 
     // Starts both servers for the user and one partner: the meta types registered, the
     // session seeded, both accounts made, the user's name, the chat server's certificate
@@ -37,20 +37,6 @@ struct CoreOnServers {
     ~CoreOnServers();
     // Loads the managers, initialises them and waits until the chat clock is synchronised.
     bool start();
-
-    // The payloads of one answer, in order.
-    template <typename T>
-    QList<T> payloads(Command command) const
-    {
-        QList<T> found;
-        for (const auto &answer : answers) {
-            if (answer.first == command)
-                found << answer.second.value<T>();
-        }
-        return found;
-    }
-    // The ids of the messages shown as stored pairs, in order.
-    QStringList pairIds() const;
 };
 
 // Another account's messaging client, as its messaging manager holds it, keeping every

@@ -502,12 +502,11 @@ void ChatWindow::setAvatar(const QImage &) {}
 
 void ChatWindow::showChatWindow(bool needRequestMessages)
 {
-    // A window left before is still visible, lowered with its updates off.
+    // A window left for another one is still visible, lowered with its updates off; one left
+    // for none is hidden, and showing it again leaves it where it lay, under the background.
     setUpdatesEnabled(true);
-    if (isVisible())
-        raise();
-    else
-        show();
+    show();
+    raise();
     if (m_data.isGroup())
         applyGroupRemovedState(m_data.groupInfo());
     prepareDeletePopup();
@@ -989,10 +988,12 @@ void ChatWindow::replyMessageWithoutGoingForDraft(const Message &msg)
 {
     if (!m_editBar.isHidden())
         closeEdit();
-    AvatarDownloader *sender = getUserAvatar(msg.userId());
     m_replyBar.show();
     m_replyBar.setMessage(msg, msg.messageId());
-    m_replyBar.setSenderName(sender->userNickName());
+    // No user has an empty id (a stored draft's reply may lack the sender): nobody to ask
+    // for, and no name to show.
+    const QString senderId = msg.userId();
+    m_replyBar.setSenderName(senderId.isEmpty() ? QString() : getUserAvatar(senderId)->userNickName());
     m_composer->focusInput();
 }
 
@@ -1756,13 +1757,17 @@ void ChatWindow::analyzeFetchingMessagesAfterResponse(const MessageReply &reply)
 
 void ChatWindow::rangeChanged(int, int maximum)
 {
-    const int growth = maximum - m_lastMaximum;
-    if (growth < 1)
+    // The view keeps its distance from the bottom both ways: a bar over the composer that
+    // opens or closes, a taller window, messages in or out. A range that shrank and was
+    // still measured from its old maximum would leave the next message under the composer.
+    // The bar has not clamped its value to the new range yet.
+    const int change = maximum - m_lastMaximum;
+    if (change == 0)
         return;
     QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    bar->setValue(bar->value() + growth);
-    placeDayLabels();
     m_lastMaximum = maximum;
+    bar->setValue(bar->value() + change);
+    placeDayLabels();
 }
 
 void ChatWindow::vScrollChanged(int value)
@@ -2190,7 +2195,9 @@ void ChatWindow::seen()
 
 void ChatWindow::markSeen(const QString &id)
 {
-    if (!m_idContainers.isEmpty())
+    // Only what the user can read is seen: not behind the app lock, nor under the list in
+    // the one-panel layout.
+    if (!m_idContainers.isEmpty() && isVisible())
         emit command(CMD_SendSeen, QVariant(id));
 }
 

@@ -119,8 +119,12 @@ ConversationTab::ConversationTab(QWidget *parent)
     m_tabLayout->setSpacing(0);
     m_tabLayout->setContentsMargins(0, 0, 0, 0);
     setLayout(m_tabLayout);
+    // The strip is one row of buttons at their own height (the badges are drawn for it); the
+    // list takes the rest. Without the stretch the list, whose hints are ignored, and the
+    // strip, whose buttons may grow, would share the height.
+    m_tabStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_tabLayout->addWidget(m_tabStrip);
-    m_tabLayout->addWidget(&m_scrollArea);
+    m_tabLayout->addWidget(&m_scrollArea, 1);
 
     showTab(MergedTab);
     m_currentFilter.initial();
@@ -862,7 +866,8 @@ void ConversationTab::openChatWidget(ChatWidget *entry, Opener opener)
     m_recentConversationIds.removeOne(id);
     m_recentConversationIds.append(id);
     emit showChatWindow(entry->chatWindow());
-    markSelected(entry, opener == Opener::User || isActiveWindow());
+    // A list the user cannot see (behind the app lock) marks nothing seen by itself.
+    markSelected(entry, opener == Opener::User || (isActiveWindow() && isVisible()));
     if (m_recentConversationIds.size() > kKeptChatWindows) {
         const QString oldest = m_recentConversationIds.takeFirst();
         if (ChatWidget *released = liveEntry(oldest)) {

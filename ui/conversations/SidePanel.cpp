@@ -8,7 +8,6 @@
 #include "conversations/SidePanelFooter.h"
 #include "conversations/SidePanelHeader.h"
 #include "kit/SlidingStackedWidget.h"
-#include "kit/UiScale.h"
 #include "market/MarketWidget.h"
 #include "media/MusicPlayerWidget.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
@@ -18,6 +17,7 @@
 #include "model/conversation/ConversationType.h"
 #include "model/message/Message.h"
 #include "model/message/MessageMinorType.h"
+#include "shell/ConnectionStatusWidget.h"
 #include "updater/UpdateAvailable.h"
 
 #include <QPainter>
@@ -28,7 +28,6 @@ namespace {
 const char kBackgroundColor[] = "recycler_view_background_color";
 const char kBorderColor[] = "chatpage_right_border_line_color";
 const int kTabSlideMs = 300;
-const int kStripHeight = 50;
 // The settings page reads the preferences once the slide to it is under way.
 const int kSettingOpenDelayMs = 100;
 } // namespace
@@ -80,9 +79,7 @@ SidePanel::SidePanel(QWidget *parent)
     connect(&m_conversationTab, &ConversationTab::chatWidgetClickedSignal, this, &SidePanel::chatWidgetClickedSignal);
     connect(&m_conversationTab, &ConversationTab::updateTrayUnreadCount, this, &SidePanel::updateTrayUnreadCount);
 
-    m_connectionStrip = new QWidget(this);
-    m_connectionStrip->setObjectName(QStringLiteral("ConnectionStatusWidget"));
-    m_connectionStrip->setFixedHeight(scale(kStripHeight));
+    m_connectionStrip = new ConnectionStatusWidget(this);
     m_connectionStrip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_connectionStrip->hide();
     m_stripAnimation.setTargetObject(m_connectionStrip);
@@ -344,6 +341,7 @@ void SidePanel::chatServerStateChanged(int state)
         m_stripAnimation.stop();
         m_connectionStrip->hide();
     }
+    m_connectionStrip->xmppStateChanged(ConnectionState(state));
 }
 
 void SidePanel::showConnectionStatus()

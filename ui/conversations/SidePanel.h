@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class ChooseRecipientWidget;
+class ConnectionStatusWidget;
 class ConversationMuteStatusUpdate;
 class MarketWidget;
 class Setting;
@@ -96,7 +97,7 @@ public:
     Setting *settingPage();
     ChooseRecipientWidget *recipientBar() const { return m_recipientBar; }
     UpdateAvailable *updateBar() const { return m_updateBar; }
-    QWidget *connectionStrip() const { return m_connectionStrip; }
+    ConnectionStatusWidget *connectionStrip() const { return m_connectionStrip; }
     QList<Message> forwardList() const { return m_forwardList; }
 
 signals:
@@ -158,9 +159,7 @@ private:
     bool m_forwardState = false;
     ChooseRecipientWidget *m_recipientBar;
     UpdateAvailable *m_updateBar = nullptr;
-    // A stand-in for the connection strip until it exists: it slides and hides as the strip
-    // will, without texts.
-    QWidget *m_connectionStrip;
+    ConnectionStatusWidget *m_connectionStrip;
     QPropertyAnimation m_stripAnimation;
     QString m_createdChannelId;
 };

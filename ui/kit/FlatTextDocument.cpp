@@ -49,13 +49,14 @@ QString hrefOf(TextEntityType type, const QString &linkText)
     }
 }
 
-QTextImageFormat imageFormat(const QString &name, const QSize &size)
+QTextImageFormat imageFormat(const QString &name, const QSize &size,
+                             QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignBaseline)
 {
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(size.width());
     format.setHeight(size.height());
-    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    format.setVerticalAlignment(alignment);
     return format;
 }
 
@@ -235,7 +236,9 @@ void FlatTextDocument::insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor)
     const QSize size = pixmap ? pixmap->size() : QSize(0, 0);
     if (pixmap)
         m_document->addResource(QTextDocument::ImageResource, QUrl(url), *pixmap);
-    cursor.insertImage(imageFormat(url, size));
+    // As tall as the line and standing on its bottom, the emoji fills the line the letters
+    // stand in; on the baseline it stood a descent above them and pushed the line apart.
+    cursor.insertImage(imageFormat(url, size, QTextCharFormat::AlignBottom));
     cursor.endEditBlock();
 }
 

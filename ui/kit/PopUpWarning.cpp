@@ -110,6 +110,10 @@ void PopUpWarning::deleteInstance()
 void PopUpWarning::showWarning(const QString &text, const QString &applicator, bool show, int type)
 {
     PopUpWarning *popup = instance();
+    // The card is made once for the run, maybe before the language was settled (the wizard
+    // switches it): each question reads from the side of the language it is asked in.
+    LanguageManager::setLayoutDirection(popup);
+    LanguageManager::setLabelAlignment(popup->m_text);
     popup->setFixedWidth(scale(kWidth));
     setText(text);
     setApplicator(applicator);

@@ -29,7 +29,6 @@ const char kSecondaryText[] = "SecondaryColoredText";
 const char kSendMessageName[] = "sendMessageButton";
 const char kBlockApplicator[] = "BlockUser";
 const char kDeleteContactApplicator[] = "DeleteContact";
-const char kDeleteHistoryApplicator[] = "DeleteHistory";
 const char kDeleteContactListApplicator[] = "DeleteContactList";
 const QSize kInitialSize(390, 650);
 const int kPrimaryRole = 1;
@@ -105,11 +104,12 @@ ContactProfile::ContactProfile(QWidget *parent)
     m_links = makeButton(tr("_Linkes"), kPrimaryRole, page);
     m_deleteHistory = makeButton(tr("_DeleteChatHistory"), kWarningRole, page);
     m_reportAbuse = makeButton(tr("_ReportAbuse"), kWarningRole, page);
+    // Shown disabled: no request clears a one-to-one chat's history, and a question confirmed
+    // to no effect would tell the user it was gone.
     for (QWidget *button : {static_cast<QWidget *>(m_pictures), static_cast<QWidget *>(m_voices),
                             static_cast<QWidget *>(m_links), static_cast<QWidget *>(m_deleteHistory),
                             static_cast<QWidget *>(m_reportAbuse)})
         button->setEnabled(false);
-    connect(m_deleteHistory, &QAbstractButton::clicked, this, &ContactProfile::deleteHistoryPressed);
 
     m_deleteContact = makeButton(tr("_DeleteContact"), kWarningRole, page);
     m_deleteContact->hide();
@@ -372,11 +372,6 @@ void ContactProfile::deleteContactPressed()
     askWarning(QT_TR_NOOP("_DeleteContactWarningMessage"), QLatin1String(kDeleteContactApplicator));
 }
 
-void ContactProfile::deleteHistoryPressed()
-{
-    askWarning(QT_TR_NOOP("_DeleteHistoryWarningMessage"), QLatin1String(kDeleteHistoryApplicator));
-}
-
 void ContactProfile::deleteContactListPressed()
 {
     askWarning(QT_TR_NOOP("_DeleteContactListWarningMessage"),
@@ -398,8 +393,6 @@ void ContactProfile::warningPopupResponse(PopUpWarning::response res, QString ap
     } else if (applicator == QLatin1String(kDeleteContactApplicator)) {
         emit command(CMD_DeleteContact, QVariant::fromValue(m_contact));
         hide();
-    } else if (applicator == QLatin1String(kDeleteHistoryApplicator)) {
-        emit command(CMD_RemoveConversation, QVariant(m_contact.memberID()));
     }
 }
 

@@ -63,6 +63,7 @@ public:
     QtMaterialFlatButton *blockButton() const { return m_block; }
     QtMaterialFlatButton *removeContactButton() const { return m_removeContact; }
     QtMaterialFlatButton *reportAbuseButton() const { return m_reportAbuse; }
+    QtMaterialFlatButton *deleteHistoryButton() const { return m_deleteHistory; }
     QtMaterialFlatButton *editButton() const { return m_edit; }
     AvatarViewer *avatar() const { return m_avatar; }
 
@@ -73,7 +74,6 @@ signals:
 public slots:
     void sendMessagePressed();
     void deleteContactPressed();
-    void deleteHistoryPressed();
     void deleteContactListPressed();
     void editContactPressed();
     void contactEdited(Contact contact);

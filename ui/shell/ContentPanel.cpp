@@ -194,6 +194,12 @@ void ContentPanel::seenAndAnalyse(bool active)
     m_chatWindow->startWidgetsVisibilityAnalysis();
 }
 
+void ContentPanel::chatServerStateChanged(ConnectionState state)
+{
+    if (state == ConnectionConnected && m_chatWindow)
+        m_chatWindow->refreshLastSeen();
+}
+
 void ContentPanel::resetCurrentChatWindow()
 {
     if (m_chatWindow)

@@ -2,6 +2,7 @@
 
 #include "files/StaticFile.h"
 #include "model/command/Command.h"
+#include "model/entity/ConnectionState.h"
 #include "model/entity/Contact.h"
 #include "shell/MainWindowMode.h"
 
@@ -43,6 +44,9 @@ public:
     void deselectMessages();
     // When the main window becomes active: seen, then the visibility analysis.
     void seenAndAnalyse(bool active);
+    // Once the chat server is connected the shown chat asks again for what only the chat
+    // connection answers (the partner's last seen), which it may have asked for in vain.
+    void chatServerStateChanged(ConnectionState state);
     void resetCurrentChatWindow();
     void hideLoadingSignFor(const QString &conversationId);
 

@@ -518,14 +518,8 @@ void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, co
     case D::ContentPanelForgetChatWindow:
         m_contentPanel->forgetChatWindow(payload.toString());
         break;
-    case D::ContactTabAddContact:
-        contactTab()->addContact(payload.value<Contact>());
-        break;
-    case D::ContactTabRemoveContact:
-        contactTab()->removeContact(payload.value<Contact>().memberID());
-        break;
-    case D::ContactTabSetContactList:
-        contactTab()->setContactList(payload.value<QHash<QString, Contact>>());
+    case D::ContentPanelChatServerStateChanged:
+        m_contentPanel->chatServerStateChanged(payload.value<ConnectionState>());
         break;
     case D::ContactSelectSetContacts:
         // The picker exists before it is filled.
@@ -676,6 +670,9 @@ void MessengerMainWindow::openChannelPreview(const ChannelInfo &channel)
         connect(m_channelPreviewWindow, &ChatWindow::command, this, &MessengerMainWindow::command);
         connect(m_channelPreviewWindow, &ChatWindow::forwardMessage, m_sidePanel, &SidePanel::forwardMessage);
         connect(m_channelPreviewWindow, &ChatWindow::forwardMessage, this, &MessengerMainWindow::onForwardMessage);
+        // A forward cancelled on the preview's cover is cancelled in the list too, or the
+        // next chat opened would take the messages into its forward bar.
+        connect(m_channelPreviewWindow, &ChatWindow::exitForwardState, m_sidePanel, &SidePanel::onExitForwardState);
         connect(m_sidePanel, &SidePanel::chatWidgetClickedSignal, m_channelPreviewWindow,
                 &ChatWindow::onExitForwardState);
     }
@@ -906,6 +903,10 @@ void MessengerMainWindow::sendUserMessage(UserLookup lookup)
 
 bool MessengerMainWindow::escapePressed()
 {
+    // A page shown as not closable (a question, the forced update, the deactivated account)
+    // waits for its own answer, and the key reaches nothing behind it either.
+    if (!PopupManager::isActivePopUpHidden() && !PopupManager::isActivePopUpClosable())
+        return true;
     if (PopupManager::hideActivePopUp())
         return true;
     VideoPlayerWidget *video = VideoPlayerWidget::instance();
@@ -1307,10 +1308,12 @@ void MessengerMainWindow::resizeEvent(QResizeEvent *)
 void MessengerMainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_trayAvailable()) {
-        // Without a tray a hidden window could not be found again.
-        event->ignore();
-        flushGeometry();
-        showMinimized();
+        // Without a tray a hidden window could not be found again, and the tray's menu is the
+        // only other way out: the close quits, as the tray's exit does.
+        Globals::mainSettingsInstance()->setMaximized(isMaximized());
+        saveSettings();
+        event->accept();
+        emit trayExit();
         return;
     }
     if (m_maximizedWhenHidden) {

@@ -95,6 +95,12 @@ bool PopupManager::isActivePopUpHidden()
     return !popup || popup->isHidden();
 }
 
+bool PopupManager::isActivePopUpClosable()
+{
+    PopupManager *manager = instance();
+    return manager->m_activePopUp && manager->m_closeOnOutsideClick;
+}
+
 void PopupManager::raiseActivePopUp()
 {
     PopupManager *manager = instance();

@@ -32,6 +32,9 @@ public:
     static bool hideActivePopUp();
     static AbstractPopUp *activePopUp();
     static bool isActivePopUpHidden();
+    // Whether the active page was shown closable (closeOnOutsideClick): only such a page
+    // may be dismissed without its own answer.
+    static bool isActivePopUpClosable();
     // Raises the overlay and the page while the overlay is enabled and a page is active.
     static void raiseActivePopUp();
     // Covers the window again and centres the page; the window calls it when resized.

@@ -6,6 +6,7 @@
 #include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
+#include "runtime/Globals.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,8 @@ UserInfo::UserInfo(QWidget *parent)
     m_avatar.setAvatarSize(avatarSize);
     m_avatar.setFixedSize(avatarSize);
     m_avatar.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_avatar.showDefaultAvatar(QString(), ConversationType::User);
+    // The signed-in user's default avatar from the start: the own profile may come late.
+    m_avatar.showDefaultAvatar(Globals::userName(), ConversationType::User);
     layout->addWidget(&m_avatar, 0, Qt::AlignCenter);
 
     m_nameText = new FlatTextArea(this, true);

@@ -10,8 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 namespace {
@@ -21,6 +21,7 @@ const char kWatcherService[] = "org.kde.StatusNotifierWatcher";
 const char kWatcherPath[] = "/StatusNotifierWatcher";
 const char kHostRegistered[] = "IsStatusNotifierHostRegistered";
 const char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
+const char kServiceUnknown[] = "org.freedesktop.DBus.Error.ServiceUnknown";
 constexpr int kBusTimeoutMs = 500;
 
 // The name a file notification without caption shows, by file type.
@@ -64,7 +65,10 @@ WindowsNotification::WindowsNotification(QObject *parent)
     m_presenter = [this](const QString &title, const QString &text) {
         showMessage(title, text, QSystemTrayIcon::Information, kBalloonMs);
     };
-    m_readsMarkup = &WindowsNotification::desktopNotificationsInUse;
+    // Asked once, never on a balloon's way: a blocking bus call there held the interface up
+    // to the call's time-out for every notification.
+    m_readsMarkup = [this] { return m_backEndReadsMarkup; };
+    askDesktopNotificationsInUse(this, [this](bool inUse) { m_backEndReadsMarkup = inUse; });
 }
 
 QString WindowsNotification::notificationText(const NotificationMessage &notification)
@@ -139,18 +143,26 @@ QString WindowsNotification::textForBackEnd(const QString &text, bool backEndRea
     return escaped;
 }
 
-bool WindowsNotification::desktopNotificationsInUse()
+void WindowsNotification::askDesktopNotificationsInUse(QObject *context, const std::function<void(bool)> &answer)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()
-        || !bus.interface()->isServiceRegistered(QLatin1String(kWatcherService)).value())
-        return false;
+    if (!bus.isConnected()) {
+        answer(false);
+        return;
+    }
     QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(kWatcherService), QLatin1String(kWatcherPath),
                                                       QLatin1String(kPropertiesInterface), QStringLiteral("Get"));
     get << QLatin1String(kWatcherService) << QLatin1String(kHostRegistered);
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kBusTimeoutMs);
-    // Unsure means escaped: a stray entity is better than markup from a peer.
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return true;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    auto *call = new QDBusPendingCallWatcher(bus.asyncCall(get, kBusTimeoutMs), context);
+    QObject::connect(call, &QDBusPendingCallWatcher::finished, context, [call, answer] {
+        call->deleteLater();
+        const QDBusMessage reply = call->reply();
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            // No watcher: no host, so Qt shows its own balloon. Any other failure is unsure, and
+            // unsure means escaped: a stray entity is better than markup from a peer.
+            answer(reply.errorName() != QLatin1String(kServiceUnknown));
+            return;
+        }
+        answer(reply.arguments().isEmpty() || reply.arguments().constFirst().value<QDBusVariant>().variant().toBool());
+    });
 }

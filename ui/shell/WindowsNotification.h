@@ -22,7 +22,8 @@ public:
     // the form the tray's back end reads (escaped for a markup-reading notification server).
     // Tests install their own to see the balloons without a tray.
     using Presenter = std::function<void(const QString &title, const QString &text)>;
-    // Whether the back end reads the body as markup; the session bus is asked unless replaced.
+    // Whether the back end reads the body as markup; unless replaced, the answer the session
+    // bus gave when the tray was made (markup, the safe side, until it comes).
     using MarkupProbe = std::function<bool()>;
 
     // How long a balloon stays.
@@ -49,9 +50,11 @@ public:
     // the body as markup, so there "&", "<" and ">" are escaped; the window-system balloon
     // shows its text as it stands.
     static QString textForBackEnd(const QString &text, bool backEndReadsMarkup);
-    // Whether Qt hands balloons to the desktop's notification server, as it does while a
-    // status-notifier host is registered on the session bus.
-    static bool desktopNotificationsInUse();
+    // Asks the session bus, without waiting, whether Qt hands balloons to the desktop's
+    // notification server, as it does while a status-notifier host is registered; `answer`
+    // gets the reply on this thread while `context` lives (true, the safe side, when the
+    // reply says nothing sure).
+    static void askDesktopNotificationsInUse(QObject *context, const std::function<void(bool)> &answer);
 
 private:
     static NotificationMessage addedNotice(const QString &chatId, const char *textKey, const QString &title,
@@ -60,4 +63,6 @@ private:
     NotificationMessage m_last;
     Presenter m_presenter;
     MarkupProbe m_readsMarkup;
+    // The session bus's answer; Qt picks the tray's back end once, as the tray is made.
+    bool m_backEndReadsMarkup = true;
 };

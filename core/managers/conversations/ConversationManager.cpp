@@ -167,7 +167,8 @@ void ConversationManager::channelAdded(ChannelInfo info)
 void ConversationManager::channelJoined(ChannelInfo info)
 {
     debugLine(QStringLiteral("ConversationManager::channelJoined | ") + info.channelID());
-    m_dataHandler.addConversation(info);
+    // The user just followed or created it: it opens, in place of the preview or the form.
+    m_dataHandler.addConversationAndSelect(info);
 }
 
 void ConversationManager::groupAdded(GroupInfo info)

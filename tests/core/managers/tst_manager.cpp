@@ -17,7 +17,9 @@
 #include "model/control/MessageDeletedMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageStateChange.h"
+#include "model/conversation/SelectiveConversationFilterResult.h"
 #include "model/entity/ChannelLookup.h"
+#include "model/entity/GroupLookup.h"
 #include "model/entity/LastSeen.h"
 #include "model/entity/UserLookup.h"
 #include "model/message/MessageEnums.h"
@@ -736,7 +738,8 @@ QJsonObject metadataWith(const QStringList &keys, const QJsonObject &values)
 // A lookup's answer goes where its kind belongs: a user comes back marked as a contact with
 // the address book's number, or as a stranger without one; a channel is shown, or opened as
 // a preview when a preview was asked for, even under another key; a bot goes to the bot
-// manager. A preview of a group link produces nothing; a market link asks for its page.
+// manager, and a bot asked for as a preview (the drawer's support row) opens its chat. A
+// group link is shown, a market link asks for its page; as previews both produce nothing.
 void tst_Manager::lookupsGoWhereTheirKindSays_data()
 {
     QTest::addColumn<QString>("previewKey");
@@ -745,6 +748,7 @@ void tst_Manager::lookupsGoWhereTheirKindSays_data()
     const QJsonObject contact = metadataWith(UserLookup::requiredKeys(), {{"UserID", "c1"}});
     const QJsonObject stranger = metadataWith(UserLookup::requiredKeys(), {{"UserID", "s1"}});
     const QJsonObject channel = metadataWith(ChannelLookup::requiredKeys(), {{"ID", "ch1"}});
+    const QJsonObject group = metadataWith(GroupLookup::requiredKeys(), {});
     QTest::newRow("a contact") << QString() << QJsonObject{{"Type", "USER_DATA"}, {"Key", "c1"}, {"MetaData", contact}}
                                << "user c1 contact 98911";
     QTest::newRow("a stranger") << QString() << QJsonObject{{"Type", "USER_DATA"}, {"Key", "s1"}, {"MetaData", stranger}}
@@ -757,8 +761,18 @@ void tst_Manager::lookupsGoWhereTheirKindSays_data()
     QTest::newRow("a bot") << QString()
                            << QJsonObject{{"Type", "BOT_DATA"}, {"Key", "b1"}, {"MetaData", QJsonObject{{"ID", "b1"}, {"Name", "Helper"}}}}
                            << "bot b1 Helper";
-    QTest::newRow("a group link preview") << "g" << QJsonObject{{"Type", "GROUP_JOIN_LINK"}, {"Key", "g"}, {"MetaData", channel}}
+    QTest::newRow("a group link") << QString() << QJsonObject{{"Type", "GROUP_JOIN_LINK"}, {"Key", "g"}, {"MetaData", group}}
+                                  << "group";
+    QTest::newRow("a group link preview") << "g" << QJsonObject{{"Type", "GROUP_JOIN_LINK"}, {"Key", "g"}, {"MetaData", group}}
                                           << "";
+    QTest::newRow("a bot preview opens the bot's chat")
+            << "support"
+            << QJsonObject{{"Type", "BOT_DATA"}, {"Key", "support"}, {"MetaData", QJsonObject{{"ID", "b1"}, {"Name", "Helper"}}}}
+            << "open b1";
+    QTest::newRow("a landing link preview") << "l" << QJsonObject{{"Type", "LANDING_BROWSE"}, {"Key", "l"}, {"MetaData", QJsonObject{{"ID", "3"}}}}
+                                            << "";
+    QTest::newRow("a category link preview") << "c" << QJsonObject{{"Type", "LANDING_CATEGORY_BROWSE"}, {"Key", "c"}, {"MetaData", QJsonObject{{"ID", "12"}}}}
+                                             << "";
     QTest::newRow("a landing link") << QString() << QJsonObject{{"Type", "LANDING_BROWSE"}, {"Key", "l"}, {"MetaData", QJsonObject{{"ID", "3"}}}}
                                     << QStringLiteral("ask ") + ApiProcedure::displayName(ApiProcedure::GetLanding);
     QTest::newRow("a category link") << QString() << QJsonObject{{"Type", "LANDING_CATEGORY_BROWSE"}, {"Key", "c"}, {"MetaData", QJsonObject{{"ID", "12"}}}}
@@ -785,6 +799,10 @@ void tst_Manager::lookupsGoWhereTheirKindSays()
             heard << QStringLiteral("channel ") + payload.value<ChannelLookup>().id();
         } else if (command == CMD_BotLookupResult) {
             heard << QStringLiteral("bot %1 %2").arg(payload.value<BotData>().id(), payload.value<BotData>().name());
+        } else if (command == CMD_GroupLookupResult) {
+            heard << QStringLiteral("group");
+        } else if (command == CMD_ConversationFilterAndSelect) {
+            heard << QStringLiteral("open ") + payload.value<SelectiveConversationFilterResult>().selectId();
         }
     });
     connect(manager.get(), &AbstractManager::start, this, [&heard](ApiProcedure::Type procedure) {

@@ -16,7 +16,7 @@
 // A conversation-list entry and its chat window on the user's real core, as the side panel
 // wires them: the entry's requests go to the central manager, and the answers about its
 // conversation come back to the entry, which hands them to its window. Header only: the
-// sending flow test and its benchmark share it. Test thread.
+// sending benchmark measures a chat so, without the rest of the program. Test thread.
 class ChatOnCore
 {
 public:

@@ -1,11 +1,9 @@
-#include "appearance/ThemeHandler.h"
 #include "chat/BlockedNotification.h"
 #include "chat/BotCustomKeyboardWidget.h"
 #include "chat/ChatWindow.h"
 #include "chat/CustomKeyboardButton.h"
 #include "composer/MessageEditingWidget.h"
 #include "kit/PopUpWarning.h"
-#include "managers/bots/BotManager.h"
 #include "model/conversation/ConversationType.h"
 #include "model/entity/BotData.h"
 #include "model/entity/EntityMetaTypes.h"
@@ -13,16 +11,10 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
-#include "managers/messaging/XMPPManager.h"
-#include "model/message/MessagePair.h"
-#include "runtime/Globals.h"
 #include "support/ChatAccount.h"
-#include "support/CoreOnServers.h"
-#include "localstack/ProsodyRig.h"
+#include "support/DesktopOnServers.h"
 #include "support/UiRecords.h"
-#include "support/WebApiServerRig.h"
 #include "xmpp/KelvaniXMPPMessage.h"
-#include "xmpp/ServerInfo.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -31,12 +23,10 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("actions-user-pw");
 const QString kPeer = QStringLiteral("bob");
-const QString kPeerPassword = QStringLiteral("actions-bob-pw");
 const QString kBot = QStringLiteral("helperbot");
 const QString kBotPassword = QStringLiteral("actions-bot-pw");
-const int kWaitMs = CoreOnServers::WaitMs;
+const int kWaitMs = DesktopOnServers::WaitMs;
 
 Message textFromPeer(const QString &id, const QString &body)
 {
@@ -64,9 +54,8 @@ void click(CustomKeyboardButton *button)
 
 } // namespace
 
-// The chat window's conversation actions against the user's whole core on the private chat
-// server and the test web API: the window's commands go to the core as the main window sends
-// them, and the core's answers come back to the window as its list entry hands them down.
+// The chat window's conversation actions in the whole program signed in on the private chat
+// server and the test web API, as a user takes them.
 class tst_ChatActionsOnServers : public QObject
 {
     Q_OBJECT
@@ -78,21 +67,18 @@ private slots:
     void botAnswersTheStartKeyWithKeysThatReachIt();
 
 private:
-    QString user() const { return web.service.issuedUsername(); }
+    QString user() const { return m_servers.user(); }
 
-    ProsodyRig rig;
-    WebApiServerRig web;
-    std::unique_ptr<ChatPeer> peer;
+    DesktopOnServers m_servers;
     std::unique_ptr<ChatAccount> bot;
-    std::unique_ptr<CoreOnServers> core;
 };
 
 void tst_ChatActionsOnServers::initTestCase()
 {
     registerEntityMetaTypes();
-    ThemeHandler::instance();
     QString error;
-    QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPeer, kPeerPassword, &error), qPrintable(error));
+    QVERIFY2(m_servers.startServers({kPeer}, &error), qPrintable(error));
+    ProsodyRig &rig = m_servers.rig;
     QVERIFY2(rig.addAccount(kBot, kBotPassword, rig.botHost()), qPrintable(rig.errorString()));
     BotAddress::setBotDomain(rig.botHost());
     // A client takes its host as the process's chat domain when it connects: the bot's signs
@@ -100,12 +86,7 @@ void tst_ChatActionsOnServers::initTestCase()
     bot = std::make_unique<ChatAccount>();
     QVERIFY2(bot->signIn(rig, kBot, kBotPassword, QStringLiteral("bot-device"), rig.botHost()),
              qPrintable(rig.serverLog()));
-    core = std::make_unique<CoreOnServers>();
-    QVERIFY(core->start());
-    ServerInfo peerInfo;
-    peerInfo.fromJson(rig.serverRecord(kPeer, kPeerPassword, QStringLiteral("tls"), QStringLiteral("plain")));
-    peer = std::make_unique<ChatPeer>();
-    QVERIFY(peer->signIn(peerInfo));
+    QVERIFY2(m_servers.startProgram(QSize(900, 600), &error), qPrintable(error));
 }
 
 // The user blocks the partner: once the core confirms, the partner's chat shows the blocked
@@ -124,49 +105,45 @@ void tst_ChatActionsOnServers::unblockingFromTheBarLetsThePartnerThrough()
 {
     QFETCH(QString, alsoBlocked);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).left(5);
+    MessengerMainWindow *main = m_servers.window();
     if (!alsoBlocked.isEmpty()) {
         // Blocked first and in force (the core answers it), so the partner's block edits the list.
         Contact someoneElse = UiRecords::row(alsoBlocked, ConversationType::User).contactCopy();
         someoneElse.setBlocked(true);
-        core->answers.clear();
-        core->manager.processCommand(CMD_BlockUser, QVariant::fromValue(someoneElse));
-        QTRY_VERIFY_WITH_TIMEOUT(!core->payloads<Contact>(CMD_BlockUser).isEmpty(), kWaitMs);
-        QCOMPARE(core->payloads<Contact>(CMD_BlockUser).constLast().memberID(), alsoBlocked);
+        m_servers.answers.clear();
+        emit main->command(CMD_BlockUser, QVariant::fromValue(someoneElse));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_servers.payloads<Contact>(CMD_BlockUser).isEmpty(), kWaitMs);
+        QCOMPARE(m_servers.payloads<Contact>(CMD_BlockUser).constLast().memberID(), alsoBlocked);
     }
 
-    ChatWindow window;
-    window.resize(480, 360);
-    window.setChatWidgetData(UiRecords::row(kPeer, ConversationType::User));
-    window.showChatWindow(false);
-    connect(&window, &ChatWindow::command, &core->manager, &Manager::processCommand);
-    // As the list entry hands the core's block answers down.
-    connect(&core->manager, &CommandReceiver::commandResponse, &window, [&window](Command command, QVariant value) {
-        if (command == CMD_BlockUser)
-            window.updateContactBlockState(value.value<Contact>());
-    });
-    QVERIFY(!window.blockedNotification());
-    Contact partner = window.chatWidgetData().contactCopy();
+    ChatWindow *window = m_servers.openChat(kPeer);
+    QVERIFY(window);
+    QVERIFY(!window->blockedNotification() || window->blockedNotification()->isHidden());
+    Contact partner = window->chatWidgetData().contactCopy();
     partner.setBlocked(true);
-    core->manager.processCommand(CMD_BlockUser, QVariant::fromValue(partner));
-    QTRY_VERIFY_WITH_TIMEOUT(window.blockedNotification() && window.blockedNotification()->isVisible(), kWaitMs);
+    // As the partner's profile asks it.
+    emit main->command(CMD_BlockUser, QVariant::fromValue(partner));
+    QTRY_VERIFY_WITH_TIMEOUT(window->blockedNotification() && window->blockedNotification()->isVisible(), kWaitMs);
     const QString whileBlocked = tag + QStringLiteral("-while-blocked");
+    ChatPeer *peer = m_servers.peer(kPeer);
     QVERIFY(peer->send(textFromPeer(whileBlocked, QStringLiteral("can you hear me?")), user()));
 
-    core->answers.clear();
-    BlockedNotification *bar = window.blockedNotification();
+    m_servers.answers.clear();
+    BlockedNotification *bar = window->blockedNotification();
     emit PopUpWarning::instance()->popUpresponse(PopUpWarning::Yes, bar->applicator());
     QVERIFY(bar->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), kWaitMs);
-    QVERIFY(window.composer()->input()->isVisible());
-    QCOMPARE(core->payloads<Contact>(CMD_BlockUser).size(), 1);
-    QCOMPARE(core->payloads<Contact>(CMD_BlockUser).constFirst().memberID(), kPeer);
-    QVERIFY(!core->payloads<Contact>(CMD_BlockUser).constFirst().blocked());
+    QVERIFY(window->composer()->input()->isVisible());
+    const QList<Contact> blocks = m_servers.payloads<Contact>(CMD_BlockUser);
+    QCOMPARE(blocks.size(), 1);
+    QCOMPARE(blocks.constFirst().memberID(), kPeer);
+    QVERIFY(!blocks.constFirst().blocked());
 
     const QString afterUnblock = tag + QStringLiteral("-after-unblock");
     QVERIFY(peer->send(textFromPeer(afterUnblock, QStringLiteral("hello again")), user()));
-    QTRY_VERIFY_WITH_TIMEOUT(core->pairIds().contains(afterUnblock), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.pairIds().contains(afterUnblock), kWaitMs);
     // One sender's messages come in order: the blocked one would have come first.
-    QVERIFY(!core->pairIds().contains(whileBlocked));
+    QVERIFY(!m_servers.pairIds().contains(whileBlocked));
 }
 
 // The bot chat offers only the start key; pressing it starts the bot, whose answer brings a
@@ -181,25 +158,15 @@ void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
             return m.majorType() == MessageMajorType::Bot && m.minorType() == minorType;
         });
     };
-    ChatWidgetData data = UiRecords::row(kBot, ConversationType::Bot);
-    BotData botData = data.botData();
+    BotData botData = UiRecords::row(kBot, ConversationType::Bot).botData();
     botData.setKeyboard(CustomKeyboard::startBotKeyboard());
-    data.setBotData(botData);
-    ChatWindow window;
-    window.resize(480, 360);
-    window.setChatWidgetData(data);
-    window.showChatWindow(false);
-    connect(&window, &ChatWindow::command, &core->manager, &Manager::processCommand);
-    // As the list entry does with the bot's new data.
-    BotManager *bots = core->manager.findChild<BotManager *>();
-    QVERIFY(bots);
-    connect(bots, &BotManager::botUpdated, &window, [&window](const BotData &updated) {
-        ChatWidgetData rebound = window.chatWidgetData();
-        rebound.setBotData(updated);
-        window.setChatWidgetData(rebound);
-    });
-    QVERIFY(!window.composer()->input()->isVisible());
-    click(window.keyboardWidget()->buttons().constFirst());
+    // As a bot found by a lookup opens (the drawer's support row, a bot link).
+    emit m_servers.window()->command(CMD_ViewBot, QVariant::fromValue(botData));
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.shownChat(kBot), kWaitMs);
+    ChatWindow *window = m_servers.shownChat(kBot);
+    QVERIFY(!window->composer()->input()->isVisible());
+    QTRY_VERIFY(!window->keyboardWidget()->buttons().isEmpty());
+    click(window->keyboardWidget()->buttons().constFirst());
     QVERIFY(QTest::qWaitFor([&] { return botGot(MessageMinorType::Start); }, kWaitMs));
 
     Message answer(MessageMajorType::Bot, kBot, user(), QStringLiteral("Welcome"));
@@ -209,14 +176,14 @@ void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
                                                                                .toBase64()));
     answer.generateMessageId();
     KelvaniXMPPMessage stanza(answer, QString());
-    stanza.setTo(user() + QLatin1Char('@') + rig.host());
+    stanza.setTo(user() + QLatin1Char('@') + m_servers.rig.host());
     QVERIFY(bot->client.sendPacket(stanza));
-    QTRY_VERIFY_WITH_TIMEOUT(window.keyboardWidget()->buttons().size() == 1
-                                 && window.keyboardWidget()->buttons().constFirst()->fullText() == QStringLiteral("Help"),
+    QTRY_VERIFY_WITH_TIMEOUT(window->keyboardWidget()->buttons().size() == 1
+                                 && window->keyboardWidget()->buttons().constFirst()->fullText() == QStringLiteral("Help"),
                              kWaitMs);
-    QVERIFY(window.composer()->input()->isVisible());
+    QVERIFY(window->composer()->input()->isVisible());
 
-    click(window.keyboardWidget()->buttons().constFirst());
+    click(window->keyboardWidget()->buttons().constFirst());
     QVERIFY(QTest::qWaitFor([&] { return botGot(MessageMinorType::Text); }, kWaitMs));
     QCOMPARE(botInbox.last().messageBody(), QStringLiteral("/help"));
     QCOMPARE(botInbox.last().botText(), QStringLiteral("Help"));

@@ -1,21 +1,13 @@
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
 #include "kit/CustomScrollArea.h"
 #include "model/control/SeenMessage.h"
-#include "model/conversation/ConversationType.h"
-#include "model/conversation/MessageReply.h"
 #include "model/conversation/MessageRequest.h"
-#include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
-#include "model/message/MessagePair.h"
-#include "support/CoreOnServers.h"
-#include "localstack/ProsodyRig.h"
-#include "support/UiRecords.h"
-#include "support/WebApiServerRig.h"
+#include "support/CommandRecorder.h"
+#include "support/DesktopOnServers.h"
 #include "testserver/ChatArchiveTestService.h"
-#include "xmpp/ServerInfo.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -24,67 +16,26 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("history-user-pw");
 const QString kPeer = QStringLiteral("bob");
-const QString kPeerPassword = QStringLiteral("history-bob-pw");
 const QString kArchivePartner = QStringLiteral("carol");
 constexpr int kArchiveMessages = 45;
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = DesktopOnServers::WaitMs;
 
-// A chat window wired to the user's core as the list entry and the main window wire it:
-// its requests to the central manager, the answers about its conversation back to it.
-struct WiredWindow {
-    WiredWindow(CoreOnServers &core, const QString &partner)
-    {
-        window.resize(480, 600);
-        window.setChatWidgetData(UiRecords::row(partner, ConversationType::User));
-        QObject::connect(&window, &ChatWindow::command, &core.manager, [this, &core](Command command, QVariant value) {
-            if (command == CMD_ChatGetMessages)
-                requests << value.value<MessageRequest>().fromMessageId();
-            core.manager.processCommand(command, value);
-        });
-        QObject::connect(&window, &ChatWindow::seenRequest, &window, &ChatWindow::seen);
-        QObject::connect(&core.manager, &CommandReceiver::commandResponse, &window,
-                         [this](Command command, QVariant value) { answer(command, value); });
+// The anchors of the history pages asked for the conversation, in order.
+QStringList pageAnchors(const CommandRecorder &recorder, const QString &conversationId)
+{
+    QStringList anchors;
+    for (const QVariant &payload : recorder.payloads(CMD_ChatGetMessages)) {
+        const MessageRequest request = payload.value<MessageRequest>();
+        if (request.conversationId() == conversationId)
+            anchors << request.fromMessageId();
     }
-
-    void answer(Command command, const QVariant &value)
-    {
-        switch (command) {
-        case CMD_ChatGetMessages:
-            if (value.value<MessageReply>().conversationId() == window.conversationId())
-                window.addMessageList(value.value<MessageReply>());
-            break;
-        case CMD_MessageAdded:
-            if (value.value<Message>().from() == window.conversationId())
-                window.addNewMessage(value.value<Message>());
-            break;
-        case CMD_MessagePairAdded:
-            if (value.value<MessagePair>().from() == window.conversationId())
-                window.addMessagePair(value.value<MessagePair>());
-            break;
-        default:
-            break;
-        }
-    }
-
-    bool open()
-    {
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            return false;
-        window.showChatWindow(true);
-        return true;
-    }
-
-    ChatWindow window;
-    QStringList requests;
-};
+    return anchors;
+}
 
 } // namespace
 
-// The chat window against the user's whole core on the private chat server, with the test
+// The chat window in the whole program signed in on the private chat server, with the test
 // server as web API and chat archive, and a partner's messaging client.
 class tst_ChatHistoryCore : public QObject
 {
@@ -97,46 +48,34 @@ private slots:
     void windowMadeAgainShowsTheStoredMessages();
 
 private:
-    QString user() const { return web.service.issuedUsername(); }
-
-    ProsodyRig rig;
-    WebApiServerRig web;
-    ChatArchiveTestService archive{&web.server, &web.service};
-    std::unique_ptr<ChatPeer> peer;
-    std::unique_ptr<CoreOnServers> core;
+    DesktopOnServers m_servers;
+    std::unique_ptr<ChatArchiveTestService> m_archive;
 };
 
 void tst_ChatHistoryCore::initTestCase()
 {
-    ThemeHandler::instance();
+    m_archive = std::make_unique<ChatArchiveTestService>(&m_servers.program.rig->server,
+                                                         &m_servers.program.rig->service);
     QString error;
-    QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPeer, kPeerPassword, &error), qPrintable(error));
-    core = std::make_unique<CoreOnServers>();
-    QVERIFY(core->start());
-    peer = std::make_unique<ChatPeer>();
-    ServerInfo info;
-    info.fromJson(rig.serverRecord(kPeer, kPeerPassword, QStringLiteral("tls"), QStringLiteral("plain")));
-    QVERIFY(peer->signIn(info));
+    QVERIFY2(m_servers.start({kPeer, kArchivePartner}, QSize(900, 600), &error), qPrintable(error));
 }
 
 // The partner writes while the chat is open: the message goes into its day on the board and
 // the partner hears that it was seen.
 void tst_ChatHistoryCore::partnersMessageShowsAndIsSeen()
 {
-    WiredWindow wired(*core, kPeer);
-    QVERIFY(wired.open());
-    Message message(MessageMajorType::SimpleChat, kPeer, QString(), QStringLiteral("hello from bob"));
-    message.setMessageId(QStringLiteral("live1"));
-    message.setSendTimeInGmt(QDateTime::currentMSecsSinceEpoch());
-    QVERIFY(peer->send(message, user()));
-    QTRY_VERIFY_WITH_TIMEOUT(wired.window.isMessageShown(QStringLiteral("live1")), kWaitMs);
-    const ChatMessageContainer *day = wired.window.containerOf(QStringLiteral("live1"));
-    QCOMPARE(day, wired.window.containerForDay(ChatWindow::dayKey(message.sendTimeInGmt())));
-    QCOMPARE(wired.window.messageWidget(QStringLiteral("live1"))->getMessage().messageBody(),
-             QStringLiteral("hello from bob"));
+    ChatWindow *window = m_servers.openChat(kPeer);
+    QVERIFY(window);
+    const QString id = m_servers.peerSends(kPeer, QStringLiteral("hello from bob"));
+    QVERIFY(!id.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isMessageShown(id), kWaitMs);
+    const Message shown = window->messageWidget(id)->getMessage();
+    QCOMPARE(window->containerOf(id), window->containerForDay(ChatWindow::dayKey(shown.sendTimeInGmt())));
+    QCOMPARE(shown.messageBody(), QStringLiteral("hello from bob"));
+    ChatPeer *peer = m_servers.peer(kPeer);
     QTRY_VERIFY_WITH_TIMEOUT(!peer->arrivedOfMinorType(MessageMinorType::Seen).isEmpty(), kWaitMs);
     const SeenMessage seen(peer->arrivedOfMinorType(MessageMinorType::Seen).last());
-    QVERIFY(seen.messageIds().contains(QStringLiteral("live1")));
+    QVERIFY(seen.messageIds().contains(id));
 }
 
 // Scrolling up through the archive brings every message once; no page is asked for twice
@@ -145,27 +84,30 @@ void tst_ChatHistoryCore::archiveIsPagedToItsEndOnce()
 {
     const qint64 start = QDateTime::currentMSecsSinceEpoch() - kArchiveMessages * 3600000LL;
     for (int i = 0; i < kArchiveMessages; ++i)
-        archive.addMessage(kArchivePartner, QStringLiteral("h%1").arg(i, 2, 10, QLatin1Char('0')),
-                           start + i * 3600000LL);
-    WiredWindow wired(*core, kArchivePartner);
-    QVERIFY(wired.open());
-    QScrollBar *bar = wired.window.scrollArea()->verticalScrollBar();
+        m_archive->addMessage(kArchivePartner, QStringLiteral("h%1").arg(i, 2, 10, QLatin1Char('0')),
+                              start + i * 3600000LL);
+    // What the main window hands the core, from the first page on.
+    CommandRecorder recorder(m_servers.window());
+    ChatWindow *window = m_servers.openChat(kArchivePartner);
+    QVERIFY(window);
+    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
     const auto scrolledToEnd = [&] {
         // The user turns the wheel up at the top of the view.
         bar->setValue(1);
         bar->setValue(0);
-        return !wired.window.canFetchMore();
+        return !window->canFetchMore();
     };
     QVERIFY(QTest::qWaitFor(scrolledToEnd, kWaitMs));
-    QTRY_COMPARE_WITH_TIMEOUT(wired.window.shownMessageCount(), kArchiveMessages, kWaitMs);
-    const QStringList asked = wired.requests;
+    QTRY_COMPARE_WITH_TIMEOUT(window->shownMessageCount(), kArchiveMessages, kWaitMs);
+    const QStringList asked = pageAnchors(recorder, kArchivePartner);
+    QVERIFY(!asked.isEmpty());
     QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()).size(), asked.size());
     for (int i = 0; i < 5; ++i) {
-        wired.window.pagingGuard()->stop();
+        window->pagingGuard()->stop();
         scrolledToEnd();
     }
-    QCOMPARE(wired.requests, asked);
-    QVERIFY(wired.window.isMessageShown(QStringLiteral("h00")));
+    QCOMPARE(pageAnchors(recorder, kArchivePartner), asked);
+    QVERIFY(window->isMessageShown(QStringLiteral("h00")));
 }
 
 // A chat whose window is made again in the same run (its first released by the open-window

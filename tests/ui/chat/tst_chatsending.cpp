@@ -122,6 +122,7 @@ private slots:
     void textLeavesAsOneMessage_data();
     void textLeavesAsOneMessage();
     void replyAndForwardsGoWithTheText();
+    void replyToAMessageWithoutSenderAsksNothing();
     void stickers_data();
     void stickers();
     void typingNotices_data();
@@ -221,6 +222,22 @@ void tst_ChatSending::textLeavesAsOneMessage()
     QVERIFY(chat.input()->isPlaceholderShown());
     QCOMPARE(draftDropped.size(), 1);
     QCOMPARE(draftDropped.first().first().toBool(), true);
+}
+
+// A message without its sender's id (a stored draft's reply may lack it) opens the reply
+// bar all the same, with no name, and no members request goes out for an empty id.
+void tst_ChatSending::replyToAMessageWithoutSenderAsksNothing()
+{
+    const ChatWidgetData data = rowOfKind(ConversationType::Group);
+    OpenChat chat(data);
+    Message anonymous = peerMessage(data, QStringLiteral("m1"));
+    anonymous.setUserId(QString());
+    chat.window.replyMessage(anonymous);
+    QVERIFY(chat.window.replyBar()->isVisible());
+    QCOMPARE(chat.commands.count(CMD_GetMembersInfo), 0);
+    chat.type(QStringLiteral("answer"));
+    chat.enter();
+    QCOMPARE(chat.sent().value(0).replyOnMessageId(), QStringLiteral("m1"));
 }
 
 // Pins the reply and the forward bar around a text: the open reply bar's message is the one

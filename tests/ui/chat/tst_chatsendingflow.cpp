@@ -1,33 +1,23 @@
-#include "ChatOnCore.h"
-
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/MessageBoard.h"
 #include "composer/ForwardMessageWidget.h"
 #include "composer/MessageEditingWidget.h"
-#include "conversations/SidePanel.h"
-#include "conversationstore/ConversationListController.h"
 #include "kit/material/QtMaterialFlatButton.h"
-#include "model/control/EditMessage.h"
 #include "model/conversation/ConversationFilterResult.h"
+#include "model/control/EditMessage.h"
 #include "model/conversation/ConversationType.h"
-#include "model/conversation/MessageReply.h"
 #include "model/message/FileMessage.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
-#include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
-#include "shell/ContentPanel.h"
-#include "support/CoreOnServers.h"
+#include "support/DesktopOnServers.h"
 #include "support/MediaFixtures.h"
-#include "localstack/ProsodyRig.h"
 #include "support/UiRecords.h"
-#include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/FileUploadTestService.h"
-#include "xmpp/ServerInfo.h"
 
 #include "BoardFixture.h"
 
@@ -39,14 +29,12 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("sending-user-pw");
 const QString kPeer = QStringLiteral("bob");
-const QString kPeerPassword = QStringLiteral("sending-bob-pw");
 // A third account, whose chat with the user the forwarded messages come from.
 const QString kThird = QStringLiteral("carol");
-const QString kThirdPassword = QStringLiteral("sending-carol-pw");
-const int kWaitMs = 20000;
+const int kWaitMs = DesktopOnServers::WaitMs;
 const QSize kWindowSize(520, 600);
+const QSize kMainWindowSize(960, 640);
 
 bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
 {
@@ -72,69 +60,12 @@ QString shownIdOf(ChatWindow *window, const QString &text)
     return QString();
 }
 
-// The conversation list and the content panel of a main window on the user's core: the
-// list's requests go to the core, the core's answers about messages come back to the list,
-// which hands them to its entries' windows, and the chat the user picks shows in the
-// content panel.
-struct ListOnCore {
-    ListOnCore(Manager *core, const QList<ChatWidgetData> &rows)
-    {
-        auto *layout = new QHBoxLayout(&host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(&panel);
-        layout->addWidget(&content, 1);
-        host.resize(960, 640);
-        panel.setFixedWidth(400);
-        panel.setWindowMode(1);
-        QObject::connect(&panel, &SidePanel::command, core, &Manager::processCommand);
-        QObject::connect(&content, &ContentPanel::command, core, &Manager::processCommand);
-        QObject::connect(&panel, &SidePanel::showChatWindow, &content, &ContentPanel::setNewWidget);
-        QObject::connect(core, &CommandReceiver::commandResponse, &panel, [this](Command command, const QVariant &value) {
-            switch (command) {
-            case CMD_MessageAdded:
-            case CMD_EditMessage:
-                panel.messageAdded(value.value<Message>());
-                break;
-            case CMD_MessagePairAdded:
-                panel.messagePairAdded(value.value<MessagePair>());
-                break;
-            case CMD_MessageStateChanged:
-                panel.messageStateChanged(value.value<MessageStateChange>());
-                break;
-            case CMD_ChatGetMessages:
-                panel.chatMessageResponse(value.value<MessageReply>());
-                break;
-            default:
-                break;
-            }
-        });
-        ConversationFilterResult result(panel.conversationTab()->currentFilter());
-        result.setRows(rows);
-        panel.setConversationFilterResult(result);
-        host.show();
-    }
-
-    // Picks the conversation in the list, as a click on its row does; its window, now shown.
-    ChatWindow *pick(const QString &id)
-    {
-        panel.conversationTab()->selectChat(id);
-        ChatWidget *entry = panel.conversationTab()->chatWidget(id);
-        return entry && entry->hasChatWindow() ? entry->chatWindow() : nullptr;
-    }
-
-    // The list goes first: its entries take back their windows from the content panel, and
-    // both panels leave the host before it could delete them as its children.
-    QWidget host;
-    ContentPanel content;
-    SidePanel panel;
-};
-
 } // namespace
 
-// Two accounts on the private chat server, as a user sees them: the user's whole core with a
-// conversation entry and its chat window, typed into like a user would, against the
-// partner's messaging client, whose own window is fed what arrives; the test server serves
-// the web API, the chat archive and the file uploads.
+// Two accounts on the private chat server, as a user sees them: the whole program signed in
+// with a chat window on the partner, typed into like a user would, against the partner's
+// messaging client, whose own window is fed what arrives; the test server serves the web
+// API, the chat archive and the file uploads.
 class tst_ChatSendingFlow : public QObject
 {
     Q_OBJECT
@@ -150,22 +81,18 @@ private slots:
     void draftSurvivesClosingTheChat();
 
 private:
-    QString user() const { return web.service.issuedUsername(); }
-    ServerInfo peerRecord(const QString &name, const QString &password) const;
+    QString user() const { return m_servers.user(); }
+    // The user's window on the chat with the partner, shown by the program.
+    ChatWindow *chatA() { return m_servers.shownChat(kPeer) ? m_servers.shownChat(kPeer) : m_servers.openChat(kPeer); }
     // Types into A's composer and presses Enter.
     void typeAndSend(const QString &text);
-    // The conversation's row as the core's list has it now, once it holds a draft.
-    ChatWidgetData rowWithDraft() const;
 
-    ProsodyRig rig;
-    WebApiServerRig web;
-    ChatArchiveTestService archive{&web.server, &web.service};
-    FileUploadTestService files{&web.server, &web.service};
+    DesktopOnServers m_servers;
+    std::unique_ptr<ChatArchiveTestService> archive;
+    std::unique_ptr<FileUploadTestService> files;
     MediaFixtures media;
-    std::unique_ptr<ChatPeer> peer;
-    std::unique_ptr<ChatPeer> third;
-    std::unique_ptr<CoreOnServers> core;
-    std::unique_ptr<ChatOnCore> chatA;
+    ChatPeer *peer = nullptr;
+    ChatPeer *third = nullptr;
     // The partner's window on the user's conversation, fed what the partner's client gets.
     std::unique_ptr<ChatWindow> windowB;
     QString hiId;
@@ -173,22 +100,14 @@ private:
 
 void tst_ChatSendingFlow::initTestCase()
 {
+    archive = std::make_unique<ChatArchiveTestService>(&m_servers.program.rig->server, &m_servers.program.rig->service);
+    files = std::make_unique<FileUploadTestService>(&m_servers.program.rig->server, &m_servers.program.rig->service);
     QString error;
-    QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPeer, kPeerPassword, &error), qPrintable(error));
-    QVERIFY2(rig.addAccount(kThird, kThirdPassword), qPrintable(rig.errorString()));
-    Globals::setToken(web.service.issuedToken());
-    Globals::setHashMethod(QStringLiteral("SHA256"));
-    ThemeHandler::instance();
-    core = std::make_unique<CoreOnServers>();
-    QVERIFY(core->start());
-    peer = std::make_unique<ChatPeer>();
-    QVERIFY(peer->signIn(peerRecord(kPeer, kPeerPassword)));
-    third = std::make_unique<ChatPeer>();
-    QVERIFY(third->signIn(peerRecord(kThird, kThirdPassword)));
+    QVERIFY2(m_servers.start({kPeer, kThird}, kMainWindowSize, &error), qPrintable(error));
+    peer = m_servers.peer(kPeer);
+    third = m_servers.peer(kThird);
+    QVERIFY(chatA());
 
-    chatA = std::make_unique<ChatOnCore>(&core->manager, UiRecords::row(kPeer, ConversationType::User));
-    chatA->resize(kWindowSize);
-    chatA->window()->showChatWindow(true);
     windowB = std::make_unique<ChatWindow>();
     windowB->resize(kWindowSize);
     windowB->setChatWidgetData(UiRecords::row(user(), ConversationType::User));
@@ -199,47 +118,26 @@ void tst_ChatSendingFlow::initTestCase()
         message.setFrom(message.userId());
         windowB->addNewMessage(message);
     });
+    QVERIFY(DesktopOnServers::activate(m_servers.window()));
 }
 
 void tst_ChatSendingFlow::cleanupTestCase()
 {
-    chatA.reset();
     windowB.reset();
-    core.reset();
-    peer.reset();
-    third.reset();
-}
-
-ServerInfo tst_ChatSendingFlow::peerRecord(const QString &name, const QString &password) const
-{
-    ServerInfo info;
-    info.fromJson(rig.serverRecord(name, password, QStringLiteral("tls"), QStringLiteral("plain")));
-    return info;
 }
 
 void tst_ChatSendingFlow::typeAndSend(const QString &text)
 {
-    CustomTextEdit *input = chatA->window()->composer()->input();
+    CustomTextEdit *input = chatA()->composer()->input();
     QTest::keyClicks(input, text);
     QTest::keyClick(input, Qt::Key_Return);
-}
-
-ChatWidgetData tst_ChatSendingFlow::rowWithDraft() const
-{
-    for (const ConversationFilterResult &result : core->payloads<ConversationFilterResult>(CMD_ConversationFilter)) {
-        for (const ChatWidgetData &row : result.rows()) {
-            if (row.conversationId() == kPeer && row.conversation().hasDraft())
-                return row;
-        }
-    }
-    return ChatWidgetData();
 }
 
 // Pins the main road: "hi" and Enter in A's window reaches the partner as one text from the
 // user, with the id the core gave it.
 void tst_ChatSendingFlow::typedTextReachesThePartner()
 {
-    core->answers.clear();
+    m_servers.answers.clear();
     peer->arrived.clear();
     typeAndSend(QStringLiteral("hi"));
     QVERIFY(waitFor([&] { return !lastArrived(*peer, MessageMinorType::Text).isEmpty(); }));
@@ -248,9 +146,9 @@ void tst_ChatSendingFlow::typedTextReachesThePartner()
     QCOMPARE(arrived.userId(), user());
     hiId = arrived.messageId();
     QVERIFY(!hiId.isEmpty());
-    QVERIFY(core->pairIds().contains(hiId));
+    QVERIFY(m_servers.pairIds().contains(hiId));
     // The sender's bubble came with the core's answer, the partner's with the message.
-    QVERIFY(chatA->window()->messageWidget(hiId));
+    QVERIFY(chatA()->messageWidget(hiId));
     QVERIFY(windowB->messageWidget(hiId));
     QCOMPARE(windowB->messageWidget(hiId)->getMessage().messageBody(), QStringLiteral("hi"));
 }
@@ -263,8 +161,8 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
     Message hi(MessageMajorType::SimpleChat, user(), kPeer, QStringLiteral("hi"));
     hi.setMessageId(hiId);
     peer->arrived.clear();
-    chatA->window()->replyMessage(hi);
-    QVERIFY(chatA->window()->replyBar()->isVisible());
+    chatA()->replyMessage(hi);
+    QVERIFY(chatA()->replyBar()->isVisible());
     typeAndSend(QStringLiteral("about hi"));
     QVERIFY(waitFor([&] { return !lastArrived(*peer, MessageMinorType::Text).isEmpty(); }));
     const Message answer = lastArrived(*peer, MessageMinorType::Text);
@@ -273,8 +171,8 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
     QVERIFY(windowB->messageWidget(answer.messageId()));
     QCOMPARE(windowB->messageWidget(answer.messageId())->getMessage().replyOnMessageId(), hiId);
 
-    chatA->window()->editMessage(hi);
-    chatA->window()->composer()->clearInput();
+    chatA()->editMessage(hi);
+    chatA()->composer()->clearInput();
     typeAndSend(QStringLiteral("hi there"));
     QVERIFY(waitFor([&] { return !lastArrived(*peer, MessageMinorType::EditMessage).isEmpty(); }));
     const EditMessage edit(lastArrived(*peer, MessageMinorType::EditMessage));
@@ -282,7 +180,7 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
     QCOMPARE(edit.editedText(), QStringLiteral("hi there"));
     // The core's answer to the edit changes the sender's bubble in place.
     QVERIFY(waitFor([&] {
-        return chatA->window()->messageWidget(hiId)->getMessage().messageBody() == QStringLiteral("hi there");
+        return chatA()->messageWidget(hiId)->getMessage().messageBody() == QStringLiteral("hi there");
     }));
 }
 
@@ -299,7 +197,7 @@ void tst_ChatSendingFlow::partnersEditIsApplied()
     QVERIFY(peer->send(words, user()));
     words.setFrom(user());
     const QString id = words.messageId();
-    QVERIFY(waitFor([&] { return chatA->window()->messageWidget(id) != nullptr; }));
+    QVERIFY(waitFor([&] { return chatA()->messageWidget(id) != nullptr; }));
 
     QSignalSpy commands(windowB.get(), &ChatWindow::command);
     windowB->show();
@@ -314,15 +212,15 @@ void tst_ChatSendingFlow::partnersEditIsApplied()
             edit = call.at(1).value<QVariant>().value<Message>();
     }
     QCOMPARE(edit.minorType(), int(MessageMinorType::EditMessage));
-    core->answers.clear();
+    m_servers.answers.clear();
     QVERIFY(peer->send(edit, user()));
 
     QVERIFY(waitFor([&] {
-        return chatA->window()->messageWidget(id)->getMessage().messageBody() == QStringLiteral("better words from bob");
+        return chatA()->messageWidget(id)->getMessage().messageBody() == QStringLiteral("better words from bob");
     }));
-    QCOMPARE(chatA->window()->messageWidget(id)->getMessage().condition(), int(MessageCondition::Edited));
+    QCOMPARE(chatA()->messageWidget(id)->getMessage().condition(), int(MessageCondition::Edited));
     // The core announces an edit only once it has stored the changed message.
-    const QList<Message> announced = core->payloads<Message>(CMD_EditMessage);
+    const QList<Message> announced = m_servers.payloads<Message>(CMD_EditMessage);
     QCOMPARE(announced.size(), 1);
     QCOMPARE(announced.first().messageId(), id);
     QCOMPARE(announced.first().messageBody(), QStringLiteral("better words from bob"));
@@ -342,16 +240,16 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
     QVERIFY(!voice.isEmpty());
     peer->arrived.clear();
 
-    chatA->window()->sendImageFile(FilesSenderWidget::ImageFile, QStringLiteral("a view"), picture);
-    chatA->window()->sendPushtoTalkFile(voice, 2);
+    chatA()->sendImageFile(FilesSenderWidget::ImageFile, QStringLiteral("a view"), picture);
+    chatA()->sendPushtoTalkFile(voice, 2);
     int pending = 0;
-    for (ChatMessageContainer *container : chatA->window()->dayContainers()) {
+    for (ChatMessageContainer *container : chatA()->dayContainers()) {
         for (ChatMessageWidget *bubble : container->orderedBubbles())
             pending += bubble->uploadRequest().isEmpty() ? 0 : 1;
     }
     QCOMPARE(pending, 2);
     QVERIFY(waitFor([&] { return peer->arrivedOfMinorType(MessageMinorType::File).size() == 2; }, 2 * kWaitMs));
-    QCOMPARE(files.storedFiles().size(), 2);
+    QCOMPARE(files->storedFiles().size(), 2);
     // Both uploads run at once: either may finish, and be sent, first.
     QList<Message> arrived = peer->arrivedOfMinorType(MessageMinorType::File);
     if (FileMessage(arrived.at(0)).getFileType() == int(MessageFileType::PushToTalk))
@@ -365,7 +263,7 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
     // (its parser keeps no text made of white space alone), so its texts name the kind.
     QVERIFY(arrived.at(1).messageBody().trimmed().isEmpty());
     QStringList storedUrls;
-    for (const auto &stored : files.storedFiles())
+    for (const auto &stored : files->storedFiles())
         storedUrls << stored.fileUrl;
     QVERIFY(storedUrls.contains(photo.getFileUrl()));
     QVERIFY(storedUrls.contains(recording.getFileUrl()));
@@ -380,11 +278,8 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
 // the partner gets them in send-time order, each naming where it came from.
 void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
 {
-    ListOnCore list(&core->manager, {UiRecords::row(kThird, ConversationType::User),
-                                     UiRecords::row(kPeer, ConversationType::User)});
-    ChatWindow *source = list.pick(kThird);
+    ChatWindow *source = m_servers.openChat(kThird);
     QVERIFY(source);
-    QVERIFY(QTest::qWaitForWindowExposed(&list.host));
 
     // Stamped after every message the window shows: on a loaded machine the clock may give
     // the same millisecond again, and a tie would be placed by arrival.
@@ -433,10 +328,12 @@ void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
     BoardFixture::drag(source->board(), lastAt, mineAt);
     QCOMPARE(source->selectedMessageCount(), 3);
     source->title()->forwardButton()->click();
-    QVERIFY(list.panel.isForwardState());
+    QVERIFY(m_servers.sidePanel()->isForwardState());
     QVERIFY(source->isForwardStateVisible());
 
-    ChatWindow *recipient = list.pick(kPeer);
+    // The partner's chat picked in the list, as a click on its row does.
+    m_servers.tab()->selectChat(kPeer);
+    ChatWindow *recipient = m_servers.shownChat(kPeer);
     QVERIFY(recipient);
     QVERIFY(!source->isForwardStateVisible());
     QCOMPARE(recipient->forwardBar()->messages().size(), 3);
@@ -475,23 +372,38 @@ void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
 }
 
 // Pins the draft's way through the core: text typed in A's window is kept as the
-// conversation's draft when the chat is left; the chat closed, the list asked again as the
-// conversation tab asks it, and a window opened on the row the core now has shows it.
+// conversation's draft when the chat is left with Escape; the list asked again, and the
+// chat's window given up as the list gives up the windows of chats opened long ago, a
+// window opened again on the row the list now has shows it.
 void tst_ChatSendingFlow::draftSurvivesClosingTheChat()
 {
-    core->answers.clear();
-    QTest::keyClicks(chatA->window()->composer()->input(), QStringLiteral("unfinished words"));
-    chatA->window()->hideChatWindow();
-    chatA.reset();
-    QVERIFY(waitFor([&] {
-        core->manager.processCommand(CMD_ConversationFilter,
-                                     QVariant::fromValue(ConversationFilter(ConversationListController::AllTab, 0, 20)));
-        return !rowWithDraft().conversationId().isEmpty();
-    }));
+    QTest::keyClicks(chatA()->composer()->input(), QStringLiteral("unfinished words"));
+    m_servers.answers.clear();
+    QTest::keyClick(m_servers.window(), Qt::Key_Escape);
+    QVERIFY(m_servers.window()->contentPanel()->hasNoChatWindow());
+    // The core's list holds the chat's row with its draft.
+    const auto draftStored = [this] {
+        for (const ConversationFilterResult &result : m_servers.payloads<ConversationFilterResult>(CMD_ConversationFilter)) {
+            for (const ChatWidgetData &row : result.rows()) {
+                if (row.conversationId() == kPeer && row.conversation().hasDraft())
+                    return true;
+            }
+        }
+        return false;
+    };
+    // The list asks again, as the tab asks it on a switch or a scroll.
+    QVERIFY(QTest::qWaitFor([this, &draftStored] {
+        m_servers.tab()->filterConversations(m_servers.tab()->activeTab());
+        return draftStored();
+    }, kWaitMs));
+    ChatWidget *entry = m_servers.tab()->chatWidget(kPeer);
+    QVERIFY(entry);
+    entry->releaseChatWindow();
+    QVERIFY(!entry->hasChatWindow());
 
-    ChatOnCore reopened(&core->manager, rowWithDraft());
-    reopened.window()->showChatWindow(true);
-    QCOMPARE(reopened.window()->composer()->input()->getMessage(), QStringLiteral("unfinished words"));
+    ChatWindow *reopened = m_servers.openChat(kPeer);
+    QVERIFY(reopened);
+    QCOMPARE(reopened->composer()->input()->getMessage(), QStringLiteral("unfinished words"));
 }
 
 QTEST_MAIN(tst_ChatSendingFlow)

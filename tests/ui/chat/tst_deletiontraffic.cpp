@@ -1,4 +1,3 @@
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatWindow.h"
 #include "chat/DeleteMessage.h"
@@ -6,36 +5,25 @@
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/control/MessageDeletedMessage.h"
-#include "model/conversation/ConversationType.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
-#include "model/message/MessagePair.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/PopupManager.h"
-#include "support/CoreOnServers.h"
-#include "localstack/ProsodyRig.h"
-#include "support/UiRecords.h"
-#include "support/WebApiServerRig.h"
-#include "xmpp/ServerInfo.h"
+#include "support/DesktopOnServers.h"
 
 #include "BoardFixture.h"
 
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 
-const QString kPassword = QStringLiteral("deleting-user-pw");
 const QString kPeer = QStringLiteral("bob");
-const QString kPeerPassword = QStringLiteral("deleting-bob-pw");
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = DesktopOnServers::WaitMs;
 
 } // namespace
 
-// The chat window on the user's whole core against the partner's messaging client on the
-// private chat server: what the user deletes, and for whom, is what the partner gets.
+// The chat window in the whole program signed in on the private chat server, against the
+// partner's messaging client: what the user deletes, and for whom, is what the partner gets.
 class tst_DeletionTraffic : public QObject
 {
     Q_OBJECT
@@ -48,47 +36,19 @@ private:
     // Selects the message's bubble alone and confirms its deletion, the option as given.
     void deleteOne(const QString &id, bool forBoth);
 
-    ProsodyRig rig;
-    WebApiServerRig web;
-    std::unique_ptr<CoreOnServers> core;
-    std::unique_ptr<ChatPeer> peer;
-    std::unique_ptr<QWidget> host;
+    DesktopOnServers m_servers;
+    ChatPeer *peer = nullptr;
     ChatWindow *window = nullptr;
 };
 
 void tst_DeletionTraffic::initTestCase()
 {
-    QString error;
-    QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPeer, kPeerPassword, &error), qPrintable(error));
     Globals::mainSettingsInstance()->setLanguage(QStringLiteral("english"));
-    ThemeHandler::instance();
-    core = std::make_unique<CoreOnServers>();
-    QVERIFY(core->start());
-    peer = std::make_unique<ChatPeer>();
-    ServerInfo info;
-    info.fromJson(rig.serverRecord(kPeer, kPeerPassword, QStringLiteral("tls"), QStringLiteral("plain")));
-    QVERIFY(peer->signIn(info));
-
-    // The window of the chat with the partner, wired to the core as the main window and
-    // the list entry wire it.
-    host = std::make_unique<QWidget>();
-    host->resize(480, 600);
-    PopupManager::setMainWindow(host.get());
-    window = new ChatWindow(host.get());
-    window->setGeometry(host->rect());
-    window->setChatWidgetData(UiRecords::row(kPeer, ConversationType::User));
-    connect(window, &ChatWindow::command, &core->manager, &Manager::processCommand);
-    connect(&core->manager, &CommandReceiver::commandResponse, window, [this](Command command, const QVariant &v) {
-        if (command == CMD_MessageAdded)
-            window->insertMessage(v.value<Message>(), false, Message());
-        else if (command == CMD_MessagePairAdded)
-            window->insertMessage(v.value<MessagePair>().message(), false, Message());
-        else if (command == CMD_DeleteMessage)
-            window->removeDeletedMessage(v.value<Message>());
-    });
-    host->show();
-    window->showChatWindow(false);
-    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    QString error;
+    QVERIFY2(m_servers.start({kPeer}, QSize(900, 600), &error), qPrintable(error));
+    peer = m_servers.peer(kPeer);
+    window = m_servers.openChat(kPeer);
+    QVERIFY(window);
 }
 
 void tst_DeletionTraffic::deleteOne(const QString &id, bool forBoth)

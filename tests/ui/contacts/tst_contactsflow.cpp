@@ -3,69 +3,25 @@
 #include "contacts/ContactWidget.h"
 #include "contacts/EditContact.h"
 #include "kit/LineEditWithEmoji.h"
-#include "managers/Manager.h"
-#include "model/command/CommandMetaTypes.h"
-#include "model/conversation/ConversationMetaTypes.h"
-#include "model/message/MessageMetaTypes.h"
-#include "runtime/DataBase.h"
-#include "runtime/Globals.h"
-#include "runtime/SettingsStore.h"
+#include "kit/PopUpWarning.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "profiles/ContactProfile.h"
+#include "profiles/ContactTabWidget.h"
+#include "profiles/ProfilesController.h"
+#include "shell/MessengerMainWindow.h"
 #include "support/KeyboardText.h"
-#include "support/WebApiServerRig.h"
+#include "support/SignedInDesktop.h"
 #include "testserver/ContactsTestService.h"
-#include "webapi/ApiKeys.h"
-#include "webapi/KelvaniWebApi.h"
-#include "webapi/WebApiMetaTypes.h"
 
-#include <QDir>
 #include <QLineEdit>
-#include <QSignalSpy>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-const QString kMe = QStringLiteral("u_test");
 const QString kMyNumber = QStringLiteral("989120000000");
-constexpr int kWaitMs = 20000;
-
-// The user's core on the test server's web API, wired as the core object wires it, with
-// its contact answers handed to the contacts list as the window and the side panel do.
-struct CoreRig
-{
-    WebApiServerRig web;
-    ContactsTestService contacts{&web.server, &web.service};
-    KelvaniWebApi api;
-    Manager manager;
-
-    CoreRig()
-    {
-        web.seedSession();
-        contacts.addUser(kMe, kMyNumber, QStringLiteral("me"));
-        QObject::connect(&manager, &AbstractManager::start, &api, &KelvaniWebApi::start);
-        QObject::connect(api.handler(), &ProcedureHandler::replyReport, &manager, &Manager::replyReport);
-        QObject::connect(api.handler(), &ProcedureHandler::result, &manager, &Manager::result);
-        QObject::connect(&manager, &CommandReceiver::commandResponse, ContactTab::instance(),
-                         [](Command command, const QVariant &value) {
-                             ContactTab *list = ContactTab::instance();
-                             if (command == CMD_GetContacts)
-                                 list->setContactList(value.value<QHash<QString, Contact>>());
-                             else if (command == CMD_AddContact)
-                                 list->addContact(value.value<Contact>());
-                             else if (command == CMD_DeleteContact)
-                                 list->removeContact(value.value<Contact>().memberID());
-                         });
-    }
-
-    bool load()
-    {
-        QSignalSpy loaded(&manager, &AbstractManager::loadingFinished);
-        manager.startLoading();
-        return loaded.wait(kWaitMs);
-    }
-};
+constexpr int kWaitMs = SignedInDesktop::WaitMs;
 
 QStringList shownNames()
 {
@@ -77,68 +33,53 @@ QStringList shownNames()
 
 } // namespace
 
+// The contacts through the whole signed-in program on the test web API: its contacts popup,
+// the add-contact popup it opens, the contact's profile and its editor, as a user reaches
+// them.
 class tst_ContactsFlow : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
-
     void addedRenamedAndDeletedContactFollowsList();
+
+private:
+    MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
+
+    SignedInDesktop m_program;
+    std::unique_ptr<ContactsTestService> m_contacts;
 };
 
 void tst_ContactsFlow::initTestCase()
 {
-    registerCommandMetaTypes();
-    registerConversationMetaTypes();
-    registerWebApiMetaTypes();
-    registerMessageMetaTypes();
+    m_contacts = std::make_unique<ContactsTestService>(&m_program.rig->server, &m_program.rig->service);
+    m_contacts->addUser(m_program.rig->service.issuedUsername(), kMyNumber, QStringLiteral("me"));
+    m_contacts->addUser(QStringLiteral("u_mina"), QStringLiteral("989121111111"), QStringLiteral("mina"));
+    m_contacts->addUser(QStringLiteral("u_omid"), QStringLiteral("989122222222"), QStringLiteral("omid"));
+    m_contacts->addUser(QStringLiteral("u_ali"), QStringLiteral("989123333333"), QStringLiteral("ali"));
+    QVERIFY(m_program.start());
+    QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWaitMs);
+    window()->resize(900, 640);
 }
 
-void tst_ContactsFlow::init()
-{
-    Globals::setUserName(kMe);
-    SettingsStore::instance()->setSetting(ApiKeys::PhoneNo, kMyNumber);
-}
-
-void tst_ContactsFlow::cleanup()
-{
-    delete ContactTab::instance();
-    QDir(DataBase::dataFolder()).removeRecursively();
-}
-
-// Through the real core and the test server: contacts added with the add-contact popup
-// appear in the list in name order as the server answers, a rename through the editor
-// moves the entry to its new place, and a deletion takes it out.
+// Contacts added with the contacts popup's add-contact popup appear in the list in name
+// order as the server answers, a rename through the profile's editor moves the entry to its
+// new place, and a removal confirmed on the profile takes it out, on the server too.
 void tst_ContactsFlow::addedRenamedAndDeletedContactFollowsList()
 {
-    CoreRig rig;
-    QVERIFY(rig.web.isReady());
-    rig.contacts.addUser(QStringLiteral("u_mina"), QStringLiteral("989121111111"), QStringLiteral("mina"));
-    rig.contacts.addUser(QStringLiteral("u_omid"), QStringLiteral("989122222222"), QStringLiteral("omid"));
-    rig.contacts.addUser(QStringLiteral("u_ali"), QStringLiteral("989123333333"), QStringLiteral("ali"));
-    QVERIFY(rig.load());
-
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(ContactTab::instance());
-    auto *add = new AddNewContact(&window);
-    auto *edit = new EditContact(&window);
-    QObject::connect(add, &AddNewContact::command, &rig.manager, &Manager::processCommand);
-    QObject::connect(edit, &EditContact::contactEdited, &rig.manager,
-                     [&rig](const Contact &c) { rig.manager.processCommand(CMD_EditContact, QVariant::fromValue(c)); });
-    window.resize(400, 600);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
+    window()->menuClicked(QStringLiteral("ContactList"), nullptr);
+    ContactTabWidget *popup = window()->contactTab();
+    QTRY_VERIFY(popup->isVisible());
     const struct {
         const char *first;
         const char *number;
     } typed[] = {{"Mina", "09121111111"}, {"Omid", "+989122222222"}, {"Ali", "09123333333"}};
     for (const auto &person : typed) {
-        add->show();
+        popup->addContactClicked();
+        auto *add = popup->findChild<AddNewContact *>();
+        QVERIFY(add);
+        QTRY_VERIFY(add->isVisible());
         add->firstNameField()->setFocus();
         KeyboardText::type(add->firstNameField(), QLatin1String(person.first));
         add->numberField()->clear();
@@ -150,18 +91,26 @@ void tst_ContactsFlow::addedRenamedAndDeletedContactFollowsList()
     QCOMPARE(shownNames(), QStringList({"Ali", "Mina", "Omid"}));
     QCOMPARE(ContactTab::instance()->contact("u_ali").number(), QStringLiteral("989123333333"));
 
-    edit->setContact(ContactTab::instance()->contact("u_ali"));
-    edit->show();
+    // A click on the entry opens the contact's profile; its editor renames.
+    ProfilesController::instance()->showContactProfile(ContactTab::instance()->contact("u_ali"));
+    ContactProfile *profile = ProfilesController::instance()->contactProfile();
+    QTRY_VERIFY(profile->isVisible());
+    profile->editContactPressed();
+    auto *edit = profile->findChild<EditContact *>();
+    QVERIFY(edit);
+    QTRY_VERIFY(edit->isVisible());
     edit->firstNameField()->clearText();
     edit->firstNameField()->setFocus();
     KeyboardText::type(edit->firstNameField(), QStringLiteral("Zahra"));
     edit->saveClicked();
     QTRY_COMPARE_WITH_TIMEOUT(shownNames(), QStringList({"Mina", "Omid", "Zahra"}), kWaitMs);
 
-    rig.manager.processCommand(CMD_DeleteContact, QVariant::fromValue(ContactTab::instance()->contact("u_mina")));
+    ProfilesController::instance()->showContactProfile(ContactTab::instance()->contact("u_mina"));
+    QTRY_VERIFY(profile->isVisible());
+    profile->removeContactClicked();
+    PopUpWarning::instance()->yesButtonPressed();
     QTRY_COMPARE_WITH_TIMEOUT(shownNames(), QStringList({"Omid", "Zahra"}), kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.contacts.book(),
-                              QStringList({"989122222222 Omid", "989123333333 Zahra"}), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_contacts->book(), QStringList({"989122222222 Omid", "989123333333 Zahra"}), kWaitMs);
 }
 
 QTEST_MAIN(tst_ContactsFlow)

@@ -1,22 +1,28 @@
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
 #include "conversations/SidePanelHeader.h"
-#include "conversationstore/ConversationTabController.h"
 #include "kit/SearchBar.h"
 #include "kit/SearchInput.h"
-#include "model/conversation/ConversationFilterResult.h"
-#include "model/conversation/ConversationTabUnreadCount.h"
+#include "model/conversation/ConversationFilter.h"
 #include "model/conversation/ConversationType.h"
-#include "model/conversation/SelectiveConversationFilterResult.h"
+#include "shell/MessengerMainWindow.h"
 #include "support/ManualServerClock.h"
+#include "support/SignedInDesktop.h"
 #include "support/UiRecords.h"
+#include "testserver/ChannelTestService.h"
+#include "testserver/ConversationListTestService.h"
 
+#include <QJsonArray>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
 constexpr int kConversations = 10000;
+constexpr int kWaitMs = SignedInDesktop::WaitMs;
 
 QString idOf(int i)
 {
@@ -39,10 +45,27 @@ QStringList newest(int count, std::function<bool(int)> accept, int from = kConve
     return ids;
 }
 
+// The server's entry of conversation i: its kind's word and its last message's time, one
+// second after the one before.
+QJsonObject entryOf(int i)
+{
+    static const QHash<int, QString> words{{ConversationType::User, QStringLiteral("USER")},
+                                           {ConversationType::Group, QStringLiteral("GROUP")},
+                                           {ConversationType::Channel, QStringLiteral("CHANNEL")},
+                                           {ConversationType::Bot, QStringLiteral("BOT")}};
+    return {{QStringLiteral("Id"), idOf(i)},
+            {QStringLiteral("Type"), words.value(typeOf(i))},
+            {QStringLiteral("LastMessage"), QStringLiteral("MESSAGE_DELETED")},
+            {QStringLiteral("LastMessageTime"), QString::number(1700000000000 + qint64(i) * 1000)},
+            {QStringLiteral("UnreadCount"), QStringLiteral("0")}};
+}
+
 } // namespace
 
-// The side panel against the store's conversation tabs, seeded with 10,000 conversations:
-// every request of the list is answered by the tabs, every answer goes back to the panel.
+// The conversation list of the whole signed-in program against the test server, whose
+// conversation list holds 10,000 conversations (every fifth a group, every fifth a channel)
+// and whose user list names the user's groups and channels: every request of the list goes
+// through the main window to the real core, every answer back through the answer dispatch.
 class tst_ConversationListFlow : public QObject
 {
     Q_OBJECT
@@ -55,80 +78,81 @@ private slots:
     void searchingShowsTheMatches();
 
 private:
-    void deliver(Command command, const QVariant &value);
+    SidePanel *panel() const { return m_program.desktop->mainWindow()->sidePanel(); }
+    ConversationTab *tab() const { return panel()->conversationTab(); }
+    // The rows the store pages by: the base count the program took from the screen.
+    static int page() { return ConversationFilter::baseCount(); }
 
-    ConversationTabController m_tabs;
-    SidePanel m_panel;
+    SignedInDesktop m_program;
+    std::unique_ptr<ConversationListTestService> m_conversations;
     ManualServerClock m_clock;
 };
 
 void tst_ConversationListFlow::initTestCase()
 {
-    ConversationFilter::setBaseCount(30);
-    m_panel.conversationTab()->setClock(m_clock.function());
-    connect(&m_panel, &SidePanel::command, &m_tabs, &ConversationTabController::processCommand);
-    connect(&m_tabs, &ConversationTabController::commandResponse, this, &tst_ConversationListFlow::deliver);
-    m_panel.resize(400, 900);
-    m_panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_panel));
-
-    QHash<QString, ChatWidgetData> rows;
-    for (int i = 0; i < kConversations; ++i)
-        rows.insert(idOf(i), UiRecords::numberedRow(i));
-    m_tabs.cwdIntialList(rows);
-}
-
-void tst_ConversationListFlow::deliver(Command command, const QVariant &value)
-{
-    switch (command) {
-    case CMD_ConversationFilter:
-        m_panel.setConversationFilterResult(value.value<ConversationFilterResult>());
-        break;
-    case CMD_ConversationFilterAndSelect:
-        m_panel.filterAndSelect(value.value<SelectiveConversationFilterResult>());
-        break;
-    case CMD_TabUnreadCountChanged:
-        m_panel.tabUnreadCountChanged(value.value<ConversationTabUnreadCount>());
-        break;
-    default:
-        break;
+    TestHttpServer &server = m_program.rig->server;
+    m_conversations = std::make_unique<ConversationListTestService>(&server, &m_program.rig->service);
+    QJsonArray groups;
+    QJsonArray channels;
+    for (int i = 0; i < kConversations; ++i) {
+        m_conversations->putConversation(entryOf(i));
+        if (typeOf(i) == ConversationType::Group) {
+            groups.append(QJsonObject{{QStringLiteral("GroupJID"), idOf(i)},
+                                      {QStringLiteral("GroupName"), QStringLiteral("Group %1").arg(i)},
+                                      {QStringLiteral("Description"), QString()},
+                                      {QStringLiteral("CreationDate"), QStringLiteral("1700000000")},
+                                      {QStringLiteral("MyRole"), QStringLiteral("MEMBER")}});
+        } else if (typeOf(i) == ConversationType::Channel) {
+            channels.append(ChannelTestService::channelRecord(idOf(i), QStringLiteral("Channel %1").arg(i),
+                                                              QStringLiteral("MEMBER")));
+        }
     }
+    server.setRoute("/GAPI/user/getlist/", ScriptedReply::json({{QStringLiteral("ResultCode"), 200},
+                                                                 {QStringLiteral("ResultMessage"), QStringLiteral("OK")},
+                                                                 {QStringLiteral("PrivateGroups"), groups},
+                                                                 {QStringLiteral("Channels"), channels}}));
+    QVERIFY(m_program.start());
+    QTRY_VERIFY_WITH_TIMEOUT(m_program.desktop->mainWindow() && m_program.desktop->mainWindow()->isVisible(),
+                             kWaitMs);
+    m_program.desktop->mainWindow()->resize(400, 900);
+    tab()->setClock(m_clock.function());
 }
 
 // The list the store answers for the merged tab is shown as it came: the newest first.
 void tst_ConversationListFlow::firstPageIsTheNewest()
 {
-    QCOMPARE(m_panel.conversationTab()->listedIds(), newest(30, [](int) { return true; }));
+    QTRY_COMPARE_WITH_TIMEOUT(tab()->listedIds(), newest(page(), [](int) { return true; }), kWaitMs);
 }
 
 // The groups filter lists only groups, newest first; the merged entries are hidden.
 void tst_ConversationListFlow::switchingTabsShowsThatKind()
 {
-    m_panel.conversationTab()->buttonGroupClicked();
-    QCOMPARE(m_panel.conversationTab()->listedIds(),
-             newest(30, [](int i) { return typeOf(i) == ConversationType::Group; }));
+    tab()->buttonGroupClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(tab()->listedIds(),
+                              newest(page(), [](int i) { return typeOf(i) == ConversationType::Group; }), kWaitMs);
 }
 
-// Reaching the bottom after the guard appends the next 30 groups.
+// Reaching the bottom after the guard appends the next page of groups.
 void tst_ConversationListFlow::scrollingAppendsTheNextPage()
 {
     m_clock.advance(ConversationTab::kPagingGuardMs);
-    QScrollBar *bar = m_panel.conversationTab()->scrollArea()->verticalScrollBar();
+    QScrollBar *bar = tab()->scrollArea()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
-    QCOMPARE(m_panel.conversationTab()->listedIds(),
-             newest(60, [](int i) { return typeOf(i) == ConversationType::Group; }));
+    QTRY_COMPARE_WITH_TIMEOUT(tab()->listedIds(),
+                              newest(2 * page(), [](int i) { return typeOf(i) == ConversationType::Group; }),
+                              kWaitMs);
 }
 
 // Typing searches the tab in force by title, case aside; clearing brings its list back.
 void tst_ConversationListFlow::searchingShowsTheMatches()
 {
-    QTest::keyClicks(m_panel.header()->searchBar()->input(), QStringLiteral("GROUP 999"));
-    QCOMPARE(m_panel.conversationTab()->activeTab(), int(ConversationTab::GroupsTab));
-    QCOMPARE(m_panel.conversationTab()->listedIds(), QStringList({idOf(9996), idOf(9991)}));
-    m_panel.header()->clearSearchbar();
-    QCOMPARE(m_panel.conversationTab()->listedIds(),
-             newest(30, [](int i) { return typeOf(i) == ConversationType::Group; }));
+    QTest::keyClicks(panel()->header()->searchBar()->input(), QStringLiteral("GROUP 999"));
+    QCOMPARE(tab()->activeTab(), int(ConversationTab::GroupsTab));
+    QTRY_COMPARE_WITH_TIMEOUT(tab()->listedIds(), QStringList({idOf(9996), idOf(9991)}), kWaitMs);
+    panel()->header()->clearSearchbar();
+    QTRY_COMPARE_WITH_TIMEOUT(tab()->listedIds(),
+                              newest(page(), [](int i) { return typeOf(i) == ConversationType::Group; }), kWaitMs);
 }
 
 QTEST_MAIN(tst_ConversationListFlow)

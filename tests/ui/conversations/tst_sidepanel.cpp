@@ -27,6 +27,7 @@
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "shell/ConnectionStatusWidget.h"
 #include "support/CommandRecorder.h"
 #include "support/UiRecords.h"
 #include "updater/UpdateAvailable.h"
@@ -355,12 +356,12 @@ void tst_SidePanel::forwardingFollowsWindowMode()
     QVERIFY(rig.panel.forwardList().isEmpty());
 }
 
-// While the chat server is not connected the strip rises to rest on the footer, and stays
-// there through a resize; connected hides it at once.
+// While the chat server is not connected the strip rises to rest on the footer, saying the
+// state, and stays there through a resize; connected hides it at once.
 void tst_SidePanel::connectionStrip()
 {
     PanelRig rig;
-    QWidget *strip = rig.panel.connectionStrip();
+    ConnectionStatusWidget *strip = rig.panel.connectionStrip();
     auto resting = [&rig, strip] {
         return QRect(0, rig.panel.height() - rig.panel.footer()->height() - strip->height(), rig.panel.width(),
                      strip->height());
@@ -368,7 +369,9 @@ void tst_SidePanel::connectionStrip()
     rig.panel.chatServerStateChanged(SidePanel::Connecting);
     QVERIFY(strip->isVisible());
     QVERIFY(strip->y() > resting().y());
+    QCOMPARE(strip->statusText(), QStringLiteral("_connecting"));
     rig.panel.chatServerStateChanged(SidePanel::Disconnected);
+    QCOMPARE(strip->statusText(), QStringLiteral("_disconnected"));
     QTRY_COMPARE(strip->geometry(), resting());
 
     rig.panel.resize(500, 800);

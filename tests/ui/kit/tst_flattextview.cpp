@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <QTextLayout>
+#include <QTextCursor>
+#include <QTextImageFormat>
 #include <QtTest>
 
 namespace {
@@ -86,6 +89,7 @@ private slots:
     void paintsAsTheBrowser();
     void clickOnLinkOnlyTellsTheHost();
     void dragSelectsAndCopiesEmojiAsCharacters();
+    void emojiStandsInTheLineOfTheLetters();
     void withoutInteractionPressesGoToTheParent();
     void themeChangeKeepsLinks();
     void documentGivenUpComesBackTheSame();
@@ -269,6 +273,39 @@ void tst_FlatTextView::dragSelectsAndCopiesEmojiAsCharacters()
     view.setTextCursor(QTextCursor(view.document()));
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("hi ") + kGrin + QStringLiteral(" there"));
+}
+
+// An emoji among letters fills the line the letters stand in: the line is no taller than a
+// line of letters alone, and the picture reaches from the line's top to its bottom, not
+// from above it down to the baseline.
+void tst_FlatTextView::emojiStandsInTheLineOfTheLetters()
+{
+    useLanguage(QStringLiteral("english"));
+    FlatTextView letters(nullptr);
+    letters.setFont(m_font);
+    letters.setText(QStringLiteral("see you"));
+    FlatTextView withEmoji(nullptr);
+    withEmoji.setFont(m_font);
+    withEmoji.setText(QStringLiteral("see you ") + kGrin);
+    const auto lineOf = [](QTextDocument *document) {
+        document->setTextWidth(400);
+        document->documentLayout()->documentSize();
+        QTextLayout *layout = document->firstBlock().layout();
+        return layout->lineCount() == 1 ? layout->lineAt(0) : QTextLine();
+    };
+    const QTextLine plain = lineOf(letters.document());
+    const QTextLine line = lineOf(withEmoji.document());
+    QVERIFY(plain.isValid() && line.isValid());
+    QCOMPARE(line.height(), plain.height());
+    QCOMPARE(line.ascent(), plain.ascent());
+    // The picture's format: its own height, placed on the line's bottom.
+    QTextCursor cursor(withEmoji.document());
+    cursor.setPosition(8);
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    const QTextImageFormat image = cursor.charFormat().toImageFormat();
+    QVERIFY(image.isValid());
+    QCOMPARE(image.verticalAlignment(), QTextCharFormat::AlignBottom);
+    QVERIFY(image.height() <= plain.height() + 0.5);
 }
 
 // A viewer without interaction takes no press: the widget around it gets it (a control

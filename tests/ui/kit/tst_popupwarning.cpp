@@ -56,6 +56,8 @@ private slots:
     void cardFollowsWrappedText();
     void messageIsPlainText();
     void handlerMayAskAgain();
+    void textReadsFromTheLanguagesSide_data();
+    void textReadsFromTheLanguagesSide();
 
 private:
     std::unique_ptr<ManualAnimationClock> m_clock;
@@ -184,6 +186,44 @@ void tst_PopUpWarning::messageIsPlainText()
     QVERIFY(label);
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(PopUpWarning::instance()->text(), text);
+}
+
+void tst_PopUpWarning::textReadsFromTheLanguagesSide_data()
+{
+    QTest::addColumn<QString>("madeIn");
+    QTest::addColumn<QString>("askedIn");
+    QTest::addColumn<Qt::Alignment>("alignment");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    const QString persian = LanguageManager::kDefaultWord;
+    const QString english = LanguageManager::kEnglishWord;
+    QTest::newRow("Persian card") << persian << persian << (Qt::AlignAbsolute | Qt::AlignRight) << Qt::RightToLeft;
+    QTest::newRow("made in English, asked in Persian")
+            << english << persian << (Qt::AlignAbsolute | Qt::AlignRight) << Qt::RightToLeft;
+    QTest::newRow("made in Persian, asked in English")
+            << persian << english << (Qt::AlignAbsolute | Qt::AlignLeft) << Qt::LeftToRight;
+}
+
+// The one card of the run may be made while another language is in force (the wizard
+// switches it as the user chooses): each question reads from its own language's side, a
+// Persian one from the right edge.
+void tst_PopUpWarning::textReadsFromTheLanguagesSide()
+{
+    QFETCH(QString, madeIn);
+    QFETCH(QString, askedIn);
+    QFETCH(Qt::Alignment, alignment);
+    QFETCH(Qt::LayoutDirection, direction);
+    const auto useLanguage = [](const QString &word) {
+        Globals::mainSettingsInstance()->setLanguage(word);
+        LanguageManager::instance()->initLanguage();
+    };
+    useLanguage(madeIn);
+    PopUpWarning::instance();
+    useLanguage(askedIn);
+    PopUpWarning::showWarning(QStringLiteral("آیا می خواهید زبان برنامه تغییر کند؟"), QStringLiteral("language"));
+    const auto *label = PopUpWarning::instance()->findChild<QLabel *>(QStringLiteral("PrimaryColoredText"));
+    QCOMPARE(label->alignment(), alignment);
+    QCOMPARE(PopUpWarning::instance()->layoutDirection(), direction);
+    useLanguage(LanguageManager::kEnglishWord);
 }
 
 // The card is hidden before its answer goes out, so a screen may ask its next question

@@ -11,6 +11,7 @@
 #include "profiles/ProfileHeader.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "shell/PopupManager.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -94,6 +95,7 @@ private slots:
     void lastSeenWithoutTimeAsksAgainOnce();
     void confirmedActionsSendCommands_data();
     void confirmedActionsSendCommands();
+    void deleteHistoryIsNotOffered();
     void answeredWarningNoLongerReachesPage();
     void notificationsBoxSendsAndFollowsAnswer();
     void informationRowsKeepTheirSpaces_data();
@@ -289,7 +291,6 @@ void tst_ContactProfile::confirmedActionsSendCommands_data()
     QTest::newRow("block no") << "block" << false << -1 << true;
     QTest::newRow("remove yes") << "remove" << true << int(CMD_DeleteContact) << true;
     QTest::newRow("delete contact yes") << "delete" << true << int(CMD_DeleteContact) << false;
-    QTest::newRow("delete history yes") << "history" << true << int(CMD_RemoveConversation) << true;
     QTest::newRow("delete list yes") << "list" << true << -1 << true;
 }
 
@@ -307,8 +308,6 @@ void tst_ContactProfile::confirmedActionsSendCommands()
         m_page->removeContactClicked();
     else if (action == "delete")
         m_page->deleteContactPressed();
-    else if (action == "history")
-        m_page->deleteHistoryPressed();
     else
         m_page->deleteContactListPressed();
     PopUpWarning *warning = PopUpWarning::instance();
@@ -325,16 +324,28 @@ void tst_ContactProfile::confirmedActionsSendCommands()
         QCOMPARE(m_core->commands.size(), 1);
         QCOMPARE(int(m_core->commands.first().first), command);
         const QVariant value = m_core->commands.first().second;
-        if (command == CMD_RemoveConversation)
-            QCOMPARE(value.toString(), QStringLiteral("888"));
-        else
-            QCOMPARE(value.value<Contact>().memberID(), QStringLiteral("888"));
+        QCOMPARE(value.value<Contact>().memberID(), QStringLiteral("888"));
         if (command == CMD_BlockUser) {
             QVERIFY(value.value<Contact>().blocked());
             QCOMPARE(m_page->blockButton()->text(), QStringLiteral("_UserUnblocking"));
         }
     }
     QCOMPARE(m_page->isVisible(), stillOpen);
+}
+
+// Nothing clears a one-to-one chat's history: the row shows disabled, and clicking it asks
+// nothing and sends nothing, rather than confirming a deletion that would not happen.
+void tst_ContactProfile::deleteHistoryIsNotOffered()
+{
+    m_page->setContact(makeContact("889", true, false));
+    m_core->commands.clear();
+    PopupManager::hideActivePopUp();
+    QtMaterialFlatButton *button = m_page->deleteHistoryButton();
+    QVERIFY(shown(button, m_page.get()));
+    QVERIFY(!button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!PopUpWarning::instance()->isVisible());
+    QVERIFY(m_core->commands.isEmpty());
 }
 
 // Blocking twice sends blocked then unblocked; once answered, the shared warning's later

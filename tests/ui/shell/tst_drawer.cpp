@@ -90,6 +90,7 @@ private slots:
     void rowsInTheirOrder();
     void personalCloudNeedsOwnProfile();
     void personalCloudIsAWhiteCloudOnItsDisc();
+    void defaultAvatarBeforeOwnProfile();
     void updateButtonOpensDownloadPage_data();
     void updateButtonOpensDownloadPage();
 
@@ -350,6 +351,16 @@ void tst_Drawer::personalCloudIsAWhiteCloudOnItsDisc()
     // Inside the disc, above the cloud.
     QCOMPARE(drawn.pixelColor(drawn.width() / 2, 2), QColor("#6b72fa"));
     QCOMPARE(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(Qt::white));
+}
+
+// Before the first own-profile answer the header shows the signed-in user's default
+// avatar, not an empty circle.
+void tst_Drawer::defaultAvatarBeforeOwnProfile()
+{
+    Globals::setUserName(QStringLiteral("m42"));
+    SlidingMenu menu(m_window.get());
+    QTRY_VERIFY(!menu.sideMenu()->userInfo()->avatar()->avatarPixmap().isNull());
+    Globals::setUserName(QString());
 }
 
 void tst_Drawer::updateButtonOpensDownloadPage_data()

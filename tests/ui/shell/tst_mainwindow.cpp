@@ -1,12 +1,17 @@
 #include "appearance/EnterPassword.h"
 #include "appearance/LanguageManager.h"
 #include "chat/ChatWindow.h"
+#include "chat/ChatWindowTitle.h"
 #include "conversations/SidePanel.h"
 #include "conversations/SidePanelHeader.h"
+#include "kit/DateConverter.h"
 #include "kit/SearchBar.h"
 #include "kit/UiScale.h"
 #include "media/VideoPlayerWidget.h"
 #include "model/command/Command.h"
+#include "model/conversation/ConversationType.h"
+#include "model/entity/ConnectionState.h"
+#include "model/entity/LastSeen.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -38,6 +43,7 @@
 #include "support/ManualAnimationClock.h"
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
+#include "support/UiRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +124,8 @@ QPoint animatedPos(QAbstractAnimation *animation, bool end)
 
 Q_DECLARE_METATYPE(std::function<void(MessengerMainWindow *)>)
 
+using Trigger = std::function<void(MessengerMainWindow *)>;
+
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
@@ -134,9 +142,12 @@ private slots:
     void initialGeometry();
     void panelSlides_data();
     void panelSlides();
-    void closeHidesToTrayOrMinimises();
+    void closeHidesToTrayOrQuits();
     void escapeChain_data();
     void escapeChain();
+    void unclosablePagesOutlastEscape_data();
+    void unclosablePagesOutlastEscape();
+    void connectionBringsBackTheLastSeen();
     void appLock();
     void lockHoldsWithoutRepaintLoop();
     void secondStartLinks_data();
@@ -323,8 +334,9 @@ void tst_MainWindow::panelSlides()
 }
 
 // Close hides to the tray; a maximized window closed, shown and closed again stores that it
-// was maximized and comes back in normal state. Without a tray close only minimises.
-void tst_MainWindow::closeHidesToTrayOrMinimises()
+// was maximized and comes back in normal state. Without a tray a hidden window could not be
+// found again: close stores the window's state and quits as the tray's exit does.
+void tst_MainWindow::closeHidesToTrayOrQuits()
 {
     MessengerMainWindow *window = makeWindow(kTwoPanelSize);
     CommandRecorder commands(window);
@@ -345,10 +357,15 @@ void tst_MainWindow::closeHidesToTrayOrMinimises()
     QVERIFY(commands.count(CMD_SaveSetting) >= 1);
 
     window->setTrayAvailabilityCheck([] { return false; });
-    window->showNormal();
+    window->showMaximized();
+    QVERIFY(window->isMaximized());
+    QSignalSpy exit(window, &MessengerMainWindow::trayExit);
+    commands.clear();
     window->close();
-    QVERIFY(window->isVisible());
-    QVERIFY(window->isMinimized());
+    QCOMPARE(exit.count(), 1);
+    QVERIFY(!window->isVisible());
+    QVERIFY(Globals::mainSettings().isMaximized());
+    QCOMPARE(commands.count(CMD_SaveSetting), 1);
 }
 
 // Escape walks the chain in the Part's order and stops at the first step that applies.
@@ -433,6 +450,66 @@ void tst_MainWindow::escapeChain()
         QVERIFY(window->isSidePanelRaised());
     if (effect == QLatin1String("chat raised"))
         QVERIFY(!window->isSidePanelRaised());
+}
+
+// A page shown as not closable waits for its own answer: Escape, pressed again and again,
+// neither closes it nor reaches the chat behind it. The deactivated account's warning
+// would otherwise leave a window that takes no answers for the rest of the run.
+void tst_MainWindow::unclosablePagesOutlastEscape_data()
+{
+    QTest::addColumn<Trigger>("show");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("the logout question") << Trigger([](MessengerMainWindow *w) { w->menuClicked(QStringLiteral("Logout"), nullptr); })
+                                         << QStringLiteral("PopUpWarning");
+    QTest::newRow("the forced update") << Trigger([](MessengerMainWindow *w) { w->commandResponse(CMD_ForceUpdate, true); })
+                                       << QStringLiteral("ForceUpdateError");
+    QTest::newRow("the deactivated account")
+            << Trigger([](MessengerMainWindow *w) { w->commandResponse(CMD_Logout, QVariant()); })
+            << QStringLiteral("PopUpWarning");
+}
+
+void tst_MainWindow::unclosablePagesOutlastEscape()
+{
+    QFETCH(Trigger, show);
+    QFETCH(QString, page);
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    auto *chat = new EscapeChat;
+    chat->takesEscape = true;
+    window->showChatWindow(chat);
+    chat->calls.clear();
+    show(window);
+    AbstractPopUp *shown = PopupManager::activePopUp();
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), page);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(window->escapePressed());
+        QTest::keyClick(shown, Qt::Key_Escape);
+    }
+    QCOMPARE(PopupManager::activePopUp(), shown);
+    QVERIFY(shown->isVisible());
+    QVERIFY(chat->calls.isEmpty());
+    QCOMPARE(window->contentPanel()->currentChatWindow().data(), chat);
+}
+
+// The partner's last seen comes over the chat connection: a chat opened before it was up
+// asks again once the core reports it connected, and the header shows the answer.
+void tst_MainWindow::connectionBringsBackTheLastSeen()
+{
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    auto *chat = new ChatWindow;
+    chat->setChatWidgetData(UiRecords::row(QStringLiteral("u7"), ConversationType::User));
+    window->showChatWindow(chat);
+    CommandRecorder commands(window);
+    connect(chat, &ChatWindow::command, window, &MessengerMainWindow::command);
+    window->commandResponse(CMD_ChatServerStateChanged, int(ConnectionConnecting));
+    QCOMPARE(commands.count(CMD_LastSeen), 0);
+    window->commandResponse(CMD_ChatServerStateChanged, int(ConnectionConnected));
+    QCOMPARE(commands.payloads(CMD_LastSeen), QList<QVariant>{QStringLiteral("u7")});
+    LastSeen seen;
+    seen.setUserId(QStringLiteral("u7"));
+    seen.setDateTime(QDateTime::currentDateTime().addSecs(-10));
+    window->commandResponse(CMD_LastSeen, QVariant::fromValue(seen));
+    QCOMPARE(chat->title()->subtitle(), DateConverter::lastSeenText(seen.dateTime()));
 }
 
 // The app lock: on at start only when a passcode is set; the right passcode shows both
@@ -644,8 +721,6 @@ void tst_MainWindow::drawerRowsReachTheirTargets()
     QCOMPARE(active ? QString::fromLatin1(active->metaObject()->className()) : QString(), popup);
 }
 
-using Trigger = std::function<void(MessengerMainWindow *)>;
-
 void tst_MainWindow::triggersSendTheirCommands_data()
 {
     QTest::addColumn<Trigger>("trigger");
@@ -741,9 +816,11 @@ void tst_MainWindow::hiddenPagesWaitForFirstUse()
     window->commandResponse(CMD_CheckChannelIdAvailability, QVariant::fromValue(ChannelIdAvailability()));
     QVERIFY(window->findChildren<CreateChannel *>().isEmpty());
 
-    // A contacts answer makes the contacts popup, which hands it to the one list.
-    window->commandResponse(CMD_GetContacts, QVariant::fromValue(QHash<QString, Contact>()));
-    QCOMPARE(window->findChildren<ContactTabWidget *>().size(), 1);
+    // A contacts answer reaches the one contacts list without making the popup that shows it.
+    Contact contact(QStringLiteral("u1"), QStringLiteral("98912"), QStringLiteral("Ali"), QString());
+    window->commandResponse(CMD_GetContacts, QVariant::fromValue(QHash<QString, Contact>{{contact.memberID(), contact}}));
+    QCOMPARE(ContactTab::instance()->contact(QStringLiteral("u1")).number(), QStringLiteral("98912"));
+    QVERIFY(window->findChildren<ContactTabWidget *>().isEmpty());
     window->menuClicked(QStringLiteral("CreateNewChanel"), nullptr);
     QCOMPARE(window->findChildren<CreateChannel *>().size(), 1);
     QCOMPARE(window->createChannelPopup(), window->findChild<CreateChannel *>());
