@@ -1,6 +1,8 @@
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
+#include "conversations/ChatWidget.h"
+#include "conversations/ConversationTab.h"
 #include "kit/CustomScrollArea.h"
 #include "model/control/SeenMessage.h"
 #include "model/conversation/MessageRequest.h"
@@ -110,27 +112,25 @@ void tst_ChatHistoryCore::archiveIsPagedToItsEndOnce()
     QVERIFY(window->isMessageShown(QStringLiteral("h00")));
 }
 
-// A chat whose window is made again in the same run (its first released by the open-window
-// limit) shows what the device holds at once, though the archive lacks the chat.
+// A chat whose window is made again in the same run (its first released, as the open-window
+// limit releases it) shows what the device holds at once, though the archive lacks the chat.
 void tst_ChatHistoryCore::windowMadeAgainShowsTheStoredMessages()
 {
-    const QString partner = kPeer;
-    const QStringList ids{QStringLiteral("again1"), QStringLiteral("again2")};
-    for (const QString &id : ids) {
-        Message message(MessageMajorType::SimpleChat, partner, QString(), QStringLiteral("kept ") + id);
-        message.setMessageId(id);
-        message.setSendTimeInGmt(QDateTime::currentMSecsSinceEpoch());
-        QVERIFY(peer->send(message, user()));
-    }
-    {
-        WiredWindow first(*core, partner);
-        QVERIFY(first.open());
-        QTRY_VERIFY_WITH_TIMEOUT(first.window.isMessageShown(ids.last()), kWaitMs);
-    }
-    WiredWindow again(*core, partner);
-    QVERIFY(again.open());
-    QTRY_VERIFY_WITH_TIMEOUT(again.window.isMessageShown(ids.first()) && again.window.isMessageShown(ids.last()),
-                             kWaitMs);
+    const QStringList ids{m_servers.peerSends(kPeer, QStringLiteral("kept 1")),
+                          m_servers.peerSends(kPeer, QStringLiteral("kept 2"))};
+    QVERIFY(!ids.contains(QString()));
+    ChatWindow *first = m_servers.openChat(kPeer);
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(first->isMessageShown(ids.first()) && first->isMessageShown(ids.last()), kWaitMs);
+    // Another chat goes on screen, and the first one's window is given up.
+    QVERIFY(m_servers.openChat(kArchivePartner));
+    ChatWidget *entry = m_servers.tab()->chatWidget(kPeer);
+    QVERIFY(entry && entry->hasChatWindow());
+    entry->releaseChatWindow();
+    QVERIFY(!entry->hasChatWindow());
+    ChatWindow *again = m_servers.openChat(kPeer);
+    QVERIFY(again);
+    QTRY_VERIFY_WITH_TIMEOUT(again->isMessageShown(ids.first()) && again->isMessageShown(ids.last()), kWaitMs);
 }
 
 QTEST_MAIN(tst_ChatHistoryCore)
