@@ -58,6 +58,9 @@ StickersWidget::StickersWidget(QWidget *parent)
     m_scrollArea->setStyleSheet(QStringLiteral("background: transparent"));
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
+    // A few packages stand from the top, each at its own height; spread over a tall list they
+    // would float in its middle with their cells pulled apart.
+    m_contentLayout->setAlignment(Qt::AlignTop);
     m_scrollArea->setWidget(m_content);
     m_mainLayout->addWidget(m_scrollArea, 1, Qt::AlignTop);
 

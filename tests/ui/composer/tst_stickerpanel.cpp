@@ -84,6 +84,7 @@ private slots:
     void placesOffTheSheetAreLeftOut();
     void wheelMovesPackageRowSideways();
     void packageButtonBringsTitleToTop();
+    void fewPackagesStandFromTheTop();
     void marketButtonOpensStickerMarket();
 
 private:
@@ -376,6 +377,21 @@ void tst_StickerPanel::packageButtonBringsTitleToTop()
         QCOMPARE(list->value(), qMin(titleTop, list->maximum()));
     }
     QVERIFY(m_tab->panel(QStringLiteral("73"))->title()->mapTo(content, QPoint(0, 0)).y() > list->maximum());
+}
+
+// One short package in a tall list: its title is the list's first line and its cells keep
+// their own height, not spread over the list.
+void tst_StickerPanel::fewPackagesStandFromTheTop()
+{
+    makeTab();
+    m_tab->setStickersList({PickerTestSupport::installedPackage(QStringLiteral("80"), QStringLiteral("Shapes"), 3, Qt::darkGreen)});
+    m_tab->showUp();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tab.get()));
+    QWidget *content = m_tab->scrollArea()->widget();
+    const StickerGroupPanel *panel = m_tab->panel(QStringLiteral("80"));
+    QTRY_VERIFY(content->height() > panel->sizeHint().height());
+    QCOMPARE(panel->title()->mapTo(content, QPoint(0, 0)).y(), 0);
+    QCOMPARE(panel->height(), panel->sizeHint().height());
 }
 
 // The market button on the empty page asks the window for the sticker market popup; the
