@@ -202,6 +202,8 @@ private slots:
     void pageAboveKeepsLoadedWidths();
     void releasedBubblesComeBackAsTheyWere_data();
     void releasedBubblesComeBackAsTheyWere();
+    void releasedBubbleShowsNewsOfItsTime_data();
+    void releasedBubbleShowsNewsOfItsTime();
     void olderPageGoesInByTurns();
     void newsWhilePageGoesIn_data();
     void newsWhilePageGoesIn();
@@ -765,6 +767,83 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
     const ChatMessageWidget *editedBubble = window.messageWidget(below);
     QVERIFY(editedBubble);
     QCOMPARE(editedBubble->textBody()->toPlainText(), edit.messageBody());
+}
+
+// News about a message whose bubble is released (its state, its sender's name, a post's
+// counts) is kept for it: the bubble made again shows it.
+void tst_ChatHistory::releasedBubbleShowsNewsOfItsTime_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("news");
+    QTest::newRow("delivery state") << int(ConversationType::User) << QStringLiteral("state");
+    QTest::newRow("sender's name in a group") << int(ConversationType::Group) << QStringLiteral("name");
+    QTest::newRow("counts of a channel post") << int(ConversationType::Channel) << QStringLiteral("counts");
+}
+
+void tst_ChatHistory::releasedBubbleShowsNewsOfItsTime()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, news);
+    const QString chatId = kind == ConversationType::User ? kChat
+                           : kind == ConversationType::Group ? QStringLiteral("g1")
+                                                             : QStringLiteral("n1");
+    const QString sender = kind == ConversationType::User ? kMe
+                           : kind == ConversationType::Group ? QStringLiteral("ali")
+                                                             : chatId;
+    const int major = kind == ConversationType::User ? MessageMajorType::SimpleChat
+                      : kind == ConversationType::Group ? MessageMajorType::GroupChat
+                                                        : MessageMajorType::ChannelChat;
+    ShownWindow shown(rowOf(chatId, kind));
+    ChatWindow &window = shown.window;
+    const QDate day(2026, 3, 10);
+    for (int d = 0; d < 10; ++d) {
+        QList<Message> messages;
+        for (int i = 0; i < 20; ++i) {
+            Message message = text(chatId, QStringLiteral("d%1-%2").arg(d).arg(i), localTime(day.addDays(-d), 8, i),
+                                   sender, major);
+            message.setState(MessageState::Sent);
+            messages.append(message);
+        }
+        window.addMessageList(page(chatId, messages));
+        window.finishPendingPages();
+        shown.settle();
+    }
+    const QString target = QStringLiteral("d9-3");
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    bar->setValue(0);
+    shown.settle();
+    QVERIFY(window.containerOf(target)->messageWidget(target));
+    bar->setValue(bar->maximum());
+    shown.settle();
+    QVERIFY(!window.containerOf(target)->messageWidget(target));
+
+    if (news == QLatin1String("state")) {
+        window.changeMessageState(target, MessageState::Seen);
+    } else if (news == QLatin1String("name")) {
+        Members answer;
+        Contact ali;
+        ali.setMemberID(sender);
+        ali.setNickname(QStringLiteral("Ali"));
+        answer.insertProfile(ali);
+        window.setMembersInfo(answer);
+    } else {
+        LVReply counts(chatId);
+        counts.addEntry(target, 7, 70);
+        window.updateLikesAndViews(counts);
+    }
+    bar->setValue(0);
+    shown.settle();
+    const ChatMessageWidget *again = window.containerOf(target)->messageWidget(target);
+    QVERIFY(again);
+    if (news == QLatin1String("state")) {
+        QCOMPARE(again->getMessage().state(), int(MessageState::Seen));
+    } else if (news == QLatin1String("name")) {
+        QVERIFY(again->senderNameLine());
+        QCOMPARE(again->senderNameLine()->toPlainText(), QStringLiteral("Ali"));
+    } else {
+        QCOMPARE(again->likeCountLabel()->text(), QStringLiteral("7"));
+        QCOMPARE(again->viewCountLabel()->text(), QStringLiteral("70"));
+    }
 }
 
 // An older page goes in a few bubbles per turn of the event loop, so no frame waits for a
