@@ -5,7 +5,8 @@
 // bubbles in included (aim: median 16 ms, worst 50 ms); the visibility analysis with 2,000
 // bubbles loaded (aim 5 ms); and the memory: per 1,000 loaded bubbles (aim 40 MB), and the
 // whole scroll-back above the open chat with its first page, scaled to 10,000 messages (aim
-// 80 MB). Prints figures and ratios.
+// 80 MB); then a scroll back down from the top, through bubbles made again. Prints figures
+// and ratios.
 // An argument replaces the number of messages (a shorter run on a busy machine). Progress
 // lines come as the bubbles load, so a long run shows its figures before it ends.
 #include "BenchSupport.h"
@@ -56,6 +57,8 @@ constexpr std::size_t kSlowestShown = 8;
 // Notches at the top with nothing changing before the scroll counts as done.
 constexpr int kNotchesAtTop = 200;
 constexpr int kMaxNotches = 100000;
+// Notches scrolled back down from the top at the end.
+constexpr int kNotchesDown = 2000;
 // One message every 7 minutes: about 49 days of history.
 constexpr qint64 kMessageGapMs = 7 * 60 * 1000;
 
@@ -302,5 +305,23 @@ int main(int argc, char *argv[])
         << shown - openCount << " messages, " << QString::number(scaledMb, 'f', 1) << " MB for "
         << kScrollBackMessages << " (aim " << kScrollBackAimMb << " MB, ratio "
         << QString::number(scaledMb / kScrollBackAimMb, 'f', 2) << ")\n";
+    // Back down from the top: the bubbles released on the way up are made again as they come
+    // near the view.
+    std::vector<double> downSteps;
+    for (int notch = 0; notch < kNotchesDown && bar->value() < bar->maximum(); ++notch) {
+        timer.restart();
+        QWheelEvent down(QPointF(100, 100), viewport->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &down);
+        settle(host);
+        downSteps.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    if (!downSteps.empty()) {
+        out << "back down " << downSteps.size() << " notches, bubbles holding widgets at the end: "
+            << window->liveBubbleCount() << " of " << window->shownMessageCount() << "\n";
+        reportAgainstAim(out, QStringLiteral("  scroll step back down, median"), median(downSteps), kStepMedianAimMs);
+        reportAgainstAim(out, QStringLiteral("  scroll step back down, worst"),
+                         *std::max_element(downSteps.begin(), downSteps.end()), kStepWorstAimMs);
+    }
     return window->shownMessageCount() == messages ? 0 : 1;
 }

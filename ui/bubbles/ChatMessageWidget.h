@@ -149,6 +149,7 @@ public:
     DoubleStateButton *likeButton() const { return m_likeButton; }
     IconButton *avatar() const { return m_avatar; }
     QTimer *flashTimer() { return &m_flashTimer; }
+    bool isFlashing() const { return m_flashTimer.isActive(); }
     // The frame's look property ("Sender", "Receiver", ...).
     QString frameType() const;
 

@@ -3,6 +3,7 @@
 #include "appearance/LanguageManager.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "kit/DateConverter.h"
+#include "kit/FlatTextView.h"
 #include "kit/Fonts.h"
 #include "kit/UiScale.h"
 #include "model/conversation/ConversationType.h"
@@ -10,8 +11,10 @@
 #include "model/message/ForwardInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageForwardInfo.h"
+#include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
@@ -33,6 +36,18 @@ constexpr int kLabelEdge = 5;
 // Neighbours of a bubble in view that the analysis looks at.
 constexpr int kBubblesBefore = 5;
 constexpr int kBubblesAfter = 9;
+
+// The place a released bubble leaves in the day's layout, at the bubble's height. Not empty,
+// so the layout keeps the spacing around it that it kept around the bubble.
+class KeptPlace : public QSpacerItem
+{
+public:
+    explicit KeptPlace(int height)
+        : QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed)
+    {
+    }
+    bool isEmpty() const override { return false; }
+};
 
 } // namespace
 
@@ -56,9 +71,12 @@ ChatMessageContainer::ChatMessageContainer(QWidget *parent)
 ChatMessageContainer::~ChatMessageContainer()
 {
     // The bubbles go with the container; none of their last signals may reach the window.
-    for (ChatMessageWidget *bubble : qAsConst(m_bubbles)) {
-        bubble->disconnect(this);
-        bubble->blockSignals(true);
+    for (Entry *entry : qAsConst(m_entries)) {
+        if (entry->bubble) {
+            entry->bubble->disconnect(this);
+            entry->bubble->blockSignals(true);
+        }
+        delete entry;
     }
 }
 
@@ -87,13 +105,32 @@ void ChatMessageContainer::setSenderName(const QString &name)
 
 // Placement ------------------------------------------------------------------------------------
 
-void ChatMessageContainer::insertInTimeOrder(ChatMessageWidget *bubble, qint64 sendTime)
+int ChatMessageContainer::indexOf(const Entry *entry) const
 {
-    // Upper bound: a bubble sent at the same time as others goes after them.
+    for (int i = 0; i < m_order.size(); ++i) {
+        if (m_order.at(i).entry == entry)
+            return i;
+    }
+    return -1;
+}
+
+QRect ChatMessageContainer::placeAt(int index) const
+{
+    return m_layout->itemAt(index)->geometry();
+}
+
+void ChatMessageContainer::insertInTimeOrder(Entry *entry, qint64 sendTime)
+{
+    // Upper bound: a message sent at the same time as others goes after them.
     const auto at = std::upper_bound(m_order.begin(), m_order.end(), sendTime,
                                      [](qint64 time, const Placed &placed) { return time < placed.sendTime; });
     const int index = int(at - m_order.begin());
-    m_order.insert(index, Placed{sendTime, bubble});
+    m_order.insert(index, Placed{sendTime, entry});
+    ChatMessageWidget *bubble = entry->bubble;
+    if (!bubble) {
+        m_layout->insertItem(index, new KeptPlace(entry->keptHeight));
+        return;
+    }
     m_layout->insertWidget(index, bubble);
     if (m_layoutHolds > 0) {
         // The held layout places it later; it is shown at the width the layout will give it,
@@ -104,13 +141,14 @@ void ChatMessageContainer::insertInTimeOrder(ChatMessageWidget *bubble, qint64 s
     bubble->show();
 }
 
-void ChatMessageContainer::takeOutOfOrder(ChatMessageWidget *bubble)
+void ChatMessageContainer::takeOutOfOrder(Entry *entry)
 {
-    const auto at = std::find_if(m_order.begin(), m_order.end(),
-                                 [bubble](const Placed &placed) { return placed.bubble == bubble; });
-    if (at != m_order.end())
-        m_order.erase(at);
-    m_layout->removeWidget(bubble);
+    const int index = indexOf(entry);
+    if (index < 0)
+        return;
+    m_order.remove(index);
+    // The bubble's own item or the kept place; a bubble stays the container's child.
+    delete m_layout->takeAt(index);
 }
 
 void ChatMessageContainer::holdLayout()
@@ -134,10 +172,147 @@ void ChatMessageContainer::releaseLayout()
 QList<ChatMessageWidget *> ChatMessageContainer::orderedBubbles() const
 {
     QList<ChatMessageWidget *> bubbles;
-    bubbles.reserve(m_order.size());
-    for (const Placed &placed : m_order)
-        bubbles.append(placed.bubble);
+    bubbles.reserve(m_liveCount);
+    for (const Placed &placed : m_order) {
+        if (placed.entry->bubble)
+            bubbles.append(placed.entry->bubble);
+    }
     return bubbles;
+}
+
+ChatMessageWidget *ChatMessageContainer::messageWidget(const QString &id) const
+{
+    const Entry *entry = m_entries.value(id);
+    return entry ? entry->bubble : nullptr;
+}
+
+QRect ChatMessageContainer::messageGeometry(const QString &id) const
+{
+    const int index = indexOf(m_entries.value(id));
+    return index < 0 ? QRect() : placeAt(index);
+}
+
+// Releasing and making again -------------------------------------------------------------------
+
+bool ChatMessageContainer::mayRelease(const Message &message)
+{
+    return message.isControlMessage() || message.isCall() || message.minorType() == MessageMinorType::Text;
+}
+
+bool ChatMessageContainer::isBusy(const ChatMessageWidget *bubble) const
+{
+    // Placed by the layout at least once, so its place is known; no text selected, no key
+    // focus and no flash under way, which a bubble made again would not have.
+    if (!bubble->testAttribute(Qt::WA_Moved))
+        return true;
+    if (const FlatTextView *text = bubble->textBody()) {
+        if (text->textCursor().hasSelection())
+            return true;
+    }
+    const QWidget *focus = QApplication::focusWidget();
+    return (focus && bubble->isAncestorOf(focus)) || bubble->isFlashing();
+}
+
+ChatMessageWidget *ChatMessageContainer::createBubble(const Entry &entry)
+{
+    const bool incoming = entry.message.userId() != Globals::userName();
+    auto *bubble = new ChatMessageWidget(entry.message, incoming ? 1 : 0, entry.hasRepliedMessage,
+                                         entry.repliedMessage, this);
+    relaySignals(bubble, false);
+    bubble->setObjectName(QLatin1String(kBubbleName));
+    bubble->setSenderName(m_senderName);
+    return bubble;
+}
+
+void ChatMessageContainer::restoreBubble(ChatMessageWidget *bubble, const Entry &entry) const
+{
+    const QString userId = bubble->userId();
+    const auto avatar = m_senderAvatars.constFind(userId);
+    if (avatar != m_senderAvatars.cend())
+        bubble->setAvatar(*avatar);
+    const auto name = m_senderNames.constFind(userId);
+    if (name != m_senderNames.cend())
+        bubble->setSenderName(*name);
+    const QString quoted = bubble->repliedUserId();
+    const auto quotedName = quoted.isEmpty() ? m_quotedNames.cend() : m_quotedNames.constFind(quoted);
+    if (quotedName != m_quotedNames.cend())
+        bubble->setReplySenderName(*quotedName);
+    const auto forward = m_forwardInfos.constFind(entry.message.messageId());
+    if (forward != m_forwardInfos.cend())
+        bubble->setForwardInfo(*forward);
+    bubble->setLastViewCountTime(entry.lastViewSecond, entry.viewCounted);
+}
+
+ChatMessageWidget *ChatMessageContainer::buildAt(int index)
+{
+    Entry *entry = m_order.at(index).entry;
+    if (entry->bubble)
+        return entry->bubble;
+    ChatMessageWidget *bubble = createBubble(*entry);
+    restoreBubble(bubble, *entry);
+    const QRect kept = placeAt(index);
+    delete m_layout->takeAt(index);
+    m_layout->insertWidget(index, bubble);
+    entry->bubble = bubble;
+    ++m_liveCount;
+    // Straight into the kept place, so nothing on screen waits for the next layout pass. Its
+    // height is known once it shows: its own layout sizes the text then.
+    bubble->move(kept.topLeft());
+    bubble->show();
+    const int height = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
+    bubble->setGeometry(QRect(kept.x(), kept.y(), width(), height));
+    return bubble;
+}
+
+void ChatMessageContainer::releaseAt(int index)
+{
+    Entry *entry = m_order.at(index).entry;
+    ChatMessageWidget *bubble = entry->bubble;
+    entry->message = bubble->getMessage();
+    entry->lastViewSecond = bubble->lastViewCountTime(false);
+    entry->viewCounted = bubble->lastViewCountTime(true) != 0;
+    // The height the layout gives it at this width, whether or not it has laid it out since.
+    const QRect place = bubble->geometry();
+    entry->keptHeight = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
+    delete m_layout->takeAt(index);
+    auto *kept = new KeptPlace(entry->keptHeight);
+    m_layout->insertItem(index, kept);
+    kept->setGeometry(QRect(place.x(), place.y(), place.width(), entry->keptHeight));
+    entry->bubble = nullptr;
+    --m_liveCount;
+    bubble->disconnect(this);
+    bubble->blockSignals(true);
+    bubble->hide();
+    bubble->deleteLater();
+}
+
+ChatMessageWidget *ChatMessageContainer::makeBubble(const QString &id)
+{
+    const int index = indexOf(m_entries.value(id));
+    return index < 0 ? nullptr : buildAt(index);
+}
+
+int ChatMessageContainer::keepBubblesBetween(int buildTop, int buildBottom, int releaseTop, int releaseBottom,
+                                             int anchorY, const ReleaseCheck &letGo)
+{
+    // A held day places its bubbles later: their places are not known yet.
+    if (m_layoutHolds > 0 || (m_liveCount == 0 && (buildBottom < 0 || buildTop > height())))
+        return 0;
+    int grown = 0;
+    for (int i = 0; i < m_order.size(); ++i) {
+        const Entry *entry = m_order.at(i).entry;
+        const QRect place = placeAt(i);
+        if (entry->bubble) {
+            const bool far = place.bottom() < releaseTop || place.top() > releaseBottom;
+            if (far && entry->releasable && !isBusy(entry->bubble) && letGo(entry->bubble))
+                releaseAt(i);
+        } else if (place.bottom() >= buildTop && place.top() <= buildBottom) {
+            const ChatMessageWidget *bubble = buildAt(i);
+            if (place.top() >= anchorY)
+                grown += bubble->height() - place.height();
+        }
+    }
+    return grown;
 }
 
 // Insertion ------------------------------------------------------------------------------------
@@ -146,26 +321,32 @@ bool ChatMessageContainer::insertMessage(const Message &message, bool hasReplied
                                          const Message &repliedMessage)
 {
     const QString id = message.messageId();
-    if (ChatMessageWidget *shown = m_bubbles.value(id)) {
-        const bool moved = shown->getMessage().sendTimeInGmt() != message.sendTimeInGmt();
-        shown->setMessage(message);
+    if (Entry *known = m_entries.value(id)) {
+        const bool moved = known->message.sendTimeInGmt() != message.sendTimeInGmt();
+        known->message = message;
         if (moved) {
-            shown->setTime(message.sendTimeInGmt());
-            takeOutOfOrder(shown);
-            insertInTimeOrder(shown, message.sendTimeInGmt());
+            takeOutOfOrder(known);
+            insertInTimeOrder(known, message.sendTimeInGmt());
         }
-        shown->updateEditedLabel(message.userId(), message.condition() == MessageCondition::Edited);
-        shown->updateStateIcon();
-        shown->updateHeaderLayout();
+        if (ChatMessageWidget *shown = known->bubble) {
+            shown->setMessage(message);
+            if (moved)
+                shown->setTime(message.sendTimeInGmt());
+            shown->updateEditedLabel(message.userId(), message.condition() == MessageCondition::Edited);
+            shown->updateStateIcon();
+            shown->updateHeaderLayout();
+        }
         return true;
     }
-    const bool incoming = message.userId() != Globals::userName();
-    auto *bubble = new ChatMessageWidget(message, incoming ? 1 : 0, hasRepliedMessage, repliedMessage, this);
-    relaySignals(bubble, false);
-    bubble->setObjectName(QLatin1String(kBubbleName));
-    bubble->setSenderName(m_senderName);
-    insertInTimeOrder(bubble, message.sendTimeInGmt());
-    m_bubbles.insert(id, bubble);
+    auto *entry = new Entry;
+    entry->message = message;
+    entry->hasRepliedMessage = hasRepliedMessage;
+    entry->repliedMessage = repliedMessage;
+    entry->releasable = mayRelease(message);
+    entry->bubble = createBubble(*entry);
+    ++m_liveCount;
+    insertInTimeOrder(entry, message.sendTimeInGmt());
+    m_entries.insert(id, entry);
     requestForwardInfo(message);
     return true;
 }
@@ -178,8 +359,12 @@ ChatMessageWidget *ChatMessageContainer::addUploadBubble(const UploadRequest &re
     relaySignals(bubble, true);
     message = bubble->setUploadRequest(request, conversationId, requestType, caption, repliedMessage);
     bubble->setObjectName(QLatin1String(kBubbleName));
-    insertInTimeOrder(bubble, message.sendTimeInGmt());
-    m_bubbles.insert(message.messageId(), bubble);
+    auto *entry = new Entry;
+    entry->message = message;
+    entry->bubble = bubble;
+    ++m_liveCount;
+    insertInTimeOrder(entry, message.sendTimeInGmt());
+    m_entries.insert(message.messageId(), entry);
     return bubble;
 }
 
@@ -213,21 +398,26 @@ void ChatMessageContainer::requestForwardInfo(const Message &message)
 
 void ChatMessageContainer::removeMessage(const QString &id)
 {
-    ChatMessageWidget *bubble = m_bubbles.take(id);
-    if (!bubble)
+    Entry *entry = m_entries.take(id);
+    if (!entry)
         return;
-    bubble->disconnect(this);
-    bubble->blockSignals(true);
-    takeOutOfOrder(bubble);
-    // Off the screen now; taken apart after the next paint, so many leaving at once do not
-    // hold the view up.
-    bubble->hide();
-    bubble->deleteLater();
+    takeOutOfOrder(entry);
+    m_forwardInfos.remove(id);
+    if (ChatMessageWidget *bubble = entry->bubble) {
+        --m_liveCount;
+        bubble->disconnect(this);
+        bubble->blockSignals(true);
+        // Off the screen now; taken apart after the next paint, so many leaving at once do
+        // not hold the view up.
+        bubble->hide();
+        bubble->deleteLater();
+    }
+    delete entry;
 }
 
 void ChatMessageContainer::removeAllMessages()
 {
-    const QStringList ids = m_bubbles.keys();
+    const QStringList ids = m_entries.keys();
     for (const QString &id : ids)
         removeMessage(id);
 }
@@ -235,8 +425,8 @@ void ChatMessageContainer::removeAllMessages()
 QStringList ChatMessageContainer::messageIdsUpTo(qint64 time) const
 {
     QStringList ids;
-    for (auto it = m_bubbles.cbegin(); it != m_bubbles.cend(); ++it) {
-        if (it.value()->getMessage().sendTimeInGmt() <= time)
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it.value()->message.sendTimeInGmt() <= time)
             ids.append(it.key());
     }
     return ids;
@@ -253,27 +443,54 @@ void ChatMessageContainer::removeMessagesUpTo(qint64 time)
 
 void ChatMessageContainer::changeMessageState(const QString &id, int state)
 {
-    if (ChatMessageWidget *bubble = m_bubbles.value(id))
-        bubble->changeMessageState(state);
+    Entry *entry = m_entries.value(id);
+    if (!entry)
+        return;
+    if (entry->bubble)
+        entry->bubble->changeMessageState(state);
+    else
+        entry->message.setState(state);
 }
 
 void ChatMessageContainer::setLikesAndViews(const QString &id, int likes, int views)
 {
-    if (ChatMessageWidget *bubble = m_bubbles.value(id))
-        bubble->setLikeViewCounts(likes, views);
+    Entry *entry = m_entries.value(id);
+    if (!entry)
+        return;
+    if (entry->bubble) {
+        entry->bubble->setLikeViewCounts(likes, views);
+        return;
+    }
+    // As the bubble keeps them: views never go back, likes follow the server.
+    if (views >= entry->message.views())
+        entry->message.setViews(views);
+    if (likes >= 0)
+        entry->message.setLikes(likes);
 }
 
 void ChatMessageContainer::setForwardInfo(const ForwardInfo &detail)
 {
-    if (ChatMessageWidget *bubble = m_bubbles.value(detail.getMessageId()))
-        bubble->setForwardInfo(detail);
+    Entry *entry = m_entries.value(detail.getMessageId());
+    if (!entry)
+        return;
+    m_forwardInfos.insert(detail.getMessageId(), detail);
+    if (entry->bubble)
+        entry->bubble->setForwardInfo(detail);
 }
 
 void ChatMessageContainer::updateSenderInfo(const QString &userId, const QString &name, const QPixmap &avatar,
                                             const QString &replyUserId, const QString &replyName)
 {
+    if (!avatar.isNull())
+        m_senderAvatars.insert(userId, avatar);
+    m_senderNames.insert(userId, name);
+    if (!replyUserId.isEmpty())
+        m_quotedNames.insert(replyUserId, replyName);
+    m_quotedNames.insert(userId, name);
     for (const Placed &placed : qAsConst(m_order)) {
-        ChatMessageWidget *bubble = placed.bubble;
+        ChatMessageWidget *bubble = placed.entry->bubble;
+        if (!bubble)
+            continue;
         if (bubble->userId() == userId) {
             if (!avatar.isNull())
                 bubble->setAvatar(avatar);
@@ -374,17 +591,22 @@ bool ChatMessageContainer::isBubbleInView(const ChatMessageWidget *bubble, const
     return !bubble->isHidden() && shown.intersects(bubble->geometry());
 }
 
-void ChatMessageContainer::addLikeViewCandidate(ChatMessageWidget *bubble, CandidateMap &candidates, qint64 now)
+void ChatMessageContainer::addCandidate(Entry *entry, CandidateMap &candidates, qint64 now) const
 {
     if (candidates.size() >= kMaxLikeViewCandidates)
         return;
-    if (now - bubble->lastViewCountTime(false) < kLikeViewPeriodSecs)
+    ChatMessageWidget *bubble = entry->bubble;
+    const qint64 last = bubble ? bubble->lastViewCountTime(false) : entry->lastViewSecond;
+    if (now - last < kLikeViewPeriodSecs)
         return;
-    const Message message = bubble->getMessage();
+    const Message message = bubble ? bubble->getMessage() : entry->message;
     QString sourceId;
     if (likeViewCandidate(message, &sourceId))
         candidates.insert(message.messageId(), sourceId);
-    bubble->setLastViewCountTime(now, false);
+    if (bubble)
+        bubble->setLastViewCountTime(now, false);
+    else
+        entry->lastViewSecond = now;
 }
 
 QSet<ChatMessageWidget *> ChatMessageContainer::visibleBubbles(CandidateMap &candidates, bool prefetch, bool collect,
@@ -399,36 +621,45 @@ QSet<ChatMessageWidget *> ChatMessageContainer::visibleBubbles(CandidateMap &can
         return inView;
     const qint64 now = clock();
     const int last = m_order.size() - 1;
-    // The bubbles lie top to bottom in time order: skip those wholly above the view.
+    // A released message is far from the view: never in it, only a candidate.
+    const auto inViewAt = [this, &shown](int index) {
+        const ChatMessageWidget *bubble = m_order.at(index).entry->bubble;
+        return bubble && isBubbleInView(bubble, shown);
+    };
+    // The messages lie top to bottom in time order: skip those wholly above the view.
     int i = 0;
     if (!shown.isEmpty() && !(collect && prefetch)) {
-        const auto first = std::partition_point(m_order.begin(), m_order.end(), [&shown](const Placed &placed) {
-            return placed.bubble->geometry().bottom() < shown.top();
-        });
-        i = qMax(0, int(first - m_order.begin()) - kBubblesBefore);
+        int above = 0;
+        int below = m_order.size();
+        while (above < below) {
+            const int middle = (above + below) / 2;
+            if (placeAt(middle).bottom() < shown.top())
+                above = middle + 1;
+            else
+                below = middle;
+        }
+        i = qMax(0, above - kBubblesBefore);
     }
     for (; i <= last; ++i) {
-        ChatMessageWidget *bubble = m_order.at(i).bubble;
-        if (isBubbleInView(bubble, shown)) {
-            inView.insert(bubble);
+        if (inViewAt(i)) {
+            inView.insert(m_order.at(i).entry->bubble);
             if (!collect)
                 continue;
             const int to = qMin(last, i + kBubblesAfter);
             for (int j = qMax(0, i - kBubblesBefore); j <= to; ++j) {
                 if (j == i)
                     continue;
-                ChatMessageWidget *near = m_order.at(j).bubble;
-                if (isBubbleInView(near, shown)) {
+                if (inViewAt(j)) {
                     if (j > i)
-                        inView.insert(near);
+                        inView.insert(m_order.at(j).entry->bubble);
                 } else {
-                    addLikeViewCandidate(near, candidates, now);
+                    addCandidate(m_order.at(j).entry, candidates, now);
                 }
             }
             i = to;
         } else if (collect && prefetch) {
-            addLikeViewCandidate(bubble, candidates, now);
-        } else if (!shown.isEmpty() && bubble->geometry().top() > shown.bottom()) {
+            addCandidate(m_order.at(i).entry, candidates, now);
+        } else if (!shown.isEmpty() && placeAt(i).top() > shown.bottom()) {
             break;
         }
     }

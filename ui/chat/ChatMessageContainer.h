@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/command/Command.h"
+#include "model/message/ForwardInfo.h"
 #include "model/message/Message.h"
 
 #include <QContextMenuEvent>
@@ -21,15 +22,17 @@
 #include <functional>
 
 class ChatMessageWidget;
-class ForwardInfo;
 class QLabel;
 class QVBoxLayout;
 class UploadRequest;
 
 // One calendar day of a chat window: the day's date label, pinned under the top of the view
-// while the day is on screen, and the day's bubbles in send-time order (equal times keep the
+// while the day is on screen, and the day's messages in send-time order (equal times keep the
 // order they came in). It makes, updates and removes the bubbles and relays their requests
-// to the window; the window decides which messages belong here. GUI thread.
+// to the window; the window decides which messages belong here. A bubble far from the view
+// may be released (`keepBubblesBetween`): its widgets go, and the day keeps the message, the
+// bubble's place at the height it last had, and what it was told since, so that the bubble
+// made again shows the same. GUI thread.
 class ChatMessageContainer : public QWidget
 {
     Q_OBJECT
@@ -68,19 +71,39 @@ public:
     void holdLayout();
     void releaseLayout();
 
-    // Removes and deletes the bubble of the id; an id not shown here does nothing.
+    // Removes the message and deletes its bubble; an id not shown here does nothing.
     void removeMessage(const QString &id);
     void removeAllMessages();
-    QStringList messageIds() const { return m_bubbles.keys(); }
-    // The ids of the bubbles sent at or before `time` (milliseconds).
+    QStringList messageIds() const { return m_entries.keys(); }
+    // The ids of the messages sent at or before `time` (milliseconds).
     QStringList messageIdsUpTo(qint64 time) const;
     void removeMessagesUpTo(qint64 time);
-    bool isEmpty() const { return m_bubbles.isEmpty(); }
-    int messageCount() const { return m_bubbles.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    int messageCount() const { return m_entries.size(); }
+    bool contains(const QString &id) const { return m_entries.contains(id); }
 
-    ChatMessageWidget *messageWidget(const QString &id) const { return m_bubbles.value(id); }
-    // The bubbles from the earliest to the latest.
+    // The bubble of the id while it is not released; null for a released one.
+    ChatMessageWidget *messageWidget(const QString &id) const;
+    // The bubble of the id, made again in its place first when it was released; null for an
+    // id not shown here.
+    ChatMessageWidget *makeBubble(const QString &id);
+    // The message's place in the container (its bubble's, or the one kept for it).
+    QRect messageGeometry(const QString &id) const;
+    // The bubbles not released, from the earliest to the latest.
     QList<ChatMessageWidget *> orderedBubbles() const;
+    int liveBubbleCount() const { return m_liveCount; }
+
+    // Asked before a bubble is released: false keeps it (the caller needs it, as a selected
+    // one); true lets it go, the caller no longer pointing at it.
+    using ReleaseCheck = std::function<bool(ChatMessageWidget *)>;
+    // Makes the released bubbles that reach into [buildTop, buildBottom] again and releases
+    // the bubbles wholly outside [releaseTop, releaseBottom] that may go (container
+    // coordinates). Only text, call and notice bubbles are released: the others hold
+    // transfers, players and pictures being fetched. Returns how much taller the bubbles
+    // made again at or below `anchorY` came out than the places kept for them (a text
+    // edited since they went), for the caller to keep the view where it was.
+    int keepBubblesBetween(int buildTop, int buildBottom, int releaseTop, int releaseBottom, int anchorY,
+                           const ReleaseCheck &letGo);
     QLabel *dateLabel() const { return m_dateLabel; }
 
     void changeMessageState(const QString &id, int state);
@@ -97,7 +120,6 @@ public:
     // view (and, with `prefetch`, every post out of view) become like-and-view candidates.
     QSet<ChatMessageWidget *> visibleBubbles(CandidateMap &candidates, bool prefetch, bool collect,
                                              const SecondsClock &clock) const;
-    static void addLikeViewCandidate(ChatMessageWidget *bubble, CandidateMap &candidates, qint64 now);
     // Whether the message enters like-and-view maps, and under which source id.
     static bool likeViewCandidate(const Message &message, QString *sourceId);
     // The part of the container on screen, in its own coordinates; empty when none is.
@@ -123,25 +145,56 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // One message of the day. While released, `bubble` is null and the layout holds a place
+    // of `keptHeight` for it; `message` and the view counts are then the bubble's last.
+    struct Entry
+    {
+        Message message;
+        bool hasRepliedMessage = false;
+        Message repliedMessage;
+        ChatMessageWidget *bubble = nullptr;
+        bool releasable = false;
+        int keptHeight = 0;
+        qint64 lastViewSecond = 0;
+        bool viewCounted = false;
+    };
     struct Placed
     {
         qint64 sendTime;
-        ChatMessageWidget *bubble;
+        Entry *entry;
     };
 
+    ChatMessageWidget *createBubble(const Entry &entry);
+    // What the window told the day's bubbles, given to one made again.
+    void restoreBubble(ChatMessageWidget *bubble, const Entry &entry) const;
     void relaySignals(ChatMessageWidget *bubble, bool uploadBubble);
-    // After every bubble sent at or before the bubble's time.
-    void insertInTimeOrder(ChatMessageWidget *bubble, qint64 sendTime);
-    void takeOutOfOrder(ChatMessageWidget *bubble);
+    static bool mayRelease(const Message &message);
+    bool isBusy(const ChatMessageWidget *bubble) const;
+    int indexOf(const Entry *entry) const;
+    QRect placeAt(int index) const;
+    ChatMessageWidget *buildAt(int index);
+    void releaseAt(int index);
+    // After every message sent at or before the entry's time.
+    void insertInTimeOrder(Entry *entry, qint64 sendTime);
+    void takeOutOfOrder(Entry *entry);
+    void addCandidate(Entry *entry, CandidateMap &candidates, qint64 now) const;
     void requestForwardInfo(const Message &message);
     void centreDateLabel();
     void moveDateLabel(const QPoint &to);
 
     QVBoxLayout *m_layout = nullptr;
     QLabel *m_dateLabel = nullptr;
-    QMap<QString, ChatMessageWidget *> m_bubbles;
-    // The layout's order, with each bubble's send time, for the binary search.
+    QMap<QString, Entry *> m_entries;
+    // The layout's order (one item per message: its bubble or its kept place), with each
+    // message's send time, for the binary search.
     QVector<Placed> m_order;
+    int m_liveCount = 0;
+    // The sender names, avatars, quoted senders' names and forward details the window gave,
+    // for bubbles made again.
+    QHash<QString, QString> m_senderNames;
+    QHash<QString, QPixmap> m_senderAvatars;
+    QHash<QString, QString> m_quotedNames;
+    QHash<QString, ForwardInfo> m_forwardInfos;
     QDate m_date;
     QString m_senderName;
     int m_layoutHolds = 0;

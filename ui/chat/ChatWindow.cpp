@@ -511,6 +511,7 @@ void ChatWindow::showChatWindow(bool needRequestMessages)
         applyGroupRemovedState(m_data.groupInfo());
     prepareDeletePopup();
     placeDayLabels();
+    m_keepTimer.start();
     if (needRequestMessages)
         initiateChatMessage();
     else if (!hasScrollRange())
@@ -743,6 +744,8 @@ void ChatWindow::resizeEvent(QResizeEvent *event)
         m_forwardOverlay->setGeometry(rect());
     placeLoadingSign();
     arrangeMessageEditingPos();
+    // A taller view reaches further.
+    m_keepTimer.start();
     QWidget::resizeEvent(event);
 }
 
@@ -1383,6 +1386,9 @@ void ChatWindow::buildHistory()
     m_pageTurnTimer.setSingleShot(true);
     m_pageTurnTimer.setInterval(0);
     connect(&m_pageTurnTimer, &QTimer::timeout, this, [this] { insertPendingTurn(false); });
+    m_keepTimer.setSingleShot(true);
+    m_keepTimer.setInterval(0);
+    connect(&m_keepTimer, &QTimer::timeout, this, &ChatWindow::keepBubblesNearView);
     m_visibilityTimer.setSingleShot(true);
     connect(&m_visibilityTimer, &QTimer::timeout, this, &ChatWindow::startWidgetsVisibilityAnalysis);
     QScrollBar *bar = m_scrollArea->verticalScrollBar();
@@ -1716,12 +1722,12 @@ bool ChatWindow::isScrolledHigherThanLastFetchedMessage() const
     const QScrollBar *bar = m_scrollArea->verticalScrollBar();
     if (bar->maximum() == 0 && bar->value() == 0)
         return true;
-    const ChatMessageWidget *anchor = messageWidget(m_lastFetchedMessageId);
-    if (!anchor)
+    const ChatMessageContainer *container = containerOf(m_lastFetchedMessageId);
+    if (!container)
         return false;
     const QWidget *viewport = m_scrollArea->viewport();
     const int viewportBottom = viewport->mapToGlobal(QPoint(0, viewport->height() - 1)).y();
-    return anchor->mapToGlobal(QPoint(0, 0)).y() > viewportBottom;
+    return container->mapToGlobal(container->messageGeometry(m_lastFetchedMessageId).topLeft()).y() > viewportBottom;
 }
 
 bool ChatWindow::isPageInFlight(const QString &fromMessageId) const
@@ -1768,12 +1774,17 @@ void ChatWindow::rangeChanged(int, int maximum)
     m_lastMaximum = maximum;
     bar->setValue(bar->value() + change);
     placeDayLabels();
+    // A range that changed without moving the view (at the top, or content gone) may bring
+    // released bubbles into it.
+    m_keepTimer.start();
 }
 
 void ChatWindow::vScrollChanged(int value)
 {
     if (!updatesEnabled())
         return;
+    // Before anything looks at what is in view: the bubbles coming into it are made first.
+    keepBubblesNearView();
     analyzeFetchingMessages();
     placeDayLabels();
     startWidgetsVisibilityAnalysis();
@@ -1903,8 +1914,61 @@ void ChatWindow::replyOutLineClicked(const QString &msgID)
 
 ChatMessageWidget *ChatWindow::messageWidget(const QString &id) const
 {
-    const ChatMessageContainer *container = m_idContainers.value(id);
-    return container ? container->messageWidget(id) : nullptr;
+    ChatMessageContainer *container = m_idContainers.value(id);
+    return container ? container->makeBubble(id) : nullptr;
+}
+
+int ChatWindow::liveBubbleCount() const
+{
+    int count = 0;
+    for (const ChatMessageContainer *container : qAsConst(m_dayContainers))
+        count += container->liveBubbleCount();
+    return count;
+}
+
+void ChatWindow::keepBubblesNearView()
+{
+    // Days held by a page or a removal under way place their bubbles when released.
+    if (m_holdingDays || m_keepingBubbles || !updatesEnabled())
+        return;
+    const QWidget *viewport = m_scrollArea->viewport();
+    const int screen = viewport->height();
+    const int top = m_board->mapFrom(viewport, QPoint(0, 0)).y();
+    const int bottom = top + screen;
+    const int built = screen * kBuiltScreens;
+    const int kept = screen * kKeptScreens;
+    // The board points at the selection and at a gesture's bubbles: those stay. A bubble the
+    // analysis last saw in view has gone out of it.
+    const qint64 now = m_secondsClock();
+    QHash<QString, QString> views;
+    const auto letGo = [this, now, &views](ChatMessageWidget *bubble) {
+        if (m_board->holds(bubble))
+            return false;
+        if (m_currentVisible.remove(bubble))
+            wentOutAnalysis({bubble}, views, now);
+        m_previousVisible.remove(bubble);
+        return true;
+    };
+    m_keepingBubbles = true;
+    int grown = 0;
+    for (ChatMessageContainer *container : qAsConst(m_dayContainers)) {
+        const int y = container->y();
+        grown += container->keepBubblesBetween(top - built - y, bottom + built - y, top - kept - y, bottom + kept - y,
+                                               top - y, letGo);
+    }
+    if (!views.isEmpty())
+        requestStoreViews(views);
+    if (grown == 0) {
+        m_keepingBubbles = false;
+        return;
+    }
+    // Bubbles made again taller or shorter than they went (edited since). The range keeps the
+    // distance from the bottom, which is right for those above the view; those below it
+    // would push what the view shows up.
+    fitBoardToContent();
+    m_keepingBubbles = false;
+    QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    bar->setValue(bar->value() - grown);
 }
 
 void ChatWindow::changeMessageState(const QString &messageId, int state)
@@ -1972,7 +2036,7 @@ void ChatWindow::removeMessages(const QStringList &ids)
     const QSet<QString> distinct(ids.cbegin(), ids.cend());
     for (const QString &id : distinct) {
         ChatMessageContainer *container = m_idContainers.value(id);
-        if (container && container->messageWidget(id))
+        if (container && container->contains(id))
             ++leaving[container];
     }
     for (auto it = leaving.cbegin(); it != leaving.cend(); ++it) {

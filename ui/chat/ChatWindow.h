@@ -257,8 +257,15 @@ public:
     void analyzeFetchingMessagesAfterResponse(const MessageReply &reply);
     // Lets every day container pin its date label under the header.
     void placeDayLabels();
-    // The bubble of a shown message id, or null.
+    // The bubble of a shown message id (made again first when it was released), or null.
     ChatMessageWidget *messageWidget(const QString &id) const;
+    // The bubbles that hold widgets: those near the view, the selected ones and those being
+    // sent; a long history scrolled through releases the rest.
+    int liveBubbleCount() const;
+    // Bubbles within this many screens of the view are made again as they come near...
+    static constexpr int kBuiltScreens = 2;
+    // ... and released once further than this many away.
+    static constexpr int kKeptScreens = 3;
     ChatMessageContainer *containerOf(const QString &id) const { return m_idContainers.value(id); }
     bool isMessageShown(const QString &id) const { return m_idContainers.contains(id); }
     int shownMessageCount() const { return m_idContainers.size(); }
@@ -308,6 +315,9 @@ private:
     bool isLastFetchedMessageVisible();
     bool isScrolledHigherThanLastFetchedMessage() const;
     void forgetBubble(ChatMessageWidget *bubble);
+    // Makes the bubbles near the view again and releases the far ones, keeping what the view
+    // shows where it is.
+    void keepBubblesNearView();
     // While a page goes in or messages go out, each day touched is laid out once at the end
     // (`releaseDays`) instead of once per bubble.
     void holdDay(ChatMessageContainer *container);
@@ -338,6 +348,8 @@ private:
     QPropertyAnimation *m_scrollEndHide = nullptr;
     bool m_scrollEndHiding = false;
     bool m_resized = false;
+    QTimer m_keepTimer;
+    bool m_keepingBubbles = false;
     QSet<ChatMessageWidget *> m_previousVisible;
     QSet<ChatMessageWidget *> m_currentVisible;
     QTimer m_visibilityTimer;

@@ -1,3 +1,4 @@
+#include "BoardFixture.h"
 #include "appearance/LanguageManager.h"
 #include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
@@ -8,6 +9,7 @@
 #include "kit/DateConverter.h"
 #include "kit/DoubleStateLabel.h"
 #include "kit/FlatTextArea.h"
+#include "kit/FlatTextView.h"
 #include "kit/Fonts.h"
 #include "kit/LoadingSign.h"
 #include "model/control/ConversationClearedMessage.h"
@@ -198,6 +200,10 @@ private slots:
     void resetStartsPagingOver();
     void pagesAboveLeaveTheViewInPlace();
     void pageAboveKeepsLoadedWidths();
+    void releasedBubblesComeBackAsTheyWere_data();
+    void releasedBubblesComeBackAsTheyWere();
+    void releasedBubbleShowsNewsOfItsTime_data();
+    void releasedBubbleShowsNewsOfItsTime();
     void olderPageGoesInByTurns();
     void newsWhilePageGoesIn_data();
     void newsWhilePageGoesIn();
@@ -605,8 +611,9 @@ void tst_ChatHistory::pageAboveKeepsLoadedWidths()
         shown.settle();
     }
     GeometryCounter bubbles;
+    // The bubbles far above the view are released; those left must not move.
+    QCOMPARE(window.shownMessageCount(), 40);
     const QList<ChatMessageWidget *> loaded = window.findChildren<ChatMessageWidget *>();
-    QCOMPARE(loaded.size(), 40);
     for (ChatMessageWidget *bubble : loaded)
         bubble->installEventFilter(&bubbles);
     GeometryCounter days;
@@ -617,10 +624,226 @@ void tst_ChatHistory::pageAboveKeepsLoadedWidths()
         older.append(text(kChat, QStringLiteral("o%1").arg(i), localTime(day.addDays(-2), 8, i)));
     window.addMessageList(page(kChat, older));
     shown.settle();
-    QCOMPARE(window.findChildren<ChatMessageWidget *>().size(), 60);
+    QCOMPARE(window.shownMessageCount(), 60);
     QCOMPARE(bubbles.widthChanges, 0);
     QCOMPARE(bubbles.moves, 0);
     QCOMPARE(days.resizes, 0);
+}
+
+namespace {
+
+enum ComeBack { ScrolledBack, QuoteJump };
+
+// A message's place on the board, whatever the scroll.
+QRect placeOnBoard(const ChatWindow &window, const ChatMessageWidget *bubble)
+{
+    return QRect(bubble->mapTo(window.board(), QPoint()), bubble->size());
+}
+
+QStringList selectedIds(const ChatWindow &window)
+{
+    QStringList ids;
+    for (const Message &message : window.board()->sortedSelectedMessages())
+        ids.append(message.messageId());
+    return ids;
+}
+
+} // namespace
+
+// A long history scrolled through keeps widgets only for the bubbles near the view; a bubble
+// released far above comes back with the same text, in the same place, still selected when
+// it was, and the board keeps its height while its bubbles go. A message edited while its
+// bubble is released comes back edited, and what the view shows stays in place as it does.
+void tst_ChatHistory::releasedBubblesComeBackAsTheyWere_data()
+{
+    QTest::addColumn<int>("comeBack");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("scrolled back to") << int(ScrolledBack) << false << false;
+    QTest::newRow("jumped to from its quote") << int(QuoteJump) << false << false;
+    QTest::newRow("selected, scrolled back to") << int(ScrolledBack) << true << false;
+    QTest::newRow("selected, jumped to") << int(QuoteJump) << true << false;
+    QTest::newRow("one below edited while released") << int(ScrolledBack) << false << true;
+}
+
+void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
+{
+    QFETCH(int, comeBack);
+    QFETCH(bool, selected);
+    QFETCH(bool, edited);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    const QDate day(2026, 3, 10);
+    constexpr int kDays = 10;
+    constexpr int kPerDay = 20;
+    QHash<QString, Message> sent;
+    for (int d = 0; d < kDays; ++d) {
+        QList<Message> messages;
+        for (int i = 0; i < kPerDay; ++i) {
+            const QString id = QStringLiteral("d%1-%2").arg(d).arg(i, 2, 10, QLatin1Char('0'));
+            Message message = text(kChat, id, localTime(day.addDays(-d), 8, i));
+            // One to four lines, so the bubbles differ in height.
+            message.setMessageBody(QStringLiteral("the words of %1 ").arg(id).repeated(1 + (i % 4) * 3));
+            messages.append(message);
+            sent.insert(id, message);
+        }
+        window.addMessageList(page(kChat, messages));
+        window.finishPendingPages();
+        shown.settle();
+    }
+    QCOMPARE(window.shownMessageCount(), kDays * kPerDay);
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    bar->setValue(0);
+    shown.settle();
+    const int range = bar->maximum();
+    const QString target = QStringLiteral("d9-05");
+    ChatMessageContainer *day9 = window.containerOf(target);
+    QVERIFY(day9);
+    ChatMessageWidget *bubble = day9->messageWidget(target);
+    QVERIFY(bubble);
+    const QRect place = placeOnBoard(window, bubble);
+    const QString body = bubble->textBody()->toPlainText();
+    if (selected) {
+        const ChatMessageWidget *next = day9->messageWidget(QStringLiteral("d9-06"));
+        BoardFixture::drag(window.board(), placeOnBoard(window, bubble).center(),
+                           placeOnBoard(window, next).center());
+        QCOMPARE(selectedIds(window), QStringList({target, QStringLiteral("d9-06")}));
+    }
+    const QStringList selection = selectedIds(window);
+
+    bar->setValue(bar->maximum());
+    shown.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The view's screens and a few around it, not the history.
+    const int live = window.findChildren<ChatMessageWidget *>().size();
+    QVERIFY2(live < kDays * kPerDay / 2, qPrintable(QStringLiteral("%1 bubbles hold widgets").arg(live)));
+    QCOMPARE(window.liveBubbleCount(), live);
+    // The selection is what the board points at: it keeps its widgets.
+    QCOMPARE(day9->messageWidget(target) != nullptr, selected);
+    QCOMPARE(bar->maximum(), range);
+    QCOMPARE(window.selectedMessageCount(), selection.size());
+
+    if (comeBack == ScrolledBack)
+        bar->setValue(0);
+    else
+        window.replyOutLineClicked(target);
+    shown.settle();
+    ChatMessageWidget *again = day9->messageWidget(target);
+    QVERIFY(again);
+    QCOMPARE(again->textBody()->toPlainText(), body);
+    QCOMPARE(placeOnBoard(window, again), place);
+    QCOMPARE(again->isSelected(), selected);
+    QCOMPARE(selectedIds(window), selection);
+    const QWidget *viewport = window.scrollArea()->viewport();
+    QVERIFY(QRect(QPoint(), viewport->size()).intersects(QRect(again->mapTo(viewport, QPoint()), again->size())));
+    QCOMPARE(bar->maximum(), range);
+    if (!edited)
+        return;
+
+    // Far below the view now: made again taller as the view comes near it.
+    const QString below = QStringLiteral("d1-04");
+    QVERIFY(!window.containerOf(below)->messageWidget(below));
+    Message edit = sent.value(below);
+    edit.setMessageBody(QStringLiteral("an edited text that takes many more lines than before ").repeated(8).trimmed());
+    edit.setCondition(MessageCondition::Edited);
+    window.addNewMessage(edit);
+    shown.settle();
+    constexpr int kStep = 60;
+    int checked = 0;
+    while (bar->value() + kStep < bar->maximum()) {
+        const QPoint middle = window.board()->mapFrom(viewport, QPoint(viewport->width() / 2, viewport->height() / 2));
+        QPointer<ChatMessageWidget> seen = window.board()->bubbleAt(middle);
+        if (!seen)
+            seen = window.board()->bubbleAt(middle + QPoint(0, 2 * day9->layout()->spacing()));
+        const int y = seen ? seen->mapTo(viewport, QPoint()).y() : 0;
+        bar->setValue(bar->value() + kStep);
+        shown.settle();
+        if (!seen)
+            continue;
+        QCOMPARE(seen->mapTo(viewport, QPoint()).y(), y - kStep);
+        ++checked;
+    }
+    QVERIFY(checked > kDays * kPerDay / 4);
+    const ChatMessageWidget *editedBubble = window.messageWidget(below);
+    QVERIFY(editedBubble);
+    QCOMPARE(editedBubble->textBody()->toPlainText(), edit.messageBody());
+}
+
+// News about a message whose bubble is released (its state, its sender's name, a post's
+// counts) is kept for it: the bubble made again shows it.
+void tst_ChatHistory::releasedBubbleShowsNewsOfItsTime_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("news");
+    QTest::newRow("delivery state") << int(ConversationType::User) << QStringLiteral("state");
+    QTest::newRow("sender's name in a group") << int(ConversationType::Group) << QStringLiteral("name");
+    QTest::newRow("counts of a channel post") << int(ConversationType::Channel) << QStringLiteral("counts");
+}
+
+void tst_ChatHistory::releasedBubbleShowsNewsOfItsTime()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, news);
+    const QString chatId = kind == ConversationType::User ? kChat
+                           : kind == ConversationType::Group ? QStringLiteral("g1")
+                                                             : QStringLiteral("n1");
+    const QString sender = kind == ConversationType::User ? kMe
+                           : kind == ConversationType::Group ? QStringLiteral("ali")
+                                                             : chatId;
+    const int major = kind == ConversationType::User ? MessageMajorType::SimpleChat
+                      : kind == ConversationType::Group ? MessageMajorType::GroupChat
+                                                        : MessageMajorType::ChannelChat;
+    ShownWindow shown(rowOf(chatId, kind));
+    ChatWindow &window = shown.window;
+    const QDate day(2026, 3, 10);
+    for (int d = 0; d < 10; ++d) {
+        QList<Message> messages;
+        for (int i = 0; i < 20; ++i) {
+            Message message = text(chatId, QStringLiteral("d%1-%2").arg(d).arg(i), localTime(day.addDays(-d), 8, i),
+                                   sender, major);
+            message.setState(MessageState::Sent);
+            messages.append(message);
+        }
+        window.addMessageList(page(chatId, messages));
+        window.finishPendingPages();
+        shown.settle();
+    }
+    const QString target = QStringLiteral("d9-3");
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    bar->setValue(0);
+    shown.settle();
+    QVERIFY(window.containerOf(target)->messageWidget(target));
+    bar->setValue(bar->maximum());
+    shown.settle();
+    QVERIFY(!window.containerOf(target)->messageWidget(target));
+
+    if (news == QLatin1String("state")) {
+        window.changeMessageState(target, MessageState::Seen);
+    } else if (news == QLatin1String("name")) {
+        Members answer;
+        Contact ali;
+        ali.setMemberID(sender);
+        ali.setNickname(QStringLiteral("Ali"));
+        answer.insertProfile(ali);
+        window.setMembersInfo(answer);
+    } else {
+        LVReply counts(chatId);
+        counts.addEntry(target, 7, 70);
+        window.updateLikesAndViews(counts);
+    }
+    bar->setValue(0);
+    shown.settle();
+    const ChatMessageWidget *again = window.containerOf(target)->messageWidget(target);
+    QVERIFY(again);
+    if (news == QLatin1String("state")) {
+        QCOMPARE(again->getMessage().state(), int(MessageState::Seen));
+    } else if (news == QLatin1String("name")) {
+        QVERIFY(again->senderNameLine());
+        QCOMPARE(again->senderNameLine()->toPlainText(), QStringLiteral("Ali"));
+    } else {
+        QCOMPARE(again->likeCountLabel()->text(), QStringLiteral("7"));
+        QCOMPARE(again->viewCountLabel()->text(), QStringLiteral("70"));
+    }
 }
 
 // An older page goes in a few bubbles per turn of the event loop, so no frame waits for a
