@@ -37,8 +37,10 @@
 #include "testserver/StickerTestService.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -96,6 +98,7 @@ private slots:
 
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
+    void emptyStickerTabCentresItsNote();
     void newGroupRowCreatesAGroup();
     void refusedMemberRemovalBringsTheRowBack();
     void contactPictureOpensFullScreen();
@@ -196,6 +199,31 @@ void tst_SignedInPages::stickerMarketOpensWithItsLists()
     QCOMPARE(market->dialogManager().popup(), StickerPackageInfoPage::instance());
     QVERIFY(StickerPackageInfoPage::instance()->isVisible());
     click(market->sectionButtons()->newButton());
+}
+
+// With no package installed the sticker tab says so over its market button, the two one
+// centred pair in the middle of the tab, not the note at one edge and the button at the foot.
+void tst_SignedInPages::emptyStickerTabCentresItsNote()
+{
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    picker->open(window()->contentPanel());
+    QVERIFY(picker->isVisible());
+    click(picker->header()->stickerTab());
+    StickersWidget *tab = picker->stickersWidget();
+    QTRY_VERIFY(tab->marketButton()->isVisible());
+    QLabel *note = tab->noStickersLabel();
+    QVERIFY(note->isVisible());
+    const QRect noteText = QStyle::alignedRect(note->layoutDirection(), note->alignment(),
+                                               note->fontMetrics().size(0, note->text()), note->contentsRect())
+                                   .translated(note->mapTo(tab, QPoint()));
+    const QRect button = tab->marketButton()->geometry();
+    QVERIFY2(qAbs(noteText.center().x() - button.center().x()) <= 2,
+             qPrintable(QStringLiteral("note %1, button %2").arg(noteText.center().x()).arg(button.center().x())));
+    QVERIFY2(button.top() >= noteText.bottom() && button.top() - noteText.bottom() <= noteText.height(),
+             qPrintable(QStringLiteral("note ends at %1, button starts at %2").arg(noteText.bottom()).arg(button.top())));
+    QVERIFY2(qAbs((noteText.top() + button.bottom()) / 2 - tab->height() / 2) <= noteText.height(),
+             qPrintable(QStringLiteral("pair %1-%2 in a tab %3 high").arg(noteText.top()).arg(button.bottom()).arg(tab->height())));
+    picker->hide();
 }
 
 // The drawer's new-group row opens the create-group popup; a name and a picked contact
