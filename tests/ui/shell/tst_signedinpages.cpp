@@ -1,5 +1,6 @@
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
+#include "chat/ChatWindow.h"
 #include "composer/BannersWidget.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerEmojiPopUpHeader.h"
@@ -15,6 +16,7 @@
 #include "kit/PopUpWarning.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
+#include "model/entity/Contact.h"
 #include "model/entity/GroupInfoMembers.h"
 #include "profiles/ChatMember.h"
 #include "profiles/ContactProfile.h"
@@ -99,6 +101,7 @@ private slots:
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
     void emptyStickerTabCentresItsNote();
+    void escapeClosesThePickerBeforeTheChat();
     void newGroupRowCreatesAGroup();
     void refusedMemberRemovalBringsTheRowBack();
     void contactPictureOpensFullScreen();
@@ -224,6 +227,28 @@ void tst_SignedInPages::emptyStickerTabCentresItsNote()
     QVERIFY2(qAbs((noteText.top() + button.bottom()) / 2 - tab->height() / 2) <= noteText.height(),
              qPrintable(QStringLiteral("pair %1-%2 in a tab %3 high").arg(noteText.top()).arg(button.bottom()).arg(tab->height())));
     picker->hide();
+}
+
+// Escape with the picker open over a chat closes the picker and leaves the chat; before, it
+// closed the chat under the picker, which stayed over the empty panel.
+void tst_SignedInPages::escapeClosesThePickerBeforeTheChat()
+{
+    Contact contact;
+    contact.setMemberID(kFriend);
+    contact.setFirstName(QStringLiteral("Reza"));
+    window()->startMessaging(contact);
+    ChatWindow *chat = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((chat = window()->contentPanel()->currentChatWindow()) && chat->isVisible(), kCoreWaitMs);
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    picker->open(window()->contentPanel());
+    QVERIFY(picker->isVisible());
+
+    QTest::keyClick(chat, Qt::Key_Escape);
+    QVERIFY(picker->isHidden());
+    QCOMPARE(window()->contentPanel()->currentChatWindow(), chat);
+    QVERIFY(chat->isVisible());
+    QTest::keyClick(chat, Qt::Key_Escape);
+    QVERIFY(window()->contentPanel()->hasNoChatWindow());
 }
 
 // The drawer's new-group row opens the create-group popup; a name and a picked contact
