@@ -1,5 +1,7 @@
 #include "appearance/LanguageManager.h"
+#include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatWindow.h"
+#include "composer/ReplyMessageWidget.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
@@ -7,6 +9,7 @@
 #include "model/entity/Members.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "shell/ContentPanel.h"
 #include "shell/MessengerMainWindow.h"
 #include "startup/KelvaniDesktopCore.h"
 #include "support/SignedInDesktop.h"
@@ -65,6 +68,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void ownLastMessageNamesTheUserInEnglish();
+    void replyToOwnMessageNamesTheUserInEnglish();
 
 private:
     QString user() const { return m_program.rig->service.issuedUsername(); }
@@ -156,6 +160,19 @@ void tst_OwnSenderRow::ownLastMessageNamesTheUserInEnglish()
         QCOMPARE(shown, you);
     QCOMPARE(entry->senderText(), you);
     QVERIFY(entry->isSenderShown());
+}
+
+// Answering one's own message in the group just opened: the reply bar names its sender
+// "You" in English too, as the chat knows the user from the members' profiles.
+void tst_OwnSenderRow::replyToOwnMessageNamesTheUserInEnglish()
+{
+    ChatWindow *chat = window()->contentPanel()->currentChatWindow();
+    QVERIFY(chat && chat->conversationId() == kGroup && chat->isMessageShown(kLastId));
+    chat->replyMessage(chat->messageWidget(kLastId)->getMessage());
+    QTRY_VERIFY(chat->replyBar()->isVisible());
+    QCOMPARE(chat->replyBar()->senderName(), QCoreApplication::translate("AvatarDownloader", "_you"));
+    QCOMPARE(chat->replyBar()->senderName(), QStringLiteral("You"));
+    chat->closeReply();
 }
 
 QTEST_MAIN(tst_OwnSenderRow)
