@@ -1431,6 +1431,13 @@
     </message>
 </context>
 <context>
+    <name>AvatarDownloader</name>
+    <message>
+        <source>_you</source>
+        <translation>شما</translation>
+    </message>
+</context>
+<context>
     <name>ChatWidget</name>
     <message>
         <source>_image</source>

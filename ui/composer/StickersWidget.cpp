@@ -39,7 +39,8 @@ StickersWidget::StickersWidget(QWidget *parent)
     m_noStickersLabel->setObjectName(QStringLiteral("PrimaryColoredText"));
     m_noStickersLabel->setFont(Fonts::getFont(scale(kFontSize), false));
     m_noStickersLabel->setText(tr("_noStickersFound"));
-    m_mainLayout->addWidget(m_noStickersLabel, 0);
+    // The note and the button below it sit together in the middle of the empty tab.
+    m_mainLayout->addWidget(m_noStickersLabel, 1, Qt::AlignHCenter | Qt::AlignBottom);
     m_mainLayout->addSpacerItem(new QSpacerItem(1, scale(kMarketGap), QSizePolicy::Fixed, QSizePolicy::Fixed));
 
     m_marketButton->setText(tr("_StickerMarket"));
@@ -49,7 +50,7 @@ StickersWidget::StickersWidget(QWidget *parent)
     m_marketButton->setContentsMargins(scale(10), scale(5), scale(10), scale(5));
     m_marketButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     connect(m_marketButton, &QAbstractButton::clicked, this, &StickersWidget::showStickerMarket);
-    m_mainLayout->addWidget(m_marketButton, 1, Qt::AlignHCenter);
+    m_mainLayout->addWidget(m_marketButton, 1, Qt::AlignHCenter | Qt::AlignTop);
 
     // The tab runs right to left with the picker, whatever the language.
     m_scrollArea->unsetLayoutDirection();

@@ -890,6 +890,12 @@ void ChatWidget::setMembersInfo(const Members &members)
     if (last.majorType() != MessageMajorType::GroupChat || members.requesterId() != conversationId())
         return;
     const QMap<QString, Contact> profiles = members.profiles();
+    // The core names the user with one fixed word whatever the language; the row says
+    // "you" in the interface's, as it did before the profiles came.
+    if (last.isMine()) {
+        setSender(tr("_you"), true);
+        return;
+    }
     const auto sender = profiles.constFind(last.userId());
     if (sender == profiles.cend())
         return;

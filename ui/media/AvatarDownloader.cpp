@@ -7,6 +7,7 @@
 #include "media/MediaResources.h"
 #include "model/entity/Contact.h"
 #include "platform/Logger.h"
+#include "runtime/Globals.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -74,7 +75,7 @@ void AvatarDownloader::setContact(const Contact &contact)
 {
     const QString url = contact.avatarThumbnailURL();
     if (url.isEmpty()) {
-        m_userNickName = contact.displayName();
+        m_userNickName = shownName(contact);
         emit avatarChanged(m_userId, m_userNickName, QPixmap());
         return;
     }
@@ -84,7 +85,16 @@ void AvatarDownloader::setContact(const Contact &contact)
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &AvatarDownloader::downloadCanceled,
             Qt::UniqueConnection);
     m_staticFile.requestFile(url, MediaResources::kAvatarThumbnailRequest, FileNamingPattern::AvatarThumbnails, false);
-    m_userNickName = contact.displayName();
+    m_userNickName = shownName(contact);
+}
+
+QString AvatarDownloader::shownName(const Contact &contact)
+{
+    // The core names the user with one fixed word whatever the language; reply bars and
+    // quotes say "you" in the interface's.
+    if (!contact.memberID().isEmpty() && contact.memberID() == Globals::userName())
+        return tr("_you");
+    return contact.displayName();
 }
 
 void AvatarDownloader::disconnectFile()

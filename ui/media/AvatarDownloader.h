@@ -48,6 +48,8 @@ public slots:
     void downloadingProgress(qlonglong downloaded, qlonglong total);
 
 private:
+    // The name shown for the contact: "you" in the interface's language for the user.
+    static QString shownName(const Contact &contact);
     void disconnectFile();
 
     QString m_userId;

@@ -914,6 +914,13 @@ bool MessengerMainWindow::escapePressed()
         video->closePlayer();
         return true;
     }
+    // The picker lies over the chat it writes into: it goes first, or it would be left over
+    // the empty panel.
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    if (picker->isVisible()) {
+        picker->hide();
+        return true;
+    }
     if (ChatWindow *chat = m_contentPanel->currentChatWindow()) {
         if (chat->isForwardStateVisible()) {
             OnExitforwardState();

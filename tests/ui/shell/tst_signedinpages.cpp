@@ -1,5 +1,6 @@
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
+#include "chat/ChatWindow.h"
 #include "composer/BannersWidget.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerEmojiPopUpHeader.h"
@@ -15,6 +16,7 @@
 #include "kit/PopUpWarning.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
+#include "model/entity/Contact.h"
 #include "model/entity/GroupInfoMembers.h"
 #include "profiles/ChatMember.h"
 #include "profiles/ContactProfile.h"
@@ -37,8 +39,10 @@
 #include "testserver/StickerTestService.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -96,6 +100,8 @@ private slots:
 
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
+    void emptyStickerTabCentresItsNote();
+    void escapeClosesThePickerBeforeTheChat();
     void newGroupRowCreatesAGroup();
     void refusedMemberRemovalBringsTheRowBack();
     void contactPictureOpensFullScreen();
@@ -196,6 +202,53 @@ void tst_SignedInPages::stickerMarketOpensWithItsLists()
     QCOMPARE(market->dialogManager().popup(), StickerPackageInfoPage::instance());
     QVERIFY(StickerPackageInfoPage::instance()->isVisible());
     click(market->sectionButtons()->newButton());
+}
+
+// With no package installed the sticker tab says so over its market button, the two one
+// centred pair in the middle of the tab, not the note at one edge and the button at the foot.
+void tst_SignedInPages::emptyStickerTabCentresItsNote()
+{
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    picker->open(window()->contentPanel());
+    QVERIFY(picker->isVisible());
+    click(picker->header()->stickerTab());
+    StickersWidget *tab = picker->stickersWidget();
+    QTRY_VERIFY(tab->marketButton()->isVisible());
+    QLabel *note = tab->noStickersLabel();
+    QVERIFY(note->isVisible());
+    const QRect noteText = QStyle::alignedRect(note->layoutDirection(), note->alignment(),
+                                               note->fontMetrics().size(0, note->text()), note->contentsRect())
+                                   .translated(note->mapTo(tab, QPoint()));
+    const QRect button = tab->marketButton()->geometry();
+    QVERIFY2(qAbs(noteText.center().x() - button.center().x()) <= 2,
+             qPrintable(QStringLiteral("note %1, button %2").arg(noteText.center().x()).arg(button.center().x())));
+    QVERIFY2(button.top() >= noteText.bottom() && button.top() - noteText.bottom() <= noteText.height(),
+             qPrintable(QStringLiteral("note ends at %1, button starts at %2").arg(noteText.bottom()).arg(button.top())));
+    QVERIFY2(qAbs((noteText.top() + button.bottom()) / 2 - tab->height() / 2) <= noteText.height(),
+             qPrintable(QStringLiteral("pair %1-%2 in a tab %3 high").arg(noteText.top()).arg(button.bottom()).arg(tab->height())));
+    picker->hide();
+}
+
+// Escape with the picker open over a chat closes the picker and leaves the chat; before, it
+// closed the chat under the picker, which stayed over the empty panel.
+void tst_SignedInPages::escapeClosesThePickerBeforeTheChat()
+{
+    Contact contact;
+    contact.setMemberID(kFriend);
+    contact.setFirstName(QStringLiteral("Reza"));
+    window()->startMessaging(contact);
+    ChatWindow *chat = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((chat = window()->contentPanel()->currentChatWindow()) && chat->isVisible(), kCoreWaitMs);
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    picker->open(window()->contentPanel());
+    QVERIFY(picker->isVisible());
+
+    QTest::keyClick(chat, Qt::Key_Escape);
+    QVERIFY(picker->isHidden());
+    QCOMPARE(window()->contentPanel()->currentChatWindow(), chat);
+    QVERIFY(chat->isVisible());
+    QTest::keyClick(chat, Qt::Key_Escape);
+    QVERIFY(window()->contentPanel()->hasNoChatWindow());
 }
 
 // The drawer's new-group row opens the create-group popup; a name and a picked contact
