@@ -67,6 +67,8 @@ public:
     // The follower's role word in a held channel; empty for somebody who does not follow.
     QString roleIn(const QString &channelId, const QString &username) const;
     QStringList heldPostIds(const QString &channelId) const;
+    // A held channel's posts as the archive sends them, newest first.
+    QList<QJsonObject> heldPosts(const QString &channelId) const { return m_held.value(channelId).posts; }
 
     // The posts still stored, newest first.
     QStringList postIds() const;
