@@ -326,7 +326,10 @@ void tst_ChatActionsOnServers::ownersPollIsPostedAndTakesAVote()
     QCOMPARE(feedback->optionTexts(pollId), answers);
     QCOMPARE(feedback->creator(pollId), user());
     QTRY_VERIFY_WITH_TIMEOUT(!postOfPoll(*channels, pollId).isEmpty(), kWaitMs);
-    QCOMPARE(postOfPoll(*channels, pollId).value(QStringLiteral("MINOR_TYPE")).toString(), QStringLiteral("POLL"));
+    const QJsonObject post = postOfPoll(*channels, pollId);
+    QCOMPARE(post.value(QStringLiteral("MINOR_TYPE")).toString(), QStringLiteral("POLL"));
+    // What the followers and the owner's next run get names the owner as its writer.
+    QCOMPARE(post.value(QStringLiteral("USER_ID")).toString(), user());
 
     QTRY_VERIFY_WITH_TIMEOUT(shownPoll(window, pollId), kWaitMs);
     PollWidget *body = shownPoll(window, pollId);
