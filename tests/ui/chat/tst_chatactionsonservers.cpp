@@ -333,6 +333,15 @@ void tst_ChatActionsOnServers::ownersPollIsPostedAndTakesAVote()
 
     QTRY_VERIFY_WITH_TIMEOUT(shownPoll(window, pollId), kWaitMs);
     PollWidget *body = shownPoll(window, pollId);
+    const auto bodiesOfPoll = [window, &pollId] {
+        const QList<PollWidget *> bodies = window->findChildren<PollWidget *>();
+        return std::count_if(bodies.cbegin(), bodies.cend(), [&pollId](const PollWidget *b) { return b->pollData().pollId() == pollId; });
+    };
+    QCOMPARE(bodiesOfPoll(), 1);
+    // The channel's row names the poll as its newest post, as it does any post sent.
+    ChatWidget *row = m_servers.tab()->chatWidget(kChannel);
+    QVERIFY(row);
+    QTRY_COMPARE_WITH_TIMEOUT(row->kindText(), QCoreApplication::translate("ChatWidget", "_poll"), kWaitMs);
     QCOMPARE(body->questionText(), question);
     QCOMPARE(body->optionWidgets().size(), answers.size());
     for (const QString &id : chosen) {
