@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -155,10 +156,8 @@ ScriptedReply PostFeedbackTestService::createPoll(const RecordedRequest &request
     poll.question = data.value(kQuestion).toString();
     poll.multipleChoice = kind->multipleChoice;
     poll.creator = signer;
-    QString pollId;
-    do
-        pollId = kPollIdPrefix + QString::number(++lastPollNumber);
-    while (polls.contains(pollId));
+    // Never an id of an earlier run: a client keeps its votes under the poll's id.
+    const QString pollId = kPollIdPrefix + QUuid::createUuid().toString(QUuid::Id128);
     polls.insert(pollId, poll);
     created << pollId;
     return withCode(200, {{kPollId, pollId}});

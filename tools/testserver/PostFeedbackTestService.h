@@ -73,7 +73,6 @@ private:
     const WebApiTestService *service;
     QHash<QString, Poll> polls;
     QStringList created;
-    int lastPollNumber = 0;
     QSet<QString> liked;
     QSet<QString> seen;
 };

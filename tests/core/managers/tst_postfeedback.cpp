@@ -69,6 +69,7 @@ private slots:
     void createdPollIsKeptOnlyWhenWhole();
     void voteNamesThePollsOwnAnswers_data();
     void voteNamesThePollsOwnAnswers();
+    void noRunGivesAPollIdTwice();
     void likesAndViewsReachTheServerAndComeBackCounted();
     void likesOfTheLastRunLeaveOnceTheCoreHasLoaded();
 };
@@ -253,6 +254,24 @@ void tst_PostFeedback::voteNamesThePollsOwnAnswers()
     QCOMPARE(toasts.constFirst(), toast);
     const bool taken = toast == QLatin1String("_voteSubmitted");
     QCOMPARE(rig.feedback.voteOf(pollId, rig.web.service.issuedUsername()), taken ? answer : QString());
+}
+
+// A client keeps each vote under its poll's id, across runs of the server too: a poll
+// made after the server started again must not take an id an earlier poll had, or it
+// would open as voted.
+void tst_PostFeedback::noRunGivesAPollIdTwice()
+{
+    QStringList ids;
+    for (int run = 0; run < 2; ++run) {
+        Rig rig;
+        QVERIFY(rig.web.isReady());
+        for (int poll = 0; poll < 2; ++poll)
+            rig.api.start(ApiProcedure::PollCreate,
+                          {{QStringLiteral("PollViewResultStatus"), QStringLiteral("1")}, {QStringLiteral("PollData"), teaPoll()}});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.feedback.createdPolls().size(), 2, 10000);
+        ids << rig.feedback.createdPolls();
+    }
+    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 4);
 }
 
 // A like reaches the server in a "Send Like" batch; a post's view is reported once, and
