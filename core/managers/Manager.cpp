@@ -233,7 +233,8 @@ void Manager::setupConnections()
     // next waiting request. Only its requests go through this manager.
     connect(PollManager::instance(), &AbstractManager::start, this, &AbstractManager::start);
     connect(m_channelManager, &ChannelManager::sendXmppMessage, m_xmppManager, &XMPPManager::sendMessage);
-    connect(m_channelManager, &ChannelManager::messageAdded, this, &Manager::respondMessageAdded);
+    // The post of a poll the server has just created goes where a typed post goes.
+    connect(m_channelManager, &ChannelManager::messageAdded, this, &Manager::channelPostSent);
     connect(m_channelManager, &ChannelManager::channelMessageConditionChanged, this,
             &Manager::channelMessageConditionChanged);
 
@@ -983,6 +984,11 @@ void Manager::sendChannelPost(Message post)
     if (id.isEmpty())
         return;
     post.setMessageId(id);
+    channelPostSent(post);
+}
+
+void Manager::channelPostSent(const Message &post)
+{
     m_channelManager->addMessagePair(post);
     m_conversationManager->processOutgoingMessage(post);
 }

@@ -141,6 +141,8 @@ private:
     void respondPostPoll(const QVariant &inputs);
     void respondSendMessage(const QVariant &inputs);
     void sendChannelPost(Message post);
+    // A post on its way: stored and shown in its channel, and named in the conversation list.
+    void channelPostSent(const Message &post);
     void respondSendSeen(const QVariant &inputs);
     void respondChatGetMessages(const QVariant &inputs);
     void respondRemoveSimpleChat(const QVariant &inputs);

@@ -16,6 +16,7 @@ const QString MyRoleKey = QStringLiteral("MyRole");
 const QString ChannelIdKey = QStringLiteral("ChannelID");
 const QString MembersCountKey = QStringLiteral("MembersCount");
 const QString MessageIdKey = QStringLiteral("MESSAGE_ID");
+const QString UserIdKey = QStringLiteral("USER_ID");
 const QString SendTimeKey = QStringLiteral("SEND_TIME_IN_GMT");
 const int Success = 200;
 const int Incomplete = 400;
@@ -243,6 +244,8 @@ ScriptedReply ChannelTestService::sendPost(const QJsonObject &request)
     if (!post.contains(QStringLiteral("MINOR_TYPE")))
         post.insert(QStringLiteral("MINOR_TYPE"), QStringLiteral("TEXT"));
     post.insert(QStringLiteral("CHANNEL_ID"), found.key());
+    // The writer is the poster who asked, whatever the post's own keys claim.
+    post.insert(UserIdKey, text(request, "Username"));
     post.insert(MessageIdKey, text(request, "MessageID"));
     post.insert(QStringLiteral("MESSAGE_BODY"), text(request, "MessageBody"));
     post.insert(SendTimeKey, double(QDateTime::currentMSecsSinceEpoch()));

@@ -26,9 +26,9 @@
 // chose, with its first members, and names that id back; channels can be added with their
 // followers and posts. A held channel is listed for each follower (`channelsOf`, what "User
 // List" names), answers "Channel Data" and "Lookup" with the asker's role, pages its own
-// posts and followers, takes joins, leaves and new posts. The asker is the request's
-// "Username". Every request must be signed ("AuthValue" present). Owned by the test; uses
-// the server given.
+// posts and followers, takes joins, leaves and new posts (each written by its poster). The
+// asker is the request's "Username". Every request must be signed ("AuthValue" present).
+// Owned by the test; uses the server given.
 class ChannelTestService
 {
 public:
@@ -67,6 +67,8 @@ public:
     // The follower's role word in a held channel; empty for somebody who does not follow.
     QString roleIn(const QString &channelId, const QString &username) const;
     QStringList heldPostIds(const QString &channelId) const;
+    // A held channel's posts as the archive sends them, newest first.
+    QList<QJsonObject> heldPosts(const QString &channelId) const { return m_held.value(channelId).posts; }
 
     // The posts still stored, newest first.
     QStringList postIds() const;

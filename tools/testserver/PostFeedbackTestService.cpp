@@ -5,11 +5,27 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
 const QString kResultCode = QStringLiteral("ResultCode");
 const QString kPollId = QStringLiteral("PollID");
+const QString kPollData = QStringLiteral("PollData");
+const QString kPollViewResultStatus = QStringLiteral("PollViewResultStatus");
+const QString kQuestion = QStringLiteral("Question");
+const QString kType = QStringLiteral("Type");
+const QString kOptions = QStringLiteral("Options");
+const QString kOptionId = QStringLiteral("OptionID");
+const QString kText = QStringLiteral("Text");
+const QString kDisplayCommentBox = QStringLiteral("DisplayCommentBox");
+// The flags and the limit of a poll travel as numbers.
+const QStringList kNumberKeys = {QStringLiteral("Enable"), QStringLiteral("HaveCommentBox"),
+                                 QStringLiteral("CommentBoxCharsLimit")};
+const QStringList kResultStatuses = {QStringLiteral("0"), QStringLiteral("1")};
+const QString kPollIdPrefix = QStringLiteral("poll_");
 const QString kVoteData = QStringLiteral("VoteData");
 const QString kQuestionAnswer = QStringLiteral("QuestionAnswer");
 const QString kMessageLikes = QStringLiteral("MessageLikes");
@@ -18,6 +34,48 @@ const QString kVisitedMessageIds = QStringLiteral("VisitedMessageIds");
 const QString kMessagesData = QStringLiteral("MessagesData");
 constexpr int kSignatureRefused = 311;
 constexpr int kBadRequest = 330;
+// A poll asks for a choice.
+constexpr int kMinimumOptions = 2;
+
+// The kinds of poll by their word; only a checkbox poll takes several answers in one vote.
+struct PollKind {
+    const char *word;
+    bool multipleChoice;
+};
+const PollKind kPollKinds[] = {{"radio", false}, {"checkbox", true}, {"commentbox", false}};
+
+const PollKind *pollKind(const QJsonValue &word)
+{
+    for (const PollKind &kind : kPollKinds) {
+        if (word.toString() == QLatin1String(kind.word))
+            return &kind;
+    }
+    return nullptr;
+}
+
+bool isFilledText(const QJsonValue &value)
+{
+    return value.isString() && !value.toString().trimmed().isEmpty();
+}
+
+// The options of a new poll, (id, text) in order: each an object with an id of its own and
+// a text; false for anything else.
+bool readOptions(const QJsonValue &value, QList<QPair<QString, QString>> *options)
+{
+    if (!value.isArray() || value.toArray().size() < kMinimumOptions)
+        return false;
+    QSet<QString> ids;
+    for (const QJsonValue &entry : value.toArray()) {
+        const QJsonObject option = entry.toObject();
+        const QJsonValue id = option.value(kOptionId);
+        if (!isFilledText(id) || ids.contains(id.toString()) || !isFilledText(option.value(kText))
+            || !option.value(kDisplayCommentBox).isBool())
+            return false;
+        ids.insert(id.toString());
+        options->append({id.toString(), option.value(kText).toString()});
+    }
+    return true;
+}
 
 ScriptedReply withCode(int code, QJsonObject reply = {})
 {
@@ -30,6 +88,7 @@ ScriptedReply withCode(int code, QJsonObject reply = {})
 PostFeedbackTestService::PostFeedbackTestService(TestHttpServer *server, const WebApiTestService *service)
     : service(service)
 {
+    server->setRoute("/polls/create/", [this](const RecordedRequest &r) { return createPoll(r); });
     server->setRoute("/polls/getresult/", [this](const RecordedRequest &r) { return pollResults(r); });
     server->setRoute("/polls/vote/", [this](const RecordedRequest &r) { return pollVote(r); });
     server->setRoute("/like/send/", [this](const RecordedRequest &r) { return sendLike(r); });
@@ -39,7 +98,20 @@ PostFeedbackTestService::PostFeedbackTestService(TestHttpServer *server, const W
 
 void PostFeedbackTestService::addPoll(const QString &pollId, const QString &question, const QStringList &options)
 {
-    polls.insert(pollId, Poll{question, options, QString(), {}, 0});
+    Poll poll;
+    poll.question = question;
+    for (int i = 0; i < options.size(); ++i)
+        poll.options.append({QString::number(i + 1), options.at(i)});
+    poll.multipleChoice = true;
+    polls.insert(pollId, poll);
+}
+
+QStringList PostFeedbackTestService::optionTexts(const QString &pollId) const
+{
+    QStringList texts;
+    for (const auto &option : polls.value(pollId).options)
+        texts << option.second;
+    return texts;
 }
 
 void PostFeedbackTestService::setOtherVotes(const QString &pollId, const QList<int> &perOption)
@@ -52,56 +124,103 @@ void PostFeedbackTestService::setRefusal(const QString &pollId, int code)
     polls[pollId].refusal = code;
 }
 
-bool PostFeedbackTestService::signedBody(const RecordedRequest &request, QJsonObject *body) const
+bool PostFeedbackTestService::signedBody(const RecordedRequest &request, QJsonObject *body, QString *signer) const
 {
     *body = request.json();
-    return service->signatureHolds(*body);
+    const QString account = service->signerOf(*body);
+    if (signer)
+        *signer = account;
+    return !account.isEmpty();
+}
+
+// A poll as the client writes it, kept under an id the server gives; the reply names the id.
+// A definition that is not whole (no question, an unknown kind, fewer than two options, an
+// option without id or text, flags that are not numbers) or a results switch other than
+// "0" and "1" is refused, and nothing is kept. An id the request itself names is not used.
+ScriptedReply PostFeedbackTestService::createPoll(const RecordedRequest &request)
+{
+    QJsonObject body;
+    QString signer;
+    if (!signedBody(request, &body, &signer))
+        return withCode(kSignatureRefused);
+    const QJsonValue dataValue = body.value(kPollData);
+    const QJsonObject data = dataValue.toObject();
+    const PollKind *kind = pollKind(data.value(kType));
+    Poll poll;
+    const bool numbers = std::all_of(kNumberKeys.cbegin(), kNumberKeys.cend(),
+                                     [&data](const QString &key) { return data.value(key).isDouble(); });
+    if (!dataValue.isObject() || !isFilledText(data.value(kQuestion)) || !kind || !numbers
+        || !readOptions(data.value(kOptions), &poll.options)
+        || !kResultStatuses.contains(body.value(kPollViewResultStatus).toString()))
+        return withCode(kInvalidPollData);
+    poll.question = data.value(kQuestion).toString();
+    poll.multipleChoice = kind->multipleChoice;
+    poll.creator = signer;
+    // Never an id of an earlier run: a client keeps its votes under the poll's id.
+    const QString pollId = kPollIdPrefix + QUuid::createUuid().toString(QUuid::Id128);
+    polls.insert(pollId, poll);
+    created << pollId;
+    return withCode(200, {{kPollId, pollId}});
 }
 
 ScriptedReply PostFeedbackTestService::pollResults(const RecordedRequest &request) const
 {
     QJsonObject body;
-    if (!signedBody(request, &body))
+    QString signer;
+    if (!signedBody(request, &body, &signer))
         return withCode(kSignatureRefused);
     const auto poll = polls.constFind(body.value(kPollId).toString());
     if (poll == polls.constEnd())
         return withCode(kPollNotFound);
     if (poll->refusal)
         return withCode(poll->refusal);
-    const QStringList chosen = poll->userVote.split(QLatin1Char(','), Qt::SkipEmptyParts);
     QJsonArray options;
-    int voters = poll->userVote.isEmpty() ? 0 : 1;
+    int voters = poll->votes.size();
     for (int i = 0; i < poll->options.size(); ++i) {
-        const QString id = QString::number(i + 1);
-        const int others = poll->otherVotes.value(i);
-        voters += others;
-        options.append(QJsonObject{{QStringLiteral("OptionID"), id},
-                                   {QStringLiteral("Text"), poll->options.at(i)},
-                                   {QStringLiteral("VotesCount"), QString::number(others + (chosen.contains(id) ? 1 : 0))}});
+        const QString id = poll->options.at(i).first;
+        int count = poll->otherVotes.value(i);
+        voters += count;
+        for (const QString &vote : poll->votes)
+            count += vote.split(QLatin1Char(',')).contains(id) ? 1 : 0;
+        options.append(QJsonObject{{kOptionId, id},
+                                   {kText, poll->options.at(i).second},
+                                   {QStringLiteral("VotesCount"), QString::number(count)}});
     }
     const QJsonObject result{
         {QStringLiteral("LastUpdate"), QString::number(QDateTime::currentSecsSinceEpoch())},
-        {QStringLiteral("Question"), poll->question},
+        {kQuestion, poll->question},
         {QStringLiteral("TotalVotes"), QString::number(voters)},
-        {QStringLiteral("Options"), options},
-        {QStringLiteral("UserVote"), poll->userVote},
+        {kOptions, options},
+        {QStringLiteral("UserVote"), poll->votes.value(signer)},
     };
     return withCode(200, {{QStringLiteral("PollResult"), result}});
 }
 
+// One vote per account and poll; it names options of the poll, each once, and only a
+// poll of several answers takes more than one.
 ScriptedReply PostFeedbackTestService::pollVote(const RecordedRequest &request)
 {
     QJsonObject body;
-    if (!signedBody(request, &body))
+    QString signer;
+    if (!signedBody(request, &body, &signer))
         return withCode(kSignatureRefused);
     const auto poll = polls.find(body.value(kPollId).toString());
     if (poll == polls.end())
         return withCode(kPollNotFound);
     if (poll->refusal)
         return withCode(poll->refusal);
-    if (!poll->userVote.isEmpty())
+    if (poll->votes.contains(signer))
         return withCode(kAlreadyVoted);
-    poll->userVote = body.value(kVoteData).toObject().value(kQuestionAnswer).toString();
+    const QString answer = body.value(kVoteData).toObject().value(kQuestionAnswer).toString();
+    const QStringList chosen = answer.split(QLatin1Char(','));
+    QSet<QString> known;
+    for (const auto &option : qAsConst(poll->options))
+        known.insert(option.first);
+    const bool named = std::all_of(chosen.cbegin(), chosen.cend(), [&known](const QString &id) { return known.contains(id); });
+    if (!named || QSet<QString>(chosen.cbegin(), chosen.cend()).size() != chosen.size()
+        || (chosen.size() > 1 && !poll->multipleChoice))
+        return withCode(kInvalidVoteData);
+    poll->votes.insert(signer, answer);
     return withCode(200);
 }
 

@@ -1,5 +1,6 @@
 #include "bubbles/PollWidget.h"
 
+#include "appearance/LanguageManager.h"
 #include "bubbles/PollOptionWidget.h"
 #include "bubbles/PollResultWidget.h"
 #include "kit/Fonts.h"
@@ -47,6 +48,9 @@ PollWidget::PollWidget(QWidget *parent)
     , m_voteButton(makeButton(tr("_vote")))
     , m_resultsButton(makeButton(tr("_showResults")))
 {
+    // The bubble's frame lays its parts out right to left in every language; the poll's
+    // answers and buttons read as the interface does.
+    LanguageManager::setLayoutDirection(this);
     m_questionView->setObjectName(QLatin1String(kBodyObjectName));
     m_questionView->setFrameStyle(QFrame::NoFrame);
     m_questionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

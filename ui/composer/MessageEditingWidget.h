@@ -53,6 +53,7 @@ public:
     bool isInputEmpty() const;
 
     CustomTextEdit *input() { return &m_input; }
+    QtMaterialIconButton *pollButton() const { return m_pollButton; }
 
 signals:
     void showEmojiWidget();

@@ -4,6 +4,7 @@
 #include "bubbles/FileLocationOpener.h"
 #include "bubbles/MessageLinks.h"
 #include "bubbles/OtherFileWidget.h"
+#include "bubbles/PollOptionWidget.h"
 #include "bubbles/PollWidget.h"
 #include "chat/ForwardedFromWidget.h"
 #include "chat/ReplyMessageOutLine.h"
@@ -15,6 +16,7 @@
 #include "kit/FlatTextView.h"
 #include "kit/IconViewer.h"
 #include "kit/ToastMessage.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "media/DefaultAvatarColors.h"
 #include "model/entity/Contact.h"
 #include "model/conversation/ConversationType.h"
@@ -176,9 +178,11 @@ QList<Message> columnMessages(bool english)
     column << location;
     Message voice = fileMessage(MessageMajorType::SimpleChat, MessageFileType::PushToTalk, sara, "v.m4a");
     column << voice;
-    Message poll(MessageMajorType::GroupChat, sara, kChat,
-                 PollData(QStringLiteral("radio"), english ? QStringLiteral("Tea or coffee?") : QStringLiteral("چای یا قهوه؟"),
-                          {QStringLiteral("☕"), english ? QStringLiteral("tea") : QStringLiteral("چای")}));
+    PollData pollData(QStringLiteral("radio"), english ? QStringLiteral("Tea or coffee?") : QStringLiteral("چای یا قهوه؟"),
+                      {QStringLiteral("☕"), english ? QStringLiteral("tea") : QStringLiteral("چای")});
+    // A poll the server has made: without its id a post carries no poll to show.
+    pollData.setPollId(QStringLiteral("poll-column"));
+    Message poll(MessageMajorType::GroupChat, sara, kChat, pollData);
     poll.setMessageId(QStringLiteral("poll-column"));
     poll.setSendTimeInGmt(1700000000000);
     column << poll;
@@ -238,6 +242,8 @@ private slots:
     void uploadBubbleSendsWhenUploaded();
     void forwardHeaderGoesWithItsForward();
     void visibilityTimesAre64Bit();
+    void pollBodyReadsInTheInterfaceDirection_data();
+    void pollBodyReadsInTheInterfaceDirection();
     void columnMatchesReferences();
 
 private:
@@ -1012,6 +1018,54 @@ void tst_ChatMessageWidget::visibilityTimesAre64Bit()
 // Under a real X server a column of every self-drawn kind looks as the committed references,
 // in English and in Persian, with mixed-direction texts laid out by the bidi rules. Taken in
 // a child; KELVANI_BUBBLE_SCREENSHOTS=update writes them anew.
+void tst_ChatMessageWidget::pollBodyReadsInTheInterfaceDirection_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("leftToRight");
+    const QString english = LanguageManager::kEnglishWord;
+    const QString persian = LanguageManager::kDefaultWord;
+    const QString sara = QStringLiteral("sara");
+    QTest::newRow("English, own one-answer post") << english << kMe << QStringLiteral("radio") << true;
+    QTest::newRow("English, another's several-answer post") << english << sara << QStringLiteral("checkbox") << true;
+    QTest::newRow("Persian, own several-answer post") << persian << kMe << QStringLiteral("checkbox") << false;
+    QTest::newRow("Persian, another's one-answer post") << persian << sara << QStringLiteral("radio") << false;
+}
+
+// A poll in a channel post reads as the interface does, whichever side the bubble stands
+// on: in English each answer's mark stands left of its text and "Show results" left of
+// "Vote", in Persian the other way round.
+void tst_ChatMessageWidget::pollBodyReadsInTheInterfaceDirection()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, writer);
+    QFETCH(QString, kind);
+    QFETCH(bool, leftToRight);
+    useLanguage(language);
+    PollData data(kind, QStringLiteral("Tea?"), {QStringLiteral("yes"), QStringLiteral("no")});
+    data.setPollId(QStringLiteral("poll-direction"));
+    Message post(MessageMajorType::ChannelChat, writer, kChat, data);
+    post.setMessageId(QStringLiteral("post-direction"));
+    Bubble bubble = bubbleFor(post);
+    bubble->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bubble.get()));
+    useLanguage(LanguageManager::kEnglishWord);
+    auto *body = bubble->findChild<PollWidget *>();
+    QVERIFY(body && !body->optionWidgets().isEmpty());
+    const auto leftOf = [body](const QWidget *widget) { return widget->mapTo(body, QPoint()).x(); };
+    PollOptionWidget *row = body->optionWidgets().constFirst();
+    const IconViewer *mark = nullptr;
+    for (const IconViewer *candidate : row->findChildren<IconViewer *>())
+        mark = candidate->isVisible() ? candidate : mark;
+    const QLabel *text = nullptr;
+    for (const QLabel *candidate : row->findChildren<QLabel *>())
+        text = candidate->isVisible() && candidate->text().contains(QLatin1String("yes")) ? candidate : text;
+    QVERIFY(mark && text);
+    QCOMPARE(leftOf(mark) < leftOf(text), leftToRight);
+    QCOMPARE(leftOf(body->resultsButton()) < leftOf(body->voteButton()), leftToRight);
+}
+
 void tst_ChatMessageWidget::columnMatchesReferences()
 {
     const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);

@@ -1,9 +1,19 @@
+#include "bubbles/CreatePollWidget.h"
+#include "bubbles/PollChoiceWidget.h"
+#include "bubbles/PollOptionWidget.h"
+#include "bubbles/PollWidget.h"
 #include "chat/BlockedNotification.h"
 #include "chat/BotCustomKeyboardWidget.h"
 #include "chat/ChatWindow.h"
 #include "chat/CustomKeyboardButton.h"
 #include "composer/MessageEditingWidget.h"
+#include "kit/IconButtonUnreadCount.h"
+#include "kit/IconViewer.h"
+#include "kit/LineEditWithEmoji.h"
 #include "kit/PopUpWarning.h"
+#include "kit/material/QtMaterialCheckBox.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "model/conversation/ConversationType.h"
 #include "model/entity/BotData.h"
 #include "model/entity/EntityMetaTypes.h"
@@ -13,7 +23,11 @@
 #include "model/message/MessageMinorType.h"
 #include "support/ChatAccount.h"
 #include "support/DesktopOnServers.h"
+#include "support/KeyboardText.h"
 #include "support/UiRecords.h"
+#include "testserver/ChannelTestService.h"
+#include "testserver/PostFeedbackTestService.h"
+#include "testserver/UserListTestService.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 
 #include <QJsonDocument>
@@ -26,6 +40,8 @@ namespace {
 const QString kPeer = QStringLiteral("bob");
 const QString kBot = QStringLiteral("helperbot");
 const QString kBotPassword = QStringLiteral("actions-bot-pw");
+// A channel the user owns.
+const QString kChannel = QStringLiteral("tea_room");
 const int kWaitMs = DesktopOnServers::WaitMs;
 
 Message textFromPeer(const QString &id, const QString &body)
@@ -52,6 +68,38 @@ void click(CustomKeyboardButton *button)
     QTest::mouseRelease(button->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
+// A poll row is chosen by a click on its mark.
+bool clickOption(PollOptionWidget *row)
+{
+    for (IconViewer *mark : row->findChildren<IconViewer *>()) {
+        if (mark->isVisibleTo(row)) {
+            QTest::mouseClick(mark, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bubble body the window shows for the poll; null when it shows none.
+PollWidget *shownPoll(ChatWindow *window, const QString &pollId)
+{
+    for (PollWidget *body : window->findChildren<PollWidget *>()) {
+        if (body->isVisible() && body->pollData().pollId() == pollId)
+            return body;
+    }
+    return nullptr;
+}
+
+// The channel's post the server keeps for the poll; empty when it has none.
+QJsonObject postOfPoll(const ChannelTestService &channels, const QString &pollId)
+{
+    for (const QJsonObject &post : channels.heldPosts(kChannel)) {
+        if (post.value(QStringLiteral("POLL_ID")).toString() == pollId)
+            return post;
+    }
+    return QJsonObject();
+}
+
 } // namespace
 
 // The chat window's conversation actions in the whole program signed in on the private chat
@@ -65,17 +113,31 @@ private slots:
     void unblockingFromTheBarLetsThePartnerThrough_data();
     void unblockingFromTheBarLetsThePartnerThrough();
     void botAnswersTheStartKeyWithKeysThatReachIt();
+    void ownersPollIsPostedAndTakesAVote_data();
+    void ownersPollIsPostedAndTakesAVote();
 
 private:
     QString user() const { return m_servers.user(); }
+    // The owned channel's window, opened from the channels of the conversation list.
+    ChatWindow *openChannel();
 
     DesktopOnServers m_servers;
     std::unique_ptr<ChatAccount> bot;
+    std::unique_ptr<ChannelTestService> channels;
+    std::unique_ptr<UserListTestService> userList;
+    std::unique_ptr<PostFeedbackTestService> feedback;
 };
 
 void tst_ChatActionsOnServers::initTestCase()
 {
     registerEntityMetaTypes();
+    TestHttpServer &server = m_servers.program.rig->server;
+    const WebApiTestService *service = &m_servers.program.rig->service;
+    channels = std::make_unique<ChannelTestService>(&server);
+    channels->addChannel(ChannelTestService::channelRecord(kChannel, QStringLiteral("Tea room"), QStringLiteral("OWNER")),
+                         {{user(), QStringLiteral("OWNER")}, {kPeer, QStringLiteral("MEMBER")}});
+    userList = std::make_unique<UserListTestService>(&server, service, nullptr, channels.get());
+    feedback = std::make_unique<PostFeedbackTestService>(&server, service);
     QString error;
     QVERIFY2(m_servers.startServers({kPeer}, &error), qPrintable(error));
     ProsodyRig &rig = m_servers.rig;
@@ -187,6 +249,112 @@ void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
     QVERIFY(QTest::qWaitFor([&] { return botGot(MessageMinorType::Text); }, kWaitMs));
     QCOMPARE(botInbox.last().messageBody(), QStringLiteral("/help"));
     QCOMPARE(botInbox.last().botText(), QStringLiteral("Help"));
+}
+
+ChatWindow *tst_ChatActionsOnServers::openChannel()
+{
+    if (ChatWindow *shown = m_servers.shownChat(kChannel))
+        return shown;
+    QTest::mouseClick(m_servers.tab()->tabButton(ConversationTab::ChannelsTab), Qt::LeftButton);
+    ChatWidget *entry = nullptr;
+    const auto listed = [&] {
+        for (ChatWidget *candidate : m_servers.sidePanel()->findChildren<ChatWidget *>()) {
+            if (candidate->isVisible() && candidate->conversationId() == kChannel)
+                entry = candidate;
+        }
+        return entry != nullptr;
+    };
+    if (!QTest::qWaitFor(listed, kWaitMs))
+        return nullptr;
+    QTest::mouseClick(entry, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return m_servers.shownChat(kChannel) != nullptr; }, kWaitMs)
+                   ? m_servers.shownChat(kChannel)
+                   : nullptr;
+}
+
+void tst_ChatActionsOnServers::ownersPollIsPostedAndTakesAVote_data()
+{
+    QTest::addColumn<bool>("multipleChoice");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::newRow("one answer") << false << QStringList{QStringLiteral("2")};
+    QTest::newRow("several answers") << true << QStringList{QStringLiteral("1"), QStringLiteral("3")};
+}
+
+// In a channel the user owns, the composer's poll button opens the poll form; the question
+// with an emoji and the answers typed there, Create makes the poll on the server, which gives
+// it its id, and the channel gets a poll post carrying that id. The channel shows the poll's
+// bubble, and the answers chosen in it reach the server as the user's vote.
+void tst_ChatActionsOnServers::ownersPollIsPostedAndTakesAVote()
+{
+    QFETCH(bool, multipleChoice);
+    QFETCH(QStringList, chosen);
+    const QString cup = QStringLiteral("\u2615");
+    const QString typedQuestion = QStringLiteral("Tea or coffee %1 ?").arg(cup);
+    const QStringList typedAnswers{QStringLiteral("Tea"), QStringLiteral("Coffee %1").arg(cup), QStringLiteral("Both")};
+    // An emoji leaves in its emoji presentation, as the picker writes it.
+    const auto sent = [&cup](QString text) { return text.replace(cup, cup + QChar(0xFE0F)); };
+    const QString question = sent(typedQuestion);
+    QStringList answers;
+    for (const QString &answer : typedAnswers)
+        answers << sent(answer);
+    ChatWindow *window = openChannel();
+    QVERIFY(window);
+    QtMaterialIconButton *pollButton = window->composer()->pollButton();
+    QTRY_VERIFY_WITH_TIMEOUT(pollButton->isVisible(), kWaitMs);
+    QTest::mouseClick(pollButton, Qt::LeftButton);
+    CreatePollWidget *form = CreatePollWidget::instance();
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(form->channelId(), kChannel);
+    form->questionInput()->setFocus();
+    KeyboardText::type(form->questionInput(), typedQuestion);
+    while (form->choices().size() < typedAnswers.size())
+        QTest::mouseClick(form->addButton(), Qt::LeftButton);
+    for (int i = 0; i < typedAnswers.size(); ++i) {
+        LineEditWithEmoji *input = form->choices().at(i)->input();
+        input->setFocus();
+        KeyboardText::type(input, typedAnswers.at(i));
+    }
+    if (multipleChoice)
+        QTest::mouseClick(form->multipleChoice(), Qt::LeftButton);
+    QCOMPARE(form->multipleChoice()->isChecked(), multipleChoice);
+    const int createdBefore = feedback->createdPolls().size();
+    QTest::mouseClick(form->createButton(), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(feedback->createdPolls().size(), createdBefore + 1, kWaitMs);
+    const QString pollId = feedback->createdPolls().constLast();
+    QCOMPARE(feedback->question(pollId), question);
+    QCOMPARE(feedback->optionTexts(pollId), answers);
+    QCOMPARE(feedback->creator(pollId), user());
+    QTRY_VERIFY_WITH_TIMEOUT(!postOfPoll(*channels, pollId).isEmpty(), kWaitMs);
+    const QJsonObject post = postOfPoll(*channels, pollId);
+    QCOMPARE(post.value(QStringLiteral("MINOR_TYPE")).toString(), QStringLiteral("POLL"));
+    // What the followers and the owner's next run get names the owner as its writer.
+    QCOMPARE(post.value(QStringLiteral("USER_ID")).toString(), user());
+
+    QTRY_VERIFY_WITH_TIMEOUT(shownPoll(window, pollId), kWaitMs);
+    PollWidget *body = shownPoll(window, pollId);
+    const auto bodiesOfPoll = [window, &pollId] {
+        const QList<PollWidget *> bodies = window->findChildren<PollWidget *>();
+        return std::count_if(bodies.cbegin(), bodies.cend(), [&pollId](const PollWidget *b) { return b->pollData().pollId() == pollId; });
+    };
+    QCOMPARE(bodiesOfPoll(), 1);
+    // The channel's row names the poll as its newest post, as it does any post sent.
+    ChatWidget *row = m_servers.tab()->chatWidget(kChannel);
+    QVERIFY(row);
+    QTRY_COMPARE_WITH_TIMEOUT(row->kindText(), QCoreApplication::translate("ChatWidget", "_poll"), kWaitMs);
+    QCOMPARE(body->questionText(), question);
+    QCOMPARE(body->optionWidgets().size(), answers.size());
+    for (const QString &id : chosen) {
+        PollOptionWidget *row = nullptr;
+        for (PollOptionWidget *candidate : body->optionWidgets()) {
+            if (candidate->option().optionId() == id)
+                row = candidate;
+        }
+        QVERIFY(row && clickOption(row));
+    }
+    QTest::mouseClick(body->voteButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(feedback->voteOf(pollId, user()), chosen.join(QLatin1Char(',')), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!body->voteButton()->isEnabled(), kWaitMs);
 }
 
 QTEST_MAIN(tst_ChatActionsOnServers)

@@ -98,6 +98,8 @@ private slots:
     void replyReachesChildrenOnlyForTheirProcedures();
     void endToEndThroughTheTestServer();
     void aCreatedChannelIsKeptUnderTheChosenIdForItsCreatorAndMembers();
+    void aPostIsKeptUnderItsPoster_data();
+    void aPostIsKeptUnderItsPoster();
 };
 
 void tst_ChannelHandlers::initTestCase()
@@ -569,6 +571,46 @@ void tst_ChannelHandlers::aCreatedChannelIsKeptUnderTheChosenIdForItsCreatorAndM
     QCOMPARE(playAndWait(road, QStringLiteral("create my_news Again -"), 1).value(0),
              QStringLiteral("start CreateChannel my_news"));
     QCOMPARE(channels.channelsOf(web.issuedUsername()).size(), 1);
+    qunsetenv("KELVANI_WEBAPI_URL");
+}
+
+void tst_ChannelHandlers::aPostIsKeptUnderItsPoster_data()
+{
+    QTest::addColumn<QJsonObject>("params");
+    const QJsonObject poll{{QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
+                           {QStringLiteral("MINOR_TYPE"), QStringLiteral("POLL")},
+                           {QStringLiteral("POLL_ID"), QStringLiteral("poll_1")}};
+    QTest::newRow("post naming no writer") << poll;
+    QJsonObject claimed = poll;
+    claimed.insert(QStringLiteral("USER_ID"), QStringLiteral("u_third"));
+    QTest::newRow("post naming another account") << claimed;
+}
+
+// The test server keeps a channel post under the poster who sent it, so that the followers'
+// and the poster's next pages name the right writer; what the post's own keys claim counts
+// for nothing.
+void tst_ChannelHandlers::aPostIsKeptUnderItsPoster()
+{
+    QFETCH(QJsonObject, params);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    WebApiTestService web(&server);
+    ChannelTestService channels(&server);
+    channels.addChannel(ChannelTestService::channelRecord(QStringLiteral("my_news"), QStringLiteral("News"),
+                                                          QStringLiteral("OWNER")),
+                        {{web.issuedUsername(), QStringLiteral("OWNER")}, {QStringLiteral("u_third"), QStringLiteral("MEMBER")}});
+    signInOn(server, web.issuedUsername(), web.issuedToken());
+    KelvaniWebApi api;
+    QSignalSpy outcomes(api.handler(), &ProcedureHandler::result);
+    api.handler()->start(ApiProcedure::ChannelSendMessage,
+                         {{ApiKeys::MessageID, QStringLiteral("m1")}, {ApiKeys::MessageBody, QString()},
+                          {ApiKeys::MessageParams, params}, {ApiKeys::ChannelID, QStringLiteral("my_news")}});
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 1, 10000);
+    QCOMPARE(outcomes.at(0).at(1).toInt(), 200);
+    const QList<QJsonObject> posts = channels.heldPosts(QStringLiteral("my_news"));
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.at(0).value(QStringLiteral("USER_ID")).toString(), web.issuedUsername());
+    QCOMPARE(posts.at(0).value(QStringLiteral("POLL_ID")).toString(), QStringLiteral("poll_1"));
     qunsetenv("KELVANI_WEBAPI_URL");
 }
 
