@@ -377,6 +377,10 @@ bool XMPPManager::addToQueue(const Message &message)
 
 void XMPPManager::sendCurrentMessageOrQueue()
 {
+    // A message queued while an acknowledgement is reported waits for the end of the
+    // report: the current id still names the acknowledged message, which must not leave again.
+    if (m_reportingAcknowledgement)
+        return;
     const QString currentId = m_queue.currentMessageId();
     if (!currentId.isEmpty()) {
         Message current;
@@ -435,12 +439,17 @@ void XMPPManager::messageSentSLOT(const Message &msg)
             sendCurrentMessageOrQueue();
         return;
     }
-    // The next message leaves first: what the report sets off above (the chat's store, the
-    // conversation list, the interface) then runs while it is on its way, not before it.
+    // The report writes the chat's "sent": the message stays queued (its record, the current
+    // id) until the report has been made. A process ended before that sends it again at the
+    // next start, ahead of the ones behind it (receivers keep one by its id), rather than
+    // leave it "not sent" for good.
+    if (!isSeenReceipt(msg)) {
+        m_reportingAcknowledgement = true;
+        emit messageSent(msg);
+        m_reportingAcknowledgement = false;
+    }
     forgetMessage(msg.messageId());
     sendCurrentMessageOrQueue();
-    if (!isSeenReceipt(msg))
-        emit messageSent(msg);
 }
 
 void XMPPManager::cancelMessageSLOT(const Message &msg)

@@ -62,7 +62,8 @@ public:
 signals:
     // A message from the chat server (the time-sync echo excepted).
     void incommingMessage(Message msg);
-    // The server acknowledged the message (SEEN receipts are not reported).
+    // The server acknowledged the message (SEEN receipts are not reported). It stays queued
+    // until the signal returns: a process ended during it sends the message again.
     void messageSent(Message msg);
     // The message was given up, or could not even be queued.
     void messageSendFailed(Message msg);
@@ -125,6 +126,8 @@ private:
     OutgoingMessageQueue m_queue;
     qint64 m_lastConnectionTime = 0;
     bool m_deviceChangePending = false;
+    // An acknowledgement is being reported: messages queued meanwhile leave after it.
+    bool m_reportingAcknowledgement = false;
     QString m_salamAuthValue;
     QString m_salamEncMethod;
 };

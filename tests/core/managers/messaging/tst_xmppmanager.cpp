@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -52,6 +53,11 @@ struct Messaging {
         xmpp.startLoading();
     }
     bool waitUntilSynced() { return waitFor([this] { return xmpp.calibrator().isSynced(); }); }
+    // Connected with the record given, its clock measured.
+    bool connectAndSync(const ServerInfo &record)
+    {
+        return xmpp.connectionHandler().connectToServerUsingInfo(record) && waitUntilSynced();
+    }
 };
 
 // The other side of the chats: a bare messaging client.
@@ -261,18 +267,25 @@ void tst_XmppManager::failedSalamIsAskedAgain()
 // Messages leave one at a time, in order: while the first is in flight the others wait
 // in the stored list, and each goes out after the previous one was acknowledged. An id
 // listed twice is sent once: when its second entry's turn comes the record is gone, and
-// that entry is dropped without holding up the message behind it.
+// that entry is dropped without holding up the message behind it. A message queued while
+// the first one's acknowledgement is being reported (by whatever the report sets off)
+// leaves once, after it; the first, still current during the report, does not leave again.
 void tst_XmppManager::messagesLeaveOneAtATime_data()
 {
     QTest::addColumn<QStringList>("queued");
     QTest::addColumn<QStringList>("waiting");
     QTest::addColumn<QStringList>("afterAcks");
     QTest::addColumn<QStringList>("delivered");
+    // Queued when the first message is reported sent; empty for none.
+    QTest::addColumn<QString>("answer");
     // afterAcks: the current id and the waiting list once each acknowledgement was dealt with.
     QTest::newRow("three messages") << QStringList{"m1", "m2", "m3"} << QStringList{"m2", "m3"}
-                                    << QStringList{"m2|m3", "m3|", "|"} << QStringList{"m1", "m2", "m3"};
+                                    << QStringList{"m2|m3", "m3|", "|"} << QStringList{"m1", "m2", "m3"} << QString();
     QTest::newRow("an id listed twice") << QStringList{"dup", "dup", "behind"} << QStringList{"dup", "behind"}
-                                        << QStringList{"behind|", "|"} << QStringList{"dup", "behind"};
+                                        << QStringList{"behind|", "|"} << QStringList{"dup", "behind"} << QString();
+    QTest::newRow("one queued during a report") << QStringList{"first"} << QStringList()
+                                                << QStringList{"answer|", "|"} << QStringList{"first", "answer"}
+                                                << QStringLiteral("answer");
 }
 
 void tst_XmppManager::messagesLeaveOneAtATime()
@@ -281,18 +294,25 @@ void tst_XmppManager::messagesLeaveOneAtATime()
     QFETCH(QStringList, waiting);
     QFETCH(QStringList, afterAcks);
     QFETCH(QStringList, delivered);
+    QFETCH(QString, answer);
     Peer bob;
     QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
     Messaging messaging;
     XMPPManager &xmpp = messaging.xmpp;
-    QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
-    QVERIFY(messaging.waitUntilSynced());
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
 
     QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
     QStringList seen;
     connect(&xmpp, &XMPPManager::messageSent, this, [&xmpp, &seen] {
         seen << xmpp.currentMessageId() + QLatin1Char('|') + xmpp.queuedMessageIds().join(QLatin1Char(','));
     }, Qt::QueuedConnection);
+    bool answered = false;
+    connect(&xmpp, &XMPPManager::messageSent, this, [&](const Message &message) {
+        if (answer.isEmpty() || answered || message.messageId() != queued.first())
+            return;
+        answered = true;
+        xmpp.sendMessage(textMessage(answer));
+    });
     for (const QString &id : queued)
         xmpp.sendMessage(textMessage(id));
     QCOMPARE(xmpp.currentMessageId(), queued.first());
@@ -378,10 +398,12 @@ void tst_XmppManager::messageInFlightIsSentOnceAfterRestart()
     QVERIFY(xmpp.currentMessageId().isEmpty());
 }
 
-// The queue's life of two messages (stored, listed, made current, acknowledged, forgotten),
-// stopped after each of its writes as a kill would stop it: the database's log cut at that
-// write. At the next start every message whose record survived leaves once, and nothing
-// is left stored or listed; none stays "not sent" for good.
+// The queue's life of two messages (stored, listed, made current, acknowledged, reported,
+// forgotten), stopped after each of its writes as a kill would stop it: the database's log
+// cut at that write. At the next start every message whose record survived leaves once,
+// and nothing is left stored or listed. None stays "not sent" for good: a message queued
+// before the kill whose acknowledgement had not been reported (the chat's "sent" is written
+// by the report) is reported after the next start.
 void tst_XmppManager::aKillBetweenAnyTwoWritesLosesNoMessage()
 {
     Peer bob;
@@ -389,15 +411,23 @@ void tst_XmppManager::aKillBetweenAnyTwoWritesLosesNoMessage()
     const QStringList messages{QStringLiteral("k1"), QStringLiteral("k2")};
     const QString folder = DataBase::databasePath(kDatabaseName, true);
     qint64 before = 0;
+    // The log's length when each message was queued (the chat shows it from then on) and
+    // when its acknowledgement was reported: a kill at that length may have come before
+    // the report's own writes, one after it only once they were made.
+    QHash<QString, qint64> queuedAt;
+    QHash<QString, qint64> reportedAt;
     {
         Messaging messaging;
         XMPPManager &xmpp = messaging.xmpp;
-        QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
-        QVERIFY(messaging.waitUntilSynced());
+        QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
         before = QFileInfo(newestLog(folder)).size();
         QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
-        for (const QString &id : messages)
+        connect(&xmpp, &XMPPManager::messageSent, this,
+                [&](const Message &message) { reportedAt[message.messageId()] = QFileInfo(newestLog(folder)).size(); });
+        for (const QString &id : messages) {
             xmpp.sendMessage(textMessage(id));
+            queuedAt[id] = QFileInfo(newestLog(folder)).size();
+        }
         QVERIFY(waitFor([&] { return sent.size() == 2 && xmpp.currentMessageId().isEmpty(); }));
     }
     QTemporaryDir kept;
@@ -422,15 +452,26 @@ void tst_XmppManager::aKillBetweenAnyTwoWritesLosesNoMessage()
                     stored << id;
             }
         }
+        QStringList unreported;
+        for (const QString &id : messages) {
+            if (queuedAt.value(id) <= end && reportedAt.value(id) >= end)
+                unreported << id;
+        }
         bob.arrived.clear();
         {
             Messaging restarted;
             XMPPManager &xmpp = restarted.xmpp;
+            QSignalSpy reported(&xmpp, &XMPPManager::messageSent);
             QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+            const auto allReported = [&] {
+                return std::all_of(unreported.cbegin(), unreported.cend(),
+                                   [&](const QString &id) { return ids(reported).contains(id); });
+            };
             QVERIFY2(waitFor([&] {
                 return bob.arrived.size() >= stored.size() && xmpp.currentMessageId().isEmpty()
-                       && xmpp.queuedMessageIds().isEmpty();
-            }), qPrintable(point + QStringLiteral(": stored ") + stored.join(QLatin1Char(','))));
+                       && xmpp.queuedMessageIds().isEmpty() && allReported();
+            }), qPrintable(point + QStringLiteral(": stored ") + stored.join(QLatin1Char(','))
+                           + QStringLiteral(", not reported sent ") + unreported.join(QLatin1Char(','))));
             QTest::qWait(200);
             QCOMPARE(bob.arrived, stored);
         }
@@ -491,8 +532,7 @@ void tst_XmppManager::privacyNoticeOfTheAccountRereadsTheList()
     XMPPManager &xmpp = messaging.xmpp;
     QSignalSpy lists(&xmpp, &XMPPManager::receivedBlockList);
     QSignalSpy incoming(&xmpp, &XMPPManager::incommingMessage);
-    QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
-    QVERIFY(messaging.waitUntilSynced());
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
     QVERIFY(waitFor([&lists] { return lists.count() == 1; }));
 
     // The other client signs in under a device (resource) of its own.
@@ -533,8 +573,7 @@ void tst_XmppManager::deviceChangeReconnectsUnderTheNewResource()
 {
     Messaging messaging;
     XMPPManager &xmpp = messaging.xmpp;
-    QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
-    QVERIFY(messaging.waitUntilSynced());
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
     const QString newDevice = QStringLiteral("device-after-change");
     DeviceInfoProvider::setStoredDeviceId(newDevice);
     QSignalSpy reconnected(&xmpp.connectionHandler(), &XMPPConnectionHandler::connected);
