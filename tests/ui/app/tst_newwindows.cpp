@@ -51,8 +51,8 @@ double flatShare(const QImage &picture)
 // button's file dialog) as the X server shows them: each must show what it paints on a
 // plain server without a window manager or compositor, the first time and every time after.
 // Only pixels read back from the screen show this (a widget's own grab paints it anew), and
-// read as one image of the root window: `xwd -root` rebuilds such windows from their
-// visuals and shows them black even when they are painted.
+// read as one image of the root window: `xwd -root` shows such windows black even when
+// the server shows them painted.
 class tst_NewWindows : public QObject
 {
     Q_OBJECT
