@@ -21,6 +21,19 @@ inline QByteArray mode(const char *variable)
     return qgetenv(variable);
 }
 
+// A home and XDG folders of their own inside `home`, for a child that must find nothing
+// another run left behind.
+inline QProcessEnvironment freshHome(const QString &home)
+{
+    QProcessEnvironment variables;
+    for (const char *folder : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString path = home + QLatin1Char('/') + QLatin1String(folder);
+        QDir().mkpath(path);
+        variables.insert(QLatin1String(folder), path);
+    }
+    return variables;
+}
+
 // Runs testFunction in the child on an X server of `screen` (xvfb-run's server arguments),
 // the variable set to `value` and `extra` added; empty when it passed, else why not.
 inline QString runChild(const char *variable, const QString &testFunction,

@@ -187,18 +187,13 @@ bool tst_Tour::ranInChild(bool english)
         DateConverter::setClock([] { return kNow.toMSecsSinceEpoch(); });
         return false;
     }
-    QProcessEnvironment extra;
-    extra.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
-    extra.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     // A machine of its own: nothing another row left behind.
     QTemporaryDir home;
     if (!home.isValid())
         return true;
-    for (const char *folder : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString path = home.filePath(QLatin1String(folder));
-        QDir().mkpath(path);
-        extra.insert(QLatin1String(folder), path);
-    }
+    QProcessEnvironment extra = ScreenshotReference::freshHome(home.path());
+    extra.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
+    extra.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     const bool update = qgetenv(kScreenshotVariable) == "update";
     const QString function = QLatin1String(QTest::currentTestFunction()) + QLatin1Char(':') + QLatin1String(QTest::currentDataTag());
     const QString failure = ScreenshotReference::runChild(kScreenshotVariable, function,
