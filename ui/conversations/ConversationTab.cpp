@@ -328,8 +328,16 @@ void ConversationTab::requestNextPageWhenViewNotFilled(const ConversationFilterR
 
 void ConversationTab::setConversationFilterResult(const ConversationFilterResult &result)
 {
-    if (!takesResult(result))
+    if (!takesResult(result)) {
+        // The core answers for the list it last heard of. An answer for another list means a
+        // request from here crossed the core's own selection of a conversation: the tab shows
+        // the selection's list, the core keeps the request's, and every later change the
+        // core reports would be for a list not shown. Saying again which list is shown
+        // brings the two together.
+        if (result.type() != m_currentFilter.type() || result.searchText() != m_currentFilter.searchText())
+            requestFilter();
         return;
+    }
     applyFilterResults(result);
     requestNextPageWhenViewNotFilled(result);
 }

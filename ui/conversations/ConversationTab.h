@@ -191,7 +191,7 @@ private:
     void requestNextPageWhenViewNotFilled(const ConversationFilterResult &result);
 
     // Whether an answer lists the tab's current filter; adopts the range of a run from the
-    // top that covers it.
+    // top that covers it. An answer for another list asks again for the one shown.
     bool takesResult(const ConversationFilterResult &result);
     void applyFilterResults(const ConversationFilterResult &result);
     void hideNonListedWidgets(const ConversationFilterResult &result);

@@ -6,7 +6,10 @@
 #include "chat/BotCustomKeyboardWidget.h"
 #include "chat/ChatWindow.h"
 #include "chat/CustomKeyboardButton.h"
+#include "composer/CustomTextEdit.h"
 #include "composer/MessageEditingWidget.h"
+#include "conversations/ChatWidget.h"
+#include "conversations/ConversationTab.h"
 #include "kit/IconButtonUnreadCount.h"
 #include "kit/IconViewer.h"
 #include "kit/LineEditWithEmoji.h"
@@ -31,6 +34,7 @@
 #include "xmpp/KelvaniXMPPMessage.h"
 
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <memory>
@@ -115,6 +119,7 @@ private slots:
     void botAnswersTheStartKeyWithKeysThatReachIt();
     void ownersPollIsPostedAndTakesAVote_data();
     void ownersPollIsPostedAndTakesAVote();
+    void listFollowsAPostAfterASelectionCrossedATabSwitch();
 
 private:
     QString user() const { return m_servers.user(); }
@@ -355,6 +360,46 @@ void tst_ChatActionsOnServers::ownersPollIsPostedAndTakesAVote()
     QTest::mouseClick(body->voteButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(feedback->voteOf(pollId, user()), chosen.join(QLatin1Char(',')), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!body->voteButton()->isEnabled(), kWaitMs);
+}
+
+// The core selects the channel (a notification clicked) while the user's switch to the groups
+// tab is on its way to it: the list shows the channels, where the core's selection puts it,
+// and the core has run the groups list last. A post the user then writes in the channel is
+// still named in the channel's row.
+void tst_ChatActionsOnServers::listFollowsAPostAfterASelectionCrossedATabSwitch()
+{
+    MessengerMainWindow *main = m_servers.window();
+    ConversationTab *tab = m_servers.tab();
+    QTest::mouseClick(tab->tabButton(ConversationTab::ChatsTab), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->listedIds().contains(kPeer), kWaitMs);
+
+    // The core is kept busy until both the selection and the switch wait for it.
+    QSemaphore busy;
+    QSemaphore resume;
+    QMetaObject::invokeMethod(
+        m_servers.core(),
+        [&] {
+            busy.release();
+            resume.acquire();
+        },
+        Qt::QueuedConnection);
+    busy.acquire();
+    emit main->command(CMD_NotificationClicked, kChannel);
+    QTest::mouseClick(tab->tabButton(ConversationTab::GroupsTab), Qt::LeftButton);
+    resume.release();
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.shownChat(kChannel), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tab->activeTab(), int(ConversationTab::ChannelsTab), kWaitMs);
+    ChatWindow *window = m_servers.shownChat(kChannel);
+    const QString text = QStringLiteral("fresh leaves today");
+    CustomTextEdit *input = window->composer()->input();
+    QTRY_VERIFY_WITH_TIMEOUT(input->isVisible(), kWaitMs);
+    QTest::keyClicks(input, text);
+    QTest::keyClick(input, Qt::Key_Return);
+
+    ChatWidget *row = tab->chatWidget(kChannel);
+    QVERIFY(row);
+    QTRY_COMPARE_WITH_TIMEOUT(row->lastMessageText(), text, kWaitMs);
 }
 
 QTEST_MAIN(tst_ChatActionsOnServers)

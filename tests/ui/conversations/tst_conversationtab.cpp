@@ -91,6 +91,8 @@ private slots:
     void emptyFirstPageShowsNotFound();
     void filterAndSelectAdoptsWithoutRequest();
     void selectionCrossingAPageRequestKeepsTheListFollowing();
+    void selectionOfAnotherListCrossingARequestAsksAgain_data();
+    void selectionOfAnotherListCrossingARequestAsksAgain();
     void pagingGuard_data();
     void pagingGuard();
     void clockGoingBackRestartsGuard();
@@ -286,6 +288,54 @@ void tst_ConversationTab::selectionCrossingAPageRequestKeepsTheListFollowing()
     QCOMPARE(rig.tab.currentFilter(), ConversationFilter(ConversationTab::ChatsTab, 0, 6));
     rig.tab.setConversationFilterResult(resultOf(ConversationFilter(ConversationTab::ChatsTab, 0, 6), withLast("more")));
     QCOMPARE(rig.tab.chatWidget("u1")->lastMessageText(), QStringLiteral("more"));
+}
+
+// The core selects a conversation of another list (a notification clicked, a bot opened)
+// while a request of the tab for the list it showed is on its way: the tab shows the
+// selection's list, the core answers the request and from then on runs that list. The answer
+// for a list no longer shown makes the tab say which one it shows, so that the core's later
+// runs reach it; an older answer for the list shown asks nothing.
+void tst_ConversationTab::selectionOfAnotherListCrossingARequestAsksAgain_data()
+{
+    QTest::addColumn<int>("requestedTab");
+    QTest::addColumn<QString>("search");
+    QTest::newRow("another kind's list") << int(ConversationTab::ChatsTab) << QString();
+    QTest::newRow("a search in the same kind") << int(ConversationTab::ChannelsTab) << QStringLiteral("tea");
+}
+
+void tst_ConversationTab::selectionOfAnotherListCrossingARequestAsksAgain()
+{
+    QFETCH(int, requestedTab);
+    QFETCH(QString, search);
+    TabRig rig;
+    rig.switchTo(requestedTab);
+    if (!search.isEmpty())
+        rig.tab.searchConversations(search);
+    const ConversationFilter requested = rig.tab.currentFilter();
+    QCOMPARE(requested, ConversationFilter(requestedTab, 0, 30, search));
+
+    const ConversationFilter channels(ConversationTab::ChannelsTab, 0, 30);
+    QList<ChatWidgetData> rows = UiRecords::rows({"c1", "c2"}, ConversationType::Channel);
+    SelectiveConversationFilterResult selection(channels);
+    selection.setRows(rows);
+    selection.setSelectId("c1");
+    rig.tab.filterAndSelect(selection);
+    rig.recorder.clear();
+    rig.tab.setConversationFilterResult(resultOf(requested, UiRecords::rows({"u1"}, ConversationType::User)));
+
+    QCOMPARE(rig.recorder.count(CMD_ConversationFilter), 1);
+    QCOMPARE(rig.recorder.last<ConversationFilter>(CMD_ConversationFilter), channels);
+    QCOMPARE(rig.tab.listedIds(), QStringList({"c1", "c2"}));
+    Conversation &conversation = rows[1].conversationRef();
+    conversation.setLastMessage(UiRecords::textMessage("c2", "post", "a new post", conversation.lastMessageTime() + 1));
+    conversation.setLastMessageCondition(LastMessageCondition::Valid);
+    rig.tab.setConversationFilterResult(resultOf(channels, rows));
+    QCOMPARE(rig.tab.chatWidget("c2")->lastMessageText(), QStringLiteral("a new post"));
+
+    rig.recorder.clear();
+    rig.tab.setConversationFilterResult(resultOf(ConversationFilter(ConversationTab::ChannelsTab, 0, 10), rows.mid(0, 1)));
+    QCOMPARE(rig.recorder.count(CMD_ConversationFilter), 0);
+    QCOMPARE(rig.tab.listedIds(), QStringList({"c1", "c2"}));
 }
 
 void tst_ConversationTab::pagingGuard_data()
