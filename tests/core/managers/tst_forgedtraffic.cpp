@@ -304,7 +304,7 @@ void tst_ForgedTraffic::initTestCase()
     forger = std::make_unique<Forger>();
     QVERIFY(forger->signIn(record(kForger, kForgerPassword)));
     // The forger's nickname claims the user.
-    QVERIFY(forger->joinRoom(roomJid(), userAddress() + QStringLiteral("/x")));
+    QVERIFY2(forger->joinRoom(roomJid(), userAddress() + QStringLiteral("/x")), qPrintable(rig.serverLog().right(8000)));
     QVERIFY(waitFor([this] { return core->client().joinedRoomJids().contains(roomJid())
                                     && partner->client.joinedRoomJids().contains(roomJid()); }));
 

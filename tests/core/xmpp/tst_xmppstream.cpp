@@ -502,6 +502,11 @@ void tst_XmppStream::unansweredRequestRealTime()
     QVERIFY2(connectUntilEnabled(test, Security::Tls2), qPrintable(test.allLines.join('\n')));
     QByteArray request;
     QVERIFY(SMPacket(SMPacket::Request).serialize(&request));
+    // Anything read from the server keeps the connection alive, and what it wrote just before
+    // the pause may still be on its way: its answer to a first request shows all of it read.
+    const int answers = occurrences(test.receivedText(), QStringLiteral("<a "));
+    QVERIFY(test.client.sendStreamManagementPacket(request, true));
+    QVERIFY(waitFor([&] { return occurrences(test.receivedText(), QStringLiteral("<a ")) > answers; }));
     QVERIFY(rig.pause());
     QElapsedTimer clock;
     clock.start();
