@@ -67,6 +67,13 @@ inline qint64 residentKb()
     return -1;
 }
 
+// Says why the bench stopped, as "name: what", and gives its exit code.
+inline int benchFailed(const char *name, const QString &what)
+{
+    QTextStream(stdout) << name << ": " << what << "\n";
+    return 1;
+}
+
 // One figure against its aim: "what: 1.234 ms (aim 16 ms, ratio 0.077)".
 inline void reportAgainstAim(QTextStream &out, const QString &what, double ms, double aim)
 {

@@ -28,7 +28,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -61,8 +60,7 @@ protected:
 
 int fail(const QString &what)
 {
-    std::printf("bench_chatsending: %s\n", qPrintable(what));
-    return 1;
+    return benchFailed("bench_chatsending", what);
 }
 
 } // namespace

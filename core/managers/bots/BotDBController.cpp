@@ -71,9 +71,19 @@ bool BotDBController::loadBot(const QString &id, BotData *out) const
 
 void BotDBController::addBot(const BotData &data)
 {
-    addBotId(data.id());
-    saveBot(data);
-    emit botAdded(data);
+    addBots({data});
+}
+
+void BotDBController::addBots(const QList<BotData> &bots)
+{
+    QSet<QString> ids = botIds();
+    for (const BotData &data : bots)
+        ids.insert(data.id());
+    saveBotIds(ids);
+    for (const BotData &data : bots) {
+        saveBot(data);
+        emit botAdded(data);
+    }
 }
 
 void BotDBController::updateKeyboard(const QString &botId, const CustomKeyboard &keyboard)

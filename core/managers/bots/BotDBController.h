@@ -33,6 +33,8 @@ public:
     bool loadBot(const QString &id, BotData *out) const;
     // Lists the bot and stores its record; announces it with `botAdded`.
     void addBot(const BotData &data);
+    // The same for each, with one write of the list for all of them.
+    void addBots(const QList<BotData> &bots);
     // Changes the keyboard of a listed bot whose record reads back; otherwise nothing.
     void updateKeyboard(const QString &botId, const CustomKeyboard &keyboard);
     void removeBot(const QString &id);

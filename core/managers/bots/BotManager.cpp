@@ -130,6 +130,18 @@ void BotManager::addBotRecord(const QString &botId)
 
 void BotManager::conversationListInitialBotChats(QStringList ids)
 {
+    // The bots not listed yet are listed in one write: one per bot made start-up quadratic.
+    QList<BotData> unlisted;
+    QSet<QString> seen;
+    for (const QString &id : qAsConst(ids)) {
+        if (id.isEmpty() || isListed(id) || seen.contains(id))
+            continue;
+        seen.insert(id);
+        BotData data;
+        data.setId(id);
+        unlisted.append(data);
+    }
+    m_store.addBots(unlisted);
     for (const QString &id : qAsConst(ids))
         startBotGetDataAndAdd(id);
 }

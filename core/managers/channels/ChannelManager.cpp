@@ -49,14 +49,6 @@ bool followsChannel(const ChannelInfo &info)
     return info.followed() == kFlagOn || info.myRole() != MemberRole::None;
 }
 
-QSet<QString> keySet(const QHash<QString, ChannelInfo> &channels)
-{
-    QSet<QString> keys;
-    for (auto it = channels.constBegin(); it != channels.constEnd(); ++it)
-        keys.insert(it.key());
-    return keys;
-}
-
 QSet<QString> toSet(const QStringList &list)
 {
     return QSet<QString>(list.cbegin(), list.cend());
@@ -198,6 +190,15 @@ void ChannelManager::dropAllChannels()
     m_channels.clear();
 }
 
+Channel *ChannelManager::createChannel(const ChannelInfo &info)
+{
+    auto *created = new Channel(info);
+    insertChannel(created);
+    writeChannelRecord(info);
+    m_handler.startChannelArchive(info.channelID(), QString(), ServerPageSize);
+    return created;
+}
+
 void ChannelManager::insertOrUpdateChannel(ChannelInfo info, bool emitAdded, bool keepLocalFlags)
 {
     if (info.isEmpty())
@@ -205,10 +206,8 @@ void ChannelManager::insertOrUpdateChannel(ChannelInfo info, bool emitAdded, boo
     const QString id = info.channelID();
     Channel *known = channel(id);
     if (!known) {
-        known = new Channel(info);
-        insertChannel(known);
+        known = createChannel(info);
         storeChannel(info);
-        m_handler.startChannelArchive(id, QString(), ServerPageSize);
         if (emitAdded)
             emit channelAdded(known->info());
         return;
@@ -244,14 +243,19 @@ void ChannelManager::addChannelSLOT(ChannelInfo info, bool emitAdded)
 
 void ChannelManager::removeChannel(QString channelId, bool emitRemoved)
 {
+    QStringList ids = readChannelIds();
+    if (ids.removeOne(channelId))
+        writeChannelIds(ids);
+    forgetChannel(channelId, emitRemoved);
+}
+
+void ChannelManager::forgetChannel(const QString &channelId, bool emitRemoved)
+{
     const bool known = m_channels.contains(channelId);
     if (known)
         destroyChannel(m_channels.take(channelId));
     m_membershipChecks.remove(channelId);
     m_channelClaims.remove(channelId);
-    QStringList ids = readChannelIds();
-    if (ids.removeOne(channelId))
-        writeChannelIds(ids);
     if (database().contains(channelId))
         database().removeKey(channelId);
     if (known && emitRemoved)
@@ -322,44 +326,40 @@ void ChannelManager::applyUserList(const QJsonObject &reply)
 
 void ChannelManager::processUserList(const QHash<QString, ChannelInfo> &channels)
 {
-    processCommonChannels(channels);
-    processRemovedChannels(channels);
-    processAddedChannels(channels);
-}
-
-void ChannelManager::processCommonChannels(const QHash<QString, ChannelInfo> &channels)
-{
-    const QSet<QString> common = keySet(channels).intersect(toSet(readChannelIds()));
-    for (const QString &id : common)
-        takeServerRecord(channels.value(id));
-}
-
-void ChannelManager::processRemovedChannels(const QHash<QString, ChannelInfo> &channels)
-{
-    const QSet<QString> removed = toSet(readChannelIds()).subtract(keySet(channels));
-    for (const QString &id : removed)
-        removeChannel(id, false);
-}
-
-void ChannelManager::processAddedChannels(const QHash<QString, ChannelInfo> &channels)
-{
-    const QSet<QString> added = keySet(channels).subtract(toSet(readChannelIds()));
-    for (const QString &id : added)
-        takeServerRecord(channels.value(id));
+    // The id list is read once and written at most once for the whole reply: read and
+    // written per channel, a list of thousands made signing in quadratic.
+    const QStringList stored = readChannelIds();
+    QStringList kept;
+    for (const QString &id : stored) {
+        if (channels.contains(id))
+            kept.append(id);
+        else
+            forgetChannel(id, false);
+    }
+    const QSet<QString> held = toSet(kept);
+    QStringList listed = kept;
+    for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
+        if (!held.contains(it.key()))
+            listed.append(it.key());
+    }
+    if (listed != stored)
+        writeChannelIds(listed);
+    for (const ChannelInfo &info : channels)
+        takeServerRecord(info);
 }
 
 void ChannelManager::takeServerRecord(const ChannelInfo &info)
 {
     Channel *known = channel(info.channelID());
     if (!known) {
-        insertOrUpdateChannel(info, false, false);
+        createChannel(info);
         return;
     }
     // The list knows nothing of the user's mute, which lives on this device only.
     ChannelInfo fresh = info;
     fresh.copyMuted(known->info());
     known->setInfo(fresh);
-    storeChannel(fresh);
+    writeChannelRecord(fresh);
 }
 
 void ChannelManager::setUserListChannels(const QHash<QString, ChannelInfo> &channels)

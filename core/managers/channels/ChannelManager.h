@@ -145,18 +145,23 @@ private:
     // Opens the channel's posts and takes it into the table (replacing one of that id).
     void insertChannel(Channel *channel);
     void destroyChannel(Channel *channel);
-    // The one road by which a server record enters the table.
+    // Everything of the channel but its place in the id list.
+    void forgetChannel(const QString &channelId, bool emitRemoved);
+    // Takes a channel not in the table into it and writes its record; the id list is the
+    // caller's.
+    Channel *createChannel(const ChannelInfo &info);
+    // The one road by which a single server record enters the table and the id list.
     void insertOrUpdateChannel(ChannelInfo info, bool emitAdded, bool keepLocalFlags);
     Channel *channel(const QString &channelId) const { return m_channels.value(channelId); }
     void dropAllChannels();
 
     // "User List".
     void applyUserList(const QJsonObject &reply);
+    // The reply's channels become the stored ones: those it lacks are forgotten, the others
+    // kept or added in the id list, and each record replaced by the reply's.
     void processUserList(const QHash<QString, ChannelInfo> &channels);
-    void processCommonChannels(const QHash<QString, ChannelInfo> &channels);
-    void processRemovedChannels(const QHash<QString, ChannelInfo> &channels);
-    void processAddedChannels(const QHash<QString, ChannelInfo> &channels);
-    // A server record of the list replaces the live one; the user's mute stays.
+    // A server record of the list replaces the live one; the user's mute stays. The id list
+    // is the caller's.
     void takeServerRecord(const ChannelInfo &info);
     void setUserListChannels(const QHash<QString, ChannelInfo> &channels);
 

@@ -19,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 namespace {
 
@@ -115,11 +116,21 @@ bool ChatManager::saveRecipients(const QStringList &list)
 
 bool ChatManager::addRecipient(const QString &chatId)
 {
+    return addRecipients({chatId});
+}
+
+bool ChatManager::addRecipients(const QStringList &chatIds)
+{
     QStringList list = recipients();
-    if (list.contains(chatId))
-        return true;
-    list.append(chatId);
-    return saveRecipients(list);
+    QSet<QString> held(list.cbegin(), list.cend());
+    const int before = list.size();
+    for (const QString &id : chatIds) {
+        if (!id.isEmpty() && !held.contains(id)) {
+            held.insert(id);
+            list.append(id);
+        }
+    }
+    return list.size() == before || saveRecipients(list);
 }
 
 bool ChatManager::removeRecipient(const QString &chatId)
@@ -160,8 +171,10 @@ void ChatManager::deleteChat(const QString &chatId)
 
 void ChatManager::conversationListInitialUserChats(QStringList chatIds)
 {
+    // A list of thousands is stored in one write: one per chat made start-up quadratic.
     for (const QString &id : qAsConst(chatIds))
-        addChat(id);
+        createChat(id);
+    addRecipients(chatIds);
 }
 
 void ChatManager::conversationAdded(Conversation conversation)

@@ -143,6 +143,8 @@ private:
 
     void ensureDatabaseOpen();
     bool addRecipient(const QString &chatId);
+    // One read and one write of the stored list for all of them.
+    bool addRecipients(const QStringList &chatIds);
     bool saveRecipients(const QStringList &recipients);
     // True when the list changed and was written, or did not hold the id.
     bool removeRecipient(const QString &chatId);

@@ -118,11 +118,21 @@ bool GroupManager::writePrivateGroups(const QStringList &jids)
 
 bool GroupManager::addToPrivateGroups(const QString &jid)
 {
-    QStringList jids = readPrivateGroups();
-    if (jids.contains(jid))
-        return true;
-    jids << jid;
-    return writePrivateGroups(jids);
+    return addToPrivateGroups(QStringList{jid});
+}
+
+bool GroupManager::addToPrivateGroups(const QStringList &jids)
+{
+    QStringList listed = readPrivateGroups();
+    QSet<QString> held(listed.cbegin(), listed.cend());
+    const int before = listed.size();
+    for (const QString &jid : jids) {
+        if (!held.contains(jid)) {
+            held.insert(jid);
+            listed << jid;
+        }
+    }
+    return listed.size() == before || writePrivateGroups(listed);
 }
 
 bool GroupManager::removeFromPrivateGroups(const QString &jid)
@@ -283,12 +293,6 @@ void GroupManager::updateGroup(const GroupInfo &info, bool notify)
         insertOrUpdateGroup(info, notify);
 }
 
-void GroupManager::saveAndInsertGroup(const GroupInfo &info, bool notify)
-{
-    if (saveGroup(info))
-        insertOrUpdateGroup(info, notify);
-}
-
 void GroupManager::announceInvitedGroup(const GroupInfo &info)
 {
     if (m_pendingInvitation.isEmpty() || m_pendingInvitation != info.groupJID())
@@ -414,10 +418,19 @@ void GroupManager::processUserList(const QJsonObject &reply)
         serverGroups << info;
     }
     m_userListGroups.clear();
+    QStringList jids;
+    for (const GroupInfo &info : qAsConst(serverGroups)) {
+        if (!info.isEmpty())
+            jids << info.groupJID();
+    }
+    // The list is read and written once for the whole reply: per group, a list of thousands
+    // made signing in quadratic.
+    const bool listed = addToPrivateGroups(jids);
     for (const GroupInfo &info : qAsConst(serverGroups)) {
         m_userListGroups.insert(info.groupJID(), info);
         restoreGroup(info.groupJID());
-        saveAndInsertGroup(info, false);
+        if (listed && writeGroupInfo(info))
+            insertOrUpdateGroup(info, false);
     }
     emit setXmppRooms(m_userListGroups.keys());
     analyzeRemovedGroups(serverGroups);

@@ -134,6 +134,8 @@ private:
     // Store records.
     bool writePrivateGroups(const QStringList &jids);
     bool addToPrivateGroups(const QString &jid);
+    // One read and at most one write of the list for all of them.
+    bool addToPrivateGroups(const QStringList &jids);
     bool removeFromPrivateGroups(const QString &jid);
     bool writeGroupInfo(const GroupInfo &info);
     bool readGroupInfo(const QString &jid, GroupInfo *out) const;
@@ -149,7 +151,6 @@ private:
     void insertOrUpdateGroup(GroupInfo info, bool notify);
     void storeGroupToAdd(GroupInfo info, bool notify);
     void updateGroup(const GroupInfo &info, bool notify);
-    void saveAndInsertGroup(const GroupInfo &info, bool notify);
     void announceInvitedGroup(const GroupInfo &info);
     void markGroupRemoved(const QString &jid);
     void restoreGroup(const QString &jid);

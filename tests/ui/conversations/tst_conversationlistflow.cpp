@@ -7,12 +7,11 @@
 #include "model/conversation/ConversationType.h"
 #include "shell/MessengerMainWindow.h"
 #include "support/ManualServerClock.h"
+#include "support/NumberedConversations.h"
 #include "support/SignedInDesktop.h"
 #include "support/UiRecords.h"
-#include "testserver/ChannelTestService.h"
 #include "testserver/ConversationListTestService.h"
 
-#include <QJsonArray>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -43,21 +42,6 @@ QStringList newest(int count, std::function<bool(int)> accept, int from = kConve
             ids.append(idOf(i));
     }
     return ids;
-}
-
-// The server's entry of conversation i: its kind's word and its last message's time, one
-// second after the one before.
-QJsonObject entryOf(int i)
-{
-    static const QHash<int, QString> words{{ConversationType::User, QStringLiteral("USER")},
-                                           {ConversationType::Group, QStringLiteral("GROUP")},
-                                           {ConversationType::Channel, QStringLiteral("CHANNEL")},
-                                           {ConversationType::Bot, QStringLiteral("BOT")}};
-    return {{QStringLiteral("Id"), idOf(i)},
-            {QStringLiteral("Type"), words.value(typeOf(i))},
-            {QStringLiteral("LastMessage"), QStringLiteral("MESSAGE_DELETED")},
-            {QStringLiteral("LastMessageTime"), QString::number(1700000000000 + qint64(i) * 1000)},
-            {QStringLiteral("UnreadCount"), QStringLiteral("0")}};
 }
 
 } // namespace
@@ -92,25 +76,7 @@ void tst_ConversationListFlow::initTestCase()
 {
     TestHttpServer &server = m_program.rig->server;
     m_conversations = std::make_unique<ConversationListTestService>(&server, &m_program.rig->service);
-    QJsonArray groups;
-    QJsonArray channels;
-    for (int i = 0; i < kConversations; ++i) {
-        m_conversations->putConversation(entryOf(i));
-        if (typeOf(i) == ConversationType::Group) {
-            groups.append(QJsonObject{{QStringLiteral("GroupJID"), idOf(i)},
-                                      {QStringLiteral("GroupName"), QStringLiteral("Group %1").arg(i)},
-                                      {QStringLiteral("Description"), QString()},
-                                      {QStringLiteral("CreationDate"), QStringLiteral("1700000000")},
-                                      {QStringLiteral("MyRole"), QStringLiteral("MEMBER")}});
-        } else if (typeOf(i) == ConversationType::Channel) {
-            channels.append(ChannelTestService::channelRecord(idOf(i), QStringLiteral("Channel %1").arg(i),
-                                                              QStringLiteral("MEMBER")));
-        }
-    }
-    server.setRoute("/GAPI/user/getlist/", ScriptedReply::json({{QStringLiteral("ResultCode"), 200},
-                                                                 {QStringLiteral("ResultMessage"), QStringLiteral("OK")},
-                                                                 {QStringLiteral("PrivateGroups"), groups},
-                                                                 {QStringLiteral("Channels"), channels}}));
+    NumberedConversations::serve(server, *m_conversations, kConversations);
     QVERIFY(m_program.start());
     QTRY_VERIFY_WITH_TIMEOUT(m_program.desktop->mainWindow() && m_program.desktop->mainWindow()->isVisible(),
                              kWaitMs);

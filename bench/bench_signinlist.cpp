@@ -1,0 +1,113 @@
+// The whole program signs in against the test web API holding 10,000 conversations (every
+// fifth a group, every fifth a channel, every fifth a bot), whose user list names the groups
+// and channels. Times, from the signed-in start, the first page of the conversation list on
+// the screen, then each tab's list from its click while the core is still taking the lists
+// in, and again once it is idle. Aims: the first page within 1 s, a tab within 100 ms.
+// The databases live in a fresh data folder, never in the user's own.
+#include "BenchSupport.h"
+
+#include "conversations/ConversationTab.h"
+#include "conversations/SidePanel.h"
+#include "model/conversation/ConversationFilter.h"
+#include "model/conversation/ConversationType.h"
+#include "shell/MessengerMainWindow.h"
+#include "support/NumberedConversations.h"
+#include "support/SignedInDesktop.h"
+#include "support/UiRecords.h"
+#include "testserver/ConversationListTestService.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTextStream>
+
+
+namespace {
+
+constexpr int kConversations = 10000;
+constexpr double kFirstPageAimMs = 1000.0;
+constexpr double kTabAimMs = 100.0;
+constexpr int kWaitMs = 60000;
+
+// The newest page of the tab's kind, as the store orders it.
+QStringList newestOf(int tab)
+{
+    QStringList ids;
+    for (int i = kConversations - 1; i >= 0 && ids.size() < ConversationFilter::baseCount(); --i) {
+        const int type = UiRecords::numberedType(i);
+        if (tab == ConversationTab::MergedTab || type == tab
+            || (tab == ConversationTab::ChannelsTab && type == ConversationType::Bot))
+            ids.append(UiRecords::numberedId(i));
+    }
+    return ids;
+}
+
+int fail(const QString &what)
+{
+    return benchFailed("bench_signinlist", what);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir data;
+    useOwnDataFolder(data);
+    QApplication app(argc, argv);
+    SignedInDesktop program;
+    ConversationListTestService conversations(&program.rig->server, &program.rig->service);
+    NumberedConversations::serve(program.rig->server, conversations, kConversations);
+
+    QElapsedTimer clock;
+    clock.start();
+    if (!program.start())
+        return fail(QStringLiteral("the program did not start signed in"));
+    const auto tab = [&program] { return program.desktop->mainWindow()->sidePanel()->conversationTab(); };
+    if (!runUntil([&] { return tab()->listedIds() == newestOf(ConversationTab::MergedTab); }, kWaitMs))
+        return fail(QStringLiteral("the first page never showed"));
+    const double firstPage = clock.nsecsElapsed() / 1e6;
+
+    // Each tab from its click to its newest page on the list.
+    const auto switchTo = [&](int kind, void (ConversationTab::*click)()) {
+        QElapsedTimer switching;
+        switching.start();
+        (tab()->*click)();
+        return runUntil([&] { return tab()->listedIds() == newestOf(kind); }, kWaitMs) ? switching.nsecsElapsed() / 1e6
+                                                                                     : -1.0;
+    };
+    const auto walk = [&](std::vector<double> *times) {
+        const std::pair<int, void (ConversationTab::*)()> tabs[] = {
+            {ConversationTab::GroupsTab, &ConversationTab::buttonGroupClicked},
+            {ConversationTab::ChannelsTab, &ConversationTab::buttonChannelClicked},
+            {ConversationTab::ChatsTab, &ConversationTab::buttonChatClicked},
+            {ConversationTab::MergedTab, &ConversationTab::buttonMergeClicked}};
+        for (const auto &each : tabs) {
+            const double ms = switchTo(each.first, each.second);
+            if (ms < 0)
+                return false;
+            times->push_back(ms);
+        }
+        return true;
+    };
+    std::vector<double> whileTaking;
+    if (!walk(&whileTaking))
+        return fail(QStringLiteral("a tab never showed its list while the lists came in"));
+    // Idle: the bots' records and the archives asked for at sign-in have come.
+    QTest::qWait(3000);
+    std::vector<double> idle;
+    for (int round = 0; round < 5; ++round) {
+        if (!walk(&idle))
+            return fail(QStringLiteral("a tab never showed its list"));
+    }
+
+    QTextStream out(stdout);
+    out << kConversations << " conversations; tabs while the lists came in: first "
+        << QString::number(whileTaking.front(), 'f', 1) << " ms, worst "
+        << QString::number(*std::max_element(whileTaking.begin(), whileTaking.end()), 'f', 1) << " ms; idle median "
+        << QString::number(percentile(idle, 0.5), 'f', 1) << " ms\n";
+    reportAgainstAim(out, QStringLiteral("first page from the signed-in start"), firstPage, kFirstPageAimMs);
+    reportAgainstAim(out, QStringLiteral("worst tab while the lists came in"),
+                     *std::max_element(whileTaking.begin(), whileTaking.end()), kTabAimMs);
+    reportAgainstAim(out, QStringLiteral("worst tab idle"), *std::max_element(idle.begin(), idle.end()), kTabAimMs);
+    return 0;
+}
