@@ -13,6 +13,7 @@
 #include "model/message/MessagePair.h"
 #include "platform/Logger.h"
 #include "runtime/Globals.h"
+#include "runtime/IdLists.h"
 #include "runtime/JsonText.h"
 #include "runtime/MainSettings.h"
 #include "webapi/ApiKeys.h"
@@ -47,11 +48,6 @@ void warn(const QString &text)
 bool followsChannel(const ChannelInfo &info)
 {
     return info.followed() == kFlagOn || info.myRole() != MemberRole::None;
-}
-
-QSet<QString> toSet(const QStringList &list)
-{
-    return QSet<QString>(list.cbegin(), list.cend());
 }
 
 } // namespace
@@ -336,12 +332,8 @@ void ChannelManager::processUserList(const QHash<QString, ChannelInfo> &channels
         else
             forgetChannel(id, false);
     }
-    const QSet<QString> held = toSet(kept);
     QStringList listed = kept;
-    for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
-        if (!held.contains(it.key()))
-            listed.append(it.key());
-    }
+    IdLists::appendMissing(&listed, channels.keys());
     if (listed != stored)
         writeChannelIds(listed);
     for (const ChannelInfo &info : channels)

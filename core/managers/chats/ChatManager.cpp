@@ -15,6 +15,7 @@
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "platform/Logger.h"
+#include "runtime/IdLists.h"
 #include "webapi/handlers/ChatApiHandler.h"
 
 #include <QJsonArray>
@@ -122,15 +123,7 @@ bool ChatManager::addRecipient(const QString &chatId)
 bool ChatManager::addRecipients(const QStringList &chatIds)
 {
     QStringList list = recipients();
-    QSet<QString> held(list.cbegin(), list.cend());
-    const int before = list.size();
-    for (const QString &id : chatIds) {
-        if (!id.isEmpty() && !held.contains(id)) {
-            held.insert(id);
-            list.append(id);
-        }
-    }
-    return list.size() == before || saveRecipients(list);
+    return IdLists::appendMissing(&list, chatIds) == 0 || saveRecipients(list);
 }
 
 bool ChatManager::removeRecipient(const QString &chatId)

@@ -12,6 +12,7 @@
 #include "model/message/MessagePair.h"
 #include "platform/Logger.h"
 #include "runtime/Globals.h"
+#include "runtime/IdLists.h"
 #include "runtime/JsonText.h"
 #include "runtime/MainSettings.h"
 #include "runtime/ServerTime.h"
@@ -124,15 +125,7 @@ bool GroupManager::addToPrivateGroups(const QString &jid)
 bool GroupManager::addToPrivateGroups(const QStringList &jids)
 {
     QStringList listed = readPrivateGroups();
-    QSet<QString> held(listed.cbegin(), listed.cend());
-    const int before = listed.size();
-    for (const QString &jid : jids) {
-        if (!held.contains(jid)) {
-            held.insert(jid);
-            listed << jid;
-        }
-    }
-    return listed.size() == before || writePrivateGroups(listed);
+    return IdLists::appendMissing(&listed, jids) == 0 || writePrivateGroups(listed);
 }
 
 bool GroupManager::removeFromPrivateGroups(const QString &jid)
