@@ -134,8 +134,15 @@ void CrashDumpUploader::postNext()
     form->setParent(m_reply);
     m_currentPath = path;
     m_answerBytes = 0;
-    // Qt reads no further ahead than this, so an endless answer costs no memory.
+    // Qt reads no further ahead than this, so an endless answer costs no memory. A POST
+    // starts in Qt's network thread only at the next turn of the event loop, and a size set
+    // before that never reaches it (that thread then reads as fast as the server writes):
+    // the size is set again once the request has started.
     m_reply->setReadBufferSize(kAnswerCapBytes);
+    QMetaObject::invokeMethod(m_reply, [reply = m_reply] {
+        if (reply)
+            reply->setReadBufferSize(kAnswerCapBytes);
+    }, Qt::QueuedConnection);
     connect(m_reply, &QNetworkReply::readyRead, this, &CrashDumpUploader::discardAnswer);
     connect(m_reply, &QNetworkReply::finished, this, [this] { conclude(true); });
     m_deadline.start(m_deadlineMs);
