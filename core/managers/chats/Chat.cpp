@@ -432,9 +432,10 @@ bool Chat::seenReceipt(Message &receipt)
     Message newest;
     if (!lastMessage(newest) || newest.isMine())
         return false;
-    QStringList seen = getMessageIds(newest.messageId(), MessageState::Seen);
+    QStringList seen = markReadFrom(newest.messageId(), Reader::User);
     if (seen.isEmpty())
         seen.append(newest.messageId());
+    seen = seen.mid(0, MaxSeenReceiptIds);
     SeenMessage notice;
     notice.set(m_chatId, newest.messageId(), seen);
     receipt = Message();
@@ -633,6 +634,28 @@ QStringList Chat::getMessageIds(const QString &messageId, int state)
         if (!setMessageStateAt(position, MessageState::Seen))
             break;
         changed.append(messageIdAt(position));
+    }
+    return changed;
+}
+
+QStringList Chat::markReadFrom(const QString &messageId, Reader reader)
+{
+    QStringList changed;
+    if (!ensureOpen())
+        return changed;
+    bool found = false;
+    const int start = counterOf(messageId, &found);
+    if (!found)
+        return changed;
+    Message message;
+    for (int position = start; position >= m_minCounter; --position) {
+        if (!messageAt(position, message))
+            break;
+        if (!message.isEmpty() && message.isMine() == (reader == Reader::User))
+            continue;
+        if (!applyState(message, MessageState::Seen))
+            break;
+        changed.append(message.messageId());
     }
     return changed;
 }

@@ -532,12 +532,14 @@ void ChatManager::processSeenMessage(const Message &message)
     if (!isRecipient(chatId))
         return;
     const SeenMessage seen(message);
-    if (seen.isEmpty())
+    Chat *target = chat(chatId);
+    if (seen.isEmpty() || !target)
         return;
-    if (seen.messageIds().isEmpty())
-        changeMessageState(chatId, seen.secondaryMessageId(), MessageState::Seen);
-    else if (Chat *target = chat(chatId))
-        target->markMessagesSeen(seen.messageIds());
+    // The partner saw the user's messages; the user, on another device, the partner's.
+    const Chat::Reader reader = message.isMine() ? Chat::Reader::User : Chat::Reader::Partner;
+    const QStringList from = seen.messageIds().isEmpty() ? QStringList{seen.secondaryMessageId()} : seen.messageIds();
+    for (const QString &id : from)
+        target->markReadFrom(id, reader);
     // Read on another of the user's devices: the count here follows.
     if (message.isMine())
         announceUnreadCount(chatId);
