@@ -98,7 +98,13 @@ void XMPPConnectionHandler::error(QXmppClient::Error e)
         break;
     case QXmppClient::XmppStreamError:
         KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::error | QXmppClient::XmppStreamError"));
-        streamError();
+        // A stanza the server refused is the client's, not the server's, fault: the
+        // client gives that stanza up, and the same server is tried again soon, as after a
+        // lost connection.
+        if (m_client && m_client->streamRefusedStanza())
+            socketError();
+        else
+            streamError();
         break;
     case QXmppClient::NoError:
         break;

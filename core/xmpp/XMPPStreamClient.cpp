@@ -58,6 +58,10 @@ const QString kStreamNamespace = QStringLiteral("http://etherx.jabber.org/stream
 const QString kStreamManagementFeature = QStringLiteral("sm");
 const QString kSaslNamespace = QStringLiteral("urn:ietf:params:xml:ns:xmpp-sasl");
 const QString kSaslSuccess = QStringLiteral("success");
+const QString kStreamErrorElement = QStringLiteral("error");
+const QString kStreamErrorNamespace = QStringLiteral("urn:ietf:params:xml:ns:xmpp-streams");
+// The server's condition for a stanza it refuses to take, such as one over its size limit.
+const QString kPolicyViolation = QStringLiteral("policy-violation");
 const QString kWithheldSasl = QStringLiteral("<!-- SASL exchange withheld -->");
 // The SASL elements that carry credentials or what stands for them.
 const QRegularExpression kSaslExchange(QStringLiteral("<(auth|challenge|response|success)[\\s>/]"));
@@ -244,10 +248,16 @@ bool XMPPStreamClient::setKeepAlive()
     return allSet;
 }
 
+bool XMPPStreamClient::streamRefusedStanza() const
+{
+    return m_streamErrorCondition == kPolicyViolation;
+}
+
 void XMPPStreamClient::socketConnected()
 {
     m_tap->restart();
     m_aheadOfLibrary.clear();
+    m_streamErrorCondition.clear();
     if (!setKeepAlive()) {
         m_stream->disconnectFromHost();
         // A connection without keep-alive is a failed connection: reported as such, so
@@ -326,6 +336,15 @@ void XMPPStreamClient::elementReachedExtensions(const QDomElement &element)
         m_aheadOfLibrary.removeFirst();
     if (isStanza(element.tagName()))
         increaseInboundStanzaCount();
+    if (element.localName() == kStreamErrorElement && element.namespaceURI() == kStreamNamespace) {
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (child.namespaceURI() == kStreamErrorNamespace && child.localName() != QLatin1String("text")) {
+                m_streamErrorCondition = child.localName();
+                break;
+            }
+        }
+        warning(QStringLiteral("XMPPStreamClient | the server ends the stream: ") + m_streamErrorCondition);
+    }
     if (element.localName() == kFeaturesElement && element.namespaceURI() == kStreamNamespace) {
         // The client enables stream management itself, without resumption and with its own
         // counts: the library must not see the feature and enable its own.

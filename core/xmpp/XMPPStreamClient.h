@@ -67,6 +67,13 @@ public:
     // The stream's socket, for inspection.
     QSslSocket *streamSocket() const { return m_socket; }
 
+    // The condition of the stream error the server ended the current (or last) stream
+    // with, such as "policy-violation"; empty when it sent none. Cleared at each connection.
+    QString streamErrorCondition() const { return m_streamErrorCondition; }
+    // Whether the server ended the stream over a stanza it refused (a policy violation, such
+    // as a stanza over its size limit): the stanza, not the server, is at fault.
+    bool streamRefusedStanza() const;
+
     // Test hook: the acknowledgement time-out in milliseconds instead of the
     // configuration's keep-alive time-out; 0 returns to the configuration.
     void setAcknowledgementTimeoutOverride(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
@@ -111,4 +118,5 @@ private:
     quint32 m_outbound = 0;
     quint32 m_epoch = 0;
     bool m_hooksReady = false;
+    QString m_streamErrorCondition;
 };

@@ -55,6 +55,7 @@ authentication = "internal_plain"
 storage = "internal"
 c2s_require_encryption = true
 allow_registration = false
+@LIMITS@
 VirtualHost "@HOST@"
   ssl = { key = "@DIR@/certs/server.key", certificate = "@DIR@/certs/server.crt" }
 VirtualHost "@BOTHOST@"
@@ -230,7 +231,10 @@ bool ProsodyRig::writeConfiguration()
         .replace(QStringLiteral("@MUCHOST@"), kRoomHost)
         .replace(QStringLiteral("@BOTHOST@"), m_botHost)
         .replace(QStringLiteral("@PORT@"), QString::number(m_starttlsPort))
-        .replace(QStringLiteral("@TLSPORT@"), QString::number(m_directTlsPort));
+        .replace(QStringLiteral("@TLSPORT@"), QString::number(m_directTlsPort))
+        .replace(QStringLiteral("@LIMITS@"), m_stanzaSizeLimit > 0
+                         ? QStringLiteral("c2s_stanza_size_limit = %1").arg(m_stanzaSizeLimit)
+                         : QString());
     QFile file(m_folder + QLatin1Char('/') + kConfigName);
     if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0)
         return fail(QStringLiteral("cannot write the configuration"));

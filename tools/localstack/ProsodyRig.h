@@ -33,6 +33,11 @@ public:
     ProsodyRig(const ProsodyRig &) = delete;
     ProsodyRig &operator=(const ProsodyRig &) = delete;
 
+    // The largest stanza the server takes from a signed-in client, in bytes (prosody's
+    // c2s_stanza_size_limit, 10000 at the least; its own default, 256 KiB, when never set):
+    // a larger one ends the stream with a policy violation. Set before the first start.
+    void setStanzaSizeLimit(int bytes) { m_stanzaSizeLimit = bytes; }
+
     // Picks the ports and writes the configuration and certificate without starting the
     // server (`start` does it when not done yet); false, with `errorString`, when it failed.
     bool configure();
@@ -116,4 +121,5 @@ private:
     QProcess m_server;
     QString m_error;
     bool m_configured = false;
+    int m_stanzaSizeLimit = 0;
 };

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QtTest>
 
 #include <algorithm>
@@ -29,6 +30,8 @@ const QString kPeer = QStringLiteral("bob");
 const QString kPeerPassword = QStringLiteral("bob-chat-pw");
 const QString kDatabaseName = QStringLiteral("xmppManagerDBname");
 const int kWaitMs = 15000;
+// The strict server's limit on a stanza, as small as prosody allows.
+constexpr int kStrictStanzaLimit = 10000;
 
 bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
 {
@@ -162,6 +165,9 @@ private slots:
     void aKillBetweenAnyTwoWritesLosesNoMessage();
     void unstorableMessageIsReportedFailed_data();
     void unstorableMessageIsReportedFailed();
+    void refusedMessageIsGivenUpAndTheQueueGoesOn_data();
+    void refusedMessageIsGivenUpAndTheQueueGoesOn();
+    void messageNeverAcknowledgedOnSeveralStreamsIsGivenUp();
     void deactivationAndResetEndTheConnection_data();
     void deactivationAndResetEndTheConnection();
     void privacyNoticeOfTheAccountRereadsTheList_data();
@@ -171,9 +177,12 @@ private slots:
 
 private:
     ServerInfo plainRecord(const QString &user, const QString &password) const;
+    static ServerInfo plainRecordOn(const ProsodyRig &server, const QString &user, const QString &password);
     QString user() const;
 
     ProsodyRig rig;
+    // A chat server that takes no stanza over 10000 bytes.
+    ProsodyRig strictRig;
     WebApiServerRig web;
 };
 
@@ -185,6 +194,10 @@ void tst_XmppManager::initTestCase()
     QVERIFY2(rig.start(), qPrintable(rig.errorString()));
     QVERIFY2(rig.addAccount(user(), kPassword), qPrintable(rig.errorString()));
     QVERIFY2(rig.addAccount(kPeer, kPeerPassword), qPrintable(rig.errorString()));
+    strictRig.setStanzaSizeLimit(kStrictStanzaLimit);
+    QVERIFY2(strictRig.start(), qPrintable(strictRig.errorString()));
+    QVERIFY2(strictRig.addAccount(user(), kPassword), qPrintable(strictRig.errorString()));
+    QVERIFY2(strictRig.addAccount(kPeer, kPeerPassword), qPrintable(strictRig.errorString()));
     Globals::setUserName(user());
     qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(rig.certificateDerPath()));
 }
@@ -204,8 +217,13 @@ QString tst_XmppManager::user() const
 
 ServerInfo tst_XmppManager::plainRecord(const QString &user, const QString &password) const
 {
+    return plainRecordOn(rig, user, password);
+}
+
+ServerInfo tst_XmppManager::plainRecordOn(const ProsodyRig &server, const QString &user, const QString &password)
+{
     ServerInfo info;
-    info.fromJson(rig.serverRecord(user, password, QStringLiteral("tls"), QStringLiteral("plain")));
+    info.fromJson(server.serverRecord(user, password, QStringLiteral("tls"), QStringLiteral("plain")));
     return info;
 }
 
@@ -513,6 +531,102 @@ void tst_XmppManager::unstorableMessageIsReportedFailed()
     QCOMPARE(sent.count(), 0);
     QVERIFY(xmpp->queuedMessageIds().isEmpty());
     QVERIFY(xmpp->currentMessageId().isEmpty());
+}
+
+void tst_XmppManager::refusedMessageIsGivenUpAndTheQueueGoesOn_data()
+{
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("refused while running") << false;
+    QTest::newRow("the message in flight a start restores") << true;
+}
+
+// A message whose stanza is over the server's limit makes the server end the stream with a
+// policy violation (which the client reads, or not: the server closes the connection with
+// the rest of the stanza unread, and the reset may come first). The message is given up,
+// at once on the policy violation, else after the third stream it ended; also when it is
+// the message in flight a start restores. The connection comes back without a new greeting
+// and the messages behind it leave in order.
+void tst_XmppManager::refusedMessageIsGivenUpAndTheQueueGoesOn()
+{
+    QFETCH(bool, restored);
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecordOn(strictRig, kPeer, kPeerPassword)));
+    const ServerInfo record = plainRecordOn(strictRig, user(), kPassword);
+    // Over the limit also within one read of the server's (a TLS record holds 16 KiB).
+    Message tooBig = textMessage(QStringLiteral("too-big"));
+    tooBig.setMessageBody(QString(4 * kStrictStanzaLimit, QLatin1Char('x')));
+    if (restored) {
+        // The first run writes the request before the stanza into a silent server, and ends.
+        Messaging first;
+        QVERIFY(first.connectAndSync(record));
+        QVERIFY(strictRig.pause());
+        first.xmpp.sendMessage(tooBig);
+        QCOMPARE(first.xmpp.currentMessageId(), tooBig.messageId());
+    }
+    QVERIFY(!restored || strictRig.resume());
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    // Reconnections in a twentieth of their time.
+    xmpp.connectionHandler().setDelayScaleForTests([](int ms) { return ms / 20; });
+    QSignalSpy failed(&xmpp, &XMPPManager::messageSendFailed);
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    QSignalSpy connected(&xmpp.connectionHandler(), &XMPPConnectionHandler::connected);
+    const int salamBefore = web.service.salamReplies();
+    if (restored) {
+        QCOMPARE(xmpp.chatClient().messageInFlight().messageId(), tooBig.messageId());
+        xmpp.sendMessage(textMessage(QStringLiteral("behind-1")));
+        xmpp.sendMessage(textMessage(QStringLiteral("behind-2")));
+        QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(record));
+    } else {
+        QVERIFY(messaging.connectAndSync(record));
+        for (const Message &message : {tooBig, textMessage(QStringLiteral("behind-1")), textMessage(QStringLiteral("behind-2"))})
+            xmpp.sendMessage(message);
+    }
+    QVERIFY(waitFor([&] { return sent.size() == 2; }, 30000));
+    QCOMPARE(ids(failed), QStringList{tooBig.messageId()});
+    QCOMPARE(ids(sent), (QStringList{"behind-1", "behind-2"}));
+    QTest::qWait(200);
+    QCOMPARE(bob.arrived, (QStringList{"behind-1", "behind-2"}));
+    QVERIFY(connected.size() >= 2);
+    QCOMPARE(web.service.salamReplies(), salamBefore);
+    QVERIFY(xmpp.currentMessageId().isEmpty());
+}
+
+// A message whose every stream ends before it is acknowledged (a connection that drops as
+// soon as the stanza is written, with no reason given) is given up after the third such
+// stream, so that it holds the queue no longer; the message behind it then leaves.
+void tst_XmppManager::messageNeverAcknowledgedOnSeveralStreamsIsGivenUp()
+{
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    xmpp.connectionHandler().setDelayScaleForTests([](int ms) { return ms / 20; });
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
+    const QString doomed = QStringLiteral("doomed-1");
+    int written = 0;
+    // Each time its stanza is written, the connection is cut before any answer, as a
+    // connection the other side drops ends: closed, with a socket error.
+    connect(xmpp.chatClient().logger(), &QXmppLogger::message, this,
+            [&](QXmppLogger::MessageType type, const QString &text) {
+                if (type != QXmppLogger::SentMessage || !text.startsWith(QLatin1String("<message"))
+                    || !text.contains(doomed))
+                    return;
+                ++written;
+                QTimer::singleShot(0, &xmpp, [&xmpp] {
+                    xmpp.chatClient().streamSocket()->abort();
+                    xmpp.connectionHandler().error(QXmppClient::SocketError);
+                });
+            });
+    QSignalSpy failed(&xmpp, &XMPPManager::messageSendFailed);
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    xmpp.sendMessage(textMessage(doomed));
+    xmpp.sendMessage(textMessage(QStringLiteral("behind-1")));
+    QVERIFY(waitFor([&] { return !failed.isEmpty() && !sent.isEmpty(); }, 60000));
+    QCOMPARE(ids(failed), QStringList{doomed});
+    QCOMPARE(written, KelvaniXMPPClient::StreamsBeforeGivingUp);
+    QCOMPARE(ids(sent), QStringList{"behind-1"});
+    QVERIFY(waitFor([&] { return bob.arrived.contains(QStringLiteral("behind-1")); }));
 }
 
 // A block-list notice from another client of the account makes this client read the list
