@@ -5,6 +5,7 @@
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
+#include "runtime/StorageHealth.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 #include "xmpp/LastSeenExtension.h"
 #include "xmpp/MUCExtention.h"
@@ -235,7 +236,8 @@ void KelvaniXMPPClient::streamEnded()
     m_streamManagementOn = false;
     const bool carried = m_stanzaOnThisStream;
     m_stanzaOnThisStream = false;
-    if (!carried || !m_lastSentMessage.isValid() || m_lastSentMessage.isTimeSyncMessage())
+    // A stream the client gave up itself says nothing about the message.
+    if (!carried || !m_lastSentMessage.isValid() || m_lastSentMessage.isTimeSyncMessage() || isAbandoningStream())
         return;
     ++m_streamsEndedUnacknowledged;
     // Written on this stream and not acknowledged: the stanza the server refused is its.
@@ -319,6 +321,10 @@ void KelvaniXMPPClient::receivedSMAnswer(uint num)
 
 void KelvaniXMPPClient::sendMessagePacket()
 {
+    // A stream being abandoned takes nothing more: what reached the server there could not
+    // be told acknowledged.
+    if (isAbandoningStream())
+        return;
     m_lastSentMessage.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
     m_lastSentMessage.refreshTimeSyncStamp();
     // A message written again is built from the same copy as at its first writing.
@@ -423,7 +429,15 @@ void KelvaniXMPPClient::_receivedKelvani(const Message &msg, const QString &send
         else
             refuseForInFlight("an echo", senderJid);
     }
+    // Whoever takes the message stores it before this returns: a write that failed meanwhile
+    // means it was not kept, and the server must not hear that it arrived.
+    const quint64 failedBefore = StorageHealth::failedWritesOnThisThread();
     emit receivedKelvani(msg, senderJid);
+    if (StorageHealth::failedWritesOnThisThread() != failedBefore && !isAbandoningStream()) {
+        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient::_receivedKelvani | could not keep ") + msg.messageId());
+        abandonStream();
+        emit receivedMessageNotKept();
+    }
 }
 
 void KelvaniXMPPClient::receivedDelivery(const QString &jid, const QString &id)

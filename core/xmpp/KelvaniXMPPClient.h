@@ -96,6 +96,9 @@ signals:
     // The message in flight was bounced or given up; the client has forgotten it already,
     // so the next one may be sent from a slot of this signal.
     void cancelSendMessage(const Message &msg);
+    // A received message could not be stored: it was not acknowledged, and the stream is
+    // being ended so that the server keeps it for a later connection.
+    void receivedMessageNotKept();
 
 public slots:
     void receivedIq(const QXmppIq &iq);

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 constexpr int kSalamDelayMs = 45000;
@@ -76,7 +78,7 @@ void XMPPConnectionHandler::reconnect()
     if (!m_client || !m_enabled)
         return;
     KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::reconnect | state: %1").arg(int(m_client->state())));
-    if (m_client->state() != QXmppClient::DisconnectedState)
+    if (m_client->state() != QXmppClient::DisconnectedState || m_held)
         return;
     ++m_reconnectTimes;
     // A refused attempt (no usable record) starts nothing until the next error.
@@ -201,6 +203,19 @@ void XMPPConnectionHandler::reconnectWithNewResource()
     }
     m_reconnectWhenDisconnected = true;
     m_client->disconnectFromServer();
+}
+
+void XMPPConnectionHandler::holdConnection()
+{
+    m_held = true;
+}
+
+void XMPPConnectionHandler::releaseConnection()
+{
+    if (!std::exchange(m_held, false) || !m_enabled || !m_client)
+        return;
+    if (m_client->state() == QXmppClient::DisconnectedState && !m_client->connectToChatServer())
+        startReconnectTimer();
 }
 
 void XMPPConnectionHandler::clientConnected()

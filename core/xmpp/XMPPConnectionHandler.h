@@ -31,6 +31,11 @@ public:
     // The resource changed with the device id: the connection is made again with the
     // stored record, under the new resource, as soon as the old one is down.
     void reconnectWithNewResource();
+    // While held, no reconnection is made (the device cannot store what would arrive);
+    // releasing connects at once when the client is down.
+    void holdConnection();
+    void releaseConnection();
+    bool isConnectionHeld() const { return m_held; }
 
     // Reconnection delay after `attempts` attempts: 2-5 s at 0, doubling up to 64-191 s;
     // whole seconds.
@@ -79,6 +84,7 @@ private:
     bool m_streamErrorPending = false;
     bool m_firstStreamError = true;
     bool m_reconnectWhenDisconnected = false;
+    bool m_held = false;
     int m_salamFailures = 0;
     std::function<int(int)> m_scale;
 };

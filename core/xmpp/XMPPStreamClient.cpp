@@ -253,11 +253,26 @@ bool XMPPStreamClient::streamRefusedStanza() const
     return m_streamErrorCondition == kPolicyViolation;
 }
 
+void XMPPStreamClient::abandonStream()
+{
+    if (m_abandoning)
+        return;
+    warning(QStringLiteral("XMPPStreamClient::abandonStream | a stanza could not be kept: the stream ends unacknowledged"));
+    m_abandoning = true;
+    m_acknowledgementTimer.stop();
+    // Not from inside the library's reading: the socket goes once the read is over.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_abandoning && m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->abort();
+    }, Qt::QueuedConnection);
+}
+
 void XMPPStreamClient::socketConnected()
 {
     m_tap->restart();
     m_aheadOfLibrary.clear();
     m_streamErrorCondition.clear();
+    m_abandoning = false;
     if (!setKeepAlive()) {
         m_stream->disconnectFromHost();
         // A connection without keep-alive is a failed connection: reported as such, so
@@ -326,14 +341,17 @@ void XMPPStreamClient::deliverSwallowedElements()
     }
 }
 
-void XMPPStreamClient::elementReachedExtensions(const QDomElement &element)
+bool XMPPStreamClient::elementReachedExtensions(const QDomElement &element)
 {
     // An empty element stands for a whitespace keep-alive.
     if (element.tagName().isEmpty())
-        return;
+        return false;
     deliverSwallowedElements();
     if (!m_aheadOfLibrary.isEmpty())
         m_aheadOfLibrary.removeFirst();
+    // What follows an unkept stanza on an abandoned stream comes again with it later.
+    if (m_abandoning)
+        return isStanza(element.tagName());
     if (isStanza(element.tagName()))
         increaseInboundStanzaCount();
     if (element.localName() == kStreamErrorElement && element.namespaceURI() == kStreamNamespace) {
@@ -358,11 +376,12 @@ void XMPPStreamClient::elementReachedExtensions(const QDomElement &element)
     }
     if (element.localName() == kSaslSuccess && element.namespaceURI() == kSaslNamespace)
         resetStanzaCounters();
+    return false;
 }
 
 bool XMPPStreamClient::sendStreamManagementPacket(const QByteArray &packet, bool isSMRequest)
 {
-    if (!m_stream)
+    if (!m_stream || m_abandoning)
         return false;
     const bool written = m_stream->sendData(packet);
     const int timeout = acknowledgementTimeoutMs();

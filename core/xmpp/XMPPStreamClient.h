@@ -74,6 +74,15 @@ public:
     // as a stanza over its size limit): the stanza, not the server, is at fault.
     bool streamRefusedStanza() const;
 
+    // Ends the stream without acknowledging anything more: a stanza just taken could not be
+    // kept, and the server's stream management keeps what was not acknowledged (and
+    // delivers it again on a later connection). From now until the next connection no
+    // further stanza of this stream reaches the extensions and no stream-management packet
+    // is written (the server's answers to the client's own requests are still read); the
+    // connection closes once the current read is over.
+    void abandonStream();
+    bool isAbandoningStream() const { return m_abandoning; }
+
     // Test hook: the acknowledgement time-out in milliseconds instead of the
     // configuration's keep-alive time-out; 0 returns to the configuration.
     void setAcknowledgementTimeoutOverride(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
@@ -93,7 +102,8 @@ private:
     void socketSslErrors(const QList<QSslError> &errors);
     void tapIncoming();
     void deliverSwallowedElements();
-    void elementReachedExtensions(const QDomElement &element);
+    // True when the element is to go no further (the stream is being abandoned).
+    bool elementReachedExtensions(const QDomElement &element);
     void acknowledgementTimedOut();
     void relayLog(QXmppLogger::MessageType type, const QString &text);
     bool setKeepAlive();
@@ -119,4 +129,5 @@ private:
     quint32 m_epoch = 0;
     bool m_hooksReady = false;
     QString m_streamErrorCondition;
+    bool m_abandoning = false;
 };

@@ -46,6 +46,18 @@ QString sandboxHome()
     return QDir::homePath();
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 bool resetPeakResident()
 {
     QFile file(QStringLiteral("/proc/self/clear_refs"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,11 @@ inline QString builtProgram(const QString &relativePath)
 
 // The test's private HOME (run-isolated.sh makes a fresh one for every test executable).
 QString sandboxHome();
+
+// A file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes the file anew with `bytes`; false when it could not.
+bool writeFile(const QString &path, const QByteArray &bytes);
 
 // Starts a new measure of this process's peak resident size; false when the kernel refuses
 // (the peak then counts from the process's start).

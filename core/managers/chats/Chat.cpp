@@ -14,6 +14,7 @@
 #include "platform/Logger.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/Globals.h"
+#include "runtime/StorageHealth.h"
 
 #include <QJsonObject>
 
@@ -553,8 +554,11 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
         KLOG(Logger::Warning, QStringLiteral("Chat::addMessage | refused message id: ") + message.messageId());
         return false;
     }
-    if (!opened)
+    if (!opened) {
+        // Not stored, as surely as a failed write: whoever took the message must know.
+        StorageHealth::noteWrite(false, StorageHealth::isFull());
         return false;
+    }
 
     Message incoming = message;
     int position = 0;

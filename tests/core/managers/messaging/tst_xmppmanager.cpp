@@ -29,6 +29,8 @@ const QString kPassword = QStringLiteral("u-test-chat-pw");
 const QString kPeer = QStringLiteral("bob");
 const QString kPeerPassword = QStringLiteral("bob-chat-pw");
 const QString kDatabaseName = QStringLiteral("xmppManagerDBname");
+// Beside the database's folder: the last acknowledged message.
+const QString kAcknowledgedMarkSuffix = QStringLiteral(".acknowledged");
 const int kWaitMs = 15000;
 // The strict server's limit on a stanza, as small as prosody allows.
 constexpr int kStrictStanzaLimit = 10000;
@@ -206,6 +208,7 @@ void tst_XmppManager::init()
 {
     // Each test starts without a stored record, queue or offset, on the shared server.
     DataBase().remove(kDatabaseName);
+    QFile::remove(DataBase::databasePath(kDatabaseName, true) + kAcknowledgedMarkSuffix);
     qputenv("KELVANI_WEBAPI_URL", web.server.baseUrl().toUtf8());
     web.service.setChatServers({rig.serverRecord(user(), kPassword)});
 }
@@ -418,30 +421,40 @@ void tst_XmppManager::messageInFlightIsSentOnceAfterRestart()
 
 // The queue's life of two messages (stored, listed, made current, acknowledged, reported,
 // forgotten), stopped after each of its writes as a kill would stop it: the database's log
-// cut at that write. At the next start every message whose record survived leaves once,
-// and nothing is left stored or listed. None stays "not sent" for good: a message queued
-// before the kill whose acknowledgement had not been reported (the chat's "sent" is written
-// by the report) is reported after the next start.
+// cut at that write, and the acknowledged mark (written in place at each acknowledgement,
+// before any write of the database) as it was then. At the next start every message whose
+// record survived leaves once, unless the mark shows it was acknowledged already: that one is
+// reported, not sent again. Nothing is left stored or listed, and none stays "not sent" for
+// good: a message queued before the kill whose acknowledgement had not been reported (the
+// chat's "sent" is written by the report) is reported after the next start.
 void tst_XmppManager::aKillBetweenAnyTwoWritesLosesNoMessage()
 {
     Peer bob;
     QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
     const QStringList messages{QStringLiteral("k1"), QStringLiteral("k2")};
     const QString folder = DataBase::databasePath(kDatabaseName, true);
+    const QString markPath = folder + kAcknowledgedMarkSuffix;
     qint64 before = 0;
     // The log's length when each message was queued (the chat shows it from then on) and
     // when its acknowledgement was reported: a kill at that length may have come before
-    // the report's own writes, one after it only once they were made.
+    // the report's own writes, one after it only once they were made. The mark as each
+    // report found it, and as it was before any.
     QHash<QString, qint64> queuedAt;
     QHash<QString, qint64> reportedAt;
+    QHash<QString, QByteArray> markAt;
+    QByteArray noMark;
     {
         Messaging messaging;
         XMPPManager &xmpp = messaging.xmpp;
         QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
         before = QFileInfo(newestLog(folder)).size();
+        noMark = TestSupport::readFile(markPath);
+        QVERIFY(!noMark.isEmpty());
         QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
-        connect(&xmpp, &XMPPManager::messageSent, this,
-                [&](const Message &message) { reportedAt[message.messageId()] = QFileInfo(newestLog(folder)).size(); });
+        connect(&xmpp, &XMPPManager::messageSent, this, [&](const Message &message) {
+            reportedAt[message.messageId()] = QFileInfo(newestLog(folder)).size();
+            markAt[message.messageId()] = TestSupport::readFile(markPath);
+        });
         for (const QString &id : messages) {
             xmpp.sendMessage(textMessage(id));
             queuedAt[id] = QFileInfo(newestLog(folder)).size();
@@ -458,45 +471,69 @@ void tst_XmppManager::aKillBetweenAnyTwoWritesLosesNoMessage()
     QVERIFY2(ends.size() >= 8, qPrintable(QString::number(ends.size())));
 
     for (const qint64 end : ends) {
-        const QString point = QStringLiteral("killed at byte %1").arg(end);
-        QVERIFY(copyFolder(kept.path(), folder));
-        QVERIFY(QFile::resize(folder + QLatin1Char('/') + logName, end));
-        QStringList stored;
-        {
-            DataBase probe;
-            probe.setDBName(kDatabaseName, true);
-            for (const QString &id : messages) {
-                if (probe.contains(id))
-                    stored << id;
+        // The mark of the last report the kill came after; at the length of a report
+        // itself the kill may have come before its mark or after it: both are tried.
+        QByteArray mark = noMark;
+        QString marked;
+        QList<QPair<QByteArray, QString>> marks;
+        for (const QString &id : messages) {
+            if (reportedAt.value(id) < end) {
+                mark = markAt.value(id);
+                marked = id;
             }
         }
-        QStringList unreported;
+        marks.append({mark, marked});
         for (const QString &id : messages) {
-            if (queuedAt.value(id) <= end && reportedAt.value(id) >= end)
-                unreported << id;
+            if (reportedAt.value(id) == end)
+                marks.append({markAt.value(id), id});
         }
-        bob.arrived.clear();
-        {
-            Messaging restarted;
-            XMPPManager &xmpp = restarted.xmpp;
-            QSignalSpy reported(&xmpp, &XMPPManager::messageSent);
-            QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
-            const auto allReported = [&] {
-                return std::all_of(unreported.cbegin(), unreported.cend(),
-                                   [&](const QString &id) { return ids(reported).contains(id); });
-            };
-            QVERIFY2(waitFor([&] {
-                return bob.arrived.size() >= stored.size() && xmpp.currentMessageId().isEmpty()
-                       && xmpp.queuedMessageIds().isEmpty() && allReported();
-            }), qPrintable(point + QStringLiteral(": stored ") + stored.join(QLatin1Char(','))
-                           + QStringLiteral(", not reported sent ") + unreported.join(QLatin1Char(','))));
-            QTest::qWait(200);
-            QCOMPARE(bob.arrived, stored);
+        for (const auto &entry : qAsConst(marks)) {
+            const QString point = QStringLiteral("killed at byte %1, %2 marked acknowledged")
+                                          .arg(end)
+                                          .arg(entry.second.isEmpty() ? QStringLiteral("none") : entry.second);
+            QVERIFY(copyFolder(kept.path(), folder));
+            QVERIFY(QFile::resize(folder + QLatin1Char('/') + logName, end));
+            QVERIFY(TestSupport::writeFile(markPath, entry.first));
+            QStringList stored;
+            {
+                DataBase probe;
+                probe.setDBName(kDatabaseName, true);
+                for (const QString &id : messages) {
+                    if (probe.contains(id))
+                        stored << id;
+                }
+            }
+            QStringList unreported;
+            for (const QString &id : messages) {
+                if (queuedAt.value(id) <= end && reportedAt.value(id) >= end)
+                    unreported << id;
+            }
+            QStringList sentAgain = stored;
+            sentAgain.removeAll(entry.second);
+            bob.arrived.clear();
+            {
+                Messaging restarted;
+                XMPPManager &xmpp = restarted.xmpp;
+                QSignalSpy reported(&xmpp, &XMPPManager::messageSent);
+                QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+                const auto allReported = [&] {
+                    return std::all_of(unreported.cbegin(), unreported.cend(),
+                                       [&](const QString &id) { return ids(reported).contains(id); });
+                };
+                QVERIFY2(waitFor([&] {
+                    return bob.arrived.size() >= sentAgain.size() && xmpp.currentMessageId().isEmpty()
+                           && xmpp.queuedMessageIds().isEmpty() && allReported();
+                }), qPrintable(point + QStringLiteral(": stored ") + stored.join(QLatin1Char(','))
+                               + QStringLiteral(", not reported sent ") + unreported.join(QLatin1Char(','))));
+                QTest::qWait(200);
+                QVERIFY2(bob.arrived == sentAgain, qPrintable(point + QStringLiteral(": arrived ")
+                                                              + bob.arrived.join(QLatin1Char(','))));
+            }
+            DataBase probe;
+            probe.setDBName(kDatabaseName, true);
+            for (const QString &id : messages)
+                QVERIFY2(!probe.contains(id), qPrintable(point + QStringLiteral(": left ") + id));
         }
-        DataBase probe;
-        probe.setDBName(kDatabaseName, true);
-        for (const QString &id : messages)
-            QVERIFY2(!probe.contains(id), qPrintable(point + QStringLiteral(": left ") + id));
     }
 }
 
