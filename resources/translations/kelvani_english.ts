@@ -2411,4 +2411,11 @@
         <translation>Avatar change failed</translation>
     </message>
 </context>
+<context>
+    <name>StorageNotice</name>
+    <message>
+        <source>_diskFullNotice</source>
+        <translation>The disk is full, so new messages cannot be saved. Free some space on the disk; texts that could not be sent stay on the screen, marked as failed.</translation>
+    </message>
+</context>
 </TS>

@@ -2411,4 +2411,11 @@
         <translation>تغییر عکس پروفایل با مشکل مواجه شد</translation>
     </message>
 </context>
+<context>
+    <name>StorageNotice</name>
+    <message>
+        <source>_diskFullNotice</source>
+        <translation>دیسک پر است و پیام‌های تازه ذخیره نمی‌شوند. کمی از فضای دیسک را آزاد کنید؛ متن‌هایی که فرستاده نشدند روی صفحه می‌مانند و ناموفق نشان داده می‌شوند.</translation>
+    </message>
+</context>
 </TS>

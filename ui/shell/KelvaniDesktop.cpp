@@ -11,9 +11,12 @@
 #include "model/conversation/ConversationFilter.h"
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
+#include "runtime/DataBase.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "runtime/StorageHealth.h"
 #include "shell/MessengerMainWindow.h"
+#include "shell/StorageNotice.h"
 #include "signin/Register.h"
 #include "startup/KelvaniDesktopCore.h"
 #include "text/DomainValidator.h"
@@ -47,6 +50,9 @@ KelvaniDesktop::KelvaniDesktop(QObject *parent)
 {
     // The User-Agent and the web-API bodies carry the version from the session values.
     Globals::setAppVersion(QCoreApplication::applicationVersion());
+    // A full disk is told at once, not first when a store meets it.
+    StorageHealth::probe(DataBase::dataFolder());
+    m_storageNotice = new StorageNotice(this);
     startCore();
     applyProxy(Globals::mainSettings());
     // Sizes first, then the language, before any window: the fonts and the theme's style
@@ -141,6 +147,7 @@ void KelvaniDesktop::createMainWindow()
 {
     Manager *manager = m_core->manager();
     m_mainWindow = new MessengerMainWindow;
+    m_storageNotice->setWindow(m_mainWindow);
     connect(this, &KelvaniDesktop::receivedMessage, m_mainWindow, &MessengerMainWindow::receivedMessage);
     m_mainWindow->initializesizepos();
     m_mainWindow->loadStyleSheet();
@@ -171,6 +178,7 @@ void KelvaniDesktop::startSignIn()
     LanguageManager::instance()->initLanguage();
     m_signInWizard = new Register;
     m_signInWizard->show();
+    m_storageNotice->setWindow(m_signInWizard);
     connect(m_signInWizard, &Register::startRegistration, m_core, &KelvaniDesktopCore::startRegisteration);
     connect(m_signInWizard, &Register::startActivation, m_core, &KelvaniDesktopCore::startActivation);
     connect(m_signInWizard, &Register::startIVRRequest, m_core, &KelvaniDesktopCore::startIVRRequest);
