@@ -2418,4 +2418,11 @@
         <translation>The disk is full, so new messages cannot be saved. Free some space on the disk; texts that could not be sent stay on the screen, marked as failed.</translation>
     </message>
 </context>
+<context>
+    <name>DesktopStartup</name>
+    <message>
+        <source>_instanceDoesNotAnswer</source>
+        <translation>Kelvani+ is already running on this computer but does not answer. Close it, then start Kelvani+ again.</translation>
+    </message>
+</context>
 </TS>

@@ -2418,4 +2418,11 @@
         <translation>دیسک پر است و پیام‌های تازه ذخیره نمی‌شوند. کمی از فضای دیسک را آزاد کنید؛ متن‌هایی که فرستاده نشدند روی صفحه می‌مانند و ناموفق نشان داده می‌شوند.</translation>
     </message>
 </context>
+<context>
+    <name>DesktopStartup</name>
+    <message>
+        <source>_instanceDoesNotAnswer</source>
+        <translation>Kelvani+ در این رایانه در حال اجراست اما پاسخ نمی‌دهد. آن را ببندید و سپس Kelvani+ را دوباره باز کنید.</translation>
+    </message>
+</context>
 </TS>

@@ -44,6 +44,11 @@ QStringList openToOthers(const QString &root);
 // depend on the runner's.
 void useUsualUmask();
 
+// Leaves in the runtime folder what a killed instance leaves there: its single-instance lock,
+// naming a process that has ended (this one, still running, with `holderRuns`), and its
+// socket file, which nobody listens on. False when a file could not be written.
+bool leaveAbandonedInstanceLock(bool holderRuns = false);
+
 // Makes the avatar queue, which widgets' pictures go through, give a failed file up at
 // once and wait little, so a test of a refused download ends quickly.
 void useQuickAvatarDownloads();
