@@ -2425,4 +2425,11 @@
         <translation>Kelvani+ is already running on this computer but does not answer. Close it, then start Kelvani+ again.</translation>
     </message>
 </context>
+<context>
+    <name>KelvaniDesktop</name>
+    <message>
+        <source>_signInRecordDamaged</source>
+        <translation>The sign-in record on this computer was damaged, so please sign in again. Your chats and their history stay on this computer.</translation>
+    </message>
+</context>
 </TS>

@@ -2425,4 +2425,11 @@
         <translation>Kelvani+ در این رایانه در حال اجراست اما پاسخ نمی‌دهد. آن را ببندید و سپس Kelvani+ را دوباره باز کنید.</translation>
     </message>
 </context>
+<context>
+    <name>KelvaniDesktop</name>
+    <message>
+        <source>_signInRecordDamaged</source>
+        <translation>اطلاعات ورود در این رایانه آسیب دیده است؛ لطفاً دوباره وارد شوید. گفتگوها و تاریخچه آن‌ها در این رایانه باقی می‌مانند.</translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,7 @@
 #include "appearance/LanguageManager.h"
 #include "appearance/ThemeHandler.h"
 #include "files/UploadManager.h"
+#include "kit/PopUpWarning.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "managers/Manager.h"
@@ -14,8 +15,10 @@
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "runtime/SettingsStore.h"
 #include "runtime/StorageHealth.h"
 #include "shell/MessengerMainWindow.h"
+#include "shell/PopupManager.h"
 #include "shell/StorageNotice.h"
 #include "signin/Register.h"
 #include "startup/KelvaniDesktopCore.h"
@@ -37,6 +40,8 @@ constexpr int kConversationEntryHeight = 60;
 const QString kCoreThreadName = QStringLiteral("core");
 // Links that bring the window forward; the main window turns them into lookups.
 const QByteArray kRaisingLinks[] = {QByteArrayLiteral("kelvani://lookup/?"), QByteArrayLiteral("kelvani://channel/")};
+// The answer of the damaged sign-in notice names nothing any screen waits for.
+const QString kSignInRecordApplicator = QStringLiteral("SignInRecordDamaged");
 
 void debugLine(const QString &text)
 {
@@ -179,6 +184,8 @@ void KelvaniDesktop::startSignIn()
     m_signInWizard = new Register;
     m_signInWizard->show();
     m_storageNotice->setWindow(m_signInWizard);
+    if (SettingsStore::instance()->signInRecordDamaged())
+        QTimer::singleShot(0, this, &KelvaniDesktop::tellSignInRecordDamaged);
     connect(m_signInWizard, &Register::startRegistration, m_core, &KelvaniDesktopCore::startRegisteration);
     connect(m_signInWizard, &Register::startActivation, m_core, &KelvaniDesktopCore::startActivation);
     connect(m_signInWizard, &Register::startIVRRequest, m_core, &KelvaniDesktopCore::startIVRRequest);
@@ -187,6 +194,19 @@ void KelvaniDesktop::startSignIn()
     connect(m_core, &KelvaniDesktopCore::countryPrefix, m_signInWizard, &Register::countryPrefix);
     connect(m_core->webApi()->handler(), &ProcedureHandler::result, m_signInWizard, &Register::apiResult);
     connect(m_signInWizard, &Register::activationCompleted, this, &KelvaniDesktop::activationCompleted);
+}
+
+void KelvaniDesktop::tellSignInRecordDamaged()
+{
+    if (!m_signInWizard)
+        return;
+    PopupManager::setMainWindow(m_signInWizard);
+    PopUpWarning::showWarning(signInRecordDamagedText(), kSignInRecordApplicator, true, PopUpWarning::OkButton);
+}
+
+QString KelvaniDesktop::signInRecordDamagedText()
+{
+    return tr("_signInRecordDamaged");
 }
 
 void KelvaniDesktop::loadingFinished(QXmppClient::State state)

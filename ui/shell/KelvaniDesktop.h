@@ -26,7 +26,8 @@ class StorageNotice;
 // connection between the interface and the core (all queued, as they cross threads). For the
 // rest of the run it turns tray clicks, later starts' messages and update notices into
 // actions on the main window, and has the user told when the disk is full (checked at start
-// too). Made by main without parent; GUI thread.
+// too) and, in the wizard, that the sign-in record was found damaged. Made by main without
+// parent; GUI thread.
 class KelvaniDesktop : public QObject
 {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     Register *signInWizard() const;
     bool isSignedIn() const { return m_signedIn; }
     StorageNotice *storageNotice() const { return m_storageNotice; }
+    // What the wizard says when the store's sign-in record was found damaged.
+    static QString signInRecordDamagedText();
 
     // Sets the conversation list's page size from the tallest screen: as many entries as it
     // shows, and two more. Without a screen the size stays as it was.
@@ -94,6 +97,7 @@ private:
     void watchScreens();
     void createMainWindow();
     void startSignIn();
+    void tellSignInRecordDamaged();
     void raiseMainWindow();
     void stopCoreThread();
 
