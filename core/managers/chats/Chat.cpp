@@ -563,6 +563,8 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
     Message incoming = message;
     int position = 0;
     bool placed = false;
+    const int maxBefore = m_maxCounter;
+    const int minBefore = m_minCounter;
     if (m_db.contains(message.messageId())) {
         position = counterOf(message.messageId(), &placed);
         Message stored;
@@ -580,9 +582,26 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
     }
     const bool written = writeCounter(position, incoming);
     const bool saved = saveChatData();
+    if (!placed && !(written && saved) && (position == maxBefore + 1 || position == minBefore - 1 || maxBefore < minBefore)) {
+        // Not placed on disk (a full disk): memory forgets the place too, so that the message
+        // is placed when it comes again, and the bounds stay those on disk. A position record
+        // that was written all the same is found by the bounds' recovery.
+        unindexPosition(position);
+        m_maxCounter = maxBefore;
+        m_minCounter = minBefore;
+        return false;
+    }
     if (isNewest)
         *isNewest = position == m_maxCounter;
     return written && saved;
+}
+
+bool Chat::isPlaced(const QString &messageId)
+{
+    bool found = false;
+    if (ensureOpen())
+        counterOf(messageId, &found);
+    return found;
 }
 
 bool Chat::applyState(Message message, int state)
@@ -655,7 +674,9 @@ QStringList Chat::markReadFrom(const QString &messageId, Reader reader)
     for (int position = start; position >= m_minCounter; --position) {
         if (!messageAt(position, message))
             break;
-        if (!message.isEmpty() && message.isMine() == (reader == Reader::User))
+        // The reader's own, and those that never left (failed), are not the reader's to see.
+        if (!message.isEmpty()
+            && (message.isMine() == (reader == Reader::User) || message.state() == MessageState::Failedsend))
             continue;
         if (!applyState(message, MessageState::Seen))
             break;

@@ -52,6 +52,9 @@ public:
     bool isEmpty() { return messageCount() == 0; }
     // Whether the database holds a message under the id.
     bool contains(const QString &messageId);
+    // Whether the message has its position: a record whose position could not be written
+    // (a full disk) has none until it is added again or read.
+    bool isPlaced(const QString &messageId);
     bool getMessage(const QString &messageId, Message &message);
     // The newest message.
     bool lastMessage(Message &message);
@@ -88,9 +91,9 @@ public:
     QStringList getMessageIds(const QString &messageId, int state);
     QStringList markMessagesSeen(const QStringList &messageIds);
     // A read from `messageId` down by position: the messages the reader did not write become
-    // seen until one of them does not change (seen already, or not sent); the reader's own
-    // are passed over, as only the other side can have seen them. The ids that changed,
-    // newest first.
+    // seen until one of them does not change (seen already, or not sent yet); the reader's own
+    // are passed over, as only the other side can have seen them, and so are failed ones,
+    // which never reached the reader. The ids that changed, newest first.
     QStringList markReadFrom(const QString &messageId, Reader reader);
     // An EDIT_MESSAGE control message from the edited message's author.
     bool editMessage(const Message &controlMessage);

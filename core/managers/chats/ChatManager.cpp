@@ -206,7 +206,9 @@ bool ChatManager::addMessage(const Message &message, bool overwrite)
     Chat *target = chat(message.from());
     if (!target)
         return addNewRecipient(message);
-    if (target->contains(message.messageId()) && !overwrite)
+    // Stored already, unless only its record was: a message whose position a full disk
+    // refused comes again (the server kept it) and takes its place now.
+    if (!overwrite && target->isPlaced(message.messageId()))
         return false;
     return target->addMessage(message);
 }

@@ -233,6 +233,8 @@ private slots:
     void readingAChatSendsSeen_data();
     void readingAChatSendsSeen();
     void aLongReadReachesThePartnerWhole();
+    void aMessageStoredWithoutItsPlaceIsPlacedWhenItComesAgain();
+    void seenNoticesPassOverFailedMessages();
     void chatWindowResetFetchesTheNewestPageAgain_data();
     void chatWindowResetFetchesTheNewestPageAgain();
     void sessionsAreListedAndEnded();
@@ -620,6 +622,52 @@ void tst_ChatManager::aLongReadReachesThePartnerWhole()
         QCOMPARE(partners.state(), int(MessageState::Sent));
     }
     Globals::setUserName(me);
+}
+
+// A full disk took a received message's record but not its place in the chat (nor the
+// chat's bounds), so the server was not told it arrived and delivers it again: it is then
+// placed and shown, not taken for a duplicate of what the chat holds.
+void tst_ChatManager::aMessageStoredWithoutItsPlaceIsPlacedWhenItComesAgain()
+{
+    const Message placeless = ChatDisk::message("b", 200);
+    {
+        ChatManager manager;
+        manager.startLoading();
+        QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+    }
+    ChatDisk::writeThenChange(QString(), [&](DataBase &db) { QVERIFY(db.putJsonObject(QStringLiteral("b"), placeless.toDBJson())); });
+    ChatManager manager;
+    manager.startLoading();
+    Heard heard(manager);
+    QVERIFY(manager.addMessagePair(placeless));
+    QCOMPARE(heard.lines, QStringList{"pair b replies "});
+    QCOMPARE(ChatDisk::layout(*manager.chat(Partner)), QStringLiteral("1..2 a b / 200 100"));
+    // Placed now, it is a duplicate from here on.
+    QVERIFY(!manager.addMessagePair(placeless));
+}
+
+// A seen notice of the partner's marks the user's messages seen down from the one it
+// names, passing over a message that failed: it never reached the partner.
+void tst_ChatManager::seenNoticesPassOverFailedMessages()
+{
+    ChatManager manager;
+    manager.startLoading();
+    const QString me = QStringLiteral("me1");
+    QVERIFY(manager.addMessage(ChatDisk::message("a", 100, MessageState::Sent, me), false));
+    QVERIFY(manager.addMessage(ChatDisk::message("f", 200, MessageState::Failedsend, me), false));
+    QVERIFY(manager.addMessage(ChatDisk::message("c", 300, MessageState::Sent, me), false));
+    SeenMessage seen;
+    seen.set(Partner, QStringLiteral("c"), {});
+    Message notice;
+    notice.setContent(seen);
+    notice.setFrom(Partner);
+    notice.setUserId(Partner);
+    Heard lines(manager);
+    manager.processControlMessage(notice);
+    QCOMPARE(lines.lines, (QStringList{"state p1 c 3", "state p1 a 3"}));
+    Message failed;
+    QVERIFY(manager.chat(Partner)->getMessage(QStringLiteral("f"), failed));
+    QCOMPARE(failed.state(), int(MessageState::Failedsend));
 }
 
 void tst_ChatManager::chatWindowResetFetchesTheNewestPageAgain_data()
