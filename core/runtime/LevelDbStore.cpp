@@ -167,10 +167,11 @@ bool LevelDbStore::readyToWrite()
         return false;
     if (!m_needsFreshLog)
         return true;
-    // While the disk is known to be full, a fresh log is tried only now and then; once a
-    // probe has found room, at once.
+    // While the disk is known to be full, a fresh log is tried only now and then, or at once
+    // when a probe (a page written into the store's folder: a few calls that fail at once on
+    // a full disk) finds room.
     if (!StorageHealth::isFull() || !m_sinceFreshLogTried.isValid()
-        || m_sinceFreshLogTried.elapsed() >= kFreshLogRetryMs) {
+        || m_sinceFreshLogTried.elapsed() >= kFreshLogRetryMs || StorageHealth::probe(m_path)) {
         close();
         open();
         if (m_db && !m_needsFreshLog)

@@ -78,7 +78,8 @@ public:
 private:
     bool openReusingLogs(bool reuseLogs);
     // False, the write counted as failed, while the store waits for a fresh log that it
-    // still cannot open (tried again at most once a second while the disk is full).
+    // still cannot open (while the disk is full, tried again once a second, or when a probe
+    // finds room).
     bool readyToWrite();
     // Reports the write's outcome; a failure makes the store wait for a fresh log.
     bool wrote(const leveldb::Status &status);

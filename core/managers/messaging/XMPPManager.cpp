@@ -399,12 +399,14 @@ void XMPPManager::sendMessageSLOT(Message msg)
 
 bool XMPPManager::addToQueue(const Message &message)
 {
-    // The record first: a list entry without its record would be dropped at its turn.
-    if (!m_queue.storeMessage(message))
+    // The list first: a list entry whose record could not be written is dropped at its turn,
+    // while a record the list could not take (and a full disk may not let go either) would be
+    // listed again at the next start and sent, though the user was shown it failed.
+    if (!m_queue.appendToQueue(message.messageId()))
         return false;
-    if (m_queue.appendToQueue(message.messageId()))
+    if (m_queue.storeMessage(message))
         return true;
-    m_queue.removeStoredMessage(message.messageId());
+    m_queue.removeFromQueue(message.messageId());
     return false;
 }
 

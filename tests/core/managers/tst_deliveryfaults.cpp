@@ -281,8 +281,9 @@ void tst_DeliveryFaults::textsToAFullDiskComeAgainOnceItHasRoom()
 // A text typed on a full disk never vanishes: while the send queue's store still takes it
 // (the last page of its file may have room) it is shown waiting and leaves once the disk has
 // room; once the queue cannot take it either it stays on the screen marked failed (not a
-// clock that never ends), and is never sent behind the user's back. The full disk is
-// reported once, however many texts fail, and its end once there is room again.
+// clock that never ends), and is never sent behind the user's back, not after a restart
+// either. The full disk is reported once, however many texts fail, and its end once there
+// is room again.
 void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
 {
     QSignalSpy full(StorageHealth::instance(), &StorageHealth::fullChanged);
@@ -310,8 +311,12 @@ void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
     QVERIFY(waitFor([&] { return countOf(peer->arrived, later) == 1; }));
     for (const QString &id : qAsConst(waiting))
         QCOMPARE(countOf(peer->arrived, id), 1);
-    for (const QString &id : qAsConst(failed))
-        QCOMPARE(countOf(peer->arrived, id), 0);
+    // Nor later: the next start sends none of the failed ones either.
+    core.reset();
+    QVERIFY(startCore());
+    QVERIFY(!waitFor([&] {
+        return std::any_of(failed.cbegin(), failed.cend(), [&](const QString &id) { return countOf(peer->arrived, id) > 0; });
+    }, kWatchMs));
 }
 
 QTEST_GUILESS_MAIN(tst_DeliveryFaults)
