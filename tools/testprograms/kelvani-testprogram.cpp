@@ -29,7 +29,7 @@
 
 #include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "managers/messaging/XMPPManager.h"
 #include "model/message/MessageEnums.h"

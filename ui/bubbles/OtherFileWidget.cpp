@@ -1,12 +1,12 @@
 #include "bubbles/OtherFileWidget.h"
 
-#include "appearance/ThemeHandler.h"
 #include "bubbles/DesktopOpener.h"
 #include "bubbles/ProgressCircle.h"
 #include "files/FileNamingPattern.h"
 #include "files/UploadManager.h"
 #include "kit/DoubleStateLabel.h"
 #include "kit/Fonts.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "media/MusicPlayer.h"
 #include "model/message/MessageEnums.h"

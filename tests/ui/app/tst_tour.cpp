@@ -1,5 +1,4 @@
 #include "appearance/EnterPassword.h"
-#include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
@@ -13,6 +12,7 @@
 #include "kit/CustomLineEdit.h"
 #include "kit/DateConverter.h"
 #include "kit/IconButtonUnreadCount.h"
+#include "kit/LanguageManager.h"
 #include "kit/LoadingSign.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialIconButton.h"

@@ -1,5 +1,4 @@
 #include "appearance/Setting.h"
-#include "appearance/ThemeHandler.h"
 #include "contacts/ContactTab.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ChooseRecipientWidget.h"
@@ -11,6 +10,7 @@
 #include "kit/SearchInput.h"
 #include "kit/ElidedLabel.h"
 #include "kit/SlidingStackedWidget.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRadioButton.h"

@@ -1,5 +1,5 @@
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "shell/ConnectionStatusWidget.h"
