@@ -3,10 +3,10 @@
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/LanguageManager.h"
+#include "kit/MenuItem.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "network/ServiceEndpoints.h"
-#include "shell/MenuItem.h"
 #include "shell/MenuList.h"
 #include "shell/UserInfo.h"
 

@@ -1,4 +1,4 @@
-#include "shell/MenuItem.h"
+#include "kit/MenuItem.h"
 
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
