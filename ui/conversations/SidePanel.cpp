@@ -3,6 +3,7 @@
 #include "appearance/Setting.h"
 #include "contacts/ContactTab.h"
 #include "conversations/ChooseRecipientWidget.h"
+#include "conversations/ConnectionStatusWidget.h"
 #include "conversations/SidePanelFooter.h"
 #include "conversations/SidePanelHeader.h"
 #include "kit/LanguageManager.h"
@@ -17,7 +18,6 @@
 #include "model/conversation/ConversationType.h"
 #include "model/message/Message.h"
 #include "model/message/MessageMinorType.h"
-#include "shell/ConnectionStatusWidget.h"
 #include "updater/UpdateAvailable.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/ConnectionStatusWidget.h"
+#include "conversations/ConnectionStatusWidget.h"
 
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"

@@ -1,8 +1,8 @@
+#include "conversations/ConnectionStatusWidget.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/ConnectionStatusWidget.h"
 #include "support/WidgetPixels.h"
 
 #include <QtTest>
