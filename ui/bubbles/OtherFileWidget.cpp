@@ -1,6 +1,5 @@
 #include "bubbles/OtherFileWidget.h"
 
-#include "bubbles/DesktopOpener.h"
 #include "bubbles/ProgressCircle.h"
 #include "files/FileNamingPattern.h"
 #include "files/UploadManager.h"
@@ -8,6 +7,7 @@
 #include "kit/Fonts.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
+#include "media/DesktopOpener.h"
 #include "media/MusicPlayer.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/Formatters.h"

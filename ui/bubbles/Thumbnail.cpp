@@ -1,6 +1,5 @@
 #include "bubbles/Thumbnail.h"
 
-#include "bubbles/DesktopOpener.h"
 #include "bubbles/TransparentFrame.h"
 #include "files/FileNamingPattern.h"
 #include "files/PictureDecoder.h"
@@ -9,6 +8,7 @@
 #include "kit/ThemeHandler.h"
 #include "managers/stickers/StickerManager.h"
 #include "media/AudioProbe.h"
+#include "media/DesktopOpener.h"
 #include "media/GifPlayer.h"
 #include "media/PicturePool.h"
 #include "media/VideoPlayer.h"

@@ -1,4 +1,4 @@
-#include "bubbles/DesktopOpener.h"
+#include "media/DesktopOpener.h"
 #include "support/MediaFixtures.h"
 
 #include <QDesktopServices>
