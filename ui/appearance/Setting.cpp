@@ -1,6 +1,5 @@
 #include "appearance/Setting.h"
 
-#include "app/AppController.h"
 #include "appearance/ActiveSessionsWidget.h"
 #include "appearance/BackgroundGallery.h"
 #include "appearance/ConnectionTypeWidget.h"
@@ -35,6 +34,7 @@
 #include "profiles/UserProfile.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "webapi/RestartHook.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -749,7 +749,7 @@ void Setting::saveAndRestart()
 
 void Setting::restartApp()
 {
-    AppController::exitForRestart();
+    RestartHook::request();
 }
 
 void Setting::languageChangedClicked()
