@@ -27,7 +27,6 @@
 //                                                      to the file named by KELVANI_TESTPROGRAM_MARKER
 #include "EchoPeer.h"
 
-#include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
@@ -37,6 +36,7 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "testserver/LocalStackFile.h"
+#include "updater/AppController.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,3 @@
-#include "app/AppController.h"
 #include "appearance/BackgroundGallery.h"
 #include "appearance/ConnectionTypeWidget.h"
 #include "appearance/Setting.h"
@@ -32,6 +31,7 @@
 #include "support/TestSupport.h"
 #include "support/ThemeFiles.h"
 #include "ui/profiles/EditorFixtures.h"
+#include "updater/AppController.h"
 
 #include <QApplication>
 #include <QDir>

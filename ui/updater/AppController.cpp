@@ -1,4 +1,4 @@
-#include "app/AppController.h"
+#include "updater/AppController.h"
 
 #include "updater/UpdateMarker.h"
 #include "webapi/RestartHook.h"
