@@ -1,8 +1,8 @@
 #include "kit/ThemeHandler.h"
 
-#include "appearance/BackgroundGallery.h"
 #include "files/FileNamingPattern.h"
 #include "kit/InterfaceResources.h"
+#include "kit/ThemeBackground.h"
 #include "kit/ThemeKeys.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
@@ -206,13 +206,13 @@ void ThemeHandler::loadTheme(const QString &path, bool encrypted, const QString 
 void ThemeHandler::loadDefaultTheme()
 {
     loadTheme(kDefaultThemeFile, false, kDefaultState);
-    BackgroundGallery::instance()->loadLastBackground();
+    ThemeBackground::current()->loadLastBackground();
 }
 
 void ThemeHandler::resetThemeToDefault()
 {
     loadTheme(kDefaultThemeFile, false, kDefaultState);
-    BackgroundGallery::instance()->restoreAfterThemeReset();
+    ThemeBackground::current()->restoreAfterThemeReset();
 }
 
 void ThemeHandler::loadNightMode()
@@ -224,7 +224,7 @@ void ThemeHandler::activateNightMode()
 {
     saveStateBeforeNightMode();
     loadTheme(kNightThemeFile, false, kNightState);
-    BackgroundGallery::instance()->activateThemeBackground();
+    ThemeBackground::current()->activateThemeBackground();
 }
 
 void ThemeHandler::leaveNightMode()
@@ -233,7 +233,7 @@ void ThemeHandler::leaveNightMode()
         loadUserTheme();
     else
         loadDefaultTheme();
-    BackgroundGallery::instance()->loadLastBackground();
+    ThemeBackground::current()->loadLastBackground();
 }
 
 void ThemeHandler::loadUserTheme()
@@ -251,7 +251,7 @@ void ThemeHandler::userThemeFirstLoadRoutine()
     saveCurrentBackground();
     storeUserThemeCopy(m_chosenThemeFile);
     loadTheme(m_chosenThemeFile, false, kUserState);
-    BackgroundGallery::instance()->activateThemeBackground();
+    ThemeBackground::current()->activateThemeBackground();
 }
 
 bool ThemeHandler::setUserThemeFile(const QString &path)
@@ -270,7 +270,7 @@ bool ThemeHandler::setUserThemeFile(const QString &path)
 
 void ThemeHandler::saveCurrentBackground()
 {
-    BackgroundGallery::instance()->saveCurrentBackground();
+    ThemeBackground::current()->saveCurrentBackground();
 }
 
 void ThemeHandler::saveStateBeforeNightMode()
@@ -504,7 +504,7 @@ bool ThemeHandler::applyThemeBackground()
                                   .arg(size.height()));
         return true;
     }
-    BackgroundGallery::instance()->setBackgroundTheme(reader.read());
+    ThemeBackground::current()->setBackgroundTheme(reader.read());
     return true;
 }
 
