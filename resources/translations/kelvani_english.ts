@@ -1888,6 +1888,10 @@
         <source>_areYouSure</source>
         <translation>Do you want to remove this sticker package?</translation>
     </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>The sticker package could not be installed</translation>
+    </message>
 </context>
 <context>
     <name>LookupViewer</name>

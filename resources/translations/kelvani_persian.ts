@@ -1888,6 +1888,10 @@
         <source>_areYouSure</source>
         <translation>آیا می‌خواهید این بسته استیکر را حذف کنید؟</translation>
     </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>بسته استیکر نصب نشد</translation>
+    </message>
 </context>
 <context>
     <name>LookupViewer</name>

@@ -8,6 +8,7 @@
 #include "kit/DialogManager.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
+#include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 
 #include <QLabel>
@@ -135,6 +136,16 @@ void StickerPackageInfoContentWidget::setInstalled(const QString &packageId)
 {
     if (packageId == m_package.id())
         m_downloadButton->setValue(m_downloadButton->maximum());
+}
+
+void StickerPackageInfoContentWidget::setRefused(const QString &packageId)
+{
+    const int value = m_downloadButton->value();
+    if (packageId != m_package.id() || value <= 0 || value >= m_downloadButton->maximum())
+        return;
+    m_downloadButton->instantResetValue();
+    if (isVisible())
+        ToastMessage::instance()->showMessage(tr("_stickerPackageNotInstalled"));
 }
 
 void StickerPackageInfoContentWidget::startDownload()

@@ -34,6 +34,9 @@ public:
     void applyInstallationState(const StickerPackageInfoAndInstallationData &data);
     void setDownloadProgress(const QString &packageId, qint64 received, qint64 total);
     void setInstalled(const QString &packageId);
+    // The store gave the package up: a running button goes back to idle at once, and a toast
+    // says so while the page is seen.
+    void setRefused(const QString &packageId);
     // Asks whether to remove the package, in a layer over this widget.
     void confirmUninstall();
     // The sheet goes; a sheet still on its way for an earlier package is not shown.

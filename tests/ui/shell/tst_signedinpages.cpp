@@ -1,3 +1,4 @@
+#include "bubbles/ProgressCircle.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
 #include "chat/ChatWindow.h"
@@ -8,6 +9,7 @@
 #include "composer/StickerMarketSectionButtons.h"
 #include "composer/StickerMarketStickerPackageItem.h"
 #include "composer/StickerMarketWidget.h"
+#include "composer/StickerPackageInfoContentWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
 #include "conversations/ConversationTab.h"
@@ -16,6 +18,7 @@
 #include "kit/MenuItem.h"
 #include "kit/PopUpWarning.h"
 #include "kit/PopupManager.h"
+#include "kit/ToastMessage.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
 #include "model/entity/Contact.h"
@@ -34,11 +37,13 @@
 #include "shell/SideMenu.h"
 #include "shell/SlidingMenu.h"
 #include "support/SignedInDesktop.h"
+#include "support/WidgetPixels.h"
 #include "testserver/ContactsTestService.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/StickerTestService.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -75,6 +80,13 @@ QStringList rowIds(const QList<ChatMember *> &rows)
     return ids;
 }
 
+QByteArray picture(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x42, 0x85, 0xf4));
+    return WidgetPixels::encoded(image);
+}
+
 QtMaterialFlatButton *buttonWithText(QWidget *parent, const QString &text)
 {
     for (QtMaterialFlatButton *button : parent->findChildren<QtMaterialFlatButton *>()) {
@@ -100,6 +112,7 @@ private slots:
 
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
+    void refusedPackageIsShownAtOnce();
     void emptyStickerTabCentresItsNote();
     void escapeClosesThePickerBeforeTheChat();
     void newGroupRowCreatesAGroup();
@@ -122,6 +135,13 @@ void tst_SignedInPages::initTestCase()
 {
     m_stickers = std::make_unique<StickerTestService>(&m_stickerServer);
     QVERIFY(m_stickerServer.startPlain());
+    // The market's pictures, so that its download queue is not kept busy by missing ones.
+    for (int n = 1; n <= StickerTestService::kPackageCount; ++n) {
+        const QByteArray id = "p" + QByteArray::number(n);
+        m_stickerServer.setRoute("/thumbnails/" + id, ScriptedReply::file(picture(QSize(64, 64)), id + ".png"));
+        m_stickerServer.setRoute("/sheets/" + id + ".png", ScriptedReply::file(picture(QSize(400, 300)), id + ".png"));
+    }
+    m_stickerServer.setRoute("/banners/b1.png", ScriptedReply::file(picture(QSize(600, 200)), "b1.png"));
     qputenv("KELVANI_STICKER_URL", m_stickerServer.baseUrl().toUtf8());
     WebApiTestService &service = m_program.rig->service;
     m_stickers->setUser(service.issuedUsername(), service.issuedToken());
@@ -202,6 +222,37 @@ void tst_SignedInPages::stickerMarketOpensWithItsLists()
     QCOMPARE(market->dialogManager().popup(), StickerPackageInfoPage::instance());
     QVERIFY(StickerPackageInfoPage::instance()->isVisible());
     click(market->sectionButtons()->newButton());
+}
+
+// A package whose archive the installer refuses: its page's button goes back to idle as soon
+// as the refusal is known, instead of turning on as a download that never ends, and a toast
+// says the package could not be installed.
+void tst_SignedInPages::refusedPackageIsShownAtOnce()
+{
+    clickDrawerRow(QStringLiteral("StickerMarket"));
+    StickerMarketWidget *market = StickerMarketWidget::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(market->newList()->rowCount() > 0, kCoreWaitMs);
+    click(market->newList()->rows().first());
+    StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(page->content()->isVisible() && !page->content()->package().id().isEmpty(), kCoreWaitMs);
+    const QString id = page->content()->package().id();
+    m_stickers->setArchive(id, QByteArray("PK not a zip at all"));
+    ProgressCircle *button = page->content()->downloadButton();
+    QCOMPARE(button->value(), 0);
+    click(button);
+    QVERIFY(button->value() > 0);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    const QString said = QCoreApplication::translate("StickerPackageInfoContentWidget", "_stickerPackageNotInstalled");
+    QVERIFY(said != QLatin1String("_stickerPackageNotInstalled"));
+    QCOMPARE(ToastMessage::instance()->text(), said);
+    QVERIFY(ToastMessage::instance()->isVisible());
+    // Available again: a click asks for it anew.
+    click(button);
+    QVERIFY(button->value() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
 }
 
 // With no package installed the sticker tab says so over its market button, the two one
