@@ -86,6 +86,8 @@ public slots:
     void stop();
     void popupWarningResponse(PopUpWarning::response rsp, const QString &applicator);
     void downloadCanceled();
+    // Idle again, the stalled state beside the circle until the next try.
+    void downloadStalled();
 
 private:
     // askedByUser: a click, not the automatic download the preferences may ask for.

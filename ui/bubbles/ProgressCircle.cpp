@@ -109,6 +109,11 @@ void ProgressCircle::setHandCursor(bool on)
         unsetCursor();
 }
 
+QString ProgressCircle::stalledText()
+{
+    return tr("_downloadStalled");
+}
+
 QString ProgressCircle::discKey(const QColor &color)
 {
     return kDiscKeyPattern.arg(color.rgba());

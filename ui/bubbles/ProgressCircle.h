@@ -70,6 +70,9 @@ public:
 
     // The cache key of the disc of a colour, which all controls share.
     static QString discKey(const QColor &color);
+    // What a body says beside its idle control once its download was given up as stalled
+    // (its server brought too little for too long); a click tries again.
+    static QString stalledText();
 
 signals:
     void valueChanged(int value);
