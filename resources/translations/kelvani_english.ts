@@ -1845,6 +1845,14 @@
         <source>_missedCall</source>
         <translation>Missed call</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>Show more</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>The rest of this message was not kept: it was longer than %1 characters.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>

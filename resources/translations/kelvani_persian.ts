@@ -1845,6 +1845,14 @@
         <source>_missedCall</source>
         <translation>تماس از دست رفته</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>نمایش بیشتر</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>بقیهٔ این پیام نگه داشته نشد: از %1 نویسه بلندتر بود.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>
