@@ -1,5 +1,6 @@
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
@@ -70,9 +71,10 @@ void tst_ChatHistoryCore::partnersMessageShowsAndIsSeen()
     QVERIFY(window);
     const QString id = m_servers.peerSends(kPeer, QStringLiteral("hello from bob"));
     QVERIFY(!id.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMessageShown(id), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(id), kWaitMs);
     const Message shown = window->messageWidget(id)->getMessage();
-    QCOMPARE(window->containerOf(id), window->containerForDay(ChatWindow::dayKey(shown.sendTimeInGmt())));
+    QCOMPARE(window->history()->containerOf(id),
+             window->history()->containerForDay(ChatHistory::dayKey(shown.sendTimeInGmt())));
     QCOMPARE(shown.messageBody(), QStringLiteral("hello from bob"));
     ChatPeer *peer = m_servers.peer(kPeer);
     QTRY_VERIFY_WITH_TIMEOUT(!peer->arrivedOfMinorType(MessageMinorType::Seen).isEmpty(), kWaitMs);
@@ -97,19 +99,19 @@ void tst_ChatHistoryCore::archiveIsPagedToItsEndOnce()
         // The user turns the wheel up at the top of the view.
         bar->setValue(1);
         bar->setValue(0);
-        return !window->canFetchMore();
+        return !window->history()->canFetchMore();
     };
     QVERIFY(QTest::qWaitFor(scrolledToEnd, kWaitMs));
-    QTRY_COMPARE_WITH_TIMEOUT(window->shownMessageCount(), kArchiveMessages, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->history()->shownMessageCount(), kArchiveMessages, kWaitMs);
     const QStringList asked = pageAnchors(recorder, kArchivePartner);
     QVERIFY(!asked.isEmpty());
     QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()).size(), asked.size());
     for (int i = 0; i < 5; ++i) {
-        window->pagingGuard()->stop();
+        window->history()->pagingGuard()->stop();
         scrolledToEnd();
     }
     QCOMPARE(pageAnchors(recorder, kArchivePartner), asked);
-    QVERIFY(window->isMessageShown(QStringLiteral("h00")));
+    QVERIFY(window->history()->isMessageShown(QStringLiteral("h00")));
 }
 
 // A chat whose window is made again in the same run (its first released, as the open-window
@@ -121,7 +123,8 @@ void tst_ChatHistoryCore::windowMadeAgainShowsTheStoredMessages()
     QVERIFY(!ids.contains(QString()));
     ChatWindow *first = m_servers.openChat(kPeer);
     QVERIFY(first);
-    QTRY_VERIFY_WITH_TIMEOUT(first->isMessageShown(ids.first()) && first->isMessageShown(ids.last()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        first->history()->isMessageShown(ids.first()) && first->history()->isMessageShown(ids.last()), kWaitMs);
     // Another chat goes on screen, and the first one's window is given up.
     QVERIFY(m_servers.openChat(kArchivePartner));
     ChatWidget *entry = m_servers.tab()->chatWidget(kPeer);
@@ -130,7 +133,8 @@ void tst_ChatHistoryCore::windowMadeAgainShowsTheStoredMessages()
     QVERIFY(!entry->hasChatWindow());
     ChatWindow *again = m_servers.openChat(kPeer);
     QVERIFY(again);
-    QTRY_VERIFY_WITH_TIMEOUT(again->isMessageShown(ids.first()) && again->isMessageShown(ids.last()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        again->history()->isMessageShown(ids.first()) && again->history()->isMessageShown(ids.last()), kWaitMs);
 }
 
 QTEST_MAIN(tst_ChatHistoryCore)
