@@ -218,7 +218,7 @@ void ChatHistory::insertPageMessage(const MessageReply &reply, const QList<Messa
             }
         }
     }
-    insertMessage(message, hasReplied, hasReplied ? replied : Message());
+    insertMessage(message, hasReplied, hasReplied ? replied : Message(), true);
 }
 
 void ChatHistory::fitBoardToContent()
@@ -248,7 +248,8 @@ void ChatHistory::addMessagePair(const MessagePair &pair)
     emit seenRequest();
 }
 
-bool ChatHistory::insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage)
+bool ChatHistory::insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage,
+                                bool fromPage)
 {
     if (message.from() != conversationId() || message.condition() == MessageCondition::Deleted)
         return false;
@@ -259,7 +260,8 @@ bool ChatHistory::insertMessage(const Message &message, bool hasRepliedMessage, 
     if (previous && previous != container)
         removeMessageById(id);
     holdDay(container);
-    container->insertMessage(message, hasRepliedMessage, repliedMessage);
+    container->insertMessage(message, hasRepliedMessage, repliedMessage,
+                             fromPage ? ChatMessageContainer::Arrival::Older : ChatMessageContainer::Arrival::Newer);
     m_idContainers.insert(id, container);
     const int type = requestType();
     if (type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot)

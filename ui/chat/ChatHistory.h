@@ -111,9 +111,11 @@ public:
     void updateSenderInfo(const QString &userId, const QString &name, const QPixmap &avatar);
 
     // ---- Insertion and the shown messages ----
-    // Files the message into the container of its day; false for a message of another
-    // conversation or a deleted one.
-    bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage);
+    // Files the message into the container of its day, a new one after those of its send
+    // time, a page's before them; false for a message of another conversation or a deleted
+    // one.
+    bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage,
+                       bool fromPage = false);
     // The day's container, made and placed in date order when missing.
     ChatMessageContainer *containerForTime(qint64 sendTime);
     ChatMessageContainer *containerForDay(int dayKey) const { return m_dayContainers.value(dayKey); }

@@ -121,11 +121,13 @@ QRect ChatMessageContainer::placeAt(int index) const
 
 void ChatMessageContainer::insertInTimeOrder(Entry *entry, qint64 sendTime)
 {
-    // Upper bound: a message sent at the same time as others goes after them.
-    const auto at = std::upper_bound(m_order.begin(), m_order.end(), sendTime,
-                                     [](qint64 time, const Placed &placed) { return time < placed.sendTime; });
+    // Equal send times by the order the chat holds them in.
+    const Placed placing{sendTime, entry->arrival, entry};
+    const auto at = std::upper_bound(m_order.begin(), m_order.end(), placing, [](const Placed &a, const Placed &b) {
+        return a.sendTime < b.sendTime || (a.sendTime == b.sendTime && a.arrival < b.arrival);
+    });
     const int index = int(at - m_order.begin());
-    m_order.insert(index, Placed{sendTime, entry});
+    m_order.insert(index, placing);
     ChatMessageWidget *bubble = entry->bubble;
     if (!bubble) {
         m_layout->insertItem(index, new KeptPlace(entry->keptHeight));
@@ -318,7 +320,7 @@ int ChatMessageContainer::keepBubblesBetween(int buildTop, int buildBottom, int 
 // Insertion ------------------------------------------------------------------------------------
 
 bool ChatMessageContainer::insertMessage(const Message &message, bool hasRepliedMessage,
-                                         const Message &repliedMessage)
+                                         const Message &repliedMessage, Arrival arrival)
 {
     const QString id = message.messageId();
     if (Entry *known = m_entries.value(id)) {
@@ -343,6 +345,7 @@ bool ChatMessageContainer::insertMessage(const Message &message, bool hasReplied
     entry->hasRepliedMessage = hasRepliedMessage;
     entry->repliedMessage = repliedMessage;
     entry->releasable = mayRelease(message);
+    entry->arrival = arrival == Arrival::Older ? --m_olderArrival : ++m_newerArrival;
     entry->bubble = createBubble(*entry);
     ++m_liveCount;
     insertInTimeOrder(entry, message.sendTimeInGmt());
@@ -362,6 +365,7 @@ ChatMessageWidget *ChatMessageContainer::addUploadBubble(const UploadRequest &re
     auto *entry = new Entry;
     entry->message = message;
     entry->bubble = bubble;
+    entry->arrival = ++m_newerArrival;
     ++m_liveCount;
     insertInTimeOrder(entry, message.sendTimeInGmt());
     m_entries.insert(message.messageId(), entry);

@@ -190,6 +190,8 @@ private slots:
     void pageFillsDaysInOrder();
     void windowRefusesForeignAndDeleted();
     void shownMessageUpdatesOrMoves();
+    void equalTimesKeepTheChatsOrder_data();
+    void equalTimesKeepTheChatsOrder();
     void forwardedBubbleAsksOriginOnce();
     void removalsEmptyTheirDays();
     void dateLabelFollowsLanguageAndPins();
@@ -247,7 +249,8 @@ void tst_ChatHistory::dayKeyCountsFromOrigin()
 }
 
 // A page spanning three days, in no order, with equal send times and a pin notice: three
-// containers in date order, each day by send time with ties in arrival order.
+// containers in date order, each day by send time; of a page's equal times the one listed
+// later is the older (a page lists the newest first).
 void tst_ChatHistory::pageFillsDaysInOrder()
 {
     ShownWindow shown;
@@ -273,7 +276,7 @@ void tst_ChatHistory::pageFillsDaysInOrder()
     const int key = ChatHistory::dayKey(localTime(day, 12));
     QCOMPARE(shownDays(window), (QList<int>{key - 1, key, key + 1}));
     QCOMPARE(shownIds(history.containerForDay(key - 1)), (QStringList{"a1", "a2"}));
-    QCOMPARE(shownIds(history.containerForDay(key)), (QStringList{"b1", "b3", "b2"}));
+    QCOMPARE(shownIds(history.containerForDay(key)), (QStringList{"b1", "b2", "b3"}));
     QCOMPARE(shownIds(history.containerForDay(key + 1)), (QStringList{"c1", "c2"}));
     QCOMPARE(history.shownMessageCount(), 7);
     QVERIFY(!history.isMessageShown(QStringLiteral("pin")));
@@ -302,6 +305,54 @@ void tst_ChatHistory::windowRefusesForeignAndDeleted()
     QCOMPARE(history.shownMessageCount(), 0);
     QVERIFY(history.insertMessage(text(kChat, QStringLiteral("ok"), t), false, Message()));
     QCOMPARE(history.dayContainers().size(), 1);
+}
+
+void tst_ChatHistory::equalTimesKeepTheChatsOrder_data()
+{
+    // Each step: "page", "older" (a page asked for from the anchor) or "new", then its ids,
+    // every message sent in the same millisecond.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a page lists the newest first")
+        << QStringList{"page x4 x3 x2 x1"} << QStringList{"x1", "x2", "x3", "x4"};
+    QTest::newRow("an older page goes above what is shown")
+        << QStringList{"page b2 b1", "older a2 a1"} << QStringList{"a1", "a2", "b1", "b2"};
+    QTest::newRow("new messages follow in the order they came")
+        << QStringList{"page a1", "new b1", "new b2", "new b3"} << QStringList{"a1", "b1", "b2", "b3"};
+    QTest::newRow("a new message that came before the page stays below it")
+        << QStringList{"new n1", "page m2 m1"} << QStringList{"m1", "m2", "n1"};
+    QTest::newRow("a page again leaves the order as it is")
+        << QStringList{"page c2 c1", "new c3", "page c3 c2 c1"} << QStringList{"c1", "c2", "c3"};
+}
+
+// Messages sent within one millisecond show in the order the chat holds them: a burst
+// received at once, texts queued during an outage and stamped as they drain. A page lists
+// the newest first and an older page holds older messages; a new message is the newest.
+void tst_ChatHistory::equalTimesKeepTheChatsOrder()
+{
+    QFETCH(QStringList, steps);
+    ShownWindow shown;
+    ChatHistory &history = *shown.window.history();
+    const qint64 t = localTime(QDate(2026, 3, 10), 12, 0, 7);
+    QString anchor;
+    for (const QString &step : qAsConst(steps)) {
+        QStringList ids = step.split(QLatin1Char(' '));
+        const QString kind = ids.takeFirst();
+        QList<Message> messages;
+        for (const QString &id : qAsConst(ids))
+            messages.append(text(kChat, id, t));
+        if (kind == QLatin1String("new")) {
+            history.addNewMessage(messages.constFirst());
+            continue;
+        }
+        MessageReply reply = page(kChat, messages);
+        if (kind == QLatin1String("older"))
+            reply.setFromMessageId(anchor);
+        history.addMessageList(reply);
+        history.finishPendingPages();
+        anchor = ids.last();
+    }
+    QTEST(shownIds(history.containerForDay(ChatHistory::dayKey(t))), "shown");
 }
 
 // The same id again: updated in place with the same time, moved within its day with a later
