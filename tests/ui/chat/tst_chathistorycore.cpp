@@ -5,6 +5,8 @@
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "kit/CustomScrollArea.h"
+#include "managers/Manager.h"
+#include "managers/chats/ChatManager.h"
 #include "model/control/SeenMessage.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/message/MessageMinorType.h"
@@ -21,6 +23,9 @@ namespace {
 
 const QString kPeer = QStringLiteral("bob");
 const QString kArchivePartner = QStringLiteral("carol");
+// A partner whose chat only the device holds: the archive lacks it.
+const QString kStoredPartner = QStringLiteral("dave");
+constexpr int kStoredMessages = 75;
 constexpr int kArchiveMessages = 45;
 constexpr int kWaitMs = DesktopOnServers::WaitMs;
 
@@ -36,6 +41,16 @@ QStringList pageAnchors(const CommandRecorder &recorder, const QString &conversa
     return anchors;
 }
 
+// The user turns the wheel up at the top of the view; true once paging has reached the end
+// of the history.
+bool scrolledToEnd(ChatWindow *window)
+{
+    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
+    bar->setValue(1);
+    bar->setValue(0);
+    return !window->history()->canFetchMore();
+}
+
 } // namespace
 
 // The chat window in the whole program signed in on the private chat server, with the test
@@ -49,6 +64,7 @@ private slots:
     void partnersMessageShowsAndIsSeen();
     void archiveIsPagedToItsEndOnce();
     void windowMadeAgainShowsTheStoredMessages();
+    void storedHistoryIsPagedToItsEndWithoutTheArchive();
 
 private:
     DesktopOnServers m_servers;
@@ -60,7 +76,7 @@ void tst_ChatHistoryCore::initTestCase()
     m_archive = std::make_unique<ChatArchiveTestService>(&m_servers.program.rig->server,
                                                          &m_servers.program.rig->service);
     QString error;
-    QVERIFY2(m_servers.start({kPeer, kArchivePartner}, QSize(900, 600), &error), qPrintable(error));
+    QVERIFY2(m_servers.start({kPeer, kArchivePartner, kStoredPartner}, QSize(900, 600), &error), qPrintable(error));
 }
 
 // The partner writes while the chat is open: the message goes into its day on the board and
@@ -94,21 +110,14 @@ void tst_ChatHistoryCore::archiveIsPagedToItsEndOnce()
     CommandRecorder recorder(m_servers.window());
     ChatWindow *window = m_servers.openChat(kArchivePartner);
     QVERIFY(window);
-    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
-    const auto scrolledToEnd = [&] {
-        // The user turns the wheel up at the top of the view.
-        bar->setValue(1);
-        bar->setValue(0);
-        return !window->history()->canFetchMore();
-    };
-    QVERIFY(QTest::qWaitFor(scrolledToEnd, kWaitMs));
+    QVERIFY(QTest::qWaitFor([window] { return scrolledToEnd(window); }, kWaitMs));
     QTRY_COMPARE_WITH_TIMEOUT(window->history()->shownMessageCount(), kArchiveMessages, kWaitMs);
     const QStringList asked = pageAnchors(recorder, kArchivePartner);
     QVERIFY(!asked.isEmpty());
     QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()).size(), asked.size());
     for (int i = 0; i < 5; ++i) {
         window->history()->pagingGuard()->stop();
-        scrolledToEnd();
+        scrolledToEnd(window);
     }
     QCOMPARE(pageAnchors(recorder, kArchivePartner), asked);
     QVERIFY(window->history()->isMessageShown(QStringLiteral("h00")));
@@ -135,6 +144,30 @@ void tst_ChatHistoryCore::windowMadeAgainShowsTheStoredMessages()
     QVERIFY(again);
     QTRY_VERIFY_WITH_TIMEOUT(
         again->history()->isMessageShown(ids.first()) && again->history()->isMessageShown(ids.last()), kWaitMs);
+}
+
+// A chat the archive lacks (the service's or the device's history before it) is scrolled
+// back through every message the device stored, each once, and paging ends at the oldest.
+void tst_ChatHistoryCore::storedHistoryIsPagedToItsEndWithoutTheArchive()
+{
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - kStoredMessages * 60000LL;
+    m_servers.onCoreThread([start](Manager *manager) {
+        for (int i = 0; i < kStoredMessages; ++i) {
+            Message message(MessageMajorType::SimpleChat, kStoredPartner, kStoredPartner,
+                            QStringLiteral("stored %1").arg(i));
+            message.setMessageId(QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')));
+            message.setSendTimeInGmt(start + i * 60000LL);
+            manager->chatManager()->addMessage(message, false);
+        }
+    });
+    CommandRecorder recorder(m_servers.window());
+    ChatWindow *window = m_servers.openChat(kStoredPartner);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitFor([window] { return scrolledToEnd(window); }, kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(window->history()->shownMessageCount(), kStoredMessages, kWaitMs);
+    QVERIFY(window->history()->isMessageShown(QStringLiteral("d00")));
+    const QStringList asked = pageAnchors(recorder, kStoredPartner);
+    QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()).size(), asked.size());
 }
 
 QTEST_MAIN(tst_ChatHistoryCore)
