@@ -5,6 +5,7 @@
 #include "composer/FilesSenderWidget.h"
 #include "composer/ForwardMessageWidget.h"
 #include "composer/ReplyMessageWidget.h"
+#include "kit/MainWindowMode.h"
 #include "kit/PopUpWarning.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/command/Command.h"
@@ -18,7 +19,6 @@
 #include "model/file/VideoFileInfo.h"
 #include "model/message/Message.h"
 #include "model/message/PollData.h"
-#include "shell/MainWindowMode.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,3 @@
-#include "appearance/LanguageManager.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
@@ -6,6 +5,7 @@
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
+#include "kit/LanguageManager.h"
 #include "managers/Manager.h"
 #include "model/entity/Members.h"
 #include "runtime/Globals.h"
