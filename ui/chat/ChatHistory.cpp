@@ -50,6 +50,8 @@ constexpr int kScrollEndSize = 40;
 constexpr int kKeyScrollStep = 40;
 // The replied message is brought this far inside the view (unscaled, as it always was).
 constexpr int kReplyJumpMargin = 50;
+// A view this close to the bottom is at the bottom, and follows what arrives.
+constexpr int kBottomSlack = 4;
 // Day labels keep this far below the header.
 constexpr int kDayLabelGap = 5;
 const char kScrollEndIcon[] = ":/Images/arrow_down.png";
@@ -466,24 +468,59 @@ void ChatHistory::analyzeFetchingMessagesAfterResponse(const MessageReply &reply
 
 void ChatHistory::rangeChanged(int, int maximum)
 {
-    // The view keeps its distance from the bottom both ways: a bar over the composer that
-    // opens or closes, a taller window, messages in or out. A range that shrank and was
-    // still measured from its old maximum would leave the next message under the composer.
-    // The bar has not clamped its value to the new range yet.
+    // Both ways: a bar over the composer that opens or closes, a taller window, messages in
+    // or out. The bar has not clamped its value to the new range yet.
     const int change = maximum - m_lastMaximum;
     if (change == 0)
         return;
-    QScrollBar *bar = m_scrollArea->verticalScrollBar();
     m_lastMaximum = maximum;
-    bar->setValue(bar->value() + change);
+    keepViewAnchored(change);
     placeDayLabels();
     // A range that changed without moving the view (at the top, or content gone) may bring
     // released bubbles into it.
     m_keepTimer.start();
 }
 
+void ChatHistory::noteViewAnchor()
+{
+    const QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    m_anchor.atBottom = bar->maximum() - bar->value() <= scale(kBottomSlack);
+    m_anchor.messageId.clear();
+    const int top = m_board->mapFrom(m_scrollArea->viewport(), QPoint(0, 0)).y();
+    for (const ChatMessageContainer *container : qAsConst(m_dayContainers)) {
+        const int y = container->y();
+        if (y + container->height() <= top)
+            continue;
+        QRect place;
+        const QString id = container->messageReaching(top - y, &place);
+        if (id.isEmpty())
+            continue;
+        m_anchor.messageId = id;
+        m_anchor.y = y + place.y();
+        return;
+    }
+}
+
+void ChatHistory::keepViewAnchored(int rangeChange)
+{
+    QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    const ChatMessageContainer *container = m_idContainers.value(m_anchor.messageId);
+    if (m_anchor.atBottom) {
+        bar->setValue(bar->maximum());
+    } else if (container && !m_holdingDays) {
+        // (Days held by a change under way are not placed yet.)
+        const int y = container->y() + container->messageGeometry(m_anchor.messageId).y();
+        bar->setValue(bar->value() + y - m_anchor.y);
+    } else {
+        bar->setValue(bar->value() + rangeChange);
+    }
+    noteViewAnchor();
+}
+
 void ChatHistory::vScrollChanged(int value)
 {
+    // Where the view stands now, before the bubbles coming into it change the board.
+    noteViewAnchor();
     if (!isViewUpdating())
         return;
     // Before anything looks at what is in view: the bubbles coming into it are made first.
@@ -680,13 +717,11 @@ void ChatHistory::keepBubblesNearView()
         m_keepingBubbles = false;
         return;
     }
-    // Bubbles made again taller or shorter than they went (edited since). The range keeps the
-    // distance from the bottom, which is right for those above the view; those below it
-    // would push what the view shows up.
+    // Bubbles made again taller or shorter than they went (edited since): what the view
+    // shows stays where it is, also where the range did not change.
     fitBoardToContent();
     m_keepingBubbles = false;
-    QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    bar->setValue(bar->value() - grown);
+    keepViewAnchored(0);
 }
 
 void ChatHistory::changeMessageState(const QString &messageId, int state)
@@ -838,6 +873,7 @@ void ChatHistory::reset(bool requestAgain)
     clearLastFetchedMessageId();
     m_pageInFlight.invalidate();
     m_lastMaximum = 0;
+    m_anchor = ViewAnchor();
     if (requestAgain) {
         emit pageWanted(kFirstPageArgument, QString());
     } else {

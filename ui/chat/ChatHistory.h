@@ -222,6 +222,13 @@ private:
     bool isLastFetchedMessageVisible();
     bool isScrolledHigherThanLastFetchedMessage() const;
     void forgetBubble(ChatMessageWidget *bubble);
+    // Notes where the view stands: at the bottom, or at the topmost message in view.
+    void noteViewAnchor();
+    // After the content changed: a view at the bottom follows it to the new bottom; a view in
+    // the history keeps its topmost message where it was, whatever went in or out above or
+    // below (without one, it keeps its distance from the bottom, which changed by
+    // `rangeChange`).
+    void keepViewAnchored(int rangeChange);
     // Makes the bubbles near the view again and releases the far ones, keeping what the view
     // shows where it is.
     void keepBubblesNearView();
@@ -268,6 +275,15 @@ private:
     QElapsedTimer m_pageInFlight;
     QTimer m_pagingGuard;
     int m_lastMaximum = 0;
+    // Where the view stood when last noted.
+    struct ViewAnchor
+    {
+        bool atBottom = true;
+        QString messageId;
+        // The message's top on the board.
+        int y = 0;
+    };
+    ViewAnchor m_anchor;
     QtMaterialIconButton *m_scrollEndButton = nullptr;
     QPropertyAnimation *m_scrollEndShow = nullptr;
     QPropertyAnimation *m_scrollEndHide = nullptr;

@@ -194,6 +194,24 @@ QRect ChatMessageContainer::messageGeometry(const QString &id) const
     return index < 0 ? QRect() : placeAt(index);
 }
 
+QString ChatMessageContainer::messageReaching(int y, QRect *place) const
+{
+    // The places lie one under the other in the layout's order.
+    int low = 0;
+    int high = m_order.size();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (placeAt(middle).bottom() < y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == m_order.size())
+        return QString();
+    *place = placeAt(low);
+    return m_order.at(low).entry->message.messageId();
+}
+
 // Releasing and making again -------------------------------------------------------------------
 
 bool ChatMessageContainer::mayRelease(const Message &message)

@@ -95,6 +95,9 @@ public:
     ChatMessageWidget *makeBubble(const QString &id);
     // The message's place in the container (its bubble's, or the one kept for it).
     QRect messageGeometry(const QString &id) const;
+    // The first message whose place reaches below `y` (container coordinates), with that
+    // place in `place`; empty when none does.
+    QString messageReaching(int y, QRect *place) const;
     // The bubbles not released, from the earliest to the latest.
     QList<ChatMessageWidget *> orderedBubbles() const;
     int liveBubbleCount() const { return m_liveCount; }

@@ -202,6 +202,8 @@ private slots:
     void pageAnsweredInsideTheGuardLeadsOn();
     void resetStartsPagingOver();
     void pagesAboveLeaveTheViewInPlace();
+    void changesBelowLeaveTheViewInPlace_data();
+    void changesBelowLeaveTheViewInPlace();
     void pageAboveKeepsLoadedWidths();
     void releasedBubblesComeBackAsTheyWere_data();
     void releasedBubblesComeBackAsTheyWere();
@@ -632,6 +634,60 @@ void tst_ChatHistory::pagesAboveLeaveTheViewInPlace()
         QCOMPARE(watched->mapTo(viewport, QPoint()).y(), before);
     }
     QCOMPARE(history.dayContainers().size(), 21);
+}
+
+void tst_ChatHistory::changesBelowLeaveTheViewInPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("new messages arrive") << "arrive";
+    QTest::newRow("the newest messages are deleted") << "delete";
+    QTest::newRow("a bar opens over the composer") << "bar";
+}
+
+// A view in the history stays where it is whatever happens below it: its topmost bubble
+// keeps its place. A view at the bottom follows the change to the new bottom.
+void tst_ChatHistory::changesBelowLeaveTheViewInPlace()
+{
+    QFETCH(QString, change);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    const QDate day(2026, 3, 10);
+    QList<Message> newest;
+    for (int i = 0; i < 20; ++i)
+        newest.append(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 12, 20 - i)));
+    history.addMessageList(page(kChat, newest));
+    shown.settle();
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QWidget *viewport = window.scrollArea()->viewport();
+    int next = 0;
+    const auto changeBelow = [&] {
+        if (change == QLatin1String("arrive")) {
+            for (int i = 0; i < 3; ++i, ++next)
+                history.addNewMessage(text(kChat, QStringLiteral("a%1").arg(next), localTime(day, 13, next)));
+        } else if (change == QLatin1String("delete")) {
+            history.removeMessages({QStringLiteral("n%1").arg(next), QStringLiteral("n%1").arg(next + 1)});
+            next += 2;
+        } else {
+            window.replyBar()->setVisible(!window.replyBar()->isVisible());
+            window.arrangeMessageEditingPos();
+        }
+        shown.settle();
+    };
+
+    bar->setValue(bar->maximum() - viewport->height());
+    const ChatMessageWidget *read = history.messageWidget(QStringLiteral("n15"));
+    QVERIFY(read);
+    QVERIFY(read->mapTo(viewport, QPoint()).y() < viewport->height());
+    const int before = read->mapTo(viewport, QPoint()).y();
+    for (int round = 0; round < 2; ++round) {
+        changeBelow();
+        QCOMPARE(read->mapTo(viewport, QPoint()).y(), before);
+    }
+
+    bar->setValue(bar->maximum());
+    changeBelow();
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/LoadingSign.h"
 #include "managers/Manager.h"
 #include "managers/chats/ChatManager.h"
 #include "model/control/SeenMessage.h"
@@ -26,6 +27,8 @@ const QString kArchivePartner = QStringLiteral("carol");
 // A partner whose chat only the device holds: the archive lacks it.
 const QString kStoredPartner = QStringLiteral("dave");
 constexpr int kStoredMessages = 75;
+// A partner who writes while the user reads.
+const QString kWriter = QStringLiteral("erin");
 constexpr int kArchiveMessages = 45;
 constexpr int kWaitMs = DesktopOnServers::WaitMs;
 
@@ -39,6 +42,37 @@ QStringList pageAnchors(const CommandRecorder &recorder, const QString &conversa
             anchors << request.fromMessageId();
     }
     return anchors;
+}
+
+// Stores `count` texts of the partner's, one a minute up to a minute ago, on the core's
+// thread, as an earlier run would have left them.
+void storeTexts(DesktopOnServers &servers, const QString &partner, int count)
+{
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - (count + 1) * 60000LL;
+    servers.onCoreThread([&](Manager *manager) {
+        for (int i = 0; i < count; ++i) {
+            Message message(MessageMajorType::SimpleChat, partner, partner, QStringLiteral("stored %1").arg(i));
+            message.setMessageId(partner + QStringLiteral("-%1").arg(i, 2, 10, QLatin1Char('0')));
+            message.setSendTimeInGmt(start + i * 60000LL);
+            manager->chatManager()->addMessage(message, false);
+        }
+    });
+}
+
+// The topmost bubble the view shows, and its top in the viewport; null when none is shown.
+ChatMessageWidget *firstVisibleBubble(ChatWindow *window, int *top)
+{
+    const QWidget *viewport = window->scrollArea()->viewport();
+    for (ChatMessageContainer *day : window->history()->dayContainers()) {
+        for (ChatMessageWidget *bubble : day->orderedBubbles()) {
+            const int y = bubble->mapTo(viewport, QPoint(0, 0)).y();
+            if (y + bubble->height() > 0) {
+                *top = y;
+                return bubble;
+            }
+        }
+    }
+    return nullptr;
 }
 
 // The user turns the wheel up at the top of the view; true once paging has reached the end
@@ -65,6 +99,7 @@ private slots:
     void archiveIsPagedToItsEndOnce();
     void windowMadeAgainShowsTheStoredMessages();
     void storedHistoryIsPagedToItsEndWithoutTheArchive();
+    void arrivalsLeaveTheHistoryBeingReadInPlace();
 
 private:
     DesktopOnServers m_servers;
@@ -76,7 +111,8 @@ void tst_ChatHistoryCore::initTestCase()
     m_archive = std::make_unique<ChatArchiveTestService>(&m_servers.program.rig->server,
                                                          &m_servers.program.rig->service);
     QString error;
-    QVERIFY2(m_servers.start({kPeer, kArchivePartner, kStoredPartner}, QSize(900, 600), &error), qPrintable(error));
+    QVERIFY2(m_servers.start({kPeer, kArchivePartner, kStoredPartner, kWriter}, QSize(900, 600), &error),
+             qPrintable(error));
 }
 
 // The partner writes while the chat is open: the message goes into its day on the board and
@@ -150,24 +186,56 @@ void tst_ChatHistoryCore::windowMadeAgainShowsTheStoredMessages()
 // back through every message the device stored, each once, and paging ends at the oldest.
 void tst_ChatHistoryCore::storedHistoryIsPagedToItsEndWithoutTheArchive()
 {
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() - kStoredMessages * 60000LL;
-    m_servers.onCoreThread([start](Manager *manager) {
-        for (int i = 0; i < kStoredMessages; ++i) {
-            Message message(MessageMajorType::SimpleChat, kStoredPartner, kStoredPartner,
-                            QStringLiteral("stored %1").arg(i));
-            message.setMessageId(QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')));
-            message.setSendTimeInGmt(start + i * 60000LL);
-            manager->chatManager()->addMessage(message, false);
-        }
-    });
+    storeTexts(m_servers, kStoredPartner, kStoredMessages);
     CommandRecorder recorder(m_servers.window());
     ChatWindow *window = m_servers.openChat(kStoredPartner);
     QVERIFY(window);
     QVERIFY(QTest::qWaitFor([window] { return scrolledToEnd(window); }, kWaitMs));
     QTRY_COMPARE_WITH_TIMEOUT(window->history()->shownMessageCount(), kStoredMessages, kWaitMs);
-    QVERIFY(window->history()->isMessageShown(QStringLiteral("d00")));
+    QVERIFY(window->history()->isMessageShown(kStoredPartner + QStringLiteral("-00")));
     const QStringList asked = pageAnchors(recorder, kStoredPartner);
     QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()).size(), asked.size());
+}
+
+// Reading older messages, the line being read stays where it is whatever arrives: the
+// topmost bubble in view keeps its place while the partner's texts go in below. Back at the
+// bottom, the view follows the next text to the end.
+void tst_ChatHistoryCore::arrivalsLeaveTheHistoryBeingReadInPlace()
+{
+    storeTexts(m_servers, kWriter, 40);
+    ChatWindow *window = m_servers.openChat(kWriter);
+    QVERIFY(window);
+    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->shownMessageCount() >= 30 && !window->loadingSign()->isVisible(),
+                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 2 * window->scrollArea()->viewport()->height(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWaitMs);
+    // A screen up from the bottom, well inside the history.
+    bar->setValue(bar->maximum() - window->scrollArea()->viewport()->height());
+    int readTop = 0;
+    ChatMessageWidget *read = firstVisibleBubble(window, &readTop);
+    QVERIFY(read);
+    const QString readId = read->getMessage().messageId();
+    for (int i = 0; i < 3; ++i) {
+        const QString id = m_servers.peerSends(kWriter, QStringLiteral("while you read %1").arg(i));
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(id), kWaitMs);
+        QCoreApplication::processEvents();
+        int top = 0;
+        ChatMessageWidget *first = firstVisibleBubble(window, &top);
+        QVERIFY(first);
+        QCOMPARE(first->getMessage().messageId(), readId);
+        QCOMPARE(top, readTop);
+    }
+
+    bar->setValue(bar->maximum());
+    const QString last = m_servers.peerSends(kWriter, QStringLiteral("and one at the end"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(last), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWaitMs);
+    const QWidget *viewport = window->scrollArea()->viewport();
+    const ChatMessageWidget *newest = window->messageWidget(last);
+    QVERIFY(newest);
+    QVERIFY(newest->mapTo(viewport, QPoint(0, newest->height())).y() <= viewport->height());
 }
 
 QTEST_MAIN(tst_ChatHistoryCore)
