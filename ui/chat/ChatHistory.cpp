@@ -57,6 +57,20 @@ constexpr int kDayLabelGap = 5;
 const char kScrollEndIcon[] = ":/Images/arrow_down.png";
 const char kScrollEndButtonName[] = "ScrollEndButton";
 
+// How many arrival batches are open on the GUI thread, and the windows whose new messages
+// wait for the last to close.
+int &batchDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+QList<QPointer<ChatHistory>> &batchWaiters()
+{
+    static QList<QPointer<ChatHistory>> waiters;
+    return waiters;
+}
+
 } // namespace
 
 ChatHistory::ChatHistory(const Parts &parts, SenderLookup senders, QObject *parent)
@@ -101,7 +115,141 @@ ChatHistory::ChatHistory(const Parts &parts, SenderLookup senders, QObject *pare
     createScrollEndButton();
 }
 
-ChatHistory::~ChatHistory() = default;
+ChatHistory::~ChatHistory()
+{
+    batchWaiters().removeAll(this);
+}
+
+// The arrival batch ---------------------------------------------------------------------------
+
+ChatHistory::ArrivalBatch::ArrivalBatch()
+{
+    ++batchDepth();
+}
+
+ChatHistory::ArrivalBatch::~ArrivalBatch()
+{
+    if (--batchDepth() > 0)
+        return;
+    // A window's arrivals may make another's wait (a reset answered at once): each goes in
+    // until none waits.
+    while (!batchWaiters().isEmpty()) {
+        const QPointer<ChatHistory> waiting = batchWaiters().takeFirst();
+        if (waiting)
+            waiting->finishArrivals();
+    }
+}
+
+void ChatHistory::arrive(const Arrival &arrival)
+{
+    if (batchDepth() == 0) {
+        insertArrivals({arrival});
+        return;
+    }
+    if (m_arrivals.isEmpty())
+        batchWaiters().append(this);
+    m_arrivals.append(arrival);
+}
+
+void ChatHistory::finishArrivals()
+{
+    if (m_arrivals.isEmpty())
+        return;
+    batchWaiters().removeAll(this);
+    insertArrivals(std::exchange(m_arrivals, {}));
+}
+
+void ChatHistory::insertArrivals(const QList<Arrival> &arrivals)
+{
+    // An older copy of one in a page still going in must not land over it.
+    finishPendingPages();
+    // The last copy of an id wins, in the place its first came in.
+    QHash<QString, int> placeOf;
+    QList<Arrival> ordered;
+    for (const Arrival &arrival : arrivals) {
+        const Message &message = arrival.message;
+        if (message.from() != conversationId() || message.condition() == MessageCondition::Deleted)
+            continue;
+        const auto known = placeOf.constFind(message.messageId());
+        if (known != placeOf.cend()) {
+            ordered[known.value()] = arrival;
+        } else {
+            placeOf.insert(message.messageId(), ordered.size());
+            ordered.append(arrival);
+        }
+    }
+    if (ordered.isEmpty())
+        return;
+    QList<Arrival> fresh;
+    for (const Arrival &arrival : qAsConst(ordered)) {
+        if (isMessageShown(arrival.message.messageId()) || ordered.size() == 1)
+            insertMessage(arrival.message, arrival.hasReplied, arrival.replied);
+        else
+            fresh.append(arrival);
+    }
+    if (!fresh.isEmpty())
+        insertTogether(fresh);
+    emit seenRequest();
+}
+
+void ChatHistory::insertTogether(QList<Arrival> fresh)
+{
+    const bool trimmed = trimForArrivals(fresh);
+    withDaysHeld([this, &fresh] {
+        for (const Arrival &arrival : qAsConst(fresh))
+            insertAs(arrival.message, arrival.hasReplied, arrival.replied, false, false);
+    });
+    // The senders' names and avatars once a day, not once a message: each goes to every
+    // bubble of the day.
+    const int type = requestType();
+    if (type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot) {
+        QSet<QPair<ChatMessageContainer *, QString>> told;
+        for (const Arrival &arrival : qAsConst(fresh)) {
+            ChatMessageContainer *container = containerOf(arrival.message.messageId());
+            const QString senders = arrival.message.userId() + QLatin1Char(' ') + arrival.replied.userId();
+            if (container && !told.contains({container, senders})) {
+                told.insert({container, senders});
+                updateSenderOf(container, arrival.message, arrival.hasReplied, arrival.replied);
+            }
+        }
+    }
+    if (trimmed && !m_dayContainers.isEmpty())
+        setLastFetchedMessageId(m_dayContainers.first()->orderedMessageIds().value(0));
+    fitBoardToContent();
+    // The view has followed them to the bottom or stayed where it was; only the bubbles
+    // near it are made.
+    keepBubblesNearView();
+}
+
+bool ChatHistory::trimForArrivals(QList<Arrival> &fresh)
+{
+    if (!m_anchor.atBottom || shownMessageCount() + fresh.size() <= kMaxShownAtBottom)
+        return false;
+    if (fresh.size() > kKeptAtBottom) {
+        std::stable_sort(fresh.begin(), fresh.end(), [](const Arrival &a, const Arrival &b) {
+            return a.message.sendTimeInGmt() < b.message.sendTimeInGmt();
+        });
+        fresh.erase(fresh.begin(), fresh.end() - kKeptAtBottom);
+    }
+    int leaving = shownMessageCount() + fresh.size() - kKeptAtBottom;
+    QStringList oldest;
+    for (const ChatMessageContainer *container : qAsConst(m_dayContainers)) {
+        const QStringList ids = container->orderedMessageIds();
+        for (int i = 0; i < ids.size() && leaving > 0; ++i, --leaving)
+            oldest.append(ids.at(i));
+        if (leaving == 0)
+            break;
+    }
+    removeMessages(oldest);
+    // Older pages asked for or going in would come in above a hole.
+    m_pendingPages.erase(std::remove_if(m_pendingPages.begin(), m_pendingPages.end(),
+                                        [](const PendingPage &page) { return !page.reply.fromMessageId().isEmpty(); }),
+                         m_pendingPages.end());
+    m_pageInFlight.invalidate();
+    m_trimmed = true;
+    emit pageAnswered();
+    return true;
+}
 
 int ChatHistory::requestType() const
 {
@@ -151,6 +299,11 @@ void ChatHistory::addMessageListResponse(const MessageReply &reply)
 
 void ChatHistory::addMessages(const MessageReply &reply)
 {
+    finishArrivals();
+    // Once the view dropped its oldest messages for new ones, a page asked for from an
+    // anchor it no longer has would go in above a hole.
+    if (m_trimmed && !reply.fromMessageId().isEmpty() && reply.fromMessageId() != m_lastFetchedMessageId)
+        return;
     // Behind a page still going in, so the pages keep their order.
     m_pendingPages.append({reply, 0, ++m_pageSerial});
     if (m_pendingPages.size() == 1)
@@ -220,7 +373,7 @@ void ChatHistory::insertPageMessage(const MessageReply &reply, const QList<Messa
             }
         }
     }
-    insertMessage(message, hasReplied, hasReplied ? replied : Message(), true);
+    insertAs(message, hasReplied, hasReplied ? replied : Message(), true, true);
 }
 
 void ChatHistory::fitBoardToContent()
@@ -236,22 +389,24 @@ void ChatHistory::fitBoardToContent()
 
 void ChatHistory::addNewMessage(const Message &message)
 {
-    // An older copy of it in a page still going in must not land over it.
-    finishPendingPages();
-    insertMessage(message, false, Message());
-    emit seenRequest();
+    arrive({message, false, Message()});
 }
 
 void ChatHistory::addMessagePair(const MessagePair &pair)
 {
-    finishPendingPages();
     const bool hasReplied = pair.isReply() && pair.isRepliedMessageValid();
-    insertMessage(pair.message(), hasReplied, hasReplied ? pair.repliedMessage() : Message());
-    emit seenRequest();
+    arrive({pair.message(), hasReplied, hasReplied ? pair.repliedMessage() : Message()});
 }
 
 bool ChatHistory::insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage,
                                 bool fromPage)
+{
+    finishArrivals();
+    return insertAs(message, hasRepliedMessage, repliedMessage, fromPage, true);
+}
+
+bool ChatHistory::insertAs(const Message &message, bool hasRepliedMessage, const Message &repliedMessage,
+                           bool fromPage, bool build)
 {
     if (message.from() != conversationId() || message.condition() == MessageCondition::Deleted)
         return false;
@@ -263,10 +418,12 @@ bool ChatHistory::insertMessage(const Message &message, bool hasRepliedMessage, 
         removeMessageById(id);
     holdDay(container);
     container->insertMessage(message, hasRepliedMessage, repliedMessage,
-                             fromPage ? ChatMessageContainer::Arrival::Older : ChatMessageContainer::Arrival::Newer);
+                             fromPage ? ChatMessageContainer::Arrival::Older : ChatMessageContainer::Arrival::Newer,
+                             build);
     m_idContainers.insert(id, container);
     const int type = requestType();
-    if (type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot)
+    // Arrivals that go in together are told their senders once a day.
+    if (build && type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot)
         updateSenderOf(container, message, hasRepliedMessage, repliedMessage);
     return true;
 }
@@ -726,6 +883,7 @@ void ChatHistory::keepBubblesNearView()
 
 void ChatHistory::changeMessageState(const QString &messageId, int state)
 {
+    finishArrivals();
     // News of a message still waiting in a page is for its bubble: it goes in first.
     finishPendingPages();
     if (ChatMessageContainer *container = m_idContainers.value(messageId))
@@ -734,6 +892,7 @@ void ChatHistory::changeMessageState(const QString &messageId, int state)
 
 void ChatHistory::updateLikesAndViews(const LVReply &reply)
 {
+    finishArrivals();
     if (reply.conversationId() != conversationId())
         return;
     finishPendingPages();
@@ -746,6 +905,7 @@ void ChatHistory::updateLikesAndViews(const LVReply &reply)
 
 void ChatHistory::setMessageForwardInfo(const ForwardInfo &detail)
 {
+    finishArrivals();
     if (detail.getChatId() != conversationId())
         return;
     finishPendingPages();
@@ -781,6 +941,7 @@ void ChatHistory::removeMessageById(const QString &id)
 
 void ChatHistory::removeMessages(const QStringList &ids)
 {
+    finishArrivals();
     // A message still waiting in a page would otherwise come back after its removal.
     finishPendingPages();
     // A day that loses every bubble goes as a whole, hidden first, so its bubbles are not
@@ -850,6 +1011,7 @@ void ChatHistory::removeDeletedChannelMessages(const ChannelBulkMessageRemovedMe
 
 void ChatHistory::clearConversationHistory(const ConversationClearedMessage &cleared)
 {
+    finishArrivals();
     finishPendingPages();
     QSet<ChatMessageContainer *> containers;
     for (ChatMessageContainer *container : qAsConst(m_idContainers))
@@ -860,6 +1022,10 @@ void ChatHistory::clearConversationHistory(const ConversationClearedMessage &cle
 
 void ChatHistory::reset(bool requestAgain)
 {
+    // The newest page brings again what waited.
+    m_arrivals.clear();
+    batchWaiters().removeAll(this);
+    m_trimmed = false;
     m_pendingPages.clear();
     m_pageTurnTimer.stop();
     m_board->deselectAllMessage();

@@ -82,6 +82,24 @@ public:
     static constexpr int kBuiltScreens = 2;
     // ... and released once further than this many away.
     static constexpr int kKeptScreens = 3;
+    // A view at the bottom that would show more than this many messages once new ones went
+    // in keeps only the newest `kKeptAtBottom`; the older come back page by page from the
+    // device's store as the user scrolls up.
+    static constexpr int kMaxShownAtBottom = 600;
+    static constexpr int kKeptAtBottom = 200;
+
+    // While one is open, the new messages of every chat window wait, and go in together when
+    // the last one closes: each window lays its board out once for all of them, and makes
+    // the bubbles only of those near its view. A window's other news makes what waits for it
+    // go in first. GUI thread.
+    class ArrivalBatch
+    {
+    public:
+        ArrivalBatch();
+        ~ArrivalBatch();
+        ArrivalBatch(const ArrivalBatch &) = delete;
+        ArrivalBatch &operator=(const ArrivalBatch &) = delete;
+    };
 
     ChatHistory(const Parts &parts, SenderLookup senders, QObject *parent = nullptr);
     ~ChatHistory() override;
@@ -137,6 +155,8 @@ public:
     bool isPageGoingIn() const { return !m_pendingPages.isEmpty(); }
     // Puts in at once what is left of the pages going in.
     void finishPendingPages();
+    // Puts in at once the new messages waiting for an `ArrivalBatch` to close.
+    void finishArrivals();
 
     // ---- Paging ----
     // Asks for the newest page when the board cannot scroll yet.
@@ -205,6 +225,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A new message with the one it replies to.
+    struct Arrival
+    {
+        Message message;
+        bool hasReplied = false;
+        Message replied;
+    };
+
+    void arrive(const Arrival &arrival);
+    // The new messages of one batch, in the order they came: an update of a shown message
+    // in place, the others together, made only near the view.
+    void insertArrivals(const QList<Arrival> &arrivals);
+    // Keeps room for `fresh` in a view at the bottom (see `kMaxShownAtBottom`): what goes
+    // is the oldest, of what is shown first; the paging anchor moves to the oldest kept.
+    bool trimForArrivals(QList<Arrival> &fresh);
+    // Messages not shown yet, laid out once, their senders told once a day.
+    void insertTogether(QList<Arrival> fresh);
+    // `insertMessage`; without `build`, a message whose bubble may be released goes in
+    // released.
+    bool insertAs(const Message &message, bool hasRepliedMessage, const Message &repliedMessage, bool fromPage,
+                  bool build);
     int requestType() const;
     QString conversationId() const;
     bool isViewUpdating() const;
@@ -298,6 +339,10 @@ private:
     bool m_holdingDays = false;
     QList<QPointer<ChatMessageContainer>> m_heldDays;
     QList<PendingPage> m_pendingPages;
+    QList<Arrival> m_arrivals;
+    // The view dropped its oldest messages for new ones: a page asked for before, from
+    // another anchor, would leave a hole.
+    bool m_trimmed = false;
     QTimer m_pageTurnTimer;
     bool m_insertingTurn = false;
     quint64 m_pageSerial = 0;

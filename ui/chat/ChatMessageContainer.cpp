@@ -28,6 +28,9 @@ const char kDateLabelName[] = "ChatMessageContainerDateLabel";
 const char kBubbleName[] = "ChatMessage";
 constexpr int kTextSize = 21;
 constexpr int kBubbleSpacing = 5;
+// The place of a bubble not made yet, before any bubble of the day was measured: about one
+// line of text.
+constexpr int kUnmadeBubbleHeight = 50;
 constexpr int kLabelSideMargin = 10;
 constexpr int kLabelTopMargin = 1;
 constexpr int kLabelGap = 2;
@@ -139,6 +142,7 @@ void ChatMessageContainer::insertInTimeOrder(Entry *entry, qint64 sendTime)
         // which its text is laid out for when it shows.
         const int height = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
         bubble->resize(width(), height);
+        m_lastBubbleHeight = height;
     }
     bubble->show();
 }
@@ -169,6 +173,15 @@ void ChatMessageContainer::releaseLayout()
     const int height = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
     resize(width(), qMax(height, minimumHeight()));
     m_layout->activate();
+}
+
+QStringList ChatMessageContainer::orderedMessageIds() const
+{
+    QStringList ids;
+    ids.reserve(m_order.size());
+    for (const Placed &placed : m_order)
+        ids.append(placed.entry->message.messageId());
+    return ids;
 }
 
 QList<ChatMessageWidget *> ChatMessageContainer::orderedBubbles() const
@@ -281,6 +294,7 @@ ChatMessageWidget *ChatMessageContainer::buildAt(int index)
     bubble->show();
     const int height = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
     bubble->setGeometry(QRect(kept.x(), kept.y(), width(), height));
+    m_lastBubbleHeight = height;
     return bubble;
 }
 
@@ -294,6 +308,7 @@ void ChatMessageContainer::releaseAt(int index)
     // The height the layout gives it at this width, whether or not it has laid it out since.
     const QRect place = bubble->geometry();
     entry->keptHeight = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
+    m_lastBubbleHeight = entry->keptHeight;
     delete m_layout->takeAt(index);
     auto *kept = new KeptPlace(entry->keptHeight);
     m_layout->insertItem(index, kept);
@@ -338,7 +353,7 @@ int ChatMessageContainer::keepBubblesBetween(int buildTop, int buildBottom, int 
 // Insertion ------------------------------------------------------------------------------------
 
 bool ChatMessageContainer::insertMessage(const Message &message, bool hasRepliedMessage,
-                                         const Message &repliedMessage, Arrival arrival)
+                                         const Message &repliedMessage, Arrival arrival, bool build)
 {
     const QString id = message.messageId();
     if (Entry *known = m_entries.value(id)) {
@@ -364,8 +379,12 @@ bool ChatMessageContainer::insertMessage(const Message &message, bool hasReplied
     entry->repliedMessage = repliedMessage;
     entry->releasable = mayRelease(message);
     entry->arrival = arrival == Arrival::Older ? --m_olderArrival : ++m_newerArrival;
-    entry->bubble = createBubble(*entry);
-    ++m_liveCount;
+    if (build || !entry->releasable) {
+        entry->bubble = createBubble(*entry);
+        ++m_liveCount;
+    } else {
+        entry->keptHeight = m_lastBubbleHeight > 0 ? m_lastBubbleHeight : scale(kUnmadeBubbleHeight);
+    }
     insertInTimeOrder(entry, message.sendTimeInGmt());
     m_entries.insert(id, entry);
     requestForwardInfo(message);

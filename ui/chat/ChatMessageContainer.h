@@ -63,9 +63,11 @@ public:
     enum class Arrival { Newer, Older };
 
     // Updates the bubble that shows the message's id (moving it when its time changed, among
-    // its equal times where it stood) or makes one. Always true.
+    // its equal times where it stood) or makes one. Without `build`, a message whose bubble
+    // may be released goes in released, in a place as high as the day's last bubble, to be
+    // made when the view comes near (`keepBubblesBetween`). Always true.
     bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage,
-                       Arrival arrival = Arrival::Newer);
+                       Arrival arrival = Arrival::Newer, bool build = true);
     // A bubble for a file being sent; `message` receives the message the bubble will send.
     ChatMessageWidget *addUploadBubble(const UploadRequest &request, const QString &conversationId,
                                        int requestType, const QString &caption, Message &message,
@@ -81,6 +83,8 @@ public:
     void removeMessage(const QString &id);
     void removeAllMessages();
     QStringList messageIds() const { return m_entries.keys(); }
+    // The ids in the order the day shows them, the earliest first.
+    QStringList orderedMessageIds() const;
     // The ids of the messages sent at or before `time` (milliseconds).
     QStringList messageIdsUpTo(qint64 time) const;
     void removeMessagesUpTo(qint64 time);
@@ -203,6 +207,8 @@ private:
     int m_liveCount = 0;
     qint64 m_newerArrival = 0;
     qint64 m_olderArrival = 0;
+    // The height of the bubble last made or released, for the places of those not made yet.
+    int m_lastBubbleHeight = 0;
     // The sender names, avatars, quoted senders' names and forward details the window gave,
     // for bubbles made again.
     QHash<QString, QString> m_senderNames;

@@ -177,6 +177,30 @@ struct ShownWindow
     ChatWindow window;
 };
 
+// `count` texts of the chat from 13:00 on the test day, a second apart, named from `prefix`.
+QList<Message> burst(int count, const QString &prefix)
+{
+    QList<Message> texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(text(kChat, prefix + QString::number(i), localTime(QDate(2026, 3, 10), 13) + i * 1000));
+    return texts;
+}
+
+// The newest page of twenty shown, the view at the bottom.
+void showNewestPage(ShownWindow &shown)
+{
+    QList<Message> newest;
+    for (int i = 0; i < 20; ++i)
+        newest.append(text(kChat, QStringLiteral("n%1").arg(i), localTime(QDate(2026, 3, 10), 12, 20 - i)));
+    shown.window.history()->addMessageList(page(kChat, newest));
+    shown.settle();
+}
+
+bool isInView(ChatWindow &window, const QString &id)
+{
+    return window.history()->visibleMessageIds().contains(id);
+}
+
 } // namespace
 
 class tst_ChatHistory : public QObject
@@ -204,6 +228,9 @@ private slots:
     void pagesAboveLeaveTheViewInPlace();
     void changesBelowLeaveTheViewInPlace_data();
     void changesBelowLeaveTheViewInPlace();
+    void arrivalsInABatchGoInTogether();
+    void floodAtTheBottomKeepsTheNewest();
+    void floodWhileReadingLeavesTheViewInPlace();
     void pageAboveKeepsLoadedWidths();
     void releasedBubblesComeBackAsTheyWere_data();
     void releasedBubblesComeBackAsTheyWere();
@@ -653,11 +680,7 @@ void tst_ChatHistory::changesBelowLeaveTheViewInPlace()
     ChatWindow &window = shown.window;
     ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
-    QList<Message> newest;
-    for (int i = 0; i < 20; ++i)
-        newest.append(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 12, 20 - i)));
-    history.addMessageList(page(kChat, newest));
-    shown.settle();
+    showNewestPage(shown);
     QScrollBar *bar = window.scrollArea()->verticalScrollBar();
     QWidget *viewport = window.scrollArea()->viewport();
     int next = 0;
@@ -688,6 +711,116 @@ void tst_ChatHistory::changesBelowLeaveTheViewInPlace()
     bar->setValue(bar->maximum());
     changeBelow();
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+// New messages that come together (a burst) go in together when their batch closes: the
+// board is laid out once for all of them, one seen request goes, and only the bubbles near
+// the view are made; the view, at the bottom, shows the newest.
+void tst_ChatHistory::arrivalsInABatchGoInTogether()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    showNewestPage(shown);
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    QSignalSpy seen(&window, &ChatWindow::seenRequest);
+    struct LayoutCounter : QObject
+    {
+        int resizes = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            resizes += event->type() == QEvent::Resize;
+            return false;
+        }
+    } counter;
+    window.board()->installEventFilter(&counter);
+    constexpr int kBurst = 300;
+    {
+        const ChatHistory::ArrivalBatch batch;
+        for (const Message &message : burst(kBurst, QStringLiteral("b")))
+            history.addNewMessage(message);
+        QCOMPARE(history.shownMessageCount(), 20);
+    }
+    window.board()->removeEventFilter(&counter);
+    QCOMPARE(history.shownMessageCount(), 20 + kBurst);
+    QCOMPARE(seen.count(), 1);
+    QVERIFY2(counter.resizes <= 3, qPrintable(QString::number(counter.resizes)));
+    // Those within a few screens of the view: nowhere near three hundred.
+    QVERIFY2(history.liveBubbleCount() < kBurst / 3, qPrintable(QString::number(history.liveBubbleCount())));
+    shown.settle();
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(isInView(window, QStringLiteral("b%1").arg(kBurst - 1)));
+    // A bubble not made yet is made when asked for, showing its message.
+    ChatMessageWidget *far = history.messageWidget(QStringLiteral("b0"));
+    QVERIFY(far);
+    QCOMPARE(far->getMessage().messageBody(), QStringLiteral("text b0"));
+}
+
+// A flood at the bottom keeps the view's history bounded: the newest stay, the oldest go,
+// and paging back starts from the oldest kept (the chat's store holds the rest), never from
+// the anchor of before, whose page would leave a hole.
+void tst_ChatHistory::floodAtTheBottomKeepsTheNewest()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    SecondsClock clock;
+    QVERIFY(shown.activate(clock));
+    showNewestPage(shown);
+    const QString anchorBefore = history.lastFetchedMessageId();
+    QVERIFY(!anchorBefore.isEmpty());
+    constexpr int kFlood = 2000;
+    {
+        const ChatHistory::ArrivalBatch batch;
+        for (const Message &message : burst(kFlood, QStringLiteral("f")))
+            history.addNewMessage(message);
+    }
+    shown.settle();
+    QCOMPARE(history.shownMessageCount(), ChatHistory::kKeptAtBottom);
+    const QString oldestKept = QStringLiteral("f%1").arg(kFlood - ChatHistory::kKeptAtBottom);
+    QVERIFY(history.isMessageShown(oldestKept));
+    QVERIFY(!history.isMessageShown(QStringLiteral("f%1").arg(kFlood - ChatHistory::kKeptAtBottom - 1)));
+    QVERIFY(isInView(window, QStringLiteral("f%1").arg(kFlood - 1)));
+    QCOMPARE(history.lastFetchedMessageId(), oldestKept);
+
+    // The page of before comes late: it goes nowhere.
+    MessageReply late = olderPage(QDate(2026, 3, 10), anchorBefore);
+    history.addMessageList(late);
+    history.finishPendingPages();
+    QCOMPARE(history.shownMessageCount(), ChatHistory::kKeptAtBottom);
+
+    CommandRecorder recorder(&window);
+    history.pagingGuard()->stop();
+    window.scrollArea()->verticalScrollBar()->setValue(0);
+    QTRY_COMPARE(recorder.count(CMD_ChatGetMessages), 1);
+    QCOMPARE(recorder.payloads(CMD_ChatGetMessages).constFirst().value<MessageRequest>().fromMessageId(), oldestKept);
+}
+
+// A flood while the user reads older messages leaves the view where it is: every message
+// goes in below it, none is dropped, and only those near the view get bubbles.
+void tst_ChatHistory::floodWhileReadingLeavesTheViewInPlace()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    showNewestPage(shown);
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QWidget *viewport = window.scrollArea()->viewport();
+    bar->setValue(bar->maximum() - viewport->height());
+    const ChatMessageWidget *read = history.messageWidget(QStringLiteral("n15"));
+    QVERIFY(read);
+    const int before = read->mapTo(viewport, QPoint()).y();
+    constexpr int kFlood = 1000;
+    {
+        const ChatHistory::ArrivalBatch batch;
+        for (const Message &message : burst(kFlood, QStringLiteral("f")))
+            history.addNewMessage(message);
+    }
+    QVERIFY2(history.liveBubbleCount() < 100, qPrintable(QString::number(history.liveBubbleCount())));
+    shown.settle();
+    QCOMPARE(history.shownMessageCount(), 20 + kFlood);
+    QCOMPARE(read->mapTo(viewport, QPoint()).y(), before);
 }
 
 namespace {

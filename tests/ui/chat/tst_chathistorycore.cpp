@@ -13,6 +13,7 @@
 #include "model/message/MessageMinorType.h"
 #include "support/CommandRecorder.h"
 #include "support/DesktopOnServers.h"
+#include "xmpp/KelvaniXMPPMessage.h"
 #include "testserver/ChatArchiveTestService.h"
 
 #include <QScrollBar>
@@ -29,6 +30,8 @@ const QString kStoredPartner = QStringLiteral("dave");
 constexpr int kStoredMessages = 75;
 // A partner who writes while the user reads.
 const QString kWriter = QStringLiteral("erin");
+// A partner who writes a burst without waiting for the server between texts.
+const QString kBurster = QStringLiteral("frank");
 constexpr int kArchiveMessages = 45;
 constexpr int kWaitMs = DesktopOnServers::WaitMs;
 
@@ -100,6 +103,7 @@ private slots:
     void windowMadeAgainShowsTheStoredMessages();
     void storedHistoryIsPagedToItsEndWithoutTheArchive();
     void arrivalsLeaveTheHistoryBeingReadInPlace();
+    void burstReachesTheOpenChatWhole();
 
 private:
     DesktopOnServers m_servers;
@@ -111,7 +115,7 @@ void tst_ChatHistoryCore::initTestCase()
     m_archive = std::make_unique<ChatArchiveTestService>(&m_servers.program.rig->server,
                                                          &m_servers.program.rig->service);
     QString error;
-    QVERIFY2(m_servers.start({kPeer, kArchivePartner, kStoredPartner, kWriter}, QSize(900, 600), &error),
+    QVERIFY2(m_servers.start({kPeer, kArchivePartner, kStoredPartner, kWriter, kBurster}, QSize(900, 600), &error),
              qPrintable(error));
 }
 
@@ -236,6 +240,33 @@ void tst_ChatHistoryCore::arrivalsLeaveTheHistoryBeingReadInPlace()
     const ChatMessageWidget *newest = window->messageWidget(last);
     QVERIFY(newest);
     QVERIFY(newest->mapTo(viewport, QPoint(0, newest->height())).y() <= viewport->height());
+}
+
+// A burst from the partner, each text written without waiting for the server, reaches the
+// open chat whole through the real program: every text once, the newest in view, and only
+// the bubbles near the view made.
+void tst_ChatHistoryCore::burstReachesTheOpenChatWhole()
+{
+    const QString first = m_servers.peerSends(kBurster, QStringLiteral("a burst follows"));
+    ChatWindow *window = m_servers.openChat(kBurster);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(first), kWaitMs);
+    constexpr int kBurst = 400;
+    KelvaniXMPPClient &client = m_servers.peer(kBurster)->client;
+    QString last;
+    for (int i = 0; i < kBurst; ++i) {
+        Message message(MessageMajorType::SimpleChat, kBurster, QString(), QStringLiteral("burst %1").arg(i));
+        message.setFrom(m_servers.user());
+        message.generateMessageId();
+        message.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+        QVERIFY(client.sendPacket(KelvaniXMPPMessage(message, QString())));
+        last = message.messageId();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(last), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->history()->shownMessageCount(), kBurst + 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->visibleMessageIds().contains(last), kWaitMs);
+    QVERIFY2(window->history()->liveBubbleCount() < kBurst / 4,
+             qPrintable(QString::number(window->history()->liveBubbleCount())));
 }
 
 QTEST_MAIN(tst_ChatHistoryCore)
