@@ -1,4 +1,5 @@
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
@@ -122,7 +123,7 @@ void tst_LongTextsFlow::longTextIsKeptToTheLengthAndSaysSo()
     const QString sent = words(200000, true);
     const QString id = m_servers.peerSends(kPeer, sent);
     QVERIFY(!id.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMessageShown(id), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(id), kWaitMs);
 
     const QString kept = sent.left(Message::kMaxBodyLength);
     const Message inStore = stored(kPeer, id);
@@ -159,7 +160,7 @@ void tst_LongTextsFlow::textAtTheLengthIsKeptWhole()
     const QString sent = words(Message::kMaxBodyLength);
     const QString id = m_servers.peerSends(kPeer, sent);
     QVERIFY(!id.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMessageShown(id), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(id), kWaitMs);
     const Message inStore = stored(kPeer, id);
     QVERIFY(inStore.messageBody() == sent);
     QCOMPARE(inStore.cutBodyLength(), 0);
@@ -197,7 +198,7 @@ void tst_LongTextsFlow::chatWithAHugeStoredTextOpensAtOnce()
         clock.start();
         ChatWindow *window = opening == 0 ? m_servers.openChat(kOldChat) : reopen(kOldChat);
         QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(window->isMessageShown(huge.messageId()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(huge.messageId()), kWaitMs);
         QVERIFY2(clock.elapsed() < kOpeningBoundMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(gaps.longestGapMs() < kLongestGapMs, qPrintable(QString::number(gaps.longestGapMs())));
         ChatMessageWidget *bubble = window->messageWidget(huge.messageId());
