@@ -355,11 +355,8 @@ void OtherFileWidget::downloadCanceled()
 void OtherFileWidget::downloadStalled()
 {
     downloadCanceled();
-    // As wide as its note: the size follows it in the row.
-    m_progressLabel->setMinimumWidth(0);
-    m_progressLabel->setMaximumWidth(QWIDGETSIZE_MAX);
-    m_progressLabel->setText(ProgressCircle::stalledText() + kStalledSeparator);
-    m_progressLabel->show();
+    // One label, the size first: its direction keeps the two in order in either language.
+    m_sizeLabel->setText(formatFileSize(m_fileMessage.getFileSize()) + kStalledSeparator + ProgressCircle::stalledText());
 }
 
 void OtherFileWidget::paused()

@@ -86,7 +86,7 @@ public slots:
     void stop();
     void popupWarningResponse(PopUpWarning::response rsp, const QString &applicator);
     void downloadCanceled();
-    // Idle again, the stalled state beside the circle until the next try.
+    // Idle again, the size line saying the download stalled until the next try.
     void downloadStalled();
 
 private:

@@ -141,8 +141,8 @@ void tst_ChatDownloadsFlow::slowFileDoesNotHoldThePicture()
 }
 
 // A download that brings too little over a window (a second and 1000 bytes a second here) is
-// given up as stalled: the body's circle is idle again, and the line under the file's name
-// says the download stalled, in the interface's language, until a click tries again.
+// given up as stalled: the body's circle is idle again, and the size line under the file's
+// name says the download stalled, in the interface's language, until a click tries again.
 void tst_ChatDownloadsFlow::stalledFileSaysSo()
 {
     DownloadTiming timing;
@@ -158,14 +158,14 @@ void tst_ChatDownloadsFlow::stalledFileSaysSo()
     QTRY_VERIFY(circle->value() > 0);
     const QString stalled = ProgressCircle::stalledText();
     QVERIFY(stalled != QLatin1String("_downloadStalled"));
-    QTRY_VERIFY_WITH_TIMEOUT(body->progressLabel()->text().startsWith(stalled), 5000);
-    QVERIFY(body->progressLabel()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(body->sizeLabel()->text().endsWith(stalled), 5000);
+    QVERIFY(body->sizeLabel()->isVisible());
     QTRY_COMPARE(circle->value(), 0);
 
     // A click tries again: the note goes while the download runs.
     QTest::mouseClick(circle, Qt::LeftButton, Qt::NoModifier, circle->rect().center());
     QTRY_VERIFY(circle->value() > 0);
-    QVERIFY(!body->progressLabel()->text().startsWith(stalled));
+    QVERIFY(!body->sizeLabel()->text().contains(stalled));
     DownloadManager::mainInstance()->setTiming(DownloadTiming());
 }
 
