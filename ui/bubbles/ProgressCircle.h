@@ -85,7 +85,7 @@ signals:
 
 public slots:
     void instantResetValue() { setInstantValue(0); }
-    // No animation, no signal.
+    // No animation, no signal; one under way ends, and at 0 or 100 the arc stops turning.
     void setInstantValue(int value);
     void setInstantValueAndStartAnimation(int value);
     // Animated; a negative value counts as 0, the current value does nothing.
@@ -110,6 +110,7 @@ protected:
 
 private:
     void startRotation();
+    void stopTurningAtTheEnds();
     QPixmap disc(qreal ratio) const;
     QPixmap arc(qreal ratio) const;
     // The icon of the current state, or an empty path for none.

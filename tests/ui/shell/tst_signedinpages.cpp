@@ -224,9 +224,9 @@ void tst_SignedInPages::stickerMarketOpensWithItsLists()
     click(market->sectionButtons()->newButton());
 }
 
-// A package whose archive the installer refuses: its page's button goes back to idle as soon
-// as the refusal is known, instead of turning on as a download that never ends, and a toast
-// says the package could not be installed.
+// A package whose archive the installer refuses, then whose link the server refuses: its
+// page's button goes back to idle as soon as the refusal is known, instead of turning on as
+// a download that never ends, and a toast says the package could not be installed.
 void tst_SignedInPages::refusedPackageIsShownAtOnce()
 {
     clickDrawerRow(QStringLiteral("StickerMarket"));
@@ -249,10 +249,15 @@ void tst_SignedInPages::refusedPackageIsShownAtOnce()
     QVERIFY(said != QLatin1String("_stickerPackageNotInstalled"));
     QCOMPARE(ToastMessage::instance()->text(), said);
     QVERIFY(ToastMessage::instance()->isVisible());
-    // Available again: a click asks for it anew.
+    // Available again: a click asks for it anew. A refusal of its link comes back before the
+    // click's own animation ends: the circle stays idle all the same, and stops turning.
+    m_stickerServer.enqueue("/packages/download/" + id.toUtf8() + "/", StickerTestService::resultOnly(500));
     click(button);
     QVERIFY(button->value() > 0);
     QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
+    QTest::qWait(2 * ProgressCircle::kValueAnimationMs);
+    QCOMPARE(button->visibleValue(), 0);
+    QVERIFY(!button->isTurning());
 }
 
 // With no package installed the sticker tab says so over its market button, the two one
