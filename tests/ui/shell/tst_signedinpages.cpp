@@ -18,7 +18,6 @@
 #include "kit/MenuItem.h"
 #include "kit/PopUpWarning.h"
 #include "kit/PopupManager.h"
-#include "kit/ToastMessage.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
 #include "model/entity/Contact.h"
@@ -226,7 +225,8 @@ void tst_SignedInPages::stickerMarketOpensWithItsLists()
 
 // A package whose archive the installer refuses, then whose link the server refuses: its
 // page's button goes back to idle as soon as the refusal is known, instead of turning on as
-// a download that never ends, and a toast says the package could not be installed.
+// a download that never ends, and a line under the details says the package could not be
+// installed until the next try.
 void tst_SignedInPages::refusedPackageIsShownAtOnce()
 {
     clickDrawerRow(QStringLiteral("StickerMarket"));
@@ -247,14 +247,17 @@ void tst_SignedInPages::refusedPackageIsShownAtOnce()
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     const QString said = QCoreApplication::translate("StickerPackageInfoContentWidget", "_stickerPackageNotInstalled");
     QVERIFY(said != QLatin1String("_stickerPackageNotInstalled"));
-    QCOMPARE(ToastMessage::instance()->text(), said);
-    QVERIFY(ToastMessage::instance()->isVisible());
+    QLabel *note = page->content()->refusalNote();
+    QCOMPARE(note->text(), said);
+    QVERIFY(note->isVisible());
     // Available again: a click asks for it anew. A refusal of its link comes back before the
     // click's own animation ends: the circle stays idle all the same, and stops turning.
     m_stickerServer.enqueue("/packages/download/" + id.toUtf8() + "/", StickerTestService::resultOnly(500));
     click(button);
     QVERIFY(button->value() > 0);
+    QVERIFY(note->isHidden());
     QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
+    QVERIFY(note->isVisible());
     QTest::qWait(2 * ProgressCircle::kValueAnimationMs);
     QCOMPARE(button->visibleValue(), 0);
     QVERIFY(!button->isTurning());
