@@ -2084,7 +2084,7 @@
     <name>ChannelMemberViewer</name>
     <message>
         <source>_ChannelFollowers</source>
-        <translation>Folowers</translation>
+        <translation>Followers</translation>
     </message>
     <message>
         <source>_Confirm</source>
@@ -2093,6 +2093,22 @@
     <message>
         <source>_notFound</source>
         <translation>Not found</translation>
+    </message>
+    <message>
+        <source>_LoadingFollowers</source>
+        <translation>Loading the followers…</translation>
+    </message>
+    <message>
+        <source>_NoFollowers</source>
+        <translation>Nobody follows this channel yet.</translation>
+    </message>
+    <message>
+        <source>_FollowersFailed</source>
+        <translation>The followers could not be loaded.</translation>
+    </message>
+    <message>
+        <source>_TryAgain</source>
+        <translation>Try again</translation>
     </message>
 </context>
 <context>

@@ -2084,7 +2084,7 @@
     <name>ChannelMemberViewer</name>
     <message>
         <source>_ChannelFollowers</source>
-        <translation>دنبال کنندگان کانال</translation>
+        <translation>دنبال‌کنندگان کانال</translation>
     </message>
     <message>
         <source>_Confirm</source>
@@ -2093,6 +2093,22 @@
     <message>
         <source>_notFound</source>
         <translation>موردی یافت نشد</translation>
+    </message>
+    <message>
+        <source>_LoadingFollowers</source>
+        <translation>در حال دریافت دنبال‌کنندگان…</translation>
+    </message>
+    <message>
+        <source>_NoFollowers</source>
+        <translation>این کانال هنوز دنبال‌کننده‌ای ندارد.</translation>
+    </message>
+    <message>
+        <source>_FollowersFailed</source>
+        <translation>دنبال‌کنندگان دریافت نشدند.</translation>
+    </message>
+    <message>
+        <source>_TryAgain</source>
+        <translation>تلاش دوباره</translation>
     </message>
 </context>
 <context>
