@@ -855,6 +855,10 @@ void Manager::messageSent(Message msg)
         processSentControlMessages(msg);
         break;
     case MessageMajorType::Bot:
+        // As in a one-to-one chat: the bot has it now, so the user's bot chat shows it too,
+        // also when the process that queued it ended before storing it.
+        if (msg.isShownInChat() && !m_botManager->hasMessage(chatId, id))
+            outgoingMessage(msg);
         m_botManager->messageSent(msg);
         break;
     default:

@@ -309,6 +309,12 @@ void BotManager::processMessage(const Message &msg)
     addMessage(msg);
 }
 
+bool BotManager::hasMessage(const QString &botId, const QString &messageId) const
+{
+    Bot *listed = bot(botId);
+    return listed && listed->contains(messageId);
+}
+
 void BotManager::addMessage(const Message &msg)
 {
     Bot *listed = bot(msg.from());
