@@ -27,6 +27,7 @@
 #include "profiles/IContact.h"
 #include "profiles/ProfilesController.h"
 #include "shell/ContentPanel.h"
+#include "shell/DialogManager.h"
 #include "shell/MenuItem.h"
 #include "shell/MenuList.h"
 #include "shell/MessengerMainWindow.h"
@@ -34,6 +35,7 @@
 #include "shell/SideMenu.h"
 #include "shell/SlidingMenu.h"
 #include "support/SignedInDesktop.h"
+#include "support/WidgetPixels.h"
 #include "testserver/ContactsTestService.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/StickerTestService.h"
@@ -311,6 +313,13 @@ void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
         remove = action->text() == QCoreApplication::translate("ChatMember", "_Delete") ? action : remove;
     QVERIFY(remove);
     remove->trigger();
+    // The question darkens the page within its rounded corners, and the window under the
+    // page stays darkened.
+    QVERIFY(page->dialogManager()->isVisible());
+    const QImage layer = WidgetPixels::render(*page->dialogManager());
+    QCOMPARE(layer.pixelColor(0, 0).alpha(), 0);
+    QVERIFY(layer.pixelColor(layer.width() / 2, layer.height() / 2).alpha() > 0);
+    QTRY_VERIFY(PopupManager::instance()->dimOpacity() > 0.5);
     QtMaterialFlatButton *yes = buttonWithText(PopUpWarning::instance(), QCoreApplication::translate("PopUpWarning", "_YesString"));
     QVERIFY(yes);
     click(yes);
