@@ -17,6 +17,7 @@ class DraftMessage;
 class FileMessage;
 class GroupJoinByLinkMessage;
 class GroupLeaveMessage;
+class GroupRemoveMessage;
 class GroupMetaDataChangedMessage;
 class LocationMessage;
 class MessageDeletedMessage;
@@ -189,6 +190,7 @@ public:
     void setContent(const GroupJoinByLinkMessage &joined);
     void setContent(const GroupMetaDataChangedMessage &changed);
     void setContent(const GroupLeaveMessage &left);
+    void setContent(const GroupRemoveMessage &removed);
 
     // A sticker message from the own name into `chatId`, stamped now, with a new id and an
     // empty body; not cleared first.

@@ -1,6 +1,8 @@
+#include "bubbles/ChatMessageWidget.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
 #include "chat/ChatWindow.h"
+#include "chat/ChatWindowTitle.h"
 #include "composer/BannersWidget.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerEmojiPopUpHeader.h"
@@ -106,6 +108,7 @@ private slots:
     void escapeClosesThePickerBeforeTheChat();
     void newGroupRowCreatesAGroup();
     void refusedMemberRemovalBringsTheRowBack();
+    void acceptedMemberRemovalShowsAtOnce();
     void contactPictureOpensFullScreen();
 
 private:
@@ -328,6 +331,60 @@ void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
     QTRY_COMPARE_WITH_TIMEOUT(rowIds(page->adminRows() + page->memberRows()), everybody, kCoreWaitMs);
     QCOMPARE(rowIds(page->memberList()->adminRows() + page->memberList()->memberRows()), everybody);
     QCOMPARE(m_groups->memberNames(jid), everybody);
+}
+
+// A removal the server accepts lowers the member count on the group's page and in its
+// chat's header at once, without opening the page again, and the chat shows a notice.
+void tst_SignedInPages::acceptedMemberRemovalShowsAtOnce()
+{
+    const int createdBefore = m_groups->createRequests().size();
+    GroupInfoMembers team;
+    GroupInfo info;
+    info.setGroupName(QStringLiteral("Deck"));
+    team.setGroupInfo(info);
+    team.insertMember(GroupMember(kFriend));
+    window()->createGroupCommand(team);
+    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
+    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
+    QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+    const QString twoMembers = QStringLiteral("2 ") + QCoreApplication::translate("GroupProfile", "_Member");
+    const QString oneMember = QStringLiteral("1 ") + QCoreApplication::translate("GroupProfile", "_Member");
+    const auto chat = [&]() -> ChatWindow * {
+        ChatWindow *shown = window()->contentPanel()->currentChatWindow();
+        return shown && shown->conversationId() == jid ? shown : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(chat(), kCoreWaitMs);
+
+    emit window()->command(CMD_GroupOpenProfile, QVariant(jid));
+    GroupProfile *page = ProfilesController::instance()->groupProfile();
+    QTRY_VERIFY_WITH_TIMEOUT(page && PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(page->memberCountLabel()->text(), twoMembers, kCoreWaitMs);
+    const QString headerBefore = chat()->title()->subtitle();
+    QVERIFY(headerBefore.contains(QLatin1Char('2')));
+    ChatMember *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        for (ChatMember *shown : page->memberRows())
+            row = shown->id() == kFriend ? shown : row;
+        return row != nullptr;
+    }(), kCoreWaitMs);
+    QAction *remove = nullptr;
+    for (QAction *action : row->contextMenu()->actions())
+        remove = action->text() == QCoreApplication::translate("ChatMember", "_Delete") ? action : remove;
+    QVERIFY(remove);
+    remove->trigger();
+    click(buttonWithText(PopUpWarning::instance(), QCoreApplication::translate("PopUpWarning", "_YesString")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(page->memberCountLabel()->text(), oneMember, kCoreWaitMs);
+    QVERIFY(page->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(chat()->title()->subtitle(), QString(headerBefore).replace(QLatin1Char('2'), QLatin1Char('1')),
+                              kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        for (ChatMessageWidget *bubble : chat()->findChildren<ChatMessageWidget *>()) {
+            if (bubble->isControlMessage() && bubble->getMessage().messageBody().contains(QStringLiteral("Reza")))
+                return true;
+        }
+        return false;
+    }(), kCoreWaitMs);
 }
 
 // A click on a contact's picture in his profile shows the picture full screen, as the group
