@@ -115,6 +115,9 @@ private:
     MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
     // Opens the drawer and clicks the row of that id.
     void clickDrawerRow(const QString &id);
+    // A group of the user and the friend, made as the create-group popup makes one; its id
+    // once it is listed, empty when it never was.
+    QString createGroupWithFriend(const QString &name);
 
     TestHttpServer m_stickerServer;
     std::unique_ptr<StickerTestService> m_stickers;
@@ -167,6 +170,23 @@ void tst_SignedInPages::clickDrawerRow(const QString &id)
     QVERIFY2(row, qPrintable(id));
     QVERIFY(row->isVisible());
     click(row);
+}
+
+QString tst_SignedInPages::createGroupWithFriend(const QString &name)
+{
+    const int createdBefore = m_groups->createRequests().size();
+    GroupInfoMembers team;
+    GroupInfo info;
+    info.setGroupName(name);
+    team.setGroupInfo(info);
+    team.insertMember(GroupMember(kFriend));
+    window()->createGroupCommand(team);
+    if (!QTest::qWaitFor([&] { return m_groups->createRequests().size() == createdBefore + 1; }, kCoreWaitMs))
+        return QString();
+    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
+    const bool listed = QTest::qWaitFor([&] { return window()->sidePanel()->conversationTab()->chatWidget(jid); },
+                                        kCoreWaitMs);
+    return listed ? jid : QString();
 }
 
 void tst_SignedInPages::stickerMarketOpensWithItsLists_data()
@@ -286,17 +306,8 @@ void tst_SignedInPages::newGroupRowCreatesAGroup()
 // then the row is back on both pages of the group's profile, and the server still lists him.
 void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
 {
-    // A group of the user and the friend, made as the create-group popup makes one.
-    const int createdBefore = m_groups->createRequests().size();
-    GroupInfoMembers team;
-    GroupInfo info;
-    info.setGroupName(QStringLiteral("Crew"));
-    team.setGroupInfo(info);
-    team.insertMember(GroupMember(kFriend));
-    window()->createGroupCommand(team);
-    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
-    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
-    QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+    const QString jid = createGroupWithFriend(QStringLiteral("Crew"));
+    QVERIFY(!jid.isEmpty());
 
     emit window()->command(CMD_GroupOpenProfile, QVariant(jid));
     GroupProfile *page = ProfilesController::instance()->groupProfile();
@@ -337,16 +348,8 @@ void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
 // chat's header at once, without opening the page again, and the chat shows a notice.
 void tst_SignedInPages::acceptedMemberRemovalShowsAtOnce()
 {
-    const int createdBefore = m_groups->createRequests().size();
-    GroupInfoMembers team;
-    GroupInfo info;
-    info.setGroupName(QStringLiteral("Deck"));
-    team.setGroupInfo(info);
-    team.insertMember(GroupMember(kFriend));
-    window()->createGroupCommand(team);
-    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
-    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
-    QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+    const QString jid = createGroupWithFriend(QStringLiteral("Deck"));
+    QVERIFY(!jid.isEmpty());
     const QString twoMembers = QStringLiteral("2 ") + QCoreApplication::translate("GroupProfile", "_Member");
     const QString oneMember = QStringLiteral("1 ") + QCoreApplication::translate("GroupProfile", "_Member");
     const auto chat = [&]() -> ChatWindow * {
