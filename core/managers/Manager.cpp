@@ -293,6 +293,7 @@ void Manager::connectConversationList()
     connect(m_channelManager, &ChannelManager::channelData, list, &ConversationManager::channelData);
     connect(m_channelManager, &ChannelManager::selectConversation, list, &ConversationManager::selectConversation);
     connect(m_channelManager, &ChannelManager::removedChannelMessage, list, &ConversationManager::removedChannelMessages);
+    connect(m_channelManager, &ChannelManager::postEdited, list, &ConversationManager::processEditedPost);
 
     connect(m_botManager, &BotManager::botAdded, list, &ConversationManager::botAdded);
     connect(m_botManager, &BotManager::botUpdated, list, &ConversationManager::botData);

@@ -2427,4 +2427,11 @@
         <translation>Avatar change failed</translation>
     </message>
 </context>
+<context>
+    <name>NoticeText</name>
+    <message>
+        <source>_ChannelEdited</source>
+        <translation>The channel's details were edited</translation>
+    </message>
+</context>
 </TS>

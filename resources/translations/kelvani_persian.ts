@@ -2427,4 +2427,11 @@
         <translation>تغییر عکس پروفایل با مشکل مواجه شد</translation>
     </message>
 </context>
+<context>
+    <name>NoticeText</name>
+    <message>
+        <source>_ChannelEdited</source>
+        <translation>اطلاعات کانال ویرایش شد</translation>
+    </message>
+</context>
 </TS>

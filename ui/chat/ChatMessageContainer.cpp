@@ -196,7 +196,7 @@ QRect ChatMessageContainer::messageGeometry(const QString &id) const
 
 bool ChatMessageContainer::mayRelease(const Message &message)
 {
-    return message.isControlMessage() || message.isCall() || message.minorType() == MessageMinorType::Text;
+    return message.isNotice() || message.isCall() || message.minorType() == MessageMinorType::Text;
 }
 
 bool ChatMessageContainer::isBusy(const ChatMessageWidget *bubble) const

@@ -136,6 +136,9 @@ public:
 
     bool hasTypes() const;
     bool isControlMessage() const;
+    // A line of the chat about the conversation rather than a message of it: a control
+    // message, or the notice a channel's edit leaves as a post.
+    bool isNotice() const;
     bool isCall() const;
     bool isShownInChat() const;
     bool isGroupMessage() const;
