@@ -12,6 +12,7 @@
 #include "model/control/UpdateConvPinStatusMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/LastMessageCondition.h"
+#include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 
 #include <QtTest>
