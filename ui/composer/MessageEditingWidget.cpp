@@ -223,7 +223,10 @@ void MessageEditingWidget::updateHeight()
 
 void MessageEditingWidget::setInputRowVisible(bool visible)
 {
+    if (m_rowContainer->isHidden() != visible)
+        return;
     m_rowContainer->setVisible(visible);
+    emit reArrang();
 }
 
 void MessageEditingWidget::showPollButton()
@@ -371,7 +374,9 @@ bool MessageEditingWidget::eventFilter(QObject *watched, QEvent *event)
             update();
         return false;
     }
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+    // A bar over the input that shows, hides or changes its height (a bot's keyboard with
+    // fewer rows) changes the composer's height.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize)
         emit reArrang();
     if (watched == &m_input && event->type() == QEvent::KeyPress)
         handleVerticalKey(static_cast<const QKeyEvent *>(event));

@@ -257,6 +257,21 @@ void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
     QCOMPARE(botInbox.last().messageBody(), QStringLiteral("/help"));
     QCOMPARE(botInbox.last().botText(), QStringLiteral("Help"));
 
+    // A keyboard of three rows makes the composer taller.
+    Message menu(MessageMajorType::Bot, kBot, user(), QStringLiteral("Menu"));
+    menu.insertJsonValue(MessageKeys::kText, QStringLiteral("Menu"));
+    CustomKeyboard threeRows = helpKeyboard();
+    threeRows.setRows(threeRows.rows() + threeRows.rows() + threeRows.rows());
+    menu.insertJsonValue(MessageKeys::kKeyboardData, QString::fromLatin1(QJsonDocument(threeRows.toJsonArray())
+                                                                             .toJson(QJsonDocument::Compact)
+                                                                             .toBase64()));
+    menu.generateMessageId();
+    KelvaniXMPPMessage menuStanza(menu, QString());
+    menuStanza.setTo(user() + QLatin1Char('@') + m_servers.rig.host());
+    QVERIFY(bot->client.sendPacket(menuStanza));
+    QTRY_COMPARE_WITH_TIMEOUT(window->keyboardWidget()->buttons().size(), 3, kWaitMs);
+    QTRY_VERIFY(window->composer()->height() > startKeyHeight);
+
     // Stopped, as the bot's profile stops it: the chat offers the start key again, the
     // composer as high as with the start key at first, and the key starts the bot anew.
     emit m_servers.window()->command(CMD_BotStop, QVariant(kBot));
@@ -268,10 +283,17 @@ void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
              QCoreApplication::translate("CustomKeyboardButton", "_start"));
     QVERIFY(!window->composer()->input()->isVisible());
     QTRY_COMPARE(window->composer()->height(), startKeyHeight);
-    const int received = botInbox.size();
+    const auto starts = [&botInbox] {
+        return std::count_if(botInbox.cbegin(), botInbox.cend(), [](const Message &m) {
+            return m.majorType() == MessageMajorType::Bot && m.minorType() == MessageMinorType::Start;
+        });
+    };
+    const auto startsBefore = starts();
     click(window->keyboardWidget()->buttons().constFirst());
-    QVERIFY(QTest::qWaitFor([&] { return botInbox.size() > received; }, kWaitMs));
-    QCOMPARE(botInbox.last().minorType(), int(MessageMinorType::Start));
+    QVERIFY(QTest::qWaitFor([&] { return starts() > startsBefore; }, kWaitMs));
+    // Nothing but the start went: no empty text.
+    for (const Message &m : botInbox)
+        QVERIFY(m.minorType() != MessageMinorType::Text || !m.messageBody().isEmpty());
 }
 
 ChatWindow *tst_ChatActionsOnServers::openChannel()
