@@ -720,15 +720,15 @@
     </message>
     <message>
         <source>_AutoProxy</source>
-        <translation>AutoProxy</translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>HTTPProxy</translation>
+        <translation>HTTP proxy</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>Sock5Proxy</translation>
+        <translation>SOCKS5 proxy</translation>
     </message>
     <message>
         <source>_HostName</source>
@@ -2045,7 +2045,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_Linkes</source>
@@ -2061,7 +2061,7 @@
     </message>
     <message>
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>members</translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2198,7 +2198,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_LeaveChannel</source>
@@ -2218,7 +2218,7 @@
     </message>
     <message>
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>members</translation>
     </message>
     <message>
         <source>_Notices</source>
