@@ -126,8 +126,12 @@ void ChannelMemberViewer::setMyRole(int role)
 
 void ChannelMemberViewer::updateTitle()
 {
+    // A right-to-left mark closes the Persian title: the count's brackets then belong to
+    // the Persian text and are drawn facing the right way, "(۲)" rather than ")۲(".
+    const QString end = LanguageManager::instance()->language() == LanguageManager::Persian ? QString(QChar(0x200F))
+                                                                                           : QString();
     m_title->setText(tr("_ChannelFollowers") + QStringLiteral(" (") + QString::number(m_membersCount)
-                     + QLatin1Char(')'));
+                     + QLatin1Char(')') + end);
     m_title->adjustSize();
 }
 

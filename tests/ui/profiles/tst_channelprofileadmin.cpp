@@ -269,7 +269,7 @@ void tst_ChannelProfileAdmin::removalHidesRowAtOnceAndAnswerDeletesIt()
     QTRY_VERIFY(!row);
     QVERIFY(!list->row(QStringLiteral("u1")));
     QCOMPARE(list->membersCount(), 2);
-    QVERIFY(list->titleLabel()->text().endsWith(QStringLiteral("(2)")));
+    QVERIFY(list->titleLabel()->text().contains(QStringLiteral(" (2)")));
     QCOMPARE(m_page->channel().membersCount(), 2u);
 
     // With the list closed the answer lowers the stored count and touches no row.
@@ -324,7 +324,7 @@ void tst_ChannelProfileAdmin::followersPageToTheEnd()
     QCOMPARE(list->rowCount(), 0);
     m_page->watchFollowersClicked();
     QCOMPARE(lastRequest().offset(), 0);
-    QVERIFY(list->titleLabel()->text().endsWith(QStringLiteral("(25)")));
+    QVERIFY(list->titleLabel()->text().contains(QStringLiteral(" (25)")));
     QTRY_COMPARE(bar->maximum(), 0);
     list->sliderValueChanged(0);
     QCOMPARE(m_sent->count(CMD_ChannelGetMembers), 3);
