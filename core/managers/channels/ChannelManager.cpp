@@ -972,7 +972,9 @@ void ChannelManager::sendChannelChangeMetadataMessage(QString channelId)
     notice.setContent(record);
     notice.setSendTimeToNow();
     notice.setMessageBody(kChannelEditedBody);
-    sendMessage(notice);
+    // The editor's own history shows the notice now, as every follower's does on receipt.
+    if (!sendMessage(notice).isEmpty())
+        addMessagePair(notice);
 }
 
 // ---- Polls ----
