@@ -972,9 +972,7 @@ void ChannelManager::sendChannelChangeMetadataMessage(QString channelId)
     notice.setContent(record);
     notice.setSendTimeToNow();
     notice.setMessageBody(kChannelEditedBody);
-    // The editor's own history shows the notice now, as every follower's does on receipt.
-    if (!sendMessage(notice).isEmpty())
-        addMessagePair(notice);
+    sendMessage(notice);
 }
 
 // ---- Polls ----
