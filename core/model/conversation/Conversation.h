@@ -83,6 +83,9 @@ public:
     // An EDIT_MESSAGE control message of this chat; applied only when its sender wrote
     // the last message.
     bool applyEdit(const Message &edit);
+    // A channel post as its edit left it (the channel's store applied the edit): the last
+    // message takes its new text when it is that post.
+    bool applyEditedPost(const Message &post);
     bool applyDelete(const MessageDeletedMessage &deleted);
     bool applyChannelBulkRemove(const ChannelBulkMessageRemovedMessage &removed, qint64 time);
     bool applyCleared(const ConversationClearedMessage &cleared);
