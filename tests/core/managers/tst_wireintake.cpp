@@ -606,13 +606,25 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
     // The list preview follows what the chat's manager took.
     row("9 partner deletes the user's last message", {direct(kPartner, "x9", deletion("USER", kUser, "m2"))}, none,
         none, "from bob");
-    row("9 partner's clear dated far ahead does not hold off later clears",
-        {direct(kPartner, "x9", clear(kUser, farFuture())),
+    row("9 own device's clear dated far ahead does not hold off later clears",
+        {sentCarbon("bob@chat.host", "x9", clear("bob", farFuture())),
          direct(kPartner, "b3", record("SIMPLE_CHAT", "TEXT", 590), "later"), kLater,
          sentCarbon("bob@chat.host", "x10", clear("bob", kNow))},
         {"chat bob b1: normal \"bob's\" -> absent", "chat bob m1: normal \"mine\" -> absent",
          "chat bob m2: normal \"mine too\" -> absent", "list bob: m2 valid -> b3 cleared"},
-        {"CMD_ConversationCleared", "shown b3", "CMD_ConversationCleared"}, "from bob");
+        {"CMD_ConversationCleared", "shown b3", "CMD_ConversationCleared"}, "from me");
+
+    // Only the user's own account clears a conversation: the partner, a room member or a
+    // stranger would wipe the user's own messages too.
+    row("12 partner clears its chat with the user", {direct(kPartner, "x12", clear(kUser, kNow))}, none, none,
+        "from bob");
+    row("12 partner claiming the user clears", {direct(kPartner, "x12", clear("bob", kNow) + kClaimsUser)}, none,
+        none, "from bob");
+    row("12 room member clears", {inRoom(kRoomMember, "x12", clear("bob", kNow))}, none, none, "from ann");
+    row("12 own device clears the chat with bob", {sentCarbon("me@chat.host", "x12", clear("bob", kNow))},
+        {"chat bob b1: normal \"bob's\" -> absent", "chat bob m1: normal \"mine\" -> absent",
+         "chat bob m2: normal \"mine too\" -> absent", "list bob: m2 valid -> m2 cleared"},
+        {"CMD_ConversationCleared"}, QString());
 }
 
 // Each row starts from the same account and hands over its stanzas; the facts that changed
