@@ -266,6 +266,12 @@ void Manager::setupConnections()
 
 void Manager::connectMessageTraffic()
 {
+    // Whom the messaging client lets learn that the user is online (receipts, answers to
+    // requests): the people the user talks with.
+    m_xmppManager->chatClient().setCorrespondentCheck([this](const QString &userId) {
+        return m_contactManager->isContact(userId) || m_chatManager->userWroteIn(userId)
+            || m_groupManager->isMemberOfAnyGroup(userId) || m_botManager->isListed(userId);
+    });
     connect(m_chatManager, &ChatManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(m_conversationManager, &ConversationManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(m_xmppManager, &XMPPManager::incommingMessage, this, &Manager::incommingMessage);

@@ -328,7 +328,7 @@ void XMPPStreamClient::readFromServer(const QByteArray &bytes)
 void XMPPStreamClient::leaveOut(const QDomElement &element)
 {
     const QString sender = element.attribute(QStringLiteral("from"));
-    KLOG(Logger::Warning, QStringLiteral("XMPPStreamClient | dropped a <%1> from %2 nested deeper than %3 levels")
+    KLOG(Logger::Warning, QStringLiteral("XMPPStreamClient | refused a <%1> from %2: nested deeper than %3 levels")
                               .arg(element.tagName(), sender.isEmpty() ? QStringLiteral("the server") : sender)
                               .arg(InboundStreamTap::MaxElementDepth));
     // Counted as read: the server's count of what it delivered goes on, so that it neither

@@ -23,6 +23,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDatabaseName = QStringLiteral("groupsDatabase");
@@ -222,6 +224,12 @@ void GroupManager::addGroupToTable(const GroupInfo &info)
     m_groups.insert(info.groupJID(), added);
     added->initChat();
     connect(added, &ChatOwner::messageEdited, this, &GroupManager::messageEdited);
+}
+
+bool GroupManager::isMemberOfAnyGroup(const QString &userName) const
+{
+    return std::any_of(m_groups.cbegin(), m_groups.cend(),
+                       [&userName](const Group *known) { return !known->removed() && known->hasMember(userName); });
 }
 
 bool GroupManager::findGroupInfo(const QString &jid, GroupInfo *out) const

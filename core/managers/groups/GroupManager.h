@@ -48,6 +48,8 @@ public:
     // False when the group is not in the table; else its record goes to `out`.
     bool findGroupInfo(const QString &jid, GroupInfo *out) const;
     QHash<QString, GroupInfo> conversationGroupInfos() const;
+    // Whether the stored member list of a group the user is in holds `userName`.
+    bool isMemberOfAnyGroup(const QString &userName) const;
     // Hands every group of the table, removed ones included, to the messaging client.
     void joinXmppRooms();
     void startUserList();
