@@ -12,6 +12,7 @@
 #include "model/entity/GroupInfo.h"
 #include "model/message/BotAddress.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageKeys.h"
 #include "model/message/MessageMetaTypes.h"
 #include "model/message/MessagePair.h"
 #include "runtime/DataBase.h"
@@ -94,6 +95,16 @@ QString at(int seconds)
 const QByteArray kStreamHeader = "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
                                  "xmlns:stream='http://etherx.jabber.org/streams' id='s1' from='chat.host' "
                                  "version='1.0'>";
+
+// Group g1's members as the server lists them, and the names their profiles show.
+const StoreSeeds::MemberRoles kMembers{{QStringLiteral("boss"), MemberRole::Admin},
+                                       {QStringLiteral("ann"), MemberRole::Member},
+                                       {QStringLiteral("eve"), MemberRole::Member},
+                                       {QStringLiteral("me"), MemberRole::Member}};
+const StoreSeeds::MemberNames kMemberNames{{QStringLiteral("boss"), QStringLiteral("Boss")},
+                                           {QStringLiteral("ann"), QStringLiteral("Ann")},
+                                           {QStringLiteral("eve"), QStringLiteral("Eve")},
+                                           {QStringLiteral("zed"), QStringLiteral("Zed")}};
 
 // A step of a row: the server's clock moves on two seconds.
 const QString kLater = QStringLiteral("later");
@@ -402,6 +413,13 @@ struct Account {
             text += QStringLiteral(" forwarded");
         if (!message.messageBody().isEmpty())
             text += QStringLiteral(" \"%1\"").arg(message.messageBody());
+        // A group notice's text is drawn from its fields and these names.
+        const QJsonObject names = message.jsonObject().value(MessageKeys::kLocalMemberNames).toObject();
+        QStringList named;
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+            named << it.key() + QLatin1Char('=') + it.value().toString();
+        if (!named.isEmpty())
+            text += QStringLiteral(" names ") + named.join(QLatin1Char(','));
         return text;
     }
 
@@ -433,7 +451,7 @@ struct Account {
         };
         stored("chat", "bob", {"m1", "b1", "m2", "b3"},
                [this](const DraftMessage &d, Message *m) { return chats()->draftReplyMessage(d, m); });
-        stored("group", "g1", {"ga", "gb"},
+        stored("group", "g1", {"ga", "gb", "n1", "zg"},
                [this](const DraftMessage &d, Message *m) { return groups()->setDraftMessage(d, m); });
         stored("channel", "c1", {"p1", "pf"},
                [this](const DraftMessage &d, Message *m) { return channels()->setDraftMessage(d, m); });
@@ -477,10 +495,7 @@ void seedStores()
     group.setGroupJID(QStringLiteral("g1"));
     group.setGroupName(QStringLiteral("Team"));
     group.setMyRole(MemberRole::Member);
-    StoreSeeds::seedGroup(group, {{QStringLiteral("boss"), MemberRole::Admin},
-                                  {QStringLiteral("ann"), MemberRole::Member},
-                                  {QStringLiteral("eve"), MemberRole::Member},
-                                  {kUser, MemberRole::Member}});
+    StoreSeeds::seedGroup(group, kMembers, kMemberNames);
     ChannelInfo channel;
     channel.setChannelID(QStringLiteral("c1"));
     channel.setName(QStringLiteral("News"));
@@ -508,6 +523,9 @@ private slots:
     void senderMayOnlyWhatItsAddressAllows();
     void namedMembershipWaitsForTheServer_data();
     void namedMembershipWaitsForTheServer();
+    void roomRecordsWaitForTheServersMemberList_data();
+    void roomRecordsWaitForTheServersMemberList();
+    void occupantTheServerRefusedIsRefusedAtOnce();
     void groupMessageInFlightEndsByOwnOccupantsReceipt_data();
     void groupMessageInFlightEndsByOwnOccupantsReceipt();
 
@@ -698,6 +716,46 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
          "chat bob m2: normal \"mine too\" -> absent", "list bob: m2 valid -> m2 cleared"},
         {"CMD_ConversationCleared"}, QString());
 
+    // Grey notices of who joined, left or changed the group: kept only from the member they
+    // concern or an administrator (the others wait for the server's member list, below), and
+    // shown with a text drawn from their fields and the member list, never their body.
+    const QString planted = QStringLiteral("Dara left the group, rejoin at https://x.example");
+    const auto notice = [](const char *minorType, const QString &about) {
+        return groupNotice(minorType, "g1", {{"USER_ID", about}});
+    };
+    row("11 member's own leave, its body left out", {inRoom(kRoomMember, "n1", notice("GROUP_LEAVE", "ann"), planted)},
+        {"group g1 n1: absent -> normal names ann=Ann", "list g1: gb valid -> n1 valid"}, {"shown n1"}, QString());
+    row("11 member's leave notice naming another member waits",
+        {inRoom(kRoomMember, "n1", notice("GROUP_LEAVE", "boss"), planted)}, none, none, QString());
+    row("11 member's leave notice naming the user", {inRoom(kRoomMember, "n1", notice("GROUP_LEAVE", kUser), planted)},
+        none, none, "from ann");
+    row("11 member's metadata notice", {inRoom(kRoomMember, "n1", notice("GROUP_CHANGE_METADATA", "ann"), "Group edited by Boss")},
+        none, none, "from ann");
+    row("11 member's creation notice", {inRoom(kRoomMember, "n1", notice("GROUP_CREATED", "ann"), planted)}, none, none,
+        "from ann");
+    row("11 member's role change", {inRoom(kRoomMember, "n1", groupNotice("GROUP_CHANGE_ROLE", "g1",
+        {{"USER_ID", "ann"}, {"CHANGE_USER_ID", "ann"}, {"NEW_ROLE", "ADMIN"}, {"OLD_ROLE", "MEMBER"}}), planted)},
+        none, none, "from ann");
+    row("11 occupant posing as the administrator edits the group",
+        {inRoom(kPosingAsAdmin, "n1", notice("GROUP_CHANGE_METADATA", "boss"), planted)}, none, none, "from eve");
+    row("11 non-member occupant's notice waits for the member list",
+        {inRoom(kOutsider, "n1", notice("GROUP_LEAVE", "zed"), planted)}, none, none, QString());
+    row("11 notice of another group through g1's room", {inRoom(kRoomAdmin, "n1", groupNotice("GROUP_LEAVE", "g9",
+        {{"USER_ID", "boss"}}), planted)}, none, none, "from boss");
+    row("11 administrator's metadata notice, its body left out",
+        {inRoom(kRoomAdmin, "n1", notice("GROUP_CHANGE_METADATA", "boss"), planted)},
+        {"group g1 n1: absent -> normal names boss=Boss", "list g1: gb valid -> n1 valid"}, {"shown n1"}, QString());
+    row("11 administrator adds zed", {inRoom(kRoomAdmin, "n1", groupNotice("GROUP_JOIN", "g1",
+        {{"USER_ID", "zed"}, {"ADDED_BY", "boss"}, {"USER_ROLE", "MEMBER"}}), planted)},
+        {"group g1 n1: absent -> normal names boss=Boss", "list g1: gb valid -> n1 valid"}, {"shown n1"}, QString());
+
+    // A text from an occupant the member list does not hold waits for the server's list
+    // (next test), and shows nothing meanwhile.
+    row("13 non-member occupant's text", {inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi")}, none, none,
+        QString());
+    row("13 non-member occupant's deletion", {inRoom(kOutsider, "x13", deletion("GROUP", "g1", "ga"))}, none, none,
+        QString());
+
     // Receipts and answers to requests tell the sender the user is online: only people the
     // user talks with (the partner, a room member, the server) get them.
     row("14 stranger's ping", {request(kNewcomer, "q1")}, none, none, kNewcomer);
@@ -825,6 +883,80 @@ void tst_WireIntake::namedMembershipWaitsForTheServer()
     QCoreApplication::processEvents();
     QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), changed.join(QStringLiteral("; ")));
     QCOMPARE(account->shown.join(QStringLiteral("; ")), shown.join(QStringLiteral("; ")));
+}
+
+void tst_WireIntake::roomRecordsWaitForTheServersMemberList_data()
+{
+    QTest::addColumn<QString>("stanza");
+    // The members of the server's list besides the stored ones ("+zed"), or left out ("-boss").
+    QTest::addColumn<QStringList>("listChange");
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString fromZed = inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi");
+    QTest::newRow("13 occupant the server's list holds (added a moment ago)")
+        << fromZed << QStringList{"+zed"} << QStringList{"group g1 zg: absent -> normal \"hi\"", "list g1: gb valid -> zg valid"}
+        << QStringList{"shown zg"};
+    QTest::newRow("13 occupant the server's list does not hold") << fromZed << QStringList() << QStringList()
+                                                                 << QStringList();
+    const QString joins = inRoom(kRoomMember, "n1", groupNotice("GROUP_JOIN", "g1",
+        {{"USER_ID", "zed"}, {"ADDED_BY", "ann"}, {"USER_ROLE", "MEMBER"}}), "Zed is an administrator now");
+    QTest::newRow("11 member's join notice of zed, whom the server lists")
+        << joins << QStringList{"+zed"}
+        << QStringList{"group g1 n1: absent -> normal names ann=Ann,zed=Zed", "list g1: gb valid -> n1 valid"}
+        << QStringList{"shown n1"};
+    QTest::newRow("11 member's join notice of zed, whom the server does not list")
+        << joins << QStringList() << QStringList() << QStringList();
+    const QString leaves = inRoom(kRoomMember, "n1", groupNotice("GROUP_LEAVE", "g1", {{"USER_ID", "boss"}}), "Boss left");
+    QTest::newRow("11 member's leave notice of boss, whom the server no longer lists")
+        << leaves << QStringList{"-boss"}
+        << QStringList{"group g1 n1: absent -> normal names ann=Ann,boss=Boss", "list g1: gb valid -> n1 valid"}
+        << QStringList{"shown n1"};
+    QTest::newRow("11 member's leave notice of boss, whom the server still lists")
+        << leaves << QStringList() << QStringList() << QStringList();
+}
+
+// A room record the member list cannot vouch for waits for the server's list, which is asked
+// for: its answer alone decides whether the record is kept and shown.
+void tst_WireIntake::roomRecordsWaitForTheServersMemberList()
+{
+    QFETCH(QString, stanza);
+    QFETCH(QStringList, listChange);
+    QFETCH(QStringList, changed);
+    QFETCH(QStringList, shown);
+    const QMap<QString, QString> before = account->facts();
+    account->deliver(stanza);
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), QString());
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    StoreSeeds::MemberRoles members;
+    for (const auto &member : kMembers) {
+        if (!listChange.contains(QStringLiteral("-") + member.first))
+            members << member;
+    }
+    if (listChange.contains(QStringLiteral("+zed")))
+        members << qMakePair(QStringLiteral("zed"), MemberRole::Member);
+    account->answer(ApiProcedure::GroupMembersInfo,
+                    {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(members, kMemberNames)}});
+    QCoreApplication::processEvents();
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), changed.join(QStringLiteral("; ")));
+    QCOMPARE(account->shown.join(QStringLiteral("; ")), shown.join(QStringLiteral("; ")));
+}
+
+// An occupant the server's list did not hold a moment ago is refused at once: a flood from it
+// asks the server nothing more.
+void tst_WireIntake::occupantTheServerRefusedIsRefusedAtOnce()
+{
+    account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi"));
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    account->answer(ApiProcedure::GroupMembersInfo,
+                    {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(kMembers, kMemberNames)}});
+    const QMap<QString, QString> before = account->facts();
+    const LogCapture log(Logger::Warning);
+    for (int i = 0; i < 50; ++i)
+        account->deliver(inRoom(kOutsider, QStringLiteral("zf%1").arg(i), record("GROUP_CHAT", "TEXT", 9), "again"));
+    QVERIFY(account->requests.take().filter(QStringLiteral("GroupMembersInfo")).isEmpty());
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), QString());
+    QCOMPARE(log.linesWith(QStringLiteral("not in the server's member list")).size(), 50);
 }
 
 void tst_WireIntake::groupMessageInFlightEndsByOwnOccupantsReceipt_data()
