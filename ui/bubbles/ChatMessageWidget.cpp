@@ -3,6 +3,7 @@
 #include "appearance/LanguageManager.h"
 #include "appearance/ThemeHandler.h"
 #include "bubbles/CallMessageText.h"
+#include "bubbles/GroupNoticeText.h"
 #include "bubbles/FileLocationOpener.h"
 #include "bubbles/MessageLinks.h"
 #include "bubbles/OtherFileWidget.h"
@@ -646,7 +647,8 @@ void ChatMessageWidget::updateBodyText()
         return;
     const QString text = m_message.botText().trimmed();
     if (m_message.isControlMessage()) {
-        showControlText(text);
+        const QString notice = groupNoticeText(m_message);
+        showControlText(notice.isEmpty() ? text : notice);
         return;
     }
     // The text is laid out at the widest it may be: that one layout shows whether it wraps,

@@ -2,6 +2,7 @@
 
 #include "appearance/LanguageManager.h"
 #include "appearance/ThemeHandler.h"
+#include "bubbles/GroupNoticeText.h"
 #include "conversations/UnreadCountWidget.h"
 #include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
@@ -756,9 +757,11 @@ void ChatWidget::setLastMessageContent(const Message &message)
         setKind(callText(CallMessage(message)));
         setLastText(QString());
         break;
-    default:
-        setLastText(message.botText().simplified());
+    default: {
+        const QString notice = groupNoticeText(message);
+        setLastText(notice.isEmpty() ? message.botText().simplified() : notice);
         break;
+    }
     }
 }
 
