@@ -479,7 +479,7 @@ void GroupManager::processCommand(Command command, QVariant inputs)
         m_handler.startGroupData(jid);
         break;
     case CMD_GroupMembersInfo:
-        m_handler.startGroupMembersInfo(jid);
+        askMemberList(jid);
         break;
     case CMD_GroupOpenProfile:
         requestGroupProfile(jid);
@@ -760,7 +760,7 @@ bool GroupManager::holdsForMemberList(const Message &message)
                  .arg(message.minorTypeName(), message.messageId(), author, jid));
         return true;
     }
-    m_handler.startGroupMembersInfo(jid);
+    askMemberList(jid);
     return true;
 }
 
@@ -1162,7 +1162,7 @@ bool GroupManager::acceptsNotice(const Message &message)
     if (check.verdict == NoticeCheck::Confirm && m_held.hold(jid, {noticeAsShown(message), check.awaits, check.member})) {
         warn(QStringLiteral("GroupManager: %1 %2 from %3 in group %4 waits for the server's member list: %5")
                  .arg(message.minorTypeName(), message.messageId(), message.userId(), jid, check.reason));
-        m_handler.startGroupMembersInfo(jid);
+        askMemberList(jid);
         return false;
     }
     warn(QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: %5")
@@ -1200,9 +1200,17 @@ void GroupManager::processSentControlMessage(const Message &message)
         processEditMessage(message);
 }
 
+void GroupManager::askMemberList(const QString &jid)
+{
+    // The answer may hold a member the last one did not: an author refused by that one is
+    // heard again.
+    m_held.forgetRefusals(jid);
+    m_handler.startGroupMembersInfo(jid);
+}
+
 void GroupManager::startMembersAndData(const QString &jid)
 {
-    m_handler.startGroupMembersInfo(jid);
+    askMemberList(jid);
     m_handler.startGroupData(jid);
 }
 
@@ -1280,7 +1288,7 @@ void GroupManager::changeGroupDataOnControlMessage(const Message &message)
     case GroupChangeRole: {
         GroupChangeRoleMessage changed;
         changed.setChangeUserId(record);
-        m_handler.startGroupMembersInfo(jid);
+        askMemberList(jid);
         if (changed.changeUserId() == user)
             m_handler.startGroupData(jid);
         break;

@@ -235,6 +235,8 @@ private:
     bool isModerator(const QString &jid, const QString &userName) const;
     void changeGroupDataOnControlMessage(const Message &message);
     void processRemoveForwardTag(const Message &message);
+    // Asks for the group's member list ("Group Members Info").
+    void askMemberList(const QString &jid);
     void startMembersAndData(const QString &jid);
     // A notice says the user is a member: the server's record decides ("Group Data Add").
     void confirmMembership(const QString &jid);

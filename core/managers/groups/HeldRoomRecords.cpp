@@ -33,6 +33,11 @@ bool HeldRoomRecords::isRefusedAuthor(const QString &jid, const QString &author,
 void HeldRoomRecords::forget(const QString &jid)
 {
     m_records.remove(jid);
+    forgetRefusals(jid);
+}
+
+void HeldRoomRecords::forgetRefusals(const QString &jid)
+{
     const QString prefix = authorKey(jid, QString());
     for (auto it = m_refusedAt.begin(); it != m_refusedAt.end();)
         it = it.key().startsWith(prefix) ? m_refusedAt.erase(it) : std::next(it);

@@ -10,8 +10,8 @@
 // group comes ("Group Members Info"): a record whose author the stored list does not hold
 // (a member added a moment ago, or an occupant who is none), or a membership notice that
 // only the server's list can confirm. At most `MaxPerGroup` wait per group; an author the
-// server's list did not hold is refused at once for `RefusalMemoryMs` after. Owned by the
-// group manager; core thread.
+// server's list did not hold is refused at once for `RefusalMemoryMs` after, or until the
+// list is asked again. Owned by the group manager; core thread.
 class HeldRoomRecords
 {
 public:
@@ -41,6 +41,8 @@ public:
     // The server's list of the group did not hold the author at `nowMs`.
     void refuseAuthor(const QString &jid, const QString &author, qint64 nowMs);
     bool isRefusedAuthor(const QString &jid, const QString &author, qint64 nowMs) const;
+    // The group's list is asked again: no author is refused at once any more.
+    void forgetRefusals(const QString &jid);
 
     void forget(const QString &jid);
     void clear();

@@ -943,7 +943,7 @@ void tst_WireIntake::roomRecordsWaitForTheServersMemberList()
 }
 
 // An occupant the server's list did not hold a moment ago is refused at once: a flood from it
-// asks the server nothing more.
+// asks the server nothing more, until the list is asked again for another reason.
 void tst_WireIntake::occupantTheServerRefusedIsRefusedAtOnce()
 {
     account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi"));
@@ -957,6 +957,19 @@ void tst_WireIntake::occupantTheServerRefusedIsRefusedAtOnce()
     QVERIFY(account->requests.take().filter(QStringLiteral("GroupMembersInfo")).isEmpty());
     QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), QString());
     QCOMPARE(log.linesWith(QStringLiteral("not in the server's member list")).size(), 50);
+
+    // An administrator adds it: the list is asked again, and its word is heard once the list
+    // holds it.
+    account->deliver(inRoom(kRoomAdmin, "n1", groupNotice("GROUP_JOIN", "g1",
+                                                           {{"USER_ID", "zed"}, {"ADDED_BY", "boss"}, {"USER_ROLE", "MEMBER"}})));
+    account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 10), "hi"));
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    account->answer(ApiProcedure::GroupMembersInfo,
+                    {{"GroupJID", "g1"},
+                     {"Members", StoreSeeds::groupMembers(kMembers + StoreSeeds::MemberRoles{{QStringLiteral("zed"),
+                                                                                                 MemberRole::Member}},
+                                                          kMemberNames)}});
+    QCOMPARE(account->facts().value(QStringLiteral("group g1 zg")), QStringLiteral("normal \"hi\""));
 }
 
 void tst_WireIntake::groupMessageInFlightEndsByOwnOccupantsReceipt_data()
