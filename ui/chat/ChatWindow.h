@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/DeleteMessage.h"
+#include "kit/MainWindowMode.h"
 #include "model/command/Command.h"
 #include "model/control/DraftMessage.h"
 #include "model/entity/CustomKey.h"
@@ -18,7 +19,6 @@
 #include "model/file/VideoFileInfo.h"
 #include "model/message/Message.h"
 #include "model/message/PollData.h"
-#include "shell/MainWindowMode.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

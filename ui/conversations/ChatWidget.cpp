@@ -1,7 +1,5 @@
 #include "conversations/ChatWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "bubbles/GroupNoticeText.h"
 #include "conversations/UnreadCountWidget.h"
 #include "kit/AddDotsToText.h"
@@ -9,6 +7,8 @@
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
 #include "media/AvatarViewer.h"
