@@ -15,6 +15,7 @@
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/control/SeenMessage.h"
+#include "model/entity/ConnectionState.h"
 #include "model/message/MessageMinorType.h"
 #include "profiles/BotLookupViewer.h"
 #include "runtime/Globals.h"
@@ -72,6 +73,22 @@ ChatMessageWidget *lowestBubble(ChatWindow *window)
     return lowest;
 }
 
+// Counts the times a widget is hidden.
+class HideCounter : public QObject
+{
+public:
+    explicit HideCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 // The main window as a user meets it: the whole program signed in on the private chat
@@ -90,6 +107,7 @@ private slots:
     void newestMessageStaysAboveTheComposer();
     void nothingIsSeenBehindTheLock();
     void supportRowOpensTheSupportChat();
+    void stalledServerIsNeverShownConnected();
     void connectionStripTellsTheState();
     // Last: the program quits, and the test's event loops with it.
     void closeWithoutTrayQuits();
@@ -361,6 +379,74 @@ void tst_WindowFlow::supportRowOpensTheSupportChat()
     QTRY_VERIFY_WITH_TIMEOUT(m_servers.shownChat(kSupportBot), kWaitMs);
     QVERIFY(!window()->botLookupViewer() || !window()->botLookupViewer()->isVisible());
     QVERIFY(shownOnTop(content(), m_servers.shownChat(kSupportBot)));
+}
+
+// Pins what a chat server whose process stopped (SIGSTOP: its sockets still take
+// connections, nothing answers) shows: a text sent then loses the stream, and every new
+// attempt only reaches the server's backlog. The strip keeps saying the chat is not
+// connected, attempt after attempt, never once the session, until the server answers
+// again; then it goes, the text arrives once and its bubble leaves its clock.
+void tst_WindowFlow::stalledServerIsNeverShownConnected()
+{
+    ChatWidget *entry = partnerEntry();
+    QVERIFY(entry);
+    ChatWindow *chat = clickEntry(entry);
+    QVERIFY(chat);
+    ConnectionStatusWidget *strip = m_servers.sidePanel()->connectionStrip();
+    QVERIFY(strip->isHidden());
+    // Attempts and their time-outs a few times over within the test's time.
+    m_servers.onCoreThread([](Manager *manager) {
+        manager->xmppManager()->connectionHandler().setDelayScaleForTests([](int ms) { return qMin(ms, 1500); });
+    });
+    const auto stateAnswers = [this] { return m_servers.payloads<int>(CMD_ChatServerStateChanged); };
+    const int answersBefore = stateAnswers().size();
+    const int arrivedBefore = m_servers.peer(kPeer)->arrived.size();
+    QVERIFY(m_servers.rig.pause());
+    const QString text = QStringLiteral("sent to a sleeping server");
+    sendText(chat, text);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isVisible(), kWaitMs);
+    HideCounter hides(strip);
+    // Two connecting attempts after the loss, each given up on its own time-out.
+    const auto attempts = [&] {
+        const QList<int> states = stateAnswers().mid(answersBefore);
+        return states.count(ConnectionConnecting);
+    };
+    const bool retried = QTest::qWaitFor([&] { return attempts() >= 3; }, kWaitMs);
+    const QList<int> whilePaused = stateAnswers().mid(answersBefore);
+    const bool stripShown = strip->isVisible();
+    const QString stripText = strip->statusText();
+    QVERIFY(m_servers.rig.resume());
+    QStringList seen;
+    for (int state : whilePaused)
+        seen << QString::number(state);
+    QVERIFY2(retried, qPrintable(QStringLiteral("states while paused: ") + seen.join(QLatin1Char(','))));
+    QVERIFY(!whilePaused.contains(ConnectionConnected));
+    QVERIFY(stripShown);
+    QCOMPARE(hides.count, 0);
+    const QStringList notConnected{QCoreApplication::translate("ConnectionStatusWidget", "_disconnected"),
+                                   QCoreApplication::translate("ConnectionStatusWidget", "_connecting")};
+    QVERIFY2(notConnected.contains(stripText), qPrintable(stripText));
+
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isHidden(), kWaitMs);
+    QCOMPARE(stateAnswers().last(), int(ConnectionConnected));
+    const auto arrivedTexts = [&] {
+        QStringList texts;
+        for (const Message &m : m_servers.peer(kPeer)->arrived.mid(arrivedBefore)) {
+            if (m.messageBody() == text)
+                texts << m.messageId();
+        }
+        return texts;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(arrivedTexts().size(), 1, kWaitMs);
+    const QString id = arrivedTexts().first();
+    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(id)
+                                 && chat->messageWidget(id)->getMessage().state() != MessageState::NotSent,
+                             kWaitMs);
+    QTest::qWait(500);
+    QCOMPARE(arrivedTexts().size(), 1);
+    m_servers.onCoreThread([](Manager *manager) {
+        manager->xmppManager()->connectionHandler().setDelayScaleForTests({});
+    });
 }
 
 // The chat server gone, the strip over the list says so, in the interface's language, and
