@@ -28,6 +28,7 @@
 #include "model/entity/GroupInfoMembers.h"
 #include "model/entity/GroupLookup.h"
 #include "model/entity/LastSeen.h"
+#include "xmpp/LastSeenExtension.h"
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelLookup.h"
 #include "model/entity/LookupResult.h"
@@ -379,13 +380,36 @@ void Manager::connectBlockListAndLastSeen()
     connect(m_xmppManager, &XMPPManager::receivedBlockList, m_contactManager, &ContactManager::receivedBlockList);
     connect(m_contactManager, &ContactManager::sendXMPPMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(&m_xmppManager->chatClient(), &KelvaniXMPPClient::lastSeen, this, &Manager::lastSeen);
+    connect(m_xmppManager->chatClient().lastSeenExtension(), &LastSeenExtension::availabilityChanged, this,
+            &Manager::availabilityChanged);
 }
 
 void Manager::lastSeen(QString number, int seconds)
 {
+    respondLastSeenOf(number, ServerTime::currentSecsSinceEpoch() - seconds);
+}
+
+void Manager::availabilityChanged(QString number, bool)
+{
+    // Online from now on, or last seen now.
+    respondLastSeenOf(number, ServerTime::currentSecsSinceEpoch());
+}
+
+void Manager::respondLastSeenOf(const QString &number, qint64 secondsSinceEpoch)
+{
     LastSeen seen;
     seen.setUserId(number);
-    seen.setDateTime(QDateTime::fromSecsSinceEpoch(ServerTime::currentSecsSinceEpoch() - seconds));
+    seen.setDateTime(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+    switch (m_xmppManager->chatClient().lastSeenExtension()->availability(number)) {
+    case LastSeenExtension::Availability::Available:
+        seen.setPresence(LastSeen::Presence::Online);
+        break;
+    case LastSeenExtension::Availability::Unavailable:
+        seen.setPresence(LastSeen::Presence::Offline);
+        break;
+    case LastSeenExtension::Availability::Unknown:
+        break;
+    }
     emit commandResponse(CMD_LastSeen, QVariant::fromValue(seen));
 }
 

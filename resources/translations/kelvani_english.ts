@@ -151,6 +151,10 @@
         <source>_OnLine</source>
         <translation>Online</translation>
     </message>
+    <message>
+        <source>_JustNow</source>
+        <translation>just now</translation>
+    </message>
 </context>
 <context>
     <name>CustomTextEdit</name>

@@ -151,6 +151,10 @@
         <source>_OnLine</source>
         <translation>آنلاین</translation>
     </message>
+    <message>
+        <source>_JustNow</source>
+        <translation>لحظاتی پیش</translation>
+    </message>
 </context>
 <context>
     <name>CustomTextEdit</name>

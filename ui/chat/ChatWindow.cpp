@@ -537,9 +537,9 @@ void ChatWindow::onExitForwardState()
     m_title->setSelectedCount(0);
 }
 
-void ChatWindow::setLastSeenTime(const QString &number, const QDateTime &dateTime)
+void ChatWindow::setLastSeenTime(const QString &number, const QDateTime &dateTime, LastSeen::Presence presence)
 {
-    m_title->setLastSeenTime(number, dateTime);
+    m_title->setLastSeenTime(number, dateTime, presence);
 }
 
 void ChatWindow::addTag(const QString &tag)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/entity/LastSeen.h"
 #include "chat/DeleteMessage.h"
 #include "model/command/Command.h"
 #include "model/control/DraftMessage.h"
@@ -394,7 +395,8 @@ public slots:
     virtual void onExitForwardState();
     // Escape inside the chat; true when it did something.
     virtual bool onEscapePressed();
-    virtual void setLastSeenTime(const QString &number, const QDateTime &dateTime);
+    virtual void setLastSeenTime(const QString &number, const QDateTime &dateTime,
+                                 LastSeen::Presence presence = LastSeen::Presence::Unknown);
     virtual void addTag(const QString &tag);
     virtual void keyPressed(QKeyEvent *event);
     virtual void sendSticker(const QString &packageId, const QString &stickerId, const QString &fileName);

@@ -222,7 +222,7 @@ void ContentPanel::commandResponse(Command cmd, QVariant response)
     if (cmd != CMD_LastSeen || !m_chatWindow)
         return;
     const LastSeen lastSeen = response.canConvert<LastSeen>() ? response.value<LastSeen>() : LastSeen();
-    m_chatWindow->setLastSeenTime(lastSeen.userId(), lastSeen.dateTime());
+    m_chatWindow->setLastSeenTime(lastSeen.userId(), lastSeen.dateTime(), lastSeen.presence());
 }
 
 void ContentPanel::setWindowMode(MainWindowMode mode)

@@ -16,6 +16,7 @@
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/control/SeenMessage.h"
 #include "model/entity/ConnectionState.h"
+#include "model/entity/LastSeen.h"
 #include "model/message/MessageMinorType.h"
 #include "profiles/BotLookupViewer.h"
 #include "runtime/Globals.h"
@@ -107,6 +108,7 @@ private slots:
     void newestMessageStaysAboveTheComposer();
     void nothingIsSeenBehindTheLock();
     void supportRowOpensTheSupportChat();
+    void partnerGoneOfflineIsLastSeen();
     void stalledServerIsNeverShownConnected();
     void connectionStripTellsTheState();
     // Last: the program quits, and the test's event loops with it.
@@ -147,7 +149,10 @@ void tst_WindowFlow::initTestCase()
                                                        QJsonObject{{QStringLiteral("ID"), kSupportBot},
                                                                    {QStringLiteral("Name"), QStringLiteral("Support")}}}}));
     QString error;
-    QVERIFY2(m_servers.start({kPeer}, kTwoPanels, &error), qPrintable(error));
+    QVERIFY2(m_servers.startServers({kPeer}, &error), qPrintable(error));
+    // Contacts of each other: the chat server passes on their presences.
+    QVERIFY2(m_servers.rig.addMutualSubscription(m_servers.user(), kPeer), qPrintable(m_servers.rig.errorString()));
+    QVERIFY2(m_servers.startProgram(kTwoPanels, &error), qPrintable(error));
     // A desktop with a tray, as most are; the last test takes it away.
     window()->setTrayAvailabilityCheck([] { return true; });
 }
@@ -379,6 +384,37 @@ void tst_WindowFlow::supportRowOpensTheSupportChat()
     QTRY_VERIFY_WITH_TIMEOUT(m_servers.shownChat(kSupportBot), kWaitMs);
     QVERIFY(!window()->botLookupViewer() || !window()->botLookupViewer()->isVisible());
     QVERIFY(shownOnTop(content(), m_servers.shownChat(kSupportBot)));
+}
+
+// Pins the header's line when the partner's client closes: "Online" while the partner's
+// presence is there, then last seen, at once and again after the chat is opened anew (an
+// activity time under a minute old is no sign of being online), and "Online" once the
+// partner is back.
+void tst_WindowFlow::partnerGoneOfflineIsLastSeen()
+{
+    ChatWidget *entry = partnerEntry();
+    QVERIFY(entry);
+    ChatWindow *chat = clickEntry(entry);
+    QVERIFY(chat);
+    const QString online = QCoreApplication::translate("DateConverter", "_OnLine");
+    const QString justNow = QCoreApplication::translate("DateConverter", "_LastObservation") + QLatin1Char(' ')
+        + QCoreApplication::translate("DateConverter", "_JustNow");
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), online, kWaitMs);
+
+    ChatPeer *partner = m_servers.peer(kPeer);
+    partner->client.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), justNow, kWaitMs);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(content()->hasNoChatWindow(), kWaitMs);
+    // The answer to the new showing's question, not the line from before.
+    const int asked = m_servers.payloads<LastSeen>(CMD_LastSeen).size();
+    chat = clickEntry(entry);
+    QVERIFY(chat);
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.payloads<LastSeen>(CMD_LastSeen).size() > asked, kWaitMs);
+    QCOMPARE(chat->title()->subtitle(), justNow);
+
+    QVERIFY(partner->signIn(m_servers.peerRecord(kPeer)));
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), online, kWaitMs);
 }
 
 // Pins what a chat server whose process stopped (SIGSTOP: its sockets still take
