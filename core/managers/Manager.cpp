@@ -3,8 +3,10 @@
 #include "files/FileManager.h"
 #include "files/UploadManager.h"
 #include "files/FileNamingPattern.h"
+#include "managers/ChatOwner.h"
 #include "managers/bots/BotManager.h"
 #include "managers/channels/ChannelManager.h"
+#include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
 #include "managers/contacts/ContactManager.h"
 #include "managers/conversations/ConversationManager.h"
@@ -281,9 +283,38 @@ void Manager::connectMessageTraffic()
     connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_botManager, &BotManager::xmppChatClientConnected);
 }
 
+ConversationHistory Manager::conversationHistory() const
+{
+    // A conversation's history is its chat's, its group's or its channel's.
+    ConversationHistory history;
+    history.newestShown = [this](const QString &id) {
+        if (Chat *chat = m_chatManager->chat(id))
+            return chat->newestShownMessage();
+        for (ChatOwner *owner : {m_groupManager->historyOf(id), m_channelManager->historyOf(id)}) {
+            if (owner)
+                return owner->newestShownMessage();
+        }
+        return Message();
+    };
+    history.stored = [this](const QString &id, const QString &messageId) {
+        Message message;
+        if (Chat *chat = m_chatManager->chat(id)) {
+            chat->getMessage(messageId, message);
+            return message;
+        }
+        for (ChatOwner *owner : {m_groupManager->historyOf(id), m_channelManager->historyOf(id)}) {
+            if (owner && owner->findMessage(messageId, &message))
+                return message;
+        }
+        return Message();
+    };
+    return history;
+}
+
 void Manager::connectConversationList()
 {
     ConversationManager *list = m_conversationManager;
+    list->setHistory(conversationHistory());
     connect(m_channelManager, &ChannelManager::userListChannelInfosReady, list, &ConversationManager::userListChannelInfosReady);
     connect(m_channelManager, &ChannelManager::openChannelProfile, list, &ConversationManager::openChannelProfile);
     connect(m_channelManager, &ChannelManager::receivedArchiveMessages, list, &ConversationManager::receivedArchiveMessages);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversationstore/ConversationHistory.h"
 #include "managers/AbstractManager.h"
 #include "model/conversation/ChannelMessageCondition.h"
 #include "model/conversation/LVReply.h"
@@ -118,6 +119,8 @@ private:
     void connectStandardLinks(AbstractManager *manager);
     void connectMessageTraffic();
     void connectConversationList();
+    // The histories the conversation list reads deletions in.
+    ConversationHistory conversationHistory() const;
     void connectGroups();
     void initializeConversation();
     // A message the user wrote, completed for sending: stored by its manager and shown.

@@ -95,6 +95,11 @@ void ConversationManager::processOutgoingMessage(const Message &msg)
     m_dataHandler.messageController()->processOutgoingMessage(msg);
 }
 
+void ConversationManager::setHistory(const ConversationHistory &history)
+{
+    m_dataHandler.messageController()->setHistory(history);
+}
+
 void ConversationManager::processControlMessage(const Message &msg)
 {
     if (msg.isControlMessage())
