@@ -509,6 +509,8 @@ private:
     void setDropsAccepted(bool accepted);
     int composerHeightOrGap() const;
     void placeFileSender();
+    // The keyboard to the composer, or to the send-files dialog while it waits.
+    void focusInput();
 
     // ---- Sending ----
     QString composerText() const;

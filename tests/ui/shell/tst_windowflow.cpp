@@ -6,6 +6,7 @@
 #include "chat/MessageBoard.h"
 #include "composer/FilesSenderWidget.h"
 #include "composer/ForwardMessageWidget.h"
+#include "composer/CustomTextEdit.h"
 #include "composer/MessageEditingWidget.h"
 #include "composer/ReplyMessageWidget.h"
 #include "conversations/ChatWidget.h"
@@ -108,6 +109,7 @@ private slots:
     void newestMessageStaysAboveTheComposer();
     void nothingIsSeenBehindTheLock();
     void supportRowOpensTheSupportChat();
+    void sendFilesDialogIsModalToTheChat();
     void partnerGoneOfflineIsLastSeen();
     void stalledServerIsNeverShownConnected();
     void connectionStripTellsTheState();
@@ -384,6 +386,86 @@ void tst_WindowFlow::supportRowOpensTheSupportChat()
     QTRY_VERIFY_WITH_TIMEOUT(m_servers.shownChat(kSupportBot), kWaitMs);
     QVERIFY(!window()->botLookupViewer() || !window()->botLookupViewer()->isVisible());
     QVERIFY(shownOnTop(content(), m_servers.shownChat(kSupportBot)));
+}
+
+// Pins the send-files dialog as modal to its chat: opened for a picture from the attach
+// button, it covers the composer and holds the keyboard (Return there sends nothing typed);
+// Escape cancels the dialog alone, the chat stays; a chat put away and opened again finds
+// the dialog with its picture, not an empty veil; the picture it sends leaves the composer's
+// text where it was.
+void tst_WindowFlow::sendFilesDialogIsModalToTheChat()
+{
+    ChatWidget *entry = partnerEntry();
+    QVERIFY(entry);
+    ChatWindow *chat = clickEntry(entry);
+    QVERIFY(chat);
+    const auto fileBubbles = [&chat] {
+        int files = 0;
+        for (ChatMessageContainer *container : chat->dayContainers()) {
+            for (const ChatMessageWidget *bubble : container->orderedBubbles())
+                files += bubble->getMessage().minorType() == MessageMinorType::File ? 1 : 0;
+        }
+        return files;
+    };
+    const int filesBefore = fileBubbles();
+    const QString typed = QStringLiteral("typed before");
+    const auto typedWasSent = [&] {
+        for (ChatMessageContainer *container : chat->dayContainers()) {
+            for (const ChatMessageWidget *bubble : container->orderedBubbles()) {
+                if (bubble->getMessage().messageBody() == typed)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTest::keyClicks(chat->composer()->input(), typed);
+    const QString path = m_pictures.filePath(QStringLiteral("modal.png"));
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    QVERIFY(picture.save(path));
+    const auto openDialog = [&] {
+        chat->sendFileList({path});
+        FilesSenderWidget *dialog = chat->filesSender();
+        return dialog && QTest::qWaitFor([dialog] { return dialog->isVisible(); }, kWaitMs);
+    };
+    QVERIFY(openDialog());
+    FilesSenderWidget *dialog = chat->filesSender();
+    const auto covers = [&](QWidget *under) {
+        const QPoint centre = under->mapTo(chat, under->rect().center());
+        QWidget *top = chat->childAt(centre);
+        return top && (top == dialog || dialog->isAncestorOf(top));
+    };
+    QVERIFY(covers(chat->composer()));
+    QVERIFY(covers(chat->board()));
+    QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(!chat->composer()->isEnabled());
+
+    // Escape: the dialog goes, the chat and its typed text stay.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(dialog->isHidden());
+    QVERIFY(m_servers.shownChat(kPeer) == chat);
+    QVERIFY(chat->composer()->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(chat->composer()->input()));
+    QCOMPARE(chat->composer()->input()->getMessage(), typed);
+    QCOMPARE(fileBubbles(), filesBefore);
+
+    // Put away with the dialog open, the chat comes back to it.
+    QVERIFY(openDialog());
+    window()->menuClicked(QStringLiteral("Support"), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.shownChat(kSupportBot), kWaitMs);
+    QVERIFY(clickEntry(entry) == chat);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->mode(), FilesSenderWidget::ImageFile);
+    QVERIFY(covers(chat->composer()));
+    QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+
+    // Return sends the picture; the typed text waits in the composer.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(dialog->isHidden());
+    QTRY_COMPARE(fileBubbles(), filesBefore + 1);
+    QVERIFY(!typedWasSent());
+    QCOMPARE(chat->composer()->input()->getMessage(), typed);
+    chat->composer()->input()->clear();
 }
 
 // Pins the header's line when the partner's client closes: "Online" while the partner's
