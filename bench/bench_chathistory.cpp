@@ -10,9 +10,9 @@
 // An argument replaces the number of messages (a shorter run on a busy machine). Progress
 // lines come as the bubbles load, so a long run shows its figures before it ends.
 #include "BenchSupport.h"
-#include "appearance/ThemeHandler.h"
 #include "chat/ChatWindow.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/ThemeHandler.h"
 #include "managers/chats/Chat.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ForwardedFromWidget.h"
-#include "chat/UploaderWidget.h"
+#include "bubbles/ForwardedFromWidget.h"
+#include "bubbles/UploaderWidget.h"
 #include "model/command/Command.h"
 #include "model/message/FileMessage.h"
 #include "model/message/ForwardInfo.h"

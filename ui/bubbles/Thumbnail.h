@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bubbles/ProgressCircle.h"
-#include "chat/UploaderWidget.h"
+#include "bubbles/UploaderWidget.h"
 #include "files/StaticFile.h"
 #include "model/file/FileMessageDownloadStatus.h"
 #include "model/file/UploadCategory.h"

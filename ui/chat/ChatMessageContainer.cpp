@@ -1,10 +1,10 @@
 #include "chat/ChatMessageContainer.h"
 
-#include "appearance/LanguageManager.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "kit/DateConverter.h"
 #include "kit/FlatTextView.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "model/conversation/ConversationType.h"
 #include "model/file/UploadRequest.h"

@@ -2,6 +2,7 @@
 
 #include "model/entity/LastSeen.h"
 #include "chat/DeleteMessage.h"
+#include "kit/MainWindowMode.h"
 #include "model/command/Command.h"
 #include "model/control/DraftMessage.h"
 #include "model/entity/CustomKey.h"
@@ -19,7 +20,6 @@
 #include "model/file/VideoFileInfo.h"
 #include "model/message/Message.h"
 #include "model/message/PollData.h"
-#include "shell/MainWindowMode.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

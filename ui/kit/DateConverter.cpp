@@ -1,6 +1,6 @@
 #include "kit/DateConverter.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/LanguageManager.h"
 #include "model/entity/LastSeen.h"
 #include "runtime/ServerTime.h"
 

@@ -1,8 +1,8 @@
 #include "profiles/BotProfile.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
 #include "kit/GraphicalSpacerWidget.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"

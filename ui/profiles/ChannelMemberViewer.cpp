@@ -1,10 +1,10 @@
 #include "profiles/ChannelMemberViewer.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
+#include "kit/LanguageManager.h"
 #include "kit/RowColumn.h"
 #include "kit/SearchBar.h"
 #include "kit/UiScale.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
 #include "model/command/Command.h"
 #include "model/entity/ChannelMemberProfile.h"
 #include "model/entity/ChannelMemberRole.h"
 #include "model/entity/ChannelMembersReply.h"
-#include "shell/AbstractPopUp.h"
 
 #include <QHash>
 #include <QVector>

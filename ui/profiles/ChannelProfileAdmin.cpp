@@ -1,5 +1,6 @@
 #include "profiles/ChannelProfileAdmin.h"
 
+#include "kit/DialogManager.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
@@ -17,7 +18,6 @@
 #include "profiles/EditorLook.h"
 #include "profiles/ProfileHeader.h"
 #include "runtime/ServerTime.h"
-#include "shell/DialogManager.h"
 
 #include <QBoxLayout>
 #include <QLabel>

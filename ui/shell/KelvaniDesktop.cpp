@@ -2,9 +2,9 @@
 
 #include "appearance/ConnectionTypeWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "files/UploadManager.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "managers/Manager.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/MainWindowMode.h"
 #include "kit/PopUpWarning.h"
 #include "model/command/Command.h"
 #include "model/entity/Contact.h"
@@ -7,7 +8,6 @@
 #include "model/entity/UserLookup.h"
 #include "model/message/Message.h"
 #include "shell/AnswerDispatch.h"
-#include "shell/MainWindowMode.h"
 #include "updater/ForceUpdateError.h"
 #include "updater/UpdateApp.h"
 #include "updater/UpdateProgress.h"

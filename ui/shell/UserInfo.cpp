@@ -1,9 +1,9 @@
 #include "shell/UserInfo.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "runtime/Globals.h"

@@ -1,7 +1,7 @@
-#include "appearance/LanguageManager.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatWindow.h"
 #include "composer/MessageEditingWidget.h"
+#include "kit/LanguageManager.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "support/DesktopOnServers.h"

@@ -1,5 +1,5 @@
-#include "appearance/LanguageManager.h"
 #include "kit/DateConverter.h"
+#include "kit/LanguageManager.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 

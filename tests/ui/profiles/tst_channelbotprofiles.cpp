@@ -1,8 +1,10 @@
 #include "support/CommandRecorder.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/DialogManager.h"
 #include "kit/FlatTextArea.h"
+#include "kit/LanguageManager.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
@@ -13,8 +15,6 @@
 #include "profiles/ChannelProfileNormal.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/DialogManager.h"
-#include "shell/PopupManager.h"
 
 #include <QLabel>
 #include <QtTest>

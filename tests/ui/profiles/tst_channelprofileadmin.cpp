@@ -1,5 +1,6 @@
 #include "kit/CustomScrollArea.h"
 #include "kit/FlatTextArea.h"
+#include "kit/MenuItem.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
@@ -14,7 +15,6 @@
 #include "profiles/ChannelProfileAdmin.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/EditChannel.h"
-#include "shell/MenuItem.h"
 #include "support/CommandRecorder.h"
 
 #include <QAction>
