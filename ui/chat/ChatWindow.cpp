@@ -35,6 +35,7 @@
 #include "model/conversation/LVRequest.h"
 #include "model/conversation/LikePair.h"
 #include "model/conversation/MessageReply.h"
+#include "model/file/UploadKeys.h"
 #include "model/message/ForwardInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
@@ -779,8 +780,6 @@ const char kVideoThumbnailFailedToast[] = "_uploadVideoThumbnailGenerationFailed
 const char kPastedPictureFailedToast[] = "_uploadInternalError";
 // A caption of one space: files sent from a list, a video from a list, a voice message.
 const QString kListCaption = QStringLiteral(" ");
-// The file server forgets a session for these; the bubble has nothing left to retry.
-constexpr int kUploadGoneCodes[] = {340, 341};
 constexpr int kDraftRefreshMs = 50;
 
 QStringList nativeFilesChooser(QWidget *parent, const QString &caption, const QString &folder,
@@ -810,8 +809,8 @@ QString ChatWindow::attachFilter()
 
 bool ChatWindow::removesPendingBubble(int errorCode)
 {
-    return std::find(std::begin(kUploadGoneCodes), std::end(kUploadGoneCodes), errorCode)
-        != std::end(kUploadGoneCodes);
+    // The file server forgot the session: the bubble has nothing left to retry.
+    return UploadKeys::isSessionGone(errorCode);
 }
 
 UploadCategory::Type ChatWindow::uploadCategory() const
