@@ -1,4 +1,7 @@
 #include "bubbles/ChatMessageWidget.h"
+#include "bubbles/OtherFileWidget.h"
+#include "bubbles/PTTWidget.h"
+#include "bubbles/Thumbnail.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
@@ -8,6 +11,8 @@
 #include "composer/ForwardMessageWidget.h"
 #include "composer/CustomTextEdit.h"
 #include "composer/MessageEditingWidget.h"
+#include "files/UploadManager.h"
+#include "model/file/VideoFileInfo.h"
 #include "composer/ReplyMessageWidget.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConnectionStatusWidget.h"
@@ -35,6 +40,8 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QPointer>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,6 +82,17 @@ ChatMessageWidget *lowestBubble(ChatWindow *window)
     return lowest;
 }
 
+// The files and codes the upload queue reported failures with, in order.
+struct UploadFailures {
+    explicit UploadFailures(UploadManager *manager)
+    {
+        QObject::connect(manager, &UploadManager::uploadFailed, &context,
+                         [this](const QString &path, int code, const QString &) { reports << qMakePair(path, code); });
+    }
+    QObject context;
+    QList<QPair<QString, int>> reports;
+};
+
 // Counts the times a widget is hidden.
 class HideCounter : public QObject
 {
@@ -110,6 +128,8 @@ private slots:
     void nothingIsSeenBehindTheLock();
     void supportRowOpensTheSupportChat();
     void sendFilesDialogIsModalToTheChat();
+    void forgottenUploadLeavesNoBubble_data();
+    void forgottenUploadLeavesNoBubble();
     void partnerGoneOfflineIsLastSeen();
     void stalledServerIsNeverShownConnected();
     void connectionStripTellsTheState();
@@ -436,7 +456,7 @@ void tst_WindowFlow::sendFilesDialogIsModalToTheChat()
         return top && (top == dialog || dialog->isAncestorOf(top));
     };
     QVERIFY(covers(chat->composer()));
-    QVERIFY(covers(chat->board()));
+    QVERIFY(covers(chat->board()->parentWidget()));
     QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(!chat->composer()->isEnabled());
 
@@ -466,6 +486,106 @@ void tst_WindowFlow::sendFilesDialogIsModalToTheChat()
     QVERIFY(!typedWasSent());
     QCOMPARE(chat->composer()->input()->getMessage(), typed);
     chat->composer()->input()->clear();
+}
+
+void tst_WindowFlow::forgottenUploadLeavesNoBubble_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("picture, 340") << QStringLiteral("picture") << 340;
+    QTest::newRow("video, 341") << QStringLiteral("video") << 341;
+    QTest::newRow("GIF, 340") << QStringLiteral("gif") << 340;
+    QTest::newRow("voice, 341") << QStringLiteral("voice") << 341;
+    QTest::newRow("other file, 340") << QStringLiteral("other") << 340;
+}
+
+// Pins a sent file whose upload session the file server forgot (it answers 340 or 341):
+// from the upload queue's report up to the window, the pending bubble of every kind leaves
+// the chat and nothing is sent; it does not wait with a retry that cannot succeed.
+void tst_WindowFlow::forgottenUploadLeavesNoBubble()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, answer);
+    ChatWidget *entry = partnerEntry();
+    QVERIFY(entry);
+    ChatWindow *chat = clickEntry(entry);
+    QVERIFY(chat);
+    const auto pending = [&chat] {
+        QList<ChatMessageWidget *> bubbles;
+        for (ChatMessageContainer *container : chat->dayContainers()) {
+            for (ChatMessageWidget *bubble : container->orderedBubbles()) {
+                if (!bubble->uploadRequest().isEmpty() && bubble->isVisible())
+                    bubbles << bubble;
+            }
+        }
+        return bubbles;
+    };
+    // Earlier tests' uploads end first: the server forgets only this one's session.
+    const auto uploading = [&chat] {
+        for (ChatMessageContainer *container : chat->dayContainers()) {
+            for (ChatMessageWidget *bubble : container->orderedBubbles()) {
+                for (UploaderWidget *body : {static_cast<UploaderWidget *>(bubble->thumbnail()),
+                                             static_cast<UploaderWidget *>(bubble->otherFile()),
+                                             static_cast<UploaderWidget *>(bubble->voice())}) {
+                    if (body && body->isFollowingUpload())
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!uploading(), kWaitMs);
+    const int pendingBefore = pending().size();
+    const int arrivedBefore = m_servers.peer(kPeer)->arrivedOfMinorType(MessageMinorType::File).size();
+    // Content of its own: no file the server holds already.
+    QByteArray content(4096, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(QRandomGenerator::global()->generate());
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        const QString path = m_pictures.filePath(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+    };
+    UploadFailures failures(UploadManager::instance());
+    m_files->forgetSessions(answer);
+    QString path;
+    if (kind == QLatin1String("picture")) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor::fromRgb(QRandomGenerator::global()->generate()));
+        path = m_pictures.filePath(QStringLiteral("gone-%1.png").arg(answer));
+        QVERIFY(picture.save(path));
+        chat->sendImageFile(FilesSenderWidget::ImageFile, QString(), path);
+    } else if (kind == QLatin1String("video")) {
+        path = write(QStringLiteral("gone.mp4"), content);
+        VideoFileInfo info;
+        info.setFilePath(path);
+        info.setDuration(3000000);
+        info.setResolution(QSize(64, 48));
+        QPixmap frame(64, 48);
+        frame.fill(Qt::darkGreen);
+        chat->sendVideoFile(info, QString(), frame);
+    } else if (kind == QLatin1String("gif")) {
+        // A one-pixel GIF, then bytes of its own after its end.
+        const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
+        path = write(QStringLiteral("gone.gif"), gif + content);
+        chat->sendImageFile(FilesSenderWidget::ImageFile, QString(), path);
+    } else if (kind == QLatin1String("voice")) {
+        path = write(QStringLiteral("gone.m4a"), content);
+        chat->sendPushtoTalkFile(path, 3);
+    } else {
+        path = write(QStringLiteral("gone.txt"), content);
+        chat->sendOneOtherFile(FilesSenderWidget::OtherFile, QString(), path);
+    }
+    QVERIFY(!path.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(pending().size(), pendingBefore + 1, kWaitMs);
+    QPointer<ChatMessageWidget> bubble = pending().last();
+    // Only this file's own report: an upload of an earlier test may end meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(failures.reports.contains(qMakePair(path, answer)), kWaitMs);
+    m_files->forgetSessions(0);
+    QTRY_VERIFY_WITH_TIMEOUT(bubble.isNull() || !chat->isMessageShown(bubble->getMessage().messageId()), kWaitMs);
+    QCOMPARE(pending().size(), pendingBefore);
+    QTest::qWait(300);
+    QCOMPARE(m_servers.peer(kPeer)->arrivedOfMinorType(MessageMinorType::File).size(), arrivedBefore);
 }
 
 // Pins the header's line when the partner's client closes: "Online" while the partner's
