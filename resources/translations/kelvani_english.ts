@@ -380,6 +380,10 @@
 <context>
     <name>ToastMessage</name>
     <message>
+        <source>_noAudioDevice</source>
+        <translation>No audio device found: playing without sound</translation>
+    </message>
+    <message>
         <source>_alreadyVoted</source>
         <translation>You have already voted</translation>
     </message>

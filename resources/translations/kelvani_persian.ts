@@ -380,6 +380,10 @@
 <context>
     <name>ToastMessage</name>
     <message>
+        <source>_noAudioDevice</source>
+        <translation>دستگاه پخش صدا پیدا نشد؛ بدون صدا پخش می‌شود</translation>
+    </message>
+    <message>
         <source>_alreadyVoted</source>
         <translation>رأی شما قبلاً ثبت شده است</translation>
     </message>
