@@ -543,6 +543,11 @@ void ChatWindow::setLastSeenTime(const QString &number, const QDateTime &dateTim
     m_title->setLastSeenTime(number, dateTime, presence);
 }
 
+void ChatWindow::chatSessionLost()
+{
+    m_title->presenceLost();
+}
+
 void ChatWindow::addTag(const QString &tag)
 {
     m_composer->insertTag(tag);

@@ -397,6 +397,8 @@ public slots:
     virtual bool onEscapePressed();
     virtual void setLastSeenTime(const QString &number, const QDateTime &dateTime,
                                  LastSeen::Presence presence = LastSeen::Presence::Unknown);
+    // The chat session is not up: the partner's presence is not known from now on.
+    void chatSessionLost();
     virtual void addTag(const QString &tag);
     virtual void keyPressed(QKeyEvent *event);
     virtual void sendSticker(const QString &packageId, const QString &stickerId, const QString &fileName);

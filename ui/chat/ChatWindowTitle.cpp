@@ -377,6 +377,22 @@ void ChatWindowTitle::setComposing(bool typing)
     m_subtitle.setText(m_savedSubtitle);
 }
 
+void ChatWindowTitle::presenceLost()
+{
+    if (m_contact.isEmpty())
+        return;
+    LastSeen online;
+    online.setDateTime(DateConverter::now());
+    online.setPresence(LastSeen::Presence::Online);
+    if (m_savedSubtitle != DateConverter::lastSeenText(online))
+        return;
+    LastSeen seenNow = online;
+    seenNow.setPresence(LastSeen::Presence::Offline);
+    m_savedSubtitle = DateConverter::lastSeenText(seenNow);
+    if (!m_typing->isRunning())
+        m_subtitle.setText(m_savedSubtitle);
+}
+
 void ChatWindowTitle::changeSubtitleString(const QString &str)
 {
     m_subtitle.setText(str);

@@ -87,6 +87,9 @@ public slots:
     void setLastSeenTime(const QString &number, const QDateTime &dateTime,
                          LastSeen::Presence presence = LastSeen::Presence::Unknown);
     void changeSubtitleString(const QString &str);
+    // The partner's presence can no longer be known (the chat session went down): a partner
+    // shown online is last seen now, until the next answer.
+    void presenceLost();
     void onCancelPressed();
     void openChannelLink();
 

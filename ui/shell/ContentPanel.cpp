@@ -96,6 +96,9 @@ void ContentPanel::setNewWidget(QWidget *chatWindow)
     if (!window)
         return;
     window->refreshLastSeen();
+    // No answer comes while the session is down: the header says no more than is known.
+    if (m_connectionState != ConnectionConnected)
+        window->chatSessionLost();
     if (window->parentWidget() != this)
         window->setParent(this);
     connectChatWindow(window);
@@ -196,8 +199,13 @@ void ContentPanel::seenAndAnalyse(bool active)
 
 void ContentPanel::chatServerStateChanged(ConnectionState state)
 {
-    if (state == ConnectionConnected && m_chatWindow)
+    m_connectionState = state;
+    if (!m_chatWindow)
+        return;
+    if (state == ConnectionConnected)
         m_chatWindow->refreshLastSeen();
+    else
+        m_chatWindow->chatSessionLost();
 }
 
 void ContentPanel::resetCurrentChatWindow()

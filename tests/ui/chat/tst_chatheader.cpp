@@ -82,6 +82,8 @@ private slots:
     void lastSeenTexts_data();
     void lastSeenTexts();
     void invalidLastSeenAsksOncePerShowing();
+    void lostSessionEndsOnline_data();
+    void lostSessionEndsOnline();
     void typingDotsAndWhatComesBack();
     void selectionBar_data();
     void selectionBar();
@@ -234,6 +236,28 @@ void tst_ChatHeader::lastSeenTexts()
     QCOMPARE(header.subtitle(), text);
     header.setLastSeenTime(QStringLiteral("u2"), kNoon);
     QCOMPARE(header.subtitle(), text);
+}
+
+void tst_ChatHeader::lostSessionEndsOnline_data()
+{
+    QTest::addColumn<qint64>("secondsAgo");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("online: last seen just now") << qint64(10) << "Last seen just now";
+    QTest::newRow("last seen earlier: as it was") << qint64(5 * 60 + 10) << "Last seen 5 minutes ago";
+}
+
+// Pins the header when the chat session goes down: "Online" cannot be known any more and
+// gives way to the partner last seen now; any other line stays.
+void tst_ChatHeader::lostSessionEndsOnline()
+{
+    QFETCH(qint64, secondsAgo);
+    QFETCH(QString, after);
+    useLanguage(kEnglish);
+    ChatWindowTitle header;
+    header.setContact(contact(QStringLiteral("u1"), QStringLiteral("Ali")));
+    header.setLastSeenTime(QStringLiteral("u1"), kNoon.addSecs(-secondsAgo));
+    header.presenceLost();
+    QCOMPARE(header.subtitle(), after);
 }
 
 // A server that hides the partner's last seen answers without a time again and again: the

@@ -622,8 +622,9 @@ void tst_WindowFlow::partnerGoneOfflineIsLastSeen()
 // Pins what a chat server whose process stopped (SIGSTOP: its sockets still take
 // connections, nothing answers) shows: a text sent then loses the stream, and every new
 // attempt only reaches the server's backlog. The strip keeps saying the chat is not
-// connected, attempt after attempt, never once the session, until the server answers
-// again; then it goes, the text arrives once and its bubble leaves its clock.
+// connected, attempt after attempt, never once the session, and the header no longer
+// calls the partner online, until the server answers again; then the strip goes, the
+// partner is online again, the text arrives once and its bubble leaves its clock.
 void tst_WindowFlow::stalledServerIsNeverShownConnected()
 {
     ChatWidget *entry = partnerEntry();
@@ -632,6 +633,10 @@ void tst_WindowFlow::stalledServerIsNeverShownConnected()
     QVERIFY(chat);
     ConnectionStatusWidget *strip = m_servers.sidePanel()->connectionStrip();
     QVERIFY(strip->isHidden());
+    const QString online = QCoreApplication::translate("DateConverter", "_OnLine");
+    const QString justNow = QCoreApplication::translate("DateConverter", "_LastObservation") + QLatin1Char(' ')
+        + QCoreApplication::translate("DateConverter", "_JustNow");
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), online, kWaitMs);
     // Attempts and their time-outs a few times over within the test's time.
     m_servers.onCoreThread([](Manager *manager) {
         manager->xmppManager()->connectionHandler().setDelayScaleForTests([](int ms) { return qMin(ms, 1500); });
@@ -653,6 +658,8 @@ void tst_WindowFlow::stalledServerIsNeverShownConnected()
     const QList<int> whilePaused = stateAnswers().mid(answersBefore);
     const bool stripShown = strip->isVisible();
     const QString stripText = strip->statusText();
+    // Nobody's presence is known without the session: the partner was last seen then.
+    const QString headerWhilePaused = chat->title()->subtitle();
     QVERIFY(m_servers.rig.resume());
     QStringList seen;
     for (int state : whilePaused)
@@ -664,9 +671,11 @@ void tst_WindowFlow::stalledServerIsNeverShownConnected()
     const QStringList notConnected{QCoreApplication::translate("ConnectionStatusWidget", "_disconnected"),
                                    QCoreApplication::translate("ConnectionStatusWidget", "_connecting")};
     QVERIFY2(notConnected.contains(stripText), qPrintable(stripText));
+    QCOMPARE(headerWhilePaused, justNow);
 
     QTRY_VERIFY_WITH_TIMEOUT(strip->isHidden(), kWaitMs);
     QCOMPARE(stateAnswers().last(), int(ConnectionConnected));
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), online, kWaitMs);
     const auto arrivedTexts = [&] {
         QStringList texts;
         for (const Message &m : m_servers.peer(kPeer)->arrived.mid(arrivedBefore)) {
