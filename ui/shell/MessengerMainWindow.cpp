@@ -3,6 +3,7 @@
 #include "appearance/BackgroundGallery.h"
 #include "appearance/EnterPassword.h"
 #include "appearance/NightModeWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/DeleteMessage.h"
 #include "chat/ChatWindowForChannelPreview.h"
@@ -374,6 +375,13 @@ void MessengerMainWindow::loadStyleSheet()
 void MessengerMainWindow::commandResponse(Command command, QVariant response)
 {
     AnswerDispatch::dispatch(*this, command, response);
+}
+
+void MessengerMainWindow::commandResponses(const QList<AnswerQueue::Answer> &answers)
+{
+    const ChatHistory::ArrivalBatch together;
+    for (const AnswerQueue::Answer &answer : answers)
+        AnswerDispatch::dispatch(*this, answer.command, answer.payload);
 }
 
 void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, const QVariant &payload)

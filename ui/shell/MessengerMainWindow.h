@@ -8,6 +8,7 @@
 #include "model/entity/UserLookup.h"
 #include "model/message/Message.h"
 #include "shell/AnswerDispatch.h"
+#include "shell/AnswerQueue.h"
 #include "updater/ForceUpdateError.h"
 #include "updater/UpdateApp.h"
 #include "updater/UpdateProgress.h"
@@ -114,6 +115,9 @@ public slots:
     void loadStyleSheet();
     // Every answer of the core, handed to the widgets that show it (`AnswerDispatch`).
     void commandResponse(Command command, QVariant response);
+    // The answers gathered while the interface was busy, in order; the new messages among
+    // them go into each chat window together.
+    void commandResponses(const QList<AnswerQueue::Answer> &answers);
     void showMenu();
     void menuClicked(QString id, QMouseEvent *event);
     void showContactProfile(Contact c);

@@ -221,6 +221,8 @@ void ContactManager::result(ApiProcedure::Type pro, int resultCode)
         // The request in flight ends without an answer; the next one may still succeed.
         if (pro == ApiProcedure::MembersInfo && failed)
             runNextMembersRequest();
+        if (pro == ApiProcedure::Profile && failed)
+            m_messageForNotif.clear();
         break;
     }
 }
@@ -909,9 +911,12 @@ void ContactManager::sendNotification(const Message &message)
         emit notification(makeNotification(sender, message));
         return;
     }
-    // One message waits for its sender's profile; a newer one takes its place.
+    // One message waits for its sender's profile; a newer one takes its place, and a burst
+    // from a stranger asks for the profile once, not once a text.
+    const bool asked = m_messageForNotif.isValid() && m_messageForNotif.from() == message.from();
     m_messageForNotif = message;
-    requestProfile(message.from());
+    if (!asked)
+        requestProfile(message.from());
 }
 
 NotificationMessage ContactManager::makeNotification(const Contact &contact, const Message &message) const

@@ -75,7 +75,8 @@ public:
 
     // Event rules: the store has picked the record by the event's conversation.
     // A message that arrives, is sent or changes state; sets `unreadIncreased` when it
-    // raised the unread count, which `keepUnread` prevents.
+    // raised the unread count, which `keepUnread` (an archive page's message) prevents. A
+    // message as old as the last one is the newer unless it comes with `keepUnread`.
     bool processForLastMessage(const Message &message, bool *unreadIncreased, bool keepUnread);
     bool applySeen(const SeenMessage &seen);
     bool applySelfSeen(const SelfSeenMessage &selfSeen);

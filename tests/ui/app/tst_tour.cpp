@@ -2,6 +2,7 @@
 #include "appearance/Setting.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
 #include "composer/MessageEditingWidget.h"
@@ -409,7 +410,7 @@ bool tst_Tour::exchange(ChatWindow *chat, const QString &mine, const QString &th
     *answer = m_servers->peerSends(kPeer, theirs);
     return !answer->isEmpty() && QTest::qWaitFor([&] {
         const ChatMessageWidget *own = chat->messageWidget(arrived.messageId());
-        return chat->isMessageShown(*answer) && own && own->getMessage().state() == MessageState::Seen;
+        return chat->history()->isMessageShown(*answer) && own && own->getMessage().state() == MessageState::Seen;
     }, kWaitMs);
 }
 

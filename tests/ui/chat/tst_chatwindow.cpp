@@ -1,4 +1,5 @@
 #include "chat/BlockedNotification.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/MessageBoard.h"
@@ -410,12 +411,9 @@ void tst_ChatWindow::barsForceSendAndWheelScrolls()
     QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     const int before = bar->value();
-    QWidget button(window.scrollArea());
-    button.setObjectName(QStringLiteral("ScrollEndButton"));
-    button.installEventFilter(&window);
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&button, &wheel);
+    QCoreApplication::sendEvent(window.history()->scrollEndButton(), &wheel);
     QTRY_VERIFY(bar->value() < before);
 }
 

@@ -3,6 +3,7 @@
 #include "bubbles/PTTWidget.h"
 #include "bubbles/Thumbnail.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/DeleteMessage.h"
@@ -70,7 +71,7 @@ ChatMessageWidget *lowestBubble(ChatWindow *window)
 {
     ChatMessageWidget *lowest = nullptr;
     int bottom = -1;
-    for (ChatMessageContainer *container : window->dayContainers()) {
+    for (ChatMessageContainer *container : window->history()->dayContainers()) {
         for (ChatMessageWidget *bubble : container->orderedBubbles()) {
             const int y = bubble->mapTo(window, QPoint(0, bubble->height())).y();
             if (y > bottom) {
@@ -220,7 +221,7 @@ bool tst_WindowFlow::slideEnded()
 bool tst_WindowFlow::partnerAnswers(ChatWindow *chat, const QString &text, QString *id)
 {
     *id = m_servers.peerSends(kPeer, text);
-    return !id->isEmpty() && QTest::qWaitFor([&] { return chat->isMessageShown(*id); }, kWaitMs);
+    return !id->isEmpty() && QTest::qWaitFor([&] { return chat->history()->isMessageShown(*id); }, kWaitMs);
 }
 
 void tst_WindowFlow::sendText(ChatWindow *chat, const QString &text)
@@ -253,7 +254,7 @@ void tst_WindowFlow::reopenedChatIsShownOnTop()
     ChatWindow *chat = clickEntry(entry);
     QVERIFY(chat);
     QTRY_VERIFY(shownOnTop(content(), chat));
-    QTRY_VERIFY_WITH_TIMEOUT(chat->shownMessageCount() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->shownMessageCount() > 0, kWaitMs);
 
     if (leave == QLatin1String("escape")) {
         QTest::keyClick(window(), Qt::Key_Escape);
@@ -277,7 +278,7 @@ void tst_WindowFlow::reopenedChatIsShownOnTop()
     QTRY_VERIFY(shownOnTop(content(), chat));
     QVERIFY(chat->title()->isVisible());
     QVERIFY(chat->composer()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(chat->shownMessageCount() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->shownMessageCount() > 0, kWaitMs);
 }
 
 void tst_WindowFlow::newestMessageStaysAboveTheComposer_data()
@@ -306,7 +307,7 @@ void tst_WindowFlow::newestMessageStaysAboveTheComposer()
     for (int i = 0; i == 0 || (chat->scrollArea()->verticalScrollBar()->maximum() < 2 * chat->height() && i < 30); ++i)
         QVERIFY(partnerAnswers(chat, QStringLiteral("%1: line %2").arg(tag).arg(i), &id));
     QTRY_COMPARE(chat->scrollArea()->verticalScrollBar()->value(), chat->scrollArea()->verticalScrollBar()->maximum());
-    QVERIFY(chat->scrollEndButton()->isHidden());
+    QVERIFY(chat->history()->scrollEndButton()->isHidden());
 
     QScrollBar *bar = chat->scrollArea()->verticalScrollBar();
     // The user looks at what opened before sending: the board has made room for it.
@@ -369,12 +370,12 @@ void tst_WindowFlow::newestMessageStaysAboveTheComposer()
                         .arg(bar->maximum());
         // The newest by send time is the lowest: a picture goes out once uploaded, after the
         // answer may have come.
-        return chat->isMessageShown(answer) && bubbleBottom <= chat->composer()->y()
+        return chat->history()->isMessageShown(answer) && bubbleBottom <= chat->composer()->y()
                && bubbleBottom > chat->composer()->y() - chat->height() / 3;
     };
     const bool above = QTest::qWaitFor(answerAboveComposer, kWaitMs);
     QVERIFY2(above, qPrintable(place));
-    QVERIFY(chat->scrollEndButton()->isHidden());
+    QVERIFY(chat->history()->scrollEndButton()->isHidden());
 }
 
 // A chat left open behind the app lock sends no seen state for what arrives meanwhile; the
@@ -390,7 +391,7 @@ void tst_WindowFlow::nothingIsSeenBehindTheLock()
     window()->lockPressed();
     const QString id = m_servers.peerSends(kPeer, QStringLiteral("are you there?"));
     QVERIFY(!id.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(chat->isMessageShown(id), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->isMessageShown(id), kWaitMs);
     // Whatever the window's activation does meanwhile.
     QVERIFY(DesktopOnServers::activate(window()));
     QTest::qWait(200);
@@ -421,7 +422,7 @@ void tst_WindowFlow::sendFilesDialogIsModalToTheChat()
     QVERIFY(chat);
     const auto fileBubbles = [&chat] {
         int files = 0;
-        for (ChatMessageContainer *container : chat->dayContainers()) {
+        for (ChatMessageContainer *container : chat->history()->dayContainers()) {
             for (const ChatMessageWidget *bubble : container->orderedBubbles())
                 files += bubble->getMessage().minorType() == MessageMinorType::File ? 1 : 0;
         }
@@ -430,7 +431,7 @@ void tst_WindowFlow::sendFilesDialogIsModalToTheChat()
     const int filesBefore = fileBubbles();
     const QString typed = QStringLiteral("typed before");
     const auto typedWasSent = [&] {
-        for (ChatMessageContainer *container : chat->dayContainers()) {
+        for (ChatMessageContainer *container : chat->history()->dayContainers()) {
             for (const ChatMessageWidget *bubble : container->orderedBubbles()) {
                 if (bubble->getMessage().messageBody() == typed)
                     return true;
@@ -512,7 +513,7 @@ void tst_WindowFlow::forgottenUploadLeavesNoBubble()
     QVERIFY(chat);
     const auto pending = [&chat] {
         QList<ChatMessageWidget *> bubbles;
-        for (ChatMessageContainer *container : chat->dayContainers()) {
+        for (ChatMessageContainer *container : chat->history()->dayContainers()) {
             for (ChatMessageWidget *bubble : container->orderedBubbles()) {
                 if (!bubble->uploadRequest().isEmpty() && bubble->isVisible())
                     bubbles << bubble;
@@ -522,7 +523,7 @@ void tst_WindowFlow::forgottenUploadLeavesNoBubble()
     };
     // Earlier tests' uploads end first: the server forgets only this one's session.
     const auto uploading = [&chat] {
-        for (ChatMessageContainer *container : chat->dayContainers()) {
+        for (ChatMessageContainer *container : chat->history()->dayContainers()) {
             for (ChatMessageWidget *bubble : container->orderedBubbles()) {
                 for (UploaderWidget *body : {static_cast<UploaderWidget *>(bubble->thumbnail()),
                                              static_cast<UploaderWidget *>(bubble->otherFile()),
@@ -582,7 +583,7 @@ void tst_WindowFlow::forgottenUploadLeavesNoBubble()
     // Only this file's own report: an upload of an earlier test may end meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(failures.reports.contains(qMakePair(path, answer)), kWaitMs);
     m_files->forgetSessions(0);
-    QTRY_VERIFY_WITH_TIMEOUT(bubble.isNull() || !chat->isMessageShown(bubble->getMessage().messageId()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(bubble.isNull() || !chat->history()->isMessageShown(bubble->getMessage().messageId()), kWaitMs);
     QCOMPARE(pending().size(), pendingBefore);
     QTest::qWait(300);
     QCOMPARE(m_servers.peer(kPeer)->arrivedOfMinorType(MessageMinorType::File).size(), arrivedBefore);

@@ -12,6 +12,7 @@
 #include "support/WebApiServerRig.h"
 #include "testserver/ContactsTestService.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/KelvaniWebApi.h"
 
 #include <QDir>
@@ -247,6 +248,7 @@ private slots:
     void membersRequests();
     void notificationWaitsForSender_data();
     void notificationWaitsForSender();
+    void strangersBurstAsksForTheProfileOnce();
     void forwardSenders_data();
     void forwardSenders();
     void openingAProfile_data();
@@ -608,6 +610,25 @@ void tst_ContactManager::notificationWaitsForSender()
     if (!known)
         manager.processReply(ApiProcedure::Profile, membersReply({member("p1", "one", muted)}));
     QCOMPARE(what.takeWithoutChanges(), heard);
+}
+
+// A burst of texts from a stranger asks for the stranger's profile once, not once a text;
+// the newest text is the one notified. A failed request lets the next text ask again.
+void tst_ContactManager::strangersBurstAsksForTheProfileOnce()
+{
+    ContactManager manager;
+    manager.startLoading();
+    Heard what(manager);
+    for (const char *id : {"m1", "m2", "m3"})
+        manager.sendNotification(incoming(id, "p1"));
+    manager.processReply(ApiProcedure::Profile, membersReply({member("p1", "one")}));
+    QCOMPARE(what.takeWithoutChanges(), (QStringList{"ask Profile [p1]", "notify m3 one"}));
+
+    manager.sendNotification(incoming("n1", "p2"));
+    manager.sendNotification(incoming("n2", "p2"));
+    manager.result(ApiProcedure::Profile, ApiResultCode::ClientFailure);
+    manager.sendNotification(incoming("n3", "p2"));
+    QCOMPARE(what.takeWithoutChanges(), (QStringList{"ask Profile [p2]", "ask Profile [p2]"}));
 }
 
 // Forward origins: the user himself and contacts are answered at once; forwards from
