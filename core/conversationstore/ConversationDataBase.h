@@ -86,6 +86,7 @@ public:
     bool updateLastMessage(const Message &message, bool *unreadIncreased, Conversation *out,
                            bool fromArchive);
     bool updateLastMessageByEdit(const Message &edit, Conversation *out);
+    bool updateLastMessageByEditedPost(const Message &post, Conversation *out);
     // `removed`: the messages as their history stored them; `newestLeft`: the newest one it
     // still shows (see Conversation::applyDelete).
     bool updateLastMessageByDelete(const MessageDeletedMessage &deleted, const QList<Message> &removed,

@@ -631,10 +631,11 @@ void ChatWindow::createKeyboardWidget()
     connect(m_keyboardWidget, &BotCustomKeyboardWidget::keyPressed, this, &ChatWindow::customKeyboardKeyPressed);
 }
 
-void ChatWindow::setKeyboard(const CustomKeyboard &keyboard)
+void ChatWindow::setKeyboard(const CustomKeyboard &stored)
 {
     if (!m_composer)
         return;
+    const CustomKeyboard keyboard = stored.offeredKeys();
     m_composer->show();
     m_composer->setInputRowVisible(!keyboard.hasStartBotKey());
     if (m_keyboardWidget) {
@@ -649,6 +650,8 @@ void ChatWindow::customKeyboardKeyPressed(const CustomKey &key)
         emit command(CMD_BotStart, QVariant::fromValue(m_data.botData()));
         return;
     }
+    if (key.command().isEmpty())
+        return;
     CustomKeyClick click;
     click.setCommand(key.command());
     click.setText(key.text());

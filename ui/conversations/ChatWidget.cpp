@@ -1,5 +1,6 @@
 #include "conversations/ChatWidget.h"
 
+#include "bubbles/NoticeText.h"
 #include "conversations/UnreadCountWidget.h"
 #include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
@@ -755,6 +756,9 @@ void ChatWidget::setLastMessageContent(const Message &message)
     case MessageMinorType::Call:
         setKind(callText(CallMessage(message)));
         setLastText(QString());
+        break;
+    case MessageMinorType::ChannelChangeMetadata:
+        setLastText(noticeText(message));
         break;
     default:
         setLastText(message.botText().simplified());

@@ -437,6 +437,15 @@ bool Conversation::applyEdit(const Message &edit)
     return true;
 }
 
+bool Conversation::applyEditedPost(const Message &post)
+{
+    if (post.from() != m_id || post.messageId().isEmpty() || post.messageId() != m_lastMessageId
+        || m_lastMessageCondition != LastMessageCondition::Valid)
+        return false;
+    m_lastMessage.setMessageBody(post.messageBody());
+    return true;
+}
+
 bool Conversation::applyDelete(const MessageDeletedMessage &deleted, const QList<Message> &deletedMessages,
                                const Message &newestLeft)
 {

@@ -85,6 +85,9 @@ public:
     // An EDIT_MESSAGE control message of this chat; applied only when its sender wrote
     // the last message.
     bool applyEdit(const Message &edit);
+    // A channel post as its edit left it (the channel's store applied the edit): the last
+    // message takes its new text when it is that post.
+    bool applyEditedPost(const Message &post);
     // A deletion of messages of this conversation, `deletedMessages` as they were stored:
     // the unread among them leave the count, and a deleted last message gives way to
     // `newestLeft`, the newest message the conversation still shows (none when empty).

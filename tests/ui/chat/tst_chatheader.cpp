@@ -214,7 +214,7 @@ void tst_ChatHeader::lastSeenTexts_data()
     QTest::newRow("5 minutes") << kEnglish << qint64(5 * 60 + 10) << "Last seen 5 minutes ago" << unknown;
     QTest::newRow("2 hours, same day") << kEnglish << qint64(2 * 3600 + 5) << "Last seen 2 hours ago" << unknown;
     QTest::newRow("yesterday") << kEnglish << qint64(20 * 3600) << "Last seen Yesterday" << unknown;
-    QTest::newRow("older: the Jalali date") << kEnglish << qint64(10 * 86400) << "Last seen 104/12/09" << unknown;
+    QTest::newRow("older: the Jalali date") << kEnglish << qint64(10 * 86400) << "Last seen 1404/12/09" << unknown;
     QTest::newRow("gone 30 s ago: just now") << kEnglish << qint64(30) << "Last seen just now" << offline;
     QTest::newRow("gone 30 s ago: just now, Persian") << kPersian << qint64(30) << "آخرین بازدید: لحظاتی پیش" << offline;
     QTest::newRow("gone 5 minutes ago") << kEnglish << qint64(5 * 60 + 10) << "Last seen 5 minutes ago" << offline;
