@@ -141,6 +141,17 @@ void StickerApi::requestStickerUrl(const MessageStickerInfo &info)
                        {StickerKeys::kStickerId, info.stickerId()}});
 }
 
+MessageStickerInfo StickerApi::stickerOfUrlRequest(const StickerApiRequest &request)
+{
+    const QJsonObject body = request.body();
+    MessageStickerInfo info;
+    info.setFromUsername(body.value(StickerKeys::kFromUsername).toString());
+    info.setStickerVersion(body.value(StickerKeys::kStickerVersion).toString());
+    info.setStickerPackageId(body.value(StickerKeys::kPackageId).toString());
+    info.setStickerId(body.value(StickerKeys::kStickerId).toString());
+    return info;
+}
+
 void StickerApi::authenticate()
 {
     submit(StickerApiRequest::SRT_Authentication);
@@ -338,10 +349,9 @@ void StickerApi::replyReady(QByteArray reply)
         processResultCode();
         return;
     default:
-        trace(QStringLiteral("request to %1 ended with result code %2")
-                      .arg(kindOf(m_current.type()).path)
-                      .arg(code));
-        break;
+        // Refused: its owner hears of it, as of a request that failed on its way.
+        failCurrent(QStringLiteral("result code %1").arg(code));
+        return;
     }
     finishCurrent();
 }

@@ -33,6 +33,8 @@ public:
     // cannot be sent (an id that cannot be placed into a path, a body that cannot be
     // signed) ends with `error` and sends nothing.
     void requestStickerUrl(const MessageStickerInfo &info);
+    // The sticker a request of requestStickerUrl asked about.
+    static MessageStickerInfo stickerOfUrlRequest(const StickerApiRequest &request);
     void authenticate();
     void browseCategories();
     void freeStickers(int offset, int count);
@@ -61,8 +63,9 @@ signals:
     void stickerPackageLinks(QString packageId, QHash<StickerResolution::Resolution, QString> links);
     void starsSet(QString packageId, int stars);
     void bannersReady(QList<StickerBanner> banners);
-    // The request failed: the network, the time-out, an unreadable reply, a second
-    // "authenticate again" for it, or it could not be sent at all.
+    // The request failed: the network, the time-out, an unreadable reply, a result code
+    // other than success, a second "authenticate again" for it, or it could not be sent at
+    // all.
     void error(StickerApiRequest request);
 
 private slots:

@@ -151,6 +151,10 @@
         <source>_OnLine</source>
         <translation>Online</translation>
     </message>
+    <message>
+        <source>_JustNow</source>
+        <translation>just now</translation>
+    </message>
 </context>
 <context>
     <name>CustomTextEdit</name>
@@ -375,6 +379,10 @@
 </context>
 <context>
     <name>ToastMessage</name>
+    <message>
+        <source>_noAudioDevice</source>
+        <translation>No audio device found: playing without sound</translation>
+    </message>
     <message>
         <source>_alreadyVoted</source>
         <translation>You have already voted</translation>
@@ -720,15 +728,15 @@
     </message>
     <message>
         <source>_AutoProxy</source>
-        <translation>AutoProxy</translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>HTTPProxy</translation>
+        <translation>HTTP proxy</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>Sock5Proxy</translation>
+        <translation>SOCKS5 proxy</translation>
     </message>
     <message>
         <source>_HostName</source>
@@ -1223,6 +1231,13 @@
     <message>
         <source>_StickerMarket</source>
         <translation>Sticker Vitrin</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressCircle</name>
+    <message>
+        <source>_downloadStalled</source>
+        <translation>Download stalled</translation>
     </message>
 </context>
 <context>
@@ -1838,6 +1853,14 @@
         <source>_missedCall</source>
         <translation>Missed call</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>Show more</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>The rest of this message was not kept: it was longer than %1 characters.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>
@@ -1887,6 +1910,10 @@
     <message>
         <source>_areYouSure</source>
         <translation>Do you want to remove this sticker package?</translation>
+    </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>The sticker package could not be installed</translation>
     </message>
 </context>
 <context>
@@ -2045,7 +2072,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_Linkes</source>
@@ -2061,7 +2088,7 @@
     </message>
     <message>
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>members</translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2084,7 +2111,7 @@
     <name>ChannelMemberViewer</name>
     <message>
         <source>_ChannelFollowers</source>
-        <translation>Folowers</translation>
+        <translation>Followers</translation>
     </message>
     <message>
         <source>_Confirm</source>
@@ -2093,6 +2120,22 @@
     <message>
         <source>_notFound</source>
         <translation>Not found</translation>
+    </message>
+    <message>
+        <source>_LoadingFollowers</source>
+        <translation>Loading the followers…</translation>
+    </message>
+    <message>
+        <source>_NoFollowers</source>
+        <translation>Nobody follows this channel yet.</translation>
+    </message>
+    <message>
+        <source>_FollowersFailed</source>
+        <translation>The followers could not be loaded.</translation>
+    </message>
+    <message>
+        <source>_TryAgain</source>
+        <translation>Try again</translation>
     </message>
 </context>
 <context>
@@ -2182,7 +2225,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_LeaveChannel</source>
@@ -2202,7 +2245,7 @@
     </message>
     <message>
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>members</translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2409,6 +2452,68 @@
     <message>
         <source>_AvatarUploadError</source>
         <translation>Avatar change failed</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeText</name>
+    <message>
+        <source>_ChannelEdited</source>
+        <translation>The channel's details were edited</translation>
+    </message>
+</context>
+<context>
+    <name>GroupNoticeText</name>
+    <message>
+        <source>_noticeLeft</source>
+        <translation>%1 left the group</translation>
+    </message>
+    <message>
+        <source>_noticeJoinedByLink</source>
+        <translation>%1 joined the group by its link</translation>
+    </message>
+    <message>
+        <source>_noticeJoined</source>
+        <translation>%1 joined the group</translation>
+    </message>
+    <message>
+        <source>_noticeAdded</source>
+        <translation>%1 added %2</translation>
+    </message>
+    <message>
+        <source>_noticeRemoved</source>
+        <translation>%1 removed %2</translation>
+    </message>
+    <message>
+        <source>_noticeMadeAdministrator</source>
+        <translation>%1 made %2 an administrator</translation>
+    </message>
+    <message>
+        <source>_noticeMadeMember</source>
+        <translation>%1 made %2 a member</translation>
+    </message>
+    <message>
+        <source>_noticeEdited</source>
+        <translation>%1 changed the group's details</translation>
+    </message>
+    <message>
+        <source>_noticeCreated</source>
+        <translation>%1 created the group</translation>
+    </message>
+    <message>
+        <source>_noticeYou</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>_noticeYouObject</source>
+        <translation>you</translation>
+    </message>
+    <message>
+        <source>_noticeMember</source>
+        <translation>A member</translation>
+    </message>
+    <message>
+        <source>_noticeMemberObject</source>
+        <translation>a member</translation>
     </message>
 </context>
 <context>

@@ -151,6 +151,10 @@
         <source>_OnLine</source>
         <translation>آنلاین</translation>
     </message>
+    <message>
+        <source>_JustNow</source>
+        <translation>لحظاتی پیش</translation>
+    </message>
 </context>
 <context>
     <name>CustomTextEdit</name>
@@ -375,6 +379,10 @@
 </context>
 <context>
     <name>ToastMessage</name>
+    <message>
+        <source>_noAudioDevice</source>
+        <translation>دستگاه پخش صدا پیدا نشد؛ بدون صدا پخش می‌شود</translation>
+    </message>
     <message>
         <source>_alreadyVoted</source>
         <translation>رأی شما قبلاً ثبت شده است</translation>
@@ -724,11 +732,11 @@
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>استفاده از HTTP Proxy</translation>
+        <translation>استفاده از پراکسی HTTP</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>استفاده از Socks5 Proxy</translation>
+        <translation>استفاده از پراکسی SOCKS5</translation>
     </message>
     <message>
         <source>_HostName</source>
@@ -1226,6 +1234,13 @@
     </message>
 </context>
 <context>
+    <name>ProgressCircle</name>
+    <message>
+        <source>_downloadStalled</source>
+        <translation>دریافت متوقف ماند</translation>
+    </message>
+</context>
+<context>
     <name>OtherFileWidget</name>
     <message>
         <source>_location</source>
@@ -1683,7 +1698,7 @@
     <name>PasswordPopup</name>
     <message>
         <source>_SetPassword</source>
-        <translation> فعالسازی رمز ورود به برنامه</translation>
+        <translation> فعال‌سازی رمز ورود به برنامه</translation>
     </message>
     <message>
         <source>_ChagePassword</source>
@@ -1715,15 +1730,15 @@
     </message>
     <message>
         <source>_SetPasswordDescription</source>
-        <translation>با فعالسازی رمز ورود به برنامه آیکونی در بالا سمت چپ ظاهر می شود که با کلیک برروی آن صفحه وارد کردن رمز نمایش داده می شود که دسترسی به نرم افزار فقط با واردکردن رمز ورود امکان پذیر است</translation>
+        <translation>با فعال‌سازی رمز ورود به برنامه آیکونی در بالا سمت چپ ظاهر می شود که با کلیک برروی آن صفحه وارد کردن رمز نمایش داده می شود که دسترسی به نرم افزار فقط با واردکردن رمز ورود امکان پذیر است</translation>
     </message>
     <message>
         <source>_note</source>
-        <translation>توجه: درصورتی که رمز عبور خود را فراموش کنید نیاز به فعالسازی دوباره نرم افزار است</translation>
+        <translation>توجه: درصورتی که رمز عبور خود را فراموش کنید نیاز به فعال‌سازی دوباره نرم افزار است</translation>
     </message>
     <message>
         <source>_active</source>
-        <translation>فعالسازی</translation>
+        <translation>فعال‌سازی</translation>
     </message>
     <message>
         <source>_change</source>
@@ -1758,7 +1773,7 @@
     <name>ActiveSessionsWidget</name>
     <message>
         <source>_ActiveSessions</source>
-        <translation>نشستهای فعال</translation>
+        <translation>نشست‌های فعال</translation>
     </message>
     <message>
         <source>_Close</source>
@@ -1838,6 +1853,14 @@
         <source>_missedCall</source>
         <translation>تماس از دست رفته</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>نمایش بیشتر</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>بقیهٔ این پیام نگه داشته نشد: از %1 نویسه بلندتر بود.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>
@@ -1887,6 +1910,10 @@
     <message>
         <source>_areYouSure</source>
         <translation>آیا می‌خواهید این بسته استیکر را حذف کنید؟</translation>
+    </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>بسته استیکر نصب نشد</translation>
     </message>
 </context>
 <context>
@@ -2030,7 +2057,7 @@
     </message>
     <message>
         <source>_DeleteUserWarning</source>
-        <translation>آيا کاربر مورد نظر حذف شود</translation>
+        <translation>آیا کاربر مورد نظر حذف شود؟</translation>
     </message>
 </context>
 <context>
@@ -2049,7 +2076,7 @@
     </message>
     <message>
         <source>_Linkes</source>
-        <translation>لینکها</translation>
+        <translation>لینک‌ها</translation>
     </message>
     <message>
         <source>_ManageChannel</source>
@@ -2057,7 +2084,7 @@
     </message>
     <message>
         <source>_Media</source>
-        <translation>رسانهها</translation>
+        <translation>رسانه‌ها</translation>
     </message>
     <message>
         <source>_MembersCount</source>
@@ -2065,7 +2092,7 @@
     </message>
     <message>
         <source>_Notices</source>
-        <translation>اطلاعرسانیها</translation>
+        <translation>اطلاع‌رسانی‌ها</translation>
     </message>
     <message>
         <source>_PictureAndMovie</source>
@@ -2073,18 +2100,18 @@
     </message>
     <message>
         <source>_SeeFollowers</source>
-        <translation>مشاهده دنبال کنندگان</translation>
+        <translation>مشاهده دنبال‌کنندگان</translation>
     </message>
     <message>
         <source>_Voices</source>
-        <translation>فایلهای صوتی</translation>
+        <translation>فایل‌های صوتی</translation>
     </message>
 </context>
 <context>
     <name>ChannelMemberViewer</name>
     <message>
         <source>_ChannelFollowers</source>
-        <translation>دنبال کنندگان کانال</translation>
+        <translation>دنبال‌کنندگان کانال</translation>
     </message>
     <message>
         <source>_Confirm</source>
@@ -2093,6 +2120,22 @@
     <message>
         <source>_notFound</source>
         <translation>موردی یافت نشد</translation>
+    </message>
+    <message>
+        <source>_LoadingFollowers</source>
+        <translation>در حال دریافت دنبال‌کنندگان…</translation>
+    </message>
+    <message>
+        <source>_NoFollowers</source>
+        <translation>این کانال هنوز دنبال‌کننده‌ای ندارد.</translation>
+    </message>
+    <message>
+        <source>_FollowersFailed</source>
+        <translation>دنبال‌کنندگان دریافت نشدند.</translation>
+    </message>
+    <message>
+        <source>_TryAgain</source>
+        <translation>تلاش دوباره</translation>
     </message>
 </context>
 <context>
@@ -2194,11 +2237,11 @@
     </message>
     <message>
         <source>_Linkes</source>
-        <translation>لینکها</translation>
+        <translation>لینک‌ها</translation>
     </message>
     <message>
         <source>_Media</source>
-        <translation>رسانهها</translation>
+        <translation>رسانه‌ها</translation>
     </message>
     <message>
         <source>_MembersCount</source>
@@ -2206,7 +2249,7 @@
     </message>
     <message>
         <source>_Notices</source>
-        <translation>اطلاعرسانیها</translation>
+        <translation>اطلاع‌رسانی‌ها</translation>
     </message>
     <message>
         <source>_PictureAndMovie</source>
@@ -2222,7 +2265,7 @@
     </message>
     <message>
         <source>_Voices</source>
-        <translation>فایلهای صوتی</translation>
+        <translation>فایل‌های صوتی</translation>
     </message>
 </context>
 <context>
@@ -2328,7 +2371,7 @@
     </message>
     <message>
         <source>_ActiveSessions</source>
-        <translation>نشستهای فعال</translation>
+        <translation>نشست‌های فعال</translation>
     </message>
     <message>
         <source>_Apearance</source>
@@ -2409,6 +2452,68 @@
     <message>
         <source>_AvatarUploadError</source>
         <translation>تغییر عکس پروفایل با مشکل مواجه شد</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeText</name>
+    <message>
+        <source>_ChannelEdited</source>
+        <translation>اطلاعات کانال ویرایش شد</translation>
+    </message>
+</context>
+<context>
+    <name>GroupNoticeText</name>
+    <message>
+        <source>_noticeLeft</source>
+        <translation>خروج %1 از گروه</translation>
+    </message>
+    <message>
+        <source>_noticeJoinedByLink</source>
+        <translation>پیوستن %1 به گروه با پیوند گروه</translation>
+    </message>
+    <message>
+        <source>_noticeJoined</source>
+        <translation>پیوستن %1 به گروه</translation>
+    </message>
+    <message>
+        <source>_noticeAdded</source>
+        <translation>افزوده شدن %2 به گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeRemoved</source>
+        <translation>برداشته شدن %2 از گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeMadeAdministrator</source>
+        <translation>مدیر شدن %2 به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeMadeMember</source>
+        <translation>عضو شدن %2 به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeEdited</source>
+        <translation>تغییر مشخصات گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeCreated</source>
+        <translation>ساخته شدن گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeYou</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_noticeYouObject</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_noticeMember</source>
+        <translation>یک عضو</translation>
+    </message>
+    <message>
+        <source>_noticeMemberObject</source>
+        <translation>یک عضو</translation>
     </message>
 </context>
 <context>

@@ -253,6 +253,7 @@ void soak_SendQueue::initTestCase()
 
     QVERIFY(web.isReady());
     rig.setStanzaSizeLimit(kStanzaLimit);
+    rig.setOfflineStorage(true);
     QVERIFY2(rig.start(), qPrintable(rig.errorString()));
     const QString userA = web.service.issuedUsername();
     QVERIFY2(rig.addAccount(userA, kPasswordA), qPrintable(rig.errorString()));

@@ -33,11 +33,6 @@ public:
     ProsodyRig(const ProsodyRig &) = delete;
     ProsodyRig &operator=(const ProsodyRig &) = delete;
 
-    // The largest stanza the server takes from a signed-in client, in bytes (prosody's
-    // c2s_stanza_size_limit, 10000 at the least; its own default, 256 KiB, when never set):
-    // a larger one ends the stream with a policy violation. Set before the first start.
-    void setStanzaSizeLimit(int bytes) { m_stanzaSizeLimit = bytes; }
-
     // Picks the ports and writes the configuration and certificate without starting the
     // server (`start` does it when not done yet); false, with `errorString`, when it failed.
     bool configure();
@@ -57,6 +52,15 @@ public:
     // Stops the server (also a paused one) and waits for its process to end.
     void stop();
     bool isRunning() const;
+
+    // The largest stanza the server takes from a signed-in client, in bytes: prosody's own
+    // default (256 KiB) unless set before the configuration is written, as a server with a
+    // larger limit has it.
+    void setStanzaSizeLimit(int bytes) { m_stanzaSizeLimit = bytes; }
+    // Whether the server keeps the messages for an account that is away, and the ones its
+    // last connection did not acknowledge, to hand them over at its next connection; off
+    // unless set before the configuration is written.
+    void setOfflineStorage(bool keeps) { m_offlineStorage = keeps; }
 
     // Makes an account (or sets its password) in the server's storage, on the chat host
     // unless `host` names another of the server's hosts (`botHost`); also while it runs.
@@ -121,5 +125,6 @@ private:
     QProcess m_server;
     QString m_error;
     bool m_configured = false;
-    int m_stanzaSizeLimit = 0;
+    int m_stanzaSizeLimit = 256 * 1024;
+    bool m_offlineStorage = false;
 };

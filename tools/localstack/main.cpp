@@ -200,7 +200,8 @@ int main(int argc, char *argv[])
         out << "\n";
         if (!two)
             out << "  " << LocalStack::displayName(LocalStack::Second)
-                << " echoes each text, in the group too; the words picture, file and voice bring those\n";
+                << " echoes each text, in the group too; the words picture, file and voice bring those, slow a file"
+                   " that stalls, long a text longer than a message may be\n";
         out << "  to stop: quit the client from the tray's menu or press Ctrl+C here\n" << Qt::flush;
     });
     // From inside the loop, so that even a failure at once ends it.

@@ -1,6 +1,5 @@
 #include "app/DesktopStartup.h"
 
-#include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
 #include "model/file/FileServerHostTable.h"
@@ -12,10 +11,11 @@
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/SettingsStore.h"
-#include "appearance/LanguageManager.h"
 #include "kit/InterfaceResources.h"
+#include "kit/LanguageManager.h"
 #include "shell/KelvaniDesktop.h"
 #include "shell/LinuxDesktop.h"
+#include "updater/AppController.h"
 #include "updater/UpdateDownloader.h"
 #include "webapi/RestartHook.h"
 

@@ -1,17 +1,16 @@
 #include "bubbles/ChatMessageWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "bubbles/CallMessageText.h"
 #include "bubbles/FileLocationOpener.h"
+#include "bubbles/ForwardedFromWidget.h"
 #include "bubbles/MessageLinks.h"
+#include "bubbles/NoticeText.h"
 #include "bubbles/OtherFileWidget.h"
 #include "bubbles/PTTWidget.h"
 #include "bubbles/PollWidget.h"
+#include "bubbles/ReplyMessageOutLine.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
-#include "chat/ForwardedFromWidget.h"
-#include "chat/ReplyMessageOutLine.h"
 #include "files/UploadManager.h"
 #include "kit/DateConverter.h"
 #include "kit/DoubleStateButton.h"
@@ -22,7 +21,9 @@
 #include "kit/FlatTextView.h"
 #include "kit/IconButton.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
 #include "kit/ShadowPainter.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
@@ -65,6 +66,7 @@ const QString kFrameNameLtr = QStringLiteral("ChatMessageWidgetFrameLTR");
 const QString kBodyName = QStringLiteral("ChatMessageWidgetBody");
 const QString kTimeName = QStringLiteral("ChatMessageSentTime");
 const QString kEditedName = QStringLiteral("ChatwindowEditIcon");
+const QString kCutNoteName = QStringLiteral("ChatMessageCutNote");
 const QString kThumbnailName = QStringLiteral("ThumbnailWidget");
 const QString kOwnForwardName = QStringLiteral("ForwardWidgetByMe");
 const QString kOtherForwardName = QStringLiteral("ForwardWidgetByOthers");
@@ -94,6 +96,10 @@ const QString kFileTypeKey = QStringLiteral("FILE_TYPE");
 const QString kSaveAsCaption = QStringLiteral("Save As...");
 // Links, e-mail addresses, mentions and hashtags in a message's text.
 constexpr int kTextEntityFlags = 25;
+// A long text shows a head of about this size until the user asks for the rest: only the
+// head is laid out, so a chat full of long texts opens as quickly as one of short ones.
+constexpr int kFoldCharacters = 1000;
+constexpr int kFoldLines = 16;
 constexpr int kMenuMinimumWidth = 80;
 // The text line of a control notice: the font's height and a little room, unscaled.
 constexpr int kControlLineExtra = 6;
@@ -229,7 +235,12 @@ void ChatMessageWidget::initUi()
     // documents up (the bubble changes its text only through the view, and measures after).
     m_textBody->setDocumentReleasable(true);
     m_textBody->setParseFlags(kTextEntityFlags);
+    m_textBody->setFold(kFoldCharacters, kFoldLines, tr("_showMore"));
     connect(m_textBody, &FlatTextView::anchorClicked, this, &ChatMessageWidget::linkActivated);
+    connect(m_textBody, &FlatTextView::unfolded, this, [this] {
+        m_measureStale = true;
+        updateSizes();
+    });
     setBodyByUser(false);
 
     m_timeLabel = smallLabel(m_frame, kTimeName, true);
@@ -316,12 +327,14 @@ void ChatMessageWidget::setReplyMessage(bool hasReply, const Message &replied)
 void ChatMessageWidget::setDirection(int direction)
 {
     m_direction = direction;
-    if (m_message.isControlMessage())
+    if (m_message.isNotice())
         return;
     const bool own = direction == 0;
     setFrameType(own ? kSender : kReceiver);
     setBodyByUser(own);
     m_timeLabel->setState(own);
+    if (m_cutNote)
+        m_cutNote->setState(own);
 }
 
 bool ChatMessageWidget::isChannelPost() const
@@ -343,7 +356,7 @@ int ChatMessageWidget::fileType() const
 
 void ChatMessageWidget::buildContent(bool uploadMode)
 {
-    if (m_message.isControlMessage()) {
+    if (m_message.isNotice()) {
         buildControlMessageLayout();
         return;
     }
@@ -416,7 +429,7 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
         if (!gif && !m_replyQuote && (m_message.majorType() == MessageMajorType::SimpleChat || ownGroup))
             m_frameLayout->addSpacerItem(new QSpacerItem(1, scale(5), QSizePolicy::Fixed, QSizePolicy::Fixed));
         m_thumbnail = new Thumbnail(this, uploadMode ? 1 : 0, request);
-        connect(m_thumbnail, &Thumbnail::sendMessage, this, &ChatMessageWidget::sendMessage);
+        connectUploadBody(m_thumbnail);
         connect(m_thumbnail, &Thumbnail::setFilePath, this, &ChatMessageWidget::setFilePathForMessage);
         if (!gif) {
             connect(m_thumbnail, &Thumbnail::showOnViewer, this, &ChatMessageWidget::showOnViewer);
@@ -430,7 +443,7 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
     }
     case MessageFileType::PushToTalk:
         m_voice = new PTTWidget(this, request);
-        connect(m_voice, &PTTWidget::sendMessage, this, &ChatMessageWidget::sendMessage);
+        connectUploadBody(m_voice);
         m_voice->setFileMessage(file, own, uploadMode ? 1 : 0);
         m_voice->show();
         m_voice->setMinimumWidth(MEDIA_MESSAGE_MIN_WIDTH);
@@ -438,9 +451,8 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
         break;
     case MessageFileType::Other:
         m_otherFile = new OtherFileWidget(this, uploadMode ? 1 : 0, request);
-        connect(m_otherFile, &OtherFileWidget::sendMessage, this, &ChatMessageWidget::sendMessage);
+        connectUploadBody(m_otherFile);
         connect(m_otherFile, &OtherFileWidget::setFilePath, this, &ChatMessageWidget::setFilePathForMessage);
-        connect(m_otherFile, &OtherFileWidget::uploadError, this, &ChatMessageWidget::uploadFailed);
         m_otherFile->setFileMessage(file, own);
         m_otherFile->show();
         m_otherFile->setMinimumWidth(MEDIA_MESSAGE_MIN_WIDTH);
@@ -645,8 +657,8 @@ void ChatMessageWidget::updateBodyText()
     if (m_message.isEmpty())
         return;
     const QString text = m_message.botText().trimmed();
-    if (m_message.isControlMessage()) {
-        showControlText(text);
+    if (m_message.isNotice()) {
+        showControlText(noticeText(m_message));
         return;
     }
     // The text is laid out at the widest it may be: that one layout shows whether it wraps,
@@ -667,6 +679,7 @@ void ChatMessageWidget::updateBodyText()
     // column under the header rows. Afterwards it goes back above the footer.
     if (m_bodyLayout->indexOf(m_textBody) < 0)
         m_bodyLayout->addWidget(m_textBody);
+    updateCutNote();
     if (m_footerLayout)
         updateHeaderLayout();
     updateSizes();
@@ -698,6 +711,30 @@ void ChatMessageWidget::hideTextBody()
     m_bodyLayout->removeWidget(m_textBody);
     m_textBody->hide();
     m_textBody->setFixedSize(0, 0);
+    updateCutNote();
+}
+
+void ChatMessageWidget::updateCutNote()
+{
+    const bool cut = m_message.cutBodyLength() > 0 && !m_textBody->isHidden();
+    if (!cut) {
+        if (m_cutNote) {
+            m_bodyLayout->removeWidget(m_cutNote);
+            m_cutNote->hide();
+        }
+        return;
+    }
+    if (!m_cutNote) {
+        m_cutNote = smallLabel(m_frame, kCutNoteName, m_direction == 0);
+        m_cutNote->setWordWrap(true);
+    }
+    m_cutNote->setState(m_direction == 0);
+    // What the sender wrote past the longest a message holds was not kept: the bubble says so.
+    m_cutNote->setText(tr("_messageCut").arg(Message::kMaxBodyLength));
+    const int textAt = m_bodyLayout->indexOf(m_textBody);
+    if (m_bodyLayout->indexOf(m_cutNote) < 0)
+        m_bodyLayout->insertWidget(textAt < 0 ? m_bodyLayout->count() : textAt + 1, m_cutNote);
+    m_cutNote->show();
 }
 
 void ChatMessageWidget::computeMaximumWidths()
@@ -774,7 +811,7 @@ void ChatMessageWidget::updateSizes()
         m_forwardedHeader->setMaximumWidth(int(m_replyForwardWidth));
     if (m_replyQuote)
         m_replyQuote->setMaximumWidth(int(m_replyForwardWidth));
-    if (!m_message.isControlMessage()) {
+    if (!m_message.isNotice()) {
         // Laid out at the whole pixel width the area will have, and only when that changes.
         wrapTextAt(roundHalfUp(m_bodyWidth));
         const QSizeF size = m_textBody->document()->size();
@@ -879,7 +916,7 @@ void ChatMessageWidget::setForwardInfo(const ForwardInfo &detail)
 
 void ChatMessageWidget::setSenderName(const QString &name)
 {
-    if (m_direction != 1 || m_message.isControlMessage() || m_message.isCall()
+    if (m_direction != 1 || m_message.isNotice() || m_message.isCall()
         || m_message.majorType() == MessageMajorType::SimpleChat) {
         if (m_senderName)
             m_senderName->hide();
@@ -923,7 +960,7 @@ QString ChatMessageWidget::repliedUserId() const
 
 void ChatMessageWidget::updateHeaderLayout()
 {
-    if (m_textBody->isEmpty() || m_message.isControlMessage() || m_message.isCall())
+    if (m_textBody->isEmpty() || m_message.isNotice() || m_message.isCall())
         return;
     if (m_bodyLayout->indexOf(m_textBody) < 0)
         m_bodyLayout->addWidget(m_textBody);
@@ -1371,7 +1408,14 @@ Message ChatMessageWidget::setUploadRequest(const UploadRequest &request, const 
     return m_message;
 }
 
-void ChatMessageWidget::sendMessage(const FileMessage &fMsg)
+void ChatMessageWidget::connectUploadBody(UploaderWidget *body)
+{
+    // Every kind of file body ends its upload the same two ways.
+    connect(body, &UploaderWidget::sendMessage, this, &ChatMessageWidget::sendUploadedFile);
+    connect(body, &UploaderWidget::uploadError, this, &ChatMessageWidget::uploadFailed);
+}
+
+void ChatMessageWidget::sendUploadedFile(const FileMessage &fMsg)
 {
     m_message.setFileInfo(fMsg);
     emit sendXMPPMessage(m_message);

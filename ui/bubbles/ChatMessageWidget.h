@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ForwardedFromWidget.h"
-#include "chat/UploaderWidget.h"
+#include "bubbles/ForwardedFromWidget.h"
+#include "bubbles/UploaderWidget.h"
 #include "model/command/Command.h"
 #include "model/message/FileMessage.h"
 #include "model/message/ForwardInfo.h"
@@ -90,7 +90,8 @@ public:
     void highlight();
     void setSelected(bool on);
     bool isSelected() const { return m_selected; }
-    bool isControlMessage() const { return m_message.isControlMessage(); }
+    // A notice line of the chat (a control message, a channel's edit notice), not a message.
+    bool isControlMessage() const { return m_message.isNotice(); }
     bool isCallMessage() const { return m_message.isCall(); }
     int direction() const { return m_direction; }
     void startDownloadIfAllowed();
@@ -131,6 +132,8 @@ public:
     // The parts, for the chat view's checks and the tests.
     QFrame *frame() const { return m_frame; }
     FlatTextView *textBody() const { return m_textBody; }
+    // The line under a text that was cut to the longest a message holds; null until one is.
+    DoubleStateLabel *cutNote() const { return m_cutNote; }
     // Null until a name is first shown.
     FlatTextArea *senderNameLine() const { return m_senderName; }
     ReplyMessageOutLine *replyQuote() const { return m_replyQuote; }
@@ -185,8 +188,10 @@ public slots:
     void avatarClicked();
     void likeButtonClicked(bool checked);
     void showOnViewer(const QString &filepath);
-    void sendMessage(const FileMessage &fMsg);
+    // The body's upload is done: the message goes out with its file part.
+    void sendUploadedFile(const FileMessage &fMsg);
     void setFilePathForMessage(const FileMessage &fMessage);
+    // The body's upload failed: the chat window hears of it with the code.
     void uploadFailed(int errorCode);
     void widgetIsVisible();
     void widgetIsNotVisible();
@@ -200,6 +205,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The file body's end of upload reaches the bubble, for every kind of body.
+    void connectUploadBody(UploaderWidget *body);
     void initUi();
     void createContextMenu();
     void createSenderName();
@@ -226,6 +233,8 @@ private:
     void setBodyText(const QString &text);
     void showControlText(const QString &text);
     void hideTextBody();
+    // Shows the cut note under the text when the body was cut, hides it otherwise.
+    void updateCutNote();
     void setFrameType(const QString &type);
     void setBodyByUser(bool own);
     bool isChannelPost() const;
@@ -251,6 +260,7 @@ private:
     DoubleStateLabel *m_timeLabel = nullptr;
     IconViewer *m_stateIcon = nullptr;
     DoubleStateLabel *m_editedLabel = nullptr;
+    DoubleStateLabel *m_cutNote = nullptr;
     QFrame *m_frame = nullptr;
     QHBoxLayout *m_mainLayout = nullptr;
     QVBoxLayout *m_frameLayout = nullptr;

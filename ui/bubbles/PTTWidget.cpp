@@ -1,10 +1,10 @@
 #include "bubbles/PTTWidget.h"
 
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ProgressCircle.h"
 #include "files/UploadManager.h"
 #include "kit/DoubleStateLabel.h"
 #include "kit/Fonts.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "media/PTTPlayer.h"
 #include "model/message/MessageEnums.h"
@@ -89,6 +89,7 @@ void PTTWidget::setupWidgets()
     connect(&m_staticFile, &StaticFile::downloadingProgress, this, &PTTWidget::downloadProgress);
     connect(&m_staticFile, &StaticFile::fileContentReady, this, &PTTWidget::downloadFinished);
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &PTTWidget::downloadCanceled);
+    connect(&m_staticFile, &StaticFile::downloadStalled, this, &PTTWidget::downloadStalled);
 }
 
 void PTTWidget::setupSlider()
@@ -113,7 +114,7 @@ void PTTWidget::setFileMessage(const FileMessage &fileMessage, bool own, int upl
     showDuration();
     m_uploading = uploading;
     if (uploading != 0)
-        initUploadProcedure();
+        beginUpload(m_progressCircle, m_fileMessage.getFileSize());
     else
         checkDownloadStatus();
 }
@@ -155,6 +156,7 @@ void PTTWidget::startDownload()
     else
         m_staticFile.requestFile(m_fileMessage, 1, FileNamingPattern::PushToTalk, false);
     m_progressCircle->setValue(1);
+    m_timeLabel->setText(idleTimeText(m_fileMessage.getPushToTalkDuration()));
 }
 
 void PTTWidget::downloadProgress(qlonglong downloaded, qlonglong total)
@@ -178,6 +180,14 @@ void PTTWidget::downloadFinished(const QByteArray &)
 
 void PTTWidget::downloadCanceled()
 {
+    // The queue gave it up: a click tries again.
+    m_progressCircle->setValue(0);
+    m_timeLabel->setText(idleTimeText(m_fileMessage.getPushToTalkDuration()));
+}
+
+void PTTWidget::downloadStalled()
+{
+    m_timeLabel->setText(ProgressCircle::stalledText());
 }
 
 void PTTWidget::cancelDownload()
@@ -257,58 +267,22 @@ void PTTWidget::sliderReleasedSlot()
     emit posSliderReleased();
 }
 
-void PTTWidget::initUploadProcedure()
+void PTTWidget::showUploadProgress(qlonglong done, qlonglong total)
 {
-    m_progressCircle->setTransferKind(ProgressCircle::Upload);
-    downloadProgress(0, m_fileMessage.getFileSize());
-    connectUploadSignals();
-    connect(m_progressCircle, &ProgressCircle::cancel, this, &PTTWidget::_cancelUpload, Qt::UniqueConnection);
-    connect(m_progressCircle, &ProgressCircle::retryUpload, this, &PTTWidget::retryUpload, Qt::UniqueConnection);
+    downloadProgress(done, total);
 }
 
-void PTTWidget::connectUploadSignals()
-{
-    followUploads(this, &PTTWidget::uploadProgress, &PTTWidget::uploadFinished, &PTTWidget::uploadFailed, &PTTWidget::cancelUpload);
-}
-
-void PTTWidget::uploadProgress(const QString &filePath, qlonglong uploaded, qlonglong total)
-{
-    if (isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        downloadProgress(uploaded, total);
-}
-
-void PTTWidget::uploadFinished(const QString &filePath, const QString &fileId, const QString &fileURL,
-                               const QString &)
-{
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
-    m_fileMessage.setFileId(fileId);
-    m_fileMessage.setFileUrl(fileURL);
-    m_fileMessage.setThumbnailUrl(QString());
-    downloadFinished(QByteArray());
-    emit sendMessage(m_fileMessage);
-}
-
-void PTTWidget::uploadFailed(const QString &filePath, int ErrorCode, const QString &)
-{
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
-    m_progressCircle->setValue(0);
-    emit uploadError(ErrorCode);
-}
-
-void PTTWidget::_cancelUpload()
+void PTTWidget::showUploadStopped()
 {
     showDuration();
-    emit cancelUpload(m_fileMessage.getFilePath());
-    stopFollowingUploads();
+    m_progressCircle->setValue(0);
 }
 
-void PTTWidget::retryUpload()
+FileMessage PTTWidget::completeUpload(const QString &fileId, const QString &fileUrl, const QString &)
 {
-    downloadProgress(0, m_fileMessage.getFileSize());
-    connectUploadSignals();
-    retryUploadOf(m_fileMessage.getFilePath());
+    m_fileMessage.setFileId(fileId);
+    m_fileMessage.setFileUrl(fileUrl);
+    m_fileMessage.setThumbnailUrl(QString());
+    downloadFinished(QByteArray());
+    return m_fileMessage;
 }

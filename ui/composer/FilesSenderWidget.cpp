@@ -1,7 +1,5 @@
 #include "composer/FilesSenderWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "composer/CaptionBox.h"
 #include "composer/FilePreviewWidget.h"
 #include "composer/ImageFileSender.h"
@@ -10,6 +8,8 @@
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
@@ -377,10 +377,17 @@ void FilesSenderWidget::dropEvent(QDropEvent *event)
 
 void FilesSenderWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape)
+    // Escape and Return are the dialog's own: the chat behind it hears neither.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
         hide();
-    else if (event->key() == Qt::Key_Return)
+        return;
+    }
+    if (event->key() == Qt::Key_Return) {
+        event->accept();
         sendBtnPressed();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -393,6 +400,11 @@ void FilesSenderWidget::focusInEvent(QFocusEvent *event)
 
 void FilesSenderWidget::hideEvent(QHideEvent *event)
 {
+    // Hidden with its chat, the dialog keeps what it holds for the chat's return.
+    if (!isHidden()) {
+        QWidget::hideEvent(event);
+        return;
+    }
     resetState();
     m_frame->hide();
     QWidget::hideEvent(event);

@@ -1,10 +1,10 @@
 #include "composer/StickerPackageInfoPage.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "composer/StickerPackageInfoContentWidget.h"
 #include "composer/StickerPackageInfoTitleWidget.h"
 #include "composer/StickerStoreLook.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 
@@ -85,6 +85,11 @@ void StickerPackageInfoPage::setDownloadProgress(const QString &packageId, qint6
 void StickerPackageInfoPage::installCompleted(const QString &packageId)
 {
     m_content->setInstalled(packageId);
+}
+
+void StickerPackageInfoPage::installRefused(const QString &packageId)
+{
+    m_content->setRefused(packageId);
 }
 
 void StickerPackageInfoPage::showLoadingSign()

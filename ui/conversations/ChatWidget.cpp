@@ -1,13 +1,15 @@
 #include "conversations/ChatWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
+#include "bubbles/GroupNoticeText.h"
+#include "bubbles/NoticeText.h"
 #include "conversations/UnreadCountWidget.h"
 #include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
 #include "media/AvatarViewer.h"
@@ -756,9 +758,14 @@ void ChatWidget::setLastMessageContent(const Message &message)
         setKind(callText(CallMessage(message)));
         setLastText(QString());
         break;
-    default:
-        setLastText(message.botText().simplified());
+    case MessageMinorType::ChannelChangeMetadata:
+        setLastText(noticeText(message));
         break;
+    default: {
+        const QString notice = groupNoticeText(message);
+        setLastText(notice.isEmpty() ? message.botText().simplified() : notice);
+        break;
+    }
     }
 }
 

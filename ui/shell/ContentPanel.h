@@ -1,10 +1,10 @@
 #pragma once
 
 #include "files/StaticFile.h"
+#include "kit/MainWindowMode.h"
 #include "model/command/Command.h"
 #include "model/entity/ConnectionState.h"
 #include "model/entity/Contact.h"
-#include "shell/MainWindowMode.h"
 
 #include <QImage>
 #include <QLabel>
@@ -108,4 +108,6 @@ private:
     int m_topOffset = 0;
     bool m_sidePanelIsRaised = false;
     QVBoxLayout *m_layout = nullptr;
+    // The chat session as the core last told it.
+    ConnectionState m_connectionState = ConnectionLoading;
 };

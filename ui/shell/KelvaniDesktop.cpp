@@ -2,10 +2,11 @@
 
 #include "appearance/ConnectionTypeWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "files/UploadManager.h"
+#include "kit/LanguageManager.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "managers/Manager.h"
@@ -18,7 +19,6 @@
 #include "runtime/SettingsStore.h"
 #include "runtime/StorageHealth.h"
 #include "shell/MessengerMainWindow.h"
-#include "shell/PopupManager.h"
 #include "shell/StorageNotice.h"
 #include "signin/Register.h"
 #include "startup/KelvaniDesktopCore.h"
@@ -158,7 +158,10 @@ void KelvaniDesktop::createMainWindow()
     m_mainWindow->loadStyleSheet();
     connect(ThemeHandler::instance(), &ThemeHandler::command, manager, &Manager::processCommand);
     connect(this, &KelvaniDesktop::initializeCore, m_core, &KelvaniDesktopCore::onInitialize);
-    connect(manager, &Manager::commandResponse, m_mainWindow, &MessengerMainWindow::commandResponse);
+    // The answers gather while the interface is busy and reach it together.
+    connect(manager, &Manager::commandResponse, &m_answers, &AnswerQueue::add, Qt::DirectConnection);
+    connect(&m_answers, &AnswerQueue::answersWaiting, m_mainWindow,
+            [this] { m_mainWindow->commandResponses(m_answers.take()); });
     connect(m_core, &KelvaniDesktopCore::loadingFinished, this, &KelvaniDesktop::loadingFinished);
     connect(m_core->webApi(), &KelvaniWebApi::knockStart, this, &KelvaniDesktop::knockStart);
     connect(m_mainWindow, &MessengerMainWindow::command, manager, &Manager::processCommand);

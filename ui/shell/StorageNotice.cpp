@@ -1,10 +1,10 @@
 #include "shell/StorageNotice.h"
 
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "platform/Logger.h"
 #include "runtime/DataBase.h"
 #include "runtime/StorageHealth.h"
-#include "shell/PopupManager.h"
 
 #include <QWidget>
 

@@ -428,6 +428,19 @@ bool Chat::lastMessage(Message &message)
     return ensureOpen() && messageAt(m_maxCounter, message);
 }
 
+Message Chat::newestShownMessage()
+{
+    if (!ensureOpen())
+        return Message();
+    Message message;
+    for (int position = m_maxCounter; position >= m_minCounter; --position) {
+        if (messageAt(position, message) && !message.isEmpty() && message.isShownInChat()
+            && message.condition() != MessageCondition::Deleted)
+            return message;
+    }
+    return Message();
+}
+
 bool Chat::seenReceipt(Message &receipt)
 {
     Message newest;
@@ -718,7 +731,7 @@ bool Chat::editMessage(const Message &controlMessage)
                                   + edit.secondaryMessageId());
         return false;
     }
-    message.setMessageBody(edit.editedText());
+    message.setReceivedBody(edit.editedText());
     message.setCondition(MessageCondition::Edited);
     if (!storeMessage(message))
         return false;
@@ -731,7 +744,7 @@ bool Chat::editChannelMessage(const ChannelEditMessage &edit)
     Message message;
     if (edit.isEmpty() || edit.channelId() != m_chatId || !getMessage(edit.originalMessageId(), message))
         return false;
-    message.setMessageBody(edit.messageContent());
+    message.setReceivedBody(edit.messageContent());
     message.setCondition(MessageCondition::Edited);
     if (!storeMessage(message))
         return false;

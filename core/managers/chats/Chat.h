@@ -58,6 +58,8 @@ public:
     bool getMessage(const QString &messageId, Message &message);
     // The newest message.
     bool lastMessage(Message &message);
+    // The newest message the chat shows: shown in chat and not deleted; empty when none.
+    Message newestShownMessage();
     // The read receipt the user owes for the newest message: the partner's messages become
     // seen (`markReadFrom`), and a SEEN control message to the chat names the newest of
     // those that changed (at most MaxSeenReceiptIds; the newest alone when none changed).

@@ -22,6 +22,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDatabaseName = QStringLiteral("chatManagerDB");
@@ -31,6 +33,8 @@ const QString kOldConversationIdsKey = QStringLiteral("_conversationIds");
 const QString kOldConversationPrefix = QStringLiteral("_conversation_");
 const QString kOldListRequestTimeKey = QStringLiteral("conversationListRequestTime");
 const QChar kOldIdSeparator = QLatin1Char(',');
+// Messages read at a time while looking for one of the user's own in a chat.
+constexpr int kOwnMessageScanPage = 200;
 
 void debug(const QString &text)
 {
@@ -106,6 +110,23 @@ bool ChatManager::isRecipient(const QString &chatId) const
     return recipients().contains(chatId);
 }
 
+bool ChatManager::userWroteIn(const QString &chatId)
+{
+    const auto known = userWrote.constFind(chatId);
+    if (known != userWrote.constEnd())
+        return known.value();
+    bool wrote = false;
+    Chat *target = isRecipient(chatId) ? chat(chatId) : nullptr;
+    for (int start = 0; target && !wrote; start += kOwnMessageScanPage) {
+        const QList<Message> page = target->newestMessages(start, kOwnMessageScanPage);
+        if (page.isEmpty())
+            break;
+        wrote = std::any_of(page.cbegin(), page.cend(), [](const Message &message) { return message.isMine(); });
+    }
+    userWrote.insert(chatId, wrote);
+    return wrote;
+}
+
 bool ChatManager::saveRecipients(const QStringList &list)
 {
     const QByteArray text = QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Indented);
@@ -156,6 +177,7 @@ void ChatManager::deleteChat(const QString &chatId)
 {
     if (isRecipient(chatId))
         removeRecipient(chatId);
+    userWrote.remove(chatId);
     if (Chat *removed = chats.take(chatId)) {
         removed->remove();
         delete removed;
@@ -189,6 +211,7 @@ void ChatManager::conversationRemoved(QString conversationId)
 
 bool ChatManager::removeSimpleChat(const QString &chatId)
 {
+    userWrote.remove(chatId);
     Chat *removed = chats.take(chatId);
     if (!removed)
         return false;
@@ -203,6 +226,8 @@ bool ChatManager::addMessage(const Message &message, bool overwrite)
 {
     if (message.majorType() != MessageMajorType::SimpleChat)
         return false;
+    if (message.isMine() && userWrote.contains(message.from()))
+        userWrote.insert(message.from(), true);
     Chat *target = chat(message.from());
     if (!target)
         return addNewRecipient(message);
@@ -385,11 +410,18 @@ bool ChatManager::respondGetChatMessages(MessageRequest request)
     request.setCount(PageSize);
     if (request.isEmpty())
         return false;
+    openedChats.insert(request.conversationId());
+    if (!request.fromMessageId().isEmpty()) {
+        // The archive only for what the device lacks: offline, or where the archive lacks
+        // the chat, every stored message is still reached.
+        if (!answerFromStore(request, true))
+            enqueueArchiveRequest(request);
+        return false;
+    }
     // The device's page comes first at every opening, not only the first of the run: a
     // window made again (released by the open-window limit, or reset) would otherwise wait
     // for the archive, which may be out of reach or lack the chat.
     answerFromDatabase(request);
-    openedChats.insert(request.conversationId());
     enqueueArchiveRequest(request);
     return false;
 }
@@ -432,6 +464,43 @@ void ChatManager::answerFromDatabase(const MessageRequest &request)
     reply.setMoreMessagesExist(true);
     fillRepliedMessages(reply);
     respondReplyGetChatMessage(reply);
+}
+
+bool ChatManager::answerFromStore(const MessageRequest &request, bool archiveHasMore)
+{
+    Chat *target = chat(request.conversationId());
+    if (!target)
+        return false;
+    // Deleted messages are not shown: a page of them would leave the view no message to
+    // page on from, so the page reads on until it holds a page of shown ones.
+    QList<Message> shown;
+    QHash<QString, Message> replied;
+    MessageRequest part = request;
+    bool storeHasMore = false;
+    MessageReply read;
+    while (shown.size() < request.count() && target->getPage(part, read)) {
+        const QList<Message> messages = read.messages();
+        for (const Message &message : messages) {
+            if (message.condition() != MessageCondition::Deleted)
+                shown.append(message);
+        }
+        const QHash<QString, Message> answered = read.repliedMessages();
+        for (auto it = answered.cbegin(); it != answered.cend(); ++it)
+            replied.insert(it.key(), it.value());
+        storeHasMore = read.moreMessagesExist();
+        if (!storeHasMore || messages.isEmpty())
+            break;
+        part.setFromMessageId(messages.last().messageId());
+    }
+    if (shown.isEmpty())
+        return false;
+    MessageReply reply(request);
+    reply.setMessageList(shown);
+    reply.setRepliedMessages(replied);
+    reply.setFromArchive(true);
+    reply.setMoreMessagesExist(storeHasMore || archiveHasMore);
+    respondReplyGetChatMessage(reply);
+    return true;
 }
 
 void ChatManager::fetchArchivePage(const QString &chatId, const QString &fromMessageId)
@@ -634,7 +703,10 @@ Message ChatManager::processMessageDeleted(const Message &message, DeletionSourc
     MessageDeletedMessage applied = deleted;
     applied.setMessageIds(QSet<QString>());
     for (const QString &id : ids) {
-        if (target->setMessageCondition(id, MessageCondition::Deleted))
+        // A message deleted already is not deleted twice: the list counted it out once.
+        Message stored;
+        if (target->getMessage(id, stored) && stored.condition() != MessageCondition::Deleted
+            && target->setMessageCondition(id, MessageCondition::Deleted))
             applied.addMessageId(id);
     }
     if (applied.messageIds().isEmpty())
@@ -651,14 +723,21 @@ void ChatManager::proceedToMessageRequests(const ArchiveCallResult &result)
 {
     if (currentRequest.isEmpty() || currentRequest.conversationId() != result.chatId())
         return;
-    // A failed call is not answered; neither is an empty page that says more exist: the
-    // archive handler asks on for that chat by itself and the view keeps what it shows.
+    // An empty page that says more exist is not answered: the archive handler asks on for
+    // that chat by itself and the view keeps what it shows.
     if (result.successful() && (!result.messages().isEmpty() || !result.moreMessagesExist())) {
-        MessageReply reply(currentRequest);
-        reply.setMessageList(result.messages());
-        reply.setMoreMessagesExist(result.moreMessagesExist());
-        fillRepliedMessages(reply);
-        respondReplyGetChatMessage(reply);
+        // The page is stored by now, in send-time order with what the device held: the
+        // device's page carries on where the archive's ends, with nothing skipped between.
+        if (!answerFromStore(currentRequest, result.moreMessagesExist())) {
+            MessageReply reply(currentRequest);
+            reply.setMessageList(result.messages());
+            reply.setMoreMessagesExist(result.moreMessagesExist());
+            fillRepliedMessages(reply);
+            respondReplyGetChatMessage(reply);
+        }
+    } else if (!result.successful()) {
+        // Out of reach: what the device holds is the answer, and the archive may hold more.
+        answerFromStore(currentRequest, true);
     }
     finishCurrentRequest();
 }
@@ -678,6 +757,7 @@ void ChatManager::pageRequestTimedOut()
         return;
     KLOG(Logger::Warning, QStringLiteral("ChatManager::pageRequestTimedOut | no archive answer for ")
                               + currentRequest.conversationId());
+    answerFromStore(currentRequest, true);
     finishCurrentRequest();
 }
 
@@ -760,6 +840,7 @@ void ChatManager::removeAllDbs()
     }
     qDeleteAll(chats);
     chats.clear();
+    userWrote.clear();
     StoredManager::removeAllDbs();
     debug(QStringLiteral("ChatManager::removeAllDbs | chat DB removed"));
 }

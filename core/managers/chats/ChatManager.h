@@ -45,6 +45,9 @@ public:
     // The stored recipients, in the order they were added; empty when none can be read.
     QStringList recipients() const;
     bool isRecipient(const QString &chatId) const;
+    // Whether the user wrote in the one-to-one chat: a partner the user talks with, not only
+    // an account that wrote first. Read from the chat's store once, then kept as it changes.
+    bool userWroteIn(const QString &chatId);
     // Stores a one-to-one message: a new partner becomes a recipient; a stored message is
     // written again only with `overwrite`. False for other messages and failed writes.
     bool addMessage(const Message &message, bool overwrite);
@@ -79,10 +82,14 @@ public:
     // False, with nothing done, when the id is not a recipient.
     bool respondSendSeen(const QString &chatId);
     // A page request (`CMD_ChatGetMessages`): the newest page is answered at once from the
-    // device when it holds messages of the chat, at every opening; the archive's answer
-    // follows as another `CMD_ChatGetMessages`. Always false.
+    // device when it holds messages of the chat, at every opening, and again for good once
+    // the archive's page is stored with them. An older page is the device's when it holds
+    // messages older than the anchor; the archive is asked only for what is older than
+    // anything the device holds. Always false.
     bool respondGetChatMessages(MessageRequest request);
-    // Answers the request in flight from an archive result of its chat, then serves the next.
+    // Answers the request in flight once an archive result of its chat is stored (from the
+    // device, which holds the result with what it had; when the archive failed, what the
+    // device holds), then serves the next.
     void proceedToMessageRequests(const ArchiveCallResult &result);
 
     // Offered every incoming control message: seen notices, edits, deletions and
@@ -158,6 +165,10 @@ private:
     void enqueueArchiveRequest(const MessageRequest &request);
     void serveRequest(const MessageRequest &request);
     void answerFromDatabase(const MessageRequest &request);
+    // The request's final answer from the device's page for it, saying more exist when the
+    // device or (`archiveHasMore`) the archive holds older messages; false when the device
+    // holds no page for it.
+    bool answerFromStore(const MessageRequest &request, bool archiveHasMore);
     void fetchArchivePage(const QString &chatId, const QString &fromMessageId);
     void fillRepliedMessages(MessageReply &reply) const;
     void respondReplyGetChatMessage(const MessageReply &reply);
@@ -170,6 +181,8 @@ private:
     MessageRequest currentRequest;
     QList<MessageRequest> requestQueue;
     QSet<QString> openedChats;
+    // The chats looked at by `userWroteIn`, and whether the user wrote in each.
+    QHash<QString, bool> userWrote;
     GeneralApiHandler generalApiHandler;
     ChatApiHandler *chatApiHandler = nullptr;
     QTimer pageRequestTimer;

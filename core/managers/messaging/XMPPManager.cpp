@@ -249,7 +249,7 @@ void XMPPManager::decryptChatServerPassword(ServerInfo &info) const
 
 QXmppClient::State XMPPManager::clientState() const
 {
-    return m_client.state();
+    return m_handler.sessionState();
 }
 
 void XMPPManager::stopChatConnection()

@@ -29,7 +29,10 @@ class StickerPackageInstaller;
 // The process-wide sticker manager: the installed packages (in memory and in
 // "stickerManagerDataBase"), the sticker commands of the interface, the download and
 // installation of packages, the market's lists, banners and package details, and the image
-// of each sticker a message shows, with the server's answers cached. Created on first use
+// of each sticker a message shows, with the server's answers cached. A package whose road
+// ends without an install (its link refused or unusable, its archive not fetched or
+// refused) is answered at once with CMD_StickerCancelDownload and its id; the user's own
+// cancel is not. Created on first use
 // without parent (the central manager asks first, so it lives on the core thread);
 // `getStickerUrl` alone is called from the GUI thread, and the data it reads sits behind a
 // lock.
@@ -47,6 +50,10 @@ public:
     // cached URLs in sUrl otherwise; false when the URLs were asked of the server (the
     // answer comes as `stickerUrlReady`).
     bool getStickerUrl(const MessageStickerInfo &info, StickerUrl &sUrl, QString &localPath);
+    // Any thread. The cached addresses of the sticker failed: they are dropped and the
+    // server is asked again (the answer comes as `stickerUrlReady`, a failure as
+    // `stickerUrlFailed`).
+    void renewStickerUrl(const MessageStickerInfo &info);
     // A lookup that found a sticker package: its details are asked for and come as the
     // answer to CMD_StickerPackageInfo. Results of other kinds are ignored.
     void processStickerLookUp(const LookupResult &lookupResult);
@@ -69,6 +76,8 @@ public:
 
 signals:
     void stickerUrlReady(StickerUrl sUrl);
+    // The server could not be asked for the sticker's addresses.
+    void stickerUrlFailed(MessageStickerInfo info);
     void packageInfoReady(StickerPackageInfo info);
 
 public slots:
@@ -90,6 +99,7 @@ private slots:
     void packageDownloadProgress(StickerPackageDownloadPair downloadPair);
     void installCompleted(StickerGroup stickerGroup);
     void installError(QString id);
+    void packageDownloadCanceled(StickerPackageDownloadPair downloadPair);
 
 private:
     StickerManager();
@@ -99,6 +109,8 @@ private:
     void loadInstalledPackage(const QString &id);
 
     void requestPackageLink(const QString &packageId);
+    // The package will not be installed: the interface hears it at once.
+    void reportRefusal(const QString &packageId);
     void cancelDownloadingPackage(const QString &packageId);
     void uninstallPackage(const QString &packageId);
     void processStickerPackageRequest(const StickerPackageRequest &request);
@@ -135,4 +147,6 @@ private:
     // Core thread only.
     QStringList m_packageLinkRequests;
     QStringList m_cancelledPackageDownloads;
+    // The package whose download the user is cancelling, while the downloader ends it.
+    QString m_cancelling;
 };

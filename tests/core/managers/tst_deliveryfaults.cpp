@@ -124,6 +124,8 @@ void tst_DeliveryFaults::initTestCase()
     if (!disk->isReady())
         QSKIP(qPrintable(disk->errorString()));
     rig.setStanzaSizeLimit(kStanzaLimit);
+    // What the user's client does not acknowledge is kept for its next connection.
+    rig.setOfflineStorage(true);
     QString error;
     QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPeer, kPeerPassword, &error), qPrintable(error));
     QVERIFY(startCore());

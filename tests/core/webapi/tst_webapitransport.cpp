@@ -2,6 +2,7 @@
 
 #include "runtime/SettingsStore.h"
 #include "support/LogCapture.h"
+#include "support/ManualRetryClock.h"
 #include "support/TestSupport.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiRequestController.h"
@@ -62,6 +63,24 @@ QList<qint64> gaps(const QList<RecordedRequest> &requests)
     return found;
 }
 
+// A signed-in web API whose conversation list fails with an HTTP status, and a procedure
+// handler on it whose waits are kept by the test's clock.
+struct ClockedWebApi {
+    static constexpr char kPath[] = "/CAPI/Conversation/List/";
+
+    explicit ClockedWebApi(int failure)
+    {
+        rig.seedSession();
+        rig.server.setRoute(kPath, ScriptedReply::raw("{}", failure));
+        handler.setRetryClock(&clock);
+        rig.watch(&handler);
+    }
+
+    WebApiRig rig;
+    ManualRetryClock clock;
+    ProcedureHandler handler;
+};
+
 } // namespace
 
 class tst_WebApiTransport : public QObject
@@ -89,6 +108,7 @@ private slots:
     void retrySeries_data();
     void retrySeries();
     void vitalProcedureIsNeverGivenUp();
+    void failingServiceIsAskedLessOften();
     void retryAtTheRealInterval();
 
     void tokenFromActivation_data();
@@ -438,26 +458,71 @@ void tst_WebApiTransport::retrySeries()
     QCOMPARE(requestIds.size(), sends);
 }
 
+// A vital request is never given up, however long the service fails; its sends keep
+// coming, each after the back-off's wait (the clock here moves only when the test says).
 void tst_WebApiTransport::vitalProcedureIsNeverGivenUp()
 {
-    WebApiRig rig;
-    QVERIFY(rig.isReady());
-    rig.seedSession();
-    const QByteArray path = "/CAPI/Conversation/List/";
-    rig.server.setRoute(path, ScriptedReply::raw("{}", 500));
-    ProcedureHandler handler;
-    rig.watch(&handler);
-    handler.start(ApiProcedure::ConversationList);
-    QVERIFY(rig.server.waitForRequests(8, 10000));
-    QVERIFY(rig.results().isEmpty());
-    // 5 sends then 1 longer gap, 3 more sends, another longer gap.
-    const QList<qint64> between = gaps(rig.server.requestsTo(path).mid(0, 8));
-    for (int i = 0; i < between.size(); ++i) {
-        const bool longer = i == 3 || i == 6;
-        const qint64 gap = between.at(i);
-        QVERIFY2(longer ? gap >= 2 * kShortRetryMs - 20 : gap < 2 * kShortRetryMs - 60,
-                 qPrintable(QStringLiteral("gap %1: %2 ms").arg(i).arg(gap)));
+    ClockedWebApi api(500);
+    QVERIFY(api.rig.isReady());
+    WebApiRig &rig = api.rig;
+    ManualRetryClock &clock = api.clock;
+    api.handler.start(ApiProcedure::ConversationList);
+    for (int sends = 1; sends <= 12; ++sends) {
+        QVERIFY(rig.server.waitForRequests(sends, 5000));
+        QTRY_COMPARE(clock.pendingCount(), 1);
+        QVERIFY(clock.runNext());
     }
+    QVERIFY(rig.server.waitForRequests(13, 5000));
+    QVERIFY(rig.results().isEmpty());
+}
+
+// A web API that keeps failing is asked again less and less often: every wait doubles, from
+// the first (200 ms here) up to 24 times it, each drawn from its upper fifth; the service's
+// answer starts the waits over. The clock is the test's own: no wait is slept through.
+void tst_WebApiTransport::failingServiceIsAskedLessOften()
+{
+    ClockedWebApi api(503);
+    QVERIFY(api.rig.isReady());
+    WebApiRig &rig = api.rig;
+    ManualRetryClock &clock = api.clock;
+    ProcedureHandler &handler = api.handler;
+    const QByteArray path = ClockedWebApi::kPath;
+    const auto expectWaits = [&](int count) -> QString {
+        QList<int> nominal;
+        for (int i = 0, wait = kShortRetryMs; i < count; ++i, wait = qMin(2 * wait, 24 * kShortRetryMs))
+            nominal.append(wait);
+        const int before = clock.askedWaits().size();
+        for (int i = 0; i < count; ++i) {
+            if (!QTest::qWaitFor([&] { return clock.askedWaits().size() > before + i; }, 5000))
+                return QStringLiteral("no wait %1").arg(i);
+            const int asked = clock.askedWaits().at(before + i);
+            if (asked > nominal.at(i) || asked < nominal.at(i) * 4 / 5)
+                return QStringLiteral("wait %1 of %2 ms, nominal %3").arg(i).arg(asked).arg(nominal.at(i));
+            // The last wait is left for the test to end.
+            if (i + 1 < count)
+                clock.runNext();
+        }
+        return QString();
+    };
+
+    handler.start(ApiProcedure::ConversationList);
+    // 200, 400, 800, 1600, 3200, then 4800 for ever.
+    QCOMPARE(expectWaits(8), QString());
+    QVERIFY(rig.results().isEmpty());
+
+    // The service answers: the request ends, and the next failure waits the first wait again.
+    rig.server.setRoute(path, ScriptedReply::json({{ApiKeys::ResultCode, 200}}));
+    QCOMPARE(clock.pendingCount(), 1);
+    clock.runNext();
+    QTRY_COMPARE(rig.results().size(), 1);
+    QVERIFY(rig.results().at(0).startsWith(resultEvent(ApiProcedure::ConversationList, 0).section(':', 0, 1)));
+    rig.server.setRoute("/card/", ScriptedReply::raw("{}", 503));
+    handler.start(ApiProcedure::UserCard);
+    QCOMPARE(expectWaits(3), QString());
+    clock.runNext();
+    // Its tries spent, a request that is not vital ends at once, without another wait.
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::UserCard, 100), 5000));
+    QCOMPARE(clock.pendingCount(), 0);
 }
 
 void tst_WebApiTransport::retryAtTheRealInterval()
@@ -476,9 +541,10 @@ void tst_WebApiTransport::retryAtTheRealInterval()
     const QList<RecordedRequest> sent = rig.server.requestsTo("/register/");
     QCOMPARE(sent.size(), 2);
     const qint64 gap = sent.at(1).receivedAtMs - sent.at(0).receivedAtMs;
-    // Qt's coarse timers may fire up to 5 % early.
-    QVERIFY2(gap >= 4750 && gap < 6500, qPrintable(QString::number(gap)));
-    QVERIFY2(reportedAfter >= 9500 && reportedAfter < 13000, qPrintable(QString::number(reportedAfter)));
+    // The first wait lies between 4 and 5 s; Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(gap >= 3800 && gap < 5500, qPrintable(QString::number(gap)));
+    // The last try's failure is reported at once.
+    QVERIFY2(reportedAfter >= gap && reportedAfter < gap + 1500, qPrintable(QString::number(reportedAfter)));
 }
 
 // ---- Token derivation ----

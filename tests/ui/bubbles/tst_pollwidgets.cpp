@@ -1,23 +1,23 @@
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
-#include "bubbles/CreatePollWidget.h"
-#include "bubbles/PollChoiceWidget.h"
 #include "bubbles/PollOptionViewer.h"
 #include "bubbles/PollOptionWidget.h"
 #include "bubbles/PollResultWidget.h"
 #include "bubbles/PollWidget.h"
+#include "composer/CreatePollWidget.h"
+#include "composer/PollChoiceWidget.h"
 #include "kit/CheckBox.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
+#include "kit/PopupManager.h"
 #include "kit/RadioButton.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "managers/polls/PollManager.h"
 #include "model/message/MessageMetaTypes.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/PopupManager.h"
 #include "composer/CustomTextEdit.h"
 #include "kit/LineEditWithEmoji.h"
 #include "support/KeyboardText.h"
@@ -538,7 +538,9 @@ void tst_PollWidgets::eachBodyShowsItsOwnResults()
 
     QStringList opened;   // "question: shares (popups of that question)" as each opens
     QSignalSpy answers(PollManager::instance(), &PollManager::resultsReady);
-    connect(PollManager::instance(), &PollManager::resultsReady, this, [&opened] {
+    // The singleton outlives this test: listen only while it runs.
+    QObject listening;
+    connect(PollManager::instance(), &PollManager::resultsReady, &listening, [&opened] {
         auto *popup = qobject_cast<PollResultWidget *>(PopupManager::activePopUp());
         if (!popup)
             return;

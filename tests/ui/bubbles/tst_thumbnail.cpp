@@ -1,11 +1,11 @@
 #include "FileBodyServers.h"
-#include "appearance/ThemeHandler.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/TransparentFrame.h"
 #include "bubbles/Viewer.h"
 #include "files/DownloadManager.h"
 #include "files/FileManager.h"
 #include "files/UploadManager.h"
+#include "kit/ThemeHandler.h"
 #include "media/VideoPlayer.h"
 #include "media/VideoPlayerWidget.h"
 #include "model/message/MessageEnums.h"
@@ -126,6 +126,7 @@ private slots:
     void autoDownloadFollowsTheSettings_data();
     void autoDownloadFollowsTheSettings();
     void clickWhileDownloadingCancels();
+    void stalledDownloadSaysSo();
     void silentVideoPlaysInPlace_data();
     void silentVideoPlaysInPlace();
     void pausedSilentVideoResumesOrStartsOver_data();
@@ -568,6 +569,29 @@ void tst_Thumbnail::clickWhileDownloadingCancels()
     QCOMPARE(body.infoTag()->text(), QStringLiteral("4.9 KB"));
 }
 
+// Pins a picture whose file server drips a byte now and then: the download is given up as
+// stalled, the circle is idle again and the tag says the download stalled; a click tries
+// again and the tag shows the progress again.
+void tst_Thumbnail::stalledDownloadSaysSo()
+{
+    servers.server->setRoute("/files/drip.png", ScriptedReply::stream(5000, 100));
+    FileMessage message = fileMessage(MessageFileType::Image, 5000);
+    message.setFileUrl(url("/files/drip.png"));
+    message.setFileId(QStringLiteral("drip.png"));
+    FileBodyServers::useStallWindow(400);
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFileMessage(message);
+    release(&body);
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(body.infoTag()->text(), ProgressCircle::stalledText(), 5000);
+    QCOMPARE(body.progressCircle()->value(), 0);
+    release(&body);
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QCOMPARE(body.infoTag()->text(), QStringLiteral("0.0 / 4.9 KB"));
+    release(&body);
+    FileBodyServers::useTiming(FileBodyServers::quickTiming());
+}
+
 void tst_Thumbnail::silentVideoPlaysInPlace_data()
 {
     QTest::addColumn<bool>("withSound");
@@ -760,11 +784,7 @@ void tst_Thumbnail::uploadReportsOfOthersAreIgnored()
     Thumbnail body(nullptr, 1, request);
     body.setFileMessage(request.fileMessage());
     QSignalSpy sent(&body, &Thumbnail::sendMessage);
-    QList<QVariantList> retried;
-    connect(&body, &Thumbnail::uploadFileMessage, this,
-            [&retried](const QString &filePath, UploadCategory::Type category, UploadSessionType::Type mode) {
-                retried << QVariantList{filePath, int(category), int(mode)};
-            });
+    const int sessionsBefore = servers.uploadRig->server.requestsTo("/ru/start_session").size();
     UploadManager *manager = UploadManager::instance();
     QCOMPARE(body.progressCircle()->value(), 1);
     const QString tagBefore = body.infoTag()->text();
@@ -786,12 +806,13 @@ void tst_Thumbnail::uploadReportsOfOthersAreIgnored()
     QVERIFY(sent.isEmpty());
 
     release(&body);
-    QCOMPARE(retried.size(), 1);
-    QCOMPARE(retried.at(0).at(0).toString(), path);
-    QCOMPARE(retried.at(0).at(1).toInt(), int(UploadCategory::Group));
-    QCOMPARE(retried.at(0).at(2).toInt(), int(UploadSessionType::Normal));
     QVERIFY(sent.wait(20000));
     QVERIFY(!sent.at(0).at(0).value<FileMessage>().getFileId().isEmpty());
+    // The file went again, with the stored category and session type.
+    const QList<RecordedRequest> sessions = servers.uploadRig->server.requestsTo("/ru/start_session");
+    QCOMPARE(sessions.size(), sessionsBefore + 1);
+    QCOMPARE(sessions.last().json().value(QStringLiteral("category")).toString(), QStringLiteral("group"));
+    QCOMPARE(sessions.last().json().value(QStringLiteral("Type")).toString(), QStringLiteral("normal"));
 }
 
 // Pins the avatar road of the profile pages: the viewer shows the body with its turning

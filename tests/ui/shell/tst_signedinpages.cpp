@@ -1,6 +1,9 @@
+#include "bubbles/ChatMessageWidget.h"
+#include "bubbles/ProgressCircle.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
 #include "chat/ChatWindow.h"
+#include "chat/ChatWindowTitle.h"
 #include "composer/BannersWidget.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerEmojiPopUpHeader.h"
@@ -8,12 +11,16 @@
 #include "composer/StickerMarketSectionButtons.h"
 #include "composer/StickerMarketStickerPackageItem.h"
 #include "composer/StickerMarketWidget.h"
+#include "composer/StickerPackageInfoContentWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
+#include "kit/DialogManager.h"
 #include "kit/LineEditWithEmoji.h"
+#include "kit/MenuItem.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
 #include "model/entity/Contact.h"
@@ -27,18 +34,18 @@
 #include "profiles/IContact.h"
 #include "profiles/ProfilesController.h"
 #include "shell/ContentPanel.h"
-#include "shell/MenuItem.h"
 #include "shell/MenuList.h"
 #include "shell/MessengerMainWindow.h"
-#include "shell/PopupManager.h"
 #include "shell/SideMenu.h"
 #include "shell/SlidingMenu.h"
 #include "support/SignedInDesktop.h"
+#include "support/WidgetPixels.h"
 #include "testserver/ContactsTestService.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/StickerTestService.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -75,6 +82,13 @@ QStringList rowIds(const QList<ChatMember *> &rows)
     return ids;
 }
 
+QByteArray picture(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x42, 0x85, 0xf4));
+    return WidgetPixels::encoded(image);
+}
+
 QtMaterialFlatButton *buttonWithText(QWidget *parent, const QString &text)
 {
     for (QtMaterialFlatButton *button : parent->findChildren<QtMaterialFlatButton *>()) {
@@ -100,16 +114,21 @@ private slots:
 
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
+    void refusedPackageIsShownAtOnce();
     void emptyStickerTabCentresItsNote();
     void escapeClosesThePickerBeforeTheChat();
     void newGroupRowCreatesAGroup();
     void refusedMemberRemovalBringsTheRowBack();
+    void acceptedMemberRemovalShowsAtOnce();
     void contactPictureOpensFullScreen();
 
 private:
     MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
     // Opens the drawer and clicks the row of that id.
     void clickDrawerRow(const QString &id);
+    // A group of the user and the friend, made as the create-group popup makes one; its id
+    // once it is listed, empty when it never was.
+    QString createGroupWithFriend(const QString &name);
 
     TestHttpServer m_stickerServer;
     std::unique_ptr<StickerTestService> m_stickers;
@@ -122,6 +141,13 @@ void tst_SignedInPages::initTestCase()
 {
     m_stickers = std::make_unique<StickerTestService>(&m_stickerServer);
     QVERIFY(m_stickerServer.startPlain());
+    // The market's pictures, so that its download queue is not kept busy by missing ones.
+    for (int n = 1; n <= StickerTestService::kPackageCount; ++n) {
+        const QByteArray id = "p" + QByteArray::number(n);
+        m_stickerServer.setRoute("/thumbnails/" + id, ScriptedReply::file(picture(QSize(64, 64)), id + ".png"));
+        m_stickerServer.setRoute("/sheets/" + id + ".png", ScriptedReply::file(picture(QSize(400, 300)), id + ".png"));
+    }
+    m_stickerServer.setRoute("/banners/b1.png", ScriptedReply::file(picture(QSize(600, 200)), "b1.png"));
     qputenv("KELVANI_STICKER_URL", m_stickerServer.baseUrl().toUtf8());
     WebApiTestService &service = m_program.rig->service;
     m_stickers->setUser(service.issuedUsername(), service.issuedToken());
@@ -164,6 +190,23 @@ void tst_SignedInPages::clickDrawerRow(const QString &id)
     click(row);
 }
 
+QString tst_SignedInPages::createGroupWithFriend(const QString &name)
+{
+    const int createdBefore = m_groups->createRequests().size();
+    GroupInfoMembers team;
+    GroupInfo info;
+    info.setGroupName(name);
+    team.setGroupInfo(info);
+    team.insertMember(GroupMember(kFriend));
+    window()->createGroupCommand(team);
+    if (!QTest::qWaitFor([&] { return m_groups->createRequests().size() == createdBefore + 1; }, kCoreWaitMs))
+        return QString();
+    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
+    const bool listed = QTest::qWaitFor([&] { return window()->sidePanel()->conversationTab()->chatWidget(jid); },
+                                        kCoreWaitMs);
+    return listed ? jid : QString();
+}
+
 void tst_SignedInPages::stickerMarketOpensWithItsLists_data()
 {
     QTest::addColumn<bool>("fromPicker");
@@ -202,6 +245,46 @@ void tst_SignedInPages::stickerMarketOpensWithItsLists()
     QCOMPARE(market->dialogManager().popup(), StickerPackageInfoPage::instance());
     QVERIFY(StickerPackageInfoPage::instance()->isVisible());
     click(market->sectionButtons()->newButton());
+}
+
+// A package whose archive the installer refuses, then whose link the server refuses: its
+// page's button goes back to idle as soon as the refusal is known, instead of turning on as
+// a download that never ends, and a line under the details says the package could not be
+// installed until the next try.
+void tst_SignedInPages::refusedPackageIsShownAtOnce()
+{
+    clickDrawerRow(QStringLiteral("StickerMarket"));
+    StickerMarketWidget *market = StickerMarketWidget::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(market->newList()->rowCount() > 0, kCoreWaitMs);
+    click(market->newList()->rows().first());
+    StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(page->content()->isVisible() && !page->content()->package().id().isEmpty(), kCoreWaitMs);
+    const QString id = page->content()->package().id();
+    m_stickers->setArchive(id, QByteArray("PK not a zip at all"));
+    ProgressCircle *button = page->content()->downloadButton();
+    QCOMPARE(button->value(), 0);
+    click(button);
+    QVERIFY(button->value() > 0);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    const QString said = QCoreApplication::translate("StickerPackageInfoContentWidget", "_stickerPackageNotInstalled");
+    QVERIFY(said != QLatin1String("_stickerPackageNotInstalled"));
+    QLabel *note = page->content()->refusalNote();
+    QCOMPARE(note->text(), said);
+    QVERIFY(note->isVisible());
+    // Available again: a click asks for it anew. A refusal of its link comes back before the
+    // click's own animation ends: the circle stays idle all the same, and stops turning.
+    m_stickerServer.enqueue("/packages/download/" + id.toUtf8() + "/", StickerTestService::resultOnly(500));
+    click(button);
+    QVERIFY(button->value() > 0);
+    QVERIFY(note->isHidden());
+    QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
+    QVERIFY(note->isVisible());
+    QTest::qWait(2 * ProgressCircle::kValueAnimationMs);
+    QCOMPARE(button->visibleValue(), 0);
+    QVERIFY(!button->isTurning());
 }
 
 // With no package installed the sticker tab says so over its market button, the two one
@@ -281,17 +364,8 @@ void tst_SignedInPages::newGroupRowCreatesAGroup()
 // then the row is back on both pages of the group's profile, and the server still lists him.
 void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
 {
-    // A group of the user and the friend, made as the create-group popup makes one.
-    const int createdBefore = m_groups->createRequests().size();
-    GroupInfoMembers team;
-    GroupInfo info;
-    info.setGroupName(QStringLiteral("Crew"));
-    team.setGroupInfo(info);
-    team.insertMember(GroupMember(kFriend));
-    window()->createGroupCommand(team);
-    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
-    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
-    QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+    const QString jid = createGroupWithFriend(QStringLiteral("Crew"));
+    QVERIFY(!jid.isEmpty());
 
     emit window()->command(CMD_GroupOpenProfile, QVariant(jid));
     GroupProfile *page = ProfilesController::instance()->groupProfile();
@@ -311,6 +385,13 @@ void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
         remove = action->text() == QCoreApplication::translate("ChatMember", "_Delete") ? action : remove;
     QVERIFY(remove);
     remove->trigger();
+    // The question darkens the page within its rounded corners, and the window under the
+    // page stays darkened.
+    QVERIFY(page->dialogManager()->isVisible());
+    const QImage layer = WidgetPixels::render(*page->dialogManager());
+    QCOMPARE(layer.pixelColor(0, 0).alpha(), 0);
+    QVERIFY(layer.pixelColor(layer.width() / 2, layer.height() / 2).alpha() > 0);
+    QTRY_VERIFY(PopupManager::instance()->dimOpacity() > 0.5);
     QtMaterialFlatButton *yes = buttonWithText(PopUpWarning::instance(), QCoreApplication::translate("PopUpWarning", "_YesString"));
     QVERIFY(yes);
     click(yes);
@@ -319,6 +400,52 @@ void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
     QTRY_COMPARE_WITH_TIMEOUT(rowIds(page->adminRows() + page->memberRows()), everybody, kCoreWaitMs);
     QCOMPARE(rowIds(page->memberList()->adminRows() + page->memberList()->memberRows()), everybody);
     QCOMPARE(m_groups->memberNames(jid), everybody);
+}
+
+// A removal the server accepts lowers the member count on the group's page and in its
+// chat's header at once, without opening the page again, and the chat shows a notice.
+void tst_SignedInPages::acceptedMemberRemovalShowsAtOnce()
+{
+    const QString jid = createGroupWithFriend(QStringLiteral("Deck"));
+    QVERIFY(!jid.isEmpty());
+    const QString twoMembers = QStringLiteral("2 ") + QCoreApplication::translate("GroupProfile", "_Member");
+    const QString oneMember = QStringLiteral("1 ") + QCoreApplication::translate("GroupProfile", "_Member");
+    const auto chat = [&]() -> ChatWindow * {
+        ChatWindow *shown = window()->contentPanel()->currentChatWindow();
+        return shown && shown->conversationId() == jid ? shown : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(chat(), kCoreWaitMs);
+
+    emit window()->command(CMD_GroupOpenProfile, QVariant(jid));
+    GroupProfile *page = ProfilesController::instance()->groupProfile();
+    QTRY_VERIFY_WITH_TIMEOUT(page && PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(page->memberCountLabel()->text(), twoMembers, kCoreWaitMs);
+    const QString headerBefore = chat()->title()->subtitle();
+    QVERIFY(headerBefore.contains(QLatin1Char('2')));
+    ChatMember *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        for (ChatMember *shown : page->memberRows())
+            row = shown->id() == kFriend ? shown : row;
+        return row != nullptr;
+    }(), kCoreWaitMs);
+    QAction *remove = nullptr;
+    for (QAction *action : row->contextMenu()->actions())
+        remove = action->text() == QCoreApplication::translate("ChatMember", "_Delete") ? action : remove;
+    QVERIFY(remove);
+    remove->trigger();
+    click(buttonWithText(PopUpWarning::instance(), QCoreApplication::translate("PopUpWarning", "_YesString")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(page->memberCountLabel()->text(), oneMember, kCoreWaitMs);
+    QVERIFY(page->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(chat()->title()->subtitle(), QString(headerBefore).replace(QLatin1Char('2'), QLatin1Char('1')),
+                              kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        for (ChatMessageWidget *bubble : chat()->findChildren<ChatMessageWidget *>()) {
+            if (bubble->isControlMessage() && bubble->getMessage().messageBody().contains(QStringLiteral("Reza")))
+                return true;
+        }
+        return false;
+    }(), kCoreWaitMs);
 }
 
 // A click on a contact's picture in his profile shows the picture full screen, as the group

@@ -1,13 +1,14 @@
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
 #include "composer/MessageEditingWidget.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/DataBase.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/StorageHealth.h"
-#include "shell/PopupManager.h"
 #include "shell/StorageNotice.h"
 #include "support/DesktopOnServers.h"
 #include "support/FullDisk.h"
@@ -31,7 +32,7 @@ bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
 // The bubble the window shows with `text`; null when it shows none.
 ChatMessageWidget *bubbleOf(ChatWindow *window, const QString &text)
 {
-    for (ChatMessageContainer *container : window->dayContainers()) {
+    for (ChatMessageContainer *container : window->history()->dayContainers()) {
         for (ChatMessageWidget *bubble : container->orderedBubbles()) {
             if (bubble->getMessage().messageBody() == text)
                 return bubble;

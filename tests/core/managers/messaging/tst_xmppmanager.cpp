@@ -1,4 +1,5 @@
 #include "managers/messaging/XMPPManager.h"
+#include "model/control/MessageBreaker.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "support/LogCapture.h"
@@ -589,9 +590,10 @@ void tst_XmppManager::refusedMessageIsGivenUpAndTheQueueGoesOn()
     Peer bob;
     QVERIFY(bob.signIn(plainRecordOn(strictRig, kPeer, kPeerPassword)));
     const ServerInfo record = plainRecordOn(strictRig, user(), kPassword);
-    // Over the limit also within one read of the server's (a TLS record holds 16 KiB).
+    // A text of the longest length a message takes whose stanza spells every character as
+    // five: over the limit also within one read of the server's (a TLS record holds 16 KiB).
     Message tooBig = textMessage(QStringLiteral("too-big"));
-    tooBig.setMessageBody(QString(4 * kStrictStanzaLimit, QLatin1Char('x')));
+    tooBig.setMessageBody(QString(MessageBreaker::MaxBodyLength - 96, QLatin1Char('&')));
     if (restored) {
         // The first run writes the request before the stanza into a silent server, and ends.
         Messaging first;
