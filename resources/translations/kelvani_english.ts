@@ -1316,9 +1316,12 @@
         <source>_DeleteWarning1 </source>
         <translation>Do you want to delete</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> _DeleteWarning2</source>
-        <translation>selected messages?</translation>
+        <translation>
+            <numerusform>selected message?</numerusform>
+            <numerusform>selected messages?</numerusform>
+        </translation>
     </message>
     <message>
         <source>_deleteFor</source>
@@ -1520,7 +1523,7 @@
     <name>ChatWindowTitle</name>
     <message>
         <source>_is typing</source>
-        <translation>is Typing</translation>
+        <translation>is typing</translation>
     </message>
     <message>
         <source>_ViewInWeb</source>
@@ -1534,9 +1537,12 @@
         <source>_you</source>
         <translation>You</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_members</source>
-        <translation>Members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_LastSeen...</source>
@@ -1546,9 +1552,12 @@
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Message</source>
-        <translation>Message</translation>
+        <translation>
+            <numerusform>message</numerusform>
+            <numerusform>messages</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1907,9 +1916,12 @@
         <source>_Join</source>
         <translation>Join</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Members</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_viewBot</source>
@@ -1982,9 +1994,12 @@
         <source>_AddManager</source>
         <translation>Add admin</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Member</source>
-        <translation>Members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_you</source>
@@ -2059,9 +2074,12 @@
         <source>_Media</source>
         <translation>Media</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2200,9 +2218,12 @@
         <source>_Media</source>
         <translation>Media</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>

@@ -290,7 +290,7 @@ void ChatWindowTitle::setBotData(const BotData &bot)
 
 QString ChatWindowTitle::membersText(int n)
 {
-    return QString::number(n) + QLatin1Char(' ') + tr("_members");
+    return QString::number(n) + QLatin1Char(' ') + tr("_members", nullptr, n);
 }
 
 void ChatWindowTitle::setOfficial(bool official)
@@ -385,7 +385,7 @@ void ChatWindowTitle::setSelectedCount(int n)
     if (n > 0) {
         if (!m_selectionPage)
             buildSelectionPage();
-        const QString count = QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + tr("Message");
+        const QString count = QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + tr("Message", nullptr, n);
         m_forwardButton->setText(tr("Forward") + count);
         m_deleteButton->setText(tr("Delete") + count);
         m_deleteButton->setVisible(m_deleteAllowed);

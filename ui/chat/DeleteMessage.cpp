@@ -87,7 +87,7 @@ void DeleteMessage::showDeletePopup(bool offerForAll, const QSet<Message> &messa
     m_option->setChecked(offerForAll);
     m_option->setVisible(offerForAll);
     m_text->setText(tr("_DeleteWarning1 ") + QLatin1Char(' ') + QString::number(messages.size()) + QLatin1Char(' ')
-                    + tr(" _DeleteWarning2"));
+                    + tr(" _DeleteWarning2", nullptr, messages.size()));
     setMaximumSize(kUnboundSide, kUnboundSide);
     adjustSize();
     setMaximumSize(size());

@@ -417,6 +417,8 @@ void tst_ChatSelection::popupAsksAndAnswersOneWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     a->deleteMessageSLOT(messagesOf(userRow(), {"o1"}).first());
     QVERIFY(DeleteMessage::instance()->isVisible());
+    // One message is asked about in the singular.
+    QCOMPARE(DeleteMessage::instance()->question(), QStringLiteral("Do you want to delete 1 selected message?"));
     QVERIFY(PopupManager::hideActivePopUp());
     b->deleteMessageSLOT(messagesOf(groupRow(MemberRole::Admin), {"o2"}).first());
     DeleteMessage::instance()->deleteButton()->click();
