@@ -3,6 +3,7 @@
 #include "app/StartupMetaTypes.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/UnreadCountWidget.h"
+#include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
 #include "kit/Fonts.h"
 #include "kit/LanguageManager.h"
@@ -364,6 +365,8 @@ void tst_ChatWidget::typingDisplay()
 // The dots grow one every 300 ms behind the typing text, and the kind label gives way.
 void tst_ChatWidget::typingDotsTick()
 {
+    // The dots run on a coarse timer, which Qt lets fire up to 5 % of its interval early.
+    const auto ticks = [](int count) { return count * AddDotsToText::kIntervalMs * 95 / 100; };
     ChatWidget entry;
     entry.setChatWidgetData(rowWith(lastMessage(1, MessageMinorType::Sticker, QString())));
     QVERIFY(entry.isKindShown());
@@ -371,9 +374,9 @@ void tst_ChatWidget::typingDotsTick()
     clock.start();
     entry.changeComposingState(true);
     QTRY_COMPARE(entry.lastMessageText(), QStringLiteral("_is typing."));
-    QVERIFY(clock.elapsed() >= 290);
+    QVERIFY2(clock.elapsed() >= ticks(1), qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(entry.lastMessageText(), QStringLiteral("_is typing.."));
-    QVERIFY(clock.elapsed() >= 590);
+    QVERIFY2(clock.elapsed() >= ticks(2), qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!entry.isKindShown());
 }
 
