@@ -5,6 +5,7 @@
 #include "files/DownloadManager.h"
 #include "files/FileManager.h"
 #include "files/UploadManager.h"
+#include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "media/VideoPlayer.h"
 #include "media/VideoPlayerWidget.h"
@@ -104,6 +105,8 @@ private slots:
     void init();
     void cleanup();
     void cleanupTestCase();
+    void tagDigitsFollowTheLanguage_data();
+    void tagDigitsFollowTheLanguage();
 
     void bodySizes_data();
     void bodySizes();
@@ -275,6 +278,28 @@ void tst_Thumbnail::progressReports()
     thumbnail.downloadProgress(done, total);
     QCOMPARE(thumbnail.progressCircle()->value(), value);
     QCOMPARE(thumbnail.infoTag()->text(), text);
+}
+
+void tst_Thumbnail::tagDigitsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("persianDigits");
+    QTest::newRow("Persian: Persian digits") << QStringLiteral("default") << true;
+    QTest::newRow("English: Latin digits") << QStringLiteral("english") << false;
+}
+
+// A video's tag ("00:03 , 102.9 KB") writes its numbers in the interface's digits, as the
+// rest of the bubble does.
+void tst_Thumbnail::tagDigitsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, persianDigits);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    TransparentFrame tag(nullptr);
+    QCOMPARE(WidgetPixels::drawsPersianDigits(tag.font()), persianDigits);
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
 }
 
 // Pins the tag widget: an empty text hides it, a later one shows it again, and a longer
