@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversationstore/ConversationDataControllerBase.h"
+#include "conversationstore/ConversationHistory.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ConversationClearedMessage.h"
 
@@ -31,9 +32,14 @@ public:
     // are taken as messages.
     void processControlMessage(const Message &message);
     void processChannelBulkRemoved(const ChannelBulkMessageRemovedMessage &removed, qint64 time);
+    // A channel post its edit changed: the preview follows when it is the last message.
+    void processEditedPost(const Message &post);
     // Asks the chat and group managers to drop the history a server's conversation says
     // was cleared; stores nothing.
     void processUpdateConvsForClearing(const QHash<QString, Conversation> &conversations);
+
+    // Where deletions find the messages they remove and what the conversation shows after.
+    void setHistory(const ConversationHistory &history) { m_history = history; }
 
     // The first shown message with the greatest positive send time; empty when none.
     static Message latestShownMessage(const QList<Message> &messages);
@@ -53,4 +59,11 @@ private:
     void processMessageDeleted(const Message &message);
     void processConversationCleared(const Message &message);
     void sendConversationCleared(const ConversationClearedMessage &cleared);
+    // The removed messages of the conversation, as stored, and its newest message left.
+    QList<Message> storedMessages(const QString &conversationId, const QSet<QString> &ids) const;
+    Message newestLeft(const QString &conversationId) const;
+    // Signals a removal: the last message's change, the unread count's.
+    void reportRemoval(const Conversation &before, const Conversation &after);
+
+    ConversationHistory m_history;
 };

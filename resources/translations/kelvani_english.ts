@@ -151,6 +151,10 @@
         <source>_OnLine</source>
         <translation>Online</translation>
     </message>
+    <message>
+        <source>_JustNow</source>
+        <translation>just now</translation>
+    </message>
 </context>
 <context>
     <name>CustomTextEdit</name>
@@ -375,6 +379,10 @@
 </context>
 <context>
     <name>ToastMessage</name>
+    <message>
+        <source>_noAudioDevice</source>
+        <translation>No audio device found: playing without sound</translation>
+    </message>
     <message>
         <source>_alreadyVoted</source>
         <translation>You have already voted</translation>
@@ -720,15 +728,15 @@
     </message>
     <message>
         <source>_AutoProxy</source>
-        <translation>AutoProxy</translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>HTTPProxy</translation>
+        <translation>HTTP proxy</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>Sock5Proxy</translation>
+        <translation>SOCKS5 proxy</translation>
     </message>
     <message>
         <source>_HostName</source>
@@ -2060,7 +2068,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_Linkes</source>
@@ -2102,7 +2110,7 @@
     <name>ChannelMemberViewer</name>
     <message>
         <source>_ChannelFollowers</source>
-        <translation>Folowers</translation>
+        <translation>Followers</translation>
     </message>
     <message>
         <source>_Confirm</source>
@@ -2111,6 +2119,22 @@
     <message>
         <source>_notFound</source>
         <translation>Not found</translation>
+    </message>
+    <message>
+        <source>_LoadingFollowers</source>
+        <translation>Loading the followers…</translation>
+    </message>
+    <message>
+        <source>_NoFollowers</source>
+        <translation>Nobody follows this channel yet.</translation>
+    </message>
+    <message>
+        <source>_FollowersFailed</source>
+        <translation>The followers could not be loaded.</translation>
+    </message>
+    <message>
+        <source>_TryAgain</source>
+        <translation>Try again</translation>
     </message>
 </context>
 <context>
@@ -2200,7 +2224,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_LeaveChannel</source>
@@ -2430,6 +2454,68 @@
     <message>
         <source>_AvatarUploadError</source>
         <translation>Avatar change failed</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeText</name>
+    <message>
+        <source>_ChannelEdited</source>
+        <translation>The channel's details were edited</translation>
+    </message>
+</context>
+<context>
+    <name>GroupNoticeText</name>
+    <message>
+        <source>_noticeLeft</source>
+        <translation>%1 left the group</translation>
+    </message>
+    <message>
+        <source>_noticeJoinedByLink</source>
+        <translation>%1 joined the group by its link</translation>
+    </message>
+    <message>
+        <source>_noticeJoined</source>
+        <translation>%1 joined the group</translation>
+    </message>
+    <message>
+        <source>_noticeAdded</source>
+        <translation>%1 added %2</translation>
+    </message>
+    <message>
+        <source>_noticeRemoved</source>
+        <translation>%1 removed %2</translation>
+    </message>
+    <message>
+        <source>_noticeMadeAdministrator</source>
+        <translation>%1 made %2 an administrator</translation>
+    </message>
+    <message>
+        <source>_noticeMadeMember</source>
+        <translation>%1 made %2 a member</translation>
+    </message>
+    <message>
+        <source>_noticeEdited</source>
+        <translation>%1 changed the group's details</translation>
+    </message>
+    <message>
+        <source>_noticeCreated</source>
+        <translation>%1 created the group</translation>
+    </message>
+    <message>
+        <source>_noticeYou</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>_noticeYouObject</source>
+        <translation>you</translation>
+    </message>
+    <message>
+        <source>_noticeMember</source>
+        <translation>A member</translation>
+    </message>
+    <message>
+        <source>_noticeMemberObject</source>
+        <translation>a member</translation>
     </message>
 </context>
 </TS>

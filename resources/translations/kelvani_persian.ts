@@ -151,6 +151,10 @@
         <source>_OnLine</source>
         <translation>آنلاین</translation>
     </message>
+    <message>
+        <source>_JustNow</source>
+        <translation>لحظاتی پیش</translation>
+    </message>
 </context>
 <context>
     <name>CustomTextEdit</name>
@@ -375,6 +379,10 @@
 </context>
 <context>
     <name>ToastMessage</name>
+    <message>
+        <source>_noAudioDevice</source>
+        <translation>دستگاه پخش صدا پیدا نشد؛ بدون صدا پخش می‌شود</translation>
+    </message>
     <message>
         <source>_alreadyVoted</source>
         <translation>رأی شما قبلاً ثبت شده است</translation>
@@ -724,11 +732,11 @@
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>استفاده از HTTP Proxy</translation>
+        <translation>استفاده از پراکسی HTTP</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>استفاده از Socks5 Proxy</translation>
+        <translation>استفاده از پراکسی SOCKS5</translation>
     </message>
     <message>
         <source>_HostName</source>
@@ -1689,7 +1697,7 @@
     <name>PasswordPopup</name>
     <message>
         <source>_SetPassword</source>
-        <translation> فعالسازی رمز ورود به برنامه</translation>
+        <translation> فعال‌سازی رمز ورود به برنامه</translation>
     </message>
     <message>
         <source>_ChagePassword</source>
@@ -1721,15 +1729,15 @@
     </message>
     <message>
         <source>_SetPasswordDescription</source>
-        <translation>با فعالسازی رمز ورود به برنامه آیکونی در بالا سمت چپ ظاهر می شود که با کلیک برروی آن صفحه وارد کردن رمز نمایش داده می شود که دسترسی به نرم افزار فقط با واردکردن رمز ورود امکان پذیر است</translation>
+        <translation>با فعال‌سازی رمز ورود به برنامه آیکونی در بالا سمت چپ ظاهر می شود که با کلیک برروی آن صفحه وارد کردن رمز نمایش داده می شود که دسترسی به نرم افزار فقط با واردکردن رمز ورود امکان پذیر است</translation>
     </message>
     <message>
         <source>_note</source>
-        <translation>توجه: درصورتی که رمز عبور خود را فراموش کنید نیاز به فعالسازی دوباره نرم افزار است</translation>
+        <translation>توجه: درصورتی که رمز عبور خود را فراموش کنید نیاز به فعال‌سازی دوباره نرم افزار است</translation>
     </message>
     <message>
         <source>_active</source>
-        <translation>فعالسازی</translation>
+        <translation>فعال‌سازی</translation>
     </message>
     <message>
         <source>_change</source>
@@ -1764,7 +1772,7 @@
     <name>ActiveSessionsWidget</name>
     <message>
         <source>_ActiveSessions</source>
-        <translation>نشستهای فعال</translation>
+        <translation>نشست‌های فعال</translation>
     </message>
     <message>
         <source>_Close</source>
@@ -2040,7 +2048,7 @@
     </message>
     <message>
         <source>_DeleteUserWarning</source>
-        <translation>آيا کاربر مورد نظر حذف شود</translation>
+        <translation>آیا کاربر مورد نظر حذف شود؟</translation>
     </message>
 </context>
 <context>
@@ -2059,7 +2067,7 @@
     </message>
     <message>
         <source>_Linkes</source>
-        <translation>لینکها</translation>
+        <translation>لینک‌ها</translation>
     </message>
     <message>
         <source>_ManageChannel</source>
@@ -2067,7 +2075,7 @@
     </message>
     <message>
         <source>_Media</source>
-        <translation>رسانهها</translation>
+        <translation>رسانه‌ها</translation>
     </message>
     <message numerus="yes">
         <source>_MembersCount</source>
@@ -2077,7 +2085,7 @@
     </message>
     <message>
         <source>_Notices</source>
-        <translation>اطلاعرسانیها</translation>
+        <translation>اطلاع‌رسانی‌ها</translation>
     </message>
     <message>
         <source>_PictureAndMovie</source>
@@ -2085,18 +2093,18 @@
     </message>
     <message>
         <source>_SeeFollowers</source>
-        <translation>مشاهده دنبال کنندگان</translation>
+        <translation>مشاهده دنبال‌کنندگان</translation>
     </message>
     <message>
         <source>_Voices</source>
-        <translation>فایلهای صوتی</translation>
+        <translation>فایل‌های صوتی</translation>
     </message>
 </context>
 <context>
     <name>ChannelMemberViewer</name>
     <message>
         <source>_ChannelFollowers</source>
-        <translation>دنبال کنندگان کانال</translation>
+        <translation>دنبال‌کنندگان کانال</translation>
     </message>
     <message>
         <source>_Confirm</source>
@@ -2105,6 +2113,22 @@
     <message>
         <source>_notFound</source>
         <translation>موردی یافت نشد</translation>
+    </message>
+    <message>
+        <source>_LoadingFollowers</source>
+        <translation>در حال دریافت دنبال‌کنندگان…</translation>
+    </message>
+    <message>
+        <source>_NoFollowers</source>
+        <translation>این کانال هنوز دنبال‌کننده‌ای ندارد.</translation>
+    </message>
+    <message>
+        <source>_FollowersFailed</source>
+        <translation>دنبال‌کنندگان دریافت نشدند.</translation>
+    </message>
+    <message>
+        <source>_TryAgain</source>
+        <translation>تلاش دوباره</translation>
     </message>
 </context>
 <context>
@@ -2206,11 +2230,11 @@
     </message>
     <message>
         <source>_Linkes</source>
-        <translation>لینکها</translation>
+        <translation>لینک‌ها</translation>
     </message>
     <message>
         <source>_Media</source>
-        <translation>رسانهها</translation>
+        <translation>رسانه‌ها</translation>
     </message>
     <message numerus="yes">
         <source>_MembersCount</source>
@@ -2220,7 +2244,7 @@
     </message>
     <message>
         <source>_Notices</source>
-        <translation>اطلاعرسانیها</translation>
+        <translation>اطلاع‌رسانی‌ها</translation>
     </message>
     <message>
         <source>_PictureAndMovie</source>
@@ -2236,7 +2260,7 @@
     </message>
     <message>
         <source>_Voices</source>
-        <translation>فایلهای صوتی</translation>
+        <translation>فایل‌های صوتی</translation>
     </message>
 </context>
 <context>
@@ -2342,7 +2366,7 @@
     </message>
     <message>
         <source>_ActiveSessions</source>
-        <translation>نشستهای فعال</translation>
+        <translation>نشست‌های فعال</translation>
     </message>
     <message>
         <source>_Apearance</source>
@@ -2423,6 +2447,68 @@
     <message>
         <source>_AvatarUploadError</source>
         <translation>تغییر عکس پروفایل با مشکل مواجه شد</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeText</name>
+    <message>
+        <source>_ChannelEdited</source>
+        <translation>اطلاعات کانال ویرایش شد</translation>
+    </message>
+</context>
+<context>
+    <name>GroupNoticeText</name>
+    <message>
+        <source>_noticeLeft</source>
+        <translation>خروج %1 از گروه</translation>
+    </message>
+    <message>
+        <source>_noticeJoinedByLink</source>
+        <translation>پیوستن %1 به گروه با پیوند گروه</translation>
+    </message>
+    <message>
+        <source>_noticeJoined</source>
+        <translation>پیوستن %1 به گروه</translation>
+    </message>
+    <message>
+        <source>_noticeAdded</source>
+        <translation>افزوده شدن %2 به گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeRemoved</source>
+        <translation>برداشته شدن %2 از گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeMadeAdministrator</source>
+        <translation>مدیر شدن %2 به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeMadeMember</source>
+        <translation>عضو شدن %2 به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeEdited</source>
+        <translation>تغییر مشخصات گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeCreated</source>
+        <translation>ساخته شدن گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeYou</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_noticeYouObject</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_noticeMember</source>
+        <translation>یک عضو</translation>
+    </message>
+    <message>
+        <source>_noticeMemberObject</source>
+        <translation>یک عضو</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "bubbles/FileLocationOpener.h"
 #include "bubbles/ForwardedFromWidget.h"
 #include "bubbles/MessageLinks.h"
+#include "bubbles/NoticeText.h"
 #include "bubbles/OtherFileWidget.h"
 #include "bubbles/PTTWidget.h"
 #include "bubbles/PollWidget.h"
@@ -316,7 +317,7 @@ void ChatMessageWidget::setReplyMessage(bool hasReply, const Message &replied)
 void ChatMessageWidget::setDirection(int direction)
 {
     m_direction = direction;
-    if (m_message.isControlMessage())
+    if (m_message.isNotice())
         return;
     const bool own = direction == 0;
     setFrameType(own ? kSender : kReceiver);
@@ -343,7 +344,7 @@ int ChatMessageWidget::fileType() const
 
 void ChatMessageWidget::buildContent(bool uploadMode)
 {
-    if (m_message.isControlMessage()) {
+    if (m_message.isNotice()) {
         buildControlMessageLayout();
         return;
     }
@@ -416,7 +417,7 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
         if (!gif && !m_replyQuote && (m_message.majorType() == MessageMajorType::SimpleChat || ownGroup))
             m_frameLayout->addSpacerItem(new QSpacerItem(1, scale(5), QSizePolicy::Fixed, QSizePolicy::Fixed));
         m_thumbnail = new Thumbnail(this, uploadMode ? 1 : 0, request);
-        connect(m_thumbnail, &Thumbnail::sendMessage, this, &ChatMessageWidget::sendMessage);
+        connectUploadBody(m_thumbnail);
         connect(m_thumbnail, &Thumbnail::setFilePath, this, &ChatMessageWidget::setFilePathForMessage);
         if (!gif) {
             connect(m_thumbnail, &Thumbnail::showOnViewer, this, &ChatMessageWidget::showOnViewer);
@@ -430,7 +431,7 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
     }
     case MessageFileType::PushToTalk:
         m_voice = new PTTWidget(this, request);
-        connect(m_voice, &PTTWidget::sendMessage, this, &ChatMessageWidget::sendMessage);
+        connectUploadBody(m_voice);
         m_voice->setFileMessage(file, own, uploadMode ? 1 : 0);
         m_voice->show();
         m_voice->setMinimumWidth(MEDIA_MESSAGE_MIN_WIDTH);
@@ -438,9 +439,8 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
         break;
     case MessageFileType::Other:
         m_otherFile = new OtherFileWidget(this, uploadMode ? 1 : 0, request);
-        connect(m_otherFile, &OtherFileWidget::sendMessage, this, &ChatMessageWidget::sendMessage);
+        connectUploadBody(m_otherFile);
         connect(m_otherFile, &OtherFileWidget::setFilePath, this, &ChatMessageWidget::setFilePathForMessage);
-        connect(m_otherFile, &OtherFileWidget::uploadError, this, &ChatMessageWidget::uploadFailed);
         m_otherFile->setFileMessage(file, own);
         m_otherFile->show();
         m_otherFile->setMinimumWidth(MEDIA_MESSAGE_MIN_WIDTH);
@@ -645,8 +645,8 @@ void ChatMessageWidget::updateBodyText()
     if (m_message.isEmpty())
         return;
     const QString text = m_message.botText().trimmed();
-    if (m_message.isControlMessage()) {
-        showControlText(text);
+    if (m_message.isNotice()) {
+        showControlText(noticeText(m_message));
         return;
     }
     // The text is laid out at the widest it may be: that one layout shows whether it wraps,
@@ -774,7 +774,7 @@ void ChatMessageWidget::updateSizes()
         m_forwardedHeader->setMaximumWidth(int(m_replyForwardWidth));
     if (m_replyQuote)
         m_replyQuote->setMaximumWidth(int(m_replyForwardWidth));
-    if (!m_message.isControlMessage()) {
+    if (!m_message.isNotice()) {
         // Laid out at the whole pixel width the area will have, and only when that changes.
         wrapTextAt(roundHalfUp(m_bodyWidth));
         const QSizeF size = m_textBody->document()->size();
@@ -879,7 +879,7 @@ void ChatMessageWidget::setForwardInfo(const ForwardInfo &detail)
 
 void ChatMessageWidget::setSenderName(const QString &name)
 {
-    if (m_direction != 1 || m_message.isControlMessage() || m_message.isCall()
+    if (m_direction != 1 || m_message.isNotice() || m_message.isCall()
         || m_message.majorType() == MessageMajorType::SimpleChat) {
         if (m_senderName)
             m_senderName->hide();
@@ -923,7 +923,7 @@ QString ChatMessageWidget::repliedUserId() const
 
 void ChatMessageWidget::updateHeaderLayout()
 {
-    if (m_textBody->isEmpty() || m_message.isControlMessage() || m_message.isCall())
+    if (m_textBody->isEmpty() || m_message.isNotice() || m_message.isCall())
         return;
     if (m_bodyLayout->indexOf(m_textBody) < 0)
         m_bodyLayout->addWidget(m_textBody);
@@ -1371,7 +1371,14 @@ Message ChatMessageWidget::setUploadRequest(const UploadRequest &request, const 
     return m_message;
 }
 
-void ChatMessageWidget::sendMessage(const FileMessage &fMsg)
+void ChatMessageWidget::connectUploadBody(UploaderWidget *body)
+{
+    // Every kind of file body ends its upload the same two ways.
+    connect(body, &UploaderWidget::sendMessage, this, &ChatMessageWidget::sendUploadedFile);
+    connect(body, &UploaderWidget::uploadError, this, &ChatMessageWidget::uploadFailed);
+}
+
+void ChatMessageWidget::sendUploadedFile(const FileMessage &fMsg)
 {
     m_message.setFileInfo(fMsg);
     emit sendXMPPMessage(m_message);

@@ -90,7 +90,8 @@ public:
     void highlight();
     void setSelected(bool on);
     bool isSelected() const { return m_selected; }
-    bool isControlMessage() const { return m_message.isControlMessage(); }
+    // A notice line of the chat (a control message, a channel's edit notice), not a message.
+    bool isControlMessage() const { return m_message.isNotice(); }
     bool isCallMessage() const { return m_message.isCall(); }
     int direction() const { return m_direction; }
     void startDownloadIfAllowed();
@@ -185,8 +186,10 @@ public slots:
     void avatarClicked();
     void likeButtonClicked(bool checked);
     void showOnViewer(const QString &filepath);
-    void sendMessage(const FileMessage &fMsg);
+    // The body's upload is done: the message goes out with its file part.
+    void sendUploadedFile(const FileMessage &fMsg);
     void setFilePathForMessage(const FileMessage &fMessage);
+    // The body's upload failed: the chat window hears of it with the code.
     void uploadFailed(int errorCode);
     void widgetIsVisible();
     void widgetIsNotVisible();
@@ -200,6 +203,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The file body's end of upload reaches the bubble, for every kind of body.
+    void connectUploadBody(UploaderWidget *body);
     void initUi();
     void createContextMenu();
     void createSenderName();

@@ -37,6 +37,8 @@ const QString kGifPrefix = QStringLiteral("GIF , ");
 const QString kTimeSeparator = QStringLiteral(" , ");
 const QString kHoverObjectName = QStringLiteral("ThumbnailHoverWidget");
 const QString kHoverColorName = QStringLiteral("message_item_hover");
+// A sticker without its picture yet: a faint square in its place.
+const QString kStickerPlaceholderColorName = QStringLiteral("recycler_item_hover");
 constexpr int kFullValue = 100;
 
 bool showsPicture(int fileType)
@@ -163,11 +165,16 @@ void Thumbnail::setStickerMessage(const MessageStickerInfo &message)
         KLOG(Logger::Warning, QStringLiteral("refused a sticker whose ids cannot name a file"));
         return;
     }
+    m_stickerRenewed = false;
+    m_stickerFailed = false;
+    showStickerPlaceholder(false);
+    connect(&m_staticFile, &StaticFile::downloadError, this, &Thumbnail::stickerDownloadFailed, Qt::UniqueConnection);
+    connect(&m_staticFile, &StaticFile::downloadCanceled, this, &Thumbnail::stickerDownloadFailed, Qt::UniqueConnection);
     StickerManager *manager = StickerManager::instance();
     StickerUrl url;
     QString localUrl;
     if (!manager->getStickerUrl(message, url, localUrl)) {
-        connect(manager, &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady, Qt::UniqueConnection);
+        waitForStickerUrl();
         return;
     }
     if (!localUrl.isEmpty())
@@ -179,7 +186,16 @@ void Thumbnail::setStickerMessage(const MessageStickerInfo &message)
 void Thumbnail::listenForStickerImage()
 {
     connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::stickerDownloadReady, Qt::UniqueConnection);
-    disconnect(StickerManager::instance(), &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady);
+    StickerManager *manager = StickerManager::instance();
+    disconnect(manager, &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady);
+    disconnect(manager, &StickerManager::stickerUrlFailed, this, &Thumbnail::stickerUrlFailed);
+}
+
+void Thumbnail::waitForStickerUrl()
+{
+    StickerManager *manager = StickerManager::instance();
+    connect(manager, &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady, Qt::UniqueConnection);
+    connect(manager, &StickerManager::stickerUrlFailed, this, &Thumbnail::stickerUrlFailed, Qt::UniqueConnection);
 }
 
 void Thumbnail::stickerUrlReady(const StickerUrl &stickerUrl)
@@ -188,7 +204,65 @@ void Thumbnail::stickerUrlReady(const StickerUrl &stickerUrl)
     if (!(stickerUrl.stickerInfo() == m_stickerInfo))
         return;
     listenForStickerImage();
+    if (stickerUrl.bestUrl().isEmpty()) {
+        stickerDownloadFailed();
+        return;
+    }
     m_staticFile.requestFile(stickerUrl.bestUrl(), 1, FileNamingPattern::Stickers, false);
+}
+
+void Thumbnail::stickerUrlFailed(const MessageStickerInfo &info)
+{
+    if (!(info == m_stickerInfo))
+        return;
+    listenForStickerImage();
+    m_stickerFailed = true;
+    showStickerPlaceholder(true);
+}
+
+void Thumbnail::stickerDownloadFailed()
+{
+    if (m_bodyKind != StickerBody)
+        return;
+    if (m_stickerRenewed) {
+        m_stickerFailed = true;
+        showStickerPlaceholder(true);
+        return;
+    }
+    // An address the manager kept may be stale: it goes, and the server is asked once more.
+    m_stickerRenewed = true;
+    waitForStickerUrl();
+    StickerManager::instance()->renewStickerUrl(m_stickerInfo);
+}
+
+void Thumbnail::retrySticker()
+{
+    m_stickerFailed = false;
+    showStickerPlaceholder(false);
+    waitForStickerUrl();
+    StickerManager::instance()->renewStickerUrl(m_stickerInfo);
+}
+
+void Thumbnail::showStickerPlaceholder(bool offerRetry)
+{
+    QPixmap placeholder(stickerPixelSize());
+    placeholder.fill(Qt::transparent);
+    QPainter painter(&placeholder);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ThemeHandler::instance()->getColor(kStickerPlaceholderColorName));
+    painter.drawRoundedRect(placeholder.rect(), placeholder.width() / 8.0, placeholder.height() / 8.0);
+    painter.end();
+    showPixmap(placeholder);
+    m_mainLayout->addWidget(m_imageLabel);
+    m_progressCircle->setVisible(offerRetry);
+    if (!offerRetry)
+        return;
+    m_progressCircle->setTransferKind(ProgressCircle::Download);
+    m_progressCircle->setIconKind(ProgressCircle::NoIcon);
+    m_progressCircle->setValue(0);
+    m_progressCircle->raise();
+    resolveProgressCircleSizePos();
 }
 
 bool Thumbnail::stickerLocalUrlReady(const QString &localUrl)
@@ -205,6 +279,7 @@ QSize Thumbnail::stickerPixelSize() const
 
 void Thumbnail::stickerDownloadReady(const QImage &image)
 {
+    m_stickerFailed = false;
     showPixmap(QPixmap::fromImage(image.scaled(stickerPixelSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_infoTag->hide();
     m_progressCircle->hide();
@@ -667,67 +742,29 @@ void Thumbnail::initUploadProcedure()
             showPixmap(StaticFile::blurredPixmap(pixmap));
         }
     }
-    m_progressCircle->setTransferKind(ProgressCircle::Upload);
-    downloadProgress(0, m_fileMessage.getFileSize());
-    connectUploadManager();
-    connect(m_progressCircle, &ProgressCircle::cancel, this, &Thumbnail::_cancelUpload, Qt::UniqueConnection);
-    connect(m_progressCircle, &ProgressCircle::retryUpload, this, &Thumbnail::retryUpload, Qt::UniqueConnection);
+    beginUpload(m_progressCircle, m_fileMessage.getFileSize());
 }
 
-void Thumbnail::connectUploadManager()
+void Thumbnail::showUploadProgress(qlonglong done, qlonglong total)
 {
-    followUploads(this, &Thumbnail::uploadProgress, &Thumbnail::uploadDone, &Thumbnail::uploadFailed,
-                  &Thumbnail::cancelUpload);
-    // By name: the manager's slot has more arguments, with defaults.
-    connect(this, SIGNAL(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)),
-            UploadManager::instance(), SLOT(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)),
-            Qt::UniqueConnection);
+    downloadProgress(done, total);
 }
 
-void Thumbnail::uploadProgress(const QString &filePath, qlonglong size, qlonglong total)
+void Thumbnail::showUploadStopped()
 {
-    if (isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        downloadProgress(size, total);
+    setDownloadStatusToFileSize();
+    m_progressCircle->setValue(0);
 }
 
-void Thumbnail::uploadDone(const QString &filePath, const QString &fileId, const QString &fileURL,
-                           const QString &thumbnailURL)
+FileMessage Thumbnail::completeUpload(const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl)
 {
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
     m_fileMessage.setFileId(fileId);
-    m_fileMessage.setFileUrl(fileURL);
-    if (!thumbnailURL.isEmpty())
-        m_fileMessage.setThumbnailUrl(thumbnailURL);
+    m_fileMessage.setFileUrl(fileUrl);
+    if (!thumbnailUrl.isEmpty())
+        m_fileMessage.setThumbnailUrl(thumbnailUrl);
     m_progressCircle->setTransferKind(ProgressCircle::Download);
     initFileMessageImage();
-    emit sendMessage(m_fileMessage);
-}
-
-void Thumbnail::uploadFailed(const QString &filePath, int, const QString &)
-{
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
-    setDownloadStatusToFileSize();
-    m_progressCircle->setValue(0);
-}
-
-void Thumbnail::_cancelUpload()
-{
-    setDownloadStatusToFileSize();
-    m_progressCircle->setValue(0);
-    emit cancelUpload(m_fileMessage.getFilePath());
-    stopFollowingUploads();
-}
-
-void Thumbnail::retryUpload()
-{
-    connectUploadManager();
-    downloadProgress(0, m_fileMessage.getFileSize());
-    const UploadRequest request = uploadRequest();
-    emit uploadFileMessage(m_fileMessage.getFilePath(), request.category(), request.sessionType());
+    return m_fileMessage;
 }
 
 QString Thumbnail::sizeText(bool withGifPrefix) const
@@ -784,6 +821,10 @@ void Thumbnail::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    if (m_bodyKind == StickerBody && m_stickerFailed) {
+        retrySticker();
+        return;
+    }
     if (m_bodyKind != FileBody) {
         emit stickerClicked(m_stickerInfo.stickerPackageId());
         return;
@@ -800,9 +841,9 @@ void Thumbnail::mouseReleaseEvent(QMouseEvent *event)
     if (value == kFullValue)
         progressCircleOpen();
     else if (value > 0)
-        upload ? _cancelUpload() : progressCircleCancelDownload();
+        upload ? cancelOwnUpload() : progressCircleCancelDownload();
     else
-        upload ? retryUpload() : progressCircleStartDownload();
+        upload ? retryOwnUpload() : progressCircleStartDownload();
 }
 
 void Thumbnail::paintEvent(QPaintEvent *)

@@ -4,8 +4,6 @@
 #include "bubbles/UploaderWidget.h"
 #include "files/StaticFile.h"
 #include "model/file/FileMessageDownloadStatus.h"
-#include "model/file/UploadCategory.h"
-#include "model/file/UploadSessionType.h"
 #include "model/message/FileMessage.h"
 #include "model/message/MessageStickerInfo.h"
 #include "model/sticker/StickerUrl.h"
@@ -63,6 +61,8 @@ public:
     ProgressCircle *progressCircle() const { return m_progressCircle; }
     TransparentFrame *infoTag() const { return m_infoTag; }
     QLabel *imageLabel() const { return m_imageLabel; }
+    // A sticker whose picture could not be had: a click asks for it again.
+    bool offersStickerRetry() const { return m_stickerFailed; }
     // Whether the shown picture is the file itself, so that a click opens it.
     bool isFileReady() const { return m_fileReady; }
     // A downloaded video without sound plays in place, silently, while its bubble is seen.
@@ -79,12 +79,8 @@ public:
 signals:
     void stickerClicked(QString packageId);
     void clicked();
-    // The upload ended; carries the completed file part.
-    void sendMessage(FileMessage fMsg);
     void showOnViewer(QString filepath);
     void resized(QImage image);
-    void cancelUpload(QString filePath);
-    void uploadFileMessage(QString filePath, UploadCategory::Type category, UploadSessionType::Type mode);
     void getMessageDetails();
     void showImage(QString filePath);
     void setFilePath(FileMessage message);
@@ -101,12 +97,6 @@ public slots:
     void progressCircleOpen();
     void openingResult(bool okForOpening, const QString &path);
     void isFileDownloadedResult(bool isDownloaded);
-    void _cancelUpload();
-    void retryUpload();
-    void uploadProgress(const QString &filePath, qlonglong size, qlonglong total);
-    void uploadDone(const QString &filePath, const QString &fileId, const QString &fileURL,
-                    const QString &thumbnailURL);
-    void uploadFailed(const QString &filePath, int errorCode, const QString &errorMessage);
     void setDownloadStatus(qlonglong downloaded, qlonglong total);
     void updatePcColor();
     void loadingAndScalingFinished();
@@ -117,6 +107,10 @@ public slots:
     // False when the local file does not exist.
     bool stickerLocalUrlReady(const QString &localUrl);
     void stickerDownloadReady(const QImage &image);
+    // The sticker's picture could not be had; its addresses are asked for again once, then
+    // the body offers a retry.
+    void stickerDownloadFailed();
+    void stickerUrlFailed(const MessageStickerInfo &info);
     void initGifPlayer();
     // The bubble calls these as it comes into view and leaves it.
     void continueVideoGif();
@@ -127,6 +121,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    QString uploadFilePath() const override { return m_fileMessage.getFilePath(); }
+    void showUploadProgress(qlonglong done, qlonglong total) override;
+    void showUploadStopped() override;
+    FileMessage completeUpload(const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl) override;
 
 private:
     void resolveSize(const QSize &imageSize);
@@ -147,11 +145,16 @@ private:
     void resetDownload();
     void loadAndScale(const QByteArray &content);
     void initUploadProcedure();
-    void connectUploadManager();
     bool checkForVideoGif();
     // The sticker's picture arrives through imageReady; the manager's answers are no
     // longer needed.
     void listenForStickerImage();
+    // Waits for the manager's answer about this sticker's addresses.
+    void waitForStickerUrl();
+    // The sticker's place while it has no picture: a pale square, with the retry circle
+    // over it once the picture could not be had.
+    void showStickerPlaceholder(bool offerRetry);
+    void retrySticker();
 
     // Tag texts.
     QString sizeText(bool withGifPrefix) const;
@@ -169,6 +172,9 @@ private:
     StaticFile m_staticFile;
     FileMessage m_fileMessage;
     MessageStickerInfo m_stickerInfo;
+    // The sticker's addresses were asked for again after a failed download.
+    bool m_stickerRenewed = false;
+    bool m_stickerFailed = false;
     int m_bodyKind = AvatarBody;
     bool m_fileReady = false;
     int m_uploadMode = 0;

@@ -229,7 +229,7 @@ QString ChatMessageContainer::messageReaching(int y, QRect *place) const
 
 bool ChatMessageContainer::mayRelease(const Message &message)
 {
-    return message.isControlMessage() || message.isCall() || message.minorType() == MessageMinorType::Text;
+    return message.isNotice() || message.isCall() || message.minorType() == MessageMinorType::Text;
 }
 
 bool ChatMessageContainer::isBusy(const ChatMessageWidget *bubble) const

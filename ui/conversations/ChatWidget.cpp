@@ -1,5 +1,7 @@
 #include "conversations/ChatWidget.h"
 
+#include "bubbles/GroupNoticeText.h"
+#include "bubbles/NoticeText.h"
 #include "conversations/UnreadCountWidget.h"
 #include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
@@ -760,9 +762,14 @@ void ChatWidget::setLastMessageContent(const Message &message)
         setKind(callText(CallMessage(message)));
         setLastText(QString());
         break;
-    default:
-        setLastText(message.botText().simplified());
+    case MessageMinorType::ChannelChangeMetadata:
+        setLastText(noticeText(message));
         break;
+    default: {
+        const QString notice = groupNoticeText(message);
+        setLastText(notice.isEmpty() ? message.botText().simplified() : notice);
+        break;
+    }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "kit/DateConverter.h"
 
 #include "kit/LanguageManager.h"
+#include "model/entity/LastSeen.h"
 #include "runtime/ServerTime.h"
 
 
@@ -17,7 +18,6 @@ constexpr int kDaysIn33JalaliYears = 12053;
 constexpr int kDaysIn4Years = 1461;
 constexpr int kDaysIn400Years = 146097;
 constexpr int kDaysIn100Years = 36524;
-constexpr int kJalaliShownYearOffset = 1300;
 constexpr int kGregorianShownYearOffset = 2000;
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 3600;
@@ -39,6 +39,7 @@ const char kMinute[] = "_Minute";
 const char kHour[] = "_Hour";
 const char kAgo[] = "_Ago";
 const char kOnLine[] = "_OnLine";
+const char kJustNow[] = "_JustNow";
 // Last-seen times before this count as none at all.
 const QDate kEarliestLastSeen(2014, 1, 1);
 
@@ -172,7 +173,8 @@ QString DateConverter::jalaliDateText(const QDateTime &dateTime)
     int month = 0;
     int day = 0;
     gregorianToJalali(date.year(), date.month(), date.day(), year, month, day);
-    return QStringLiteral("%1/%2/%3").arg(year - kJalaliShownYearOffset).arg(twoDigits(month), twoDigits(day));
+    // The whole year: less 1300 it read "102" from 1400 on.
+    return QStringLiteral("%1/%2/%3").arg(year).arg(twoDigits(month), twoDigits(day));
 }
 
 QString DateConverter::gregorianDateText(const QDateTime &dateTime)
@@ -218,6 +220,11 @@ QString DateConverter::listDateText(const QDateTime &dateTime)
 
 QString DateConverter::lastSeenText(const QDateTime &dateTime)
 {
+    return lastSeenLine(dateTime, tr(kOnLine));
+}
+
+QString DateConverter::lastSeenLine(const QDateTime &dateTime, const QString &withinAMinute)
+{
     if (dateTime < QDateTime(kEarliestLastSeen, QTime(0, 0)))
         return QString();
     const QDateTime current = now();
@@ -233,7 +240,20 @@ QString DateConverter::lastSeenText(const QDateTime &dateTime)
     if (seconds >= kSecondsPerMinute)
         return joinedWords(
             {tr(kLastObservation), QString::number(seconds / kSecondsPerMinute), tr(kMinute), tr(kAgo)});
-    return tr(kOnLine);
+    return withinAMinute;
+}
+
+QString DateConverter::lastSeenText(const LastSeen &seen)
+{
+    switch (seen.presence()) {
+    case LastSeen::Presence::Online:
+        return tr(kOnLine);
+    case LastSeen::Presence::Offline:
+        return lastSeenLine(seen.dateTime(), joinedWords({tr(kLastObservation), tr(kJustNow)}));
+    case LastSeen::Presence::Unknown:
+        break;
+    }
+    return lastSeenText(seen.dateTime());
 }
 
 QString DateConverter::jalaliDayText(const QDate &date)
@@ -244,7 +264,7 @@ QString DateConverter::jalaliDayText(const QDate &date)
     gregorianToJalali(date.year(), date.month(), date.day(), year, month, day);
     QString text = QStringLiteral("%1 %2").arg(day, 2).arg(jalaliMonthName(month));
     if (date.year() != now().date().year())
-        text += QLatin1Char(' ') + QString::number(year - kJalaliShownYearOffset);
+        text += QLatin1Char(' ') + QString::number(year);
     return text;
 }
 

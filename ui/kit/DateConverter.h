@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class LastSeen;
+
 // The interface's date texts: Gregorian and Jalali conversion by day counts, and the short
 // texts of list entries, day separators, message times and last-seen lines, each word a
 // translation key of the context "DateConverter". "Now" is the server-corrected clock. No
@@ -28,7 +30,7 @@ public:
     static void jalaliToGregorian(int year, int month, int day, int &gregorianYear, int &gregorianMonth,
                                   int &gregorianDay);
 
-    // "97/05/09": the Jalali year less 1300, month and day with two digits.
+    // "1397/05/09": the whole Jalali year, month and day with two digits.
     static QString jalaliDateText(const QDateTime &dateTime);
     // "4/3/19": day, month, the year less 2000 when above 2000.
     static QString gregorianDateText(const QDateTime &dateTime);
@@ -43,6 +45,9 @@ public:
     // "_OnLine", minutes or hours ago today, "_Yesterday", else the Jalali date; empty for a
     // time before 2014.
     static QString lastSeenText(const QDateTime &dateTime);
+    // By what the presences tell: "_OnLine" for a user online; a user gone offline is last
+    // seen, within the first minute "_JustNow", never "_OnLine"; without presence, as above.
+    static QString lastSeenText(const LastSeen &seen);
     // The chat view's day separators, with the year when it is not the current one.
     static QString jalaliDayText(const QDate &date);
     static QString gregorianDayText(const QDate &date);
@@ -51,4 +56,8 @@ public:
     static QDateTime now();
     // The same clock's reading without a local time made of it (which costs a time-zone look-up).
     static qint64 nowMSecsSinceEpoch();
+
+private:
+    // lastSeenText with `withinAMinute` for a time less than a minute ago.
+    static QString lastSeenLine(const QDateTime &dateTime, const QString &withinAMinute);
 };

@@ -46,6 +46,12 @@ void DialogManager::setClosable(bool closable)
     m_closable = closable;
 }
 
+void DialogManager::setCornerRadius(int radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
 void DialogManager::hideDialog()
 {
     // Hiding the popup comes back here at once through its popUpHide(); the nested run
@@ -94,5 +100,12 @@ void DialogManager::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setOpacity(kDimOpacity);
-    painter.fillRect(rect(), QColor(0, 0, 0, 255));
+    if (m_cornerRadius <= 0) {
+        painter.fillRect(rect(), QColor(0, 0, 0, 255));
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 255));
+    painter.drawRoundedRect(rect(), m_cornerRadius, m_cornerRadius);
 }

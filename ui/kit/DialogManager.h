@@ -20,6 +20,9 @@ public:
     // Takes the popup in, shows the layer over the page and the popup centred on it.
     void showDialog(AbstractPopUp *popup);
     void setClosable(bool closable);
+    // The corner radius, in pixels, of the page the layer covers: the darkening follows
+    // the page's rounded corners instead of painting dark squares beside them. 0: square.
+    void setCornerRadius(int radius);
     bool isClosable() const { return m_closable; }
     AbstractPopUp *popup() const { return m_popup; }
 
@@ -38,4 +41,5 @@ protected:
 private:
     QPointer<AbstractPopUp> m_popup;
     bool m_closable = true;
+    int m_cornerRadius = 0;
 };

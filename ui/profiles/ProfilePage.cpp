@@ -43,6 +43,7 @@ ProfilePage::ProfilePage(const QSize &initialSize, QWidget *parent)
     layout->addWidget(m_scrollArea);
 
     m_dialogManager = new DialogManager(this);
+    m_dialogManager->setCornerRadius(scale(kCornerRadius));
     m_dialogManager->hide();
 
     m_content = new QWidget(m_scrollArea);

@@ -87,6 +87,11 @@ ChannelManager::~ChannelManager()
     qDeleteAll(m_channels);
 }
 
+ChatOwner *ChannelManager::historyOf(const QString &channelId) const
+{
+    return channel(channelId);
+}
+
 // ---- Store ----
 
 void ChannelManager::startLoading()
@@ -636,6 +641,7 @@ void ChannelManager::messageConditionChanged(Message msg)
 
 void ChannelManager::messageEdited(Message msg)
 {
+    emit postEdited(msg);
     emit commandResponse(CMD_EditMessage, QVariant::fromValue(msg));
 }
 

@@ -207,6 +207,8 @@ void ContactManager::result(ApiProcedure::Type pro, int resultCode)
     switch (pro) {
     case ApiProcedure::SetProfile:
         emit commandResponse(CMD_SetProfile, resultCode);
+        if (!m_pendingProfiles.isEmpty())
+            applySentProfile(m_pendingProfiles.takeFirst(), !failed);
         break;
     case ApiProcedure::ProfileAsForwardDetail:
         if (failed)
@@ -490,8 +492,25 @@ void ContactManager::requestUserProfile()
     emit start(ApiProcedure::UserProfile);
 }
 
+void ContactManager::applySentProfile(const Contact &sent, bool accepted)
+{
+    // Without the own profile yet, the refreshed one that follows brings everything.
+    if (!accepted || m_userContact.isEmpty())
+        return;
+    // The server took these texts and pictures: every view of the own profile (the drawer,
+    // the settings header) shows them now, not only once the refreshed profile comes.
+    Contact updated = m_userContact;
+    updated.setNickname(sent.nickname());
+    updated.setMotto(sent.motto());
+    updated.setAvatarThumbnailURL(sent.avatarThumbnailURL());
+    updated.setAvatarURL(sent.avatarURL());
+    updated.setKelvaniId(sent.kelvaniId());
+    setUserContact(updated);
+}
+
 void ContactManager::requestSetProfile(const Contact &contact)
 {
+    m_pendingProfiles << contact;
     emit start(ApiProcedure::SetProfile, {
                                                  {ApiKeys::Nickname, contact.nickname()},
                                                  {ApiKeys::Motto, contact.motto()},

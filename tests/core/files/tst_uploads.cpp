@@ -114,6 +114,8 @@ private slots:
     void storedFileIsFoundAndNotSentAgain();
     void failedChunkPosts_data();
     void failedChunkPosts();
+    void forgottenSessionFailsWithTheServersCode_data();
+    void forgottenSessionFailsWithTheServersCode();
     void cutOffUploadResumesFromTheServersOffset();
     void queuedUploadsRunInOrder();
     void cancelReportsNoFailure_data();
@@ -124,6 +126,7 @@ private slots:
     void fileTypes();
     void thumbnailsArePrivateAndUnique();
     void staleThumbnailsAreCleanedAtStart();
+    void anotherRunLeavesThisRunsThumbnails();
     void pastedPicturesGoAfterTheirUpload_data();
     void pastedPicturesGoAfterTheirUpload();
     void pastedPictureFolderIsPrivate();
@@ -330,6 +333,33 @@ void tst_Uploads::failedChunkPosts()
     }
 }
 
+void tst_Uploads::forgottenSessionFailsWithTheServersCode_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("reported");
+    QTest::newRow("340: session expired") << 340 << 340;
+    QTest::newRow("341: session unknown") << 341 << 341;
+    QTest::newRow("another refusal is the chain's own failure") << 400 << 100;
+}
+
+// Pins the end of an upload whose session the file server forgot: it fails at once with
+// the server's code, which tells the bubble that no retry of the session can mend it; any
+// other refusal of the session's requests is the chain's failure, code 100.
+void tst_Uploads::forgottenSessionFailsWithTheServersCode()
+{
+    QFETCH(int, answer);
+    QFETCH(int, reported);
+    QVERIFY(writeFile(path("gone.bin"), noise(3000, 7)));
+    files->forgetSessions(answer);
+    QSignalSpy failed(manager, &UploadManager::uploadFailed);
+    manager->uploadFileMessage(path("gone.bin"), UploadCategory::Private);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kWaitMs);
+    QCOMPARE(failed.at(0).at(0).toString(), path("gone.bin"));
+    QCOMPARE(failed.at(0).at(1).toInt(), reported);
+    files->forgetSessions(0);
+    QVERIFY(files->storedFiles().isEmpty());
+}
+
 // Pins resuming: after an upload was cut off mid-way, sending the file again opens the
 // same session, asks the server's offset and sends only what the server lacks.
 void tst_Uploads::cutOffUploadResumesFromTheServersOffset()
@@ -525,6 +555,21 @@ void tst_Uploads::staleThumbnailsAreCleanedAtStart()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(UploadManager::thumbnailFolder()));
     UploadManager::deleteInstance();
+}
+
+// Another run of the program, for another account with a home of its own, starting while
+// this one waits to send a thumbnail, leaves the thumbnail in place.
+void tst_Uploads::anotherRunLeavesThisRunsThumbnails()
+{
+    const QString waiting = manager->saveThumbnail(QImage(8, 8, QImage::Format_RGB32));
+    QVERIFY(QFileInfo::exists(waiting));
+    const QByteArray ownCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(path("other-home/.cache")));
+    UploadManager::instance();
+    UploadManager::deleteInstance();
+    qputenv("XDG_CACHE_HOME", ownCache);
+    QVERIFY(QFileInfo::exists(waiting));
+    QFile::remove(waiting);
 }
 
 void tst_Uploads::pastedPicturesGoAfterTheirUpload_data()

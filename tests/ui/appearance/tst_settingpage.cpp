@@ -650,10 +650,10 @@ void tst_SettingPage::proxyPopupShowsItsTexts_data()
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<QStringList>("choices");
     QTest::addColumn<QStringList>("hints");
-    QTest::newRow("English") << ":/Lng/kelvani_english.qm" << QStringList{"AutoProxy", "HTTPProxy", "Sock5Proxy"}
+    QTest::newRow("English") << ":/Lng/kelvani_english.qm" << QStringList{"Automatic", "HTTP proxy", "SOCKS5 proxy"}
                              << QStringList{"HostName", "Port", "User name", "Password"};
     QTest::newRow("Persian") << ":/Lng/kelvani_persian.qm"
-                             << QStringList{"انتخاب نوع اتصال خودکار", "استفاده از HTTP Proxy", "استفاده از Socks5 Proxy"}
+                             << QStringList{"انتخاب نوع اتصال خودکار", "استفاده از پراکسی HTTP", "استفاده از پراکسی SOCKS5"}
                              << QStringList{"نام هاست", "پورت", "نام کاربری", "کلمه عبور"};
 }
 

@@ -39,6 +39,7 @@ private slots:
     void resizesKeepPopupCentred();
     void showingTwiceConnectsOnce();
     void dimDarkensPage();
+    void dimFollowsRoundedCorners();
     void heldPopupOutlivesHost();
 
 private:
@@ -182,6 +183,19 @@ void tst_DialogManager::dimDarkensPage()
     const QColor dim = WidgetPixels::render(*m_dialog).pixelColor(5, 5);
     QCOMPARE(dim.rgb() & 0xffffff, 0u);
     QVERIFY2(qAbs(dim.alpha() - 178) <= 1, qPrintable(QString::number(dim.alpha())));
+}
+
+// Over a page with rounded corners the layer darkens the page and leaves the corners
+// beside it alone: dark squares would stand out over the window's own darkening.
+void tst_DialogManager::dimFollowsRoundedCorners()
+{
+    m_dialog->setCornerRadius(10);
+    m_dialog->showDialog(m_popup);
+    const QImage layer = WidgetPixels::render(*m_dialog);
+    QCOMPARE(layer.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(layer.pixelColor(layer.width() - 1, layer.height() - 1).alpha(), 0);
+    QVERIFY(qAbs(layer.pixelColor(10, 10).alpha() - 178) <= 1);
+    QVERIFY(qAbs(layer.pixelColor(0, layer.height() / 2).alpha() - 178) <= 1);
 }
 
 // A host destroyed while its dialog holds a popup leaves the popup alive, hidden and

@@ -81,6 +81,7 @@ private slots:
     void stopFollowsStartKey();
     void stopSendsBotIdOnce();
     void updatesOnlyForShownBot();
+    void stoppedBotKeepsItsNameInPlace();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -341,6 +342,26 @@ void tst_ChannelBotProfiles::updatesOnlyForShownBot()
     QCOMPARE(page->nameLabel()->text(), QStringLiteral("Helper 2"));
     QCOMPARE(page->handleLabel()->text(), QStringLiteral("@"));
     QCOMPARE(page->descriptionLabel()->text(), QStringLiteral("New"));
+    QVERIFY(!page->stopButton()->isVisibleTo(page));
+}
+
+// Stopped while its page is open, the bot's page hides the stop key (its chat offers the
+// start key again) and keeps the name where the row placed it.
+void tst_ChannelBotProfiles::stoppedBotKeepsItsNameInPlace()
+{
+    BotProfile *page = m_botPage.get();
+    page->setBotData(makeBot(QStringLiteral("b1"), false));
+    PopupManager::showPopUp(page, true);
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QTRY_VERIFY(page->nameLabel()->width() > 0);
+    const QRect before = page->nameLabel()->geometry();
+    BotData stopped = makeBot(QStringLiteral("b1"), false);
+    CustomKeyboard blank;
+    blank.setRows({CustomKeyboard::Row{CustomKey()}});
+    stopped.setKeyboard(blank);
+    page->botDataUpdated(stopped);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->nameLabel()->geometry(), before);
     QVERIFY(!page->stopButton()->isVisibleTo(page));
 }
 

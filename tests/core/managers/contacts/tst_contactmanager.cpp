@@ -713,15 +713,20 @@ void tst_ContactManager::ownProfileAndSelectableContacts()
     rig.contacts.addUser(Me, MyNumber, "me");
     rig.contacts.addUser("c1", "98911", "ali");
     rig.heard.take();
+    rig.manager.processCommand(CMD_UserProfile, QVariant());
+    QTRY_VERIFY(rig.heard.lines.contains(QStringLiteral("my profile u_test")));
+    rig.heard.take();
     rig.manager.processCommand(CMD_GetSelectableContacts, QVariant());
     Contact profile;
     profile.setNickname(QStringLiteral("new me"));
     rig.manager.processCommand(CMD_SetProfile, QVariant::fromValue(profile));
-    QTRY_COMPARE(rig.heard.lines.size(), 7);
-    // The reply stores the profile (one answer) and is then answered as such (another).
-    QCOMPARE(rig.heard.take(), (QStringList{"ask Set Profile", "set profile 200", "done Set Profile",
-                                            "ask User Profile", "done User Profile", "my profile u_test",
-                                            "my profile u_test"}));
+    QTRY_COMPARE(rig.heard.lines.size(), 8);
+    // The accepted profile is the own at once (one answer); the refreshed one is stored (one
+    // answer) and is then answered as such (another).
+    QCOMPARE(rig.heard.take(), (QStringList{"ask Set Profile", "set profile 200", "my profile u_test",
+                                            "done Set Profile", "ask User Profile", "done User Profile",
+                                            "my profile u_test", "my profile u_test"}));
+    QCOMPARE(rig.manager.getUserContact().nickname(), QStringLiteral("new me"));
 
     // A number the server does not know: its change adds nothing more.
     rig.manager.processCommand(CMD_AddContact, QVariant::fromValue(contact("c1", "98999", "Ali")));

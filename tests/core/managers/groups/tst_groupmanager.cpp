@@ -441,8 +441,10 @@ void tst_GroupManager::controlMessageReactions_data()
     QTest::newRow("leave of the user") << notice(GroupLeave, record(Me), Me, g1)
                                        << QStringList{pairOf.arg(GroupLeave).arg(Me), "leave room g1", "removed g1"}
                                        << QStringList();
+    // A leave is the word of the member who left: one naming the user from another is
+    // neither kept nor shown.
     QTest::newRow("leave of the user forged by another")
-        << notice(GroupLeave, record(Me), "bob", g1) << QStringList{pairOf.arg(GroupLeave).arg("bob")} << QStringList();
+        << notice(GroupLeave, record(Me), "bob", g1) << QStringList() << QStringList();
     // Kept in the room it came from, but it does not act on another group.
     QTest::newRow("leave from another room") << notice(GroupLeave, record(Me), Me, "g2")
                                              << QStringList{pairOf.arg(GroupLeave).arg(Me)} << QStringList();
@@ -575,8 +577,14 @@ void tst_GroupManager::membershipAnswersFollowTheirResults()
     road.manager.result(ApiProcedure::GroupChangeRole, 403);
     road.manager.result(ApiProcedure::GroupRemoveMember, ApiResultCode::Success);
     road.manager.result(ApiProcedure::GroupRemoveMember, ApiResultCode::Success);
-    QCOMPARE(road.lines, (QStringList{"answer CMD_GroupAddMember false", "answer CMD_GroupAddMember true",
-                                      "answer CMD_GroupChangeRole false", "answer CMD_GroupRemoveMember true"}));
+    // The accepted removal shows at once: the group's page asks again and the chat gets
+    // its notice, before the answer.
+    QStringList lines = road.lines;
+    for (QString &line : lines)
+        line = line.startsWith(QLatin1String("pair ")) ? QStringLiteral("pair") : line;
+    QCOMPARE(lines, (QStringList{"answer CMD_GroupAddMember false", "answer CMD_GroupAddMember true",
+                                 "answer CMD_GroupChangeRole false", "answer CMD_GroupDataUpdate g1", "pair",
+                                 "answer CMD_GroupRemoveMember true"}));
 
     road.forget();
     GroupInfo first = groupRecord(QStringLiteral("g1"));
