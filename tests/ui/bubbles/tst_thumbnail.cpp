@@ -600,9 +600,11 @@ void tst_Thumbnail::silentVideoPlaysInPlace_data()
     QTest::newRow("with sound") << true;
 }
 
-// Pins the downloaded video without sound: it plays in the bubble with no circle or tag,
-// pauses when the bubble leaves view, frees its decoder after the stop interval, comes back
-// on the next view and ignores clicks; a video with sound keeps its play icon for the player.
+// Pins the downloaded video without sound: it plays in the bubble, pauses when the bubble
+// leaves view, frees its decoder after the stop interval and comes back on the next view;
+// like a video with sound it keeps its play mark and its length, and a click opens it. A
+// video with sound shows a sharp picture from the file on disk, never the blurred thumbnail
+// (here the server has none at all).
 void tst_Thumbnail::silentVideoPlaysInPlace()
 {
     QFETCH(bool, withSound);
@@ -622,19 +624,25 @@ void tst_Thumbnail::silentVideoPlaysInPlace()
     QTRY_VERIFY(body.isFileDownloaded());
     QCOMPARE(body.isVideoGif(), !withSound);
     QSignalSpy clicked(&body, &Thumbnail::clicked);
+    QTRY_COMPARE(body.progressCircle()->value(), 100);
+    QVERIFY(!body.progressCircle()->isHidden());
+    QCOMPARE(body.progressCircle()->iconKind(), ProgressCircle::Play);
+    QCOMPARE(body.infoTag()->text(), QStringLiteral("00:01"));
     if (withSound) {
-        QTRY_COMPARE(body.progressCircle()->value(), 100);
-        QVERIFY(!body.progressCircle()->isHidden());
-        QCOMPARE(body.progressCircle()->iconKind(), ProgressCircle::Play);
-        QCOMPARE(body.infoTag()->text(), QStringLiteral("00:01"));
         QVERIFY(body.gifPlayer()->isHidden());
+        QTRY_VERIFY(!body.imageLabel()->pixmap(Qt::ReturnByValue).isNull());
+        const QImage picture = body.imageLabel()->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(picture.size(), QSize(64, 48).scaled(body.size() * body.devicePixelRatio(), Qt::KeepAspectRatio));
+        // The test pattern's bars: a sharp picture keeps their pure colours side by side.
+        int saturated = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            saturated += picture.pixelColor(x, picture.height() / 4).hsvSaturation() > 200;
+        QVERIFY2(saturated > picture.width() / 3, qPrintable(QString::number(saturated)));
         release(&body);
         QCOMPARE(clicked.size(), 1);
         VideoPlayer::instance()->close();
         return;
     }
-    QVERIFY(body.progressCircle()->isHidden());
-    QVERIFY(body.infoTag()->isHidden());
     QVERIFY(!body.gifPlayer()->isHidden());
     // Not on screen: it waits for its bubble.
     QCOMPARE(body.gifPlayer()->state(), int(GifPlayer::Stopped));
@@ -647,7 +655,8 @@ void tst_Thumbnail::silentVideoPlaysInPlace()
     body.continueVideoGif();
     QCOMPARE(body.gifPlayer()->state(), int(GifPlayer::Playing));
     release(&body);
-    QVERIFY(clicked.isEmpty());
+    QCOMPARE(clicked.size(), 1);
+    VideoPlayer::instance()->close();
     body.stopGif();
 }
 
