@@ -165,7 +165,7 @@ void tst_StickerBody::selectedStickerShowsThroughItsVeil()
     body.setFixedSize(STICKER_MESSAGE_SIZE);
     body.setStickerMessage(sticker(QStringLiteral("p9"), QStringLiteral("5")));
     QVERIFY(body.stickerLocalUrlReady(path));
-    QTRY_VERIFY(centreOf(body.imageLabel()).isValid());
+    QTRY_COMPARE(centreOf(body.imageLabel()), QColor(Qt::yellow));
     body.setSelected(true);
     QImage shown(body.size(), QImage::Format_ARGB32);
     shown.fill(Qt::white);
