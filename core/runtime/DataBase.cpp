@@ -217,8 +217,13 @@ bool DataBase::putText(const QString &key, const QByteArray &utf8)
     const QByteArray recordKey = hashKey(key);
     if (isReservedKey(recordKey))
         return false;
-    const QByteArray cipher = CryptoHelper::encrypt(utf8, m_key, m_iv, CryptoHelper::AES128CBC);
-    return m_database.put(recordKey, Base64::encode(cipher));
+    const QByteArray stored = storedForm(utf8);
+    return m_skipsIdenticalRewrites ? m_database.putIfChanged(recordKey, stored) : m_database.put(recordKey, stored);
+}
+
+QByteArray DataBase::storedForm(const QByteArray &utf8) const
+{
+    return Base64::encode(CryptoHelper::encrypt(utf8, m_key, m_iv, CryptoHelper::AES128CBC));
 }
 
 bool DataBase::putBool(const QString &key, bool value)
