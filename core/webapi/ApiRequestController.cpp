@@ -4,7 +4,9 @@
 #include "network/ServiceEndpoints.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
 #include "webapi/ProcedureTables.h"
+#include "webapi/ReplyBounds.h"
 
 #include <QAtomicInt>
 #include <QJsonDocument>
@@ -91,6 +93,7 @@ void ApiRequestController::start(const ProcedureInput &input)
 {
     if (input.isEmpty())
         return;
+    networkHandler->setMaxReplySize(ReplyBounds::maxReplyBytes(input.procedure()));
     const bool sent = ProcedureTables::requestMethod(input.procedure()) == ProcedureTables::Get
             ? sendGet(input)
             : sendPost(input);
@@ -146,6 +149,14 @@ void ApiRequestController::procedureTimeout()
 
 void ApiRequestController::networkError()
 {
+    if (networkHandler->lastReplyWasTooLarge() && !isIdle()) {
+        const ApiProcedure::Type procedure = currentPair.procedure();
+        ApiTrace::refused(procedure, QStringLiteral("its reply is larger than %1 bytes")
+                                             .arg(ReplyBounds::maxReplyBytes(procedure)));
+        emit replyRefused(procedure);
+        reportResult(ApiResultCode::ClientFailure);
+        return;
+    }
     retryTimer->start(retryDelayMs.loadRelaxed());
 }
 

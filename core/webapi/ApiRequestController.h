@@ -14,7 +14,9 @@ class QTimer;
 
 // Carries one web-API request at a time from its first send to its outcome: builds the
 // body, sends it, retries after network errors and time-outs, keeps vital procedures
-// alive, and ends with the reply (whatever its result code) or the client's code 100.
+// alive, and ends with the reply (whatever its result code) or the client's code 100. A
+// reply past its procedure's size cap (ReplyBounds) ends the request at once, vital or not:
+// the server would send the same again.
 // Owned by the procedure handler, which has twenty; lives on the core thread.
 class ApiRequestController : public QObject
 {
@@ -48,6 +50,8 @@ public:
 signals:
     void outputReady(ProcedureOutput output);
     void result(ApiProcedure::Type pro, int res);
+    // The reply was refused for its size; result follows with code 100.
+    void replyRefused(ApiProcedure::Type pro);
 
 public slots:
     void replyReady(QByteArray reply);
