@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // One named, encrypted key-value database: a leveldb folder under "Data/" in the data
 // folder, bound to this machine. Values are AES-128-CBC under a key derived from the
@@ -57,6 +58,9 @@ public:
     bool putByteArray(const QString &key, const QByteArray &value);
     bool putJsonObject(const QString &key, const QJsonObject &value);
     bool putJsonArray(const QString &key, const QJsonArray &value);
+    // Many objects in one atomic write, each encrypted side by side with the others: all are
+    // stored, or none when the write fails (or one is addressed at "index").
+    bool putJsonObjects(const QVector<QPair<QString, QJsonObject>> &records);
 
     // Gets return false, leaving value alone, when no non-empty record exists or the record
     // is damaged (a cipher text of broken blocks, a plain text that is no UTF-8); the index

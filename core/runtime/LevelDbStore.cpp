@@ -216,6 +216,16 @@ bool LevelDbStore::putIfChanged(const QByteArray &key, const QByteArray &text, V
     return m_db->Put(leveldb::WriteOptions(), slice(key), slice(encoded)).ok();
 }
 
+bool LevelDbStore::putAll(const QVector<QPair<QByteArray, QByteArray>> &records)
+{
+    if (!m_db)
+        return false;
+    leveldb::WriteBatch batch;
+    for (const auto &record : records)
+        batch.Put(slice(record.first), slice(encodeValue(record.second, Primitive)));
+    return m_db->Write(leveldb::WriteOptions(), &batch).ok();
+}
+
 bool LevelDbStore::remove(const QByteArray &key)
 {
     return m_db && m_db->Delete(leveldb::WriteOptions(), slice(key)).ok();
