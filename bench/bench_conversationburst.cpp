@@ -4,8 +4,8 @@
 // list again), timed from the first answer to the painted list. Then pages of 30 entries
 // the tab has never seen are placed, each timed from its answer to the painted list.
 #include "BenchSupport.h"
-#include "appearance/ThemeHandler.h"
 #include "conversations/ConversationTab.h"
+#include "kit/ThemeHandler.h"
 #include "model/conversation/ConversationFilterResult.h"
 #include "model/conversation/LastMessageCondition.h"
 #include "runtime/Globals.h"

@@ -736,15 +736,15 @@
     </message>
     <message>
         <source>_AutoProxy</source>
-        <translation>AutoProxy</translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>HTTPProxy</translation>
+        <translation>HTTP proxy</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>Sock5Proxy</translation>
+        <translation>SOCKS5 proxy</translation>
     </message>
     <message>
         <source>_HostName</source>
@@ -2061,7 +2061,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_Linkes</source>
@@ -2077,7 +2077,7 @@
     </message>
     <message>
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>members</translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2100,7 +2100,7 @@
     <name>ChannelMemberViewer</name>
     <message>
         <source>_ChannelFollowers</source>
-        <translation>Folowers</translation>
+        <translation>Followers</translation>
     </message>
     <message>
         <source>_Confirm</source>
@@ -2109,6 +2109,22 @@
     <message>
         <source>_notFound</source>
         <translation>Not found</translation>
+    </message>
+    <message>
+        <source>_LoadingFollowers</source>
+        <translation>Loading the followers…</translation>
+    </message>
+    <message>
+        <source>_NoFollowers</source>
+        <translation>Nobody follows this channel yet.</translation>
+    </message>
+    <message>
+        <source>_FollowersFailed</source>
+        <translation>The followers could not be loaded.</translation>
+    </message>
+    <message>
+        <source>_TryAgain</source>
+        <translation>Try again</translation>
     </message>
 </context>
 <context>
@@ -2198,7 +2214,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_LeaveChannel</source>
@@ -2218,7 +2234,7 @@
     </message>
     <message>
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>members</translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2425,6 +2441,13 @@
     <message>
         <source>_AvatarUploadError</source>
         <translation>Avatar change failed</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeText</name>
+    <message>
+        <source>_ChannelEdited</source>
+        <translation>The channel's details were edited</translation>
     </message>
 </context>
 </TS>

@@ -1,4 +1,3 @@
-#include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
 #include "platform/SingleInstanceGuard.h"
@@ -9,6 +8,7 @@
 #include "support/XvfbRun.h"
 #include "support/WebApiServerRig.h"
 #include "runtime/SettingsStore.h"
+#include "updater/AppController.h"
 #include "updater/UpdateMarker.h"
 #include "testserver/TestHttpServer.h"
 #include "webapi/RestartHook.h"
