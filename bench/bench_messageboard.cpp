@@ -6,6 +6,7 @@
 // bubbles off the board, painted; then the time their bubbles take to be taken apart.
 #include "BenchSupport.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/DeleteMessage.h"
 #include "chat/MessageBoard.h"
@@ -103,15 +104,15 @@ int main(int argc, char *argv[])
     host.show();
     window->showChatWindow(false);
     QCoreApplication::processEvents();
-    const int liveAtRest = window->liveBubbleCount();
+    const int liveAtRest = window->history()->liveBubbleCount();
     // Every bubble made again in its place, and kept until the band is done: no turn of the
     // event loop comes between.
     QList<ChatMessageWidget *> bubbles;
     for (const QString &id : qAsConst(ids))
         bubbles << window->messageWidget(id);
     board->layout()->activate();
-    if (window->liveBubbleCount() != kBubbles)
-        return benchFailed("bench_messageboard", QStringLiteral("only %1 bubbles could be made").arg(window->liveBubbleCount()));
+    if (window->history()->liveBubbleCount() != kBubbles)
+        return benchFailed("bench_messageboard", QStringLiteral("only %1 bubbles could be made").arg(window->history()->liveBubbleCount()));
 
     const auto centre = [board, &bubbles](int n) {
         return bubbles.at(n)->mapTo(board, bubbles.at(n)->rect().center());
