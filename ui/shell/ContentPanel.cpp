@@ -314,8 +314,11 @@ void ContentPanel::setBackground(const QImage &picture, const QString &path)
 {
     ++m_backgroundSettings;
     m_background = picture;
-    m_pictureSize = picture.size();
     m_backgroundPath = picture.isNull() ? QString() : path;
+    // No picture: the one shown stays as it is, as it was fitted.
+    if (picture.isNull())
+        return;
+    m_pictureSize = picture.size();
     fitBackground(true);
 }
 
@@ -367,6 +370,8 @@ void ContentPanel::downloadCanceled() {}
 
 QSize ContentPanel::fittedSize(const QSize &picture, const QSize &panel)
 {
+    if (picture.isEmpty())
+        return QSize();
     const double w = picture.width();
     const double h = picture.height();
     const int heightForWidth = int(h * panel.width() / w);
@@ -384,12 +389,14 @@ void ContentPanel::fitBackground(bool again)
 {
     if (width() <= 0 || height() <= 0 || (!again && m_backgroundLabel->size() == size()))
         return;
+    if (m_background.isNull() && m_backgroundPath.isEmpty())
+        return;
     m_backgroundLabel->resize(size());
     if (m_background.isNull()) {
         // Let go since the last fit: the shown copy is stretched for now, and fitted smoothly
         // again once the picture has been read again.
         const QPixmap shown = m_backgroundLabel->pixmap(Qt::ReturnByValue);
-        if (!shown.isNull() && m_pictureSize.isValid())
+        if (!shown.isNull() && !m_pictureSize.isEmpty())
             m_backgroundLabel->setPixmap(
                     shown.scaled(fittedSize(m_pictureSize, size()), Qt::IgnoreAspectRatio, Qt::FastTransformation));
         readPictureAside();

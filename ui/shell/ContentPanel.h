@@ -52,7 +52,8 @@ public:
     void hideLoadingSignFor(const QString &conversationId);
 
     // The picture's size that covers a panel of the given size with the picture's
-    // proportions: the panel's width or its height, whichever leaves no gap.
+    // proportions: the panel's width or its height, whichever leaves no gap; empty for an
+    // empty picture.
     static QSize fittedSize(const QSize &picture, const QSize &panel);
     // What the background shows now, at its fitted size; null before any picture.
     QPixmap fittedBackground() const;

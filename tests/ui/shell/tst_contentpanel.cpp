@@ -64,6 +64,7 @@ private slots:
     void storedDefaultDecodedAside();
     void pictureIsLetGoOnceFitted_data();
     void pictureIsLetGoOnceFitted();
+    void noPictureKeepsTheShownOne();
 
     void sameWindowAgainChangesNothing();
     void nullHidesWindowAndCentresHint();
@@ -233,6 +234,17 @@ void tst_ContentPanel::pictureIsLetGoOnceFitted()
     QVERIFY(WidgetPixels::near(shownColour(*m_panel), colour, 8));
     if (letGo)
         QTRY_VERIFY_WITH_TIMEOUT(!m_panel->holdsPicture(), 5000);
+}
+
+// A picture that is none (a theme's that failed to load) changes nothing: the one shown stays,
+// through later resizes too.
+void tst_ContentPanel::noPictureKeepsTheShownOne()
+{
+    m_panel->backgroundChanged(solid(QSize(300, 200), Qt::red));
+    m_panel->backgroundChanged(QImage());
+    m_panel->resize(900, 500);
+    QCOMPARE(m_panel->fittedBackground().size(), ContentPanel::fittedSize(QSize(300, 200), kPanelSize));
+    QCOMPARE(shownColour(*m_panel), QColor(Qt::red));
 }
 
 void tst_ContentPanel::fetchedBackgroundReplacesOldOnlyOnSuccess_data()
