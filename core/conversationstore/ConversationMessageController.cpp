@@ -119,11 +119,42 @@ void ConversationMessageController::processChannelBulkRemovedMessage(const Messa
 void ConversationMessageController::processChannelBulkRemoved(const ChannelBulkMessageRemovedMessage &removed,
                                                               qint64 time)
 {
+    const QString id = removed.channelId();
+    const Conversation before = conversations() ? conversations()->value(id) : Conversation();
     Conversation conversation;
-    if (!dataBase()->updateLastMessageByBulkRemove(removed, time, &conversation))
+    if (!dataBase()->updateLastMessageByBulkRemove(removed, storedMessages(id, removed.messageIdSet()), newestLeft(id),
+                                                   time, &conversation))
         return;
     put(conversation);
-    emit lastMessageDeleted(conversation);
+    reportRemoval(before, conversation);
+}
+
+QList<Message> ConversationMessageController::storedMessages(const QString &conversationId,
+                                                             const QSet<QString> &ids) const
+{
+    QList<Message> messages;
+    if (!m_history.stored)
+        return messages;
+    for (const QString &id : ids) {
+        const Message message = m_history.stored(conversationId, id);
+        if (!message.isEmpty())
+            messages << message;
+    }
+    return messages;
+}
+
+Message ConversationMessageController::newestLeft(const QString &conversationId) const
+{
+    return m_history.newestShown ? m_history.newestShown(conversationId) : Message();
+}
+
+void ConversationMessageController::reportRemoval(const Conversation &before, const Conversation &after)
+{
+    if (before.isEmpty() || before.lastMessageId() != after.lastMessageId()
+        || before.lastMessageCondition() != after.lastMessageCondition())
+        emit lastMessageDeleted(after);
+    if (before.unreadCount() != after.unreadCount())
+        emit unreadCountChanged(after);
 }
 
 void ConversationMessageController::processMessageDeleted(const Message &message)
@@ -134,16 +165,27 @@ void ConversationMessageController::processMessageDeleted(const Message &message
     // Somebody else deletes only in the chat they share with the user.
     if (!message.isMine())
         deleted.setConversationId(message.from());
+    const QString id = deleted.conversationId();
+    const Conversation before = conversations() ? conversations()->value(id) : Conversation();
     Conversation conversation;
-    if (dataBase()->updateLastMessageByDelete(deleted, &conversation)
-        && refresh(deleted.conversationId(), conversation))
-        emit lastMessageDeleted(conversation);
+    if (dataBase()->updateLastMessageByDelete(deleted, storedMessages(id, deleted.messageIds()), newestLeft(id),
+                                              &conversation)
+        && refresh(id, conversation))
+        reportRemoval(before, conversation);
 }
 
 void ConversationMessageController::processConversationCleared(const Message &message)
 {
     if (!isControlOfType(message, MessageMinorType::ConversationCleared))
         return;
+    // The user's clears go to the user's own devices: one from anybody else, the partner of
+    // the chat included, would wipe the user's own messages too.
+    if (!message.isMine()) {
+        KLOG(Logger::Warning, QStringLiteral("ConversationMessageController::processConversationCleared | refused a "
+                                             "clear from %1: not the user's own account")
+                                  .arg(message.userId()));
+        return;
+    }
     ConversationClearedMessage cleared(message);
     if (cleared.isEmpty())
         return;
@@ -155,16 +197,6 @@ void ConversationMessageController::processConversationCleared(const Message &me
                                              "a clear from %1 dated ahead taken as of now")
                                   .arg(message.userId()));
         cleared.setClearTimestamp(now);
-    }
-    // Another account clears only its own one-to-one chat with the user, never another of
-    // the user's conversations (a group included), neither in the list nor in the stored
-    // history.
-    if (!message.isMine()) {
-        // A room vouches for the member it names; one to one, only the sender's address
-        // does, whatever author the notice's body claims.
-        const bool fromRoom = conversations() && conversations()->value(message.from()).isGroup();
-        cleared.setConversationId(fromRoom ? message.userId() : message.from());
-        cleared.setConversationType(ConversationType::User);
     }
     Conversation conversation;
     if (dataBase()->updateByClear(cleared, &conversation)) {

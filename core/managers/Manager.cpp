@@ -3,8 +3,10 @@
 #include "files/FileManager.h"
 #include "files/UploadManager.h"
 #include "files/FileNamingPattern.h"
+#include "managers/ChatOwner.h"
 #include "managers/bots/BotManager.h"
 #include "managers/channels/ChannelManager.h"
+#include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
 #include "managers/contacts/ContactManager.h"
 #include "managers/conversations/ConversationManager.h"
@@ -28,6 +30,7 @@
 #include "model/entity/GroupInfoMembers.h"
 #include "model/entity/GroupLookup.h"
 #include "model/entity/LastSeen.h"
+#include "xmpp/LastSeenExtension.h"
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelLookup.h"
 #include "model/entity/LookupResult.h"
@@ -267,9 +270,16 @@ void Manager::setupConnections()
 
 void Manager::connectMessageTraffic()
 {
+    // Whom the messaging client lets learn that the user is online (receipts, answers to
+    // requests): the people the user talks with.
+    m_xmppManager->chatClient().setCorrespondentCheck([this](const QString &userId) {
+        return m_contactManager->isContact(userId) || m_chatManager->userWroteIn(userId)
+            || m_groupManager->isMemberOfAnyGroup(userId) || m_botManager->isListed(userId);
+    });
     connect(m_chatManager, &ChatManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(m_conversationManager, &ConversationManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(m_xmppManager, &XMPPManager::incommingMessage, this, &Manager::incommingMessage);
+    connect(m_groupManager, &GroupManager::roomRecordReleased, this, &Manager::incommingMessage);
     connect(m_xmppManager, &XMPPManager::messageSent, this, &Manager::messageSent);
     connect(m_xmppManager, &XMPPManager::messageSendFailed, this, &Manager::messageSendFailed);
     connect(m_xmppManager, &XMPPManager::composingStateChanged, this, &Manager::chatComposingStateChanged);
@@ -281,9 +291,38 @@ void Manager::connectMessageTraffic()
     connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_botManager, &BotManager::xmppChatClientConnected);
 }
 
+ConversationHistory Manager::conversationHistory() const
+{
+    // A conversation's history is its chat's, its group's or its channel's.
+    ConversationHistory history;
+    history.newestShown = [this](const QString &id) {
+        if (Chat *chat = m_chatManager->chat(id))
+            return chat->newestShownMessage();
+        for (ChatOwner *owner : {m_groupManager->historyOf(id), m_channelManager->historyOf(id)}) {
+            if (owner)
+                return owner->newestShownMessage();
+        }
+        return Message();
+    };
+    history.stored = [this](const QString &id, const QString &messageId) {
+        Message message;
+        if (Chat *chat = m_chatManager->chat(id)) {
+            chat->getMessage(messageId, message);
+            return message;
+        }
+        for (ChatOwner *owner : {m_groupManager->historyOf(id), m_channelManager->historyOf(id)}) {
+            if (owner && owner->findMessage(messageId, &message))
+                return message;
+        }
+        return Message();
+    };
+    return history;
+}
+
 void Manager::connectConversationList()
 {
     ConversationManager *list = m_conversationManager;
+    list->setHistory(conversationHistory());
     connect(m_channelManager, &ChannelManager::userListChannelInfosReady, list, &ConversationManager::userListChannelInfosReady);
     connect(m_channelManager, &ChannelManager::openChannelProfile, list, &ConversationManager::openChannelProfile);
     connect(m_channelManager, &ChannelManager::receivedArchiveMessages, list, &ConversationManager::receivedArchiveMessages);
@@ -381,13 +420,36 @@ void Manager::connectBlockListAndLastSeen()
     connect(m_xmppManager, &XMPPManager::receivedBlockList, m_contactManager, &ContactManager::receivedBlockList);
     connect(m_contactManager, &ContactManager::sendXMPPMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(&m_xmppManager->chatClient(), &KelvaniXMPPClient::lastSeen, this, &Manager::lastSeen);
+    connect(m_xmppManager->chatClient().lastSeenExtension(), &LastSeenExtension::availabilityChanged, this,
+            &Manager::availabilityChanged);
 }
 
 void Manager::lastSeen(QString number, int seconds)
 {
+    respondLastSeenOf(number, ServerTime::currentSecsSinceEpoch() - seconds);
+}
+
+void Manager::availabilityChanged(QString number, bool)
+{
+    // Online from now on, or last seen now.
+    respondLastSeenOf(number, ServerTime::currentSecsSinceEpoch());
+}
+
+void Manager::respondLastSeenOf(const QString &number, qint64 secondsSinceEpoch)
+{
     LastSeen seen;
     seen.setUserId(number);
-    seen.setDateTime(QDateTime::fromSecsSinceEpoch(ServerTime::currentSecsSinceEpoch() - seconds));
+    seen.setDateTime(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+    switch (m_xmppManager->chatClient().lastSeenExtension()->availability(number)) {
+    case LastSeenExtension::Availability::Available:
+        seen.setPresence(LastSeen::Presence::Online);
+        break;
+    case LastSeenExtension::Availability::Unavailable:
+        seen.setPresence(LastSeen::Presence::Offline);
+        break;
+    case LastSeenExtension::Availability::Unknown:
+        break;
+    }
     emit commandResponse(CMD_LastSeen, QVariant::fromValue(seen));
 }
 
@@ -908,6 +970,10 @@ void Manager::incommingMessage(Message msg)
                   .arg(msg.minorType())
                   .arg(msg.majorType())
                   .arg(msg.messageId()));
+    // A room record from an occupant the group's member list does not hold waits for the
+    // server's list, and comes back here when it allows it.
+    if (m_groupManager->holdsForMemberList(msg))
+        return;
     msg.setState(MessageState::Sent);
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
