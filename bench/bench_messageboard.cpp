@@ -111,6 +111,8 @@ int main(int argc, char *argv[])
     for (const QString &id : qAsConst(ids))
         bubbles << window->messageWidget(id);
     board->layout()->activate();
+    // Their layouts and styles brought up to date before the band, whose moves they are not.
+    settle();
     if (window->history()->liveBubbleCount() != kBubbles)
         return benchFailed("bench_messageboard", QStringLiteral("only %1 bubbles could be made").arg(window->history()->liveBubbleCount()));
 
