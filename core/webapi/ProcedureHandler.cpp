@@ -77,6 +77,7 @@ void ProcedureHandler::addController(ApiRequestController *controller)
         return;
     connect(controller, &ApiRequestController::outputReady, this, &ProcedureHandler::outputReady);
     connect(controller, &ApiRequestController::result, this, &ProcedureHandler::controllerResult);
+    connect(controller, &ApiRequestController::replyRefused, this, &ProcedureHandler::replyRefused);
     controllers.append(controller);
 }
 

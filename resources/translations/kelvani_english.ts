@@ -460,6 +460,22 @@
         <translation>Invalid link</translation>
     </message>
     <message>
+        <source>_RefusedConversationList</source>
+        <translation>The server sent a list of conversations too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedContactList</source>
+        <translation>The server sent a list of contacts too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupsAndChannels</source>
+        <translation>The server sent a list of your groups and channels too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupMembers</source>
+        <translation>The server sent a list of group members too large to load</translation>
+    </message>
+    <message>
         <source>_ChannelLinkAlreadyExist</source>
         <translation>Link already exists</translation>
     </message>

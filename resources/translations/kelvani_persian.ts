@@ -460,6 +460,22 @@
         <translation>این لینک نامعتبر است</translation>
     </message>
     <message>
+        <source>_RefusedConversationList</source>
+        <translation>فهرست گفتگوهایی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedContactList</source>
+        <translation>فهرست مخاطبانی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupsAndChannels</source>
+        <translation>فهرست گروه‌ها و کانال‌هایی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupMembers</source>
+        <translation>فهرست اعضای گروه که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
         <source>_ChannelLinkAlreadyExist</source>
         <translation>این لینک قبلا استفاده شده است</translation>
     </message>
