@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QUrl>
@@ -66,7 +67,8 @@ QString Intro::termsText()
 
 void Intro::createFont()
 {
-    labelFont = Fonts::getEngNumFont(kTermsPixels, false);
+    // The language's own digits: Persian ones in the version number of the Persian page.
+    labelFont = Fonts::getFont(kTermsPixels, false);
     labelFont.setWeight(QFont::Bold);
 }
 
@@ -185,6 +187,10 @@ void Intro::changeEvent(QEvent *event)
     // Change events also come while the page is being built.
     if (introButton) {
         introButton->setText(tr("_IntroButton"));
+        if (event->type() == QEvent::LanguageChange) {
+            createFont();
+            termsLabel.setFont(labelFont);
+        }
         termsLabel.setText(termsText());
     }
     QWidget::changeEvent(event);
