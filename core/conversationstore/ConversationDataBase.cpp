@@ -21,18 +21,6 @@ const QString kConversationKeyPrefix = QStringLiteral("_conversation_");
 const QString kRequestTimeKey = QStringLiteral("conversationListRequestTime");
 const QChar kIdSeparator = QLatin1Char(',');
 
-void warn(const char *operation, const QString &what)
-{
-    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::") + QLatin1String(operation)
-                                  + QStringLiteral(" | ") + what);
-}
-
-void debug(const char *operation, const QString &what)
-{
-    KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::") + QLatin1String(operation)
-                                + QStringLiteral(" | ") + what);
-}
-
 } // namespace
 
 ConversationDataBase::ConversationDataBase(QObject *parent)
@@ -45,7 +33,7 @@ void ConversationDataBase::open()
 {
     m_database.setDBName(kDatabaseName, true);
     if (!m_database.isOpened())
-        warn("open", QStringLiteral("could not open ") + kDatabaseName);
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::open | could not open ") + kDatabaseName);
 }
 
 bool ConversationDataBase::isOpened() const
@@ -71,7 +59,7 @@ bool ConversationDataBase::saveConversationIds(const QSet<QString> &ids)
 {
     if (m_database.putString(kConversationIdsKey, QStringList(ids.cbegin(), ids.cend()).join(kIdSeparator)))
         return true;
-    warn("saveConversationIds", QStringLiteral("write failed"));
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::saveConversationIds | write failed"));
     return false;
 }
 
@@ -108,12 +96,12 @@ QString ConversationDataBase::conversationKey(const QString &id)
 bool ConversationDataBase::addConversationData(const Conversation &conversation)
 {
     if (conversation.isEmpty()) {
-        warn("addConversationData", QStringLiteral("refused, no id or type: ") + conversation.id());
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversationData | refused, no id or type: ") + conversation.id());
         return false;
     }
     if (m_database.putJsonObject(conversationKey(conversation.id()), conversation.toDBJson()))
         return true;
-    warn("addConversationData", QStringLiteral("write failed: ") + conversation.id());
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversationData | write failed: ") + conversation.id());
     return false;
 }
 
@@ -163,7 +151,7 @@ QHash<QString, Conversation> ConversationDataBase::addConversations(const QHash<
 bool ConversationDataBase::loadConversation(const QString &id, Conversation *out) const
 {
     if (!containsConversationId(id)) {
-        debug("loadConversation", QStringLiteral("id do not exist: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | id do not exist: ") + id);
         return false;
     }
     return readConversation(id, out);
@@ -173,11 +161,11 @@ bool ConversationDataBase::readConversation(const QString &id, Conversation *out
 {
     QJsonObject json;
     if (!m_database.getJsonObject(conversationKey(id), json)) {
-        debug("loadConversation", QStringLiteral("could not load data: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | could not load data: ") + id);
         return false;
     }
     if (!out->fromDBJson(json)) {
-        debug("loadConversation", QStringLiteral("fromDBJson failed: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | fromDBJson failed: ") + id);
         return false;
     }
     return true;
@@ -201,7 +189,7 @@ bool ConversationDataBase::removeConversationData(const QString &id)
     const QString key = conversationKey(id);
     if (!m_database.contains(key) || m_database.removeKey(key))
         return true;
-    warn("removeConversationData", QStringLiteral("record left behind: ") + id);
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::removeConversationData | record left behind: ") + id);
     return false;
 }
 
@@ -210,7 +198,7 @@ bool ConversationDataBase::removeConversation(const QString &id)
     // The id set decides what is stored: once the id is gone the conversation is gone,
     // even if its record could not be deleted.
     if (!removeConversationId(id)) {
-        warn("removeConversation", QStringLiteral("still stored: ") + id);
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::removeConversation | still stored: ") + id);
         return false;
     }
     removeConversationData(id);
@@ -223,7 +211,7 @@ bool ConversationDataBase::putStrings(const QHash<QString, QString> &values)
     bool all = true;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!m_database.putString(it.key(), it.value())) {
-            warn("putStrings", QStringLiteral("write failed: ") + it.key());
+            KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::putStrings | write failed: ") + it.key());
             all = false;
         }
     }
@@ -242,7 +230,7 @@ bool ConversationDataBase::setConversationListRequestTime(qint64 requestTime)
 {
     if (m_database.isOpened() && m_database.putLongLong(kRequestTimeKey, requestTime))
         return true;
-    warn("setConversationListRequestTime", QStringLiteral("write failed"));
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::setConversationListRequestTime | write failed"));
     return false;
 }
 
