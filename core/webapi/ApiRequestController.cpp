@@ -91,6 +91,8 @@ void ApiRequestController::start(const ProcedureInput &input)
 {
     if (input.isEmpty())
         return;
+    // Every send is of the request being served: its reply is judged as that request's.
+    Q_ASSERT(!isIdle() && input.procedure() == currentPair.procedure());
     const bool sent = ProcedureTables::requestMethod(input.procedure()) == ProcedureTables::Get
             ? sendGet(input)
             : sendPost(input);
@@ -193,6 +195,7 @@ void ApiRequestController::replyReady(QByteArray reply)
 
 void ApiRequestController::reportResult(int code)
 {
+    Q_ASSERT(!isIdle());
     const ApiProcedure::Type procedure = currentPair.procedure();
     retryTimer->stop();
     currentPair.clear();

@@ -984,7 +984,9 @@ void ContactManager::groupMembersInfoUpdate(GroupInfoMembers info)
 
 void ContactManager::requestForwardInfo(const MessageForwardInfo &info)
 {
-    if (info.forwardGroupType() != ConversationType::User || info.forwardUserId().isEmpty())
+    // The queue takes whole records only (an empty one reads as nothing in flight); a
+    // forwarded message always gives one.
+    if (info.forwardGroupType() != ConversationType::User || info.isEmpty())
         return;
     const QString id = info.forwardUserId();
     if (id == m_userContact.memberID()) {

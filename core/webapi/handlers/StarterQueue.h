@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 
 // The one-run-at-a-time discipline of the queued starters: the item in flight and the
 // items waiting, first in first out. `T` is a value type whose empty form (`isEmpty()`:
@@ -42,11 +43,18 @@ public:
         return taken;
     }
     // Lets `item` wait without the duplicate check.
-    void append(const T &item) { m_waiting.append(item); }
+    void append(const T &item)
+    {
+        // An empty item would read as "nothing in flight" once it came due.
+        Q_ASSERT(!item.isEmpty());
+        m_waiting.append(item);
+    }
     // Makes `item` the item in flight when the queue is idle (true: the caller starts its
     // run), else lets it wait; no duplicate check.
     bool push(const T &item)
     {
+        // An empty item in flight would leave the queue idle while its run goes on.
+        Q_ASSERT(!item.isEmpty());
         if (!isIdle()) {
             m_waiting.append(item);
             return false;
@@ -71,6 +79,9 @@ public:
     template <typename Skip>
     bool advance(Skip skip)
     {
+        // The item in flight is finished first: replacing it would match its answer to
+        // the next one.
+        Q_ASSERT(isIdle());
         while (!m_waiting.isEmpty()) {
             T next = m_waiting.takeFirst();
             if (!skip(next)) {
