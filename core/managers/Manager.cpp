@@ -47,6 +47,7 @@
 #include "runtime/SettingsStore.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiResultCode.h"
+#include "webapi/ReplyBounds.h"
 
 #include <QTimer>
 
@@ -683,6 +684,13 @@ void Manager::result(ApiProcedure::Type pro, int resultCode)
 {
     errorHandler(resultCode);
     emit apiResult(pro, resultCode);
+}
+
+void Manager::replyRefused(ApiProcedure::Type pro)
+{
+    const QString notice = ReplyBounds::refusalNotice(pro);
+    if (!notice.isEmpty())
+        emit commandResponse(CMD_ToastMessage, notice);
 }
 
 void Manager::errorHandler(int code)

@@ -460,6 +460,22 @@
         <translation>Invalid link</translation>
     </message>
     <message>
+        <source>_RefusedConversationList</source>
+        <translation>The server sent a list of conversations too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedContactList</source>
+        <translation>The server sent a list of contacts too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupsAndChannels</source>
+        <translation>The server sent a list of your groups and channels too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupMembers</source>
+        <translation>The server sent a list of group members too large to load</translation>
+    </message>
+    <message>
         <source>_ChannelLinkAlreadyExist</source>
         <translation>Link already exists</translation>
     </message>
@@ -1234,6 +1250,13 @@
     </message>
 </context>
 <context>
+    <name>ProgressCircle</name>
+    <message>
+        <source>_downloadStalled</source>
+        <translation>Download stalled</translation>
+    </message>
+</context>
+<context>
     <name>OtherFileWidget</name>
     <message>
         <source>_location</source>
@@ -1846,6 +1869,14 @@
         <source>_missedCall</source>
         <translation>Missed call</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>Show more</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>The rest of this message was not kept: it was longer than %1 characters.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>
@@ -1895,6 +1926,10 @@
     <message>
         <source>_areYouSure</source>
         <translation>Do you want to remove this sticker package?</translation>
+    </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>The sticker package could not be installed</translation>
     </message>
 </context>
 <context>

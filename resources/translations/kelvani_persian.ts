@@ -460,6 +460,22 @@
         <translation>این لینک نامعتبر است</translation>
     </message>
     <message>
+        <source>_RefusedConversationList</source>
+        <translation>فهرست گفتگوهایی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedContactList</source>
+        <translation>فهرست مخاطبانی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupsAndChannels</source>
+        <translation>فهرست گروه‌ها و کانال‌هایی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupMembers</source>
+        <translation>فهرست اعضای گروه که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
         <source>_ChannelLinkAlreadyExist</source>
         <translation>این لینک قبلا استفاده شده است</translation>
     </message>
@@ -1234,6 +1250,13 @@
     </message>
 </context>
 <context>
+    <name>ProgressCircle</name>
+    <message>
+        <source>_downloadStalled</source>
+        <translation>دریافت متوقف ماند</translation>
+    </message>
+</context>
+<context>
     <name>OtherFileWidget</name>
     <message>
         <source>_location</source>
@@ -1846,6 +1869,14 @@
         <source>_missedCall</source>
         <translation>تماس از دست رفته</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>نمایش بیشتر</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>بقیهٔ این پیام نگه داشته نشد: از %1 نویسه بلندتر بود.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>
@@ -1895,6 +1926,10 @@
     <message>
         <source>_areYouSure</source>
         <translation>آیا می‌خواهید این بسته استیکر را حذف کنید؟</translation>
+    </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>بسته استیکر نصب نشد</translation>
     </message>
 </context>
 <context>

@@ -89,6 +89,7 @@ void PTTWidget::setupWidgets()
     connect(&m_staticFile, &StaticFile::downloadingProgress, this, &PTTWidget::downloadProgress);
     connect(&m_staticFile, &StaticFile::fileContentReady, this, &PTTWidget::downloadFinished);
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &PTTWidget::downloadCanceled);
+    connect(&m_staticFile, &StaticFile::downloadStalled, this, &PTTWidget::downloadStalled);
 }
 
 void PTTWidget::setupSlider()
@@ -155,6 +156,7 @@ void PTTWidget::startDownload()
     else
         m_staticFile.requestFile(m_fileMessage, 1, FileNamingPattern::PushToTalk, false);
     m_progressCircle->setValue(1);
+    m_timeLabel->setText(idleTimeText(m_fileMessage.getPushToTalkDuration()));
 }
 
 void PTTWidget::downloadProgress(qlonglong downloaded, qlonglong total)
@@ -178,6 +180,14 @@ void PTTWidget::downloadFinished(const QByteArray &)
 
 void PTTWidget::downloadCanceled()
 {
+    // The queue gave it up: a click tries again.
+    m_progressCircle->setValue(0);
+    m_timeLabel->setText(idleTimeText(m_fileMessage.getPushToTalkDuration()));
+}
+
+void PTTWidget::downloadStalled()
+{
+    m_timeLabel->setText(ProgressCircle::stalledText());
 }
 
 void PTTWidget::cancelDownload()

@@ -94,6 +94,7 @@ Thumbnail::Thumbnail(QWidget *parent, int uploadMode, const UploadRequest &reque
 
     connect(m_progressCircle, &ProgressCircle::open, this, &Thumbnail::progressCircleOpen);
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &Thumbnail::downloadCanceled, Qt::UniqueConnection);
+    connect(&m_staticFile, &StaticFile::downloadStalled, this, &Thumbnail::downloadStalled, Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::isFileDownloadedResult, this, &Thumbnail::isFileDownloadedResult,
             Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::downloadStatus, this, &Thumbnail::fileMessageDownloadStatus,
@@ -546,6 +547,12 @@ void Thumbnail::setDownloadStatus(qlonglong downloaded, qlonglong total)
 void Thumbnail::downloadCanceled()
 {
     resetDownload();
+}
+
+void Thumbnail::downloadStalled()
+{
+    if (m_bodyKind == FileBody)
+        m_infoTag->setText(ProgressCircle::stalledText());
 }
 
 void Thumbnail::resetDownload()

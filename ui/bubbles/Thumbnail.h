@@ -92,6 +92,8 @@ public slots:
     void downloadFinishedFile(const QByteArray &fileContent);
     void downloadProgress(qlonglong downloaded, qlonglong total);
     void downloadCanceled();
+    // Idle again, the tag saying the download stalled until the next try.
+    void downloadStalled();
     void progressCircleStartDownload();
     void progressCircleCancelDownload();
     void progressCircleOpen();

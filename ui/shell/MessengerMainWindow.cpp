@@ -597,6 +597,9 @@ void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, co
     case D::StickerPageInstallCompleted:
         StickerPackageInfoPage::instance()->installCompleted(payload.toString());
         break;
+    case D::StickerPageInstallRefused:
+        StickerPackageInfoPage::instance()->installRefused(payload.toString());
+        break;
     case D::StickerPageShowWaiting:
         showStickerPageWaiting();
         break;

@@ -538,7 +538,9 @@ void tst_PollWidgets::eachBodyShowsItsOwnResults()
 
     QStringList opened;   // "question: shares (popups of that question)" as each opens
     QSignalSpy answers(PollManager::instance(), &PollManager::resultsReady);
-    connect(PollManager::instance(), &PollManager::resultsReady, this, [&opened] {
+    // The singleton outlives this test: listen only while it runs.
+    QObject listening;
+    connect(PollManager::instance(), &PollManager::resultsReady, &listening, [&opened] {
         auto *popup = qobject_cast<PollResultWidget *>(PopupManager::activePopUp());
         if (!popup)
             return;

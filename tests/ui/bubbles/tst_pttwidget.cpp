@@ -59,6 +59,7 @@ private slots:
 
     void fetchedMessagePlaysOnTheVoicePlayer();
     void fetchOnPlayEndsWithThePlayIcon();
+    void stalledFetchSaysSo();
     void anotherVoiceMessageStopsThisOne();
     void receivedVoiceKeepsItsLength_data();
     void receivedVoiceKeepsItsLength();
@@ -273,6 +274,29 @@ void tst_PTTWidget::fetchOnPlayEndsWithThePlayIcon()
     click(body.progressCircle());
     QTRY_VERIFY(body.slider()->isEnabled());
     QVERIFY(body.progressCircle()->isPlaying());
+}
+
+// Pins a fetch given up as stalled (its server drips a byte now and then): the circle is idle
+// again and the time label says the download stalled, until a click tries again.
+void tst_PTTWidget::stalledFetchSaysSo()
+{
+    const QByteArray path = "/files/drip.m4a";
+    servers.server->setRoute(path, ScriptedReply::stream(100000, 100));
+    FileMessage message = voiceMessage(3000, 100000);
+    message.setFileId(QStringLiteral("drip.m4a"));
+    message.setFileUrl(servers.url(path));
+    FileBodyServers::useStallWindow(400);
+    PTTWidget body(nullptr, UploadRequest());
+    body.setFileMessage(message, false, 0);
+    click(body.progressCircle());
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(body.timeLabel()->text(), ProgressCircle::stalledText(), 5000);
+    QCOMPARE(body.progressCircle()->value(), 0);
+    click(body.progressCircle());
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QCOMPARE(body.timeLabel()->text(), QStringLiteral("00:03"));
+    body.cancelDownload();
+    FileBodyServers::useTiming(FileBodyServers::quickTiming());
 }
 
 // Pins the one-at-a-time rule from the body's side: starting another voice message resets

@@ -126,6 +126,7 @@ private slots:
     void autoDownloadFollowsTheSettings_data();
     void autoDownloadFollowsTheSettings();
     void clickWhileDownloadingCancels();
+    void stalledDownloadSaysSo();
     void silentVideoPlaysInPlace_data();
     void silentVideoPlaysInPlace();
     void pausedSilentVideoResumesOrStartsOver_data();
@@ -566,6 +567,29 @@ void tst_Thumbnail::clickWhileDownloadingCancels()
     release(&body);
     QCOMPARE(body.progressCircle()->value(), 0);
     QCOMPARE(body.infoTag()->text(), QStringLiteral("4.9 KB"));
+}
+
+// Pins a picture whose file server drips a byte now and then: the download is given up as
+// stalled, the circle is idle again and the tag says the download stalled; a click tries
+// again and the tag shows the progress again.
+void tst_Thumbnail::stalledDownloadSaysSo()
+{
+    servers.server->setRoute("/files/drip.png", ScriptedReply::stream(5000, 100));
+    FileMessage message = fileMessage(MessageFileType::Image, 5000);
+    message.setFileUrl(url("/files/drip.png"));
+    message.setFileId(QStringLiteral("drip.png"));
+    FileBodyServers::useStallWindow(400);
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFileMessage(message);
+    release(&body);
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(body.infoTag()->text(), ProgressCircle::stalledText(), 5000);
+    QCOMPARE(body.progressCircle()->value(), 0);
+    release(&body);
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QCOMPARE(body.infoTag()->text(), QStringLiteral("0.0 / 4.9 KB"));
+    release(&body);
+    FileBodyServers::useTiming(FileBodyServers::quickTiming());
 }
 
 void tst_Thumbnail::silentVideoPlaysInPlace_data()

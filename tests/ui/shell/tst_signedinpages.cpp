@@ -1,4 +1,5 @@
 #include "bubbles/ChatMessageWidget.h"
+#include "bubbles/ProgressCircle.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
 #include "chat/ChatWindow.h"
@@ -10,6 +11,7 @@
 #include "composer/StickerMarketSectionButtons.h"
 #include "composer/StickerMarketStickerPackageItem.h"
 #include "composer/StickerMarketWidget.h"
+#include "composer/StickerPackageInfoContentWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
 #include "conversations/ConversationTab.h"
@@ -43,6 +45,7 @@
 #include "testserver/StickerTestService.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -79,6 +82,13 @@ QStringList rowIds(const QList<ChatMember *> &rows)
     return ids;
 }
 
+QByteArray picture(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x42, 0x85, 0xf4));
+    return WidgetPixels::encoded(image);
+}
+
 QtMaterialFlatButton *buttonWithText(QWidget *parent, const QString &text)
 {
     for (QtMaterialFlatButton *button : parent->findChildren<QtMaterialFlatButton *>()) {
@@ -104,6 +114,7 @@ private slots:
 
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
+    void refusedPackageIsShownAtOnce();
     void emptyStickerTabCentresItsNote();
     void escapeClosesThePickerBeforeTheChat();
     void newGroupRowCreatesAGroup();
@@ -130,6 +141,13 @@ void tst_SignedInPages::initTestCase()
 {
     m_stickers = std::make_unique<StickerTestService>(&m_stickerServer);
     QVERIFY(m_stickerServer.startPlain());
+    // The market's pictures, so that its download queue is not kept busy by missing ones.
+    for (int n = 1; n <= StickerTestService::kPackageCount; ++n) {
+        const QByteArray id = "p" + QByteArray::number(n);
+        m_stickerServer.setRoute("/thumbnails/" + id, ScriptedReply::file(picture(QSize(64, 64)), id + ".png"));
+        m_stickerServer.setRoute("/sheets/" + id + ".png", ScriptedReply::file(picture(QSize(400, 300)), id + ".png"));
+    }
+    m_stickerServer.setRoute("/banners/b1.png", ScriptedReply::file(picture(QSize(600, 200)), "b1.png"));
     qputenv("KELVANI_STICKER_URL", m_stickerServer.baseUrl().toUtf8());
     WebApiTestService &service = m_program.rig->service;
     m_stickers->setUser(service.issuedUsername(), service.issuedToken());
@@ -227,6 +245,46 @@ void tst_SignedInPages::stickerMarketOpensWithItsLists()
     QCOMPARE(market->dialogManager().popup(), StickerPackageInfoPage::instance());
     QVERIFY(StickerPackageInfoPage::instance()->isVisible());
     click(market->sectionButtons()->newButton());
+}
+
+// A package whose archive the installer refuses, then whose link the server refuses: its
+// page's button goes back to idle as soon as the refusal is known, instead of turning on as
+// a download that never ends, and a line under the details says the package could not be
+// installed until the next try.
+void tst_SignedInPages::refusedPackageIsShownAtOnce()
+{
+    clickDrawerRow(QStringLiteral("StickerMarket"));
+    StickerMarketWidget *market = StickerMarketWidget::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(market->newList()->rowCount() > 0, kCoreWaitMs);
+    click(market->newList()->rows().first());
+    StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(page->content()->isVisible() && !page->content()->package().id().isEmpty(), kCoreWaitMs);
+    const QString id = page->content()->package().id();
+    m_stickers->setArchive(id, QByteArray("PK not a zip at all"));
+    ProgressCircle *button = page->content()->downloadButton();
+    QCOMPARE(button->value(), 0);
+    click(button);
+    QVERIFY(button->value() > 0);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    const QString said = QCoreApplication::translate("StickerPackageInfoContentWidget", "_stickerPackageNotInstalled");
+    QVERIFY(said != QLatin1String("_stickerPackageNotInstalled"));
+    QLabel *note = page->content()->refusalNote();
+    QCOMPARE(note->text(), said);
+    QVERIFY(note->isVisible());
+    // Available again: a click asks for it anew. A refusal of its link comes back before the
+    // click's own animation ends: the circle stays idle all the same, and stops turning.
+    m_stickerServer.enqueue("/packages/download/" + id.toUtf8() + "/", StickerTestService::resultOnly(500));
+    click(button);
+    QVERIFY(button->value() > 0);
+    QVERIFY(note->isHidden());
+    QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
+    QVERIFY(note->isVisible());
+    QTest::qWait(2 * ProgressCircle::kValueAnimationMs);
+    QCOMPARE(button->visibleValue(), 0);
+    QVERIFY(!button->isTurning());
 }
 
 // With no package installed the sticker tab says so over its market button, the two one
