@@ -1,5 +1,6 @@
 #include "shell/KelvaniDesktop.h"
 
+#include "appearance/BackgroundGallery.h"
 #include "appearance/ConnectionTypeWidget.h"
 
 #include "files/UploadManager.h"
@@ -40,6 +41,9 @@ const QByteArray kRaisingLinks[] = {QByteArrayLiteral("kelvani://lookup/?"), QBy
 KelvaniDesktop::KelvaniDesktop(QObject *parent)
     : QObject(parent)
 {
+    // Before anything draws: the theme's first load already hands its picture to the
+    // chat background, and every later change moves it.
+    BackgroundGallery::followTheme();
     // The User-Agent and the web-API bodies carry the version from the session values.
     Globals::setAppVersion(QCoreApplication::applicationVersion());
     startCore();
