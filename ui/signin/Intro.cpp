@@ -5,12 +5,12 @@
 #include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
+#include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "signin/SignInFormPage.h"
 
 #include <QButtonGroup>
-#include <QDebug>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QImage>
@@ -156,14 +156,14 @@ void Intro::addSpacer()
 void Intro::termOfAgrementClicked(QString link)
 {
     QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
-    qDebug() << "LINK:" << link;
+    KLOG(Logger::Debug, QStringLiteral("LINK: ") + link);
 }
 
 void Intro::languageChangedClicked()
 {
     MainSettings *settings = Globals::mainSettingsInstance();
     if (englishButton->isChecked()) {
-        qDebug() << "Setting::changeLanguageResponse | English";
+        KLOG(Logger::Debug, QStringLiteral("Setting::changeLanguageResponse | English"));
         settings->setLanguage(LanguageManager::kEnglishWord);
     } else {
         settings->setLanguage(LanguageManager::kDefaultWord);

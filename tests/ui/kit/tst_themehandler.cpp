@@ -118,6 +118,8 @@ void tst_ThemeHandler::initTestCase()
     // A pinned scale, so the scaled sizes of the sheet are known.
     uiScaleFactor = 1.5;
     QVERIFY(m_dir.isValid());
+    // As the application object does first: the theme drives the chat background.
+    BackgroundGallery::followTheme();
 }
 
 void tst_ThemeHandler::init()
