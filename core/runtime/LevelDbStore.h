@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -54,9 +56,14 @@ public:
     QList<QByteArray> keys() const;
     // Whether the open store holds no record at all; false when closed.
     bool isEmpty() const;
-    // text is UTF-8; a byte array is cut at its first zero byte. A record that already
-    // holds the same bytes is not written again and counts as success.
+    // text is UTF-8; a byte array is cut at its first zero byte. Written at once, without
+    // reading what the key held.
     bool put(const QByteArray &key, const QByteArray &text, ValueType type = Primitive);
+    // The same, but a record that already holds the same bytes is not written again (and
+    // counts as success): for records rewritten often with the same value.
+    bool putIfChanged(const QByteArray &key, const QByteArray &text, ValueType type = Primitive);
+    // Primitive records written in one atomic write: all of them, or none when it fails.
+    bool putAll(const QVector<QPair<QByteArray, QByteArray>> &records);
     bool remove(const QByteArray &key);
     // Whether writes wait for the store to be opened on a fresh log (see the class comment).
     bool needsFreshLog() const { return m_needsFreshLog; }

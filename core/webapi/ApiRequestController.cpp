@@ -5,7 +5,9 @@
 #include "network/ServiceEndpoints.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
 #include "webapi/ProcedureTables.h"
+#include "webapi/ReplyBounds.h"
 
 #include <QAtomicInt>
 #include <QJsonDocument>
@@ -102,6 +104,9 @@ void ApiRequestController::start(const ProcedureInput &input)
 {
     if (input.isEmpty())
         return;
+    // Every send is of the request being served: its reply is judged as that request's.
+    Q_ASSERT(!isIdle() && input.procedure() == currentPair.procedure());
+    networkHandler->setMaxReplySize(ReplyBounds::maxReplyBytes(input.procedure()));
     const bool sent = ProcedureTables::requestMethod(input.procedure()) == ProcedureTables::Get
             ? sendGet(input)
             : sendPost(input);
@@ -157,6 +162,14 @@ void ApiRequestController::procedureTimeout()
 
 void ApiRequestController::networkError()
 {
+    if (networkHandler->lastReplyWasTooLarge() && !isIdle()) {
+        const ApiProcedure::Type procedure = currentPair.procedure();
+        ApiTrace::refused(procedure, QStringLiteral("its reply is larger than %1 bytes")
+                                             .arg(ReplyBounds::maxReplyBytes(procedure)));
+        emit replyRefused(procedure);
+        reportResult(ApiResultCode::ClientFailure);
+        return;
+    }
     failed();
 }
 
@@ -216,6 +229,7 @@ void ApiRequestController::replyReady(QByteArray reply)
 
 void ApiRequestController::reportResult(int code)
 {
+    Q_ASSERT(!isIdle());
     const ApiProcedure::Type procedure = currentPair.procedure();
     cancelWait();
     currentPair.clear();

@@ -17,8 +17,10 @@ class RetryClock;
 // Carries one web-API request at a time from its first send to its outcome: builds the
 // body, sends it, retries after network errors and time-outs (waiting as the web API's
 // back-off says), keeps vital procedures alive, and ends with the reply (whatever its
-// result code) or the client's code 100. Owned by the procedure handler, which has twenty
-// sharing one back-off and one clock; lives on the core thread.
+// result code) or the client's code 100. A reply past its procedure's size cap
+// (ReplyBounds) ends the request at once, vital or not: the server would send the same
+// again. Owned by the procedure handler, which has twenty sharing one back-off and one
+// clock; lives on the core thread.
 class ApiRequestController : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,8 @@ public:
 signals:
     void outputReady(ProcedureOutput output);
     void result(ApiProcedure::Type pro, int res);
+    // The reply was refused for its size; result follows with code 100.
+    void replyRefused(ApiProcedure::Type pro);
 
 public slots:
     void replyReady(QByteArray reply);

@@ -48,6 +48,8 @@ public:
 
 signals:
     void result(ApiProcedure::Type pro, int res);
+    // A reply refused for its size (ReplyBounds); its result, code 100, follows.
+    void replyRefused(ApiProcedure::Type pro);
     // Every reply as indented JSON, for diagnostics; built only while something listens.
     void replyPack(QString reply);
     void replyReport(ApiProcedure::Type procedure, QJsonObject managerInput);

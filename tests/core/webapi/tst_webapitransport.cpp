@@ -6,8 +6,10 @@
 #include "support/TestSupport.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiRequestController.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/KelvaniWebApi.h"
 #include "webapi/ProcedureHandler.h"
+#include "webapi/ReplyBounds.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -110,6 +112,8 @@ private slots:
     void vitalProcedureIsNeverGivenUp();
     void failingServiceIsAskedLessOften();
     void retryAtTheRealInterval();
+    void replySizeCapsFollowTheProcedure_data();
+    void replySizeCapsFollowTheProcedure();
 
     void tokenFromActivation_data();
     void tokenFromActivation();
@@ -425,9 +429,10 @@ void tst_WebApiTransport::retrySeries_data()
             << QByteArray("/card/") << ScriptedReply::silence() << 4;
     QTest::newRow("an empty reply counts as a failure") << int(ApiProcedure::UserCard)
             << QByteArray("/card/") << ScriptedReply::raw("") << 4;
-    QTest::newRow("a reply declared past the size limit counts as a failure")
+    // The same reply would come again: one send, then 100.
+    QTest::newRow("a reply declared past the size limit fails at once")
             << int(ApiProcedure::Register) << QByteArray("/register/")
-            << ScriptedReply::stream(200 * 1024 * 1024) << 2;
+            << ScriptedReply::stream(200 * 1024 * 1024) << 1;
 }
 
 void tst_WebApiTransport::retrySeries()
@@ -523,6 +528,68 @@ void tst_WebApiTransport::failingServiceIsAskedLessOften()
     // Its tries spent, a request that is not vital ends at once, without another wait.
     QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::UserCard, 100), 5000));
     QCOMPARE(clock.pendingCount(), 0);
+}
+
+// Each procedure's reply is capped by the list it brings: a conversation list past the
+// handler's general 4 MiB arrives, and the same body to a procedure that brings no list is
+// refused. A reply past its cap is refused once and never asked for again, vital or not (the
+// server would send the same), and the refusal is reported so that the user can be told.
+void tst_WebApiTransport::replySizeCapsFollowTheProcedure_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("outcome");
+
+    // 6 MiB of conversations, a 4 KiB draft each: past the old cap, far under the list's.
+    QJsonArray entries;
+    for (int i = 0; i < 1536; ++i) {
+        entries.append(QJsonObject{{"Id", QStringLiteral("c%1").arg(i)},
+                                   {"Type", "USER"},
+                                   {"DraftMessage", QString(4096, QLatin1Char('d'))}});
+    }
+    const ScriptedReply sixMiB = ScriptedReply::json({{ApiKeys::ResultCode, 200},
+                                                      {ApiKeys::RequestTime, "1"},
+                                                      {ApiKeys::Conversations, entries}});
+    const int list = ApiProcedure::ConversationList;
+    const int card = ApiProcedure::UserCard;
+    QTest::newRow("Conversation List of 6 MiB is taken")
+            << list << QByteArray("/CAPI/Conversation/List/") << sixMiB << "taken";
+    QTest::newRow("Conversation List past its own cap is refused once")
+            << list << QByteArray("/CAPI/Conversation/List/")
+            << ScriptedReply::stream(ReplyBounds::maxReplyBytes(ApiProcedure::ConversationList) + 1) << "refused";
+    QTest::newRow("User Card of 6 MiB is refused once") << card << QByteArray("/card/") << sixMiB << "refused";
+}
+
+void tst_WebApiTransport::replySizeCapsFollowTheProcedure()
+{
+    QFETCH(int, procedure);
+    QFETCH(QByteArray, path);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, outcome);
+    WebApiRig rig;
+    QVERIFY(rig.isReady());
+    rig.seedSession();
+    rig.server.setRoute(path, reply);
+    ProcedureHandler handler;
+    rig.watch(&handler);
+    QStringList refused;
+    connect(&handler, &ProcedureHandler::replyRefused, this,
+            [&refused](ApiProcedure::Type pro) { refused.append(ApiProcedure::displayName(pro)); });
+    const auto type = ApiProcedure::Type(procedure);
+    handler.start(type);
+    if (outcome == QLatin1String("taken")) {
+        QVERIFY(rig.waitForEvent(QStringLiteral("replyReport:%1").arg(procedure), 20000));
+        QCOMPARE(rig.results(), QStringList{resultEvent(type, 200)});
+        QVERIFY(refused.isEmpty());
+        return;
+    }
+    QVERIFY(rig.waitForEvent(resultEvent(type, ApiResultCode::ClientFailure), 20000));
+    QCOMPARE(refused, QStringList{ApiProcedure::displayName(type)});
+    // Long enough for several retries, had there been any.
+    QTest::qWait(4 * kShortRetryMs);
+    QCOMPARE(rig.server.requestsTo(path).size(), 1);
+    QCOMPARE(rig.results(), QStringList{resultEvent(type, ApiResultCode::ClientFailure)});
 }
 
 void tst_WebApiTransport::retryAtTheRealInterval()
