@@ -919,7 +919,8 @@ void Manager::messageSent(Message msg)
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
         // A message the start queued again may come from a process that ended before its
-        // chat stored it: the partner has it now, so the user's chat shows it too.
+        // chat stored it, or one whose place in the chat a full disk refused: the partner
+        // has it now, so the user's chat shows it too.
         if (!m_chatManager->hasMessage(chatId, id))
             outgoingMessage(msg);
         m_chatManager->updateSendTime(msg);

@@ -267,7 +267,7 @@ QStringList ChatManager::changeMessageState(const QString &chatId, const QString
 bool ChatManager::hasMessage(const QString &chatId, const QString &messageId) const
 {
     Chat *target = chat(chatId);
-    return target && target->contains(messageId);
+    return target && target->isPlaced(messageId);
 }
 
 bool ChatManager::setMessageCondition(const QString &chatId, const QString &messageId, int condition)

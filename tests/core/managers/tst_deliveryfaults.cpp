@@ -313,9 +313,18 @@ void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
     QVERIFY(waitFor([&] { return countOf(peer->arrived, later) == 1; }));
     for (const QString &id : qAsConst(waiting))
         QCOMPARE(countOf(peer->arrived, id), 1);
-    // Nor later: the next start sends none of the failed ones either.
+    // Nor later: the next start sends none of the failed ones either. The ones that left
+    // are in the user's history, in the order typed, also where the full disk took their
+    // record but not their place in the chat.
     core.reset();
     QVERIFY(startCore());
+    const QStringList stored = core->storedIds();
+    int before = -1;
+    for (const QString &id : qAsConst(waiting)) {
+        const int at = stored.indexOf(id);
+        QVERIFY2(at > before, qPrintable(QStringLiteral("%1 at %2 of the history").arg(id).arg(at)));
+        before = at;
+    }
     QVERIFY(!waitFor([&] {
         return std::any_of(failed.cbegin(), failed.cend(), [&](const QString &id) { return countOf(peer->arrived, id) > 0; });
     }, kWatchMs));

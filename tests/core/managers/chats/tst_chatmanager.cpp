@@ -719,10 +719,13 @@ void tst_ChatManager::aMessageStoredWithoutItsPlaceIsPlacedWhenItComesAgain()
     ChatDisk::writeThenChange(QString(), [&](DataBase &db) { QVERIFY(db.putJsonObject(QStringLiteral("b"), placeless.toDBJson())); });
     ChatManager manager;
     manager.startLoading();
+    // Not in the chat yet: the user's own text in this state is placed by its sent report.
+    QVERIFY(!manager.hasMessage(Partner, QStringLiteral("b")));
     Heard heard(manager);
     QVERIFY(manager.addMessagePair(placeless));
     QCOMPARE(heard.lines, QStringList{"pair b replies "});
     QCOMPARE(ChatDisk::layout(*manager.chat(Partner)), QStringLiteral("1..2 a b / 200 100"));
+    QVERIFY(manager.hasMessage(Partner, QStringLiteral("b")));
     // Placed now, it is a duplicate from here on.
     QVERIFY(!manager.addMessagePair(placeless));
 }
