@@ -10,6 +10,7 @@
 #include "testserver/WebApiTestService.h"
 #include "webapi/RestartHook.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -181,10 +182,10 @@ bool LocalStack::prepareFolder()
     return true;
 }
 
-void LocalStack::loadOrMakeAccounts()
+void LocalStack::loadOrMakeKeptValues()
 {
     // Passwords and tokens are made once and kept, so that a client signed in on an
-    // earlier run stays signed in.
+    // earlier run stays signed in; so is the demo's first day.
     const QJsonObject kept = LocalStackFile::read(stackFile());
     const QJsonObject keptBot = kept.value(LocalStackFile::kBot).toObject();
     m_bot.username = LocalStackDemo::data().value(QStringLiteral("bot")).toObject().value(QStringLiteral("id")).toString();
@@ -192,6 +193,10 @@ void LocalStack::loadOrMakeAccounts()
     m_bot.madeNow = m_bot.password.isEmpty();
     if (m_bot.madeNow)
         m_bot.password = WebApiTestService::randomText(24);
+    // The demo is dated before the folder's first day, at every start the same.
+    m_demoDay = kept.value(LocalStackFile::kDemoDay).toString();
+    if (!QDate::fromString(m_demoDay, Qt::ISODate).isValid())
+        m_demoDay = QDate::currentDate().toString(Qt::ISODate);
     const QJsonArray accounts = kept.value(LocalStackFile::kAccounts).toArray();
     for (int i = 0; i < 2; ++i) {
         const QJsonObject old = accounts.at(i).toObject();
@@ -228,6 +233,7 @@ bool LocalStack::writeStackFile()
         {LocalStackFile::kWebPort, m_webPort},
         {LocalStackFile::kStickerPort, m_stickerPort},
         {LocalStackFile::kBotHost, m_prosody->botHost()},
+        {LocalStackFile::kDemoDay, m_demoDay},
         {LocalStackFile::kBot, QJsonObject{{LocalStackFile::kUsername, m_bot.username},
                                            {LocalStackFile::kPassword, m_bot.password}}},
     };
@@ -241,7 +247,7 @@ bool LocalStack::prepare()
     m_error.clear();
     if (!prepareFolder())
         return fail(QStringLiteral("cannot make the stack folder ") + m_folder);
-    loadOrMakeAccounts();
+    loadOrMakeKeptValues();
     m_prosody = std::make_unique<ProsodyRig>(m_folder + QLatin1Char('/') + kProsodyFolder);
     // Made (or found still valid) as the stack starts: a client reads them at its first
     // request, which no server answers before they are there.

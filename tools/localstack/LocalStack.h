@@ -97,7 +97,7 @@ private:
     bool fail(const QString &what);
     void failStart(const QString &what);
     bool prepareFolder();
-    void loadOrMakeAccounts();
+    void loadOrMakeKeptValues();
     bool writeStackFile();
     // The steps of a start in the background, each when what it needs is there.
     void certificatesMade();
@@ -131,6 +131,8 @@ private:
     AccountRecord m_accounts[2];
     // The demo bot's account on the chat server's bot host.
     AccountRecord m_bot;
+    // The stack's first day, as the stack file keeps it.
+    QString m_demoDay;
     QString m_webApiUrl;
     QString m_stickerUrl;
     QString m_pinnedCertificate;

@@ -13,6 +13,7 @@
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,13 +37,17 @@ const QByteArray kPicturesPath = "/demo/";
 const QString kFirst = QStringLiteral("first");
 const QString kSecond = QStringLiteral("second");
 const QString kTitleSeparator = QStringLiteral(" · ");
+const QString kDayKey = QStringLiteral("day");
+const QString kAtKey = QStringLiteral("at");
+const QString kAtFormat = QStringLiteral("HH:mm");
 constexpr qint64 kMinuteMs = 60 * 1000;
 
 // What a page or record of the demo is made of while it is served.
 struct Context {
     const LocalStackDemo::Services &services;
     const LocalStackDemo::Accounts &accounts;
-    qint64 now;
+    // Where the stack's first day begins (ms since the epoch): the demo is dated before it.
+    QDate firstDay;
     QString filesBase;
     QString *error;
 
@@ -51,7 +56,17 @@ struct Context {
     {
         return name == kFirst ? accounts.first : name == kSecond ? accounts.second : name;
     }
-    qint64 timeOf(const QJsonObject &entry) const { return now - qint64(entry.value(QStringLiteral("ago")).toDouble() * kMinuteMs); }
+    // An entry's "day" (days before the first day) at its local time of day "at"; 0 when
+    // either is missing or malformed.
+    qint64 timeOf(const QJsonObject &entry) const
+    {
+        const int day = entry.value(kDayKey).toInt();
+        const QTime at = QTime::fromString(entry.value(kAtKey).toString(), kAtFormat);
+        if (day < 1 || !at.isValid())
+            return 0;
+        return QDateTime(firstDay.addDays(-day), at).toMSecsSinceEpoch();
+    }
+    qint64 firstDayStart() const { return QDateTime(firstDay, QTime(0, 0)).toMSecsSinceEpoch(); }
     QString fileUrl(const QString &picture) const { return filesBase + picture; }
     bool fail(const QString &what) const
     {
@@ -63,6 +78,25 @@ struct Context {
 QString text(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toString();
+}
+
+// The first message or post of the data file without a day before the first day and a time
+// of day ("where: text"); empty when every one has both.
+QString undatedEntry(const QJsonObject &demo)
+{
+    QList<QPair<QString, QJsonArray>> lists{{QStringLiteral("chat"), demo.value(QStringLiteral("chat")).toArray()},
+                                            {QStringLiteral("group"),
+                                             demo.value(QStringLiteral("group")).toObject().value(QStringLiteral("messages")).toArray()}};
+    for (const QJsonValue &channel : demo.value(QStringLiteral("channels")).toArray())
+        lists.append({text(channel.toObject(), "id"), channel.toObject().value(QStringLiteral("posts")).toArray()});
+    for (const auto &list : qAsConst(lists)) {
+        for (const QJsonValue &value : list.second) {
+            const QJsonObject entry = value.toObject();
+            if (entry.value(kDayKey).toInt() < 1 || !QTime::fromString(entry.value(kAtKey).toString(), kAtFormat).isValid())
+                return list.first + QStringLiteral(": ") + text(entry, "text");
+        }
+    }
+    return QString();
 }
 
 // A stored message as the conversation list names it, in the stanza form of the chat server.
@@ -299,7 +333,7 @@ void serveBot(const Context &c, const QJsonObject &bot)
                                         {QStringLiteral("Official"), QStringLiteral("0")}});
     // The first account has met the bot; its chat starts with the start text.
     c.services.conversations->putConversation(
-            conversation(id + QLatin1Char('@') + c.accounts.botHost, QStringLiteral("BOT"), QString(), c.now - kMinuteMs),
+            conversation(id + QLatin1Char('@') + c.accounts.botHost, QStringLiteral("BOT"), QString(), c.firstDayStart() - kMinuteMs),
             c.accounts.first);
 }
 
@@ -414,14 +448,22 @@ QByteArray LocalStackDemo::picture(const QString &name)
     return !name.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool LocalStackDemo::serve(const Services &services, const Accounts &accounts, qint64 now, QString *error)
+bool LocalStackDemo::serve(const Services &services, const Accounts &accounts, const QDate &firstDay, QString *error)
 {
     const QJsonObject demo = data();
     if (demo.isEmpty()) {
         *error = kFolder + QStringLiteral("demo.json");
         return false;
     }
-    const Context c{services, accounts, now, services.web->baseUrl() + QString::fromLatin1(kPicturesPath.mid(1)), error};
+    if (!firstDay.isValid()) {
+        *error = QStringLiteral("the stack's first day");
+        return false;
+    }
+    if (const QString undated = undatedEntry(demo); !undated.isEmpty()) {
+        *error = QStringLiteral("the day and time of ") + undated;
+        return false;
+    }
+    const Context c{services, accounts, firstDay, services.web->baseUrl() + QString::fromLatin1(kPicturesPath.mid(1)), error};
     for (const QJsonValue &name : demo.value(QStringLiteral("pictures")).toArray()) {
         const QByteArray content = picture(name.toString());
         if (content.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -56,9 +57,11 @@ public:
     // The bundled picture of that name; empty when there is none.
     static QByteArray picture(const QString &name);
 
-    // Serves the content at the stack's start time `now` (ms since the epoch); false, with
-    // what was missing in `error`, when the data or a picture cannot be read.
-    static bool serve(const Services &services, const Accounts &accounts, qint64 now, QString *error);
+    // Serves the content dated in the days before the stack's `firstDay` (each entry's
+    // "day" before it at its local time "at"), so that its times are the same at every start
+    // and a fresh stack's history ends before the user writes; false, with what was missing
+    // in `error`, when the data, a date or a picture cannot be read.
+    static bool serve(const Services &services, const Accounts &accounts, const QDate &firstDay, QString *error);
 
     // What the launcher tells a newcomer: one line per demo conversation.
     static QStringList conversationLines();

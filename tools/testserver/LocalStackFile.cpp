@@ -20,6 +20,7 @@ const QString kWebPort = QStringLiteral("webPort");
 const QString kStickerPort = QStringLiteral("stickerPort");
 const QString kBotHost = QStringLiteral("botHost");
 const QString kBot = QStringLiteral("bot");
+const QString kDemoDay = QStringLiteral("demoDay");
 const QString kServerIdentity = QStringLiteral("localstack-server");
 const QString kAuthorityIdentity = QStringLiteral("localstack-authority");
 

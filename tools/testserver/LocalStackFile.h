@@ -5,7 +5,7 @@
 
 // What the local service stack's programs share: the stack file (the demo accounts with
 // their passwords and tokens, the chat server's record for each, the demo bot's account,
-// the certificate folder),
+// the certificate folder, the demo's first day),
 // kept owner-only in the stack folder, and the lines the test server and the answering
 // peer print for the launcher to read.
 namespace LocalStackFile {
@@ -26,6 +26,9 @@ extern const QString kStickerPort;
 // "password").
 extern const QString kBotHost;
 extern const QString kBot;
+// The stack's first day ("yyyy-MM-dd", local): the demo history is dated in the days before
+// it, kept so that a kept stack keeps its times.
+extern const QString kDemoDay;
 // The web server's identity in the kept certificate folder.
 extern const QString kServerIdentity;
 extern const QString kAuthorityIdentity;

@@ -29,7 +29,7 @@
 #include "testserver/WebApiTestService.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QDate>
 #include <QJsonArray>
 #include <QTextStream>
 
@@ -170,7 +170,8 @@ int main(int argc, char *argv[])
         names.groupHost = chatServer.value(QStringLiteral("GroupHostname")).toString();
         names.botHost = stack.value(LocalStackFile::kBotHost).toString();
         QString missing;
-        if (!LocalStackDemo::serve(services, names, QDateTime::currentMSecsSinceEpoch(), &missing)) {
+        const QDate firstDay = QDate::fromString(stack.value(LocalStackFile::kDemoDay).toString(), Qt::ISODate);
+        if (!LocalStackDemo::serve(services, names, firstDay, &missing)) {
             out << "the demo content is incomplete: " << missing << Qt::endl;
             return 1;
         }

@@ -97,6 +97,14 @@ private slots:
     void theLauncherRestartsAClientInsideTheStack();
 
 private:
+    // This process's service addresses and certificates become the running stack's.
+    void pointAtTheStack();
+    // The reply to a procedure signed by the account (0: the first, 1: the second), as its
+    // client would send it; empty when none came.
+    QJsonObject replyTo(int procedure, const QVariantMap &inputs, int account = 0);
+    // The send times of the demo chat's newest page.
+    QList<qint64> demoChatTimes();
+
     QTemporaryDir m_sandbox{QStringLiteral("/tmp/kelvani-stack-test-XXXXXX")};
     std::unique_ptr<LocalStack> m_stack;
     // A server of its own for the accounts the rig writes.
@@ -113,6 +121,11 @@ void tst_LocalStack::initTestCase()
                                                     | QFileDevice::ExeGroup | QFileDevice::ExeOther);
     m_stack = std::make_unique<LocalStack>(m_sandbox.filePath(QStringLiteral("stack")));
     QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+    pointAtTheStack();
+}
+
+void tst_LocalStack::pointAtTheStack()
+{
     // The web API road of this process goes to the stack, as a client's would.
     const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
     for (const QString &name : environment.keys()) {
@@ -246,6 +259,36 @@ void tst_LocalStack::demoContentIsServed_data()
                              << "BotData/ID;BotData/Name" << "helper;دستیار · Helper";
 }
 
+QJsonObject tst_LocalStack::replyTo(int procedure, const QVariantMap &inputs, int account)
+{
+    const QJsonObject signer = accountRecord(m_stack->folder(), account);
+    SettingsStore *settings = SettingsStore::instance();
+    settings->setSetting(ApiKeys::Username, signer.value(LocalStackFile::kUsername).toString());
+    settings->setSetting(ApiKeys::Token, signer.value(LocalStackFile::kToken).toString());
+    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
+    settings->setSetting(ApiKeys::PhoneNo, signer.value(LocalStackFile::kNumber).toString());
+    KelvaniWebApi api;
+    QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
+    QHash<QString, QJsonValue> values;
+    for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
+        values.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    api.handler()->start(ApiProcedure::Type(procedure), values);
+    if (!QTest::qWaitFor([&] { return !reports.isEmpty(); }, kWaitMs))
+        return QJsonObject();
+    return reports.constFirst().at(1).toJsonObject();
+}
+
+QList<qint64> tst_LocalStack::demoChatTimes()
+{
+    const QJsonObject page = replyTo(ApiProcedure::UserChatArchive, {{QStringLiteral("UserId"), m_stack->username(LocalStack::Second)},
+                                                                     {QStringLiteral("Count"), 30},
+                                                                     {QStringLiteral("MessageId"), QString()}});
+    QList<qint64> times;
+    for (const QJsonValue &item : page.value(QStringLiteral("Messages")).toArray())
+        times << qint64(item.toObject().value(QStringLiteral("M")).toObject().value(QStringLiteral("SEND_TIME_IN_GMT")).toDouble());
+    return times;
+}
+
 // The stack serves its demo content to the first account as the service would: each
 // procedure a screen asks for answers what the data file names.
 void tst_LocalStack::demoContentIsServed()
@@ -254,20 +297,8 @@ void tst_LocalStack::demoContentIsServed()
     QFETCH(QVariantMap, inputs);
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    const QJsonObject first = accountRecord(m_stack->folder(), 0);
-    SettingsStore *settings = SettingsStore::instance();
-    settings->setSetting(ApiKeys::Username, first.value(LocalStackFile::kUsername).toString());
-    settings->setSetting(ApiKeys::Token, first.value(LocalStackFile::kToken).toString());
-    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
-    settings->setSetting(ApiKeys::PhoneNo, first.value(LocalStackFile::kNumber).toString());
-    KelvaniWebApi api;
-    QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
-    QHash<QString, QJsonValue> values;
-    for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
-        values.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    api.handler()->start(ApiProcedure::Type(procedure), values);
-    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), kWaitMs);
-    const QJsonObject reply = reports.constFirst().at(1).toJsonObject();
+    const QJsonObject reply = replyTo(procedure, inputs);
+    QVERIFY(!reply.isEmpty());
     QStringList found;
     for (const QString &keys : path.split(QLatin1Char(';')))
         found << valuesAt(reply, keys.split(QLatin1Char('/')));
@@ -372,6 +403,13 @@ void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
     const QList<qint64> children = m_stack->processIds();
     QCOMPARE(children.size(), 3);
     const QJsonObject before = LocalStackFile::read(m_stack->folder() + QLatin1Char('/') + LocalStackFile::kFileName);
+    // The demo history ends before the stack's first day, so that nothing the user writes
+    // on it comes before the demo.
+    const QList<qint64> times = demoChatTimes();
+    QVERIFY(!times.isEmpty());
+    const QDate firstDay = QDate::fromString(before.value(LocalStackFile::kDemoDay).toString(), Qt::ISODate);
+    QVERIFY(firstDay.isValid());
+    QVERIFY(*std::max_element(times.cbegin(), times.cend()) < QDateTime(firstDay, QTime(0, 0)).toMSecsSinceEpoch());
     m_stack->stop();
     QVERIFY(!m_stack->isRunning());
     QVERIFY(m_stack->processIds().isEmpty());
@@ -379,6 +417,10 @@ void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
         QVERIFY2(!alive(pid), qPrintable(QString::number(pid)));
 
     QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+    // A started stack listens on ports of its own, which the client it starts is told.
+    pointAtTheStack();
+    // The demo history keeps its times: it does not move among what was written since.
+    QCOMPARE(demoChatTimes(), times);
     const QJsonArray kept = LocalStackFile::read(m_stack->folder() + QLatin1Char('/') + LocalStackFile::kFileName)
                                     .value(LocalStackFile::kAccounts).toArray();
     const QJsonArray old = before.value(LocalStackFile::kAccounts).toArray();
