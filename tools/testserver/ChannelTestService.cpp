@@ -1,5 +1,7 @@
 #include "testserver/ChannelTestService.h"
 
+#include "testserver/WebApiTestService.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +12,8 @@ namespace {
 
 const QString Channel = QStringLiteral("c1");
 const QString MemberWord = QStringLiteral("MEMBER");
+const QString OwnerWord = QStringLiteral("OWNER");
+const QString AdminWord = QStringLiteral("ADMIN");
 const QString NoRoleWord = QStringLiteral("NONE");
 const QString FollowedKey = QStringLiteral("Followed");
 const QString MyRoleKey = QStringLiteral("MyRole");
@@ -19,6 +23,7 @@ const QString MessageIdKey = QStringLiteral("MESSAGE_ID");
 const QString UserIdKey = QStringLiteral("USER_ID");
 const QString SendTimeKey = QStringLiteral("SEND_TIME_IN_GMT");
 const int Success = 200;
+const int kSignatureRefused = 311;
 const int Incomplete = 400;
 const int DefaultFollowers = 5;
 
@@ -73,38 +78,48 @@ QJsonArray pageOf(const QList<QJsonObject> &posts, const QJsonObject &request)
 
 } // namespace
 
-ChannelTestService::ChannelTestService(TestHttpServer *server)
+ChannelTestService::ChannelTestService(TestHttpServer *server, const WebApiTestService *service)
     : m_server(server)
+    , m_service(service)
     , m_takenLinks{QStringLiteral("taken_link")}
 {
     setFollowers(DefaultFollowers);
     for (int n = 45; n >= 1; --n)
         m_posts.append(Post{QStringLiteral("p%1").arg(n), qint64(n) * 1000});
 
-    const QList<QPair<QByteArray, std::function<ScriptedReply(const QJsonObject &)>>> routes{
-        {"/GAPI/channels/checkFreeChannelId/", [this](const QJsonObject &r) { return checkId(r); }},
-        {"/GAPI/channels/getmembers/", [this](const QJsonObject &r) { return members(r); }},
-        {"/GAPI/channels/changechanneldata/", [this](const QJsonObject &r) { return editChannel(r); }},
-        {"/GAPI/channels/archive/JSON", [this](const QJsonObject &r) { return archive(r); }},
-        {"/GAPI/channels/deleteChannelMessages/", [this](const QJsonObject &r) { return deletePosts(r); }},
-        {"/GAPI/channels/changerole/", [this](const QJsonObject &r) { return changeRole(r); }},
-        {"/GAPI/channels/create/", [this](const QJsonObject &r) { return create(r); }},
-        {"/GAPI/channels/leave/", [this](const QJsonObject &r) { return leave(r); }},
-        {"/GAPI/channels/sendmessage/", [this](const QJsonObject &r) { return sendPost(r); }},
-        {"/GAPI/channels/newMessages/JSON", [this](const QJsonObject &r) { return newPosts(r); }},
+    const QList<QPair<QByteArray, Handler>> routes{
+        {"/GAPI/channels/checkFreeChannelId/", [this](const QJsonObject &r, const QString &) { return checkId(r); }},
+        {"/GAPI/channels/getmembers/", [this](const QJsonObject &r, const QString &) { return members(r); }},
+        {"/GAPI/channels/changechanneldata/", [this](const QJsonObject &r, const QString &) { return editChannel(r); }},
+        {"/GAPI/channels/archive/JSON", [this](const QJsonObject &r, const QString &) { return archive(r); }},
+        {"/GAPI/channels/deleteChannelMessages/", [this](const QJsonObject &r, const QString &s) { return deletePosts(r, s); }},
+        {"/GAPI/channels/changerole/", [this](const QJsonObject &r, const QString &s) { return changeRole(r, s); }},
+        {"/GAPI/channels/create/", [this](const QJsonObject &r, const QString &s) { return create(r, s); }},
+        {"/GAPI/channels/leave/", [this](const QJsonObject &r, const QString &s) { return leave(r, s); }},
+        {"/GAPI/channels/sendmessage/", [this](const QJsonObject &r, const QString &s) { return sendPost(r, s); }},
+        {"/GAPI/channels/newMessages/JSON", [this](const QJsonObject &r, const QString &) { return newPosts(r); }},
     };
     for (const auto &route : routes)
         serve(route.first, route.second);
 }
 
-void ChannelTestService::serve(const QByteArray &path, std::function<ScriptedReply(const QJsonObject &)> handler)
+// Each request must be signed by an account of the web-API service, which is the asker:
+// a "Username" the signature does not hold for is refused, whatever it names.
+void ChannelTestService::serve(const QByteArray &path, const Handler &handler)
 {
-    m_server->setRoute(path, [handler](const RecordedRequest &request) {
+    m_server->setRoute(path, [this, handler](const RecordedRequest &request) {
         const QJsonObject body = request.json();
-        if (text(body, "AuthValue").isEmpty() || text(body, "Username").isEmpty())
-            return answer(311);
-        return handler(body);
+        const QString signer = m_service->signerOf(body);
+        if (signer.isEmpty())
+            return answer(kSignatureRefused);
+        return handler(body, signer);
     });
+}
+
+bool ChannelTestService::mayAdminister(const QString &channelId, const QString &username) const
+{
+    const QString role = roleIn(channelId, username);
+    return role == OwnerWord || role == AdminWord;
 }
 
 void ChannelTestService::serveLookups()
@@ -114,9 +129,9 @@ void ChannelTestService::serveLookups()
     if (m_lookupsServed)
         return;
     m_lookupsServed = true;
-    serve("/lookup/", [this](const QJsonObject &r) { return lookup(r); });
-    serve("/GAPI/channels/getdata/", [this](const QJsonObject &r) { return channelData(r); });
-    serve("/GAPI/channels/join/", [this](const QJsonObject &r) { return join(r); });
+    serve("/lookup/", [this](const QJsonObject &r, const QString &s) { return lookup(r, s); });
+    serve("/GAPI/channels/getdata/", [this](const QJsonObject &r, const QString &s) { return channelData(r, s); });
+    serve("/GAPI/channels/join/", [this](const QJsonObject &r, const QString &s) { return join(r, s); });
 }
 
 void ChannelTestService::setLookupFallback(const LookupFallback &fallback)
@@ -186,7 +201,7 @@ QStringList ChannelTestService::heldPostIds(const QString &channelId) const
 
 // The channel under the id the user typed, owned by its creator, with the first members
 // the request names; a taken id is refused.
-ScriptedReply ChannelTestService::create(const QJsonObject &request)
+ScriptedReply ChannelTestService::create(const QJsonObject &request, const QString &signer)
 {
     const QString id = text(request, "ChannelID");
     if (id.isEmpty() || text(request, "Name").isEmpty())
@@ -200,11 +215,11 @@ ScriptedReply ChannelTestService::create(const QJsonObject &request)
         record.insert(QLatin1String(field), request.value(QLatin1String(field)));
     record.insert(QStringLiteral("CategoryId"), request.value(QStringLiteral("CategoryID")));
     record.insert(QStringLiteral("Link"), id);
-    // Whoever made it owns it, whatever the member list says.
-    const QString owner = text(request, "Username");
+    // Whoever signed it owns it, whatever the member list says.
+    const QString &owner = signer;
     record.insert(QStringLiteral("OwnerUsername"), owner);
     record.insert(QStringLiteral("CreationDate"), QString::number(QDateTime::currentSecsSinceEpoch()));
-    QList<QPair<QString, QString>> followers{qMakePair(owner, QStringLiteral("OWNER"))};
+    QList<QPair<QString, QString>> followers{qMakePair(owner, OwnerWord)};
     for (const QJsonValue &member : arrayOf(request.value(QStringLiteral("Members")))) {
         const QString name = member.toObject().value(QStringLiteral("Username")).toString();
         if (!name.isEmpty() && name != owner)
@@ -214,14 +229,14 @@ ScriptedReply ChannelTestService::create(const QJsonObject &request)
     return answer(Success, {{ChannelIdKey, id}});
 }
 
-ScriptedReply ChannelTestService::leave(const QJsonObject &request)
+ScriptedReply ChannelTestService::leave(const QJsonObject &request, const QString &signer)
 {
     const auto found = m_held.find(text(request, "ChannelID"));
     if (found == m_held.end())
         return answer(NoSuchChannel);
     QList<Follower> &followers = found->followers;
     for (int i = 0; i < followers.size(); ++i) {
-        if (followers.at(i).username == text(request, "Username")) {
+        if (followers.at(i).username == signer) {
             followers.removeAt(i);
             break;
         }
@@ -230,13 +245,12 @@ ScriptedReply ChannelTestService::leave(const QJsonObject &request)
 }
 
 // A post of the owner or an admin, kept newest first as the archive gives it.
-ScriptedReply ChannelTestService::sendPost(const QJsonObject &request)
+ScriptedReply ChannelTestService::sendPost(const QJsonObject &request, const QString &signer)
 {
     const auto found = m_held.find(text(request, "ChannelID"));
     if (found == m_held.end())
         return answer(NoSuchChannel);
-    const QString role = roleIn(found.key(), text(request, "Username"));
-    if (role != QLatin1String("OWNER") && role != QLatin1String("ADMIN"))
+    if (!mayAdminister(found.key(), signer))
         return answer(NoSuchChannel);
     const QJsonValue params = request.value(QStringLiteral("MessageParams"));
     QJsonObject post = params.isString() ? QJsonDocument::fromJson(params.toString().toUtf8()).object() : params.toObject();
@@ -244,8 +258,8 @@ ScriptedReply ChannelTestService::sendPost(const QJsonObject &request)
     if (!post.contains(QStringLiteral("MINOR_TYPE")))
         post.insert(QStringLiteral("MINOR_TYPE"), QStringLiteral("TEXT"));
     post.insert(QStringLiteral("CHANNEL_ID"), found.key());
-    // The writer is the poster who asked, whatever the post's own keys claim.
-    post.insert(UserIdKey, text(request, "Username"));
+    // The writer is the poster who signed, whatever the post's own keys claim.
+    post.insert(UserIdKey, signer);
     post.insert(MessageIdKey, text(request, "MessageID"));
     post.insert(QStringLiteral("MESSAGE_BODY"), text(request, "MessageBody"));
     post.insert(SendTimeKey, double(QDateTime::currentMSecsSinceEpoch()));
@@ -285,7 +299,7 @@ QJsonObject ChannelTestService::channelRecord(const QString &id, const QString &
             {QStringLiteral("Flags"), QJsonArray()}};
 }
 
-ScriptedReply ChannelTestService::lookup(const QJsonObject &request) const
+ScriptedReply ChannelTestService::lookup(const QJsonObject &request, const QString &signer) const
 {
     const QString key = text(request, "Key");
     QJsonObject record = m_record;
@@ -293,7 +307,7 @@ ScriptedReply ChannelTestService::lookup(const QJsonObject &request) const
         record = QJsonObject();
         for (const HeldChannel &channel : m_held) {
             if (key == text(channel.record, "ChannelID") || key == text(channel.record, "Link"))
-                record = recordFor(channel, text(request, "Username"));
+                record = recordFor(channel, signer);
         }
     }
     if (record.isEmpty())
@@ -308,24 +322,24 @@ ScriptedReply ChannelTestService::lookup(const QJsonObject &request) const
                             {QStringLiteral("MetaData"), found}});
 }
 
-ScriptedReply ChannelTestService::channelData(const QJsonObject &request) const
+ScriptedReply ChannelTestService::channelData(const QJsonObject &request, const QString &signer) const
 {
     const auto held = m_held.constFind(text(request, "ChannelID"));
     if (held != m_held.constEnd())
-        return answer(Success, recordFor(*held, text(request, "Username")));
+        return answer(Success, recordFor(*held, signer));
     if (text(request, "ChannelID") != text(m_record, "ChannelID"))
         return answer(NoSuchChannel);
     return answer(Success, m_record);
 }
 
-ScriptedReply ChannelTestService::join(const QJsonObject &request)
+ScriptedReply ChannelTestService::join(const QJsonObject &request, const QString &signer)
 {
     const QString id = text(request, "ChannelID");
     const auto held = m_held.find(id);
     if (held != m_held.end()) {
         m_joins.append(id);
-        if (roleIn(id, text(request, "Username")).isEmpty())
-            held->followers.append(Follower{text(request, "Username"), MemberWord});
+        if (roleIn(id, signer).isEmpty())
+            held->followers.append(Follower{signer, MemberWord});
         return answer(Success);
     }
     if (id != text(m_record, "ChannelID"))
@@ -421,11 +435,13 @@ ScriptedReply ChannelTestService::archive(const QJsonObject &request) const
     return answer(Success, {{QStringLiteral("MessagesCount"), QString::number(page.size())}, {QStringLiteral("Messages"), page}});
 }
 
-ScriptedReply ChannelTestService::deletePosts(const QJsonObject &request)
+ScriptedReply ChannelTestService::deletePosts(const QJsonObject &request, const QString &signer)
 {
     const QStringList ids = text(request, "MessagesID").split(QLatin1Char(','));
     const auto held = m_held.find(text(request, "ChannelID"));
     if (held != m_held.end()) {
+        if (!mayAdminister(held.key(), signer))
+            return answer(NotAllowed);
         for (int i = held->posts.size() - 1; i >= 0; --i) {
             if (ids.contains(held->posts.at(i).value(MessageIdKey).toString()))
                 held->posts.removeAt(i);
@@ -439,12 +455,14 @@ ScriptedReply ChannelTestService::deletePosts(const QJsonObject &request)
     return answer(Success);
 }
 
-ScriptedReply ChannelTestService::changeRole(const QJsonObject &request)
+ScriptedReply ChannelTestService::changeRole(const QJsonObject &request, const QString &signer)
 {
     const QString username = text(request, "MemberUsername");
     const QString role = text(request, "MemberNewRole");
-    m_roleChanges.append(qMakePair(username, role));
     const auto held = m_held.find(text(request, "ChannelID"));
+    if (held != m_held.end() && !mayAdminister(held.key(), signer))
+        return answer(NotAllowed);
+    m_roleChanges.append(qMakePair(username, role));
     for (Follower &follower : held != m_held.end() ? held->followers : m_members) {
         if (follower.username == username)
             follower.role = role;

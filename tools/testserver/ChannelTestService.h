@@ -26,13 +26,16 @@
 // chose, with its first members, and names that id back; channels can be added with their
 // followers and posts. A held channel is listed for each follower (`channelsOf`, what "User
 // List" names), answers "Channel Data" and "Lookup" with the asker's role, pages its own
-// posts and followers, takes joins, leaves and new posts (each written by its poster). The
-// asker is the request's "Username". Every request must be signed ("AuthValue" present).
-// Owned by the test; uses the server given.
+// posts and followers, takes joins, leaves and new posts (each written by its poster); only
+// its owner and admins post, remove posts and change roles. Every request must be signed by
+// an account of the web-API service, which is the asker, whatever "Username" names. Owned by
+// the test; uses the server and the web-API service given.
+class WebApiTestService;
+
 class ChannelTestService
 {
 public:
-    explicit ChannelTestService(TestHttpServer *server);
+    ChannelTestService(TestHttpServer *server, const WebApiTestService *service);
 
     // The channel's id.
     static QString channelId();
@@ -81,25 +84,33 @@ public:
     static constexpr int LinkInUse = 366;
     static constexpr int PageOutOfRange = 500;
     static constexpr int NoSuchChannel = 404;
+    // A held channel's owner or admin may do it, the signer is neither.
+    static constexpr int NotAllowed = 403;
 
 private:
+    // A route's work on a request body signed by `signer`.
+    using Handler = std::function<ScriptedReply(const QJsonObject &request, const QString &signer)>;
+
     ScriptedReply checkId(const QJsonObject &request) const;
     ScriptedReply members(const QJsonObject &request) const;
     ScriptedReply editChannel(const QJsonObject &request);
     ScriptedReply archive(const QJsonObject &request) const;
-    ScriptedReply deletePosts(const QJsonObject &request);
-    ScriptedReply changeRole(const QJsonObject &request);
-    ScriptedReply lookup(const QJsonObject &request) const;
-    ScriptedReply channelData(const QJsonObject &request) const;
-    ScriptedReply join(const QJsonObject &request);
-    ScriptedReply create(const QJsonObject &request);
-    ScriptedReply leave(const QJsonObject &request);
-    ScriptedReply sendPost(const QJsonObject &request);
+    ScriptedReply deletePosts(const QJsonObject &request, const QString &signer);
+    ScriptedReply changeRole(const QJsonObject &request, const QString &signer);
+    ScriptedReply lookup(const QJsonObject &request, const QString &signer) const;
+    ScriptedReply channelData(const QJsonObject &request, const QString &signer) const;
+    ScriptedReply join(const QJsonObject &request, const QString &signer);
+    ScriptedReply create(const QJsonObject &request, const QString &signer);
+    ScriptedReply leave(const QJsonObject &request, const QString &signer);
+    ScriptedReply sendPost(const QJsonObject &request, const QString &signer);
     ScriptedReply newPosts(const QJsonObject &request) const;
-    void serve(const QByteArray &path, std::function<ScriptedReply(const QJsonObject &)> handler);
+    void serve(const QByteArray &path, const Handler &handler);
     void serveLookups();
+    // Whether the user owns or administers the held channel.
+    bool mayAdminister(const QString &channelId, const QString &username) const;
 
     TestHttpServer *m_server;
+    const WebApiTestService *m_service;
     QJsonObject m_record;
 
     struct Post

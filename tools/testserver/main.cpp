@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
     ConversationListTestService conversations(&server, &service);
     ChatArchiveTestService archive(&server, &service);
     GroupsTestService groups(&server, &service);
-    ChannelTestService channels(&server);
+    ChannelTestService channels(&server, &service);
     UserListTestService userList(&server, &service, &groups, &channels);
     BotTestService bots(&server, &service);
     ChatBackgroundTestService backgrounds(&server);

@@ -259,7 +259,7 @@ private:
 
     ProsodyRig rig;
     WebApiServerRig web;
-    ChannelTestService channelService{&web.server};
+    ChannelTestService channelService{&web.server, &web.service};
     std::unique_ptr<Core> core;
     std::unique_ptr<Member> partner;
     std::unique_ptr<ChatPeer> botAccount;

@@ -100,6 +100,8 @@ private slots:
     void aCreatedChannelIsKeptUnderTheChosenIdForItsCreatorAndMembers();
     void aPostIsKeptUnderItsPoster_data();
     void aPostIsKeptUnderItsPoster();
+    void onlyTheSignerActsOnAChannel_data();
+    void onlyTheSignerActsOnAChannel();
 };
 
 void tst_ChannelHandlers::initTestCase()
@@ -469,8 +471,9 @@ void tst_ChannelHandlers::endToEndThroughTheTestServer()
 {
     TestHttpServer server;
     QVERIFY(server.startPlain());
-    ChannelTestService service(&server);
-    signInOn(server, QStringLiteral("u_test"), QStringLiteral("session-token"));
+    WebApiTestService web(&server);
+    ChannelTestService service(&server, &web);
+    signInOn(server, web.issuedUsername(), web.issuedToken());
 
     ChannelRoad road;
     KelvaniWebApi api;
@@ -541,7 +544,7 @@ void tst_ChannelHandlers::aCreatedChannelIsKeptUnderTheChosenIdForItsCreatorAndM
     TestHttpServer server;
     QVERIFY(server.startPlain());
     WebApiTestService web(&server);
-    ChannelTestService channels(&server);
+    ChannelTestService channels(&server, &web);
     UserListTestService userList(&server, &web, nullptr, &channels);
     signInOn(server, web.issuedUsername(), web.issuedToken());
 
@@ -595,7 +598,7 @@ void tst_ChannelHandlers::aPostIsKeptUnderItsPoster()
     TestHttpServer server;
     QVERIFY(server.startPlain());
     WebApiTestService web(&server);
-    ChannelTestService channels(&server);
+    ChannelTestService channels(&server, &web);
     channels.addChannel(ChannelTestService::channelRecord(QStringLiteral("my_news"), QStringLiteral("News"),
                                                           QStringLiteral("OWNER")),
                         {{web.issuedUsername(), QStringLiteral("OWNER")}, {QStringLiteral("u_third"), QStringLiteral("MEMBER")}});
@@ -611,6 +614,65 @@ void tst_ChannelHandlers::aPostIsKeptUnderItsPoster()
     QCOMPARE(posts.size(), 1);
     QCOMPARE(posts.at(0).value(QStringLiteral("USER_ID")).toString(), web.issuedUsername());
     QCOMPARE(posts.at(0).value(QStringLiteral("POLL_ID")).toString(), QStringLiteral("poll_1"));
+    qunsetenv("KELVANI_WEBAPI_URL");
+}
+
+void tst_ChannelHandlers::onlyTheSignerActsOnAChannel_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<QString>("inputs");
+    QTest::addColumn<bool>("namesTheOwner");
+    QTest::addColumn<int>("code");
+    const int forged = WebApiTestService::kBadSignature;
+    const QString post = QStringLiteral(R"({"ChannelID":"my_news","MessageID":"m9","MessageBody":"forged","MessageParams":"{}"})");
+    const QString removal = QStringLiteral(R"({"ChannelID":"my_news","MessagesID":"p1"})");
+    const QString role = QStringLiteral(R"({"ChannelID":"my_news","MemberUsername":"u_third","MemberNewRole":"ADMIN"})");
+    const QString creation = QStringLiteral(R"({"ChannelID":"their_news","Name":"Theirs","CategoryID":"1","Members":"[]",)"
+                                            R"("AvatarURL":"","AvatarThumbnailURL":"","ReplyAllowed":"0","Description":""})");
+    QTest::newRow("a post naming the owner") << int(ApiProcedure::ChannelSendMessage) << post << true << forged;
+    QTest::newRow("a removal naming the owner") << int(ApiProcedure::ChannelDeleteMessages) << removal << true << forged;
+    QTest::newRow("a role change naming the owner") << int(ApiProcedure::ChannelChangeRole) << role << true << forged;
+    QTest::newRow("a channel made naming the owner") << int(ApiProcedure::CreateChannel) << creation << true << forged;
+    QTest::newRow("a follower's own post") << int(ApiProcedure::ChannelSendMessage) << post << false
+                                           << ChannelTestService::NoSuchChannel;
+    QTest::newRow("a follower's own removal") << int(ApiProcedure::ChannelDeleteMessages) << removal << false
+                                              << ChannelTestService::NotAllowed;
+    QTest::newRow("a follower making itself admin") << int(ApiProcedure::ChannelChangeRole) << role << false
+                                                    << ChannelTestService::NotAllowed;
+}
+
+// The channel service believes the signature, not the "Username" a body names: a follower's
+// client that names the owner (signing with its own token) is refused, and signed as itself
+// it may not do the owner's work; the channel's posts and roles stay, no channel is made.
+void tst_ChannelHandlers::onlyTheSignerActsOnAChannel()
+{
+    QFETCH(int, procedure);
+    QFETCH(QString, inputs);
+    QFETCH(bool, namesTheOwner);
+    QFETCH(int, code);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    WebApiTestService web(&server);
+    const QString follower = QStringLiteral("u_third");
+    const QString followerToken = QStringLiteral("token-of-the-third-account");
+    web.addAccount(QStringLiteral("989120000003"), follower, followerToken, {});
+    ChannelTestService channels(&server, &web);
+    QJsonObject firstPost{{QStringLiteral("MESSAGE_ID"), QStringLiteral("p1")}, {QStringLiteral("MESSAGE_BODY"), QStringLiteral("first")}};
+    channels.addChannel(ChannelTestService::channelRecord(QStringLiteral("my_news"), QStringLiteral("News"), QString()),
+                        {{web.issuedUsername(), QStringLiteral("OWNER")}, {follower, QStringLiteral("MEMBER")}}, {firstPost});
+    signInOn(server, namesTheOwner ? web.issuedUsername() : follower, followerToken);
+    KelvaniWebApi api;
+    QSignalSpy outcomes(api.handler(), &ProcedureHandler::result);
+    QHash<QString, QJsonValue> values;
+    const QJsonObject body = parse(inputs);
+    for (auto it = body.constBegin(); it != body.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    api.handler()->start(ApiProcedure::Type(procedure), values);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 1, 10000);
+    QCOMPARE(outcomes.at(0).at(1).toInt(), code);
+    QCOMPARE(channels.heldPostIds(QStringLiteral("my_news")), QStringList{QStringLiteral("p1")});
+    QCOMPARE(channels.roleIn(QStringLiteral("my_news"), follower), QStringLiteral("MEMBER"));
+    QVERIFY(!channels.holds(QStringLiteral("their_news")));
     qunsetenv("KELVANI_WEBAPI_URL");
 }
 
