@@ -22,6 +22,8 @@ const QString MembersCountKey = QStringLiteral("MembersCount");
 const QString MessageIdKey = QStringLiteral("MESSAGE_ID");
 const QString UserIdKey = QStringLiteral("USER_ID");
 const QString SendTimeKey = QStringLiteral("SEND_TIME_IN_GMT");
+const QString UsernameKey = QStringLiteral("Username");
+const QString NicknameKey = QStringLiteral("Nickname");
 const int Success = 200;
 const int kSignatureRefused = 311;
 const int Incomplete = 400;
@@ -90,7 +92,11 @@ ChannelTestService::ChannelTestService(TestHttpServer *server, const WebApiTestS
     const QList<QPair<QByteArray, Handler>> routes{
         {"/GAPI/channels/checkFreeChannelId/", [this](const QJsonObject &r, const QString &) { return checkId(r); }},
         {"/GAPI/channels/getmembers/", [this](const QJsonObject &r, const QString &) { return members(r); }},
-        {"/GAPI/channels/changechanneldata/", [this](const QJsonObject &r, const QString &) { return editChannel(r); }},
+        {"/GAPI/channels/changechanneldata/", [this](const QJsonObject &r, const QString &s) { return editChannel(r, s); }},
+        {"/GAPI/channels/addmember/", [this](const QJsonObject &r, const QString &s) { return addMembers(r, s); }},
+        {"/GAPI/channels/removemember/", [this](const QJsonObject &r, const QString &s) { return removeMember(r, s); }},
+        {"/GAPI/channels/deleteChannel/", [this](const QJsonObject &r, const QString &s) { return deleteChannel(r, s); }},
+        {"/GAPI/channels/editChannelMessage/", [this](const QJsonObject &r, const QString &s) { return editPost(r, s); }},
         {"/GAPI/channels/archive/JSON", [this](const QJsonObject &r, const QString &) { return archive(r); }},
         {"/GAPI/channels/deleteChannelMessages/", [this](const QJsonObject &r, const QString &s) { return deletePosts(r, s); }},
         {"/GAPI/channels/changerole/", [this](const QJsonObject &r, const QString &s) { return changeRole(r, s); }},
@@ -132,6 +138,11 @@ void ChannelTestService::serveLookups()
     serve("/lookup/", [this](const QJsonObject &r, const QString &s) { return lookup(r, s); });
     serve("/GAPI/channels/getdata/", [this](const QJsonObject &r, const QString &s) { return channelData(r, s); });
     serve("/GAPI/channels/join/", [this](const QJsonObject &r, const QString &s) { return join(r, s); });
+}
+
+void ChannelTestService::setProfiles(const Profiles &profiles)
+{
+    m_profiles = profiles;
 }
 
 void ChannelTestService::setLookupFallback(const LookupFallback &fallback)
@@ -394,21 +405,108 @@ ScriptedReply ChannelTestService::members(const QJsonObject &request) const
         return answer(PageOutOfRange);
     QJsonArray page;
     for (const Follower &follower : followers.mid(offset, count)) {
-        page.append(QJsonObject{{QStringLiteral("Username"), follower.username},
-                                {QStringLiteral("Nickname"), QStringLiteral("Follower ") + follower.username.mid(1)},
-                                {QStringLiteral("Role"), follower.role}});
+        // A user the directory knows shows as its profile says; another by a made-up name.
+        const QJsonObject profile = m_profiles ? m_profiles(follower.username) : QJsonObject();
+        QJsonObject entry{{UsernameKey, follower.username},
+                          {NicknameKey, profile.isEmpty() ? QStringLiteral("Follower ") + follower.username.mid(1)
+                                                          : profile.value(NicknameKey).toString()},
+                          {QStringLiteral("Role"), follower.role}};
+        for (const QString &key : {QStringLiteral("AvatarThumbnailURL"), QStringLiteral("Motto")}) {
+            if (profile.contains(key))
+                entry.insert(key, profile.value(key).toString());
+        }
+        page.append(entry);
     }
     return answer(Success, {{QStringLiteral("Members"), page}});
 }
 
-ScriptedReply ChannelTestService::editChannel(const QJsonObject &request)
+// A held channel's owner or admins change what it shows, the link within the link rules;
+// for another channel only the link rules are checked.
+ScriptedReply ChannelTestService::editChannel(const QJsonObject &request, const QString &signer)
 {
     const QString link = text(request, "Link");
     if (link.contains(QLatin1Char('!')))
         return answer(InvalidLink);
-    if (m_takenLinks.contains(link))
+    const auto held = m_held.find(text(request, "ChannelID"));
+    bool linkTaken = m_takenLinks.contains(link);
+    for (auto it = m_held.cbegin(); it != m_held.cend(); ++it)
+        linkTaken = linkTaken || (it != held && text(it->record, "Link") == link && !link.isEmpty());
+    if (linkTaken)
         return answer(LinkInUse);
+    if (held == m_held.end())
+        return answer(Success);
+    if (!mayAdminister(held.key(), signer))
+        return answer(NotAllowed);
+    for (const char *field : {"Name", "Description", "AvatarURL", "AvatarThumbnailURL", "ReplyAllowed", "Link"}) {
+        if (request.contains(QLatin1String(field)))
+            held->record.insert(QLatin1String(field), request.value(QLatin1String(field)));
+    }
     return answer(Success);
+}
+
+// Members an owner or admin adds, each in the role the request gives; one already
+// following keeps the role it has.
+ScriptedReply ChannelTestService::addMembers(const QJsonObject &request, const QString &signer)
+{
+    const auto held = m_held.find(text(request, "ChannelID"));
+    if (held == m_held.end())
+        return answer(NoSuchChannel);
+    if (!mayAdminister(held.key(), signer))
+        return answer(NotAllowed);
+    for (const QJsonValue &value : arrayOf(request.value(QStringLiteral("Members")))) {
+        const QString name = value.toObject().value(UsernameKey).toString();
+        const QString role = value.toObject().value(QStringLiteral("Role")).toString();
+        if (!name.isEmpty() && roleIn(held.key(), name).isEmpty())
+            held->followers.append(Follower{name, role.isEmpty() ? MemberWord : role});
+    }
+    return answer(Success);
+}
+
+// A follower an owner or admin takes out; the owner stays.
+ScriptedReply ChannelTestService::removeMember(const QJsonObject &request, const QString &signer)
+{
+    const auto held = m_held.find(text(request, "ChannelID"));
+    if (held == m_held.end())
+        return answer(NoSuchChannel);
+    const QString member = text(request, "MemberUsername");
+    if (!mayAdminister(held.key(), signer) || roleIn(held.key(), member) == OwnerWord)
+        return answer(NotAllowed);
+    for (int i = 0; i < held->followers.size(); ++i) {
+        if (held->followers.at(i).username == member) {
+            held->followers.removeAt(i);
+            return answer(Success);
+        }
+    }
+    return answer(NoSuchMember);
+}
+
+// Only the owner deletes a channel; it is gone for every follower.
+ScriptedReply ChannelTestService::deleteChannel(const QJsonObject &request, const QString &signer)
+{
+    const QString id = text(request, "ChannelID");
+    if (!m_held.contains(id))
+        return answer(NoSuchChannel);
+    if (roleIn(id, signer) != OwnerWord)
+        return answer(NotAllowed);
+    m_held.remove(id);
+    return answer(Success);
+}
+
+// An owner or admin gives a post a new text, which its later pages carry.
+ScriptedReply ChannelTestService::editPost(const QJsonObject &request, const QString &signer)
+{
+    const auto held = m_held.find(text(request, "ChannelID"));
+    if (held == m_held.end())
+        return answer(NoSuchChannel);
+    if (!mayAdminister(held.key(), signer))
+        return answer(NotAllowed);
+    for (QJsonObject &post : held->posts) {
+        if (post.value(MessageIdKey).toString() != text(request, "MessageID"))
+            continue;
+        post.insert(QStringLiteral("MESSAGE_BODY"), text(request, "NewBody"));
+        return answer(Success);
+    }
+    return answer(NoSuchPost);
 }
 
 // Newest first: the newest 20, the 20 before an anchor, or `Count` from an offset; a held

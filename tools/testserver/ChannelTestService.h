@@ -26,10 +26,12 @@
 // chose, with its first members, and names that id back; channels can be added with their
 // followers and posts. A held channel is listed for each follower (`channelsOf`, what "User
 // List" names), answers "Channel Data" and "Lookup" with the asker's role, pages its own
-// posts and followers, takes joins, leaves and new posts (each written by its poster); only
-// its owner and admins post, remove posts and change roles. Every request must be signed by
-// an account of the web-API service, which is the asker, whatever "Username" names. Owned by
-// the test; uses the server and the web-API service given.
+// posts and its followers (with their roles and profiles), takes joins, leaves and new posts
+// (each written by its poster); only its owner and admins post, edit and remove posts, edit
+// the channel (kept: later records show it), add and remove followers and change roles, and
+// only the owner deletes it. Every request must be signed by an account of the web-API
+// service, which is the asker, whatever "Username" names. Owned by the test; uses the server
+// and the web-API service given.
 class WebApiTestService;
 
 class ChannelTestService
@@ -54,6 +56,10 @@ public:
     // "Type", "Key" and "MetaData" (another service's find), or an empty object.
     using LookupFallback = std::function<QJsonObject(const QString &key)>;
     void setLookupFallback(const LookupFallback &fallback);
+    // The profile of a user ("Nickname", "AvatarThumbnailURL", "Motto"), which a held
+    // channel's follower list names; empty for a user it does not know.
+    using Profiles = std::function<QJsonObject(const QString &username)>;
+    void setProfiles(const Profiles &profiles);
 
     // The channel ids of the accepted joins, in order.
     QStringList joins() const { return m_joins; }
@@ -86,6 +92,8 @@ public:
     static constexpr int NoSuchChannel = 404;
     // A held channel's owner or admin may do it, the signer is neither.
     static constexpr int NotAllowed = 403;
+    static constexpr int NoSuchMember = 405;
+    static constexpr int NoSuchPost = 406;
 
 private:
     // A route's work on a request body signed by `signer`.
@@ -93,7 +101,11 @@ private:
 
     ScriptedReply checkId(const QJsonObject &request) const;
     ScriptedReply members(const QJsonObject &request) const;
-    ScriptedReply editChannel(const QJsonObject &request);
+    ScriptedReply editChannel(const QJsonObject &request, const QString &signer);
+    ScriptedReply addMembers(const QJsonObject &request, const QString &signer);
+    ScriptedReply removeMember(const QJsonObject &request, const QString &signer);
+    ScriptedReply deleteChannel(const QJsonObject &request, const QString &signer);
+    ScriptedReply editPost(const QJsonObject &request, const QString &signer);
     ScriptedReply archive(const QJsonObject &request) const;
     ScriptedReply deletePosts(const QJsonObject &request, const QString &signer);
     ScriptedReply changeRole(const QJsonObject &request, const QString &signer);
@@ -135,6 +147,7 @@ private:
     QJsonObject recordFor(const HeldChannel &channel, const QString &username) const;
     QMap<QString, HeldChannel> m_held;
     LookupFallback m_lookupFallback;
+    Profiles m_profiles;
     bool m_lookupsServed = false;
     QList<QPair<QString, QString>> m_roleChanges;
     QStringList m_takenLinks;

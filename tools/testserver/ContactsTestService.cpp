@@ -201,8 +201,9 @@ ScriptedReply ContactsTestService::setProfile(const RecordedRequest &request)
 
 const ContactsTestService::User *ContactsTestService::userByNumber(const QString &number) const
 {
+    // A user without a number (the demo's publisher) is found by no number.
     for (const User &user : users) {
-        if (user.number == number)
+        if (user.number == number && !number.isEmpty())
             return &user;
     }
     return nullptr;

@@ -4,6 +4,7 @@
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/ChatBackgroundTestService.h"
+#include "testserver/ContactsTestService.h"
 #include "testserver/ConversationListTestService.h"
 #include "testserver/FileUploadTestService.h"
 #include "testserver/GroupsTestService.h"
@@ -470,6 +471,9 @@ bool LocalStackDemo::serve(const Services &services, const Accounts &accounts, c
             return c.fail(name.toString());
         services.web->setRoute(kPicturesPath + name.toString().toUtf8(), ScriptedReply::file(content, name.toString().toUtf8()));
     }
+    // The demo's other users, who have no number to be found by.
+    for (const QJsonValue &user : demo.value(QStringLiteral("users")).toArray())
+        services.contacts->addUser(text(user.toObject(), "id"), QString(), text(user.toObject(), "nickname"));
     serveChat(c, demo.value(QStringLiteral("chat")).toArray());
     serveGroup(c, demo.value(QStringLiteral("group")).toObject());
     for (const QJsonValue &channel : demo.value(QStringLiteral("channels")).toArray()) {

@@ -9,6 +9,7 @@ class BotTestService;
 class ChannelTestService;
 class ChatArchiveTestService;
 class ChatBackgroundTestService;
+class ContactsTestService;
 class ConversationListTestService;
 class FileUploadTestService;
 class GroupsTestService;
@@ -21,8 +22,9 @@ class WebApiTestService;
 // The local stack's demo content, read from its data file and pictures (bundled into the
 // stack's programs only, under `kFolder`) and put into the test server's services in
 // stack mode: the two accounts' chat history, their group, three channels with posts (a
-// poll and a photo among them), the helper bot, two sticker packages, the channel market,
-// the chat-background gallery and each account's conversation list.
+// poll and a photo among them) and the publisher of two of them, the helper bot, two sticker
+// packages, the channel market, the chat-background gallery and each account's conversation
+// list.
 class LocalStackDemo
 {
 public:
@@ -43,6 +45,7 @@ public:
         StickerTestService *stickers = nullptr;
         ChatBackgroundTestService *backgrounds = nullptr;
         BotTestService *bots = nullptr;
+        ContactsTestService *contacts = nullptr;
     };
     struct Accounts {
         QString first;

@@ -101,6 +101,7 @@ int main(int argc, char *argv[])
     ChatArchiveTestService archive(&server, &service);
     GroupsTestService groups(&server, &service);
     ChannelTestService channels(&server, &service);
+    channels.setProfiles([&contacts](const QString &username) { return contacts.profileOf(username); });
     UserListTestService userList(&server, &service, &groups, &channels);
     BotTestService bots(&server, &service);
     ChatBackgroundTestService backgrounds(&server);
@@ -161,6 +162,7 @@ int main(int argc, char *argv[])
         services.stickers = &stickers;
         services.backgrounds = &backgrounds;
         services.bots = &bots;
+        services.contacts = &contacts;
         const QJsonArray accounts = stack.value(LocalStackFile::kAccounts).toArray();
         const QJsonObject chatServer = accounts.at(0).toObject().value(LocalStackFile::kChatServer).toObject();
         LocalStackDemo::Accounts names;

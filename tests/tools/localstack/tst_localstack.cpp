@@ -247,6 +247,10 @@ void tst_LocalStack::demoContentIsServed_data()
             << int(ApiProcedure::ChannelArchive)
             << QVariantMap{{"ChannelID", "demo_news"}, {"Offset", ""}, {"Count", "30"}, {"MessageID", ""}}
             << "Messages/#;Messages/*/MINOR_TYPE" << "23;FILE,POLL," + QString("TEXT,").repeated(21).chopped(1);
+    QTest::newRow("a channel's followers by their names and roles")
+            << int(ApiProcedure::ChannelGetMembers)
+            << QVariantMap{{"ChannelID", "demo_tips"}, {"Offset", "0"}, {"Count", "20"}, {"ChannelMemberType", "0"}}
+            << "Members/*/Nickname;Members/*/Role" << QString::fromUtf8("Sara (demo),ناشر نمونه · Demo Publisher;MEMBER,OWNER");
     QTest::newRow("the market's landing") << int(ApiProcedure::GetLanding) << QVariantMap{{"Landing_ID", "0"}}
                                           << "Rows/*/ty" << "BANNER,CATEGORY,SLIDER";
     QTest::newRow("the sticker store's landing") << int(ApiProcedure::GetLanding) << QVariantMap{{"Landing_ID", "3"}}

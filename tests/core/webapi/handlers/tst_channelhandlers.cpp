@@ -55,6 +55,38 @@ QStringList playAndWait(ChannelRoad &road, const QString &script, int lines)
     return road.road.mid(before);
 }
 
+// The values at a path of keys ("*" for every element of an array, in order), joined by
+// commas; a missing key gives empty text.
+QString valuesAt(const QJsonValue &value, const QStringList &path)
+{
+    if (path.isEmpty())
+        return value.isString() || value.isUndefined() ? value.toString() : QString::number(value.toInt());
+    if (path.first() != QLatin1String("*"))
+        return valuesAt(value.toObject().value(path.first()), path.mid(1));
+    QStringList values;
+    for (const QJsonValue &element : value.toArray())
+        values << valuesAt(element, path.mid(1));
+    return values.join(QLatin1Char(','));
+}
+
+// The reply (its result code under "ResultCode") of one procedure through the client's own
+// request machinery.
+QJsonObject replyTo(ApiProcedure::Type procedure, const QJsonObject &inputs)
+{
+    KelvaniWebApi api;
+    QSignalSpy outcomes(api.handler(), &ProcedureHandler::result);
+    QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
+    QHash<QString, QJsonValue> values;
+    for (auto it = inputs.constBegin(); it != inputs.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    api.handler()->start(procedure, values);
+    if (!QTest::qWaitFor([&] { return !outcomes.isEmpty(); }, 10000))
+        return QJsonObject();
+    QJsonObject reply = reports.isEmpty() ? QJsonObject() : reports.constFirst().at(1).toJsonObject();
+    reply.insert(QStringLiteral("ResultCode"), outcomes.constFirst().at(1).toInt());
+    return reply;
+}
+
 // The web API at the server, signed in as `username` with `token`.
 void signInOn(const TestHttpServer &server, const QString &username, const QString &token)
 {
@@ -102,6 +134,8 @@ private slots:
     void aPostIsKeptUnderItsPoster();
     void onlyTheSignerActsOnAChannel_data();
     void onlyTheSignerActsOnAChannel();
+    void aHeldChannelKeepsWhatItsOwnerChanges_data();
+    void aHeldChannelKeepsWhatItsOwnerChanges();
 };
 
 void tst_ChannelHandlers::initTestCase()
@@ -673,6 +707,76 @@ void tst_ChannelHandlers::onlyTheSignerActsOnAChannel()
     QCOMPARE(channels.heldPostIds(QStringLiteral("my_news")), QStringList{QStringLiteral("p1")});
     QCOMPARE(channels.roleIn(QStringLiteral("my_news"), follower), QStringLiteral("MEMBER"));
     QVERIFY(!channels.holds(QStringLiteral("their_news")));
+    qunsetenv("KELVANI_WEBAPI_URL");
+}
+
+void tst_ChannelHandlers::aHeldChannelKeepsWhatItsOwnerChanges_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("changeInputs");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QString>("lookInputs");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    const QString data = QStringLiteral(R"({"ChannelID":"my_news"})");
+    const QString followers = QStringLiteral(R"({"ChannelID":"my_news","Offset":"0","Count":"20","ChannelMemberType":"0"})");
+    const QString posts = QStringLiteral(R"({"ChannelID":"my_news","Offset":"","Count":"20","MessageID":""})");
+    QTest::newRow("the followers with their roles and profiles")
+            << int(ApiProcedure::None) << "" << int(ApiProcedure::ChannelGetMembers) << followers
+            << "Members/*/Username;Members/*/Role;Members/*/Nickname;Members/*/Motto"
+            << "u_test,u_third;OWNER,MEMBER;Owner,Third;,reading";
+    QTest::newRow("an edit of the description and the name")
+            << int(ApiProcedure::ChannelEdit)
+            << R"({"ChannelID":"my_news","Name":"Good News","Description":"Only good news","AvatarURL":"",)"
+               R"("AvatarThumbnailURL":"","ReplyAllowed":"1","Link":"good_news"})"
+            << int(ApiProcedure::ChannelData) << data << "Name;Description;Link;ReplyAllowed"
+            << "Good News;Only good news;good_news;1";
+    QTest::newRow("a follower added") << int(ApiProcedure::ChannelAddMember)
+                                      << R"({"ChannelID":"my_news","Members":[{"Username":"u_new","Role":"MEMBER"}]})"
+                                      << int(ApiProcedure::ChannelGetMembers) << followers
+                                      << "Members/*/Username;Members/*/Role" << "u_test,u_third,u_new;OWNER,MEMBER,MEMBER";
+    QTest::newRow("a follower taken out") << int(ApiProcedure::ChannelRemoveMember)
+                                          << R"({"ChannelID":"my_news","MemberUsername":"u_third"})"
+                                          << int(ApiProcedure::ChannelData) << data << "MembersCount" << "1";
+    QTest::newRow("a post edited") << int(ApiProcedure::ChannelEditMessage)
+                                   << R"({"ChannelID":"my_news","MessageID":"p1","NewBody":"better words"})"
+                                   << int(ApiProcedure::ChannelArchive) << posts << "Messages/*/MESSAGE_BODY" << "better words";
+    QTest::newRow("the channel deleted") << int(ApiProcedure::ChannelDelete) << data << int(ApiProcedure::ChannelData)
+                                         << data << "ResultCode" << QString::number(ChannelTestService::NoSuchChannel);
+}
+
+// What the owner of a channel the server holds changes is kept: the channel's next record,
+// follower page or post page shows it, as it would after the owner's and its followers'
+// next start; the follower pages name each follower with its role and the profile the
+// server knows.
+void tst_ChannelHandlers::aHeldChannelKeepsWhatItsOwnerChanges()
+{
+    QFETCH(int, change);
+    QFETCH(QString, changeInputs);
+    QFETCH(int, look);
+    QFETCH(QString, lookInputs);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    WebApiTestService web(&server);
+    ChannelTestService channels(&server, &web);
+    channels.setProfiles([](const QString &username) {
+        if (username == QLatin1String("u_third"))
+            return QJsonObject{{QStringLiteral("Nickname"), QStringLiteral("Third")}, {QStringLiteral("Motto"), QStringLiteral("reading")}};
+        return username == QLatin1String("u_test") ? QJsonObject{{QStringLiteral("Nickname"), QStringLiteral("Owner")}} : QJsonObject();
+    });
+    const QJsonObject post{{QStringLiteral("MESSAGE_ID"), QStringLiteral("p1")}, {QStringLiteral("MESSAGE_BODY"), QStringLiteral("first")}};
+    channels.addChannel(ChannelTestService::channelRecord(QStringLiteral("my_news"), QStringLiteral("News"), QString()),
+                        {{web.issuedUsername(), QStringLiteral("OWNER")}, {QStringLiteral("u_third"), QStringLiteral("MEMBER")}}, {post});
+    signInOn(server, web.issuedUsername(), web.issuedToken());
+    if (change != ApiProcedure::None)
+        QCOMPARE(replyTo(ApiProcedure::Type(change), parse(changeInputs)).value(QStringLiteral("ResultCode")).toInt(), 200);
+    const QJsonObject reply = replyTo(ApiProcedure::Type(look), parse(lookInputs));
+    QStringList found;
+    for (const QString &keys : path.split(QLatin1Char(';')))
+        found << valuesAt(reply, keys.split(QLatin1Char('/')));
+    QCOMPARE(found.join(QLatin1Char(';')), expected);
     qunsetenv("KELVANI_WEBAPI_URL");
 }
 
