@@ -369,6 +369,8 @@ bool serveStickers(const Context &c, const QJsonObject &stickers)
         package.thumbnail = images.constFirst().thumbnail;
         package.sheet = LocalStackDemo::picture(prefix + QStringLiteral("_sheet.png"));
         package.archive = StickerPackageArchive::make(about, images);
+        for (const StickerPackageArchive::Sticker &sticker : qAsConst(images))
+            package.stickers.append(sticker.picture);
         if (package.sheet.isEmpty() || package.archive.isEmpty())
             return c.fail(prefix + QStringLiteral(" sheet or archive"));
         packages.append(package);
