@@ -52,11 +52,14 @@ public:
     // The token of an account of the service; empty for an unknown one.
     QString tokenOf(const QString &username) const;
 
-    // The account's signed-in devices "Sessions/List/" answers, in the wire form of its
-    // "Sessions"; "Sessions/Terminate/" takes the one whose "ID" is the request's "DeviceId"
-    // out of the list.
-    void setSessions(const QJsonArray &list) { sessions = list; }
-    QJsonArray currentSessions() const { return sessions; }
+    // The issued user's signed-in devices "Sessions/List/" answers, in the wire form of its
+    // "Sessions"; "Sessions/Terminate/" takes the one whose "Id" (or "ID") is the request's
+    // "DeviceId" out of the signer's list. Each accepted activation adds the device it came
+    // from (its "DeviceId", its platform and program from the request's User-Agent) as the
+    // account's online session, the others going offline; the online one is last online at
+    // each list.
+    void setSessions(const QJsonArray &list) { sessionsByAccount.insert(username, list); }
+    QJsonArray currentSessions() const { return sessionsByAccount.value(username); }
 
     QString issuedToken() const { return token; }
     QString issuedUsername() const { return username; }
@@ -87,7 +90,10 @@ private:
     ScriptedReply activationReply(const RecordedRequest &request);
     ScriptedReply signedReply(const RecordedRequest &request);
     ScriptedReply salamReply(const QJsonObject &body);
-    ScriptedReply terminateReply(const QJsonObject &body);
+    ScriptedReply sessionsReply(const QString &signer);
+    ScriptedReply terminateReply(const QJsonObject &body, const QString &signer);
+    // The device of a sign-in becomes the account's online session.
+    void addSession(const QString &account, const QString &deviceId, const QByteArray &userAgent);
 
     struct Account {
         QString phoneNo;
@@ -102,6 +108,8 @@ private:
         QString clientNonce;
         QString clientTimestamp;
         QString pinCode;
+        QString deviceId;
+        QByteArray userAgent;
     };
     // The issued user, then the added accounts.
     QList<Account> accounts() const;
@@ -117,7 +125,8 @@ private:
     QList<Account> otherAccounts;
     bool freshPinCodes = false;
     QJsonArray chatServers;
-    QJsonArray sessions;
+    // By account.
+    QHash<QString, QJsonArray> sessionsByAccount;
     int salamCount = 0;
     int accepted = 0;
     int refused = 0;

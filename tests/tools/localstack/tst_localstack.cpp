@@ -6,6 +6,7 @@
 #include "model/message/MessageMinorType.h"
 #include "network/KelvaniNetworkHandler.h"
 #include "network/ServiceEndpoints.h"
+#include "runtime/Globals.h"
 #include "runtime/SettingsStore.h"
 #include "support/CoreOnServers.h"
 #include "support/TestSupport.h"
@@ -210,6 +211,21 @@ void tst_LocalStack::signInPicksTheAccountByNumber()
     QCOMPARE(server.value(QStringLiteral("PortNo")), chat.value(QStringLiteral("PortNo")));
     QCOMPARE(server.value(QStringLiteral("ServerAddress")).toString(), QStringLiteral("127.0.0.1"));
     QVERIFY(server.value(QStringLiteral("Password")) != chat.value(QStringLiteral("Password")));
+
+    // The device just signed in is the account's current session, named by its system and
+    // program.
+    reports.clear();
+    api.handler()->start(ApiProcedure::ActiveSessions);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), kWaitMs);
+    const QJsonArray sessions = reports.constLast().at(1).toJsonObject().value(QStringLiteral("Sessions")).toArray();
+    QVERIFY(!sessions.isEmpty());
+    const QJsonObject current = sessions.last().toObject();
+    QCOMPARE(current.value(QStringLiteral("OnlineStatus")).toString(), QStringLiteral("1"));
+    QCOMPARE(current.value(QStringLiteral("Id")).toString(), setting(ApiKeys::DeviceId));
+    QCOMPARE(current.value(QStringLiteral("Platform")).toString(), QSysInfo::productType() + QLatin1Char(' ') + QSysInfo::productVersion());
+    QVERIFY(current.value(QStringLiteral("Model")).toString().contains(Globals::appVersion()));
+    for (int i = 0; i + 1 < sessions.size(); ++i)
+        QCOMPARE(sessions.at(i).toObject().value(QStringLiteral("OnlineStatus")).toString(), QStringLiteral("0"));
 
     // The address book holds the other account under its display name.
     reports.clear();
