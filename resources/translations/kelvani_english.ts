@@ -696,6 +696,10 @@
         <translation>Too many SMS requests</translation>
     </message>
     <message>
+        <source>_VoiceCallComing</source>
+        <translation>A voice call will tell you the code shortly.</translation>
+    </message>
+    <message>
         <source>_TooManyIVRRequest</source>
         <translation>Too many VR requsets</translation>
     </message>

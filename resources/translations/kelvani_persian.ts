@@ -696,6 +696,10 @@
         <translation>درخواست ارسال بیش از حد مجاز</translation>
     </message>
     <message>
+        <source>_VoiceCallComing</source>
+        <translation>به‌زودی تماسی صوتی کد فعال‌سازی را برایتان می‌خواند.</translation>
+    </message>
+    <message>
         <source>_TooManyIVRRequest</source>
         <translation>درخواست تماس صوتی بیش از حد مجاز</translation>
     </message>

@@ -105,6 +105,7 @@ WebApiTestService::WebApiTestService(TestHttpServer *server, QObject *parent)
 {
     server->setRoute("/register/", [this](const RecordedRequest &r) { return registerReply(r); });
     server->setRoute("/activation/", [this](const RecordedRequest &r) { return activationReply(r); });
+    server->setRoute("/ivrRequest/", [this](const RecordedRequest &r) { return voiceCallReply(r); });
     server->setRoute("/client_country/",
                      ScriptedReply::json(withResult(QJsonDocument::fromJson(kClientCountry).object(), 200)));
     server->setRoute("/algorithm/", [this](const RecordedRequest &) {
@@ -174,7 +175,7 @@ ScriptedReply WebApiTestService::registerReply(const RecordedRequest &request)
     signIn.clientNonce = body.value(kClientNonce).toString();
     signIn.clientTimestamp = body.value(kClientTimestamp).toString();
     if (phoneNo.isEmpty() || signIn.clientNonce.isEmpty() || signIn.clientTimestamp.isEmpty())
-        return ScriptedReply::json(withResult({}, 330));
+        return ScriptedReply::json(withResult({}, kInvalidMobileNumber));
     signIn.serverNonce = randomText(16);
     signIn.serverTimestamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     signIn.pinCode = freshPinCodes ? QString::number(QRandomGenerator::system()->bounded(10000, 100000)) : pinCode;
@@ -190,6 +191,19 @@ ScriptedReply WebApiTestService::registerReply(const RecordedRequest &request)
                                            {QStringLiteral("HashMethod"), hashMethod},
                                            {QStringLiteral("EncryptionMethod"), encryptionMethod}},
                                           200));
+}
+
+// The code of the number's pending sign-in, told again as a voice call would tell it; a
+// number no sign-in waits for is refused.
+ScriptedReply WebApiTestService::voiceCallReply(const RecordedRequest &request)
+{
+    const QString phoneNo = request.json().value(kPhoneNo).toString();
+    const auto found = pending.constFind(phoneNo);
+    if (phoneNo.isEmpty() || found == pending.constEnd())
+        return ScriptedReply::json(withResult({}, kInvalidMobileNumber));
+    if (freshPinCodes)
+        emit pinCodeIssued(phoneNo, found->pinCode);
+    return ScriptedReply::json(withResult({}, 200));
 }
 
 ScriptedReply WebApiTestService::activationReply(const RecordedRequest &request)

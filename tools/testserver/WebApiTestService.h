@@ -10,10 +10,11 @@
 
 class TestHttpServer;
 
-// The service's web API as the test server plays it: sign-in ("register/", "activation/")
-// with a real encrypted token, "client_country/", "algorithm/", "salam/", and every signed
-// procedure checked against the issued token and answered with its reply keys. Scripted
-// replies queued on the server still come first. Owned by the test; uses the server given.
+// The service's web API as the test server plays it: sign-in ("register/", "activation/",
+// "ivrRequest/", which tells the pending code again) with a real encrypted token,
+// "client_country/", "algorithm/", "salam/", and every signed procedure checked against the
+// issued token and answered with its reply keys. Scripted replies queued on the server still
+// come first. Owned by the test; uses the server given.
 class WebApiTestService : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     static constexpr int kBadSignature = 311;
     // An activation with a wrong code gets this result code.
     static constexpr int kWrongActivationCode = 311;
+    // A sign-in step for a number that has none under way, or without one.
+    static constexpr int kInvalidMobileNumber = 330;
 
     explicit WebApiTestService(TestHttpServer *server, QObject *parent = nullptr);
 
@@ -88,6 +91,7 @@ public:
 private:
     ScriptedReply registerReply(const RecordedRequest &request);
     ScriptedReply activationReply(const RecordedRequest &request);
+    ScriptedReply voiceCallReply(const RecordedRequest &request);
     ScriptedReply signedReply(const RecordedRequest &request);
     ScriptedReply salamReply(const QJsonObject &body);
     ScriptedReply sessionsReply(const QString &signer);
