@@ -448,6 +448,10 @@
         <translation>File upload failed</translation>
     </message>
     <message>
+        <source>_LookupFoundNothing</source>
+        <translation>Nothing was found under this name</translation>
+    </message>
+    <message>
         <source>_InvalidChannelLink</source>
         <translation>Invalid link</translation>
     </message>

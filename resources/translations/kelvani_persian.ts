@@ -448,6 +448,10 @@
         <translation>خطا در بارگذاری فایل</translation>
     </message>
     <message>
+        <source>_LookupFoundNothing</source>
+        <translation>چیزی با این نشانی پیدا نشد</translation>
+    </message>
+    <message>
         <source>_InvalidChannelLink</source>
         <translation>این لینک نامعتبر است</translation>
     </message>
