@@ -187,12 +187,22 @@ void LocalStack::loadOrMakeKeptValues()
     // Passwords and tokens are made once and kept, so that a client signed in on an
     // earlier run stays signed in; so is the demo's first day.
     const QJsonObject kept = LocalStackFile::read(stackFile());
-    const QJsonObject keptBot = kept.value(LocalStackFile::kBot).toObject();
-    m_bot.username = LocalStackDemo::data().value(QStringLiteral("bot")).toObject().value(QStringLiteral("id")).toString();
-    m_bot.password = keptBot.value(LocalStackFile::kPassword).toString();
-    m_bot.madeNow = m_bot.password.isEmpty();
-    if (m_bot.madeNow)
-        m_bot.password = WebApiTestService::randomText(24);
+    QHash<QString, QString> keptBots;
+    const QJsonObject earlierBot = kept.value(LocalStackFile::kBot).toObject();
+    keptBots.insert(earlierBot.value(LocalStackFile::kUsername).toString(), earlierBot.value(LocalStackFile::kPassword).toString());
+    for (const QJsonValue &bot : kept.value(LocalStackFile::kBots).toArray())
+        keptBots.insert(bot.toObject().value(LocalStackFile::kUsername).toString(),
+                        bot.toObject().value(LocalStackFile::kPassword).toString());
+    m_bots.clear();
+    for (const QJsonValue &bot : LocalStackDemo::data().value(QStringLiteral("bots")).toArray()) {
+        AccountRecord record;
+        record.username = bot.toObject().value(QStringLiteral("id")).toString();
+        record.password = keptBots.value(record.username);
+        record.madeNow = record.password.isEmpty();
+        if (record.madeNow)
+            record.password = WebApiTestService::randomText(24);
+        m_bots.append(record);
+    }
     // The demo is dated before the folder's first day, at every start the same.
     m_demoDay = kept.value(LocalStackFile::kDemoDay).toString();
     if (!QDate::fromString(m_demoDay, Qt::ISODate).isValid())
@@ -226,6 +236,9 @@ bool LocalStack::writeStackFile()
             {LocalStackFile::kChatServer, m_prosody->serverRecord(record.username, record.password)},
         });
     }
+    QJsonArray bots;
+    for (const AccountRecord &bot : qAsConst(m_bots))
+        bots.append(QJsonObject{{LocalStackFile::kUsername, bot.username}, {LocalStackFile::kPassword, bot.password}});
     const QJsonObject stack{
         {LocalStackFile::kAccounts, accounts},
         {LocalStackFile::kChatCertificate, m_prosody->certificateDerPath()},
@@ -234,8 +247,7 @@ bool LocalStack::writeStackFile()
         {LocalStackFile::kStickerPort, m_stickerPort},
         {LocalStackFile::kBotHost, m_prosody->botHost()},
         {LocalStackFile::kDemoDay, m_demoDay},
-        {LocalStackFile::kBot, QJsonObject{{LocalStackFile::kUsername, m_bot.username},
-                                           {LocalStackFile::kPassword, m_bot.password}}},
+        {LocalStackFile::kBots, bots},
     };
     return LocalStackFile::write(stackFile(), stack);
 }
@@ -331,11 +343,13 @@ void LocalStack::certificatesMade()
             return;
         }
     }
-    const bool botNeeded = m_bot.madeNow || !m_prosody->hasAccount(m_bot.username, m_prosody->botHost());
-    if (m_bot.username.isEmpty()
-        || (botNeeded && !m_prosody->addAccount(m_bot.username, m_bot.password, m_prosody->botHost()))) {
-        failStart(QStringLiteral("prosody bot account: ") + m_prosody->errorString());
-        return;
+    for (const AccountRecord &bot : qAsConst(m_bots)) {
+        const bool botNeeded = bot.madeNow || !m_prosody->hasAccount(bot.username, m_prosody->botHost());
+        if (bot.username.isEmpty()
+            || (botNeeded && !m_prosody->addAccount(bot.username, bot.password, m_prosody->botHost()))) {
+            failStart(QStringLiteral("prosody bot account: ") + m_prosody->errorString());
+            return;
+        }
     }
     if (!m_prosody->addMutualSubscription(m_accounts[First].username, m_accounts[Second].username)) {
         failStart(QStringLiteral("prosody roster: ") + m_prosody->errorString());

@@ -129,8 +129,8 @@ private:
     QProcess m_server;
     QProcess m_peer;
     AccountRecord m_accounts[2];
-    // The demo bot's account on the chat server's bot host.
-    AccountRecord m_bot;
+    // The demo bots' accounts on the chat server's bot host.
+    QList<AccountRecord> m_bots;
     // The stack's first day, as the stack file keeps it.
     QString m_demoDay;
     QString m_webApiUrl;

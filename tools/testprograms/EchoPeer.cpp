@@ -83,17 +83,24 @@ bool EchoPeer::start()
     Globals::setHashMethod(kHashMethod);
 
     const QJsonObject demo = LocalStackDemo::data();
-    const QJsonObject bot = m_stack.value(LocalStackFile::kBot).toObject();
-    QJsonObject botRecord = record;
-    botRecord.insert(QStringLiteral("Username"), bot.value(LocalStackFile::kUsername));
-    botRecord.insert(QStringLiteral("Password"), bot.value(LocalStackFile::kPassword));
-    botRecord.insert(QStringLiteral("Hostname"), m_stack.value(LocalStackFile::kBotHost));
-    ServerInfo botInfo;
-    if (!botInfo.fromJson(botRecord))
-        return false;
-    m_bot = std::make_unique<DemoBot>(demo.value(QStringLiteral("bot")).toObject(), botInfo);
-    connect(m_bot.get(), &DemoBot::answered, this,
-            [](const QString &user, const QString &command) { printLine(QStringLiteral("bot answered %1 %2").arg(user, command)); });
+    QHash<QString, QJsonObject> accounts;
+    for (const QJsonValue &bot : m_stack.value(LocalStackFile::kBots).toArray())
+        accounts.insert(bot.toObject().value(LocalStackFile::kUsername).toString(), bot.toObject());
+    for (const QJsonValue &value : demo.value(QStringLiteral("bots")).toArray()) {
+        const QJsonObject bot = value.toObject();
+        const QJsonObject account = accounts.value(bot.value(QStringLiteral("id")).toString());
+        QJsonObject botRecord = record;
+        botRecord.insert(QStringLiteral("Username"), account.value(LocalStackFile::kUsername));
+        botRecord.insert(QStringLiteral("Password"), account.value(LocalStackFile::kPassword));
+        botRecord.insert(QStringLiteral("Hostname"), m_stack.value(LocalStackFile::kBotHost));
+        ServerInfo botInfo;
+        if (account.isEmpty() || !botInfo.fromJson(botRecord))
+            return false;
+        m_bots.push_back(std::make_unique<DemoBot>(bot, botInfo));
+        connect(m_bots.back().get(), &DemoBot::answered, this, [](const QString &user, const QString &command) {
+            printLine(QStringLiteral("bot answered %1 %2").arg(user, command));
+        });
+    }
 
     m_xmpp.startLoading();
     connect(&m_xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, [] { printLine(LocalStackFile::kReadyLine); });
@@ -118,10 +125,12 @@ bool EchoPeer::start()
         if (!socket.waitForConnected(kChatServerProbeMs * 20))
             return;
         m_probe.stop();
-        // The bot first: a client names the process's chat domain as it connects, and the
+        // The bots first: a client names the process's chat domain as it connects, and the
         // peer's own account must have the last word.
-        if (!m_bot->connectToServer())
-            printLine(QStringLiteral("the demo bot did not connect"));
+        for (const auto &bot : m_bots) {
+            if (!bot->connectToServer())
+                printLine(QStringLiteral("a demo bot did not connect"));
+        }
         if (!m_xmpp.connectionHandler().connectToServerUsingInfo(info))
             QCoreApplication::exit(kUsageError);
     });

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class DemoBot;
 
@@ -17,7 +18,7 @@ class DemoBot;
 // account, in the demo group's room too. It marks each text it reads in a one-to-one chat
 // seen and echoes it, echoes texts in the group, and answers three words with the media it
 // made at its start (a picture, a file and a voice message, through the client's own
-// upload road); the demo bot runs beside it. Prints the lines the launcher reads. Main
+// upload road); the demo bots run beside it. Prints the lines the launcher reads. Main
 // thread of its own program.
 class EchoPeer : public QObject
 {
@@ -47,7 +48,7 @@ private:
     QString m_mediaFolder;
     QString m_me;
     XMPPManager m_xmpp;
-    std::unique_ptr<DemoBot> m_bot;
+    std::vector<std::unique_ptr<DemoBot>> m_bots;
     QTimer m_probe;
     // The uploads on their way, by file path: what their message will be.
     QHash<QString, Message> m_waiting;

@@ -321,6 +321,8 @@ bool serveChannel(const Context &c, const QJsonObject &channel)
     return true;
 }
 
+// A bot's record; a bot the first account has met (the data file's "met") is in its
+// conversation list, its chat starting with the start text.
 void serveBot(const Context &c, const QJsonObject &bot)
 {
     const QString id = text(bot, "id");
@@ -332,7 +334,8 @@ void serveBot(const Context &c, const QJsonObject &bot)
                                         {QStringLiteral("AvatarThumbnailURL"), c.fileUrl(text(bot, "avatar"))},
                                         {QStringLiteral("Link"), id},
                                         {QStringLiteral("Official"), QStringLiteral("0")}});
-    // The first account has met the bot; its chat starts with the start text.
+    if (!bot.value(QStringLiteral("met")).toBool())
+        return;
     c.services.conversations->putConversation(
             conversation(id + QLatin1Char('@') + c.accounts.botHost, QStringLiteral("BOT"), QString(), c.firstDayStart() - kMinuteMs),
             c.accounts.first);
@@ -482,7 +485,8 @@ bool LocalStackDemo::serve(const Services &services, const Accounts &accounts, c
         if (!serveChannel(c, channel.toObject()))
             return false;
     }
-    serveBot(c, demo.value(QStringLiteral("bot")).toObject());
+    for (const QJsonValue &bot : demo.value(QStringLiteral("bots")).toArray())
+        serveBot(c, bot.toObject());
     serveMarket(c, demo.value(QStringLiteral("market")).toObject());
     serveLookups(c);
     return serveStickers(c, demo.value(QStringLiteral("stickers")).toObject())
@@ -499,7 +503,9 @@ QStringList LocalStackDemo::conversationLines()
         const QJsonObject channel = value.toObject();
         lines << QStringLiteral("the channel \"%1\" (@%2)").arg(text(channel, "name"), text(channel, "id"));
     }
-    const QJsonObject bot = demo.value(QStringLiteral("bot")).toObject();
-    lines << QStringLiteral("the bot \"%1\" (@%2)").arg(text(bot, "name"), text(bot, "id"));
+    for (const QJsonValue &value : demo.value(QStringLiteral("bots")).toArray()) {
+        const QJsonObject bot = value.toObject();
+        lines << QStringLiteral("the bot \"%1\" (@%2)").arg(text(bot, "name"), text(bot, "id"));
+    }
     return lines;
 }

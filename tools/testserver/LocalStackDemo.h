@@ -22,9 +22,9 @@ class WebApiTestService;
 // The local stack's demo content, read from its data file and pictures (bundled into the
 // stack's programs only, under `kFolder`) and put into the test server's services in
 // stack mode: the two accounts' chat history, their group, three channels with posts (a
-// poll and a photo among them) and the publisher of two of them, the helper bot, two sticker
-// packages, the channel market, the chat-background gallery and each account's conversation
-// list.
+// poll and a photo among them) and the publisher of two of them, the helper and support
+// bots, two sticker packages, the channel market, the chat-background gallery and each
+// account's conversation list.
 class LocalStackDemo
 {
 public:

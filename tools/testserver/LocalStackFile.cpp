@@ -19,6 +19,7 @@ const QString kPkiFolder = QStringLiteral("pkiFolder");
 const QString kWebPort = QStringLiteral("webPort");
 const QString kStickerPort = QStringLiteral("stickerPort");
 const QString kBotHost = QStringLiteral("botHost");
+const QString kBots = QStringLiteral("bots");
 const QString kBot = QStringLiteral("bot");
 const QString kDemoDay = QStringLiteral("demoDay");
 const QString kServerIdentity = QStringLiteral("localstack-server");

@@ -22,9 +22,10 @@ extern const QString kChatCertificate;
 extern const QString kPkiFolder;
 extern const QString kWebPort;
 extern const QString kStickerPort;
-// The bots' host on the chat server, and the demo bot's account there ("username",
-// "password").
+// The bots' host on the chat server, and the demo bots' accounts there, each ("username",
+// "password"). `kBot` is the one account an earlier stack kept, for the first demo bot.
 extern const QString kBotHost;
+extern const QString kBots;
 extern const QString kBot;
 // The stack's first day ("yyyy-MM-dd", local): the demo history is dated in the days before
 // it, kept so that a kept stack keeps its times.

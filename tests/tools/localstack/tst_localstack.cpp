@@ -277,6 +277,9 @@ void tst_LocalStack::demoContentIsServed_data()
                                              << "Type;MetaData/ID" << "STICKER_PACKAGE_DATA;1001";
     QTest::newRow("the bot") << int(ApiProcedure::BotGetData) << QVariantMap{{"BotID", "helper"}}
                              << "BotData/ID;BotData/Name" << "helper;دستیار · Helper";
+    QTest::newRow("the support row's bot found") << int(ApiProcedure::Lookup) << QVariantMap{{"Key", "support"}}
+                                                 << "Type;MetaData/ID;MetaData/Name"
+                                                 << QString::fromUtf8("BOT_DATA;support;پشتیبانی · Support");
 }
 
 QJsonObject tst_LocalStack::replyTo(int procedure, const QVariantMap &inputs, int account)
@@ -374,6 +377,8 @@ void tst_LocalStack::peerAndBotAnswer_data()
                                            << int(MessageMinorType::File) << "FILE_TYPE_OTHER";
     QTest::newRow("a key pressed is answered by the bot with its keyboard")
             << int(MessageMajorType::Bot) << "helper" << "/hello" << int(MessageMinorType::Text) << "keyboard";
+    QTest::newRow("the support bot answers what is written to it")
+            << int(MessageMajorType::Bot) << "support" << "/faq" << int(MessageMinorType::Text) << "keyboard";
 }
 
 // The answering peer answers the first account in the group too and with the media its
