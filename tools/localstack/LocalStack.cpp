@@ -573,6 +573,8 @@ QProcessEnvironment LocalStack::clientEnvironment(Account account, const QProces
          FileServerHostTable::toSettingText({{kFileServerName, QStringLiteral("localhost")}})},
         {ServiceEndpoints::kUpdateUrlVariable, m_webApiUrl + QStringLiteral("update/")},
         {ServiceEndpoints::kDownloadSiteVariable, m_webApiUrl},
+        // The web site's pages a user opens (a channel's page, the terms) are the stack's.
+        {ServiceEndpoints::kWebSiteVariable, m_webApiUrl},
         {CrashDumpUploader::UploadUrlVariable, m_webApiUrl + QStringLiteral("crash/post")},
         {ServiceEndpoints::kStorageUrlVariable, m_webApiUrl.chopped(1)},
     };

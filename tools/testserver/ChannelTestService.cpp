@@ -183,6 +183,18 @@ QJsonObject ChannelTestService::recordFor(const HeldChannel &channel, const QStr
     return record;
 }
 
+QJsonObject ChannelTestService::heldRecord(const QString &idOrLink) const
+{
+    for (const HeldChannel &channel : m_held) {
+        if (!idOrLink.isEmpty() && (text(channel.record, "ChannelID") == idOrLink || text(channel.record, "Link") == idOrLink)) {
+            QJsonObject record = channel.record;
+            record.insert(MembersCountKey, QString::number(channel.followers.size()));
+            return record;
+        }
+    }
+    return QJsonObject();
+}
+
 QJsonArray ChannelTestService::channelsOf(const QString &username) const
 {
     QJsonArray list;

@@ -70,6 +70,9 @@ public:
     void addChannel(const QJsonObject &record, const QList<QPair<QString, QString>> &followers,
                     const QList<QJsonObject> &posts = {});
     bool holds(const QString &channelId) const { return m_held.contains(channelId); }
+    // The record of the held channel of that id or link (its follower count included, no
+    // asker's role); empty for another.
+    QJsonObject heldRecord(const QString &idOrLink) const;
     // The held channels `username` follows, as "User List" names them (with the user's
     // role), by id.
     QJsonArray channelsOf(const QString &username) const;

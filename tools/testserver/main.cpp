@@ -22,6 +22,7 @@
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 #include "testserver/PostFeedbackTestService.h"
+#include "testserver/StackWebSite.h"
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
@@ -143,6 +144,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     LandingTestService landing(&server, &service);
+    // The stack's client opens the service's web pages on this server.
+    std::unique_ptr<StackWebSite> webSite = stack.isEmpty() ? nullptr : std::make_unique<StackWebSite>(&server, &channels);
     if (stack.isEmpty()) {
         // A sample landing and the category its slides open.
         landing.setLanding(QStringLiteral("3"), LandingTestService::sampleLanding(3, server.baseUrl() + "market/"));

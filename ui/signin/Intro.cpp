@@ -5,6 +5,7 @@
 #include "kit/InterfaceResources.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
+#include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "signin/SignInFormPage.h"
@@ -153,8 +154,9 @@ void Intro::addSpacer()
 
 void Intro::termOfAgrementClicked(QString link)
 {
-    QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
-    qDebug() << "LINK:" << link;
+    // The text names the page; it is opened on the service's web site, wherever that is.
+    const QUrl clicked(link, QUrl::TolerantMode);
+    QDesktopServices::openUrl(ServiceEndpoints::webSitePage(clicked.path(), clicked.query()));
 }
 
 void Intro::languageChangedClicked()

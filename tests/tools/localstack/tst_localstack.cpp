@@ -19,6 +19,9 @@
 #include "xmpp/ServerInfo.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -83,6 +86,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void environmentPointsOnlyAtTheStack();
+    void theWebSitesPagesAreTheStacks_data();
+    void theWebSitesPagesAreTheStacks();
     void signInPicksTheAccountByNumber_data();
     void signInPicksTheAccountByNumber();
     void demoContentIsServed_data();
@@ -158,7 +163,8 @@ void tst_LocalStack::environmentPointsOnlyAtTheStack()
     }
     for (const char *name : {ServiceEndpoints::kWebApiUrlVariable, ServiceEndpoints::kStickerUrlVariable,
                              ServiceEndpoints::kFileServerUrlVariable, ServiceEndpoints::kUpdateUrlVariable,
-                             ServiceEndpoints::kDownloadSiteVariable, ServiceEndpoints::kStorageUrlVariable,
+                             ServiceEndpoints::kDownloadSiteVariable, ServiceEndpoints::kWebSiteVariable,
+                             ServiceEndpoints::kStorageUrlVariable,
                              "KELVANI_CRASH_REPORT_URL"}) {
         const QUrl url(first.value(QLatin1String(name)));
         QVERIFY2(url.scheme() == QLatin1String("https"), name);
@@ -169,6 +175,42 @@ void tst_LocalStack::environmentPointsOnlyAtTheStack()
         for (const QString &file : first.value(QLatin1String(name)).split(QDir::listSeparator()))
             QVERIFY2(file.startsWith(folder + QLatin1Char('/')) && QFile::exists(file), name);
     }
+}
+
+void tst_LocalStack::theWebSitesPagesAreTheStacks_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a channel's page by its link") << "channel/demo_tips" << 200 << QString::fromUtf8("نکته‌های روز · Daily Tips");
+    QTest::newRow("a channel the stack does not hold") << "channel/elsewhere" << 404 << "local stack";
+    QTest::newRow("the terms") << "terms?fa" << 200 << "local stack";
+    QTest::newRow("the download page") << "dl" << 200 << "./run.sh";
+}
+
+// What the client opens on the service's web site (a channel's page, the terms, the
+// download page) is a page of the stack's own, over its TLS with its authority.
+void tst_LocalStack::theWebSitesPagesAreTheStacks()
+{
+    QFETCH(QString, page);
+    QFETCH(int, status);
+    QFETCH(QString, shown);
+    const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
+    const QUrl site(environment.value(QLatin1String(ServiceEndpoints::kWebSiteVariable)));
+    QFile authority(environment.value(QLatin1String(ServiceEndpoints::kFileServerAuthoritiesVariable)));
+    QVERIFY(authority.open(QIODevice::ReadOnly));
+    QNetworkRequest request(site.resolved(QUrl(page)));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(authority.readAll(), QSsl::Der));
+    request.setSslConfiguration(tls);
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(kWaitMs));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QVERIFY(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QLatin1String("text/html")));
+    const QString body = QString::fromUtf8(reply->readAll());
+    QVERIFY2(body.contains(shown), qPrintable(body));
 }
 
 void tst_LocalStack::signInPicksTheAccountByNumber_data()
