@@ -41,6 +41,7 @@ const QString kHomeFolder = QStringLiteral("home");
 const QString kRuntimeFolder = QStringLiteral("run");
 const QString kPkiFolder = QStringLiteral("pki");
 const QString kServerUser = QStringLiteral("prosody");
+const QString kChatRecordName = QStringLiteral("message-record.jsonl");
 // The name the stack's file server would have on the service; its files come from localhost.
 const QString kFileServerName = QStringLiteral("files.kelvani.test");
 
@@ -154,6 +155,11 @@ QString LocalStack::stackFile() const
     return m_folder + QLatin1Char('/') + LocalStackFile::kFileName;
 }
 
+QString LocalStack::chatRecordFile() const
+{
+    return m_folder + QLatin1Char('/') + kProsodyFolder + QStringLiteral("/data/") + kChatRecordName;
+}
+
 QString LocalStack::program(const QString &relative) const
 {
     return m_buildFolder + QLatin1Char('/') + relative;
@@ -247,6 +253,7 @@ bool LocalStack::writeStackFile()
         {LocalStackFile::kStickerPort, m_stickerPort},
         {LocalStackFile::kBotHost, m_prosody->botHost()},
         {LocalStackFile::kDemoDay, m_demoDay},
+        {LocalStackFile::kChatRecord, chatRecordFile()},
         {LocalStackFile::kBots, bots},
     };
     return LocalStackFile::write(stackFile(), stack);
@@ -261,6 +268,9 @@ bool LocalStack::prepare()
         return fail(QStringLiteral("cannot make the stack folder ") + m_folder);
     loadOrMakeKeptValues();
     m_prosody = std::make_unique<ProsodyRig>(m_folder + QLatin1Char('/') + kProsodyFolder);
+    // The chat server's own record of what it routed: the archives a client signing in again
+    // pages through, kept with the server's data.
+    m_prosody->setMessageRecord(chatRecordFile());
     // Made (or found still valid) as the stack starts: a client reads them at its first
     // request, which no server answers before they are there.
     const TestPki pki(m_folder + QLatin1Char('/') + kPkiFolder);

@@ -109,6 +109,7 @@ private:
     void handleServerLine(const QString &line);
     void endChild(QProcess &process);
     QString stackFile() const;
+    QString chatRecordFile() const;
     QString program(const QString &relative) const;
 
     struct AccountRecord {

@@ -48,11 +48,25 @@ void ConversationListTestService::removeConversation(const QString &id, const QS
     found->changedAt = ++clock;
 }
 
+QString ConversationListTestService::stanzaText(const QString &type, const QString &from, const QString &to,
+                                                const QString &id, const QString &body,
+                                                const QList<QPair<QString, QString>> &keys)
+{
+    QString xml = QStringLiteral("<message id=\"%1\" from=\"%2\" to=\"%3\" type=\"%4\"><body>%5</body>")
+                          .arg(id.toHtmlEscaped(), from.toHtmlEscaped(), to.toHtmlEscaped(), type.toHtmlEscaped(),
+                               body.toHtmlEscaped());
+    for (const auto &key : keys)
+        xml += QStringLiteral("<body xml:lang=\"%1\">%2</body>").arg(key.first.toHtmlEscaped(), key.second.toHtmlEscaped());
+    return xml + QStringLiteral("</message>");
+}
+
 ScriptedReply ConversationListTestService::list(const RecordedRequest &request) const
 {
     const QString signer = service->signerOf(request.json());
     if (signer.isEmpty())
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
+    if (beforeAnswer)
+        beforeAnswer();
     return answer(signer, 0, false);
 }
 
@@ -66,6 +80,8 @@ ScriptedReply ConversationListTestService::update(const RecordedRequest &request
     const qint64 from = body.value(kFromTimestamp).toString().toLongLong(&ok);
     if (!ok)
         return ScriptedReply::json({{kResultCode, kBadRequest}});
+    if (beforeAnswer)
+        beforeAnswer();
     return answer(signer, from, true);
 }
 

@@ -4,7 +4,11 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
+
+#include <functional>
 
 class TestHttpServer;
 class WebApiTestService;
@@ -31,6 +35,13 @@ public:
     void putConversation(const QJsonObject &entry, const QString &owner = QString());
     // Takes the conversation out of the list; updates report it as deleted.
     void removeConversation(const QString &id, const QString &owner = QString());
+    // Run before each list or update is answered (the chat server's record read on, say).
+    void setBeforeAnswer(const std::function<void()> &before) { beforeAnswer = before; }
+
+    // A conversation's last message as its entry names it: the stanza the chat server
+    // delivers, its fields as bodies keyed by "xml:lang" (`keys`, in order) after the text.
+    static QString stanzaText(const QString &type, const QString &from, const QString &to, const QString &id,
+                              const QString &body, const QList<QPair<QString, QString>> &keys);
 
 private:
     struct Entry {
@@ -47,4 +58,5 @@ private:
     // By owner ("" for every account's), then by id.
     QHash<QString, QHash<QString, Entry>> entries;
     qint64 clock = 1700000000000;
+    std::function<void()> beforeAnswer;
 };

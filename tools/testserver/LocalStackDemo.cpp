@@ -100,17 +100,6 @@ QString undatedEntry(const QJsonObject &demo)
     return QString();
 }
 
-// A stored message as the conversation list names it, in the stanza form of the chat server.
-QString stanzaText(const QString &type, const QString &from, const QString &to, const QString &id,
-                   const QString &body, const QList<QPair<QString, QString>> &keys)
-{
-    QString xml = QStringLiteral("<message id=\"%1\" from=\"%2\" to=\"%3\" type=\"%4\"><body>%5</body>")
-                          .arg(id.toHtmlEscaped(), from.toHtmlEscaped(), to.toHtmlEscaped(), type, body.toHtmlEscaped());
-    for (const auto &key : keys)
-        xml += QStringLiteral("<body xml:lang=\"%1\">%2</body>").arg(key.first, key.second.toHtmlEscaped());
-    return xml + QStringLiteral("</message>");
-}
-
 QJsonObject conversation(const QString &id, const QString &type, const QString &lastId, qint64 lastTime,
                          const QString &lastMessage = QString())
 {
@@ -166,7 +155,7 @@ void serveChat(const Context &c, const QJsonArray &messages)
     }
     for (const QString &owner : {c.accounts.first, c.accounts.second}) {
         const QString partner = owner == c.accounts.first ? c.accounts.second : c.accounts.first;
-        const QString last = stanzaText(QStringLiteral("chat"), lastSender + QLatin1Char('@') + c.accounts.chatHost,
+        const QString last = ConversationListTestService::stanzaText(QStringLiteral("chat"), lastSender + QLatin1Char('@') + c.accounts.chatHost,
                                         (lastSender == owner ? partner : owner) + QLatin1Char('@') + c.accounts.chatHost,
                                         lastId, lastText, textKeys(QStringLiteral("SIMPLE_CHAT"), lastTime));
         c.services.conversations->putConversation(
@@ -208,7 +197,7 @@ void serveGroup(const Context &c, const QJsonObject &group)
         c.services.archive->addGroupItem(id, ChatArchiveTestService::item(senderAddress, lastId, text(entry, "text"),
                                                                           textMessage(QStringLiteral("GROUP_CHAT"), lastTime, sender)));
         // A room message comes from the room, the member's address as the nickname.
-        last = stanzaText(QStringLiteral("groupchat"),
+        last = ConversationListTestService::stanzaText(QStringLiteral("groupchat"),
                           id + QLatin1Char('@') + c.accounts.groupHost + QLatin1Char('/') + senderAddress, QString(),
                           lastId, text(entry, "text"), textKeys(QStringLiteral("GROUP_CHAT"), lastTime));
     }
@@ -307,7 +296,7 @@ bool serveChannel(const Context &c, const QJsonObject &channel)
     const QJsonObject newest = posts.constFirst();
     const qint64 lastTime = qint64(newest.value(QStringLiteral("SEND_TIME_IN_GMT")).toDouble());
     const QString lastId = newest.value(QStringLiteral("MESSAGE_ID")).toString();
-    const QString last = stanzaText(QStringLiteral("chat"), id + QLatin1Char('@') + c.accounts.chatHost, QString(), lastId,
+    const QString last = ConversationListTestService::stanzaText(QStringLiteral("chat"), id + QLatin1Char('@') + c.accounts.chatHost, QString(), lastId,
                                     newest.value(QStringLiteral("MESSAGE_BODY")).toString(),
                                     {{QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
                                      {QStringLiteral("MINOR_TYPE"), newest.value(QStringLiteral("MINOR_TYPE")).toString()},

@@ -22,6 +22,7 @@ const QString kBotHost = QStringLiteral("botHost");
 const QString kBots = QStringLiteral("bots");
 const QString kBot = QStringLiteral("bot");
 const QString kDemoDay = QStringLiteral("demoDay");
+const QString kChatRecord = QStringLiteral("chatRecord");
 const QString kServerIdentity = QStringLiteral("localstack-server");
 const QString kAuthorityIdentity = QStringLiteral("localstack-authority");
 

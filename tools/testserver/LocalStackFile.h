@@ -30,6 +30,9 @@ extern const QString kBot;
 // The stack's first day ("yyyy-MM-dd", local): the demo history is dated in the days before
 // it, kept so that a kept stack keeps its times.
 extern const QString kDemoDay;
+// The chat server's record of the messages it routed, which the test server answers the
+// chat archives from.
+extern const QString kChatRecord;
 // The web server's identity in the kept certificate folder.
 extern const QString kServerIdentity;
 extern const QString kAuthorityIdentity;

@@ -14,6 +14,7 @@
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/ChatBackgroundTestService.h"
+#include "testserver/ChatRecordFeed.h"
 #include "testserver/ContactsTestService.h"
 #include "testserver/ConversationListTestService.h"
 #include "testserver/FileUploadTestService.h"
@@ -95,9 +96,8 @@ int main(int argc, char *argv[])
     WebApiTestService service(&server);
     ContactsTestService contacts(&server, &service);
     FileUploadTestService uploads(&server, &service);
-    // The conversation list and the chat archives hold the demo content in the stack mode;
-    // what the accounts write to each other stays in the clients' own stores, which the
-    // list's request time keeps.
+    // The conversation list and the chat archives hold the demo content in the stack mode,
+    // and what the accounts wrote as the chat server recorded it.
     ConversationListTestService conversations(&server, &service);
     ChatArchiveTestService archive(&server, &service);
     GroupsTestService groups(&server, &service);
@@ -144,6 +144,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     LandingTestService landing(&server, &service);
+    std::unique_ptr<ChatRecordFeed> feed;
     // The stack's client opens the service's web pages on this server.
     std::unique_ptr<StackWebSite> webSite = stack.isEmpty() ? nullptr : std::make_unique<StackWebSite>(&server, &channels);
     if (stack.isEmpty()) {
@@ -180,6 +181,13 @@ int main(int argc, char *argv[])
             out << "the demo content is incomplete: " << missing << Qt::endl;
             return 1;
         }
+        // What the accounts wrote, as the chat server routed it, on top of the demo.
+        feed = std::make_unique<ChatRecordFeed>(stack.value(LocalStackFile::kChatRecord).toString(),
+                                                ChatRecordFeed::Hosts{names.chatHost, names.groupHost, names.botHost},
+                                                &archive, &conversations, &groups);
+        archive.setBeforeAnswer([&feed] { feed->readOn(); });
+        conversations.setBeforeAnswer([&feed] { feed->readOn(); });
+        feed->readOn();
     }
     out << LocalStackFile::kWebApiLine << server.baseUrl() << " (KELVANI_WEBAPI_URL)\n"
         << LocalStackFile::kStickerLine << stickerServer.baseUrl() << " (KELVANI_STICKER_URL)" << Qt::endl;

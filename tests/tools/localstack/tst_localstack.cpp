@@ -95,6 +95,8 @@ private slots:
     void peerEchoesAndMarksSeen();
     void peerAndBotAnswer_data();
     void peerAndBotAnswer();
+    void whatIsWrittenIsInTheArchives_data();
+    void whatIsWrittenIsInTheArchives();
     void stopEndsEveryChildAndARestartKeepsTheSecrets();
     void aLaterRunOnTheFolderKeepsTheChatServersAddress();
     void accountsWrittenByTheRigSignIn_data();
@@ -110,6 +112,10 @@ private:
     QJsonObject replyTo(int procedure, const QVariantMap &inputs, int account = 0);
     // The send times of the demo chat's newest page.
     QList<qint64> demoChatTimes();
+    // Signs the first account in on the chat server, in the demo group's room too.
+    bool signInToTheGroup(ChatPeer &me);
+    // The state digit of an own message in the chat with `partner`'s newest page.
+    QString ownState(const QString &partner, const QString &messageId);
 
     QTemporaryDir m_sandbox{QStringLiteral("/tmp/kelvani-stack-test-XXXXXX")};
     std::unique_ptr<LocalStack> m_stack;
@@ -434,12 +440,8 @@ void tst_LocalStack::peerAndBotAnswer()
     QFETCH(int, answerMinorType);
     QFETCH(QString, answer);
     QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
-    ServerInfo info;
-    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
     ChatPeer me;
-    me.client.setRooms({QStringLiteral("g_demo_friends")});
-    QVERIFY(me.signIn(info));
-    QTRY_VERIFY_WITH_TIMEOUT(!me.client.joinedRoomJids().isEmpty(), kWaitMs);
+    QVERIFY(signInToTheGroup(me));
     const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
     Message message(majorType, first, to, text);
     QVERIFY(me.send(message, to));
@@ -462,6 +464,107 @@ void tst_LocalStack::peerAndBotAnswer()
     } else {
         QCOMPARE(reply.messageBody(), answer);
     }
+}
+
+void tst_LocalStack::whatIsWrittenIsInTheArchives_data()
+{
+    QTest::addColumn<int>("majorType");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<QString>("chatKey");
+    QTest::addColumn<QString>("conversation");
+    QTest::newRow("a text to the other account and its echo") << int(MessageMajorType::SimpleChat) << "u_demo_second"
+                                                              << int(ApiProcedure::UserChatArchive) << "UserId"
+                                                              << "u_demo_second";
+    QTest::newRow("a text to the bot and its answer") << int(MessageMajorType::Bot) << "helper"
+                                                      << int(ApiProcedure::BotChatArchive) << "UserId" << "helper";
+    QTest::newRow("a text in the group and its echo") << int(MessageMajorType::GroupChat) << "g_demo_friends"
+                                                      << int(ApiProcedure::GroupArchive) << "GroupId" << "g_demo_friends";
+}
+
+// What an account writes in the stack and what it is answered is in the archives its next
+// sign-in pages through, newest last, each by its sender, as the chat server routed it; the
+// chat's entry in the conversation list names the newest; a text the other account read is
+// seen.
+void tst_LocalStack::whatIsWrittenIsInTheArchives()
+{
+    QFETCH(int, majorType);
+    QFETCH(QString, to);
+    QFETCH(int, archive);
+    QFETCH(QString, chatKey);
+    QFETCH(QString, conversation);
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    ChatPeer me;
+    QVERIFY(signInToTheGroup(me));
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const QString text = QStringLiteral("kept text %1").arg(QDateTime::currentMSecsSinceEpoch());
+    Message message(majorType, first, to, text);
+    message.generateMessageId();
+    message.setSendTimeToNow();
+    QVERIFY(me.send(message, to));
+    const auto answered = [&] {
+        for (const Message &arrived : me.arrived) {
+            if (arrived.from() == to && arrived.userId() != first && arrived.majorType() == majorType
+                && arrived.messageBody().contains(text))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), kWaitMs);
+
+    // The newest page: the text, then the answer.
+    QJsonArray items;
+    int own = -1;
+    const auto textAndAnswer = [&] {
+        items = replyTo(archive, {{chatKey, to}, {QStringLiteral("Count"), 30}, {QStringLiteral("MessageId"), QString()}})
+                        .value(QStringLiteral("Messages")).toArray();
+        own = -1;
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i).toObject().value(QStringLiteral("I")).toString() == message.messageId())
+                own = i;
+        }
+        return own >= 0 && own + 1 < items.size();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(textAndAnswer(), qPrintable(QJsonDocument(items).toJson()), kWaitMs);
+    const QJsonObject kept = items.at(own).toObject();
+    QCOMPARE(kept.value(QStringLiteral("B")).toString(), text);
+    QCOMPARE(kept.value(QStringLiteral("F")).toString().section('@', 0, 0), first);
+    const QJsonObject answer = items.at(own + 1).toObject();
+    QCOMPARE(answer.value(QStringLiteral("F")).toString().section('@', 0, 0),
+             majorType == MessageMajorType::GroupChat ? m_stack->username(LocalStack::Second) : to);
+    if (majorType == MessageMajorType::SimpleChat)
+        QTRY_COMPARE_WITH_TIMEOUT(ownState(to, message.messageId()), QStringLiteral("3"), kWaitMs);
+
+    // The conversation list names the newest message of the chat.
+    const QJsonArray list = replyTo(ApiProcedure::ConversationList, {}).value(QStringLiteral("Conversations")).toArray();
+    QString lastId;
+    for (const QJsonValue &entry : list) {
+        if (entry.toObject().value(QStringLiteral("Id")).toString().section('@', 0, 0) == conversation)
+            lastId = entry.toObject().value(QStringLiteral("LastMessageId")).toString();
+    }
+    QCOMPARE(lastId, items.last().toObject().value(QStringLiteral("I")).toString());
+}
+
+bool tst_LocalStack::signInToTheGroup(ChatPeer &me)
+{
+    ServerInfo info;
+    if (!info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))))
+        return false;
+    me.client.setRooms({QStringLiteral("g_demo_friends")});
+    return me.signIn(info) && QTest::qWaitFor([&me] { return !me.client.joinedRoomJids().isEmpty(); }, kWaitMs);
+}
+
+QString tst_LocalStack::ownState(const QString &partner, const QString &messageId)
+{
+    const QJsonArray items = replyTo(ApiProcedure::UserChatArchive, {{QStringLiteral("UserId"), partner},
+                                                                     {QStringLiteral("Count"), 30},
+                                                                     {QStringLiteral("MessageId"), QString()}})
+                                     .value(QStringLiteral("Messages")).toArray();
+    for (const QJsonValue &item : items) {
+        if (item.toObject().value(QStringLiteral("I")).toString() == messageId)
+            return item.toObject().value(QStringLiteral("MS")).toString();
+    }
+    return QString();
 }
 
 void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
