@@ -1,5 +1,6 @@
 #include "localstack/LocalStack.h"
 
+#include "localstack/LoopbackPort.h"
 #include "localstack/ProsodyRig.h"
 #include "model/file/FileServerHostTable.h"
 #include "network/ServiceEndpoints.h"
@@ -42,6 +43,8 @@ const QString kRuntimeFolder = QStringLiteral("run");
 const QString kPkiFolder = QStringLiteral("pki");
 const QString kServerUser = QStringLiteral("prosody");
 const QString kChatRecordName = QStringLiteral("message-record.jsonl");
+const QString kServerStateName = QStringLiteral("server-state.json");
+const QString kServerFilesFolder = QStringLiteral("server-files");
 // The name the stack's file server would have on the service; its files come from localhost.
 const QString kFileServerName = QStringLiteral("files.kelvani.test");
 
@@ -209,6 +212,8 @@ void LocalStack::loadOrMakeKeptValues()
             record.password = WebApiTestService::randomText(24);
         m_bots.append(record);
     }
+    m_webPort = quint16(kept.value(LocalStackFile::kWebPort).toInt());
+    m_stickerPort = quint16(kept.value(LocalStackFile::kStickerPort).toInt());
     // The demo is dated before the folder's first day, at every start the same.
     m_demoDay = kept.value(LocalStackFile::kDemoDay).toString();
     if (!QDate::fromString(m_demoDay, Qt::ISODate).isValid())
@@ -254,6 +259,8 @@ bool LocalStack::writeStackFile()
         {LocalStackFile::kBotHost, m_prosody->botHost()},
         {LocalStackFile::kDemoDay, m_demoDay},
         {LocalStackFile::kChatRecord, chatRecordFile()},
+        {LocalStackFile::kServerState, m_folder + QLatin1Char('/') + kServerStateName},
+        {LocalStackFile::kServerFiles, m_folder + QLatin1Char('/') + kServerFilesFolder},
         {LocalStackFile::kBots, bots},
     };
     return LocalStackFile::write(stackFile(), stack);
@@ -276,12 +283,14 @@ bool LocalStack::prepare()
     const TestPki pki(m_folder + QLatin1Char('/') + kPkiFolder);
     m_pinnedCertificate = pki.derPath(LocalStackFile::kServerIdentity);
     m_authority = pki.derPath(LocalStackFile::kAuthorityIdentity);
+    // A kept stack listens where it did, so that the addresses its clients keep (a picture's,
+    // a sticker's) still lead to it.
     QTcpServer web;
     QTcpServer stickers;
-    if (!web.listen(QHostAddress::LocalHost) || !stickers.listen(QHostAddress::LocalHost))
+    m_webPort = LoopbackPort::take(web, m_webPort);
+    m_stickerPort = LoopbackPort::take(stickers, m_stickerPort);
+    if (!m_webPort || !m_stickerPort)
         return fail(QStringLiteral("no free loopback ports"));
-    m_webPort = web.serverPort();
-    m_stickerPort = stickers.serverPort();
     m_webApiUrl = QStringLiteral("https://localhost:%1/").arg(m_webPort);
     m_stickerUrl = QStringLiteral("https://localhost:%1/").arg(m_stickerPort);
     m_prepared = true;

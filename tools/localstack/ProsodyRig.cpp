@@ -1,5 +1,6 @@
 #include "localstack/ProsodyRig.h"
 
+#include "localstack/LoopbackPort.h"
 #include "model/message/BotAddress.h"
 #include "testserver/TestPki.h"
 
@@ -128,14 +129,6 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
-// `wanted` when it is free, else any free port; 0 when none is.
-quint16 freePort(QTcpServer &holder, quint16 wanted = 0)
-{
-    if (wanted && holder.listen(QHostAddress::LocalHost, wanted))
-        return holder.serverPort();
-    return holder.listen(QHostAddress::LocalHost, 0) ? holder.serverPort() : 0;
-}
-
 bool copyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -262,8 +255,8 @@ bool ProsodyRig::writeConfiguration()
     if (m_kept && ports.open(QIODevice::ReadOnly))
         kept = QString::fromLatin1(ports.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ports.close();
-    m_starttlsPort = freePort(first, quint16(kept.value(0).toUInt()));
-    m_directTlsPort = freePort(second, quint16(kept.value(1).toUInt()));
+    m_starttlsPort = LoopbackPort::take(first, quint16(kept.value(0).toUInt()));
+    m_directTlsPort = LoopbackPort::take(second, quint16(kept.value(1).toUInt()));
     if (!m_starttlsPort || !m_directTlsPort)
         return fail(QStringLiteral("no free loopback ports"));
     if (m_kept && (!ports.open(QIODevice::WriteOnly)

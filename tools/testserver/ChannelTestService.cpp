@@ -24,6 +24,10 @@ const QString UserIdKey = QStringLiteral("USER_ID");
 const QString SendTimeKey = QStringLiteral("SEND_TIME_IN_GMT");
 const QString UsernameKey = QStringLiteral("Username");
 const QString NicknameKey = QStringLiteral("Nickname");
+const QString KeptChannelsKey = QStringLiteral("channels");
+const QString KeptRecordKey = QStringLiteral("record");
+const QString KeptFollowersKey = QStringLiteral("followers");
+const QString KeptPostsKey = QStringLiteral("posts");
 const int Success = 200;
 const int kSignatureRefused = 311;
 const int Incomplete = 400;
@@ -122,6 +126,12 @@ void ChannelTestService::serve(const QByteArray &path, const Handler &handler)
     });
 }
 
+void ChannelTestService::tellChanged(const QString &channelId, const QStringList &gone) const
+{
+    if (m_changed)
+        m_changed(channelId, gone);
+}
+
 bool ChannelTestService::mayAdminister(const QString &channelId, const QString &username) const
 {
     const QString role = roleIn(channelId, username);
@@ -205,6 +215,14 @@ QJsonArray ChannelTestService::channelsOf(const QString &username) const
     return list;
 }
 
+QStringList ChannelTestService::followersOf(const QString &channelId) const
+{
+    QStringList names;
+    for (const Follower &follower : m_held.value(channelId).followers)
+        names << follower.username;
+    return names;
+}
+
 QString ChannelTestService::roleIn(const QString &channelId, const QString &username) const
 {
     for (const Follower &follower : m_held.value(channelId).followers) {
@@ -249,6 +267,7 @@ ScriptedReply ChannelTestService::create(const QJsonObject &request, const QStri
             followers.append({name, member.toObject().value(QStringLiteral("Role")).toString()});
     }
     addChannel(record, followers);
+    tellChanged(id);
     return answer(Success, {{ChannelIdKey, id}});
 }
 
@@ -261,6 +280,7 @@ ScriptedReply ChannelTestService::leave(const QJsonObject &request, const QStrin
     for (int i = 0; i < followers.size(); ++i) {
         if (followers.at(i).username == signer) {
             followers.removeAt(i);
+            tellChanged(found.key(), {signer});
             break;
         }
     }
@@ -287,6 +307,7 @@ ScriptedReply ChannelTestService::sendPost(const QJsonObject &request, const QSt
     post.insert(QStringLiteral("MESSAGE_BODY"), text(request, "MessageBody"));
     post.insert(SendTimeKey, double(QDateTime::currentMSecsSinceEpoch()));
     found->posts.prepend(post);
+    tellChanged(found.key());
     return answer(Success);
 }
 
@@ -363,6 +384,7 @@ ScriptedReply ChannelTestService::join(const QJsonObject &request, const QString
         m_joins.append(id);
         if (roleIn(id, signer).isEmpty())
             held->followers.append(Follower{signer, MemberWord});
+        tellChanged(id);
         return answer(Success);
     }
     if (id != text(m_record, "ChannelID"))
@@ -471,6 +493,7 @@ ScriptedReply ChannelTestService::addMembers(const QJsonObject &request, const Q
         if (!name.isEmpty() && roleIn(held.key(), name).isEmpty())
             held->followers.append(Follower{name, role.isEmpty() ? MemberWord : role});
     }
+    tellChanged(held.key());
     return answer(Success);
 }
 
@@ -486,6 +509,7 @@ ScriptedReply ChannelTestService::removeMember(const QJsonObject &request, const
     for (int i = 0; i < held->followers.size(); ++i) {
         if (held->followers.at(i).username == member) {
             held->followers.removeAt(i);
+            tellChanged(held.key(), {member});
             return answer(Success);
         }
     }
@@ -500,7 +524,11 @@ ScriptedReply ChannelTestService::deleteChannel(const QJsonObject &request, cons
         return answer(NoSuchChannel);
     if (roleIn(id, signer) != OwnerWord)
         return answer(NotAllowed);
+    QStringList gone;
+    for (const Follower &follower : m_held.value(id).followers)
+        gone << follower.username;
     m_held.remove(id);
+    tellChanged(id, gone);
     return answer(Success);
 }
 
@@ -516,6 +544,7 @@ ScriptedReply ChannelTestService::editPost(const QJsonObject &request, const QSt
         if (post.value(MessageIdKey).toString() != text(request, "MessageID"))
             continue;
         post.insert(QStringLiteral("MESSAGE_BODY"), text(request, "NewBody"));
+        tellChanged(held.key());
         return answer(Success);
     }
     return answer(NoSuchPost);
@@ -556,6 +585,7 @@ ScriptedReply ChannelTestService::deletePosts(const QJsonObject &request, const 
             if (ids.contains(held->posts.at(i).value(MessageIdKey).toString()))
                 held->posts.removeAt(i);
         }
+        tellChanged(held.key());
         return answer(Success);
     }
     for (int i = m_posts.size() - 1; i >= 0; --i) {
@@ -578,4 +608,38 @@ ScriptedReply ChannelTestService::changeRole(const QJsonObject &request, const Q
             follower.role = role;
     }
     return answer(Success);
+}
+
+QJsonObject ChannelTestService::keptState() const
+{
+    QJsonArray kept;
+    for (const HeldChannel &channel : m_held) {
+        QJsonArray followers;
+        for (const Follower &follower : channel.followers)
+            followers.append(QJsonObject{{UsernameKey, follower.username}, {QStringLiteral("Role"), follower.role}});
+        QJsonArray posts;
+        for (const QJsonObject &post : channel.posts)
+            posts.append(post);
+        kept.append(QJsonObject{{KeptRecordKey, channel.record}, {KeptFollowersKey, followers}, {KeptPostsKey, posts}});
+    }
+    return QJsonObject{{KeptChannelsKey, kept}};
+}
+
+bool ChannelTestService::restoreKeptState(const QJsonObject &state)
+{
+    if (!state.value(KeptChannelsKey).isArray())
+        return false;
+    m_held.clear();
+    for (const QJsonValue &value : state.value(KeptChannelsKey).toArray()) {
+        const QJsonObject kept = value.toObject();
+        HeldChannel channel;
+        channel.record = kept.value(KeptRecordKey).toObject();
+        for (const QJsonValue &follower : kept.value(KeptFollowersKey).toArray())
+            channel.followers.append(Follower{text(follower.toObject(), "Username"), text(follower.toObject(), "Role")});
+        for (const QJsonValue &post : kept.value(KeptPostsKey).toArray())
+            channel.posts.append(post.toObject());
+        if (!text(channel.record, "ChannelID").isEmpty())
+            m_held.insert(text(channel.record, "ChannelID"), channel);
+    }
+    return true;
 }

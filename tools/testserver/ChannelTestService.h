@@ -60,6 +60,16 @@ public:
     // channel's follower list names; empty for a user it does not know.
     using Profiles = std::function<QJsonObject(const QString &username)>;
     void setProfiles(const Profiles &profiles);
+    // Told after a held channel's followers or posts changed (also when it was made or
+    // deleted), with those who follow it no more.
+    using Changed = std::function<void(const QString &channelId, const QStringList &gone)>;
+    void setChanged(const Changed &changed) { m_changed = changed; }
+
+    // The held channels (records, followers, posts) as JSON, and the service made to hold
+    // the channels such JSON names (in place of those it held); false, holding nothing new,
+    // for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
 
     // The channel ids of the accepted joins, in order.
     QStringList joins() const { return m_joins; }
@@ -76,6 +86,8 @@ public:
     // The held channels `username` follows, as "User List" names them (with the user's
     // role), by id.
     QJsonArray channelsOf(const QString &username) const;
+    // The followers of a held channel, in the order they came.
+    QStringList followersOf(const QString &channelId) const;
     // The follower's role word in a held channel; empty for somebody who does not follow.
     QString roleIn(const QString &channelId, const QString &username) const;
     QStringList heldPostIds(const QString &channelId) const;
@@ -123,6 +135,7 @@ private:
     void serveLookups();
     // Whether the user owns or administers the held channel.
     bool mayAdminister(const QString &channelId, const QString &username) const;
+    void tellChanged(const QString &channelId, const QStringList &gone = {}) const;
 
     TestHttpServer *m_server;
     const WebApiTestService *m_service;
@@ -151,6 +164,7 @@ private:
     QMap<QString, HeldChannel> m_held;
     LookupFallback m_lookupFallback;
     Profiles m_profiles;
+    Changed m_changed;
     bool m_lookupsServed = false;
     QList<QPair<QString, QString>> m_roleChanges;
     QStringList m_takenLinks;

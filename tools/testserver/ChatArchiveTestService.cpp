@@ -127,7 +127,9 @@ bool ChatArchiveTestService::addRouted(const ChatServerRecord::Message &message)
         keys.insert(kSendTime, QString::number(message.sendTime()));
         routed.insert(kMessagePart, keys);
     }
-    insertByTime(history, routed);
+    // In the order the server routed them: the senders' clocks may disagree by a little,
+    // and an answer must never page out before what it answers.
+    history.append(routed);
     return true;
 }
 

@@ -19,9 +19,10 @@ class WebApiTestService;
 // compact archive items sent oldest first; an anchor that is not in the history gets an
 // empty page with nothing more. One-to-one chats ("User Chat Archive", also a bot's) and
 // groups ("Group Archive"). Besides the messages it is given, it keeps those the chat server
-// routed (`addRouted`): each content message as an item, seen by its addressee once a seen
-// notice names it; a deletion, an edit, or a chat cleared or deleted by its owner applied
-// as the owner sees it. Requests must be signed by an account of the web-API service.
+// routed (`addRouted`), after what it holds, in the order routed: each content message as an
+// item, seen by its addressee once a seen notice names it; a deletion, an edit, or a chat
+// cleared or deleted by its owner applied as the owner sees it. Requests must be signed by
+// an account of the web-API service.
 // Installs its routes on the server given; owned by the test.
 class ChatArchiveTestService
 {

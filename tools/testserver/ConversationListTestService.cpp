@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray kListPath = "/CAPI/Conversation/List/";
@@ -18,6 +20,11 @@ const QString kType = QStringLiteral("Type");
 const QString kLastMessage = QStringLiteral("LastMessage");
 const QString kDeleted = QStringLiteral("DELETED");
 constexpr int kSignatureRefused = 311;
+const QString kKeptClock = QStringLiteral("clock");
+const QString kKeptOwners = QStringLiteral("owners");
+const QString kKeptEntry = QStringLiteral("entry");
+const QString kKeptChangedAt = QStringLiteral("changedAt");
+const QString kKeptRemoved = QStringLiteral("removed");
 
 QString bareId(const QJsonObject &entry)
 {
@@ -106,4 +113,39 @@ ScriptedReply ConversationListTestService::answer(const QString &signer, qint64 
     return ScriptedReply::json({{kResultCode, 200},
                                 {kRequestTime, QString::number(clock)},
                                 {kConversations, conversations}});
+}
+
+QJsonObject ConversationListTestService::keptState() const
+{
+    QJsonObject owners;
+    for (auto owner = entries.cbegin(); owner != entries.cend(); ++owner) {
+        QJsonArray kept;
+        for (const Entry &entry : owner.value())
+            kept.append(QJsonObject{{kKeptEntry, entry.json},
+                                    {kKeptChangedAt, QString::number(entry.changedAt)},
+                                    {kKeptRemoved, entry.removed}});
+        owners.insert(owner.key(), kept);
+    }
+    return QJsonObject{{kKeptClock, QString::number(clock)}, {kKeptOwners, owners}};
+}
+
+bool ConversationListTestService::restoreKeptState(const QJsonObject &state)
+{
+    bool ok = false;
+    const qint64 keptClock = state.value(kKeptClock).toString().toLongLong(&ok);
+    if (!ok || !state.value(kKeptOwners).isObject())
+        return false;
+    entries.clear();
+    const QJsonObject owners = state.value(kKeptOwners).toObject();
+    for (auto owner = owners.constBegin(); owner != owners.constEnd(); ++owner) {
+        for (const QJsonValue &value : owner.value().toArray()) {
+            const QJsonObject kept = value.toObject();
+            const QJsonObject json = kept.value(kKeptEntry).toObject();
+            entries[owner.key()].insert(bareId(json), Entry{json, kept.value(kKeptChangedAt).toString().toLongLong(),
+                                                             kept.value(kKeptRemoved).toBool()});
+        }
+    }
+    // Updates asked for from a time of the earlier run still see every later change.
+    clock = std::max(clock, keptClock);
+    return true;
 }

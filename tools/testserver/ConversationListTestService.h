@@ -35,6 +35,10 @@ public:
     void putConversation(const QJsonObject &entry, const QString &owner = QString());
     // Takes the conversation out of the list; updates report it as deleted.
     void removeConversation(const QString &id, const QString &owner = QString());
+    // The conversations of every account (and the clock) as JSON, and the service made to hold what such JSON names (in
+    // place of what it held); false, holding nothing new, for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
     // Run before each list or update is answered (the chat server's record read on, say).
     void setBeforeAnswer(const std::function<void()> &before) { beforeAnswer = before; }
 

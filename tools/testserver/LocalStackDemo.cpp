@@ -5,6 +5,7 @@
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/ChatBackgroundTestService.h"
 #include "testserver/ContactsTestService.h"
+#include "testserver/ConversationFeed.h"
 #include "testserver/ConversationListTestService.h"
 #include "testserver/FileUploadTestService.h"
 #include "testserver/GroupsTestService.h"
@@ -100,22 +101,6 @@ QString undatedEntry(const QJsonObject &demo)
     return QString();
 }
 
-QJsonObject conversation(const QString &id, const QString &type, const QString &lastId, qint64 lastTime,
-                         const QString &lastMessage = QString())
-{
-    QJsonObject entry{{QStringLiteral("Id"), id},
-                      {QStringLiteral("Type"), type},
-                      {QStringLiteral("LastMessageId"), lastId},
-                      {QStringLiteral("LastMessageTime"), QString::number(lastTime)},
-                      {QStringLiteral("LastMessageState"), QStringLiteral("3")},
-                      {QStringLiteral("UnreadCount"), QStringLiteral("0")},
-                      {QStringLiteral("Mute"), QStringLiteral("0")},
-                      {QStringLiteral("Pinned"), QStringLiteral("0")}};
-    if (!lastMessage.isEmpty())
-        entry.insert(QStringLiteral("LastMessage"), lastMessage);
-    return entry;
-}
-
 QJsonObject textMessage(const QString &majorType, qint64 time, const QString &userId)
 {
     return QJsonObject{{QStringLiteral("MAJOR_TYPE"), majorType},
@@ -155,11 +140,13 @@ void serveChat(const Context &c, const QJsonArray &messages)
     }
     for (const QString &owner : {c.accounts.first, c.accounts.second}) {
         const QString partner = owner == c.accounts.first ? c.accounts.second : c.accounts.first;
-        const QString last = ConversationListTestService::stanzaText(QStringLiteral("chat"), lastSender + QLatin1Char('@') + c.accounts.chatHost,
-                                        (lastSender == owner ? partner : owner) + QLatin1Char('@') + c.accounts.chatHost,
-                                        lastId, lastText, textKeys(QStringLiteral("SIMPLE_CHAT"), lastTime));
+        const QString last = ConversationListTestService::stanzaText(
+                QStringLiteral("chat"), lastSender + QLatin1Char('@') + c.accounts.chatHost,
+                (lastSender == owner ? partner : owner) + QLatin1Char('@') + c.accounts.chatHost, lastId, lastText,
+                textKeys(QStringLiteral("SIMPLE_CHAT"), lastTime));
         c.services.conversations->putConversation(
-                conversation(partner + QLatin1Char('@') + c.accounts.chatHost, QStringLiteral("USER"), lastId, lastTime, last),
+                ConversationFeed::entry(partner + QLatin1Char('@') + c.accounts.chatHost, QStringLiteral("USER"), lastId,
+                                        lastTime, last),
                 owner);
     }
 }
@@ -197,12 +184,13 @@ void serveGroup(const Context &c, const QJsonObject &group)
         c.services.archive->addGroupItem(id, ChatArchiveTestService::item(senderAddress, lastId, text(entry, "text"),
                                                                           textMessage(QStringLiteral("GROUP_CHAT"), lastTime, sender)));
         // A room message comes from the room, the member's address as the nickname.
-        last = ConversationListTestService::stanzaText(QStringLiteral("groupchat"),
-                          id + QLatin1Char('@') + c.accounts.groupHost + QLatin1Char('/') + senderAddress, QString(),
-                          lastId, text(entry, "text"), textKeys(QStringLiteral("GROUP_CHAT"), lastTime));
+        last = ConversationListTestService::stanzaText(
+                QStringLiteral("groupchat"), id + QLatin1Char('@') + c.accounts.groupHost + QLatin1Char('/') + senderAddress,
+                QString(), lastId, text(entry, "text"), textKeys(QStringLiteral("GROUP_CHAT"), lastTime));
     }
     for (const QString &member : qAsConst(memberNames))
-        c.services.conversations->putConversation(conversation(id, QStringLiteral("GROUP"), lastId, lastTime, last), member);
+        c.services.conversations->putConversation(
+                ConversationFeed::entry(id, QStringLiteral("GROUP"), lastId, lastTime, last), member);
 }
 
 QJsonObject pollPost(const Context &c, const QJsonObject &poll)
@@ -291,21 +279,10 @@ bool serveChannel(const Context &c, const QJsonObject &channel)
         posts.prepend(post);
     }
     c.services.channels->addChannel(record, followers, posts);
-    if (posts.isEmpty())
-        return true;
-    const QJsonObject newest = posts.constFirst();
-    const qint64 lastTime = qint64(newest.value(QStringLiteral("SEND_TIME_IN_GMT")).toDouble());
-    const QString lastId = newest.value(QStringLiteral("MESSAGE_ID")).toString();
-    const QString last = ConversationListTestService::stanzaText(QStringLiteral("chat"), id + QLatin1Char('@') + c.accounts.chatHost, QString(), lastId,
-                                    newest.value(QStringLiteral("MESSAGE_BODY")).toString(),
-                                    {{QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
-                                     {QStringLiteral("MINOR_TYPE"), newest.value(QStringLiteral("MINOR_TYPE")).toString()},
-                                     {QStringLiteral("CHANNEL_ID"), id},
-                                     {QStringLiteral("SEND_TIME_IN_GMT"), QString::number(lastTime)}});
     for (const QString &account : {c.accounts.first, c.accounts.second}) {
         if (!c.services.channels->roleIn(id, account).isEmpty())
-            c.services.conversations->putConversation(conversation(id, QStringLiteral("CHANNEL"), lastId, lastTime, last),
-                                                      account);
+            c.services.conversations->putConversation(
+                    ConversationFeed::channelEntry(id, posts.value(0), c.accounts.chatHost), account);
     }
     return true;
 }
@@ -326,7 +303,8 @@ void serveBot(const Context &c, const QJsonObject &bot)
     if (!bot.value(QStringLiteral("met")).toBool())
         return;
     c.services.conversations->putConversation(
-            conversation(id + QLatin1Char('@') + c.accounts.botHost, QStringLiteral("BOT"), QString(), c.firstDayStart() - kMinuteMs),
+            ConversationFeed::entry(id + QLatin1Char('@') + c.accounts.botHost, QStringLiteral("BOT"), QString(),
+                                    c.firstDayStart() - kMinuteMs),
             c.accounts.first);
 }
 

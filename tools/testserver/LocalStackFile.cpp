@@ -23,6 +23,8 @@ const QString kBots = QStringLiteral("bots");
 const QString kBot = QStringLiteral("bot");
 const QString kDemoDay = QStringLiteral("demoDay");
 const QString kChatRecord = QStringLiteral("chatRecord");
+const QString kServerState = QStringLiteral("serverState");
+const QString kServerFiles = QStringLiteral("serverFiles");
 const QString kServerIdentity = QStringLiteral("localstack-server");
 const QString kAuthorityIdentity = QStringLiteral("localstack-authority");
 

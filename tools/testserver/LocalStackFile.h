@@ -33,6 +33,10 @@ extern const QString kDemoDay;
 // The chat server's record of the messages it routed, which the test server answers the
 // chat archives from.
 extern const QString kChatRecord;
+// What the test server keeps between its runs: its state file and the folder of the files
+// uploaded to it.
+extern const QString kServerState;
+extern const QString kServerFiles;
 // The web server's identity in the kept certificate folder.
 extern const QString kServerIdentity;
 extern const QString kAuthorityIdentity;

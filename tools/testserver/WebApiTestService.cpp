@@ -332,6 +332,25 @@ ScriptedReply WebApiTestService::terminateReply(const QJsonObject &body, const Q
     return ScriptedReply::json(withResult({}, 404));
 }
 
+QJsonObject WebApiTestService::keptState() const
+{
+    QJsonObject kept;
+    for (auto it = sessionsByAccount.cbegin(); it != sessionsByAccount.cend(); ++it)
+        kept.insert(it.key(), it.value());
+    return QJsonObject{{kSessions, kept}};
+}
+
+bool WebApiTestService::restoreKeptState(const QJsonObject &state)
+{
+    if (!state.value(kSessions).isObject())
+        return false;
+    sessionsByAccount.clear();
+    const QJsonObject kept = state.value(kSessions).toObject();
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        sessionsByAccount.insert(it.key(), it.value().toArray());
+    return true;
+}
+
 QString WebApiTestService::tokenOf(const QString &username) const
 {
     for (const Account &account : accounts()) {

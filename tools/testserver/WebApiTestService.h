@@ -63,6 +63,10 @@ public:
     // each list.
     void setSessions(const QJsonArray &list) { sessionsByAccount.insert(username, list); }
     QJsonArray currentSessions() const { return sessionsByAccount.value(username); }
+    // Every account's sessions as JSON, and the sessions made those such JSON names; false,
+    // keeping the sessions, for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
 
     QString issuedToken() const { return token; }
     QString issuedUsername() const { return username; }

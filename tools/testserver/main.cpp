@@ -14,11 +14,12 @@
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/ChatBackgroundTestService.h"
-#include "testserver/ChatRecordFeed.h"
+#include "testserver/ConversationFeed.h"
 #include "testserver/ContactsTestService.h"
 #include "testserver/ConversationListTestService.h"
 #include "testserver/FileUploadTestService.h"
 #include "testserver/GroupsTestService.h"
+#include "testserver/KeptServerState.h"
 #include "testserver/LandingTestService.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
@@ -76,6 +77,24 @@ bool serveStack(const QJsonObject &stack, WebApiTestService &service, ContactsTe
                          out << LocalStackFile::kCodeLine << number << ": " << code << Qt::endl;
                      });
     return true;
+}
+
+// The services' parts of the state the stack keeps between runs, by name.
+void keepState(KeptServerState &kept, WebApiTestService &service, ContactsTestService &contacts, GroupsTestService &groups,
+               ChannelTestService &channels, ConversationListTestService &conversations, PostFeedbackTestService &feedback,
+               FileUploadTestService &uploads)
+{
+    const auto part = [&kept](const char *name, auto &keeper) {
+        kept.add({QLatin1String(name), [&keeper] { return keeper.keptState(); },
+                  [&keeper](const QJsonObject &state) { return keeper.restoreKeptState(state); }});
+    };
+    part("sessions", service);
+    part("profiles", contacts);
+    part("groups", groups);
+    part("channels", channels);
+    part("conversations", conversations);
+    part("polls", feedback);
+    part("files", uploads);
 }
 
 } // namespace
@@ -144,7 +163,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     LandingTestService landing(&server, &service);
-    std::unique_ptr<ChatRecordFeed> feed;
+    std::unique_ptr<KeptServerState> kept;
+    std::unique_ptr<ConversationFeed> feed;
     // The stack's client opens the service's web pages on this server.
     std::unique_ptr<StackWebSite> webSite = stack.isEmpty() ? nullptr : std::make_unique<StackWebSite>(&server, &channels);
     if (stack.isEmpty()) {
@@ -181,13 +201,28 @@ int main(int argc, char *argv[])
             out << "the demo content is incomplete: " << missing << Qt::endl;
             return 1;
         }
-        // What the accounts wrote, as the chat server routed it, on top of the demo.
-        feed = std::make_unique<ChatRecordFeed>(stack.value(LocalStackFile::kChatRecord).toString(),
-                                                ChatRecordFeed::Hosts{names.chatHost, names.groupHost, names.botHost},
-                                                &archive, &conversations, &groups);
+        // What the accounts did in earlier runs, in place of the demo as it was served, and
+        // what they wrote, as the chat server routed it.
+        uploads.setKeptFolder(stack.value(LocalStackFile::kServerFiles).toString());
+        kept = std::make_unique<KeptServerState>(stack.value(LocalStackFile::kServerState).toString());
+        keepState(*kept, service, contacts, groups, channels, conversations, feedback, uploads);
+        QString error;
+        if (!kept->restore(&error)) {
+            out << "the kept state is refused: " << error << " (start the stack with --fresh to begin anew)" << Qt::endl;
+            return 1;
+        }
+        feed = std::make_unique<ConversationFeed>(stack.value(LocalStackFile::kChatRecord).toString(),
+                                                  ConversationFeed::Hosts{names.chatHost, names.groupHost, names.botHost},
+                                                  &archive, &conversations, &groups, &channels);
         archive.setBeforeAnswer([&feed] { feed->readOn(); });
         conversations.setBeforeAnswer([&feed] { feed->readOn(); });
+        groups.setMembersChanged([&feed](const QString &id, const QStringList &gone) { feed->groupChanged(id, gone); });
+        channels.setChanged([&feed](const QString &id, const QStringList &gone) { feed->channelChanged(id, gone); });
         feed->readOn();
+        QObject::connect(&server, &TestHttpServer::requestAnswered, &app, [&kept, &out] {
+            if (!kept->save())
+                out << "the test server's state could not be written" << Qt::endl;
+        });
     }
     out << LocalStackFile::kWebApiLine << server.baseUrl() << " (KELVANI_WEBAPI_URL)\n"
         << LocalStackFile::kStickerLine << stickerServer.baseUrl() << " (KELVANI_STICKER_URL)" << Qt::endl;

@@ -97,6 +97,8 @@ private slots:
     void peerAndBotAnswer();
     void whatIsWrittenIsInTheArchives_data();
     void whatIsWrittenIsInTheArchives();
+    void whatIsDoneStaysAfterARestart_data();
+    void whatIsDoneStaysAfterARestart();
     void stopEndsEveryChildAndARestartKeepsTheSecrets();
     void aLaterRunOnTheFolderKeepsTheChatServersAddress();
     void accountsWrittenByTheRigSignIn_data();
@@ -108,10 +110,14 @@ private:
     // This process's service addresses and certificates become the running stack's.
     void pointAtTheStack();
     // The reply to a procedure signed by the account (0: the first, 1: the second), as its
-    // client would send it; empty when none came.
+    // client would send it, with its result under "ResultCode"; empty when none came.
     QJsonObject replyTo(int procedure, const QVariantMap &inputs, int account = 0);
     // The send times of the demo chat's newest page.
     QList<qint64> demoChatTimes();
+    // Stops the stack and starts it again on its folder, with the answering peer.
+    bool restart();
+    // The values a reply holds at each path ("a/b;c", see valuesAt), joined by ";".
+    static QString valuesOf(const QJsonObject &reply, const QString &paths);
     // Signs the first account in on the chat server, in the demo group's room too.
     bool signInToTheGroup(ChatPeer &me);
     // The state digit of an own message in the chat with `partner`'s newest page.
@@ -340,13 +346,16 @@ QJsonObject tst_LocalStack::replyTo(int procedure, const QVariantMap &inputs, in
     settings->setSetting(ApiKeys::PhoneNo, signer.value(LocalStackFile::kNumber).toString());
     KelvaniWebApi api;
     QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
+    QSignalSpy results(api.handler(), &ProcedureHandler::result);
     QHash<QString, QJsonValue> values;
     for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
         values.insert(it.key(), QJsonValue::fromVariant(it.value()));
     api.handler()->start(ApiProcedure::Type(procedure), values);
-    if (!QTest::qWaitFor([&] { return !reports.isEmpty(); }, kWaitMs))
+    if (!QTest::qWaitFor([&] { return !results.isEmpty(); }, kWaitMs))
         return QJsonObject();
-    return reports.constFirst().at(1).toJsonObject();
+    QJsonObject reply = reports.isEmpty() ? QJsonObject() : reports.constFirst().at(1).toJsonObject();
+    reply.insert(QStringLiteral("ResultCode"), results.constFirst().at(1).toInt());
+    return reply;
 }
 
 QList<qint64> tst_LocalStack::demoChatTimes()
@@ -565,6 +574,83 @@ QString tst_LocalStack::ownState(const QString &partner, const QString &messageI
             return item.toObject().value(QStringLiteral("MS")).toString();
     }
     return QString();
+}
+
+void tst_LocalStack::whatIsDoneStaysAfterARestart_data()
+{
+    QTest::addColumn<QVariantList>("steps");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QVariantMap>("lookInputs");
+    QTest::addColumn<QString>("paths");
+    QTest::addColumn<QString>("expected");
+    const auto step = [](ApiProcedure::Type procedure, const QVariantMap &inputs) {
+        return QVariantList{int(procedure), inputs};
+    };
+    const QVariantMap newGroup{{"GroupJID", "g_left_before"}, {"GroupName", "Left"}, {"GroupAvatarURL", ""},
+                               {"GroupAvatarThumbnailURL", ""}, {"Description", ""},
+                               {"Members", QVariantList{QVariantMap{{"Username", "u_demo_first"}, {"Role", "ADMIN"}}}}};
+    const QVariantMap newChannel{{"ChannelID", "kept_news"}, {"Name", "Kept"}, {"CategoryID", "1"}, {"AvatarURL", ""},
+                                 {"AvatarThumbnailURL", ""}, {"Members", QVariantList()}, {"ReplyAllowed", "0"},
+                                 {"Description", "first words"}};
+    QTest::newRow("a group left stays left")
+            << QVariantList{step(ApiProcedure::GroupCreate, newGroup), step(ApiProcedure::GroupLeave, {{"GroupJID", "g_left_before"}})}
+            << int(ApiProcedure::GroupData) << QVariantMap{{"GroupJID", "g_left_before"}} << "MyRole;MembersCount" << "NONE;0";
+    QTest::newRow("a channel made, edited and posted in")
+            << QVariantList{step(ApiProcedure::CreateChannel, newChannel),
+                            step(ApiProcedure::ChannelEdit, {{"ChannelID", "kept_news"}, {"Name", "Kept News"}, {"AvatarURL", ""},
+                                                             {"AvatarThumbnailURL", ""}, {"Description", "better words"},
+                                                             {"ReplyAllowed", "0"}, {"Link", "kept_news"}}),
+                            step(ApiProcedure::ChannelSendMessage, {{"ChannelID", "kept_news"}, {"MessageID", "kept-post-1"},
+                                                                    {"MessageBody", "a kept post"}, {"MessageParams", "{}"}})}
+            << int(ApiProcedure::ChannelData) << QVariantMap{{"ChannelID", "kept_news"}} << "Name;Description;MyRole"
+            << "Kept News;better words;OWNER";
+    QTest::newRow("a channel's posts")
+            << QVariantList() << int(ApiProcedure::ChannelArchive)
+            << QVariantMap{{"ChannelID", "kept_news"}, {"Offset", ""}, {"Count", "20"}, {"MessageID", ""}}
+            << "Messages/*/MESSAGE_BODY" << "a kept post";
+    QTest::newRow("the own profile")
+            << QVariantList{step(ApiProcedure::SetProfile, {{"Nickname", "Sara K"}, {"Motto", "kept motto"},
+                                                            {"AvatarURL", "https://localhost/a.jpg"},
+                                                            {"AvatarThumbnailURL", "https://localhost/a_t.jpg"}, {"KelvaniId", ""}})}
+            << int(ApiProcedure::UserProfile) << QVariantMap() << "Members/*/Nickname;Members/*/Motto;Members/*/AvatarURL"
+            << "Sara K;kept motto;https://localhost/a.jpg";
+    QTest::newRow("the signed-in device") << QVariantList() << int(ApiProcedure::ActiveSessions) << QVariantMap()
+                                          << "Sessions/*/OnlineStatus" << "1";
+}
+
+// What the accounts did (a group left, a channel made, edited and posted in, the own
+// profile, the device signed in) is as they left it after the stack stops and starts again.
+void tst_LocalStack::whatIsDoneStaysAfterARestart()
+{
+    QFETCH(QVariantList, steps);
+    QFETCH(int, look);
+    QFETCH(QVariantMap, lookInputs);
+    QFETCH(QString, paths);
+    QFETCH(QString, expected);
+    for (const QVariant &step : steps) {
+        const QVariantList parts = step.toList();
+        QCOMPARE(replyTo(parts.at(0).toInt(), parts.at(1).toMap()).value(QStringLiteral("ResultCode")).toInt(), 200);
+    }
+    QCOMPARE(valuesOf(replyTo(look, lookInputs), paths), expected);
+    QVERIFY(restart());
+    QCOMPARE(valuesOf(replyTo(look, lookInputs), paths), expected);
+}
+
+bool tst_LocalStack::restart()
+{
+    m_stack->stop();
+    if (!m_stack->start() || !m_stack->startPeer())
+        return false;
+    pointAtTheStack();
+    return true;
+}
+
+QString tst_LocalStack::valuesOf(const QJsonObject &reply, const QString &paths)
+{
+    QStringList found;
+    for (const QString &keys : paths.split(QLatin1Char(';')))
+        found << valuesAt(reply, keys.split(QLatin1Char('/')));
+    return found.join(QLatin1Char(';'));
 }
 
 void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()

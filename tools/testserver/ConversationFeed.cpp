@@ -1,5 +1,6 @@
-#include "testserver/ChatRecordFeed.h"
+#include "testserver/ConversationFeed.h"
 
+#include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/ConversationListTestService.h"
 #include "testserver/GroupsTestService.h"
@@ -11,6 +12,7 @@ namespace {
 const QString kUserType = QStringLiteral("USER");
 const QString kBotType = QStringLiteral("BOT");
 const QString kGroupType = QStringLiteral("GROUP");
+const QString kChannelType = QStringLiteral("CHANNEL");
 const QString kMessagePart = QStringLiteral("M");
 const QString kSender = QStringLiteral("F");
 const QString kId = QStringLiteral("I");
@@ -45,13 +47,48 @@ QList<QPair<QString, QString>> bodiesOf(const QJsonObject &message)
 
 } // namespace
 
-ChatRecordFeed::ChatRecordFeed(const QString &recordPath, const Hosts &hosts, ChatArchiveTestService *archive,
-                               ConversationListTestService *conversations, const GroupsTestService *groups)
-    : m_record(recordPath), m_hosts(hosts), m_archive(archive), m_conversations(conversations), m_groups(groups)
+ConversationFeed::ConversationFeed(const QString &recordPath, const Hosts &hosts, ChatArchiveTestService *archive,
+                                   ConversationListTestService *conversations, const GroupsTestService *groups,
+                                   const ChannelTestService *channels)
+    : m_record(recordPath), m_hosts(hosts), m_archive(archive), m_conversations(conversations), m_groups(groups),
+      m_channels(channels)
 {
 }
 
-void ChatRecordFeed::readOn()
+void ConversationFeed::groupChanged(const QString &groupId, const QStringList &gone)
+{
+    for (const QString &member : gone)
+        m_conversations->removeConversation(groupId, member);
+    listGroup(groupId);
+}
+
+void ConversationFeed::channelChanged(const QString &channelId, const QStringList &gone)
+{
+    for (const QString &follower : gone)
+        m_conversations->removeConversation(channelId, follower);
+    const QJsonObject newest = m_channels->heldPosts(channelId).value(0);
+    for (const QString &follower : m_channels->followersOf(channelId))
+        m_conversations->putConversation(channelEntry(channelId, newest, m_hosts.chat), follower);
+}
+
+QJsonObject ConversationFeed::channelEntry(const QString &channelId, const QJsonObject &newestPost, const QString &chatHost)
+{
+    if (newestPost.isEmpty())
+        return entry(channelId, kChannelType, QString(), 0, QString());
+    const QString lastId = newestPost.value(QStringLiteral("MESSAGE_ID")).toString();
+    const qint64 lastTime = qint64(newestPost.value(QStringLiteral("SEND_TIME_IN_GMT")).toDouble());
+    // A post reaches a follower from the channel's address.
+    const QString last = ConversationListTestService::stanzaText(
+            QStringLiteral("chat"), channelId + QLatin1Char('@') + chatHost, QString(), lastId,
+            newestPost.value(QStringLiteral("MESSAGE_BODY")).toString(),
+            {{QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
+             {kMinorType, newestPost.value(kMinorType).toString()},
+             {QStringLiteral("CHANNEL_ID"), channelId},
+             {QStringLiteral("SEND_TIME_IN_GMT"), QString::number(lastTime)}});
+    return entry(channelId, kChannelType, lastId, lastTime, last);
+}
+
+void ConversationFeed::readOn()
 {
     for (QList<ChatServerRecord::Message> messages = m_record.readNew(); !messages.isEmpty();
          messages = m_record.readNew()) {
@@ -83,7 +120,7 @@ void ChatRecordFeed::readOn()
     }
 }
 
-void ChatRecordFeed::listChat(const QString &owner, const QString &partner, const QString &partnerHost)
+void ConversationFeed::listChat(const QString &owner, const QString &partner, const QString &partnerHost)
 {
     int unseen = 0;
     const QJsonObject newest = m_archive->newestChatItem(owner, partner, &unseen);
@@ -98,11 +135,11 @@ void ChatRecordFeed::listChat(const QString &owner, const QString &partner, cons
                                                        bodiesOf(newest.value(kMessagePart).toObject()));
     }
     m_conversations->putConversation(
-            entry(partner + QLatin1Char('@') + partnerHost, bot ? kBotType : kUserType, newest, bot ? 0 : unseen, last),
+            itemEntry(partner + QLatin1Char('@') + partnerHost, bot ? kBotType : kUserType, newest, bot ? 0 : unseen, last),
             owner);
 }
 
-void ChatRecordFeed::listGroup(const QString &groupId)
+void ConversationFeed::listGroup(const QString &groupId)
 {
     for (const QString &member : m_groups->memberNames(groupId)) {
         const QJsonObject newest = m_archive->newestGroupItem(member, groupId);
@@ -115,18 +152,25 @@ void ChatRecordFeed::listGroup(const QString &groupId)
                     QString(), newest.value(kId).toString(), newest.value(kBody).toString(),
                     bodiesOf(newest.value(kMessagePart).toObject()));
         }
-        m_conversations->putConversation(entry(groupId, kGroupType, newest, 0, last), member);
+        m_conversations->putConversation(itemEntry(groupId, kGroupType, newest, 0, last), member);
     }
 }
 
-QJsonObject ChatRecordFeed::entry(const QString &id, const QString &type, const QJsonObject &item, int unseen,
-                                  const QString &lastMessage)
+QJsonObject ConversationFeed::itemEntry(const QString &id, const QString &type, const QJsonObject &item, int unseen,
+                                        const QString &lastMessage)
+{
+    return entry(id, type, item.value(kId).toString(), ChatArchiveTestService::sendTimeOf(item), lastMessage,
+                 item.value(kState).toString(QStringLiteral("3")), unseen);
+}
+
+QJsonObject ConversationFeed::entry(const QString &id, const QString &type, const QString &lastId, qint64 lastTime,
+                                    const QString &lastMessage, const QString &lastState, int unseen)
 {
     QJsonObject listed{{QStringLiteral("Id"), id},
                        {QStringLiteral("Type"), type},
-                       {QStringLiteral("LastMessageId"), item.value(kId).toString()},
-                       {QStringLiteral("LastMessageTime"), QString::number(ChatArchiveTestService::sendTimeOf(item))},
-                       {QStringLiteral("LastMessageState"), item.value(kState).toString(QStringLiteral("3"))},
+                       {QStringLiteral("LastMessageId"), lastId},
+                       {QStringLiteral("LastMessageTime"), QString::number(lastTime)},
+                       {QStringLiteral("LastMessageState"), lastState},
                        {QStringLiteral("UnreadCount"), QString::number(unseen)},
                        {QStringLiteral("Mute"), QStringLiteral("0")},
                        {QStringLiteral("Pinned"), QStringLiteral("0")}};
