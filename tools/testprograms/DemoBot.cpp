@@ -45,8 +45,8 @@ private:
 
 } // namespace
 
-DemoBot::DemoBot(const QJsonObject &bot, const ServerInfo &account, QObject *parent)
-    : QObject(parent), m_bot(bot), m_id(bot.value(QStringLiteral("id")).toString())
+DemoBot::DemoBot(const QJsonObject &bot, const ServerInfo &account, const QString &answeredFile, QObject *parent)
+    : QObject(parent), m_bot(bot), m_id(bot.value(QStringLiteral("id")).toString()), m_answered(answeredFile)
 {
     // The keyboard travels as the Base64 of its rows' compact JSON.
     m_keyboard = QJsonDocument(bot.value(QStringLiteral("keyboard")).toArray()).toJson(QJsonDocument::Compact).toBase64();
@@ -70,7 +70,7 @@ QString DemoBot::answerTo(const QString &command, const QString &text) const
 
 void DemoBot::received(const Message &message, const QString &senderJid)
 {
-    if (message.majorType() != MessageMajorType::Bot)
+    if (message.majorType() != MessageMajorType::Bot || m_answered.contains(message.messageId()))
         return;
     const QString user = senderJid.section(QLatin1Char('/'), 0, 0);
     if (message.minorType() == MessageMinorType::Start) {
@@ -81,7 +81,10 @@ void DemoBot::received(const Message &message, const QString &senderJid)
         const QString command = message.messageBody().trimmed();
         answer(user, answerTo(command, message.botText().isEmpty() ? command : message.botText()));
         emit answered(user, command);
+    } else {
+        return;
     }
+    m_answered.add(message.messageId());
 }
 
 void DemoBot::answer(const QString &userAddress, const QString &text)

@@ -9,8 +9,13 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
+#include "runtime/SettingsStore.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
+#include "webapi/ApiKeys.h"
+#include "webapi/ApiProcedure.h"
+#include "webapi/KelvaniWebApi.h"
+#include "webapi/ProcedureHandler.h"
 #include "xmpp/ServerInfo.h"
 
 #include <QCoreApplication>
@@ -29,6 +34,8 @@ constexpr int kUsageError = 2;
 // How often the peer asks whether the chat server listens yet.
 constexpr int kChatServerProbeMs = 10;
 constexpr int kVoiceMs = 4000;
+// How often the peer asks which groups it is in.
+constexpr int kGroupsAskedMs = 2000;
 const QString kHashMethod = QStringLiteral("SHA256");
 
 struct MediaFile {
@@ -59,8 +66,9 @@ void printLine(const QString &line)
 
 } // namespace
 
-EchoPeer::EchoPeer(const QJsonObject &stack, const QString &mediaFolder, QObject *parent)
-    : QObject(parent), m_stack(stack), m_mediaFolder(mediaFolder)
+EchoPeer::EchoPeer(const QJsonObject &stack, const QString &folder, QObject *parent)
+    : QObject(parent), m_stack(stack), m_folder(folder), m_mediaFolder(folder + QStringLiteral("/media")),
+      m_answered(folder + QStringLiteral("/answered"))
 {
 }
 
@@ -78,9 +86,19 @@ bool EchoPeer::start()
     qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(m_stack.value(LocalStackFile::kChatCertificate).toString()));
     m_me = account.value(LocalStackFile::kUsername).toString();
     Globals::setUserName(m_me);
-    // Uploads are signed for the account, as its client signs them.
+    // Uploads and web-API requests are signed for the account, as its client signs them.
     Globals::setToken(account.value(LocalStackFile::kToken).toString());
     Globals::setHashMethod(kHashMethod);
+    SettingsStore *settings = SettingsStore::instance();
+    settings->setSetting(ApiKeys::Username, m_me);
+    settings->setSetting(ApiKeys::Token, account.value(LocalStackFile::kToken).toString());
+    settings->setSetting(ApiKeys::HashMethod, kHashMethod);
+    settings->setSetting(ApiKeys::PhoneNo, account.value(LocalStackFile::kNumber).toString());
+    m_api = std::make_unique<KelvaniWebApi>();
+    connect(m_api->handler(), &ProcedureHandler::replyReport, this, [this](ApiProcedure::Type procedure, const QJsonObject &reply) {
+        if (procedure == ApiProcedure::UserList)
+            joinGroups(reply);
+    });
 
     const QJsonObject demo = LocalStackDemo::data();
     QHash<QString, QJsonObject> accounts;
@@ -96,16 +114,24 @@ bool EchoPeer::start()
         ServerInfo botInfo;
         if (account.isEmpty() || !botInfo.fromJson(botRecord))
             return false;
-        m_bots.push_back(std::make_unique<DemoBot>(bot, botInfo));
+        m_bots.push_back(std::make_unique<DemoBot>(bot, botInfo,
+                                                   m_folder + QStringLiteral("/answered-") + bot.value(QStringLiteral("id")).toString()));
         connect(m_bots.back().get(), &DemoBot::answered, this, [](const QString &user, const QString &command) {
             printLine(QStringLiteral("bot answered %1 %2").arg(user, command));
         });
     }
 
     m_xmpp.startLoading();
-    connect(&m_xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, [] { printLine(LocalStackFile::kReadyLine); });
+    connect(&m_xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, this, [this] {
+        printLine(LocalStackFile::kReadyLine);
+        askForGroups();
+        m_groupsAsked.start();
+    });
+    m_groupsAsked.setInterval(kGroupsAskedMs);
+    connect(&m_groupsAsked, &QTimer::timeout, this, &EchoPeer::askForGroups);
     connect(&m_xmpp, &XMPPManager::incommingMessage, this, &EchoPeer::received);
-    m_xmpp.setXmppRooms({demo.value(QStringLiteral("group")).toObject().value(QStringLiteral("id")).toString()});
+    m_rooms = QStringList{demo.value(QStringLiteral("group")).toObject().value(QStringLiteral("id")).toString()};
+    m_xmpp.setXmppRooms(m_rooms);
     UploadManager *uploads = UploadManager::instance();
     connect(uploads, &UploadManager::uploadDone, this, &EchoPeer::uploaded);
     connect(uploads, &UploadManager::uploadFailed, this, [this](const QString &filePath) {
@@ -174,8 +200,39 @@ bool EchoPeer::asksFor(const QString &text, Media *media)
     return false;
 }
 
+void EchoPeer::askForGroups()
+{
+    m_api->handler()->start(ApiProcedure::UserList);
+}
+
+void EchoPeer::joinGroups(const QJsonObject &userList)
+{
+    QStringList rooms;
+    for (const QJsonValue &group : userList.value(QStringLiteral("PrivateGroups")).toArray())
+        rooms << group.toObject().value(QStringLiteral("GroupJID")).toString();
+    for (const QString &room : qAsConst(rooms)) {
+        if (!m_rooms.contains(room)) {
+            m_xmpp.setXmppRoom(room);
+            printLine(QStringLiteral("joined ") + room);
+        }
+    }
+    for (const QString &room : qAsConst(m_rooms)) {
+        if (!rooms.contains(room))
+            m_xmpp.removeXmppRoom(room);
+    }
+    m_rooms = rooms;
+}
+
 void EchoPeer::received(const Message &message)
 {
+    // A group notice may mean the account is in another group, or in one less.
+    if (message.minorType() >= MessageMinorType::GroupInvitation && message.minorType() <= MessageMinorType::GroupCreated) {
+        askForGroups();
+        return;
+    }
+    // A message the server hands again (after a restart) was answered already.
+    if (m_answered.contains(message.messageId()))
+        return;
     const bool oneToOne = message.majorType() == MessageMajorType::SimpleChat;
     // What the other account sends besides texts is told, for whoever waits for it.
     if ((message.minorType() == MessageMinorType::File || message.minorType() == MessageMinorType::Sticker)
@@ -197,6 +254,8 @@ void EchoPeer::received(const Message &message)
         send(media, message);
     else
         echo(message);
+    if (!m_answered.add(message.messageId()))
+        printLine(QStringLiteral("could not note the answer to ") + message.messageId());
     printLine(LocalStackFile::kEchoedLine + message.messageId());
 }
 

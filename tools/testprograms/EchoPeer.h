@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnsweredMessages.h"
+
 #include "managers/messaging/XMPPManager.h"
 #include "model/file/UploadRequest.h"
 
@@ -13,20 +15,24 @@
 #include <vector>
 
 class DemoBot;
+class KelvaniWebApi;
 
 // The local stack's answering peer: the messaging manager signed in as the stack's second
-// account, in the demo group's room too. It marks each text it reads in a one-to-one chat
-// seen and echoes it, echoes texts in the group, and answers three words with the media it
-// made at its start (a picture, a file and a voice message, through the client's own
-// upload road); the demo bots run beside it. Prints the lines the launcher reads. Main
-// thread of its own program.
+// account, in the room of every group the account is a member of (as "User List" names
+// them, asked at the start, every few seconds and whenever a group notice comes: the server
+// of a real service would invite it, the stack's test server has no chat connection). It marks each text it reads
+// in a one-to-one chat seen and echoes it, echoes texts in the groups, and answers three
+// words with the media it made at its start (a picture, a file and a voice message, through
+// the client's own upload road), each message once, also across restarts; the demo bots run
+// beside it. Prints the lines the launcher reads. Main thread of its own program.
 class EchoPeer : public QObject
 {
     Q_OBJECT
 
 public:
-    // `stack` is the stack file's object; the media are made in `mediaFolder`.
-    EchoPeer(const QJsonObject &stack, const QString &mediaFolder, QObject *parent = nullptr);
+    // `stack` is the stack file's object; the media and what was answered are kept in
+    // `folder`.
+    EchoPeer(const QJsonObject &stack, const QString &folder, QObject *parent = nullptr);
     ~EchoPeer() override;
 
     // Signs in once the chat server listens; false when the stack file names no usable
@@ -43,13 +49,21 @@ private:
     void send(Media media, const Message &asked);
     void uploaded(const QString &filePath, const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl);
     void makeMedia();
+    // Asks which groups the account is in; the answer's rooms are joined, the others left.
+    void askForGroups();
+    void joinGroups(const QJsonObject &userList);
 
     QJsonObject m_stack;
+    QString m_folder;
     QString m_mediaFolder;
+    AnsweredMessages m_answered;
+    std::unique_ptr<KelvaniWebApi> m_api;
+    QStringList m_rooms;
     QString m_me;
     XMPPManager m_xmpp;
     std::vector<std::unique_ptr<DemoBot>> m_bots;
     QTimer m_probe;
+    QTimer m_groupsAsked;
     // The uploads on their way, by file path: what their message will be.
     QHash<QString, Message> m_waiting;
     QHash<int, QString> m_media;

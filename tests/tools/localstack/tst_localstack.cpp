@@ -97,8 +97,11 @@ private slots:
     void peerAndBotAnswer();
     void whatIsWrittenIsInTheArchives_data();
     void whatIsWrittenIsInTheArchives();
+    void thePeerAnswersInAGroupItIsAddedTo();
     void whatIsDoneStaysAfterARestart_data();
     void whatIsDoneStaysAfterARestart();
+    void aMessageIsAnsweredOnceAlsoAfterARestart_data();
+    void aMessageIsAnsweredOnceAlsoAfterARestart();
     void stopEndsEveryChildAndARestartKeepsTheSecrets();
     void aLaterRunOnTheFolderKeepsTheChatServersAddress();
     void accountsWrittenByTheRigSignIn_data();
@@ -576,6 +579,51 @@ QString tst_LocalStack::ownState(const QString &partner, const QString &messageI
     return QString();
 }
 
+// A group the user makes with the other account has the answering peer in its room: a text
+// there is echoed by the peer, as in the demo group; the group is in both accounts' lists.
+void tst_LocalStack::thePeerAnswersInAGroupItIsAddedTo()
+{
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    QStringList peerLines;
+    QObject scope;
+    connect(m_stack.get(), &LocalStack::peerLine, &scope, [&peerLines](const QString &line) { peerLines << line; });
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const QString second = m_stack->username(LocalStack::Second);
+    const QString group = QStringLiteral("g_made_in_the_stack");
+    const QJsonArray members{QJsonObject{{QStringLiteral("Username"), first}, {QStringLiteral("Role"), QStringLiteral("ADMIN")}},
+                             QJsonObject{{QStringLiteral("Username"), second}, {QStringLiteral("Role"), QStringLiteral("MEMBER")}}};
+    const QJsonObject created = replyTo(ApiProcedure::GroupCreate, {{QStringLiteral("GroupJID"), group},
+                                                                    {QStringLiteral("GroupName"), QStringLiteral("Walkers")},
+                                                                    {QStringLiteral("GroupAvatarURL"), QString()},
+                                                                    {QStringLiteral("GroupAvatarThumbnailURL"), QString()},
+                                                                    {QStringLiteral("Description"), QString()},
+                                                                    {QStringLiteral("Members"), members.toVariantList()}});
+    QVERIFY(!created.isEmpty());
+    QTRY_VERIFY2_WITH_TIMEOUT(peerLines.contains(QStringLiteral("joined ") + group), qPrintable(peerLines.join('\n')), kWaitMs);
+
+    ChatPeer me;
+    ServerInfo info;
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
+    me.client.setRooms({group});
+    QVERIFY(me.signIn(info));
+    QTRY_VERIFY_WITH_TIMEOUT(!me.client.joinedRoomJids().isEmpty(), kWaitMs);
+    Message text(MessageMajorType::GroupChat, first, group, QStringLiteral("who walks today?"));
+    QVERIFY(me.send(text, group));
+    const auto echoed = [&] {
+        for (const Message &arrived : me.arrivedOfMinorType(MessageMinorType::Text)) {
+            if (arrived.from() == group && arrived.userId() == second && arrived.messageBody() == text.messageBody())
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(echoed(), kWaitMs);
+    for (int account : {0, 1}) {
+        const QJsonObject list = replyTo(ApiProcedure::ConversationList, {}, account);
+        QVERIFY2(valuesAt(list, {QStringLiteral("Conversations"), QStringLiteral("*"), QStringLiteral("Id")}).contains(group),
+                 qPrintable(QString::number(account)));
+    }
+}
+
 void tst_LocalStack::whatIsDoneStaysAfterARestart_data()
 {
     QTest::addColumn<QVariantList>("steps");
@@ -634,6 +682,52 @@ void tst_LocalStack::whatIsDoneStaysAfterARestart()
     QCOMPARE(valuesOf(replyTo(look, lookInputs), paths), expected);
     QVERIFY(restart());
     QCOMPARE(valuesOf(replyTo(look, lookInputs), paths), expected);
+}
+
+void tst_LocalStack::aMessageIsAnsweredOnceAlsoAfterARestart_data()
+{
+    QTest::addColumn<int>("majorType");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("the peer's echo") << int(MessageMajorType::SimpleChat) << "u_demo_second";
+    QTest::newRow("the bot's answer") << int(MessageMajorType::Bot) << "helper";
+}
+
+// A message the chat server hands again (unacknowledged before a stop, kept offline) is
+// answered only once, also by a stack started again: the peer and the bots keep what they
+// answered.
+void tst_LocalStack::aMessageIsAnsweredOnceAlsoAfterARestart()
+{
+    QFETCH(int, majorType);
+    QFETCH(QString, to);
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    Message message(majorType, first, to, QStringLiteral("only once %1").arg(QDateTime::currentMSecsSinceEpoch()));
+    message.generateMessageId();
+    const auto answers = [&message, &to](const ChatPeer &me) {
+        int count = 0;
+        for (const Message &arrived : me.arrivedOfMinorType(MessageMinorType::Text))
+            count += arrived.from() == to && arrived.messageBody().contains(message.messageBody()) ? 1 : 0;
+        return count;
+    };
+    ServerInfo info;
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
+    {
+        ChatPeer me;
+        QVERIFY(me.signIn(info));
+        QVERIFY(me.send(message, to));
+        QTRY_COMPARE_WITH_TIMEOUT(answers(me), 1, kWaitMs);
+        // The same message handed again.
+        QVERIFY(me.send(message, to));
+        QTest::qWait(1500);
+        QCOMPARE(answers(me), 1);
+    }
+    QVERIFY(restart());
+    ChatPeer me;
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
+    QVERIFY(me.signIn(info));
+    QVERIFY(me.send(message, to));
+    QTest::qWait(1500);
+    QCOMPARE(answers(me), 0);
 }
 
 bool tst_LocalStack::restart()
