@@ -10,6 +10,7 @@
 #include "runtime/SettingsStore.h"
 #include "support/CoreOnServers.h"
 #include "support/TestSupport.h"
+#include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiProcedure.h"
@@ -92,6 +93,7 @@ private slots:
     void signInPicksTheAccountByNumber();
     void demoContentIsServed_data();
     void demoContentIsServed();
+    void everyNameTheDemoMentionsIsFound();
     void peerEchoesAndMarksSeen();
     void peerAndBotAnswer_data();
     void peerAndBotAnswer();
@@ -386,6 +388,31 @@ void tst_LocalStack::demoContentIsServed()
     for (const QString &keys : path.split(QLatin1Char(';')))
         found << valuesAt(reply, keys.split(QLatin1Char('/')));
     QCOMPARE(found.join(QLatin1Char(';')), expected);
+}
+
+// A name the demo's texts mention after "@" (a tip that says how to open a channel by its
+// name, say) is a link whose lookup finds what it names.
+void tst_LocalStack::everyNameTheDemoMentionsIsFound()
+{
+    const QJsonObject demo = LocalStackDemo::data();
+    QStringList texts;
+    for (const QJsonValue &channel : demo.value(QStringLiteral("channels")).toArray()) {
+        for (const QJsonValue &post : channel.toObject().value(QStringLiteral("posts")).toArray())
+            texts << post.toObject().value(QStringLiteral("text")).toString();
+    }
+    for (const QJsonValue &message : demo.value(QStringLiteral("chat")).toArray())
+        texts << message.toObject().value(QStringLiteral("text")).toString();
+    static const QRegularExpression mention(QStringLiteral("@([A-Za-z_0-9.]+)"));
+    QStringList names;
+    for (const QString &text : qAsConst(texts)) {
+        for (auto it = mention.globalMatch(text); it.hasNext();)
+            names << it.next().captured(1);
+    }
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : qAsConst(names)) {
+        const QJsonObject found = replyTo(ApiProcedure::Lookup, {{QStringLiteral("Key"), name}});
+        QVERIFY2(!found.value(QStringLiteral("Type")).toString().isEmpty(), qPrintable(name));
+    }
 }
 
 void tst_LocalStack::peerEchoesAndMarksSeen()
