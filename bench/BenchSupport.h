@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -40,6 +41,25 @@ inline double threadCpuSeconds()
 inline void useOwnDataFolder(const QTemporaryDir &data)
 {
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Before the application object: the home, data, settings, cache and runtime folders all
+// below `home`, so the whole program run here touches nothing of the user's (nor of another
+// run's), and the interface draws offscreen unless a platform was chosen.
+inline void useOwnHome(const QTemporaryDir &home)
+{
+    const QString root = home.path();
+    for (const char *folder : {"data", "config", "cache", "runtime"})
+        QDir(root).mkpath(QLatin1String(folder));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 | QFileDevice::ExeOwner);
+    qputenv("HOME", QFile::encodeName(root));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -9,10 +9,10 @@
 // one 4,000-character text (aim 5 ms). With the argument "bubbles" only the bubbles run (the
 // figures to profile).
 #include "BenchSupport.h"
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/ProgressCircle.h"
 #include "bubbles/Viewer.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/HtmlContainer.h"
 #include "media/IconCreator.h"

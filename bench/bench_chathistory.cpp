@@ -10,9 +10,10 @@
 // An argument replaces the number of messages (a shorter run on a busy machine). Progress
 // lines come as the bubbles load, so a long run shows its figures before it ends.
 #include "BenchSupport.h"
-#include "appearance/ThemeHandler.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/ThemeHandler.h"
 #include "managers/chats/Chat.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
@@ -150,12 +151,12 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     window->showChatWindow(true);
-    while (window->shownMessageCount() == 0 && timer.elapsed() < 10000)
+    while (window->history()->shownMessageCount() == 0 && timer.elapsed() < 10000)
         QCoreApplication::processEvents();
     settle(host);
     const double firstPage = double(timer.nsecsElapsed()) / 1e6;
     const qint64 residentOpen = residentKb();
-    const int openCount = window->shownMessageCount();
+    const int openCount = window->history()->shownMessageCount();
     reportAgainstAim(out, QStringLiteral("first page on screen after opening"), firstPage, kFirstPageAimMs);
     out.flush();
 
@@ -195,7 +196,7 @@ int main(int argc, char *argv[])
     const auto reportProgress = [&] {
         if (sinceReport.empty())
             return;
-        out << "  " << steps.size() << " notches, " << window->shownMessageCount() << " bubbles, " << pages
+        out << "  " << steps.size() << " notches, " << window->history()->shownMessageCount() << " bubbles, " << pages
             << " pages: steps median " << QString::number(median(sinceReport), 'f', 2) << " ms, worst "
             << QString::number(*std::max_element(sinceReport.begin(), sinceReport.end()), 'f', 2) << " ms";
         if (insertions.size() > insertionsReported) {
@@ -211,7 +212,7 @@ int main(int argc, char *argv[])
     for (int notches = 0; stalled < kNotchesAtTop && notches < kMaxNotches; ++notches) {
         const int before = bar->value();
         const int pagesBefore = pages;
-        const int shownBefore = window->shownMessageCount();
+        const int shownBefore = window->history()->shownMessageCount();
         timer.restart();
         const double cpuStart = threadCpuSeconds();
         QWheelEvent notch(QPointF(100, 100), viewport->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, 120),
@@ -223,16 +224,16 @@ int main(int argc, char *argv[])
         steps.push_back(ms);
         sinceReport.push_back(ms);
         // An older page goes in over several turns: every step that put bubbles in counts.
-        const int added = window->shownMessageCount() - shownBefore;
+        const int added = window->history()->shownMessageCount() - shownBefore;
         if (added > 0)
             pageSteps.push_back(ms);
-        slowest.push_back({ms, cpuMs, int(steps.size()), window->shownMessageCount(),
-                           int(window->dayContainers().size()), added,
+        slowest.push_back({ms, cpuMs, int(steps.size()), window->history()->shownMessageCount(),
+                           int(window->history()->dayContainers().size()), added,
                            pages != pagesBefore ? insertions.back() : -1.0});
         std::sort(slowest.begin(), slowest.end(), [](const Step &a, const Step &b) { return a.ms > b.ms; });
         if (slowest.size() > kSlowestShown)
             slowest.pop_back();
-        const int shown = window->shownMessageCount();
+        const int shown = window->history()->shownMessageCount();
         if (residentAtFrom < 0 && shown >= memoryFrom) {
             residentAtFrom = residentKb();
             countAtFrom = shown;
@@ -248,7 +249,7 @@ int main(int argc, char *argv[])
                              median(analyses), kAnalysisAimMs);
             // An inactive window sees no bubble in view, which would make the figure empty.
             out << "    (window active: " << (host.isActiveWindow() ? "yes" : "no") << ", bubbles in view: "
-                << window->visibleBubbles(false).size() << ")\n";
+                << window->history()->visibleBubbles(false).size() << ")\n";
         }
         if (shown / reportEvery > reported) {
             reported = shown / reportEvery;
@@ -269,9 +270,9 @@ int main(int argc, char *argv[])
             out << " (a page answered: " << QString::number(step.insertionMs, 'f', 2) << " ms of it)";
         out << "\n";
     }
-    const int shown = window->shownMessageCount();
+    const int shown = window->history()->shownMessageCount();
     out << "scrolled " << steps.size() << " notches over " << shown << " messages in "
-        << window->dayContainers().size() << " days, " << pages << " pages\n";
+        << window->history()->dayContainers().size() << " days, " << pages << " pages\n";
     reportAgainstAim(out, QStringLiteral("scroll step with repaint, median"), median(steps), kStepMedianAimMs);
     reportAgainstAim(out, QStringLiteral("scroll step with repaint, worst"),
                      *std::max_element(steps.begin(), steps.end()), kStepWorstAimMs);
@@ -318,10 +319,10 @@ int main(int argc, char *argv[])
     }
     if (!downSteps.empty()) {
         out << "back down " << downSteps.size() << " notches, bubbles holding widgets at the end: "
-            << window->liveBubbleCount() << " of " << window->shownMessageCount() << "\n";
+            << window->history()->liveBubbleCount() << " of " << window->history()->shownMessageCount() << "\n";
         reportAgainstAim(out, QStringLiteral("  scroll step back down, median"), median(downSteps), kStepMedianAimMs);
         reportAgainstAim(out, QStringLiteral("  scroll step back down, worst"),
                          *std::max_element(downSteps.begin(), downSteps.end()), kStepWorstAimMs);
     }
-    return window->shownMessageCount() == messages ? 0 : 1;
+    return window->history()->shownMessageCount() == messages ? 0 : 1;
 }

@@ -7,9 +7,9 @@
 // The databases live in Qt's test-mode folders, never in the user's own.
 #include "BenchSupport.h"
 
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "composer/MessageEditingWidget.h"
+#include "kit/ThemeHandler.h"
 #include "model/conversation/ConversationType.h"
 #include "support/CoreOnServers.h"
 #include "localstack/ProsodyRig.h"

@@ -2,9 +2,9 @@
 // header, composer and bars, laid out and painted), then switches between the open windows
 // 1,000 times, timing each opening and each switch.
 #include "BenchSupport.h"
-#include "appearance/ThemeHandler.h"
 #include "chat/ChatWindow.h"
 #include "conversations/ChatWidget.h"
+#include "kit/ThemeHandler.h"
 #include "shell/ContentPanel.h"
 #include "support/UiRecords.h"
 

@@ -5,9 +5,9 @@
 // and the interface thread's processor time for each.
 #include "BenchSupport.h"
 
-#include "appearance/ThemeHandler.h"
 #include "contacts/ContactTab.h"
 #include "contacts/ContactWidget.h"
+#include "kit/ThemeHandler.h"
 #include "network/NetworkStack.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"

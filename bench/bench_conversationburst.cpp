@@ -3,8 +3,8 @@
 // the way the core answers (the message, the updated conversation, the first page of the
 // list again), timed from the first answer to the painted list. Then pages of 30 entries
 // the tab has never seen are placed, each timed from its answer to the painted list.
-#include "appearance/ThemeHandler.h"
 #include "conversations/ConversationTab.h"
+#include "kit/ThemeHandler.h"
 #include "model/conversation/ConversationFilterResult.h"
 #include "model/conversation/LastMessageCondition.h"
 #include "runtime/Globals.h"

@@ -1,9 +1,9 @@
 // Scrolls the conversation list through 10,000 conversations with the conversation tabs of
 // the store answering every page, timing each page from its answer to the painted list, then
 // applies a whole-list answer (offset 0, every id) over the placed entries.
-#include "appearance/ThemeHandler.h"
 #include "conversations/ConversationTab.h"
 #include "conversationstore/ConversationTabController.h"
+#include "kit/ThemeHandler.h"
 #include "model/conversation/ConversationFilterResult.h"
 #include "support/UiRecords.h"
 

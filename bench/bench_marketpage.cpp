@@ -4,7 +4,7 @@
 // each, whose rows are all built anew. Prints, for each build, its time (the answer
 // handled, then the page laid out and the replaced rows deleted) and the row layout's item
 // count and the page's widget count after it. Aim: under 200 ms per build, both counts flat.
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "market/MarketWidget.h"
 #include "model/landing/LandingData.h"
 

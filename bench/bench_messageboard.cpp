@@ -4,16 +4,16 @@
 // deleted: from the confirmation to the core's answer having taken their bubbles off the
 // board, painted; then the time their bubbles take to be taken apart.
 #include "BenchSupport.h"
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatWindow.h"
 #include "chat/DeleteMessage.h"
 #include "chat/MessageBoard.h"
+#include "kit/PopupManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/conversation/ConversationType.h"
 #include "model/message/MessageMetaTypes.h"
 #include "runtime/Globals.h"
-#include "shell/PopupManager.h"
 #include "support/UiRecords.h"
 
 #include <QApplication>

@@ -4,13 +4,13 @@
 // tab does. Prints each opening's time (the first with its processor time, which a busy
 // machine does not stretch). Aim: under 100 ms the first time, under 20 ms after.
 #include "BenchSupport.h"
-#include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/entity/Contact.h"
 

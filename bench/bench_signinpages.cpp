@@ -2,7 +2,7 @@
 // theme's style sheet, is repainted 1,000 times (median of the runs). Prints the time per
 // paint, its ratio to the aim, and for comparison what reading the background picture at
 // every paint alone costs.
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "signin/EnterActivationCode.h"
 #include "signin/EnterMobileNumber.h"
 

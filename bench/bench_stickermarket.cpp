@@ -3,9 +3,9 @@
 // for every tenth page and in summary, the time from the answer to the page appended, laid
 // out and painted, and checks that each page was asked for exactly once. Aim: each page
 // within 30 ms, one request per page.
-#include "appearance/ThemeHandler.h"
 #include "composer/StickerMarketPackageList.h"
 #include "composer/StickerMarketWidget.h"
+#include "kit/ThemeHandler.h"
 #include "model/sticker/StickerMetaTypes.h"
 #include "model/sticker/StickerPackageRequest.h"
 #include "model/sticker/StickerPackageResponse.h"

@@ -5,8 +5,8 @@
 // attached.
 #include "BenchSupport.h"
 #include "ToneCaptureSource.h"
-#include "composer/media/VideoProbe.h"
 #include "composer/media/VoiceCapture.h"
+#include "media/VideoProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

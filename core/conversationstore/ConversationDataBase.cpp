@@ -281,6 +281,11 @@ bool ConversationDataBase::updateLastMessageByEdit(const Message &edit, Conversa
     return applyRule(edit.from(), out, [&](Conversation &c) { return c.applyEdit(edit); });
 }
 
+bool ConversationDataBase::updateLastMessageByEditedPost(const Message &post, Conversation *out)
+{
+    return applyRule(post.from(), out, [&](Conversation &c) { return c.applyEditedPost(post); });
+}
+
 bool ConversationDataBase::updateLastMessageByDelete(const MessageDeletedMessage &deleted, Conversation *out)
 {
     if (deleted.isEmpty())

@@ -86,6 +86,7 @@ public:
     bool updateLastMessage(const Message &message, bool *unreadIncreased, Conversation *out,
                            bool fromArchive);
     bool updateLastMessageByEdit(const Message &edit, Conversation *out);
+    bool updateLastMessageByEditedPost(const Message &post, Conversation *out);
     bool updateLastMessageByDelete(const MessageDeletedMessage &deleted, Conversation *out);
     bool updateLastMessageByBulkRemove(const ChannelBulkMessageRemovedMessage &removed, qint64 time,
                                        Conversation *out);

@@ -103,6 +103,13 @@ void ConversationMessageController::processEditMessage(const Message &message)
         emit lastMessageChanged(conversation);
 }
 
+void ConversationMessageController::processEditedPost(const Message &post)
+{
+    Conversation conversation;
+    if (dataBase()->updateLastMessageByEditedPost(post, &conversation) && refresh(post.from(), conversation))
+        emit lastMessageChanged(conversation);
+}
+
 void ConversationMessageController::processChannelBulkRemovedMessage(const Message &message)
 {
     if (isControlOfType(message, MessageMinorType::ChannelBulkMessageRemoved))

@@ -31,6 +31,8 @@ public:
     // are taken as messages.
     void processControlMessage(const Message &message);
     void processChannelBulkRemoved(const ChannelBulkMessageRemovedMessage &removed, qint64 time);
+    // A channel post its edit changed: the preview follows when it is the last message.
+    void processEditedPost(const Message &post);
     // Asks the chat and group managers to drop the history a server's conversation says
     // was cleared; stores nothing.
     void processUpdateConvsForClearing(const QHash<QString, Conversation> &conversations);

@@ -72,17 +72,22 @@ QString privateFolderOrEmpty(const QString &folder, const char *what)
     return QString();
 }
 
+// A folder under the program's cache: the cache itself may not exist yet; only the last
+// step must be private.
+QString privateCacheFolder(const QString &folder, const char *what)
+{
+    PrivatePaths::makeFolder(QFileInfo(folder).path());
+    return privateFolderOrEmpty(folder, what);
+}
+
 QString privateThumbnailFolder()
 {
-    return privateFolderOrEmpty(UploadManager::thumbnailFolder(), "upload thumbnails");
+    return privateCacheFolder(UploadManager::thumbnailFolder(), "upload thumbnails");
 }
 
 QString privatePastedPictureFolder()
 {
-    const QString folder = UploadManager::pastedPictureFolder();
-    // The cache itself may not exist yet; only the last step must be private.
-    PrivatePaths::makeFolder(QFileInfo(folder).path());
-    return privateFolderOrEmpty(folder, "pasted pictures");
+    return privateCacheFolder(UploadManager::pastedPictureFolder(), "pasted pictures");
 }
 
 QMutex instanceMutex;
@@ -135,8 +140,10 @@ MessageFileType::Type UploadManager::getMessageFileType(const QString &filePath)
 
 QString UploadManager::thumbnailFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-        + QStringLiteral("/kelvani-upload-thumbnails-") + QString::number(::geteuid());
+    // Under the program's own cache, not the user's shared temporary folder: every start
+    // empties it, and a second run of the program for another account (another home, the
+    // same user) would otherwise take the thumbnails of uploads this run is about to send.
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/upload-thumbnails");
 }
 
 QString UploadManager::pastedPictureFolder()

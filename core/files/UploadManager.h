@@ -34,7 +34,8 @@ public:
     // The message file type by the file's MIME type (name and content); 5 (other) for a
     // type outside the table, 0 for an unsupported file.
     static MessageFileType::Type getMessageFileType(const QString &filePath);
-    // Private to the user (0700), never followed through a link; thumbnails go there.
+    // Private to the user (0700), under the program's cache (the run's own home), never
+    // followed through a link; thumbnails go there.
     static QString thumbnailFolder();
 
     // Size 0 as the file system reports it, which a missing file has too.

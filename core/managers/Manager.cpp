@@ -295,6 +295,7 @@ void Manager::connectConversationList()
     connect(m_channelManager, &ChannelManager::channelData, list, &ConversationManager::channelData);
     connect(m_channelManager, &ChannelManager::selectConversation, list, &ConversationManager::selectConversation);
     connect(m_channelManager, &ChannelManager::removedChannelMessage, list, &ConversationManager::removedChannelMessages);
+    connect(m_channelManager, &ChannelManager::postEdited, list, &ConversationManager::processEditedPost);
 
     connect(m_botManager, &BotManager::botAdded, list, &ConversationManager::botAdded);
     connect(m_botManager, &BotManager::botUpdated, list, &ConversationManager::botData);
@@ -860,6 +861,10 @@ void Manager::messageSent(Message msg)
         processSentControlMessages(msg);
         break;
     case MessageMajorType::Bot:
+        // As in a one-to-one chat: the bot has it now, so the user's bot chat shows it too,
+        // also when the process that queued it ended before storing it.
+        if (msg.isShownInChat() && !m_botManager->hasMessage(chatId, id))
+            outgoingMessage(msg);
         m_botManager->messageSent(msg);
         break;
     default:

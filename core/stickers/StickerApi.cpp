@@ -141,6 +141,17 @@ void StickerApi::requestStickerUrl(const MessageStickerInfo &info)
                        {StickerKeys::kStickerId, info.stickerId()}});
 }
 
+MessageStickerInfo StickerApi::stickerOfUrlRequest(const StickerApiRequest &request)
+{
+    const QJsonObject body = request.body();
+    MessageStickerInfo info;
+    info.setFromUsername(body.value(StickerKeys::kFromUsername).toString());
+    info.setStickerVersion(body.value(StickerKeys::kStickerVersion).toString());
+    info.setStickerPackageId(body.value(StickerKeys::kPackageId).toString());
+    info.setStickerId(body.value(StickerKeys::kStickerId).toString());
+    return info;
+}
+
 void StickerApi::authenticate()
 {
     submit(StickerApiRequest::SRT_Authentication);

@@ -33,6 +33,8 @@ public:
     // cannot be sent (an id that cannot be placed into a path, a body that cannot be
     // signed) ends with `error` and sends nothing.
     void requestStickerUrl(const MessageStickerInfo &info);
+    // The sticker a request of requestStickerUrl asked about.
+    static MessageStickerInfo stickerOfUrlRequest(const StickerApiRequest &request);
     void authenticate();
     void browseCategories();
     void freeStickers(int offset, int count);

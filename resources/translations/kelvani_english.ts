@@ -728,15 +728,15 @@
     </message>
     <message>
         <source>_AutoProxy</source>
-        <translation>AutoProxy</translation>
+        <translation>Automatic</translation>
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>HTTPProxy</translation>
+        <translation>HTTP proxy</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>Sock5Proxy</translation>
+        <translation>SOCKS5 proxy</translation>
     </message>
     <message>
         <source>_HostName</source>
@@ -2053,7 +2053,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_Linkes</source>
@@ -2069,7 +2069,7 @@
     </message>
     <message>
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>members</translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2092,7 +2092,7 @@
     <name>ChannelMemberViewer</name>
     <message>
         <source>_ChannelFollowers</source>
-        <translation>Folowers</translation>
+        <translation>Followers</translation>
     </message>
     <message>
         <source>_Confirm</source>
@@ -2101,6 +2101,22 @@
     <message>
         <source>_notFound</source>
         <translation>Not found</translation>
+    </message>
+    <message>
+        <source>_LoadingFollowers</source>
+        <translation>Loading the followers…</translation>
+    </message>
+    <message>
+        <source>_NoFollowers</source>
+        <translation>Nobody follows this channel yet.</translation>
+    </message>
+    <message>
+        <source>_FollowersFailed</source>
+        <translation>The followers could not be loaded.</translation>
+    </message>
+    <message>
+        <source>_TryAgain</source>
+        <translation>Try again</translation>
     </message>
 </context>
 <context>
@@ -2190,7 +2206,7 @@
     </message>
     <message>
         <source>_ChannelURL</source>
-        <translation>Channel link</translation>
+        <translation>Channel link:</translation>
     </message>
     <message>
         <source>_LeaveChannel</source>
@@ -2210,7 +2226,7 @@
     </message>
     <message>
         <source>_MembersCount</source>
-        <translation>Members count</translation>
+        <translation>members</translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2417,6 +2433,13 @@
     <message>
         <source>_AvatarUploadError</source>
         <translation>Avatar change failed</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeText</name>
+    <message>
+        <source>_ChannelEdited</source>
+        <translation>The channel's details were edited</translation>
     </message>
 </context>
 </TS>

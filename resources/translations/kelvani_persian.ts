@@ -732,11 +732,11 @@
     </message>
     <message>
         <source>_HTTPProxy</source>
-        <translation>استفاده از HTTP Proxy</translation>
+        <translation>استفاده از پراکسی HTTP</translation>
     </message>
     <message>
         <source>_Socks5Proxy</source>
-        <translation>استفاده از Socks5 Proxy</translation>
+        <translation>استفاده از پراکسی SOCKS5</translation>
     </message>
     <message>
         <source>_HostName</source>
@@ -1691,7 +1691,7 @@
     <name>PasswordPopup</name>
     <message>
         <source>_SetPassword</source>
-        <translation> فعالسازی رمز ورود به برنامه</translation>
+        <translation> فعال‌سازی رمز ورود به برنامه</translation>
     </message>
     <message>
         <source>_ChagePassword</source>
@@ -1723,15 +1723,15 @@
     </message>
     <message>
         <source>_SetPasswordDescription</source>
-        <translation>با فعالسازی رمز ورود به برنامه آیکونی در بالا سمت چپ ظاهر می شود که با کلیک برروی آن صفحه وارد کردن رمز نمایش داده می شود که دسترسی به نرم افزار فقط با واردکردن رمز ورود امکان پذیر است</translation>
+        <translation>با فعال‌سازی رمز ورود به برنامه آیکونی در بالا سمت چپ ظاهر می شود که با کلیک برروی آن صفحه وارد کردن رمز نمایش داده می شود که دسترسی به نرم افزار فقط با واردکردن رمز ورود امکان پذیر است</translation>
     </message>
     <message>
         <source>_note</source>
-        <translation>توجه: درصورتی که رمز عبور خود را فراموش کنید نیاز به فعالسازی دوباره نرم افزار است</translation>
+        <translation>توجه: درصورتی که رمز عبور خود را فراموش کنید نیاز به فعال‌سازی دوباره نرم افزار است</translation>
     </message>
     <message>
         <source>_active</source>
-        <translation>فعالسازی</translation>
+        <translation>فعال‌سازی</translation>
     </message>
     <message>
         <source>_change</source>
@@ -1766,7 +1766,7 @@
     <name>ActiveSessionsWidget</name>
     <message>
         <source>_ActiveSessions</source>
-        <translation>نشستهای فعال</translation>
+        <translation>نشست‌های فعال</translation>
     </message>
     <message>
         <source>_Close</source>
@@ -2038,7 +2038,7 @@
     </message>
     <message>
         <source>_DeleteUserWarning</source>
-        <translation>آيا کاربر مورد نظر حذف شود</translation>
+        <translation>آیا کاربر مورد نظر حذف شود؟</translation>
     </message>
 </context>
 <context>
@@ -2057,7 +2057,7 @@
     </message>
     <message>
         <source>_Linkes</source>
-        <translation>لینکها</translation>
+        <translation>لینک‌ها</translation>
     </message>
     <message>
         <source>_ManageChannel</source>
@@ -2065,7 +2065,7 @@
     </message>
     <message>
         <source>_Media</source>
-        <translation>رسانهها</translation>
+        <translation>رسانه‌ها</translation>
     </message>
     <message>
         <source>_MembersCount</source>
@@ -2073,7 +2073,7 @@
     </message>
     <message>
         <source>_Notices</source>
-        <translation>اطلاعرسانیها</translation>
+        <translation>اطلاع‌رسانی‌ها</translation>
     </message>
     <message>
         <source>_PictureAndMovie</source>
@@ -2081,18 +2081,18 @@
     </message>
     <message>
         <source>_SeeFollowers</source>
-        <translation>مشاهده دنبال کنندگان</translation>
+        <translation>مشاهده دنبال‌کنندگان</translation>
     </message>
     <message>
         <source>_Voices</source>
-        <translation>فایلهای صوتی</translation>
+        <translation>فایل‌های صوتی</translation>
     </message>
 </context>
 <context>
     <name>ChannelMemberViewer</name>
     <message>
         <source>_ChannelFollowers</source>
-        <translation>دنبال کنندگان کانال</translation>
+        <translation>دنبال‌کنندگان کانال</translation>
     </message>
     <message>
         <source>_Confirm</source>
@@ -2101,6 +2101,22 @@
     <message>
         <source>_notFound</source>
         <translation>موردی یافت نشد</translation>
+    </message>
+    <message>
+        <source>_LoadingFollowers</source>
+        <translation>در حال دریافت دنبال‌کنندگان…</translation>
+    </message>
+    <message>
+        <source>_NoFollowers</source>
+        <translation>این کانال هنوز دنبال‌کننده‌ای ندارد.</translation>
+    </message>
+    <message>
+        <source>_FollowersFailed</source>
+        <translation>دنبال‌کنندگان دریافت نشدند.</translation>
+    </message>
+    <message>
+        <source>_TryAgain</source>
+        <translation>تلاش دوباره</translation>
     </message>
 </context>
 <context>
@@ -2202,11 +2218,11 @@
     </message>
     <message>
         <source>_Linkes</source>
-        <translation>لینکها</translation>
+        <translation>لینک‌ها</translation>
     </message>
     <message>
         <source>_Media</source>
-        <translation>رسانهها</translation>
+        <translation>رسانه‌ها</translation>
     </message>
     <message>
         <source>_MembersCount</source>
@@ -2214,7 +2230,7 @@
     </message>
     <message>
         <source>_Notices</source>
-        <translation>اطلاعرسانیها</translation>
+        <translation>اطلاع‌رسانی‌ها</translation>
     </message>
     <message>
         <source>_PictureAndMovie</source>
@@ -2230,7 +2246,7 @@
     </message>
     <message>
         <source>_Voices</source>
-        <translation>فایلهای صوتی</translation>
+        <translation>فایل‌های صوتی</translation>
     </message>
 </context>
 <context>
@@ -2336,7 +2352,7 @@
     </message>
     <message>
         <source>_ActiveSessions</source>
-        <translation>نشستهای فعال</translation>
+        <translation>نشست‌های فعال</translation>
     </message>
     <message>
         <source>_Apearance</source>
@@ -2417,6 +2433,13 @@
     <message>
         <source>_AvatarUploadError</source>
         <translation>تغییر عکس پروفایل با مشکل مواجه شد</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeText</name>
+    <message>
+        <source>_ChannelEdited</source>
+        <translation>اطلاعات کانال ویرایش شد</translation>
     </message>
 </context>
 </TS>

@@ -27,9 +27,8 @@
 //                                                      to the file named by KELVANI_TESTPROGRAM_MARKER
 #include "EchoPeer.h"
 
-#include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "managers/messaging/XMPPManager.h"
 #include "model/message/MessageEnums.h"
@@ -37,6 +36,7 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "testserver/LocalStackFile.h"
+#include "updater/AppController.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,5 @@
 #include "app/DesktopStartup.h"
 
-#include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
 #include "model/file/FileServerHostTable.h"
@@ -15,6 +14,7 @@
 #include "kit/InterfaceResources.h"
 #include "shell/KelvaniDesktop.h"
 #include "shell/LinuxDesktop.h"
+#include "updater/AppController.h"
 #include "updater/UpdateDownloader.h"
 #include "webapi/RestartHook.h"
 

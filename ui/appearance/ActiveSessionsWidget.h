@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
 #include "model/command/Command.h"
 #include "model/entity/Session.h"
-#include "shell/AbstractPopUp.h"
 
 #include <QHash>
 #include <QList>

@@ -25,6 +25,15 @@ int primaryScreenWidth()
     return screen ? screen->geometry().width() : 0;
 }
 
+ThemeBackground *galleryAsThemeBackground()
+{
+    return BackgroundGallery::instance();
+}
+
+// Installed before main runs, so the theme's first load (made with the theme handler, on
+// first use) already sets the background.
+[[maybe_unused]] const bool kFollowsTheme = (ThemeBackground::setProvider(&galleryAsThemeBackground), true);
+
 } // namespace
 
 const QString BackgroundGallery::kDefaultBackground = MainSettings::defaultChatBackgroundPath();

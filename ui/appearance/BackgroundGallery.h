@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appearance/PhotoGalleryWidget.h"
+#include "kit/ThemeBackground.h"
 #include "model/command/Command.h"
 
 #include <QImage>
@@ -15,8 +16,9 @@ class ImageViewer;
 // and eight pictures of the file server to choose from, the choice applied and remembered
 // in the preferences, the theme's own picture shown in its place while a theme has one, and
 // what to return to when the theme lets go. Tells the content panel what to draw. One
-// process-wide instance, created on first use and never deleted; GUI thread.
-class BackgroundGallery : public PhotoGalleryWidget
+// process-wide instance, created on first use and never deleted; it is the theme's
+// `ThemeBackground` from the moment the library loads. GUI thread.
+class BackgroundGallery : public PhotoGalleryWidget, public ThemeBackground
 {
     Q_OBJECT
 public:
@@ -44,15 +46,15 @@ public slots:
     // path gives the default picture.
     void backgroundSelect(const QString &imageID);
     // Shows the theme's picture in place of the user's choice.
-    void activateThemeBackground();
+    void activateThemeBackground() override;
     // Remembers what is shown before a theme takes over.
-    void saveCurrentBackground();
+    void saveCurrentBackground() override;
     // Gives the background back after a theme: what saveCurrentBackground remembered.
-    void loadLastBackground();
+    void loadLastBackground() override;
     // The same after the user reset the theme.
-    void restoreAfterThemeReset();
+    void restoreAfterThemeReset() override;
     // Keeps the theme's picture for the rest of the run.
-    void setBackgroundTheme(const QImage &img);
+    void setBackgroundTheme(const QImage &img) override;
     // Puts an item whose picture is ready into the grid, selected when it is in use.
     void addImageToGallery(ImageViewer *name);
     // Asks for every thumbnail that has not arrived.

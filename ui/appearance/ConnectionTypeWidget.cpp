@@ -3,6 +3,7 @@
 #include "kit/AsciiDigits.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/GlobalSizes.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -65,7 +66,10 @@ QAbstractButton *makeChoice(const QString &text, QWidget *parent)
 {
     auto *button = new QtMaterialRadioButton(parent);
     button->setText(text);
-    button->setFont(Fonts::getFont(scale(kTextPixels), false));
+    // The circle stands where the language starts a line, the text after it.
+    button->setLabelPosition(LanguageManager::instance()->language() == LanguageManager::English ? 1 : 0);
+    // Protocol names keep their Latin digits ("SOCKS5") in Persian too.
+    button->setFont(Fonts::getEngNumFont(scale(kTextPixels), false));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -94,6 +98,7 @@ bool isAcceptablePort(const QString &text)
 ConnectionTypeWidget::ConnectionTypeWidget(QWidget *parent)
     : AbstractPopUp(parent)
 {
+    LanguageManager::setLayoutDirection(this);
     setFixedWidth(scale(kWidth));
     resize(scale(kWidth), scale(kWidth));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
@@ -106,7 +111,7 @@ ConnectionTypeWidget::ConnectionTypeWidget(QWidget *parent)
     titleFont.setWeight(QFont::Bold);
     m_title->setFont(titleFont);
     m_title->setObjectName(QLatin1String(kTitleStyle));
-    m_title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    LanguageManager::setLabelAlignment(m_title);
     m_layout->addWidget(m_title);
     m_layout->addSpacing(scale(kTitleGap));
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
 #include "model/command/Command.h"
-#include "shell/AbstractPopUp.h"
 
 #include <QHash>
 #include <QVariant>

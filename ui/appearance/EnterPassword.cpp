@@ -1,9 +1,9 @@
 #include "appearance/EnterPassword.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/InterfaceResources.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"

@@ -1,10 +1,10 @@
 #include "appearance/NightModeWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialHoverStateMachine.h"

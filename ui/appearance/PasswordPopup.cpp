@@ -1,9 +1,9 @@
 #include "appearance/PasswordPopup.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"

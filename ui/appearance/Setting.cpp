@@ -1,13 +1,9 @@
 #include "appearance/Setting.h"
 
-#include "app/AppController.h"
 #include "appearance/ActiveSessionsWidget.h"
 #include "appearance/BackgroundGallery.h"
 #include "appearance/ConnectionTypeWidget.h"
-#include "appearance/LanguageManager.h"
 #include "appearance/PasswordPopup.h"
-#include "appearance/ThemeHandler.h"
-#include "appearance/ThemeKeys.h"
 #include "files/StaticFile.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/ElidedLabel.h"
@@ -17,6 +13,10 @@
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/IconButton.h"
 #include "kit/Label.h"
+#include "kit/LanguageManager.h"
+#include "kit/PopupManager.h"
+#include "kit/ThemeHandler.h"
+#include "kit/ThemeKeys.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
@@ -34,7 +34,7 @@
 #include "profiles/UserProfile.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/PopupManager.h"
+#include "webapi/RestartHook.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -749,7 +749,7 @@ void Setting::saveAndRestart()
 
 void Setting::restartApp()
 {
-    AppController::exitForRestart();
+    RestartHook::request();
 }
 
 void Setting::languageChangedClicked()

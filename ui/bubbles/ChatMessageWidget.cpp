@@ -1,17 +1,16 @@
 #include "bubbles/ChatMessageWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "bubbles/CallMessageText.h"
+#include "bubbles/NoticeText.h"
 #include "bubbles/FileLocationOpener.h"
+#include "bubbles/ForwardedFromWidget.h"
 #include "bubbles/MessageLinks.h"
 #include "bubbles/OtherFileWidget.h"
 #include "bubbles/PTTWidget.h"
 #include "bubbles/PollWidget.h"
+#include "bubbles/ReplyMessageOutLine.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
-#include "chat/ForwardedFromWidget.h"
-#include "chat/ReplyMessageOutLine.h"
 #include "files/UploadManager.h"
 #include "kit/DateConverter.h"
 #include "kit/DoubleStateButton.h"
@@ -22,7 +21,9 @@
 #include "kit/FlatTextView.h"
 #include "kit/IconButton.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
 #include "kit/ShadowPainter.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
@@ -316,7 +317,7 @@ void ChatMessageWidget::setReplyMessage(bool hasReply, const Message &replied)
 void ChatMessageWidget::setDirection(int direction)
 {
     m_direction = direction;
-    if (m_message.isControlMessage())
+    if (m_message.isNotice())
         return;
     const bool own = direction == 0;
     setFrameType(own ? kSender : kReceiver);
@@ -343,7 +344,7 @@ int ChatMessageWidget::fileType() const
 
 void ChatMessageWidget::buildContent(bool uploadMode)
 {
-    if (m_message.isControlMessage()) {
+    if (m_message.isNotice()) {
         buildControlMessageLayout();
         return;
     }
@@ -645,8 +646,8 @@ void ChatMessageWidget::updateBodyText()
     if (m_message.isEmpty())
         return;
     const QString text = m_message.botText().trimmed();
-    if (m_message.isControlMessage()) {
-        showControlText(text);
+    if (m_message.isNotice()) {
+        showControlText(noticeText(m_message));
         return;
     }
     // The text is laid out at the widest it may be: that one layout shows whether it wraps,
@@ -774,7 +775,7 @@ void ChatMessageWidget::updateSizes()
         m_forwardedHeader->setMaximumWidth(int(m_replyForwardWidth));
     if (m_replyQuote)
         m_replyQuote->setMaximumWidth(int(m_replyForwardWidth));
-    if (!m_message.isControlMessage()) {
+    if (!m_message.isNotice()) {
         // Laid out at the whole pixel width the area will have, and only when that changes.
         wrapTextAt(roundHalfUp(m_bodyWidth));
         const QSizeF size = m_textBody->document()->size();
@@ -879,7 +880,7 @@ void ChatMessageWidget::setForwardInfo(const ForwardInfo &detail)
 
 void ChatMessageWidget::setSenderName(const QString &name)
 {
-    if (m_direction != 1 || m_message.isControlMessage() || m_message.isCall()
+    if (m_direction != 1 || m_message.isNotice() || m_message.isCall()
         || m_message.majorType() == MessageMajorType::SimpleChat) {
         if (m_senderName)
             m_senderName->hide();
@@ -923,7 +924,7 @@ QString ChatMessageWidget::repliedUserId() const
 
 void ChatMessageWidget::updateHeaderLayout()
 {
-    if (m_textBody->isEmpty() || m_message.isControlMessage() || m_message.isCall())
+    if (m_textBody->isEmpty() || m_message.isNotice() || m_message.isCall())
         return;
     if (m_bodyLayout->indexOf(m_textBody) < 0)
         m_bodyLayout->addWidget(m_textBody);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ForwardedFromWidget.h"
-#include "chat/UploaderWidget.h"
+#include "bubbles/ForwardedFromWidget.h"
+#include "bubbles/UploaderWidget.h"
 #include "model/command/Command.h"
 #include "model/message/FileMessage.h"
 #include "model/message/ForwardInfo.h"
@@ -90,7 +90,8 @@ public:
     void highlight();
     void setSelected(bool on);
     bool isSelected() const { return m_selected; }
-    bool isControlMessage() const { return m_message.isControlMessage(); }
+    // A notice line of the chat (a control message, a channel's edit notice), not a message.
+    bool isControlMessage() const { return m_message.isNotice(); }
     bool isCallMessage() const { return m_message.isCall(); }
     int direction() const { return m_direction; }
     void startDownloadIfAllowed();

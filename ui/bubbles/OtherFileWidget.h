@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/UploaderWidget.h"
+#include "bubbles/UploaderWidget.h"
 #include "files/StaticFile.h"
 #include "kit/PopUpWarning.h"
 #include "media/MusicPlayerWidget.h"

@@ -1,10 +1,10 @@
 #include "bubbles/PTTWidget.h"
 
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ProgressCircle.h"
 #include "files/UploadManager.h"
 #include "kit/DoubleStateLabel.h"
 #include "kit/Fonts.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "media/PTTPlayer.h"
 #include "model/message/MessageEnums.h"

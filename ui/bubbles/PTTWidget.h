@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/UploaderWidget.h"
+#include "bubbles/UploaderWidget.h"
 #include "files/StaticFile.h"
 #include "model/file/FileMessageDownloadStatus.h"
 #include "model/message/FileMessage.h"

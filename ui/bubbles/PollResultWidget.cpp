@@ -1,12 +1,12 @@
 #include "bubbles/PollResultWidget.h"
 
-#include "appearance/LanguageManager.h"
 #include "bubbles/PollOptionViewer.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"

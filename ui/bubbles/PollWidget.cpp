@@ -1,15 +1,15 @@
 #include "bubbles/PollWidget.h"
 
-#include "appearance/LanguageManager.h"
 #include "bubbles/PollOptionWidget.h"
 #include "bubbles/PollResultWidget.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
+#include "kit/PopupManager.h"
 #include "kit/ToastMessage.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
 #include "managers/polls/PollManager.h"
-#include "shell/PopupManager.h"
 
 #include <QBoxLayout>
 #include <QtMath>

@@ -1,6 +1,6 @@
 #include "bubbles/ProgressCircle.h"
 
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "media/IconCreator.h"
 

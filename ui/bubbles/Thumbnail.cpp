@@ -1,18 +1,18 @@
 #include "bubbles/Thumbnail.h"
 
-#include "appearance/ThemeHandler.h"
-#include "bubbles/DesktopOpener.h"
 #include "bubbles/TransparentFrame.h"
 #include "files/FileNamingPattern.h"
 #include "files/PictureDecoder.h"
 #include "files/UploadManager.h"
 #include "kit/GlobalSizes.h"
+#include "kit/ThemeHandler.h"
 #include "managers/stickers/StickerManager.h"
-#include "composer/media/VideoProbe.h"
 #include "media/AudioProbe.h"
+#include "media/DesktopOpener.h"
 #include "media/GifPlayer.h"
 #include "media/PicturePool.h"
 #include "media/VideoPlayer.h"
+#include "media/VideoProbe.h"
 #include "model/message/MessageEnums.h"
 #include "model/sticker/StickerPaths.h"
 #include "platform/Logger.h"
@@ -37,6 +37,8 @@ const QString kGifPrefix = QStringLiteral("GIF , ");
 const QString kTimeSeparator = QStringLiteral(" , ");
 const QString kHoverObjectName = QStringLiteral("ThumbnailHoverWidget");
 const QString kHoverColorName = QStringLiteral("message_item_hover");
+// A sticker without its picture yet: a faint square in its place.
+const QString kStickerPlaceholderColorName = QStringLiteral("recycler_item_hover");
 constexpr int kFullValue = 100;
 
 bool showsPicture(int fileType)
@@ -163,11 +165,16 @@ void Thumbnail::setStickerMessage(const MessageStickerInfo &message)
         KLOG(Logger::Warning, QStringLiteral("refused a sticker whose ids cannot name a file"));
         return;
     }
+    m_stickerRenewed = false;
+    m_stickerFailed = false;
+    showStickerPlaceholder(false);
+    connect(&m_staticFile, &StaticFile::downloadError, this, &Thumbnail::stickerDownloadFailed, Qt::UniqueConnection);
+    connect(&m_staticFile, &StaticFile::downloadCanceled, this, &Thumbnail::stickerDownloadFailed, Qt::UniqueConnection);
     StickerManager *manager = StickerManager::instance();
     StickerUrl url;
     QString localUrl;
     if (!manager->getStickerUrl(message, url, localUrl)) {
-        connect(manager, &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady, Qt::UniqueConnection);
+        waitForStickerUrl();
         return;
     }
     if (!localUrl.isEmpty())
@@ -179,7 +186,16 @@ void Thumbnail::setStickerMessage(const MessageStickerInfo &message)
 void Thumbnail::listenForStickerImage()
 {
     connect(&m_staticFile, &StaticFile::imageReady, this, &Thumbnail::stickerDownloadReady, Qt::UniqueConnection);
-    disconnect(StickerManager::instance(), &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady);
+    StickerManager *manager = StickerManager::instance();
+    disconnect(manager, &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady);
+    disconnect(manager, &StickerManager::stickerUrlFailed, this, &Thumbnail::stickerUrlFailed);
+}
+
+void Thumbnail::waitForStickerUrl()
+{
+    StickerManager *manager = StickerManager::instance();
+    connect(manager, &StickerManager::stickerUrlReady, this, &Thumbnail::stickerUrlReady, Qt::UniqueConnection);
+    connect(manager, &StickerManager::stickerUrlFailed, this, &Thumbnail::stickerUrlFailed, Qt::UniqueConnection);
 }
 
 void Thumbnail::stickerUrlReady(const StickerUrl &stickerUrl)
@@ -188,7 +204,65 @@ void Thumbnail::stickerUrlReady(const StickerUrl &stickerUrl)
     if (!(stickerUrl.stickerInfo() == m_stickerInfo))
         return;
     listenForStickerImage();
+    if (stickerUrl.bestUrl().isEmpty()) {
+        stickerDownloadFailed();
+        return;
+    }
     m_staticFile.requestFile(stickerUrl.bestUrl(), 1, FileNamingPattern::Stickers, false);
+}
+
+void Thumbnail::stickerUrlFailed(const MessageStickerInfo &info)
+{
+    if (!(info == m_stickerInfo))
+        return;
+    listenForStickerImage();
+    m_stickerFailed = true;
+    showStickerPlaceholder(true);
+}
+
+void Thumbnail::stickerDownloadFailed()
+{
+    if (m_bodyKind != StickerBody)
+        return;
+    if (m_stickerRenewed) {
+        m_stickerFailed = true;
+        showStickerPlaceholder(true);
+        return;
+    }
+    // An address the manager kept may be stale: it goes, and the server is asked once more.
+    m_stickerRenewed = true;
+    waitForStickerUrl();
+    StickerManager::instance()->renewStickerUrl(m_stickerInfo);
+}
+
+void Thumbnail::retrySticker()
+{
+    m_stickerFailed = false;
+    showStickerPlaceholder(false);
+    waitForStickerUrl();
+    StickerManager::instance()->renewStickerUrl(m_stickerInfo);
+}
+
+void Thumbnail::showStickerPlaceholder(bool offerRetry)
+{
+    QPixmap placeholder(stickerPixelSize());
+    placeholder.fill(Qt::transparent);
+    QPainter painter(&placeholder);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ThemeHandler::instance()->getColor(kStickerPlaceholderColorName));
+    painter.drawRoundedRect(placeholder.rect(), placeholder.width() / 8.0, placeholder.height() / 8.0);
+    painter.end();
+    showPixmap(placeholder);
+    m_mainLayout->addWidget(m_imageLabel);
+    m_progressCircle->setVisible(offerRetry);
+    if (!offerRetry)
+        return;
+    m_progressCircle->setTransferKind(ProgressCircle::Download);
+    m_progressCircle->setIconKind(ProgressCircle::NoIcon);
+    m_progressCircle->setValue(0);
+    m_progressCircle->raise();
+    resolveProgressCircleSizePos();
 }
 
 bool Thumbnail::stickerLocalUrlReady(const QString &localUrl)
@@ -205,6 +279,7 @@ QSize Thumbnail::stickerPixelSize() const
 
 void Thumbnail::stickerDownloadReady(const QImage &image)
 {
+    m_stickerFailed = false;
     showPixmap(QPixmap::fromImage(image.scaled(stickerPixelSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_infoTag->hide();
     m_progressCircle->hide();
@@ -784,6 +859,10 @@ void Thumbnail::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    if (m_bodyKind == StickerBody && m_stickerFailed) {
+        retrySticker();
+        return;
+    }
     if (m_bodyKind != FileBody) {
         emit stickerClicked(m_stickerInfo.stickerPackageId());
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bubbles/ProgressCircle.h"
-#include "chat/UploaderWidget.h"
+#include "bubbles/UploaderWidget.h"
 #include "files/StaticFile.h"
 #include "model/file/FileMessageDownloadStatus.h"
 #include "model/file/UploadCategory.h"
@@ -63,6 +63,8 @@ public:
     ProgressCircle *progressCircle() const { return m_progressCircle; }
     TransparentFrame *infoTag() const { return m_infoTag; }
     QLabel *imageLabel() const { return m_imageLabel; }
+    // A sticker whose picture could not be had: a click asks for it again.
+    bool offersStickerRetry() const { return m_stickerFailed; }
     // Whether the shown picture is the file itself, so that a click opens it.
     bool isFileReady() const { return m_fileReady; }
     // A downloaded video without sound plays in place, silently, while its bubble is seen.
@@ -117,6 +119,10 @@ public slots:
     // False when the local file does not exist.
     bool stickerLocalUrlReady(const QString &localUrl);
     void stickerDownloadReady(const QImage &image);
+    // The sticker's picture could not be had; its addresses are asked for again once, then
+    // the body offers a retry.
+    void stickerDownloadFailed();
+    void stickerUrlFailed(const MessageStickerInfo &info);
     void initGifPlayer();
     // The bubble calls these as it comes into view and leaves it.
     void continueVideoGif();
@@ -152,6 +158,12 @@ private:
     // The sticker's picture arrives through imageReady; the manager's answers are no
     // longer needed.
     void listenForStickerImage();
+    // Waits for the manager's answer about this sticker's addresses.
+    void waitForStickerUrl();
+    // The sticker's place while it has no picture: a pale square, with the retry circle
+    // over it once the picture could not be had.
+    void showStickerPlaceholder(bool offerRetry);
+    void retrySticker();
 
     // Tag texts.
     QString sizeText(bool withGifPrefix) const;
@@ -169,6 +181,9 @@ private:
     StaticFile m_staticFile;
     FileMessage m_fileMessage;
     MessageStickerInfo m_stickerInfo;
+    // The sticker's addresses were asked for again after a failed download.
+    bool m_stickerRenewed = false;
+    bool m_stickerFailed = false;
     int m_bodyKind = AvatarBody;
     bool m_fileReady = false;
     int m_uploadMode = 0;

@@ -1,10 +1,10 @@
 #include "chat/ChatMessageContainer.h"
 
-#include "appearance/LanguageManager.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "kit/DateConverter.h"
 #include "kit/FlatTextView.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "model/conversation/ConversationType.h"
 #include "model/file/UploadRequest.h"
@@ -28,6 +28,9 @@ const char kDateLabelName[] = "ChatMessageContainerDateLabel";
 const char kBubbleName[] = "ChatMessage";
 constexpr int kTextSize = 21;
 constexpr int kBubbleSpacing = 5;
+// The place of a bubble not made yet, before any bubble of the day was measured: about one
+// line of text.
+constexpr int kUnmadeBubbleHeight = 50;
 constexpr int kLabelSideMargin = 10;
 constexpr int kLabelTopMargin = 1;
 constexpr int kLabelGap = 2;
@@ -121,11 +124,13 @@ QRect ChatMessageContainer::placeAt(int index) const
 
 void ChatMessageContainer::insertInTimeOrder(Entry *entry, qint64 sendTime)
 {
-    // Upper bound: a message sent at the same time as others goes after them.
-    const auto at = std::upper_bound(m_order.begin(), m_order.end(), sendTime,
-                                     [](qint64 time, const Placed &placed) { return time < placed.sendTime; });
+    // Equal send times by the order the chat holds them in.
+    const Placed placing{sendTime, entry->arrival, entry};
+    const auto at = std::upper_bound(m_order.begin(), m_order.end(), placing, [](const Placed &a, const Placed &b) {
+        return a.sendTime < b.sendTime || (a.sendTime == b.sendTime && a.arrival < b.arrival);
+    });
     const int index = int(at - m_order.begin());
-    m_order.insert(index, Placed{sendTime, entry});
+    m_order.insert(index, placing);
     ChatMessageWidget *bubble = entry->bubble;
     if (!bubble) {
         m_layout->insertItem(index, new KeptPlace(entry->keptHeight));
@@ -137,6 +142,7 @@ void ChatMessageContainer::insertInTimeOrder(Entry *entry, qint64 sendTime)
         // which its text is laid out for when it shows.
         const int height = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
         bubble->resize(width(), height);
+        m_lastBubbleHeight = height;
     }
     bubble->show();
 }
@@ -169,6 +175,15 @@ void ChatMessageContainer::releaseLayout()
     m_layout->activate();
 }
 
+QStringList ChatMessageContainer::orderedMessageIds() const
+{
+    QStringList ids;
+    ids.reserve(m_order.size());
+    for (const Placed &placed : m_order)
+        ids.append(placed.entry->message.messageId());
+    return ids;
+}
+
 QList<ChatMessageWidget *> ChatMessageContainer::orderedBubbles() const
 {
     QList<ChatMessageWidget *> bubbles;
@@ -192,11 +207,29 @@ QRect ChatMessageContainer::messageGeometry(const QString &id) const
     return index < 0 ? QRect() : placeAt(index);
 }
 
+QString ChatMessageContainer::messageReaching(int y, QRect *place) const
+{
+    // The places lie one under the other in the layout's order.
+    int low = 0;
+    int high = m_order.size();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (placeAt(middle).bottom() < y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == m_order.size())
+        return QString();
+    *place = placeAt(low);
+    return m_order.at(low).entry->message.messageId();
+}
+
 // Releasing and making again -------------------------------------------------------------------
 
 bool ChatMessageContainer::mayRelease(const Message &message)
 {
-    return message.isControlMessage() || message.isCall() || message.minorType() == MessageMinorType::Text;
+    return message.isNotice() || message.isCall() || message.minorType() == MessageMinorType::Text;
 }
 
 bool ChatMessageContainer::isBusy(const ChatMessageWidget *bubble) const
@@ -261,6 +294,7 @@ ChatMessageWidget *ChatMessageContainer::buildAt(int index)
     bubble->show();
     const int height = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
     bubble->setGeometry(QRect(kept.x(), kept.y(), width(), height));
+    m_lastBubbleHeight = height;
     return bubble;
 }
 
@@ -274,6 +308,7 @@ void ChatMessageContainer::releaseAt(int index)
     // The height the layout gives it at this width, whether or not it has laid it out since.
     const QRect place = bubble->geometry();
     entry->keptHeight = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
+    m_lastBubbleHeight = entry->keptHeight;
     delete m_layout->takeAt(index);
     auto *kept = new KeptPlace(entry->keptHeight);
     m_layout->insertItem(index, kept);
@@ -318,7 +353,7 @@ int ChatMessageContainer::keepBubblesBetween(int buildTop, int buildBottom, int 
 // Insertion ------------------------------------------------------------------------------------
 
 bool ChatMessageContainer::insertMessage(const Message &message, bool hasRepliedMessage,
-                                         const Message &repliedMessage)
+                                         const Message &repliedMessage, Arrival arrival, bool build)
 {
     const QString id = message.messageId();
     if (Entry *known = m_entries.value(id)) {
@@ -343,8 +378,13 @@ bool ChatMessageContainer::insertMessage(const Message &message, bool hasReplied
     entry->hasRepliedMessage = hasRepliedMessage;
     entry->repliedMessage = repliedMessage;
     entry->releasable = mayRelease(message);
-    entry->bubble = createBubble(*entry);
-    ++m_liveCount;
+    entry->arrival = arrival == Arrival::Older ? --m_olderArrival : ++m_newerArrival;
+    if (build || !entry->releasable) {
+        entry->bubble = createBubble(*entry);
+        ++m_liveCount;
+    } else {
+        entry->keptHeight = m_lastBubbleHeight > 0 ? m_lastBubbleHeight : scale(kUnmadeBubbleHeight);
+    }
     insertInTimeOrder(entry, message.sendTimeInGmt());
     m_entries.insert(id, entry);
     requestForwardInfo(message);
@@ -362,6 +402,7 @@ ChatMessageWidget *ChatMessageContainer::addUploadBubble(const UploadRequest &re
     auto *entry = new Entry;
     entry->message = message;
     entry->bubble = bubble;
+    entry->arrival = ++m_newerArrival;
     ++m_liveCount;
     insertInTimeOrder(entry, message.sendTimeInGmt());
     m_entries.insert(message.messageId(), entry);

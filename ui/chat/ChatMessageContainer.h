@@ -27,8 +27,8 @@ class QVBoxLayout;
 class UploadRequest;
 
 // One calendar day of a chat window: the day's date label, pinned under the top of the view
-// while the day is on screen, and the day's messages in send-time order (equal times keep the
-// order they came in). It makes, updates and removes the bubbles and relays their requests
+// while the day is on screen, and the day's messages in send-time order (equal times in the
+// order the chat holds them). It makes, updates and removes the bubbles and relays their requests
 // to the window; the window decides which messages belong here. A bubble far from the view
 // may be released (`keepBubblesBetween`): its widgets go, and the day keeps the message, the
 // bubble's place at the height it last had, and what it was told since, so that the bubble
@@ -57,9 +57,17 @@ public:
     // The name given to the bubbles made from now on (a channel's or a bot's name).
     void setSenderName(const QString &name);
 
-    // Updates the bubble that shows the message's id (moving it when its time changed) or
-    // makes one. Always true.
-    bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage);
+    // Where a message not shown yet stands among those of the same send time: a new message
+    // after them, a message of a page (which lists the newest first, older pages later)
+    // before them.
+    enum class Arrival { Newer, Older };
+
+    // Updates the bubble that shows the message's id (moving it when its time changed, among
+    // its equal times where it stood) or makes one. Without `build`, a message whose bubble
+    // may be released goes in released, in a place as high as the day's last bubble, to be
+    // made when the view comes near (`keepBubblesBetween`). Always true.
+    bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage,
+                       Arrival arrival = Arrival::Newer, bool build = true);
     // A bubble for a file being sent; `message` receives the message the bubble will send.
     ChatMessageWidget *addUploadBubble(const UploadRequest &request, const QString &conversationId,
                                        int requestType, const QString &caption, Message &message,
@@ -75,6 +83,8 @@ public:
     void removeMessage(const QString &id);
     void removeAllMessages();
     QStringList messageIds() const { return m_entries.keys(); }
+    // The ids in the order the day shows them, the earliest first.
+    QStringList orderedMessageIds() const;
     // The ids of the messages sent at or before `time` (milliseconds).
     QStringList messageIdsUpTo(qint64 time) const;
     void removeMessagesUpTo(qint64 time);
@@ -89,6 +99,9 @@ public:
     ChatMessageWidget *makeBubble(const QString &id);
     // The message's place in the container (its bubble's, or the one kept for it).
     QRect messageGeometry(const QString &id) const;
+    // The first message whose place reaches below `y` (container coordinates), with that
+    // place in `place`; empty when none does.
+    QString messageReaching(int y, QRect *place) const;
     // The bubbles not released, from the earliest to the latest.
     QList<ChatMessageWidget *> orderedBubbles() const;
     int liveBubbleCount() const { return m_liveCount; }
@@ -157,10 +170,13 @@ private:
         int keptHeight = 0;
         qint64 lastViewSecond = 0;
         bool viewCounted = false;
+        // Orders equal send times: counts up for each newer message, down for each older one.
+        qint64 arrival = 0;
     };
     struct Placed
     {
         qint64 sendTime;
+        qint64 arrival;
         Entry *entry;
     };
 
@@ -174,7 +190,7 @@ private:
     QRect placeAt(int index) const;
     ChatMessageWidget *buildAt(int index);
     void releaseAt(int index);
-    // After every message sent at or before the entry's time.
+    // By send time, then by arrival.
     void insertInTimeOrder(Entry *entry, qint64 sendTime);
     void takeOutOfOrder(Entry *entry);
     void addCandidate(Entry *entry, CandidateMap &candidates, qint64 now) const;
@@ -189,6 +205,10 @@ private:
     // message's send time, for the binary search.
     QVector<Placed> m_order;
     int m_liveCount = 0;
+    qint64 m_newerArrival = 0;
+    qint64 m_olderArrival = 0;
+    // The height of the bubble last made or released, for the places of those not made yet.
+    int m_lastBubbleHeight = 0;
     // The sender names, avatars, quoted senders' names and forward details the window gave,
     // for bubbles made again.
     QHash<QString, QString> m_senderNames;

@@ -1,28 +1,27 @@
 #include "chat/ChatWindow.h"
 
-#include "appearance/LanguageManager.h"
-#include "bubbles/ChatMessageWidget.h"
-#include "bubbles/CreatePollWidget.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/BlockedNotification.h"
 #include "chat/BotCustomKeyboardWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/ForwardStateMessage.h"
 #include "chat/MessageBoard.h"
+#include "composer/CreatePollWidget.h"
 #include "composer/MessageEditingWidget.h"
 #include "composer/StickerEmojiPopUp.h"
-#include "composer/media/VideoProbe.h"
 #include "files/UploadManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/LoadingSign.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/UiSession.h"
-#include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRole.h"
 #include "media/AvatarDownloader.h"
+#include "media/VideoProbe.h"
 #include "model/conversation/ConversationType.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/CustomKeyClick.h"
@@ -32,8 +31,6 @@
 #include "model/control/ConversationClearedMessage.h"
 #include "model/control/MessageDeletedMessage.h"
 #include "model/conversation/LVReply.h"
-#include "model/conversation/LVRequest.h"
-#include "model/conversation/LikePair.h"
 #include "model/conversation/MessageReply.h"
 #include "model/message/ForwardInfo.h"
 #include "model/message/MessageEnums.h"
@@ -46,23 +43,18 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPropertyAnimation>
-#include <QScroller>
 #include <QLabel>
 #include <QPointer>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
-#include <utility>
 
 namespace {
 
@@ -72,7 +64,6 @@ const char kContainerLayoutName[] = "MessageContainerLayout";
 const char kEditBarName[] = "editMessageWidget";
 const char kForwardBarName[] = "ForwardWidget";
 const char kFileSenderName[] = "FileSenderWidget";
-const char kScrollEndButtonName[] = "ScrollEndButton";
 const char kBotStartTextName[] = "SelectChat";
 const char kStateProperty[] = "state";
 const char kRegularState[] = "Regular";
@@ -149,6 +140,10 @@ ChatWindow::ChatWindow(QWidget *parent)
 
 ChatWindow::~ChatWindow()
 {
+    // The history goes first, with its timers and its hold on the board: nothing the board's
+    // bubbles do while they go may reach it.
+    delete m_history;
+    m_history = nullptr;
     // The bars are members and go before the window's children: nothing they do while they
     // go may reach this half-destroyed window.
     m_editBar.removeEventFilter(this);
@@ -510,11 +505,10 @@ void ChatWindow::showChatWindow(bool needRequestMessages)
     if (m_data.isGroup())
         applyGroupRemovedState(m_data.groupInfo());
     prepareDeletePopup();
-    placeDayLabels();
-    m_keepTimer.start();
+    m_history->followView();
     if (needRequestMessages)
         initiateChatMessage();
-    else if (!hasScrollRange())
+    else if (!m_history->hasScrollRange())
         showLoadingSign();
     startWidgetsVisibilityAnalysis();
     markSeen(conversationId());
@@ -631,10 +625,11 @@ void ChatWindow::createKeyboardWidget()
     connect(m_keyboardWidget, &BotCustomKeyboardWidget::keyPressed, this, &ChatWindow::customKeyboardKeyPressed);
 }
 
-void ChatWindow::setKeyboard(const CustomKeyboard &keyboard)
+void ChatWindow::setKeyboard(const CustomKeyboard &stored)
 {
     if (!m_composer)
         return;
+    const CustomKeyboard keyboard = stored.offeredKeys();
     m_composer->show();
     m_composer->setInputRowVisible(!keyboard.hasStartBotKey());
     if (m_keyboardWidget) {
@@ -649,6 +644,8 @@ void ChatWindow::customKeyboardKeyPressed(const CustomKey &key)
         emit command(CMD_BotStart, QVariant::fromValue(m_data.botData()));
         return;
     }
+    if (key.command().isEmpty())
+        return;
     CustomKeyClick click;
     click.setCommand(key.command());
     click.setText(key.text());
@@ -701,10 +698,7 @@ bool ChatWindow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     const QString name = watched->objectName();
     const QEvent::Type type = event->type();
-    if (type == QEvent::Wheel && name == QLatin1String(kScrollEndButtonName)) {
-        // The button floats over the board: turning the wheel on it scrolls the messages.
-        m_scrollArea->forwardViewportEvent(event);
-    } else if (name == QLatin1String(kFileSenderName) && (type == QEvent::Show || type == QEvent::Hide)) {
+    if (name == QLatin1String(kFileSenderName) && (type == QEvent::Show || type == QEvent::Hide)) {
         m_composer->setProperty(kStateProperty,
                                 QLatin1String(type == QEvent::Show ? kFileSenderState : kRegularState));
         m_composer->style()->unpolish(m_composer);
@@ -739,13 +733,11 @@ void ChatWindow::resizeEvent(QResizeEvent *event)
 {
     // Also the first size: the composer floats at the bottom from the first showing on.
     placeFileSender();
-    placeDayLabels();
+    m_history->followView();
     if (m_forwardOverlay)
         m_forwardOverlay->setGeometry(rect());
     placeLoadingSign();
     arrangeMessageEditingPos();
-    // A taller view reaches further.
-    m_keepTimer.start();
     QWidget::resizeEvent(event);
 }
 
@@ -824,11 +816,6 @@ void ChatWindow::buildSending()
     connect(&m_editBar, &EditMessageWidget::closed, this, &ChatWindow::closeEdit);
     connect(&m_forwardBar, &ForwardMessageWidget::closeClicked, this, &ChatWindow::closeForward);
     connect(m_board, &MessageBoard::dragEnter, this, &ChatWindow::showFileSendWidget);
-    connect(this, &ChatWindow::dayContainerCreated, this, [this](ChatMessageContainer *container) {
-        connect(container, &ChatMessageContainer::editMessage, this, &ChatWindow::editMessage);
-        connect(container, &ChatMessageContainer::removeCaption, this, &ChatWindow::removeCaption);
-        connect(container, &ChatMessageContainer::setFilePath, this, &ChatWindow::setFilePath);
-    });
 }
 
 QString ChatWindow::composerText() const
@@ -1091,7 +1078,7 @@ void ChatWindow::onUpKeyPressed()
     if (newest)
         editMessage(newest->getMessage());
     else
-        scrollUp();
+        m_history->scrollUp();
 }
 
 // Drafts -----------------------------------------------------------------------------------
@@ -1317,19 +1304,13 @@ void ChatWindow::addUploadMessage(const UploadRequest &request, const QString &c
 
 ChatMessageWidget *ChatWindow::createUploadBubble(const UploadRequest &request, const QString &caption)
 {
-    ChatMessageContainer *container = containerForTime(ServerTime::currentMSecsSinceEpoch());
     Message replied;
     if (!m_replyBar.isHidden()) {
         replied = m_replyBar.message();
         // Hidden, not emptied: a draft saved now still names the message answered.
         m_replyBar.hide();
     }
-    Message pending;
-    ChatMessageWidget *bubble =
-        container->addUploadBubble(request, conversationId(), requestType(), caption, pending, replied);
-    if (bubble)
-        m_idContainers.insert(pending.messageId(), container);
-    return bubble;
+    return m_history->addUploadBubble(request, caption, replied);
 }
 
 void ChatWindow::uploadError(ChatMessageWidget *messageWidget, int errorCode)
@@ -1341,326 +1322,102 @@ void ChatWindow::uploadError(ChatMessageWidget *messageWidget, int errorCode)
     messageWidget->blockSignals(true);
     messageWidget->hide();
     const QString id = messageWidget->getMessage().messageId();
-    QMetaObject::invokeMethod(this, [this, id] { removeMessageById(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, id] { m_history->removeMessageById(id); }, Qt::QueuedConnection);
 }
 
 // History: pages, day containers, live updates of shown messages, visibility ------------------
 
-const QString ChatWindow::kNoMoreMessages = QString(QChar(0x0001));
-
-namespace {
-
-const QDate kDayKeyOrigin(2014, 1, 1);
-constexpr int kPageArgument = 30;
-// An unanswered page may be asked for again after this long.
-constexpr qint64 kPageRetryMs = 5000;
-constexpr int kFirstPageArgument = 15;
-constexpr int kScrollEndThreshold = 500;
-constexpr int kScrollEndAnimationMs = 250;
-constexpr int kScrollEndIconSize = 20;
-constexpr int kScrollEndSize = 40;
-constexpr int kKeyScrollStep = 40;
-// The replied message is brought this far inside the view (unscaled, as it always was).
-constexpr int kReplyJumpMargin = 50;
-// Day labels keep this far below the header.
-constexpr int kDayLabelGap = 5;
-const char kScrollEndIcon[] = ":/Images/arrow_down.png";
-
-} // namespace
-
 void ChatWindow::buildHistory()
 {
-    m_secondsClock = [] { return QDateTime::currentSecsSinceEpoch(); };
-    // The scroll area's hints are the board's, which grows with every page: without a
-    // minimum of its own the window (and the main window) would grow with the history
-    // instead of scrolling it.
-    m_scrollArea->setMinimumSize(1, 1);
-    m_pagingGuard.setSingleShot(true);
-    m_pagingGuard.setInterval(kPagingGuardMs);
-    // A page answered inside the guard, or a scroll to the top while it stood, asked nothing;
-    // with the view resting at the top no scroll would come to ask again.
-    connect(&m_pagingGuard, &QTimer::timeout, this, [this] {
-        if (updatesEnabled())
-            analyzeFetchingMessages();
+    ChatHistory::Parts parts;
+    parts.window = this;
+    parts.scrollArea = m_scrollArea;
+    parts.board = m_board;
+    parts.containerLayout = m_containerLayout;
+    parts.overlayLayout = m_overlayLayout;
+    parts.composer = m_composer;
+    parts.title = m_title;
+    parts.data = &m_data;
+    m_history = new ChatHistory(parts, [this](const QString &userId) { return getUserAvatar(userId); }, this);
+    connect(m_history, &ChatHistory::command, this, &ChatWindow::command);
+    connect(m_history, &ChatHistory::seenRequest, this, &ChatWindow::seenRequest);
+    // Through the virtual, so that a kind of window with its own requests (the channel
+    // preview) is asked.
+    connect(m_history, &ChatHistory::pageWanted, this,
+            [this](int count, const QString &fromMessageId) { requestMessage(count, fromMessageId); });
+    connect(m_history, &ChatHistory::pageAnswered, this, &ChatWindow::hideLoadingSign);
+    connect(m_history, &ChatHistory::messageInserted, this, [this] {
+        if (m_data.isBot())
+            removeBotStartText();
     });
-    m_pageTurnTimer.setSingleShot(true);
-    m_pageTurnTimer.setInterval(0);
-    connect(&m_pageTurnTimer, &QTimer::timeout, this, [this] { insertPendingTurn(false); });
-    m_keepTimer.setSingleShot(true);
-    m_keepTimer.setInterval(0);
-    connect(&m_keepTimer, &QTimer::timeout, this, &ChatWindow::keepBubblesNearView);
-    m_visibilityTimer.setSingleShot(true);
-    connect(&m_visibilityTimer, &QTimer::timeout, this, &ChatWindow::startWidgetsVisibilityAnalysis);
-    QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, &ChatWindow::rangeChanged);
-    connect(bar, &QScrollBar::valueChanged, this, &ChatWindow::vScrollChanged);
-    connect(m_scrollArea, &CustomScrollArea::resized, this, &ChatWindow::scrollMessageResized);
-    connect(m_composer, &MessageEditingWidget::upKeyPressed, this, &ChatWindow::scrollUp);
-    connect(m_composer, &MessageEditingWidget::downKeyPressed, this, &ChatWindow::scrollDown);
-    createScrollEndButton();
+    connect(m_history, &ChatHistory::dayContainerCreated, this, &ChatWindow::wireDayRequests);
 }
 
-
-void ChatWindow::setSecondsClock(std::function<qint64()> clock)
+void ChatWindow::wireDayRequests(ChatMessageContainer *container)
 {
-    if (clock)
-        m_secondsClock = std::move(clock);
-    else
-        m_secondsClock = [] { return QDateTime::currentSecsSinceEpoch(); };
-}
-
-// Insertion ------------------------------------------------------------------------------------
-
-QDate ChatWindow::localDate(qint64 sendTime)
-{
-    return QDateTime::fromMSecsSinceEpoch(sendTime, Qt::LocalTime).date();
-}
-
-int ChatWindow::dayKey(qint64 sendTime)
-{
-    return int(kDayKeyOrigin.daysTo(localDate(sendTime)));
+    connect(container, &ChatMessageContainer::replyMessage, this, &ChatWindow::replyMessage);
+    connect(container, &ChatMessageContainer::forwardMessage, this, &ChatWindow::forwardMessage);
+    connect(container, &ChatMessageContainer::stickerClicked, this, &ChatWindow::stickerClicked);
+    connect(container, &ChatMessageContainer::editMessage, this, &ChatWindow::editMessage);
+    connect(container, &ChatMessageContainer::removeCaption, this, &ChatWindow::removeCaption);
+    connect(container, &ChatMessageContainer::setFilePath, this, &ChatWindow::setFilePath);
+    wireSelectionRequests(container);
 }
 
 void ChatWindow::addMessageList(const MessageReply &reply)
 {
-    addMessageListResponse(reply);
-}
-
-void ChatWindow::addMessageListResponse(const MessageReply &reply)
-{
-    addMessages(reply);
-}
-
-void ChatWindow::addMessages(const MessageReply &reply)
-{
-    // Behind a page still going in, so the pages keep their order.
-    m_pendingPages.append({reply, 0, ++m_pageSerial});
-    if (m_pendingPages.size() == 1)
-        insertPendingTurn(false);
-}
-
-void ChatWindow::finishPendingPages()
-{
-    // Called again from inside a turn (an answer handled at once), the turn goes on itself.
-    while (!m_pendingPages.isEmpty() && !m_insertingTurn)
-        insertPendingTurn(true);
-}
-
-void ChatWindow::insertPendingTurn(bool all)
-{
-    if (m_pendingPages.isEmpty() || m_insertingTurn)
-        return;
-    m_pageTurnTimer.stop();
-    const MessageReply reply = m_pendingPages.constFirst().reply;
-    const QList<Message> messages = reply.messages();
-    const int from = m_pendingPages.constFirst().next;
-    const quint64 serial = m_pendingPages.constFirst().serial;
-    // The newest page is what the user looks at: it goes in whole.
-    const bool whole = all || reply.fromMessageId().isEmpty();
-    const int to = whole ? messages.size() : qMin(messages.size(), from + kMessagesPerTurn);
-    m_pendingPages.first().next = to;
-    m_insertingTurn = true;
-    withDaysHeld([this, &reply, &messages, from, to] {
-        for (int i = from; i < to; ++i)
-            insertPageMessage(reply, messages, i);
-    });
-    m_insertingTurn = false;
-    fitBoardToContent();
-    // A reset while the turn ran dropped the page (and may have asked for another).
-    if (m_pendingPages.isEmpty() || m_pendingPages.constFirst().serial != serial) {
-        if (!m_pendingPages.isEmpty())
-            m_pageTurnTimer.start();
-        return;
-    }
-    if (to < messages.size()) {
-        m_pageTurnTimer.start();
-        return;
-    }
-    // Taken off before the paging check: the next page it asks for may be answered at once.
-    m_pendingPages.removeFirst();
-    analyzeFetchingMessagesAfterResponse(reply);
-    emit seenRequest();
-    if (!m_pendingPages.isEmpty())
-        m_pageTurnTimer.start();
-}
-
-void ChatWindow::insertPageMessage(const MessageReply &reply, const QList<Message> &messages, int index)
-{
-    const Message &message = messages.at(index);
-    if (message.majorType() == MessageMajorType::ControlMessage
-        && message.minorType() == MessageMinorType::ChangeConvPinnedMsg)
-        return;
-    Message replied;
-    bool hasReplied = false;
-    if (message.isReply()) {
-        const QString repliedId = message.replyOnMessageId();
-        hasReplied = reply.findRepliedMessage(repliedId, replied);
-        for (int i = 0; !hasReplied && i < messages.size(); ++i) {
-            if (messages.at(i).messageId() == repliedId) {
-                replied = messages.at(i);
-                hasReplied = true;
-            }
-        }
-    }
-    insertMessage(message, hasReplied, hasReplied ? replied : Message());
-}
-
-void ChatWindow::fitBoardToContent()
-{
-    // Sized by the scroll area as it would size it later, and only then laid out, so every day
-    // is placed once at its final size. Sized at its own hint first (adjustSize), the board
-    // took the hint's width, and the area then gave it back the viewport's: every loaded
-    // bubble was laid out twice at every page.
-    QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(m_scrollArea, &request);
-    m_containerLayout->activate();
+    m_history->addMessageList(reply);
 }
 
 void ChatWindow::addNewMessage(const Message &message)
 {
-    // An older copy of it in a page still going in must not land over it.
-    finishPendingPages();
-    insertMessage(message, false, Message());
-    emit seenRequest();
+    m_history->addNewMessage(message);
 }
 
 void ChatWindow::addMessagePair(const MessagePair &pair)
 {
-    finishPendingPages();
-    const bool hasReplied = pair.isReply() && pair.isRepliedMessageValid();
-    insertMessage(pair.message(), hasReplied, hasReplied ? pair.repliedMessage() : Message());
-    emit seenRequest();
+    m_history->addMessagePair(pair);
 }
 
-bool ChatWindow::insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage)
+void ChatWindow::changeMessageState(const QString &messageId, int state)
 {
-    if (message.from() != conversationId() || message.condition() == MessageCondition::Deleted)
-        return false;
-    if (m_data.isBot())
-        removeBotStartText();
-    ChatMessageContainer *container = containerForTime(message.sendTimeInGmt());
-    const QString id = message.messageId();
-    ChatMessageContainer *previous = m_idContainers.value(id);
-    if (previous && previous != container)
-        removeMessageById(id);
-    holdDay(container);
-    container->insertMessage(message, hasRepliedMessage, repliedMessage);
-    m_idContainers.insert(id, container);
-    const int type = requestType();
-    if (type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot)
-        updateSenderOf(container, message, hasRepliedMessage, repliedMessage);
-    return true;
+    m_history->changeMessageState(messageId, state);
 }
 
-void ChatWindow::updateSenderOf(ChatMessageContainer *container, const Message &message, bool hasRepliedMessage,
-                                const Message &repliedMessage)
+void ChatWindow::updateLikesAndViews(const LVReply &reply)
 {
-    // No user has an empty id: asking the core for one would only bring an empty answer.
-    const QString senderId = message.userId();
-    if (senderId.isEmpty())
-        return;
-    AvatarDownloader *sender = getUserAvatar(senderId);
-    QString replyId;
-    QString replyName;
-    const QString repliedSenderId = hasRepliedMessage ? repliedMessage.userId() : QString();
-    if (!repliedSenderId.isEmpty()) {
-        const AvatarDownloader *replied = getUserAvatar(repliedSenderId);
-        if (!replied->userNickName().isEmpty()) {
-            replyId = repliedSenderId;
-            replyName = replied->userNickName();
-        }
-    }
-    container->updateSenderInfo(senderId, sender->userNickName(), sender->avatar(), replyId, replyName);
+    m_history->updateLikesAndViews(reply);
 }
 
-void ChatWindow::holdDay(ChatMessageContainer *container)
+void ChatWindow::setMessageForwardInfo(const ForwardInfo &detail)
 {
-    if (!m_holdingDays || m_heldDays.contains(container))
-        return;
-    container->holdLayout();
-    m_heldDays.append(container);
+    m_history->setMessageForwardInfo(detail);
 }
 
-void ChatWindow::withDaysHeld(const std::function<void()> &change)
+void ChatWindow::removeDeletedMessage(const Message &message)
 {
-    if (m_holdingDays) {
-        change();
-        return;
-    }
-    m_holdingDays = true;
-    // A day made while held would, as it shows, lay every loaded day out at once at the
-    // board's old height, and the board then lays them all out again at its new one: the
-    // board waits for the release too.
-    m_containerLayout->setEnabled(false);
-    change();
-    releaseDays();
+    m_history->removeDeletedMessage(message);
 }
 
-void ChatWindow::releaseDays()
+void ChatWindow::removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed)
 {
-    m_holdingDays = false;
-    m_containerLayout->setEnabled(true);
-    const QList<QPointer<ChatMessageContainer>> held = std::exchange(m_heldDays, {});
-    for (const QPointer<ChatMessageContainer> &container : held) {
-        if (container)
-            container->releaseLayout();
-    }
+    m_history->removeDeletedChannelMessages(removed);
 }
 
-ChatMessageContainer *ChatWindow::containerForTime(qint64 sendTime)
+void ChatWindow::clearConversationHistory(const ConversationClearedMessage &cleared)
 {
-    const QDate date = localDate(sendTime);
-    const int key = int(kDayKeyOrigin.daysTo(date));
-    if (ChatMessageContainer *known = containerForDay(key))
-        return known;
-    return createContainerForDay(key, date);
+    m_history->clearConversationHistory(cleared);
 }
 
-ChatMessageContainer *ChatWindow::createContainerForDay(int key, const QDate &date)
+void ChatWindow::resetChatWindow(bool requestAgain)
 {
-    auto *container = new ChatMessageContainer(this);
-    container->setDate(date);
-    if (m_data.isChannel())
-        container->setSenderName(m_data.channelInfo().name());
-    else if (m_data.isBot())
-        container->setSenderName(m_data.botData().name());
-    connect(container, &ChatMessageContainer::likeStatusChange, this, &ChatWindow::likeStatusChange);
-    connect(container, &ChatMessageContainer::replyMessage, this, &ChatWindow::replyMessage);
-    connect(container, &ChatMessageContainer::replyOutLineClicked, this, &ChatWindow::replyOutLineClicked);
-    connect(container, &ChatMessageContainer::command, this, &ChatWindow::command);
-    connect(container, &ChatMessageContainer::forwardMessage, this, &ChatWindow::forwardMessage);
-    connect(container, &ChatMessageContainer::stickerClicked, this, &ChatWindow::stickerClicked);
-    m_dayContainers.insert(key, container);
-    insertContainerInLayout(container, key);
-    emit dayContainerCreated(container);
-    return container;
+    m_history->reset(requestAgain);
 }
-
-void ChatWindow::insertContainerInLayout(ChatMessageContainer *container, int key)
-{
-    // Before the next later day; after the last day, just above the bottom spacer.
-    const auto later = m_dayContainers.upperBound(key);
-    const int index = later != m_dayContainers.cend() ? m_containerLayout->indexOf(later.value())
-                                                       : m_containerLayout->count() - 1;
-    m_containerLayout->insertWidget(index, container);
-    container->setFocusPolicy(Qt::NoFocus);
-    // At the width the board's layout will give it: the day's first bubbles are laid out
-    // at the day's width before the board places it, and a new widget's default width would
-    // lay them out once at a narrow width and again at the real one.
-    container->resize(m_board->contentsRect().width(), container->height());
-    container->show();
-}
-
-// Paging and scrolling -------------------------------------------------------------------------
 
 bool ChatWindow::startPageRequest(const QString &fromMessageId)
 {
-    // The scroll changes while a page is awaited would ask for the same page again; an
-    // unanswered page is asked for again only after a while.
-    if (isPageInFlight(fromMessageId))
+    if (!m_history->startPageRequest(fromMessageId))
         return false;
-    m_pageInFlight.start();
-    m_pageInFlightFrom = fromMessageId;
     showLoadingSign();
     return true;
 }
@@ -1670,7 +1427,7 @@ void ChatWindow::requestMessage(int, const QString &fromMessageId)
     if (!startPageRequest(fromMessageId))
         return;
     const int type = requestType();
-    const MessageRequest request(conversationId(), fromMessageId, kPageSize, type);
+    const MessageRequest request(conversationId(), fromMessageId, ChatHistory::kPageSize, type);
     switch (type) {
     case MessageMajorType::SimpleChat:
         emit command(CMD_ChatGetMessages, QVariant::fromValue(request));
@@ -1687,568 +1444,39 @@ void ChatWindow::requestMessage(int, const QString &fromMessageId)
     }
 }
 
-bool ChatWindow::hasScrollRange() const
-{
-    const QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    return bar->minimum() != bar->maximum();
-}
-
 void ChatWindow::initiateChatMessage()
 {
-    if (!hasScrollRange())
-        requestMessage(kFirstPageArgument, QString());
+    m_history->initiateChatMessage();
 }
 
-void ChatWindow::clearLastFetchedMessageId()
+bool ChatWindow::insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage)
 {
-    m_lastFetchedMessageId.clear();
+    return m_history->insertMessage(message, hasRepliedMessage, repliedMessage);
 }
-
-bool ChatWindow::isLastFetchedMessageVisible()
-{
-    if (!canFetchMore())
-        return false;
-    if (m_lastFetchedMessageId.isEmpty())
-        return true;
-    return visibleMessageIds().contains(m_lastFetchedMessageId);
-}
-
-bool ChatWindow::isScrolledHigherThanLastFetchedMessage() const
-{
-    if (!canFetchMore())
-        return false;
-    if (m_lastFetchedMessageId.isEmpty())
-        return true;
-    const QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    if (bar->maximum() == 0 && bar->value() == 0)
-        return true;
-    const ChatMessageContainer *container = containerOf(m_lastFetchedMessageId);
-    if (!container)
-        return false;
-    const QWidget *viewport = m_scrollArea->viewport();
-    const int viewportBottom = viewport->mapToGlobal(QPoint(0, viewport->height() - 1)).y();
-    return container->mapToGlobal(container->messageGeometry(m_lastFetchedMessageId).topLeft()).y() > viewportBottom;
-}
-
-bool ChatWindow::isPageInFlight(const QString &fromMessageId) const
-{
-    return m_pageInFlight.isValid() && m_pageInFlightFrom == fromMessageId
-           && !m_pageInFlight.hasExpired(kPageRetryMs);
-}
-
-void ChatWindow::analyzeFetchingMessages()
-{
-    if (m_pagingGuard.isActive() || !canFetchMore() || isPageInFlight(m_lastFetchedMessageId) || isPageGoingIn())
-        return;
-    if (!isLastFetchedMessageVisible() && !isScrolledHigherThanLastFetchedMessage())
-        return;
-    requestMessage(kPageArgument, m_lastFetchedMessageId);
-    m_pagingGuard.start();
-}
-
-void ChatWindow::analyzeFetchingMessagesAfterResponse(const MessageReply &reply)
-{
-    if (!reply.fromArchive())
-        return;
-    m_pageInFlight.invalidate();
-    hideLoadingSign();
-    // An empty page cannot move the anchor: asking again would bring it again forever.
-    const QString last = reply.lastMessageId();
-    if (reply.moreMessagesExist() && !last.isEmpty())
-        setLastFetchedMessageId(last);
-    else
-        markNoMoreMessages();
-    analyzeFetchingMessages();
-}
-
-void ChatWindow::rangeChanged(int, int maximum)
-{
-    // The view keeps its distance from the bottom both ways: a bar over the composer that
-    // opens or closes, a taller window, messages in or out. A range that shrank and was
-    // still measured from its old maximum would leave the next message under the composer.
-    // The bar has not clamped its value to the new range yet.
-    const int change = maximum - m_lastMaximum;
-    if (change == 0)
-        return;
-    QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    m_lastMaximum = maximum;
-    bar->setValue(bar->value() + change);
-    placeDayLabels();
-    // A range that changed without moving the view (at the top, or content gone) may bring
-    // released bubbles into it.
-    m_keepTimer.start();
-}
-
-void ChatWindow::vScrollChanged(int value)
-{
-    if (!updatesEnabled())
-        return;
-    // Before anything looks at what is in view: the bubbles coming into it are made first.
-    keepBubblesNearView();
-    analyzeFetchingMessages();
-    placeDayLabels();
-    startWidgetsVisibilityAnalysis();
-    if (m_resized) {
-        m_resized = false;
-        return;
-    }
-    const int distance = m_lastMaximum - value;
-    const int threshold = scale(kScrollEndThreshold);
-    if (distance > threshold) {
-        if (m_scrollEndButton->isHidden()) {
-            showScrollEndButton();
-        } else if (m_scrollEndHiding) {
-            m_scrollEndHide->stop();
-            m_scrollEndHiding = false;
-            reshowScrollEndButton();
-        }
-    } else if (!m_scrollEndButton->isHidden() && !m_scrollEndHiding) {
-        hideScrollEndButton();
-    }
-}
-
-void ChatWindow::placeDayLabels()
-{
-    // Under the header as it really is, whatever the scale.
-    const int globalY = mapToGlobal(QPoint(0, m_title->geometry().bottom() + 1 + scale(kDayLabelGap))).y();
-    for (ChatMessageContainer *container : qAsConst(m_dayContainers))
-        container->placeDateLabel(globalY);
-}
-
-void ChatWindow::createScrollEndButton()
-{
-    m_scrollEndButton = new QtMaterialIconButton(QLatin1String(kScrollEndIcon), m_scrollArea);
-    m_scrollEndButton->setObjectName(QLatin1String(kScrollEndButtonName));
-    m_scrollEndButton->setRole(QtMaterialRole::Primary);
-    m_scrollEndButton->setBackgroundMode(Qt::OpaqueMode);
-    m_scrollEndButton->setIconSize(QSize(scale(kScrollEndIconSize), scale(kScrollEndIconSize)));
-    m_scrollEndButton->setFixedSize(scale(kScrollEndSize), scale(kScrollEndSize));
-    m_scrollEndButton->installEventFilter(this);
-    connect(m_scrollEndButton, &QAbstractButton::clicked, this, &ChatWindow::scrollToEnd);
-    m_overlayLayout->insertWidget(1, m_scrollEndButton, 1, Qt::AlignRight);
-    m_scrollEndButton->hide();
-    m_scrollEndShow = new QPropertyAnimation(m_scrollEndButton, "pos", this);
-    m_scrollEndShow->setDuration(kScrollEndAnimationMs);
-    m_scrollEndHide = new QPropertyAnimation(m_scrollEndButton, "pos", this);
-    m_scrollEndHide->setDuration(kScrollEndAnimationMs);
-    connect(m_scrollEndHide, &QPropertyAnimation::finished, this, &ChatWindow::scrollEndHideFinished);
-}
-
-QPoint ChatWindow::scrollEndButtonRestPos()
-{
-    m_overlayLayout->activate();
-    return m_scrollEndButton->geometry().topLeft();
-}
-
-void ChatWindow::showScrollEndButton()
-{
-    m_scrollEndButton->show();
-    const QPoint rest = scrollEndButtonRestPos();
-    m_scrollEndShow->setStartValue(QPoint(rest.x(), m_scrollArea->height() + m_scrollEndButton->height()));
-    m_scrollEndShow->setEndValue(rest);
-    m_scrollEndShow->start();
-}
-
-void ChatWindow::hideScrollEndButton()
-{
-    m_scrollEndHiding = true;
-    const QPoint from = m_scrollEndButton->pos();
-    m_scrollEndHide->setStartValue(from);
-    m_scrollEndHide->setEndValue(QPoint(from.x(), m_scrollArea->height() + m_scrollEndButton->height()));
-    m_scrollEndHide->start();
-}
-
-void ChatWindow::reshowScrollEndButton()
-{
-    const QPoint from = m_scrollEndButton->pos();
-    m_scrollEndButton->hide();
-    m_scrollEndButton->show();
-    const QPoint rest = scrollEndButtonRestPos();
-    m_scrollEndButton->move(from);
-    m_scrollEndShow->setStartValue(from);
-    m_scrollEndShow->setEndValue(rest);
-    m_scrollEndShow->start();
-}
-
-void ChatWindow::scrollEndHideFinished()
-{
-    m_scrollEndHiding = false;
-    m_scrollEndButton->hide();
-}
-
-void ChatWindow::scrollToEnd()
-{
-    QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    bar->setValue(m_lastMaximum - scale(kScrollEndThreshold));
-    QScroller::scroller(m_scrollArea->viewport())->scrollTo(QPointF(0, m_lastMaximum), kScrollEndAnimationMs);
-}
-
-void ChatWindow::scrollMessageResized()
-{
-    m_resized = true;
-}
-
-void ChatWindow::scrollUp()
-{
-    QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    bar->setValue(bar->value() - scale(kKeyScrollStep));
-}
-
-void ChatWindow::scrollDown()
-{
-    QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    bar->setValue(bar->value() + scale(kKeyScrollStep));
-}
-
-void ChatWindow::replyOutLineClicked(const QString &msgID)
-{
-    finishPendingPages();
-    ChatMessageWidget *bubble = messageWidget(msgID);
-    if (!bubble)
-        return;
-    bubble->highlight();
-    m_scrollArea->ensureWidgetVisible(bubble, kReplyJumpMargin, kReplyJumpMargin);
-}
-
-// Live updates of shown messages ---------------------------------------------------------------
 
 ChatMessageWidget *ChatWindow::messageWidget(const QString &id) const
 {
-    ChatMessageContainer *container = m_idContainers.value(id);
-    return container ? container->makeBubble(id) : nullptr;
-}
-
-int ChatWindow::liveBubbleCount() const
-{
-    int count = 0;
-    for (const ChatMessageContainer *container : qAsConst(m_dayContainers))
-        count += container->liveBubbleCount();
-    return count;
-}
-
-void ChatWindow::keepBubblesNearView()
-{
-    // Days held by a page or a removal under way place their bubbles when released.
-    if (m_holdingDays || m_keepingBubbles || !updatesEnabled())
-        return;
-    const QWidget *viewport = m_scrollArea->viewport();
-    const int screen = viewport->height();
-    const int top = m_board->mapFrom(viewport, QPoint(0, 0)).y();
-    const int bottom = top + screen;
-    const int built = screen * kBuiltScreens;
-    const int kept = screen * kKeptScreens;
-    // The board points at the selection and at a gesture's bubbles: those stay. A bubble the
-    // analysis last saw in view has gone out of it.
-    const qint64 now = m_secondsClock();
-    QHash<QString, QString> views;
-    const auto letGo = [this, now, &views](ChatMessageWidget *bubble) {
-        if (m_board->holds(bubble))
-            return false;
-        if (m_currentVisible.remove(bubble))
-            wentOutAnalysis({bubble}, views, now);
-        m_previousVisible.remove(bubble);
-        return true;
-    };
-    m_keepingBubbles = true;
-    int grown = 0;
-    for (ChatMessageContainer *container : qAsConst(m_dayContainers)) {
-        const int y = container->y();
-        grown += container->keepBubblesBetween(top - built - y, bottom + built - y, top - kept - y, bottom + kept - y,
-                                               top - y, letGo);
-    }
-    if (!views.isEmpty())
-        requestStoreViews(views);
-    if (grown == 0) {
-        m_keepingBubbles = false;
-        return;
-    }
-    // Bubbles made again taller or shorter than they went (edited since). The range keeps the
-    // distance from the bottom, which is right for those above the view; those below it
-    // would push what the view shows up.
-    fitBoardToContent();
-    m_keepingBubbles = false;
-    QScrollBar *bar = m_scrollArea->verticalScrollBar();
-    bar->setValue(bar->value() - grown);
-}
-
-void ChatWindow::changeMessageState(const QString &messageId, int state)
-{
-    // News of a message still waiting in a page is for its bubble: it goes in first.
-    finishPendingPages();
-    if (ChatMessageContainer *container = m_idContainers.value(messageId))
-        container->changeMessageState(messageId, state);
-}
-
-void ChatWindow::updateLikesAndViews(const LVReply &reply)
-{
-    if (reply.conversationId() != conversationId())
-        return;
-    finishPendingPages();
-    const QStringList ids = reply.messageIds();
-    for (const QString &id : ids) {
-        if (ChatMessageContainer *container = m_idContainers.value(id))
-            container->setLikesAndViews(id, reply.likes(id), reply.views(id));
-    }
-}
-
-void ChatWindow::setMessageForwardInfo(const ForwardInfo &detail)
-{
-    if (detail.getChatId() != conversationId())
-        return;
-    finishPendingPages();
-    if (ChatMessageContainer *container = m_idContainers.value(detail.getMessageId()))
-        container->setForwardInfo(detail);
-}
-
-void ChatWindow::forgetBubble(ChatMessageWidget *bubble)
-{
-    // Out of the selection before it goes, so the header's count follows. A bubble that is
-    // not selected keeps its look: restyling one about to go costs a style pass each.
-    if (m_board->holds(bubble))
-        m_board->deselectMessage(bubble);
-    else if (bubble->isSelected())
-        bubble->setSelected(false);
-    m_previousVisible.remove(bubble);
-    m_currentVisible.remove(bubble);
-}
-
-void ChatWindow::removeMessageById(const QString &id)
-{
-    ChatMessageContainer *container = m_idContainers.value(id);
-    if (!container)
-        return;
-    if (ChatMessageWidget *bubble = container->messageWidget(id))
-        forgetBubble(bubble);
-    holdDay(container);
-    container->removeMessage(id);
-    if (container->isEmpty())
-        removeContainer(container);
-    m_idContainers.remove(id);
-}
-
-void ChatWindow::removeMessages(const QStringList &ids)
-{
-    // A message still waiting in a page would otherwise come back after its removal.
-    finishPendingPages();
-    // A day that loses every bubble goes as a whole, hidden first, so its bubbles are not
-    // taken off the screen one by one.
-    QHash<ChatMessageContainer *, int> leaving;
-    const QSet<QString> distinct(ids.cbegin(), ids.cend());
-    for (const QString &id : distinct) {
-        ChatMessageContainer *container = m_idContainers.value(id);
-        if (container && container->contains(id))
-            ++leaving[container];
-    }
-    for (auto it = leaving.cbegin(); it != leaving.cend(); ++it) {
-        ChatMessageContainer *container = it.key();
-        if (it.value() != container->messageCount())
-            continue;
-        const QStringList dayIds = container->messageIds();
-        for (const QString &id : dayIds)
-            m_idContainers.remove(id);
-        removeContainer(container);
-    }
-    withDaysHeld([this, &ids] {
-        for (const QString &id : ids)
-            removeMessageById(id);
-    });
-}
-
-void ChatWindow::removeContainer(ChatMessageContainer *container)
-{
-    if (!container)
-        return;
-    const int key = m_dayContainers.key(container, std::numeric_limits<int>::min());
-    if (key != std::numeric_limits<int>::min())
-        m_dayContainers.remove(key);
-    for (ChatMessageWidget *bubble : container->orderedBubbles())
-        forgetBubble(bubble);
-    // The day goes as a whole, off the screen at once and taken apart with its bubbles after
-    // the next paint.
-    container->hide();
-    container->setUpdatesEnabled(false);
-    container->disconnect();
-    disconnect(container, nullptr, this, nullptr);
-    container->blockSignals(true);
-    m_containerLayout->removeWidget(container);
-    container->deleteLater();
-}
-
-void ChatWindow::removeDeletedMessage(const Message &message)
-{
-    if (message.isEmpty())
-        return;
-    if (message.minorType() != MessageMinorType::MessageDeleted)
-        return;
-    // A notice of many ids is read once.
-    const MessageDeletedMessage deleted(message);
-    const QString chatId = deleted.managersChatId(message.from());
-    if (chatId.isEmpty() || chatId != conversationId())
-        return;
-    removeMessages(deleted.messageIds().values());
-}
-
-void ChatWindow::removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed)
-{
-    if (removed.isEmpty() || removed.channelId() != conversationId())
-        return;
-    removeMessages(removed.messageIds());
-}
-
-void ChatWindow::clearConversationHistory(const ConversationClearedMessage &cleared)
-{
-    finishPendingPages();
-    QSet<ChatMessageContainer *> containers;
-    for (ChatMessageContainer *container : qAsConst(m_idContainers))
-        containers.insert(container);
-    for (ChatMessageContainer *container : qAsConst(containers))
-        removeMessages(container->messageIdsUpTo(cleared.clearTimestamp()));
-}
-
-void ChatWindow::resetChatWindow(bool requestAgain)
-{
-    m_pendingPages.clear();
-    m_pageTurnTimer.stop();
-    m_board->deselectAllMessage();
-    m_previousVisible.clear();
-    m_currentVisible.clear();
-    const QMap<int, ChatMessageContainer *> containers = m_dayContainers;
-    for (ChatMessageContainer *container : containers)
-        removeContainer(container);
-    m_dayContainers.clear();
-    m_idContainers.clear();
-    clearLastFetchedMessageId();
-    m_pageInFlight.invalidate();
-    m_lastMaximum = 0;
-    if (requestAgain) {
-        requestMessage(kFirstPageArgument, QString());
-    } else {
-        // Only the size follows the emptied board: that scroll is no reason to ask for a page.
-        const QSignalBlocker quiet(m_scrollArea->verticalScrollBar());
-        m_scrollArea->adjustSize();
-    }
+    return m_history->messageWidget(id);
 }
 
 void ChatWindow::avatarChanged(const QString &userID, const QString &userNickName, const QPixmap &avatar)
 {
-    const QMap<int, ChatMessageContainer *> containers = m_dayContainers;
-    for (ChatMessageContainer *container : containers)
-        container->updateSenderInfo(userID, userNickName, avatar, QString(), QString());
-}
-
-// Visibility, likes and views, seen reports ----------------------------------------------------
-
-QSet<ChatMessageWidget *> ChatWindow::visibleBubbles(bool collect)
-{
-    QSet<ChatMessageWidget *> result;
-    ChatMessageContainer::CandidateMap candidates;
-    const QList<ChatMessageContainer *> containers = m_dayContainers.values();
-    const int last = containers.size() - 1;
-    for (int i = 0; i <= last; ++i) {
-        const int before = result.size();
-        result.unite(containers.at(i)->visibleBubbles(candidates, false, collect, m_secondsClock));
-        if (!collect || result.size() == before)
-            continue;
-        // Around the first day in view, the posts of near days are asked for too.
-        const int to = qMin(last, i + 4);
-        for (int j = qMax(0, i - 4); j <= to; ++j)
-            result.unite(containers.at(j)->visibleBubbles(candidates, true, collect, m_secondsClock));
-        i = to;
-    }
-    if (collect && !candidates.isEmpty())
-        requestLikesViews(candidates);
-    return result;
-}
-
-QStringList ChatWindow::visibleMessageIds()
-{
-    QStringList ids;
-    const QSet<ChatMessageWidget *> bubbles = visibleBubbles(false);
-    for (const ChatMessageWidget *bubble : bubbles)
-        ids.append(bubble->getMessage().messageId());
-    return ids;
-}
-
-void ChatWindow::requestLikesViews(const QHash<QString, QString> &candidates)
-{
-    emit command(CMD_GetLikesViews, QVariant::fromValue(LVRequest(conversationId(), candidates)));
-}
-
-void ChatWindow::requestStoreViews(const QHash<QString, QString> &views)
-{
-    emit command(CMD_StoreViews, QVariant::fromValue(LVRequest(conversationId(), views)));
+    m_history->updateSenderInfo(userID, userNickName, avatar);
 }
 
 void ChatWindow::startWidgetsVisibilityAnalysis()
 {
-    m_previousVisible = m_currentVisible;
-    m_currentVisible = visibleBubbles(true);
-    const qint64 now = m_secondsClock();
-    QSet<ChatMessageWidget *> stayed = m_previousVisible;
-    stayed.intersect(m_currentVisible);
-    QSet<ChatMessageWidget *> wentOut = m_previousVisible;
-    wentOut.subtract(m_currentVisible);
-    QSet<ChatMessageWidget *> cameIn = m_currentVisible;
-    cameIn.subtract(m_previousVisible);
-    QHash<QString, QString> views;
-    stayedInAnalysis(stayed, views, now);
-    wentOutAnalysis(wentOut, views, now);
-    cameInAnalysis(cameIn, now);
-    if (!views.isEmpty())
-        requestStoreViews(views);
-    m_visibilityTimer.start(kVisibilityPeriodMs);
-}
-
-void ChatWindow::stayedInAnalysis(const QSet<ChatMessageWidget *> &stayed, QHash<QString, QString> &views, qint64 now)
-{
-    for (ChatMessageWidget *bubble : stayed) {
-        if (now - bubble->cameInTime() <= 0
-            || now - bubble->lastViewCountTime(true) < ChatMessageContainer::kLikeViewPeriodSecs)
-            continue;
-        const Message message = bubble->getMessage();
-        QString sourceId;
-        if (ChatMessageContainer::likeViewCandidate(message, &sourceId))
-            views.insert(message.messageId(), sourceId);
-        bubble->setLastViewCountTime(now, true);
-    }
-}
-
-void ChatWindow::wentOutAnalysis(const QSet<ChatMessageWidget *> &wentOut, QHash<QString, QString> &views, qint64 now)
-{
-    for (ChatMessageWidget *bubble : wentOut) {
-        bubble->widgetIsNotVisible();
-        if (now - bubble->cameInTime() <= 0)
-            continue;
-        if (now - bubble->lastViewCountTime(true) >= ChatMessageContainer::kLikeViewPeriodSecs) {
-            const Message message = bubble->getMessage();
-            QString sourceId;
-            if (ChatMessageContainer::likeViewCandidate(message, &sourceId)) {
-                views.insert(message.messageId(), sourceId);
-                bubble->setLastViewCountTime(now, true);
-            }
-        }
-        bubble->setCameInTime(ChatMessageWidget::kNotInView);
-    }
-}
-
-void ChatWindow::cameInAnalysis(const QSet<ChatMessageWidget *> &cameIn, qint64 now)
-{
-    for (ChatMessageWidget *bubble : cameIn) {
-        bubble->widgetIsVisible();
-        bubble->setCameInTime(now);
-    }
+    m_history->startWidgetsVisibilityAnalysis();
 }
 
 void ChatWindow::finishLikeViewAnalysis()
 {
-    m_previousVisible.clear();
-    m_currentVisible.clear();
-    m_visibilityTimer.stop();
+    m_history->finishLikeViewAnalysis();
 }
 
-void ChatWindow::likeStatusChange(const QString &msgId, bool liked)
+void ChatWindow::startDownloadsIfSettingsChanged()
 {
-    emit command(CMD_LikeStatusChange, QVariant::fromValue(LikePair(conversationId(), msgId, liked)));
+    m_history->startDownloadsIfSettingsChanged();
 }
 
 void ChatWindow::seen()
@@ -2261,15 +1489,8 @@ void ChatWindow::markSeen(const QString &id)
 {
     // Only what the user can read is seen: not behind the app lock, nor under the list in
     // the one-panel layout.
-    if (!m_idContainers.isEmpty() && isVisible())
+    if (m_history->shownMessageCount() > 0 && isVisible())
         emit command(CMD_SendSeen, QVariant(id));
-}
-
-void ChatWindow::startDownloadsIfSettingsChanged()
-{
-    const QSet<ChatMessageWidget *> bubbles = visibleBubbles(false);
-    for (ChatMessageWidget *bubble : bubbles)
-        bubble->startDownloadIfAllowed();
 }
 
 // Selection, deletion and forwarding --------------------------------------------------------
@@ -2290,7 +1511,6 @@ void ChatWindow::buildSelectionMenu()
     connect(m_title, &ChatWindowTitle::forwardClicked, this, &ChatWindow::mainTitleForwardClicked);
     // A bubble's own forward starts the forward state as the selection's does.
     connect(this, &ChatWindow::forwardMessage, this, &ChatWindow::ChoseChatRecipient);
-    connect(this, &ChatWindow::dayContainerCreated, this, &ChatWindow::wireSelectionRequests);
 }
 
 void ChatWindow::wireSelectionRequests(ChatMessageContainer *container)

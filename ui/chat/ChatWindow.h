@@ -1,33 +1,30 @@
 #pragma once
 
 #include "chat/DeleteMessage.h"
-#include "model/command/Command.h"
-#include "model/control/DraftMessage.h"
-#include "model/entity/CustomKey.h"
-#include "model/entity/CustomKeyboard.h"
-#include "model/conversation/ChatWidgetData.h"
-#include "model/conversation/MessageReply.h"
 #include "composer/EditMessageWidget.h"
 #include "composer/FilesSenderWidget.h"
 #include "composer/ForwardMessageWidget.h"
 #include "composer/ReplyMessageWidget.h"
+#include "kit/MainWindowMode.h"
 #include "kit/PopUpWarning.h"
 #include "kit/material/QtMaterialFlatButton.h"
+#include "model/command/Command.h"
+#include "model/control/DraftMessage.h"
+#include "model/conversation/ChatWidgetData.h"
+#include "model/conversation/MessageReply.h"
+#include "model/entity/CustomKey.h"
+#include "model/entity/CustomKeyboard.h"
 #include "model/file/UploadCategory.h"
 #include "model/file/UploadRequest.h"
 #include "model/file/VideoFileInfo.h"
 #include "model/message/Message.h"
 #include "model/message/PollData.h"
-#include "shell/MainWindowMode.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QMap>
 #include <QPixmap>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -42,14 +39,15 @@ class AvatarDownloader;
 class BlockedNotification;
 class BotCustomKeyboardWidget;
 class ChannelBulkMessageRemovedMessage;
+class ChannelInfo;
+class ChatHistory;
 class ChatMessageContainer;
 class ChatMessageWidget;
-class ChannelInfo;
 class ChatWindowTitle;
 class ConversationClearedMessage;
+class CustomScrollArea;
 class ForwardInfo;
 class ForwardStateMessage;
-class CustomScrollArea;
 class LVReply;
 class LoadingSign;
 class Members;
@@ -61,8 +59,6 @@ class QContextMenuEvent;
 class QKeyEvent;
 class QLabel;
 class QMenu;
-class QPropertyAnimation;
-class QtMaterialIconButton;
 class QSpacerItem;
 class QVBoxLayout;
 
@@ -71,14 +67,23 @@ class QVBoxLayout;
 // the content panel shows at most one at a time. Requests leave through `command`, relayed
 // by the entry. A header, a scrolling board of messages and a composer floating over the
 // board's bottom, with the bars over the composer; out of sight it is not hidden but lowered
-// with its updates off, so switching back is cheap. GUI thread.
+// with its updates off, so switching back is cheap. The history the board shows (pages, day
+// containers, visibility, the scroll-end button) is its `ChatHistory`. GUI thread.
 class ChatWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // What the attach button asks the user: the chosen files (none when cancelled). The
+    // native dialog unless replaced (null restores it); tests put their own in its place.
+    using FilesChooser = std::function<QStringList(QWidget *parent, const QString &caption,
+                                                   const QString &folder, const QString &filter)>;
+    // How long after the last keystroke of a one-to-one chat the pause notice goes out.
+    static constexpr int kPausedComposingMs = 2000;
+
     explicit ChatWindow(QWidget *parent = nullptr);
     ~ChatWindow() override;
 
+    // ---- Binding ----
     // The id of the list data the window was last given; empty before.
     QString conversationId() const { return m_data.conversationId(); }
     ChatWidgetData chatWidgetData() const { return m_data; }
@@ -93,7 +98,6 @@ public:
     // Whether the user may delete messages here: always in a one-to-one chat, as an owner or
     // admin in a group or channel, never with a bot.
     bool canDeleteMessages() const;
-
     // Hands the channel to the header; the poll button only for an owner or admin.
     void setChannelProfile(const ChannelInfo &channel);
     void setContact(const Contact &contact);
@@ -104,10 +108,19 @@ public:
     void addWidgetToLayout(QWidget *widget);
     // The bot's start text leaves the empty board once a message is on it.
     void removeBotStartText();
+    // Shows the bot's keyboard: a keyboard offering the start key leaves only that key to
+    // press (the input row goes), one without rows leaves the input alone.
+    void setKeyboard(const CustomKeyboard &keyboard);
+    bool muteStatus() const { return m_muted; }
     qint64 lastDraftTime() const { return m_lastDraftTime; }
     void setLastDraftTime(qint64 time) { m_lastDraftTime = time; }
+    // The avatar and name of one user whose messages this window shows: made on first use,
+    // asking the core for the user's contact, and kept (a child of the window) until the
+    // window goes.
+    AvatarDownloader *getUserAvatar(const QString &userId);
 
-    // The window's parts, for its features and the tests.
+    // ---- The window's parts, for its features and the tests ----
+    ChatHistory *history() const { return m_history; }
     ChatWindowTitle *title() const { return m_title; }
     MessageEditingWidget *composer() const { return m_composer; }
     MessageBoard *board() const { return m_board; }
@@ -122,30 +135,18 @@ public:
     // The bot's reply keyboard over the composer; made at the first binding of a bot chat,
     // null before and in other chats.
     BotCustomKeyboardWidget *keyboardWidget() const { return m_keyboardWidget; }
-    // Shows the bot's keyboard: a keyboard offering the start key leaves only that key to
-    // press (the input row goes), one without rows leaves the input alone.
-    void setKeyboard(const CustomKeyboard &keyboard);
     ReplyMessageWidget *replyBar() { return &m_replyBar; }
     EditMessageWidget *editBar() { return &m_editBar; }
     ForwardMessageWidget *forwardBar() { return &m_forwardBar; }
+    // Made on first need; null before.
+    FilesSenderWidget *filesSender() const { return m_filesSender; }
+    QTimer *pausedComposingTimer() { return &m_pausedComposingTimer; }
+    QMenu *selectionMenu() const { return m_selectionMenu; }
+    // Null until the first forward.
+    ForwardStateMessage *forwardOverlay() const { return m_forwardOverlay; }
 
-    // Asks the title to request the partner's last-seen state again.
-    virtual void refreshLastSeen();
-    // Drops every shown message and resets the scroll range; the members' avatars stay.
-    virtual void resetChatWindow(bool requestAgain);
-    virtual int selectedMessageCount() const;
-    // Clears the selection and ends the title's selection mode when any message is selected.
-    virtual void deselectMessages();
-    // Whether the forward-selection overlay is up; the main window's Escape ends it first.
-    virtual bool isForwardStateVisible() const;
-    virtual void setBackButtonVisible(bool visible);
-    virtual void seen();
-    virtual void initiateChatMessage();
-    virtual void startWidgetsVisibilityAnalysis();
-    virtual void mainWindowModeChanged(MainWindowMode mode);
-    virtual void hideLoadingSign();
-
-    // Answers about the bound conversation, handed down by the list entry.
+    // ---- The history: answers about the bound conversation, handed down by the list entry
+    // to the window's `ChatHistory` ----
     virtual void addMessageList(const MessageReply &reply);
     virtual void addNewMessage(const Message &message);
     virtual void addMessagePair(const MessagePair &pair);
@@ -155,6 +156,32 @@ public:
     virtual void removeDeletedMessage(const Message &message);
     virtual void removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed);
     virtual void clearConversationHistory(const ConversationClearedMessage &cleared);
+    // Drops every shown message and resets the scroll range; the members' avatars stay.
+    virtual void resetChatWindow(bool requestAgain);
+    // Asks the core for one page older than `fromMessageId` (the newest for an empty id).
+    virtual void requestMessage(int count, const QString &fromMessageId);
+    virtual void initiateChatMessage();
+    virtual void startWidgetsVisibilityAnalysis();
+    virtual void seen();
+    // Files the message into the container of its day; false for a message of another
+    // conversation or a deleted one.
+    bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage);
+    // The bubble of a shown message id (made again first when it was released), or null.
+    ChatMessageWidget *messageWidget(const QString &id) const;
+    // Sends the seen report when the window shows at least one message.
+    void markSeen(const QString &conversationId);
+
+    // ---- Conversation-list and main-window operations ----
+    // Asks the title to request the partner's last-seen state again.
+    virtual void refreshLastSeen();
+    virtual int selectedMessageCount() const;
+    // Clears the selection and ends the title's selection mode when any message is selected.
+    virtual void deselectMessages();
+    // Whether the forward-selection overlay is up; the main window's Escape ends it first.
+    virtual bool isForwardStateVisible() const;
+    virtual void setBackButtonVisible(bool visible);
+    virtual void mainWindowModeChanged(MainWindowMode mode);
+    virtual void hideLoadingSign();
     // Hands the members' contacts to the downloaders of the users this window shows.
     virtual void setMembersInfo(const Members &members);
     virtual void setDraftMessage(const DraftMessage &draft);
@@ -169,32 +196,18 @@ public:
     // A channel member's or visitor's mute choice, for the bottom button's text; a hidden
     // bottom button hides the composer too.
     virtual void setMuteStatus(bool muted);
-    bool muteStatus() const { return m_muted; }
-
-    // The avatar and name of one user whose messages this window shows: made on first use,
-    // asking the core for the user's contact, and kept (a child of the window) until the
-    // window goes.
-    AvatarDownloader *getUserAvatar(const QString &userId);
 
     // ---- Sending: text, stickers, typing notices, reply, edit, drafts, files, voice, polls ----
-    // What the attach button asks the user: the chosen files (none when cancelled). The
-    // native dialog unless replaced (null restores it); tests put their own in its place.
-    using FilesChooser = std::function<QStringList(QWidget *parent, const QString &caption,
-                                                   const QString &folder, const QString &filter)>;
     static void setFilesChooser(const FilesChooser &chooser);
     // The attach dialog's filter: every file, with or without an extension.
     static QString attachFilter();
-    // How long after the last keystroke of a one-to-one chat the pause notice goes out.
-    static constexpr int kPausedComposingMs = 2000;
     // Upload errors after which a pending file bubble leaves the window altogether.
     static bool removesPendingBubble(int errorCode);
     // The upload category of the bound conversation: private, group, or channel for every
     // other kind (a bot's files too; the avatar category is never a message's).
     UploadCategory::Type uploadCategory() const;
-    // Made on first need; null before.
-    FilesSenderWidget *filesSender() const { return m_filesSender; }
-    QTimer *pausedComposingTimer() { return &m_pausedComposingTimer; }
     void touchLastDraftTime(qint64 time);
+
     // ---- Selection, deletion and forwarding ----
     // Whether the confirmation offers deleting for the other side too: one's own messages in
     // a one-to-one or bot chat, anything for a group's owner or admin, never in a channel.
@@ -212,168 +225,11 @@ public:
     void prepareDeletePopup();
     // On the window the messages are forwarded to: its forward bar holds and shows them.
     void setForwardMessages(const QList<Message> &messages);
-    QMenu *selectionMenu() const { return m_selectionMenu; }
-    // Null until the first forward.
-    ForwardStateMessage *forwardOverlay() const { return m_forwardOverlay; }
 
-    // ---- History: pages, day containers, live updates of shown messages, visibility ----
-    // The paging anchor that says the archive has nothing older.
-    static const QString kNoMoreMessages;
-    // Messages asked for per page, whatever a caller passes.
-    static constexpr int kPageSize = 20;
-    // No page request within this long after the last one.
-    static constexpr int kPagingGuardMs = 50;
-    static constexpr int kVisibilityPeriodMs = 1000;
-    // An older page goes in this many messages per turn of the event loop, so no frame waits
-    // for a whole page of bubbles to be built; the newest page goes in at once.
-    static constexpr int kMessagesPerTurn = 5;
-
-    // Days from 1 January 2014 to the local date of a send time (milliseconds); negative
-    // before it.
-    static int dayKey(qint64 sendTime);
-    static QDate localDate(qint64 sendTime);
-    // Files the message into the container of its day; false for a message of another
-    // conversation or a deleted one.
-    bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage);
-    // The day's container, made and placed in date order when missing.
-    ChatMessageContainer *containerForTime(qint64 sendTime);
-    ChatMessageContainer *containerForDay(int dayKey) const { return m_dayContainers.value(dayKey); }
-    void addMessageListResponse(const MessageReply &reply);
-    void addMessages(const MessageReply &reply);
-    // Whether a page answered is still going in: the rest of its messages are not shown yet.
-    bool isPageGoingIn() const { return !m_pendingPages.isEmpty(); }
-    // Puts in at once what is left of the pages going in.
-    void finishPendingPages();
-    // Asks the core for one page older than `fromMessageId` (the newest for an empty id).
-    virtual void requestMessage(int count, const QString &fromMessageId);
-    QString lastFetchedMessageId() const { return m_lastFetchedMessageId; }
-    void setLastFetchedMessageId(const QString &id) { m_lastFetchedMessageId = id; }
-    void markNoMoreMessages() { m_lastFetchedMessageId = kNoMoreMessages; }
-    void clearLastFetchedMessageId();
-    bool canFetchMore() const { return m_lastFetchedMessageId != kNoMoreMessages; }
-    bool hasScrollRange() const;
-    // Asks for the next older page when the view has reached the anchor.
-    void analyzeFetchingMessages();
-    void analyzeFetchingMessagesAfterResponse(const MessageReply &reply);
-    // Lets every day container pin its date label under the header.
-    void placeDayLabels();
-    // The bubble of a shown message id (made again first when it was released), or null.
-    ChatMessageWidget *messageWidget(const QString &id) const;
-    // The bubbles that hold widgets: those near the view, the selected ones and those being
-    // sent; a long history scrolled through releases the rest.
-    int liveBubbleCount() const;
-    // Bubbles within this many screens of the view are made again as they come near...
-    static constexpr int kBuiltScreens = 2;
-    // ... and released once further than this many away.
-    static constexpr int kKeptScreens = 3;
-    ChatMessageContainer *containerOf(const QString &id) const { return m_idContainers.value(id); }
-    bool isMessageShown(const QString &id) const { return m_idContainers.contains(id); }
-    int shownMessageCount() const { return m_idContainers.size(); }
-    // The day containers by day key.
-    QMap<int, ChatMessageContainer *> dayContainers() const { return m_dayContainers; }
-    void removeMessages(const QStringList &ids);
-    void removeMessageById(const QString &id);
-    // Visibility: the bubbles in view (with `collect`, asking for the counts of posts near
-    // them) and their message ids.
-    QSet<ChatMessageWidget *> visibleBubbles(bool collect);
-    QStringList visibleMessageIds();
-    void markSeen(const QString &conversationId);
-    // The visibility analysis's clock in whole seconds (tests set their own; empty restores
-    // the local clock).
-    void setSecondsClock(std::function<qint64()> clock);
-    QTimer *pagingGuard() { return &m_pagingGuard; }
-    QTimer *visibilityTimer() { return &m_visibilityTimer; }
-    QtMaterialIconButton *scrollEndButton() const { return m_scrollEndButton; }
-    // Every new day container is announced here, so features can wire its bubbles' requests.
-signals:
-    void dayContainerCreated(ChatMessageContainer *container);
-public slots:
-    void vScrollChanged(int value);
-    void rangeChanged(int minimum, int maximum);
-    void scrollToEnd();
-    void scrollEndHideFinished();
-    void scrollMessageResized();
-    void scrollUp();
-    void scrollDown();
-    void replyOutLineClicked(const QString &msgID);
-    void finishLikeViewAnalysis();
-    void likeStatusChange(const QString &msgId, bool liked);
-    void startDownloadsIfSettingsChanged();
-private:
-    void buildHistory();
-    void createScrollEndButton();
-    void showScrollEndButton();
-    void hideScrollEndButton();
-    void reshowScrollEndButton();
-    QPoint scrollEndButtonRestPos();
-    ChatMessageContainer *createContainerForDay(int dayKey, const QDate &date);
-    void insertContainerInLayout(ChatMessageContainer *container, int dayKey);
-    void removeContainer(ChatMessageContainer *container);
-    void updateSenderOf(ChatMessageContainer *container, const Message &message, bool hasRepliedMessage,
-                        const Message &repliedMessage);
-    bool isPageInFlight(const QString &fromMessageId) const;
-    bool isLastFetchedMessageVisible();
-    bool isScrolledHigherThanLastFetchedMessage() const;
-    void forgetBubble(ChatMessageWidget *bubble);
-    // Makes the bubbles near the view again and releases the far ones, keeping what the view
-    // shows where it is.
-    void keepBubblesNearView();
-    // While a page goes in or messages go out, each day touched is laid out once at the end
-    // (`releaseDays`) instead of once per bubble.
-    void holdDay(ChatMessageContainer *container);
-    void releaseDays();
-    void withDaysHeld(const std::function<void()> &change);
-    // Gives the board the size its content asks, then lays it out once.
-    void fitBoardToContent();
-    // One turn of the page at the head of the pending ones; all of it when asked, or when it
-    // is the newest page.
-    void insertPendingTurn(bool all);
-    void insertPageMessage(const MessageReply &reply, const QList<Message> &messages, int index);
-    void requestLikesViews(const QHash<QString, QString> &candidates);
-    void requestStoreViews(const QHash<QString, QString> &views);
-    void stayedInAnalysis(const QSet<ChatMessageWidget *> &stayed, QHash<QString, QString> &views, qint64 now);
-    void wentOutAnalysis(const QSet<ChatMessageWidget *> &wentOut, QHash<QString, QString> &views, qint64 now);
-    void cameInAnalysis(const QSet<ChatMessageWidget *> &cameIn, qint64 now);
-
-    QMap<int, ChatMessageContainer *> m_dayContainers;
-    QMap<QString, ChatMessageContainer *> m_idContainers;
-    QString m_lastFetchedMessageId;
-    // The page asked for and not answered yet, and since when.
-    QString m_pageInFlightFrom;
-    QElapsedTimer m_pageInFlight;
-    QTimer m_pagingGuard;
-    int m_lastMaximum = 0;
-    QtMaterialIconButton *m_scrollEndButton = nullptr;
-    QPropertyAnimation *m_scrollEndShow = nullptr;
-    QPropertyAnimation *m_scrollEndHide = nullptr;
-    bool m_scrollEndHiding = false;
-    bool m_resized = false;
-    QTimer m_keepTimer;
-    bool m_keepingBubbles = false;
-    QSet<ChatMessageWidget *> m_previousVisible;
-    QSet<ChatMessageWidget *> m_currentVisible;
-    QTimer m_visibilityTimer;
-    std::function<qint64()> m_secondsClock;
-    bool m_holdingDays = false;
-    QList<QPointer<ChatMessageContainer>> m_heldDays;
-    // Pages answered and not wholly in yet, in the order they came, with the index of the
-    // next message of the first; the timer runs the next turn.
-    struct PendingPage
-    {
-        MessageReply reply;
-        int next = 0;
-        quint64 serial = 0;
-    };
-    QList<PendingPage> m_pendingPages;
-    QTimer m_pageTurnTimer;
-    bool m_insertingTurn = false;
-    quint64 m_pageSerial = 0;
-    // ---- end of history ----
-
-public:
 signals:
     void command(Command command, QVariant request);
     void select();
+    // After a page or a new message went in.
     void seenRequest();
     void goBackClicked();
     void escapePressed();
@@ -406,6 +262,8 @@ public slots:
     virtual void clipboardData(const QList<QUrl> &urls);
     virtual void showProfile();
     virtual void avatarChanged(const QString &userID, const QString &userNickName, const QPixmap &avatar);
+    void finishLikeViewAnalysis();
+    void startDownloadsIfSettingsChanged();
     // The blocked bar's yes: the partner is unblocked; the core's answer hides the bar.
     void unblockUser();
     void showGroupProfile();
@@ -464,6 +322,7 @@ public slots:
     void clipboardImageData(const QPixmap &image);
     void pollBtnClicked();
     void postPoll(const QString &channelId, const PollData &pollData);
+
     // ---- Selection, deletion and forwarding ----
     // The board's count for the header's selection bar.
     void messageSelected(int num);
@@ -499,6 +358,10 @@ private:
     void buildBottomButton();
     void buildTitle();
     void buildBars();
+    void buildHistory();
+    // A new day's bubbles ask the window for replies, forwards, stickers, edits, captions,
+    // file paths, menus, deletions and cancels.
+    void wireDayRequests(ChatMessageContainer *container);
     // A removed group offers to clear its history in place of the composer.
     void applyGroupRemovedState(const GroupInfo &group);
     void showBlockedNotification();
@@ -507,6 +370,9 @@ private:
     void setDropsAccepted(bool accepted);
     int composerHeightOrGap() const;
     void placeFileSender();
+    // The bot keyboard.
+    void initKeyboard();
+    void createKeyboardWidget();
 
     // ---- Sending ----
     QString composerText() const;
@@ -531,8 +397,9 @@ private:
     void buildSending();
     // Binding puts the conversation's draft into the composer when it is newer.
     void applyConversationDraft();
+
+    // ---- Selection, deletion and forwarding ----
     void buildSelectionMenu();
-    // A new day's bubbles ask for menus, deletions and cancels here.
     void wireSelectionRequests(ChatMessageContainer *container);
     void sendDeletion(const QStringList &ids, bool onlyForMe);
 
@@ -547,6 +414,7 @@ private:
     QVBoxLayout *m_overlayLayout = nullptr;
     QSpacerItem *m_overlaySpacer = nullptr;
     MessageEditingWidget *m_composer = nullptr;
+    ChatHistory *m_history = nullptr;
     ReplyMessageWidget m_replyBar;
     EditMessageWidget m_editBar;
     ForwardMessageWidget m_forwardBar;
@@ -555,7 +423,11 @@ private:
     BlockedNotification *m_blockedNotification = nullptr;
     QLabel *m_botStartText = nullptr;
     qint64 m_lastDraftTime = 0;
-    // ---- Sending ----
+    // Conversation actions: the last mute state given for the bottom button.
+    bool m_muted = false;
+    BotCustomKeyboardWidget *m_keyboardWidget = nullptr;
+
+    // Sending.
     QTimer m_pausedComposingTimer;
     bool m_typingNotifications = true;
     FilesSenderWidget *m_filesSender = nullptr;
@@ -567,12 +439,4 @@ private:
     QAction *m_deleteAction = nullptr;
     QAction *m_forwardAction = nullptr;
     ForwardStateMessage *m_forwardOverlay = nullptr;
-
-    // Conversation actions: the last mute state given for the bottom button.
-    bool m_muted = false;
-
-    // The bot keyboard.
-    void initKeyboard();
-    void createKeyboardWidget();
-    BotCustomKeyboardWidget *m_keyboardWidget = nullptr;
 };

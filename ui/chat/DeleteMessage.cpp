@@ -1,12 +1,12 @@
 #include "chat/DeleteMessage.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
+#include "kit/PopupManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
-#include "shell/PopupManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
 #include "model/message/MessageHash.h"
-#include "shell/AbstractPopUp.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "composer/CaptionBox.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 
 CaptionBox::CaptionBox(QWidget *parent)

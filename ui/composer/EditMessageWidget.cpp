@@ -1,8 +1,8 @@
 #include "composer/EditMessageWidget.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRole.h"
 

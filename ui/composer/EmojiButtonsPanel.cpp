@@ -1,8 +1,8 @@
 #include "composer/EmojiButtonsPanel.h"
 
-#include "appearance/LanguageManager.h"
 #include "composer/EmojiButton.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "text/EmojiEntry.h"
 #include "text/EmojiManager.h"

@@ -1,9 +1,9 @@
 #include "composer/EmojiWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "composer/EmojiButtonsPanel.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "platform/Logger.h"
 #include "text/EmojiManager.h"

@@ -1,7 +1,5 @@
 #include "composer/FilesSenderWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "composer/CaptionBox.h"
 #include "composer/FilePreviewWidget.h"
 #include "composer/ImageFileSender.h"
@@ -10,6 +8,8 @@
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"

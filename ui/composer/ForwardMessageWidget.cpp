@@ -1,9 +1,9 @@
 #include "composer/ForwardMessageWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "chat/MessageUtility.h"
+#include "bubbles/MessageUtility.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 

@@ -1,14 +1,14 @@
 #include "composer/MessageEditingWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "composer/RecordWidget.h"
 #include "composer/SendRecordButton.h"
 #include "composer/media/CaptureSource.h"
 #include "composer/media/OpenAlCaptureSource.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
 #include "kit/ShadowPainter.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
@@ -204,6 +204,11 @@ void MessageEditingWidget::addTopWidget(QWidget *widget)
 
 void MessageEditingWidget::updateHeight()
 {
+    setFixedHeight(measuredHeight());
+}
+
+int MessageEditingWidget::measuredHeight() const
+{
     int height = 0;
     if (m_rowContainer->isHidden()) {
         // Only the bars over it show (a blocked partner's chat).
@@ -218,12 +223,16 @@ void MessageEditingWidget::updateHeight()
         if (widget && !widget->isHidden())
             height += widget->height();
     }
-    setFixedHeight(height);
+    return height;
 }
 
 void MessageEditingWidget::setInputRowVisible(bool visible)
 {
+    if (m_rowContainer->isHidden() != visible)
+        return;
     m_rowContainer->setVisible(visible);
+    if (measuredHeight() != height())
+        emit reArrang();
 }
 
 void MessageEditingWidget::showPollButton()
@@ -372,6 +381,10 @@ bool MessageEditingWidget::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        emit reArrang();
+    // A bar over the input that grew or shrank (a bot's keyboard with fewer rows) changes
+    // the composer's height; a change of width alone changes nothing.
+    else if (event->type() == QEvent::Resize && watched != &m_input && measuredHeight() != height())
         emit reArrang();
     if (watched == &m_input && event->type() == QEvent::KeyPress)
         handleVerticalKey(static_cast<const QKeyEvent *>(event));

@@ -91,6 +91,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The height the input row, or the recording strip, and the bars shown over it take.
+    int measuredHeight() const;
     QtMaterialIconButton *makeIconButton(const QString &iconPath);
     void setUpInput();
     void setUpButtons();

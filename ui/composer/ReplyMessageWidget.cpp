@@ -1,6 +1,6 @@
 #include "composer/ReplyMessageWidget.h"
 
-#include "chat/MessageUtility.h"
+#include "bubbles/MessageUtility.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FlatTextArea.h"
 #include "kit/UiScale.h"

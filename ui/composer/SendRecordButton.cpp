@@ -1,6 +1,6 @@
 #include "composer/SendRecordButton.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialRole.h"
 #include "media/MediaLibraries.h"
 

@@ -1,8 +1,8 @@
 #include "composer/StickerEmojiPopUp.h"
 
-#include "appearance/LanguageManager.h"
 #include "composer/EmojiWidget.h"
 #include "composer/StickersWidget.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "composer/StickerGroupSelectorWidget.h"
 
-#include "appearance/ThemeHandler.h"
 #include "composer/StickerGroupButton.h"
+#include "kit/ThemeHandler.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

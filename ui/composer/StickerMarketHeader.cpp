@@ -1,8 +1,8 @@
 #include "composer/StickerMarketHeader.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "composer/StickerStoreLook.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 

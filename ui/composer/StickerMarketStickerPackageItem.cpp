@@ -1,9 +1,9 @@
 #include "composer/StickerMarketStickerPackageItem.h"
 
-#include "appearance/LanguageManager.h"
 #include "composer/StickerStoreLook.h"
 #include "files/FileNamingPattern.h"
 #include "files/StaticFile.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 
 #include <QGridLayout>

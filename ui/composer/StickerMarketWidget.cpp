@@ -1,12 +1,12 @@
 #include "composer/StickerMarketWidget.h"
 
-#include "appearance/ThemeHandler.h"
 #include "composer/BannersWidget.h"
 #include "composer/StickerMarketHeader.h"
 #include "composer/StickerMarketPackageList.h"
 #include "composer/StickerMarketSectionButtons.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickerStoreLook.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "model/sticker/StickerPackageRequest.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
+#include "kit/DialogManager.h"
 #include "model/command/Command.h"
 #include "model/sticker/StickerBanner.h"
 #include "model/sticker/StickerPackageResponse.h"
-#include "shell/AbstractPopUp.h"
-#include "shell/DialogManager.h"
 
 #include <QList>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "composer/StickerPackageInfoContentWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ProgressCircle.h"
 #include "composer/StickerPackageInfoHeaderWidget.h"
 #include "files/FileNamingPattern.h"
 #include "files/StaticFile.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/DialogManager.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
-#include "shell/DialogManager.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,8 +1,8 @@
 #include "composer/StickerPackageInfoHeaderWidget.h"
 
-#include "appearance/LanguageManager.h"
 #include "composer/StickerStoreLook.h"
 #include "composer/StickerThumbnailViewer.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "composer/StickerPackageInfoPage.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "composer/StickerPackageInfoContentWidget.h"
 #include "composer/StickerPackageInfoTitleWidget.h"
 #include "composer/StickerStoreLook.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 

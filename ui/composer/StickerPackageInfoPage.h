@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
 #include "model/sticker/StickerPackageInfoAndInstallationData.h"
-#include "shell/AbstractPopUp.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "composer/StickerPackageInfoTitleWidget.h"
 
-#include "appearance/LanguageManager.h"
 #include "composer/StickerStoreLook.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 

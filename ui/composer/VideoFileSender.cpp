@@ -1,8 +1,8 @@
 #include "composer/VideoFileSender.h"
 
-#include "composer/media/VideoProbe.h"
 #include "kit/IconViewer.h"
 #include "kit/UiScale.h"
+#include "media/VideoProbe.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
 #include "model/entity/Contact.h"
-#include "shell/AbstractPopUp.h"
 
 class LineEditWithEmoji;
 class QLabel;

@@ -1,13 +1,14 @@
 #include "conversations/ChatWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
+#include "bubbles/NoticeText.h"
 #include "conversations/UnreadCountWidget.h"
 #include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
 #include "media/AvatarViewer.h"
@@ -755,6 +756,9 @@ void ChatWidget::setLastMessageContent(const Message &message)
     case MessageMinorType::Call:
         setKind(callText(CallMessage(message)));
         setLastText(QString());
+        break;
+    case MessageMinorType::ChannelChangeMetadata:
+        setLastText(noticeText(message));
         break;
     default:
         setLastText(message.botText().simplified());

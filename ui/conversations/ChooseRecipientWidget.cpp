@@ -1,7 +1,7 @@
 #include "conversations/ChooseRecipientWidget.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 

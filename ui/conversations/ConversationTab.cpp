@@ -1,10 +1,10 @@
 #include "conversations/ConversationTab.h"
 
-#include "appearance/LanguageManager.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTabWidgets.h"
 #include "kit/Fonts.h"
 #include "kit/IconButtonUnreadCount.h"
+#include "kit/LanguageManager.h"
 #include "kit/PopUpWarning.h"
 #include "kit/RowColumn.h"
 #include "kit/UiScale.h"

@@ -1,6 +1,6 @@
 #include "conversations/ConversationTabWidgets.h"
 
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,13 +1,14 @@
 #include "conversations/SidePanel.h"
 
-#include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
-#include "appearance/ThemeHandler.h"
 #include "contacts/ContactTab.h"
 #include "conversations/ChooseRecipientWidget.h"
+#include "conversations/ConnectionStatusWidget.h"
 #include "conversations/SidePanelFooter.h"
 #include "conversations/SidePanelHeader.h"
+#include "kit/LanguageManager.h"
 #include "kit/SlidingStackedWidget.h"
+#include "kit/ThemeHandler.h"
 #include "market/MarketWidget.h"
 #include "media/MusicPlayerWidget.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
@@ -17,7 +18,6 @@
 #include "model/conversation/ConversationType.h"
 #include "model/message/Message.h"
 #include "model/message/MessageMinorType.h"
-#include "shell/ConnectionStatusWidget.h"
 #include "updater/UpdateAvailable.h"
 
 #include <QPainter>

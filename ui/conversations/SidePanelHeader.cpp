@@ -1,9 +1,9 @@
 #include "conversations/SidePanelHeader.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/IconButtonUnreadCount.h"
+#include "kit/LanguageManager.h"
 #include "kit/SearchBar.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "runtime/Globals.h"

@@ -1,7 +1,7 @@
 #include "conversations/UnreadCountWidget.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 
 #include <QFontMetrics>

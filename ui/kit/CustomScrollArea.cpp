@@ -1,6 +1,6 @@
 #include "kit/CustomScrollArea.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "kit/DateConverter.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/LanguageManager.h"
 #include "runtime/ServerTime.h"
 
 
@@ -17,7 +17,6 @@ constexpr int kDaysIn33JalaliYears = 12053;
 constexpr int kDaysIn4Years = 1461;
 constexpr int kDaysIn400Years = 146097;
 constexpr int kDaysIn100Years = 36524;
-constexpr int kJalaliShownYearOffset = 1300;
 constexpr int kGregorianShownYearOffset = 2000;
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 3600;
@@ -172,7 +171,8 @@ QString DateConverter::jalaliDateText(const QDateTime &dateTime)
     int month = 0;
     int day = 0;
     gregorianToJalali(date.year(), date.month(), date.day(), year, month, day);
-    return QStringLiteral("%1/%2/%3").arg(year - kJalaliShownYearOffset).arg(twoDigits(month), twoDigits(day));
+    // The whole year: less 1300 it read "102" from 1400 on.
+    return QStringLiteral("%1/%2/%3").arg(year).arg(twoDigits(month), twoDigits(day));
 }
 
 QString DateConverter::gregorianDateText(const QDateTime &dateTime)
@@ -244,7 +244,7 @@ QString DateConverter::jalaliDayText(const QDate &date)
     gregorianToJalali(date.year(), date.month(), date.day(), year, month, day);
     QString text = QStringLiteral("%1 %2").arg(day, 2).arg(jalaliMonthName(month));
     if (date.year() != now().date().year())
-        text += QLatin1Char(' ') + QString::number(year - kJalaliShownYearOffset);
+        text += QLatin1Char(' ') + QString::number(year);
     return text;
 }
 

@@ -28,7 +28,7 @@ public:
     static void jalaliToGregorian(int year, int month, int day, int &gregorianYear, int &gregorianMonth,
                                   int &gregorianDay);
 
-    // "97/05/09": the Jalali year less 1300, month and day with two digits.
+    // "1397/05/09": the whole Jalali year, month and day with two digits.
     static QString jalaliDateText(const QDateTime &dateTime);
     // "4/3/19": day, month, the year less 2000 when above 2000.
     static QString gregorianDateText(const QDateTime &dateTime);

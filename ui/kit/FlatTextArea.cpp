@@ -1,7 +1,7 @@
 #include "kit/FlatTextArea.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/FlatTextDocument.h"
+#include "kit/ThemeHandler.h"
 
 #include <QMimeData>
 #include <QTextCursor>

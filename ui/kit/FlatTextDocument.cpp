@@ -1,8 +1,8 @@
 #include "kit/FlatTextDocument.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/FlatTextArea.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "text/EmojiEntry.h"
 #include "text/EmojiManager.h"
 #include "text/TextEntityParser.h"

@@ -1,7 +1,7 @@
 #include "kit/FlatTextView.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/FlatTextDocument.h"
+#include "kit/ThemeHandler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "kit/Fonts.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/InterfaceResources.h"
+#include "kit/LanguageManager.h"
 #include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"

@@ -1,6 +1,6 @@
 #include "kit/GraphicalSpacerWidget.h"
 
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 
 #include <QLinearGradient>

@@ -1,7 +1,7 @@
 #include "kit/IconButtonUnreadCount.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialRole.h"
 

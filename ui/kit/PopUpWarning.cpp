@@ -1,12 +1,12 @@
 #include "kit/PopUpWarning.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
+#include "kit/PopupManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
-#include "shell/PopupManager.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AbstractPopUp.h"
+#include "kit/AbstractPopUp.h"
 
 class QLabel;
 class QtMaterialFlatButton;

@@ -1,9 +1,9 @@
 #include "kit/RadioButton.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
 #include "kit/StyledBackground.h"
 #include "kit/UiScale.h"
 

@@ -1,10 +1,10 @@
 #include "kit/SearchBar.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
 #include "kit/SearchInput.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialHoverStateMachine.h"
 #include "kit/material/QtMaterialIconButton.h"

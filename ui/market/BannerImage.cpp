@@ -1,8 +1,8 @@
 #include "market/BannerImage.h"
 
-#include "appearance/ThemeHandler.h"
 #include "files/FileNamingPattern.h"
 #include "files/StaticFile.h"
+#include "kit/ThemeHandler.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 #include "market/MarketActionHandler.h"

@@ -1,11 +1,11 @@
 #include "market/CategoryPageWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "market/BannerImage.h"

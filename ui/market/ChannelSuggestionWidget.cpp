@@ -1,9 +1,9 @@
 #include "market/ChannelSuggestionWidget.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialHoverStateMachine.h"

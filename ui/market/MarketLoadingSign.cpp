@@ -1,6 +1,6 @@
 #include "market/MarketLoadingSign.h"
 
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 

@@ -1,6 +1,6 @@
 #include "market/MarketLook.h"
 
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 

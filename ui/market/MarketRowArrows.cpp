@@ -1,7 +1,7 @@
 #include "market/MarketRowArrows.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 

@@ -1,8 +1,8 @@
 #include "market/SimpleBannerImage.h"
 
-#include "appearance/ThemeHandler.h"
 #include "files/FileNamingPattern.h"
 #include "files/StaticFile.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialHoverStateMachine.h"

@@ -1,7 +1,7 @@
 #include "media/AvatarViewer.h"
 
-#include "appearance/LanguageManager.h"
 #include "files/FileNamingPattern.h"
+#include "kit/LanguageManager.h"
 #include "media/AvatarCreator.h"
 #include "media/AvatarPainter.h"
 #include "media/MediaResources.h"

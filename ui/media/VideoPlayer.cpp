@@ -1,6 +1,6 @@
 #include "media/VideoPlayer.h"
 
-#include "bubbles/DesktopOpener.h"
+#include "media/DesktopOpener.h"
 #include "media/VideoPlayerWidget.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "profiles/BotProfile.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
 #include "kit/GraphicalSpacerWidget.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
@@ -101,15 +101,15 @@ BotProfile::BotProfile(QWidget *parent)
 void BotProfile::setBotData(BotData data)
 {
     m_bot = data;
+    // The rows' layout places and sizes the labels: sized by hand while shown, the name
+    // would stand at the page's corner until the next layout pass.
     m_name->setText(data.name());
-    m_name->adjustSize();
-    // The stop key stands while the bot runs for this user: its keyboard no longer offers
-    // the start key.
-    m_stop->setVisible(!m_bot.keyboard().hasStartBotKey());
+    // The stop key stands while the bot runs for this user: its chat no longer offers the
+    // start key (a stopped bot's blank key offers it too).
+    m_stop->setVisible(!m_bot.keyboard().offeredKeys().hasStartBotKey());
     m_avatar->clear();
     m_avatar->setAvatar(data.id(), data.avatarThumbnailURL());
     m_handle->setText(data.handle());
-    m_handle->adjustSize();
     m_description->setText(data.description());
     m_avatar->setOfficialBadge(data.isOfficial());
 }

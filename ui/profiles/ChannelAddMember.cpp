@@ -1,7 +1,7 @@
 #include "profiles/ChannelAddMember.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "profiles/ContactSelect.h"

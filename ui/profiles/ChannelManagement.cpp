@@ -1,14 +1,14 @@
 #include "profiles/ChannelManagement.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
+#include "kit/MenuItem.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/entity/MemberRole.h"
 #include "profiles/EditChannel.h"
 #include "profiles/EditorLook.h"
-#include "shell/MenuItem.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "profiles/ChannelMember.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/GlobalSizes.h"
 #include "kit/IconViewer.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialHoverStateMachine.h"
 #include "kit/material/QtMaterialRippleOverlay.h"

@@ -1,10 +1,10 @@
 #include "profiles/ChannelMemberViewer.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
+#include "kit/LanguageManager.h"
 #include "kit/RowColumn.h"
 #include "kit/SearchBar.h"
 #include "kit/UiScale.h"
@@ -61,6 +61,10 @@ ChannelMemberViewer::ChannelMemberViewer(int rowHeight, QWidget *parent)
     m_content = new RowColumn(m_scrollArea, ChannelMember::slotHeight(m_rowHeight));
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setWidget(m_content);
+    // Not resized by its area, the column takes the view's width itself: left at its own
+    // width of nothing, it would list every row and show none.
+    connect(m_scrollArea, &CustomScrollArea::resized, m_content,
+            [this] { m_content->setFixedWidth(m_scrollArea->viewport()->width()); });
     followScrolling();
 
     m_confirm = EditorLook::actionButton(tr("_Confirm"), this);
@@ -85,12 +89,25 @@ ChannelMemberViewer::ChannelMemberViewer(int rowHeight, QWidget *parent)
     layout->addWidget(new GraphicalSpacerWidget(this));
     layout->addLayout(bottom);
 
-    m_notFound = EditorLook::plainLabel(tr("_notFound"), "PrimaryColoredText", m_content);
-    m_notFound->setFont(font);
-    m_notFound->setAlignment(Qt::AlignCenter);
-    m_notFound->setFixedHeight(m_rowHeight);
-    m_notFound->hide();
-    m_content->setHeader(m_notFound);
+    m_noteBox = new QWidget(m_content);
+    m_note = EditorLook::plainLabel(QString(), "SecondaryColoredText", m_noteBox);
+    m_note->setFont(font);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setWordWrap(true);
+    m_retry = EditorLook::actionButton(tr("_TryAgain"), m_noteBox);
+    m_retry->setFont(font);
+    m_retry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_retry, &QAbstractButton::clicked, this, [this] {
+        showNote(Note::Loading);
+        emit retryRequested();
+    });
+    auto *noteLayout = new QVBoxLayout(m_noteBox);
+    noteLayout->setContentsMargins(scale(kBlockMargin), 0, scale(kBlockMargin), 0);
+    noteLayout->setSpacing(0);
+    noteLayout->addWidget(m_note);
+    noteLayout->addWidget(m_retry, 0, Qt::AlignHCenter | Qt::AlignTop);
+    m_noteBox->hide();
+    m_content->setHeader(m_noteBox);
 
     installEventFilter(this);
     updateTitle();
@@ -109,9 +126,29 @@ void ChannelMemberViewer::setMyRole(int role)
 
 void ChannelMemberViewer::updateTitle()
 {
+    // A right-to-left mark closes the Persian title: the count's brackets then belong to
+    // the Persian text and are drawn facing the right way, "(۲)" rather than ")۲(".
+    const QString end = LanguageManager::instance()->language() == LanguageManager::Persian ? QString(QChar(0x200F))
+                                                                                           : QString();
     m_title->setText(tr("_ChannelFollowers") + QStringLiteral(" (") + QString::number(m_membersCount)
-                     + QLatin1Char(')'));
+                     + QLatin1Char(')') + end);
     m_title->adjustSize();
+}
+
+void ChannelMemberViewer::showNote(Note note)
+{
+    static const QHash<int, const char *> kTexts = {
+        {int(Note::Loading), QT_TR_NOOP("_LoadingFollowers")},
+        {int(Note::NoFollowers), QT_TR_NOOP("_NoFollowers")},
+        {int(Note::Failed), QT_TR_NOOP("_FollowersFailed")},
+        {int(Note::NotFound), QT_TR_NOOP("_notFound")},
+    };
+    m_note->setText(note == Note::None ? QString() : tr(kTexts.value(int(note))));
+    m_retry->setVisible(note == Note::Failed);
+    // The retry key stands under the words, in a second line of the row's height.
+    m_noteBox->setFixedHeight(note == Note::Failed ? 2 * m_rowHeight : m_rowHeight);
+    m_noteBox->setVisible(note != Note::None);
+    m_content->settle();
 }
 
 void ChannelMemberViewer::followScrolling()
@@ -144,10 +181,19 @@ void ChannelMemberViewer::addMembers(ChannelMembersReply page)
         ++m_rowCount;
     }
     m_loading = false;
+    // A search under way keeps its own note; otherwise an empty first page says so.
+    if (m_search->text().isEmpty())
+        showNote(m_rowCount == 0 ? Note::NoFollowers : Note::None);
     // Every member is listed: nothing more to ask for until the list opens again.
     if (m_rowCount >= m_membersCount)
         disconnect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
                    &ChannelMemberViewer::sliderValueChanged);
+}
+
+void ChannelMemberViewer::pageFailed()
+{
+    // The scroll trigger stays held: the retry key alone asks again.
+    showNote(Note::Failed);
 }
 
 void ChannelMemberViewer::updateMemberRole(ChannelMemberRole record)
@@ -177,7 +223,7 @@ void ChannelMemberViewer::searchMember(QString text)
             shown << row;
     }
     m_content->setRows(shown);
-    m_notFound->setVisible(shown.isEmpty());
+    showNote(shown.isEmpty() && !m_listed.isEmpty() ? Note::NotFound : Note::None);
 }
 
 void ChannelMemberViewer::setContextMenuVisibled()
@@ -262,6 +308,8 @@ void ChannelMemberViewer::showEvent(QShowEvent *event)
     m_search->clear();
     m_search->focusInput();
     followScrolling();
+    // Opened empty: the first page is on its way.
+    showNote(m_listed.isEmpty() ? Note::Loading : Note::None);
 }
 
 void ChannelMemberViewer::hideEvent(QHideEvent *event)
@@ -272,6 +320,7 @@ void ChannelMemberViewer::hideEvent(QHideEvent *event)
     m_listed.clear();
     m_rows.clear();
     m_rowCount = 0;
-    m_notFound->hide();
+    m_loading = false;
+    showNote(Note::None);
     AbstractPopUp::hideEvent(event);
 }

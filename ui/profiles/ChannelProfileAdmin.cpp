@@ -1,5 +1,6 @@
 #include "profiles/ChannelProfileAdmin.h"
 
+#include "kit/DialogManager.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
@@ -17,7 +18,6 @@
 #include "profiles/EditorLook.h"
 #include "profiles/ProfileHeader.h"
 #include "runtime/ServerTime.h"
-#include "shell/DialogManager.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -161,6 +161,7 @@ ChannelProfileAdmin::ChannelProfileAdmin(QWidget *parent)
             &ChannelProfileAdmin::changeMemberRole);
     connect(m_followers, &ChannelMemberViewer::deleteMemberSignal, this, &ChannelProfileAdmin::deleteMember);
     connect(m_followers, &ChannelMemberViewer::scrolledToEnd, this, &ChannelProfileAdmin::handleScrollReq);
+    connect(m_followers, &ChannelMemberViewer::retryRequested, this, &ChannelProfileAdmin::retryFailedPage);
     m_followers->resize(width() - scale(5), height() - scale(10));
     m_followers->hide();
 
@@ -315,6 +316,18 @@ void ChannelProfileAdmin::handleScrollReq()
     getNextGroupOfMembers();
 }
 
+void ChannelProfileAdmin::retryFailedPage()
+{
+    if (m_firstPagePending || m_nextPagePending)
+        return;
+    // The page that failed, at the same offset: the first one while nothing is listed.
+    if (m_followers->rowCount() == 0)
+        m_firstPagePending = true;
+    else
+        m_nextPagePending = true;
+    getNextGroupOfMembers();
+}
+
 void ChannelProfileAdmin::setMemberProfile(ChannelMembersReply reply)
 {
     if (m_channel.isEmpty() || reply.request().channelID() != m_channel.channelID())
@@ -329,15 +342,16 @@ void ChannelProfileAdmin::setMemberProfile(ChannelMembersReply reply)
         m_nextPagePending = false;
         return;
     }
-    if (reply.request().count() == -1) {
-        // The fetch failed; each try runs the web API's own time-out and retries.
-        getNextGroupOfMembers();
-        return;
-    }
     if (m_firstPagePending)
         m_firstPagePending = false;
     else
         m_nextPagePending = false;
+    if (reply.request().count() == -1) {
+        // The web API has already run its own time-out and retries: asking again at once
+        // would only repeat a refusal. The list says so and asks again when the user does.
+        m_followers->pageFailed();
+        return;
+    }
     m_followers->addMembers(reply);
     // By the page asked for, not the members it held: a short page still moves on.
     m_memberOffset += kPageSize;

@@ -91,6 +91,8 @@ public slots:
     void deleteMember(ChannelMemberRole memberRole);
     void getNextGroupOfMembers();
     void handleScrollReq();
+    // The follower list's retry key: the page that failed is asked for again.
+    void retryFailedPage();
     void addMember(QList<QString> contactsList);
 
 protected:

@@ -1,9 +1,10 @@
 #include "profiles/ChannelProfileNormal.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/DialogManager.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -11,7 +12,6 @@
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
 #include "runtime/ServerTime.h"
-#include "shell/DialogManager.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,8 +1,10 @@
 #include "profiles/ChatMember.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/DateConverter.h"
+#include "kit/DialogManager.h"
 #include "kit/Fonts.h"
+#include "kit/PopupManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRipple.h"
@@ -11,8 +13,6 @@
 #include "kit/material/QtMaterialStyle.h"
 #include "media/AvatarViewer.h"
 #include "profiles/ProfilePage.h"
-#include "shell/DialogManager.h"
-#include "shell/PopupManager.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,10 +1,10 @@
 #include "profiles/ContactProfile.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/DateConverter.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"

@@ -1,11 +1,11 @@
 #include "profiles/ContactSelect.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "profiles/IContact.h"

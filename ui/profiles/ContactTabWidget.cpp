@@ -1,12 +1,12 @@
 #include "profiles/ContactTabWidget.h"
 
+#include "kit/DialogManager.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/SearchBar.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
-#include "shell/DialogManager.h"
 
 #include <QBoxLayout>
 #include <QLabel>

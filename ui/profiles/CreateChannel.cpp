@@ -5,6 +5,7 @@
 #include "kit/GlobalSizes.h"
 #include "kit/IconButton.h"
 #include "kit/LineEditWithEmoji.h"
+#include "kit/PopupManager.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
@@ -17,7 +18,6 @@
 #include "profiles/ContactSelect.h"
 #include "profiles/EditorLook.h"
 #include "runtime/Globals.h"
-#include "shell/PopupManager.h"
 
 #include <QBoxLayout>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
 #include "model/command/Command.h"
 #include "model/entity/ChannelCreateRequest.h"
 #include "profiles/AvatarChoice.h"
-#include "shell/AbstractPopUp.h"
 
 #include <QPointer>
 #include <QSize>

@@ -5,13 +5,13 @@
 #include "kit/GlobalSizes.h"
 #include "kit/IconButton.h"
 #include "kit/LineEditWithEmoji.h"
+#include "kit/PopupManager.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "profiles/AvatarUpload.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/EditorLook.h"
-#include "shell/PopupManager.h"
 
 #include <QBoxLayout>
 #include <QLabel>

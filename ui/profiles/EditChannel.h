@@ -1,9 +1,9 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
 #include "model/command/Command.h"
 #include "model/entity/ChannelInfo.h"
 #include "profiles/AvatarChoice.h"
-#include "shell/AbstractPopUp.h"
 
 #include <QPixmap>
 #include <QTimer>

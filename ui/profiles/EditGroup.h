@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kit/AbstractPopUp.h"
 #include "model/entity/GroupInfo.h"
 #include "profiles/AvatarChoice.h"
-#include "shell/AbstractPopUp.h"
 
 #include <QPixmap>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "profiles/EditorLook.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/IconButton.h"
+#include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"

@@ -1,8 +1,8 @@
 #include "profiles/GroupMembersWidget.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/RowColumn.h"
 #include "kit/SearchBar.h"
 #include "kit/UiScale.h"

@@ -1,11 +1,11 @@
 #include "profiles/GroupProfile.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
+#include "kit/LanguageManager.h"
 #include "kit/RowColumn.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/UiScale.h"

@@ -1,9 +1,9 @@
 #include "profiles/LookupViewer.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"

@@ -1,17 +1,17 @@
 #include "profiles/ProfilePage.h"
 
-#include "appearance/LanguageManager.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/DialogManager.h"
 #include "kit/Fonts.h"
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/file/UploadRequest.h"
 #include "profiles/ProfileHeader.h"
-#include "shell/DialogManager.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +43,7 @@ ProfilePage::ProfilePage(const QSize &initialSize, QWidget *parent)
     layout->addWidget(m_scrollArea);
 
     m_dialogManager = new DialogManager(this);
+    m_dialogManager->setCornerRadius(scale(kCornerRadius));
     m_dialogManager->hide();
 
     m_content = new QWidget(m_scrollArea);

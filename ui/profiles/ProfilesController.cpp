@@ -1,5 +1,6 @@
 #include "profiles/ProfilesController.h"
 
+#include "kit/PopupManager.h"
 #include "kit/UiScale.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
@@ -16,7 +17,6 @@
 #include "profiles/ContactProfile.h"
 #include "profiles/GroupProfile.h"
 #include "profiles/GroupMembersWidget.h"
-#include "shell/PopupManager.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "profiles/UserProfile.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "files/StaticFile.h"
+#include "kit/MainWindowMode.h"
 #include "model/command/Command.h"
 #include "model/entity/ConnectionState.h"
 #include "model/entity/Contact.h"
-#include "shell/MainWindowMode.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "shell/DrawerRows.h"
 
 #include "appearance/NightModeWidget.h"
+#include "kit/MenuItem.h"
 #include "kit/UiScale.h"
-#include "shell/MenuItem.h"
 #include "shell/SlidingMenu.h"
 
 #include <QCoreApplication>

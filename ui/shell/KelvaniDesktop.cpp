@@ -2,9 +2,9 @@
 
 #include "appearance/ConnectionTypeWidget.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "files/UploadManager.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "managers/Manager.h"
@@ -146,7 +146,10 @@ void KelvaniDesktop::createMainWindow()
     m_mainWindow->loadStyleSheet();
     connect(ThemeHandler::instance(), &ThemeHandler::command, manager, &Manager::processCommand);
     connect(this, &KelvaniDesktop::initializeCore, m_core, &KelvaniDesktopCore::onInitialize);
-    connect(manager, &Manager::commandResponse, m_mainWindow, &MessengerMainWindow::commandResponse);
+    // The answers gather while the interface is busy and reach it together.
+    connect(manager, &Manager::commandResponse, &m_answers, &AnswerQueue::add, Qt::DirectConnection);
+    connect(&m_answers, &AnswerQueue::answersWaiting, m_mainWindow,
+            [this] { m_mainWindow->commandResponses(m_answers.take()); });
     connect(m_core, &KelvaniDesktopCore::loadingFinished, this, &KelvaniDesktop::loadingFinished);
     connect(m_core->webApi(), &KelvaniWebApi::knockStart, this, &KelvaniDesktop::knockStart);
     connect(m_mainWindow, &MessengerMainWindow::command, manager, &Manager::processCommand);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/command/Command.h"
+#include "shell/AnswerQueue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -99,5 +100,7 @@ private:
     QPointer<Register> m_signInWizard;
     QThread *m_coreThread = nullptr;
     QPointer<MessengerMainWindow> m_mainWindow;
+    // Between the core's answers and the main window; it outlives the core thread.
+    AnswerQueue m_answers;
     bool m_signedIn = false;
 };

@@ -1,6 +1,6 @@
 #include "shell/MenuList.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/LanguageManager.h"
 
 #include <QPalette>
 #include <QVBoxLayout>

@@ -2,9 +2,8 @@
 
 #include "appearance/BackgroundGallery.h"
 #include "appearance/EnterPassword.h"
-#include "appearance/LanguageManager.h"
 #include "appearance/NightModeWidget.h"
-#include "appearance/ThemeHandler.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/DeleteMessage.h"
 #include "chat/ChatWindowForChannelPreview.h"
@@ -16,6 +15,10 @@
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/InterfaceResources.h"
+#include "kit/LanguageManager.h"
+#include "kit/MenuItem.h"
+#include "kit/PopupManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/UiSession.h"
@@ -63,9 +66,6 @@
 #include "runtime/MainSettings.h"
 #include "shell/ContentPanel.h"
 #include "shell/DrawerRows.h"
-#include "shell/MenuItem.h"
-#include "shell/PopupManager.h"
-#include "shell/SPopup.h"
 #include "shell/SlidingMenu.h"
 #include "shell/TrayBadge.h"
 #include "shell/WindowsNotification.h"
@@ -146,7 +146,6 @@ MessengerMainWindow::MessengerMainWindow(QWidget *parent)
     setMouseTracking(true);
     setCountSuffixes(QString(), QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("B"));
     setWindowMode(TwoPanelMode);
-    SPopup::setMainWindow(this);
     PopupManager::setMainWindow(this);
     // The sheet before the children: each is then styled once as it is first shown, where a
     // sheet set afterwards restyles the whole tree already built.
@@ -376,6 +375,13 @@ void MessengerMainWindow::loadStyleSheet()
 void MessengerMainWindow::commandResponse(Command command, QVariant response)
 {
     AnswerDispatch::dispatch(*this, command, response);
+}
+
+void MessengerMainWindow::commandResponses(const QList<AnswerQueue::Answer> &answers)
+{
+    const ChatHistory::ArrivalBatch together;
+    for (const AnswerQueue::Answer &answer : answers)
+        AnswerDispatch::dispatch(*this, answer.command, answer.payload);
 }
 
 void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, const QVariant &payload)

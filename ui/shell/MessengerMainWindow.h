@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/MainWindowMode.h"
 #include "kit/PopUpWarning.h"
 #include "model/command/Command.h"
 #include "model/entity/Contact.h"
@@ -7,7 +8,7 @@
 #include "model/entity/UserLookup.h"
 #include "model/message/Message.h"
 #include "shell/AnswerDispatch.h"
-#include "shell/MainWindowMode.h"
+#include "shell/AnswerQueue.h"
 #include "updater/ForceUpdateError.h"
 #include "updater/UpdateApp.h"
 #include "updater/UpdateProgress.h"
@@ -114,6 +115,9 @@ public slots:
     void loadStyleSheet();
     // Every answer of the core, handed to the widgets that show it (`AnswerDispatch`).
     void commandResponse(Command command, QVariant response);
+    // The answers gathered while the interface was busy, in order; the new messages among
+    // them go into each chat window together.
+    void commandResponses(const QList<AnswerQueue::Answer> &answers);
     void showMenu();
     void menuClicked(QString id, QMouseEvent *event);
     void showContactProfile(Contact c);

@@ -1,12 +1,12 @@
 #include "shell/SideMenu.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/LanguageManager.h"
+#include "kit/MenuItem.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "network/ServiceEndpoints.h"
-#include "shell/MenuItem.h"
 #include "shell/MenuList.h"
 #include "shell/UserInfo.h"
 

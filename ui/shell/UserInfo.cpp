@@ -1,9 +1,9 @@
 #include "shell/UserInfo.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "runtime/Globals.h"
@@ -77,9 +77,9 @@ void UserInfo::setContact(const Contact &contact)
     m_nameText->setText(contact.nickname());
     m_numberLabel->setText(contact.displayNumber());
     if (!contact.avatarThumbnailURL().isEmpty()) {
-        m_avatar.setUserId(contact.memberID());
-        m_avatar.setConversationType(ConversationType::User);
-        m_avatar.setAvatarUrl(contact.avatarThumbnailURL());
+        // Not the default first: the same picture again asks for nothing, and would be left
+        // drawn over by the default avatar.
+        m_avatar.setAvatar(contact.memberID(), contact.avatarThumbnailURL());
     } else {
         m_avatar.showDefaultAvatar(contact.memberID(), ConversationType::User);
         // A picture of an earlier profile goes too.

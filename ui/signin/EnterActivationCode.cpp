@@ -1,9 +1,9 @@
 #include "signin/EnterActivationCode.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/AsciiDigits.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"

@@ -1,9 +1,9 @@
 #include "signin/EnterMobileNumber.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/AsciiDigits.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "platform/Logger.h"

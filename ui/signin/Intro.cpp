@@ -1,8 +1,8 @@
 #include "signin/Intro.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
 #include "kit/InterfaceResources.h"
+#include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
 #include "network/ServiceEndpoints.h"

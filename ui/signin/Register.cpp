@@ -1,6 +1,6 @@
 #include "signin/Register.h"
 
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "signin/EnterActivationCode.h"
 #include "signin/EnterMobileNumber.h"
 #include "signin/Intro.h"

@@ -1,12 +1,12 @@
 #include "signin/SignInFormPage.h"
 
 #include "appearance/ConnectionTypeWidget.h"
+#include "kit/DialogManager.h"
 #include "kit/Fonts.h"
 #include "kit/InterfaceResources.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
-#include "shell/DialogManager.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "updater/UpdateAvailable.h"
 
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 

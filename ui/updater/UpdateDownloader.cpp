@@ -1,11 +1,11 @@
 #include "updater/UpdateDownloader.h"
 
-#include "app/AppController.h"
 #include "network/ServiceEndpoints.h"
 #include "platform/Logger.h"
 #include "platform/PrivatePaths.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/UpdatePackage.h"
+#include "updater/AppController.h"
 #include "updater/UpdateMarker.h"
 
 #include <QCoreApplication>

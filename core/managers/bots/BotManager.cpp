@@ -139,6 +139,9 @@ void BotManager::conversationListInitialBotChats(QStringList ids)
         seen.insert(id);
         BotData data;
         data.setId(id);
+        // Nothing is known of the chat yet: it offers the start key, which the first
+        // message that passes, a history page's too, takes away again.
+        data.setKeyboard(CustomKeyboard::startBotKeyboard());
         unlisted.append(data);
     }
     m_store.addBots(unlisted);
@@ -307,6 +310,12 @@ void BotManager::processMessage(const Message &msg)
     }
     processKeyboardChange(msg);
     addMessage(msg);
+}
+
+bool BotManager::hasMessage(const QString &botId, const QString &messageId) const
+{
+    Bot *listed = bot(botId);
+    return listed && listed->contains(messageId);
 }
 
 void BotManager::addMessage(const Message &msg)
@@ -493,7 +502,8 @@ void BotManager::stopBot(const QString &botId)
 void BotManager::processBotKeyPressed(const CustomKeyClick &click)
 {
     Bot *listed = bot(click.conversationId());
-    if (!listed)
+    // A key without a command would reach the bot as an empty message.
+    if (!listed || click.command().isEmpty())
         return;
     Message key = botMessage(click.conversationId(), MessageMinorType::Text);
     key.setMessageBody(click.command());

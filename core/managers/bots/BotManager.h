@@ -38,6 +38,8 @@ public:
     // list starts from them.
     QHash<QString, BotData> loadAllBots();
     bool isListed(const QString &botId) const { return m_bots.contains(botId); }
+    // Whether the listed bot's chat holds that message.
+    bool hasMessage(const QString &botId, const QString &messageId) const;
     // The listed bot's record; false, `out` untouched, for a bot not listed.
     bool findBot(const QString &botId, BotData *out) const;
     void insertBot(const BotData &data, bool emitSignal);

@@ -636,6 +636,7 @@ void ChannelManager::messageConditionChanged(Message msg)
 
 void ChannelManager::messageEdited(Message msg)
 {
+    emit postEdited(msg);
     emit commandResponse(CMD_EditMessage, QVariant::fromValue(msg));
 }
 

@@ -102,6 +102,8 @@ signals:
     void selectConversation(QString id);
     void removedChannelMessage(ChannelBulkMessageRemovedMessage cbmr);
     void openChannelProfile(ChannelInfo info);
+    // A post as its edit left it, whoever edited it.
+    void postEdited(Message post);
 
 public slots:
     void xmppChatClientConnected(qlonglong lastTimeConnected);

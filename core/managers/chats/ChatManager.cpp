@@ -383,11 +383,18 @@ bool ChatManager::respondGetChatMessages(MessageRequest request)
     request.setCount(PageSize);
     if (request.isEmpty())
         return false;
+    openedChats.insert(request.conversationId());
+    if (!request.fromMessageId().isEmpty()) {
+        // The archive only for what the device lacks: offline, or where the archive lacks
+        // the chat, every stored message is still reached.
+        if (!answerFromStore(request, true))
+            enqueueArchiveRequest(request);
+        return false;
+    }
     // The device's page comes first at every opening, not only the first of the run: a
     // window made again (released by the open-window limit, or reset) would otherwise wait
     // for the archive, which may be out of reach or lack the chat.
     answerFromDatabase(request);
-    openedChats.insert(request.conversationId());
     enqueueArchiveRequest(request);
     return false;
 }
@@ -430,6 +437,43 @@ void ChatManager::answerFromDatabase(const MessageRequest &request)
     reply.setMoreMessagesExist(true);
     fillRepliedMessages(reply);
     respondReplyGetChatMessage(reply);
+}
+
+bool ChatManager::answerFromStore(const MessageRequest &request, bool archiveHasMore)
+{
+    Chat *target = chat(request.conversationId());
+    if (!target)
+        return false;
+    // Deleted messages are not shown: a page of them would leave the view no message to
+    // page on from, so the page reads on until it holds a page of shown ones.
+    QList<Message> shown;
+    QHash<QString, Message> replied;
+    MessageRequest part = request;
+    bool storeHasMore = false;
+    MessageReply read;
+    while (shown.size() < request.count() && target->getPage(part, read)) {
+        const QList<Message> messages = read.messages();
+        for (const Message &message : messages) {
+            if (message.condition() != MessageCondition::Deleted)
+                shown.append(message);
+        }
+        const QHash<QString, Message> answered = read.repliedMessages();
+        for (auto it = answered.cbegin(); it != answered.cend(); ++it)
+            replied.insert(it.key(), it.value());
+        storeHasMore = read.moreMessagesExist();
+        if (!storeHasMore || messages.isEmpty())
+            break;
+        part.setFromMessageId(messages.last().messageId());
+    }
+    if (shown.isEmpty())
+        return false;
+    MessageReply reply(request);
+    reply.setMessageList(shown);
+    reply.setRepliedMessages(replied);
+    reply.setFromArchive(true);
+    reply.setMoreMessagesExist(storeHasMore || archiveHasMore);
+    respondReplyGetChatMessage(reply);
+    return true;
 }
 
 void ChatManager::fetchArchivePage(const QString &chatId, const QString &fromMessageId)
@@ -647,14 +691,21 @@ void ChatManager::proceedToMessageRequests(const ArchiveCallResult &result)
 {
     if (currentRequest.isEmpty() || currentRequest.conversationId() != result.chatId())
         return;
-    // A failed call is not answered; neither is an empty page that says more exist: the
-    // archive handler asks on for that chat by itself and the view keeps what it shows.
+    // An empty page that says more exist is not answered: the archive handler asks on for
+    // that chat by itself and the view keeps what it shows.
     if (result.successful() && (!result.messages().isEmpty() || !result.moreMessagesExist())) {
-        MessageReply reply(currentRequest);
-        reply.setMessageList(result.messages());
-        reply.setMoreMessagesExist(result.moreMessagesExist());
-        fillRepliedMessages(reply);
-        respondReplyGetChatMessage(reply);
+        // The page is stored by now, in send-time order with what the device held: the
+        // device's page carries on where the archive's ends, with nothing skipped between.
+        if (!answerFromStore(currentRequest, result.moreMessagesExist())) {
+            MessageReply reply(currentRequest);
+            reply.setMessageList(result.messages());
+            reply.setMoreMessagesExist(result.moreMessagesExist());
+            fillRepliedMessages(reply);
+            respondReplyGetChatMessage(reply);
+        }
+    } else if (!result.successful()) {
+        // Out of reach: what the device holds is the answer, and the archive may hold more.
+        answerFromStore(currentRequest, true);
     }
     finishCurrentRequest();
 }
@@ -674,6 +725,7 @@ void ChatManager::pageRequestTimedOut()
         return;
     KLOG(Logger::Warning, QStringLiteral("ChatManager::pageRequestTimedOut | no archive answer for ")
                               + currentRequest.conversationId());
+    answerFromStore(currentRequest, true);
     finishCurrentRequest();
 }
 

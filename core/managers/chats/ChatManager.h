@@ -79,10 +79,14 @@ public:
     // False, with nothing done, when the id is not a recipient.
     bool respondSendSeen(const QString &chatId);
     // A page request (`CMD_ChatGetMessages`): the newest page is answered at once from the
-    // device when it holds messages of the chat, at every opening; the archive's answer
-    // follows as another `CMD_ChatGetMessages`. Always false.
+    // device when it holds messages of the chat, at every opening, and again for good once
+    // the archive's page is stored with them. An older page is the device's when it holds
+    // messages older than the anchor; the archive is asked only for what is older than
+    // anything the device holds. Always false.
     bool respondGetChatMessages(MessageRequest request);
-    // Answers the request in flight from an archive result of its chat, then serves the next.
+    // Answers the request in flight once an archive result of its chat is stored (from the
+    // device, which holds the result with what it had; when the archive failed, what the
+    // device holds), then serves the next.
     void proceedToMessageRequests(const ArchiveCallResult &result);
 
     // Offered every incoming control message: seen notices, edits, deletions and
@@ -158,6 +162,10 @@ private:
     void enqueueArchiveRequest(const MessageRequest &request);
     void serveRequest(const MessageRequest &request);
     void answerFromDatabase(const MessageRequest &request);
+    // The request's final answer from the device's page for it, saying more exist when the
+    // device or (`archiveHasMore`) the archive holds older messages; false when the device
+    // holds no page for it.
+    bool answerFromStore(const MessageRequest &request, bool archiveHasMore);
     void fetchArchivePage(const QString &chatId, const QString &fromMessageId);
     void fillRepliedMessages(MessageReply &reply) const;
     void respondReplyGetChatMessage(const MessageReply &reply);

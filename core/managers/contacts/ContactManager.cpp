@@ -207,6 +207,8 @@ void ContactManager::result(ApiProcedure::Type pro, int resultCode)
     switch (pro) {
     case ApiProcedure::SetProfile:
         emit commandResponse(CMD_SetProfile, resultCode);
+        if (!m_pendingProfiles.isEmpty())
+            applySentProfile(m_pendingProfiles.takeFirst(), !failed);
         break;
     case ApiProcedure::ProfileAsForwardDetail:
         if (failed)
@@ -221,6 +223,8 @@ void ContactManager::result(ApiProcedure::Type pro, int resultCode)
         // The request in flight ends without an answer; the next one may still succeed.
         if (pro == ApiProcedure::MembersInfo && failed)
             runNextMembersRequest();
+        if (pro == ApiProcedure::Profile && failed)
+            m_messageForNotif.clear();
         break;
     }
 }
@@ -488,8 +492,25 @@ void ContactManager::requestUserProfile()
     emit start(ApiProcedure::UserProfile);
 }
 
+void ContactManager::applySentProfile(const Contact &sent, bool accepted)
+{
+    // Without the own profile yet, the refreshed one that follows brings everything.
+    if (!accepted || m_userContact.isEmpty())
+        return;
+    // The server took these texts and pictures: every view of the own profile (the drawer,
+    // the settings header) shows them now, not only once the refreshed profile comes.
+    Contact updated = m_userContact;
+    updated.setNickname(sent.nickname());
+    updated.setMotto(sent.motto());
+    updated.setAvatarThumbnailURL(sent.avatarThumbnailURL());
+    updated.setAvatarURL(sent.avatarURL());
+    updated.setKelvaniId(sent.kelvaniId());
+    setUserContact(updated);
+}
+
 void ContactManager::requestSetProfile(const Contact &contact)
 {
+    m_pendingProfiles << contact;
     emit start(ApiProcedure::SetProfile, {
                                                  {ApiKeys::Nickname, contact.nickname()},
                                                  {ApiKeys::Motto, contact.motto()},
@@ -909,9 +930,12 @@ void ContactManager::sendNotification(const Message &message)
         emit notification(makeNotification(sender, message));
         return;
     }
-    // One message waits for its sender's profile; a newer one takes its place.
+    // One message waits for its sender's profile; a newer one takes its place, and a burst
+    // from a stranger asks for the profile once, not once a text.
+    const bool asked = m_messageForNotif.isValid() && m_messageForNotif.from() == message.from();
     m_messageForNotif = message;
-    requestProfile(message.from());
+    if (!asked)
+        requestProfile(message.from());
 }
 
 NotificationMessage ContactManager::makeNotification(const Contact &contact, const Message &message) const

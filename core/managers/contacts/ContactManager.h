@@ -138,6 +138,8 @@ private:
     // Own profile and account
     void requestUserProfile();
     void requestSetProfile(const Contact &contact);
+    // The outcome of the oldest "Set Profile" in flight: an accepted profile becomes the own.
+    void applySentProfile(const Contact &sent, bool accepted);
     void processKelvaniId(const QJsonObject &reply);
 
     // Address-book sync
@@ -174,6 +176,8 @@ private:
     ContactApiHandler *m_contactApiHandler = nullptr;
     QHash<QString, Contact> m_contactList;
     Contact m_userContact;
+    // The own profiles sent with "Set Profile" and not answered yet, in the order sent.
+    QList<Contact> m_pendingProfiles;
     QHash<QString, Contact> m_loadedProfiles;
     ContactStore m_store;
     bool m_firstTimeLaunch = false;

@@ -40,6 +40,8 @@ public:
     void processOutgoingMessage(const Message &msg);
     // Only control messages go on to the store.
     void processControlMessage(const Message &msg);
+    // A channel post as its edit left it.
+    void processEditedPost(const Message &post);
 
 signals:
     void conversationListInitialUserChats(QStringList ids);

@@ -556,16 +556,57 @@ void GroupManager::changeMemberRole(const QString &groupId, const QString &membe
 void GroupManager::removeMember(const QString &groupId, const QString &memberId)
 {
     m_pendingMembership[ApiProcedure::GroupRemoveMember] << CMD_GroupRemoveMember;
+    m_pendingRemovals << qMakePair(groupId, memberId);
     emit start(ApiProcedure::GroupRemoveMember,
                {{ApiKeys::GroupJID, groupId}, {ApiKeys::MemberUsername, memberId}});
 }
 
 void GroupManager::answerMembershipResult(ApiProcedure::Type procedure, int resultCode)
 {
+    const bool accepted = resultCode == ApiResultCode::Success;
+    if (procedure == ApiProcedure::GroupRemoveMember && !m_pendingRemovals.isEmpty()) {
+        const QPair<QString, QString> removal = m_pendingRemovals.takeFirst();
+        if (accepted)
+            memberRemoved(removal.first, removal.second);
+    }
     QList<Command> &owed = m_pendingMembership[procedure];
     if (owed.isEmpty())
         return;
-    emit commandResponse(owed.takeFirst(), resultCode == ApiResultCode::Success);
+    emit commandResponse(owed.takeFirst(), accepted);
+}
+
+void GroupManager::memberRemoved(const QString &jid, const QString &memberId)
+{
+    Group *known = group(jid);
+    if (!known)
+        return;
+    QHash<QString, GroupMember> members = known->members();
+    const GroupMember member = members.take(memberId);
+    known->setMembers(members);
+    writeGroupMembers(jid, known->membersToJson());
+    emit groupMembersInfoUpdate(known->groupInfoMembers());
+    GroupInfo info = known->info();
+    if (info.membersCount() > 0) {
+        info.setMembersCount(info.membersCount() - 1);
+        updateGroup(info, true);
+    }
+    // The group's page on screen asks for the changed record.
+    emit commandResponse(CMD_GroupDataUpdate, jid);
+    // The chat's own notice; the other members hear of it from the server.
+    GroupRemoveMessage record;
+    record.setJid(jid);
+    record.setSecondaryUserId(Globals::userName());
+    record.setRemovedUserId(memberId);
+    Message notice;
+    notice.setContent(record);
+    notice.setUserId(Globals::userName());
+    notice.generateMessageId();
+    notice.setSendTimeToNow();
+    const QString name = member.profile().nickname().isEmpty() ? memberId : member.profile().nickname();
+    // A fixed English text, as the group's other notices carry.
+    notice.setMessageBody(name + QLatin1String(" was removed from the group"));
+    if (addGroupMessage(notice))
+        emitMessagePair(notice);
 }
 
 void GroupManager::editGroup(const GroupInfo &info)

@@ -171,6 +171,9 @@ private:
     void requestGroupProfile(const QString &jid);
     void processChangeGroupDataResult(int resultCode);
     void answerMembershipResult(ApiProcedure::Type procedure, int resultCode);
+    // A removal the server accepted: the member count, the member list and the chat show
+    // it at once; the page on screen asks for the server's record.
+    void memberRemoved(const QString &jid, const QString &memberId);
     void sendControlMessage(Message message);
 
     // Messages and pages.
@@ -211,6 +214,8 @@ private:
     QStringList m_pendingCreates;
     // The answers owed to membership requests in flight, per procedure, in the order asked.
     QHash<int, QList<Command>> m_pendingMembership;
+    // (group, member) of the "Group Remove Member" requests in flight, in the order asked.
+    QList<QPair<QString, QString>> m_pendingRemovals;
     MessageRequestQueue m_pages;
     bool m_firstConnection = false;
     QHash<QString, GroupInfo> m_userListGroups;

@@ -199,6 +199,10 @@ QString StickerManager::choosePackageLink(const QHash<StickerResolution::Resolut
 
 void StickerManager::apiError(StickerApiRequest req)
 {
+    if (req.type() == StickerApiRequest::SRT_StickerDownload) {
+        emit stickerUrlFailed(StickerApi::stickerOfUrlRequest(req));
+        return;
+    }
     if (req.type() != StickerApiRequest::SRT_PackageDownload)
         return;
     m_cancelledPackageDownloads.removeOne(req.index());
@@ -427,9 +431,20 @@ bool StickerManager::getStickerUrl(const MessageStickerInfo &info, StickerUrl &s
     return false;
 }
 
+void StickerManager::renewStickerUrl(const MessageStickerInfo &info)
+{
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        m_database.removeKey(stickerUrlCacheKey(info));
+    }
+    // The server client belongs to the core thread.
+    QMetaObject::invokeMethod(this, [this, info] { m_api->requestStickerUrl(info); }, Qt::QueuedConnection);
+}
+
 void StickerManager::urlReady(StickerUrl sUrl)
 {
-    // An answer without any URL is not kept: it would break the sticker for good.
+    // An answer without any URL is not kept: it would break the sticker for good. The body
+    // waiting for it takes it as a failure.
     if (!sUrl.bestUrl().isEmpty()) {
         const std::lock_guard<std::mutex> locker(m_lock);
         m_database.putJsonObject(stickerUrlCacheKey(sUrl.stickerInfo()), sUrl.urlsToJson());

@@ -47,6 +47,10 @@ public:
     // cached URLs in sUrl otherwise; false when the URLs were asked of the server (the
     // answer comes as `stickerUrlReady`).
     bool getStickerUrl(const MessageStickerInfo &info, StickerUrl &sUrl, QString &localPath);
+    // Any thread. The cached addresses of the sticker failed: they are dropped and the
+    // server is asked again (the answer comes as `stickerUrlReady`, a failure as
+    // `stickerUrlFailed`).
+    void renewStickerUrl(const MessageStickerInfo &info);
     // A lookup that found a sticker package: its details are asked for and come as the
     // answer to CMD_StickerPackageInfo. Results of other kinds are ignored.
     void processStickerLookUp(const LookupResult &lookupResult);
@@ -69,6 +73,8 @@ public:
 
 signals:
     void stickerUrlReady(StickerUrl sUrl);
+    // The server could not be asked for the sticker's addresses.
+    void stickerUrlFailed(MessageStickerInfo info);
     void packageInfoReady(StickerPackageInfo info);
 
 public slots:

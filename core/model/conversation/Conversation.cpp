@@ -353,8 +353,11 @@ bool Conversation::processForLastMessage(const Message &message, bool *unreadInc
         return true;
     }
 
-    // Only a strictly newer message replaces the last one.
-    if (m_lastMessageTime >= message.sendTimeInGmt())
+    // A newer message replaces the last one. So does one sent in the same millisecond, which
+    // came after it (a burst, texts drained from a queue), but not an archive page's: its
+    // order says nothing of which came last.
+    const qint64 time = message.sendTimeInGmt();
+    if (m_lastMessageTime > time || (m_lastMessageTime == time && keepUnread))
         return false;
     takeLastMessage(message);
     if (message.isMine()) {
@@ -431,6 +434,15 @@ bool Conversation::applyEdit(const Message &edit)
         return false;
     m_lastMessage.setMessageBody(record.editedText());
     updateLastUpdate(record.updateTimestamp());
+    return true;
+}
+
+bool Conversation::applyEditedPost(const Message &post)
+{
+    if (post.from() != m_id || post.messageId().isEmpty() || post.messageId() != m_lastMessageId
+        || m_lastMessageCondition != LastMessageCondition::Valid)
+        return false;
+    m_lastMessage.setMessageBody(post.messageBody());
     return true;
 }
 

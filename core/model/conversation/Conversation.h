@@ -73,7 +73,8 @@ public:
 
     // Event rules: the store has picked the record by the event's conversation.
     // A message that arrives, is sent or changes state; sets `unreadIncreased` when it
-    // raised the unread count, which `keepUnread` prevents.
+    // raised the unread count, which `keepUnread` (an archive page's message) prevents. A
+    // message as old as the last one is the newer unless it comes with `keepUnread`.
     bool processForLastMessage(const Message &message, bool *unreadIncreased, bool keepUnread);
     bool applySeen(const SeenMessage &seen);
     bool applySelfSeen(const SelfSeenMessage &selfSeen);
@@ -82,6 +83,9 @@ public:
     // An EDIT_MESSAGE control message of this chat; applied only when its sender wrote
     // the last message.
     bool applyEdit(const Message &edit);
+    // A channel post as its edit left it (the channel's store applied the edit): the last
+    // message takes its new text when it is that post.
+    bool applyEditedPost(const Message &post);
     bool applyDelete(const MessageDeletedMessage &deleted);
     bool applyChannelBulkRemove(const ChannelBulkMessageRemovedMessage &removed, qint64 time);
     bool applyCleared(const ConversationClearedMessage &cleared);

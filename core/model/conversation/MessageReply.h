@@ -32,7 +32,9 @@ public:
     // False, `out` untouched, when the table has no such message.
     bool findRepliedMessage(const QString &id, Message &out) const;
 
-    // From a server archive call, not the local store.
+    // The request's answer for good, after which the view pages on from its last message:
+    // the archive's page, or the device's where the archive is not needed or not reached.
+    // False for the device's early answer to the newest page, which the archive's follows.
     bool fromArchive() const { return m_fromArchive; }
     void setFromArchive(bool fromArchive) { m_fromArchive = fromArchive; }
     // The server holds older messages beyond this archive page.

@@ -20,6 +20,23 @@ bool CustomKeyboard::hasStartBotKey() const
     return false;
 }
 
+CustomKeyboard CustomKeyboard::offeredKeys() const
+{
+    CustomKeyboard offered;
+    bool hadKeys = false;
+    for (const Row &row : m_rows) {
+        Row kept;
+        for (const CustomKey &key : row) {
+            hadKeys = true;
+            if (!key.command().isEmpty())
+                kept.append(key);
+        }
+        if (!kept.isEmpty())
+            offered.m_rows.append(kept);
+    }
+    return offered.isEmpty() && hadKeys ? startBotKeyboard() : offered;
+}
+
 QJsonArray CustomKeyboard::toJsonArray() const
 {
     QJsonArray rows;

@@ -27,6 +27,10 @@ public:
     // One row holding only the start-bot key.
     static CustomKeyboard startBotKeyboard();
     bool hasStartBotKey() const;
+    // The keys a chat offers of this keyboard: keys without a command are left out, rows
+    // left empty with them, and a keyboard that had keys but none with a command (a bot
+    // stopped, or not started yet, holds one blank key) offers the start key instead.
+    CustomKeyboard offeredKeys() const;
 
     void clear() override { m_rows.clear(); }
     bool isEmpty() const override { return m_rows.isEmpty(); }

@@ -537,6 +537,11 @@ bool Message::isControlMessage() const
     return m_majorType == MessageMajorType::ControlMessage;
 }
 
+bool Message::isNotice() const
+{
+    return isControlMessage() || m_minorType == MessageMinorType::ChannelChangeMetadata;
+}
+
 bool Message::isCall() const
 {
     return m_minorType == MessageMinorType::Call;

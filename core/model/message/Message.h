@@ -17,6 +17,7 @@ class DraftMessage;
 class FileMessage;
 class GroupJoinByLinkMessage;
 class GroupLeaveMessage;
+class GroupRemoveMessage;
 class GroupMetaDataChangedMessage;
 class LocationMessage;
 class MessageDeletedMessage;
@@ -135,6 +136,9 @@ public:
 
     bool hasTypes() const;
     bool isControlMessage() const;
+    // A line of the chat about the conversation rather than a message of it: a control
+    // message, or the notice a channel's edit leaves as a post.
+    bool isNotice() const;
     bool isCall() const;
     bool isShownInChat() const;
     bool isGroupMessage() const;
@@ -189,6 +193,7 @@ public:
     void setContent(const GroupJoinByLinkMessage &joined);
     void setContent(const GroupMetaDataChangedMessage &changed);
     void setContent(const GroupLeaveMessage &left);
+    void setContent(const GroupRemoveMessage &removed);
 
     // A sticker message from the own name into `chatId`, stamped now, with a new id and an
     // empty body; not cleared first.

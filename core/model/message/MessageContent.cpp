@@ -292,6 +292,11 @@ void Message::setContent(const GroupLeaveMessage &left)
     fillGroupMessage(*this, MessageMinorType::GroupLeave, left);
 }
 
+void Message::setContent(const GroupRemoveMessage &removed)
+{
+    fillGroupMessage(*this, MessageMinorType::GroupRemove, removed);
+}
+
 // Builders
 
 bool Message::prepareForward(const QString &chatId, int majorType, const Message &source)

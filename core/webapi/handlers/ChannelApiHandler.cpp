@@ -8,6 +8,7 @@
 #include "model/entity/ChannelMembersReply.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
+#include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 #include "webapi/ApiKeys.h"
@@ -250,9 +251,16 @@ void ChannelApiHandler::wireOutcomes()
           },
           nothing);
     serve(ApiProcedure::ChannelGetMembers, m_memberPages,
-          [this](const ChannelMembersRequest &request, const QJsonObject &reply) {
-              if (reply.contains(ApiKeys::Members))
+          [this](ChannelMembersRequest request, const QJsonObject &reply) {
+              if (reply.value(ApiKeys::Members).isArray()) {
                   answerMembersPage(request, reply.value(ApiKeys::Members).toArray());
+                  return;
+              }
+              // Unanswered, the list would wait for good: a reply it cannot read failed.
+              KLOG(Logger::Warning, QStringLiteral("ChannelApiHandler | a members page of %1 without members")
+                                            .arg(request.channelID()));
+              request.setCount(-1);
+              answerMembersPage(request, QJsonArray());
           },
           [this](ChannelMembersRequest request, int) {
               // A count of -1 tells the member list that this page failed.

@@ -12,6 +12,7 @@
 #include "model/control/UpdateConvPinStatusMessage.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/LastMessageCondition.h"
+#include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 
 #include <QtTest>
@@ -298,6 +299,20 @@ void tst_ConversationDataBase::ruleOperations_data()
                        out);
            })
         << false << "u1" << "body=text of m100";
+    QTest::newRow("a channel's last post edited")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               Message post = message("c1", "m100", 100, Me, MessageMajorType::ChannelChat);
+               post.setMessageBody(QStringLiteral("new"));
+               return s.updateLastMessageByEditedPost(post, out);
+           })
+        << true << "c1" << "body=new";
+    QTest::newRow("an earlier post edited leaves the preview")
+        << Operation([](ConversationDataBase &s, Conversation *out) {
+               Message post = message("c1", "m9", 90, Me, MessageMajorType::ChannelChat);
+               post.setMessageBody(QStringLiteral("new"));
+               return s.updateLastMessageByEditedPost(post, out);
+           })
+        << false << "c1" << "body=text of m100";
     QTest::newRow("the last message deleted")
         << Operation([](ConversationDataBase &s, Conversation *out) {
                MessageDeletedMessage deleted;

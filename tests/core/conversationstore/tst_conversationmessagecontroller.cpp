@@ -150,8 +150,18 @@ void tst_ConversationMessageController::events_data()
     QTest::newRow("the last message again takes its state and raises nothing")
         << Action([=](C &c) { c.updateLastMessage(message("u1", "m100", 100, "u1")); })
         << Lines{"changed u1 m100:1 unread=2"} << Listed;
-    QTest::newRow("another message as old as the last changes nothing")
-        << Action([=](C &c) { c.updateLastMessage(message("u1", "mX", 100, "u1")); }) << Lines{} << Listed;
+    // Sent in the same millisecond, it came after the last one: it is the newest.
+    QTest::newRow("another message as old as the last is the newest and raises the count")
+        << Action([=](C &c) { c.updateLastMessage(message("u1", "mX", 100, "u1")); })
+        << Lines{"changed u1 mX:1 unread=3", "unread u1 mX:1 unread=3"} << Listed;
+    QTest::newRow("a burst in one millisecond counts every message")
+        << Action([=](C &c) {
+               for (const char *id : {"b1", "b2", "b3"})
+                   c.updateLastMessage(message("u1", id, 100, "u1"));
+           })
+        << Lines{"changed u1 b1:1 unread=3", "unread u1 b1:1 unread=3", "changed u1 b2:1 unread=4",
+                 "unread u1 b2:1 unread=4",  "changed u1 b3:1 unread=5", "unread u1 b3:1 unread=5"}
+        << Listed;
     QTest::newRow("a conversation missing from the working set is written quietly")
         << Action([=](C &c) { c.updateLastMessage(message("u5", "m2", 200, "u5")); }) << Lines{} << Listed;
     QTest::newRow("a message of no stored conversation changes nothing")
@@ -184,6 +194,9 @@ void tst_ConversationMessageController::events_data()
                                          message("u1", "m2", 200, "u1")});
            })
         << Lines{"changed u1 m3:1 unread=2"} << Listed;
+    // A page's order says nothing of which of two equal times came last.
+    QTest::newRow("an archive page's message as old as the last changes nothing")
+        << Action([=](C &c) { c.processArchiveMessages({message("u1", "m3", 100, "u1")}); }) << Lines{} << Listed;
     QTest::newRow("an archive page without shown messages changes nothing")
         << Action([=](C &c) {
                c.processArchiveMessages({withMinorType(message("u1", "s4", 400, "u1"), MessageMinorType::Seen)});

@@ -129,6 +129,7 @@ private slots:
     void fileTypes();
     void thumbnailsArePrivateAndUnique();
     void staleThumbnailsAreCleanedAtStart();
+    void anotherRunLeavesThisRunsThumbnails();
     void pastedPicturesGoAfterTheirUpload_data();
     void pastedPicturesGoAfterTheirUpload();
     void pastedPictureFolderIsPrivate();
@@ -577,6 +578,21 @@ void tst_Uploads::staleThumbnailsAreCleanedAtStart()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(UploadManager::thumbnailFolder()));
     UploadManager::deleteInstance();
+}
+
+// Another run of the program, for another account with a home of its own, starting while
+// this one waits to send a thumbnail, leaves the thumbnail in place.
+void tst_Uploads::anotherRunLeavesThisRunsThumbnails()
+{
+    const QString waiting = manager->saveThumbnail(QImage(8, 8, QImage::Format_RGB32));
+    QVERIFY(QFileInfo::exists(waiting));
+    const QByteArray ownCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(path("other-home/.cache")));
+    UploadManager::instance();
+    UploadManager::deleteInstance();
+    qputenv("XDG_CACHE_HOME", ownCache);
+    QVERIFY(QFileInfo::exists(waiting));
+    QFile::remove(waiting);
 }
 
 void tst_Uploads::pastedPicturesGoAfterTheirUpload_data()

@@ -32,7 +32,25 @@ const Layer kLayers[] = {
     {"core/conversationstore", "managers and stores", 5},
     // The core object that builds the managers and the web API and runs them.
     {"core/startup", "core start-up", 6},
-    {"ui", "interface", 7},
+    // The interface, bottom to top. The kit (widgets, theme, language, the popup layer) and
+    // the text machinery (emoji, entities) draw with each other: one group.
+    {"ui/kit", "interface kit and text", 7},
+    {"ui/text", "interface kit and text", 7},
+    {"ui/media", "media", 8},
+    {"ui/bubbles", "message bubbles", 9},
+    {"ui/composer", "composer", 10},
+    {"ui/chat", "chat window", 11},
+    {"ui/profiles", "profiles", 12},
+    {"ui/contacts", "contacts", 13},
+    {"ui/market", "market", 13},
+    {"ui/updater", "updater", 13},
+    {"ui/appearance", "settings", 13},
+    {"ui/signin", "sign-in", 14},
+    {"ui/conversations", "conversation list", 15},
+    {"ui/shell", "shell", 16},
+    {"ui/app", "application", 17},
+    // Widgets no screen creates: above everything, so no screen can come to include them.
+    {"ui/unused", "widgets on no screen", 18},
 };
 
 // The folders a quoted include is looked up in after the including file's own folder,

@@ -38,6 +38,8 @@ private slots:
     void sourceTreeIncludesPointDown();
     void directionTable_data();
     void directionTable();
+    void fileInNoLayer_data();
+    void fileInNoLayer();
 };
 
 // Every quoted include of the project's core and interface points to its own layer or a
@@ -87,6 +89,25 @@ void tst_Layers::directionTable_data()
         << "ui/shell/Shell.cpp" << "managers/ChatManager.h" << "core/managers/ChatManager.h" << true;
     QTest::newRow("generated files are not in the tree")
         << "core/model/A.cpp" << "A.moc" << "" << true;
+    QTest::newRow("the kit may include the text machinery, its own group")
+        << "ui/kit/FlatTextDocument.cpp" << "text/EmojiManager.h" << "ui/text/EmojiManager.h" << true;
+    QTest::newRow("the text machinery may include the kit")
+        << "ui/text/EmojiManager.cpp" << "kit/Fonts.h" << "ui/kit/Fonts.h" << true;
+    QTest::newRow("bubbles may include media")
+        << "ui/bubbles/Thumbnail.cpp" << "media/VideoProbe.h" << "ui/media/VideoProbe.h" << true;
+    QTest::newRow("the composer may include bubbles")
+        << "ui/composer/A.cpp" << "bubbles/MessageUtility.h" << "ui/bubbles/MessageUtility.h" << true;
+    QTest::newRow("contacts may include profiles")
+        << "ui/contacts/A.h" << "profiles/ContactProfile.h" << "ui/profiles/ContactProfile.h" << true;
+    QTest::newRow("sign-in may include the settings")
+        << "ui/signin/A.cpp" << "appearance/ConnectionTypeWidget.h"
+        << "ui/appearance/ConnectionTypeWidget.h" << true;
+    QTest::newRow("the shell may include the conversation list")
+        << "ui/shell/A.cpp" << "conversations/SidePanel.h" << "ui/conversations/SidePanel.h" << true;
+    QTest::newRow("the application may include the shell")
+        << "ui/app/A.cpp" << "shell/KelvaniDesktop.h" << "ui/shell/KelvaniDesktop.h" << true;
+    QTest::newRow("widgets on no screen may include the kit")
+        << "ui/unused/A.cpp" << "kit/Fonts.h" << "ui/kit/Fonts.h" << true;
 
     QTest::newRow("the runtime may not include the network")
         << "core/runtime/Globals.cpp" << "network/KelvaniNetworkHandler.h"
@@ -122,6 +143,32 @@ void tst_Layers::directionTable_data()
         << "core/managers/A.cpp" << "shell/Shell.h" << "ui/shell/Shell.h" << false;
     QTest::newRow("a folder outside the table is refused")
         << "core/model/A.cpp" << "misc/Helper.h" << "core/misc/Helper.h" << false;
+    QTest::newRow("the kit may not include the shell")
+        << "ui/kit/A.cpp" << "shell/SideMenu.h" << "ui/shell/SideMenu.h" << false;
+    QTest::newRow("the kit may not include the settings")
+        << "ui/kit/ThemeHandler.cpp" << "appearance/BackgroundGallery.h"
+        << "ui/appearance/BackgroundGallery.h" << false;
+    QTest::newRow("media may not include bubbles")
+        << "ui/media/A.cpp" << "bubbles/Thumbnail.h" << "ui/bubbles/Thumbnail.h" << false;
+    QTest::newRow("bubbles may not include the composer")
+        << "ui/bubbles/A.cpp" << "composer/CustomTextEdit.h" << "ui/composer/CustomTextEdit.h" << false;
+    QTest::newRow("bubbles may not include the chat window")
+        << "ui/bubbles/A.h" << "chat/ChatWindow.h" << "ui/chat/ChatWindow.h" << false;
+    QTest::newRow("the chat window may not include the shell")
+        << "ui/chat/ChatWindow.h" << "shell/ContentPanel.h" << "ui/shell/ContentPanel.h" << false;
+    QTest::newRow("the settings may not include the updater, a sibling")
+        << "ui/appearance/Setting.cpp" << "updater/AppController.h" << "ui/updater/AppController.h" << false;
+    QTest::newRow("the settings may not include sign-in")
+        << "ui/appearance/A.cpp" << "signin/Intro.h" << "ui/signin/Intro.h" << false;
+    QTest::newRow("the updater may not include the application")
+        << "ui/updater/A.cpp" << "app/DesktopStartup.h" << "ui/app/DesktopStartup.h" << false;
+    QTest::newRow("the conversation list may not include the shell")
+        << "ui/conversations/SidePanel.cpp" << "shell/MessengerMainWindow.h"
+        << "ui/shell/MessengerMainWindow.h" << false;
+    QTest::newRow("the shell may not include widgets on no screen")
+        << "ui/shell/MessengerMainWindow.cpp" << "unused/SPopup.h" << "ui/unused/SPopup.h" << false;
+    QTest::newRow("an interface folder outside the table is refused")
+        << "ui/kit/A.cpp" << "misc/Helper.h" << "ui/misc/Helper.h" << false;
 }
 
 // The table of directions itself, on a small tree: each row is one include line, and a
@@ -149,6 +196,32 @@ void tst_Layers::directionTable()
         const QString expected = includer + QStringLiteral(":2: includes ") + included;
         QVERIFY2(found.filter(expected).size() == 1, qPrintable(found.join(QLatin1Char('\n'))));
     }
+}
+
+void tst_Layers::fileInNoLayer_data()
+{
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("directly below the interface") << "ui/Loose.cpp";
+    QTest::newRow("an interface folder outside the table") << "ui/misc/A.h";
+    QTest::newRow("a folder whose name begins as a layer's") << "ui/kitchen/A.cpp";
+    QTest::newRow("a core folder outside the table") << "core/misc/A.cpp";
+}
+
+// A source file whose folder is in no layer is itself reported, so a new folder cannot
+// escape the check by including nothing yet.
+void tst_Layers::fileInNoLayer()
+{
+    QFETCH(QString, file);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    QVERIFY(writeFile(root, QStringLiteral("core/runtime/Base.h"), "#pragma once\n"));
+    QVERIFY(writeFile(root, file, "#include \"runtime/Base.h\"\n"));
+
+    const QStringList found = LayerCheck::violations(dir.path());
+    QCOMPARE(found, QStringList{file + QStringLiteral(": lies in no layer")});
 }
 
 QTEST_GUILESS_MAIN(tst_Layers)

@@ -1,4 +1,5 @@
 #include "managers/Manager.h"
+#include "managers/bots/BotManager.h"
 #include "managers/chats/ChatManager.h"
 #include "managers/conversations/ConversationManager.h"
 #include "managers/messaging/MessagingKeys.h"
@@ -31,6 +32,8 @@ namespace {
 const QString kPassword = QStringLiteral("traffic-user-pw");
 const QString kPeer = QStringLiteral("bob");
 const QString kPeerPassword = QStringLiteral("traffic-bob-pw");
+const QString kBot = QStringLiteral("trafficbot");
+const QString kBotPassword = QStringLiteral("traffic-bot-pw");
 const int kWaitMs = 20000;
 
 bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
@@ -109,6 +112,7 @@ private slots:
     void archivePageIsStoredAndAnswersThePageRequest();
     void messagesWrittenWhileOfflineArriveOnce();
     void messageStoredForSendingButNeverListedLeavesAndIsShown();
+    void botMessageStoredForSendingButNeverListedIsShownOnceSent();
 
 private:
     QString user() const { return web.service.issuedUsername(); }
@@ -128,6 +132,7 @@ void tst_MessageTraffic::initTestCase()
     QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPeer, kPeerPassword, &error), qPrintable(error));
 
     core = std::make_unique<Core>();
+    QVERIFY2(rig.addAccount(kBot, kBotPassword, rig.botHost()), qPrintable(rig.errorString()));
     QVERIFY(core->start());
     peer = std::make_unique<Peer>();
     QVERIFY(peer->signIn(peerRecord()));
@@ -379,6 +384,31 @@ void tst_MessageTraffic::messageStoredForSendingButNeverListedLeavesAndIsShown()
     QCOMPARE(peer->arrived.last().messageId(), QStringLiteral("lost-1"));
     QVERIFY(core->chats()->hasMessage(kPeer, QStringLiteral("lost-1")));
     QVERIFY(core->manager.xmppManager()->queuedMessageIds().isEmpty());
+}
+
+// The same for a bot: the key press queued before the kill leaves once at the next start,
+// and once the server has it the user's bot chat shows it, as the bot has it.
+void tst_MessageTraffic::botMessageStoredForSendingButNeverListedIsShownOnceSent()
+{
+    core.reset();
+    Message lost(MessageMajorType::Bot, user(), kBot, QStringLiteral("/help"));
+    lost.setMessageId(QStringLiteral("lost-bot-1"));
+    lost.setSendTimeInGmt(QDateTime::currentMSecsSinceEpoch());
+    {
+        DataBase queue;
+        queue.setDBName(MessagingKeys::DatabaseName, true);
+        QVERIFY(queue.putJsonObject(lost.messageId(), lost.toDBJson()));
+    }
+    core = std::make_unique<Core>();
+    QVERIFY(core->start());
+    BotManager *bots = core->manager.findChild<BotManager *>();
+    QVERIFY(bots);
+    QVERIFY(waitFor([&] { return bots->hasMessage(kBot, QStringLiteral("lost-bot-1")); }));
+    QVERIFY(waitFor([&] { return core->manager.xmppManager()->queuedMessageIds().isEmpty(); }));
+    QStringList shown;
+    for (const Message &added : core->payloads<Message>(CMD_MessageAdded))
+        shown << added.messageId();
+    QVERIFY(shown.contains(QStringLiteral("lost-bot-1")));
 }
 
 QTEST_GUILESS_MAIN(tst_MessageTraffic)

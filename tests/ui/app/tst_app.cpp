@@ -1,4 +1,3 @@
-#include "app/AppController.h"
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
 #include "platform/SingleInstanceGuard.h"
@@ -8,6 +7,7 @@
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 #include "runtime/SettingsStore.h"
+#include "updater/AppController.h"
 #include "updater/UpdateMarker.h"
 #include "testserver/TestHttpServer.h"
 #include "webapi/RestartHook.h"

@@ -1,7 +1,8 @@
-#include "appearance/LanguageManager.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "composer/MessageEditingWidget.h"
+#include "kit/LanguageManager.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "support/DesktopOnServers.h"
@@ -94,7 +95,7 @@ void tst_NewWindows::shownPainted()
     QVERIFY(!ids.contains(QString()));
     ChatWindow *chat = servers.openChat(kPeer);
     QVERIFY(chat);
-    QTRY_VERIFY_WITH_TIMEOUT(chat->isMessageShown(ids.last()) && chat->messageWidget(ids.first()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->isMessageShown(ids.last()) && chat->messageWidget(ids.first()), kWaitMs);
 
     const auto activePopup = []() -> QWidget * { return QApplication::activePopupWidget(); };
     const auto closeMenu = [](QWidget *menu) { menu->close(); };

@@ -1,19 +1,22 @@
 #include "appearance/EnterPassword.h"
-#include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
 #include "composer/MessageEditingWidget.h"
 #include "contacts/ContactWidget.h"
 #include "conversations/ChatWidget.h"
+#include "conversations/ConnectionStatusWidget.h"
 #include "conversations/SidePanelFooter.h"
 #include "conversations/SidePanelHeader.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/DateConverter.h"
 #include "kit/IconButtonUnreadCount.h"
+#include "kit/LanguageManager.h"
 #include "kit/LoadingSign.h"
+#include "kit/MenuItem.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
@@ -24,8 +27,6 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
-#include "shell/ConnectionStatusWidget.h"
-#include "shell/MenuItem.h"
 #include "shell/SlidingMenu.h"
 #include "signin/EnterActivationCode.h"
 #include "signin/EnterMobileNumber.h"
@@ -409,7 +410,7 @@ bool tst_Tour::exchange(ChatWindow *chat, const QString &mine, const QString &th
     *answer = m_servers->peerSends(kPeer, theirs);
     return !answer->isEmpty() && QTest::qWaitFor([&] {
         const ChatMessageWidget *own = chat->messageWidget(arrived.messageId());
-        return chat->isMessageShown(*answer) && own && own->getMessage().state() == MessageState::Seen;
+        return chat->history()->isMessageShown(*answer) && own && own->getMessage().state() == MessageState::Seen;
     }, kWaitMs);
 }
 

@@ -1,6 +1,6 @@
 #include "appearance/BackgroundGallery.h"
 #include "appearance/ChatBackgroundPictures.h"
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "media/ImageViewer.h"
 #include "network/ServiceEndpoints.h"

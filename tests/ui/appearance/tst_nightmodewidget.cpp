@@ -1,5 +1,5 @@
 #include "appearance/NightModeWidget.h"
-#include "appearance/ThemeHandler.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"

@@ -1,17 +1,17 @@
-#include "app/AppController.h"
 #include "appearance/BackgroundGallery.h"
 #include "appearance/ConnectionTypeWidget.h"
-#include "appearance/LanguageManager.h"
 #include "appearance/Setting.h"
-#include "appearance/ThemeHandler.h"
 #include "files/UploadManager.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/Label.h"
+#include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
@@ -26,12 +26,12 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
-#include "shell/PopupManager.h"
 #include "support/CommandRecorder.h"
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
 #include "support/ThemeFiles.h"
 #include "ui/profiles/EditorFixtures.h"
+#include "updater/AppController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -650,10 +650,10 @@ void tst_SettingPage::proxyPopupShowsItsTexts_data()
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<QStringList>("choices");
     QTest::addColumn<QStringList>("hints");
-    QTest::newRow("English") << ":/Lng/kelvani_english.qm" << QStringList{"AutoProxy", "HTTPProxy", "Sock5Proxy"}
+    QTest::newRow("English") << ":/Lng/kelvani_english.qm" << QStringList{"Automatic", "HTTP proxy", "SOCKS5 proxy"}
                              << QStringList{"HostName", "Port", "User name", "Password"};
     QTest::newRow("Persian") << ":/Lng/kelvani_persian.qm"
-                             << QStringList{"انتخاب نوع اتصال خودکار", "استفاده از HTTP Proxy", "استفاده از Socks5 Proxy"}
+                             << QStringList{"انتخاب نوع اتصال خودکار", "استفاده از پراکسی HTTP", "استفاده از پراکسی SOCKS5"}
                              << QStringList{"نام هاست", "پورت", "نام کاربری", "کلمه عبور"};
 }
 

@@ -1,13 +1,12 @@
-#include "appearance/LanguageManager.h"
 #include "bubbles/CallMessageText.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/FileLocationOpener.h"
+#include "bubbles/ForwardedFromWidget.h"
 #include "bubbles/MessageLinks.h"
 #include "bubbles/OtherFileWidget.h"
 #include "bubbles/PollOptionWidget.h"
 #include "bubbles/PollWidget.h"
-#include "chat/ForwardedFromWidget.h"
-#include "chat/ReplyMessageOutLine.h"
+#include "bubbles/ReplyMessageOutLine.h"
 #include "files/UploadManager.h"
 #include "kit/DoubleStateButton.h"
 #include "kit/DoubleStateLabel.h"
@@ -15,6 +14,8 @@
 #include "kit/FlatTextArea.h"
 #include "kit/FlatTextView.h"
 #include "kit/IconViewer.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/DefaultAvatarColors.h"
@@ -28,7 +29,6 @@
 #include "runtime/Formatters.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
 #include "media/IconCreator.h"
 #include "support/CommandRecorder.h"
@@ -218,6 +218,7 @@ private slots:
     void callTexts_data();
     void callTexts();
     void controlNoticeIsPlainAndCentred();
+    void channelEditNoticeIsTranslated();
     void senderNameColour_data();
     void senderNameColour();
     void stateIcons_data();
@@ -316,6 +317,14 @@ void tst_ChatMessageWidget::kinds_data()
     QTest::newRow("call") << callMessage(sara, 75) << "none" << "CallMessage" << false << false << false << false;
     QTest::newRow("control") << message(MessageMajorType::ControlMessage, MessageMinorType::GroupLeave, sara, QStringLiteral("Sara left"))
                              << "none" << "ControlMessage" << false << false << false << false;
+    // A channel's edit notice is a notice line however it came: as the control message it is,
+    // or as the post the channel's history keeps of it.
+    QTest::newRow("channel edit notice")
+        << message(MessageMajorType::ControlMessage, MessageMinorType::ChannelChangeMetadata, kMe, QStringLiteral("channel edited."))
+        << "none" << "ControlMessage" << false << false << false << false;
+    QTest::newRow("channel edit notice kept as a post")
+        << message(MessageMajorType::ChannelChat, MessageMinorType::ChannelChangeMetadata, kMe, QStringLiteral("channel edited."))
+        << "none" << "ControlMessage" << false << false << false << false;
     QTest::newRow("unknown file type") << fileMessage(MessageMajorType::SimpleChat, MessageFileType::None, sara)
                                        << "none" << "Receiver" << false << false << false << false;
 }
@@ -345,7 +354,7 @@ void tst_ChatMessageWidget::kinds()
     QCOMPARE(bubble->forwardedHeader() != nullptr, source.isForwarded());
     if (source.minorType() == MessageMinorType::File && FileMessage(source).getFileType() == MessageFileType::None)
         QVERIFY(bubble->textBody()->getText(0, -1).startsWith(QStringLiteral("FILE_TYPE_NONE | ")));
-    if (source.majorType() == MessageMajorType::ChannelChat)
+    if (source.majorType() == MessageMajorType::ChannelChat && !source.isNotice())
         QCOMPARE(bubble->frame()->objectName(), QStringLiteral("ChatMessageWidgetFrameLTR"));
 }
 
@@ -479,6 +488,16 @@ void tst_ChatMessageWidget::controlNoticeIsPlainAndCentred()
     QCOMPARE(bubble->textBody()->lineWrapMode(), QTextEdit::NoWrap);
     QVERIFY(bubble->timeLabel()->isHidden());
     QCOMPARE(bubble->frameType(), QStringLiteral("ControlMessage"));
+}
+
+// A channel's edit notice reads in the interface's own words, not the English text it
+// carries on the wire.
+void tst_ChatMessageWidget::channelEditNoticeIsTranslated()
+{
+    Bubble bubble = bubbleFor(message(MessageMajorType::ChannelChat, MessageMinorType::ChannelChangeMetadata, kMe,
+                                      QStringLiteral("channel edited.")));
+    QCOMPARE(bubble->textBody()->toPlainText(), QCoreApplication::translate("NoticeText", "_ChannelEdited"));
+    QVERIFY(bubble->timeLabel()->isHidden());
 }
 
 void tst_ChatMessageWidget::senderNameColour_data()

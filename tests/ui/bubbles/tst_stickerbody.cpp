@@ -3,6 +3,7 @@
 #include "kit/GlobalSizes.h"
 #include "managers/stickers/StickerManager.h"
 #include "model/sticker/StickerMetaTypes.h"
+#include "stickers/StickerApi.h"
 #include "support/StickerServerRig.h"
 #include "support/WidgetPixels.h"
 #include "testserver/FileDownloadTestService.h"
@@ -53,6 +54,8 @@ private slots:
     void installedStickerIsReadFromDisk();
     void unsafeIdsLeaveTheBodyEmpty_data();
     void unsafeIdsLeaveTheBodyEmpty();
+    void failedCachedAddressIsAskedForAgainOnce();
+    void stickerWithoutPictureOffersARetry();
 };
 
 std::unique_ptr<StickerServerRig> rig;
@@ -119,7 +122,7 @@ void tst_StickerBody::stickerComesInItsBestResolution()
 }
 
 // Pins the installed road: a sticker whose package is on disk is read from there at the
-// sticker size; a file that is not there leaves the body empty and says so.
+// sticker size; a file that is not there leaves the body at its placeholder and says so.
 void tst_StickerBody::installedStickerIsReadFromDisk()
 {
     QTemporaryDir dir;
@@ -139,7 +142,9 @@ void tst_StickerBody::installedStickerIsReadFromDisk()
     missing.setStickerMessage(sticker(QStringLiteral("p9"), QStringLiteral("8")));
     QVERIFY(!missing.stickerLocalUrlReady(dir.filePath(QStringLiteral("8.png"))));
     QTest::qWait(50);
-    QVERIFY(!centreOf(missing.imageLabel()).isValid());
+    const QColor placeholder = centreOf(missing.imageLabel());
+    QVERIFY(placeholder != QColor(Qt::darkGreen));
+    QVERIFY(placeholder.alpha() < 255);
 }
 
 void tst_StickerBody::unsafeIdsLeaveTheBodyEmpty_data()
@@ -173,6 +178,73 @@ void tst_StickerBody::unsafeIdsLeaveTheBodyEmpty()
     QTest::qWait(100);
     QVERIFY(!centreOf(body.imageLabel()).isValid());
     QCOMPARE(rig->server.requestsTo("/images/p1/2_xxhdpi.png").size(), before);
+}
+
+// A kept address whose download fails is dropped and the sticker server asked once more;
+// when that fails too the body offers a retry, whose answer brings the picture, and the
+// dead address is not tried again.
+void tst_StickerBody::failedCachedAddressIsAskedForAgainOnce()
+{
+    const MessageStickerInfo info = sticker(QStringLiteral("p1"), QStringLiteral("2"));
+    StickerManager *manager = StickerManager::instance();
+    StickerUrl dead(info);
+    dead.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QStringLiteral("images/gone/2_xxhdpi.png"));
+    emit manager->api()->urlReady(dead);
+    StickerUrl kept;
+    QString local;
+    QTRY_VERIFY(manager->getStickerUrl(info, kept, local) && kept.bestUrl() == dead.bestUrl());
+    const int asked = rig->server.requestsTo("/stickers/download/").size();
+
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFixedSize(STICKER_MESSAGE_SIZE);
+    body.setStickerMessage(info);
+    // Meanwhile the sticker's place is kept, with nothing to retry yet.
+    QVERIFY(body.imageLabel()->pixmap(Qt::ReturnByValue).size().isValid());
+    QVERIFY(!body.offersStickerRetry());
+    // The rig's sticker server refuses the unsigned question: the body offers a retry.
+    QTRY_VERIFY_WITH_TIMEOUT(body.offersStickerRetry(), 20000);
+    // The download queue's own retries were spent on the dead address.
+    const int deadTries = rig->server.requestsTo("/images/gone/2_xxhdpi.png").size();
+    QVERIFY(deadTries > 0);
+    QCOMPARE(rig->server.requestsTo("/stickers/download/").size(), asked + 1);
+    QVERIFY(!manager->getStickerUrl(info, kept, local));
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&body, &release);
+    StickerUrl renewed(info);
+    renewed.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QStringLiteral("images/p1/2_xxhdpi.png"));
+    emit manager->stickerUrlReady(renewed);
+    QTRY_COMPARE(centreOf(body.imageLabel()), QColor(Qt::blue));
+    QVERIFY(!body.offersStickerRetry());
+    QCOMPARE(rig->server.requestsTo("/images/gone/2_xxhdpi.png").size(), deadTries);
+}
+
+// A sticker whose addresses the server cannot give keeps a placeholder that offers a
+// retry; a click asks again instead of opening the package, and the answer shows it.
+void tst_StickerBody::stickerWithoutPictureOffersARetry()
+{
+    const MessageStickerInfo info = sticker(QStringLiteral("p1"), QStringLiteral("5"));
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFixedSize(STICKER_MESSAGE_SIZE);
+    body.setStickerMessage(info);
+    StickerManager *manager = StickerManager::instance();
+    emit manager->stickerUrlFailed(sticker(QStringLiteral("p1"), QStringLiteral("6")));
+    QVERIFY(!body.offersStickerRetry());
+    emit manager->stickerUrlFailed(info);
+    QVERIFY(body.offersStickerRetry());
+    QVERIFY(!body.progressCircle()->isHidden());
+    QVERIFY(body.imageLabel()->pixmap(Qt::ReturnByValue).size().isValid());
+
+    QSignalSpy clicked(&body, &Thumbnail::stickerClicked);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&body, &release);
+    QCOMPARE(clicked.size(), 0);
+    QVERIFY(!body.offersStickerRetry());
+    QVERIFY(body.progressCircle()->isHidden());
+    StickerUrl answer(info);
+    answer.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QStringLiteral("images/p1/2_xxhdpi.png"));
+    emit manager->stickerUrlReady(answer);
+    QTRY_COMPARE(centreOf(body.imageLabel()), QColor(Qt::blue));
 }
 
 QTEST_MAIN(tst_StickerBody)

@@ -1,3 +1,4 @@
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindowForChannelPreview.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/ForwardStateMessage.h"
@@ -230,11 +231,11 @@ void tst_ChannelPreviewFlow::previewPagesBackThroughThePostsAndFollows()
     const bool reachedFirstPost = QTest::qWaitFor(
             [&] {
                 bar->setValue(bar->minimum());
-                return preview->messageWidget(QStringLiteral("p1")) && !preview->canFetchMore();
+                return preview->messageWidget(QStringLiteral("p1")) && !preview->history()->canFetchMore();
             },
             kCoreWaitMs);
     QVERIFY2(reachedFirstPost, qPrintable(archiveRequests(before).join(QStringLiteral(", "))));
-    QCOMPARE(preview->shownMessageCount(), 45);
+    QCOMPARE(preview->history()->shownMessageCount(), 45);
     const QStringList anchors = archiveRequests(before);
     const QString asked = QStringLiteral("%1 20 from '%2'");
     QCOMPARE(anchors, (QStringList{asked.arg(kChannel, QString()), asked.arg(kChannel, QStringLiteral("p26")),
@@ -251,7 +252,7 @@ void tst_ChannelPreviewFlow::previewPagesBackThroughThePostsAndFollows()
                              kCoreWaitMs);
     QTRY_VERIFY(shownOnTop(window->contentPanel(), followed->chatWindow()));
     QCOMPARE(preview->conversationId(), kChannel);
-    QCOMPARE(preview->shownMessageCount(), 45);
+    QCOMPARE(preview->history()->shownMessageCount(), 45);
     QCOMPARE(m_program.rig->server.requestsTo(kJoinPath).size(), 1);
 }
 

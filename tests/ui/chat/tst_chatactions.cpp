@@ -1,12 +1,13 @@
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowForChannelPreview.h"
 #include "composer/MessageEditingWidget.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/LoadingSign.h"
 #include "kit/PopUpWarning.h"
+#include "kit/ThemeHandler.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/entity/BotData.h"
 #include "model/message/MessageEnums.h"
@@ -233,8 +234,8 @@ void tst_ChatActions::previewPagesComeByThePreviewCommand()
     reply.setFromArchive(true);
     reply.setMoreMessagesExist(true);
     preview->addMessageList(reply);
-    QTRY_VERIFY(preview->shownMessageCount() == 20);
-    const QString anchor = preview->lastFetchedMessageId();
+    QTRY_VERIFY(preview->history()->shownMessageCount() == 20);
+    const QString anchor = preview->history()->lastFetchedMessageId();
     QVERIFY(!anchor.isEmpty());
     QCOMPARE(recorder.count(CMD_ChannelGetMessages), 0);
     // The window's paging asks for the page before its anchor through the override, once
@@ -251,7 +252,7 @@ void tst_ChatActions::previewPagesComeByThePreviewCommand()
     recorder.clear();
     preview->resetChatWindow(false);
     preview->setChatWidgetData(channelRow(QStringLiteral("n8"), MemberRole::Visitor));
-    QCOMPARE(preview->shownMessageCount(), 0);
+    QCOMPARE(preview->history()->shownMessageCount(), 0);
     QCOMPARE(preview->conversationId(), QStringLiteral("n8"));
     QCOMPARE(recorder.size(), 0);
 }

@@ -1,13 +1,13 @@
-#include "bubbles/CreatePollWidget.h"
-#include "bubbles/PollChoiceWidget.h"
 #include "bubbles/PollOptionWidget.h"
 #include "bubbles/PollWidget.h"
 #include "chat/BlockedNotification.h"
 #include "chat/BotCustomKeyboardWidget.h"
 #include "chat/ChatWindow.h"
 #include "chat/CustomKeyboardButton.h"
+#include "composer/CreatePollWidget.h"
 #include "composer/CustomTextEdit.h"
 #include "composer/MessageEditingWidget.h"
+#include "composer/PollChoiceWidget.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "kit/IconButtonUnreadCount.h"
@@ -215,6 +215,7 @@ void tst_ChatActionsOnServers::unblockingFromTheBarLetsThePartnerThrough()
 
 // The bot chat offers only the start key; pressing it starts the bot, whose answer brings a
 // keyboard that replaces the start key, and the key pressed reaches the bot as its command.
+// Stopping the bot brings the start key back, never a blank key that would send nothing.
 void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
 {
     QList<Message> botInbox;
@@ -233,6 +234,7 @@ void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
     ChatWindow *window = m_servers.shownChat(kBot);
     QVERIFY(!window->composer()->input()->isVisible());
     QTRY_VERIFY(!window->keyboardWidget()->buttons().isEmpty());
+    const int startKeyHeight = window->composer()->height();
     click(window->keyboardWidget()->buttons().constFirst());
     QVERIFY(QTest::qWaitFor([&] { return botGot(MessageMinorType::Start); }, kWaitMs));
 
@@ -254,6 +256,44 @@ void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
     QVERIFY(QTest::qWaitFor([&] { return botGot(MessageMinorType::Text); }, kWaitMs));
     QCOMPARE(botInbox.last().messageBody(), QStringLiteral("/help"));
     QCOMPARE(botInbox.last().botText(), QStringLiteral("Help"));
+
+    // A keyboard of three rows makes the composer taller.
+    Message menu(MessageMajorType::Bot, kBot, user(), QStringLiteral("Menu"));
+    menu.insertJsonValue(MessageKeys::kText, QStringLiteral("Menu"));
+    CustomKeyboard threeRows = helpKeyboard();
+    threeRows.setRows(threeRows.rows() + threeRows.rows() + threeRows.rows());
+    menu.insertJsonValue(MessageKeys::kKeyboardData, QString::fromLatin1(QJsonDocument(threeRows.toJsonArray())
+                                                                             .toJson(QJsonDocument::Compact)
+                                                                             .toBase64()));
+    menu.generateMessageId();
+    KelvaniXMPPMessage menuStanza(menu, QString());
+    menuStanza.setTo(user() + QLatin1Char('@') + m_servers.rig.host());
+    QVERIFY(bot->client.sendPacket(menuStanza));
+    QTRY_COMPARE_WITH_TIMEOUT(window->keyboardWidget()->buttons().size(), 3, kWaitMs);
+    QTRY_VERIFY(window->composer()->height() > startKeyHeight);
+
+    // Stopped, as the bot's profile stops it: the chat offers the start key again, the
+    // composer as high as with the start key at first, and the key starts the bot anew.
+    emit m_servers.window()->command(CMD_BotStop, QVariant(kBot));
+    QVERIFY(QTest::qWaitFor([&] { return botGot(MessageMinorType::Stop); }, kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(window->keyboardWidget()->buttons().size() == 1
+                                 && window->keyboardWidget()->buttons().constFirst()->key().isStartBotKey(),
+                             kWaitMs);
+    QCOMPARE(window->keyboardWidget()->buttons().constFirst()->fullText(),
+             QCoreApplication::translate("CustomKeyboardButton", "_start"));
+    QVERIFY(!window->composer()->input()->isVisible());
+    QTRY_COMPARE(window->composer()->height(), startKeyHeight);
+    const auto starts = [&botInbox] {
+        return std::count_if(botInbox.cbegin(), botInbox.cend(), [](const Message &m) {
+            return m.majorType() == MessageMajorType::Bot && m.minorType() == MessageMinorType::Start;
+        });
+    };
+    const auto startsBefore = starts();
+    click(window->keyboardWidget()->buttons().constFirst());
+    QVERIFY(QTest::qWaitFor([&] { return starts() > startsBefore; }, kWaitMs));
+    // Nothing but the start went: no empty text.
+    for (const Message &m : botInbox)
+        QVERIFY(m.minorType() != MessageMinorType::Text || !m.messageBody().isEmpty());
 }
 
 ChatWindow *tst_ChatActionsOnServers::openChannel()

@@ -1,8 +1,8 @@
-#include "appearance/LanguageManager.h"
 #include "chat/ChatWindowTitle.h"
 #include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/entity/BotData.h"
@@ -207,7 +207,7 @@ void tst_ChatHeader::lastSeenTexts_data()
     QTest::newRow("5 minutes") << kEnglish << qint64(5 * 60 + 10) << "Last seen 5 minutes ago";
     QTest::newRow("2 hours, same day") << kEnglish << qint64(2 * 3600 + 5) << "Last seen 2 hours ago";
     QTest::newRow("yesterday") << kEnglish << qint64(20 * 3600) << "Last seen Yesterday";
-    QTest::newRow("older: the Jalali date") << kEnglish << qint64(10 * 86400) << "Last seen 104/12/09";
+    QTest::newRow("older: the Jalali date") << kEnglish << qint64(10 * 86400) << "Last seen 1404/12/09";
 }
 
 // Pins the last-seen line of a one-to-one chat on the settable clock, and that an answer

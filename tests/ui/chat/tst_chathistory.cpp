@@ -1,8 +1,7 @@
 #include "BoardFixture.h"
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/MessageBoard.h"
 #include "kit/CustomScrollArea.h"
@@ -11,7 +10,9 @@
 #include "kit/FlatTextArea.h"
 #include "kit/FlatTextView.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/LoadingSign.h"
+#include "kit/ThemeHandler.h"
 #include "model/control/ConversationClearedMessage.h"
 #include "model/control/MessageDeletedMessage.h"
 #include "model/conversation/ConversationType.h"
@@ -154,7 +155,7 @@ struct ShownWindow
     // Active, with the pages laid out and the analysis left to the test.
     bool activate(SecondsClock &clock)
     {
-        window.setSecondsClock(clock.function());
+        window.history()->setSecondsClock(clock.function());
         window.activateWindow();
         if (!QTest::qWaitForWindowActive(&window))
             return false;
@@ -165,16 +166,40 @@ struct ShownWindow
     {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        window.visibilityTimer()->stop();
-        window.pagingGuard()->stop();
+        window.history()->visibilityTimer()->stop();
+        window.history()->pagingGuard()->stop();
     }
     void analyse()
     {
         window.startWidgetsVisibilityAnalysis();
-        window.visibilityTimer()->stop();
+        window.history()->visibilityTimer()->stop();
     }
     ChatWindow window;
 };
+
+// `count` texts of the chat from 13:00 on the test day, a second apart, named from `prefix`.
+QList<Message> burst(int count, const QString &prefix)
+{
+    QList<Message> texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(text(kChat, prefix + QString::number(i), localTime(QDate(2026, 3, 10), 13) + i * 1000));
+    return texts;
+}
+
+// The newest page of twenty shown, the view at the bottom.
+void showNewestPage(ShownWindow &shown)
+{
+    QList<Message> newest;
+    for (int i = 0; i < 20; ++i)
+        newest.append(text(kChat, QStringLiteral("n%1").arg(i), localTime(QDate(2026, 3, 10), 12, 20 - i)));
+    shown.window.history()->addMessageList(page(kChat, newest));
+    shown.settle();
+}
+
+bool isInView(ChatWindow &window, const QString &id)
+{
+    return window.history()->visibleMessageIds().contains(id);
+}
 
 } // namespace
 
@@ -189,6 +214,8 @@ private slots:
     void pageFillsDaysInOrder();
     void windowRefusesForeignAndDeleted();
     void shownMessageUpdatesOrMoves();
+    void equalTimesKeepTheChatsOrder_data();
+    void equalTimesKeepTheChatsOrder();
     void forwardedBubbleAsksOriginOnce();
     void removalsEmptyTheirDays();
     void dateLabelFollowsLanguageAndPins();
@@ -199,6 +226,11 @@ private slots:
     void pageAnsweredInsideTheGuardLeadsOn();
     void resetStartsPagingOver();
     void pagesAboveLeaveTheViewInPlace();
+    void changesBelowLeaveTheViewInPlace_data();
+    void changesBelowLeaveTheViewInPlace();
+    void arrivalsInABatchGoInTogether();
+    void floodAtTheBottomKeepsTheNewest();
+    void floodWhileReadingLeavesTheViewInPlace();
     void pageAboveKeepsLoadedWidths();
     void releasedBubblesComeBackAsTheyWere_data();
     void releasedBubblesComeBackAsTheyWere();
@@ -241,16 +273,18 @@ void tst_ChatHistory::dayKeyCountsFromOrigin()
 {
     QFETCH(QDate, date);
     QFETCH(int, key);
-    QCOMPARE(ChatWindow::dayKey(localTime(date, 0)), key);
-    QCOMPARE(ChatWindow::dayKey(localTime(date, 23, 59, 999)), key);
+    QCOMPARE(ChatHistory::dayKey(localTime(date, 0)), key);
+    QCOMPARE(ChatHistory::dayKey(localTime(date, 23, 59, 999)), key);
 }
 
 // A page spanning three days, in no order, with equal send times and a pin notice: three
-// containers in date order, each day by send time with ties in arrival order.
+// containers in date order, each day by send time; of a page's equal times the one listed
+// later is the older (a page lists the newest first).
 void tst_ChatHistory::pageFillsDaysInOrder()
 {
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
     Message pin = text(kChat, QStringLiteral("pin"), localTime(day, 9));
     pin.setMajorType(MessageMajorType::ControlMessage);
@@ -266,20 +300,20 @@ void tst_ChatHistory::pageFillsDaysInOrder()
         text(kChat, QStringLiteral("c1"), localTime(day.addDays(1), 7)),
     };
     QSignalSpy seen(&window, &ChatWindow::seenRequest);
-    window.addMessageList(page(kChat, messages));
+    history.addMessageList(page(kChat, messages));
 
-    const int key = ChatWindow::dayKey(localTime(day, 12));
+    const int key = ChatHistory::dayKey(localTime(day, 12));
     QCOMPARE(shownDays(window), (QList<int>{key - 1, key, key + 1}));
-    QCOMPARE(shownIds(window.containerForDay(key - 1)), (QStringList{"a1", "a2"}));
-    QCOMPARE(shownIds(window.containerForDay(key)), (QStringList{"b1", "b3", "b2"}));
-    QCOMPARE(shownIds(window.containerForDay(key + 1)), (QStringList{"c1", "c2"}));
-    QCOMPARE(window.shownMessageCount(), 7);
-    QVERIFY(!window.isMessageShown(QStringLiteral("pin")));
+    QCOMPARE(shownIds(history.containerForDay(key - 1)), (QStringList{"a1", "a2"}));
+    QCOMPARE(shownIds(history.containerForDay(key)), (QStringList{"b1", "b2", "b3"}));
+    QCOMPARE(shownIds(history.containerForDay(key + 1)), (QStringList{"c1", "c2"}));
+    QCOMPARE(history.shownMessageCount(), 7);
+    QVERIFY(!history.isMessageShown(QStringLiteral("pin")));
     QCOMPARE(seen.count(), 1);
 
     // A later page of an older day goes above the others; a new message of a new day below.
-    window.addNewMessage(text(kChat, QStringLiteral("d1"), localTime(day.addDays(5), 1)));
-    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("z1"), localTime(day.addDays(-30), 1))}));
+    history.addNewMessage(text(kChat, QStringLiteral("d1"), localTime(day.addDays(5), 1)));
+    history.addMessageList(page(kChat, {text(kChat, QStringLiteral("z1"), localTime(day.addDays(-30), 1))}));
     QCOMPARE(shownDays(window), (QList<int>{key - 30, key - 1, key, key + 1, key + 5}));
     // The bottom spacer stays the last item.
     QCOMPARE(window.containerLayout()->itemAt(window.containerLayout()->count() - 1)->widget(), nullptr);
@@ -290,15 +324,64 @@ void tst_ChatHistory::windowRefusesForeignAndDeleted()
 {
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     const qint64 t = localTime(QDate(2026, 3, 10), 12);
     Message deleted = text(kChat, QStringLiteral("x"), t);
     deleted.setCondition(MessageCondition::Deleted);
-    QVERIFY(!window.insertMessage(text(QStringLiteral("u2"), QStringLiteral("y"), t), false, Message()));
-    QVERIFY(!window.insertMessage(deleted, false, Message()));
-    QVERIFY(window.dayContainers().isEmpty());
-    QCOMPARE(window.shownMessageCount(), 0);
-    QVERIFY(window.insertMessage(text(kChat, QStringLiteral("ok"), t), false, Message()));
-    QCOMPARE(window.dayContainers().size(), 1);
+    QVERIFY(!history.insertMessage(text(QStringLiteral("u2"), QStringLiteral("y"), t), false, Message()));
+    QVERIFY(!history.insertMessage(deleted, false, Message()));
+    QVERIFY(history.dayContainers().isEmpty());
+    QCOMPARE(history.shownMessageCount(), 0);
+    QVERIFY(history.insertMessage(text(kChat, QStringLiteral("ok"), t), false, Message()));
+    QCOMPARE(history.dayContainers().size(), 1);
+}
+
+void tst_ChatHistory::equalTimesKeepTheChatsOrder_data()
+{
+    // Each step: "page", "older" (a page asked for from the anchor) or "new", then its ids,
+    // every message sent in the same millisecond.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a page lists the newest first")
+        << QStringList{"page x4 x3 x2 x1"} << QStringList{"x1", "x2", "x3", "x4"};
+    QTest::newRow("an older page goes above what is shown")
+        << QStringList{"page b2 b1", "older a2 a1"} << QStringList{"a1", "a2", "b1", "b2"};
+    QTest::newRow("new messages follow in the order they came")
+        << QStringList{"page a1", "new b1", "new b2", "new b3"} << QStringList{"a1", "b1", "b2", "b3"};
+    QTest::newRow("a new message that came before the page stays below it")
+        << QStringList{"new n1", "page m2 m1"} << QStringList{"m1", "m2", "n1"};
+    QTest::newRow("a page again leaves the order as it is")
+        << QStringList{"page c2 c1", "new c3", "page c3 c2 c1"} << QStringList{"c1", "c2", "c3"};
+}
+
+// Messages sent within one millisecond show in the order the chat holds them: a burst
+// received at once, texts queued during an outage and stamped as they drain. A page lists
+// the newest first and an older page holds older messages; a new message is the newest.
+void tst_ChatHistory::equalTimesKeepTheChatsOrder()
+{
+    QFETCH(QStringList, steps);
+    ShownWindow shown;
+    ChatHistory &history = *shown.window.history();
+    const qint64 t = localTime(QDate(2026, 3, 10), 12, 0, 7);
+    QString anchor;
+    for (const QString &step : qAsConst(steps)) {
+        QStringList ids = step.split(QLatin1Char(' '));
+        const QString kind = ids.takeFirst();
+        QList<Message> messages;
+        for (const QString &id : qAsConst(ids))
+            messages.append(text(kChat, id, t));
+        if (kind == QLatin1String("new")) {
+            history.addNewMessage(messages.constFirst());
+            continue;
+        }
+        MessageReply reply = page(kChat, messages);
+        if (kind == QLatin1String("older"))
+            reply.setFromMessageId(anchor);
+        history.addMessageList(reply);
+        history.finishPendingPages();
+        anchor = ids.last();
+    }
+    QTEST(shownIds(history.containerForDay(ChatHistory::dayKey(t))), "shown");
 }
 
 // The same id again: updated in place with the same time, moved within its day with a later
@@ -307,34 +390,35 @@ void tst_ChatHistory::shownMessageUpdatesOrMoves()
 {
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
-    const int key = ChatWindow::dayKey(localTime(day, 12));
-    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("m1"), localTime(day, 8)),
+    const int key = ChatHistory::dayKey(localTime(day, 12));
+    history.addMessageList(page(kChat, {text(kChat, QStringLiteral("m1"), localTime(day, 8)),
                                        text(kChat, QStringLiteral("m2"), localTime(day, 9)),
                                        text(kChat, QStringLiteral("n1"), localTime(day.addDays(1), 9))}));
-    ChatMessageWidget *bubble = window.messageWidget(QStringLiteral("m1"));
+    ChatMessageWidget *bubble = history.messageWidget(QStringLiteral("m1"));
     QVERIFY(bubble);
 
     Message edited = text(kChat, QStringLiteral("m1"), localTime(day, 8));
     edited.setMessageBody(QStringLiteral("edited"));
     edited.setCondition(MessageCondition::Edited);
-    window.addNewMessage(edited);
-    QCOMPARE(window.messageWidget(QStringLiteral("m1")), bubble);
+    history.addNewMessage(edited);
+    QCOMPARE(history.messageWidget(QStringLiteral("m1")), bubble);
     QCOMPARE(bubble->getMessage().messageBody(), QStringLiteral("edited"));
     QVERIFY(!bubble->editedLabel()->isHidden());
     edited.setCondition(MessageCondition::Normal);
-    window.addNewMessage(edited);
+    history.addNewMessage(edited);
     QVERIFY(bubble->editedLabel()->isHidden());
 
-    window.addNewMessage(text(kChat, QStringLiteral("m1"), localTime(day, 10)));
-    QCOMPARE(window.messageWidget(QStringLiteral("m1")), bubble);
-    QCOMPARE(shownIds(window.containerForDay(key)), (QStringList{"m2", "m1"}));
+    history.addNewMessage(text(kChat, QStringLiteral("m1"), localTime(day, 10)));
+    QCOMPARE(history.messageWidget(QStringLiteral("m1")), bubble);
+    QCOMPARE(shownIds(history.containerForDay(key)), (QStringList{"m2", "m1"}));
 
-    window.addNewMessage(text(kChat, QStringLiteral("n1"), localTime(day, 11)));
-    QCOMPARE(shownIds(window.containerForDay(key)), (QStringList{"m2", "m1", "n1"}));
-    QVERIFY(!window.containerForDay(key + 1));
+    history.addNewMessage(text(kChat, QStringLiteral("n1"), localTime(day, 11)));
+    QCOMPARE(shownIds(history.containerForDay(key)), (QStringList{"m2", "m1", "n1"}));
+    QVERIFY(!history.containerForDay(key + 1));
     QCOMPARE(shownDays(window), QList<int>{key});
-    QCOMPARE(window.shownMessageCount(), 3);
+    QCOMPARE(history.shownMessageCount(), 3);
 }
 
 // The origin of a forward is asked for once, when its bubble is made.
@@ -364,13 +448,14 @@ void tst_ChatHistory::removalsEmptyTheirDays()
 {
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
     const qint64 t = localTime(day, 12);
-    const int key = ChatWindow::dayKey(t);
-    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("old"), localTime(day.addDays(-1), 12)),
+    const int key = ChatHistory::dayKey(t);
+    history.addMessageList(page(kChat, {text(kChat, QStringLiteral("old"), localTime(day.addDays(-1), 12)),
                                        text(kChat, QStringLiteral("at"), t),
                                        text(kChat, QStringLiteral("after"), t + 1)}));
-    QCOMPARE(window.dayContainers().size(), 2);
+    QCOMPARE(history.dayContainers().size(), 2);
 
     Message notice = text(kChat, QStringLiteral("del"), t + 5);
     MessageDeletedMessage deleted;
@@ -378,19 +463,19 @@ void tst_ChatHistory::removalsEmptyTheirDays()
     deleted.setConversationType(ConversationType::User);
     deleted.addMessageId(QStringLiteral("old"));
     notice.setContent(deleted);
-    window.removeDeletedMessage(notice);
+    history.removeDeletedMessage(notice);
     QCOMPARE(shownDays(window), QList<int>{key});
 
     ConversationClearedMessage cleared;
     cleared.setClearTimestamp(t);
-    window.clearConversationHistory(cleared);
-    QCOMPARE(shownIds(window.containerForDay(key)), QStringList{"after"});
-    QVERIFY(!window.isMessageShown(QStringLiteral("at")));
-    window.changeMessageState(QStringLiteral("at"), MessageState::Seen);
-    QVERIFY(!window.isMessageShown(QStringLiteral("at")));
+    history.clearConversationHistory(cleared);
+    QCOMPARE(shownIds(history.containerForDay(key)), QStringList{"after"});
+    QVERIFY(!history.isMessageShown(QStringLiteral("at")));
+    history.changeMessageState(QStringLiteral("at"), MessageState::Seen);
+    QVERIFY(!history.isMessageShown(QStringLiteral("at")));
 
-    window.removeMessages({QStringLiteral("after")});
-    QVERIFY(window.dayContainers().isEmpty());
+    history.removeMessages({QStringLiteral("after")});
+    QVERIFY(history.dayContainers().isEmpty());
     QCOMPARE(shownDays(window), QList<int>{});
 }
 
@@ -445,17 +530,18 @@ void tst_ChatHistory::firstPageByKind()
     QFETCH(int, command);
     QFETCH(int, requestType);
     ChatWindow window;
+    ChatHistory &history = *window.history();
     window.resize(kWindowSize);
     window.setChatWidgetData(rowOf(QStringLiteral("c1"), type));
     CommandRecorder recorder(&window);
     window.showChatWindow(true);
     // Scrolling while the page is awaited asks for it no second time.
-    window.analyzeFetchingMessages();
+    history.analyzeFetchingMessages();
     QCOMPARE(recorder.count(Command(command)), 1);
     const MessageRequest request = recorder.last<MessageRequest>(Command(command));
     QCOMPARE(request.type(), requestType);
     QCOMPARE(request.conversationId(), QStringLiteral("c1"));
-    QCOMPARE(request.count(), ChatWindow::kPageSize);
+    QCOMPARE(request.count(), ChatHistory::kPageSize);
     QCOMPARE(request.fromMessageId(), QString());
 }
 
@@ -467,8 +553,8 @@ void tst_ChatHistory::pagingStopsAtTheEnd_data()
     QTest::addColumn<QString>("anchor");
     QTest::addColumn<bool>("loading");
     QTest::newRow("early local answer") << false << true << 3 << QString() << true;
-    QTest::newRow("archive is exhausted") << true << false << 3 << ChatWindow::kNoMoreMessages << false;
-    QTest::newRow("empty page says more") << true << true << 0 << ChatWindow::kNoMoreMessages << false;
+    QTest::newRow("archive is exhausted") << true << false << 3 << ChatHistory::kNoMoreMessages << false;
+    QTest::newRow("empty page says more") << true << true << 0 << ChatHistory::kNoMoreMessages << false;
 }
 
 // After an answer that ends the history no scroll asks again; an early local answer moves
@@ -482,23 +568,24 @@ void tst_ChatHistory::pagingStopsAtTheEnd()
     QFETCH(bool, loading);
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     CommandRecorder recorder(&window);
     window.showChatWindow(true);
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
-    window.pagingGuard()->stop();
+    history.pagingGuard()->stop();
     QList<Message> list;
     for (int i = 0; i < messages; ++i)
         list.append(text(kChat, QStringLiteral("m%1").arg(i), localTime(QDate(2026, 3, 10), 12 - i)));
     recorder.clear();
-    window.addMessageList(page(kChat, list, fromArchive, more));
-    QCOMPARE(window.lastFetchedMessageId(), anchor);
+    history.addMessageList(page(kChat, list, fromArchive, more));
+    QCOMPARE(history.lastFetchedMessageId(), anchor);
     QCOMPARE(window.loadingSign()->isVisible(), loading);
     if (!fromArchive)
         return;
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 0);
-    window.pagingGuard()->stop();
+    history.pagingGuard()->stop();
     window.scrollArea()->verticalScrollBar()->setValue(0);
-    window.analyzeFetchingMessages();
+    history.analyzeFetchingMessages();
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 0);
 }
 
@@ -508,14 +595,17 @@ void tst_ChatHistory::pageAnsweredInsideTheGuardLeadsOn()
 {
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     CommandRecorder recorder(&window);
     window.showChatWindow(true);
-    window.pagingGuard()->stop();
+    history.pagingGuard()->stop();
     recorder.clear();
-    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("m1"), localTime(QDate(2026, 3, 10), 12))}, true, true));
+    history.addMessageList(
+        page(kChat, {text(kChat, QStringLiteral("m1"), localTime(QDate(2026, 3, 10), 12))}, true, true));
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
-    QVERIFY(window.pagingGuard()->isActive());
-    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("m2"), localTime(QDate(2026, 3, 10), 11))}, true, true));
+    QVERIFY(history.pagingGuard()->isActive());
+    history.addMessageList(
+        page(kChat, {text(kChat, QStringLiteral("m2"), localTime(QDate(2026, 3, 10), 11))}, true, true));
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
     QTRY_COMPARE(recorder.count(CMD_ChatGetMessages), 2);
     QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("m2"));
@@ -526,17 +616,18 @@ void tst_ChatHistory::resetStartsPagingOver()
 {
     ShownWindow shown;
     ChatWindow &window = shown.window;
-    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("m1"), localTime(QDate(2026, 3, 10), 12))},
+    ChatHistory &history = *window.history();
+    history.addMessageList(page(kChat, {text(kChat, QStringLiteral("m1"), localTime(QDate(2026, 3, 10), 12))},
                                true, false));
-    QCOMPARE(window.lastFetchedMessageId(), ChatWindow::kNoMoreMessages);
+    QCOMPARE(history.lastFetchedMessageId(), ChatHistory::kNoMoreMessages);
     CommandRecorder recorder(&window);
-    window.resetChatWindow(true);
+    history.reset(true);
     QCOMPARE(recorder.size(), 1);
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
     QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QString());
-    QVERIFY(window.dayContainers().isEmpty());
-    QCOMPARE(window.shownMessageCount(), 0);
-    QCOMPARE(window.lastFetchedMessageId(), QString());
+    QVERIFY(history.dayContainers().isEmpty());
+    QCOMPARE(history.shownMessageCount(), 0);
+    QCOMPARE(history.lastFetchedMessageId(), QString());
     QCOMPARE(shownDays(window), QList<int>{});
 }
 
@@ -546,17 +637,18 @@ void tst_ChatHistory::pagesAboveLeaveTheViewInPlace()
 {
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
     QList<Message> newest;
     for (int i = 0; i < 20; ++i)
         newest.append(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 12, i)));
-    window.addMessageList(page(kChat, newest));
+    history.addMessageList(page(kChat, newest));
     shown.settle();
     QScrollBar *bar = window.scrollArea()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
     bar->setValue(bar->maximum() / 2);
-    const ChatMessageWidget *watched = window.messageWidget(QStringLiteral("n10"));
+    const ChatMessageWidget *watched = history.messageWidget(QStringLiteral("n10"));
     QVERIFY(watched);
     QWidget *viewport = window.scrollArea()->viewport();
     const int before = watched->mapTo(viewport, QPoint()).y();
@@ -564,11 +656,171 @@ void tst_ChatHistory::pagesAboveLeaveTheViewInPlace()
         QList<Message> older;
         for (int i = 0; i < 20; ++i)
             older.append(text(kChat, QStringLiteral("o%1-%2").arg(p).arg(i), localTime(day.addDays(-p), 8, i)));
-        window.addMessageList(page(kChat, older));
+        history.addMessageList(page(kChat, older));
         shown.settle();
         QCOMPARE(watched->mapTo(viewport, QPoint()).y(), before);
     }
-    QCOMPARE(window.dayContainers().size(), 21);
+    QCOMPARE(history.dayContainers().size(), 21);
+}
+
+void tst_ChatHistory::changesBelowLeaveTheViewInPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("new messages arrive") << "arrive";
+    QTest::newRow("the newest messages are deleted") << "delete";
+    QTest::newRow("a bar opens over the composer") << "bar";
+}
+
+// A view in the history stays where it is whatever happens below it: its topmost bubble
+// keeps its place. A view at the bottom follows the change to the new bottom.
+void tst_ChatHistory::changesBelowLeaveTheViewInPlace()
+{
+    QFETCH(QString, change);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    const QDate day(2026, 3, 10);
+    showNewestPage(shown);
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QWidget *viewport = window.scrollArea()->viewport();
+    int next = 0;
+    const auto changeBelow = [&] {
+        if (change == QLatin1String("arrive")) {
+            for (int i = 0; i < 3; ++i, ++next)
+                history.addNewMessage(text(kChat, QStringLiteral("a%1").arg(next), localTime(day, 13, next)));
+        } else if (change == QLatin1String("delete")) {
+            history.removeMessages({QStringLiteral("n%1").arg(next), QStringLiteral("n%1").arg(next + 1)});
+            next += 2;
+        } else {
+            window.replyBar()->setVisible(!window.replyBar()->isVisible());
+            window.arrangeMessageEditingPos();
+        }
+        shown.settle();
+    };
+
+    bar->setValue(bar->maximum() - viewport->height());
+    const ChatMessageWidget *read = history.messageWidget(QStringLiteral("n15"));
+    QVERIFY(read);
+    QVERIFY(read->mapTo(viewport, QPoint()).y() < viewport->height());
+    const int before = read->mapTo(viewport, QPoint()).y();
+    for (int round = 0; round < 2; ++round) {
+        changeBelow();
+        QCOMPARE(read->mapTo(viewport, QPoint()).y(), before);
+    }
+
+    bar->setValue(bar->maximum());
+    changeBelow();
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+// New messages that come together (a burst) go in together when their batch closes: the
+// board is laid out once for all of them, one seen request goes, and only the bubbles near
+// the view are made; the view, at the bottom, shows the newest.
+void tst_ChatHistory::arrivalsInABatchGoInTogether()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    showNewestPage(shown);
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    QSignalSpy seen(&window, &ChatWindow::seenRequest);
+    struct LayoutCounter : QObject
+    {
+        int resizes = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            resizes += event->type() == QEvent::Resize;
+            return false;
+        }
+    } counter;
+    window.board()->installEventFilter(&counter);
+    constexpr int kBurst = 300;
+    {
+        const ChatHistory::ArrivalBatch batch;
+        for (const Message &message : burst(kBurst, QStringLiteral("b")))
+            history.addNewMessage(message);
+        QCOMPARE(history.shownMessageCount(), 20);
+    }
+    window.board()->removeEventFilter(&counter);
+    QCOMPARE(history.shownMessageCount(), 20 + kBurst);
+    QCOMPARE(seen.count(), 1);
+    QVERIFY2(counter.resizes <= 3, qPrintable(QString::number(counter.resizes)));
+    // Those within a few screens of the view: nowhere near three hundred.
+    QVERIFY2(history.liveBubbleCount() < kBurst / 3, qPrintable(QString::number(history.liveBubbleCount())));
+    shown.settle();
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(isInView(window, QStringLiteral("b%1").arg(kBurst - 1)));
+    // A bubble not made yet is made when asked for, showing its message.
+    ChatMessageWidget *far = history.messageWidget(QStringLiteral("b0"));
+    QVERIFY(far);
+    QCOMPARE(far->getMessage().messageBody(), QStringLiteral("text b0"));
+}
+
+// A flood at the bottom keeps the view's history bounded: the newest stay, the oldest go,
+// and paging back starts from the oldest kept (the chat's store holds the rest), never from
+// the anchor of before, whose page would leave a hole.
+void tst_ChatHistory::floodAtTheBottomKeepsTheNewest()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    SecondsClock clock;
+    QVERIFY(shown.activate(clock));
+    showNewestPage(shown);
+    const QString anchorBefore = history.lastFetchedMessageId();
+    QVERIFY(!anchorBefore.isEmpty());
+    constexpr int kFlood = 2000;
+    {
+        const ChatHistory::ArrivalBatch batch;
+        for (const Message &message : burst(kFlood, QStringLiteral("f")))
+            history.addNewMessage(message);
+    }
+    shown.settle();
+    QCOMPARE(history.shownMessageCount(), ChatHistory::kKeptAtBottom);
+    const QString oldestKept = QStringLiteral("f%1").arg(kFlood - ChatHistory::kKeptAtBottom);
+    QVERIFY(history.isMessageShown(oldestKept));
+    QVERIFY(!history.isMessageShown(QStringLiteral("f%1").arg(kFlood - ChatHistory::kKeptAtBottom - 1)));
+    QVERIFY(isInView(window, QStringLiteral("f%1").arg(kFlood - 1)));
+    QCOMPARE(history.lastFetchedMessageId(), oldestKept);
+
+    // The page of before comes late: it goes nowhere.
+    MessageReply late = olderPage(QDate(2026, 3, 10), anchorBefore);
+    history.addMessageList(late);
+    history.finishPendingPages();
+    QCOMPARE(history.shownMessageCount(), ChatHistory::kKeptAtBottom);
+
+    CommandRecorder recorder(&window);
+    history.pagingGuard()->stop();
+    window.scrollArea()->verticalScrollBar()->setValue(0);
+    QTRY_COMPARE(recorder.count(CMD_ChatGetMessages), 1);
+    QCOMPARE(recorder.payloads(CMD_ChatGetMessages).constFirst().value<MessageRequest>().fromMessageId(), oldestKept);
+}
+
+// A flood while the user reads older messages leaves the view where it is: every message
+// goes in below it, none is dropped, and only those near the view get bubbles.
+void tst_ChatHistory::floodWhileReadingLeavesTheViewInPlace()
+{
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    showNewestPage(shown);
+    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QWidget *viewport = window.scrollArea()->viewport();
+    bar->setValue(bar->maximum() - viewport->height());
+    const ChatMessageWidget *read = history.messageWidget(QStringLiteral("n15"));
+    QVERIFY(read);
+    const int before = read->mapTo(viewport, QPoint()).y();
+    constexpr int kFlood = 1000;
+    {
+        const ChatHistory::ArrivalBatch batch;
+        for (const Message &message : burst(kFlood, QStringLiteral("f")))
+            history.addNewMessage(message);
+    }
+    QVERIFY2(history.liveBubbleCount() < 100, qPrintable(QString::number(history.liveBubbleCount())));
+    shown.settle();
+    QCOMPARE(history.shownMessageCount(), 20 + kFlood);
+    QCOMPARE(read->mapTo(viewport, QPoint()).y(), before);
 }
 
 namespace {
@@ -602,29 +854,30 @@ void tst_ChatHistory::pageAboveKeepsLoadedWidths()
 {
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
     for (int p = 0; p < 2; ++p) {
         QList<Message> messages;
         for (int i = 0; i < 20; ++i)
             messages.append(text(kChat, QStringLiteral("m%1-%2").arg(p).arg(i), localTime(day.addDays(-p), 12, i)));
-        window.addMessageList(page(kChat, messages));
+        history.addMessageList(page(kChat, messages));
         shown.settle();
     }
     GeometryCounter bubbles;
     // The bubbles far above the view are released; those left must not move.
-    QCOMPARE(window.shownMessageCount(), 40);
+    QCOMPARE(history.shownMessageCount(), 40);
     const QList<ChatMessageWidget *> loaded = window.findChildren<ChatMessageWidget *>();
     for (ChatMessageWidget *bubble : loaded)
         bubble->installEventFilter(&bubbles);
     GeometryCounter days;
-    for (ChatMessageContainer *container : window.dayContainers())
+    for (ChatMessageContainer *container : history.dayContainers())
         container->installEventFilter(&days);
     QList<Message> older;
     for (int i = 0; i < 20; ++i)
         older.append(text(kChat, QStringLiteral("o%1").arg(i), localTime(day.addDays(-2), 8, i)));
-    window.addMessageList(page(kChat, older));
+    history.addMessageList(page(kChat, older));
     shown.settle();
-    QCOMPARE(window.shownMessageCount(), 60);
+    QCOMPARE(history.shownMessageCount(), 60);
     QCOMPARE(bubbles.widthChanges, 0);
     QCOMPARE(bubbles.moves, 0);
     QCOMPARE(days.resizes, 0);
@@ -673,6 +926,7 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
     QFETCH(bool, edited);
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
     constexpr int kDays = 10;
     constexpr int kPerDay = 20;
@@ -687,17 +941,17 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
             messages.append(message);
             sent.insert(id, message);
         }
-        window.addMessageList(page(kChat, messages));
-        window.finishPendingPages();
+        history.addMessageList(page(kChat, messages));
+        history.finishPendingPages();
         shown.settle();
     }
-    QCOMPARE(window.shownMessageCount(), kDays * kPerDay);
+    QCOMPARE(history.shownMessageCount(), kDays * kPerDay);
     QScrollBar *bar = window.scrollArea()->verticalScrollBar();
     bar->setValue(0);
     shown.settle();
     const int range = bar->maximum();
     const QString target = QStringLiteral("d9-05");
-    ChatMessageContainer *day9 = window.containerOf(target);
+    ChatMessageContainer *day9 = history.containerOf(target);
     QVERIFY(day9);
     ChatMessageWidget *bubble = day9->messageWidget(target);
     QVERIFY(bubble);
@@ -717,7 +971,7 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
     // The view's screens and a few around it, not the history.
     const int live = window.findChildren<ChatMessageWidget *>().size();
     QVERIFY2(live < kDays * kPerDay / 2, qPrintable(QStringLiteral("%1 bubbles hold widgets").arg(live)));
-    QCOMPARE(window.liveBubbleCount(), live);
+    QCOMPARE(history.liveBubbleCount(), live);
     // The selection is what the board points at: it keeps its widgets.
     QCOMPARE(day9->messageWidget(target) != nullptr, selected);
     QCOMPARE(bar->maximum(), range);
@@ -726,7 +980,7 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
     if (comeBack == ScrolledBack)
         bar->setValue(0);
     else
-        window.replyOutLineClicked(target);
+        history.replyOutLineClicked(target);
     shown.settle();
     ChatMessageWidget *again = day9->messageWidget(target);
     QVERIFY(again);
@@ -742,11 +996,11 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
 
     // Far below the view now: made again taller as the view comes near it.
     const QString below = QStringLiteral("d1-04");
-    QVERIFY(!window.containerOf(below)->messageWidget(below));
+    QVERIFY(!history.containerOf(below)->messageWidget(below));
     Message edit = sent.value(below);
     edit.setMessageBody(QStringLiteral("an edited text that takes many more lines than before ").repeated(8).trimmed());
     edit.setCondition(MessageCondition::Edited);
-    window.addNewMessage(edit);
+    history.addNewMessage(edit);
     shown.settle();
     constexpr int kStep = 60;
     int checked = 0;
@@ -764,7 +1018,7 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
         ++checked;
     }
     QVERIFY(checked > kDays * kPerDay / 4);
-    const ChatMessageWidget *editedBubble = window.messageWidget(below);
+    const ChatMessageWidget *editedBubble = history.messageWidget(below);
     QVERIFY(editedBubble);
     QCOMPARE(editedBubble->textBody()->toPlainText(), edit.messageBody());
 }
@@ -795,6 +1049,7 @@ void tst_ChatHistory::releasedBubbleShowsNewsOfItsTime()
                                                         : MessageMajorType::ChannelChat;
     ShownWindow shown(rowOf(chatId, kind));
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
     for (int d = 0; d < 10; ++d) {
         QList<Message> messages;
@@ -804,21 +1059,21 @@ void tst_ChatHistory::releasedBubbleShowsNewsOfItsTime()
             message.setState(MessageState::Sent);
             messages.append(message);
         }
-        window.addMessageList(page(chatId, messages));
-        window.finishPendingPages();
+        history.addMessageList(page(chatId, messages));
+        history.finishPendingPages();
         shown.settle();
     }
     const QString target = QStringLiteral("d9-3");
     QScrollBar *bar = window.scrollArea()->verticalScrollBar();
     bar->setValue(0);
     shown.settle();
-    QVERIFY(window.containerOf(target)->messageWidget(target));
+    QVERIFY(history.containerOf(target)->messageWidget(target));
     bar->setValue(bar->maximum());
     shown.settle();
-    QVERIFY(!window.containerOf(target)->messageWidget(target));
+    QVERIFY(!history.containerOf(target)->messageWidget(target));
 
     if (news == QLatin1String("state")) {
-        window.changeMessageState(target, MessageState::Seen);
+        history.changeMessageState(target, MessageState::Seen);
     } else if (news == QLatin1String("name")) {
         Members answer;
         Contact ali;
@@ -829,11 +1084,11 @@ void tst_ChatHistory::releasedBubbleShowsNewsOfItsTime()
     } else {
         LVReply counts(chatId);
         counts.addEntry(target, 7, 70);
-        window.updateLikesAndViews(counts);
+        history.updateLikesAndViews(counts);
     }
     bar->setValue(0);
     shown.settle();
-    const ChatMessageWidget *again = window.containerOf(target)->messageWidget(target);
+    const ChatMessageWidget *again = history.containerOf(target)->messageWidget(target);
     QVERIFY(again);
     if (news == QLatin1String("state")) {
         QCOMPARE(again->getMessage().state(), int(MessageState::Seen));
@@ -853,6 +1108,7 @@ void tst_ChatHistory::olderPageGoesInByTurns()
 {
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     SecondsClock clock;
     QVERIFY(shown.activate(clock));
     CommandRecorder recorder(&window);
@@ -860,42 +1116,42 @@ void tst_ChatHistory::olderPageGoesInByTurns()
     QList<Message> newest;
     for (int i = 0; i < 20; ++i)
         newest.append(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 12, 20 - i)));
-    window.addMessageList(page(kChat, newest));
-    QCOMPARE(window.shownMessageCount(), 20);
-    QVERIFY(!window.isPageGoingIn());
+    history.addMessageList(page(kChat, newest));
+    QCOMPARE(history.shownMessageCount(), 20);
+    QVERIFY(!history.isPageGoingIn());
     shown.settle();
-    QCOMPARE(window.lastFetchedMessageId(), QStringLiteral("n19"));
+    QCOMPARE(history.lastFetchedMessageId(), QStringLiteral("n19"));
     recorder.clear();
     QScrollBar *bar = window.scrollArea()->verticalScrollBar();
     bar->setValue(0);
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
     QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("n19"));
-    const ChatMessageWidget *watched = window.messageWidget(QStringLiteral("n19"));
+    const ChatMessageWidget *watched = history.messageWidget(QStringLiteral("n19"));
     QWidget *viewport = window.scrollArea()->viewport();
     const int before = watched->mapTo(viewport, QPoint()).y();
 
-    window.addMessageList(olderPage(day, QStringLiteral("n19")));
-    QCOMPARE(window.shownMessageCount(), 20 + ChatWindow::kMessagesPerTurn);
-    QVERIFY(window.isPageGoingIn());
-    QCOMPARE(window.lastFetchedMessageId(), QStringLiteral("n19"));
+    history.addMessageList(olderPage(day, QStringLiteral("n19")));
+    QCOMPARE(history.shownMessageCount(), 20 + ChatHistory::kMessagesPerTurn);
+    QVERIFY(history.isPageGoingIn());
+    QCOMPARE(history.lastFetchedMessageId(), QStringLiteral("n19"));
     QCOMPARE(watched->mapTo(viewport, QPoint()).y(), before);
     int turns = 1;
-    while (window.isPageGoingIn() && turns < 20) {
-        const int shownBefore = window.shownMessageCount();
-        window.pagingGuard()->stop();
-        window.analyzeFetchingMessages();
+    while (history.isPageGoingIn() && turns < 20) {
+        const int shownBefore = history.shownMessageCount();
+        history.pagingGuard()->stop();
+        history.analyzeFetchingMessages();
         QCoreApplication::processEvents();
-        QVERIFY(window.shownMessageCount() - shownBefore <= ChatWindow::kMessagesPerTurn);
+        QVERIFY(history.shownMessageCount() - shownBefore <= ChatHistory::kMessagesPerTurn);
         QCOMPARE(watched->mapTo(viewport, QPoint()).y(), before);
         ++turns;
     }
-    QCOMPARE(turns, 20 / ChatWindow::kMessagesPerTurn);
-    QCOMPARE(window.shownMessageCount(), 40);
+    QCOMPARE(turns, 20 / ChatHistory::kMessagesPerTurn);
+    QCOMPARE(history.shownMessageCount(), 40);
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
-    QCOMPARE(window.lastFetchedMessageId(), QStringLiteral("o19"));
-    QCOMPARE(shownIds(window.containerForDay(ChatWindow::dayKey(localTime(day.addDays(-1), 12)))).constFirst(),
+    QCOMPARE(history.lastFetchedMessageId(), QStringLiteral("o19"));
+    QCOMPARE(shownIds(history.containerForDay(ChatHistory::dayKey(localTime(day.addDays(-1), 12)))).constFirst(),
              QStringLiteral("o19"));
-    window.pagingGuard()->stop();
+    history.pagingGuard()->stop();
     bar->setValue(0);
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 2);
     QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("o19"));
@@ -921,40 +1177,41 @@ void tst_ChatHistory::newsWhilePageGoesIn()
     QFETCH(bool, kept);
     ShownWindow shown;
     ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
-    window.addMessageList(page(kChat, {text(kChat, QStringLiteral("n0"), localTime(day, 12))}));
+    history.addMessageList(page(kChat, {text(kChat, QStringLiteral("n0"), localTime(day, 12))}));
     const MessageReply older = olderPage(day, QStringLiteral("n0"));
-    window.addMessageList(older);
+    history.addMessageList(older);
     const QString waiting = QStringLiteral("o15");
-    QVERIFY(!window.isMessageShown(waiting));
+    QVERIFY(!history.isMessageShown(waiting));
     Message newer = older.messages().at(15);
     newer.setMessageBody(QStringLiteral("edited"));
     if (news == QLatin1String("state")) {
-        window.changeMessageState(waiting, MessageState::Seen);
+        history.changeMessageState(waiting, MessageState::Seen);
     } else if (news == QLatin1String("copy")) {
-        window.addNewMessage(newer);
+        history.addNewMessage(newer);
     } else if (news == QLatin1String("delete")) {
-        window.removeMessages({waiting});
+        history.removeMessages({waiting});
     } else if (news == QLatin1String("clear")) {
         ConversationClearedMessage cleared;
         cleared.setClearTimestamp(newer.sendTimeInGmt());
-        window.clearConversationHistory(cleared);
+        history.clearConversationHistory(cleared);
     } else {
         CommandRecorder recorder(&window);
-        window.resetChatWindow(true);
+        history.reset(true);
         QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
         QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QString());
     }
-    QTRY_VERIFY(!window.isPageGoingIn());
-    QCOMPARE(window.isMessageShown(waiting), kept);
+    QTRY_VERIFY(!history.isPageGoingIn());
+    QCOMPARE(history.isMessageShown(waiting), kept);
     if (news == QLatin1String("state"))
-        QCOMPARE(window.messageWidget(waiting)->getMessage().state(), int(MessageState::Seen));
+        QCOMPARE(history.messageWidget(waiting)->getMessage().state(), int(MessageState::Seen));
     if (news == QLatin1String("copy"))
-        QCOMPARE(window.messageWidget(waiting)->getMessage().messageBody(), QStringLiteral("edited"));
+        QCOMPARE(history.messageWidget(waiting)->getMessage().messageBody(), QStringLiteral("edited"));
     if (news == QLatin1String("clear"))
-        QCOMPARE(window.shownMessageCount(), 1 + 15);
+        QCOMPARE(history.shownMessageCount(), 1 + 15);
     if (news == QLatin1String("reset"))
-        QCOMPARE(window.shownMessageCount(), 0);
+        QCOMPARE(history.shownMessageCount(), 0);
 }
 
 // State, counts and forward origins reach the bubbles they name, and only those of this
@@ -963,28 +1220,29 @@ void tst_ChatHistory::liveNewsReachShownBubbles()
 {
     ShownWindow shown(rowOf(QStringLiteral("n1"), ConversationType::Channel));
     ChatWindow &window = shown.window;
-    window.addMessageList(page(QStringLiteral("n1"), posts(2)));
-    ChatMessageWidget *post = window.messageWidget(QStringLiteral("p00"));
+    ChatHistory &history = *window.history();
+    history.addMessageList(page(QStringLiteral("n1"), posts(2)));
+    ChatMessageWidget *post = history.messageWidget(QStringLiteral("p00"));
     QVERIFY(post && post->likeCountLabel());
 
     LVReply foreign(QStringLiteral("n2"));
     foreign.addEntry(QStringLiteral("p00"), 7, 70);
-    window.updateLikesAndViews(foreign);
+    history.updateLikesAndViews(foreign);
     QVERIFY(post->likeCountLabel()->text() != QStringLiteral("7"));
     LVReply counts(QStringLiteral("n1"));
     counts.addEntry(QStringLiteral("p00"), 7, 70);
     counts.addEntry(QStringLiteral("gone"), 1, 1);
-    window.updateLikesAndViews(counts);
+    history.updateLikesAndViews(counts);
     QCOMPARE(post->likeCountLabel()->text(), QStringLiteral("7"));
     QCOMPARE(post->viewCountLabel()->text(), QStringLiteral("70"));
 
-    window.changeMessageState(QStringLiteral("p01"), MessageState::Seen);
-    QCOMPARE(window.messageWidget(QStringLiteral("p01"))->getMessage().state(), int(MessageState::Seen));
-    window.changeMessageState(QStringLiteral("unknown"), MessageState::Seen);
-    QCOMPARE(window.shownMessageCount(), 2);
+    history.changeMessageState(QStringLiteral("p01"), MessageState::Seen);
+    QCOMPARE(history.messageWidget(QStringLiteral("p01"))->getMessage().state(), int(MessageState::Seen));
+    history.changeMessageState(QStringLiteral("unknown"), MessageState::Seen);
+    QCOMPARE(history.shownMessageCount(), 2);
 
     CommandRecorder recorder(&window);
-    window.messageWidget(QStringLiteral("p01"))->likeStatusChange(QStringLiteral("p01"), true);
+    history.messageWidget(QStringLiteral("p01"))->likeStatusChange(QStringLiteral("p01"), true);
     QCOMPARE(recorder.count(CMD_LikeStatusChange), 1);
     const LikePair like = recorder.last<LikePair>(CMD_LikeStatusChange);
     QCOMPARE(like.conversationId(), QStringLiteral("n1"));
@@ -1034,7 +1292,8 @@ void tst_ChatHistory::viewsReportedOncePerMinute()
 {
     SecondsClock clock;
     ShownWindow shown(rowOf(QStringLiteral("n1"), ConversationType::Channel));
-    shown.window.addMessageList(page(QStringLiteral("n1"), posts(1)));
+    ChatHistory &history = *shown.window.history();
+    history.addMessageList(page(QStringLiteral("n1"), posts(1)));
     QVERIFY(shown.activate(clock));
     CommandRecorder recorder(&shown.window);
     shown.analyse();
@@ -1053,7 +1312,7 @@ void tst_ChatHistory::viewsReportedOncePerMinute()
     QCOMPARE(recorder.count(CMD_StoreViews), 2);
     // Every analysis leaves the next one a second away.
     shown.window.startWidgetsVisibilityAnalysis();
-    QCOMPARE(shown.window.visibilityTimer()->remainingTime() > 0, true);
+    QCOMPARE(history.visibilityTimer()->remainingTime() > 0, true);
 }
 
 // A post scrolled into view and out again within the same second is not reported.
@@ -1061,7 +1320,8 @@ void tst_ChatHistory::viewsNotReportedWithinASecond()
 {
     SecondsClock clock;
     ShownWindow shown(rowOf(QStringLiteral("n1"), ConversationType::Channel));
-    shown.window.addMessageList(page(QStringLiteral("n1"), posts(40), true, false));
+    ChatHistory &history = *shown.window.history();
+    history.addMessageList(page(QStringLiteral("n1"), posts(40), true, false));
     QVERIFY(shown.activate(clock));
     QScrollBar *bar = shown.window.scrollArea()->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());
@@ -1069,9 +1329,9 @@ void tst_ChatHistory::viewsNotReportedWithinASecond()
     clock.now += 5;
     CommandRecorder recorder(&shown.window);
     bar->setValue(0);
-    QVERIFY(shown.window.visibleMessageIds().contains(QStringLiteral("p00")));
+    QVERIFY(history.visibleMessageIds().contains(QStringLiteral("p00")));
     bar->setValue(bar->maximum());
-    QVERIFY(!shown.window.visibleMessageIds().contains(QStringLiteral("p00")));
+    QVERIFY(!history.visibleMessageIds().contains(QStringLiteral("p00")));
     const QList<QVariant> reports = recorder.payloads(CMD_StoreViews);
     for (const QVariant &report : reports)
         QVERIFY(!report.value<LVRequest>().messages().contains(QStringLiteral("p00")));
@@ -1107,7 +1367,8 @@ void tst_ChatHistory::countsAskedTenAtATime()
 {
     SecondsClock clock;
     ShownWindow shown(rowOf(QStringLiteral("n1"), ConversationType::Channel));
-    shown.window.addMessageList(page(QStringLiteral("n1"), posts(40), true, false));
+    ChatHistory &history = *shown.window.history();
+    history.addMessageList(page(QStringLiteral("n1"), posts(40), true, false));
     QVERIFY(shown.activate(clock));
     CommandRecorder recorder(&shown.window);
     shown.analyse();
@@ -1121,7 +1382,7 @@ void tst_ChatHistory::countsAskedTenAtATime()
     QCOMPARE(second.size(), ChatMessageContainer::kMaxLikeViewCandidates);
     for (const QString &id : first.keys()) {
         QVERIFY(!second.contains(id));
-        QVERIFY(!shown.window.visibleMessageIds().contains(id));
+        QVERIFY(!history.visibleMessageIds().contains(id));
     }
     clock.now += 60;
     recorder.clear();
@@ -1214,7 +1475,7 @@ void tst_ChatHistory::screenshotsMatchReferences()
         const ChatMessageWidget *anchor = window->messageWidget(QStringLiteral("d1-2"));
         QVERIFY(anchor);
         bar->setValue(anchor->mapTo(window->board(), QPoint()).y());
-        window->visibilityTimer()->stop();
+        window->history()->visibilityTimer()->stop();
         QTest::qWait(50);
         const QString name = QStringLiteral("chathistory-%1").arg(word == LanguageManager::kEnglishWord ? "en" : "fa");
         if (!ScreenshotReference::matches(host.grab().toImage(), references, name, mode == "update"))

@@ -1,14 +1,19 @@
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/LoadingSign.h"
+#include "managers/Manager.h"
+#include "managers/chats/ChatManager.h"
 #include "model/control/SeenMessage.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/message/MessageMinorType.h"
 #include "support/CommandRecorder.h"
 #include "support/DesktopOnServers.h"
+#include "xmpp/KelvaniXMPPMessage.h"
 #include "testserver/ChatArchiveTestService.h"
 
 #include <QScrollBar>
@@ -20,6 +25,13 @@ namespace {
 
 const QString kPeer = QStringLiteral("bob");
 const QString kArchivePartner = QStringLiteral("carol");
+// A partner whose chat only the device holds: the archive lacks it.
+const QString kStoredPartner = QStringLiteral("dave");
+constexpr int kStoredMessages = 75;
+// A partner who writes while the user reads.
+const QString kWriter = QStringLiteral("erin");
+// A partner who writes a burst without waiting for the server between texts.
+const QString kBurster = QStringLiteral("frank");
 constexpr int kArchiveMessages = 45;
 constexpr int kWaitMs = DesktopOnServers::WaitMs;
 
@@ -35,6 +47,47 @@ QStringList pageAnchors(const CommandRecorder &recorder, const QString &conversa
     return anchors;
 }
 
+// Stores `count` texts of the partner's, one a minute up to a minute ago, on the core's
+// thread, as an earlier run would have left them.
+void storeTexts(DesktopOnServers &servers, const QString &partner, int count)
+{
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - (count + 1) * 60000LL;
+    servers.onCoreThread([&](Manager *manager) {
+        for (int i = 0; i < count; ++i) {
+            Message message(MessageMajorType::SimpleChat, partner, partner, QStringLiteral("stored %1").arg(i));
+            message.setMessageId(partner + QStringLiteral("-%1").arg(i, 2, 10, QLatin1Char('0')));
+            message.setSendTimeInGmt(start + i * 60000LL);
+            manager->chatManager()->addMessage(message, false);
+        }
+    });
+}
+
+// The topmost bubble the view shows, and its top in the viewport; null when none is shown.
+ChatMessageWidget *firstVisibleBubble(ChatWindow *window, int *top)
+{
+    const QWidget *viewport = window->scrollArea()->viewport();
+    for (ChatMessageContainer *day : window->history()->dayContainers()) {
+        for (ChatMessageWidget *bubble : day->orderedBubbles()) {
+            const int y = bubble->mapTo(viewport, QPoint(0, 0)).y();
+            if (y + bubble->height() > 0) {
+                *top = y;
+                return bubble;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The user turns the wheel up at the top of the view; true once paging has reached the end
+// of the history.
+bool scrolledToEnd(ChatWindow *window)
+{
+    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
+    bar->setValue(1);
+    bar->setValue(0);
+    return !window->history()->canFetchMore();
+}
+
 } // namespace
 
 // The chat window in the whole program signed in on the private chat server, with the test
@@ -48,6 +101,9 @@ private slots:
     void partnersMessageShowsAndIsSeen();
     void archiveIsPagedToItsEndOnce();
     void windowMadeAgainShowsTheStoredMessages();
+    void storedHistoryIsPagedToItsEndWithoutTheArchive();
+    void arrivalsLeaveTheHistoryBeingReadInPlace();
+    void burstReachesTheOpenChatWhole();
 
 private:
     DesktopOnServers m_servers;
@@ -59,7 +115,8 @@ void tst_ChatHistoryCore::initTestCase()
     m_archive = std::make_unique<ChatArchiveTestService>(&m_servers.program.rig->server,
                                                          &m_servers.program.rig->service);
     QString error;
-    QVERIFY2(m_servers.start({kPeer, kArchivePartner}, QSize(900, 600), &error), qPrintable(error));
+    QVERIFY2(m_servers.start({kPeer, kArchivePartner, kStoredPartner, kWriter, kBurster}, QSize(900, 600), &error),
+             qPrintable(error));
 }
 
 // The partner writes while the chat is open: the message goes into its day on the board and
@@ -70,9 +127,10 @@ void tst_ChatHistoryCore::partnersMessageShowsAndIsSeen()
     QVERIFY(window);
     const QString id = m_servers.peerSends(kPeer, QStringLiteral("hello from bob"));
     QVERIFY(!id.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMessageShown(id), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(id), kWaitMs);
     const Message shown = window->messageWidget(id)->getMessage();
-    QCOMPARE(window->containerOf(id), window->containerForDay(ChatWindow::dayKey(shown.sendTimeInGmt())));
+    QCOMPARE(window->history()->containerOf(id),
+             window->history()->containerForDay(ChatHistory::dayKey(shown.sendTimeInGmt())));
     QCOMPARE(shown.messageBody(), QStringLiteral("hello from bob"));
     ChatPeer *peer = m_servers.peer(kPeer);
     QTRY_VERIFY_WITH_TIMEOUT(!peer->arrivedOfMinorType(MessageMinorType::Seen).isEmpty(), kWaitMs);
@@ -92,24 +150,17 @@ void tst_ChatHistoryCore::archiveIsPagedToItsEndOnce()
     CommandRecorder recorder(m_servers.window());
     ChatWindow *window = m_servers.openChat(kArchivePartner);
     QVERIFY(window);
-    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
-    const auto scrolledToEnd = [&] {
-        // The user turns the wheel up at the top of the view.
-        bar->setValue(1);
-        bar->setValue(0);
-        return !window->canFetchMore();
-    };
-    QVERIFY(QTest::qWaitFor(scrolledToEnd, kWaitMs));
-    QTRY_COMPARE_WITH_TIMEOUT(window->shownMessageCount(), kArchiveMessages, kWaitMs);
+    QVERIFY(QTest::qWaitFor([window] { return scrolledToEnd(window); }, kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(window->history()->shownMessageCount(), kArchiveMessages, kWaitMs);
     const QStringList asked = pageAnchors(recorder, kArchivePartner);
     QVERIFY(!asked.isEmpty());
     QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()).size(), asked.size());
     for (int i = 0; i < 5; ++i) {
-        window->pagingGuard()->stop();
-        scrolledToEnd();
+        window->history()->pagingGuard()->stop();
+        scrolledToEnd(window);
     }
     QCOMPARE(pageAnchors(recorder, kArchivePartner), asked);
-    QVERIFY(window->isMessageShown(QStringLiteral("h00")));
+    QVERIFY(window->history()->isMessageShown(QStringLiteral("h00")));
 }
 
 // A chat whose window is made again in the same run (its first released, as the open-window
@@ -121,7 +172,8 @@ void tst_ChatHistoryCore::windowMadeAgainShowsTheStoredMessages()
     QVERIFY(!ids.contains(QString()));
     ChatWindow *first = m_servers.openChat(kPeer);
     QVERIFY(first);
-    QTRY_VERIFY_WITH_TIMEOUT(first->isMessageShown(ids.first()) && first->isMessageShown(ids.last()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        first->history()->isMessageShown(ids.first()) && first->history()->isMessageShown(ids.last()), kWaitMs);
     // Another chat goes on screen, and the first one's window is given up.
     QVERIFY(m_servers.openChat(kArchivePartner));
     ChatWidget *entry = m_servers.tab()->chatWidget(kPeer);
@@ -130,7 +182,91 @@ void tst_ChatHistoryCore::windowMadeAgainShowsTheStoredMessages()
     QVERIFY(!entry->hasChatWindow());
     ChatWindow *again = m_servers.openChat(kPeer);
     QVERIFY(again);
-    QTRY_VERIFY_WITH_TIMEOUT(again->isMessageShown(ids.first()) && again->isMessageShown(ids.last()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        again->history()->isMessageShown(ids.first()) && again->history()->isMessageShown(ids.last()), kWaitMs);
+}
+
+// A chat the archive lacks (the service's or the device's history before it) is scrolled
+// back through every message the device stored, each once, and paging ends at the oldest.
+void tst_ChatHistoryCore::storedHistoryIsPagedToItsEndWithoutTheArchive()
+{
+    storeTexts(m_servers, kStoredPartner, kStoredMessages);
+    CommandRecorder recorder(m_servers.window());
+    ChatWindow *window = m_servers.openChat(kStoredPartner);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitFor([window] { return scrolledToEnd(window); }, kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(window->history()->shownMessageCount(), kStoredMessages, kWaitMs);
+    QVERIFY(window->history()->isMessageShown(kStoredPartner + QStringLiteral("-00")));
+    const QStringList asked = pageAnchors(recorder, kStoredPartner);
+    QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()).size(), asked.size());
+}
+
+// Reading older messages, the line being read stays where it is whatever arrives: the
+// topmost bubble in view keeps its place while the partner's texts go in below. Back at the
+// bottom, the view follows the next text to the end.
+void tst_ChatHistoryCore::arrivalsLeaveTheHistoryBeingReadInPlace()
+{
+    storeTexts(m_servers, kWriter, 40);
+    ChatWindow *window = m_servers.openChat(kWriter);
+    QVERIFY(window);
+    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->shownMessageCount() >= 30 && !window->loadingSign()->isVisible(),
+                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 2 * window->scrollArea()->viewport()->height(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWaitMs);
+    // A screen up from the bottom, well inside the history.
+    bar->setValue(bar->maximum() - window->scrollArea()->viewport()->height());
+    int readTop = 0;
+    ChatMessageWidget *read = firstVisibleBubble(window, &readTop);
+    QVERIFY(read);
+    const QString readId = read->getMessage().messageId();
+    for (int i = 0; i < 3; ++i) {
+        const QString id = m_servers.peerSends(kWriter, QStringLiteral("while you read %1").arg(i));
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(id), kWaitMs);
+        QCoreApplication::processEvents();
+        int top = 0;
+        ChatMessageWidget *first = firstVisibleBubble(window, &top);
+        QVERIFY(first);
+        QCOMPARE(first->getMessage().messageId(), readId);
+        QCOMPARE(top, readTop);
+    }
+
+    bar->setValue(bar->maximum());
+    const QString last = m_servers.peerSends(kWriter, QStringLiteral("and one at the end"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(last), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWaitMs);
+    const QWidget *viewport = window->scrollArea()->viewport();
+    const ChatMessageWidget *newest = window->messageWidget(last);
+    QVERIFY(newest);
+    QVERIFY(newest->mapTo(viewport, QPoint(0, newest->height())).y() <= viewport->height());
+}
+
+// A burst from the partner, each text written without waiting for the server, reaches the
+// open chat whole through the real program: every text once, the newest in view, and only
+// the bubbles near the view made.
+void tst_ChatHistoryCore::burstReachesTheOpenChatWhole()
+{
+    const QString first = m_servers.peerSends(kBurster, QStringLiteral("a burst follows"));
+    ChatWindow *window = m_servers.openChat(kBurster);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(first), kWaitMs);
+    constexpr int kBurst = 400;
+    KelvaniXMPPClient &client = m_servers.peer(kBurster)->client;
+    QString last;
+    for (int i = 0; i < kBurst; ++i) {
+        Message message(MessageMajorType::SimpleChat, kBurster, QString(), QStringLiteral("burst %1").arg(i));
+        message.setFrom(m_servers.user());
+        message.generateMessageId();
+        message.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+        QVERIFY(client.sendPacket(KelvaniXMPPMessage(message, QString())));
+        last = message.messageId();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(last), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->history()->shownMessageCount(), kBurst + 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->history()->visibleMessageIds().contains(last), kWaitMs);
+    QVERIFY2(window->history()->liveBubbleCount() < kBurst / 4,
+             qPrintable(QString::number(window->history()->liveBubbleCount())));
 }
 
 QTEST_MAIN(tst_ChatHistoryCore)

@@ -1,15 +1,16 @@
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
-#include "bubbles/CreatePollWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/MessageBoard.h"
+#include "composer/CreatePollWidget.h"
 #include "composer/FilePreviewWidget.h"
 #include "composer/FilesSenderWidget.h"
 #include "composer/MessageEditingWidget.h"
 #include "files/UploadManager.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiSession.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -786,7 +787,7 @@ QString writePicture(const QTemporaryDir &dir, const QString &name)
 QList<ChatMessageWidget *> pendingBubbles(ChatWindow &window)
 {
     QList<ChatMessageWidget *> bubbles;
-    for (ChatMessageContainer *container : window.dayContainers()) {
+    for (ChatMessageContainer *container : window.history()->dayContainers()) {
         for (ChatMessageWidget *bubble : container->orderedBubbles()) {
             if (!bubble->uploadRequest().isEmpty())
                 bubbles << bubble;
@@ -832,7 +833,7 @@ void tst_ChatSending::filesBecomePendingBubbles()
     QVERIFY(!chat.window.filesSender() || chat.window.filesSender()->isHidden());
     const QList<ChatMessageWidget *> bubbles = pendingBubbles(chat.window);
     QCOMPARE(bubbles.size(), 3);
-    QCOMPARE(chat.window.dayContainers().size(), 1);
+    QCOMPARE(chat.window.history()->dayContainers().size(), 1);
     for (ChatMessageWidget *bubble : bubbles) {
         const Message pending = bubble->getMessage();
         QCOMPARE(chat.window.messageWidget(pending.messageId()), bubble);
@@ -879,8 +880,8 @@ void tst_ChatSending::goneUploadsLeaveNoBubble()
     bubble->uploadFailed(errorCode);
     if (removed)
         QTRY_VERIFY(bubble.isNull());
-    QCOMPARE(chat.window.isMessageShown(id), !removed);
-    QCOMPARE(chat.window.dayContainers().size(), removed ? 0 : 1);
+    QCOMPARE(chat.window.history()->isMessageShown(id), !removed);
+    QCOMPARE(chat.window.history()->dayContainers().size(), removed ? 0 : 1);
     QCOMPARE(chat.sent().size(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/MessageBoard.h"
@@ -51,7 +52,7 @@ Message lastArrived(const ChatPeer &peer, int minorType)
 // The id of the bubble the window shows with `text`; empty when it shows none.
 QString shownIdOf(ChatWindow *window, const QString &text)
 {
-    for (ChatMessageContainer *container : window->dayContainers()) {
+    for (ChatMessageContainer *container : window->history()->dayContainers()) {
         for (ChatMessageWidget *bubble : container->orderedBubbles()) {
             if (bubble->getMessage().messageBody() == text)
                 return bubble->getMessage().messageId();
@@ -243,7 +244,7 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
     chatA()->sendImageFile(FilesSenderWidget::ImageFile, QStringLiteral("a view"), picture);
     chatA()->sendPushtoTalkFile(voice, 2);
     int pending = 0;
-    for (ChatMessageContainer *container : chatA()->dayContainers()) {
+    for (ChatMessageContainer *container : chatA()->history()->dayContainers()) {
         for (ChatMessageWidget *bubble : container->orderedBubbles())
             pending += bubble->uploadRequest().isEmpty() ? 0 : 1;
     }
@@ -285,7 +286,7 @@ void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
     // the same millisecond again, and a tie would be placed by arrival.
     const auto fromThird = [&](const QString &text) {
         qint64 newest = 0;
-        for (ChatMessageContainer *container : source->dayContainers()) {
+        for (ChatMessageContainer *container : source->history()->dayContainers()) {
             for (const ChatMessageWidget *bubble : container->orderedBubbles())
                 newest = qMax(newest, bubble->getMessage().sendTimeInGmt());
         }

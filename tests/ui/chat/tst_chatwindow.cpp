@@ -1,6 +1,5 @@
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "chat/BlockedNotification.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/MessageBoard.h"
@@ -10,8 +9,10 @@
 #include "kit/CustomScrollArea.h"
 #include "kit/DateConverter.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/LoadingSign.h"
 #include "kit/PopUpWarning.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelInfo.h"
@@ -410,12 +411,9 @@ void tst_ChatWindow::barsForceSendAndWheelScrolls()
     QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     const int before = bar->value();
-    QWidget button(window.scrollArea());
-    button.setObjectName(QStringLiteral("ScrollEndButton"));
-    button.installEventFilter(&window);
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&button, &wheel);
+    QCoreApplication::sendEvent(window.history()->scrollEndButton(), &wheel);
     QTRY_VERIFY(bar->value() < before);
 }
 

@@ -1,4 +1,5 @@
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/DeleteMessage.h"
 #include "chat/MessageBoard.h"
@@ -73,7 +74,7 @@ void tst_DeletionTraffic::deletionsReachOnlyWhomTheyAreFor()
     window->board()->deselectAllMessage();
     const Message outgoing(MessageMajorType::SimpleChat, Globals::userName(), kPeer, QStringLiteral("mine to take back"));
     window->command(CMD_SendMessage, QVariant::fromValue(outgoing));
-    QVERIFY(QTest::qWaitFor([this] { return window->shownMessageCount() == 1; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([this] { return window->history()->shownMessageCount() == 1; }, kWaitMs));
     QVERIFY(QTest::qWaitFor([this] { return !peer->arrivedOfMinorType(MessageMinorType::Text).isEmpty(); }, kWaitMs));
     const QString mine = peer->arrivedOfMinorType(MessageMinorType::Text).first().messageId();
     QVERIFY(window->messageWidget(mine));

@@ -1,6 +1,6 @@
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/MessageBoard.h"
+#include "kit/ThemeHandler.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include "ComposerTestSupport.h"
 
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 

@@ -1,9 +1,9 @@
 #include "ComposerTestSupport.h"
 
-#include "appearance/LanguageManager.h"
 #include "composer/EmojiButton.h"
 #include "composer/EmojiButtonsPanel.h"
 #include "composer/EmojiWidget.h"
+#include "kit/LanguageManager.h"
 #include "runtime/DataBase.h"
 #include "text/EmojiEntry.h"
 #include "text/EmojiManager.h"

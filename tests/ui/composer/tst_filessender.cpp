@@ -1,6 +1,5 @@
 #include "ComposerTestSupport.h"
 
-#include "appearance/ThemeHandler.h"
 #include "composer/CaptionBox.h"
 #include "composer/FilePreviewWidget.h"
 #include "composer/FilesSenderWidget.h"
@@ -8,6 +7,7 @@
 #include "composer/VideoFileSender.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/GlobalSizes.h"
+#include "kit/ThemeHandler.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,6 @@
 #include "ComposerTestSupport.h"
 #include "PickerTestSupport.h"
 
-#include "appearance/ThemeHandler.h"
 #include "composer/EmojiButton.h"
 #include "composer/EmojiButtonsPanel.h"
 #include "composer/EmojiWidget.h"
@@ -10,6 +9,7 @@
 #include "composer/StickerGroupPanel.h"
 #include "composer/StickerItemWidget.h"
 #include "composer/StickersWidget.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRole.h"

@@ -5,10 +5,10 @@
 #include "composer/StickerPackageInfoHeaderWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickerPackageInfoTitleWidget.h"
+#include "kit/DialogManager.h"
 #include "kit/PopUpWarning.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "model/sticker/StickerMetaTypes.h"
-#include "shell/DialogManager.h"
 #include "support/ManualAnimationClock.h"
 
 #include <QLabel>

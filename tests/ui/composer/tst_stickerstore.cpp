@@ -1,6 +1,5 @@
 #include "ComposerTestSupport.h"
 
-#include "appearance/ThemeHandler.h"
 #include "bubbles/ProgressCircle.h"
 #include "composer/BannerLoaderWidget.h"
 #include "composer/BannersWidget.h"
@@ -16,6 +15,7 @@
 #include "composer/StickersWidget.h"
 #include "files/DownloadManager.h"
 #include "kit/PopUpWarning.h"
+#include "kit/ThemeHandler.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "managers/stickers/StickerManager.h"
 #include "model/command/CommandMetaTypes.h"

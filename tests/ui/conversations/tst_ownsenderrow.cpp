@@ -1,10 +1,11 @@
-#include "appearance/LanguageManager.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "composer/ReplyMessageWidget.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
+#include "kit/LanguageManager.h"
 #include "managers/Manager.h"
 #include "model/entity/Members.h"
 #include "runtime/Globals.h"
@@ -154,7 +155,7 @@ void tst_OwnSenderRow::ownLastMessageNamesTheUserInEnglish()
                      });
     tab()->selectChat(kGroup);
     QTRY_VERIFY_WITH_TIMEOUT(entry->hasChatWindow() && entry->chatWindow()->isVisible(), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(entry->chatWindow()->isMessageShown(kLastId), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->chatWindow()->history()->isMessageShown(kLastId), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!shownAtOwnProfile.isEmpty(), kWaitMs);
     for (const QString &shown : qAsConst(shownAtOwnProfile))
         QCOMPARE(shown, you);
@@ -167,7 +168,7 @@ void tst_OwnSenderRow::ownLastMessageNamesTheUserInEnglish()
 void tst_OwnSenderRow::replyToOwnMessageNamesTheUserInEnglish()
 {
     ChatWindow *chat = window()->contentPanel()->currentChatWindow();
-    QVERIFY(chat && chat->conversationId() == kGroup && chat->isMessageShown(kLastId));
+    QVERIFY(chat && chat->conversationId() == kGroup && chat->history()->isMessageShown(kLastId));
     chat->replyMessage(chat->messageWidget(kLastId)->getMessage());
     QTRY_VERIFY(chat->replyBar()->isVisible());
     QCOMPARE(chat->replyBar()->senderName(), QCoreApplication::translate("AvatarDownloader", "_you"));

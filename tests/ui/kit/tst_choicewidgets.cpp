@@ -1,13 +1,13 @@
 #include "kit/ButtonGroup.h"
 #include "kit/CheckBox.h"
-#include "kit/CheckBoxGroup.h"
 #include "kit/DoubleStateButton.h"
 #include "kit/DoubleStateLabel.h"
 #include "kit/IconButton.h"
 #include "kit/IconViewer.h"
 #include "kit/Label.h"
 #include "kit/RadioButton.h"
-#include "kit/ToggleButton.h"
+#include "unused/CheckBoxGroup.h"
+#include "unused/ToggleButton.h"
 
 #include <QPixmapCache>
 #include <QTemporaryDir>

@@ -5,9 +5,9 @@
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/LoadingSign.h"
 #include "kit/MultiStateWidget.h"
-#include "kit/QSmoothScrollArea.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/WaitingSpinnerWidget.h"
+#include "unused/QSmoothScrollArea.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,5 +1,5 @@
-#include "appearance/LanguageManager.h"
 #include "kit/DateConverter.h"
+#include "kit/LanguageManager.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 
@@ -117,11 +117,11 @@ void tst_DateConverter::jalaliDateText_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("text");
-    QTest::newRow("1397-05-09") << QDate(2018, 7, 31) << "97/05/09";
-    QTest::newRow("three-digit year from 1400") << QDate(2025, 2, 8) << "103/11/20";
+    QTest::newRow("1397-05-09") << QDate(2018, 7, 31) << "1397/05/09";
+    QTest::newRow("the whole year from 1400 on") << QDate(2025, 2, 8) << "1403/11/20";
 }
 
-// The Jalali date: year less 1300, month and day with two digits.
+// The Jalali date: the whole year, month and day with two digits.
 void tst_DateConverter::jalaliDateText()
 {
     QFETCH(QDate, date);
@@ -158,7 +158,7 @@ void tst_DateConverter::listDateText_data()
     QTest::newRow("five days ago, Persian") << persian << kNow.addDays(-5) << "دوشنبه";
     QTest::newRow("future: weekday") << english << kNow.addDays(2) << "Monday";
     QTest::newRow("seven days ago, English: Gregorian") << english << kNow.addDays(-7) << "8/6/24";
-    QTest::newRow("seven days ago, Persian: Jalali") << persian << kNow.addDays(-7) << "103/03/19";
+    QTest::newRow("seven days ago, Persian: Jalali") << persian << kNow.addDays(-7) << "1403/03/19";
 }
 
 // A list entry shows the time today, "yesterday", a weekday within six days, then the date
@@ -190,7 +190,7 @@ void tst_DateConverter::lastSeenText_data()
     QTest::newRow("23:50 seen at 00:30") << english << QDateTime(kNow.date(), QTime(0, 30))
                                          << QDateTime(kNow.date().addDays(-1), QTime(23, 50)) << "Last seen Yesterday";
     QTest::newRow("older: Jalali in English too") << english << kNow << QDateTime(QDate(2018, 7, 31), QTime(8, 0))
-                                                  << "Last seen 97/05/09";
+                                                  << "Last seen 1397/05/09";
 }
 
 // The last-seen line: online within a minute, minutes or hours ago today, yesterday, else
@@ -215,7 +215,7 @@ void tst_DateConverter::dayTexts_data()
     QTest::newRow("Gregorian, another year") << "english" << QDate(2023, 3, 4) << "March 4, 2023";
     QTest::newRow("Jalali, this year") << "default" << QDate(2024, 6, 10) << "21 خرداد";
     QTest::newRow("Jalali, one digit") << "default" << QDate(2024, 3, 24) << " 5 فروردین";
-    QTest::newRow("Jalali, another Gregorian year") << "default" << QDate(2023, 12, 30) << " 9 دی 102";
+    QTest::newRow("Jalali, another Gregorian year") << "default" << QDate(2023, 12, 30) << " 9 دی 1402";
 }
 
 // The chat view's day separators carry the year only when the Gregorian year differs from

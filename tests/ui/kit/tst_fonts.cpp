@@ -1,5 +1,5 @@
-#include "appearance/LanguageManager.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 

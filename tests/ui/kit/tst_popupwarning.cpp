@@ -1,9 +1,9 @@
-#include "appearance/LanguageManager.h"
+#include "kit/LanguageManager.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/PopupManager.h"
 #include "support/ManualAnimationClock.h"
 
 #include <QLabel>

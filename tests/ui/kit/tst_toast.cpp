@@ -1,4 +1,4 @@
-#include "appearance/LanguageManager.h"
+#include "kit/LanguageManager.h"
 #include "kit/ToastMessage.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"

@@ -1,6 +1,6 @@
-#include "appearance/ThemeHandler.h"
 #include "kit/IconButtonUnreadCount.h"
 #include "kit/IconViewer.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 #include "kit/material/QtMaterialStyle.h"
 #include "support/WidgetPixels.h"

@@ -1,6 +1,6 @@
-#include "appearance/ThemeHandler.h"
 #include "files/DownloadManager.h"
 #include "files/StaticFile.h"
+#include "kit/ThemeHandler.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRippleOverlay.h"

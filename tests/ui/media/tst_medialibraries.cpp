@@ -1,7 +1,7 @@
+#include "media/VideoProbe.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "composer/SendRecordButton.h"
-#include "composer/media/VideoProbe.h"
 #include "composer/media/VoiceEncoder.h"
 #include "media/AudioPlayer.h"
 #include "media/AudioProbe.h"

@@ -1,6 +1,6 @@
 #include "MediaTestSupport.h"
-#include "appearance/LanguageManager.h"
 #include "files/DownloadManager.h"
+#include "kit/LanguageManager.h"
 #include "media/AvatarCreator.h"
 #include "media/AvatarDownloader.h"
 #include "media/AvatarViewer.h"

@@ -1,3 +1,4 @@
+#include "kit/ThemeHandler.h"
 #include "support/MediaFixtures.h"
 #include "VideoFixtures.h"
 #include "media/MusicPlayer.h"
@@ -5,7 +6,6 @@
 #include "media/VideoControlPanel.h"
 #include "media/VideoPlayer.h"
 #include "media/VideoPlayerWidget.h"
-#include "appearance/ThemeHandler.h"
 #include "support/XvfbRun.h"
 
 #include <QDesktopServices>

@@ -1,8 +1,10 @@
 #include "support/CommandRecorder.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/DialogManager.h"
 #include "kit/FlatTextArea.h"
+#include "kit/LanguageManager.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
@@ -13,8 +15,6 @@
 #include "profiles/ChannelProfileNormal.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/DialogManager.h"
-#include "shell/PopupManager.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -81,6 +81,7 @@ private slots:
     void stopFollowsStartKey();
     void stopSendsBotIdOnce();
     void updatesOnlyForShownBot();
+    void stoppedBotKeepsItsNameInPlace();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -125,9 +126,9 @@ void tst_ChannelBotProfiles::followerRowsFollowRecord_data()
     QTest::addColumn<bool>("follows");
     QTest::addColumn<QString>("membersText");
     QTest::newRow("member, 12, described") << int(MemberRole::Member) << 12 << "Daily news" << true
-                                           << "12 Members count";
+                                           << "12 members";
     QTest::newRow("visitor, no count") << int(MemberRole::Visitor) << 0 << "" << true << "";
-    QTest::newRow("previewing only") << int(MemberRole::None) << 5 << "x" << false << "5 Members count";
+    QTest::newRow("previewing only") << int(MemberRole::None) << 5 << "x" << false << "5 members";
 }
 
 void tst_ChannelBotProfiles::followerRowsFollowRecord()
@@ -340,6 +341,26 @@ void tst_ChannelBotProfiles::updatesOnlyForShownBot()
     QCOMPARE(page->nameLabel()->text(), QStringLiteral("Helper 2"));
     QCOMPARE(page->handleLabel()->text(), QStringLiteral("@"));
     QCOMPARE(page->descriptionLabel()->text(), QStringLiteral("New"));
+    QVERIFY(!page->stopButton()->isVisibleTo(page));
+}
+
+// Stopped while its page is open, the bot's page hides the stop key (its chat offers the
+// start key again) and keeps the name where the row placed it.
+void tst_ChannelBotProfiles::stoppedBotKeepsItsNameInPlace()
+{
+    BotProfile *page = m_botPage.get();
+    page->setBotData(makeBot(QStringLiteral("b1"), false));
+    PopupManager::showPopUp(page, true);
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QTRY_VERIFY(page->nameLabel()->width() > 0);
+    const QRect before = page->nameLabel()->geometry();
+    BotData stopped = makeBot(QStringLiteral("b1"), false);
+    CustomKeyboard blank;
+    blank.setRows({CustomKeyboard::Row{CustomKey()}});
+    stopped.setKeyboard(blank);
+    page->botDataUpdated(stopped);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->nameLabel()->geometry(), before);
     QVERIFY(!page->stopButton()->isVisibleTo(page));
 }
 

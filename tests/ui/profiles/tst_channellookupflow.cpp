@@ -1,12 +1,12 @@
 #include "chat/ChatWindowForChannelPreview.h"
 #include "kit/FlatTextArea.h"
+#include "kit/PopupManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "profiles/ChannelLookupViewer.h"
 #include "profiles/ChannelProfileAdmin.h"
 #include "profiles/ChannelProfileNormal.h"
 #include "profiles/ProfilesController.h"
 #include "shell/MessengerMainWindow.h"
-#include "shell/PopupManager.h"
 #include "support/SignedInDesktop.h"
 #include "testserver/ChannelTestService.h"
 

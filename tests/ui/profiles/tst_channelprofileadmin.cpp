@@ -1,5 +1,6 @@
 #include "kit/CustomScrollArea.h"
 #include "kit/FlatTextArea.h"
+#include "kit/MenuItem.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
@@ -14,7 +15,6 @@
 #include "profiles/ChannelProfileAdmin.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/EditChannel.h"
-#include "shell/MenuItem.h"
 #include "support/CommandRecorder.h"
 
 #include <QAction>
@@ -106,7 +106,7 @@ private slots:
     void removalHidesRowAtOnceAndAnswerDeletesIt();
 
     void followersPageToTheEnd();
-    void failedPageIsAskedAgainWhileOpen();
+    void failedPageSaysSoAndIsAskedAgainOnRetry();
     void reopeningWhileFirstPagePendingSendsNothing();
 
     void menuPagesBetweenItsSizes();
@@ -269,7 +269,7 @@ void tst_ChannelProfileAdmin::removalHidesRowAtOnceAndAnswerDeletesIt()
     QTRY_VERIFY(!row);
     QVERIFY(!list->row(QStringLiteral("u1")));
     QCOMPARE(list->membersCount(), 2);
-    QVERIFY(list->titleLabel()->text().endsWith(QStringLiteral("(2)")));
+    QVERIFY(list->titleLabel()->text().contains(QStringLiteral(" (2)")));
     QCOMPARE(m_page->channel().membersCount(), 2u);
 
     // With the list closed the answer lowers the stored count and touches no row.
@@ -324,7 +324,7 @@ void tst_ChannelProfileAdmin::followersPageToTheEnd()
     QCOMPARE(list->rowCount(), 0);
     m_page->watchFollowersClicked();
     QCOMPARE(lastRequest().offset(), 0);
-    QVERIFY(list->titleLabel()->text().endsWith(QStringLiteral("(25)")));
+    QVERIFY(list->titleLabel()->text().contains(QStringLiteral(" (25)")));
     QTRY_COMPARE(bar->maximum(), 0);
     list->sliderValueChanged(0);
     QCOMPARE(m_sent->count(CMD_ChannelGetMembers), 3);
@@ -332,7 +332,7 @@ void tst_ChannelProfileAdmin::followersPageToTheEnd()
     QCOMPARE(list->rowCount(), 20);
 }
 
-void tst_ChannelProfileAdmin::failedPageIsAskedAgainWhileOpen()
+void tst_ChannelProfileAdmin::failedPageSaysSoAndIsAskedAgainOnRetry()
 {
     open(MemberRole::Admin, 25);
     m_page->watchFollowersClicked();
@@ -341,9 +341,20 @@ void tst_ChannelProfileAdmin::failedPageIsAskedAgainWhileOpen()
     ChannelMembersReply reply;
     reply.setRequest(failed);
     m_page->setMemberProfile(reply);
+    // Nothing is asked again by itself: a refusal would only come back at once.
+    QCOMPARE(m_sent->count(CMD_ChannelGetMembers), 1);
+    ChannelMemberViewer *list = m_page->followerList();
+    QCOMPARE(list->noteLabel()->text(), QStringLiteral("_FollowersFailed"));
+    QVERIFY(list->retryButton()->isVisibleTo(list));
+    QVERIFY(!m_page->isFirstPagePending() && !m_page->isNextPagePending());
+
+    // The retry key asks for the same page once, however often it is pressed meanwhile.
+    list->retryButton()->click();
+    list->retryButton()->click();
     QCOMPARE(m_sent->count(CMD_ChannelGetMembers), 2);
     QCOMPARE(lastRequest().offset(), 0);
     QVERIFY(m_page->isFirstPagePending());
+    QCOMPARE(list->noteLabel()->text(), QStringLiteral("_LoadingFollowers"));
 
     // Another channel's page changes nothing.
     ChannelMembersRequest foreign = lastRequest();

@@ -1,7 +1,8 @@
-#include "appearance/LanguageManager.h"
 #include "kit/DateConverter.h"
 #include "kit/FlatTextArea.h"
+#include "kit/LanguageManager.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
@@ -11,7 +12,6 @@
 #include "profiles/ProfileHeader.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/PopupManager.h"
 
 #include <QLabel>
 #include <QSignalSpy>

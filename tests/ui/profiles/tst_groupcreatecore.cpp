@@ -96,6 +96,8 @@ void tst_GroupCreateCore::groupWithPictureMottoAndMembersReachesServerAndTable()
     const QJsonObject request = groups.createRequests().first();
     const FileUploadTestService::StoredFile stored = server.stored(picture);
     QVERIFY(!stored.fileUrl.isEmpty());
+    // The thumbnail is sent with the picture, as for a channel.
+    QVERIFY(!stored.thumbnailUrl.isEmpty());
     QCOMPARE(request.value("GroupName").toString(), QStringLiteral("Team"));
     QCOMPARE(request.value("Description").toString(), QStringLiteral("work together"));
     QCOMPARE(request.value("GroupAvatarURL").toString(), stored.fileUrl);

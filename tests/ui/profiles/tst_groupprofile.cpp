@@ -1,6 +1,7 @@
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/DialogManager.h"
 #include "kit/FlatTextArea.h"
 #include "kit/PopUpWarning.h"
 #include "kit/RowColumn.h"
@@ -19,7 +20,6 @@
 #include "profiles/GroupMembersWidget.h"
 #include "profiles/GroupProfile.h"
 #include "runtime/Globals.h"
-#include "shell/DialogManager.h"
 #include "support/CommandRecorder.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 #include "support/CommandRecorder.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/LanguageManager.h"
+#include "kit/PopupManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelLookup.h"
@@ -12,7 +13,6 @@
 #include "profiles/UserLookupViewer.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/PopupManager.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,3 +1,4 @@
+#include "kit/DialogManager.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/SearchBar.h"
 #include "kit/ToastMessage.h"
@@ -6,7 +7,6 @@
 #include "kit/material/QtMaterialIconButton.h"
 #include "profiles/ContactTabWidget.h"
 #include "profiles/UserProfile.h"
-#include "shell/DialogManager.h"
 
 #include <QLineEdit>
 #include <QPointer>

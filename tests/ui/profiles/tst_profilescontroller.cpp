@@ -1,5 +1,6 @@
 #include "support/CommandRecorder.h"
 
+#include "kit/PopupManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -17,7 +18,6 @@
 #include "profiles/EditGroup.h"
 #include "profiles/GroupProfile.h"
 #include "profiles/ProfilesController.h"
-#include "shell/PopupManager.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -1,8 +1,8 @@
 #include "RecordingChatWindow.h"
 
 #include "appearance/BackgroundGallery.h"
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "media/MusicPlayerWidget.h"
 #include "model/entity/LastSeen.h"
 #include "network/ServiceEndpoints.h"

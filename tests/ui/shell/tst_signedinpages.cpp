@@ -1,6 +1,8 @@
+#include "bubbles/ChatMessageWidget.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
 #include "chat/ChatWindow.h"
+#include "chat/ChatWindowTitle.h"
 #include "composer/BannersWidget.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerEmojiPopUpHeader.h"
@@ -12,8 +14,11 @@
 #include "composer/StickersWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
+#include "kit/DialogManager.h"
 #include "kit/LineEditWithEmoji.h"
+#include "kit/MenuItem.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
 #include "model/entity/Contact.h"
@@ -27,13 +32,12 @@
 #include "profiles/IContact.h"
 #include "profiles/ProfilesController.h"
 #include "shell/ContentPanel.h"
-#include "shell/MenuItem.h"
 #include "shell/MenuList.h"
 #include "shell/MessengerMainWindow.h"
-#include "shell/PopupManager.h"
 #include "shell/SideMenu.h"
 #include "shell/SlidingMenu.h"
 #include "support/SignedInDesktop.h"
+#include "support/WidgetPixels.h"
 #include "testserver/ContactsTestService.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/StickerTestService.h"
@@ -104,12 +108,16 @@ private slots:
     void escapeClosesThePickerBeforeTheChat();
     void newGroupRowCreatesAGroup();
     void refusedMemberRemovalBringsTheRowBack();
+    void acceptedMemberRemovalShowsAtOnce();
     void contactPictureOpensFullScreen();
 
 private:
     MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
     // Opens the drawer and clicks the row of that id.
     void clickDrawerRow(const QString &id);
+    // A group of the user and the friend, made as the create-group popup makes one; its id
+    // once it is listed, empty when it never was.
+    QString createGroupWithFriend(const QString &name);
 
     TestHttpServer m_stickerServer;
     std::unique_ptr<StickerTestService> m_stickers;
@@ -162,6 +170,23 @@ void tst_SignedInPages::clickDrawerRow(const QString &id)
     QVERIFY2(row, qPrintable(id));
     QVERIFY(row->isVisible());
     click(row);
+}
+
+QString tst_SignedInPages::createGroupWithFriend(const QString &name)
+{
+    const int createdBefore = m_groups->createRequests().size();
+    GroupInfoMembers team;
+    GroupInfo info;
+    info.setGroupName(name);
+    team.setGroupInfo(info);
+    team.insertMember(GroupMember(kFriend));
+    window()->createGroupCommand(team);
+    if (!QTest::qWaitFor([&] { return m_groups->createRequests().size() == createdBefore + 1; }, kCoreWaitMs))
+        return QString();
+    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
+    const bool listed = QTest::qWaitFor([&] { return window()->sidePanel()->conversationTab()->chatWidget(jid); },
+                                        kCoreWaitMs);
+    return listed ? jid : QString();
 }
 
 void tst_SignedInPages::stickerMarketOpensWithItsLists_data()
@@ -281,17 +306,8 @@ void tst_SignedInPages::newGroupRowCreatesAGroup()
 // then the row is back on both pages of the group's profile, and the server still lists him.
 void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
 {
-    // A group of the user and the friend, made as the create-group popup makes one.
-    const int createdBefore = m_groups->createRequests().size();
-    GroupInfoMembers team;
-    GroupInfo info;
-    info.setGroupName(QStringLiteral("Crew"));
-    team.setGroupInfo(info);
-    team.insertMember(GroupMember(kFriend));
-    window()->createGroupCommand(team);
-    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
-    const QString jid = m_groups->createRequests().last().value("GroupJID").toString();
-    QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+    const QString jid = createGroupWithFriend(QStringLiteral("Crew"));
+    QVERIFY(!jid.isEmpty());
 
     emit window()->command(CMD_GroupOpenProfile, QVariant(jid));
     GroupProfile *page = ProfilesController::instance()->groupProfile();
@@ -311,6 +327,13 @@ void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
         remove = action->text() == QCoreApplication::translate("ChatMember", "_Delete") ? action : remove;
     QVERIFY(remove);
     remove->trigger();
+    // The question darkens the page within its rounded corners, and the window under the
+    // page stays darkened.
+    QVERIFY(page->dialogManager()->isVisible());
+    const QImage layer = WidgetPixels::render(*page->dialogManager());
+    QCOMPARE(layer.pixelColor(0, 0).alpha(), 0);
+    QVERIFY(layer.pixelColor(layer.width() / 2, layer.height() / 2).alpha() > 0);
+    QTRY_VERIFY(PopupManager::instance()->dimOpacity() > 0.5);
     QtMaterialFlatButton *yes = buttonWithText(PopUpWarning::instance(), QCoreApplication::translate("PopUpWarning", "_YesString"));
     QVERIFY(yes);
     click(yes);
@@ -319,6 +342,52 @@ void tst_SignedInPages::refusedMemberRemovalBringsTheRowBack()
     QTRY_COMPARE_WITH_TIMEOUT(rowIds(page->adminRows() + page->memberRows()), everybody, kCoreWaitMs);
     QCOMPARE(rowIds(page->memberList()->adminRows() + page->memberList()->memberRows()), everybody);
     QCOMPARE(m_groups->memberNames(jid), everybody);
+}
+
+// A removal the server accepts lowers the member count on the group's page and in its
+// chat's header at once, without opening the page again, and the chat shows a notice.
+void tst_SignedInPages::acceptedMemberRemovalShowsAtOnce()
+{
+    const QString jid = createGroupWithFriend(QStringLiteral("Deck"));
+    QVERIFY(!jid.isEmpty());
+    const QString twoMembers = QStringLiteral("2 ") + QCoreApplication::translate("GroupProfile", "_Member");
+    const QString oneMember = QStringLiteral("1 ") + QCoreApplication::translate("GroupProfile", "_Member");
+    const auto chat = [&]() -> ChatWindow * {
+        ChatWindow *shown = window()->contentPanel()->currentChatWindow();
+        return shown && shown->conversationId() == jid ? shown : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(chat(), kCoreWaitMs);
+
+    emit window()->command(CMD_GroupOpenProfile, QVariant(jid));
+    GroupProfile *page = ProfilesController::instance()->groupProfile();
+    QTRY_VERIFY_WITH_TIMEOUT(page && PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(page->memberCountLabel()->text(), twoMembers, kCoreWaitMs);
+    const QString headerBefore = chat()->title()->subtitle();
+    QVERIFY(headerBefore.contains(QLatin1Char('2')));
+    ChatMember *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        for (ChatMember *shown : page->memberRows())
+            row = shown->id() == kFriend ? shown : row;
+        return row != nullptr;
+    }(), kCoreWaitMs);
+    QAction *remove = nullptr;
+    for (QAction *action : row->contextMenu()->actions())
+        remove = action->text() == QCoreApplication::translate("ChatMember", "_Delete") ? action : remove;
+    QVERIFY(remove);
+    remove->trigger();
+    click(buttonWithText(PopUpWarning::instance(), QCoreApplication::translate("PopUpWarning", "_YesString")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(page->memberCountLabel()->text(), oneMember, kCoreWaitMs);
+    QVERIFY(page->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(chat()->title()->subtitle(), QString(headerBefore).replace(QLatin1Char('2'), QLatin1Char('1')),
+                              kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        for (ChatMessageWidget *bubble : chat()->findChildren<ChatMessageWidget *>()) {
+            if (bubble->isControlMessage() && bubble->getMessage().messageBody().contains(QStringLiteral("Reza")))
+                return true;
+        }
+        return false;
+    }(), kCoreWaitMs);
 }
 
 // A click on a contact's picture in his profile shows the picture full screen, as the group

@@ -1,5 +1,6 @@
 #include "bubbles/ChatMessageWidget.h"
 #include "chat/ChatMessageContainer.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/DeleteMessage.h"
@@ -9,6 +10,7 @@
 #include "composer/MessageEditingWidget.h"
 #include "composer/ReplyMessageWidget.h"
 #include "conversations/ChatWidget.h"
+#include "conversations/ConnectionStatusWidget.h"
 #include "conversations/SidePanelFooter.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/material/QtMaterialCheckBox.h"
@@ -20,7 +22,6 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
-#include "shell/ConnectionStatusWidget.h"
 #include "shell/ContentPanel.h"
 #include "shell/SlidingMenu.h"
 #include "support/CommandRecorder.h"
@@ -60,7 +61,7 @@ ChatMessageWidget *lowestBubble(ChatWindow *window)
 {
     ChatMessageWidget *lowest = nullptr;
     int bottom = -1;
-    for (ChatMessageContainer *container : window->dayContainers()) {
+    for (ChatMessageContainer *container : window->history()->dayContainers()) {
         for (ChatMessageWidget *bubble : container->orderedBubbles()) {
             const int y = bubble->mapTo(window, QPoint(0, bubble->height())).y();
             if (y > bottom) {
@@ -175,7 +176,7 @@ bool tst_WindowFlow::slideEnded()
 bool tst_WindowFlow::partnerAnswers(ChatWindow *chat, const QString &text, QString *id)
 {
     *id = m_servers.peerSends(kPeer, text);
-    return !id->isEmpty() && QTest::qWaitFor([&] { return chat->isMessageShown(*id); }, kWaitMs);
+    return !id->isEmpty() && QTest::qWaitFor([&] { return chat->history()->isMessageShown(*id); }, kWaitMs);
 }
 
 void tst_WindowFlow::sendText(ChatWindow *chat, const QString &text)
@@ -208,7 +209,7 @@ void tst_WindowFlow::reopenedChatIsShownOnTop()
     ChatWindow *chat = clickEntry(entry);
     QVERIFY(chat);
     QTRY_VERIFY(shownOnTop(content(), chat));
-    QTRY_VERIFY_WITH_TIMEOUT(chat->shownMessageCount() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->shownMessageCount() > 0, kWaitMs);
 
     if (leave == QLatin1String("escape")) {
         QTest::keyClick(window(), Qt::Key_Escape);
@@ -232,7 +233,7 @@ void tst_WindowFlow::reopenedChatIsShownOnTop()
     QTRY_VERIFY(shownOnTop(content(), chat));
     QVERIFY(chat->title()->isVisible());
     QVERIFY(chat->composer()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(chat->shownMessageCount() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->shownMessageCount() > 0, kWaitMs);
 }
 
 void tst_WindowFlow::newestMessageStaysAboveTheComposer_data()
@@ -261,7 +262,7 @@ void tst_WindowFlow::newestMessageStaysAboveTheComposer()
     for (int i = 0; i == 0 || (chat->scrollArea()->verticalScrollBar()->maximum() < 2 * chat->height() && i < 30); ++i)
         QVERIFY(partnerAnswers(chat, QStringLiteral("%1: line %2").arg(tag).arg(i), &id));
     QTRY_COMPARE(chat->scrollArea()->verticalScrollBar()->value(), chat->scrollArea()->verticalScrollBar()->maximum());
-    QVERIFY(chat->scrollEndButton()->isHidden());
+    QVERIFY(chat->history()->scrollEndButton()->isHidden());
 
     QScrollBar *bar = chat->scrollArea()->verticalScrollBar();
     // The user looks at what opened before sending: the board has made room for it.
@@ -324,12 +325,12 @@ void tst_WindowFlow::newestMessageStaysAboveTheComposer()
                         .arg(bar->maximum());
         // The newest by send time is the lowest: a picture goes out once uploaded, after the
         // answer may have come.
-        return chat->isMessageShown(answer) && bubbleBottom <= chat->composer()->y()
+        return chat->history()->isMessageShown(answer) && bubbleBottom <= chat->composer()->y()
                && bubbleBottom > chat->composer()->y() - chat->height() / 3;
     };
     const bool above = QTest::qWaitFor(answerAboveComposer, kWaitMs);
     QVERIFY2(above, qPrintable(place));
-    QVERIFY(chat->scrollEndButton()->isHidden());
+    QVERIFY(chat->history()->scrollEndButton()->isHidden());
 }
 
 // A chat left open behind the app lock sends no seen state for what arrives meanwhile; the
@@ -345,7 +346,7 @@ void tst_WindowFlow::nothingIsSeenBehindTheLock()
     window()->lockPressed();
     const QString id = m_servers.peerSends(kPeer, QStringLiteral("are you there?"));
     QVERIFY(!id.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(chat->isMessageShown(id), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->isMessageShown(id), kWaitMs);
     // Whatever the window's activation does meanwhile.
     QVERIFY(DesktopOnServers::activate(window()));
     QTest::qWait(200);

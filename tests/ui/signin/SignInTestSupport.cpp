@@ -1,8 +1,8 @@
 #include "SignInTestSupport.h"
 
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 

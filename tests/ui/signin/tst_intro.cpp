@@ -1,6 +1,6 @@
 #include "SignInTestSupport.h"
 
-#include "appearance/LanguageManager.h"
+#include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
 #include "network/ServiceEndpoints.h"

@@ -1,9 +1,9 @@
 #include "SignInTestSupport.h"
 
 #include "app/StartupMetaTypes.h"
-#include "appearance/LanguageManager.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
 #include "runtime/Globals.h"

@@ -2,10 +2,10 @@
 
 #include "appearance/ConnectionTypeWidget.h"
 #include "kit/CustomLineEdit.h"
+#include "kit/DialogManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
-#include "shell/DialogManager.h"
 #include "signin/EnterActivationCode.h"
 #include "signin/EnterMobileNumber.h"
 #include "signin/Register.h"

@@ -1,4 +1,3 @@
-#include "app/AppController.h"
 #include "network/ServiceEndpoints.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -6,6 +5,7 @@
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
 #include "testserver/UpdateTestService.h"
+#include "updater/AppController.h"
 #include "updater/UpdateDownloader.h"
 #include "updater/UpdateMarker.h"
 

@@ -1,6 +1,6 @@
-#include "appearance/LanguageManager.h"
-#include "appearance/ThemeHandler.h"
 #include "kit/HtmlContainer.h"
+#include "kit/LanguageManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"

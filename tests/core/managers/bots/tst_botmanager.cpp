@@ -290,10 +290,11 @@ void tst_BotManager::botDataRepliesKeepTheKeyboard()
     road.reply(ApiProcedure::BotGetData, botReply(botData(B1, QStringLiteral("x"))));
     QCOMPARE(road.keyboardOf(B1), QStringLiteral("unlisted"));
 
+    // A bot the conversation list names is listed offering its start key.
     road.manager->conversationListInitialBotChats({B1, QString()});
     QCOMPARE(road.take(), QStringList({"added b1", "ask BotGetDataAndAdd b1"}));
     road.reply(ApiProcedure::BotGetDataAndAdd, botReply(botData(B1, QStringLiteral("x"))));
-    QCOMPARE(road.take(), QStringList({"updated b1 name of b1 keyboard none"}));
+    QCOMPARE(road.take(), QStringList({"updated b1 name of b1 keyboard start"}));
 
     road.manager->startBotGetDataAndAdd(B2);
     road.take();
@@ -385,22 +386,26 @@ void tst_BotManager::stopChangesTheKeyboardOnlyWhenSent()
 }
 
 // A key press of a listed bot stores the key's message, unsent, shows it and sends it;
-// it does not run the keyboard rule. A bot no longer listed gets nothing.
+// it does not run the keyboard rule. A bot no longer listed gets nothing, and so does a key
+// without a command, which would reach the bot as an empty message.
 void tst_BotManager::keyPressStoresAndSendsTheKeysCommand_data()
 {
     QTest::addColumn<QString>("bot");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("road");
-    QTest::newRow("listed") << B1 << QStringList{"answer CMD_MessageAdded", "send b1/TEXT"};
-    QTest::newRow("not listed") << B2 << QStringList{};
+    QTest::newRow("listed") << B1 << QStringLiteral("/help") << QStringList{"answer CMD_MessageAdded", "send b1/TEXT"};
+    QTest::newRow("not listed") << B2 << QStringLiteral("/help") << QStringList{};
+    QTest::newRow("a key without a command") << B1 << QString() << QStringList{};
 }
 
 void tst_BotManager::keyPressStoresAndSendsTheKeysCommand()
 {
     QFETCH(QString, bot);
+    QFETCH(QString, command);
     Road road;
     road.list(botData(B1, QStringLiteral("start")));
     CustomKeyClick click;
-    click.setCommand(QStringLiteral("/help"));
+    click.setCommand(command);
     click.setText(QStringLiteral("Help"));
     click.setConversationId(bot);
     road.manager->processCommand(CMD_BotKeyPressed, QVariant::fromValue(click));

@@ -225,6 +225,8 @@ private slots:
     void reopenedChatIsAnsweredFromTheDevice();
     void requestInFlightEnds_data();
     void requestInFlightEnds();
+    void storedHistoryIsPagedFromTheDevice_data();
+    void storedHistoryIsPagedFromTheDevice();
     void otherChatsResultLeavesRequestWaiting();
     void unknownPartnerBecomesRecipient();
     void storedMessagesAreWrittenAgainOnlyWhenAsked();
@@ -302,7 +304,8 @@ void tst_ChatManager::firstPageIsAnsweredTwiceThroughTheWebApi()
     rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 20));
     QCOMPARE(rig.heard.lines, QStringList{"page p1 db [b a] count 2 more"});
     QTRY_COMPARE(rig.heard.lines.size(), 2);
-    QCOMPARE(rig.heard.lines.at(1), QStringLiteral("page p1 archive [m3 m2 m1] count 30"));
+    // The archive's page stored, the device's page answers for good: it holds both.
+    QCOMPARE(rig.heard.lines.at(1), QStringLiteral("page p1 archive [m3 m2 m1 b a] count 30"));
 
     const QList<RecordedRequest> requests = rig.web.server.requestsTo(ArchivePath);
     QCOMPARE(requests.size(), 1);
@@ -314,7 +317,7 @@ void tst_ChatManager::firstPageIsAnsweredTwiceThroughTheWebApi()
     rig.manager.respondGetChatMessages(MessageRequest(Partner, QString(), 30));
     QCOMPARE(rig.heard.lines.at(2), QStringLiteral("page p1 db [m3 m2 m1 b a] count 5 more"));
     QTRY_COMPARE(rig.heard.lines.size(), 4);
-    QCOMPARE(rig.heard.lines.at(3), QStringLiteral("page p1 archive [m3 m2 m1] count 30"));
+    QCOMPARE(rig.heard.lines.at(3), QStringLiteral("page p1 archive [m3 m2 m1 b a] count 30"));
 }
 
 void tst_ChatManager::reopenedChatIsAnsweredFromTheDevice_data()
@@ -431,6 +434,84 @@ void tst_ChatManager::requestInFlightEnds()
     QTRY_VERIFY(rig.heard.lines.contains(QStringLiteral("page p2 archive [] count 30")));
     QCOMPARE(rig.heard.lines, answers + QStringList{"page p2 archive [] count 30"});
     QCOMPARE(rig.fetches, fetches);
+}
+
+void tst_ChatManager::storedHistoryIsPagedFromTheDevice_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<int>("archived");
+    // Nothing of the chat on the server: every archive answer is an empty last page.
+    QTest::newRow("the archive lacks the chat") << "empty" << 0;
+    // Out of reach: every archive call fails.
+    QTest::newRow("the archive fails") << "failure" << 0;
+    // The archive holds the newest texts and three older than any the device has.
+    QTest::newRow("the archive holds what the device lacks") << "partial" << 3;
+}
+
+// Every text the device stored is reached by paging back, as the view pages (each final
+// answer's last message is the next anchor), whatever the archive makes of the chat; the
+// archive is asked for the newest page and for what is older than the device's oldest, and
+// never for a page the device holds.
+void tst_ChatManager::storedHistoryIsPagedFromTheDevice()
+{
+    QFETCH(QString, archive);
+    QFETCH(int, archived);
+
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    QStringList expected;
+    for (int i = 0; i < archived; ++i) {
+        const QString id = QStringLiteral("o%1").arg(i);
+        rig.archive.addMessage(Partner, id, 500 + i);
+        expected << id;
+    }
+    constexpr int kStored = 70;
+    for (int i = 0; i < kStored; ++i) {
+        const QString id = QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(rig.manager.addMessage(ChatDisk::message(id, 1000 + i * 10), false));
+        if (archive == QLatin1String("partial") && i >= kStored - 5)
+            rig.archive.addMessage(Partner, id, 1000 + i * 10);
+        expected << id;
+    }
+    QList<MessageReply> answers;
+    QObject::connect(&rig.manager, &ChatManager::commandResponse, [&answers](Command command, QVariant output) {
+        if (command == CMD_ChatGetMessages)
+            answers << output.value<MessageReply>();
+    });
+    QSignalSpy calls(rig.api.handler(), &ProcedureHandler::result);
+
+    QSet<QString> reached;
+    QString anchor;
+    for (int request = 0; request < 10; ++request) {
+        if (archive == QLatin1String("failure"))
+            rig.scriptNextAnswer({{ApiKeys::ResultCode, 500}});
+        answers.clear();
+        const int callsBefore = calls.size();
+        rig.manager.respondGetChatMessages(MessageRequest(Partner, anchor, 30));
+        // The final answer, or the archive's call ended without one.
+        const auto settled = [&] {
+            for (const MessageReply &reply : qAsConst(answers)) {
+                if (reply.fromArchive())
+                    return true;
+            }
+            return calls.size() > callsBefore;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+        QCoreApplication::processEvents();
+        MessageReply final;
+        for (const MessageReply &reply : qAsConst(answers)) {
+            for (const Message &message : reply.messages())
+                reached.insert(message.messageId());
+            if (reply.fromArchive())
+                final = reply;
+        }
+        if (final.lastMessageId().isEmpty() || !final.moreMessagesExist())
+            break;
+        anchor = final.lastMessageId();
+    }
+    QCOMPARE(reached, QSet<QString>(expected.cbegin(), expected.cend()));
+    QCOMPARE(rig.fetches.size(), 2);
+    QCOMPARE(rig.fetches.first(), QStringLiteral("fetch p1 "));
 }
 
 // A result for another chat than the one in flight leaves the request waiting.

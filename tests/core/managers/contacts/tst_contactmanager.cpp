@@ -12,6 +12,7 @@
 #include "support/WebApiServerRig.h"
 #include "testserver/ContactsTestService.h"
 #include "webapi/ApiKeys.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/KelvaniWebApi.h"
 
 #include <QDir>
@@ -247,6 +248,7 @@ private slots:
     void membersRequests();
     void notificationWaitsForSender_data();
     void notificationWaitsForSender();
+    void strangersBurstAsksForTheProfileOnce();
     void forwardSenders_data();
     void forwardSenders();
     void openingAProfile_data();
@@ -612,6 +614,25 @@ void tst_ContactManager::notificationWaitsForSender()
     QCOMPARE(what.takeWithoutChanges(), heard);
 }
 
+// A burst of texts from a stranger asks for the stranger's profile once, not once a text;
+// the newest text is the one notified. A failed request lets the next text ask again.
+void tst_ContactManager::strangersBurstAsksForTheProfileOnce()
+{
+    ContactManager manager;
+    manager.startLoading();
+    Heard what(manager);
+    for (const char *id : {"m1", "m2", "m3"})
+        manager.sendNotification(incoming(id, "p1"));
+    manager.processReply(ApiProcedure::Profile, membersReply({member("p1", "one")}));
+    QCOMPARE(what.takeWithoutChanges(), (QStringList{"ask Profile [p1]", "notify m3 one"}));
+
+    manager.sendNotification(incoming("n1", "p2"));
+    manager.sendNotification(incoming("n2", "p2"));
+    manager.result(ApiProcedure::Profile, ApiResultCode::ClientFailure);
+    manager.sendNotification(incoming("n3", "p2"));
+    QCOMPARE(what.takeWithoutChanges(), (QStringList{"ask Profile [p2]", "ask Profile [p2]"}));
+}
+
 // Forward origins: the user himself and contacts are answered at once; forwards from
 // one unknown user wait for one profile request, whose reply answers them all; a
 // failed request lets the next user's request go.
@@ -694,15 +715,20 @@ void tst_ContactManager::ownProfileAndSelectableContacts()
     rig.contacts.addUser(Me, MyNumber, "me");
     rig.contacts.addUser("c1", "98911", "ali");
     rig.heard.take();
+    rig.manager.processCommand(CMD_UserProfile, QVariant());
+    QTRY_VERIFY(rig.heard.lines.contains(QStringLiteral("my profile u_test")));
+    rig.heard.take();
     rig.manager.processCommand(CMD_GetSelectableContacts, QVariant());
     Contact profile;
     profile.setNickname(QStringLiteral("new me"));
     rig.manager.processCommand(CMD_SetProfile, QVariant::fromValue(profile));
-    QTRY_COMPARE(rig.heard.lines.size(), 7);
-    // The reply stores the profile (one answer) and is then answered as such (another).
-    QCOMPARE(rig.heard.take(), (QStringList{"ask Set Profile", "set profile 200", "done Set Profile",
-                                            "ask User Profile", "done User Profile", "my profile u_test",
-                                            "my profile u_test"}));
+    QTRY_COMPARE(rig.heard.lines.size(), 8);
+    // The accepted profile is the own at once (one answer); the refreshed one is stored (one
+    // answer) and is then answered as such (another).
+    QCOMPARE(rig.heard.take(), (QStringList{"ask Set Profile", "set profile 200", "my profile u_test",
+                                            "done Set Profile", "ask User Profile", "done User Profile",
+                                            "my profile u_test", "my profile u_test"}));
+    QCOMPARE(rig.manager.getUserContact().nickname(), QStringLiteral("new me"));
 
     // A number the server does not know: its change adds nothing more.
     rig.manager.processCommand(CMD_AddContact, QVariant::fromValue(contact("c1", "98999", "Ali")));

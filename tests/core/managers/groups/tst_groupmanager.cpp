@@ -594,8 +594,14 @@ void tst_GroupManager::membershipAnswersFollowTheirResults()
     road.manager.result(ApiProcedure::GroupChangeRole, 403);
     road.manager.result(ApiProcedure::GroupRemoveMember, ApiResultCode::Success);
     road.manager.result(ApiProcedure::GroupRemoveMember, ApiResultCode::Success);
-    QCOMPARE(road.lines, (QStringList{"answer CMD_GroupAddMember false", "answer CMD_GroupAddMember true",
-                                      "answer CMD_GroupChangeRole false", "answer CMD_GroupRemoveMember true"}));
+    // The accepted removal shows at once: the group's page asks again and the chat gets
+    // its notice, before the answer.
+    QStringList lines = road.lines;
+    for (QString &line : lines)
+        line = line.startsWith(QLatin1String("pair ")) ? QStringLiteral("pair") : line;
+    QCOMPARE(lines, (QStringList{"answer CMD_GroupAddMember false", "answer CMD_GroupAddMember true",
+                                 "answer CMD_GroupChangeRole false", "answer CMD_GroupDataUpdate g1", "pair",
+                                 "answer CMD_GroupRemoveMember true"}));
 
     road.forget();
     GroupInfo first = groupRecord(QStringLiteral("g1"));

@@ -361,8 +361,12 @@ void tst_Conversation::lastMessageEvents_data()
     QTest::newRow("own newer message")
         << "b" << 200LL << Me << Partner << text << valid << false
         << true << false << 0 << "b" << int(MessageState::Sent) << 200LL;
+    // Sent in the same millisecond, it came after the last one.
     QTest::newRow("equal time, another id")
         << "b" << 100LL << Partner << Partner << text << valid << false
+        << true << true << 3 << "b" << 0 << 50LL;
+    QTest::newRow("equal time, another id, from an archive page")
+        << "b" << 100LL << Partner << Partner << text << valid << true
         << false << false << 2 << "a" << 0 << 50LL;
     QTest::newRow("older message")
         << "b" << 99LL << Partner << Partner << text << valid << false

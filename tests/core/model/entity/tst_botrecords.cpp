@@ -61,6 +61,8 @@ private slots:
     void keyboardFromJsonArray();
     void keyboardReadAgainReplacesRows();
     void startKeyboardRoundTrip();
+    void offeredKeys_data();
+    void offeredKeys();
     void keyboardFromBase64_data();
     void keyboardFromBase64();
 
@@ -214,6 +216,36 @@ void tst_BotRecords::startKeyboardRoundTrip()
     QVERIFY(keyboard.hasStartBotKey());
     QVERIFY(keyboard == CustomKeyboard::startBotKeyboard());
     QVERIFY(keyboard != twoRowKeyboard());
+}
+
+void tst_BotRecords::offeredKeys_data()
+{
+    const CustomKey blank;
+    const CustomKey help = key("/help", "Help");
+    const CustomKey more = key("/more", "More");
+    const auto keyboardOf = [](const QList<CustomKeyboard::Row> &rows) {
+        CustomKeyboard keyboard;
+        keyboard.setRows(rows);
+        return keyboard;
+    };
+    QTest::addColumn<CustomKeyboard>("stored");
+    QTest::addColumn<CustomKeyboard>("offered");
+    QTest::newRow("no rows: no keys") << CustomKeyboard() << CustomKeyboard();
+    QTest::newRow("a stopped bot's blank key: the start key")
+            << keyboardOf({{blank}}) << CustomKeyboard::startBotKeyboard();
+    QTest::newRow("an empty row: no keys") << keyboardOf({{}}) << CustomKeyboard();
+    QTest::newRow("the start key stays") << CustomKeyboard::startBotKeyboard() << CustomKeyboard::startBotKeyboard();
+    QTest::newRow("keys stay, blank keys and their rows go")
+            << keyboardOf({{help, blank}, {blank}, {more}}) << keyboardOf({{help}, {more}});
+}
+
+// What a chat offers of a bot's keyboard: never a key that would send nothing, and a bot
+// stopped or not started yet offers its start key.
+void tst_BotRecords::offeredKeys()
+{
+    QFETCH(CustomKeyboard, stored);
+    QFETCH(CustomKeyboard, offered);
+    QCOMPARE(stored.offeredKeys().toJsonArray(), offered.toJsonArray());
 }
 
 void tst_BotRecords::keyboardFromBase64_data()

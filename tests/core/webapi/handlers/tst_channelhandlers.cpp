@@ -225,9 +225,9 @@ void tst_ChannelHandlers::membershipRoad_data()
             << "members c1 1 0 20; members c1 1 20 20; ok ChannelGetMembers u1; ok ChannelGetMembers u2"
             << QStringList{"start ChannelGetMembers c1 +0", "answer members c1 +0 n20 [u1]", "start ChannelGetMembers c1 +20",
                            "answer members c1 +20 n20 [u2]"};
-    QTest::newRow("a reply without members answers nothing but lets the next page go")
+    QTest::newRow("a reply without members answers as failed and lets the next page go")
             << "members c1 1 0 20; members c1 1 20 20; ok ChannelGetMembers none"
-            << QStringList{"start ChannelGetMembers c1 +0", "start ChannelGetMembers c1 +20"};
+            << QStringList{"start ChannelGetMembers c1 +0", "answer members c1 +0 n-1 []", "start ChannelGetMembers c1 +20"};
     QTest::newRow("a failed page answers count -1 and no members, then the next goes")
             << "members c1 1 0 20; members c2 2 0 20; fail ChannelGetMembers 500"
             << QStringList{"start ChannelGetMembers c1 +0", "answer members c1 +0 n-1 []", "start ChannelGetMembers c2 +0"};

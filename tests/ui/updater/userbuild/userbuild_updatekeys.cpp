@@ -1,7 +1,7 @@
-#include "app/AppController.h"
 #include "network/ServiceEndpoints.h"
 #include "runtime/CryptoHelper.h"
 #include "support/UpdatePackageMaker.h"
+#include "updater/AppController.h"
 #include "updater/UpdateDownloader.h"
 
 #include <QCryptographicHash>

@@ -1,0 +1,349 @@
+#pragma once
+
+#include "model/command/Command.h"
+#include "model/conversation/MessageReply.h"
+#include "model/message/Message.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+#include <functional>
+
+class AvatarDownloader;
+class ChannelBulkMessageRemovedMessage;
+class ChatMessageContainer;
+class ChatMessageWidget;
+class ChatWidgetData;
+class ChatWindowTitle;
+class ConversationClearedMessage;
+class CustomScrollArea;
+class ForwardInfo;
+class LVReply;
+class MessageBoard;
+class MessageEditingWidget;
+class MessagePair;
+class QPropertyAnimation;
+class QVBoxLayout;
+class QtMaterialIconButton;
+class UploadRequest;
+
+// The history a chat window shows: the pages asked for and going in, one container per
+// calendar day on the board, the bubbles made near the view and released far from it, the
+// visibility analysis behind seen reports, views and likes, and the scroll-end button. It
+// works on the window's scroll area, board, container layout, overlay, composer, title and
+// bound data, which all outlive it; requests leave through `command` and page requests
+// through `pageWanted`. Owned by its chat window; GUI thread.
+class ChatHistory : public QObject
+{
+    Q_OBJECT
+public:
+    // The window's parts the history works on.
+    struct Parts
+    {
+        // The chat window itself: its updates, visibility and place on the screen.
+        QWidget *window = nullptr;
+        CustomScrollArea *scrollArea = nullptr;
+        MessageBoard *board = nullptr;
+        QVBoxLayout *containerLayout = nullptr;
+        QVBoxLayout *overlayLayout = nullptr;
+        MessageEditingWidget *composer = nullptr;
+        ChatWindowTitle *title = nullptr;
+        const ChatWidgetData *data = nullptr;
+    };
+    // The avatar and name of a user whose messages are shown, made on first use.
+    using SenderLookup = std::function<AvatarDownloader *(const QString &userId)>;
+
+    // The paging anchor that says the archive has nothing older.
+    static const QString kNoMoreMessages;
+    // Messages asked for per page, whatever a caller passes.
+    static constexpr int kPageSize = 20;
+    // The count passed with the newest page's request and with an older page's.
+    static constexpr int kFirstPageArgument = 15;
+    static constexpr int kPageArgument = 30;
+    // No page request within this long after the last one.
+    static constexpr int kPagingGuardMs = 50;
+    static constexpr int kVisibilityPeriodMs = 1000;
+    // An older page goes in this many messages per turn of the event loop, so no frame waits
+    // for a whole page of bubbles to be built; the newest page goes in at once.
+    static constexpr int kMessagesPerTurn = 5;
+    // Bubbles within this many screens of the view are made again as they come near...
+    static constexpr int kBuiltScreens = 2;
+    // ... and released once further than this many away.
+    static constexpr int kKeptScreens = 3;
+    // A view at the bottom that would show more than this many messages once new ones went
+    // in keeps only the newest `kKeptAtBottom`; the older come back page by page from the
+    // device's store as the user scrolls up.
+    static constexpr int kMaxShownAtBottom = 600;
+    static constexpr int kKeptAtBottom = 200;
+
+    // While one is open, the new messages of every chat window wait, and go in together when
+    // the last one closes: each window lays its board out once for all of them, and makes
+    // the bubbles only of those near its view. A window's other news makes what waits for it
+    // go in first. GUI thread.
+    class ArrivalBatch
+    {
+    public:
+        ArrivalBatch();
+        ~ArrivalBatch();
+        ArrivalBatch(const ArrivalBatch &) = delete;
+        ArrivalBatch &operator=(const ArrivalBatch &) = delete;
+    };
+
+    ChatHistory(const Parts &parts, SenderLookup senders, QObject *parent = nullptr);
+    ~ChatHistory() override;
+
+    // Days from 1 January 2014 to the local date of a send time (milliseconds); negative
+    // before it.
+    static int dayKey(qint64 sendTime);
+    static QDate localDate(qint64 sendTime);
+
+    // ---- Answers about the bound conversation ----
+    // A page goes in behind those still going in, so the pages keep their order.
+    void addMessageList(const MessageReply &reply);
+    void addMessageListResponse(const MessageReply &reply);
+    void addMessages(const MessageReply &reply);
+    void addNewMessage(const Message &message);
+    void addMessagePair(const MessagePair &pair);
+    void changeMessageState(const QString &messageId, int state);
+    void updateLikesAndViews(const LVReply &reply);
+    void setMessageForwardInfo(const ForwardInfo &detail);
+    void removeDeletedMessage(const Message &message);
+    void removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed);
+    void clearConversationHistory(const ConversationClearedMessage &cleared);
+    // Drops every shown message and the paging state; with `requestAgain` the newest page is
+    // asked for again, else only the scroll range follows the emptied board.
+    void reset(bool requestAgain);
+    // The user's name and avatar on every bubble of the user.
+    void updateSenderInfo(const QString &userId, const QString &name, const QPixmap &avatar);
+
+    // ---- Insertion and the shown messages ----
+    // Files the message into the container of its day, a new one after those of its send
+    // time, a page's before them; false for a message of another conversation or a deleted
+    // one.
+    bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage,
+                       bool fromPage = false);
+    // The day's container, made and placed in date order when missing.
+    ChatMessageContainer *containerForTime(qint64 sendTime);
+    ChatMessageContainer *containerForDay(int dayKey) const { return m_dayContainers.value(dayKey); }
+    // The day containers by day key.
+    QMap<int, ChatMessageContainer *> dayContainers() const { return m_dayContainers; }
+    // A pending bubble for a file being sent, in today's container; null when none was made.
+    ChatMessageWidget *addUploadBubble(const UploadRequest &request, const QString &caption, const Message &replied);
+    // The bubble of a shown message id (made again first when it was released), or null.
+    ChatMessageWidget *messageWidget(const QString &id) const;
+    ChatMessageContainer *containerOf(const QString &id) const { return m_idContainers.value(id); }
+    bool isMessageShown(const QString &id) const { return m_idContainers.contains(id); }
+    int shownMessageCount() const { return m_idContainers.size(); }
+    // The bubbles that hold widgets: those near the view, the selected ones and those being
+    // sent; a long history scrolled through releases the rest.
+    int liveBubbleCount() const;
+    void removeMessages(const QStringList &ids);
+    void removeMessageById(const QString &id);
+    // Whether a page answered is still going in: the rest of its messages are not shown yet.
+    bool isPageGoingIn() const { return !m_pendingPages.isEmpty(); }
+    // Puts in at once what is left of the pages going in.
+    void finishPendingPages();
+    // Puts in at once the new messages waiting for an `ArrivalBatch` to close.
+    void finishArrivals();
+
+    // ---- Paging ----
+    // Asks for the newest page when the board cannot scroll yet.
+    void initiateChatMessage();
+    // Marks the page from `fromMessageId` as asked for; false, with nothing changed, while
+    // that page is awaited already.
+    bool startPageRequest(const QString &fromMessageId);
+    QString lastFetchedMessageId() const { return m_lastFetchedMessageId; }
+    void setLastFetchedMessageId(const QString &id) { m_lastFetchedMessageId = id; }
+    void markNoMoreMessages() { m_lastFetchedMessageId = kNoMoreMessages; }
+    void clearLastFetchedMessageId();
+    bool canFetchMore() const { return m_lastFetchedMessageId != kNoMoreMessages; }
+    bool hasScrollRange() const;
+    // Asks for the next older page when the view has reached the anchor.
+    void analyzeFetchingMessages();
+    void analyzeFetchingMessagesAfterResponse(const MessageReply &reply);
+    QTimer *pagingGuard() { return &m_pagingGuard; }
+
+    // ---- The view ----
+    // Lets every day container pin its date label under the header.
+    void placeDayLabels();
+    // After the window was shown or resized: the day labels, and at the next turn the
+    // bubbles the view now reaches.
+    void followView();
+    QtMaterialIconButton *scrollEndButton() const { return m_scrollEndButton; }
+
+    // ---- Visibility, likes and views ----
+    // The bubbles in view (with `collect`, asking for the counts of posts near them) and
+    // their message ids.
+    QSet<ChatMessageWidget *> visibleBubbles(bool collect);
+    QStringList visibleMessageIds();
+    // The visibility analysis's clock in whole seconds (tests set their own; empty restores
+    // the local clock).
+    void setSecondsClock(std::function<qint64()> clock);
+    QTimer *visibilityTimer() { return &m_visibilityTimer; }
+
+signals:
+    void command(Command command, QVariant request);
+    // After a page or a new message went in.
+    void seenRequest();
+    // A page should be asked for (through the window, whose kind decides how).
+    void pageWanted(int count, const QString &fromMessageId);
+    // The archive answered the page awaited.
+    void pageAnswered();
+    void messageInserted();
+    // Every new day container is announced here, so the window can wire its bubbles'
+    // requests.
+    void dayContainerCreated(ChatMessageContainer *container);
+
+public slots:
+    void startWidgetsVisibilityAnalysis();
+    void finishLikeViewAnalysis();
+    void startDownloadsIfSettingsChanged();
+    void likeStatusChange(const QString &msgId, bool liked);
+    void vScrollChanged(int value);
+    void rangeChanged(int minimum, int maximum);
+    void scrollToEnd();
+    void scrollEndHideFinished();
+    void scrollMessageResized();
+    void scrollUp();
+    void scrollDown();
+    void replyOutLineClicked(const QString &msgID);
+
+protected:
+    // A wheel over the scroll-end button scrolls the board under it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // A new message with the one it replies to.
+    struct Arrival
+    {
+        Message message;
+        bool hasReplied = false;
+        Message replied;
+    };
+
+    void arrive(const Arrival &arrival);
+    // The new messages of one batch, in the order they came: an update of a shown message
+    // in place, the others together, made only near the view.
+    void insertArrivals(const QList<Arrival> &arrivals);
+    // Keeps room for `fresh` in a view at the bottom (see `kMaxShownAtBottom`): what goes
+    // is the oldest, of what is shown first; the paging anchor moves to the oldest kept.
+    bool trimForArrivals(QList<Arrival> &fresh);
+    // Messages not shown yet, laid out once, their senders told once a day.
+    void insertTogether(QList<Arrival> fresh);
+    // `insertMessage`; without `build`, a message whose bubble may be released goes in
+    // released.
+    bool insertAs(const Message &message, bool hasRepliedMessage, const Message &repliedMessage, bool fromPage,
+                  bool build);
+    int requestType() const;
+    QString conversationId() const;
+    bool isViewUpdating() const;
+    void createScrollEndButton();
+    void showScrollEndButton();
+    void hideScrollEndButton();
+    void reshowScrollEndButton();
+    QPoint scrollEndButtonRestPos();
+    ChatMessageContainer *createContainerForDay(int dayKey, const QDate &date);
+    void insertContainerInLayout(ChatMessageContainer *container, int dayKey);
+    void removeContainer(ChatMessageContainer *container);
+    void updateSenderOf(ChatMessageContainer *container, const Message &message, bool hasRepliedMessage,
+                        const Message &repliedMessage);
+    bool isPageInFlight(const QString &fromMessageId) const;
+    bool isLastFetchedMessageVisible();
+    bool isScrolledHigherThanLastFetchedMessage() const;
+    void forgetBubble(ChatMessageWidget *bubble);
+    // Notes where the view stands: at the bottom, or at the topmost message in view.
+    void noteViewAnchor();
+    // After the content changed: a view at the bottom follows it to the new bottom; a view in
+    // the history keeps its topmost message where it was, whatever went in or out above or
+    // below (without one, it keeps its distance from the bottom, which changed by
+    // `rangeChange`).
+    void keepViewAnchored(int rangeChange);
+    // Makes the bubbles near the view again and releases the far ones, keeping what the view
+    // shows where it is.
+    void keepBubblesNearView();
+    // While a page goes in or messages go out, each day touched is laid out once at the end
+    // (`releaseDays`) instead of once per bubble.
+    void holdDay(ChatMessageContainer *container);
+    void releaseDays();
+    void withDaysHeld(const std::function<void()> &change);
+    // Gives the board the size its content asks, then lays it out once.
+    void fitBoardToContent();
+    // One turn of the page at the head of the pending ones; all of it when asked, or when it
+    // is the newest page.
+    void insertPendingTurn(bool all);
+    void insertPageMessage(const MessageReply &reply, const QList<Message> &messages, int index);
+    void requestLikesViews(const QHash<QString, QString> &candidates);
+    void requestStoreViews(const QHash<QString, QString> &views);
+    void stayedInAnalysis(const QSet<ChatMessageWidget *> &stayed, QHash<QString, QString> &views, qint64 now);
+    void wentOutAnalysis(const QSet<ChatMessageWidget *> &wentOut, QHash<QString, QString> &views, qint64 now);
+    void cameInAnalysis(const QSet<ChatMessageWidget *> &cameIn, qint64 now);
+
+    // Pages answered and not wholly in yet, in the order they came, with the index of the
+    // next message of the first; the timer runs the next turn.
+    struct PendingPage
+    {
+        MessageReply reply;
+        int next = 0;
+        quint64 serial = 0;
+    };
+
+    QWidget *const m_window;
+    CustomScrollArea *const m_scrollArea;
+    MessageBoard *const m_board;
+    QVBoxLayout *const m_containerLayout;
+    QVBoxLayout *const m_overlayLayout;
+    MessageEditingWidget *const m_composer;
+    ChatWindowTitle *const m_title;
+    const ChatWidgetData &m_data;
+    const SenderLookup m_senders;
+    QMap<int, ChatMessageContainer *> m_dayContainers;
+    QMap<QString, ChatMessageContainer *> m_idContainers;
+    QString m_lastFetchedMessageId;
+    // The page asked for and not answered yet, and since when.
+    QString m_pageInFlightFrom;
+    QElapsedTimer m_pageInFlight;
+    QTimer m_pagingGuard;
+    int m_lastMaximum = 0;
+    // Where the view stood when last noted.
+    struct ViewAnchor
+    {
+        bool atBottom = true;
+        QString messageId;
+        // The message's top on the board.
+        int y = 0;
+    };
+    ViewAnchor m_anchor;
+    QtMaterialIconButton *m_scrollEndButton = nullptr;
+    QPropertyAnimation *m_scrollEndShow = nullptr;
+    QPropertyAnimation *m_scrollEndHide = nullptr;
+    bool m_scrollEndHiding = false;
+    bool m_resized = false;
+    QTimer m_keepTimer;
+    bool m_keepingBubbles = false;
+    QSet<ChatMessageWidget *> m_previousVisible;
+    QSet<ChatMessageWidget *> m_currentVisible;
+    QTimer m_visibilityTimer;
+    std::function<qint64()> m_secondsClock;
+    bool m_holdingDays = false;
+    QList<QPointer<ChatMessageContainer>> m_heldDays;
+    QList<PendingPage> m_pendingPages;
+    QList<Arrival> m_arrivals;
+    // The view dropped its oldest messages for new ones: a page asked for before, from
+    // another anchor, would leave a hole.
+    bool m_trimmed = false;
+    QTimer m_pageTurnTimer;
+    bool m_insertingTurn = false;
+    quint64 m_pageSerial = 0;
+};

@@ -1,0 +1,43 @@
+#include "kit/AbstractPopUp.h"
+
+#include "kit/ThemeHandler.h"
+#include "kit/UiScale.h"
+
+#include <QHideEvent>
+#include <QPainter>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+AbstractPopUp::AbstractPopUp(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void AbstractPopUp::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void AbstractPopUp::resizeEvent(QResizeEvent *event)
+{
+    event->accept();
+    emit popUpResize();
+}
+
+void AbstractPopUp::hideEvent(QHideEvent *event)
+{
+    event->accept();
+    emit popUpHide();
+}
+
+void AbstractPopUp::paintCard(int radius)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ThemeHandler::instance()->getColor(QStringLiteral("recycler_view_background_color")));
+    painter.drawRoundedRect(rect(), scale(radius), scale(radius));
+}

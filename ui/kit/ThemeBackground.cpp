@@ -1,0 +1,32 @@
+#include "kit/ThemeBackground.h"
+
+namespace {
+
+// Constant-initialised, so a provider installed by another file's static initialiser is
+// never overwritten by this one's.
+ThemeBackground::Provider s_provider = nullptr;
+
+class NoBackground final : public ThemeBackground
+{
+public:
+    void saveCurrentBackground() override {}
+    void loadLastBackground() override {}
+    void restoreAfterThemeReset() override {}
+    void activateThemeBackground() override {}
+    void setBackgroundTheme(const QImage &) override {}
+};
+
+} // namespace
+
+void ThemeBackground::setProvider(Provider provider)
+{
+    s_provider = provider;
+}
+
+ThemeBackground *ThemeBackground::current()
+{
+    if (s_provider)
+        return s_provider();
+    static NoBackground none;
+    return &none;
+}

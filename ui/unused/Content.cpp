@@ -1,0 +1,1 @@
+#include "unused/Content.h"
