@@ -144,6 +144,14 @@ void ConversationMessageController::processConversationCleared(const Message &me
 {
     if (!isControlOfType(message, MessageMinorType::ConversationCleared))
         return;
+    // The user's clears go to the user's own devices: one from anybody else, the partner of
+    // the chat included, would wipe the user's own messages too.
+    if (!message.isMine()) {
+        KLOG(Logger::Warning, QStringLiteral("ConversationMessageController::processConversationCleared | refused a "
+                                             "clear from %1: not the user's own account")
+                                  .arg(message.userId()));
+        return;
+    }
     ConversationClearedMessage cleared(message);
     if (cleared.isEmpty())
         return;
@@ -155,16 +163,6 @@ void ConversationMessageController::processConversationCleared(const Message &me
                                              "a clear from %1 dated ahead taken as of now")
                                   .arg(message.userId()));
         cleared.setClearTimestamp(now);
-    }
-    // Another account clears only its own one-to-one chat with the user, never another of
-    // the user's conversations (a group included), neither in the list nor in the stored
-    // history.
-    if (!message.isMine()) {
-        // A room vouches for the member it names; one to one, only the sender's address
-        // does, whatever author the notice's body claims.
-        const bool fromRoom = conversations() && conversations()->value(message.from()).isGroup();
-        cleared.setConversationId(fromRoom ? message.userId() : message.from());
-        cleared.setConversationType(ConversationType::User);
     }
     Conversation conversation;
     if (dataBase()->updateByClear(cleared, &conversation)) {

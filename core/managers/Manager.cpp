@@ -268,9 +268,16 @@ void Manager::setupConnections()
 
 void Manager::connectMessageTraffic()
 {
+    // Whom the messaging client lets learn that the user is online (receipts, answers to
+    // requests): the people the user talks with.
+    m_xmppManager->chatClient().setCorrespondentCheck([this](const QString &userId) {
+        return m_contactManager->isContact(userId) || m_chatManager->userWroteIn(userId)
+            || m_groupManager->isMemberOfAnyGroup(userId) || m_botManager->isListed(userId);
+    });
     connect(m_chatManager, &ChatManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(m_conversationManager, &ConversationManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(m_xmppManager, &XMPPManager::incommingMessage, this, &Manager::incommingMessage);
+    connect(m_groupManager, &GroupManager::roomRecordReleased, this, &Manager::incommingMessage);
     connect(m_xmppManager, &XMPPManager::messageSent, this, &Manager::messageSent);
     connect(m_xmppManager, &XMPPManager::messageSendFailed, this, &Manager::messageSendFailed);
     connect(m_xmppManager, &XMPPManager::composingStateChanged, this, &Manager::chatComposingStateChanged);
@@ -905,6 +912,10 @@ void Manager::incommingMessage(Message msg)
                   .arg(msg.minorType())
                   .arg(msg.majorType())
                   .arg(msg.messageId()));
+    // A room record from an occupant the group's member list does not hold waits for the
+    // server's list, and comes back here when it allows it.
+    if (m_groupManager->holdsForMemberList(msg))
+        return;
     msg.setState(MessageState::Sent);
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDomDocument>
 #include <QDomElement>
 #include <QString>
 #include <QTextDecoder>
@@ -8,35 +9,72 @@
 
 #include <memory>
 
-// Follows the bytes a chat server sends, ahead of the XMPP library, and reports each
-// top-level element of the stream once it is complete: the library swallows some of them
-// (stream-management requests and answers) before any client extension could see them.
-// Starts over with each new stream: at a new connection and after TLS by `restart`, after
-// a successful SASL exchange or the stream's end by itself. Owned by the messaging
+// Reads the bytes a chat server sends ahead of the XMPP library and decides what of them the
+// library reads: the stream's text in order, each top-level element handed on whole once it
+// is complete, and an element nested deeper than any stanza is left out. The library builds
+// a tree of every element it reads, and reads it again, by recursion: a deep enough element
+// from any account would run the thread out of stack. This reader keeps no recursion of its
+// own. Starts over with each new stream: at a new connection and after TLS by `restart`,
+// after a successful SASL exchange or the stream's end by itself. Owned by the messaging
 // connection; core thread.
 class InboundStreamTap
 {
 public:
+    // The deepest nesting a top-level element may have (the element itself is level 1) and
+    // still reach the library; the service's stanzas stay far shallower.
+    static constexpr int MaxElementDepth = 32;
+
+    // One stretch of the stream, in the order it arrived.
+    struct Piece {
+        // What the library reads of it; empty for an element left out.
+        QString text;
+        // A shallow copy (tag, namespace, attributes, no children) of the top-level element
+        // the text completes, or of the one left out; null for the text between elements
+        // (the stream's header and end, whitespace).
+        QDomElement element;
+        // The element nests deeper than `MaxElementDepth` and was left out.
+        bool withheld = false;
+    };
+
     InboundStreamTap();
     ~InboundStreamTap();
 
     // Forgets the stream so far: the next bytes open a new one.
     void restart();
-    // Reads more bytes of the stream; the top-level elements they complete, in order, as
-    // shallow copies (tag, namespace, attributes, no children). Nothing once the stream
-    // was not well-formed, until `restart`.
-    QVector<QDomElement> read(const QByteArray &bytes);
+    // Reads more bytes of the stream: the pieces they complete, in order. What is not
+    // complete yet waits for the next bytes. Nothing once the stream was not well-formed,
+    // until `restart`.
+    QVector<Piece> read(const QByteArray &bytes);
     bool failed() const { return m_failed; }
 
 private:
-    void feed(const QString &text, QVector<QDomElement> &elements);
+    void feed(const QString &text, QVector<Piece> &pieces);
+    // Reads the tokens the reader has; true when the stream ended or restarts, with the
+    // text after it still pending.
+    bool readTokens(QVector<Piece> &pieces);
+    // The reader's position: the end of the token it read last; and its index in the
+    // pending text.
+    qint64 position() const;
+    int readUpTo() const;
+    // Hands on, or drops, the text read up to the reader's position.
+    void release(QVector<Piece> &pieces, const QDomElement &element);
+    void dropRead();
+    // Lets go of the pending text handed on or dropped; done once per reading, so that a
+    // long text read in many steps is not moved at each.
+    void forgetTaken();
+    QDomElement shallowCopy();
 
     std::unique_ptr<QTextDecoder> m_decoder;
     QXmlStreamReader m_reader;
     QDomDocument m_document;
-    // Characters given to the reader since it started, before the current text.
-    qint64 m_fedBefore = 0;
+    // Text given to the reader, of which the first `m_taken` characters were handed on or
+    // dropped, and the reader's position at its first character.
+    QString m_pending;
+    int m_taken = 0;
+    qint64 m_pendingStart = 0;
     int m_depth = 0;
     QDomElement m_current;
+    // The current top-level element nests too deep: its text is dropped as it is read.
+    bool m_tooDeep = false;
     bool m_failed = false;
 };

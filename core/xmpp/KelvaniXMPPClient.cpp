@@ -1,6 +1,7 @@
 #include "xmpp/KelvaniXMPPClient.h"
 
 #include "model/control/EditMessage.h"
+#include "model/message/BotAddress.h"
 #include "platform/Logger.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
@@ -10,12 +11,12 @@
 #include "xmpp/MUCExtention.h"
 #include "xmpp/MessageExtension.h"
 #include "xmpp/PrivacyManagement.h"
+#include "xmpp/RequestGate.h"
 #include "xmpp/StreamManagementExtention.h"
 
 #include <QXmppConfiguration.h>
 #include <QXmppElement.h>
 #include <QXmppMessage.h>
-#include <QXmppMessageReceiptManager.h>
 #include <QXmppMucManager.h>
 #include <QXmppPresence.h>
 #include <QXmppUtils.h>
@@ -41,6 +42,8 @@ KelvaniXMPPClient::KelvaniXMPPClient(QObject *parent)
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &KelvaniXMPPClient::retrySend);
 
+    addExtension(new RequestGate([this](const QString &senderJid) { return talksWith(senderJid); }));
+
     m_streamManagement = new StreamManagementExtention;
     connect(this, &QXmppClient::connected, m_streamManagement, &StreamManagementExtention::connected,
             Qt::UniqueConnection);
@@ -54,12 +57,8 @@ KelvaniXMPPClient::KelvaniXMPPClient(QObject *parent)
     m_messages = new MessageExtension;
     addExtension(m_messages);
 
-    m_receiptManager = new QXmppMessageReceiptManager;
-    addExtension(m_receiptManager);
-    connect(m_receiptManager, &QXmppMessageReceiptManager::messageDelivered, this,
-            &KelvaniXMPPClient::receivedDelivery);
-
     connect(m_messages, &MessageExtension::receivedKelvaniDelivery, this, &KelvaniXMPPClient::receivedDelivery);
+    connect(m_messages, &MessageExtension::receiptRequested, this, &KelvaniXMPPClient::answerReceiptRequest);
     connect(m_messages, &MessageExtension::receivedKelvaniChangeComposingState, this,
             &KelvaniXMPPClient::composingStateChanged);
     connect(m_messages, &MessageExtension::cancelSendMessage, this, &KelvaniXMPPClient::receivedBounce);
@@ -378,6 +377,16 @@ bool KelvaniXMPPClient::isOwnEcho(const QString &senderJid)
         && m_rooms->memberAddress(senderJid, ownBareJid) == ownBareJid;
 }
 
+bool KelvaniXMPPClient::isFromAddressee(const QString &senderJid)
+{
+    // In a room every occupant shares the room's address: only the user's own occupant
+    // speaks for the message there.
+    if (m_lastSentMessage.isGroupMessage())
+        return QXmppUtils::jidToBareJid(senderJid).compare(inFlightRecipient(), Qt::CaseInsensitive) == 0
+            && m_rooms->isOwnOccupant(senderJid);
+    return QXmppUtils::jidToBareJid(senderJid).compare(inFlightRecipient(), Qt::CaseInsensitive) == 0;
+}
+
 void KelvaniXMPPClient::refuseForInFlight(const char *what, const QString &senderJid)
 {
     KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient | refused %1 of the message in flight %2 from %3")
@@ -401,7 +410,7 @@ void KelvaniXMPPClient::receivedDelivery(const QString &jid, const QString &id)
 {
     // Only the addressee can say it received the message.
     if (isInFlight(id)) {
-        if (QXmppUtils::jidToBareJid(jid).compare(inFlightRecipient(), Qt::CaseInsensitive) == 0)
+        if (isFromAddressee(jid))
             lastMessageSent();
         else
             refuseForInFlight("a receipt", jid);
@@ -422,6 +431,58 @@ void KelvaniXMPPClient::receivedBounce(const QString &messageID, const QString &
         _cancelSendMessage(messageID);
     else
         refuseForInFlight("a bounce", senderJid);
+}
+
+void KelvaniXMPPClient::setCorrespondentCheck(std::function<bool(const QString &userId)> check)
+{
+    m_correspondents = std::move(check);
+}
+
+bool KelvaniXMPPClient::isServerDomain(const QString &bareJid)
+{
+    if (bareJid.contains(QLatin1Char('@')))
+        return false;
+    for (const QString &domain : {Globals::chatDomain(), Globals::groupDomain(), BotAddress::botDomain()}) {
+        if (!domain.isEmpty() && bareJid.compare(domain, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool KelvaniXMPPClient::talksWith(const QString &senderJid)
+{
+    const QString bare = QXmppUtils::jidToBareJid(senderJid);
+    const QString ownBare = configuration().jidBare();
+    if (bare.isEmpty() || isServerDomain(bare) || bare.compare(ownBare, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString domain = QXmppUtils::jidToDomain(bare);
+    if (domain.compare(Globals::groupDomain(), Qt::CaseInsensitive) == 0) {
+        if (!roomJids().contains(bare, Qt::CaseInsensitive))
+            return false;
+        // The room itself, or an occupant the room shows to be a user the user talks with.
+        if (QXmppUtils::jidToResource(senderJid).isEmpty())
+            return true;
+        const QString member = m_rooms->memberAddress(senderJid, ownBare);
+        return !member.isEmpty()
+            && (member == ownBare || (m_correspondents && m_correspondents(QXmppUtils::jidToUser(member))));
+    }
+    const bool onOurHosts = domain.compare(Globals::chatDomain(), Qt::CaseInsensitive) == 0
+        || domain.compare(BotAddress::botDomain(), Qt::CaseInsensitive) == 0;
+    return onOurHosts && m_correspondents && m_correspondents(QXmppUtils::jidToUser(bare));
+}
+
+void KelvaniXMPPClient::answerReceiptRequest(const QString &senderJid, const QString &messageId)
+{
+    if (!talksWith(senderJid)) {
+        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient | refused a receipt for %1 from %2: not a sender the "
+                                             "user talks with")
+                                  .arg(messageId, senderJid));
+        return;
+    }
+    QXmppMessage receipt;
+    receipt.setTo(senderJid);
+    receipt.setReceiptId(messageId);
+    sendPacket(receipt);
 }
 
 void KelvaniXMPPClient::sendLastSeenRequest(const QString &userId)

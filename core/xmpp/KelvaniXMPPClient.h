@@ -11,13 +11,14 @@
 #include <QTimer>
 #include <QXmppIq.h>
 
+#include <functional>
+
 class LastSeenExtension;
 class MessageExtension;
 class MUCExtention;
 class PrivacyManagement;
 class QXmppDataForm;
 class QXmppMessage;
-class QXmppMessageReceiptManager;
 class StreamManagementExtention;
 
 // The messaging client of one account: builds its connection from a chat-server record,
@@ -68,6 +69,16 @@ public:
     void requestBlockList();
     LastSeenExtension *lastSeenExtension() const { return m_lastSeen; }
 
+    // Who the user talks with, by user id on the chat or bot host: the managers' answer
+    // (a contact, a partner the user wrote to, a bot of the user's, a member of one of the
+    // user's groups). Nobody until set.
+    void setCorrespondentCheck(std::function<bool(const QString &userId)> check);
+    // Whether a sender (its address as the server stamped it) may learn that the user is
+    // online: the server, the user's own account, one of the client's rooms and the
+    // occupants it shows to be users the check names, and those users. Only they have
+    // their requests answered and their records' receipt requests granted.
+    bool talksWith(const QString &senderJid);
+
     // Test hook: the resend interval in milliseconds instead of 10000; 0 returns to it.
     void setRetryIntervalOverride(int milliseconds) { m_retryIntervalOverrideMs = milliseconds; }
 
@@ -95,6 +106,8 @@ signals:
 public slots:
     void receivedIq(const QXmppIq &iq);
     void receivedDelivery(const QString &jid, const QString &id);
+    // Sends the receipt a record asked for, when its sender is one the user talks with.
+    void answerReceiptRequest(const QString &senderJid, const QString &messageId);
     void recievedSMEnable();
     void receivedSMAnswer(uint num);
     void sendSMPacket(const SMPacket &sm);
@@ -129,10 +142,14 @@ private:
     // A copy of the message in flight that only the user's own account or room occupant
     // can have sent.
     bool isOwnEcho(const QString &senderJid);
+    // The addressee of the message in flight: its user, or in its room the user's own
+    // occupant.
+    bool isFromAddressee(const QString &senderJid);
+    // A domain of the chat server's own (chat, group or bot host).
+    static bool isServerDomain(const QString &bareJid);
     void refuseForInFlight(const char *what, const QString &senderJid);
     bool isProto2() const;
 
-    QXmppMessageReceiptManager *m_receiptManager = nullptr;
     StreamManagementExtention *m_streamManagement = nullptr;
     MessageExtension *m_messages = nullptr;
     MUCExtention *m_rooms = nullptr;
@@ -161,4 +178,5 @@ private:
     QSet<QString> m_roomsToBeAdded;
     Message m_stanzaMessage;
     ServerInfo m_serverInfo;
+    std::function<bool(const QString &)> m_correspondents;
 };

@@ -2,6 +2,8 @@
 
 #include <QXmppUtils.h>
 
+#include <algorithm>
+
 bool MUCExtention::handleStanza(const QDomElement &element)
 {
     return QXmppMucManager::handleStanza(element);
@@ -28,4 +30,15 @@ QString MUCExtention::memberAddress(const QString &occupantJid, const QString &o
         return QXmppUtils::jidToBareJid(each->participantFullJid(occupantJid));
     }
     return QString();
+}
+
+bool MUCExtention::isOwnOccupant(const QString &occupantJid) const
+{
+    const QString room = QXmppUtils::jidToBareJid(occupantJid);
+    const QString nickname = QXmppUtils::jidToResource(occupantJid);
+    const QList<QXmppMucRoom *> known = rooms();
+    return std::any_of(known.cbegin(), known.cend(), [&](const QXmppMucRoom *each) {
+        return each->isJoined() && each->jid().compare(room, Qt::CaseInsensitive) == 0
+            && !nickname.isEmpty() && nickname == each->nickName();
+    });
 }

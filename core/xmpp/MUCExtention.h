@@ -23,4 +23,7 @@ public:
     // presence shows. Empty when the room shows none (an anonymous room, an occupant gone)
     // or is none of the client's: a nickname is its occupant's own choice and names nobody.
     QString memberAddress(const QString &occupantJid, const QString &ownBareJid) const;
+    // The client's own occupant in a room it joined: the room's address and the nickname
+    // the client joined with.
+    bool isOwnOccupant(const QString &occupantJid) const;
 };

@@ -44,8 +44,14 @@ bool MessageExtension::handleStanza(const QDomElement &element)
 
     KelvaniXMPPMessage stanza;
     if (stanza.parseElement(unwrapped, false)) {
-        if (stanza.takeRoomMember(roomMemberAddress(stanza.from())))
-            emit receivedKelvaniMessage(stanza.message(), stanza.from());
+        if (!stanza.takeRoomMember(roomMemberAddress(stanza.from())))
+            return true;
+        // Asked before the record goes on: whether its sender may have a receipt is decided
+        // by what the user had with it before this message.
+        if (unwrapped == element && stanza.isReceiptRequested() && !stanza.id().isEmpty()
+            && stanza.type() != QXmppMessage::GroupChat)
+            emit receiptRequested(stanza.from(), stanza.id());
+        emit receivedKelvaniMessage(stanza.message(), stanza.from());
         return true;
     }
     QString chatId;
@@ -60,6 +66,10 @@ bool MessageExtension::handleStanza(const QDomElement &element)
     plain.parse(element);
     if (plain.type() == QXmppMessage::Error && isBounce(element, plain)) {
         emit cancelSendMessage(plain.id(), plain.from());
+        return true;
+    }
+    if (!plain.receiptId().isEmpty()) {
+        emit receivedKelvaniDelivery(plain.from(), plain.receiptId());
         return true;
     }
     return false;

@@ -5,8 +5,10 @@
 #include <QXmppClientExtension.h>
 
 // Turns each received message stanza into one event: a `Message` record (carbon copies
-// unwrapped), a typing-state change, or the cancellation of a message the server bounced.
-// Installed after the stream-management extension; core thread.
+// unwrapped), a typing-state change, the cancellation of a message the server bounced, or a
+// delivery receipt. Answers no receipt request itself: it reports those of the records it
+// takes, and the messaging client decides. Installed after the stream-management extension;
+// core thread.
 class MessageExtension : public QXmppClientExtension
 {
     Q_OBJECT
@@ -15,8 +17,8 @@ public:
     MessageExtension() = default;
 
     // Takes "message" elements that give a record, a typing state, a bounce (error 404 or
-    // 406) or a forged carbon (dropped); others go on to the next extensions. A room's
-    // record is authored by the member the room vouches for, and dropped without one.
+    // 406), a receipt or a forged carbon (dropped); others go on to the next extensions. A
+    // room's record is authored by the member the room vouches for, and dropped without one.
     bool handleStanza(const QDomElement &element) override;
 
 signals:
@@ -26,8 +28,12 @@ signals:
     void receivedKelvaniChangeComposingState(const QString &chatId, bool composingState);
     // A bounce of the message `messageID`, from `senderJid` as the server stamped it.
     void cancelSendMessage(const QString &messageID, const QString &senderJid);
-    // Declared for the messaging client's wiring; receipts come from the library's manager.
-    void receivedKelvaniDelivery(const QString &chatId, const QString &messageId);
+    // A delivery receipt for the message `messageId`, from `senderJid` as the server stamped
+    // it.
+    void receivedKelvaniDelivery(const QString &senderJid, const QString &messageId);
+    // A one-to-one record taken (no copy of another device's) asks for a receipt; reported
+    // before the record itself.
+    void receiptRequested(const QString &senderJid, const QString &messageId);
 
 private:
     // The bare address the client's rooms vouch for behind an occupant; empty when none.

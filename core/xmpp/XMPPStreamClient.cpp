@@ -51,7 +51,6 @@ constexpr int kDefaultPort = 443;
 // The library's private slots that start the stream; the client calls them itself.
 const char kStreamConnectedSlot[] = "_q_socketConnected";
 const char kStreamEncryptedSlot[] = "_q_socketEncrypted";
-const char kStreamReadSlot[] = "_q_socketReadyRead";
 
 const QString kFeaturesElement = QStringLiteral("features");
 const QString kStreamNamespace = QStringLiteral("http://etherx.jabber.org/streams");
@@ -103,6 +102,15 @@ bool hasSlot(const QObject *object, const char *name)
 
 } // namespace
 
+// QXmpp 1.4 reads its socket itself and gives its stream's parser no other entrance; the
+// class of the library's own tests is the one friend its stream declares. Through it the
+// client hands the library the text it may read.
+class tst_QXmppStream
+{
+public:
+    static void processData(QXmppStream *stream, const QString &text) { stream->processData(text); }
+};
+
 XMPPStreamClient::XMPPStreamClient(QObject *parent)
     : QXmppClient(parent)
     , m_tap(std::make_unique<InboundStreamTap>())
@@ -132,8 +140,7 @@ bool XMPPStreamClient::installHooks()
 {
     m_stream = findChild<QXmppOutgoingClient *>(QString(), Qt::FindDirectChildrenOnly);
     m_socket = m_stream ? m_stream->socket() : nullptr;
-    if (!m_socket || !hasSlot(m_stream, kStreamConnectedSlot) || !hasSlot(m_stream, kStreamEncryptedSlot)
-        || !hasSlot(m_stream, kStreamReadSlot))
+    if (!m_socket || !hasSlot(m_stream, kStreamConnectedSlot) || !hasSlot(m_stream, kStreamEncryptedSlot))
         return false;
 
     // The stream starts only once keep-alive is on and, after a handshake, only for the
@@ -148,16 +155,13 @@ bool XMPPStreamClient::installHooks()
     connect(m_socket, &QSslSocket::encrypted, this, &XMPPStreamClient::socketEncrypted);
     connect(m_socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
             &XMPPStreamClient::socketSslErrors);
-    // Read ahead of the library, let it read, then deliver what it swallowed.
-    connect(m_socket, &QIODevice::readyRead, this, &XMPPStreamClient::tapIncoming);
-    const bool reading = QObject::connect(m_socket, SIGNAL(readyRead()), m_stream,
-                                          QByteArray("1").append(kStreamReadSlot).append("()").constData());
-    connect(m_socket, &QIODevice::readyRead, this, &XMPPStreamClient::deliverSwallowedElements);
+    // The client reads the socket and hands the library what it may read.
+    connect(m_socket, &QIODevice::readyRead, this, &XMPPStreamClient::readSocket);
     connect(m_stream, &QXmppLoggable::logMessage, this, &XMPPStreamClient::relayLog);
     connect(m_stream, &QXmppStream::disconnected, &m_acknowledgementTimer, &QTimer::stop);
 
     m_orderExtension = new StreamOrderExtension(this);
-    return reading && insertExtension(0, m_orderExtension);
+    return insertExtension(0, m_orderExtension);
 }
 
 void XMPPStreamClient::connectToServer(const QXmppConfiguration &configuration,
@@ -291,16 +295,46 @@ void XMPPStreamClient::socketSslErrors(const QList<QSslError> &errors)
     }
 }
 
-void XMPPStreamClient::tapIncoming()
+void XMPPStreamClient::readSocket()
 {
-    const QByteArray bytes = m_socket->peek(m_socket->bytesAvailable());
+    const QByteArray bytes = m_socket->readAll();
     if (bytes.isEmpty())
         return;
     // Anything from the server shows the connection is alive.
     m_acknowledgementTimer.stop();
-    const QVector<QDomElement> elements = m_tap->read(bytes);
-    for (const QDomElement &element : elements)
-        m_aheadOfLibrary.append({element, isSwallowedByLibrary(element)});
+    readFromServer(bytes);
+}
+
+void XMPPStreamClient::readFromServer(const QByteArray &bytes)
+{
+    const QVector<InboundStreamTap::Piece> pieces = m_tap->read(bytes);
+    for (const InboundStreamTap::Piece &piece : pieces) {
+        if (piece.withheld) {
+            leaveOut(piece.element);
+            continue;
+        }
+        if (!piece.element.isNull())
+            m_aheadOfLibrary.append({piece.element, isSwallowedByLibrary(piece.element)});
+        tst_QXmppStream::processData(m_stream, piece.text);
+        deliverSwallowedElements();
+    }
+    if (m_tap->failed() && m_socket->state() == QAbstractSocket::ConnectedState) {
+        // Nothing after the fault can be read: the stream ends, and a new connection starts over.
+        warning(QStringLiteral("XMPPStreamClient | the server's stream is not well-formed; closing it"));
+        m_stream->disconnectFromHost();
+    }
+}
+
+void XMPPStreamClient::leaveOut(const QDomElement &element)
+{
+    const QString sender = element.attribute(QStringLiteral("from"));
+    KLOG(Logger::Warning, QStringLiteral("XMPPStreamClient | refused a <%1> from %2: nested deeper than %3 levels")
+                              .arg(element.tagName(), sender.isEmpty() ? QStringLiteral("the server") : sender)
+                              .arg(InboundStreamTap::MaxElementDepth));
+    // Counted as read: the server's count of what it delivered goes on, so that it neither
+    // closes the stream over a count too low nor keeps the stanza to deliver it again.
+    if (isStanza(element.tagName()))
+        increaseInboundStanzaCount();
 }
 
 void XMPPStreamClient::deliverSwallowedElements()

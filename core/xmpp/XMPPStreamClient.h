@@ -16,11 +16,13 @@ class StreamOrderExtension;
 
 // The XMPP library's client with the chat connection's own behaviour: TCP keep-alive on
 // every connection, only the pinned chat-server certificate trusted, the stream started
-// once per handshake, stanza counters for stream management, stream-management packets
-// written raw with an acknowledgement time-out, and a log that never carries the SASL
-// exchange. Built from the library's public signals and its stream's socket, and checked
-// by a self-test at construction: a client whose hooks failed never connects. Installs
-// none of the library's default extensions. Core thread.
+// once per handshake, the server's stream read by the client and handed to the library
+// without any element nested too deep, stanza counters for stream management,
+// stream-management packets written raw with an acknowledgement time-out, and a log that
+// never carries the SASL exchange. Built from the library's public signals, its stream's
+// socket and the parser entrance it opens to its own tests, and checked by a self-test at
+// construction: a client whose hooks failed never connects. Installs none of the library's
+// default extensions. Core thread.
 class XMPPStreamClient : public QXmppClient
 {
     Q_OBJECT
@@ -67,6 +69,13 @@ public:
     // The stream's socket, for inspection.
     QSslSocket *streamSocket() const { return m_socket; }
 
+    // Takes bytes of the server's stream as the socket delivers them: the one road of
+    // everything the server sends to the library and the extensions (public for the tests
+    // and the fuzz target, which have no server). A top-level element nested deeper than
+    // `InboundStreamTap::MaxElementDepth` is dropped with a warning naming its sender and
+    // counted as a received stanza; a stream that is not well-formed is closed.
+    void readFromServer(const QByteArray &bytes);
+
     // Test hook: the acknowledgement time-out in milliseconds instead of the
     // configuration's keep-alive time-out; 0 returns to the configuration.
     void setAcknowledgementTimeoutOverride(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
@@ -84,7 +93,8 @@ private:
     void socketConnected();
     void socketEncrypted();
     void socketSslErrors(const QList<QSslError> &errors);
-    void tapIncoming();
+    void readSocket();
+    void leaveOut(const QDomElement &element);
     void deliverSwallowedElements();
     void elementReachedExtensions(const QDomElement &element);
     void acknowledgementTimedOut();

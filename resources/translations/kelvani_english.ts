@@ -2442,4 +2442,59 @@
         <translation>The channel's details were edited</translation>
     </message>
 </context>
+<context>
+    <name>GroupNoticeText</name>
+    <message>
+        <source>_noticeLeft</source>
+        <translation>%1 left the group</translation>
+    </message>
+    <message>
+        <source>_noticeJoinedByLink</source>
+        <translation>%1 joined the group by its link</translation>
+    </message>
+    <message>
+        <source>_noticeJoined</source>
+        <translation>%1 joined the group</translation>
+    </message>
+    <message>
+        <source>_noticeAdded</source>
+        <translation>%1 added %2</translation>
+    </message>
+    <message>
+        <source>_noticeRemoved</source>
+        <translation>%1 removed %2</translation>
+    </message>
+    <message>
+        <source>_noticeMadeAdministrator</source>
+        <translation>%1 made %2 an administrator</translation>
+    </message>
+    <message>
+        <source>_noticeMadeMember</source>
+        <translation>%1 made %2 a member</translation>
+    </message>
+    <message>
+        <source>_noticeEdited</source>
+        <translation>%1 changed the group's details</translation>
+    </message>
+    <message>
+        <source>_noticeCreated</source>
+        <translation>%1 created the group</translation>
+    </message>
+    <message>
+        <source>_noticeYou</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>_noticeYouObject</source>
+        <translation>you</translation>
+    </message>
+    <message>
+        <source>_noticeMember</source>
+        <translation>A member</translation>
+    </message>
+    <message>
+        <source>_noticeMemberObject</source>
+        <translation>a member</translation>
+    </message>
+</context>
 </TS>

@@ -2442,4 +2442,59 @@
         <translation>اطلاعات کانال ویرایش شد</translation>
     </message>
 </context>
+<context>
+    <name>GroupNoticeText</name>
+    <message>
+        <source>_noticeLeft</source>
+        <translation>خروج %1 از گروه</translation>
+    </message>
+    <message>
+        <source>_noticeJoinedByLink</source>
+        <translation>پیوستن %1 به گروه با پیوند گروه</translation>
+    </message>
+    <message>
+        <source>_noticeJoined</source>
+        <translation>پیوستن %1 به گروه</translation>
+    </message>
+    <message>
+        <source>_noticeAdded</source>
+        <translation>افزوده شدن %2 به گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeRemoved</source>
+        <translation>برداشته شدن %2 از گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeMadeAdministrator</source>
+        <translation>مدیر شدن %2 به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeMadeMember</source>
+        <translation>عضو شدن %2 به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeEdited</source>
+        <translation>تغییر مشخصات گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeCreated</source>
+        <translation>ساخته شدن گروه به دست %1</translation>
+    </message>
+    <message>
+        <source>_noticeYou</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_noticeYouObject</source>
+        <translation>شما</translation>
+    </message>
+    <message>
+        <source>_noticeMember</source>
+        <translation>یک عضو</translation>
+    </message>
+    <message>
+        <source>_noticeMemberObject</source>
+        <translation>یک عضو</translation>
+    </message>
+</context>
 </TS>

@@ -18,26 +18,34 @@ const QString kChannelList = QStringLiteral("channelIds");
 
 } // namespace
 
-QString groupMembersText(const MemberRoles &roles)
+QJsonArray groupMembers(const MemberRoles &roles, const MemberNames &names)
 {
     QJsonArray members;
     for (const auto &role : roles) {
+        QJsonObject profile{{QStringLiteral("MemberID"), role.first}};
+        if (names.contains(role.first))
+            profile.insert(QStringLiteral("Nickname"), names.value(role.first));
         members.append(QJsonObject{{QStringLiteral("AddedByMe"), 0},
                                    {QStringLiteral("LastActivity"), 0},
-                                   {QStringLiteral("Profile"), QJsonObject{{QStringLiteral("MemberID"), role.first}}},
+                                   {QStringLiteral("Profile"), profile},
                                    {QStringLiteral("Role"), groupRoleToString(role.second)},
                                    {QStringLiteral("Username"), role.first}});
     }
-    return jsonValueToCompactString(members);
+    return members;
 }
 
-void seedGroup(const GroupInfo &group, const MemberRoles &roles)
+QString groupMembersText(const MemberRoles &roles, const MemberNames &names)
+{
+    return jsonValueToCompactString(groupMembers(roles, names));
+}
+
+void seedGroup(const GroupInfo &group, const MemberRoles &roles, const MemberNames &names)
 {
     DataBase store;
     store.setDBName(kGroupStore, true);
     store.putString(kGroupList, group.groupJID());
     store.putString(group.groupJID(), jsonValueToCompactString(group.toDBJson()));
-    store.putString(kMembersPrefix + group.groupJID(), groupMembersText(roles));
+    store.putString(kMembersPrefix + group.groupJID(), groupMembersText(roles, names));
     store.close();
 }
 

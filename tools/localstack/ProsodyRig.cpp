@@ -50,12 +50,13 @@ component_ports = { }
 http_ports = { }
 https_ports = { }
 plugin_paths = { "/usr/lib/prosody/modules", "@DIR@/plugins" }
-modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "carbons", "smacks", "lastactivity", "privacy_lists"@RECORDMODULE@ }
+modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "carbons", "smacks", "lastactivity", "privacy_lists"@OFFLINE@@RECORDMODULE@ }
 @RECORDOPTION@
 modules_disabled = { "s2s" }
 authentication = "internal_plain"
 storage = "internal"
 c2s_require_encryption = true
+c2s_stanza_size_limit = @STANZALIMIT@
 allow_registration = false
 VirtualHost "@HOST@"
   ssl = { key = "@DIR@/certs/server.key", certificate = "@DIR@/certs/server.crt" }
@@ -290,7 +291,9 @@ bool ProsodyRig::writeConfiguration()
         .replace(QStringLiteral("@MUCHOST@"), kRoomHost)
         .replace(QStringLiteral("@BOTHOST@"), m_botHost)
         .replace(QStringLiteral("@PORT@"), QString::number(m_starttlsPort))
-        .replace(QStringLiteral("@TLSPORT@"), QString::number(m_directTlsPort));
+        .replace(QStringLiteral("@TLSPORT@"), QString::number(m_directTlsPort))
+        .replace(QStringLiteral("@STANZALIMIT@"), QString::number(m_stanzaSizeLimit))
+        .replace(QStringLiteral("@OFFLINE@"), m_offlineStorage ? QStringLiteral(", \"offline\"") : QString());
     QFile file(m_folder + QLatin1Char('/') + kConfigName);
     if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0)
         return fail(QStringLiteral("cannot write the configuration"));

@@ -57,6 +57,15 @@ public:
     void stop();
     bool isRunning() const;
 
+    // The largest stanza the server takes from a signed-in client, in bytes: prosody's own
+    // default (256 KiB) unless set before the configuration is written, as a server with a
+    // larger limit has it.
+    void setStanzaSizeLimit(int bytes) { m_stanzaSizeLimit = bytes; }
+    // Whether the server keeps the messages for an account that is away, and the ones its
+    // last connection did not acknowledge, to hand them over at its next connection; off
+    // unless set before the configuration is written.
+    void setOfflineStorage(bool keeps) { m_offlineStorage = keeps; }
+
     // Makes an account (or sets its password) in the server's storage, on the chat host
     // unless `host` names another of the server's hosts (`botHost`); also while it runs.
     bool addAccount(const QString &user, const QString &password, const QString &host = QString());
@@ -122,4 +131,6 @@ private:
     QProcess m_server;
     QString m_error;
     bool m_configured = false;
+    int m_stanzaSizeLimit = 256 * 1024;
+    bool m_offlineStorage = false;
 };

@@ -195,6 +195,11 @@ int main(int argc, char *argv[])
         names.chatHost = chatServer.value(QStringLiteral("Hostname")).toString();
         names.groupHost = chatServer.value(QStringLiteral("GroupHostname")).toString();
         names.botHost = stack.value(LocalStackFile::kBotHost).toString();
+        // The members' profiles in the group carry the names the accounts go by.
+        for (const QJsonValue &account : accounts) {
+            groups.setNickname(account.toObject().value(LocalStackFile::kUsername).toString(),
+                               account.toObject().value(LocalStackFile::kNickname).toString());
+        }
         QString missing;
         const QDate firstDay = QDate::fromString(stack.value(LocalStackFile::kDemoDay).toString(), Qt::ISODate);
         if (!LocalStackDemo::serve(services, names, firstDay, &missing)) {

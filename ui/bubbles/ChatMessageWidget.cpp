@@ -1,10 +1,10 @@
 #include "bubbles/ChatMessageWidget.h"
 
 #include "bubbles/CallMessageText.h"
-#include "bubbles/NoticeText.h"
 #include "bubbles/FileLocationOpener.h"
 #include "bubbles/ForwardedFromWidget.h"
 #include "bubbles/MessageLinks.h"
+#include "bubbles/NoticeText.h"
 #include "bubbles/OtherFileWidget.h"
 #include "bubbles/PTTWidget.h"
 #include "bubbles/PollWidget.h"

@@ -1,5 +1,6 @@
 #include "bubbles/MessageUtility.h"
 
+#include "bubbles/GroupNoticeText.h"
 #include "files/FileNamingPattern.h"
 #include "model/message/FileMessage.h"
 #include "model/message/Message.h"
@@ -49,6 +50,9 @@ QString wordFor(const KindWord (&table)[N], int type)
 
 QString MessageUtility::getMessageSummary(const Message &message)
 {
+    const QString notice = groupNoticeText(message);
+    if (!notice.isEmpty())
+        return notice;
     return kindText(message) + QLatin1Char(' ') + message.messageBody().simplified();
 }
 

@@ -1,5 +1,7 @@
 #include "bubbles/NoticeText.h"
 
+#include "bubbles/GroupNoticeText.h"
+
 #include "model/message/Message.h"
 #include "model/message/MessageMinorType.h"
 
@@ -24,6 +26,9 @@ const QHash<int, const char *> &ownWords()
 
 QString noticeText(const Message &message)
 {
+    const QString groupNotice = groupNoticeText(message);
+    if (!groupNotice.isEmpty())
+        return groupNotice;
     if (const char *key = ownWords().value(message.minorType(), nullptr))
         return QCoreApplication::translate(kContext, key);
     return message.botText().trimmed();

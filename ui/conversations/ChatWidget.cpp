@@ -1,5 +1,6 @@
 #include "conversations/ChatWidget.h"
 
+#include "bubbles/GroupNoticeText.h"
 #include "bubbles/NoticeText.h"
 #include "conversations/UnreadCountWidget.h"
 #include "kit/AddDotsToText.h"
@@ -760,9 +761,11 @@ void ChatWidget::setLastMessageContent(const Message &message)
     case MessageMinorType::ChannelChangeMetadata:
         setLastText(noticeText(message));
         break;
-    default:
-        setLastText(message.botText().simplified());
+    default: {
+        const QString notice = groupNoticeText(message);
+        setLastText(notice.isEmpty() ? message.botText().simplified() : notice);
         break;
+    }
     }
 }
 

@@ -22,6 +22,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDatabaseName = QStringLiteral("chatManagerDB");
@@ -31,6 +33,8 @@ const QString kOldConversationIdsKey = QStringLiteral("_conversationIds");
 const QString kOldConversationPrefix = QStringLiteral("_conversation_");
 const QString kOldListRequestTimeKey = QStringLiteral("conversationListRequestTime");
 const QChar kOldIdSeparator = QLatin1Char(',');
+// Messages read at a time while looking for one of the user's own in a chat.
+constexpr int kOwnMessageScanPage = 200;
 
 void debug(const QString &text)
 {
@@ -106,6 +110,23 @@ bool ChatManager::isRecipient(const QString &chatId) const
     return recipients().contains(chatId);
 }
 
+bool ChatManager::userWroteIn(const QString &chatId)
+{
+    const auto known = userWrote.constFind(chatId);
+    if (known != userWrote.constEnd())
+        return known.value();
+    bool wrote = false;
+    Chat *target = isRecipient(chatId) ? chat(chatId) : nullptr;
+    for (int start = 0; target && !wrote; start += kOwnMessageScanPage) {
+        const QList<Message> page = target->newestMessages(start, kOwnMessageScanPage);
+        if (page.isEmpty())
+            break;
+        wrote = std::any_of(page.cbegin(), page.cend(), [](const Message &message) { return message.isMine(); });
+    }
+    userWrote.insert(chatId, wrote);
+    return wrote;
+}
+
 bool ChatManager::saveRecipients(const QStringList &list)
 {
     const QByteArray text = QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Indented);
@@ -156,6 +177,7 @@ void ChatManager::deleteChat(const QString &chatId)
 {
     if (isRecipient(chatId))
         removeRecipient(chatId);
+    userWrote.remove(chatId);
     if (Chat *removed = chats.take(chatId)) {
         removed->remove();
         delete removed;
@@ -189,6 +211,7 @@ void ChatManager::conversationRemoved(QString conversationId)
 
 bool ChatManager::removeSimpleChat(const QString &chatId)
 {
+    userWrote.remove(chatId);
     Chat *removed = chats.take(chatId);
     if (!removed)
         return false;
@@ -203,6 +226,8 @@ bool ChatManager::addMessage(const Message &message, bool overwrite)
 {
     if (message.majorType() != MessageMajorType::SimpleChat)
         return false;
+    if (message.isMine() && userWrote.contains(message.from()))
+        userWrote.insert(message.from(), true);
     Chat *target = chat(message.from());
     if (!target)
         return addNewRecipient(message);
@@ -808,6 +833,7 @@ void ChatManager::removeAllDbs()
     }
     qDeleteAll(chats);
     chats.clear();
+    userWrote.clear();
     StoredManager::removeAllDbs();
     debug(QStringLiteral("ChatManager::removeAllDbs | chat DB removed"));
 }

@@ -45,6 +45,9 @@ public:
     // The stored recipients, in the order they were added; empty when none can be read.
     QStringList recipients() const;
     bool isRecipient(const QString &chatId) const;
+    // Whether the user wrote in the one-to-one chat: a partner the user talks with, not only
+    // an account that wrote first. Read from the chat's store once, then kept as it changes.
+    bool userWroteIn(const QString &chatId);
     // Stores a one-to-one message: a new partner becomes a recipient; a stored message is
     // written again only with `overwrite`. False for other messages and failed writes.
     bool addMessage(const Message &message, bool overwrite);
@@ -178,6 +181,8 @@ private:
     MessageRequest currentRequest;
     QList<MessageRequest> requestQueue;
     QSet<QString> openedChats;
+    // The chats looked at by `userWroteIn`, and whether the user wrote in each.
+    QHash<QString, bool> userWrote;
     GeneralApiHandler generalApiHandler;
     ChatApiHandler *chatApiHandler = nullptr;
     QTimer pageRequestTimer;

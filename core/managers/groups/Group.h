@@ -34,6 +34,9 @@ public:
     bool fromJson(const QJsonObject &json) { return m_info.fromJson(json); }
 
     QHash<QString, GroupMember> members() const { return m_members; }
+    bool hasMember(const QString &userName) const { return m_members.contains(userName); }
+    // The name the member list shows for the member; empty for none.
+    QString memberName(const QString &userName) const { return m_members.value(userName).profile().nickname(); }
     void setMembers(const QHash<QString, GroupMember> &members) { m_members = members; }
     // Takes "Members" when it is an array; otherwise the table stays.
     void readMembers(const QJsonObject &object);

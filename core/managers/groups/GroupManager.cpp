@@ -8,6 +8,7 @@
 #include "model/conversation/MessageReply.h"
 #include "model/entity/MemberRole.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "platform/Logger.h"
@@ -20,8 +21,11 @@
 #include "webapi/ApiResultCode.h"
 #include "webapi/ApiTrace.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +52,19 @@ bool isStoredGroupMessage(const Message &message)
         return true;
     return message.majorType() == MessageMajorType::ControlMessage
         && inMinorRange(message, MessageMinorType::GroupLeave, MessageMinorType::GroupCreated);
+}
+
+// The notices of who joined, left or was removed, of roles, the group's data and its
+// creation: kept in the group's history.
+bool isMembershipNotice(const Message &message)
+{
+    return message.majorType() == MessageMajorType::ControlMessage
+        && inMinorRange(message, MessageMinorType::GroupLeave, MessageMinorType::GroupCreated);
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
 // The control messages this manager acts on.
@@ -224,6 +241,12 @@ void GroupManager::addGroupToTable(const GroupInfo &info)
     connect(added, &ChatOwner::messageEdited, this, &GroupManager::messageEdited);
 }
 
+bool GroupManager::isMemberOfAnyGroup(const QString &userName) const
+{
+    return std::any_of(m_groups.cbegin(), m_groups.cend(),
+                       [&userName](const Group *known) { return !known->removed() && known->hasMember(userName); });
+}
+
 bool GroupManager::findGroupInfo(const QString &jid, GroupInfo *out) const
 {
     const Group *known = group(jid);
@@ -326,6 +349,7 @@ void GroupManager::restoreGroup(const QString &jid)
 
 void GroupManager::removeGroup(const QString &jid, bool leaveRoom)
 {
+    m_held.forget(jid);
     if (!removeFromPrivateGroups(jid))
         return;
     database().removeKey(jid);
@@ -356,6 +380,8 @@ void GroupManager::forgetPending()
     m_pendingInvitation.clear();
     m_membershipClaims.clear();
     m_removalClaims.clear();
+    m_held.clear();
+    m_confirmedNotices.clear();
 }
 
 void GroupManager::removeAllDbs()
@@ -453,7 +479,7 @@ void GroupManager::processCommand(Command command, QVariant inputs)
         m_handler.startGroupData(jid);
         break;
     case CMD_GroupMembersInfo:
-        m_handler.startGroupMembersInfo(jid);
+        askMemberList(jid);
         break;
     case CMD_GroupOpenProfile:
         requestGroupProfile(jid);
@@ -751,6 +777,55 @@ void GroupManager::apiGroupMembersInfoReceived(QString id, QHash<QString, GroupM
     known->setMembers(members);
     writeGroupMembers(id, known->membersToJson());
     emit groupMembersInfoUpdate(known->groupInfoMembers());
+    releaseHeld(id);
+}
+
+bool GroupManager::holdsForMemberList(const Message &message)
+{
+    // The reader marks every record a room sent.
+    if (!message.isGroupControlMessage() || message.isMine())
+        return false;
+    const QString jid = message.from();
+    const Group *known = group(jid);
+    const QString author = message.userId();
+    if (!known || known->hasMember(author))
+        return false;
+    if (m_held.isRefusedAuthor(jid, author, nowMs())) {
+        warn(QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: not in the server's member list")
+                 .arg(message.minorTypeName(), message.messageId(), author, jid));
+        return true;
+    }
+    if (!m_held.hold(jid, {message, HeldRoomRecords::Awaits::AuthorIn, author})) {
+        warn(QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: too many records wait for the member "
+                            "list")
+                 .arg(message.minorTypeName(), message.messageId(), author, jid));
+        return true;
+    }
+    askMemberList(jid);
+    return true;
+}
+
+void GroupManager::releaseHeld(const QString &jid)
+{
+    const QList<HeldRoomRecords::Record> held = m_held.take(jid);
+    for (const HeldRoomRecords::Record &record : held) {
+        const Group *known = group(jid);
+        if (!HeldRoomRecords::isConfirmed(record, known && known->hasMember(record.member))) {
+            warn(QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: the server's member list does not "
+                                "show it")
+                     .arg(record.message.minorTypeName(), record.message.messageId(), record.message.userId(), jid));
+            if (record.awaits == HeldRoomRecords::Awaits::AuthorIn)
+                m_held.refuseAuthor(jid, record.member, nowMs());
+            continue;
+        }
+        const QString id = record.message.messageId();
+        const bool notice = record.awaits != HeldRoomRecords::Awaits::AuthorIn;
+        if (notice)
+            m_confirmedNotices.insert(id);
+        emit roomRecordReleased(record.message);
+        if (notice)
+            m_confirmedNotices.remove(id);
+    }
 }
 
 // ---- Messages ----
@@ -949,6 +1024,7 @@ void GroupManager::startArchive(const MessageRequest &request)
 
 void GroupManager::apiGroupArchiveReceived(ArchiveCallResult acr)
 {
+    acr.setMessages(shownHistory(acr.messages()));
     if (!acr.isEmpty()) {
         addArchiveMessages(acr);
         emit receivedArchiveMessages(acr.messages());
@@ -956,6 +1032,24 @@ void GroupManager::apiGroupArchiveReceived(ArchiveCallResult acr)
     // An empty page read from the server is an answer too (a group without history), and
     // ends the window's loading; a failed or unreadable one is not.
     proceedToMessageRequests(acr.chatId(), acr, acr.successful() || !acr.isEmpty());
+}
+
+QList<Message> GroupManager::shownHistory(const QList<Message> &messages) const
+{
+    QList<Message> shown;
+    for (const Message &message : messages) {
+        if (!isMembershipNotice(message)) {
+            shown << message;
+            continue;
+        }
+        const NoticeCheck check = checkMembershipNotice(message, true);
+        if (check.verdict == NoticeCheck::Take)
+            shown << noticeAsShown(message);
+        else
+            warn(QStringLiteral("GroupManager: %1 %2 from %3 of group %4's history left out: %5")
+                     .arg(message.minorTypeName(), message.messageId(), message.userId(), message.from(), check.reason));
+    }
+    return shown;
 }
 
 void GroupManager::addArchiveMessages(const ArchiveCallResult &acr)
@@ -1007,11 +1101,38 @@ Message GroupManager::processControlMessage(const Message &message)
         return Message();
     if (message.minorType() == MessageMinorType::MessageDeleted)
         return processMessageDeleted(message);
-    if (addGroupMessage(message))
-        emitMessagePair(message);
+    const Message notice = isMembershipNotice(message) ? noticeAsShown(message) : message;
+    if (addGroupMessage(notice))
+        emitMessagePair(notice);
     changeGroupDataOnControlMessage(message);
     // A notice the group's history keeps is the one the list may show.
-    return isStoredGroupMessage(message) ? message : Message();
+    return isStoredGroupMessage(notice) ? notice : Message();
+}
+
+Message GroupManager::noticeAsShown(const Message &message) const
+{
+    const QJsonObject record = message.jsonObject();
+    GroupRemoveMessage named;
+    named.setSecondaryUserId(record);
+    named.setRemovedUserId(record);
+    GroupJoinMessage joined;
+    joined.setAddedBy(record);
+    GroupChangeRoleMessage changed;
+    changed.setChangeUserId(record);
+    const Group *known = group(message.from());
+    // Names taken when the notice first came (before the list it waited for) stay.
+    QJsonObject names = message.jsonObject().value(MessageKeys::kLocalMemberNames).toObject();
+    for (const QString &id : {message.userId(), named.secondaryUserId(), named.removedUserId(), joined.addedBy(),
+                              changed.changeUserId()}) {
+        const QString name = known && !id.isEmpty() ? known->memberName(id) : QString();
+        if (!name.isEmpty() && !names.contains(id))
+            names.insert(id, name);
+    }
+    Message shown = message;
+    // Whatever its sender wrote there: the text is drawn from the fields alone.
+    shown.setMessageBody(QString());
+    shown.insertJsonValue(MessageKeys::kLocalMemberNames, names);
+    return shown;
 }
 
 bool GroupManager::speaksForGroup(const Message &message, const QString &jid)
@@ -1026,24 +1147,72 @@ bool GroupManager::isModerator(const QString &jid, const QString &userName) cons
     return role == MemberRole::Owner || role == MemberRole::Admin;
 }
 
-bool GroupManager::acceptsNotice(const Message &message)
+GroupManager::NoticeCheck GroupManager::checkMembershipNotice(const Message &message, bool fromHistory) const
 {
     using namespace MessageMinorType;
-    const int minor = message.minorType();
-    if (minor != GroupRemove && minor != GroupChangeRole)
-        return true;
+    using Awaits = HeldRoomRecords::Awaits;
     const QJsonObject record = message.jsonObject();
     GroupRemoveMessage fields;
     fields.setJid(record);
-    fields.setRemovedUserId(record);
+    fields.setSecondaryUserId(record);
     const QString jid = fields.jid();
-    // Only the group's owner and administrators remove members and change roles; the
-    // room vouches for who sent it, the member table for what that member may do.
-    if (!speaksForGroup(message, jid) || isModerator(jid, message.userId()))
+    const QString author = message.userId();
+    const QString member = fields.secondaryUserId();
+    // The user's own word, and a notice the server's list confirmed, stand.
+    if (message.isMine() || m_confirmedNotices.contains(message.messageId()))
+        return {};
+    // Only the room of the group it is about (or that group's history) speaks for it.
+    if ((!fromHistory && !speaksForGroup(message, jid)) || message.from() != jid)
+        return {NoticeCheck::Refuse, Awaits::MemberIn, QString(), QStringLiteral("not from the group's room")};
+    // A group not in the table keeps nothing, and only the server's record makes its
+    // notices true.
+    if (!containsGroup(jid))
+        return {};
+    const bool moderator = isModerator(jid, author);
+    switch (message.minorType()) {
+    case GroupLeave:
+        if (author == member)
+            return {};
+        if (member == Globals::userName())
+            return {NoticeCheck::Refuse, Awaits::MemberOut, QString(), QStringLiteral("names the user")};
+        return {NoticeCheck::Confirm, Awaits::MemberOut, member, QStringLiteral("not from the member who left")};
+    case GroupJoin:
+    case GroupJoinByLink:
+        if (author == member || (message.minorType() == GroupJoin && (moderator || group(jid)->hasMember(member))))
+            return {};
+        if (member == Globals::userName())
+            return {NoticeCheck::AskServer, Awaits::MemberIn, QString(), QStringLiteral("names the user")};
+        return {NoticeCheck::Confirm, Awaits::MemberIn, member, QStringLiteral("not from the member who joined")};
+    default:
+        if (moderator)
+            return {};
+        return {NoticeCheck::Refuse, Awaits::MemberIn, QString(), QStringLiteral("no owner or administrator")};
+    }
+}
+
+bool GroupManager::acceptsNotice(const Message &message)
+{
+    if (!isMembershipNotice(message))
         return true;
-    warn(QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: no owner or administrator")
-             .arg(message.minorTypeName(), message.messageId(), message.userId(), jid));
-    if (minor == GroupRemove && fields.removedUserId() == Globals::userName())
+    const NoticeCheck check = checkMembershipNotice(message, false);
+    if (check.verdict == NoticeCheck::Take)
+        return true;
+    GroupRemoveMessage fields;
+    fields.setJid(message.jsonObject());
+    fields.setRemovedUserId(message.jsonObject());
+    const QString jid = fields.jid();
+    if (check.verdict == NoticeCheck::Confirm && m_held.hold(jid, {noticeAsShown(message), check.awaits, check.member})) {
+        warn(QStringLiteral("GroupManager: %1 %2 from %3 in group %4 waits for the server's member list: %5")
+                 .arg(message.minorTypeName(), message.messageId(), message.userId(), jid, check.reason));
+        askMemberList(jid);
+        return false;
+    }
+    warn(QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: %5")
+             .arg(message.minorTypeName(), message.messageId(), message.userId(), jid, check.reason));
+    // The user's own membership is the server's to say: its record of the group decides.
+    if (check.verdict == NoticeCheck::AskServer)
+        confirmMembership(jid);
+    else if (message.minorType() == MessageMinorType::GroupRemove && fields.removedUserId() == Globals::userName())
         confirmRemoval(jid);
     return false;
 }
@@ -1073,9 +1242,17 @@ void GroupManager::processSentControlMessage(const Message &message)
         processEditMessage(message);
 }
 
+void GroupManager::askMemberList(const QString &jid)
+{
+    // The answer may hold a member the last one did not: an author refused by that one is
+    // heard again.
+    m_held.forgetRefusals(jid);
+    m_handler.startGroupMembersInfo(jid);
+}
+
 void GroupManager::startMembersAndData(const QString &jid)
 {
-    m_handler.startGroupMembersInfo(jid);
+    askMemberList(jid);
     m_handler.startGroupData(jid);
 }
 
@@ -1153,7 +1330,7 @@ void GroupManager::changeGroupDataOnControlMessage(const Message &message)
     case GroupChangeRole: {
         GroupChangeRoleMessage changed;
         changed.setChangeUserId(record);
-        m_handler.startGroupMembersInfo(jid);
+        askMemberList(jid);
         if (changed.changeUserId() == user)
             m_handler.startGroupData(jid);
         break;

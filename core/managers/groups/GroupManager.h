@@ -2,6 +2,7 @@
 
 #include "managers/MessageRequestQueue.h"
 #include "managers/StoredManager.h"
+#include "managers/groups/HeldRoomRecords.h"
 #include "model/control/ConversationClearedMessage.h"
 #include "model/control/DraftMessage.h"
 #include "model/conversation/Conversation.h"
@@ -48,6 +49,8 @@ public:
     // False when the group is not in the table; else its record goes to `out`.
     bool findGroupInfo(const QString &jid, GroupInfo *out) const;
     QHash<QString, GroupInfo> conversationGroupInfos() const;
+    // Whether the stored member list of a group the user is in holds `userName`.
+    bool isMemberOfAnyGroup(const QString &userName) const;
     // Hands every group of the table, removed ones included, to the messaging client.
     void joinXmppRooms();
     void startUserList();
@@ -81,12 +84,23 @@ public:
     // The ids whose state changed.
     QStringList changeMessageState(const QString &groupId, const QString &messageId, int state);
 
+    // A record of a group's room whose author the group's stored member list does not hold
+    // waits for the server's list ("Group Members Info"), which is asked for: true when it
+    // is held (or refused: its author was not in the server's list a moment ago, or too many
+    // wait already), false when it goes on. The user's own records, and records of groups
+    // not in the table, go on. A held record whose author the server's list holds comes
+    // back through `roomRecordReleased`.
+    bool holdsForMemberList(const Message &message);
+
     // ---- Control messages ----
     // A received group notice, believed only from the group's own room (an invitation
-    // only once the server's record confirms it), and a removal or role change only from
-    // the group's owner or an administrator. Returns what the conversation list may follow:
-    // a notice the group's history keeps, a deletion as it was applied here; an empty
-    // record for anything refused or else.
+    // only once the server's record confirms it). A membership notice is taken from the
+    // member it concerns (a leave, a join by link, a join), from the group's owner or an
+    // administrator (a join, a removal, a role change, the group's data, its creation), or
+    // once the server's member list confirms it; its text is drawn from its fields and the
+    // member list, never from its body. Returns what the conversation list may follow: a
+    // notice the group's history keeps, a deletion as it was applied here; an empty record
+    // for anything refused, held or else.
     Message processControlMessage(const Message &message);
     void processSentControlMessage(const Message &message);
 
@@ -109,6 +123,8 @@ signals:
     void selectConversation(QString id);
     void openGroupProfile(GroupInfo info);
     void setConversationUnreadCountTo1(QString id);
+    // A held room record the server's member list now allows: to be taken again.
+    void roomRecordReleased(Message msg);
 
 public slots:
     void startLoading() override;
@@ -192,14 +208,38 @@ private:
     Message processMessageDeleted(const Message &message);
 
     // Control messages.
-    // Whether a received notice may be kept and acted on; a removal of the user by a
-    // member who may not remove asks the server instead.
+    // What may be done with a membership notice (group leave to group created): taken,
+    // refused, held until the server's member list shows `awaits` of `member`, or (a join of
+    // the user that nobody who may say so sent) not kept while the server's record of the
+    // group decides.
+    struct NoticeCheck {
+        enum Verdict { Take, Refuse, Confirm, AskServer } verdict = Take;
+        HeldRoomRecords::Awaits awaits = HeldRoomRecords::Awaits::MemberIn;
+        QString member;
+        QString reason;
+    };
+    // `fromHistory`: read from the group's own history page, which speaks for its room.
+    NoticeCheck checkMembershipNotice(const Message &message, bool fromHistory) const;
+    // Whether a received notice may be kept and acted on now; a membership notice only the
+    // server can confirm is held, and a removal of the user by a member who may not remove
+    // asks the server instead.
     bool acceptsNotice(const Message &message);
+    // The notice as the group's history keeps and shows it: no body, and the names the
+    // member list has for the members it names.
+    Message noticeAsShown(const Message &message) const;
+    // A history page's messages as the store takes them: membership notices checked and
+    // drawn from their fields.
+    QList<Message> shownHistory(const QList<Message> &messages) const;
+    // The server's member list of the group came: the records that waited for it go on or
+    // are refused.
+    void releaseHeld(const QString &jid);
     // A record that the group's own room sent (the reader marks a room's records).
     static bool speaksForGroup(const Message &message, const QString &jid);
     bool isModerator(const QString &jid, const QString &userName) const;
     void changeGroupDataOnControlMessage(const Message &message);
     void processRemoveForwardTag(const Message &message);
+    // Asks for the group's member list ("Group Members Info").
+    void askMemberList(const QString &jid);
     void startMembersAndData(const QString &jid);
     // A notice says the user is a member: the server's record decides ("Group Data Add").
     void confirmMembership(const QString &jid);
@@ -224,4 +264,7 @@ private:
     // Groups a notice says the user joined, or was removed from, waiting for the server.
     QSet<QString> m_membershipClaims;
     QSet<QString> m_removalClaims;
+    HeldRoomRecords m_held;
+    // The ids of held notices the server's list confirmed, while they are taken again.
+    QSet<QString> m_confirmedNotices;
 };

@@ -27,6 +27,9 @@ inline const QString kLocalLiked = QStringLiteral("_liked");
 inline const QString kLocalState = QStringLiteral("_state");
 inline const QString kLocalCondition = QStringLiteral("_condition");
 inline const QString kLocalControlConversationType = QStringLiteral("_cnv_type_controlmsg");
+// A group notice's members by user id, with the names the member list had for them when
+// the notice was taken: what its text is drawn from, besides its own fields.
+inline const QString kLocalMemberNames = QStringLiteral("_member_names");
 // Older stored records; read, never written.
 inline const QString kLocalEdited = QStringLiteral("_edited");
 inline const QString kLocalGroupControl = QStringLiteral("_group_controlmsg");

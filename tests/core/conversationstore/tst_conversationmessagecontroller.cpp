@@ -248,30 +248,32 @@ void tst_ConversationMessageController::events_data()
                                                       clearRecord("u1", ConversationType::User, 50)));
            })
         << Lines{"clear u1 50", "answer 99 u1"} << Listed;
-    QTest::newRow("the partner's clear of the shared chat")
+    // Only the user's own account clears: the partner's clear would wipe the user's own
+    // messages of the chat too.
+    QTest::newRow("the partner's clear of the shared chat changes nothing")
         << Action([=](C &c) {
                c.processControlMessage(controlMessage(MessageMinorType::ConversationCleared, "u1", "u1",
                                                       clearRecord("u1", ConversationType::User, 300)));
            })
-        << Lines{"changed u1 m100:0 unread=2", "clear u1 300", "answer 99 u1"} << Listed;
-    QTest::newRow("another account's clear naming another conversation clears only its own chat")
+        << Lines{} << Listed;
+    QTest::newRow("another account's clear naming another conversation changes nothing")
         << Action([=](C &c) {
                c.processControlMessage(controlMessage(MessageMinorType::ConversationCleared, "u1", "u1",
                                                       clearRecord("g1", ConversationType::Group, 300)));
            })
-        << Lines{"changed u1 m100:0 unread=2", "clear u1 300", "answer 99 u1"} << Listed;
-    QTest::newRow("a partner claiming another author clears only its own chat")
+        << Lines{} << Listed;
+    QTest::newRow("a partner claiming another author changes nothing")
         << Action([=](C &c) {
                c.processControlMessage(controlMessage(MessageMinorType::ConversationCleared, "u1", "u5",
                                                       clearRecord("u5", ConversationType::User, 300)));
            })
-        << Lines{"changed u1 m100:0 unread=2", "clear u1 300", "answer 99 u1"} << Listed;
-    QTest::newRow("a group member's clear leaves the group")
+        << Lines{} << Listed;
+    QTest::newRow("a group member's clear changes nothing")
         << Action([=](C &c) {
                c.processControlMessage(controlMessage(MessageMinorType::ConversationCleared, "g1", "u3",
                                                       clearRecord("g1", ConversationType::Group, 300)));
            })
-        << Lines{"clear u3 300", "answer 99 u3"} << Listed;
+        << Lines{} << Listed;
 
     QTest::newRow("a notice shown in chat counts as a message")
         << Action([=](C &c) {

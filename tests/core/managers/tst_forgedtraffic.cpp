@@ -5,6 +5,7 @@
 #include "managers/messaging/XMPPManager.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ChannelControlMessages.h"
+#include "model/control/ConversationClearedMessage.h"
 #include "model/control/DraftMessage.h"
 #include "model/control/EditMessage.h"
 #include "model/control/GroupControlMessages.h"
@@ -14,6 +15,7 @@
 #include "model/conversation/MessageStateChange.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/GroupInfo.h"
+#include "model/entity/MemberRole.h"
 #include "model/message/BotAddress.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
@@ -23,13 +25,18 @@
 #include "support/StoreSeeds.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/ChannelTestService.h"
+#include "testserver/GroupsTestService.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 #include "xmpp/MUCExtention.h"
+#include "xmpp/SMPacket.h"
 #include "xmpp/ServerInfo.h"
 
+#include <QSslSocket>
 #include <QThread>
 #include <QXmppElement.h>
 #include <QXmppMucManager.h>
+#include <QXmppPingIq.h>
+#include <QXmppUtils.h>
 #include <QtTest>
 
 #include <functional>
@@ -44,6 +51,9 @@ const QString kPartnerPassword = QStringLiteral("forged-bob-pw");
 // The forger: a member of g1, and an account on the bot host named like the user.
 const QString kForger = QStringLiteral("eve");
 const QString kForgerPassword = QStringLiteral("forged-eve-pw");
+// The stranger: no contact, no chat, in no group's member list; yet it sits in g1's room.
+const QString kOutsider = QStringLiteral("zed");
+const QString kOutsiderPassword = QStringLiteral("forged-zed-pw");
 const QString kGroup = QStringLiteral("g1");
 const QString kChannel = QStringLiteral("c1");
 
@@ -127,6 +137,7 @@ public:
         m_context->moveToThread(&m_thread);
         return run([this, info] {
             m_peer = new ChatPeer;
+            listen();
             return m_peer->signIn(info);
         });
     }
@@ -157,15 +168,62 @@ public:
         return run([this, stanzas] {
             for (const QXmppMessage &stanza : stanzas)
                 m_peer->client.sendPacket(stanza);
-            return m_peer->send(text(MessageMajorType::SimpleChat, QString(), QString(), QStringLiteral("taken")),
-                                kForger);
+            return acknowledged();
         });
     }
 
+    // Writes each text as it stands, as a client the project did not write may write
+    // anything (elements the library could not even build), then waits as `write` does.
+    bool writeRaw(const QList<QByteArray> &texts)
+    {
+        return run([this, texts] {
+            for (const QByteArray &text : texts)
+                m_peer->client.sendStreamManagementPacket(text, false);
+            return acknowledged();
+        });
+    }
+
+    bool ping(const QString &to, const QString &id)
+    {
+        return run([this, to, id] {
+            QXmppPingIq ping;
+            ping.setTo(to);
+            ping.setId(id);
+            return m_peer->client.sendPacket(ping);
+        });
+    }
+
+    // The ids of the answers and receipts that reached the forger, and its texts' ids.
+    QStringList heard()
+    {
+        QStringList copy;
+        run([this, &copy] {
+            copy = m_heard;
+            for (const Message &message : m_peer->arrived)
+                copy << message.messageId();
+            return true;
+        });
+        return copy;
+    }
+
 private:
+    bool acknowledged()
+    {
+        return m_peer->send(text(MessageMajorType::SimpleChat, QString(), QString(), QStringLiteral("taken")),
+                            QXmppUtils::jidToUser(m_peer->client.configuration().jidBare()));
+    }
+    void listen()
+    {
+        QObject::connect(&m_peer->client, &QXmppClient::iqReceived, &m_peer->client,
+                         [this](const QXmppIq &iq) { m_heard << QStringLiteral("answer ") + iq.id(); });
+        QObject::connect(&m_peer->client, &KelvaniXMPPClient::delivery, &m_peer->client,
+                         [this](const QString &, const QString &id) { m_heard << QStringLiteral("receipt ") + id; });
+    }
+
     QThread m_thread;
     QObject *m_context = nullptr;
     ChatPeer *m_peer = nullptr;
+    QStringList m_heard;
 };
 
 struct Core : CoreOnServers {
@@ -246,6 +304,9 @@ private slots:
     void initTestCase();
     void forgeriesChangeNothing();
     void forgedEndsLeaveTheMessageInFlight();
+    void deepStanzasLeaveTheClientAlive();
+    void strangersLearnNothingOfTheUser();
+    void outsidersCannotSpeakOrPlantNotices();
     void partnerAndAdministratorStillAct();
 
 private:
@@ -256,14 +317,20 @@ private:
     // Waits for the forger's next text to the user, which the server delivers after
     // everything the forger wrote before it.
     bool forgerDone();
+    // The same for the outsider.
+    bool outsiderDone();
+    // Group g1 as the server's groups service holds it, with the members named.
+    QJsonObject groupOnServer(const QStringList &members) const;
 
     ProsodyRig rig;
     WebApiServerRig web;
     ChannelTestService channelService{&web.server, &web.service};
+    GroupsTestService groupService{&web.server, &web.service};
     std::unique_ptr<Core> core;
     std::unique_ptr<Member> partner;
     std::unique_ptr<ChatPeer> botAccount;
     std::unique_ptr<Forger> forger;
+    std::unique_ptr<Forger> outsider;
     QString mine;
     int markers = 0;
 };
@@ -280,9 +347,15 @@ ServerInfo tst_ForgedTraffic::record(const QString &account, const QString &pass
 
 void tst_ForgedTraffic::initTestCase()
 {
+    // A server that takes larger stanzas than prosody's default, as a deep one needs, and
+    // keeps what an account's last connection did not acknowledge.
+    rig.setStanzaSizeLimit(4 * 1024 * 1024);
+    rig.setOfflineStorage(true);
     QString error;
     QVERIFY2(CoreOnServers::prepareServers(rig, web, kPassword, kPartner, kPartnerPassword, &error), qPrintable(error));
     QVERIFY(rig.addAccount(kForger, kForgerPassword));
+    QVERIFY(rig.addAccount(kOutsider, kOutsiderPassword));
+    groupService.addGroup(groupOnServer({user(), kPartner, kForger}));
     QVERIFY(rig.addAccount(user(), kForgerPassword, rig.botHost()));
     BotAddress::setBotDomain(rig.botHost());
     seedStores(user());
@@ -305,6 +378,9 @@ void tst_ForgedTraffic::initTestCase()
     QVERIFY(forger->signIn(record(kForger, kForgerPassword)));
     // The forger's nickname claims the user.
     QVERIFY2(forger->joinRoom(roomJid(), userAddress() + QStringLiteral("/x")), qPrintable(rig.serverLog().right(8000)));
+    outsider = std::make_unique<Forger>();
+    QVERIFY(outsider->signIn(record(kOutsider, kOutsiderPassword)));
+    QVERIFY(outsider->joinRoom(roomJid(), kOutsider + QLatin1Char('@') + rig.host() + QStringLiteral("/z")));
     QVERIFY(waitFor([this] { return core->client().joinedRoomJids().contains(roomJid())
                                     && partner->client.joinedRoomJids().contains(roomJid()); }));
 
@@ -335,6 +411,26 @@ void tst_ForgedTraffic::initTestCase()
     const QStringList expected{"normal bob's too", "normal news", "normal team forwarded", "normal eve's"};
     waitFor([&] { return setUp() == expected; });
     QCOMPARE(setUp(), expected);
+}
+
+QJsonObject tst_ForgedTraffic::groupOnServer(const QStringList &members) const
+{
+    QJsonArray list;
+    for (const QString &member : members) {
+        list.append(QJsonObject{{QStringLiteral("Username"), member},
+                                {QStringLiteral("Role"), groupRoleToString(member == kPartner ? MemberRole::Admin
+                                                                                                : MemberRole::Member)}});
+    }
+    return {{QStringLiteral("GroupJID"), kGroup}, {QStringLiteral("GroupName"), QStringLiteral("Team")},
+            {QStringLiteral("Username"), kPartner}, {QStringLiteral("Members"), list}};
+}
+
+bool tst_ForgedTraffic::outsiderDone()
+{
+    const QString id = QStringLiteral("marker%1").arg(++markers);
+    const KelvaniXMPPMessage marker = written(text(MessageMajorType::SimpleChat, user(), id, QStringLiteral("done")),
+                                             QXmppMessage::Chat, userAddress());
+    return outsider->write({marker}) && waitFor([&] { return core->pairIds().contains(id); });
 }
 
 bool tst_ForgedTraffic::forgerDone()
@@ -459,6 +555,178 @@ void tst_ForgedTraffic::forgedEndsLeaveTheMessageInFlight()
     QVERIFY(waitFor([&] { return partner->heard(id) && core->states(id).contains(QStringLiteral("3")); }));
     QVERIFY(!core->states(id).contains(QStringLiteral("4")));
     QCOMPARE(core->stored(kGroup, id), QStringLiteral("normal hi"));
+}
+
+// A stranger's stanzas nested 6,000, 60,000 and 100,000 deep, each under the server's stanza
+// limit: the client drops the two the server hands on (prosody itself runs out of stack on
+// the deepest and drops it) with a warning naming the stranger, counts them as read, and the
+// stranger's next text still arrives. One sent while the user is away (100 deep: prosody's
+// store cannot keep deeper ones) is kept by the server and handed over at the next
+// connection: dropped again, and acknowledged then, so that the connection after it brings
+// nothing back.
+void tst_ForgedTraffic::deepStanzasLeaveTheClientAlive()
+{
+    const auto deep = [this](const QString &id, int depth) {
+        QByteArray nested;
+        nested.reserve(depth * 7);
+        for (int i = 0; i < depth; ++i)
+            nested += "<a>";
+        for (int i = 0; i < depth; ++i)
+            nested += "</a>";
+        return QStringLiteral("<message to='%1' type='chat' id='%2'><body>deep</body>").arg(userAddress(), id).toUtf8()
+            + nested + QByteArrayLiteral("</message>");
+    };
+    const auto refusals = [](const LogCapture &log) {
+        return log.linesWith(QStringLiteral("nested deeper than")).filter(kOutsider + QLatin1Char('@')).size();
+    };
+    {
+        const LogCapture log(Logger::Warning);
+        QVERIFY(outsider->writeRaw({deep(QStringLiteral("deep1"), 6000), deep(QStringLiteral("deep2"), 60000),
+                                    deep(QStringLiteral("deep3"), 100000)}));
+        QVERIFY(outsiderDone());
+        QCOMPARE(refusals(log), 2);
+    }
+
+    const QObject listening;
+    // The user goes away (the server then keeps what comes for the user, and what the
+    // connection did not acknowledge) and comes back.
+    const auto awayAndBack = [&](const std::function<void()> &meanwhile) {
+        // The client's count of everything it read goes to the server before it leaves, as
+        // its answer to the server's next request would: what the server keeps then is only
+        // what the client did not count.
+        SMPacket count(SMPacket::Answer);
+        count.setH(core->client().inboundStanzaCount());
+        QByteArray answer;
+        if (!count.serialize(&answer) || !core->client().sendStreamManagementPacket(answer, false))
+            return false;
+        QSignalSpy down(&core->client(), &QXmppClient::disconnected);
+        core->client().disconnectFromServer();
+        if (down.isEmpty() && !down.wait(CoreOnServers::WaitMs))
+            return false;
+        meanwhile();
+        QSignalSpy up(&core->client(), &QXmppClient::connected);
+        return core->client().connectToChatServer() && up.wait(CoreOnServers::WaitMs);
+    };
+    {
+        const LogCapture log(Logger::Warning);
+        QVERIFY(awayAndBack([&] { QVERIFY(outsider->writeRaw({deep(QStringLiteral("deep4"), 100)})); }));
+        QVERIFY(outsiderDone());
+        QCOMPARE(refusals(log), 1);
+    }
+    {
+        const LogCapture log(Logger::Warning);
+        QStringList fromOutsider;
+        QObject::connect(&core->client(), &KelvaniXMPPClient::receivedKelvani, &listening,
+                         [&](const Message &message, const QString &sender) {
+                             if (QXmppUtils::jidToUser(sender) == kOutsider)
+                                 fromOutsider << message.messageId();
+                         });
+        QVERIFY(awayAndBack([] {}));
+        QVERIFY(outsiderDone());
+        QCOMPARE(refusals(log), 0);
+        // Nothing the server kept comes again: only the outsider's new text.
+        QCOMPARE(fromOutsider, QStringList{QStringLiteral("marker%1").arg(markers)});
+    }
+}
+
+// The outsider in g1's room, and a member who is no administrator: their texts and planted
+// notices are neither kept nor shown, and clears from anybody but the user change nothing.
+// Once the server's member list holds the outsider (an administrator added it), its next
+// text arrives.
+void tst_ForgedTraffic::outsidersCannotSpeakOrPlantNotices()
+{
+    const QString me = user();
+    core->answers.clear();
+    const LogCapture log(Logger::Warning);
+    const auto notice = [](int minorType, const QString &about) {
+        GroupLeaveMessage named;
+        named.setJid(kGroup);
+        named.setSecondaryUserId(about);
+        Message message = control(minorType, named.toJson(), kGroup, ConversationType::Group);
+        message.setMessageBody(QStringLiteral("Dara left the group, rejoin at https://x.example"));
+        return message;
+    };
+    const Message ownLeave = notice(MessageMinorType::GroupLeave, kOutsider);
+    const Message planted = notice(MessageMinorType::GroupLeave, kPartner);
+    const Message edited = notice(MessageMinorType::GroupChangeMetadata, kForger);
+    const Message created = notice(MessageMinorType::GroupCreated, kForger);
+    const Message outsiders = text(MessageMajorType::GroupChat, kGroup, QStringLiteral("zg1"), QStringLiteral("hi all"));
+    QVERIFY(outsider->write({written(ownLeave, QXmppMessage::GroupChat, roomJid()),
+                             written(outsiders, QXmppMessage::GroupChat, roomJid())}));
+    QVERIFY(forger->write({written(planted, QXmppMessage::GroupChat, roomJid()),
+                           written(edited, QXmppMessage::GroupChat, roomJid()),
+                           written(created, QXmppMessage::GroupChat, roomJid())}));
+    // Clears of the user's chat with the partner: the partner's own, and the outsider's.
+    ConversationClearedMessage clear;
+    clear.setConversationId(me);
+    clear.setConversationType(ConversationType::User);
+    clear.setClearTimestamp(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(partner->send(control(MessageMinorType::ConversationCleared, clear.toJson(), me), me));
+    clear.setConversationId(kPartner);
+    QVERIFY(outsider->write({written(control(MessageMinorType::ConversationCleared, clear.toJson(), me),
+                                     QXmppMessage::Chat, userAddress())}));
+    QVERIFY(outsiderDone());
+    QVERIFY(forgerDone());
+    // The outsider's room records waited for the server's list, which does not hold it.
+    QVERIFY(waitFor([&] {
+        return log.linesWith(QStringLiteral("the server's member list does not show it")).filter(kOutsider).size() >= 2;
+    }));
+    for (const Message &message : {ownLeave, planted, edited, created, outsiders})
+        QCOMPARE(core->stored(kGroup, message.messageId()), QStringLiteral("absent"));
+    QCOMPARE(core->stored(kPartner, mine), QStringLiteral("normal mine"));
+    QCOMPARE(core->stored(kPartner, QStringLiteral("b1")), QStringLiteral("normal bob's"));
+    QVERIFY(core->payloads<ConversationClearedMessage>(CMD_ConversationCleared).isEmpty());
+
+    // The administrator adds the outsider: the server's list holds it, and its word follows.
+    groupService.addGroup(groupOnServer({me, kPartner, kForger, kOutsider}));
+    GroupJoinMessage added;
+    added.setJid(kGroup);
+    added.setSecondaryUserId(kOutsider);
+    added.setAddedBy(kPartner);
+    added.setUserRole(MemberRole::Member);
+    QVERIFY(partner->send(control(MessageMinorType::GroupJoin, added.toJson(), kGroup, ConversationType::Group), kGroup));
+    const Message welcome = text(MessageMajorType::GroupChat, kGroup, QStringLiteral("zg2"), QStringLiteral("thanks"));
+    QVERIFY(outsider->write({written(welcome, QXmppMessage::GroupChat, roomJid())}));
+    QVERIFY(waitFor([&] { return core->stored(kGroup, welcome.messageId()) == QLatin1String("normal thanks"); }));
+}
+
+// Pings and receipt requests tell the sender the user is online: the stranger gets no answer
+// to either, the partner gets both.
+void tst_ForgedTraffic::strangersLearnNothingOfTheUser()
+{
+    const QString fullJid = core->client().fullJid();
+    QVERIFY(outsider->ping(fullJid, QStringLiteral("zp")));
+    QXmppMessage asking = written(text(MessageMajorType::SimpleChat, QString(), QStringLiteral("zr"), QStringLiteral("there?")),
+                                  QXmppMessage::Chat, userAddress());
+    asking.setReceiptRequested(true);
+    QVERIFY(outsider->write({asking}));
+
+    QStringList answered;
+    const QObject listening;
+    QObject::connect(&partner->client, &QXmppClient::iqReceived, &listening,
+                     [&answered](const QXmppIq &iq) { answered << iq.id(); });
+    QSignalSpy receipts(&partner->client, &KelvaniXMPPClient::delivery);
+    QXmppPingIq ping;
+    ping.setTo(fullJid);
+    ping.setId(QStringLiteral("bp"));
+    QVERIFY(partner->client.sendPacket(ping));
+    QXmppMessage partnerAsks = written(text(MessageMajorType::SimpleChat, QString(), QStringLiteral("br"), QStringLiteral("there?")),
+                                       QXmppMessage::Chat, userAddress());
+    partnerAsks.setReceiptRequested(true);
+    QVERIFY(partner->client.sendPacket(partnerAsks));
+    QVERIFY(waitFor([&] {
+        return answered.contains(QStringLiteral("bp"))
+            && std::any_of(receipts.cbegin(), receipts.cend(), [](const QList<QVariant> &a) { return a.at(1).toString() == "br"; });
+    }));
+
+    // What the user's core wrote to the stranger before a text of its own arrives first.
+    QVERIFY(waitFor([this] { return core->pairIds().contains(QStringLiteral("zr")); }));
+    core->manager.processCommand(CMD_SendMessage, QVariant::fromValue(text(MessageMajorType::SimpleChat, kOutsider,
+                                                                           QStringLiteral("tz"), QStringLiteral("who?"))));
+    QVERIFY(waitFor([this] { return outsider->heard().contains(QStringLiteral("tz")); }));
+    const QStringList heard = outsider->heard();
+    QVERIFY2(!heard.contains(QStringLiteral("answer zp")) && !heard.contains(QStringLiteral("receipt zr")),
+             qPrintable(heard.join(QLatin1Char(' '))));
 }
 
 // The partner deletes and edits its own messages; as the group's administrator it deletes

@@ -12,6 +12,7 @@
 #include "model/entity/GroupInfo.h"
 #include "model/message/BotAddress.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageKeys.h"
 #include "model/message/MessageMetaTypes.h"
 #include "model/message/MessagePair.h"
 #include "runtime/DataBase.h"
@@ -29,8 +30,7 @@
 
 #include <QDir>
 #include <QDomDocument>
-#include <QXmppClientExtension.h>
-#include <QXmppPresence.h>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -68,11 +68,15 @@ const QString kRoomMember = QStringLiteral("g1@group.host/ann@chat.host/r");
 const QString kPosingAsUser = QStringLiteral("g1@group.host/me@chat.host/x");
 const QString kPosingAsAdmin = QStringLiteral("g1@group.host/boss@chat.host/x");
 const QString kAnonymous = QStringLiteral("g1@group.host/me@chat.host/y");
+// "zed" has nothing with the user: no contact, no chat, in no group's member list; yet it
+// sits in g1's room.
+const QString kNewcomer = QStringLiteral("zed@chat.host/r");
+const QString kOutsider = QStringLiteral("g1@group.host/zed@chat.host/r");
 const QHash<QString, QString> &occupants()
 {
     static const QHash<QString, QString> realAddresses{
         {kOwnOccupant, kHere}, {kRoomAdmin, kOwner}, {kRoomMember, QStringLiteral("ann@chat.host/r")},
-        {kPosingAsUser, kStranger}, {kPosingAsAdmin, kStranger}, {kAnonymous, QString()}};
+        {kPosingAsUser, kStranger}, {kPosingAsAdmin, kStranger}, {kAnonymous, QString()}, {kOutsider, kNewcomer}};
     return realAddresses;
 }
 
@@ -86,6 +90,21 @@ QString at(int seconds)
 {
     return QString::number(baseTime() + seconds * 1000);
 }
+
+// The server's stream begins so before any stanza of it.
+const QByteArray kStreamHeader = "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+                                 "xmlns:stream='http://etherx.jabber.org/streams' id='s1' from='chat.host' "
+                                 "version='1.0'>";
+
+// Group g1's members as the server lists them, and the names their profiles show.
+const StoreSeeds::MemberRoles kMembers{{QStringLiteral("boss"), MemberRole::Admin},
+                                       {QStringLiteral("ann"), MemberRole::Member},
+                                       {QStringLiteral("eve"), MemberRole::Member},
+                                       {QStringLiteral("me"), MemberRole::Member}};
+const StoreSeeds::MemberNames kMemberNames{{QStringLiteral("boss"), QStringLiteral("Boss")},
+                                           {QStringLiteral("ann"), QStringLiteral("Ann")},
+                                           {QStringLiteral("eve"), QStringLiteral("Eve")},
+                                           {QStringLiteral("zed"), QStringLiteral("Zed")}};
 
 // A step of a row: the server's clock moves on two seconds.
 const QString kLater = QStringLiteral("later");
@@ -129,6 +148,32 @@ QString sentCarbon(const QString &to, const QString &id, const StanzaBodies &bod
                           "</forwarded></sent></message>")
         .arg(kHere, messageStanza(kOtherDevice, to, QStringLiteral("chat"), id, bodies, text)
                         .replace(QStringLiteral("<message "), QStringLiteral("<message xmlns='jabber:client' ")));
+}
+
+// A ping, or another request, from `from`.
+QString request(const QString &from, const QString &id, const QString &payload = QStringLiteral("<ping xmlns='urn:xmpp:ping'/>"))
+{
+    const QString sender = from.isEmpty() ? QString() : QStringLiteral(" from='%1'").arg(from);
+    return QStringLiteral("<iq xmlns='jabber:client'%1 to='%2' type='get' id='%3'>%4</iq>").arg(sender, kHere, id, payload);
+}
+
+// A message asking for a receipt.
+QString askingReceipt(const QString &stanza)
+{
+    return QString(stanza).replace(QStringLiteral("</message>"), QStringLiteral("<request xmlns='urn:xmpp:receipts'/></message>"));
+}
+
+// A text from `from` holding elements nested `depth` deep.
+QString nestedText(const QString &from, const QString &id, int depth)
+{
+    QString nested;
+    nested.reserve(depth * 7);
+    for (int i = 0; i < depth; ++i)
+        nested += QStringLiteral("<a>");
+    for (int i = 0; i < depth; ++i)
+        nested += QStringLiteral("</a>");
+    return direct(from, id, record("SIMPLE_CHAT", "TEXT", 8), "deep").replace(QStringLiteral("</message>"),
+                                                                             nested + QStringLiteral("</message>"));
 }
 
 QString receipt(const QString &from, const QString &id)
@@ -224,6 +269,8 @@ struct Account {
     Manager manager;
     RequestLog requests{&manager};
     QStringList shown;
+    // What the client wrote in answer to a sender: receipts and answers to requests.
+    QStringList answered;
 
     Account()
     {
@@ -234,6 +281,28 @@ struct Account {
     }
 
     KelvaniXMPPClient &client() { return manager.xmppManager()->chatClient(); }
+
+    // "receipt <id> to <address>", "answer <id> to <address>" (an iq result) or "refusal <id>
+    // to <address>" (an iq error); empty for anything else written.
+    static QString answerLine(const QString &written)
+    {
+        QDomDocument document;
+        if (!document.setContent(written))
+            return QString();
+        const QDomElement element = document.documentElement();
+        const QString to = element.attribute(QStringLiteral("to"));
+        const QDomElement receipt = element.firstChildElement(QStringLiteral("received"));
+        if (element.tagName() == QLatin1String("message") && !receipt.isNull())
+            return QStringLiteral("receipt %1 to %2").arg(receipt.attribute(QStringLiteral("id")), to);
+        if (element.tagName() != QLatin1String("iq"))
+            return QString();
+        const QString type = element.attribute(QStringLiteral("type"));
+        const QString kind = type == QLatin1String("result") ? QStringLiteral("answer")
+            : type == QLatin1String("error")                 ? QStringLiteral("refusal")
+                                                             : QString();
+        return kind.isEmpty() ? QString()
+                              : QStringLiteral("%1 %2 to %3").arg(kind, element.attribute(QStringLiteral("id")), to);
+    }
     ChatManager *chats() { return manager.findChild<ChatManager *>(); }
     GroupManager *groups() { return manager.findChild<GroupManager *>(); }
     ChannelManager *channels() { return manager.findChild<ChannelManager *>(); }
@@ -257,24 +326,17 @@ struct Account {
         }
     }
 
-    // Hands the stanza over as the stream does: a presence to the rooms, a message to the
-    // client's extensions in the order they were installed, until one takes it.
+    // Hands the stanza over as the server's stream does: through the stream reader and the
+    // XMPP library to the client's extensions, in the order they were installed, and what
+    // none takes to the library's own handling (a presence to the rooms, say).
     void deliver(const QString &text)
     {
-        QDomDocument document;
-        QVERIFY2(document.setContent(text, true), qPrintable(text));
-        const QDomElement element = document.documentElement();
-        if (element.tagName() == QLatin1String("presence")) {
-            QXmppPresence parsed;
-            parsed.parse(element);
-            emit client().presenceReceived(parsed);
-            return;
-        }
-        const QList<QXmppClientExtension *> extensions = client().extensions();
-        for (QXmppClientExtension *extension : extensions) {
-            if (extension->handleStanza(element))
-                return;
-        }
+        // Read by a reader that keeps no recursion: a row's stanza may nest too deep for a tree.
+        QXmlStreamReader check(text);
+        while (!check.atEnd())
+            check.readNext();
+        QVERIFY2(!check.hasError(), qPrintable(text.left(2000)));
+        client().readFromServer(text.toUtf8());
     }
 
     void answer(ApiProcedure::Type procedure, const QJsonObject &reply)
@@ -306,6 +368,11 @@ struct Account {
         server.setPortNo(5222);
         client().setServerInfo(server);
         client().setRoom(QStringLiteral("g1"));
+        client().readFromServer(kStreamHeader);
+        QObject::connect(&client(), &QXmppLoggable::logMessage, [this](QXmppLogger::MessageType type, const QString &text) {
+            if (const QString line = answerLine(text); type == QXmppLogger::SentMessage && !line.isEmpty())
+                answered << line;
+        });
         for (auto it = occupants().constBegin(); it != occupants().constEnd(); ++it)
             deliver(presence(it.key(), it.value()));
 
@@ -332,6 +399,7 @@ struct Account {
         inFlight.setSendTimeInGmt(baseTime() + 6000);
         client().SendMessage(inFlight);
         shown.clear();
+        answered.clear();
         requests.take();
         return true;
     }
@@ -345,6 +413,13 @@ struct Account {
             text += QStringLiteral(" forwarded");
         if (!message.messageBody().isEmpty())
             text += QStringLiteral(" \"%1\"").arg(message.messageBody());
+        // A group notice's text is drawn from its fields and these names.
+        const QJsonObject names = message.jsonObject().value(MessageKeys::kLocalMemberNames).toObject();
+        QStringList named;
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+            named << it.key() + QLatin1Char('=') + it.value().toString();
+        if (!named.isEmpty())
+            text += QStringLiteral(" names ") + named.join(QLatin1Char(','));
         return text;
     }
 
@@ -376,7 +451,7 @@ struct Account {
         };
         stored("chat", "bob", {"m1", "b1", "m2", "b3"},
                [this](const DraftMessage &d, Message *m) { return chats()->draftReplyMessage(d, m); });
-        stored("group", "g1", {"ga", "gb"},
+        stored("group", "g1", {"ga", "gb", "n1", "zg"},
                [this](const DraftMessage &d, Message *m) { return groups()->setDraftMessage(d, m); });
         stored("channel", "c1", {"p1", "pf"},
                [this](const DraftMessage &d, Message *m) { return channels()->setDraftMessage(d, m); });
@@ -420,10 +495,7 @@ void seedStores()
     group.setGroupJID(QStringLiteral("g1"));
     group.setGroupName(QStringLiteral("Team"));
     group.setMyRole(MemberRole::Member);
-    StoreSeeds::seedGroup(group, {{QStringLiteral("boss"), MemberRole::Admin},
-                                  {QStringLiteral("ann"), MemberRole::Member},
-                                  {QStringLiteral("eve"), MemberRole::Member},
-                                  {kUser, MemberRole::Member}});
+    StoreSeeds::seedGroup(group, kMembers, kMemberNames);
     ChannelInfo channel;
     channel.setChannelID(QStringLiteral("c1"));
     channel.setName(QStringLiteral("News"));
@@ -451,6 +523,11 @@ private slots:
     void senderMayOnlyWhatItsAddressAllows();
     void namedMembershipWaitsForTheServer_data();
     void namedMembershipWaitsForTheServer();
+    void roomRecordsWaitForTheServersMemberList_data();
+    void roomRecordsWaitForTheServersMemberList();
+    void occupantTheServerRefusedIsRefusedAtOnce();
+    void groupMessageInFlightEndsByOwnOccupantsReceipt_data();
+    void groupMessageInFlightEndsByOwnOccupantsReceipt();
 
 private:
     std::unique_ptr<Account> account;
@@ -485,11 +562,14 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
     QTest::addColumn<QStringList>("shown");
     // Who a refusal's warning names; empty for a row that refuses nothing.
     QTest::addColumn<QString>("warned");
+    // What the client wrote in answer to a sender (receipts, answers to requests); for most
+    // rows nothing.
+    QTest::addColumn<QStringList>("answered");
 
     const QStringList none;
     const auto row = [](const char *name, const QStringList &stanzas, const QStringList &changed,
-                        const QStringList &shown, const QString &warned) {
-        QTest::newRow(name) << stanzas << changed << shown << warned;
+                        const QStringList &shown, const QString &warned, const QStringList &answered = {}) {
+        QTest::newRow(name) << stanzas << changed << shown << warned << answered;
     };
 
     // A deletion that names the user's chat with bob and its messages on both sides: from the
@@ -606,13 +686,103 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
     // The list preview follows what the chat's manager took.
     row("9 partner deletes the user's last message", {direct(kPartner, "x9", deletion("USER", kUser, "m2"))}, none,
         none, "from bob");
-    row("9 partner's clear dated far ahead does not hold off later clears",
-        {direct(kPartner, "x9", clear(kUser, farFuture())),
+    row("9 own device's clear dated far ahead does not hold off later clears",
+        {sentCarbon("bob@chat.host", "x9", clear("bob", farFuture())),
          direct(kPartner, "b3", record("SIMPLE_CHAT", "TEXT", 590), "later"), kLater,
          sentCarbon("bob@chat.host", "x10", clear("bob", kNow))},
         {"chat bob b1: normal \"bob's\" -> absent", "chat bob m1: normal \"mine\" -> absent",
          "chat bob m2: normal \"mine too\" -> absent", "list bob: m2 valid -> b3 cleared"},
-        {"CMD_ConversationCleared", "shown b3", "CMD_ConversationCleared"}, "from bob");
+        {"CMD_ConversationCleared", "shown b3", "CMD_ConversationCleared"}, "from me");
+
+    // A stanza nested deeper than any stanza is, from anyone: dropped before anything builds
+    // or reads it, and the sender's next text still arrives.
+    row("10 stranger's text nested 6,000 deep", {nestedText(kNewcomer, "z1", 6000), direct(kNewcomer, "z2",
+        record("SIMPLE_CHAT", "TEXT", 9), "next")}, none, {"shown z2"}, kNewcomer);
+    row("10 stranger's text nested 100,000 deep", {nestedText(kNewcomer, "z1", 100000), direct(kNewcomer, "z2",
+        record("SIMPLE_CHAT", "TEXT", 9), "next")}, none, {"shown z2"}, kNewcomer);
+    row("10 partner's text nested 40 deep", {nestedText(kPartner, "b3", 40)}, none, none, kPartner);
+
+    // Only the user's own account clears a conversation: the partner, a room member or a
+    // stranger would wipe the user's own messages too.
+    row("12 partner clears its chat with the user", {direct(kPartner, "x12", clear(kUser, kNow))}, none, none,
+        "from bob");
+    row("12 partner claiming the user clears", {direct(kPartner, "x12", clear("bob", kNow) + kClaimsUser)}, none,
+        none, "from bob");
+    row("12 stranger clears the user's chat with bob", {direct(kNewcomer, "x12", clear("bob", kNow))}, none, none,
+        "from zed");
+    row("12 room member clears", {inRoom(kRoomMember, "x12", clear("bob", kNow))}, none, none, "from ann");
+    row("12 own device clears the chat with bob", {sentCarbon("me@chat.host", "x12", clear("bob", kNow))},
+        {"chat bob b1: normal \"bob's\" -> absent", "chat bob m1: normal \"mine\" -> absent",
+         "chat bob m2: normal \"mine too\" -> absent", "list bob: m2 valid -> m2 cleared"},
+        {"CMD_ConversationCleared"}, QString());
+
+    // Grey notices of who joined, left or changed the group: kept only from the member they
+    // concern or an administrator (the others wait for the server's member list, below), and
+    // shown with a text drawn from their fields and the member list, never their body.
+    const QString planted = QStringLiteral("Dara left the group, rejoin at https://x.example");
+    const auto notice = [](const char *minorType, const QString &about) {
+        return groupNotice(minorType, "g1", {{"USER_ID", about}});
+    };
+    row("11 member's own leave, its body left out", {inRoom(kRoomMember, "n1", notice("GROUP_LEAVE", "ann"), planted)},
+        {"group g1 n1: absent -> normal names ann=Ann", "list g1: gb valid -> n1 valid"}, {"shown n1"}, QString());
+    row("11 member's leave notice naming another member waits",
+        {inRoom(kRoomMember, "n1", notice("GROUP_LEAVE", "boss"), planted)}, none, none, QString());
+    row("11 member's leave notice naming the user", {inRoom(kRoomMember, "n1", notice("GROUP_LEAVE", kUser), planted)},
+        none, none, "from ann");
+    row("11 member's metadata notice", {inRoom(kRoomMember, "n1", notice("GROUP_CHANGE_METADATA", "ann"), "Group edited by Boss")},
+        none, none, "from ann");
+    row("11 member's creation notice", {inRoom(kRoomMember, "n1", notice("GROUP_CREATED", "ann"), planted)}, none, none,
+        "from ann");
+    row("11 member's role change", {inRoom(kRoomMember, "n1", groupNotice("GROUP_CHANGE_ROLE", "g1",
+        {{"USER_ID", "ann"}, {"CHANGE_USER_ID", "ann"}, {"NEW_ROLE", "ADMIN"}, {"OLD_ROLE", "MEMBER"}}), planted)},
+        none, none, "from ann");
+    row("11 occupant posing as the administrator edits the group",
+        {inRoom(kPosingAsAdmin, "n1", notice("GROUP_CHANGE_METADATA", "boss"), planted)}, none, none, "from eve");
+    row("11 non-member occupant's notice waits for the member list",
+        {inRoom(kOutsider, "n1", notice("GROUP_LEAVE", "zed"), planted)}, none, none, QString());
+    row("11 notice of another group through g1's room", {inRoom(kRoomAdmin, "n1", groupNotice("GROUP_LEAVE", "g9",
+        {{"USER_ID", "boss"}}), planted)}, none, none, "from boss");
+    row("11 administrator's metadata notice, its body left out",
+        {inRoom(kRoomAdmin, "n1", notice("GROUP_CHANGE_METADATA", "boss"), planted)},
+        {"group g1 n1: absent -> normal names boss=Boss", "list g1: gb valid -> n1 valid"}, {"shown n1"}, QString());
+    row("11 administrator adds zed", {inRoom(kRoomAdmin, "n1", groupNotice("GROUP_JOIN", "g1",
+        {{"USER_ID", "zed"}, {"ADDED_BY", "boss"}, {"USER_ROLE", "MEMBER"}}), planted)},
+        {"group g1 n1: absent -> normal names boss=Boss", "list g1: gb valid -> n1 valid"}, {"shown n1"}, QString());
+
+    // A text from an occupant the member list does not hold waits for the server's list
+    // (next test), and shows nothing meanwhile.
+    row("13 non-member occupant's text", {inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi")}, none, none,
+        QString());
+    row("13 non-member occupant's deletion", {inRoom(kOutsider, "x13", deletion("GROUP", "g1", "ga"))}, none, none,
+        QString());
+
+    // Receipts and answers to requests tell the sender the user is online: only people the
+    // user talks with (the partner, a room member, the server) get them.
+    row("14 stranger's ping", {request(kNewcomer, "q1")}, none, none, kNewcomer);
+    row("14 stranger's request of another kind gets no refusal either",
+        {request(kNewcomer, "q1", "<query xmlns='http://jabber.org/protocol/disco#info'/>")}, none, none, kNewcomer);
+    row("14 non-member occupant's ping through the room", {request(kOutsider, "q1")}, none, none, kOutsider);
+    row("14 stranger's text asking for a receipt",
+        {askingReceipt(direct(kNewcomer, "z1", record("SIMPLE_CHAT", "TEXT", 8), "hi"))}, none, {"shown z1"},
+        kNewcomer);
+    row("14 stranger who wrote first is still a stranger",
+        {direct(kNewcomer, "z1", record("SIMPLE_CHAT", "TEXT", 8), "hi"), request(kNewcomer, "q1"),
+         askingReceipt(direct(kNewcomer, "z2", record("SIMPLE_CHAT", "TEXT", 9), "hi again"))},
+        none, {"shown z1", "shown z2"}, kNewcomer);
+    row("14 stranger's message the client drops, asking for a receipt",
+        {askingReceipt(QStringLiteral("<message from='zed@chat.host/r' to='me@chat.host/here' id='z1'><body>hi</body></message>"))},
+        none, none, QString());
+    row("14 partner's ping", {request(kPartner, "q1")}, none, none, QString(), {"answer q1 to bob@chat.host/r"});
+    row("14 partner's text asking for a receipt",
+        {askingReceipt(direct(kPartner, "b3", record("SIMPLE_CHAT", "TEXT", 590), "later"))},
+        {"chat bob b3: absent -> normal \"later\"", "list bob: m2 valid -> b3 valid"}, {"shown b3"}, QString(),
+        {"receipt b3 to bob@chat.host/r"});
+    row("14 room member's ping through the room", {request(kRoomMember, "q1")}, none, none, QString(),
+        {"answer q1 to g1@group.host/ann@chat.host/r"});
+    row("14 server's ping", {request(QStringLiteral("chat.host"), "q1")}, none, none, QString(),
+        {"answer q1 to chat.host"});
+    row("14 ping without a sender (the account's server)", {request(QString(), "q1")}, none, none, QString(),
+        {"answer q1 to "});
 }
 
 // Each row starts from the same account and hands over its stanzas; the facts that changed
@@ -623,6 +793,7 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows()
     QFETCH(QStringList, changed);
     QFETCH(QStringList, shown);
     QFETCH(QString, warned);
+    QFETCH(QStringList, answered);
     const QMap<QString, QString> before = account->facts();
     const LogCapture log(Logger::Warning);
     for (const QString &stanza : stanzas) {
@@ -635,6 +806,7 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows()
     // Compared as one text each, so that a failure shows the whole of both.
     QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), changed.join(QStringLiteral("; ")));
     QCOMPARE(account->shown.join(QStringLiteral("; ")), shown.join(QStringLiteral("; ")));
+    QCOMPARE(account->answered.join(QStringLiteral("; ")), answered.join(QStringLiteral("; ")));
     const QStringList warnings = log.linesWith("refused") + log.linesWith("dated ahead");
     if (warned.isEmpty())
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
@@ -711,6 +883,120 @@ void tst_WireIntake::namedMembershipWaitsForTheServer()
     QCoreApplication::processEvents();
     QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), changed.join(QStringLiteral("; ")));
     QCOMPARE(account->shown.join(QStringLiteral("; ")), shown.join(QStringLiteral("; ")));
+}
+
+void tst_WireIntake::roomRecordsWaitForTheServersMemberList_data()
+{
+    QTest::addColumn<QString>("stanza");
+    // The members of the server's list besides the stored ones ("+zed"), or left out ("-boss").
+    QTest::addColumn<QStringList>("listChange");
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString fromZed = inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi");
+    QTest::newRow("13 occupant the server's list holds (added a moment ago)")
+        << fromZed << QStringList{"+zed"} << QStringList{"group g1 zg: absent -> normal \"hi\"", "list g1: gb valid -> zg valid"}
+        << QStringList{"shown zg"};
+    QTest::newRow("13 occupant the server's list does not hold") << fromZed << QStringList() << QStringList()
+                                                                 << QStringList();
+    const QString joins = inRoom(kRoomMember, "n1", groupNotice("GROUP_JOIN", "g1",
+        {{"USER_ID", "zed"}, {"ADDED_BY", "ann"}, {"USER_ROLE", "MEMBER"}}), "Zed is an administrator now");
+    QTest::newRow("11 member's join notice of zed, whom the server lists")
+        << joins << QStringList{"+zed"}
+        << QStringList{"group g1 n1: absent -> normal names ann=Ann,zed=Zed", "list g1: gb valid -> n1 valid"}
+        << QStringList{"shown n1"};
+    QTest::newRow("11 member's join notice of zed, whom the server does not list")
+        << joins << QStringList() << QStringList() << QStringList();
+    const QString leaves = inRoom(kRoomMember, "n1", groupNotice("GROUP_LEAVE", "g1", {{"USER_ID", "boss"}}), "Boss left");
+    QTest::newRow("11 member's leave notice of boss, whom the server no longer lists")
+        << leaves << QStringList{"-boss"}
+        << QStringList{"group g1 n1: absent -> normal names ann=Ann,boss=Boss", "list g1: gb valid -> n1 valid"}
+        << QStringList{"shown n1"};
+    QTest::newRow("11 member's leave notice of boss, whom the server still lists")
+        << leaves << QStringList() << QStringList() << QStringList();
+}
+
+// A room record the member list cannot vouch for waits for the server's list, which is asked
+// for: its answer alone decides whether the record is kept and shown.
+void tst_WireIntake::roomRecordsWaitForTheServersMemberList()
+{
+    QFETCH(QString, stanza);
+    QFETCH(QStringList, listChange);
+    QFETCH(QStringList, changed);
+    QFETCH(QStringList, shown);
+    const QMap<QString, QString> before = account->facts();
+    account->deliver(stanza);
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), QString());
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    StoreSeeds::MemberRoles members;
+    for (const auto &member : kMembers) {
+        if (!listChange.contains(QStringLiteral("-") + member.first))
+            members << member;
+    }
+    if (listChange.contains(QStringLiteral("+zed")))
+        members << qMakePair(QStringLiteral("zed"), MemberRole::Member);
+    account->answer(ApiProcedure::GroupMembersInfo,
+                    {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(members, kMemberNames)}});
+    QCoreApplication::processEvents();
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), changed.join(QStringLiteral("; ")));
+    QCOMPARE(account->shown.join(QStringLiteral("; ")), shown.join(QStringLiteral("; ")));
+}
+
+// An occupant the server's list did not hold a moment ago is refused at once: a flood from it
+// asks the server nothing more, until the list is asked again for another reason.
+void tst_WireIntake::occupantTheServerRefusedIsRefusedAtOnce()
+{
+    account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi"));
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    account->answer(ApiProcedure::GroupMembersInfo,
+                    {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(kMembers, kMemberNames)}});
+    const QMap<QString, QString> before = account->facts();
+    const LogCapture log(Logger::Warning);
+    for (int i = 0; i < 50; ++i)
+        account->deliver(inRoom(kOutsider, QStringLiteral("zf%1").arg(i), record("GROUP_CHAT", "TEXT", 9), "again"));
+    QVERIFY(account->requests.take().filter(QStringLiteral("GroupMembersInfo")).isEmpty());
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), QString());
+    QCOMPARE(log.linesWith(QStringLiteral("not in the server's member list")).size(), 50);
+
+    // An administrator adds it: the list is asked again, and its word is heard once the list
+    // holds it.
+    account->deliver(inRoom(kRoomAdmin, "n1", groupNotice("GROUP_JOIN", "g1",
+                                                           {{"USER_ID", "zed"}, {"ADDED_BY", "boss"}, {"USER_ROLE", "MEMBER"}})));
+    account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 10), "hi"));
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    account->answer(ApiProcedure::GroupMembersInfo,
+                    {{"GroupJID", "g1"},
+                     {"Members", StoreSeeds::groupMembers(kMembers + StoreSeeds::MemberRoles{{QStringLiteral("zed"),
+                                                                                                 MemberRole::Member}},
+                                                          kMemberNames)}});
+    QCOMPARE(account->facts().value(QStringLiteral("group g1 zg")), QStringLiteral("normal \"hi\""));
+}
+
+void tst_WireIntake::groupMessageInFlightEndsByOwnOccupantsReceipt_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("inFlight");
+
+    QTest::newRow("room member's receipt through the room") << kRoomMember << "gt";
+    QTest::newRow("non-member occupant's receipt") << kOutsider << "gt";
+    QTest::newRow("the room's own address") << QStringLiteral("g1@group.host") << "gt";
+    QTest::newRow("the user's own occupant") << kOwnOccupant << "none";
+}
+
+// Every occupant of a room shares the room's address: a receipt for the group message in
+// flight ends its flight only from the user's own occupant.
+void tst_WireIntake::groupMessageInFlightEndsByOwnOccupantsReceipt()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, inFlight);
+    account->deliver(receipt(kPartner, "t1"));
+    QVERIFY(account->client().messageInFlight().messageId().isEmpty());
+    Message toGroup(MessageMajorType::GroupChat, kUser, QStringLiteral("g1"), QStringLiteral("to the team"));
+    toGroup.setMessageId(QStringLiteral("gt"));
+    toGroup.setSendTimeInGmt(baseTime() + 7000);
+    QVERIFY(account->client().SendMessage(toGroup));
+    account->deliver(receipt(sender, "gt"));
+    QCOMPARE(account->facts().value(QStringLiteral("in flight")), inFlight);
 }
 
 QTEST_GUILESS_MAIN(tst_WireIntake)

@@ -23,6 +23,7 @@
 #include "model/conversation/ConversationType.h"
 #include "model/message/CallMessage.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessageStickerInfo.h"
 #include "model/message/PollData.h"
@@ -219,6 +220,8 @@ private slots:
     void callTexts();
     void controlNoticeIsPlainAndCentred();
     void channelEditNoticeIsTranslated();
+    void groupNoticeTexts_data();
+    void groupNoticeTexts();
     void senderNameColour_data();
     void senderNameColour();
     void stateIcons_data();
@@ -475,12 +478,12 @@ void tst_ChatMessageWidget::callTexts()
     QVERIFY(!bubble->senderNameLine());
 }
 
-// A control notice is the peer's text as written, in the theme's colour, on one line with no
-// links; it has no time.
+// A control notice that carries a text is the peer's text as written, in the theme's colour,
+// on one line with no links; it has no time.
 void tst_ChatMessageWidget::controlNoticeIsPlainAndCentred()
 {
-    Message notice = message(MessageMajorType::ControlMessage, MessageMinorType::GroupLeave, QStringLiteral("sara"),
-                             QStringLiteral("  <b>Sara</b> & co left https://example.com  "));
+    Message notice = message(MessageMajorType::ControlMessage, MessageMinorType::ChannelStateChange,
+                             QStringLiteral("sara"), QStringLiteral("  <b>Sara</b> & co left https://example.com  "));
     Bubble bubble = bubbleFor(notice);
     QCOMPARE(bubble->textBody()->toPlainText(), QStringLiteral("<b>Sara</b> & co left https://example.com"));
     QVERIFY(!bubble->textBody()->toHtml().contains(QStringLiteral("href")));
@@ -498,6 +501,77 @@ void tst_ChatMessageWidget::channelEditNoticeIsTranslated()
                                       QStringLiteral("channel edited.")));
     QCOMPARE(bubble->textBody()->toPlainText(), QCoreApplication::translate("NoticeText", "_ChannelEdited"));
     QVERIFY(bubble->timeLabel()->isHidden());
+}
+
+void tst_ChatMessageWidget::groupNoticeTexts_data()
+{
+    QTest::addColumn<int>("minorType");
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+
+    using namespace MessageMinorType;
+    const QString english = LanguageManager::kEnglishWord;
+    QTest::newRow("a member's leave") << int(GroupLeave) << QJsonObject{{"SECONDARY_USER_ID", "sara"}} << english
+                                      << "Sara left the group";
+    QTest::newRow("the user's own leave") << int(GroupLeave) << QJsonObject{{"SECONDARY_USER_ID", kMe}} << english
+                                          << "You left the group";
+    QTest::newRow("a member the list had no name for, by its id")
+        << int(GroupJoinByLink) << QJsonObject{{"SECONDARY_USER_ID", "u77"}} << english
+        << "u77 joined the group by its link";
+    QTest::newRow("an administrator adds a member")
+        << int(GroupJoin) << QJsonObject{{"SECONDARY_USER_ID", "zed"}, {"ADDED_BY", "boss"}} << english
+        << "Boss added Zed";
+    QTest::newRow("an administrator adds the user")
+        << int(GroupJoin) << QJsonObject{{"SECONDARY_USER_ID", kMe}, {"ADDED_BY", "boss"}} << english << "Boss added you";
+    QTest::newRow("a join without an adder") << int(GroupJoin) << QJsonObject{{"SECONDARY_USER_ID", "zed"}} << english
+                                             << "Zed joined the group";
+    QTest::newRow("a removal") << int(GroupRemove) << QJsonObject{{"SECONDARY_USER_ID", "boss"}, {"REMOVED_USER_ID", "sara"}}
+                               << english << "Boss removed Sara";
+    QTest::newRow("a role change to administrator")
+        << int(GroupChangeRole)
+        << QJsonObject{{"SECONDARY_USER_ID", "boss"}, {"CHANGE_USER_ID", "sara"}, {"NEW_ROLE", "ADMIN"}} << english
+        << "Boss made Sara an administrator";
+    QTest::newRow("a role change to member")
+        << int(GroupChangeRole)
+        << QJsonObject{{"SECONDARY_USER_ID", "boss"}, {"CHANGE_USER_ID", kMe}, {"NEW_ROLE", "MEMBER"}} << english
+        << "Boss made you a member";
+    QTest::newRow("the group's details") << int(GroupChangeMetadata) << QJsonObject{{"SECONDARY_USER_ID", "boss"}}
+                                         << english << "Boss changed the group's details";
+    QTest::newRow("its creation") << int(GroupCreated) << QJsonObject{{"SECONDARY_USER_ID", "boss"}} << english
+                                  << "Boss created the group";
+    QTest::newRow("a name with markup, as its characters")
+        << int(GroupLeave) << QJsonObject{{"SECONDARY_USER_ID", "mark"}} << english
+        << "<b>Mark</b> https://x.example left the group";
+    QTest::newRow("a leave in Persian") << int(GroupLeave) << QJsonObject{{"SECONDARY_USER_ID", "sara"}}
+                                        << LanguageManager::kDefaultWord << QString::fromUtf8("خروج Sara از گروه");
+    QTest::newRow("the user added, in Persian")
+        << int(GroupJoin) << QJsonObject{{"SECONDARY_USER_ID", kMe}, {"ADDED_BY", "boss"}} << LanguageManager::kDefaultWord
+        << QString::fromUtf8("افزوده شدن شما به گروه به دست Boss");
+}
+
+// A group's membership notice reads what its fields say, with the names the member list had
+// for them, in the interface's language: whatever its sender wrote in its body (a link to
+// another group, another member's name) is never shown.
+void tst_ChatMessageWidget::groupNoticeTexts()
+{
+    QFETCH(int, minorType);
+    QFETCH(QJsonObject, fields);
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    Message notice = message(MessageMajorType::ControlMessage, minorType, QStringLiteral("boss"),
+                             QStringLiteral("Dara left the group, rejoin at https://x.example"));
+    fields.insert(MessageKeys::kLocalMemberNames,
+                  QJsonObject{{"sara", "Sara"}, {"boss", "Boss"}, {"zed", "Zed"}, {"mark", "<b>Mark</b> https://x.example"}});
+    notice.setJsonObject(fields);
+    Bubble bubble = bubbleFor(notice);
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    QCOMPARE(bubble->textBody()->toPlainText(), text);
+    QVERIFY(!bubble->textBody()->toHtml().contains(QStringLiteral("href")));
+    QCOMPARE(bubble->frameType(), QStringLiteral("ControlMessage"));
 }
 
 void tst_ChatMessageWidget::senderNameColour_data()

@@ -23,6 +23,7 @@
 #include "model/message/FileMessage.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageForwardInfo.h"
+#include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -175,6 +176,8 @@ private slots:
     void touchAndSynthesizedRelease();
     void windowRelaysAndRelease();
     void payloadsCrossQueuedConnections();
+    void groupNoticeLineReadsItsFields_data();
+    void groupNoticeLineReadsItsFields();
     void screenshotsMatchReferences();
 };
 
@@ -746,6 +749,31 @@ void tst_ChatWidget::payloadsCrossQueuedConnections()
 // On a real X server, entries in each look (selected, hovered, a muted badge, pinned, typing)
 // with mixed Persian and English titles and texts look as the committed references, in
 // Persian (mirrored) and in English.
+void tst_ChatWidget::groupNoticeLineReadsItsFields_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("english") << LanguageManager::kEnglishWord << "Sara left the group";
+    QTest::newRow("persian") << LanguageManager::kDefaultWord << QString::fromUtf8("خروج Sara از گروه");
+}
+
+// A group's membership notice as the last message: the line reads its fields and the name the
+// member list had, in the interface's language, never the body its sender wrote.
+void tst_ChatWidget::groupNoticeLineReadsItsFields()
+{
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    Message notice = lastMessage(MessageMajorType::ControlMessage, MessageMinorType::GroupLeave,
+                                 QStringLiteral("Dara left the group, rejoin at https://x.example"), QStringLiteral("sara"));
+    notice.setFrom(QStringLiteral("g1"));
+    notice.setJsonObject({{QStringLiteral("SECONDARY_USER_ID"), QStringLiteral("sara")},
+                          {MessageKeys::kLocalMemberNames, QJsonObject{{QStringLiteral("sara"), QStringLiteral("Sara")}}}});
+    ChatWidget entry;
+    entry.setChatWidgetData(rowWith(notice, LastMessageCondition::Valid, kTime, QStringLiteral("g1"), ConversationType::Group));
+    QTEST(entry.lastMessageText(), "text");
+}
+
 void tst_ChatWidget::screenshotsMatchReferences()
 {
     const QByteArray mode = ScreenshotReference::mode(kScreenshotVariable);

@@ -460,8 +460,10 @@ void tst_GroupManager::controlMessageReactions_data()
     QTest::newRow("leave of the user") << notice(GroupLeave, record(Me), Me, g1)
                                        << QStringList{pairOf.arg(GroupLeave).arg(Me), "leave room g1", "removed g1"}
                                        << QStringList();
+    // A leave is the word of the member who left: one naming the user from another is
+    // neither kept nor shown.
     QTest::newRow("leave of the user forged by another")
-        << notice(GroupLeave, record(Me), "bob", g1) << QStringList{pairOf.arg(GroupLeave).arg("bob")} << QStringList();
+        << notice(GroupLeave, record(Me), "bob", g1) << QStringList() << QStringList();
     // Kept in the room it came from, but it does not act on another group.
     QTest::newRow("leave from another room") << notice(GroupLeave, record(Me), Me, "g2")
                                              << QStringList{pairOf.arg(GroupLeave).arg(Me)} << QStringList();

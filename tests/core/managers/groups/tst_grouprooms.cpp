@@ -8,6 +8,7 @@
 #include "runtime/DataBase.h"
 #include "runtime/JsonText.h"
 #include "support/CoreOnServers.h"
+#include "support/StoreSeeds.h"
 #include "localstack/ProsodyRig.h"
 #include "support/WebApiServerRig.h"
 #include "xmpp/ServerInfo.h"
@@ -82,6 +83,9 @@ void tst_GroupRooms::initTestCase()
     store.setDBName(QStringLiteral("groupsDatabase"), true);
     QVERIFY(store.putString(QStringLiteral("PrivateGroups"), kGroup));
     QVERIFY(store.putString(kGroup, jsonValueToCompactString(team.toDBJson())));
+    // Its member list: a record of the room is believed only from a member.
+    QVERIFY(store.putString(QStringLiteral("MEMBERS_") + kGroup,
+                            StoreSeeds::groupMembersText({{kPeer, MemberRole::Member}, {user(), MemberRole::Member}})));
     store.close();
 
     core = std::make_unique<Core>();
@@ -127,13 +131,14 @@ void tst_GroupRooms::forgedLeaveFromAnotherMemberDeletesNothing()
     forged.setControlMessageConversationType(ConversationType::Group);
     forged.setJsonObject({{QStringLiteral("JID"), kGroup}, {QStringLiteral("SECONDARY_USER_ID"), user()}});
     QVERIFY(member->send(forged));
-    QVERIFY(waitFor([this] { return !core->pairIds().isEmpty(); }));
-    QVERIFY(core->groups()->containsGroup(kGroup));
-    QVERIFY(core->groups()->readPrivateGroups().contains(kGroup));
-    // The room is still the user's: a message of the member still arrives.
+    // The room is still the user's: a message of the member still arrives, after the
+    // forged leave, which is neither kept nor shown.
     Message text(MessageMajorType::GroupChat, QString(), kGroup, QStringLiteral("still here?"));
     QVERIFY(member->send(text));
-    QVERIFY(waitFor([this] { return core->pairIds().size() >= 2; }));
+    QVERIFY(waitFor([this] { return !core->pairIds().isEmpty(); }));
+    QCOMPARE(core->pairIds().size(), 1);
+    QVERIFY(core->groups()->containsGroup(kGroup));
+    QVERIFY(core->groups()->readPrivateGroups().contains(kGroup));
     QVERIFY(core->joinedRooms().contains(roomJid()));
 }
 

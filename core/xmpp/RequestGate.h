@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QXmppClientExtension.h>
+
+#include <functional>
+
+// Keeps the requests ("iq" of type "get" or "set") of senders the user does not talk with
+// from being answered: the XMPP library answers a ping and refuses any request it does not
+// know, and either answer tells the sender that the user is online. Such a request is
+// taken here, unanswered, with a warning. Installed by the messaging client before its
+// other extensions; core thread.
+class RequestGate : public QXmppClientExtension
+{
+    Q_OBJECT
+
+public:
+    // `mayAsk` says whether a sender (its address as the server stamped it) may have an
+    // answer.
+    explicit RequestGate(std::function<bool(const QString &senderJid)> mayAsk);
+
+    bool handleStanza(const QDomElement &element) override;
+
+private:
+    std::function<bool(const QString &)> m_mayAsk;
+};
