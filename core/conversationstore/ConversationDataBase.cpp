@@ -286,20 +286,25 @@ bool ConversationDataBase::updateLastMessageByEditedPost(const Message &post, Co
     return applyRule(post.from(), out, [&](Conversation &c) { return c.applyEditedPost(post); });
 }
 
-bool ConversationDataBase::updateLastMessageByDelete(const MessageDeletedMessage &deleted, Conversation *out)
+bool ConversationDataBase::updateLastMessageByDelete(const MessageDeletedMessage &deleted,
+                                                     const QList<Message> &removed, const Message &newestLeft,
+                                                     Conversation *out)
 {
     if (deleted.isEmpty())
         return false;
-    return applyRule(deleted.conversationId(), out, [&](Conversation &c) { return c.applyDelete(deleted); });
+    return applyRule(deleted.conversationId(), out,
+                     [&](Conversation &c) { return c.applyDelete(deleted, removed, newestLeft); });
 }
 
 bool ConversationDataBase::updateLastMessageByBulkRemove(const ChannelBulkMessageRemovedMessage &removed,
-                                                         qint64 time, Conversation *out)
+                                                         const QList<Message> &removedPosts,
+                                                         const Message &newestLeft, qint64 time, Conversation *out)
 {
     if (removed.isEmpty())
         return false;
-    return applyRule(removed.channelId(), out,
-                     [&](Conversation &c) { return c.applyChannelBulkRemove(removed, time); });
+    return applyRule(removed.channelId(), out, [&](Conversation &c) {
+        return c.applyChannelBulkRemove(removed, removedPosts, newestLeft, time);
+    });
 }
 
 bool ConversationDataBase::updateMuteStatus(const ConversationMuteStatusUpdate &mute, Conversation *out)

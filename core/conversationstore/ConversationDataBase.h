@@ -87,8 +87,12 @@ public:
                            bool fromArchive);
     bool updateLastMessageByEdit(const Message &edit, Conversation *out);
     bool updateLastMessageByEditedPost(const Message &post, Conversation *out);
-    bool updateLastMessageByDelete(const MessageDeletedMessage &deleted, Conversation *out);
-    bool updateLastMessageByBulkRemove(const ChannelBulkMessageRemovedMessage &removed, qint64 time,
+    // `removed`: the messages as their history stored them; `newestLeft`: the newest one it
+    // still shows (see Conversation::applyDelete).
+    bool updateLastMessageByDelete(const MessageDeletedMessage &deleted, const QList<Message> &removed,
+                                   const Message &newestLeft, Conversation *out);
+    bool updateLastMessageByBulkRemove(const ChannelBulkMessageRemovedMessage &removed,
+                                       const QList<Message> &removedPosts, const Message &newestLeft, qint64 time,
                                        Conversation *out);
     bool updateMuteStatus(const ConversationMuteStatusUpdate &mute, Conversation *out);
     bool updatePinStatus(const UpdateConvPinStatusMessage &pin, Conversation *out);

@@ -93,7 +93,8 @@ void ConversationListController::updateMuteStatus(const Conversation &conv)
 
 void ConversationListController::updateLastMessageDeleted(const Conversation &conv)
 {
-    updateMuteStatus(conv);
+    // The message left in its place may be older: the row goes where its time puts it.
+    setConversation(conv);
 }
 
 void ConversationListController::updateUnreadCount(const Conversation &conv)

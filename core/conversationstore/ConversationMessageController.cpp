@@ -119,11 +119,42 @@ void ConversationMessageController::processChannelBulkRemovedMessage(const Messa
 void ConversationMessageController::processChannelBulkRemoved(const ChannelBulkMessageRemovedMessage &removed,
                                                               qint64 time)
 {
+    const QString id = removed.channelId();
+    const Conversation before = conversations() ? conversations()->value(id) : Conversation();
     Conversation conversation;
-    if (!dataBase()->updateLastMessageByBulkRemove(removed, time, &conversation))
+    if (!dataBase()->updateLastMessageByBulkRemove(removed, storedMessages(id, removed.messageIdSet()), newestLeft(id),
+                                                   time, &conversation))
         return;
     put(conversation);
-    emit lastMessageDeleted(conversation);
+    reportRemoval(before, conversation);
+}
+
+QList<Message> ConversationMessageController::storedMessages(const QString &conversationId,
+                                                             const QSet<QString> &ids) const
+{
+    QList<Message> messages;
+    if (!m_history.stored)
+        return messages;
+    for (const QString &id : ids) {
+        const Message message = m_history.stored(conversationId, id);
+        if (!message.isEmpty())
+            messages << message;
+    }
+    return messages;
+}
+
+Message ConversationMessageController::newestLeft(const QString &conversationId) const
+{
+    return m_history.newestShown ? m_history.newestShown(conversationId) : Message();
+}
+
+void ConversationMessageController::reportRemoval(const Conversation &before, const Conversation &after)
+{
+    if (before.isEmpty() || before.lastMessageId() != after.lastMessageId()
+        || before.lastMessageCondition() != after.lastMessageCondition())
+        emit lastMessageDeleted(after);
+    if (before.unreadCount() != after.unreadCount())
+        emit unreadCountChanged(after);
 }
 
 void ConversationMessageController::processMessageDeleted(const Message &message)
@@ -134,10 +165,13 @@ void ConversationMessageController::processMessageDeleted(const Message &message
     // Somebody else deletes only in the chat they share with the user.
     if (!message.isMine())
         deleted.setConversationId(message.from());
+    const QString id = deleted.conversationId();
+    const Conversation before = conversations() ? conversations()->value(id) : Conversation();
     Conversation conversation;
-    if (dataBase()->updateLastMessageByDelete(deleted, &conversation)
-        && refresh(deleted.conversationId(), conversation))
-        emit lastMessageDeleted(conversation);
+    if (dataBase()->updateLastMessageByDelete(deleted, storedMessages(id, deleted.messageIds()), newestLeft(id),
+                                              &conversation)
+        && refresh(id, conversation))
+        reportRemoval(before, conversation);
 }
 
 void ConversationMessageController::processConversationCleared(const Message &message)

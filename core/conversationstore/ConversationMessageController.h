@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversationstore/ConversationDataControllerBase.h"
+#include "conversationstore/ConversationHistory.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ConversationClearedMessage.h"
 
@@ -37,6 +38,9 @@ public:
     // was cleared; stores nothing.
     void processUpdateConvsForClearing(const QHash<QString, Conversation> &conversations);
 
+    // Where deletions find the messages they remove and what the conversation shows after.
+    void setHistory(const ConversationHistory &history) { m_history = history; }
+
     // The first shown message with the greatest positive send time; empty when none.
     static Message latestShownMessage(const QList<Message> &messages);
 
@@ -55,4 +59,11 @@ private:
     void processMessageDeleted(const Message &message);
     void processConversationCleared(const Message &message);
     void sendConversationCleared(const ConversationClearedMessage &cleared);
+    // The removed messages of the conversation, as stored, and its newest message left.
+    QList<Message> storedMessages(const QString &conversationId, const QSet<QString> &ids) const;
+    Message newestLeft(const QString &conversationId) const;
+    // Signals a removal: the last message's change, the unread count's.
+    void reportRemoval(const Conversation &before, const Conversation &after);
+
+    ConversationHistory m_history;
 };

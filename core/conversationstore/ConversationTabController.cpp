@@ -190,6 +190,7 @@ void ConversationTabController::lastMessageDeleted(Conversation conv)
     for (ConversationListController *list : lists())
         list->updateLastMessageDeleted(conv);
     answer(CMD_LastMessageDeleted, QVariant::fromValue(conv));
+    applyEquivalentCurrentFilter();
 }
 
 void ConversationTabController::unreadCountChanged(Conversation conv)

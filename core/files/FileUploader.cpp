@@ -1,5 +1,6 @@
 #include "files/FileUploader.h"
 
+#include "model/file/UploadKeys.h"
 #include "network/UploadNetworkHandler.h"
 #include "platform/Logger.h"
 
@@ -23,6 +24,7 @@ FileUploader::FileUploader(QObject *parent)
 
 void FileUploader::uploadFile(const UploadSession &session)
 {
+    m_failureCode = 0;
     if (extractFilePathAndFileUrl(session))
         fetchStatus();
 }
@@ -70,6 +72,8 @@ void FileUploader::uploadStateReplyReady(const QByteArray &array)
     int code = 0;
     QString message;
     UploadStatus status;
+    if (parseReply(array, reply) && decomposeResult(reply, code, message) && sessionGone(code))
+        return;
     if (!parseReply(array, reply) || !decomposeResult(reply, code, message)
         || !status.fromJson(reply)) {
         refuseReply(QStringLiteral("the upload status is unreadable"));
@@ -130,6 +134,8 @@ bool FileUploader::processUploadResponse(const QByteArray &array)
         refuseReply(QStringLiteral("the chunk reply is unreadable"));
         return false;
     }
+    if (sessionGone(code))
+        return true;
     const qint64 offset = UploadStatus::offsetOf(reply);
     if (offset < 0) {
         refuseReply(QStringLiteral("the chunk reply names a negative offset"));
@@ -209,6 +215,16 @@ void FileUploader::reset()
     m_url.clear();
     m_status.clear();
     m_stalledReplies = 0;
+}
+
+bool FileUploader::sessionGone(int resultCode)
+{
+    if (!UploadKeys::isSessionGone(resultCode))
+        return false;
+    refuseReply(QStringLiteral("the server holds the session no more (%1)").arg(resultCode));
+    m_failureCode = resultCode;
+    doError();
+    return true;
 }
 
 void FileUploader::doError()

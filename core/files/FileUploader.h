@@ -33,6 +33,9 @@ public:
     void uploadFile(const UploadSession &session);
     // Drops the requests in flight; no signal.
     void cancel();
+    // Why the last transfer failed: the server's code when it forgot the session
+    // (`UploadKeys::isSessionGone`), else 0.
+    int failureCode() const { return m_failureCode; }
 
 signals:
     void finished();
@@ -59,6 +62,9 @@ private:
     // Whether a chunk reply's offset passes the chunk's start; false once too many replies
     // in a row did not.
     bool advancing(qint64 offset);
+    // A reply saying the server forgot the session ends the transfer with its code; false
+    // for any other code.
+    bool sessionGone(int resultCode);
     void tryAgain();
     void reset();
     void doError();
@@ -70,6 +76,7 @@ private:
     UploadStatus m_status;
     int m_tries = 0;
     bool m_thumbnailMode = false;
+    int m_failureCode = 0;
     UploadTiming m_timing;
     int m_stalledReplies = 0;
     UploadNetworkHandler *m_chunkHandler;

@@ -32,6 +32,7 @@ bool UploadSessionHandler::upload(const UploadSession &session)
     if (session.isEmpty() || !m_session.isEmpty())
         return false;
     m_session = session;
+    m_failureCode = 0;
     m_thumbnailUploader->uploadFile(m_session);
     return true;
 }
@@ -67,12 +68,12 @@ void UploadSessionHandler::finalized(const QString &filePath, const UploadResult
 
 void UploadSessionHandler::thumbnailError()
 {
-    fail();
+    fail(m_thumbnailUploader->failureCode());
 }
 
 void UploadSessionHandler::fileError()
 {
-    fail();
+    fail(m_fileUploader->failureCode());
 }
 
 void UploadSessionHandler::finalizeError()
@@ -80,9 +81,10 @@ void UploadSessionHandler::finalizeError()
     fail();
 }
 
-void UploadSessionHandler::fail()
+void UploadSessionHandler::fail(int code)
 {
     m_session.clear();
+    m_failureCode = code;
     emit error();
 }
 

@@ -23,6 +23,8 @@ public:
     bool upload(const UploadSession &session);
     // Clears the session and stops every request; no signal.
     void cancel();
+    // Why the last session failed: the server's code when it forgot the session, else 0.
+    int failureCode() const { return m_failureCode; }
 
 signals:
     // Bytes of the session's file (not its thumbnail) on the server, of its length.
@@ -40,10 +42,11 @@ private slots:
     void fileUploadProgress(qlonglong uploaded, qlonglong total);
 
 private:
-    void fail();
+    void fail(int code = 0);
 
     UploadSession m_session;
     FileUploader *m_fileUploader;
     FileUploader *m_thumbnailUploader;
     UploadFinalizer *m_finalizer;
+    int m_failureCode = 0;
 };

@@ -129,17 +129,17 @@ void Uploader::sessionFinished(const UploadSession &session, const UploadResult 
 
 void Uploader::sessionError()
 {
-    fail();
+    fail(m_sessionHandler.failureCode());
 }
 
-void Uploader::fail()
+void Uploader::fail(int code)
 {
     if (m_currentRequest.isEmpty())
         return;
     const QString filePath = m_currentRequest.filePath();
     m_currentRequest.clear();
     m_skipExistCheck = false;
-    emit uploadFailed(filePath, kUploadFailedCode, kUploadFailedMessage);
+    emit uploadFailed(filePath, code != 0 ? code : kUploadFailedCode, kUploadFailedMessage);
 }
 
 void Uploader::finish(const QString &filePath, const UploadResult &result)

@@ -11,14 +11,15 @@
 // Carries one upload job through hashing, the existence check (or, for avatars, straight
 // to the session start), the chunked transfer and the closing request, and reports how it
 // ended: uploadDone with the stored file's id and URLs, or uploadFailed (code 100,
-// "_uploadFailed"). One job at a time. Owned by the upload manager or a picture editor,
+// "_uploadFailed"; the file server's own code when it forgot the session, which no retry
+// of the same session can mend). One job at a time. Owned by the upload manager or a picture editor,
 // on its owner's thread.
 class Uploader : public QObject
 {
     Q_OBJECT
 
 public:
-    // The one failure code and text of the upload chain.
+    // The failure code and text of the upload chain, but for a forgotten session.
     static constexpr int kUploadFailedCode = 100;
     static const QString kUploadFailedMessage;
 
@@ -52,7 +53,9 @@ private slots:
 
 private:
     bool isCurrent(const QString &filePath) const;
-    void fail();
+    // `code`: the server's when it forgot the session (`UploadKeys::isSessionGone`); 0 for
+    // every other failure, which reports kUploadFailedCode.
+    void fail(int code = 0);
     void finish(const QString &filePath, const UploadResult &result);
 
     UploadRequest m_currentRequest;

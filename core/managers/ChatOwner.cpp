@@ -50,6 +50,12 @@ bool ChatOwner::findMessage(const QString &id, Message *out)
     return chat && out && chat->getMessage(id, *out);
 }
 
+Message ChatOwner::newestShownMessage()
+{
+    Chat *chat = store();
+    return chat ? chat->newestShownMessage() : Message();
+}
+
 bool ChatOwner::lastMessage(Message *out)
 {
     Chat *chat = store();

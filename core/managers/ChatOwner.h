@@ -28,6 +28,8 @@ public:
     int countMessages() { return messageCount(); }
     bool findMessage(const QString &id, Message *out);
     bool lastMessage(Message *out);
+    // The newest message shown and not deleted; empty when none.
+    Message newestShownMessage();
     bool messagesBefore(const QString &id, int count, QList<Message> *out);
     // Adds to the page's table the stored messages its messages reply to.
     void fillRepliedMessages(MessageReply &reply);

@@ -3,8 +3,10 @@
 #include "files/FileManager.h"
 #include "files/UploadManager.h"
 #include "files/FileNamingPattern.h"
+#include "managers/ChatOwner.h"
 #include "managers/bots/BotManager.h"
 #include "managers/channels/ChannelManager.h"
+#include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
 #include "managers/contacts/ContactManager.h"
 #include "managers/conversations/ConversationManager.h"
@@ -28,6 +30,7 @@
 #include "model/entity/GroupInfoMembers.h"
 #include "model/entity/GroupLookup.h"
 #include "model/entity/LastSeen.h"
+#include "xmpp/LastSeenExtension.h"
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelLookup.h"
 #include "model/entity/LookupResult.h"
@@ -289,9 +292,38 @@ void Manager::connectMessageTraffic()
     connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_botManager, &BotManager::xmppChatClientConnected);
 }
 
+ConversationHistory Manager::conversationHistory() const
+{
+    // A conversation's history is its chat's, its group's or its channel's.
+    ConversationHistory history;
+    history.newestShown = [this](const QString &id) {
+        if (Chat *chat = m_chatManager->chat(id))
+            return chat->newestShownMessage();
+        for (ChatOwner *owner : {m_groupManager->historyOf(id), m_channelManager->historyOf(id)}) {
+            if (owner)
+                return owner->newestShownMessage();
+        }
+        return Message();
+    };
+    history.stored = [this](const QString &id, const QString &messageId) {
+        Message message;
+        if (Chat *chat = m_chatManager->chat(id)) {
+            chat->getMessage(messageId, message);
+            return message;
+        }
+        for (ChatOwner *owner : {m_groupManager->historyOf(id), m_channelManager->historyOf(id)}) {
+            if (owner && owner->findMessage(messageId, &message))
+                return message;
+        }
+        return Message();
+    };
+    return history;
+}
+
 void Manager::connectConversationList()
 {
     ConversationManager *list = m_conversationManager;
+    list->setHistory(conversationHistory());
     connect(m_channelManager, &ChannelManager::userListChannelInfosReady, list, &ConversationManager::userListChannelInfosReady);
     connect(m_channelManager, &ChannelManager::openChannelProfile, list, &ConversationManager::openChannelProfile);
     connect(m_channelManager, &ChannelManager::receivedArchiveMessages, list, &ConversationManager::receivedArchiveMessages);
@@ -389,13 +421,36 @@ void Manager::connectBlockListAndLastSeen()
     connect(m_xmppManager, &XMPPManager::receivedBlockList, m_contactManager, &ContactManager::receivedBlockList);
     connect(m_contactManager, &ContactManager::sendXMPPMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(&m_xmppManager->chatClient(), &KelvaniXMPPClient::lastSeen, this, &Manager::lastSeen);
+    connect(m_xmppManager->chatClient().lastSeenExtension(), &LastSeenExtension::availabilityChanged, this,
+            &Manager::availabilityChanged);
 }
 
 void Manager::lastSeen(QString number, int seconds)
 {
+    respondLastSeenOf(number, ServerTime::currentSecsSinceEpoch() - seconds);
+}
+
+void Manager::availabilityChanged(QString number, bool)
+{
+    // Online from now on, or last seen now.
+    respondLastSeenOf(number, ServerTime::currentSecsSinceEpoch());
+}
+
+void Manager::respondLastSeenOf(const QString &number, qint64 secondsSinceEpoch)
+{
     LastSeen seen;
     seen.setUserId(number);
-    seen.setDateTime(QDateTime::fromSecsSinceEpoch(ServerTime::currentSecsSinceEpoch() - seconds));
+    seen.setDateTime(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+    switch (m_xmppManager->chatClient().lastSeenExtension()->availability(number)) {
+    case LastSeenExtension::Availability::Available:
+        seen.setPresence(LastSeen::Presence::Online);
+        break;
+    case LastSeenExtension::Availability::Unavailable:
+        seen.setPresence(LastSeen::Presence::Offline);
+        break;
+    case LastSeenExtension::Availability::Unknown:
+        break;
+    }
     emit commandResponse(CMD_LastSeen, QVariant::fromValue(seen));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversationstore/ConversationHistory.h"
 #include "managers/AbstractManager.h"
 #include "model/conversation/ChannelMessageCondition.h"
 #include "model/conversation/LVReply.h"
@@ -96,6 +97,8 @@ public slots:
     void viewGetResults(LVReply reply);
     // A user's last activity, `seconds` before now on the server's clock.
     void lastSeen(QString number, int seconds);
+    // A user's presence came online or went: last seen now.
+    void availabilityChanged(QString number, bool available);
     // The server took the last block request.
     void userBlocked();
     // The server created the group the interface asked for: its id answers the request.
@@ -116,6 +119,8 @@ private:
     void connectStandardLinks(AbstractManager *manager);
     void connectMessageTraffic();
     void connectConversationList();
+    // The histories the conversation list reads deletions in.
+    ConversationHistory conversationHistory() const;
     void connectGroups();
     void initializeConversation();
     // A message the user wrote, completed for sending: stored by its manager and shown.
@@ -125,6 +130,8 @@ private:
     // The user's own control messages once the server has them.
     void processSentControlMessages(const Message &msg);
     void connectBlockListAndLastSeen();
+    // Answers a user's last activity at that time, with what the presences said of the user.
+    void respondLastSeenOf(const QString &number, qint64 secondsSinceEpoch);
     void makeKnockChain();
     // The file store, on its own thread, is the chain's last link.
     void knockFileStore();

@@ -66,7 +66,11 @@ KelvaniXMPPClient::KelvaniXMPPClient(QObject *parent)
 
     connect(this, &QXmppClient::connected, this, &KelvaniXMPPClient::_connectedSlot, Qt::UniqueConnection);
     connect(this, &QXmppClient::iqReceived, this, &KelvaniXMPPClient::receivedIq);
-    connect(this, &QXmppClient::disconnected, this, [this] { m_streamManagementOn = false; });
+    connect(this, &QXmppClient::disconnected, this, [this] {
+        m_streamManagementOn = false;
+        m_roomsAwaited.clear();
+        setRoomsSettled(false);
+    });
 
     m_rooms = new MUCExtention;
     addExtension(m_rooms);
@@ -547,6 +551,8 @@ void KelvaniXMPPClient::addRoom(const QString &groupId)
     QXmppMucRoom *room = m_rooms->addRoom(roomJid);
     room->setNickName(fullJid());
     connect(room, &QXmppMucRoom::joined, this, &KelvaniXMPPClient::roomJoined);
+    connect(room, &QXmppMucRoom::joined, this, &KelvaniXMPPClient::roomAnswered);
+    connect(room, &QXmppMucRoom::error, this, &KelvaniXMPPClient::roomAnswered);
     connect(room, &QXmppMucRoom::configurationReceived, this, &KelvaniXMPPClient::roomConfigReceived);
     if (isAuthenticated())
         room->join();
@@ -554,16 +560,36 @@ void KelvaniXMPPClient::addRoom(const QString &groupId)
 
 void KelvaniXMPPClient::joinCurrentRooms()
 {
-    if (isProto2())
-        return;
-    const QList<QXmppMucRoom *> rooms = m_rooms->rooms();
-    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::joinCurrentRooms() | Number of Rooms: %1").arg(rooms.size()));
-    for (QXmppMucRoom *room : rooms) {
-        // The nick name follows the resource, which may have changed with the device id.
-        room->setNickName(fullJid());
-        if (!room->isJoined() && isAuthenticated())
-            room->join();
+    m_roomsAwaited.clear();
+    if (!isProto2()) {
+        const QList<QXmppMucRoom *> rooms = m_rooms->rooms();
+        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::joinCurrentRooms() | Number of Rooms: %1").arg(rooms.size()));
+        for (QXmppMucRoom *room : rooms) {
+            // The nick name follows the resource, which may have changed with the device id.
+            room->setNickName(fullJid());
+            if (!room->isJoined() && isAuthenticated() && room->join())
+                m_roomsAwaited.insert(room->jid());
+        }
     }
+    if (m_roomsAwaited.isEmpty())
+        setRoomsSettled(true);
+}
+
+void KelvaniXMPPClient::roomAnswered()
+{
+    auto *room = qobject_cast<QXmppMucRoom *>(sender());
+    if (!room || !m_roomsAwaited.remove(room->jid()))
+        return;
+    if (m_roomsAwaited.isEmpty())
+        setRoomsSettled(true);
+}
+
+void KelvaniXMPPClient::setRoomsSettled(bool settled)
+{
+    if (settled == m_roomsSettled)
+        return;
+    m_roomsSettled = settled;
+    emit roomsSettledChanged(settled);
 }
 
 void KelvaniXMPPClient::leaveRoom(const QString &groupId)

@@ -60,6 +60,9 @@ public:
     // The room addresses the client holds, and those joined.
     QStringList roomJids() const;
     QStringList joinedRoomJids() const;
+    // Whether every room joined when the stream came up has answered (joined or refused);
+    // false while the stream is down.
+    bool roomsSettled() const { return m_roomsSettled; }
 
     // Asks the server for a user's last activity (by user id).
     void sendLastSeenRequest(const QString &userId);
@@ -102,6 +105,8 @@ signals:
     // The message in flight was bounced or given up; the client has forgotten it already,
     // so the next one may be sent from a slot of this signal.
     void cancelSendMessage(const Message &msg);
+    // Every room joined when the stream came up has answered: the session is whole.
+    void roomsSettledChanged(bool settled);
 
 public slots:
     void receivedIq(const QXmppIq &iq);
@@ -123,11 +128,14 @@ public slots:
     void roomJoined();
 
 private slots:
+    // A room joined when the stream came up answered, joined or refused.
+    void roomAnswered();
     void _connectedSlot();
 
 private:
     void activateCarbon();
     void joinCurrentRooms();
+    void setRoomsSettled(bool settled);
     void addRoom(const QString &groupId);
     void sendMessagePacket();
     // Whether the server's last count is its count now: every request was answered, and no
@@ -176,6 +184,9 @@ private:
     int m_retryCount = 0;
     int m_retryIntervalOverrideMs = 0;
     QSet<QString> m_roomsToBeAdded;
+    // The rooms joined when the stream came up that have not answered yet.
+    QSet<QString> m_roomsAwaited;
+    bool m_roomsSettled = false;
     Message m_stanzaMessage;
     ServerInfo m_serverInfo;
     std::function<bool(const QString &)> m_correspondents;

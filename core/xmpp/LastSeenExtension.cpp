@@ -3,7 +3,9 @@
 #include "platform/Logger.h"
 #include "runtime/ServerTime.h"
 
+#include <QDomElement>
 #include <QXmppClient.h>
+#include <QXmppConfiguration.h>
 #include <QXmppElement.h>
 #include <QXmppUtils.h>
 
@@ -15,6 +17,10 @@ const QString kXmlnsAttribute = QStringLiteral("xmlns");
 const QString kLastActivityNamespace = QStringLiteral("jabber:iq:last");
 const QString kSecondsAttribute = QStringLiteral("seconds");
 const QChar kAddressSeparator = QLatin1Char('@');
+const QString kPresenceElement = QStringLiteral("presence");
+const QString kTypeAttribute = QStringLiteral("type");
+const QString kFromAttribute = QStringLiteral("from");
+const QString kUnavailableType = QStringLiteral("unavailable");
 constexpr qint64 kMSecsPerSec = 1000;
 
 void debugLine(const QString &method, const QString &event)
@@ -30,9 +36,57 @@ LastSeenExtension::LastSeenExtension()
     connect(&m_timer, &QTimer::timeout, this, &LastSeenExtension::requestTimedout);
 }
 
-bool LastSeenExtension::handleStanza(const QDomElement &)
+bool LastSeenExtension::handleStanza(const QDomElement &element)
 {
+    if (element.tagName() == kPresenceElement)
+        processPresence(element);
     return false;
+}
+
+void LastSeenExtension::processPresence(const QDomElement &presence)
+{
+    if (!client())
+        return;
+    // Only the chat domain's users; rooms and the user's own other clients say nothing of a
+    // partner. The server stamps the sender of every stanza it passes on.
+    const QString from = presence.attribute(kFromAttribute);
+    const QString id = QXmppUtils::jidToUser(from);
+    const QXmppConfiguration &configuration = client()->configuration();
+    if (id.isEmpty() || QXmppUtils::jidToDomain(from).compare(configuration.domain(), Qt::CaseInsensitive) != 0
+        || id == configuration.user())
+        return;
+    const QString type = presence.attribute(kTypeAttribute);
+    const bool unavailable = type == kUnavailableType;
+    // Subscriptions, probes and errors tell nothing of being online.
+    if (!type.isEmpty() && !unavailable)
+        return;
+    const bool wasOnline = !m_onlineResources.value(id).isEmpty();
+    QSet<QString> &resources = m_onlineResources[id];
+    const QString resource = QXmppUtils::jidToResource(from);
+    if (unavailable) {
+        // Without a resource the whole account went.
+        if (resource.isEmpty())
+            resources.clear();
+        else
+            resources.remove(resource);
+    } else {
+        resources.insert(resource);
+    }
+    const bool online = !resources.isEmpty();
+    if (online == wasOnline)
+        return;
+    // An activity time taken before the change says nothing of now.
+    m_results.remove(id);
+    m_resultReceivedTime.remove(id);
+    emit availabilityChanged(id, online);
+}
+
+LastSeenExtension::Availability LastSeenExtension::availability(const QString &id) const
+{
+    const auto known = m_onlineResources.constFind(id);
+    if (known == m_onlineResources.constEnd())
+        return Availability::Unknown;
+    return known->isEmpty() ? Availability::Unavailable : Availability::Available;
 }
 
 void LastSeenExtension::setClock(const std::function<qint64()> &clock)
@@ -177,6 +231,8 @@ void LastSeenExtension::clientConnected()
 {
     m_results.clear();
     m_resultReceivedTime.clear();
+    // The new session's presences come after its own: what the old one heard is stale.
+    m_onlineResources.clear();
     // The query in flight is forgotten with the old stream; the queue goes on.
     m_current.clear();
     startNext();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QXmppClientExtension.h>
@@ -10,7 +11,9 @@
 
 // Asks the chat server when users were last active (XEP-0012), one query at a time, the
 // others queued; an unanswered query is given up after its time-out, and an answer is
-// reused for a short while. Installed by the messaging client and owned by it; core thread.
+// reused for a short while. Also follows the presence the server passes on of the users of
+// the chat domain, which says better than an activity time whether one is online. Installed
+// by the messaging client and owned by it; core thread.
 class LastSeenExtension : public QXmppClientExtension
 {
     Q_OBJECT
@@ -22,8 +25,15 @@ public:
 
     LastSeenExtension();
 
-    // Answers come through the client's iq signal, never through here.
+    enum class Availability { Unknown, Available, Unavailable };
+
+    // Answers come through the client's iq signal, never through here; presences are read
+    // and passed on to the other extensions.
     bool handleStanza(const QDomElement &element) override;
+
+    // What the presences of this session said of the user (by user id): Unknown when none
+    // came.
+    Availability availability(const QString &id) const;
 
     // Asks for a user's last activity by user id; a request for a user whose query is
     // pending adds nothing, and one while the client is not signed in is dropped.
@@ -36,6 +46,8 @@ public:
 signals:
     // The seconds since the user's last activity.
     void lastSeen(QString id, int seconds);
+    // The user's first resource came online, or the last one went.
+    void availabilityChanged(QString id, bool available);
 
 public slots:
     void clientConnected();
@@ -51,11 +63,14 @@ private:
     void startNext();
     void finishCurrent();
     void processResult(const QString &id, int seconds);
+    void processPresence(const QDomElement &presence);
 
     QHash<QString, qint64> m_resultReceivedTime;
     QHash<QString, int> m_results;
     QString m_current;
     QStringList m_queue;
+    // The resources of each user online now; a user heard of with none is offline.
+    QHash<QString, QSet<QString>> m_onlineResources;
     QTimer m_timer;
     int m_timeoutMs = kTimeoutMs;
     std::function<qint64()> m_clock;

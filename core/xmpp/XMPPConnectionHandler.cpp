@@ -4,6 +4,7 @@
 #include "xmpp/KelvaniXMPPClient.h"
 
 #include <QRandomGenerator>
+#include <QSslSocket>
 #include <QtMath>
 
 namespace {
@@ -21,8 +22,10 @@ XMPPConnectionHandler::XMPPConnectionHandler(QObject *parent)
 {
     m_reconnectTimer.setSingleShot(true);
     m_salamTimer.setSingleShot(true);
+    m_sessionTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &XMPPConnectionHandler::reconnect);
     connect(&m_salamTimer, &QTimer::timeout, this, &XMPPConnectionHandler::startSalamSlot);
+    connect(&m_sessionTimer, &QTimer::timeout, this, &XMPPConnectionHandler::sessionTimedOut);
 }
 
 void XMPPConnectionHandler::setChatClient(KelvaniXMPPClient *client)
@@ -35,6 +38,25 @@ void XMPPConnectionHandler::setChatClient(KelvaniXMPPClient *client)
     connect(client, &QXmppClient::connected, this, &XMPPConnectionHandler::clientConnected);
     connect(client, &QXmppClient::disconnected, this, &XMPPConnectionHandler::clientDisconnected);
     connect(client, &QXmppClient::stateChanged, this, &XMPPConnectionHandler::clientStateChanged);
+    connect(client, &KelvaniXMPPClient::roomsSettledChanged, this, &XMPPConnectionHandler::roomsSettledChanged);
+}
+
+QXmppClient::State XMPPConnectionHandler::sessionState() const
+{
+    // The library's own state may read connected while a new socket is still shaking hands,
+    // from the session before: only the handler's own account of the session counts.
+    if (!m_client || m_client->state() == QXmppClient::DisconnectedState)
+        return QXmppClient::DisconnectedState;
+    return m_sessionUp ? QXmppClient::ConnectedState : QXmppClient::ConnectingState;
+}
+
+void XMPPConnectionHandler::publishSessionState()
+{
+    const QXmppClient::State state = sessionState();
+    if (state == m_publishedState)
+        return;
+    m_publishedState = state;
+    emit stateChanged(state);
 }
 
 int XMPPConnectionHandler::getReconnectTime(int attempts) const
@@ -110,6 +132,11 @@ void XMPPConnectionHandler::socketError()
     KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::socketError | reconnectTimes: %1").arg(m_reconnectTimes));
     if (!m_enabled || m_streamErrorPending)
         return;
+    attemptFailed();
+}
+
+void XMPPConnectionHandler::attemptFailed()
+{
     if (m_reconnectTimes > kMaxReconnectTimes) {
         startSalamSlot();
         return;
@@ -205,12 +232,51 @@ void XMPPConnectionHandler::clientConnected()
     m_lastError = QXmppClient::NoError;
     m_reconnectTimer.stop();
     m_salamTimer.stop();
+    m_streamUp = true;
+    // The rooms have their own time to answer.
+    m_sessionTimer.start(scaled(kSessionTimeoutMs));
+    roomsSettledChanged(m_client && m_client->roomsSettled());
     emit connected();
+}
+
+void XMPPConnectionHandler::roomsSettledChanged(bool settled)
+{
+    if (!settled || !m_streamUp || m_sessionUp)
+        return;
+    m_sessionTimer.stop();
+    m_sessionUp = true;
+    publishSessionState();
+}
+
+void XMPPConnectionHandler::sessionTimedOut()
+{
+    if (!m_client || m_client->state() == QXmppClient::DisconnectedState)
+        return;
+    if (m_streamUp) {
+        // The server answers; a room that does not holds up no one-to-one chat.
+        KLOG(Logger::Warning, QStringLiteral("XMPPConnectionHandler::sessionTimedOut | rooms unanswered: %1")
+                                  .arg(m_client->roomJids().size() - m_client->joinedRoomJids().size()));
+        m_sessionUp = true;
+        publishSessionState();
+        return;
+    }
+    // A socket the server never answers on (its process stopped, say) would wait for good.
+    KLOG(Logger::Warning, QStringLiteral("XMPPConnectionHandler::sessionTimedOut | no session after %1 ms")
+                              .arg(scaled(kSessionTimeoutMs)));
+    m_client->streamSocket()->abort();
+    if (m_client->state() != QXmppClient::DisconnectedState)
+        m_client->disconnectFromServer();
+    publishSessionState();
+    if (m_enabled)
+        attemptFailed();
 }
 
 void XMPPConnectionHandler::clientDisconnected()
 {
     KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::clientDisconnected"));
+    m_streamUp = false;
+    m_sessionUp = false;
+    publishSessionState();
     emit disconnected();
     if (!m_reconnectWhenDisconnected)
         return;
@@ -224,5 +290,13 @@ void XMPPConnectionHandler::clientDisconnected()
 
 void XMPPConnectionHandler::clientStateChanged(QXmppClient::State state)
 {
-    emit stateChanged(state);
+    if (state == QXmppClient::DisconnectedState) {
+        m_sessionTimer.stop();
+        m_streamUp = false;
+        m_sessionUp = false;
+    } else if (!m_streamUp && !m_sessionTimer.isActive()) {
+        // A new attempt: its stream has this long to come up.
+        m_sessionTimer.start(scaled(kSessionTimeoutMs));
+    }
+    publishSessionState();
 }

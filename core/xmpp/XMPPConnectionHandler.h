@@ -11,9 +11,12 @@
 class KelvaniXMPPClient;
 
 // Keeps the chat connection up in place of the library's own reconnection: reconnects
-// after a loss with a randomised, growing delay, and asks for the chat-server details
-// again ("Salam") after a stream error or when reconnection keeps failing. Relays the
-// client's connection signals. Owned by the messaging manager; core thread.
+// after a loss with a randomised, growing delay, gives up an attempt whose session does not
+// come up in time, and asks for the chat-server details again ("Salam") after a stream error
+// or when reconnection keeps failing. Says when the chat session counts as up: the stream
+// negotiated and signed in, and the rooms joined with it answered; a socket alone is only
+// connecting. Relays the client's connection signals. Owned by the messaging manager; core
+// thread.
 class XMPPConnectionHandler : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,10 @@ public:
     // stored record, under the new resource, as soon as the old one is down.
     void reconnectWithNewResource();
 
+    // The session as the user is shown it: connected only once it is up (see the class
+    // comment), connecting from the first socket step until then, else disconnected.
+    QXmppClient::State sessionState() const;
+
     // Reconnection delay after `attempts` attempts: 2-5 s at 0, doubling up to 64-191 s;
     // whole seconds.
     int getReconnectTime(int attempts) const;
@@ -41,6 +48,8 @@ public:
     // Stopped for the rest of the run (`disconnectAndStop`).
     bool isStopped() const { return !m_enabled; }
     int reconnectTimes() const { return m_reconnectTimes; }
+    // How long an attempt may take to bring its stream up, and then its rooms to answer.
+    static constexpr int kSessionTimeoutMs = 20000;
 
     // Test hook: every delay (reconnection and delayed "Salam") in milliseconds is passed
     // through `scale` before a timer is started; an empty function restores the real ones.
@@ -50,6 +59,7 @@ signals:
     void startSalam();
     void connected();
     void disconnected();
+    // The session state (`sessionState`) changed.
     void stateChanged(QXmppClient::State state);
 
 public slots:
@@ -65,6 +75,12 @@ public slots:
     void salamFailed();
 
 private:
+    void roomsSettledChanged(bool settled);
+    // The attempt or its rooms took longer than kSessionTimeoutMs.
+    void sessionTimedOut();
+    // A failed attempt: tried again later, or the details asked for anew after too many.
+    void attemptFailed();
+    void publishSessionState();
     void startReconnectTimer();
     void streamError();
     void startSalamDelayed();
@@ -75,6 +91,11 @@ private:
     QTimer m_reconnectTimer;
     int m_reconnectTimes = 0;
     QTimer m_salamTimer;
+    QTimer m_sessionTimer;
+    // The stream is negotiated and signed in; the session is up once its rooms answered too.
+    bool m_streamUp = false;
+    bool m_sessionUp = false;
+    QXmppClient::State m_publishedState = QXmppClient::DisconnectedState;
     QXmppClient::Error m_lastError = QXmppClient::NoError;
     bool m_streamErrorPending = false;
     bool m_firstStreamError = true;

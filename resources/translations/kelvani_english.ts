@@ -151,6 +151,10 @@
         <source>_OnLine</source>
         <translation>Online</translation>
     </message>
+    <message>
+        <source>_JustNow</source>
+        <translation>just now</translation>
+    </message>
 </context>
 <context>
     <name>CustomTextEdit</name>
@@ -375,6 +379,10 @@
 </context>
 <context>
     <name>ToastMessage</name>
+    <message>
+        <source>_noAudioDevice</source>
+        <translation>No audio device found: playing without sound</translation>
+    </message>
     <message>
         <source>_alreadyVoted</source>
         <translation>You have already voted</translation>

@@ -151,6 +151,10 @@
         <source>_OnLine</source>
         <translation>آنلاین</translation>
     </message>
+    <message>
+        <source>_JustNow</source>
+        <translation>لحظاتی پیش</translation>
+    </message>
 </context>
 <context>
     <name>CustomTextEdit</name>
@@ -375,6 +379,10 @@
 </context>
 <context>
     <name>ToastMessage</name>
+    <message>
+        <source>_noAudioDevice</source>
+        <translation>دستگاه پخش صدا پیدا نشد؛ بدون صدا پخش می‌شود</translation>
+    </message>
     <message>
         <source>_alreadyVoted</source>
         <translation>رأی شما قبلاً ثبت شده است</translation>

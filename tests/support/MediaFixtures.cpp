@@ -48,6 +48,12 @@ void MediaFixtures::useWaveOutput(const QString &wavePath) const
     writeOutputConfig("wave", "[wave]\nfile = " + QFile::encodeName(wavePath) + "\n");
 }
 
+void MediaFixtures::useNoOutput() const
+{
+    // A name no back end has: the list of back ends to try is empty.
+    writeOutputConfig("no-such-backend", QByteArray());
+}
+
 void MediaFixtures::writeOutputConfig(const QByteArray &driver, const QByteArray &extra) const
 {
     // Plain 16-bit samples without dither or limiter, so silence is exact zeros and a level

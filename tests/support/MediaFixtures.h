@@ -23,6 +23,9 @@ public:
     // device opened.
     void useNullOutput() const;
     void useWaveOutput(const QString &wavePath) const;
+    // Before the first OpenAL call of the process: no back end is allowed, so no output
+    // device opens, as on a machine without sound.
+    void useNoOutput() const;
 
 private:
     void writeOutputConfig(const QByteArray &driver, const QByteArray &extra) const;

@@ -308,6 +308,8 @@ ScriptedReply FileUploadTestService::partReply(const RecordedRequest &request, c
     const std::shared_ptr<Session> session = sessions.value(token);
     if (!session || (thumbnail && !session->hasThumbnail))
         return refuse(QStringLiteral("upload: no such session part"), 404);
+    if (forgottenCode != 0)
+        return ScriptedReply::json(withResult({}, forgottenCode, QStringLiteral("Session not found")));
     Part &part = thumbnail ? session->thumbnail : session->file;
     const auto status = [&part](int code, const QString &message = QStringLiteral("OK")) {
         return ScriptedReply::json(withResult({{kUploadOffset, double(part.received)},

@@ -60,6 +60,9 @@ public:
     // are dropped. A failed status, not a cut connection: Qt sends a request again by itself
     // on a connection closed before any answer, which would hide the failure.
     void failChunks(int count, qint64 fromOffset = 0);
+    // From now on every status or chunk request of a session answers `resultCode` (the
+    // server forgot its sessions, say 340); 0 serves them again.
+    void forgetSessions(int resultCode) { forgottenCode = resultCode; }
 
     QList<StoredFile> storedFiles() const { return stored; }
     // The stored file of that content hash; an empty record when there is none.
@@ -127,5 +130,6 @@ private:
     QStringList refused;
     int sessionCount = 0;
     int failBudget = 0;
+    int forgottenCode = 0;
     qint64 failFrom = 0;
 };

@@ -417,7 +417,7 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
         if (!gif && !m_replyQuote && (m_message.majorType() == MessageMajorType::SimpleChat || ownGroup))
             m_frameLayout->addSpacerItem(new QSpacerItem(1, scale(5), QSizePolicy::Fixed, QSizePolicy::Fixed));
         m_thumbnail = new Thumbnail(this, uploadMode ? 1 : 0, request);
-        connect(m_thumbnail, &Thumbnail::sendMessage, this, &ChatMessageWidget::sendMessage);
+        connectUploadBody(m_thumbnail);
         connect(m_thumbnail, &Thumbnail::setFilePath, this, &ChatMessageWidget::setFilePathForMessage);
         if (!gif) {
             connect(m_thumbnail, &Thumbnail::showOnViewer, this, &ChatMessageWidget::showOnViewer);
@@ -431,7 +431,7 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
     }
     case MessageFileType::PushToTalk:
         m_voice = new PTTWidget(this, request);
-        connect(m_voice, &PTTWidget::sendMessage, this, &ChatMessageWidget::sendMessage);
+        connectUploadBody(m_voice);
         m_voice->setFileMessage(file, own, uploadMode ? 1 : 0);
         m_voice->show();
         m_voice->setMinimumWidth(MEDIA_MESSAGE_MIN_WIDTH);
@@ -439,9 +439,8 @@ void ChatMessageWidget::buildFileBody(bool uploadMode)
         break;
     case MessageFileType::Other:
         m_otherFile = new OtherFileWidget(this, uploadMode ? 1 : 0, request);
-        connect(m_otherFile, &OtherFileWidget::sendMessage, this, &ChatMessageWidget::sendMessage);
+        connectUploadBody(m_otherFile);
         connect(m_otherFile, &OtherFileWidget::setFilePath, this, &ChatMessageWidget::setFilePathForMessage);
-        connect(m_otherFile, &OtherFileWidget::uploadError, this, &ChatMessageWidget::uploadFailed);
         m_otherFile->setFileMessage(file, own);
         m_otherFile->show();
         m_otherFile->setMinimumWidth(MEDIA_MESSAGE_MIN_WIDTH);
@@ -1372,7 +1371,14 @@ Message ChatMessageWidget::setUploadRequest(const UploadRequest &request, const 
     return m_message;
 }
 
-void ChatMessageWidget::sendMessage(const FileMessage &fMsg)
+void ChatMessageWidget::connectUploadBody(UploaderWidget *body)
+{
+    // Every kind of file body ends its upload the same two ways.
+    connect(body, &UploaderWidget::sendMessage, this, &ChatMessageWidget::sendUploadedFile);
+    connect(body, &UploaderWidget::uploadError, this, &ChatMessageWidget::uploadFailed);
+}
+
+void ChatMessageWidget::sendUploadedFile(const FileMessage &fMsg)
 {
     m_message.setFileInfo(fMsg);
     emit sendXMPPMessage(m_message);

@@ -186,8 +186,10 @@ public slots:
     void avatarClicked();
     void likeButtonClicked(bool checked);
     void showOnViewer(const QString &filepath);
-    void sendMessage(const FileMessage &fMsg);
+    // The body's upload is done: the message goes out with its file part.
+    void sendUploadedFile(const FileMessage &fMsg);
     void setFilePathForMessage(const FileMessage &fMessage);
+    // The body's upload failed: the chat window hears of it with the code.
     void uploadFailed(int errorCode);
     void widgetIsVisible();
     void widgetIsNotVisible();
@@ -201,6 +203,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The file body's end of upload reaches the bubble, for every kind of body.
+    void connectUploadBody(UploaderWidget *body);
     void initUi();
     void createContextMenu();
     void createSenderName();

@@ -139,7 +139,7 @@ void OtherFileWidget::setFileMessage(const FileMessage &fileMessage, bool own)
     setOwnMessage(own);
     updatepcColor();
     if (m_uploading != 0) {
-        initUploadProcedure();
+        beginUpload(m_progressCircle, m_fileMessage.getFileSize());
     } else {
         // A click that comes before the status answer starts the download all the same.
         connectDownloadSignals();
@@ -369,61 +369,25 @@ void OtherFileWidget::stop()
 {
 }
 
-void OtherFileWidget::initUploadProcedure()
+void OtherFileWidget::showUploadProgress(qlonglong done, qlonglong total)
 {
-    m_progressCircle->setTransferKind(ProgressCircle::Upload);
-    showProgress(0, m_fileMessage.getFileSize());
-    connectUploadSignals();
-    connect(m_progressCircle, &ProgressCircle::cancel, this, &OtherFileWidget::_cancelUpload, Qt::UniqueConnection);
-    connect(m_progressCircle, &ProgressCircle::retryUpload, this, &OtherFileWidget::retryUpload, Qt::UniqueConnection);
+    showProgress(done, total);
 }
 
-void OtherFileWidget::connectUploadSignals()
+void OtherFileWidget::showUploadStopped()
 {
-    followUploads(this, &OtherFileWidget::uploadProgress, &OtherFileWidget::uploadFinished, &OtherFileWidget::uploadFailed, &OtherFileWidget::cancelUpload);
+    // Idle with the retry icon: the control's kind is Upload.
+    showFileSize();
+    m_progressCircle->setValue(0);
 }
 
-void OtherFileWidget::uploadProgress(const QString &filePath, qlonglong uploaded, qlonglong total)
+FileMessage OtherFileWidget::completeUpload(const QString &fileId, const QString &fileUrl, const QString &)
 {
-    if (isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        showProgress(uploaded, total);
-}
-
-void OtherFileWidget::uploadFinished(const QString &filePath, const QString &fileId, const QString &fileURL,
-                                     const QString &)
-{
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
     m_fileMessage.setFileId(fileId);
-    m_fileMessage.setFileUrl(fileURL);
+    m_fileMessage.setFileUrl(fileUrl);
     // Files of this kind keep no thumbnail address.
     m_fileMessage.setThumbnailUrl(QString());
-    m_staticFile.setFilePath(filePath);
+    m_staticFile.setFilePath(m_fileMessage.getFilePath());
     fileContentReady(QByteArray());
-    emit sendMessage(m_fileMessage);
-}
-
-void OtherFileWidget::uploadFailed(const QString &filePath, int ErrorCode, const QString &)
-{
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
-    // Idle with the retry icon: the control's kind is Upload.
-    m_progressCircle->setValue(0);
-    emit uploadError(ErrorCode);
-}
-
-void OtherFileWidget::_cancelUpload()
-{
-    showFileSize();
-    emit cancelUpload(m_fileMessage.getFilePath());
-    stopFollowingUploads();
-}
-
-void OtherFileWidget::retryUpload()
-{
-    showProgress(0, m_fileMessage.getFileSize());
-    connectUploadSignals();
-    retryUploadOf(m_fileMessage.getFilePath());
+    return m_fileMessage;
 }

@@ -56,10 +56,7 @@ public:
     static const QString kThemeApplicator;
 
 signals:
-    void sendMessage(FileMessage fMessage);
     void setFilePath(FileMessage fMessage);
-    void cancelUpload(QString filePath);
-    void uploadError(int errorCode);
     // To the music player: the user paused this body's music.
     void pause();
 
@@ -67,16 +64,10 @@ public slots:
     // The user's click: the file may come from any host the message names.
     void startDownload();
     void cancelDownload();
-    void _cancelUpload();
     void open();
     void downloadProgress(qlonglong downloaded, qlonglong total);
     void fileContentReady(const QByteArray &content);
     void openLocation();
-    void retryUpload();
-    void uploadProgress(const QString &filePath, qlonglong uploaded, qlonglong total);
-    void uploadFinished(const QString &filePath, const QString &fileId, const QString &fileURL,
-                        const QString &thumbnailURL);
-    void uploadFailed(const QString &filePath, int ErrorCode, const QString &errorMessage);
     void downloadStatus(const FileMessageDownloadStatus &fmds);
     void openingResult(bool isDownloaded, const QString &filePath);
     void updatepcColor();
@@ -87,6 +78,12 @@ public slots:
     void popupWarningResponse(PopUpWarning::response rsp, const QString &applicator);
     void downloadCanceled();
 
+protected:
+    QString uploadFilePath() const override { return m_fileMessage.getFilePath(); }
+    void showUploadProgress(qlonglong done, qlonglong total) override;
+    void showUploadStopped() override;
+    FileMessage completeUpload(const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl) override;
+
 private:
     // askedByUser: a click, not the automatic download the preferences may ask for.
     void downloadFile(bool askedByUser);
@@ -95,8 +92,6 @@ private:
     void setOwnMessage(bool own);
     void showProgress(qint64 done, qint64 total);
     void showFileSize();
-    void initUploadProcedure();
-    void connectUploadSignals();
     void connectDownloadSignals();
 
     QHBoxLayout *m_mainLayout = nullptr;

@@ -113,7 +113,7 @@ void PTTWidget::setFileMessage(const FileMessage &fileMessage, bool own, int upl
     showDuration();
     m_uploading = uploading;
     if (uploading != 0)
-        initUploadProcedure();
+        beginUpload(m_progressCircle, m_fileMessage.getFileSize());
     else
         checkDownloadStatus();
 }
@@ -257,58 +257,22 @@ void PTTWidget::sliderReleasedSlot()
     emit posSliderReleased();
 }
 
-void PTTWidget::initUploadProcedure()
+void PTTWidget::showUploadProgress(qlonglong done, qlonglong total)
 {
-    m_progressCircle->setTransferKind(ProgressCircle::Upload);
-    downloadProgress(0, m_fileMessage.getFileSize());
-    connectUploadSignals();
-    connect(m_progressCircle, &ProgressCircle::cancel, this, &PTTWidget::_cancelUpload, Qt::UniqueConnection);
-    connect(m_progressCircle, &ProgressCircle::retryUpload, this, &PTTWidget::retryUpload, Qt::UniqueConnection);
+    downloadProgress(done, total);
 }
 
-void PTTWidget::connectUploadSignals()
-{
-    followUploads(this, &PTTWidget::uploadProgress, &PTTWidget::uploadFinished, &PTTWidget::uploadFailed, &PTTWidget::cancelUpload);
-}
-
-void PTTWidget::uploadProgress(const QString &filePath, qlonglong uploaded, qlonglong total)
-{
-    if (isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        downloadProgress(uploaded, total);
-}
-
-void PTTWidget::uploadFinished(const QString &filePath, const QString &fileId, const QString &fileURL,
-                               const QString &)
-{
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
-    m_fileMessage.setFileId(fileId);
-    m_fileMessage.setFileUrl(fileURL);
-    m_fileMessage.setThumbnailUrl(QString());
-    downloadFinished(QByteArray());
-    emit sendMessage(m_fileMessage);
-}
-
-void PTTWidget::uploadFailed(const QString &filePath, int ErrorCode, const QString &)
-{
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
-    m_progressCircle->setValue(0);
-    emit uploadError(ErrorCode);
-}
-
-void PTTWidget::_cancelUpload()
+void PTTWidget::showUploadStopped()
 {
     showDuration();
-    emit cancelUpload(m_fileMessage.getFilePath());
-    stopFollowingUploads();
+    m_progressCircle->setValue(0);
 }
 
-void PTTWidget::retryUpload()
+FileMessage PTTWidget::completeUpload(const QString &fileId, const QString &fileUrl, const QString &)
 {
-    downloadProgress(0, m_fileMessage.getFileSize());
-    connectUploadSignals();
-    retryUploadOf(m_fileMessage.getFilePath());
+    m_fileMessage.setFileId(fileId);
+    m_fileMessage.setFileUrl(fileUrl);
+    m_fileMessage.setThumbnailUrl(QString());
+    downloadFinished(QByteArray());
+    return m_fileMessage;
 }

@@ -41,9 +41,6 @@ public:
 
 signals:
     void pausePTT();
-    void cancelUpload(QString filePath);
-    void uploadError(int errorCode);
-    void sendMessage(FileMessage fMsg);
     void posSliderPressed();
     void posSliderReleased();
     // A time in seconds.
@@ -65,22 +62,20 @@ public slots:
     void sliderPressedSlot();
     void sliderReleasedSlot();
     void sliderValueChangedSlot(int pos);
-    void _cancelUpload();
-    void retryUpload();
-    void uploadProgress(const QString &filePath, qlonglong uploaded, qlonglong total);
-    void uploadFinished(const QString &filePath, const QString &fileId, const QString &fileURL,
-                        const QString &thumbnailURL);
-    void uploadFailed(const QString &filePath, int ErrorCode, const QString &errorMessage);
     void updatePcColor();
+
+protected:
+    QString uploadFilePath() const override { return m_fileMessage.getFilePath(); }
+    void showUploadProgress(qlonglong done, qlonglong total) override;
+    void showUploadStopped() override;
+    FileMessage completeUpload(const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl) override;
 
 private:
     void setupWidgets();
     void setupSlider();
     void showTime(double duration, double position);
     void showDuration();
-    void initUploadProcedure();
     void checkDownloadStatus();
-    void connectUploadSignals();
 
     QHBoxLayout *m_mainLayout = nullptr;
     QVBoxLayout *m_sliderLayout = nullptr;

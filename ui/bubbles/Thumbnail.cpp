@@ -742,67 +742,29 @@ void Thumbnail::initUploadProcedure()
             showPixmap(StaticFile::blurredPixmap(pixmap));
         }
     }
-    m_progressCircle->setTransferKind(ProgressCircle::Upload);
-    downloadProgress(0, m_fileMessage.getFileSize());
-    connectUploadManager();
-    connect(m_progressCircle, &ProgressCircle::cancel, this, &Thumbnail::_cancelUpload, Qt::UniqueConnection);
-    connect(m_progressCircle, &ProgressCircle::retryUpload, this, &Thumbnail::retryUpload, Qt::UniqueConnection);
+    beginUpload(m_progressCircle, m_fileMessage.getFileSize());
 }
 
-void Thumbnail::connectUploadManager()
+void Thumbnail::showUploadProgress(qlonglong done, qlonglong total)
 {
-    followUploads(this, &Thumbnail::uploadProgress, &Thumbnail::uploadDone, &Thumbnail::uploadFailed,
-                  &Thumbnail::cancelUpload);
-    // By name: the manager's slot has more arguments, with defaults.
-    connect(this, SIGNAL(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)),
-            UploadManager::instance(), SLOT(uploadFileMessage(QString, UploadCategory::Type, UploadSessionType::Type)),
-            Qt::UniqueConnection);
+    downloadProgress(done, total);
 }
 
-void Thumbnail::uploadProgress(const QString &filePath, qlonglong size, qlonglong total)
+void Thumbnail::showUploadStopped()
 {
-    if (isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        downloadProgress(size, total);
+    setDownloadStatusToFileSize();
+    m_progressCircle->setValue(0);
 }
 
-void Thumbnail::uploadDone(const QString &filePath, const QString &fileId, const QString &fileURL,
-                           const QString &thumbnailURL)
+FileMessage Thumbnail::completeUpload(const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl)
 {
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
     m_fileMessage.setFileId(fileId);
-    m_fileMessage.setFileUrl(fileURL);
-    if (!thumbnailURL.isEmpty())
-        m_fileMessage.setThumbnailUrl(thumbnailURL);
+    m_fileMessage.setFileUrl(fileUrl);
+    if (!thumbnailUrl.isEmpty())
+        m_fileMessage.setThumbnailUrl(thumbnailUrl);
     m_progressCircle->setTransferKind(ProgressCircle::Download);
     initFileMessageImage();
-    emit sendMessage(m_fileMessage);
-}
-
-void Thumbnail::uploadFailed(const QString &filePath, int, const QString &)
-{
-    if (!isOwnUpload(filePath, m_fileMessage.getFilePath()))
-        return;
-    stopFollowingUploads();
-    setDownloadStatusToFileSize();
-    m_progressCircle->setValue(0);
-}
-
-void Thumbnail::_cancelUpload()
-{
-    setDownloadStatusToFileSize();
-    m_progressCircle->setValue(0);
-    emit cancelUpload(m_fileMessage.getFilePath());
-    stopFollowingUploads();
-}
-
-void Thumbnail::retryUpload()
-{
-    connectUploadManager();
-    downloadProgress(0, m_fileMessage.getFileSize());
-    const UploadRequest request = uploadRequest();
-    emit uploadFileMessage(m_fileMessage.getFilePath(), request.category(), request.sessionType());
+    return m_fileMessage;
 }
 
 QString Thumbnail::sizeText(bool withGifPrefix) const
@@ -879,9 +841,9 @@ void Thumbnail::mouseReleaseEvent(QMouseEvent *event)
     if (value == kFullValue)
         progressCircleOpen();
     else if (value > 0)
-        upload ? _cancelUpload() : progressCircleCancelDownload();
+        upload ? cancelOwnUpload() : progressCircleCancelDownload();
     else
-        upload ? retryUpload() : progressCircleStartDownload();
+        upload ? retryOwnUpload() : progressCircleStartDownload();
 }
 
 void Thumbnail::paintEvent(QPaintEvent *)

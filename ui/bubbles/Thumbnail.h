@@ -4,8 +4,6 @@
 #include "bubbles/UploaderWidget.h"
 #include "files/StaticFile.h"
 #include "model/file/FileMessageDownloadStatus.h"
-#include "model/file/UploadCategory.h"
-#include "model/file/UploadSessionType.h"
 #include "model/message/FileMessage.h"
 #include "model/message/MessageStickerInfo.h"
 #include "model/sticker/StickerUrl.h"
@@ -81,12 +79,8 @@ public:
 signals:
     void stickerClicked(QString packageId);
     void clicked();
-    // The upload ended; carries the completed file part.
-    void sendMessage(FileMessage fMsg);
     void showOnViewer(QString filepath);
     void resized(QImage image);
-    void cancelUpload(QString filePath);
-    void uploadFileMessage(QString filePath, UploadCategory::Type category, UploadSessionType::Type mode);
     void getMessageDetails();
     void showImage(QString filePath);
     void setFilePath(FileMessage message);
@@ -103,12 +97,6 @@ public slots:
     void progressCircleOpen();
     void openingResult(bool okForOpening, const QString &path);
     void isFileDownloadedResult(bool isDownloaded);
-    void _cancelUpload();
-    void retryUpload();
-    void uploadProgress(const QString &filePath, qlonglong size, qlonglong total);
-    void uploadDone(const QString &filePath, const QString &fileId, const QString &fileURL,
-                    const QString &thumbnailURL);
-    void uploadFailed(const QString &filePath, int errorCode, const QString &errorMessage);
     void setDownloadStatus(qlonglong downloaded, qlonglong total);
     void updatePcColor();
     void loadingAndScalingFinished();
@@ -133,6 +121,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    QString uploadFilePath() const override { return m_fileMessage.getFilePath(); }
+    void showUploadProgress(qlonglong done, qlonglong total) override;
+    void showUploadStopped() override;
+    FileMessage completeUpload(const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl) override;
 
 private:
     void resolveSize(const QSize &imageSize);
@@ -153,7 +145,6 @@ private:
     void resetDownload();
     void loadAndScale(const QByteArray &content);
     void initUploadProcedure();
-    void connectUploadManager();
     bool checkForVideoGif();
     // The sticker's picture arrives through imageReady; the manager's answers are no
     // longer needed.

@@ -32,6 +32,7 @@
 #include "model/control/MessageDeletedMessage.h"
 #include "model/conversation/LVReply.h"
 #include "model/conversation/MessageReply.h"
+#include "model/file/UploadKeys.h"
 #include "model/message/ForwardInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
@@ -512,7 +513,7 @@ void ChatWindow::showChatWindow(bool needRequestMessages)
         showLoadingSign();
     startWidgetsVisibilityAnalysis();
     markSeen(conversationId());
-    m_composer->focusInput();
+    focusInput();
 }
 
 void ChatWindow::hideChatWindow()
@@ -531,9 +532,14 @@ void ChatWindow::onExitForwardState()
     m_title->setSelectedCount(0);
 }
 
-void ChatWindow::setLastSeenTime(const QString &number, const QDateTime &dateTime)
+void ChatWindow::setLastSeenTime(const QString &number, const QDateTime &dateTime, LastSeen::Presence presence)
 {
-    m_title->setLastSeenTime(number, dateTime);
+    m_title->setLastSeenTime(number, dateTime, presence);
+}
+
+void ChatWindow::chatSessionLost()
+{
+    m_title->presenceLost();
 }
 
 void ChatWindow::addTag(const QString &tag)
@@ -680,14 +686,26 @@ void ChatWindow::arrangeMessageEditingPos()
     m_containerLayout->invalidate();
     m_overlayLayout->invalidate();
     placeFileSender();
-    m_composer->focusInput();
+    focusInput();
 }
 
 void ChatWindow::placeFileSender()
 {
-    QWidget *fileSender = m_scrollArea->findChild<QWidget *>(QLatin1String(kFileSenderName));
-    if (fileSender && fileSender->isVisible())
-        fileSender->setGeometry(0, 0, m_scrollArea->width(), m_scrollArea->height() - m_composer->height());
+    if (!m_filesSender || m_filesSender->isHidden())
+        return;
+    // Over the messages and the composer alike: nothing behind the dialog takes input.
+    const QRect area = m_scrollArea->geometry();
+    m_filesSender->setGeometry(area.x(), area.y(), area.width(), height() - area.y());
+    m_filesSender->raise();
+}
+
+void ChatWindow::focusInput()
+{
+    // While the send-files dialog waits, it keeps the keyboard.
+    if (m_filesSender && m_filesSender->isVisible())
+        m_filesSender->setFocus(Qt::OtherFocusReason);
+    else
+        m_composer->focusInput();
 }
 
 // Events -------------------------------------------------------------------------------------
@@ -703,6 +721,13 @@ bool ChatWindow::eventFilter(QObject *watched, QEvent *event)
                                 QLatin1String(type == QEvent::Show ? kFileSenderState : kRegularState));
         m_composer->style()->unpolish(m_composer);
         m_composer->style()->polish(m_composer);
+        // The dialog is modal to the chat: the composer under it takes no keys either. A
+        // chat put away with the dialog open finds it as it was.
+        const bool open = !m_filesSender->isHidden();
+        m_composer->setEnabled(!open);
+        if (open)
+            placeFileSender();
+        focusInput();
     } else if ((name == QLatin1String(kForwardBarName) || name == QLatin1String(kEditBarName))
                && (type == QEvent::Show || type == QEvent::Hide)) {
         // A forward or an edit may go out with an empty input.
@@ -752,8 +777,6 @@ const char kVideoThumbnailFailedToast[] = "_uploadVideoThumbnailGenerationFailed
 const char kPastedPictureFailedToast[] = "_uploadInternalError";
 // A caption of one space: files sent from a list, a video from a list, a voice message.
 const QString kListCaption = QStringLiteral(" ");
-// The file server forgets a session for these; the bubble has nothing left to retry.
-constexpr int kUploadGoneCodes[] = {340, 341};
 constexpr int kDraftRefreshMs = 50;
 
 QStringList nativeFilesChooser(QWidget *parent, const QString &caption, const QString &folder,
@@ -783,8 +806,8 @@ QString ChatWindow::attachFilter()
 
 bool ChatWindow::removesPendingBubble(int errorCode)
 {
-    return std::find(std::begin(kUploadGoneCodes), std::end(kUploadGoneCodes), errorCode)
-        != std::end(kUploadGoneCodes);
+    // The file server forgot the session: the bubble has nothing left to retry.
+    return UploadKeys::isSessionGone(errorCode);
 }
 
 UploadCategory::Type ChatWindow::uploadCategory() const
@@ -984,7 +1007,7 @@ void ChatWindow::replyMessageWithoutGoingForDraft(const Message &msg)
     // for, and no name to show.
     const QString senderId = msg.userId();
     m_replyBar.setSenderName(senderId.isEmpty() ? QString() : getUserAvatar(senderId)->userNickName());
-    m_composer->focusInput();
+    focusInput();
 }
 
 void ChatWindow::closeReply()
@@ -1010,7 +1033,7 @@ void ChatWindow::editMessage(const Message &mess)
     m_editBar.setMessage(mess);
     m_editBar.show();
     putComposerText(mess.messageBody());
-    m_composer->focusInput();
+    focusInput();
     m_composer->moveCursorToEnd();
 }
 
@@ -1244,7 +1267,7 @@ void ChatWindow::setFilePath(const Message &msg)
 void ChatWindow::prepareFilesSenderWidget()
 {
     if (!m_filesSender) {
-        m_filesSender = new FilesSenderWidget(m_scrollArea);
+        m_filesSender = new FilesSenderWidget(this);
         m_filesSender->hide();
         m_filesSender->installEventFilter(this);
         m_filesSender->setObjectName(QLatin1String(kFileSenderName));
@@ -1254,7 +1277,6 @@ void ChatWindow::prepareFilesSenderWidget()
         connect(m_filesSender, &FilesSenderWidget::sendVideoFile, this, &ChatWindow::sendVideoFile);
         connect(m_filesSender, &FilesSenderWidget::sendImageFile, this, &ChatWindow::sendImageFile);
     }
-    m_filesSender->setGeometry(0, 0, m_scrollArea->width(), m_scrollArea->height() - m_composer->height());
 }
 
 void ChatWindow::showFileSendWidget()
@@ -1299,7 +1321,7 @@ void ChatWindow::addUploadMessage(const UploadRequest &request, const QString &c
         connect(bubble, &ChatMessageWidget::sendXMPPMessage, this, &ChatWindow::sendXMPPMessage);
         connect(bubble, &ChatMessageWidget::uploadError, this, &ChatWindow::uploadError);
     }
-    m_composer->focusInput();
+    focusInput();
 }
 
 ChatMessageWidget *ChatWindow::createUploadBubble(const UploadRequest &request, const QString &caption)

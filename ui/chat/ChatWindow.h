@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/entity/LastSeen.h"
 #include "chat/DeleteMessage.h"
 #include "composer/EditMessageWidget.h"
 #include "composer/FilesSenderWidget.h"
@@ -250,7 +251,10 @@ public slots:
     virtual void onExitForwardState();
     // Escape inside the chat; true when it did something.
     virtual bool onEscapePressed();
-    virtual void setLastSeenTime(const QString &number, const QDateTime &dateTime);
+    virtual void setLastSeenTime(const QString &number, const QDateTime &dateTime,
+                                 LastSeen::Presence presence = LastSeen::Presence::Unknown);
+    // The chat session is not up: the partner's presence is not known from now on.
+    void chatSessionLost();
     virtual void addTag(const QString &tag);
     virtual void keyPressed(QKeyEvent *event);
     virtual void sendSticker(const QString &packageId, const QString &stickerId, const QString &fileName);
@@ -370,6 +374,8 @@ private:
     void setDropsAccepted(bool accepted);
     int composerHeightOrGap() const;
     void placeFileSender();
+    // The keyboard to the composer, or to the send-files dialog while it waits.
+    void focusInput();
     // The bot keyboard.
     void initKeyboard();
     void createKeyboardWidget();

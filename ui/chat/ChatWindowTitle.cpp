@@ -346,12 +346,16 @@ void ChatWindowTitle::emitLastSeenRequest()
     emit command(CMD_LastSeen, QVariant(m_contact.memberID()));
 }
 
-void ChatWindowTitle::setLastSeenTime(const QString &number, const QDateTime &dateTime)
+void ChatWindowTitle::setLastSeenTime(const QString &number, const QDateTime &dateTime,
+                                      LastSeen::Presence presence)
 {
     if (m_contact.isEmpty() || number != m_contact.memberID())
         return;
     if (dateTime.isValid()) {
-        m_savedSubtitle = DateConverter::lastSeenText(dateTime);
+        LastSeen seen;
+        seen.setDateTime(dateTime);
+        seen.setPresence(presence);
+        m_savedSubtitle = DateConverter::lastSeenText(seen);
         m_subtitle.setText(m_savedSubtitle);
     } else {
         // A server that keeps answering without a time is asked once more, not forever.
@@ -375,6 +379,22 @@ void ChatWindowTitle::setComposing(bool typing)
     if (!m_contact.isEmpty())
         m_savedSubtitle = DateConverter::lastSeenText(DateConverter::now());
     m_subtitle.setText(m_savedSubtitle);
+}
+
+void ChatWindowTitle::presenceLost()
+{
+    if (m_contact.isEmpty())
+        return;
+    LastSeen online;
+    online.setDateTime(DateConverter::now());
+    online.setPresence(LastSeen::Presence::Online);
+    if (m_savedSubtitle != DateConverter::lastSeenText(online))
+        return;
+    LastSeen seenNow = online;
+    seenNow.setPresence(LastSeen::Presence::Offline);
+    m_savedSubtitle = DateConverter::lastSeenText(seenNow);
+    if (!m_typing->isRunning())
+        m_subtitle.setText(m_savedSubtitle);
 }
 
 void ChatWindowTitle::changeSubtitleString(const QString &str)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/entity/LastSeen.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
 #include "model/command/Command.h"
@@ -83,8 +84,13 @@ signals:
 public slots:
     // Asks for the partner's last-seen time; a new showing, so one more retry is allowed.
     void requestLastSeenState();
-    void setLastSeenTime(const QString &number, const QDateTime &dateTime);
+    // `presence`: what the chat server's presences say of the partner (see LastSeen).
+    void setLastSeenTime(const QString &number, const QDateTime &dateTime,
+                         LastSeen::Presence presence = LastSeen::Presence::Unknown);
     void changeSubtitleString(const QString &str);
+    // The partner's presence can no longer be known (the chat session went down): a partner
+    // shown online is last seen now, until the next answer.
+    void presenceLost();
     void onCancelPressed();
     void openChannelLink();
 

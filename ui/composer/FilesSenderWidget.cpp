@@ -377,10 +377,17 @@ void FilesSenderWidget::dropEvent(QDropEvent *event)
 
 void FilesSenderWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape)
+    // Escape and Return are the dialog's own: the chat behind it hears neither.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
         hide();
-    else if (event->key() == Qt::Key_Return)
+        return;
+    }
+    if (event->key() == Qt::Key_Return) {
+        event->accept();
         sendBtnPressed();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -393,6 +400,11 @@ void FilesSenderWidget::focusInEvent(QFocusEvent *event)
 
 void FilesSenderWidget::hideEvent(QHideEvent *event)
 {
+    // Hidden with its chat, the dialog keeps what it holds for the chat's return.
+    if (!isHidden()) {
+        QWidget::hideEvent(event);
+        return;
+    }
     resetState();
     m_frame->hide();
     QWidget::hideEvent(event);

@@ -20,8 +20,9 @@ class VideoFileSender;
 // The overlay in which the user checks files before they are sent: a list of files, one
 // picture (from a file or the clipboard) or one video, with a caption where one can go. It
 // uploads nothing: Send emits one of five signals for the chat window and hides, and hiding
-// empties it. It takes the focus but never grabs the keyboard. Created once per chat window on
-// first need, as a child of its message area; GUI thread.
+// it empties it (hidden with its chat, it keeps what it holds). It takes the focus but never
+// grabs the keyboard; Escape and Return go no further. Created once per chat window on first
+// need, as its child, over the messages and the composer; GUI thread.
 class FilesSenderWidget : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "kit/DateConverter.h"
 
 #include "kit/LanguageManager.h"
+#include "model/entity/LastSeen.h"
 #include "runtime/ServerTime.h"
 
 
@@ -38,6 +39,7 @@ const char kMinute[] = "_Minute";
 const char kHour[] = "_Hour";
 const char kAgo[] = "_Ago";
 const char kOnLine[] = "_OnLine";
+const char kJustNow[] = "_JustNow";
 // Last-seen times before this count as none at all.
 const QDate kEarliestLastSeen(2014, 1, 1);
 
@@ -218,6 +220,11 @@ QString DateConverter::listDateText(const QDateTime &dateTime)
 
 QString DateConverter::lastSeenText(const QDateTime &dateTime)
 {
+    return lastSeenLine(dateTime, tr(kOnLine));
+}
+
+QString DateConverter::lastSeenLine(const QDateTime &dateTime, const QString &withinAMinute)
+{
     if (dateTime < QDateTime(kEarliestLastSeen, QTime(0, 0)))
         return QString();
     const QDateTime current = now();
@@ -233,7 +240,20 @@ QString DateConverter::lastSeenText(const QDateTime &dateTime)
     if (seconds >= kSecondsPerMinute)
         return joinedWords(
             {tr(kLastObservation), QString::number(seconds / kSecondsPerMinute), tr(kMinute), tr(kAgo)});
-    return tr(kOnLine);
+    return withinAMinute;
+}
+
+QString DateConverter::lastSeenText(const LastSeen &seen)
+{
+    switch (seen.presence()) {
+    case LastSeen::Presence::Online:
+        return tr(kOnLine);
+    case LastSeen::Presence::Offline:
+        return lastSeenLine(seen.dateTime(), joinedWords({tr(kLastObservation), tr(kJustNow)}));
+    case LastSeen::Presence::Unknown:
+        break;
+    }
+    return lastSeenText(seen.dateTime());
 }
 
 QString DateConverter::jalaliDayText(const QDate &date)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class LastSeen;
+
 // The interface's date texts: Gregorian and Jalali conversion by day counts, and the short
 // texts of list entries, day separators, message times and last-seen lines, each word a
 // translation key of the context "DateConverter". "Now" is the server-corrected clock. No
@@ -43,6 +45,9 @@ public:
     // "_OnLine", minutes or hours ago today, "_Yesterday", else the Jalali date; empty for a
     // time before 2014.
     static QString lastSeenText(const QDateTime &dateTime);
+    // By what the presences tell: "_OnLine" for a user online; a user gone offline is last
+    // seen, within the first minute "_JustNow", never "_OnLine"; without presence, as above.
+    static QString lastSeenText(const LastSeen &seen);
     // The chat view's day separators, with the year when it is not the current one.
     static QString jalaliDayText(const QDate &date);
     static QString gregorianDayText(const QDate &date);
@@ -51,4 +56,8 @@ public:
     static QDateTime now();
     // The same clock's reading without a local time made of it (which costs a time-zone look-up).
     static qint64 nowMSecsSinceEpoch();
+
+private:
+    // lastSeenText with `withinAMinute` for a time less than a minute ago.
+    static QString lastSeenLine(const QDateTime &dateTime, const QString &withinAMinute);
 };

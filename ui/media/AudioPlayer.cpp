@@ -1,10 +1,11 @@
 #include "media/AudioPlayer.h"
 
+#include "kit/ToastMessage.h"
+#include "media/MediaLibraries.h"
 #include "platform/Logger.h"
 
 #include <QCoreApplication>
-
-#include "media/MediaLibraries.h"
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -19,6 +20,8 @@ constexpr unsigned long kPausedWaitMs = 100;
 constexpr unsigned long kLongestBufferWaitMs = 5;
 
 } // namespace
+
+const char AudioPlayer::kNoDeviceToast[] = QT_TRANSLATE_NOOP("ToastMessage", "_noAudioDevice");
 
 AudioPlayer::AudioPlayer(QObject *parent) : QThread(parent)
 {
@@ -41,8 +44,9 @@ bool AudioPlayer::setFilePath(QString path)
 {
     if (m_playing || isRunning() || m_streamer.isRunning())
         stop();
-    if (!openOutput())
-        return false;
+    m_silent = !openOutput();
+    if (m_silent)
+        KLOG(Logger::Warning, QStringLiteral("AudioPlayer::setFilePath | no audio output device: playing without sound"));
     m_duration = 0;
     int sampleRate = 0;
     double duration = 0;
@@ -69,6 +73,8 @@ bool AudioPlayer::setFilePath(QString path)
     m_streamer.start(QThread::HighestPriority);
     m_playing = true;
     start(QThread::HighestPriority);
+    if (m_silent)
+        ToastMessage::instance()->showToastMessage(kNoDeviceToast);
     return true;
 }
 
@@ -191,6 +197,10 @@ void AudioPlayer::unPause()
 
 void AudioPlayer::run()
 {
+    if (m_silent) {
+        runSilently();
+        return;
+    }
     const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     for (;;) {
         if (!m_playing) {
@@ -214,19 +224,8 @@ void AudioPlayer::run()
             continue;
         }
         AudioFrame frame;
-        double position = 0;
-        if (!takeFrame(frame, position)) {
-            msleep(kWaitMs);
+        if (!handOnFrame(frame))
             continue;
-        }
-        if (frame.eof()) {
-            KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | EOF"));
-            emit outputEndOfFile();
-            pause();
-            continue;
-        }
-        emit updateAudioClock(frame.pts());
-        emit outputTimeUpdate(m_duration, position);
         m_lastFrameMs = static_cast<unsigned long>(frame.duration() * 1000);
         const ALuint buffer = takeBuffer();
         al.alBufferData(buffer, AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(), m_sampleRate);
@@ -245,6 +244,51 @@ void AudioPlayer::run()
         if (state != AL_PLAYING)
             al.alSourcePlay(m_source);
     }
+}
+
+void AudioPlayer::runSilently()
+{
+    // The sound handed on since `clock` started, in seconds: the next frame waits until
+    // the clock has caught up with it, as a device would play it.
+    QElapsedTimer clock;
+    clock.start();
+    double handed = 0;
+    for (;;) {
+        if (!m_playing)
+            return;
+        if (m_paused) {
+            while (m_paused && m_playing)
+                msleep(kPausedWaitMs);
+            clock.restart();
+            handed = 0;
+            continue;
+        }
+        AudioFrame frame;
+        if (!handOnFrame(frame))
+            continue;
+        handed += frame.duration();
+        const qint64 due = qint64(handed * 1000) - clock.elapsed();
+        if (due > 0)
+            msleep(static_cast<unsigned long>(due));
+    }
+}
+
+bool AudioPlayer::handOnFrame(AudioFrame &frame)
+{
+    double position = 0;
+    if (!takeFrame(frame, position)) {
+        msleep(kWaitMs);
+        return false;
+    }
+    if (frame.eof()) {
+        KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | EOF"));
+        emit outputEndOfFile();
+        pause();
+        return false;
+    }
+    emit updateAudioClock(frame.pts());
+    emit outputTimeUpdate(m_duration, position);
+    return true;
 }
 
 AudioPlayer::FillResult AudioPlayer::firstFill()

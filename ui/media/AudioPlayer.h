@@ -15,8 +15,10 @@ typedef struct ALCcontext_struct ALCcontext;
 // Plays one media file's sound through OpenAL: owns the decoding thread, queues its frames and
 // feeds them from an output thread of its own into one source with three buffers, reporting
 // position, audio clock and end of file (time reports and the end through the player's own
-// thread). Each media controller holds one for its whole life
-// and reuses it for every file; the object lives on the GUI thread.
+// thread). Where no output device opens, the file plays without sound at the sound's own pace,
+// so that a video still moves and a player still ends, and a toast says so once per file.
+// Each media controller holds one for its whole life and reuses it for every file; the object
+// lives on the GUI thread.
 class AudioPlayer : public QThread
 {
     Q_OBJECT
@@ -29,8 +31,14 @@ public:
     ~AudioPlayer() override;
 
     // Opens the default output and the file and starts both threads; false, with nothing left
-    // open, when either cannot be opened. A player still playing is stopped first.
+    // open, when the file cannot be opened (no output device plays it without sound). A player
+    // still playing is stopped first.
     bool setFilePath(QString path);
+    // Whether the file plays without sound, for want of an output device.
+    bool isSilent() const { return m_silent; }
+
+    // The toast's translation key when no output device opens.
+    static const char kNoDeviceToast[];
 
 signals:
     // Grants the decoder more frames. Internal.
@@ -68,6 +76,11 @@ private:
 
     bool openOutput();
     void releaseOutput();
+    // The output loop without a device: each frame takes its own length of time.
+    void runSilently();
+    // The next frame to play, its clock and time reported; false when none is there yet, or
+    // the end came (reported, and the player paused).
+    bool handOnFrame(AudioFrame &frame);
     FillResult firstFill();
     // A buffer ready to be filled: one never queued yet, or one the source has played.
     bool bufferAvailable() const;
@@ -95,6 +108,8 @@ private:
     int m_staleUpTo = 0;
 
     int m_sampleRate = 0;
+    // Set before the output thread starts, read by it.
+    bool m_silent = false;
     std::atomic<bool> m_playing{false};
     bool m_started = false;
     std::atomic<bool> m_paused{false};

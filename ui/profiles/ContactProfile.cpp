@@ -266,13 +266,16 @@ void ContactProfile::updateContact(const Contact &contact)
         m_editor->hide();
 }
 
-void ContactProfile::setLastSeenTime(const QString &userId, const QDateTime &time)
+void ContactProfile::setLastSeenTime(const QString &userId, const QDateTime &time, LastSeen::Presence presence)
 {
     if (m_contact.isEmpty() || userId != m_contact.memberID())
         return;
     m_lastSeenTime = time;
     if (time.isValid()) {
-        m_lastSeen->setText(DateConverter::lastSeenText(time));
+        LastSeen seen;
+        seen.setDateTime(time);
+        seen.setPresence(presence);
+        m_lastSeen->setText(DateConverter::lastSeenText(seen));
     } else {
         m_lastSeen->setText(tr("_LastSeen..."));
         // Once only: a server that hides this user's last seen would answer every request

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/entity/LastSeen.h"
 #include "kit/PopUpWarning.h"
 #include "model/command/Command.h"
 #include "model/entity/Contact.h"
@@ -46,7 +47,8 @@ public:
     void setContact(const Contact &contact);
     // Answers of add, edit and contact-changed.
     void updateContact(const Contact &contact);
-    void setLastSeenTime(const QString &userId, const QDateTime &time);
+    void setLastSeenTime(const QString &userId, const QDateTime &time,
+                         LastSeen::Presence presence = LastSeen::Presence::Unknown);
     void setMuteStatus(const ConversationMuteStatusUpdate &update);
 
     Contact contact() const { return m_contact; }

@@ -153,7 +153,7 @@ void ProfilesController::lastSeen(const QVariant &response)
     if (!m_contactProfile)
         return;
     const LastSeen seen = qvariant_cast<LastSeen>(response);
-    m_contactProfile->setLastSeenTime(seen.userId(), seen.dateTime());
+    m_contactProfile->setLastSeenTime(seen.userId(), seen.dateTime(), seen.presence());
 }
 
 void ProfilesController::channelMemberRemoved(const QVariant &response)

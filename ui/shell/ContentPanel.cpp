@@ -96,6 +96,9 @@ void ContentPanel::setNewWidget(QWidget *chatWindow)
     if (!window)
         return;
     window->refreshLastSeen();
+    // No answer comes while the session is down: the header says no more than is known.
+    if (m_connectionState != ConnectionConnected)
+        window->chatSessionLost();
     if (window->parentWidget() != this)
         window->setParent(this);
     connectChatWindow(window);
@@ -196,8 +199,13 @@ void ContentPanel::seenAndAnalyse(bool active)
 
 void ContentPanel::chatServerStateChanged(ConnectionState state)
 {
-    if (state == ConnectionConnected && m_chatWindow)
+    m_connectionState = state;
+    if (!m_chatWindow)
+        return;
+    if (state == ConnectionConnected)
         m_chatWindow->refreshLastSeen();
+    else
+        m_chatWindow->chatSessionLost();
 }
 
 void ContentPanel::resetCurrentChatWindow()
@@ -222,7 +230,7 @@ void ContentPanel::commandResponse(Command cmd, QVariant response)
     if (cmd != CMD_LastSeen || !m_chatWindow)
         return;
     const LastSeen lastSeen = response.canConvert<LastSeen>() ? response.value<LastSeen>() : LastSeen();
-    m_chatWindow->setLastSeenTime(lastSeen.userId(), lastSeen.dateTime());
+    m_chatWindow->setLastSeenTime(lastSeen.userId(), lastSeen.dateTime(), lastSeen.presence());
 }
 
 void ContentPanel::setWindowMode(MainWindowMode mode)

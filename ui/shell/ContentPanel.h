@@ -108,4 +108,6 @@ private:
     int m_topOffset = 0;
     bool m_sidePanelIsRaised = false;
     QVBoxLayout *m_layout = nullptr;
+    // The chat session as the core last told it.
+    ConnectionState m_connectionState = ConnectionLoading;
 };

@@ -87,6 +87,11 @@ ChannelManager::~ChannelManager()
     qDeleteAll(m_channels);
 }
 
+ChatOwner *ChannelManager::historyOf(const QString &channelId) const
+{
+    return channel(channelId);
+}
+
 // ---- Store ----
 
 void ChannelManager::startLoading()

@@ -28,6 +28,7 @@
 #include <functional>
 
 class Channel;
+class ChatOwner;
 class MessageReply;
 
 // Keeps the channels the user follows or owns, each with its posts, in "channelDataBase":
@@ -46,6 +47,9 @@ public:
 
     explicit ChannelManager(QObject *parent = nullptr);
     ~ChannelManager() override;
+
+    // The channel's posts; null for a channel not in the table.
+    ChatOwner *historyOf(const QString &channelId) const;
 
     // ---- Store ----
     QStringList readChannelIds() const;

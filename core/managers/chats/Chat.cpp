@@ -427,6 +427,19 @@ bool Chat::lastMessage(Message &message)
     return ensureOpen() && messageAt(m_maxCounter, message);
 }
 
+Message Chat::newestShownMessage()
+{
+    if (!ensureOpen())
+        return Message();
+    Message message;
+    for (int position = m_maxCounter; position >= m_minCounter; --position) {
+        if (messageAt(position, message) && !message.isEmpty() && message.isShownInChat()
+            && message.condition() != MessageCondition::Deleted)
+            return message;
+    }
+    return Message();
+}
+
 bool Chat::seenReceipt(Message &receipt)
 {
     Message newest;

@@ -48,6 +48,8 @@ public:
     bool getMessage(const QString &messageId, Message &message);
     // The newest message.
     bool lastMessage(Message &message);
+    // The newest message the chat shows: shown in chat and not deleted; empty when none.
+    Message newestShownMessage();
     // The read receipt the user owes for the newest message: a SEEN control message to
     // the chat naming the ids that became seen (the newest alone when none changed). False
     // when the chat is empty or its newest message is the user's own.

@@ -699,7 +699,10 @@ Message ChatManager::processMessageDeleted(const Message &message, DeletionSourc
     MessageDeletedMessage applied = deleted;
     applied.setMessageIds(QSet<QString>());
     for (const QString &id : ids) {
-        if (target->setMessageCondition(id, MessageCondition::Deleted))
+        // A message deleted already is not deleted twice: the list counted it out once.
+        Message stored;
+        if (target->getMessage(id, stored) && stored.condition() != MessageCondition::Deleted
+            && target->setMessageCondition(id, MessageCondition::Deleted))
             applied.addMessageId(id);
     }
     if (applied.messageIds().isEmpty())

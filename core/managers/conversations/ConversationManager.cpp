@@ -95,6 +95,11 @@ void ConversationManager::processOutgoingMessage(const Message &msg)
     m_dataHandler.messageController()->processOutgoingMessage(msg);
 }
 
+void ConversationManager::setHistory(const ConversationHistory &history)
+{
+    m_dataHandler.messageController()->setHistory(history);
+}
+
 void ConversationManager::processEditedPost(const Message &post)
 {
     m_dataHandler.messageController()->processEditedPost(post);

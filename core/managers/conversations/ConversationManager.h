@@ -40,6 +40,8 @@ public:
     void processOutgoingMessage(const Message &msg);
     // Only control messages go on to the store.
     void processControlMessage(const Message &msg);
+    // Where deletions read the histories of the chats, groups and channels.
+    void setHistory(const ConversationHistory &history);
     // A channel post as its edit left it.
     void processEditedPost(const Message &post);
 

@@ -120,7 +120,8 @@ QSet<QString> Group::processMessageDeleted(const Message &message)
     const QSet<QString> ids = deleted.messageIds();
     for (const QString &id : ids) {
         Message stored;
-        if (!chat->getMessage(id, stored))
+        // A message deleted already is not deleted twice: the list counted it out once.
+        if (!chat->getMessage(id, stored) || stored.condition() == MessageCondition::Deleted)
             continue;
         if (sender.isEmpty() || (stored.userId() != sender && !moderator)) {
             KLOG(Logger::Warning, QStringLiteral("Group::processMessageDeleted | refused from %1 for a message of another "

@@ -117,6 +117,11 @@ GroupManager::GroupManager(QObject *parent)
     connect(h, &GroupApiHandler::groupLeaveReceived, this, &GroupManager::apiGroupLeaveReceived);
 }
 
+ChatOwner *GroupManager::historyOf(const QString &groupId) const
+{
+    return group(groupId);
+}
+
 // ---- Store ----
 
 QStringList GroupManager::readPrivateGroups() const

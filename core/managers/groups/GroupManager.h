@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QStringList>
 
+class ChatOwner;
 class Group;
 class MessageReply;
 
@@ -42,6 +43,9 @@ public:
     static constexpr int ServerPageSize = 20;
 
     explicit GroupManager(QObject *parent = nullptr);
+
+    // The group's message history; null for a group not in the table.
+    ChatOwner *historyOf(const QString &groupId) const;
 
     // ---- Store and table ----
     QStringList readPrivateGroups() const;

@@ -223,7 +223,7 @@ void XMPPManager::decryptChatServerPassword(ServerInfo &info) const
 
 QXmppClient::State XMPPManager::clientState() const
 {
-    return m_client.state();
+    return m_handler.sessionState();
 }
 
 void XMPPManager::stopChatConnection()

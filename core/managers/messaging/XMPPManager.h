@@ -32,6 +32,7 @@ public:
     void connectOrStartSalam();
     void setSalamAuthValue(const QString &value);
     void setSalamEncMethod(const QString &value);
+    // The chat session as the user is shown it (`XMPPConnectionHandler::sessionState`).
     QXmppClient::State clientState() const;
     // Stops the chat connection for the rest of the run.
     void stopChatConnection();

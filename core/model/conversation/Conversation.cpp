@@ -446,22 +446,54 @@ bool Conversation::applyEditedPost(const Message &post)
     return true;
 }
 
-bool Conversation::applyDelete(const MessageDeletedMessage &deleted)
+bool Conversation::applyDelete(const MessageDeletedMessage &deleted, const QList<Message> &deletedMessages,
+                               const Message &newestLeft)
 {
     if (deleted.isEmpty() || deleted.conversationId() != m_id
-        || !deleted.messageIds().contains(m_lastMessageId))
+        || !applyRemoval(deleted.messageIds(), deletedMessages, newestLeft))
         return false;
-    resetLastMessage();
     updateLastUpdate(deleted.deleteTimestamp());
     return true;
 }
 
-bool Conversation::applyChannelBulkRemove(const ChannelBulkMessageRemovedMessage &removed, qint64 time)
+bool Conversation::applyChannelBulkRemove(const ChannelBulkMessageRemovedMessage &removed,
+                                          const QList<Message> &removedPosts, const Message &newestLeft, qint64 time)
 {
-    if (removed.isEmpty() || !isChannel() || !removed.messageIdSet().contains(m_lastMessageId))
+    if (removed.isEmpty() || !isChannel() || !applyRemoval(removed.messageIdSet(), removedPosts, newestLeft))
         return false;
-    resetLastMessage();
     updateLastUpdate(time);
+    return true;
+}
+
+bool Conversation::countsAsUnread(const Message &message) const
+{
+    // The history marks what the user read, as the unread count is reset for it.
+    return message.from() == m_id && !message.isMine() && message.isShownInChat()
+        && message.state() != MessageState::Seen;
+}
+
+bool Conversation::applyRemoval(const QSet<QString> &ids, const QList<Message> &removed, const Message &newestLeft)
+{
+    bool changed = false;
+    int unread = 0;
+    for (const Message &message : removed) {
+        if (ids.contains(message.messageId()) && countsAsUnread(message))
+            ++unread;
+    }
+    if (unread > 0 && m_unreadCount > 0) {
+        m_unreadCount = qMax(0, m_unreadCount - unread);
+        changed = true;
+    }
+    if (!ids.contains(m_lastMessageId))
+        return changed;
+    // The row shows what the conversation shows now: its newest message left, else nothing.
+    if (!newestLeft.isEmpty() && newestLeft.from() == m_id && newestLeft.isShownInChat()
+        && !ids.contains(newestLeft.messageId())) {
+        takeLastMessage(newestLeft);
+        m_lastMessageState = newestLeft.isMine() ? newestLeft.state() : int(MessageState::None);
+    } else {
+        resetLastMessage();
+    }
     return true;
 }
 

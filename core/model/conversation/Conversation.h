@@ -3,7 +3,9 @@
 #include "model/message/Message.h"
 #include "runtime/AbstractDBJsonable.h"
 
+#include <QList>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 
 class BotData;
@@ -86,8 +88,16 @@ public:
     // A channel post as its edit left it (the channel's store applied the edit): the last
     // message takes its new text when it is that post.
     bool applyEditedPost(const Message &post);
-    bool applyDelete(const MessageDeletedMessage &deleted);
-    bool applyChannelBulkRemove(const ChannelBulkMessageRemovedMessage &removed, qint64 time);
+    // A deletion of messages of this conversation, `deletedMessages` as they were stored:
+    // the unread among them leave the count, and a deleted last message gives way to
+    // `newestLeft`, the newest message the conversation still shows (none when empty).
+    bool applyDelete(const MessageDeletedMessage &deleted, const QList<Message> &deletedMessages,
+                     const Message &newestLeft);
+    bool applyChannelBulkRemove(const ChannelBulkMessageRemovedMessage &removed, const QList<Message> &removedPosts,
+                                const Message &newestLeft, qint64 time);
+    // A message of this conversation that the unread count holds: somebody else's, shown,
+    // and not marked read in its history.
+    bool countsAsUnread(const Message &message) const;
     bool applyCleared(const ConversationClearedMessage &cleared);
     bool applyMuteStatus(const ConversationMuteStatusUpdate &mute);
     bool applyPinStatus(const UpdateConvPinStatusMessage &pin);
@@ -165,6 +175,9 @@ private:
     bool sameConversation(const Conversation &other) const;
     // The message becomes the last message of this conversation.
     void takeLastMessage(const Message &message);
+    // The deleted messages leave the unread count and the last message; true when either
+    // changed.
+    bool applyRemoval(const QSet<QString> &ids, const QList<Message> &removed, const Message &newestLeft);
 
     QString m_id;
     int m_type = 0;

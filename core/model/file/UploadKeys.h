@@ -45,4 +45,12 @@ inline const QString NotExists = QStringLiteral("notExists");
 // The code of a reply that did what was asked.
 constexpr int kResultOk = 200;
 
+// The file server's answers for an upload session it holds no more: its time ran out, or it
+// never knew it. The upload cannot go on; only a new one can start.
+enum SessionGoneCode { SessionExpired = 340, SessionUnknown = 341 };
+inline bool isSessionGone(int resultCode)
+{
+    return resultCode == SessionExpired || resultCode == SessionUnknown;
+}
+
 } // namespace UploadKeys

@@ -320,7 +320,7 @@ void tst_ConversationDataBase::ruleOperations_data()
                deleted.setConversationType(ConversationType::User);
                deleted.setMessageIds({"m100"});
                deleted.setDeleteTimestamp(300);
-               return s.updateLastMessageByDelete(deleted, out);
+               return s.updateLastMessageByDelete(deleted, {}, Message(), out);
            })
         << true << "u1" << "condition=0";
     QTest::newRow("a channel's last post removed in bulk")
@@ -328,7 +328,7 @@ void tst_ConversationDataBase::ruleOperations_data()
                ChannelBulkMessageRemovedMessage removed;
                removed.setChannelId("c1");
                removed.setMessageIds({"m100", "m9"});
-               return s.updateLastMessageByBulkRemove(removed, 400, out);
+               return s.updateLastMessageByBulkRemove(removed, {}, Message(), 400, out);
            })
         << true << "c1" << "condition=0";
     QTest::newRow("muted")

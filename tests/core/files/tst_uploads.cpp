@@ -119,6 +119,8 @@ private slots:
     void aKeptFileIsServedByALaterServer();
     void failedChunkPosts_data();
     void failedChunkPosts();
+    void forgottenSessionFailsWithTheServersCode_data();
+    void forgottenSessionFailsWithTheServersCode();
     void cutOffUploadResumesFromTheServersOffset();
     void queuedUploadsRunInOrder();
     void cancelReportsNoFailure_data();
@@ -381,6 +383,33 @@ void tst_Uploads::failedChunkPosts()
         QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("_uploadFailed"));
         QVERIFY(files->storedFiles().isEmpty());
     }
+}
+
+void tst_Uploads::forgottenSessionFailsWithTheServersCode_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("reported");
+    QTest::newRow("340: session expired") << 340 << 340;
+    QTest::newRow("341: session unknown") << 341 << 341;
+    QTest::newRow("another refusal is the chain's own failure") << 400 << 100;
+}
+
+// Pins the end of an upload whose session the file server forgot: it fails at once with
+// the server's code, which tells the bubble that no retry of the session can mend it; any
+// other refusal of the session's requests is the chain's failure, code 100.
+void tst_Uploads::forgottenSessionFailsWithTheServersCode()
+{
+    QFETCH(int, answer);
+    QFETCH(int, reported);
+    QVERIFY(writeFile(path("gone.bin"), noise(3000, 7)));
+    files->forgetSessions(answer);
+    QSignalSpy failed(manager, &UploadManager::uploadFailed);
+    manager->uploadFileMessage(path("gone.bin"), UploadCategory::Private);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kWaitMs);
+    QCOMPARE(failed.at(0).at(0).toString(), path("gone.bin"));
+    QCOMPARE(failed.at(0).at(1).toInt(), reported);
+    files->forgetSessions(0);
+    QVERIFY(files->storedFiles().isEmpty());
 }
 
 // Pins resuming: after an upload was cut off mid-way, sending the file again opens the

@@ -597,7 +597,7 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
     row("1 own other device deletes the user's messages for both sides",
         {sentCarbon("bob@chat.host", "x1", deletion("USER", "bob", "m1,m2", kForBothSides))},
         {"chat bob m1: normal \"mine\" -> deleted \"mine\"", "chat bob m2: normal \"mine too\" -> deleted \"mine too\"",
-         "list bob: m2 valid -> m2 message_deleted"},
+         "list bob: m2 valid -> b1 valid"},
         {"CMD_DeleteMessage x1"}, QString());
     row("1 partner deletes the user's messages for both sides",
         {direct(kPartner, "x1", deletion("USER", kUser, "m1,m2", kForBothSides))}, none, none, "from bob");

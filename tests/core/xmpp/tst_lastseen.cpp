@@ -6,6 +6,7 @@
 #include "xmpp/LastSeenExtension.h"
 
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QXmppElement.h>
 #include <QtTest>
 
@@ -62,6 +63,7 @@ private slots:
     void answerIsReusedWithinItsWindow();
     void requestsWhileSignedOutAreDropped();
     void answersFromAnotherUserAreRefused();
+    void presencesTellWhoIsOnline();
 
 private:
     bool connectAs(Account &account, const QString &user, const QString &device = QStringLiteral("device-a"));
@@ -190,6 +192,48 @@ void tst_LastSeen::answersFromAnotherUserAreRefused()
     QVERIFY(waitFor([&log] { return !log.linesWith(QStringLiteral("refused an answer from")).isEmpty(); }));
     QCOMPARE(alice.answeredIds(), QStringList{kFriends.at(0)});
     QVERIFY(alice.answers.first().at(1).toInt() != 99999);
+}
+
+// Pins what the presences tell: a contact is online from its first client's presence until
+// its last client goes, each change said once; the user's own other client is no partner;
+// a new session forgets what the old one heard until the server tells again.
+void tst_LastSeen::presencesTellWhoIsOnline()
+{
+    Account alice;
+    QSignalSpy changes(alice.lastSeen(), &LastSeenExtension::availabilityChanged);
+    QVERIFY(connectAs(alice, kUser));
+    const QString bob = kFriends.at(2);
+    QCOMPARE(alice.lastSeen()->availability(bob), LastSeenExtension::Availability::Unknown);
+    const auto said = [&changes] {
+        QStringList list;
+        for (const QList<QVariant> &change : changes)
+            list << change.at(0).toString() + (change.at(1).toBool() ? QStringLiteral(" on") : QStringLiteral(" off"));
+        return list;
+    };
+    {
+        Account phone;
+        Account laptop;
+        QVERIFY(connectAs(phone, bob, QStringLiteral("phone")));
+        QVERIFY(waitFor([&] { return said() == QStringList{bob + QStringLiteral(" on")}; }));
+        QVERIFY(connectAs(laptop, bob, QStringLiteral("laptop")));
+        Account aliceElsewhere;
+        QVERIFY(connectAs(aliceElsewhere, kUser, QStringLiteral("device-b")));
+        phone.client.disconnectFromServer();
+        QVERIFY(waitFor([&] { return phone.client.state() == QXmppClient::DisconnectedState; }));
+        // The laptop's presence and the phone's going, as alice hears them.
+        QTest::qWait(300);
+        QCOMPARE(said(), QStringList{bob + QStringLiteral(" on")});
+        QCOMPARE(alice.lastSeen()->availability(bob), LastSeenExtension::Availability::Available);
+        QCOMPARE(alice.lastSeen()->availability(kUser), LastSeenExtension::Availability::Unknown);
+        laptop.client.disconnectFromServer();
+        QVERIFY(waitFor([&] { return said().size() == 2; }));
+        QCOMPARE(said().last(), bob + QStringLiteral(" off"));
+        QCOMPARE(alice.lastSeen()->availability(bob), LastSeenExtension::Availability::Unavailable);
+    }
+    alice.client.disconnectFromServer();
+    QVERIFY(waitFor([&] { return alice.client.streamSocket()->state() == QAbstractSocket::UnconnectedState; }));
+    QVERIFY(connectAs(alice, kUser));
+    QCOMPARE(alice.lastSeen()->availability(bob), LastSeenExtension::Availability::Unknown);
 }
 
 QTEST_GUILESS_MAIN(tst_LastSeen)

@@ -70,6 +70,8 @@ private slots:
     void countAlreadyKnownSavesTheFirstRequest();
     void carbonsAreEnabledOnConnect();
     void groupMessageArrivesByItsEcho();
+    void sessionIsUpOnceItsRoomsAnswered();
+    void silentServerAttemptIsGivenUp();
     void bounceCancelsTheMessage();
     void unacknowledgedMessageIsGivenUp();
     void greetingWhileConnectedKeepsTheRecord();
@@ -443,6 +445,46 @@ void tst_XmppClient::groupMessageArrivesByItsEcho()
     QVERIFY(waitFor([&alice] { return alice.client.joinedRoomJids().isEmpty(); }));
     alice.client.setRoom(kGroup);
     QVERIFY(waitFor([&alice, roomJid] { return alice.client.joinedRoomJids() == QStringList{roomJid}; }));
+}
+
+// Pins when the chat session counts as up: the stream signed in and the rooms joined with
+// it answered; until then the user is shown connecting.
+void tst_XmppClient::sessionIsUpOnceItsRoomsAnswered()
+{
+    Account alice;
+    alice.client.setRooms({kGroup});
+    QStringList states;
+    bool joinedWhenUp = false;
+    connect(&alice.handler, &XMPPConnectionHandler::stateChanged, this, [&](QXmppClient::State state) {
+        states << QString::number(state);
+        if (state == QXmppClient::ConnectedState)
+            joinedWhenUp = !alice.client.joinedRoomJids().isEmpty();
+    });
+    QVERIFY(connectAccount(alice, kUser, kPassword));
+    QVERIFY(waitFor([&] { return alice.handler.sessionState() == QXmppClient::ConnectedState; }));
+    QCOMPARE(states, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    QVERIFY(joinedWhenUp);
+}
+
+// Pins an attempt on a server that takes the connection and never answers (its process
+// stopped): it is given up on its own time-out and the next attempt follows, each shown
+// connecting, never connected; once the server answers, the session comes up.
+void tst_XmppClient::silentServerAttemptIsGivenUp()
+{
+    Account alice;
+    alice.handler.setDelayScaleForTests([](int ms) { return qMin(ms, 400); });
+    QStringList states;
+    connect(&alice.handler, &XMPPConnectionHandler::stateChanged, this,
+            [&states](QXmppClient::State state) { states << QString::number(state); });
+    QVERIFY(rig.pause());
+    const bool started = alice.handler.connectToServerUsingInfo(record(kUser, kPassword));
+    const bool retried = waitFor([&] { return states.count(QStringLiteral("1")) >= 2; });
+    const QStringList whilePaused = states;
+    QVERIFY(rig.resume());
+    QVERIFY(started);
+    QVERIFY2(retried, qPrintable(whilePaused.join(QLatin1Char(','))));
+    QVERIFY(!whilePaused.contains(QStringLiteral("2")));
+    QVERIFY(waitFor([&] { return alice.handler.sessionState() == QXmppClient::ConnectedState; }));
 }
 
 // A message the server bounces is given up at once, and the client has forgotten it by

@@ -760,11 +760,7 @@ void tst_Thumbnail::uploadReportsOfOthersAreIgnored()
     Thumbnail body(nullptr, 1, request);
     body.setFileMessage(request.fileMessage());
     QSignalSpy sent(&body, &Thumbnail::sendMessage);
-    QList<QVariantList> retried;
-    connect(&body, &Thumbnail::uploadFileMessage, this,
-            [&retried](const QString &filePath, UploadCategory::Type category, UploadSessionType::Type mode) {
-                retried << QVariantList{filePath, int(category), int(mode)};
-            });
+    const int sessionsBefore = servers.uploadRig->server.requestsTo("/ru/start_session").size();
     UploadManager *manager = UploadManager::instance();
     QCOMPARE(body.progressCircle()->value(), 1);
     const QString tagBefore = body.infoTag()->text();
@@ -786,12 +782,13 @@ void tst_Thumbnail::uploadReportsOfOthersAreIgnored()
     QVERIFY(sent.isEmpty());
 
     release(&body);
-    QCOMPARE(retried.size(), 1);
-    QCOMPARE(retried.at(0).at(0).toString(), path);
-    QCOMPARE(retried.at(0).at(1).toInt(), int(UploadCategory::Group));
-    QCOMPARE(retried.at(0).at(2).toInt(), int(UploadSessionType::Normal));
     QVERIFY(sent.wait(20000));
     QVERIFY(!sent.at(0).at(0).value<FileMessage>().getFileId().isEmpty());
+    // The file went again, with the stored category and session type.
+    const QList<RecordedRequest> sessions = servers.uploadRig->server.requestsTo("/ru/start_session");
+    QCOMPARE(sessions.size(), sessionsBefore + 1);
+    QCOMPARE(sessions.last().json().value(QStringLiteral("category")).toString(), QStringLiteral("group"));
+    QCOMPARE(sessions.last().json().value(QStringLiteral("Type")).toString(), QStringLiteral("normal"));
 }
 
 // Pins the avatar road of the profile pages: the viewer shows the body with its turning

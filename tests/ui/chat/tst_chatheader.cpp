@@ -8,6 +8,7 @@
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/GroupInfo.h"
+#include "model/entity/LastSeen.h"
 #include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -20,6 +21,8 @@
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(LastSeen::Presence)
 
 namespace {
 
@@ -80,6 +83,8 @@ private slots:
     void lastSeenTexts_data();
     void lastSeenTexts();
     void invalidLastSeenAsksOncePerShowing();
+    void lostSessionEndsOnline_data();
+    void lostSessionEndsOnline();
     void typingDotsAndWhatComesBack();
     void selectionBar_data();
     void selectionBar();
@@ -202,28 +207,59 @@ void tst_ChatHeader::lastSeenTexts_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<qint64>("secondsAgo");
     QTest::addColumn<QString>("text");
-    QTest::newRow("30 s ago: online") << kEnglish << qint64(30) << "Online";
-    QTest::newRow("30 s ago: online, Persian") << kPersian << qint64(30) << "آنلاین";
-    QTest::newRow("5 minutes") << kEnglish << qint64(5 * 60 + 10) << "Last seen 5 minutes ago";
-    QTest::newRow("2 hours, same day") << kEnglish << qint64(2 * 3600 + 5) << "Last seen 2 hours ago";
-    QTest::newRow("yesterday") << kEnglish << qint64(20 * 3600) << "Last seen Yesterday";
-    QTest::newRow("older: the Jalali date") << kEnglish << qint64(10 * 86400) << "Last seen 1404/12/09";
+    QTest::addColumn<LastSeen::Presence>("presence");
+    const LastSeen::Presence unknown = LastSeen::Presence::Unknown;
+    const LastSeen::Presence offline = LastSeen::Presence::Offline;
+    const LastSeen::Presence online = LastSeen::Presence::Online;
+    QTest::newRow("30 s ago: online") << kEnglish << qint64(30) << "Online" << unknown;
+    QTest::newRow("30 s ago: online, Persian") << kPersian << qint64(30) << "آنلاین" << unknown;
+    QTest::newRow("5 minutes") << kEnglish << qint64(5 * 60 + 10) << "Last seen 5 minutes ago" << unknown;
+    QTest::newRow("2 hours, same day") << kEnglish << qint64(2 * 3600 + 5) << "Last seen 2 hours ago" << unknown;
+    QTest::newRow("yesterday") << kEnglish << qint64(20 * 3600) << "Last seen Yesterday" << unknown;
+    QTest::newRow("older: the Jalali date") << kEnglish << qint64(10 * 86400) << "Last seen 1404/12/09" << unknown;
+    QTest::newRow("gone 30 s ago: just now") << kEnglish << qint64(30) << "Last seen just now" << offline;
+    QTest::newRow("gone 30 s ago: just now, Persian") << kPersian << qint64(30) << "آخرین بازدید: لحظاتی پیش" << offline;
+    QTest::newRow("gone 5 minutes ago") << kEnglish << qint64(5 * 60 + 10) << "Last seen 5 minutes ago" << offline;
+    QTest::newRow("present, active long ago") << kEnglish << qint64(2 * 3600 + 5) << "Online" << online;
 }
 
-// Pins the last-seen line of a one-to-one chat on the settable clock, and that an answer
-// about someone else changes nothing.
+// Pins the last-seen line of a one-to-one chat on the settable clock, by what the presences
+// said of the partner, and that an answer about someone else changes nothing.
 void tst_ChatHeader::lastSeenTexts()
 {
     QFETCH(QString, language);
     QFETCH(qint64, secondsAgo);
     QFETCH(QString, text);
+    QFETCH(LastSeen::Presence, presence);
     useLanguage(language);
     ChatWindowTitle header;
     header.setContact(contact(QStringLiteral("u1"), QStringLiteral("Ali")));
-    header.setLastSeenTime(QStringLiteral("u1"), kNoon.addSecs(-secondsAgo));
+    header.setLastSeenTime(QStringLiteral("u1"), kNoon.addSecs(-secondsAgo), presence);
     QCOMPARE(header.subtitle(), text);
     header.setLastSeenTime(QStringLiteral("u2"), kNoon);
     QCOMPARE(header.subtitle(), text);
+}
+
+void tst_ChatHeader::lostSessionEndsOnline_data()
+{
+    QTest::addColumn<qint64>("secondsAgo");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("online: last seen just now") << qint64(10) << "Last seen just now";
+    QTest::newRow("last seen earlier: as it was") << qint64(5 * 60 + 10) << "Last seen 5 minutes ago";
+}
+
+// Pins the header when the chat session goes down: "Online" cannot be known any more and
+// gives way to the partner last seen now; any other line stays.
+void tst_ChatHeader::lostSessionEndsOnline()
+{
+    QFETCH(qint64, secondsAgo);
+    QFETCH(QString, after);
+    useLanguage(kEnglish);
+    ChatWindowTitle header;
+    header.setContact(contact(QStringLiteral("u1"), QStringLiteral("Ali")));
+    header.setLastSeenTime(QStringLiteral("u1"), kNoon.addSecs(-secondsAgo));
+    header.presenceLost();
+    QCOMPARE(header.subtitle(), after);
 }
 
 // A server that hides the partner's last seen answers without a time again and again: the

@@ -34,7 +34,7 @@ public:
         ChatWindow::hideChatWindow();
     }
     void onExitForwardState() override { calls << QStringLiteral("exitForward"); }
-    void setLastSeenTime(const QString &number, const QDateTime &dateTime) override
+    void setLastSeenTime(const QString &number, const QDateTime &dateTime, LastSeen::Presence) override
     {
         calls << QStringLiteral("lastSeen %1").arg(number);
         lastSeenTime = dateTime;

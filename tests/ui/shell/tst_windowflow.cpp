@@ -1,4 +1,7 @@
 #include "bubbles/ChatMessageWidget.h"
+#include "bubbles/OtherFileWidget.h"
+#include "bubbles/PTTWidget.h"
+#include "bubbles/Thumbnail.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
@@ -7,7 +10,10 @@
 #include "chat/MessageBoard.h"
 #include "composer/FilesSenderWidget.h"
 #include "composer/ForwardMessageWidget.h"
+#include "composer/CustomTextEdit.h"
 #include "composer/MessageEditingWidget.h"
+#include "files/UploadManager.h"
+#include "model/file/VideoFileInfo.h"
 #include "composer/ReplyMessageWidget.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConnectionStatusWidget.h"
@@ -17,6 +23,8 @@
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/control/SeenMessage.h"
+#include "model/entity/ConnectionState.h"
+#include "model/entity/LastSeen.h"
 #include "model/message/MessageMinorType.h"
 #include "profiles/BotLookupViewer.h"
 #include "runtime/Globals.h"
@@ -33,6 +41,8 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QPointer>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +83,33 @@ ChatMessageWidget *lowestBubble(ChatWindow *window)
     return lowest;
 }
 
+// The files and codes the upload queue reported failures with, in order.
+struct UploadFailures {
+    explicit UploadFailures(UploadManager *manager)
+    {
+        QObject::connect(manager, &UploadManager::uploadFailed, &context,
+                         [this](const QString &path, int code, const QString &) { reports << qMakePair(path, code); });
+    }
+    QObject context;
+    QList<QPair<QString, int>> reports;
+};
+
+// Counts the times a widget is hidden.
+class HideCounter : public QObject
+{
+public:
+    explicit HideCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 // The main window as a user meets it: the whole program signed in on the private chat
@@ -91,6 +128,11 @@ private slots:
     void newestMessageStaysAboveTheComposer();
     void nothingIsSeenBehindTheLock();
     void supportRowOpensTheSupportChat();
+    void sendFilesDialogIsModalToTheChat();
+    void forgottenUploadLeavesNoBubble_data();
+    void forgottenUploadLeavesNoBubble();
+    void partnerGoneOfflineIsLastSeen();
+    void stalledServerIsNeverShownConnected();
     void connectionStripTellsTheState();
     // Last: the program quits, and the test's event loops with it.
     void closeWithoutTrayQuits();
@@ -130,7 +172,10 @@ void tst_WindowFlow::initTestCase()
                                                        QJsonObject{{QStringLiteral("ID"), kSupportBot},
                                                                    {QStringLiteral("Name"), QStringLiteral("Support")}}}}));
     QString error;
-    QVERIFY2(m_servers.start({kPeer}, kTwoPanels, &error), qPrintable(error));
+    QVERIFY2(m_servers.startServers({kPeer}, &error), qPrintable(error));
+    // Contacts of each other: the chat server passes on their presences.
+    QVERIFY2(m_servers.rig.addMutualSubscription(m_servers.user(), kPeer), qPrintable(m_servers.rig.errorString()));
+    QVERIFY2(m_servers.startProgram(kTwoPanels, &error), qPrintable(error));
     // A desktop with a tray, as most are; the last test takes it away.
     window()->setTrayAvailabilityCheck([] { return true; });
 }
@@ -362,6 +407,294 @@ void tst_WindowFlow::supportRowOpensTheSupportChat()
     QTRY_VERIFY_WITH_TIMEOUT(m_servers.shownChat(kSupportBot), kWaitMs);
     QVERIFY(!window()->botLookupViewer() || !window()->botLookupViewer()->isVisible());
     QVERIFY(shownOnTop(content(), m_servers.shownChat(kSupportBot)));
+}
+
+// Pins the send-files dialog as modal to its chat: opened for a picture from the attach
+// button, it covers the composer and holds the keyboard (Return there sends nothing typed);
+// Escape cancels the dialog alone, the chat stays; a chat put away and opened again finds
+// the dialog with its picture, not an empty veil; the picture it sends leaves the composer's
+// text where it was.
+void tst_WindowFlow::sendFilesDialogIsModalToTheChat()
+{
+    ChatWidget *entry = partnerEntry();
+    QVERIFY(entry);
+    ChatWindow *chat = clickEntry(entry);
+    QVERIFY(chat);
+    const auto fileBubbles = [&chat] {
+        int files = 0;
+        for (ChatMessageContainer *container : chat->history()->dayContainers()) {
+            for (const ChatMessageWidget *bubble : container->orderedBubbles())
+                files += bubble->getMessage().minorType() == MessageMinorType::File ? 1 : 0;
+        }
+        return files;
+    };
+    const int filesBefore = fileBubbles();
+    const QString typed = QStringLiteral("typed before");
+    const auto typedWasSent = [&] {
+        for (ChatMessageContainer *container : chat->history()->dayContainers()) {
+            for (const ChatMessageWidget *bubble : container->orderedBubbles()) {
+                if (bubble->getMessage().messageBody() == typed)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTest::keyClicks(chat->composer()->input(), typed);
+    const QString path = m_pictures.filePath(QStringLiteral("modal.png"));
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    QVERIFY(picture.save(path));
+    const auto openDialog = [&] {
+        chat->sendFileList({path});
+        FilesSenderWidget *dialog = chat->filesSender();
+        return dialog && QTest::qWaitFor([dialog] { return dialog->isVisible(); }, kWaitMs);
+    };
+    QVERIFY(openDialog());
+    FilesSenderWidget *dialog = chat->filesSender();
+    const auto covers = [&](QWidget *under) {
+        const QPoint centre = under->mapTo(chat, under->rect().center());
+        QWidget *top = chat->childAt(centre);
+        return top && (top == dialog || dialog->isAncestorOf(top));
+    };
+    QVERIFY(covers(chat->composer()));
+    QVERIFY(covers(chat->board()->parentWidget()));
+    QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(!chat->composer()->isEnabled());
+
+    // Escape: the dialog goes, the chat and its typed text stay.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(dialog->isHidden());
+    QVERIFY(m_servers.shownChat(kPeer) == chat);
+    QVERIFY(chat->composer()->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(chat->composer()->input()));
+    QCOMPARE(chat->composer()->input()->getMessage(), typed);
+    QCOMPARE(fileBubbles(), filesBefore);
+
+    // Put away with the dialog open, the chat comes back to it.
+    QVERIFY(openDialog());
+    window()->menuClicked(QStringLiteral("Support"), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.shownChat(kSupportBot), kWaitMs);
+    QVERIFY(clickEntry(entry) == chat);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->mode(), FilesSenderWidget::ImageFile);
+    QVERIFY(covers(chat->composer()));
+    QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+
+    // Return sends the picture; the typed text waits in the composer.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(dialog->isHidden());
+    QTRY_COMPARE(fileBubbles(), filesBefore + 1);
+    QVERIFY(!typedWasSent());
+    QCOMPARE(chat->composer()->input()->getMessage(), typed);
+    chat->composer()->input()->clear();
+}
+
+void tst_WindowFlow::forgottenUploadLeavesNoBubble_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("picture, 340") << QStringLiteral("picture") << 340;
+    QTest::newRow("video, 341") << QStringLiteral("video") << 341;
+    QTest::newRow("GIF, 340") << QStringLiteral("gif") << 340;
+    QTest::newRow("voice, 341") << QStringLiteral("voice") << 341;
+    QTest::newRow("other file, 340") << QStringLiteral("other") << 340;
+}
+
+// Pins a sent file whose upload session the file server forgot (it answers 340 or 341):
+// from the upload queue's report up to the window, the pending bubble of every kind leaves
+// the chat and nothing is sent; it does not wait with a retry that cannot succeed.
+void tst_WindowFlow::forgottenUploadLeavesNoBubble()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, answer);
+    ChatWidget *entry = partnerEntry();
+    QVERIFY(entry);
+    ChatWindow *chat = clickEntry(entry);
+    QVERIFY(chat);
+    const auto pending = [&chat] {
+        QList<ChatMessageWidget *> bubbles;
+        for (ChatMessageContainer *container : chat->history()->dayContainers()) {
+            for (ChatMessageWidget *bubble : container->orderedBubbles()) {
+                if (!bubble->uploadRequest().isEmpty() && bubble->isVisible())
+                    bubbles << bubble;
+            }
+        }
+        return bubbles;
+    };
+    // Earlier tests' uploads end first: the server forgets only this one's session.
+    const auto uploading = [&chat] {
+        for (ChatMessageContainer *container : chat->history()->dayContainers()) {
+            for (ChatMessageWidget *bubble : container->orderedBubbles()) {
+                for (UploaderWidget *body : {static_cast<UploaderWidget *>(bubble->thumbnail()),
+                                             static_cast<UploaderWidget *>(bubble->otherFile()),
+                                             static_cast<UploaderWidget *>(bubble->voice())}) {
+                    if (body && body->isFollowingUpload())
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!uploading(), kWaitMs);
+    const int pendingBefore = pending().size();
+    const int arrivedBefore = m_servers.peer(kPeer)->arrivedOfMinorType(MessageMinorType::File).size();
+    // Content of its own: no file the server holds already.
+    QByteArray content(4096, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(QRandomGenerator::global()->generate());
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        const QString path = m_pictures.filePath(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+    };
+    UploadFailures failures(UploadManager::instance());
+    m_files->forgetSessions(answer);
+    QString path;
+    if (kind == QLatin1String("picture")) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor::fromRgb(QRandomGenerator::global()->generate()));
+        path = m_pictures.filePath(QStringLiteral("gone-%1.png").arg(answer));
+        QVERIFY(picture.save(path));
+        chat->sendImageFile(FilesSenderWidget::ImageFile, QString(), path);
+    } else if (kind == QLatin1String("video")) {
+        path = write(QStringLiteral("gone.mp4"), content);
+        VideoFileInfo info;
+        info.setFilePath(path);
+        info.setDuration(3000000);
+        info.setResolution(QSize(64, 48));
+        QPixmap frame(64, 48);
+        frame.fill(Qt::darkGreen);
+        chat->sendVideoFile(info, QString(), frame);
+    } else if (kind == QLatin1String("gif")) {
+        // A one-pixel GIF, then bytes of its own after its end.
+        const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
+        path = write(QStringLiteral("gone.gif"), gif + content);
+        chat->sendImageFile(FilesSenderWidget::ImageFile, QString(), path);
+    } else if (kind == QLatin1String("voice")) {
+        path = write(QStringLiteral("gone.m4a"), content);
+        chat->sendPushtoTalkFile(path, 3);
+    } else {
+        path = write(QStringLiteral("gone.txt"), content);
+        chat->sendOneOtherFile(FilesSenderWidget::OtherFile, QString(), path);
+    }
+    QVERIFY(!path.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(pending().size(), pendingBefore + 1, kWaitMs);
+    QPointer<ChatMessageWidget> bubble = pending().last();
+    // Only this file's own report: an upload of an earlier test may end meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(failures.reports.contains(qMakePair(path, answer)), kWaitMs);
+    m_files->forgetSessions(0);
+    QTRY_VERIFY_WITH_TIMEOUT(bubble.isNull() || !chat->history()->isMessageShown(bubble->getMessage().messageId()), kWaitMs);
+    QCOMPARE(pending().size(), pendingBefore);
+    QTest::qWait(300);
+    QCOMPARE(m_servers.peer(kPeer)->arrivedOfMinorType(MessageMinorType::File).size(), arrivedBefore);
+}
+
+// Pins the header's line when the partner's client closes: "Online" while the partner's
+// presence is there, then last seen, at once and again after the chat is opened anew (an
+// activity time under a minute old is no sign of being online), and "Online" once the
+// partner is back.
+void tst_WindowFlow::partnerGoneOfflineIsLastSeen()
+{
+    ChatWidget *entry = partnerEntry();
+    QVERIFY(entry);
+    ChatWindow *chat = clickEntry(entry);
+    QVERIFY(chat);
+    const QString online = QCoreApplication::translate("DateConverter", "_OnLine");
+    const QString justNow = QCoreApplication::translate("DateConverter", "_LastObservation") + QLatin1Char(' ')
+        + QCoreApplication::translate("DateConverter", "_JustNow");
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), online, kWaitMs);
+
+    ChatPeer *partner = m_servers.peer(kPeer);
+    partner->client.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), justNow, kWaitMs);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(content()->hasNoChatWindow(), kWaitMs);
+    // The answer to the new showing's question, not the line from before.
+    const int asked = m_servers.payloads<LastSeen>(CMD_LastSeen).size();
+    chat = clickEntry(entry);
+    QVERIFY(chat);
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.payloads<LastSeen>(CMD_LastSeen).size() > asked, kWaitMs);
+    QCOMPARE(chat->title()->subtitle(), justNow);
+
+    QVERIFY(partner->signIn(m_servers.peerRecord(kPeer)));
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), online, kWaitMs);
+}
+
+// Pins what a chat server whose process stopped (SIGSTOP: its sockets still take
+// connections, nothing answers) shows: a text sent then loses the stream, and every new
+// attempt only reaches the server's backlog. The strip keeps saying the chat is not
+// connected, attempt after attempt, never once the session, and the header no longer
+// calls the partner online, until the server answers again; then the strip goes, the
+// partner is online again, the text arrives once and its bubble leaves its clock.
+void tst_WindowFlow::stalledServerIsNeverShownConnected()
+{
+    ChatWidget *entry = partnerEntry();
+    QVERIFY(entry);
+    ChatWindow *chat = clickEntry(entry);
+    QVERIFY(chat);
+    ConnectionStatusWidget *strip = m_servers.sidePanel()->connectionStrip();
+    QVERIFY(strip->isHidden());
+    const QString online = QCoreApplication::translate("DateConverter", "_OnLine");
+    const QString justNow = QCoreApplication::translate("DateConverter", "_LastObservation") + QLatin1Char(' ')
+        + QCoreApplication::translate("DateConverter", "_JustNow");
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), online, kWaitMs);
+    // Attempts and their time-outs a few times over within the test's time.
+    m_servers.onCoreThread([](Manager *manager) {
+        manager->xmppManager()->connectionHandler().setDelayScaleForTests([](int ms) { return qMin(ms, 1500); });
+    });
+    const auto stateAnswers = [this] { return m_servers.payloads<int>(CMD_ChatServerStateChanged); };
+    const int answersBefore = stateAnswers().size();
+    const int arrivedBefore = m_servers.peer(kPeer)->arrived.size();
+    QVERIFY(m_servers.rig.pause());
+    const QString text = QStringLiteral("sent to a sleeping server");
+    sendText(chat, text);
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isVisible(), kWaitMs);
+    HideCounter hides(strip);
+    // Two connecting attempts after the loss, each given up on its own time-out.
+    const auto attempts = [&] {
+        const QList<int> states = stateAnswers().mid(answersBefore);
+        return states.count(ConnectionConnecting);
+    };
+    const bool retried = QTest::qWaitFor([&] { return attempts() >= 3; }, kWaitMs);
+    const QList<int> whilePaused = stateAnswers().mid(answersBefore);
+    const bool stripShown = strip->isVisible();
+    const QString stripText = strip->statusText();
+    // Nobody's presence is known without the session: the partner was last seen then.
+    const QString headerWhilePaused = chat->title()->subtitle();
+    QVERIFY(m_servers.rig.resume());
+    QStringList seen;
+    for (int state : whilePaused)
+        seen << QString::number(state);
+    QVERIFY2(retried, qPrintable(QStringLiteral("states while paused: ") + seen.join(QLatin1Char(','))));
+    QVERIFY(!whilePaused.contains(ConnectionConnected));
+    QVERIFY(stripShown);
+    QCOMPARE(hides.count, 0);
+    const QStringList notConnected{QCoreApplication::translate("ConnectionStatusWidget", "_disconnected"),
+                                   QCoreApplication::translate("ConnectionStatusWidget", "_connecting")};
+    QVERIFY2(notConnected.contains(stripText), qPrintable(stripText));
+    QCOMPARE(headerWhilePaused, justNow);
+
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isHidden(), kWaitMs);
+    QCOMPARE(stateAnswers().last(), int(ConnectionConnected));
+    QTRY_COMPARE_WITH_TIMEOUT(chat->title()->subtitle(), online, kWaitMs);
+    const auto arrivedTexts = [&] {
+        QStringList texts;
+        for (const Message &m : m_servers.peer(kPeer)->arrived.mid(arrivedBefore)) {
+            if (m.messageBody() == text)
+                texts << m.messageId();
+        }
+        return texts;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(arrivedTexts().size(), 1, kWaitMs);
+    const QString id = arrivedTexts().first();
+    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(id)
+                                 && chat->messageWidget(id)->getMessage().state() != MessageState::NotSent,
+                             kWaitMs);
+    QTest::qWait(500);
+    QCOMPARE(arrivedTexts().size(), 1);
+    m_servers.onCoreThread([](Manager *manager) {
+        manager->xmppManager()->connectionHandler().setDelayScaleForTests({});
+    });
 }
 
 // The chat server gone, the strip over the list says so, in the interface's language, and

@@ -111,6 +111,8 @@ private slots:
     void editRules();
     void removalRules_data();
     void removalRules();
+    void deletionLeavesWhatTheChatShows_data();
+    void deletionLeavesWhatTheChatShows();
     void readStateRules_data();
     void readStateRules();
     void draftsAndOrder();
@@ -488,7 +490,7 @@ void tst_Conversation::removalRules()
         deleted.setConversationType(ConversationType::User);
         deleted.addMessageId(id);
         deleted.setDeleteTimestamp(300);
-        return conversation.applyDelete(deleted);
+        return conversation.applyDelete(deleted, {}, Message());
     };
     auto clear = [&](qint64 time) {
         ConversationClearedMessage cleared;
@@ -514,7 +516,65 @@ void tst_Conversation::removalRules()
     ChannelBulkMessageRemovedMessage bulk;
     bulk.setChannelId(Partner);
     bulk.addMessageId("a");
-    QVERIFY2(!conversation.applyChannelBulkRemove(bulk, 400), "only channels lose posts in bulk");
+    QVERIFY2(!conversation.applyChannelBulkRemove(bulk, {}, Message(), 400), "only channels lose posts in bulk");
+}
+
+void tst_Conversation::deletionLeavesWhatTheChatShows_data()
+{
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<QString>("newestLeft");
+    QTest::addColumn<QString>("lastMessage");
+    QTest::addColumn<qlonglong>("lastTime");
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<bool>("applied");
+
+    // The record: last message "a" at 100 ms, 2 unread: "a" and "b" (90 ms) unread, "r"
+    // (80 ms) read, "m" (70 ms) the user's own; "o" is another chat's.
+    QTest::newRow("the last message: the one before takes its place") << QStringList{"a"} << "b" << "b" << 90LL << 1 << true;
+    QTest::newRow("the last message, nothing left") << QStringList{"a"} << "" << "" << 100LL << 1 << true;
+    QTest::newRow("an older unread message: the count drops") << QStringList{"b"} << "a" << "a" << 100LL << 1 << true;
+    QTest::newRow("an older read message: nothing") << QStringList{"r"} << "a" << "a" << 100LL << 2 << false;
+    QTest::newRow("the user's own: nothing") << QStringList{"m"} << "a" << "a" << 100LL << 2 << false;
+    QTest::newRow("both unread: none left unread") << QStringList{"a", "b"} << "r" << "r" << 80LL << 0 << true;
+    QTest::newRow("another chat's message never takes the row") << QStringList{"a"} << "o" << "" << 100LL << 1 << true;
+}
+
+// Pins a deletion on the list's record: a deleted last message gives way to the newest
+// message the chat still shows, with that message's time, and every unread message deleted
+// leaves the unread count.
+void tst_Conversation::deletionLeavesWhatTheChatShows()
+{
+    QFETCH(QStringList, deleted);
+    QFETCH(QString, newestLeft);
+    QFETCH(QString, lastMessage);
+    QFETCH(qlonglong, lastTime);
+    QFETCH(int, unread);
+    QFETCH(bool, applied);
+    Message other = chatMessage("o", 95, Partner);
+    other.setFrom(QStringLiteral("u2"));
+    const QHash<QString, Message> history{{"a", chatMessage("a", 100, Partner)},
+                                          {"b", chatMessage("b", 90, Partner)},
+                                          {"r", chatMessage("r", 80, Partner, MessageState::Seen)},
+                                          {"m", chatMessage("m", 70, Me)},
+                                          {"o", other}};
+    Conversation conversation = userConversation();
+    MessageDeletedMessage record;
+    record.setConversationId(Partner);
+    record.setConversationType(ConversationType::User);
+    QList<Message> removed;
+    for (const QString &id : deleted) {
+        record.addMessageId(id);
+        removed << history.value(id);
+    }
+    record.setDeleteTimestamp(300);
+    QCOMPARE(conversation.applyDelete(record, removed, history.value(newestLeft)), applied);
+    QCOMPARE(conversation.lastMessage().messageId(), lastMessage);
+    QCOMPARE(conversation.lastMessageCondition(),
+             lastMessage.isEmpty() && applied ? int(LastMessageCondition::MessageDeleted) : int(LastMessageCondition::Valid));
+    if (!lastMessage.isEmpty())
+        QCOMPARE(conversation.lastMessageTime(), qint64(lastTime));
+    QCOMPARE(conversation.unreadCount(), unread);
+    QCOMPARE(conversation.lastUpdate(), applied ? qint64(300) : qint64(0));
 }
 
 void tst_Conversation::readStateRules_data()
