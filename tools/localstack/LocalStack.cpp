@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -32,6 +33,8 @@
 namespace {
 
 const int kStartTimeoutMs = 20000;
+// How much of a child's other output a failed start tells.
+const int kChildLogChars = 4096;
 const int kStopTimeoutMs = 5000;
 // How often a starting prosody is asked whether it listens (each ask takes well under 1 ms).
 const int kProbeIntervalMs = 10;
@@ -99,19 +102,20 @@ LocalStack::LocalStack(const QString &folder, const QString &buildFolder, QObjec
     m_peer.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_server, &QProcess::readyRead, this, &LocalStack::readServer);
     connect(&m_peer, &QProcess::readyRead, this, &LocalStack::readPeer);
-    const auto ended = [this](const QString &name) {
-        return [this, name](int exitCode, QProcess::ExitStatus) {
+    // A child that ends while the stack starts fails the start with what it last said.
+    const auto ended = [this](const QString &name, const QString *log) {
+        return [this, name, log](int exitCode, QProcess::ExitStatus) {
             if (m_stopping)
                 return;
             emit childEnded(name, exitCode);
             if (m_starting)
-                failStart(QStringLiteral("%1 ended (%2) while the stack started %3").arg(name).arg(exitCode).arg(m_peerLog));
+                failStart(QStringLiteral("%1 ended (%2) while the stack started %3").arg(name).arg(exitCode).arg(*log));
         };
     };
     connect(&m_server, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            ended(QStringLiteral("kelvani-testserver")));
+            ended(QStringLiteral("kelvani-testserver"), &m_serverLog));
     connect(&m_peer, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            ended(QStringLiteral("answering peer")));
+            ended(QStringLiteral("answering peer"), &m_peerLog));
     connect(&m_certificates, &QFutureWatcher<QString>::finished, this, &LocalStack::certificatesMade);
     m_prosodyProbe.setInterval(kProbeIntervalMs);
     connect(&m_prosodyProbe, &QTimer::timeout, this, &LocalStack::probeProsody);
@@ -166,6 +170,21 @@ QString LocalStack::chatRecordFile() const
 QString LocalStack::program(const QString &relative) const
 {
     return m_buildFolder + QLatin1Char('/') + relative;
+}
+
+bool LocalStack::startTied(QProcess &process, const QString &path, const QStringList &arguments, QString *error)
+{
+    if (!QFileInfo(path).isExecutable()) {
+        *error = QStringLiteral("%1 is missing").arg(path);
+        return false;
+    }
+    // setpriv asks the system for the signal before it runs the program in its place.
+    process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), path} + arguments);
+    if (!process.waitForStarted(kStartTimeoutMs)) {
+        *error = QStringLiteral("%1 did not start: %2").arg(path, process.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool LocalStack::prepareFolder()
@@ -384,9 +403,9 @@ void LocalStack::certificatesMade()
         return;
     }
     m_serverPending.clear();
-    m_server.start(program(kServerProgram), {QStringLiteral("--stack"), stackFile()});
-    if (!m_server.waitForStarted(kStartTimeoutMs)) {
-        failStart(QStringLiteral("kelvani-testserver did not start: ") + m_server.errorString());
+    m_serverLog.clear();
+    if (!startTied(m_server, program(kServerProgram), {QStringLiteral("--stack"), stackFile()}, &m_error)) {
+        failStart(m_error);
         return;
     }
     // The peer starts beside prosody too and signs in once it listens.
@@ -450,6 +469,8 @@ void LocalStack::handleServerLine(const QString &line)
         const int colon = value.lastIndexOf(QStringLiteral(": "));
         if (colon > 0)
             emit activationCodePrinted(value.left(colon), value.mid(colon + 2));
+    } else if (m_serverLog.size() < kChildLogChars) {
+        m_serverLog += line + QLatin1Char('\n');
     }
 }
 
@@ -481,12 +502,7 @@ bool LocalStack::launchPeer()
     // The peer keeps no data of its own beyond what its core writes into its HOME.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_peer.setProcessEnvironment(environment);
-    m_peer.start(program(kPeerProgram), {QStringLiteral("echopeer"), stackFile()});
-    if (!m_peer.waitForStarted(kStartTimeoutMs)) {
-        m_error = QStringLiteral("the answering peer did not start: ") + m_peer.errorString();
-        return false;
-    }
-    return true;
+    return startTied(m_peer, program(kPeerProgram), {QStringLiteral("echopeer"), stackFile()}, &m_error);
 }
 
 void LocalStack::readPeer()
@@ -501,7 +517,7 @@ void LocalStack::readPeer()
             emit peerEchoed(value);
         } else if (LocalStackFile::lineValue(line, LocalStackFile::kReceivedLine, &value)) {
             emit peerReceived(value);
-        } else if (m_peerLog.size() < 4096) {
+        } else if (m_peerLog.size() < kChildLogChars) {
             m_peerLog += line + QLatin1Char('\n');
         }
     }

@@ -63,6 +63,11 @@ public:
     static QString number(Account account);
     static QString nationalNumber(Account account);
     static QString displayName(Account account);
+    // Starts the program at `path` so that the system ends it (SIGTERM, as a stop does)
+    // when this process ends, however it ends: a server, peer or client outliving a killed
+    // launcher would keep the stack's ports and answer beside the next stack on the folder.
+    // False, with `error`, when it is no executable or does not start.
+    static bool startTied(QProcess &process, const QString &path, const QStringList &arguments, QString *error);
     // The account's member id on the service and the chat server.
     QString username(Account account) const;
     QString webApiUrl() const { return m_webApiUrl; }
@@ -140,6 +145,8 @@ private:
     QString m_authority;
     QByteArray m_serverPending;
     QByteArray m_peerPending;
+    // What the test server and the peer said besides the lines the stack reads.
+    QString m_serverLog;
     QString m_peerLog;
     quint16 m_webPort = 0;
     quint16 m_stickerPort = 0;

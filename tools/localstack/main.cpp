@@ -6,7 +6,8 @@
 // second account; with --two a second client does. A client that ends to start again (a
 // language, font or scale change, a logout) is started again by the launcher. When every
 // client has exited, or on Ctrl+C or SIGTERM, the clients, the peer, the test server and
-// prosody are ended by their process ids.
+// prosody are ended by their process ids; if this process is killed outright, the system
+// ends them.
 #include "localstack/LocalStack.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
@@ -139,6 +140,8 @@ int main(int argc, char *argv[])
         stopAll(0);
     });
 
+    // A client starts in its HOME: a path given from here is made absolute first.
+    const QString clientProgram = QFileInfo(parser.value(clientOption)).absoluteFilePath();
     // A client that ends with the restart code (a language, font or scale change, a logout)
     // is started again here, in the stack's environment; the servers stay up until the last
     // client has ended otherwise.
@@ -163,10 +166,10 @@ int main(int argc, char *argv[])
                              if (--running == 0 && !stopping)
                                  stopAll(0);
                          });
-        process->start(parser.value(clientOption), {});
-        const bool started = process->waitForStarted(10000);
+        QString error;
+        const bool started = LocalStack::startTied(*process, clientProgram, {}, &error);
         if (!started)
-            err << "kelvani-localstack: the client did not start: " << process->errorString() << '\n';
+            err << "kelvani-localstack: the client did not start: " << error << '\n';
         clients.push_back(std::move(client));
         return started;
     };

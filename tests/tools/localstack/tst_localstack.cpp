@@ -67,6 +67,28 @@ QJsonObject accountRecord(const QString &folder, int index)
             .value(LocalStackFile::kAccounts).toArray().at(index).toObject();
 }
 
+// Writes a shell script the owner may run; false when it cannot.
+bool writeScript(const QString &path, const QString &text)
+{
+    QFile script(path);
+    return script.open(QIODevice::WriteOnly) && script.write(text.toUtf8()) >= 0 && script.flush()
+           && script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The ids of the running processes whose command line names `folder`: the programs of a
+// stack kept there.
+QStringList programsOf(const QString &folder)
+{
+    QStringList found;
+    const QStringList running = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : running) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(QFile::encodeName(folder)))
+            found << entry;
+    }
+    return found;
+}
+
 // The account's chat-server record with its password in the clear, as the stack file holds it.
 QJsonObject chatServerRecord(const QJsonObject &account)
 {
@@ -110,6 +132,7 @@ private slots:
     void accountsWrittenByTheRigSignIn();
     void aFailedBackgroundStartIsReportedAndLeavesNothing();
     void theLauncherRestartsAClientInsideTheStack();
+    void aKilledLauncherLeavesNoProgramOfItsStack();
 
 private:
     // This process's service addresses and certificates become the running stack's.
@@ -885,9 +908,7 @@ void tst_LocalStack::theLauncherRestartsAClientInsideTheStack()
     QTemporaryDir work;
     const QString record = work.filePath(QStringLiteral("starts"));
     const QString client = work.filePath(QStringLiteral("client.sh"));
-    QFile script(client);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral(R"SH(#!/bin/bash
+    QVERIFY(writeScript(client, QStringLiteral(R"SH(#!/bin/bash
 port=${KELVANI_WEBAPI_URL##*:}; port=${port%/}
 answers() { (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && echo up || echo down; }
 starts=$(cat '%1' 2>/dev/null | wc -l)
@@ -898,9 +919,7 @@ fi
 echo "$(answers) restart-by-parent=$KELVANI_RESTART_BY_PARENT" >> '%1'
 [ "$starts" = 0 ] && exit 1
 exit 0
-)SH").arg(record).toUtf8());
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+)SH").arg(record)));
 
     QProcess launcher;
     launcher.setProcessChannelMode(QProcess::MergedChannels);
@@ -915,13 +934,65 @@ exit 0
     QCOMPARE(QString::fromUtf8(starts.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{QStringLiteral("up restart-by-parent=1"), QStringLiteral("up restart-by-parent=1")}));
     QVERIFY2(output.contains(QLatin1String("restarts (1)")), qPrintable(output));
-    // Everything the launcher started has ended.
-    const QStringList running = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : running) {
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (commandLine.open(QIODevice::ReadOnly))
-            QVERIFY2(!commandLine.readAll().contains(folder.toLocal8Bit()), qPrintable(entry));
-    }
+    // Everything the launcher started has ended, also what the peer ran (the system ends a
+    // media maker with the peer; it may take a moment to go).
+    QTRY_VERIFY2_WITH_TIMEOUT(programsOf(folder).isEmpty(), qPrintable(programsOf(folder).join(QLatin1Char(' '))),
+                              5000);
+}
+
+// A launcher killed outright (no Ctrl+C, a crash) takes its servers, peer and client with
+// it: none is left to answer beside the next stack on the folder, which listens where it
+// did. The client here is a script that writes its process id and waits.
+void tst_LocalStack::aKilledLauncherLeavesNoProgramOfItsStack()
+{
+    QTemporaryDir work;
+    const QString record = work.filePath(QStringLiteral("client-pid"));
+    const QString client = work.filePath(QStringLiteral("client.sh"));
+    QVERIFY(writeScript(client, QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 600\n").arg(record)));
+    const auto clientPid = [&record] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    };
+
+    QProcess launcher;
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    const QString folder = m_sandbox.filePath(QStringLiteral("killed"));
+    // A failing run ends what it left itself.
+    const auto endLeftovers = qScopeGuard([&] {
+        for (const QString &pid : programsOf(folder))
+            ::kill(pid_t(pid.toLongLong()), SIGTERM);
+        if (clientPid() > 0)
+            ::kill(pid_t(clientPid()), SIGTERM);
+    });
+    launcher.start(TestSupport::builtProgram(QStringLiteral("tools/localstack/kelvani-localstack")),
+                   {QStringLiteral("--dir"), folder, QStringLiteral("--client"), client});
+    QString output;
+    QVERIFY(QTest::qWaitFor([&] {
+        launcher.waitForReadyRead(100);
+        output += QString::fromLocal8Bit(launcher.readAll());
+        return output.contains(QLatin1String(" up in ")) || launcher.state() == QProcess::NotRunning;
+    }, kWaitMs));
+    QVERIFY2(output.contains(QLatin1String(" up in ")), qPrintable(output));
+    const QString stackFile = folder + QLatin1Char('/') + LocalStackFile::kFileName;
+    const QJsonValue webPort = LocalStackFile::read(stackFile).value(LocalStackFile::kWebPort);
+    // Prosody, the test server and the peer name the folder; the launcher does too (a
+    // helper the stack runs for a moment may as well).
+    QVERIFY(programsOf(folder).size() >= 4);
+    // A process that ended and waits to be reaped has no command line any more.
+    const auto clientRuns = [&clientPid] {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(clientPid()));
+        return clientPid() > 0 && commandLine.open(QIODevice::ReadOnly) && !commandLine.readAll().isEmpty();
+    };
+    QTRY_VERIFY(clientRuns());
+    ::kill(pid_t(launcher.processId()), SIGKILL);
+    QVERIFY(launcher.waitForFinished(kWaitMs));
+    QTRY_VERIFY2_WITH_TIMEOUT(programsOf(folder).isEmpty(), qPrintable(programsOf(folder).join(QLatin1Char(' '))),
+                              10000);
+    QTRY_VERIFY(!clientRuns());
+
+    LocalStack later(folder);
+    QVERIFY2(later.start(), qPrintable(later.errorString()));
+    QCOMPARE(LocalStackFile::read(stackFile).value(LocalStackFile::kWebPort), webPort);
 }
 
 QTEST_GUILESS_MAIN(tst_LocalStack)
