@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QXmppClientExtension.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -74,12 +75,13 @@ void DemoBot::received(const Message &message, const QString &senderJid)
         return;
     const QString user = senderJid.section(QLatin1Char('/'), 0, 0);
     if (message.minorType() == MessageMinorType::Start) {
-        answer(user, answerTo(kStartCommand, QString()));
+        answer(user, answerTo(kStartCommand, QString()), message.sendTimeInGmt());
         emit answered(user, kStartCommand);
     } else if (message.minorType() == MessageMinorType::Text) {
         // A key sends its command as the body; written text is its own command.
         const QString command = message.messageBody().trimmed();
-        answer(user, answerTo(command, message.botText().isEmpty() ? command : message.botText()));
+        answer(user, answerTo(command, message.botText().isEmpty() ? command : message.botText()),
+               message.sendTimeInGmt());
         emit answered(user, command);
     } else {
         return;
@@ -87,9 +89,12 @@ void DemoBot::received(const Message &message, const QString &senderJid)
     m_answered.add(message.messageId());
 }
 
-void DemoBot::answer(const QString &userAddress, const QString &text)
+void DemoBot::answer(const QString &userAddress, const QString &text, qint64 askedTime)
 {
     Message reply(MessageMajorType::Bot, m_id, userAddress.section(QLatin1Char('@'), 0, 0), text);
+    // The bot writes its stanza itself, with its time: never before what it answers, as a
+    // chat orders its messages by their times, whatever the two clocks say.
+    reply.setSendTimeInGmt(std::max(reply.sendTimeInGmt(), askedTime + 1));
     reply.insertJsonValue(MessageKeys::kText, text);
     reply.insertJsonValue(MessageKeys::kKeyboardData, QString::fromLatin1(m_keyboard));
     reply.generateMessageId();

@@ -35,7 +35,8 @@ signals:
 
 private:
     void received(const Message &message, const QString &senderJid);
-    void answer(const QString &userAddress, const QString &text);
+    // Sends `text` with the keyboard to the user, stamped after `askedTime`.
+    void answer(const QString &userAddress, const QString &text, qint64 askedTime);
     QString answerTo(const QString &command, const QString &text) const;
 
     KelvaniXMPPClient m_client;

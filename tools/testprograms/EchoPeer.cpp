@@ -9,6 +9,7 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -36,6 +38,8 @@ constexpr int kChatServerProbeMs = 10;
 constexpr int kVoiceMs = 4000;
 // How often the peer asks which groups it is in.
 constexpr int kGroupsAskedMs = 2000;
+// The longest an answer waits for the peer's clock to pass the time of what it answers.
+constexpr qint64 kMostAnswerWaitMs = 3000;
 const QString kHashMethod = QStringLiteral("SHA256");
 
 struct MediaFile {
@@ -249,14 +253,26 @@ void EchoPeer::received(const Message &message)
         receipt.setContent(notice);
         m_xmpp.sendMessage(receipt);
     }
-    Media media;
-    if (asksFor(message.messageBody(), &media))
-        send(media, message);
-    else
-        echo(message);
     if (!m_answered.add(message.messageId()))
         printLine(QStringLiteral("could not note the answer to ") + message.messageId());
-    printLine(LocalStackFile::kEchoedLine + message.messageId());
+    // The answer leaves once this clock has passed the question's time: a client stamps a
+    // message as it writes it, and a chat orders its messages by those times, so that a
+    // quick answer from a clock a little behind the sender's would stand above the
+    // question. A sender far ahead is waited for only so long.
+    const qint64 ahead = message.sendTimeInGmt() + 1 - ServerTime::currentMSecsSinceEpoch();
+    QTimer::singleShot(int(std::clamp<qint64>(ahead, 0, kMostAnswerWaitMs)), this, [this, message] {
+        answer(message);
+        printLine(LocalStackFile::kEchoedLine + message.messageId());
+    });
+}
+
+void EchoPeer::answer(const Message &asked)
+{
+    Media media;
+    if (asksFor(asked.messageBody(), &media))
+        send(media, asked);
+    else
+        echo(asked);
 }
 
 void EchoPeer::echo(const Message &message)

@@ -43,6 +43,8 @@ private:
     enum class Media { Picture, File, Voice };
 
     void received(const Message &message);
+    // Answers a text: the medium it asks for, else the same text.
+    void answer(const Message &asked);
     void echo(const Message &message);
     // Which medium a text asks for; false for any other text.
     static bool asksFor(const QString &text, Media *media);

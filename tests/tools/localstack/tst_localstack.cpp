@@ -7,6 +7,7 @@
 #include "network/KelvaniNetworkHandler.h"
 #include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
 #include "support/CoreOnServers.h"
 #include "support/TestSupport.h"
@@ -493,7 +494,8 @@ void tst_LocalStack::peerAndBotAnswer_data()
 
 // The answering peer answers the first account in the group too and with the media its
 // words ask for, each on the stack's file server; the demo bot answers a key with its
-// keyboard.
+// keyboard. Each answer is younger than its question, also from a sender whose clock runs
+// ahead (a chat orders its messages by their times).
 void tst_LocalStack::peerAndBotAnswer()
 {
     QFETCH(int, majorType);
@@ -505,6 +507,10 @@ void tst_LocalStack::peerAndBotAnswer()
     ChatPeer me;
     QVERIFY(signInToTheGroup(me));
     const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const qint64 offset = ServerTime::offset();
+    ServerTime::setOffset(offset + 1500);
+    const auto restoreClock = qScopeGuard([offset] { ServerTime::setOffset(offset); });
+    const qint64 sentAfter = ServerTime::currentMSecsSinceEpoch();
     Message message(majorType, first, to, text);
     QVERIFY(me.send(message, to));
     const auto answered = [&] {
@@ -516,6 +522,8 @@ void tst_LocalStack::peerAndBotAnswer()
     };
     QTRY_VERIFY_WITH_TIMEOUT(!answered().isEmpty(), kWaitMs);
     const Message reply = answered();
+    QVERIFY2(reply.sendTimeInGmt() > sentAfter,
+             qPrintable(QStringLiteral("%1 answers one sent after %2").arg(reply.sendTimeInGmt()).arg(sentAfter)));
     if (answerMinorType == MessageMinorType::File) {
         const FileMessage file(reply);
         QCOMPARE(messageFileTypeName(file.getFileType()), answer);
