@@ -23,8 +23,10 @@ class KelvaniWebApi;
 // of a real service would invite it, the stack's test server has no chat connection). It marks each text it reads
 // in a one-to-one chat seen and echoes it, echoes texts in the groups, and answers three
 // words with the media it made at its start (a picture, a file and a voice message, through
-// the client's own upload road), each message once, also across restarts; the demo bots run
-// beside it. Prints the lines the launcher reads. Main thread of its own program.
+// the client's own upload road) and two with a trial of the client: a file whose server
+// drips its bytes, and a text far longer than a message may be; each message once, also
+// across restarts, and after the time of what it answers. The demo bots run beside it.
+// Prints the lines the launcher reads. Main thread of its own program.
 class EchoPeer : public QObject
 {
     Q_OBJECT
@@ -41,6 +43,7 @@ public:
 
 private:
     enum class Media { Picture, File, Voice };
+    enum class Trial { SlowFile, LongText };
 
     void received(const Message &message);
     // Answers a text: the medium it asks for, else the same text.
@@ -49,6 +52,8 @@ private:
     // Which medium a text asks for; false for any other text.
     static bool asksFor(const QString &text, Media *media);
     void send(Media media, const Message &asked);
+    static bool asksForTrial(const QString &text, Trial *trial);
+    void send(Trial trial, const Message &asked);
     void uploaded(const QString &filePath, const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl);
     void makeMedia();
     // Asks which groups the account is in; the answer's rooms are joined, the others left.

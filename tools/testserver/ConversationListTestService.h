@@ -2,6 +2,7 @@
 
 #include "testserver/TestHttpTypes.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -50,6 +51,9 @@ public:
 private:
     struct Entry {
         QJsonObject json;
+        // Its compact JSON text, made once: a list of tens of thousands is answered by
+        // joining texts, not by writing every object again.
+        QByteArray text;
         qint64 changedAt = 0;
         bool removed = false;
     };

@@ -10,6 +10,7 @@
 #include "testserver/FileUploadTestService.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/LandingTestService.h"
+#include "testserver/LocalStackFile.h"
 #include "testserver/PostFeedbackTestService.h"
 #include "testserver/StickerPackageArchive.h"
 #include "testserver/StickerTestService.h"
@@ -36,6 +37,10 @@ namespace {
 
 const QString kFilesPlaceholder = QStringLiteral("%FILES%");
 const QByteArray kPicturesPath = "/demo/";
+// The slow file: its declared length (2 GiB less one byte, the most a file message names)
+// and the time between its bytes.
+constexpr qint64 kSlowFileBytes = 2147483646;
+constexpr int kSlowFileByteMs = 4000;
 const QString kFirst = QStringLiteral("first");
 const QString kSecond = QStringLiteral("second");
 const QString kTitleSeparator = QStringLiteral(" · ");
@@ -446,6 +451,8 @@ bool LocalStackDemo::serve(const Services &services, const Accounts &accounts, c
     // The demo's other users, who have no number to be found by.
     for (const QJsonValue &user : demo.value(QStringLiteral("users")).toArray())
         services.contacts->addUser(text(user.toObject(), "id"), QString(), text(user.toObject(), "nickname"));
+    // A byte every 4 s keeps a download's inactivity timer alive: only its rate gives it up.
+    services.web->setRoute('/' + LocalStackFile::kSlowFilePath.toUtf8(), ScriptedReply::stream(kSlowFileBytes, kSlowFileByteMs));
     serveChat(c, demo.value(QStringLiteral("chat")).toArray());
     serveGroup(c, demo.value(QStringLiteral("group")).toObject());
     for (const QJsonValue &channel : demo.value(QStringLiteral("channels")).toArray()) {

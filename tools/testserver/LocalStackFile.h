@@ -37,6 +37,9 @@ extern const QString kChatRecord;
 // uploaded to it.
 extern const QString kServerState;
 extern const QString kServerFiles;
+// The path on the web server of a file it drips a byte every few seconds of the 2 GiB it
+// declares: a download that stalls, which the answering peer names on request.
+extern const QString kSlowFilePath;
 // The web server's identity in the kept certificate folder.
 extern const QString kServerIdentity;
 extern const QString kAuthorityIdentity;
