@@ -24,18 +24,6 @@ const QChar kIdSeparator = QLatin1Char(',');
 // Records one worker prepares at the least: fewer are prepared by the core thread alone.
 constexpr int kSmallestParallelRun = 128;
 
-void warn(const char *operation, const QString &what)
-{
-    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::") + QLatin1String(operation)
-                                  + QStringLiteral(" | ") + what);
-}
-
-void debug(const char *operation, const QString &what)
-{
-    KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::") + QLatin1String(operation)
-                                + QStringLiteral(" | ") + what);
-}
-
 } // namespace
 
 ConversationDataBase::ConversationDataBase(QObject *parent)
@@ -54,7 +42,7 @@ void ConversationDataBase::open()
 {
     m_database.setDBName(kDatabaseName, true);
     if (!m_database.isOpened())
-        warn("open", QStringLiteral("could not open ") + kDatabaseName);
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::open | could not open ") + kDatabaseName);
 }
 
 bool ConversationDataBase::isOpened() const
@@ -97,7 +85,7 @@ bool ConversationDataBase::saveConversationIds(const QSet<QString> &ids)
 {
     if (m_database.putString(kConversationIdsKey, QStringList(ids.cbegin(), ids.cend()).join(kIdSeparator)))
         return true;
-    warn("saveConversationIds", QStringLiteral("write failed"));
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::saveConversationIds | write failed"));
     return false;
 }
 
@@ -141,7 +129,7 @@ QString ConversationDataBase::conversationKey(const QString &id)
 bool ConversationDataBase::addConversationData(const Conversation &conversation)
 {
     if (conversation.isEmpty()) {
-        warn("addConversationData", QStringLiteral("refused, no id or type: ") + conversation.id());
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversationData | refused, no id or type: ") + conversation.id());
         return false;
     }
     const QString id = conversation.id();
@@ -154,7 +142,7 @@ bool ConversationDataBase::addConversationData(const Conversation &conversation)
         }
         return true;
     }
-    warn("addConversationData", QStringLiteral("write failed: ") + conversation.id());
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversationData | write failed: ") + conversation.id());
     return false;
 }
 
@@ -180,7 +168,7 @@ QHash<QString, Conversation> ConversationDataBase::addConversations(const QHash<
     storable.reserve(conversations.size());
     for (const Conversation &conversation : conversations) {
         if (conversation.isEmpty())
-            warn("addConversations", QStringLiteral("refused, no id or type: ") + conversation.id());
+            KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversations | refused, no id or type: ") + conversation.id());
         else
             storable.append(conversation);
     }
@@ -225,7 +213,7 @@ bool ConversationDataBase::writeRecords(const QVector<Conversation> &conversatio
     });
     if (m_database.putJsonObjects(records))
         return true;
-    warn("addConversations", QStringLiteral("the list's write failed; writing each record alone"));
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversations | the list's write failed; writing each record alone"));
     return false;
 }
 
@@ -234,7 +222,7 @@ QHash<QString, Conversation> ConversationDataBase::takeConversationList(
 {
     finishWritingList();
     if (!m_database.isOpened()) {
-        warn("takeConversationList", QStringLiteral("the database is not open"));
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | the database is not open"));
         return {};
     }
     // A list whose every entry is fit and filed under its own id is kept as it came, its
@@ -248,7 +236,7 @@ QHash<QString, Conversation> ConversationDataBase::takeConversationList(
         taken.clear();
         for (const Conversation &conversation : conversations) {
             if (conversation.isEmpty())
-                warn("takeConversationList", QStringLiteral("refused, no id or type: ") + conversation.id());
+                KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | refused, no id or type: ") + conversation.id());
             else
                 taken.insert(conversation.id(), conversation);
         }
@@ -315,8 +303,8 @@ void ConversationDataBase::finishList()
     m_writingList = false;
     // What no write could take stays in memory only: the next start asks for the list again.
     if (m_settled.size() < m_list.size())
-        warn("takeConversationList",
-             QStringLiteral("%1 records could not be written").arg(m_list.size() - m_settled.size()));
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | %1 records could not be written")
+                                      .arg(m_list.size() - m_settled.size()));
     m_list.clear();
     m_settled.clear();
     m_writeOrder.clear();
@@ -336,7 +324,7 @@ void ConversationDataBase::finishList()
 bool ConversationDataBase::loadConversation(const QString &id, Conversation *out) const
 {
     if (!containsConversationId(id)) {
-        debug("loadConversation", QStringLiteral("id do not exist: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | id do not exist: ") + id);
         return false;
     }
     return readConversation(id, out);
@@ -350,11 +338,11 @@ bool ConversationDataBase::readConversation(const QString &id, Conversation *out
     }
     QJsonObject json;
     if (!m_database.getJsonObject(conversationKey(id), json)) {
-        debug("loadConversation", QStringLiteral("could not load data: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | could not load data: ") + id);
         return false;
     }
     if (!out->fromDBJson(json)) {
-        debug("loadConversation", QStringLiteral("fromDBJson failed: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | fromDBJson failed: ") + id);
         return false;
     }
     return true;
@@ -380,7 +368,7 @@ bool ConversationDataBase::removeConversationData(const QString &id)
     const QString key = conversationKey(id);
     if (!m_database.contains(key) || m_database.removeKey(key))
         return true;
-    warn("removeConversationData", QStringLiteral("record left behind: ") + id);
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::removeConversationData | record left behind: ") + id);
     return false;
 }
 
@@ -389,7 +377,7 @@ bool ConversationDataBase::removeConversation(const QString &id)
     // The id set decides what is stored: once the id is gone the conversation is gone,
     // even if its record could not be deleted.
     if (!removeConversationId(id)) {
-        warn("removeConversation", QStringLiteral("still stored: ") + id);
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::removeConversation | still stored: ") + id);
         return false;
     }
     removeConversationData(id);
@@ -402,7 +390,7 @@ bool ConversationDataBase::putStrings(const QHash<QString, QString> &values)
     bool all = true;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!m_database.putString(it.key(), it.value())) {
-            warn("putStrings", QStringLiteral("write failed: ") + it.key());
+            KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::putStrings | write failed: ") + it.key());
             all = false;
         }
     }
@@ -429,7 +417,7 @@ bool ConversationDataBase::setConversationListRequestTime(qint64 requestTime)
     }
     if (m_database.isOpened() && m_database.putLongLong(kRequestTimeKey, requestTime))
         return true;
-    warn("setConversationListRequestTime", QStringLiteral("write failed"));
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::setConversationListRequestTime | write failed"));
     return false;
 }
 

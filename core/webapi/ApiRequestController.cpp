@@ -104,6 +104,8 @@ void ApiRequestController::start(const ProcedureInput &input)
 {
     if (input.isEmpty())
         return;
+    // Every send is of the request being served: its reply is judged as that request's.
+    Q_ASSERT(!isIdle() && input.procedure() == currentPair.procedure());
     networkHandler->setMaxReplySize(ReplyBounds::maxReplyBytes(input.procedure()));
     const bool sent = ProcedureTables::requestMethod(input.procedure()) == ProcedureTables::Get
             ? sendGet(input)
@@ -227,6 +229,7 @@ void ApiRequestController::replyReady(QByteArray reply)
 
 void ApiRequestController::reportResult(int code)
 {
+    Q_ASSERT(!isIdle());
     const ApiProcedure::Type procedure = currentPair.procedure();
     cancelWait();
     currentPair.clear();

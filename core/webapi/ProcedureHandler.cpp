@@ -134,10 +134,15 @@ ApiRequestController *ProcedureHandler::findIdleController() const
 
 void ProcedureHandler::startProcedure(const ProcedureInput &input)
 {
-    if (ApiRequestController *controller = findIdleController())
-        controller->assign(input);
-    else
+    // Only `start` lets requests in, and it refuses the empty procedure.
+    Q_ASSERT(!input.isEmpty());
+    if (ApiRequestController *controller = findIdleController()) {
+        // An idle controller takes every request: none may be lost here.
+        [[maybe_unused]] const bool taken = controller->assign(input);
+        Q_ASSERT(taken);
+    } else {
         queue.append(input);
+    }
 }
 
 void ProcedureHandler::startNextQueued()

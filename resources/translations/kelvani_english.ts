@@ -1347,9 +1347,12 @@
         <source>_DeleteWarning1 </source>
         <translation>Do you want to delete</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> _DeleteWarning2</source>
-        <translation>selected messages?</translation>
+        <translation>
+            <numerusform>selected message?</numerusform>
+            <numerusform>selected messages?</numerusform>
+        </translation>
     </message>
     <message>
         <source>_deleteFor</source>
@@ -1551,7 +1554,7 @@
     <name>ChatWindowTitle</name>
     <message>
         <source>_is typing</source>
-        <translation>is Typing</translation>
+        <translation>is typing</translation>
     </message>
     <message>
         <source>_ViewInWeb</source>
@@ -1565,9 +1568,12 @@
         <source>_you</source>
         <translation>You</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_members</source>
-        <translation>Members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_LastSeen...</source>
@@ -1577,9 +1583,12 @@
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Message</source>
-        <translation>Message</translation>
+        <translation>
+            <numerusform>message</numerusform>
+            <numerusform>messages</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1950,9 +1959,12 @@
         <source>_Join</source>
         <translation>Join</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Members</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_viewBot</source>
@@ -2025,9 +2037,12 @@
         <source>_AddManager</source>
         <translation>Add admin</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Member</source>
-        <translation>Members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_you</source>
@@ -2102,9 +2117,12 @@
         <source>_Media</source>
         <translation>Media</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2259,9 +2277,12 @@
         <source>_Media</source>
         <translation>Media</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>

@@ -1347,9 +1347,11 @@
         <source>_DeleteWarning1 </source>
         <translation>آیا تمایل به حذف</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> _DeleteWarning2</source>
-        <translation>پیام انتخاب شده دارید؟</translation>
+        <translation>
+            <numerusform>پیام انتخاب شده دارید؟</numerusform>
+        </translation>
     </message>
     <message>
         <source>_deleteFor</source>
@@ -1565,9 +1567,11 @@
         <source>_you</source>
         <translation>شما</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_members</source>
-        <translation>عضو</translation>
+        <translation>
+            <numerusform>عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_LastSeen...</source>
@@ -1575,11 +1579,13 @@
     </message>
     <message>
         <source>Forward</source>
-        <translation>باز ارسال</translation>
+        <translation>بازارسال</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Message</source>
-        <translation>پیام</translation>
+        <translation>
+            <numerusform>پیام</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1950,9 +1956,11 @@
         <source>_Join</source>
         <translation>عضویت</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Members</source>
-        <translation>عضو</translation>
+        <translation>
+            <numerusform>عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_viewBot</source>
@@ -2025,9 +2033,11 @@
         <source>_AddManager</source>
         <translation>افزودن مدیر</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Member</source>
-        <translation>عضو</translation>
+        <translation>
+            <numerusform>عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_you</source>
@@ -2102,9 +2112,11 @@
         <source>_Media</source>
         <translation>رسانه‌ها</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>نفر عضو</translation>
+        <translation>
+            <numerusform>نفر عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2259,9 +2271,11 @@
         <source>_Media</source>
         <translation>رسانه‌ها</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>نفر عضو</translation>
+        <translation>
+            <numerusform>نفر عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>

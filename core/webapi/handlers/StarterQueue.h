@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QtGlobal>
 
 #include <type_traits>
 #include <utility>
@@ -70,6 +71,8 @@ public:
     // Lets `item` wait without the duplicate check.
     void append(const T &item)
     {
+        // An empty item would read as "nothing in flight" once it came due.
+        Q_ASSERT(!item.isEmpty());
         m_waiting.append(item);
         count(item);
     }
@@ -77,6 +80,8 @@ public:
     // run), else lets it wait; no duplicate check.
     bool push(const T &item)
     {
+        // An empty item in flight would leave the queue idle while its run goes on.
+        Q_ASSERT(!item.isEmpty());
         if (!isIdle()) {
             append(item);
             return false;
@@ -103,6 +108,9 @@ public:
     template <typename Skip>
     bool advance(Skip skip)
     {
+        // The item in flight is finished first: replacing it would match its answer to
+        // the next one.
+        Q_ASSERT(isIdle());
         while (!m_waiting.isEmpty()) {
             T next = m_waiting.takeFirst();
             uncount(next);

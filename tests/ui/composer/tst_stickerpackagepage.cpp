@@ -8,6 +8,7 @@
 #include "kit/DialogManager.h"
 #include "kit/PopUpWarning.h"
 #include "kit/WaitingSpinnerWidget.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "model/sticker/StickerMetaTypes.h"
 #include "support/ManualAnimationClock.h"
 
@@ -57,10 +58,13 @@ private slots:
     void installationStateSetsButton_data();
     void installationStateSetsButton();
     void clicksDownloadAndCancel();
+    void lateDetailsKeepAnAskedDownload();
     void removalIsAskedFirst();
     void answerOfAnotherQuestionRemovesNothing();
     void reportsForAnotherPackageAreIgnored();
     void serverTextsShowAsPlainText();
+    void backArrowPointsTheLanguagesWay_data();
+    void backArrowPointsTheLanguagesWay();
 
 private:
     ProgressCircle *button() const { return m_page->content()->downloadButton(); }
@@ -197,6 +201,27 @@ void tst_StickerPackagePage::clicksDownloadAndCancel()
     QCOMPARE(settledValue(), 0);
 }
 
+// Details of the package shown that were answered before its download was asked for arrive
+// after the click: the circle keeps running, and the refusal that follows still shows its
+// note. Details after the store's own report are believed again.
+void tst_StickerPackagePage::lateDetailsKeepAnAskedDownload()
+{
+    m_page->setPackageInfo(details(QStringLiteral("p8")));
+    click();
+    m_page->setPackageInfo(details(QStringLiteral("p8")));
+    QCOMPARE(settledValue(), 1);
+    m_page->installRefused(QStringLiteral("p8"));
+    QCOMPARE(settledValue(), 0);
+    QVERIFY(m_page->content()->refusalNote()->isVisibleTo(m_page));
+    QVERIFY(!m_page->content()->refusalNote()->text().isEmpty());
+
+    click();
+    m_page->setDownloadProgress(QStringLiteral("p8"), 1000, 400);
+    QCOMPARE(settledValue(), 40);
+    m_page->setPackageInfo(details(QStringLiteral("p8")));
+    QCOMPARE(settledValue(), 0);
+}
+
 // A click on an installed package asks first, in a layer over the page; No keeps it, Yes
 // shows the idle circle at once and asks for the removal.
 void tst_StickerPackagePage::removalIsAskedFirst()
@@ -264,6 +289,35 @@ void tst_StickerPackagePage::serverTextsShowAsPlainText()
         QCOMPARE(label->text(), markup);
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
+}
+
+void tst_StickerPackagePage::backArrowPointsTheLanguagesWay_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("arrow");
+    QTest::addColumn<bool>("atTheLeft");
+    QTest::newRow("English: at the right end, pointing left")
+            << QStringLiteral("english") << QStringLiteral(":/Images/arrow_left.png") << false;
+    QTest::newRow("Persian: mirrored, at the left end pointing right")
+            << QStringLiteral("default") << QStringLiteral(":/Images/arrow_right.png") << true;
+}
+
+// The title row's back arrow is mirrored with the row: in Persian it stands at the left end
+// and points right, the way back in a right-to-left interface.
+void tst_StickerPackagePage::backArrowPointsTheLanguagesWay()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, arrow);
+    QFETCH(bool, atTheLeft);
+    StickerPackageInfoPage::deleteInstance();
+    ComposerTestSupport::useLanguage(language);
+    m_page = StickerPackageInfoPage::instance();
+    m_page->resize(StickerPackageInfoPage::kBaseWidth, StickerPackageInfoPage::kBaseHeight);
+    m_page->show();
+    StickerPackageInfoTitleWidget *title = m_page->titleWidget();
+    QCOMPARE(title->backButton()->iconPath(), arrow);
+    const int middle = title->backButton()->geometry().center().x();
+    QCOMPARE(middle < title->width() / 2, atTheLeft);
 }
 
 QTEST_MAIN(tst_StickerPackagePage)

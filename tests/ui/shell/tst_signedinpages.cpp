@@ -1,3 +1,4 @@
+#include "appearance/NightModeWidget.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/ProgressCircle.h"
 #include "bubbles/Thumbnail.h"
@@ -21,6 +22,7 @@
 #include "kit/MenuItem.h"
 #include "kit/PopUpWarning.h"
 #include "kit/PopupManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
 #include "model/entity/Contact.h"
@@ -89,6 +91,18 @@ QByteArray picture(const QSize &size)
     return WidgetPixels::encoded(image);
 }
 
+// The mean lightness (0 to 255) of a picture, sampled on a grid.
+int meanLightness(const QImage &picture)
+{
+    constexpr int kSteps = 16;
+    int sum = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        for (int j = 0; j < kSteps; ++j)
+            sum += picture.pixelColor(picture.width() * i / kSteps, picture.height() * j / kSteps).lightness();
+    }
+    return sum / (kSteps * kSteps);
+}
+
 QtMaterialFlatButton *buttonWithText(QWidget *parent, const QString &text)
 {
     for (QtMaterialFlatButton *button : parent->findChildren<QtMaterialFlatButton *>()) {
@@ -121,6 +135,7 @@ private slots:
     void refusedMemberRemovalBringsTheRowBack();
     void acceptedMemberRemovalShowsAtOnce();
     void contactPictureOpensFullScreen();
+    void nightModeDarkensTheChatBackground();
 
 private:
     MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
@@ -461,6 +476,35 @@ void tst_SignedInPages::contactPictureOpensFullScreen()
     QVERIFY(Viewer::instance()->isVisible());
     QCOMPARE(Viewer::instance()->centralWidget(), static_cast<QWidget *>(page->pictureViewer()));
     Viewer::instance()->onClosed();
+}
+
+// The drawer's night-mode row switches the theme, and the chat background follows it: the
+// night theme's own picture behind the chats, the user's picture back when night mode
+// ends. The theme reaches the settings' background gallery only through the hook the
+// program installs, so a program that left it out would keep the day picture.
+void tst_SignedInPages::nightModeDarkensTheChatBackground()
+{
+    const auto *content = window()->findChild<ContentPanel *>();
+    QVERIFY(content);
+    QTRY_VERIFY_WITH_TIMEOUT(!content->fittedBackground().isNull(), kCoreWaitMs);
+    const QImage day = content->fittedBackground().toImage();
+    auto *nightRow = window()->drawer()->findChild<NightModeWidget *>();
+    QVERIFY(nightRow);
+
+    window()->showMenu();
+    QTRY_VERIFY(nightRow->isVisible());
+    click(nightRow);
+    QTRY_VERIFY_WITH_TIMEOUT(ThemeHandler::instance()->isNightMode(), 5000);
+    QTRY_VERIFY(content->fittedBackground().toImage() != day);
+    const QImage night = content->fittedBackground().toImage();
+    QVERIFY2(meanLightness(night) + 60 < meanLightness(day),
+             qPrintable(QStringLiteral("%1 / %2").arg(meanLightness(night)).arg(meanLightness(day))));
+
+    window()->showMenu();
+    QTRY_VERIFY(nightRow->isVisible());
+    click(nightRow);
+    QTRY_VERIFY_WITH_TIMEOUT(!ThemeHandler::instance()->isNightMode(), 5000);
+    QTRY_COMPARE(content->fittedBackground().toImage(), day);
 }
 
 QTEST_MAIN(tst_SignedInPages)
