@@ -10,8 +10,8 @@
 namespace {
 
 // A turn's part of the chat ids handed out: well under what a click may wait, and long
-// enough that a list of tens of thousands makes a handful of profile requests, not hundreds.
-constexpr qint64 kChatIdSliceNs = 16000000;
+// enough that a list of tens of thousands makes some tens of profile requests, not hundreds.
+constexpr qint64 kChatIdSliceNs = 8000000;
 
 } // namespace
 
