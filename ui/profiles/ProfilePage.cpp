@@ -104,6 +104,11 @@ QHBoxLayout *ProfilePage::startRow(QWidget *w, int leadingGap)
     return row;
 }
 
+void ProfilePage::insetLikeButtons(QWidget *title)
+{
+    setScaledMargins(title, kButtonHorizontal, 0);
+}
+
 QVBoxLayout *ProfilePage::captionOver(QWidget *caption, QWidget *value)
 {
     auto *block = new QVBoxLayout;

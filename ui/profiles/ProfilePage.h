@@ -38,6 +38,9 @@ public:
     static void setScaledMargins(QWidget *w, int horizontal, int vertical);
     // A row holding w at its start, after a scaled gap of leadingGap.
     static QHBoxLayout *startRow(QWidget *w, int leadingGap = 0);
+    // Gives a title over a column of the page's buttons the inset their texts have, so
+    // that it starts where they do, not at the page's edge.
+    static void insetLikeButtons(QWidget *title);
     // A caption with its value under it, both at the start: a text of several lines, as a
     // description, reads from its caption down.
     static QVBoxLayout *captionOver(QWidget *caption, QWidget *value);

@@ -40,6 +40,8 @@ QString captionsProblem(const QImage &pageShot, const QWidget *page, bool rightT
                 .arg(text.top()).arg(caption.top()).arg(caption.bottom());
     if (qAbs(start(text) - start(caption)) > 2)
         return QStringLiteral("the caption starts at %1, the description at %2").arg(start(caption)).arg(start(text));
+    if (!linkCaption || !link)
+        return QString();
     const QRect linkCaptionInk = of(pageShot, page, linkCaption);
     const QRect linkInk = of(pageShot, page, link);
     if (start(linkInk) - end(linkCaptionInk) < 3)
