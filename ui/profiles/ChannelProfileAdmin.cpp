@@ -80,6 +80,7 @@ ChannelProfileAdmin::ChannelProfileAdmin(QWidget *parent)
     m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The text starts at its caption's edge, not a document margin in from it.
     m_description->document()->setDocumentMargin(0);
+    m_description->followTextHeight();
     m_linkTitle = makeLabel(tr("_ChannelURL"), kPrimaryText);
     m_link = makeLabel(QString(), kAccentText);
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -217,10 +218,8 @@ void ChannelProfileAdmin::apply(const ChannelInfo &ch, bool withMenu)
     m_followers->setMembersCount(int(ch.membersCount()));
     m_followers->setMyRole(ch.myRole());
     const bool hasDescription = !ch.description().isEmpty();
-    if (hasDescription) {
+    if (hasDescription)
         m_description->setText(ch.description());
-        m_description->setMaximumHeight(m_description->sizeHint().height());
-    }
     m_description->setVisible(hasDescription);
     m_descriptionTitle->setVisible(hasDescription);
     m_notifications->setChecked(!ch.muted());

@@ -68,6 +68,7 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The text starts at its caption's edge, not a document margin in from it.
     m_description->document()->setDocumentMargin(0);
+    m_description->followTextHeight();
 
     m_linkCaption = makeLabel(tr("_ChannelURL"), kSecondaryText);
     m_link = makeLabel(QString(), kAccentText);
@@ -151,10 +152,8 @@ void ChannelProfileNormal::setChannelInfo(ChannelInfo ch)
 
     m_description->clear();
     const bool hasDescription = !ch.description().isEmpty();
-    if (hasDescription) {
+    if (hasDescription)
         m_description->setText(ch.description());
-        m_description->setMaximumHeight(m_description->sizeHint().height());
-    }
     m_description->setVisible(hasDescription);
     m_descriptionCaption->setVisible(hasDescription);
 

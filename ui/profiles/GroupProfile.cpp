@@ -92,6 +92,7 @@ GroupProfile::GroupProfile(QWidget *parent)
     m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The text starts at its caption's edge, not a document margin in from it.
     m_description->document()->setDocumentMargin(0);
+    m_description->followTextHeight();
     m_mediaTitle = makeLabel(tr("_Media"), kPrimaryText);
     insetLikeButtons(m_mediaTitle);
 
@@ -273,10 +274,8 @@ void GroupProfile::setGroupInfo(const GroupInfo &group)
     m_memberCount->setText(QString::number(group.membersCount()) + QLatin1Char(' ') + tr("_Member"));
 
     const bool hasDescription = !group.description().isEmpty();
-    if (hasDescription) {
+    if (hasDescription)
         m_description->setText(group.description());
-        m_description->setMaximumHeight(m_description->sizeHint().height());
-    }
     m_description->setVisible(hasDescription);
     m_descriptionTitle->setVisible(hasDescription);
     m_mute->setChecked(!group.mute());

@@ -44,6 +44,10 @@ QString captionsProblem(const QImage &pageShot, const QWidget *page, bool rightT
         return QString();
     const QRect linkCaptionInk = of(pageShot, page, linkCaption);
     const QRect linkInk = of(pageShot, page, link);
+    // The description is as tall as its text: the link follows within about a line.
+    const int gap = linkCaptionInk.top() - text.bottom();
+    if (gap > 2 * description->fontMetrics().lineSpacing())
+        return QStringLiteral("%1 px between the description and the link").arg(gap);
     if (start(linkInk) - end(linkCaptionInk) < 3)
         return QStringLiteral("the link's caption ends at %1, the link starts at %2")
                 .arg(end(linkCaptionInk)).arg(start(linkInk));

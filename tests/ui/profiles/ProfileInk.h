@@ -15,9 +15,9 @@ namespace ProfileInk {
 QRect of(const QImage &pageShot, const QWidget *page, const QWidget *part);
 
 // How a page's description and link stand against their captions, as a reader needs them:
-// the description under its caption from the same edge, the link a space after its
-// caption (a page without a link passes null for both). Empty when they do; otherwise
-// what is wrong, with the measures.
+// the description under its caption from the same edge and no taller than its text, the
+// link a space after its caption (a page without a link passes null for both). Empty when
+// they do; otherwise what is wrong, with the measures.
 QString captionsProblem(const QImage &pageShot, const QWidget *page, bool rightToLeft,
                         const QWidget *descriptionCaption, const QWidget *description,
                         const QWidget *linkCaption, const QWidget *link);
