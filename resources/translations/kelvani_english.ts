@@ -460,6 +460,22 @@
         <translation>Invalid link</translation>
     </message>
     <message>
+        <source>_RefusedConversationList</source>
+        <translation>The server sent a list of conversations too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedContactList</source>
+        <translation>The server sent a list of contacts too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupsAndChannels</source>
+        <translation>The server sent a list of your groups and channels too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupMembers</source>
+        <translation>The server sent a list of group members too large to load</translation>
+    </message>
+    <message>
         <source>_ChannelLinkAlreadyExist</source>
         <translation>Link already exists</translation>
     </message>
@@ -1238,6 +1254,13 @@
     </message>
 </context>
 <context>
+    <name>ProgressCircle</name>
+    <message>
+        <source>_downloadStalled</source>
+        <translation>Download stalled</translation>
+    </message>
+</context>
+<context>
     <name>OtherFileWidget</name>
     <message>
         <source>_location</source>
@@ -1328,9 +1351,12 @@
         <source>_DeleteWarning1 </source>
         <translation>Do you want to delete</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> _DeleteWarning2</source>
-        <translation>selected messages?</translation>
+        <translation>
+            <numerusform>selected message?</numerusform>
+            <numerusform>selected messages?</numerusform>
+        </translation>
     </message>
     <message>
         <source>_deleteFor</source>
@@ -1532,7 +1558,7 @@
     <name>ChatWindowTitle</name>
     <message>
         <source>_is typing</source>
-        <translation>is Typing</translation>
+        <translation>is typing</translation>
     </message>
     <message>
         <source>_ViewInWeb</source>
@@ -1546,9 +1572,12 @@
         <source>_you</source>
         <translation>You</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_members</source>
-        <translation>Members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_LastSeen...</source>
@@ -1558,9 +1587,12 @@
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Message</source>
-        <translation>Message</translation>
+        <translation>
+            <numerusform>message</numerusform>
+            <numerusform>messages</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1850,6 +1882,14 @@
         <source>_missedCall</source>
         <translation>Missed call</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>Show more</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>The rest of this message was not kept: it was longer than %1 characters.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>
@@ -1900,6 +1940,10 @@
         <source>_areYouSure</source>
         <translation>Do you want to remove this sticker package?</translation>
     </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>The sticker package could not be installed</translation>
+    </message>
 </context>
 <context>
     <name>LookupViewer</name>
@@ -1919,9 +1963,12 @@
         <source>_Join</source>
         <translation>Join</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Members</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_viewBot</source>
@@ -1994,9 +2041,12 @@
         <source>_AddManager</source>
         <translation>Add admin</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Member</source>
-        <translation>Members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_you</source>
@@ -2071,9 +2121,12 @@
         <source>_Media</source>
         <translation>Media</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2228,9 +2281,12 @@
         <source>_Media</source>
         <translation>Media</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>

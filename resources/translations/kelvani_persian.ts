@@ -460,6 +460,22 @@
         <translation>این لینک نامعتبر است</translation>
     </message>
     <message>
+        <source>_RefusedConversationList</source>
+        <translation>فهرست گفتگوهایی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedContactList</source>
+        <translation>فهرست مخاطبانی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupsAndChannels</source>
+        <translation>فهرست گروه‌ها و کانال‌هایی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupMembers</source>
+        <translation>فهرست اعضای گروه که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
         <source>_ChannelLinkAlreadyExist</source>
         <translation>این لینک قبلا استفاده شده است</translation>
     </message>
@@ -1238,6 +1254,13 @@
     </message>
 </context>
 <context>
+    <name>ProgressCircle</name>
+    <message>
+        <source>_downloadStalled</source>
+        <translation>دریافت متوقف ماند</translation>
+    </message>
+</context>
+<context>
     <name>OtherFileWidget</name>
     <message>
         <source>_location</source>
@@ -1328,9 +1351,11 @@
         <source>_DeleteWarning1 </source>
         <translation>آیا تمایل به حذف</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> _DeleteWarning2</source>
-        <translation>پیام انتخاب شده دارید؟</translation>
+        <translation>
+            <numerusform>پیام انتخاب شده دارید؟</numerusform>
+        </translation>
     </message>
     <message>
         <source>_deleteFor</source>
@@ -1546,9 +1571,11 @@
         <source>_you</source>
         <translation>شما</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_members</source>
-        <translation>عضو</translation>
+        <translation>
+            <numerusform>عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_LastSeen...</source>
@@ -1556,11 +1583,13 @@
     </message>
     <message>
         <source>Forward</source>
-        <translation>باز ارسال</translation>
+        <translation>بازارسال</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Message</source>
-        <translation>پیام</translation>
+        <translation>
+            <numerusform>پیام</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1850,6 +1879,14 @@
         <source>_missedCall</source>
         <translation>تماس از دست رفته</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>نمایش بیشتر</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>بقیهٔ این پیام نگه داشته نشد: از %1 نویسه بلندتر بود.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>
@@ -1900,6 +1937,10 @@
         <source>_areYouSure</source>
         <translation>آیا می‌خواهید این بسته استیکر را حذف کنید؟</translation>
     </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>بسته استیکر نصب نشد</translation>
+    </message>
 </context>
 <context>
     <name>LookupViewer</name>
@@ -1919,9 +1960,11 @@
         <source>_Join</source>
         <translation>عضویت</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Members</source>
-        <translation>عضو</translation>
+        <translation>
+            <numerusform>عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_viewBot</source>
@@ -1994,9 +2037,11 @@
         <source>_AddManager</source>
         <translation>افزودن مدیر</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Member</source>
-        <translation>عضو</translation>
+        <translation>
+            <numerusform>عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_you</source>
@@ -2071,9 +2116,11 @@
         <source>_Media</source>
         <translation>رسانه‌ها</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>نفر عضو</translation>
+        <translation>
+            <numerusform>نفر عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2228,9 +2275,11 @@
         <source>_Media</source>
         <translation>رسانه‌ها</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>نفر عضو</translation>
+        <translation>
+            <numerusform>نفر عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>

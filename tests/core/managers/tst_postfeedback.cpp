@@ -102,7 +102,9 @@ void tst_PostFeedback::voteIsTakenOnceAndShownInResults()
     PollManager *polls = PollManager::instance();
     wire(polls, &rig.api);
     QStringList toasts;
-    connect(polls, &PollManager::showToastMessage, this, [&toasts](const char *key) { toasts << key; });
+    // The singleton outlives this test: listen only while it runs.
+    QObject listening;
+    connect(polls, &PollManager::showToastMessage, &listening, [&toasts](const char *key) { toasts << key; });
     QSignalSpy votes(polls, &PollManager::voteSubmitted);
     QSignalSpy results(polls, &PollManager::resultsReady);
 
@@ -248,7 +250,9 @@ void tst_PostFeedback::voteNamesThePollsOwnAnswers()
     PollManager *polls = PollManager::instance();
     wire(polls, &rig.api);
     QStringList toasts;
-    connect(polls, &PollManager::showToastMessage, this, [&toasts](const char *key) { toasts << key; });
+    // The singleton outlives this test: listen only while it runs.
+    QObject listening;
+    connect(polls, &PollManager::showToastMessage, &listening, [&toasts](const char *key) { toasts << key; });
     polls->submitVote(pollId, answer, QString());
     QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 1, 10000);
     QCOMPARE(toasts.constFirst(), toast);

@@ -223,7 +223,10 @@ void tst_ChatActionsOnServers::unblockingFromTheBarLetsThePartnerThrough()
 void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
 {
     QList<Message> botInbox;
-    connect(&bot->client, &KelvaniXMPPClient::receivedKelvani, this,
+    // The bot outlives this test: its inbox is listened to only while the test runs, or the
+    // next test's messages to the bot would be written into this function's dead frame.
+    QObject listening;
+    connect(&bot->client, &KelvaniXMPPClient::receivedKelvani, &listening,
             [&botInbox](const Message &message, const QString &) { botInbox << message; });
     const auto botGot = [&botInbox](int minorType) {
         return std::any_of(botInbox.cbegin(), botInbox.cend(), [minorType](const Message &m) {

@@ -231,7 +231,9 @@ void tst_PopUpWarning::textReadsFromTheLanguagesSide()
 void tst_PopUpWarning::handlerMayAskAgain()
 {
     bool asked = false;
-    connect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, this,
+    // The singleton outlives this test: listen only while it runs.
+    QObject listening;
+    connect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, &listening,
             [&asked](PopUpWarning::response, const QString &applicator) {
                 if (applicator != QStringLiteral("first"))
                     return;

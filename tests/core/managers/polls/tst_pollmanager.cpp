@@ -198,12 +198,14 @@ void tst_PollManager::eachResultNamesThePollAskedAbout()
 void tst_PollManager::userVoteOfResultsIsStoredBeforeResults()
 {
     QStringList order;
-    connect(manager(), &PollManager::voteSubmitted, this, [&order](const QString &poll, const QString &vote) {
+    // The singleton outlives this test: listen only while it runs.
+    QObject listening;
+    connect(manager(), &PollManager::voteSubmitted, &listening, [&order](const QString &poll, const QString &vote) {
         QString stored;
         PollManager::instance()->storedValue(poll, stored);
         order << QStringLiteral("vote %1 %2 stored %3").arg(poll, vote, stored);
     });
-    connect(manager(), &PollManager::resultsReady, this, [&order](const PollResult &result) {
+    connect(manager(), &PollManager::resultsReady, &listening, [&order](const PollResult &result) {
         order << QStringLiteral("results %1").arg(result.pollId());
     });
     manager()->getResults(QStringLiteral("p3"));
