@@ -32,6 +32,8 @@ const int kFlowAnimationMs = 200;
 const int kChipBoxWidth = 360;
 const int kChipBoxHeight = 80;
 const int kFlowMargin = 2;
+// The flow insets each line by its margin and one spacing on both sides.
+const int kFlowSpacing = 5;
 const int kSearchHeight = 30;
 
 QPointer<ContactSelect> s_instance;
@@ -111,11 +113,12 @@ ContactSelect::ContactSelect()
     m_chipBox->setFixedSize(scale(kChipBoxWidth), scale(kChipBoxHeight));
     m_chipBox->setFocusPolicy(Qt::NoFocus);
     m_chipBoard = transparentBoard(m_chipBox);
-    m_flow = new FlowLayout(m_chipBoard, scale(kFlowMargin), scale(5), scale(10));
+    m_flow = new FlowLayout(m_chipBoard, scale(kFlowMargin), scale(kFlowSpacing), scale(10));
     // The program's search field, a line of its own under the chips: the whole width of the
-    // box, not a word's width after the last chip.
+    // box's view (less its scroll bar, see eventFilter), not a word's width after the last chip.
     m_search->setObjectName(QStringLiteral("ContactSearchField"));
-    m_search->setFixedSize(scale(kChipBoxWidth) - 2 * scale(kFlowMargin), scale(kSearchHeight));
+    m_search->setFixedHeight(scale(kSearchHeight));
+    m_chipBoard->installEventFilter(this);
     m_search->setFont(font);
     m_search->setPlaceholderText(tr("_SearchContacts"));
     m_flow->addWidget(m_search);
@@ -440,6 +443,8 @@ bool ContactSelect::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_search && event->type() == QEvent::KeyPress)
         return searchKey(static_cast<QKeyEvent *>(event));
+    if (watched == m_chipBoard && event->type() == QEvent::Resize)
+        m_search->setFixedWidth(m_chipBoard->width() - 2 * (scale(kFlowMargin) + scale(kFlowSpacing)));
     if (watched == m_listBoard) {
         switch (event->type()) {
         case QEvent::Wheel:

@@ -323,7 +323,8 @@ void tst_ContactSelect::searchFieldSpansTheBoxOnAGroundOfItsOwn()
     QLineEdit *field = m_picker->searchField();
     QWidget *box = field->parentWidget();
     QTRY_VERIFY(field->isVisible());
-    QVERIFY2(field->width() >= box->width() - 10,
+    // The width the flow leaves a line (its insets are 7 px a side), and never past the box.
+    QVERIFY2(field->width() >= box->width() - 16,
              qPrintable(QStringLiteral("field %1 wide in a box of %2").arg(field->width()).arg(box->width())));
     // The flow slides its items to their places.
     const SelectedContact *chip = m_picker->chips().first();
@@ -331,6 +332,8 @@ void tst_ContactSelect::searchFieldSpansTheBoxOnAGroundOfItsOwn()
                  qPrintable(QStringLiteral("field at %1, chip to %2")
                                 .arg(field->geometry().top())
                                 .arg(chip->geometry().bottom())));
+    QVERIFY2(field->x() >= 0 && field->geometry().right() < box->width(),
+             qPrintable(QStringLiteral("field from %1 to %2").arg(field->x()).arg(field->geometry().right())));
     const QImage shot = m_picker->grab().toImage();
     const QColor ground = shot.pixelColor(field->mapTo(m_picker, QPoint(field->width() / 2, 2)));
     const QColor page = shot.pixelColor(box->mapTo(m_picker, QPoint(box->width() / 2, 0)));
