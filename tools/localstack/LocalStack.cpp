@@ -1,5 +1,6 @@
 #include "localstack/LocalStack.h"
 
+#include "localstack/LoopbackPort.h"
 #include "localstack/ProsodyRig.h"
 #include "model/file/FileServerHostTable.h"
 #include "network/ServiceEndpoints.h"
@@ -10,10 +11,12 @@
 #include "testserver/WebApiTestService.h"
 #include "webapi/RestartHook.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -30,6 +33,8 @@
 namespace {
 
 const int kStartTimeoutMs = 20000;
+// How much of a child's other output a failed start tells.
+const int kChildLogChars = 4096;
 const int kStopTimeoutMs = 5000;
 // How often a starting prosody is asked whether it listens (each ask takes well under 1 ms).
 const int kProbeIntervalMs = 10;
@@ -40,6 +45,9 @@ const QString kHomeFolder = QStringLiteral("home");
 const QString kRuntimeFolder = QStringLiteral("run");
 const QString kPkiFolder = QStringLiteral("pki");
 const QString kServerUser = QStringLiteral("prosody");
+const QString kChatRecordName = QStringLiteral("message-record.jsonl");
+const QString kServerStateName = QStringLiteral("server-state.json");
+const QString kServerFilesFolder = QStringLiteral("server-files");
 // The name the stack's file server would have on the service; its files come from localhost.
 const QString kFileServerName = QStringLiteral("files.kelvani.test");
 
@@ -94,19 +102,20 @@ LocalStack::LocalStack(const QString &folder, const QString &buildFolder, QObjec
     m_peer.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_server, &QProcess::readyRead, this, &LocalStack::readServer);
     connect(&m_peer, &QProcess::readyRead, this, &LocalStack::readPeer);
-    const auto ended = [this](const QString &name) {
-        return [this, name](int exitCode, QProcess::ExitStatus) {
+    // A child that ends while the stack starts fails the start with what it last said.
+    const auto ended = [this](const QString &name, const QString *log) {
+        return [this, name, log](int exitCode, QProcess::ExitStatus) {
             if (m_stopping)
                 return;
             emit childEnded(name, exitCode);
             if (m_starting)
-                failStart(QStringLiteral("%1 ended (%2) while the stack started %3").arg(name).arg(exitCode).arg(m_peerLog));
+                failStart(QStringLiteral("%1 ended (%2) while the stack started %3").arg(name).arg(exitCode).arg(*log));
         };
     };
     connect(&m_server, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            ended(QStringLiteral("kelvani-testserver")));
+            ended(QStringLiteral("kelvani-testserver"), &m_serverLog));
     connect(&m_peer, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            ended(QStringLiteral("answering peer")));
+            ended(QStringLiteral("answering peer"), &m_peerLog));
     connect(&m_certificates, &QFutureWatcher<QString>::finished, this, &LocalStack::certificatesMade);
     m_prosodyProbe.setInterval(kProbeIntervalMs);
     connect(&m_prosodyProbe, &QTimer::timeout, this, &LocalStack::probeProsody);
@@ -153,9 +162,29 @@ QString LocalStack::stackFile() const
     return m_folder + QLatin1Char('/') + LocalStackFile::kFileName;
 }
 
+QString LocalStack::chatRecordFile() const
+{
+    return m_folder + QLatin1Char('/') + kProsodyFolder + QStringLiteral("/data/") + kChatRecordName;
+}
+
 QString LocalStack::program(const QString &relative) const
 {
     return m_buildFolder + QLatin1Char('/') + relative;
+}
+
+bool LocalStack::startTied(QProcess &process, const QString &path, const QStringList &arguments, QString *error)
+{
+    if (!QFileInfo(path).isExecutable()) {
+        *error = QStringLiteral("%1 is missing").arg(path);
+        return false;
+    }
+    // setpriv asks the system for the signal before it runs the program in its place.
+    process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), path} + arguments);
+    if (!process.waitForStarted(kStartTimeoutMs)) {
+        *error = QStringLiteral("%1 did not start: %2").arg(path, process.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool LocalStack::prepareFolder()
@@ -181,17 +210,33 @@ bool LocalStack::prepareFolder()
     return true;
 }
 
-void LocalStack::loadOrMakeAccounts()
+void LocalStack::loadOrMakeKeptValues()
 {
     // Passwords and tokens are made once and kept, so that a client signed in on an
-    // earlier run stays signed in.
+    // earlier run stays signed in; so is the demo's first day.
     const QJsonObject kept = LocalStackFile::read(stackFile());
-    const QJsonObject keptBot = kept.value(LocalStackFile::kBot).toObject();
-    m_bot.username = LocalStackDemo::data().value(QStringLiteral("bot")).toObject().value(QStringLiteral("id")).toString();
-    m_bot.password = keptBot.value(LocalStackFile::kPassword).toString();
-    m_bot.madeNow = m_bot.password.isEmpty();
-    if (m_bot.madeNow)
-        m_bot.password = WebApiTestService::randomText(24);
+    QHash<QString, QString> keptBots;
+    const QJsonObject earlierBot = kept.value(LocalStackFile::kBot).toObject();
+    keptBots.insert(earlierBot.value(LocalStackFile::kUsername).toString(), earlierBot.value(LocalStackFile::kPassword).toString());
+    for (const QJsonValue &bot : kept.value(LocalStackFile::kBots).toArray())
+        keptBots.insert(bot.toObject().value(LocalStackFile::kUsername).toString(),
+                        bot.toObject().value(LocalStackFile::kPassword).toString());
+    m_bots.clear();
+    for (const QJsonValue &bot : LocalStackDemo::data().value(QStringLiteral("bots")).toArray()) {
+        AccountRecord record;
+        record.username = bot.toObject().value(QStringLiteral("id")).toString();
+        record.password = keptBots.value(record.username);
+        record.madeNow = record.password.isEmpty();
+        if (record.madeNow)
+            record.password = WebApiTestService::randomText(24);
+        m_bots.append(record);
+    }
+    m_webPort = quint16(kept.value(LocalStackFile::kWebPort).toInt());
+    m_stickerPort = quint16(kept.value(LocalStackFile::kStickerPort).toInt());
+    // The demo is dated before the folder's first day, at every start the same.
+    m_demoDay = kept.value(LocalStackFile::kDemoDay).toString();
+    if (!QDate::fromString(m_demoDay, Qt::ISODate).isValid())
+        m_demoDay = QDate::currentDate().toString(Qt::ISODate);
     const QJsonArray accounts = kept.value(LocalStackFile::kAccounts).toArray();
     for (int i = 0; i < 2; ++i) {
         const QJsonObject old = accounts.at(i).toObject();
@@ -221,6 +266,9 @@ bool LocalStack::writeStackFile()
             {LocalStackFile::kChatServer, m_prosody->serverRecord(record.username, record.password)},
         });
     }
+    QJsonArray bots;
+    for (const AccountRecord &bot : qAsConst(m_bots))
+        bots.append(QJsonObject{{LocalStackFile::kUsername, bot.username}, {LocalStackFile::kPassword, bot.password}});
     const QJsonObject stack{
         {LocalStackFile::kAccounts, accounts},
         {LocalStackFile::kChatCertificate, m_prosody->certificateDerPath()},
@@ -228,8 +276,11 @@ bool LocalStack::writeStackFile()
         {LocalStackFile::kWebPort, m_webPort},
         {LocalStackFile::kStickerPort, m_stickerPort},
         {LocalStackFile::kBotHost, m_prosody->botHost()},
-        {LocalStackFile::kBot, QJsonObject{{LocalStackFile::kUsername, m_bot.username},
-                                           {LocalStackFile::kPassword, m_bot.password}}},
+        {LocalStackFile::kDemoDay, m_demoDay},
+        {LocalStackFile::kChatRecord, chatRecordFile()},
+        {LocalStackFile::kServerState, m_folder + QLatin1Char('/') + kServerStateName},
+        {LocalStackFile::kServerFiles, m_folder + QLatin1Char('/') + kServerFilesFolder},
+        {LocalStackFile::kBots, bots},
     };
     return LocalStackFile::write(stackFile(), stack);
 }
@@ -241,19 +292,24 @@ bool LocalStack::prepare()
     m_error.clear();
     if (!prepareFolder())
         return fail(QStringLiteral("cannot make the stack folder ") + m_folder);
-    loadOrMakeAccounts();
+    loadOrMakeKeptValues();
     m_prosody = std::make_unique<ProsodyRig>(m_folder + QLatin1Char('/') + kProsodyFolder);
+    // The chat server's own record of what it routed: the archives a client signing in again
+    // pages through, kept with the server's data.
+    m_prosody->setMessageRecord(chatRecordFile());
     // Made (or found still valid) as the stack starts: a client reads them at its first
     // request, which no server answers before they are there.
     const TestPki pki(m_folder + QLatin1Char('/') + kPkiFolder);
     m_pinnedCertificate = pki.derPath(LocalStackFile::kServerIdentity);
     m_authority = pki.derPath(LocalStackFile::kAuthorityIdentity);
+    // A kept stack listens where it did, so that the addresses its clients keep (a picture's,
+    // a sticker's) still lead to it.
     QTcpServer web;
     QTcpServer stickers;
-    if (!web.listen(QHostAddress::LocalHost) || !stickers.listen(QHostAddress::LocalHost))
+    m_webPort = LoopbackPort::take(web, m_webPort);
+    m_stickerPort = LoopbackPort::take(stickers, m_stickerPort);
+    if (!m_webPort || !m_stickerPort)
         return fail(QStringLiteral("no free loopback ports"));
-    m_webPort = web.serverPort();
-    m_stickerPort = stickers.serverPort();
     m_webApiUrl = QStringLiteral("https://localhost:%1/").arg(m_webPort);
     m_stickerUrl = QStringLiteral("https://localhost:%1/").arg(m_stickerPort);
     m_prepared = true;
@@ -325,11 +381,13 @@ void LocalStack::certificatesMade()
             return;
         }
     }
-    const bool botNeeded = m_bot.madeNow || !m_prosody->hasAccount(m_bot.username, m_prosody->botHost());
-    if (m_bot.username.isEmpty()
-        || (botNeeded && !m_prosody->addAccount(m_bot.username, m_bot.password, m_prosody->botHost()))) {
-        failStart(QStringLiteral("prosody bot account: ") + m_prosody->errorString());
-        return;
+    for (const AccountRecord &bot : qAsConst(m_bots)) {
+        const bool botNeeded = bot.madeNow || !m_prosody->hasAccount(bot.username, m_prosody->botHost());
+        if (bot.username.isEmpty()
+            || (botNeeded && !m_prosody->addAccount(bot.username, bot.password, m_prosody->botHost()))) {
+            failStart(QStringLiteral("prosody bot account: ") + m_prosody->errorString());
+            return;
+        }
     }
     if (!m_prosody->addMutualSubscription(m_accounts[First].username, m_accounts[Second].username)) {
         failStart(QStringLiteral("prosody roster: ") + m_prosody->errorString());
@@ -345,9 +403,9 @@ void LocalStack::certificatesMade()
         return;
     }
     m_serverPending.clear();
-    m_server.start(program(kServerProgram), {QStringLiteral("--stack"), stackFile()});
-    if (!m_server.waitForStarted(kStartTimeoutMs)) {
-        failStart(QStringLiteral("kelvani-testserver did not start: ") + m_server.errorString());
+    m_serverLog.clear();
+    if (!startTied(m_server, program(kServerProgram), {QStringLiteral("--stack"), stackFile()}, &m_error)) {
+        failStart(m_error);
         return;
     }
     // The peer starts beside prosody too and signs in once it listens.
@@ -411,6 +469,8 @@ void LocalStack::handleServerLine(const QString &line)
         const int colon = value.lastIndexOf(QStringLiteral(": "));
         if (colon > 0)
             emit activationCodePrinted(value.left(colon), value.mid(colon + 2));
+    } else if (m_serverLog.size() < kChildLogChars) {
+        m_serverLog += line + QLatin1Char('\n');
     }
 }
 
@@ -442,12 +502,7 @@ bool LocalStack::launchPeer()
     // The peer keeps no data of its own beyond what its core writes into its HOME.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_peer.setProcessEnvironment(environment);
-    m_peer.start(program(kPeerProgram), {QStringLiteral("echopeer"), stackFile()});
-    if (!m_peer.waitForStarted(kStartTimeoutMs)) {
-        m_error = QStringLiteral("the answering peer did not start: ") + m_peer.errorString();
-        return false;
-    }
-    return true;
+    return startTied(m_peer, program(kPeerProgram), {QStringLiteral("echopeer"), stackFile()}, &m_error);
 }
 
 void LocalStack::readPeer()
@@ -462,7 +517,7 @@ void LocalStack::readPeer()
             emit peerEchoed(value);
         } else if (LocalStackFile::lineValue(line, LocalStackFile::kReceivedLine, &value)) {
             emit peerReceived(value);
-        } else if (m_peerLog.size() < 4096) {
+        } else if (m_peerLog.size() < kChildLogChars) {
             m_peerLog += line + QLatin1Char('\n');
         }
     }
@@ -553,6 +608,8 @@ QProcessEnvironment LocalStack::clientEnvironment(Account account, const QProces
          FileServerHostTable::toSettingText({{kFileServerName, QStringLiteral("localhost")}})},
         {ServiceEndpoints::kUpdateUrlVariable, m_webApiUrl + QStringLiteral("update/")},
         {ServiceEndpoints::kDownloadSiteVariable, m_webApiUrl},
+        // The web site's pages a user opens (a channel's page, the terms) are the stack's.
+        {ServiceEndpoints::kWebSiteVariable, m_webApiUrl},
         {CrashDumpUploader::UploadUrlVariable, m_webApiUrl + QStringLiteral("crash/post")},
         {ServiceEndpoints::kStorageUrlVariable, m_webApiUrl.chopped(1)},
     };

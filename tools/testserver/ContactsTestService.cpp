@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 const QString kResultCode = QStringLiteral("ResultCode");
@@ -21,6 +23,10 @@ const QString kMotto = QStringLiteral("Motto");
 const QString kAvatarUrl = QStringLiteral("AvatarURL");
 const QString kAvatarThumbnailUrl = QStringLiteral("AvatarThumbnailURL");
 const QString kKelvaniId = QStringLiteral("KelvaniId");
+const QString kKeptUsers = QStringLiteral("users");
+const QString kKeptBooks = QStringLiteral("books");
+const QString kKeptMemberId = QStringLiteral("MemberID");
+const QString kKeptNumber = QStringLiteral("number");
 constexpr int kSignatureRefused = 311;
 
 QJsonObject ok(const QString &key, const QJsonArray &items)
@@ -201,8 +207,9 @@ ScriptedReply ContactsTestService::setProfile(const RecordedRequest &request)
 
 const ContactsTestService::User *ContactsTestService::userByNumber(const QString &number) const
 {
+    // A user without a number (the demo's publisher) is found by no number.
     for (const User &user : users) {
-        if (user.number == number)
+        if (user.number == number && !number.isEmpty())
             return &user;
     }
     return nullptr;
@@ -215,4 +222,52 @@ const ContactsTestService::User *ContactsTestService::userById(const QString &me
             return &user;
     }
     return nullptr;
+}
+
+QJsonObject ContactsTestService::keptState() const
+{
+    QJsonArray kept;
+    for (const User &user : users) {
+        QJsonObject entry{{kKeptMemberId, user.memberId}, {kKeptNumber, user.number}};
+        for (const auto &field : userFields())
+            entry.insert(field.first, user.*field.second);
+        kept.append(entry);
+    }
+    QJsonObject keptBooks;
+    for (auto book = books.cbegin(); book != books.cend(); ++book) {
+        QJsonObject entries;
+        for (auto it = book->cbegin(); it != book->cend(); ++it)
+            entries.insert(it.key(), it.value());
+        keptBooks.insert(book.key(), entries);
+    }
+    return QJsonObject{{kKeptUsers, kept}, {kKeptBooks, keptBooks}};
+}
+
+bool ContactsTestService::restoreKeptState(const QJsonObject &state)
+{
+    if (!state.value(kKeptUsers).isArray() || !state.value(kKeptBooks).isObject())
+        return false;
+    for (const QJsonValue &value : state.value(kKeptUsers).toArray()) {
+        const QJsonObject entry = value.toObject();
+        User kept;
+        kept.memberId = entry.value(kKeptMemberId).toString();
+        kept.number = entry.value(kKeptNumber).toString();
+        for (const auto &field : userFields())
+            kept.*field.second = entry.value(field.first).toString();
+        if (kept.memberId.isEmpty())
+            continue;
+        const auto known = std::find_if(users.begin(), users.end(), [&kept](const User &u) { return u.memberId == kept.memberId; });
+        if (known == users.end())
+            users.append(kept);
+        else
+            *known = kept;
+    }
+    books.clear();
+    const QJsonObject keptBooks = state.value(kKeptBooks).toObject();
+    for (auto book = keptBooks.constBegin(); book != keptBooks.constEnd(); ++book) {
+        const QJsonObject entries = book.value().toObject();
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+            books[book.key()].insert(it.key(), it.value().toString());
+    }
+    return true;
 }

@@ -33,6 +33,11 @@ public:
     // The server's copy as "number name" lines, ordered by number.
     QStringList book(const QString &owner = QString()) const;
 
+    // The users and the address books as JSON, and the service made to hold what such JSON names (in
+    // place of what it held); false, holding nothing new, for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
+
     // The profile object the service sends for a user of that nickname who set nothing else.
     static QJsonObject profile(const QString &memberId, const QString &nickname);
     // The profile a known user has now ("MemberID", "Nickname", "Motto", "AvatarURL" ...);
