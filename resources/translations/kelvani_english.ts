@@ -2565,4 +2565,25 @@
         <translation>a member</translation>
     </message>
 </context>
+<context>
+    <name>StorageNotice</name>
+    <message>
+        <source>_diskFullNotice</source>
+        <translation>The disk is full, so new messages cannot be saved. Free some space on the disk; texts that could not be sent stay on the screen, marked as failed.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopStartup</name>
+    <message>
+        <source>_instanceDoesNotAnswer</source>
+        <translation>Kelvani+ is already running on this computer but does not answer. Close it, then start Kelvani+ again.</translation>
+    </message>
+</context>
+<context>
+    <name>KelvaniDesktop</name>
+    <message>
+        <source>_signInRecordDamaged</source>
+        <translation>The sign-in record on this computer was damaged, so please sign in again. Your chats and their history stay on this computer.</translation>
+    </message>
+</context>
 </TS>

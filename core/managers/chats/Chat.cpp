@@ -14,6 +14,7 @@
 #include "platform/Logger.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/Globals.h"
+#include "runtime/StorageHealth.h"
 
 #include <QJsonObject>
 
@@ -445,9 +446,10 @@ bool Chat::seenReceipt(Message &receipt)
     Message newest;
     if (!lastMessage(newest) || newest.isMine())
         return false;
-    QStringList seen = getMessageIds(newest.messageId(), MessageState::Seen);
+    QStringList seen = markReadFrom(newest.messageId(), Reader::User);
     if (seen.isEmpty())
         seen.append(newest.messageId());
+    seen = seen.mid(0, MaxSeenReceiptIds);
     SeenMessage notice;
     notice.set(m_chatId, newest.messageId(), seen);
     receipt = Message();
@@ -565,12 +567,17 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
         KLOG(Logger::Warning, QStringLiteral("Chat::addMessage | refused message id: ") + message.messageId());
         return false;
     }
-    if (!opened)
+    if (!opened) {
+        // Not stored, as surely as a failed write: whoever took the message must know.
+        StorageHealth::noteWrite(false, StorageHealth::isFull());
         return false;
+    }
 
     Message incoming = message;
     int position = 0;
     bool placed = false;
+    const int maxBefore = m_maxCounter;
+    const int minBefore = m_minCounter;
     if (m_db.contains(message.messageId())) {
         position = counterOf(message.messageId(), &placed);
         Message stored;
@@ -588,9 +595,26 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
     }
     const bool written = writeCounter(position, incoming);
     const bool saved = saveChatData();
+    if (!placed && !(written && saved) && (position == maxBefore + 1 || position == minBefore - 1 || maxBefore < minBefore)) {
+        // Not placed on disk (a full disk): memory forgets the place too, so that the message
+        // is placed when it comes again, and the bounds stay those on disk. A position record
+        // that was written all the same is found by the bounds' recovery.
+        unindexPosition(position);
+        m_maxCounter = maxBefore;
+        m_minCounter = minBefore;
+        return false;
+    }
     if (isNewest)
         *isNewest = position == m_maxCounter;
     return written && saved;
+}
+
+bool Chat::isPlaced(const QString &messageId)
+{
+    bool found = false;
+    if (ensureOpen())
+        counterOf(messageId, &found);
+    return found;
 }
 
 bool Chat::applyState(Message message, int state)
@@ -646,6 +670,30 @@ QStringList Chat::getMessageIds(const QString &messageId, int state)
         if (!setMessageStateAt(position, MessageState::Seen))
             break;
         changed.append(messageIdAt(position));
+    }
+    return changed;
+}
+
+QStringList Chat::markReadFrom(const QString &messageId, Reader reader)
+{
+    QStringList changed;
+    if (!ensureOpen())
+        return changed;
+    bool found = false;
+    const int start = counterOf(messageId, &found);
+    if (!found)
+        return changed;
+    Message message;
+    for (int position = start; position >= m_minCounter; --position) {
+        if (!messageAt(position, message))
+            break;
+        // The reader's own, and those that never left (failed), are not the reader's to see.
+        if (!message.isEmpty()
+            && (message.isMine() == (reader == Reader::User) || message.state() == MessageState::Failedsend))
+            continue;
+        if (!applyState(message, MessageState::Seen))
+            break;
+        changed.append(message.messageId());
     }
     return changed;
 }

@@ -61,7 +61,8 @@ public:
     QStringList changeMessageState(const QString &chatId, const QString &messageId, int state);
     bool setMessageCondition(const QString &chatId, const QString &messageId, int condition);
     bool lastMessage(const QString &chatId, Message &message) const;
-    // Whether the partner's stored chat holds the message.
+    // Whether the partner's stored chat shows the message: its record with its place (a full
+    // disk may have taken the record alone).
     bool hasMessage(const QString &chatId, const QString &messageId) const;
     // The partner's stored chat; null before its first message. Core thread.
     Chat *chat(const QString &chatId) const { return chats.value(chatId); }
