@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <grp.h>
@@ -94,19 +93,21 @@ LocalStack::LocalStack(const QString &folder, const QString &buildFolder, QObjec
     m_peer.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_server, &QProcess::readyRead, this, &LocalStack::readServer);
     connect(&m_peer, &QProcess::readyRead, this, &LocalStack::readPeer);
-    const auto ended = [this](const QString &name) {
-        return [this, name](int exitCode, QProcess::ExitStatus) {
+    // A child's last words come before the error that names them.
+    const auto ended = [this](const QString &name, void (LocalStack::*readRest)(), const QString *log) {
+        return [this, name, readRest, log](int exitCode, QProcess::ExitStatus) {
             if (m_stopping)
                 return;
+            (this->*readRest)();
             emit childEnded(name, exitCode);
             if (m_starting)
-                failStart(QStringLiteral("%1 ended (%2) while the stack started %3").arg(name).arg(exitCode).arg(m_peerLog));
+                failStart(QStringLiteral("%1 ended (%2) while the stack started %3").arg(name).arg(exitCode).arg(*log));
         };
     };
     connect(&m_server, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            ended(QStringLiteral("kelvani-testserver")));
+            ended(QStringLiteral("kelvani-testserver"), &LocalStack::readServer, &m_serverLog));
     connect(&m_peer, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            ended(QStringLiteral("answering peer")));
+            ended(QStringLiteral("answering peer"), &LocalStack::readPeer, &m_peerLog));
     connect(&m_certificates, &QFutureWatcher<QString>::finished, this, &LocalStack::certificatesMade);
     m_prosodyProbe.setInterval(kProbeIntervalMs);
     connect(&m_prosodyProbe, &QTimer::timeout, this, &LocalStack::probeProsody);
@@ -225,8 +226,8 @@ bool LocalStack::writeStackFile()
         {LocalStackFile::kAccounts, accounts},
         {LocalStackFile::kChatCertificate, m_prosody->certificateDerPath()},
         {LocalStackFile::kPkiFolder, m_folder + QLatin1Char('/') + kPkiFolder},
-        {LocalStackFile::kWebPort, m_webPort},
-        {LocalStackFile::kStickerPort, m_stickerPort},
+        {LocalStackFile::kWebPort, m_webPort.port()},
+        {LocalStackFile::kStickerPort, m_stickerPort.port()},
         {LocalStackFile::kBotHost, m_prosody->botHost()},
         {LocalStackFile::kBot, QJsonObject{{LocalStackFile::kUsername, m_bot.username},
                                            {LocalStackFile::kPassword, m_bot.password}}},
@@ -248,14 +249,10 @@ bool LocalStack::prepare()
     const TestPki pki(m_folder + QLatin1Char('/') + kPkiFolder);
     m_pinnedCertificate = pki.derPath(LocalStackFile::kServerIdentity);
     m_authority = pki.derPath(LocalStackFile::kAuthorityIdentity);
-    QTcpServer web;
-    QTcpServer stickers;
-    if (!web.listen(QHostAddress::LocalHost) || !stickers.listen(QHostAddress::LocalHost))
+    if (!m_webPort.reserve() || !m_stickerPort.reserve())
         return fail(QStringLiteral("no free loopback ports"));
-    m_webPort = web.serverPort();
-    m_stickerPort = stickers.serverPort();
-    m_webApiUrl = QStringLiteral("https://localhost:%1/").arg(m_webPort);
-    m_stickerUrl = QStringLiteral("https://localhost:%1/").arg(m_stickerPort);
+    m_webApiUrl = QStringLiteral("https://localhost:%1/").arg(m_webPort.port());
+    m_stickerUrl = QStringLiteral("https://localhost:%1/").arg(m_stickerPort.port());
     m_prepared = true;
     return true;
 }
@@ -345,6 +342,7 @@ void LocalStack::certificatesMade()
         return;
     }
     m_serverPending.clear();
+    m_serverLog.clear();
     m_server.start(program(kServerProgram), {QStringLiteral("--stack"), stackFile()});
     if (!m_server.waitForStarted(kStartTimeoutMs)) {
         failStart(QStringLiteral("kelvani-testserver did not start: ") + m_server.errorString());
@@ -411,6 +409,8 @@ void LocalStack::handleServerLine(const QString &line)
         const int colon = value.lastIndexOf(QStringLiteral(": "));
         if (colon > 0)
             emit activationCodePrinted(value.left(colon), value.mid(colon + 2));
+    } else if (m_serverLog.size() < 4096) {
+        m_serverLog += line + QLatin1Char('\n');
     }
 }
 
@@ -500,8 +500,10 @@ void LocalStack::stop()
     m_serverReady = false;
     m_prosodyUp = false;
     m_prepared = false;
-    if (m_prosody)
-        m_prosody->stop();
+    // The ports go with the servers: a later stack on the folder finds them free.
+    m_prosody.reset();
+    m_webPort.release();
+    m_stickerPort.release();
 }
 
 bool LocalStack::isRunning() const

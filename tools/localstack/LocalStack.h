@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localstack/PortReservation.h"
+
 #include <QFutureWatcher>
 #include <QJsonObject>
 #include <QObject>
@@ -137,9 +139,13 @@ private:
     QString m_authority;
     QByteArray m_serverPending;
     QByteArray m_peerPending;
+    // What each child said beside the lines the stack reads, for the error when it ends.
+    QString m_serverLog;
     QString m_peerLog;
-    quint16 m_webPort = 0;
-    quint16 m_stickerPort = 0;
+    // The test server's two ports, named to the clients ahead of its start and held for it
+    // until it listens.
+    PortReservation m_webPort;
+    PortReservation m_stickerPort;
     bool m_prepared = false;
     bool m_starting = false;
     bool m_withPeer = false;

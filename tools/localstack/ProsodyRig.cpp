@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonArray>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <pwd.h>
@@ -68,14 +68,6 @@ Component "@MUCHOST@" "muc"
 bool isRoot()
 {
     return ::geteuid() == 0;
-}
-
-// `wanted` when it is free, else any free port; 0 when none is.
-quint16 freePort(QTcpServer &holder, quint16 wanted = 0)
-{
-    if (wanted && holder.listen(QHostAddress::LocalHost, wanted))
-        return holder.serverPort();
-    return holder.listen(QHostAddress::LocalHost, 0) ? holder.serverPort() : 0;
 }
 
 bool copyFile(const QString &from, const QString &to)
@@ -151,7 +143,7 @@ QString ProsodyRig::botHost() const
 QJsonObject ProsodyRig::serverRecord(const QString &user, const QString &password, const QString &protocol,
                                      const QString &encryptionMode) const
 {
-    const quint16 port = protocol == QLatin1String("tls2") ? m_directTlsPort : m_starttlsPort;
+    const quint16 port = protocol == QLatin1String("tls2") ? directTlsPort() : starttlsPort();
     return {
         {QStringLiteral("Application"), QStringLiteral("chat")},
         {QStringLiteral("ServerAddress"), QStringLiteral("127.0.0.1")},
@@ -196,20 +188,17 @@ bool ProsodyRig::makeFolder()
 
 bool ProsodyRig::writeConfiguration()
 {
-    QTcpServer first;
-    QTcpServer second;
     const QString portsFile = m_folder + QLatin1Char('/') + kPortsName;
     QStringList kept;
     QFile ports(portsFile);
     if (m_kept && ports.open(QIODevice::ReadOnly))
         kept = QString::fromLatin1(ports.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ports.close();
-    m_starttlsPort = freePort(first, quint16(kept.value(0).toUInt()));
-    m_directTlsPort = freePort(second, quint16(kept.value(1).toUInt()));
-    if (!m_starttlsPort || !m_directTlsPort)
+    if (!m_starttlsPort.reserve(quint16(kept.value(0).toUInt()))
+        || !m_directTlsPort.reserve(quint16(kept.value(1).toUInt())))
         return fail(QStringLiteral("no free loopback ports"));
     if (m_kept && (!ports.open(QIODevice::WriteOnly)
-                   || ports.write(QStringLiteral("%1 %2").arg(m_starttlsPort).arg(m_directTlsPort).toLatin1()) < 0))
+                   || ports.write(QStringLiteral("%1 %2").arg(starttlsPort()).arg(directTlsPort()).toLatin1()) < 0))
         return fail(QStringLiteral("cannot write ") + portsFile);
     ports.close();
 
@@ -230,8 +219,8 @@ bool ProsodyRig::writeConfiguration()
         .replace(QStringLiteral("@HOST@"), kHost)
         .replace(QStringLiteral("@MUCHOST@"), kRoomHost)
         .replace(QStringLiteral("@BOTHOST@"), m_botHost)
-        .replace(QStringLiteral("@PORT@"), QString::number(m_starttlsPort))
-        .replace(QStringLiteral("@TLSPORT@"), QString::number(m_directTlsPort))
+        .replace(QStringLiteral("@PORT@"), QString::number(starttlsPort()))
+        .replace(QStringLiteral("@TLSPORT@"), QString::number(directTlsPort()))
         .replace(QStringLiteral("@STANZALIMIT@"), QString::number(m_stanzaSizeLimit))
         .replace(QStringLiteral("@OFFLINE@"), m_offlineStorage ? QStringLiteral(", \"offline\"") : QString());
     QFile file(m_folder + QLatin1Char('/') + kConfigName);
@@ -294,7 +283,7 @@ bool ProsodyRig::listens() const
     if (!isRunning())
         return false;
     // On loopback a refused connection, like an accepted one, is told at once.
-    for (const quint16 port : {m_starttlsPort, m_directTlsPort}) {
+    for (const quint16 port : {starttlsPort(), directTlsPort()}) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, port);
         if (!probe.waitForConnected(kProbeMs))

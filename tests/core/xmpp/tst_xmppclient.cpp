@@ -1,3 +1,4 @@
+#include "localstack/PortReservation.h"
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/DeviceInfoProvider.h"
@@ -14,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QXmppConfiguration.h>
 #include <QXmppLogger.h>
 #include <QtTest>
@@ -157,12 +157,14 @@ void tst_XmppClient::reconnectDelaysLieInTheirRanges()
     QVERIFY(seenHighest > seenLowest);
 }
 
-// A record whose server does not answer (a closed port).
+// A record whose server does not answer: a closed port, held for this process so that no other
+// process starts listening on it meanwhile.
 ServerInfo deadRecord(ServerInfo info)
 {
-    QTcpServer holder;
-    holder.listen(QHostAddress::LocalHost, 0);
-    info.setPortNo(holder.serverPort());
+    static PortReservation held;
+    if (!held.port())
+        held.reserve();
+    info.setPortNo(held.port());
     return info;
 }
 

@@ -17,7 +17,9 @@
 #include "webapi/WebApiMetaTypes.h"
 #include "xmpp/ServerInfo.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -95,6 +97,7 @@ private slots:
     void accountsWrittenByTheRigSignIn();
     void aFailedBackgroundStartIsReportedAndLeavesNothing();
     void theLauncherRestartsAClientInsideTheStack();
+    void portsAreKeptForTheirServers();
 
 private:
     QTemporaryDir m_sandbox{QStringLiteral("/tmp/kelvani-stack-test-XXXXXX")};
@@ -503,6 +506,46 @@ exit 0
         if (commandLine.open(QIODevice::ReadOnly))
             QVERIFY2(!commandLine.readAll().contains(folder.toLocal8Bit()), qPrintable(entry));
     }
+}
+
+// A server's ports are chosen before it starts (its clients may be given the address first).
+// From their choice on nobody else takes them: neither a bind to any free port nor an
+// outgoing connection's own port, which the system hands out only where a socket could bind
+// without sharing the address (what the stranger here tries). The server listens on them,
+// finds them again after a stop, and once its rig or stack is gone they are free.
+void tst_LocalStack::portsAreKeptForTheirServers()
+{
+    const auto strangerTakes = [](quint16 port) {
+        QTcpSocket stranger;
+        return port != 0 && stranger.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress);
+    };
+    QList<quint16> ports;
+    {
+        ProsodyRig rig;
+        QVERIFY2(rig.configure(), qPrintable(rig.errorString()));
+        ports = {rig.starttlsPort(), rig.directTlsPort()};
+        for (const quint16 port : qAsConst(ports))
+            QVERIFY2(!strangerTakes(port), qPrintable(QString::number(port)));
+        QVERIFY2(rig.start(), qPrintable(rig.errorString()));
+        rig.stop();
+        for (const quint16 port : qAsConst(ports))
+            QVERIFY2(!strangerTakes(port), qPrintable(QString::number(port)));
+        QVERIFY2(rig.start(), qPrintable(rig.errorString()));
+        QCOMPARE((QList<quint16>{rig.starttlsPort(), rig.directTlsPort()}), ports);
+    }
+    for (const quint16 port : qAsConst(ports))
+        QVERIFY2(strangerTakes(port), qPrintable(QString::number(port)));
+
+    LocalStack stack(m_sandbox.filePath(QStringLiteral("ports")));
+    QVERIFY2(stack.prepare(), qPrintable(stack.errorString()));
+    const QProcessEnvironment environment = stack.clientEnvironment(LocalStack::First);
+    ports = {quint16(QUrl(environment.value(QLatin1String(ServiceEndpoints::kWebApiUrlVariable))).port()),
+             quint16(QUrl(environment.value(QLatin1String(ServiceEndpoints::kStickerUrlVariable))).port())};
+    for (const quint16 port : qAsConst(ports))
+        QVERIFY2(!strangerTakes(port), qPrintable(QString::number(port)));
+    stack.stop();
+    for (const quint16 port : qAsConst(ports))
+        QVERIFY2(strangerTakes(port), qPrintable(QString::number(port)));
 }
 
 QTEST_GUILESS_MAIN(tst_LocalStack)
