@@ -559,8 +559,9 @@ void tst_XmppClient::restartedServerIsReconnected()
         // The greeting answers with the same record, as the web API would.
         const ServerInfo info = record(account == &alice ? kUser : kThird,
                                        account == &alice ? kPassword : kThirdPassword);
-        connect(&account->handler, &XMPPConnectionHandler::startSalam, this, [account, info] {
-            QTimer::singleShot(50, account->client.parent(), [account, info] {
+        // Both the greeting and its timer end with the account, which this test's frame holds.
+        connect(&account->handler, &XMPPConnectionHandler::startSalam, &account->client, [account, info] {
+            QTimer::singleShot(50, &account->client, [account, info] {
                 if (!account->handler.connectToServerUsingInfo(info))
                     account->handler.salamFailed();
             });
