@@ -98,6 +98,6 @@ int main(int argc, char *argv[])
     out.flush();
     const double share = playingShare(path);
     out << "playing " << kPlaySeconds << " s: " << share * 100 << " % of one core (aim: under "
-        << kAimCoreShare * 100 << " %)\n";
+        << kAimCoreShare * 100 << " %, ratio " << share / kAimCoreShare << ")\n";
     return ratio > 0 && share >= 0 ? 0 : 1;
 }

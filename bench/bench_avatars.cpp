@@ -4,10 +4,13 @@
 // and 1,000 new rows show the same pictures again from the avatar cache.
 // Prints the default avatars drawn per size (aim: at most 30, one per colour and type),
 // the time until every row shows its circle (aim: under 3 s) and the longest time the GUI
-// thread did not get to a 1 ms timer (aim: no stall over 16 ms, one frame).
+// thread did not get to a 1 ms timer (aim: no stall over 16 ms, one frame), each with its
+// ratio to the aim. The server plays the service's file server: a download no one clicked
+// for goes only to the service's own hosts.
 #include "files/FileAnswerRouter.h"
 #include "media/AvatarCreator.h"
 #include "media/AvatarViewer.h"
+#include "network/ServiceEndpoints.h"
 #include "testserver/TestHttpServer.h"
 
 #include "BenchServerThread.h"
@@ -99,6 +102,11 @@ const char *verdict(bool met)
     return met ? "met" : "NOT MET";
 }
 
+double ratio(double value, double aim)
+{
+    return value / aim;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -110,6 +118,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     AvatarCreator *creator = AvatarCreator::instance();
     StallWatch stalls;
     bool allMet = true;
@@ -141,9 +150,10 @@ int main(int argc, char *argv[])
         const int draws = creator->defaultAvatarDrawCount() - drawsBefore;
         const bool met = shown && draws <= kDrawAim && stall <= kStallAimMs;
         allMet = allMet && met;
-        std::printf("  %dx%d: %d drawn (aim <= %d), all shown in %lld ms, longest stall %lld ms (aim <= %lld) %s\n",
-                    side, side, draws, kDrawAim, static_cast<long long>(elapsed),
-                    static_cast<long long>(stall), static_cast<long long>(kStallAimMs),
+        std::printf("  %dx%d: %d drawn (aim <= %d, ratio %.2f), all shown in %lld ms, longest stall %lld ms "
+                    "(aim <= %lld, ratio %.2f) %s\n",
+                    side, side, draws, kDrawAim, ratio(draws, kDrawAim), static_cast<long long>(elapsed),
+                    static_cast<long long>(stall), static_cast<long long>(kStallAimMs), ratio(stall, kStallAimMs),
                     shown ? verdict(met) : "TIMED OUT");
     }
 
@@ -157,6 +167,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the test server could not listen\n");
         return 1;
     }
+    qputenv(ServiceEndpoints::kFileServerUrlVariable, base.toUtf8());
 
     // Three rounds: new rows whose pictures are downloaded; new rows whose pictures are read
     // from the avatar cache; and the same rows handed their pictures decoded, as the file
@@ -209,10 +220,11 @@ int main(int argc, char *argv[])
                         static_cast<unsigned long long>(router->deliveries(FileAnswerRouter::Read) - readAnswers));
             continue;
         }
-        std::printf("  all %d shown in %lld ms (aim < %lld), longest stall %lld ms (aim <= %lld) %s\n", circles,
-                    static_cast<long long>(elapsed), static_cast<long long>(kCircleAimMs),
-                    static_cast<long long>(stall), static_cast<long long>(kStallAimMs),
-                    shown ? verdict(met) : "TIMED OUT");
+        std::printf("  all %d shown in %lld ms (aim < %lld, ratio %.2f), longest stall %lld ms (aim <= %lld, "
+                    "ratio %.2f) %s\n",
+                    circles, static_cast<long long>(elapsed), static_cast<long long>(kCircleAimMs),
+                    ratio(elapsed, kCircleAimMs), static_cast<long long>(stall), static_cast<long long>(kStallAimMs),
+                    ratio(stall, kStallAimMs), shown ? verdict(met) : "TIMED OUT");
     }
     std::printf("all aims %s\n", verdict(allMet));
     return 0;

@@ -12,6 +12,7 @@
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/ProgressCircle.h"
 #include "bubbles/Viewer.h"
+#include "kit/FlatTextView.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/HtmlContainer.h"
@@ -30,6 +31,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextStream>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -250,6 +252,28 @@ int benchBubbles(QTextStream &out)
     const double changeMs = medianOf(changeRuns);
     out << QStringLiteral("width of a %1-character text, whole text change of a bubble: %2 ms (aim %3 ms, ratio %4)\n")
                .arg(kLongTextChars).arg(changeMs, 0, 'f', 2).arg(kIdealWidthAimMs).arg(changeMs / kIdealWidthAimMs, 0, 'f', 2);
+    // The floor under that change: the text shaped and broken into lines once, in the
+    // bubble's font at its width, by Qt's text layout alone (no document, emoji or links):
+    // what any change of the text must do.
+    const FlatTextView *longView = longBubble.findChild<FlatTextView *>();
+    const qreal width = longView ? longView->document()->textWidth() : 376;
+    const QFont font = longView ? longView->document()->defaultFont() : QFont();
+    std::vector<double> floorRuns;
+    for (int run = 1; run <= kViewerRuns; ++run) {
+        QTextLayout layout(longText.mid(run) + longText.left(run), font);
+        QElapsedTimer floorTimer;
+        floorTimer.start();
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        floorRuns.push_back(double(floorTimer.nsecsElapsed()) / 1e6);
+    }
+    const double floorMs = medianOf(floorRuns);
+    out << QStringLiteral("  its floor, the text laid out once at the bubble's width (%1 px) by Qt's text layout "
+                          "alone: %2 ms (ratio to aim %3; the change is %4x its floor)\n")
+               .arg(width).arg(floorMs, 0, 'f', 2).arg(floorMs / kIdealWidthAimMs, 0, 'f', 2)
+               .arg(changeMs / floorMs, 0, 'f', 2);
     return 0;
 }
 

@@ -1,15 +1,21 @@
-// The chat background under a resize drag: a 1920 x 1080 picture in the content panel,
-// which is resized by one pixel step at a time from 1600 x 1000 down and back, as a drag of
-// the main window's edge would; every step fits the picture anew. Prints the time per fit
-// (median, 90th percentile and worst of the steps) and its ratio to the aim.
+// The chat background under a resize drag: the content panel is resized by one pixel step at
+// a time from 1600 x 1000 down and back, as a drag of the main window's edge would, the
+// events of each step handled before the next; every step fits the picture anew. Two
+// pictures: a 1920 x 1080 one handed in whole (held), and the built-in one, which the panel
+// lets go once fitted: the drag's first steps stretch the shown copy while the picture is
+// read again aside. Prints the time per step (median, 90th percentile and worst, and the
+// first step) and each one's ratio to the aim.
+#include "appearance/BackgroundGallery.h"
 #include "shell/ContentPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -18,6 +24,8 @@ namespace {
 
 constexpr int kSteps = 200;
 constexpr double kAimMsPerFit = 15.0;
+// Longer than the panel holds a picture after its last fit.
+constexpr int kPauseMs = 1500;
 const QSize kPictureSize(1920, 1080);
 const QSize kPanelSize(1600, 1000);
 
@@ -36,6 +44,47 @@ QImage picture()
     return image;
 }
 
+// The milliseconds of each step of one drag, in order.
+std::vector<double> drag(ContentPanel &panel)
+{
+    std::vector<double> fits;
+    for (int step = 0; step < kSteps; ++step) {
+        // Down by a pixel each step for the first half, then back up.
+        const int shrink = step < kSteps / 2 ? step + 1 : kSteps - step;
+        QElapsedTimer timer;
+        timer.start();
+        panel.resize(kPanelSize.width() - 2 * shrink, kPanelSize.height() - shrink);
+        QApplication::processEvents();
+        fits.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return fits;
+}
+
+void report(QTextStream &out, const QString &what, std::vector<double> fits)
+{
+    const double first = fits.front();
+    std::sort(fits.begin(), fits.end());
+    const auto line = [&out](const QString &name, double ms) {
+        out << QStringLiteral("  %1 %2 ms per step (aim %3 ms, ratio %4)\n")
+                       .arg(name)
+                       .arg(ms, 0, 'f', 2)
+                       .arg(kAimMsPerFit, 0, 'f', 1)
+                       .arg(ms / kAimMsPerFit, 0, 'f', 2);
+    };
+    out << what << ", " << kSteps << " resize steps from ~1600x1000\n";
+    line(QStringLiteral("median    "), fits.at(fits.size() / 2));
+    line(QStringLiteral("p90       "), fits.at(fits.size() * 9 / 10));
+    line(QStringLiteral("worst     "), fits.back());
+    line(QStringLiteral("first step"), first);
+}
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -43,32 +92,22 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QTextStream out(stdout);
+    {
+        ContentPanel panel;
+        panel.resize(kPanelSize);
+        panel.show();
+        panel.backgroundChanged(picture());
+        QApplication::processEvents();
+        report(out, QStringLiteral("a 1920x1080 picture handed in"), drag(panel));
+    }
     ContentPanel panel;
     panel.resize(kPanelSize);
     panel.show();
-    panel.backgroundChanged(picture());
-    QApplication::processEvents();
-
-    std::vector<double> fits;
-    for (int step = 0; step < kSteps; ++step) {
-        // Down by a pixel each step for the first half, then back up.
-        const int shrink = step < kSteps / 2 ? step : kSteps - step;
-        QElapsedTimer timer;
-        timer.start();
-        panel.resize(kPanelSize.width() - 2 * shrink, kPanelSize.height() - shrink);
-        fits.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(fits.begin(), fits.end());
-    const double median = fits.at(fits.size() / 2);
-    const double p90 = fits.at(fits.size() * 9 / 10);
-    const double worst = fits.back();
-    QTextStream out(stdout);
-    out << "background fit, 1920x1080 into ~1600x1000, " << kSteps << " resize steps\n";
-    out << QStringLiteral("  median %1 ms per fit (aim %2 ms, ratio %3)\n")
-                   .arg(median, 0, 'f', 2)
-                   .arg(kAimMsPerFit, 0, 'f', 1)
-                   .arg(median / kAimMsPerFit, 0, 'f', 2);
-    out << QStringLiteral("  p90    %1 ms per fit (ratio %2)\n").arg(p90, 0, 'f', 2).arg(p90 / kAimMsPerFit, 0, 'f', 2);
-    out << QStringLiteral("  worst  %1 ms per fit (ratio %2)\n").arg(worst, 0, 'f', 2).arg(worst / kAimMsPerFit, 0, 'f', 2);
+    panel.backgroundChanged(BackgroundGallery::kDefaultBackground);
+    pause(kPauseMs);
+    const bool letGo = !panel.holdsPicture();
+    report(out, QStringLiteral("the built-in 1280x1280 picture, let go and read again aside"), drag(panel));
+    out << "  held between drags: " << (letGo ? "no" : "yes") << "\n";
     return 0;
 }

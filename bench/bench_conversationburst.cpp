@@ -3,6 +3,7 @@
 // the way the core answers (the message, the updated conversation, the first page of the
 // list again), timed from the first answer to the painted list. Then pages of 30 entries
 // the tab has never seen are placed, each timed from its answer to the painted list.
+#include "BenchSupport.h"
 #include "conversations/ConversationTab.h"
 #include "kit/ThemeHandler.h"
 #include "model/conversation/ConversationFilterResult.h"
@@ -98,6 +99,9 @@ int main(int argc, char *argv[])
 
     QRandomGenerator random(50);
     QVector<double> messageTimes;
+    // The same in this thread's processor time: what a message costs the list itself, apart
+    // from the time other processes of a busy machine had the processor.
+    QVector<double> messageCpuTimes;
     qint64 sendTime = 1800000000000;
     for (int k = 0; k < kMessages; ++k) {
         const QString id = order.at(random.bounded(kConversations));
@@ -114,12 +118,14 @@ int main(int argc, char *argv[])
         const ConversationFilterResult page = firstPage();
 
         QElapsedTimer timer;
+        const double cpuBefore = threadCpuSeconds();
         timer.start();
         tab.messageAdded(message);
         tab.conversationUpdated(conversation);
         tab.setConversationFilterResult(page);
         layoutAndPaint(tab);
         messageTimes.append(timer.nsecsElapsed() / 1e6);
+        messageCpuTimes.append((threadCpuSeconds() - cpuBefore) * 1e3);
         // Before the next arrival the event loop takes what is left posted, as the program's
         // does; left to pile up, every later layout pass would search through all of it.
         QCoreApplication::processEvents();
@@ -127,6 +133,7 @@ int main(int argc, char *argv[])
     out << "entries listed after the burst: " << tab.listedIds().size() << ", top " << tab.listedIds().value(0)
         << " (expected " << order.first() << ")\n";
     report(out, "a message, answers to painted list", messageTimes, kMessageAimMs);
+    report(out, "  the same in this thread's processor time", messageCpuTimes, kMessageAimMs);
 
     // Pages of conversations the tab has no entry for yet, as the user scrolls on.
     QVector<double> pageTimes;

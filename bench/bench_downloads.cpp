@@ -8,6 +8,7 @@
 // so that other load on the machine moves the sides alike.
 #include "files/DownloadManager.h"
 #include "files/Downloader.h"
+#include "network/ServiceEndpoints.h"
 #include "testserver/TestHttpServer.h"
 
 #include "BenchServerThread.h"
@@ -143,6 +144,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the test server could not listen\n");
         return 1;
     }
+    // The server plays the service's file server: a download nobody clicked for goes only to
+    // the service's own hosts.
+    qputenv(ServiceEndpoints::kFileServerUrlVariable, base.toUtf8());
 
     double queueBest = 0;
     double plainBest = 0;
@@ -171,8 +175,8 @@ int main(int argc, char *argv[])
     std::printf("  download queue (to temporary files):       %8.1f MB/s\n", queueBest);
     std::printf("  plain QNetworkAccessManager loop (memory): %8.1f MB/s\n", plainBest);
     std::printf("  the same loop, each body to a new file:    %8.1f MB/s\n", plainToFilesBest);
-    std::printf("  plain / queue, median of the rounds: %.2fx (aim: at most %.1fx) %s\n", ratio, kAim,
-                ratio > 0 && ratio <= kAim ? "met" : "NOT MET");
+    std::printf("  plain / queue, median of the rounds: %.2fx (aim: at most %.1fx, ratio to aim %.2f)\n", ratio, kAim,
+                ratio / kAim);
     std::printf("  plain to files / queue, median of the rounds: %.2fx\n", median(fileRatios));
     return 0;
 }

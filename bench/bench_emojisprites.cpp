@@ -1,9 +1,12 @@
 // The emoji pictures' part of the start-up, at the sizes the interface fonts give at the
-// interface scales 1 and 2: a first start (the built-in sheets decoded, every page made and
-// stored, once for each size) against a later one (every page read from its cache file and
-// checked), and the later start's ratio to its aim. Runs in a data folder of its own.
+// interface scales 1 and 2: a start (the cache files' lengths and headers checked, nothing
+// read whole), the first draw of every page at a first start (each sheet decoded alone, its
+// page made and stored, once for each size) and at a later start (every page read from its
+// cache file and its digest checked), each start's ratio to its aim. Runs in a data folder of
+// its own.
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "text/EmojiEntry.h"
 #include "text/EmojiInstance.h"
 #include "text/EmojiManager.h"
 #include "text/UniversalImages.h"
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -20,9 +24,10 @@
 
 namespace {
 
-constexpr double kAimLaterStartMs = 10.0;
+constexpr double kAimStartMs = 10.0;
 constexpr int kFirstStarts = 3;
 constexpr int kLaterStarts = 9;
+constexpr int kPages = 5;
 
 double median(std::vector<double> values)
 {
@@ -30,14 +35,34 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Both sizes' pages, as the start-up makes them; milliseconds.
-double startMs(int smallSize, int largeSize, int emojiCount)
+// One emoji of every page drawn, as a run that shows them all draws them.
+void drawEveryPage(const EmojiInstance &instance)
+{
+    QImage target(instance.size(), instance.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    for (int page = 0; page < kPages; ++page) {
+        const EmojiEntry entry(QString(), nullptr, page * EmojiEntry::SpritesPerSheet, false, false);
+        instance.draw(&painter, &entry, 0, 0);
+    }
+}
+
+struct Start {
+    double startMs;
+    double pagesMs;
+};
+
+// Both sizes' instances, as the start-up makes them, then every page of both drawn.
+Start start(int smallSize, int largeSize, int emojiCount)
 {
     QElapsedTimer timer;
     timer.start();
     EmojiInstance small(smallSize, emojiCount);
     EmojiInstance large(largeSize, emojiCount);
-    return timer.nsecsElapsed() / 1e6;
+    const double made = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    drawEveryPage(small);
+    drawEveryPage(large);
+    return {made, timer.nsecsElapsed() / 1e6};
 }
 
 } // namespace
@@ -56,21 +81,29 @@ int main(int argc, char *argv[])
     for (int scale : {1, 2}) {
         const int smallSize = QFontMetrics(Fonts::getFont(NORMAL_FONT_SIZE * scale, false)).height();
         const int largeSize = QFontMetrics(Fonts::getFont(TITLE_FONT_SIZE * scale, true)).height();
-        std::vector<double> first;
+        std::vector<double> firstStart;
+        std::vector<double> firstPages;
         for (int run = 0; run < kFirstStarts; ++run) {
             QDir(UniversalImages::cacheFolder()).removeRecursively();
-            first.push_back(startMs(smallSize, largeSize, manager->count()));
+            const Start measured = start(smallSize, largeSize, manager->count());
+            firstStart.push_back(measured.startMs);
+            firstPages.push_back(measured.pagesMs);
         }
-        std::vector<double> later;
-        for (int run = 0; run < kLaterStarts; ++run)
-            later.push_back(startMs(smallSize, largeSize, manager->count()));
-
-        const double laterMs = median(later);
+        std::vector<double> laterStart;
+        std::vector<double> laterPages;
+        for (int run = 0; run < kLaterStarts; ++run) {
+            const Start measured = start(smallSize, largeSize, manager->count());
+            laterStart.push_back(measured.startMs);
+            laterPages.push_back(measured.pagesMs);
+        }
         out << "scale " << scale << ": emoji sizes " << smallSize << " and " << largeSize << " px, "
             << manager->count() << " emoji\n"
-            << "  first start (sheets decoded, pages made and stored): " << median(first) << " ms\n"
-            << "  later start (pages read from the cache files): " << laterMs << " ms, aim: under "
-            << kAimLaterStartMs << " ms, ratio to aim: " << laterMs / kAimLaterStartMs << "\n";
+            << "  first start: " << median(firstStart) << " ms (aim: under " << kAimStartMs
+            << " ms, ratio to aim: " << median(firstStart) / kAimStartMs << "); every page first drawn "
+            << "(each sheet decoded alone, pages made and stored): " << median(firstPages) << " ms\n"
+            << "  later start: " << median(laterStart) << " ms (aim: under " << kAimStartMs
+            << " ms, ratio to aim: " << median(laterStart) / kAimStartMs << "); every page first drawn "
+            << "(read from its cache file, digest checked): " << median(laterPages) << " ms\n";
     }
     return 0;
 }

@@ -1,10 +1,12 @@
-// A chat window whose board holds 2,000 bubbles: a drag band is swept down over all of them,
-// timing every mouse move (alone, and with the layouts and styles it leaves to bring up to
-// date); then 1,000 selected messages are sorted for forwarding, and
-// deleted: from the confirmation to the core's answer having taken their bubbles off the
-// board, painted; then the time their bubbles take to be taken apart.
+// A chat window whose board holds 2,000 bubbles, every one made (the window releases those far
+// from the view; they are made again before the band, as a drag that scrolls makes them): a
+// drag band is swept down over all of them, timing every mouse move (alone, and with the
+// layouts and styles it leaves to bring up to date); then 1,000 selected messages are sorted
+// for forwarding, and deleted: from the confirmation to the core's answer having taken their
+// bubbles off the board, painted; then the time their bubbles take to be taken apart.
 #include "BenchSupport.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/DeleteMessage.h"
 #include "chat/MessageBoard.h"
@@ -89,7 +91,7 @@ int main(int argc, char *argv[])
     MessageBoard *board = window->board();
 
     // Twenty days of 100 messages, put in as the core's answers put them.
-    QList<ChatMessageWidget *> bubbles;
+    QStringList ids;
     const qint64 firstDay = QDateTime(QDate(2026, 11, 1), QTime(8, 0)).toMSecsSinceEpoch();
     for (int n = 0; n < kBubbles; ++n) {
         const qint64 sent = firstDay + qint64(n / kPerDay) * 86400000 + (n % kPerDay) * 60000;
@@ -97,12 +99,22 @@ int main(int argc, char *argv[])
                                            QStringLiteral("message %1").arg(n), sent);
         m.setUserId(n % 2 ? QStringLiteral("me") : QStringLiteral("u1"));
         window->insertMessage(m, false, Message());
-        bubbles << window->messageWidget(m.messageId());
+        ids << m.messageId();
     }
     host.show();
     window->showChatWindow(false);
     QCoreApplication::processEvents();
+    const int liveAtRest = window->history()->liveBubbleCount();
+    // Every bubble made again in its place, and kept until the band is done: no turn of the
+    // event loop comes between.
+    QList<ChatMessageWidget *> bubbles;
+    for (const QString &id : qAsConst(ids))
+        bubbles << window->messageWidget(id);
     board->layout()->activate();
+    // Their layouts and styles brought up to date before the band, whose moves they are not.
+    settle();
+    if (window->history()->liveBubbleCount() != kBubbles)
+        return benchFailed("bench_messageboard", QStringLiteral("only %1 bubbles could be made").arg(window->history()->liveBubbleCount()));
 
     const auto centre = [board, &bubbles](int n) {
         return bubbles.at(n)->mapTo(board, bubbles.at(n)->rect().center());
@@ -168,7 +180,10 @@ int main(int argc, char *argv[])
     const double freeMs = deleteTimer.nsecsElapsed() / 1e6;
     const int alive = board->findChildren<ChatMessageWidget *>().size();
 
-    out << "band swept over " << kBubbles << " bubbles: " << swept << " selected, " << moves.size() << " moves\n";
+    out << "band swept over " << kBubbles << " bubbles (" << liveAtRest << " held widgets at rest): " << swept
+        << " selected, " << moves.size() << " moves\n";
+    if (swept != kBubbles)
+        out << "the band did not reach every bubble\n";
     reportAgainstAim(out, QStringLiteral("band move, slowest"), *std::max_element(moves.cbegin(), moves.cend()),
                      kMoveAimMs);
     reportAgainstAim(out, QStringLiteral("band move, median"), median(moves), kMoveAimMs);

@@ -1,9 +1,11 @@
-// The whole program signs in against the test web API holding 10,000 conversations (every
-// fifth a group, every fifth a channel, every fifth a bot), whose user list names the groups
-// and channels. Times, from the signed-in start, the first page of the conversation list on
-// the screen, then each tab's list from its click while the core is still taking the lists
-// in, and again once it is idle. Aims: the first page within 1 s, a tab within 100 ms.
-// The databases live in a fresh data folder, never in the user's own.
+// The whole program signs in against the test web API holding 10,000 conversations (an
+// argument gives another number; every fifth a group, every fifth a channel, every fifth a
+// bot), each entry shaped as a server's, with its last message's stanza, and a user list
+// naming the groups and channels. Times, from the signed-in start, the first page of the
+// conversation list on the screen, then each tab's list from its click while the core is
+// still taking the lists in, and again once it is idle. Aims: the first page within 1 s up
+// to 10,000 conversations, within 3 s at 50,000 (in between and beyond, in proportion); a
+// tab within 100 ms. The databases live in a fresh data folder, never in the user's own.
 #include "BenchSupport.h"
 
 #include "conversations/ConversationTab.h"
@@ -18,28 +20,49 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QTest>
 #include <QTextStream>
 
 
 namespace {
 
-constexpr int kConversations = 10000;
+constexpr int kDefaultConversations = 10000;
 constexpr double kFirstPageAimMs = 1000.0;
+// From 10,000 conversations on, the first page may take 2 s more for each 40,000.
+constexpr int kFirstPageAimUpTo = 10000;
+constexpr double kFirstPageAimMsPerConversation = 2000.0 / 40000;
 constexpr double kTabAimMs = 100.0;
 constexpr int kWaitMs = 60000;
 
+double firstPageAimMs(int conversations)
+{
+    return kFirstPageAimMs + qMax(0, conversations - kFirstPageAimUpTo) * kFirstPageAimMsPerConversation;
+}
+
 // The newest page of the tab's kind, as the store orders it.
-QStringList newestOf(int tab)
+QStringList newestPage(int tab, int conversations)
 {
     QStringList ids;
-    for (int i = kConversations - 1; i >= 0 && ids.size() < ConversationFilter::baseCount(); --i) {
+    for (int i = conversations - 1; i >= 0 && ids.size() < ConversationFilter::baseCount(); --i) {
         const int type = UiRecords::numberedType(i);
         if (tab == ConversationTab::MergedTab || type == tab
             || (tab == ConversationTab::ChannelsTab && type == ConversationType::Bot))
             ids.append(UiRecords::numberedId(i));
     }
     return ids;
+}
+
+// The conversation list's reply as the server sends it, in bytes, about.
+qint64 replyBytes(int conversations)
+{
+    qint64 bytes = 0;
+    for (int i = 0; i < conversations; ++i)
+        bytes += QJsonDocument(NumberedConversations::entry(i, NumberedConversations::AsServed))
+                         .toJson(QJsonDocument::Compact)
+                         .size()
+                 + 1;
+    return bytes;
 }
 
 int fail(const QString &what)
@@ -54,9 +77,13 @@ int main(int argc, char *argv[])
     QTemporaryDir data;
     useOwnDataFolder(data);
     QApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : kDefaultConversations;
+    if (count <= 0)
+        return fail(QStringLiteral("the number of conversations must be positive"));
     SignedInDesktop program;
     ConversationListTestService conversations(&program.rig->server, &program.rig->service);
-    NumberedConversations::serve(program.rig->server, conversations, kConversations);
+    NumberedConversations::serve(program.rig->server, conversations, count, NumberedConversations::AsServed);
+    const auto newestOf = [count](int tab) { return newestPage(tab, count); };
 
     QElapsedTimer clock;
     clock.start();
@@ -101,11 +128,12 @@ int main(int argc, char *argv[])
     }
 
     QTextStream out(stdout);
-    out << kConversations << " conversations; tabs while the lists came in: first "
+    out << count << " conversations (the list's reply " << QString::number(replyBytes(count) / 1048576.0, 'f', 1)
+        << " MiB); tabs while the lists came in: first "
         << QString::number(whileTaking.front(), 'f', 1) << " ms, worst "
         << QString::number(*std::max_element(whileTaking.begin(), whileTaking.end()), 'f', 1) << " ms; idle median "
         << QString::number(percentile(idle, 0.5), 'f', 1) << " ms\n";
-    reportAgainstAim(out, QStringLiteral("first page from the signed-in start"), firstPage, kFirstPageAimMs);
+    reportAgainstAim(out, QStringLiteral("first page from the signed-in start"), firstPage, firstPageAimMs(count));
     reportAgainstAim(out, QStringLiteral("worst tab while the lists came in"),
                      *std::max_element(whileTaking.begin(), whileTaking.end()), kTabAimMs);
     reportAgainstAim(out, QStringLiteral("worst tab idle"), *std::max_element(idle.begin(), idle.end()), kTabAimMs);

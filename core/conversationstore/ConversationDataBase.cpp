@@ -10,8 +10,10 @@
 #include "model/control/UpdateConvPinStatusMessage.h"
 #include "model/message/Message.h"
 #include "platform/Logger.h"
+#include "runtime/ParallelChunks.h"
 
 #include <QStringList>
+#include <QTimer>
 
 namespace {
 
@@ -20,18 +22,10 @@ const QString kConversationIdsKey = QStringLiteral("_conversationIds");
 const QString kConversationKeyPrefix = QStringLiteral("_conversation_");
 const QString kRequestTimeKey = QStringLiteral("conversationListRequestTime");
 const QChar kIdSeparator = QLatin1Char(',');
-
-void warn(const char *operation, const QString &what)
-{
-    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::") + QLatin1String(operation)
-                                  + QStringLiteral(" | ") + what);
-}
-
-void debug(const char *operation, const QString &what)
-{
-    KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::") + QLatin1String(operation)
-                                + QStringLiteral(" | ") + what);
-}
+// Records one worker prepares at the least: fewer are prepared by the core thread alone.
+constexpr int kSmallestParallelRun = 128;
+// Records of a taken list written in one turn of the event loop: some tens of milliseconds.
+constexpr int kListPartSize = 1000;
 
 } // namespace
 
@@ -41,11 +35,16 @@ ConversationDataBase::ConversationDataBase(QObject *parent)
     open();
 }
 
+ConversationDataBase::~ConversationDataBase()
+{
+    finishWritingList();
+}
+
 void ConversationDataBase::open()
 {
     m_database.setDBName(kDatabaseName, true);
     if (!m_database.isOpened())
-        warn("open", QStringLiteral("could not open ") + kDatabaseName);
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::open | could not open ") + kDatabaseName);
 }
 
 bool ConversationDataBase::isOpened() const
@@ -55,10 +54,23 @@ bool ConversationDataBase::isOpened() const
 
 void ConversationDataBase::removeDataBase()
 {
+    m_unwritten.clear();
+    m_writeOrder.clear();
+    m_writtenUnlisted.clear();
+    m_writingList = false;
+    m_requestTimeHeld = false;
     m_database.remove();
 }
 
 QSet<QString> ConversationDataBase::loadConversationIds() const
+{
+    QSet<QString> ids = storedIds();
+    for (auto it = m_unwritten.cbegin(); it != m_unwritten.cend(); ++it)
+        ids.insert(it.key());
+    return ids.unite(m_writtenUnlisted);
+}
+
+QSet<QString> ConversationDataBase::storedIds() const
 {
     QString text;
     if (!m_database.getString(kConversationIdsKey, text))
@@ -71,18 +83,22 @@ bool ConversationDataBase::saveConversationIds(const QSet<QString> &ids)
 {
     if (m_database.putString(kConversationIdsKey, QStringList(ids.cbegin(), ids.cend()).join(kIdSeparator)))
         return true;
-    warn("saveConversationIds", QStringLiteral("write failed"));
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::saveConversationIds | write failed"));
     return false;
 }
 
 bool ConversationDataBase::containsConversationId(const QString &id) const
 {
-    return loadConversationIds().contains(id);
+    return m_unwritten.contains(id) || m_writtenUnlisted.contains(id) || storedIds().contains(id);
 }
 
 bool ConversationDataBase::addConversationId(const QString &id)
 {
-    QSet<QString> ids = loadConversationIds();
+    // Listed, an id must have its record on disk: one of a list being written goes first.
+    if (m_unwritten.contains(id) && !addConversationData(Conversation(m_unwritten.value(id))))
+        return false;
+    QSet<QString> ids = storedIds();
+    m_writtenUnlisted.remove(id);
     if (ids.contains(id))
         return true;
     ids.insert(id);
@@ -94,7 +110,9 @@ bool ConversationDataBase::removeConversationId(const QString &id)
     // A closed database reads as empty, which says nothing about what it holds.
     if (!m_database.isOpened())
         return false;
-    QSet<QString> ids = loadConversationIds();
+    m_unwritten.remove(id);
+    m_writtenUnlisted.remove(id);
+    QSet<QString> ids = storedIds();
     if (!ids.remove(id))
         return true;
     return saveConversationIds(ids);
@@ -108,12 +126,18 @@ QString ConversationDataBase::conversationKey(const QString &id)
 bool ConversationDataBase::addConversationData(const Conversation &conversation)
 {
     if (conversation.isEmpty()) {
-        warn("addConversationData", QStringLiteral("refused, no id or type: ") + conversation.id());
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversationData | refused, no id or type: ") + conversation.id());
         return false;
     }
-    if (m_database.putJsonObject(conversationKey(conversation.id()), conversation.toDBJson()))
+    const QString id = conversation.id();
+    if (m_database.putJsonObject(conversationKey(id), conversation.toDBJson())) {
+        // A record of a list being written is written now, newer than the list's: it is
+        // listed with the rest.
+        if (m_unwritten.remove(id))
+            m_writtenUnlisted.insert(id);
         return true;
-    warn("addConversationData", QStringLiteral("write failed: ") + conversation.id());
+    }
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversationData | write failed: ") + conversation.id());
     return false;
 }
 
@@ -121,15 +145,9 @@ bool ConversationDataBase::addConversation(const Conversation &conversation, boo
 {
     // The record goes first: a record whose id is not listed is never read, so a failure
     // between the two writes leaves no listed id without its record.
-    QSet<QString> ids = loadConversationIds();
-    const bool listed = ids.contains(conversation.id());
-    if (!addConversationData(conversation))
+    const bool listed = containsConversationId(conversation.id());
+    if (!addConversationData(conversation) || !addConversationId(conversation.id()))
         return false;
-    if (!listed) {
-        ids.insert(conversation.id());
-        if (!saveConversationIds(ids))
-            return false;
-    }
     if (notify) {
         if (listed)
             emit conversationUpdated(conversation);
@@ -141,16 +159,33 @@ bool ConversationDataBase::addConversation(const Conversation &conversation, boo
 
 QHash<QString, Conversation> ConversationDataBase::addConversations(const QHash<QString, Conversation> &conversations)
 {
-    QSet<QString> ids = loadConversationIds();
-    QHash<QString, Conversation> stored;
-    QStringList newIds;
+    QVector<Conversation> storable;
+    storable.reserve(conversations.size());
     for (const Conversation &conversation : conversations) {
-        if (!addConversationData(conversation))
-            continue;
-        stored.insert(conversation.id(), conversation);
-        if (!ids.contains(conversation.id())) {
-            ids.insert(conversation.id());
-            newIds << conversation.id();
+        if (conversation.isEmpty())
+            KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversations | refused, no id or type: ") + conversation.id());
+        else
+            storable.append(conversation);
+    }
+    QHash<QString, Conversation> stored;
+    if (writeRecords(storable)) {
+        for (const Conversation &conversation : qAsConst(storable))
+            stored.insert(conversation.id(), conversation);
+    } else {
+        // The one write failed whole: each record alone keeps what can be kept.
+        for (const Conversation &conversation : qAsConst(storable)) {
+            if (addConversationData(conversation))
+                stored.insert(conversation.id(), conversation);
+        }
+    }
+    QSet<QString> ids = storedIds();
+    QStringList newIds;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        m_unwritten.remove(it.key());
+        m_writtenUnlisted.remove(it.key());
+        if (!ids.contains(it.key())) {
+            ids.insert(it.key());
+            newIds << it.key();
         }
     }
     if (!newIds.isEmpty() && !saveConversationIds(ids)) {
@@ -160,10 +195,109 @@ QHash<QString, Conversation> ConversationDataBase::addConversations(const QHash<
     return stored;
 }
 
+bool ConversationDataBase::writeRecords(const QVector<Conversation> &conversations)
+{
+    if (conversations.isEmpty())
+        return true;
+    QVector<QPair<QString, QJsonObject>> records(conversations.size());
+    QPair<QString, QJsonObject> *out = records.data();
+    // A record's stored form is most of what storing a large list costs: made side by side.
+    ParallelChunks::forEach(conversations.size(), kSmallestParallelRun, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            out[i] = {conversationKey(conversations.at(i).id()), conversations.at(i).toDBJson()};
+    });
+    if (m_database.putJsonObjects(records))
+        return true;
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversations | the list's write failed; writing each record alone"));
+    return false;
+}
+
+QHash<QString, Conversation> ConversationDataBase::takeConversationList(
+        const QHash<QString, Conversation> &conversations)
+{
+    finishWritingList();
+    QHash<QString, Conversation> taken;
+    if (!m_database.isOpened()) {
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | the database is not open"));
+        return taken;
+    }
+    taken.reserve(conversations.size());
+    for (const Conversation &conversation : conversations) {
+        if (conversation.isEmpty()) {
+            KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | refused, no id or type: ") + conversation.id());
+            continue;
+        }
+        taken.insert(conversation.id(), conversation);
+        m_writeOrder.append(conversation.id());
+    }
+    m_unwritten = taken;
+    m_writingList = true;
+    QTimer::singleShot(0, this, &ConversationDataBase::writeNextPart);
+    return taken;
+}
+
+bool ConversationDataBase::isWritingList() const
+{
+    return m_writingList;
+}
+
+void ConversationDataBase::finishWritingList()
+{
+    while (m_writingList)
+        writeNextPart();
+}
+
+void ConversationDataBase::writeNextPart()
+{
+    if (!m_writingList)
+        return;
+    QVector<Conversation> part;
+    while (part.size() < kListPartSize && !m_writeOrder.isEmpty()) {
+        // An id written, changed or removed since the list came is passed over.
+        const auto unwritten = m_unwritten.constFind(m_writeOrder.takeFirst());
+        if (unwritten != m_unwritten.cend())
+            part.append(*unwritten);
+    }
+    const bool whole = writeRecords(part);
+    for (const Conversation &conversation : qAsConst(part)) {
+        if (whole || addConversationData(conversation)) {
+            m_unwritten.remove(conversation.id());
+            m_writtenUnlisted.insert(conversation.id());
+        }
+    }
+    emit partWritten(m_writeOrder.size());
+    if (!m_writeOrder.isEmpty()) {
+        QTimer::singleShot(0, this, &ConversationDataBase::writeNextPart);
+        return;
+    }
+    finishList();
+}
+
+void ConversationDataBase::finishList()
+{
+    m_writingList = false;
+    // What no write could take stays in memory only: the next start asks for the list again.
+    if (!m_unwritten.isEmpty())
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | %1 records could not be written").arg(m_unwritten.size()));
+    m_unwritten.clear();
+    m_writeOrder.clear();
+    QSet<QString> ids = storedIds();
+    ids.unite(m_writtenUnlisted);
+    const bool listed = saveConversationIds(ids);
+    if (listed)
+        m_writtenUnlisted.clear();
+    if (m_requestTimeHeld) {
+        m_requestTimeHeld = false;
+        if (listed)
+            setConversationListRequestTime(m_heldRequestTime);
+    }
+    emit listWritten();
+}
+
 bool ConversationDataBase::loadConversation(const QString &id, Conversation *out) const
 {
     if (!containsConversationId(id)) {
-        debug("loadConversation", QStringLiteral("id do not exist: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | id do not exist: ") + id);
         return false;
     }
     return readConversation(id, out);
@@ -171,13 +305,18 @@ bool ConversationDataBase::loadConversation(const QString &id, Conversation *out
 
 bool ConversationDataBase::readConversation(const QString &id, Conversation *out) const
 {
+    const auto unwritten = m_unwritten.constFind(id);
+    if (unwritten != m_unwritten.cend()) {
+        *out = *unwritten;
+        return true;
+    }
     QJsonObject json;
     if (!m_database.getJsonObject(conversationKey(id), json)) {
-        debug("loadConversation", QStringLiteral("could not load data: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | could not load data: ") + id);
         return false;
     }
     if (!out->fromDBJson(json)) {
-        debug("loadConversation", QStringLiteral("fromDBJson failed: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | fromDBJson failed: ") + id);
         return false;
     }
     return true;
@@ -198,10 +337,12 @@ QHash<QString, Conversation> ConversationDataBase::loadAllConversations() const
 
 bool ConversationDataBase::removeConversationData(const QString &id)
 {
+    m_unwritten.remove(id);
+    m_writtenUnlisted.remove(id);
     const QString key = conversationKey(id);
     if (!m_database.contains(key) || m_database.removeKey(key))
         return true;
-    warn("removeConversationData", QStringLiteral("record left behind: ") + id);
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::removeConversationData | record left behind: ") + id);
     return false;
 }
 
@@ -210,7 +351,7 @@ bool ConversationDataBase::removeConversation(const QString &id)
     // The id set decides what is stored: once the id is gone the conversation is gone,
     // even if its record could not be deleted.
     if (!removeConversationId(id)) {
-        warn("removeConversation", QStringLiteral("still stored: ") + id);
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::removeConversation | still stored: ") + id);
         return false;
     }
     removeConversationData(id);
@@ -223,7 +364,7 @@ bool ConversationDataBase::putStrings(const QHash<QString, QString> &values)
     bool all = true;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!m_database.putString(it.key(), it.value())) {
-            warn("putStrings", QStringLiteral("write failed: ") + it.key());
+            KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::putStrings | write failed: ") + it.key());
             all = false;
         }
     }
@@ -232,6 +373,8 @@ bool ConversationDataBase::putStrings(const QHash<QString, QString> &values)
 
 qint64 ConversationDataBase::conversationListRequestTime() const
 {
+    if (m_requestTimeHeld)
+        return m_heldRequestTime;
     qint64 requestTime = 0;
     if (!m_database.isOpened() || !m_database.getLongLong(kRequestTimeKey, requestTime))
         return 0;
@@ -240,9 +383,15 @@ qint64 ConversationDataBase::conversationListRequestTime() const
 
 bool ConversationDataBase::setConversationListRequestTime(qint64 requestTime)
 {
+    if (m_writingList && m_database.isOpened()) {
+        // It goes after the list's last record and its ids.
+        m_heldRequestTime = requestTime;
+        m_requestTimeHeld = true;
+        return true;
+    }
     if (m_database.isOpened() && m_database.putLongLong(kRequestTimeKey, requestTime))
         return true;
-    warn("setConversationListRequestTime", QStringLiteral("write failed"));
+    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::setConversationListRequestTime | write failed"));
     return false;
 }
 

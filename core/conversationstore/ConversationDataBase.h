@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class ChannelBulkMessageRemovedMessage;
 class ConversationClearedMessage;
@@ -20,9 +22,11 @@ class UpdateConvPinStatusMessage;
 
 // The signed-in user's conversation list on disk, in the encrypted database
 // "conversationsDataBase": the set of conversation ids, one record per id and the request
-// time of the last list or update reply. Keeps nothing in memory: every operation has
-// written what it changed before it returns. The listed ids are the authority on which
-// records exist. A member of the conversation data handler; core thread.
+// time of the last list or update reply. Every operation has written what it changed
+// before it returns, except a whole list taken at sign-in (takeConversationList), which
+// is written a part at a time while every operation answers for its records from memory.
+// The listed ids are the authority on which records exist. A member of the conversation
+// data handler; core thread.
 //
 // Every write reports whether it reached the disk; a conversation is announced as added
 // or updated only once both its record and its id are stored, so the handler's working
@@ -34,6 +38,8 @@ class ConversationDataBase : public QObject
 public:
     // Opens the database.
     explicit ConversationDataBase(QObject *parent = nullptr);
+    // Writes the rest of a list being written.
+    ~ConversationDataBase() override;
 
     // Opens "conversationsDataBase" (bound to this machine), creating it when missing.
     void open();
@@ -41,7 +47,8 @@ public:
     // Closes the database and deletes its folder (logout).
     void removeDataBase();
 
-    // The stored ids; empty parts of the stored text are skipped.
+    // The stored ids (with those of a list being written); empty parts of the stored text
+    // are skipped.
     QSet<QString> loadConversationIds() const;
     bool saveConversationIds(const QSet<QString> &ids);
     bool containsConversationId(const QString &id) const;
@@ -57,9 +64,22 @@ public:
     // with `conversationUpdated` when its id was listed before, else `conversationAdded`;
     // nothing is announced when a write fails.
     bool addConversation(const Conversation &conversation, bool notify);
-    // Stores every conversation without announcing any, reading and writing the id set
-    // once; returns those that were stored.
+    // Stores every conversation without announcing any, the records in one write, reading
+    // and writing the id set once; returns those that were stored.
     QHash<QString, Conversation> addConversations(const QHash<QString, Conversation> &conversations);
+    // Takes the server's whole list, as addConversations stores it, but returns at once, so
+    // that its first page need not wait for tens of thousands of writes: the records are
+    // written a part at a time on later turns of the event loop, and until then the store
+    // answers for them from memory (a record changed meanwhile is written as changed). The
+    // id set is written once, after the last record, and a request time set meanwhile after
+    // it: a run that ends midway leaves the ids and the time as they were, and the next
+    // start asks for the list again. Returns the conversations taken (those with an id and
+    // a type); none when the database is not open. A list still being written is finished
+    // first.
+    QHash<QString, Conversation> takeConversationList(const QHash<QString, Conversation> &conversations);
+    bool isWritingList() const;
+    // Writes the rest of the list at once.
+    void finishWritingList();
     // False, leaving `out` alone, when the id is not listed or its record is unreadable;
     // false with `out` partly filled when the record has no id or type.
     bool loadConversation(const QString &id, Conversation *out) const;
@@ -74,7 +94,8 @@ public:
     // version kept in the chat manager's database, in this same key layout.
     bool putStrings(const QHash<QString, QString> &values);
 
-    // 0 until written, and while the database is not open.
+    // 0 until written, and while the database is not open. While a list is being written,
+    // a time set is held and written after it.
     qint64 conversationListRequestTime() const;
     bool setConversationListRequestTime(qint64 requestTime);
 
@@ -108,12 +129,23 @@ signals:
     void conversationAdded(Conversation conv);
     void conversationUpdated(Conversation conv);
     void conversationRemoved(QString id);
+    // A part of a taken list is on disk; `waiting` ids of the list are still to go.
+    void partWritten(int waiting);
+    // A taken list is written whole, its ids and request time with it.
+    void listWritten();
 
 public slots:
     // The "RequestTime" of a list or update reply.
     void conversationRequestTimeChanged(qlonglong reqTime);
 
 private:
+    // The ids listed on disk.
+    QSet<QString> storedIds() const;
+    // The records in one write; false (nothing written) when it failed.
+    bool writeRecords(const QVector<Conversation> &conversations);
+    // One part of a taken list; the ids and the held request time after the last.
+    void writeNextPart();
+    void finishList();
     // The record of a listed id, without reading the id set again.
     bool readConversation(const QString &id, Conversation *out) const;
     // Load, apply, store: the steps every rule operation shares.
@@ -121,4 +153,12 @@ private:
     bool applyRule(const QString &id, Conversation *out, Rule rule);
 
     DataBase m_database;
+    // A taken list: the records not written yet, the order they go in, and the ids whose
+    // records are written but not listed yet.
+    QHash<QString, Conversation> m_unwritten;
+    QStringList m_writeOrder;
+    QSet<QString> m_writtenUnlisted;
+    bool m_writingList = false;
+    qint64 m_heldRequestTime = 0;
+    bool m_requestTimeHeld = false;
 };

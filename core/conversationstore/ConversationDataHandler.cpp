@@ -14,8 +14,8 @@ ConversationDataHandler::ConversationDataHandler(QObject *parent)
 {
     resetMergeState();
 
-    connect(&m_apiHandler, &ConversationApiHandler::conversationRequestTimeChanged, &m_dataBase,
-            &ConversationDataBase::conversationRequestTimeChanged);
+    connect(&m_apiHandler, &ConversationApiHandler::conversationRequestTimeChanged, this,
+            &ConversationDataHandler::requestTimeReceived);
     connect(&m_apiHandler, &ConversationApiHandler::conversationListResponse, this,
             &ConversationDataHandler::conversationListResponse);
     connect(&m_apiHandler, &ConversationApiHandler::conversationUpdateResponse, this,
@@ -269,17 +269,33 @@ void ConversationDataHandler::startConversationUpdate()
     m_apiHandler.startConversationUpdate(m_dataBase.conversationListRequestTime());
 }
 
+void ConversationDataHandler::requestTimeReceived(qlonglong requestTime)
+{
+    m_replyRequestTime = requestTime;
+    m_replyHasRequestTime = true;
+}
+
+void ConversationDataHandler::takeReplyRequestTime()
+{
+    if (m_replyHasRequestTime)
+        m_dataBase.setConversationListRequestTime(m_replyRequestTime);
+    m_replyHasRequestTime = false;
+}
+
 void ConversationDataHandler::conversationListResponse(QHash<QString, Conversation> convs)
 {
-    // Stored conversations the list lacks stay stored; the working set holds only what
-    // the store could write.
-    m_convs = m_dataBase.addConversations(convs);
+    // Stored conversations the list lacks stay stored; the working set holds what the
+    // store took. It writes the records while the first page is shown, and the list's
+    // request time after them.
+    m_convs = m_dataBase.takeConversationList(convs);
+    takeReplyRequestTime();
     m_listResponseReady = true;
     processConversationList();
 }
 
 void ConversationDataHandler::conversationUpdateResponse(QHash<QString, Conversation> convs)
 {
+    takeReplyRequestTime();
     // Each reply moves the stored request time on, so a waiting reply's changes would
     // never be asked for again: a later reply joins it, its records winning.
     for (auto it = convs.cbegin(); it != convs.cend(); ++it)

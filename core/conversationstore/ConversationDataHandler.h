@@ -133,6 +133,8 @@ public slots:
     void conversationUpdateResponse(QHash<QString, Conversation> convs);
 
 private slots:
+    // A reply's "RequestTime", reported before its list or update.
+    void requestTimeReceived(qlonglong requestTime);
     // The store's announcements, the only road into and out of the working set.
     void dbConversationAdded(Conversation conv);
     void dbConversationUpdated(Conversation conv);
@@ -149,6 +151,9 @@ private:
     void addEntityConversation(const QString &id, const Info &info, BuildRow buildRow, Known known,
                                QMap<QString, ChatWidgetData> &waiting);
     bool conversationMute(const QString &id) const;
+    // Hands the store the request time of the reply being handled, if it had one: an
+    // update's at once, a list's once the store has taken the list (it is written after it).
+    void takeReplyRequestTime();
 
     // List merge: runs once the list and both user lists are in; an update waiting with the
     // list is merged right after it, on the same user lists.
@@ -200,4 +205,6 @@ private:
     bool m_listResponseReady = false;
     bool m_updateResponseReady = false;
     bool m_firstConnect = true;
+    qint64 m_replyRequestTime = 0;
+    bool m_replyHasRequestTime = false;
 };

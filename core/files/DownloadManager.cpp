@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 const QString kHttp = QStringLiteral("http");
@@ -16,16 +18,27 @@ const QString kHttps = QStringLiteral("https");
 } // namespace
 
 DownloadManager::DownloadManager(const QString &name, QObject *parent)
-    : QObject(parent), m_downloader(this), m_name(name), m_retryTimer(this)
+    : QObject(parent), m_lanes(kLanes), m_name(name), m_retryTimer(this)
 {
     m_retryTimer.setSingleShot(true);
-    connect(&m_retryTimer, &QTimer::timeout, this, &DownloadManager::retryCurrentRequest);
-    connect(&m_downloader, &Downloader::progress, this, &DownloadManager::downloadProgress);
-    connect(&m_downloader, &Downloader::finished, this, &DownloadManager::finished);
-    connect(&m_downloader, &Downloader::canceled, this, &DownloadManager::canceled);
-    connect(&m_downloader, &Downloader::readyForNextDownload, this,
-            &DownloadManager::startNextDownload);
-    connect(&m_downloader, &Downloader::networkError, this, &DownloadManager::networkError);
+    connect(&m_retryTimer, &QTimer::timeout, this, &DownloadManager::retryFailedRequests);
+    for (int lane = 0; lane < m_lanes.size(); ++lane)
+        connectLane(lane);
+}
+
+void DownloadManager::connectLane(int lane)
+{
+    auto *downloader = new Downloader(this);
+    m_lanes[lane].downloader = downloader;
+    connect(downloader, &Downloader::progress, this, &DownloadManager::downloadProgress);
+    connect(downloader, &Downloader::finished, this,
+            [this, lane](QString url, QString contentDisposition, QString downloadFileName) {
+                finished(lane, url, contentDisposition, downloadFileName);
+            });
+    connect(downloader, &Downloader::canceled, this, [this, lane](QString url) { canceled(lane, url); });
+    connect(downloader, &Downloader::stalled, this, [this, lane](QString url) { stalled(lane, url); });
+    connect(downloader, &Downloader::readyForNextDownload, this, &DownloadManager::startNextDownload);
+    connect(downloader, &Downloader::networkError, this, [this, lane](QString) { networkError(lane); });
 }
 
 DownloadManager *DownloadManager::createInstance(const char *name, qint64 maxBytes)
@@ -98,7 +111,8 @@ void DownloadManager::setTiming(const DownloadTiming &timing)
 {
     if (elsewhere([this, timing] { setTiming(timing); }))
         return;
-    m_downloader.setTiming(timing);
+    for (Lane &lane : m_lanes)
+        lane.downloader->setTiming(timing);
     m_networkRetryMs = timing.networkRetryMs;
 }
 
@@ -106,7 +120,8 @@ void DownloadManager::setMaxBytes(qint64 bytes)
 {
     if (elsewhere([this, bytes] { setMaxBytes(bytes); }))
         return;
-    m_downloader.setDefaultMaxBytes(bytes);
+    for (Lane &lane : m_lanes)
+        lane.downloader->setDefaultMaxBytes(bytes);
 }
 
 void DownloadManager::startDownload(const QString &url)
@@ -144,11 +159,13 @@ void DownloadManager::cancelDownload(const QString &url)
     if (elsewhere([this, url] { cancelDownload(url); }))
         return;
     const QUrl parsed(url, QUrl::TolerantMode);
-    if (hasCurrentRequest() && parsed == m_current.url()) {
-        m_downloader.stop(false);
-        clearCurrentRequest();
-        startNextDownload();
-        return;
+    for (int lane = 0; lane < m_lanes.size(); ++lane) {
+        if (!m_lanes.at(lane).isIdle() && m_lanes.at(lane).request.url() == parsed) {
+            m_lanes.at(lane).downloader->stop(false);
+            clearLane(lane);
+            startNextDownload();
+            return;
+        }
     }
     for (int i = 0; i < m_queue.size(); ++i) {
         if (m_queue.at(i).request.url() == parsed) {
@@ -162,8 +179,10 @@ void DownloadManager::cancelDownload(const QString &url)
 
 bool DownloadManager::isOnQueue(const QNetworkRequest &request) const
 {
-    if (hasCurrentRequest() && m_current == request)
-        return true;
+    for (const Lane &lane : m_lanes) {
+        if (!lane.isIdle() && lane.request == request)
+            return true;
+    }
     for (const Pending &pending : m_queue) {
         if (pending.request == request)
             return true;
@@ -173,63 +192,97 @@ bool DownloadManager::isOnQueue(const QNetworkRequest &request) const
 
 int DownloadManager::pendingCount() const
 {
-    return m_queue.size() + (hasCurrentRequest() ? 1 : 0);
+    return m_queue.size() + runningCount();
+}
+
+int DownloadManager::runningCount() const
+{
+    return int(std::count_if(m_lanes.cbegin(), m_lanes.cend(), [](const Lane &lane) { return !lane.isIdle(); }));
+}
+
+bool DownloadManager::isForeign(const QNetworkRequest &request)
+{
+    return !ServiceEndpoints::isServiceAddress(request.url());
+}
+
+int DownloadManager::foreignRunning() const
+{
+    return int(std::count_if(m_lanes.cbegin(), m_lanes.cend(),
+                             [](const Lane &lane) { return !lane.isIdle() && isForeign(lane.request); }));
+}
+
+int DownloadManager::nextStartable() const
+{
+    // The service's files never wait behind a foreign host's: it has one lane at most.
+    const bool foreignLaneTaken = foreignRunning() > 0;
+    for (int i = 0; i < m_queue.size(); ++i) {
+        const Pending &pending = m_queue.at(i);
+        if (!pending.failedAtNetwork && !(foreignLaneTaken && isForeign(pending.request)))
+            return i;
+    }
+    return -1;
 }
 
 void DownloadManager::startNextDownload()
 {
     // A request that cannot start is reported canceled and the next one tried: nothing
     // stalls the queue.
-    while (!hasCurrentRequest()) {
-        int next = -1;
-        for (int i = 0; i < m_queue.size() && next < 0; ++i) {
-            if (!m_queue.at(i).failedAtNetwork)
-                next = i;
+    for (int lane = 0; lane < m_lanes.size(); ++lane) {
+        while (m_lanes.at(lane).isIdle()) {
+            const int next = nextStartable();
+            if (next < 0)
+                break;
+            const QNetworkRequest request = m_queue.takeAt(next).request;
+            m_lanes[lane].request = request;
+            if (m_lanes.at(lane).downloader->start(request))
+                break;
+            const QString url = request.url().toString();
+            KLOG(Logger::Warning, QStringLiteral("%1 could not start the download of %2").arg(m_name, url));
+            clearLane(lane);
+            emit downloadCanceled(url);
         }
-        if (next < 0) {
-            if (!m_queue.isEmpty() && !m_retryTimer.isActive())
-                m_retryTimer.start(m_networkRetryMs);
-            return;
-        }
-        m_current = m_queue.takeAt(next).request;
-        if (m_downloader.start(m_current))
-            return;
-        const QString url = m_current.url().toString();
-        KLOG(Logger::Warning, QStringLiteral("%1 could not start the download of %2").arg(m_name, url));
-        clearCurrentRequest();
-        emit downloadCanceled(url);
     }
+    const bool waitingAfterFailure = std::any_of(m_queue.cbegin(), m_queue.cend(),
+                                                 [](const Pending &pending) { return pending.failedAtNetwork; });
+    if (waitingAfterFailure && !m_retryTimer.isActive())
+        m_retryTimer.start(m_networkRetryMs);
 }
 
-void DownloadManager::finished(QString url, QString contentDisposition, QString downloadFileName)
+void DownloadManager::finished(int lane, const QString &url, const QString &contentDisposition,
+                               const QString &downloadFileName)
 {
-    clearCurrentRequest();
+    clearLane(lane);
     if (downloadFileName.isEmpty())
         emit downloadCanceled(url);
     else
         emit downloadFinished(url, contentDisposition, downloadFileName);
 }
 
-void DownloadManager::canceled(QString url)
+void DownloadManager::canceled(int lane, const QString &url)
 {
-    if (!hasCurrentRequest() || QUrl(url, QUrl::TolerantMode) != m_current.url())
+    if (m_lanes.at(lane).isIdle())
         return;
-    clearCurrentRequest();
+    clearLane(lane);
     emit downloadCanceled(url);
     startNextDownload();
 }
 
-void DownloadManager::networkError(QString urlString)
+void DownloadManager::stalled(int lane, const QString &url)
 {
-    Q_UNUSED(urlString)
-    if (!hasCurrentRequest())
+    if (!m_lanes.at(lane).isIdle())
+        emit downloadStalled(url);
+}
+
+void DownloadManager::networkError(int lane)
+{
+    if (m_lanes.at(lane).isIdle())
         return;
-    m_queue.append(Pending{m_current, true});
-    clearCurrentRequest();
+    m_queue.append(Pending{m_lanes.at(lane).request, true});
+    clearLane(lane);
     startNextDownload();
 }
 
-void DownloadManager::retryCurrentRequest()
+void DownloadManager::retryFailedRequests()
 {
     // The wait is over: every request that failed at the network layer gets another round.
     for (Pending &pending : m_queue)
@@ -237,7 +290,7 @@ void DownloadManager::retryCurrentRequest()
     startNextDownload();
 }
 
-void DownloadManager::clearCurrentRequest()
+void DownloadManager::clearLane(int lane)
 {
-    m_current = QNetworkRequest(QUrl());
+    m_lanes[lane].request = QNetworkRequest(QUrl());
 }

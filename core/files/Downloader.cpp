@@ -59,7 +59,7 @@ QString absolute(const QString &path)
 
 Downloader::Downloader(QObject *parent)
     : QObject(parent), m_defaultMaxBytes(FileMessage::maxFileSize()), m_retryTimer(this), m_timeoutTimer(this),
-      m_totalTimer(this), m_file(this)
+      m_totalTimer(this), m_stallTimer(this), m_file(this)
 {
     m_retryTimer.setSingleShot(true);
     m_timeoutTimer.setSingleShot(true);
@@ -67,6 +67,7 @@ Downloader::Downloader(QObject *parent)
     connect(&m_retryTimer, &QTimer::timeout, this, &Downloader::retryTimeout);
     connect(&m_timeoutTimer, &QTimer::timeout, this, &Downloader::downloadTimeout);
     connect(&m_totalTimer, &QTimer::timeout, this, &Downloader::totalTimeout);
+    connect(&m_stallTimer, &QTimer::timeout, this, &Downloader::stallCheck);
 }
 
 void Downloader::setMaxBytes(QNetworkRequest &request, qint64 bytes)
@@ -162,6 +163,8 @@ bool Downloader::start(const QNetworkRequest &request)
     // Progress restarts the inactivity timer, never this one.
     m_sinceStart.start();
     m_totalTimer.start(totalBoundMs(m_maxBytes));
+    m_windowBytes = 0;
+    m_stallTimer.start(qMax(1, m_timing.stallWindowMs));
     return true;
 }
 
@@ -249,6 +252,7 @@ bool Downloader::writeAvailable()
     // One byte past the cap is enough to refuse: no more is taken.
     const QByteArray data = m_reply->read(qMin(m_maxBytes + 1 - m_received, m_reply->bytesAvailable()));
     m_received += data.size();
+    m_windowBytes += data.size();
     if (refusePastCap(m_received, "brings"))
         return false;
     if (m_file.write(data) == data.size())
@@ -295,6 +299,7 @@ void Downloader::downloadFinished()
     m_retryTimer.stop();
     m_timeoutTimer.stop();
     m_totalTimer.stop();
+    m_stallTimer.stop();
     const QString finishedUrl = url();
     const QString fileName = m_file.fileName();
     // The file is the listener's now: nothing here may remove it.
@@ -351,6 +356,22 @@ void Downloader::totalTimeout()
     stop(true);
 }
 
+void Downloader::stallCheck()
+{
+    const qint64 least = m_timing.leastBytesPerSecond * qMax(1, m_timing.stallWindowMs) / kMillisecondsPerSecond;
+    const qint64 brought = m_windowBytes;
+    m_windowBytes = 0;
+    if (m_request.url().isEmpty() || brought >= least)
+        return;
+    KLOG(Logger::Warning, QStringLiteral("download from %1 given up as stalled: %2 bytes in %3 ms, less than %4")
+                                  .arg(m_request.url().host())
+                                  .arg(brought)
+                                  .arg(m_timing.stallWindowMs)
+                                  .arg(least));
+    emit stalled(url());
+    stop(true);
+}
+
 void Downloader::stop(bool emitCanceled)
 {
     releaseReply();
@@ -358,6 +379,7 @@ void Downloader::stop(bool emitCanceled)
     m_retryTimer.stop();
     m_timeoutTimer.stop();
     m_totalTimer.stop();
+    m_stallTimer.stop();
     const QString stoppedUrl = url();
     m_request = QNetworkRequest(QUrl());
     // A partial file is of no use to anyone, and its name is never used again.

@@ -20,14 +20,19 @@ struct DownloadTiming {
     // needs at the slowest rate still taken for progress: a trickle ends too.
     int totalBaseMs = 60000;
     qint64 slowestBytesPerSecond = 16 * 1024;
+    // A download that brings less than the least rate over a whole window is stalled and
+    // given up, however often its bytes keep the inactivity timer alive.
+    int stallWindowMs = 30000;
+    qint64 leastBytesPerSecond = 1024;
 };
 
 // Fetches one request at a time with an HTTP GET, streaming the body into a temporary file
 // of its own in "tmpDownloads" of the data folder, and retries a failed try a few times.
 // A response counts only with a non-empty body and a Content-Disposition header. A body
 // past the request's cap (declared or arriving) or a download past its time bound is given
-// up at once, its partial file removed. Owned by its DownloadManager, on the manager's
-// thread. File downloads take this road, not the web API's handlers.
+// up at once, its partial file removed; so is one that brings less than the least rate over
+// a window (stalled, told before it is canceled). Owned by its DownloadManager, on the
+// manager's thread. File downloads take this road, not the web API's handlers.
 class Downloader : public QObject
 {
     Q_OBJECT
@@ -76,6 +81,8 @@ signals:
     void progress(QString url, qint64 received, qint64 total);
     void finished(QString url, QString contentDisposition, QString downloadFileName);
     void canceled(QString url);
+    // Brought too little over a window: canceled(url) follows at once.
+    void stalled(QString url);
     void readyForNextDownload();
     // Given up after network-layer failures (no connection, refused, reset, TLS, proxy).
     void networkError(QString url);
@@ -86,6 +93,7 @@ private slots:
     void retryTimeout();
     void downloadTimeout();
     void totalTimeout();
+    void stallCheck();
     void readyRead();
     void metaDataChanged();
 
@@ -118,6 +126,9 @@ private:
     QTimer m_retryTimer;
     QTimer m_timeoutTimer;
     QTimer m_totalTimer;
+    // One tick a window; what the window brought, all tries together.
+    QTimer m_stallTimer;
+    qint64 m_windowBytes = 0;
     QElapsedTimer m_sinceStart;
     QFile m_file;
 };

@@ -52,6 +52,9 @@ void FileAnswerRouter::listenTo(DownloadManager *manager)
                     file->finished(url, contentDisposition, downloadFileName);
                 });
             });
+    connect(manager, &DownloadManager::downloadStalled, this, [this, onQueue](QString url) {
+        dispatchIf(Download, url, onQueue, [&](StaticFile *file) { file->stalled(url); });
+    });
     connect(manager, &DownloadManager::downloadCanceled, this, [this, onQueue](QString url) {
         dispatchIf(Download, url, onQueue, [&](StaticFile *file) { file->canceled(url); });
     });

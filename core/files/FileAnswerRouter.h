@@ -31,7 +31,7 @@ public:
         Opening,        // fileOpeningResult
         IsDownloaded,   // fileIsDownloadedResult
         Status,         // fileMessageDownloadStatus, by the message's file URL
-        Download,       // progress, finish and cancel of the queue the StaticFile downloads on
+        Download,       // progress, finish, stall and cancel of the queue the StaticFile downloads on
         Read,           // fileContentReady of the file reader, by local path
         TopicCount
     };

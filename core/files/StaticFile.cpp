@@ -315,6 +315,15 @@ void StaticFile::canceled(QString url)
     emit downloadCanceled();
 }
 
+void StaticFile::stalled(QString url)
+{
+    // The queue's cancel of the same download follows; this object has let it go by then.
+    if (url != m_url)
+        return;
+    canceled(url);
+    emit downloadStalled();
+}
+
 void StaticFile::finished(QString url, QString contentDisposition, QString downloadFileName)
 {
     Q_UNUSED(contentDisposition)

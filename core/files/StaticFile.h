@@ -66,6 +66,9 @@ signals:
     void downloadingProgress(qint64 downloaded, qint64 total);
     void downloadError(QString Error);
     void downloadCanceled();
+    // The download was given up as stalled (its server brought too little for too long);
+    // follows downloadCanceled, for the widgets that show it.
+    void downloadStalled();
     // The bytes read, or an empty array when the file is ready at filePath().
     void fileContentReady(QByteArray array);
     void imageReady(QImage image);
@@ -93,6 +96,7 @@ private slots:
     void downloadProgress(QString url, qint64 downloaded, qint64 total);
     void finished(QString url, QString contentDisposition, QString downloadFileName);
     void canceled(QString url);
+    void stalled(QString url);
     void fileReadResult(QString filePath, QByteArray array);
 
 private:

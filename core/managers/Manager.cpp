@@ -47,6 +47,7 @@
 #include "runtime/SettingsStore.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiResultCode.h"
+#include "webapi/ReplyBounds.h"
 
 #include <QTimer>
 
@@ -58,11 +59,6 @@ namespace {
 // The messaging manager starts the reset chain this long after the interface was told.
 constexpr int kKnockStartDelayMs = 200;
 const QChar kLookupKeyPrefix = QLatin1Char('@');
-
-void debugLine(const QString &text)
-{
-    KLOG(Logger::Debug, text);
-}
 
 // The payload as the record the command expects; a payload of another type becomes an
 // empty record and the command is still processed.
@@ -189,10 +185,10 @@ QXmppClient::State Manager::chatClientState() const
 void Manager::startLoading()
 {
     if (m_contactManager) {
-        debugLine(QStringLiteral("Manager::startLoading | already loading"));
+        KLOG(Logger::Debug, QStringLiteral("Manager::startLoading | already loading"));
         return;
     }
-    debugLine(QStringLiteral("Manager::startLoading() | #START"));
+    KLOG(Logger::Debug, QStringLiteral("Manager::startLoading() | #START"));
     createManagers();
     const QMap<QString, QString> conversationData = m_chatManager->getConversationDBData();
     if (!conversationData.isEmpty())
@@ -404,7 +400,7 @@ void Manager::initializeConversation()
     const QHash<QString, GroupInfo> groups = m_groupManager->conversationGroupInfos();
     const QHash<QString, ChannelInfo> channels = m_channelManager->conversationChannelInfos();
     const QHash<QString, BotData> bots = m_botManager->loadAllBots();
-    debugLine(QStringLiteral("Manager::initializeConversation | chats: %1 groups: %2 channels: %3 bots: %4")
+    KLOG(Logger::Debug, QStringLiteral("Manager::initializeConversation | chats: %1 groups: %2 channels: %3 bots: %4")
                   .arg(chats.size())
                   .arg(groups.size())
                   .arg(channels.size())
@@ -465,7 +461,7 @@ void Manager::viewGetResults(LVReply reply)
 
 void Manager::loadingFinishedSLOT()
 {
-    debugLine(QStringLiteral("Manager::startLoading() | #END %1").arg(ServerTime::currentMSecsSinceEpoch()));
+    KLOG(Logger::Debug, QStringLiteral("Manager::startLoading() | #END %1").arg(ServerTime::currentMSecsSinceEpoch()));
     m_loaded = true;
     // The web API is wired by now (the core object reacts to loadingFinished first), so
     // what the interface asked for during loading can go where it belongs.
@@ -479,10 +475,10 @@ void Manager::loadingFinishedSLOT()
 void Manager::onInitialize()
 {
     if (!m_loaded) {
-        debugLine(QStringLiteral("Manager::onInitialize | not loaded yet, ignored"));
+        KLOG(Logger::Debug, QStringLiteral("Manager::onInitialize | not loaded yet, ignored"));
         return;
     }
-    debugLine(QStringLiteral("Manager::onInitialize | #START"));
+    KLOG(Logger::Debug, QStringLiteral("Manager::onInitialize | #START"));
     if (!m_xmppManager->connectToServerUsingCredentials())
         m_xmppManager->startSalam();
     m_contactManager->initUserProfile();
@@ -493,7 +489,7 @@ void Manager::onInitialize()
     m_contactManager->requestInitialProfiles(m_chatManager->recipients());
     m_landingManager->onInitialize();
     chatServerStateChanged(m_xmppManager->clientState());
-    debugLine(QStringLiteral("Manager::onInitialize | #END"));
+    KLOG(Logger::Debug, QStringLiteral("Manager::onInitialize | #END"));
 }
 
 void Manager::salamVariables(QString authValue, QString encMethod)
@@ -510,7 +506,7 @@ void Manager::loadMainSettings()
     if (SettingsStore::instance()->loadMainSettings(object))
         Globals::mainSettingsInstance()->fromDBJson(object);
     // The preferences hold the proxy's user and password: names only, never values.
-    debugLine(QStringLiteral("Manager::loadMainSettings() | keys: %1").arg(object.keys().join(QLatin1Char(','))));
+    KLOG(Logger::Debug, QStringLiteral("Manager::loadMainSettings() | keys: %1").arg(object.keys().join(QLatin1Char(','))));
 }
 
 void Manager::saveMainSettings()
@@ -528,7 +524,7 @@ void Manager::processCommand(Command command, QVariant inputs)
     if (!m_loaded && command != CMD_SaveSetting) {
         // The managers do not exist (or have not read their data) yet.
         if (m_heldCommands.size() >= kMaxHeldCommands) {
-            debugLine(QStringLiteral("Manager::processCommand | dropped before loading: %1").arg(int(command)));
+            KLOG(Logger::Debug, QStringLiteral("Manager::processCommand | dropped before loading: %1").arg(int(command)));
             return;
         }
         m_heldCommands.append({command, inputs});
@@ -591,10 +587,10 @@ void Manager::processLookup(const QJsonObject &reply)
 {
     LookupResult result;
     if (!result.fromJson(reply)) {
-        debugLine(QStringLiteral("Manager::processLookup | can not parse result"));
+        KLOG(Logger::Debug, QStringLiteral("Manager::processLookup | can not parse result"));
         return;
     }
-    debugLine(QStringLiteral("Manager::processLookup | preview keys: %1 | key: %2")
+    KLOG(Logger::Debug, QStringLiteral("Manager::processLookup | preview keys: %1 | key: %2")
                       .arg(m_previewLookupKeys.join(QLatin1Char(',')), result.key()));
     const bool preview = m_previewLookup || m_previewLookupKeys.contains(result.key());
     if (preview) {
@@ -690,6 +686,13 @@ void Manager::result(ApiProcedure::Type pro, int resultCode)
     emit apiResult(pro, resultCode);
 }
 
+void Manager::replyRefused(ApiProcedure::Type pro)
+{
+    const QString notice = ReplyBounds::refusalNotice(pro);
+    if (!notice.isEmpty())
+        emit commandResponse(CMD_ToastMessage, notice);
+}
+
 void Manager::errorHandler(int code)
 {
     if (code == ApiResultCode::Success)
@@ -700,7 +703,7 @@ void Manager::errorHandler(int code)
         if (code == ApiResultCode::UserDeactivated) {
             emit commandResponse(CMD_Logout, QVariant());
         } else {
-            debugLine(QStringLiteral("Manager::errorHandler | ApiResult::InvalidClientVersion | %1").arg(code));
+            KLOG(Logger::Debug, QStringLiteral("Manager::errorHandler | ApiResult::InvalidClientVersion | %1").arg(code));
             emit commandResponse(CMD_ForceUpdate, true);
         }
     }
@@ -727,12 +730,12 @@ void Manager::respondGetSetting()
 
 void Manager::knockStart()
 {
-    debugLine(QStringLiteral("Manager::knockStart | #START"));
+    KLOG(Logger::Debug, QStringLiteral("Manager::knockStart | #START"));
     emit commandResponse(CMD_KnockStart, QVariant());
     makeKnockChain();
     if (m_xmppManager)
         QTimer::singleShot(kKnockStartDelayMs, m_xmppManager, &AbstractManager::knockStart);
-    debugLine(QStringLiteral("Manager::knockStart | #END"));
+    KLOG(Logger::Debug, QStringLiteral("Manager::knockStart | #END"));
 }
 
 void Manager::makeKnockChain()
@@ -769,9 +772,9 @@ void Manager::knockFileStore()
 
 void Manager::knockManagersFinished()
 {
-    debugLine(QStringLiteral("Manager::knockManagersFinished | #START"));
+    KLOG(Logger::Debug, QStringLiteral("Manager::knockManagersFinished | #START"));
     emit knockFinished();
-    debugLine(QStringLiteral("Manager::knockManagersFinished | #END"));
+    KLOG(Logger::Debug, QStringLiteral("Manager::knockManagersFinished | #END"));
 }
 
 void Manager::removeAllDbs()
@@ -828,11 +831,11 @@ void Manager::respondSendMessage(const QVariant &inputs)
 {
     const Message message = payload<Message>(inputs);
     // Message texts are private: the log names the message, never its content.
-    debugLine(QStringLiteral("Manager::respondSendMessage | id: %1").arg(message.messageId()));
+    KLOG(Logger::Debug, QStringLiteral("Manager::respondSendMessage | id: %1").arg(message.messageId()));
     if (message.majorType() == MessageMajorType::None || message.minorType() == 0)
         return;
     const QList<Message> parts = MessageBreaker::breakBigMessage(message);
-    debugLine(QStringLiteral("Manager::respondSendMessage | parts: %1").arg(parts.size()));
+    KLOG(Logger::Debug, QStringLiteral("Manager::respondSendMessage | parts: %1").arg(parts.size()));
     for (const Message &part : parts) {
         switch (part.majorType()) {
         case MessageMajorType::SimpleChat:
@@ -886,7 +889,7 @@ void Manager::outgoingMessage(Message msg)
 
 void Manager::messageSent(Message msg)
 {
-    debugLine(QStringLiteral("Manager::messageSent | id: %1").arg(msg.messageId()));
+    KLOG(Logger::Debug, QStringLiteral("Manager::messageSent | id: %1").arg(msg.messageId()));
     const QString chatId = msg.from();
     const QString id = msg.messageId();
     const auto shownAs = [&](int state) {
@@ -932,7 +935,7 @@ void Manager::messageSent(Message msg)
 
 void Manager::messageSendFailed(Message msg)
 {
-    debugLine(QStringLiteral("Manager::messageSendFailed | id: %1").arg(msg.messageId()));
+    KLOG(Logger::Debug, QStringLiteral("Manager::messageSendFailed | id: %1").arg(msg.messageId()));
     const QString chatId = msg.from();
     const QString id = msg.messageId();
     QStringList changed;
@@ -958,7 +961,7 @@ void Manager::messageSendFailed(Message msg)
 
 void Manager::incommingMessage(Message msg)
 {
-    debugLine(QStringLiteral("Manager::incommingMessage | #START: %1 %2 %3")
+    KLOG(Logger::Debug, QStringLiteral("Manager::incommingMessage | #START: %1 %2 %3")
                   .arg(msg.minorType())
                   .arg(msg.majorType())
                   .arg(msg.messageId()));
@@ -1003,12 +1006,12 @@ void Manager::incommingMessage(Message msg)
                                       .arg(msg.messageId()));
         break;
     }
-    debugLine(QStringLiteral("Manager::incommingMessage | #END: ") + msg.messageId());
+    KLOG(Logger::Debug, QStringLiteral("Manager::incommingMessage | #END: ") + msg.messageId());
 }
 
 void Manager::processControlMsg(const Message &msg)
 {
-    debugLine(QStringLiteral("Manager::processControlMsg | minor type: %1").arg(msg.minorType()));
+    KLOG(Logger::Debug, QStringLiteral("Manager::processControlMsg | minor type: %1").arg(msg.minorType()));
     // The block list changed on another device: only the messaging client acts, by
     // reading the privacy list again.
     if (msg.minorType() == MessageMinorType::Privacy)
@@ -1235,14 +1238,14 @@ void Manager::respondSaveSetting(const QVariant &)
 void Manager::respondLookup(const QVariant &inputs)
 {
     const QString key = lookupKey(payload<QString>(inputs));
-    debugLine(QStringLiteral("Manager::lookup | key: %1").arg(key));
+    KLOG(Logger::Debug, QStringLiteral("Manager::lookup | key: %1").arg(key));
     emit start(ApiProcedure::Lookup, {{ApiKeys::Key, key}});
 }
 
 void Manager::respondLookupForPreview(const QVariant &inputs)
 {
     const QString key = lookupKey(payload<QString>(inputs));
-    debugLine(QStringLiteral("Manager::respondLookUpForPreview | key: %1").arg(key));
+    KLOG(Logger::Debug, QStringLiteral("Manager::respondLookUpForPreview | key: %1").arg(key));
     m_previewLookupKeys.append(key);
     m_previewLookup = true;
     emit start(ApiProcedure::Lookup, {{ApiKeys::Key, key}});
@@ -1250,7 +1253,7 @@ void Manager::respondLookupForPreview(const QVariant &inputs)
 
 void Manager::respondLogout(const QVariant &)
 {
-    debugLine(QStringLiteral("Manager::processCommand | logout"));
+    KLOG(Logger::Debug, QStringLiteral("Manager::processCommand | logout"));
     disconnect(this, &CommandReceiver::commandResponse, nullptr, nullptr);
     removeAllDbs();
     emit logOut();

@@ -78,6 +78,8 @@ public slots:
     void processCommand(Command command, QVariant inputs) override;
     void processReply(ApiProcedure::Type procedure, QJsonObject managerInput) override;
     void result(ApiProcedure::Type pro, int resultCode) override;
+    // A reply refused for its size: the user is told which list did not come.
+    void replyRefused(ApiProcedure::Type pro);
     void salamVariables(QString authValue, QString encMethod);
     void replyReport(ApiProcedure::Type procedure, QJsonObject reportObject);
     void respondReSyncContacts();

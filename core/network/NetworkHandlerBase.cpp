@@ -92,6 +92,7 @@ void NetworkHandlerBase::send(const QUrl &url, const QByteArray &data, bool isPo
     initialize();
     m_lastError = QNetworkReply::NoError;
     m_lastStatusCode = 0;
+    m_replyTooLarge = false;
     networkReply = isPost ? networkAccessManager->post(request, data)
                           : networkAccessManager->get(request);
     limitReadAhead();
@@ -229,6 +230,7 @@ bool NetworkHandlerBase::refuseOversizedReply()
     KLOG(Logger::Warning, QStringLiteral("%1: reply from %2 refused, larger than %3 bytes")
                               .arg(QLatin1String(metaObject()->className()), networkReply->url().host())
                               .arg(m_maxReplyBytes));
+    m_replyTooLarge = true;
     failWith(&NetworkHandlerBase::error, QNetworkReply::ProtocolFailure);
     return true;
 }

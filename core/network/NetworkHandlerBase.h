@@ -64,6 +64,9 @@ public:
     QNetworkReply::NetworkError lastError() const { return m_lastError; }
     // The HTTP status of the last request's reply; 0 while a request runs and when none came.
     int lastStatusCode() const { return m_lastStatusCode; }
+    // Whether the last request failed because its reply declared or brought more than the
+    // size limit: sending it again would only bring the same reply.
+    bool lastReplyWasTooLarge() const { return m_replyTooLarge; }
 
     // The one certificate a DER file holds; null when it does not open or holds another count.
     static QSslCertificate loadCertificate(const QString &path);
@@ -115,6 +118,7 @@ private:
     int m_timeoutInterval = kDefaultTimeoutMs;
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
     int m_lastStatusCode = 0;
+    bool m_replyTooLarge = false;
     qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
     // The body as far as it has arrived.
     QByteArray m_received;

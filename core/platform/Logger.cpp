@@ -29,6 +29,8 @@ QString rolledName(const QString &path, int index)
 
 } // namespace
 
+std::atomic<unsigned> Logger::s_writtenLevels{0};
+
 Logger::Logger()
     : m_lineFormat(kDefaultFormat)
     , m_functionLineFormat(kDefaultFormat)
@@ -53,6 +55,7 @@ void Logger::setLogFile(const QString &path, qint64 rollOverBytes, int keptFiles
     m_filePath = path;
     m_rollOverBytes = qMax<qint64>(1, rollOverBytes);
     m_keptFiles = qMax(0, keptFiles);
+    updateWrittenLevels();
 }
 
 void Logger::setLineFormat(const QString &format)
@@ -73,18 +76,21 @@ void Logger::setLevelEnabled(Level level, bool enabled)
         return;
     QMutexLocker lock(&m_mutex);
     m_levelEnabled[level] = enabled;
+    updateWrittenLevels();
 }
 
 void Logger::setSinkEnabled(Sink sink, bool enabled)
 {
     QMutexLocker lock(&m_mutex);
     m_sinkEnabled[sink] = enabled;
+    updateWrittenLevels();
 }
 
 void Logger::setSinkLevel(Sink sink, Level threshold)
 {
     QMutexLocker lock(&m_mutex);
     m_sinkLevel[sink] = threshold;
+    updateWrittenLevels();
 }
 
 void Logger::setFunctionTracing(bool enabled)
@@ -140,6 +146,20 @@ void Logger::traceFunction(bool entering, const char *function, const char *file
 bool Logger::sinkTakes(Sink sink, Level level) const
 {
     return m_sinkEnabled[sink] && m_sinkLevel[sink] != None && level <= m_sinkLevel[sink];
+}
+
+void Logger::updateWrittenLevels()
+{
+    unsigned written = 0;
+    for (int level = Fatal; level <= Debug; ++level) {
+        if (!m_levelEnabled[level])
+            continue;
+        const Level l = Level(level);
+        if ((sinkTakes(FileSink, l) && !m_filePath.isEmpty()) || sinkTakes(ConsoleSink, l)
+            || sinkTakes(DebugStreamSink, l) || sinkTakes(SignalSink, l))
+            written |= 1u << unsigned(level);
+    }
+    s_writtenLevels.store(written, std::memory_order_relaxed);
 }
 
 QString Logger::formatLine(const QString &format, Level level, const QString &text,

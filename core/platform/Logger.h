@@ -5,8 +5,12 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 // The process-wide log: levels, sinks (file with roll-over, console, debug stream, signal)
-// and the line format. Usable from any thread; `main` silences it at start.
+// and the line format. Usable from any thread; `main` silences it at start. Log through
+// `KLOG`: while no sink takes a level, a line of it costs one load and its text is never
+// built.
 class Logger : public QObject
 {
     Q_OBJECT
@@ -43,6 +47,14 @@ public:
     // Every switch and level off, every sink threshold None, the file and formats set.
     void configureSilent(const QString &logFilePath);
 
+    // Whether a line of `level` would reach a sink now; read without the lock, so a switch
+    // made on another thread may be seen a moment late.
+    static bool wouldWrite(Level level)
+    {
+        return unsigned(level) <= unsigned(Debug)
+                && (s_writtenLevels.load(std::memory_order_relaxed) & (1u << unsigned(level))) != 0;
+    }
+
     void log(Level level, const QString &text, const char *function = "",
              const char *file = "", int line = 0);
     // "#START" or "#END" around an operation, when function tracing is on.
@@ -62,6 +74,11 @@ private:
     bool openFile();
     void rollOver();
     bool sinkTakes(Sink sink, Level level) const;
+    // Called under the lock after every switch that can change what is written.
+    void updateWrittenLevels();
+
+    // Bit `level` is set while a line of that level reaches some sink.
+    static std::atomic<unsigned> s_writtenLevels;
 
     mutable QMutex m_mutex;
     QFile m_file;
@@ -77,4 +94,10 @@ private:
     bool m_consoleColours = false;
 };
 
-#define KLOG(level, text) Logger::instance().log((level), (text), Q_FUNC_INFO, __FILE__, __LINE__)
+// Logs `text` at `level` (a constant) with the call site; `text` is evaluated only when the
+// line is written.
+#define KLOG(level, text)                                                                     \
+    do {                                                                                      \
+        if (Logger::wouldWrite(level))                                                        \
+            Logger::instance().log((level), (text), Q_FUNC_INFO, __FILE__, __LINE__);         \
+    } while (false)

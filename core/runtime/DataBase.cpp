@@ -3,11 +3,13 @@
 #include "platform/Logger.h"
 #include "runtime/Base64.h"
 #include "runtime/MachineGuidProvider.h"
+#include "runtime/ParallelChunks.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -19,6 +21,8 @@ const char kFalse[] = "false";
 // Marks a database whose plain keys were hashed (a record of the hashed mode itself).
 const char kKeysHashedMarker[] = "keysHashed";
 constexpr int kHashedKeyBytes = 64;
+// Records one worker prepares at the least: fewer are prepared by the caller alone.
+constexpr int kSmallestParallelRun = 128;
 const int kIndexSize = 32;
 const int kKeyMaterialSize = 16;
 
@@ -217,8 +221,13 @@ bool DataBase::putText(const QString &key, const QByteArray &utf8)
     const QByteArray recordKey = hashKey(key);
     if (isReservedKey(recordKey))
         return false;
-    const QByteArray cipher = CryptoHelper::encrypt(utf8, m_key, m_iv, CryptoHelper::AES128CBC);
-    return m_database.put(recordKey, Base64::encode(cipher));
+    const QByteArray stored = storedForm(utf8);
+    return m_skipsIdenticalRewrites ? m_database.putIfChanged(recordKey, stored) : m_database.put(recordKey, stored);
+}
+
+QByteArray DataBase::storedForm(const QByteArray &utf8) const
+{
+    return Base64::encode(CryptoHelper::encrypt(utf8, m_key, m_iv, CryptoHelper::AES128CBC));
 }
 
 bool DataBase::putBool(const QString &key, bool value)
@@ -264,6 +273,23 @@ bool DataBase::putJsonObject(const QString &key, const QJsonObject &value)
 bool DataBase::putJsonArray(const QString &key, const QJsonArray &value)
 {
     return putText(key, jsonText(QJsonDocument(value)));
+}
+
+bool DataBase::putJsonObjects(const QVector<QPair<QString, QJsonObject>> &records)
+{
+    QVector<QPair<QByteArray, QByteArray>> stored(records.size());
+    QPair<QByteArray, QByteArray> *out = stored.data();
+    // Digest, JSON text and cipher of each record are its own: made side by side.
+    std::atomic<bool> reserved(false);
+    ParallelChunks::forEach(records.size(), kSmallestParallelRun, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            out[i].first = hashKey(records.at(i).first);
+            if (isReservedKey(out[i].first))
+                reserved = true;
+            out[i].second = storedForm(jsonText(QJsonDocument(records.at(i).second)));
+        }
+    });
+    return !reserved && m_database.putAll(stored);
 }
 
 bool DataBase::getText(const QString &key, QByteArray &utf8) const

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // One named, encrypted key-value database: a leveldb folder under "Data/" in the data
 // folder, bound to this machine. Values are AES-128-CBC under a key derived from the
@@ -40,8 +41,13 @@ public:
     static QString dataFolder();
     static QString databasePath(const QString &name, bool withMachineGuid);
 
-    // Puts return true when written or when the record already holds the same text; false
-    // when closed, refused by leveldb, or (plain key mode) addressed at "index".
+    // A store whose records are rewritten often with the same values (the settings) skips
+    // such a rewrite: each put reads the record first. Off by default, so a put writes at once.
+    void setSkipsIdenticalRewrites(bool skip) { m_skipsIdenticalRewrites = skip; }
+
+    // Puts return true when written (or, skipping identical rewrites, when the record already
+    // holds the same text); false when closed, refused by leveldb, or (plain key mode)
+    // addressed at "index".
     bool putString(const QString &key, const QString &value);
     bool putBool(const QString &key, bool value);
     bool putInt(const QString &key, int value);
@@ -52,6 +58,9 @@ public:
     bool putByteArray(const QString &key, const QByteArray &value);
     bool putJsonObject(const QString &key, const QJsonObject &value);
     bool putJsonArray(const QString &key, const QJsonArray &value);
+    // Many objects in one atomic write, each encrypted side by side with the others: all are
+    // stored, or none when the write fails (or one is addressed at "index").
+    bool putJsonObjects(const QVector<QPair<QString, QJsonObject>> &records);
 
     // Gets return false, leaving value alone, when no non-empty record exists or the record
     // is damaged (a cipher text of broken blocks, a plain text that is no UTF-8); the index
@@ -83,6 +92,8 @@ private:
     static bool isHashedKey(const QByteArray &recordKey);
     // Encrypts and stores UTF-8 text as it stands.
     bool putText(const QString &key, const QByteArray &utf8);
+    // What the store keeps for UTF-8 text: its cipher text, in Base64.
+    QByteArray storedForm(const QByteArray &utf8) const;
     // The decrypted UTF-8 text of a record, cut at its first zero byte.
     bool getText(const QString &key, QByteArray &utf8) const;
     // The same from a record's stored form; `name` names it in a warning.
@@ -99,4 +110,5 @@ private:
     int m_keyMode = HashedKeys;
     QByteArray m_key;
     QByteArray m_iv;
+    bool m_skipsIdenticalRewrites = false;
 };

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -35,13 +36,23 @@ leveldb::Slice slice(const QByteArray &bytes)
 
 // Printable ASCII other than the quote and the backslash appears unchanged in compact JSON,
 // so such text (every Base64 value) is wrapped and unwrapped without the JSON machinery.
+constexpr std::array<bool, 256> escapedBytes()
+{
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[size_t(byte)] = byte < 0x20 || byte > 0x7e || byte == '"' || byte == '\\';
+    return table;
+}
+constexpr std::array<bool, 256> kEscaped = escapedBytes();
+
+// Every stored value passes through here: one look-up a byte, the verdict taken once at the end.
 bool needsNoEscaping(const QByteArray &text)
 {
-    for (const char c : text) {
-        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\')
-            return false;
-    }
-    return true;
+    const auto *byte = reinterpret_cast<const unsigned char *>(text.constData());
+    bool escaped = false;
+    for (int i = 0; i < text.size(); ++i)
+        escaped |= kEscaped[byte[i]];
+    return !escaped;
 }
 
 // Whether the wrapper's "data" text between the fixed prefix and suffix is a whole JSON
@@ -189,6 +200,13 @@ bool LevelDbStore::put(const QByteArray &key, const QByteArray &text, ValueType 
 {
     if (!m_db)
         return false;
+    return m_db->Put(leveldb::WriteOptions(), slice(key), slice(encodeValue(text, type))).ok();
+}
+
+bool LevelDbStore::putIfChanged(const QByteArray &key, const QByteArray &text, ValueType type)
+{
+    if (!m_db)
+        return false;
     const QByteArray encoded = encodeValue(text, type);
     std::string stored;
     if (m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok()
@@ -196,6 +214,16 @@ bool LevelDbStore::put(const QByteArray &key, const QByteArray &text, ValueType 
         && stored.compare(0, stored.size(), encoded.constData(), stored.size()) == 0)
         return true;
     return m_db->Put(leveldb::WriteOptions(), slice(key), slice(encoded)).ok();
+}
+
+bool LevelDbStore::putAll(const QVector<QPair<QByteArray, QByteArray>> &records)
+{
+    if (!m_db)
+        return false;
+    leveldb::WriteBatch batch;
+    for (const auto &record : records)
+        batch.Put(slice(record.first), slice(encodeValue(record.second, Primitive)));
+    return m_db->Write(leveldb::WriteOptions(), &batch).ok();
 }
 
 bool LevelDbStore::remove(const QByteArray &key)

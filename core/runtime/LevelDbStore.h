@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -46,9 +48,14 @@ public:
     QList<QByteArray> keys() const;
     // Whether the open store holds no record at all; false when closed.
     bool isEmpty() const;
-    // text is UTF-8; a byte array is cut at its first zero byte. A record that already
-    // holds the same bytes is not written again and counts as success.
+    // text is UTF-8; a byte array is cut at its first zero byte. Written at once, without
+    // reading what the key held.
     bool put(const QByteArray &key, const QByteArray &text, ValueType type = Primitive);
+    // The same, but a record that already holds the same bytes is not written again (and
+    // counts as success): for records rewritten often with the same value.
+    bool putIfChanged(const QByteArray &key, const QByteArray &text, ValueType type = Primitive);
+    // Primitive records written in one atomic write: all of them, or none when it fails.
+    bool putAll(const QVector<QPair<QByteArray, QByteArray>> &records);
     bool remove(const QByteArray &key);
     // Moves every record whose key `movedKey` maps to another key (an empty result leaves
     // it where it is) in one atomic write, then compacts and opens the store again so that

@@ -91,6 +91,7 @@ void KelvaniDesktopCore::managerLoadingFinished()
     transferSetting();
     ProcedureHandler *handler = m_webApi.handler();
     connect(handler, &ProcedureHandler::result, m_manager, &Manager::result);
+    connect(handler, &ProcedureHandler::replyRefused, m_manager, &Manager::replyRefused);
     connect(handler, &ProcedureHandler::replyReport, m_manager, &Manager::replyReport);
     connect(m_manager, &AbstractManager::start, &m_webApi, &KelvaniWebApi::start);
     connect(m_manager, &Manager::logOut, &m_webApi, &KelvaniWebApi::logOut);

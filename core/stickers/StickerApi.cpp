@@ -349,10 +349,9 @@ void StickerApi::replyReady(QByteArray reply)
         processResultCode();
         return;
     default:
-        trace(QStringLiteral("request to %1 ended with result code %2")
-                      .arg(kindOf(m_current.type()).path)
-                      .arg(code));
-        break;
+        // Refused: its owner hears of it, as of a request that failed on its way.
+        failCurrent(QStringLiteral("result code %1").arg(code));
+        return;
     }
     finishCurrent();
 }

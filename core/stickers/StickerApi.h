@@ -63,8 +63,9 @@ signals:
     void stickerPackageLinks(QString packageId, QHash<StickerResolution::Resolution, QString> links);
     void starsSet(QString packageId, int stars);
     void bannersReady(QList<StickerBanner> banners);
-    // The request failed: the network, the time-out, an unreadable reply, a second
-    // "authenticate again" for it, or it could not be sent at all.
+    // The request failed: the network, the time-out, an unreadable reply, a result code
+    // other than success, a second "authenticate again" for it, or it could not be sent at
+    // all.
     void error(StickerApiRequest request);
 
 private slots:

@@ -1,10 +1,13 @@
 #include "webapi/ApiRequestController.h"
 
 #include "network/NetworkHandler.h"
+#include "network/RetryClock.h"
 #include "network/ServiceEndpoints.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiResultCode.h"
+#include "webapi/ApiTrace.h"
 #include "webapi/ProcedureTables.h"
+#include "webapi/ReplyBounds.h"
 
 #include <QAtomicInt>
 #include <QJsonDocument>
@@ -17,6 +20,8 @@ Q_LOGGING_CATEGORY(lcController, "kelvani.webapi.controller")
 
 QAtomicInt requestTimeoutMs(NetworkHandlerBase::kDefaultTimeoutMs);
 QAtomicInt retryDelayMs(ApiRequestController::kRetryDelayMs);
+// The longest wait, as a multiple of the first.
+constexpr int kLongestWaitFactor = ApiRequestController::kLongestRetryDelayMs / ApiRequestController::kRetryDelayMs;
 
 // The body up to its first zero byte, as a JSON object; empty when it is not one.
 QJsonObject replyObject(const QByteArray &body)
@@ -27,10 +32,12 @@ QJsonObject replyObject(const QByteArray &body)
 
 } // namespace
 
-ApiRequestController::ApiRequestController(const QString &name, QObject *parent)
+ApiRequestController::ApiRequestController(const QString &name, QObject *parent, RetryBackoff *backoff,
+                                           RetryClock *clock)
     : QObject(parent),
       networkHandler(new NetworkHandler(this)),
-      retryTimer(new QTimer(this)),
+      m_backoff(backoff),
+      m_clock(clock),
       m_name(name)
 {
     networkHandler->setBaseUrl(ServiceEndpoints::webApiBaseUrl());
@@ -38,8 +45,6 @@ ApiRequestController::ApiRequestController(const QString &name, QObject *parent)
     connect(networkHandler, &NetworkHandler::replyReady, this, &ApiRequestController::replyReady);
     connect(networkHandler, &NetworkHandler::timeout, this, &ApiRequestController::procedureTimeout);
     connect(networkHandler, &NetworkHandler::error, this, &ApiRequestController::networkError);
-    retryTimer->setSingleShot(true);
-    connect(retryTimer, &QTimer::timeout, this, &ApiRequestController::retryCurrent);
 }
 
 bool ApiRequestController::isIdle() const
@@ -87,10 +92,21 @@ void ApiRequestController::restoreIntervals()
     setIntervalsForTesting(NetworkHandlerBase::kDefaultTimeoutMs, kRetryDelayMs);
 }
 
+RetryBackoff::Policy ApiRequestController::backoffPolicy()
+{
+    RetryBackoff::Policy policy;
+    policy.firstWaitMs = retryDelayMs.loadRelaxed();
+    policy.longestWaitMs = policy.firstWaitMs * kLongestWaitFactor;
+    return policy;
+}
+
 void ApiRequestController::start(const ProcedureInput &input)
 {
     if (input.isEmpty())
         return;
+    // Every send is of the request being served: its reply is judged as that request's.
+    Q_ASSERT(!isIdle() && input.procedure() == currentPair.procedure());
+    networkHandler->setMaxReplySize(ReplyBounds::maxReplyBytes(input.procedure()));
     const bool sent = ProcedureTables::requestMethod(input.procedure()) == ProcedureTables::Get
             ? sendGet(input)
             : sendPost(input);
@@ -132,7 +148,7 @@ bool ApiRequestController::sendPost(const ProcedureInput &input)
 // start() returns before any outcome arrives and the queue moves on.
 void ApiRequestController::giveUpUnsendable(ApiProcedure::Type procedure)
 {
-    retryTimer->stop();
+    cancelWait();
     currentPair.clear();
     QTimer::singleShot(0, this,
                        [this, procedure] { emit result(procedure, ApiResultCode::ClientFailure); });
@@ -141,12 +157,43 @@ void ApiRequestController::giveUpUnsendable(ApiProcedure::Type procedure)
 void ApiRequestController::procedureTimeout()
 {
     currentPair.setTimedOut(true);
-    retryTimer->start(retryDelayMs.loadRelaxed());
+    failed();
 }
 
 void ApiRequestController::networkError()
 {
-    retryTimer->start(retryDelayMs.loadRelaxed());
+    if (networkHandler->lastReplyWasTooLarge() && !isIdle()) {
+        const ApiProcedure::Type procedure = currentPair.procedure();
+        ApiTrace::refused(procedure, QStringLiteral("its reply is larger than %1 bytes")
+                                             .arg(ReplyBounds::maxReplyBytes(procedure)));
+        emit replyRefused(procedure);
+        reportResult(ApiResultCode::ClientFailure);
+        return;
+    }
+    failed();
+}
+
+void ApiRequestController::failed()
+{
+    if (isIdle())
+        return;
+    // Nothing is won by waiting for a try that will not be made.
+    if (currentPair.tries() >= maxTries(currentPair.procedure()) && !isVitalTask()) {
+        reportResult(ApiResultCode::ClientFailure);
+        return;
+    }
+    waitThenRetry();
+}
+
+void ApiRequestController::waitThenRetry()
+{
+    // The policy follows the intervals in force; the failures in a row stay with the service.
+    m_backoff->setPolicy(backoffPolicy());
+    const quint64 ticket = ++m_waitTicket;
+    m_clock->callAfter(m_backoff->nextWaitMs(), this, [this, ticket] {
+        if (ticket == m_waitTicket)
+            retryCurrent();
+    });
 }
 
 void ApiRequestController::retryCurrent()
@@ -154,29 +201,16 @@ void ApiRequestController::retryCurrent()
     startCurrent();
 }
 
+// A vital request that has spent its tries begins a new series of them.
 void ApiRequestController::startCurrent()
 {
     if (isIdle())
         return;
     currentPair.setTimedOut(false);
+    if (currentPair.tries() >= maxTries(currentPair.procedure()) && isVitalTask())
+        currentPair.resetTries();
     currentPair.incrementTries();
-    if (currentPair.tries() <= maxTries(currentPair.procedure())) {
-        start(currentPair);
-        return;
-    }
-    if (reEnqueueVitalTask())
-        return;
-    reportResult(ApiResultCode::ClientFailure);
-}
-
-// A vital request begins a new series of retries, one retry delay later than usual.
-bool ApiRequestController::reEnqueueVitalTask()
-{
-    if (!isVitalTask())
-        return false;
-    currentPair.resetTries();
-    retryTimer->start(retryDelayMs.loadRelaxed());
-    return true;
+    start(currentPair);
 }
 
 void ApiRequestController::replyReady(QByteArray reply)
@@ -184,7 +218,9 @@ void ApiRequestController::replyReady(QByteArray reply)
     // A late answer to a send that already timed out: the pending retry goes ahead.
     if (isIdle() || currentPair.timedOut())
         return;
-    retryTimer->stop();
+    cancelWait();
+    // The service answered, whatever it said: the next failure starts the waits over.
+    m_backoff->reset();
     ProcedureOutput output(currentPair);
     output.setReply(replyObject(reply));
     currentPair.clear();
@@ -193,8 +229,9 @@ void ApiRequestController::replyReady(QByteArray reply)
 
 void ApiRequestController::reportResult(int code)
 {
+    Q_ASSERT(!isIdle());
     const ApiProcedure::Type procedure = currentPair.procedure();
-    retryTimer->stop();
+    cancelWait();
     currentPair.clear();
     emit result(procedure, code);
 }

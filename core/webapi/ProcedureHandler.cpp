@@ -1,5 +1,6 @@
 #include "webapi/ProcedureHandler.h"
 
+#include "network/RetryClock.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/SettingsStore.h"
@@ -51,11 +52,17 @@ QByteArray strictBase64(const QString &text, bool *ok)
 } // namespace
 
 ProcedureHandler::ProcedureHandler(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_backoff(ApiRequestController::backoffPolicy()), m_ownClock(new RetryClock(this))
 {
     registerWebApiMetaTypes();
     for (int i = 0; i < kControllerCount; ++i)
-        addController(new ApiRequestController(kControllerPrefix + QString::number(i), this));
+        addController(new ApiRequestController(kControllerPrefix + QString::number(i), this, &m_backoff, m_ownClock));
+}
+
+void ProcedureHandler::setRetryClock(RetryClock *clock)
+{
+    for (ApiRequestController *controller : qAsConst(controllers))
+        controller->setRetryClock(clock ? clock : m_ownClock);
 }
 
 ProcedureHandler::~ProcedureHandler()
@@ -70,6 +77,7 @@ void ProcedureHandler::addController(ApiRequestController *controller)
         return;
     connect(controller, &ApiRequestController::outputReady, this, &ProcedureHandler::outputReady);
     connect(controller, &ApiRequestController::result, this, &ProcedureHandler::controllerResult);
+    connect(controller, &ApiRequestController::replyRefused, this, &ProcedureHandler::replyRefused);
     controllers.append(controller);
 }
 
@@ -126,10 +134,15 @@ ApiRequestController *ProcedureHandler::findIdleController() const
 
 void ProcedureHandler::startProcedure(const ProcedureInput &input)
 {
-    if (ApiRequestController *controller = findIdleController())
-        controller->assign(input);
-    else
+    // Only `start` lets requests in, and it refuses the empty procedure.
+    Q_ASSERT(!input.isEmpty());
+    if (ApiRequestController *controller = findIdleController()) {
+        // An idle controller takes every request: none may be lost here.
+        [[maybe_unused]] const bool taken = controller->assign(input);
+        Q_ASSERT(taken);
+    } else {
         queue.append(input);
+    }
 }
 
 void ProcedureHandler::startNextQueued()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/RetryBackoff.h"
 #include "webapi/ApiProcedure.h"
 #include "webapi/ProcedureInput.h"
 #include "webapi/ProcedureOutput.h"
@@ -12,12 +13,14 @@
 #include <QString>
 
 class ApiRequestController;
+class RetryClock;
 
 // The single entry of the web-API machinery: accepts procedure requests (refusing a second
 // single-flight one), hands them to the first idle of its twenty controllers or queues
 // them, judges every reply by its result code, saves the reply values the tables name,
-// derives the session token after "Activation", and reports every outcome. Owned by the
-// web-API facade; lives on the core thread.
+// derives the session token after "Activation", and reports every outcome. The controllers
+// share one back-off: the web API failing makes every retry wait longer, its answer starts
+// the waits over. Owned by the web-API facade; lives on the core thread.
 class ProcedureHandler : public QObject
 {
     Q_OBJECT
@@ -39,8 +42,14 @@ public:
     // The sign-in check of the core's start-up: a user name and a token are stored.
     static bool userIsLoggedIn();
 
+    // The clock the controllers' waits are kept by (a test's); the handler's own timers
+    // again with nullptr. The clock outlives the handler.
+    void setRetryClock(RetryClock *clock);
+
 signals:
     void result(ApiProcedure::Type pro, int res);
+    // A reply refused for its size (ReplyBounds); its result, code 100, follows.
+    void replyRefused(ApiProcedure::Type pro);
     // Every reply as indented JSON, for diagnostics; built only while something listens.
     void replyPack(QString reply);
     void replyReport(ApiProcedure::Type procedure, QJsonObject managerInput);
@@ -80,4 +89,6 @@ private:
 
     QList<ProcedureInput> queue;
     QList<ApiRequestController *> controllers;
+    RetryBackoff m_backoff;
+    RetryClock *m_ownClock;
 };

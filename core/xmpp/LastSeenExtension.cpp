@@ -23,11 +23,6 @@ const QString kFromAttribute = QStringLiteral("from");
 const QString kUnavailableType = QStringLiteral("unavailable");
 constexpr qint64 kMSecsPerSec = 1000;
 
-void debugLine(const QString &method, const QString &event)
-{
-    KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::") + method + QStringLiteral(" | ") + event);
-}
-
 } // namespace
 
 LastSeenExtension::LastSeenExtension()
@@ -102,11 +97,11 @@ qint64 LastSeenExtension::now() const
 void LastSeenExtension::sendLastSeenRequest(const QString &id)
 {
     if (!client() || !client()->isAuthenticated()) {
-        debugLine(QStringLiteral("sendLastSeenRequest"), QStringLiteral("client is not authenticated"));
+        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::sendLastSeenRequest | client is not authenticated"));
         return;
     }
     if (client()->configuration().domain().isEmpty()) {
-        debugLine(QStringLiteral("sendLastSeenRequest"), QStringLiteral("client config domain is empty"));
+        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::sendLastSeenRequest | client config domain is empty"));
         return;
     }
     // The pending query will answer this request too.
@@ -130,15 +125,15 @@ bool LastSeenExtension::returnExistingResult(const QString &id)
 {
     const auto stored = m_results.constFind(id);
     if (stored == m_results.constEnd()) {
-        debugLine(QStringLiteral("returnExistingResult"), QStringLiteral("No results found"));
+        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::returnExistingResult | No results found"));
         return false;
     }
     if (!isResultValid(id)) {
-        debugLine(QStringLiteral("returnExistingResult"), QStringLiteral("result is not valid"));
+        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::returnExistingResult | result is not valid"));
         return false;
     }
     const int elapsed = int((now() - m_resultReceivedTime.value(id)) / kMSecsPerSec);
-    debugLine(QStringLiteral("returnExistingResult"), QStringLiteral("returned existing result"));
+    KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::returnExistingResult | returned existing result"));
     emit lastSeen(id, *stored + elapsed);
     return true;
 }
@@ -171,11 +166,11 @@ void LastSeenExtension::startCurrent()
 void LastSeenExtension::startNext()
 {
     if (!m_current.isEmpty()) {
-        debugLine(QStringLiteral("startNext"), QStringLiteral("current is not empty"));
+        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::startNext | current is not empty"));
         return;
     }
     if (m_queue.isEmpty()) {
-        debugLine(QStringLiteral("startNext"), QStringLiteral("queue is empty"));
+        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::startNext | queue is empty"));
         return;
     }
     m_current = m_queue.takeFirst();
@@ -184,7 +179,7 @@ void LastSeenExtension::startNext()
 
 void LastSeenExtension::finishCurrent()
 {
-    debugLine(QStringLiteral("finishCurrent"), QStringLiteral("clearing current and starting next"));
+    KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::finishCurrent | clearing current and starting next"));
     m_current.clear();
     startNext();
 }
@@ -205,9 +200,9 @@ void LastSeenExtension::receivedIq(const QXmppIq &iq)
     const QString id = iq.from().split(kAddressSeparator, Qt::SkipEmptyParts).value(0);
     const QXmppElement query = iq.extensions().first();
     if (id.isEmpty()) {
-        debugLine(QStringLiteral("receivedIq"), QStringLiteral("extract id FAILED"));
+        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::receivedIq | extract id FAILED"));
     } else if (query.tagName() != kQueryElement || query.attribute(kXmlnsAttribute) != kLastActivityNamespace) {
-        debugLine(QStringLiteral("receivedIq"), QStringLiteral("extract seconds FAILED"));
+        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::receivedIq | extract seconds FAILED"));
     } else {
         // A missing or unreadable count reads as 0.
         processResult(id, query.attribute(kSecondsAttribute).toInt());

@@ -36,11 +36,6 @@ bool isOneOf(const QString &id, const QString *const *begin, const QString *cons
     return std::any_of(begin, end, [&id](const QString *known) { return *known == id; });
 }
 
-void debugLine(const QString &method, const QString &event)
-{
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::") + method + QStringLiteral(" | ") + event);
-}
-
 QXmppElement namedElement(const QString &tag, const QString &name = QString())
 {
     QXmppElement element;
@@ -138,7 +133,8 @@ bool PrivacyManagement::isStaleReading(const QString &id)
 {
     if (m_changesAwaited == 0 || !isOneOf(id, std::begin(kReadings), std::end(kReadings)))
         return false;
-    debugLine(QStringLiteral("isStaleReading"), QStringLiteral("a change is on its way; read again after it: ") + id);
+    KLOG(Logger::Debug,
+         QStringLiteral("PrivacyManagement::isStaleReading | a change is on its way; read again after it: ") + id);
     m_readAgain = true;
     return true;
 }
@@ -183,13 +179,13 @@ void PrivacyManagement::sendCreateMyBlockList()
 
 void PrivacyManagement::editMyBlockList()
 {
-    debugLine(QStringLiteral("editMyBlockList"), QStringLiteral("edit my block list called"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::editMyBlockList | edit my block list called"));
     if (m_myBlockList.isEmpty()) {
-        debugLine(QStringLiteral("editMyBlockList"), QStringLiteral("removing my block list"));
+        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::editMyBlockList | removing my block list"));
         removeMyBlockList();
         return;
     }
-    debugLine(QStringLiteral("editMyBlockList"), QStringLiteral("editing block list"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::editMyBlockList | editing block list"));
     sendChange(request(QXmppIq::Set, kEditMyBlockListId, m_myBlockList.toElement()));
 }
 
@@ -223,7 +219,7 @@ void PrivacyManagement::sendBlockUser(const QString &number, bool block)
 {
     const QString jid = jidForUser(number);
     if (m_myBlockList.isEmpty()) {
-        debugLine(QStringLiteral("sendBlockUser"), QStringLiteral("myBlockList is EMPTY"));
+        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::sendBlockUser | myBlockList is EMPTY"));
         if (!block)
             return;
         m_myBlockList.addBlockedJid(jid);
@@ -231,17 +227,17 @@ void PrivacyManagement::sendBlockUser(const QString &number, bool block)
         sendCreateMyBlockList();
         return;
     }
-    debugLine(QStringLiteral("sendBlockUser"), QStringLiteral("myBlockList is not empty"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::sendBlockUser | myBlockList is not empty"));
     BlockListItem item;
     if (!m_myBlockList.findItem(jid, &item)) {
-        debugLine(QStringLiteral("sendBlockUser"), QStringLiteral("myBlockList does not contain number"));
+        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::sendBlockUser | myBlockList does not contain number"));
         if (!block)
             return;
         m_myBlockList.addBlockedJid(jid);
         editMyBlockList();
         return;
     }
-    debugLine(QStringLiteral("sendBlockUser"), QStringLiteral("myBlockList contains number"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::sendBlockUser | myBlockList contains number"));
     if (!block) {
         m_myBlockList.removeJid(jid);
     } else if (item.action() == BlockListItem::Deny) {
@@ -324,22 +320,22 @@ void PrivacyManagement::processIqGetPrivacyLists(const QXmppIq &iq)
     }
     const QXmppElement query = findPrivacyQuery(iq);
     if (!findMyBlockListInPrivacyLists(query)) {
-        debugLine(QStringLiteral("processIqGetPrivacyLists"), QStringLiteral("MY_BLOCK_LIST not found"));
+        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST not found"));
         m_myBlockList.clear();
         emit receivedBlockList(m_myBlockList);
         return;
     }
-    debugLine(QStringLiteral("processIqGetPrivacyLists"), QStringLiteral("MY_BLOCK_LIST FOUND"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST FOUND"));
     if (namesMyBlockList(query, PrivacyKeys::Active)) {
-        debugLine(QStringLiteral("processIqGetPrivacyLists"), QStringLiteral("MY_BLOCK_LIST is ACTIVE"));
+        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST is ACTIVE"));
     } else {
-        debugLine(QStringLiteral("processIqGetPrivacyLists"), QStringLiteral("MY_BLOCK_LIST is not active"));
+        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST is not active"));
         activateBlockList();
     }
     if (namesMyBlockList(query, PrivacyKeys::Default)) {
-        debugLine(QStringLiteral("processIqGetPrivacyLists"), QStringLiteral("MY_BLOCK_LIST is DEFAULT"));
+        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST is DEFAULT"));
     } else {
-        debugLine(QStringLiteral("processIqGetPrivacyLists"), QStringLiteral("MY_BLOCK_LIST is not default"));
+        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST is not default"));
         sendSetMyBlockListAsDefault();
     }
     sendGetMyBlockListItems();
@@ -347,7 +343,7 @@ void PrivacyManagement::processIqGetPrivacyLists(const QXmppIq &iq)
 
 void PrivacyManagement::processIqCreateMyBlockList(const QXmppIq &)
 {
-    debugLine(QStringLiteral("processIqCreateMyBlockList"), QStringLiteral("MY_BLOCK_LIST created"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqCreateMyBlockList | MY_BLOCK_LIST created"));
     activateBlockList();
     sendSetMyBlockListAsDefault();
 }
@@ -363,24 +359,24 @@ void PrivacyManagement::processIqRemoveMyBlockList(const QXmppIq &)
 
 void PrivacyManagement::processIqRemoveActivePrivacyList(const QXmppIq &)
 {
-    debugLine(QStringLiteral("processIqRemoveActivePrivacyList"), QStringLiteral("active privacy list removed"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqRemoveActivePrivacyList | active privacy list removed"));
     sendRemoveDefaultPrivacyList();
 }
 
 void PrivacyManagement::processIqRemoveDefaultPrivacyList(const QXmppIq &)
 {
-    debugLine(QStringLiteral("processIqRemoveDefaultPrivacyList"), QStringLiteral("removed default privacy list"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqRemoveDefaultPrivacyList | removed default privacy list"));
     sendRemoveList();
 }
 
 void PrivacyManagement::processIqActivateBlock(const QXmppIq &)
 {
-    debugLine(QStringLiteral("processIqActivateBlock"), QStringLiteral("MY_BLOCK_LIST activated"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqActivateBlock | MY_BLOCK_LIST activated"));
 }
 
 void PrivacyManagement::processIqSetMyBlockListAsDefault(const QXmppIq &)
 {
-    debugLine(QStringLiteral("processIqSetMyBlockListAsDefault"), QStringLiteral("MY_BLOCK_LIST set as default"));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqSetMyBlockListAsDefault | MY_BLOCK_LIST set as default"));
     if (m_createdForBlock) {
         m_createdForBlock = false;
         emit receivedBlock();
@@ -391,7 +387,6 @@ void PrivacyManagement::processIqSetMyBlockListAsDefault(const QXmppIq &)
 void PrivacyManagement::processIqMyBlockListItems(const QXmppIq &iq)
 {
     m_myBlockList.fromElement(findPrivacyQuery(iq).firstChildElement(PrivacyKeys::List));
-    debugLine(QStringLiteral("processIqMyBlockListItems"),
-              QStringLiteral("items: %1").arg(m_myBlockList.items().size()));
+    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqMyBlockListItems | items: %1").arg(m_myBlockList.items().size()));
     emit receivedBlockList(m_myBlockList);
 }

@@ -460,6 +460,22 @@
         <translation>Invalid link</translation>
     </message>
     <message>
+        <source>_RefusedConversationList</source>
+        <translation>The server sent a list of conversations too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedContactList</source>
+        <translation>The server sent a list of contacts too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupsAndChannels</source>
+        <translation>The server sent a list of your groups and channels too large to load</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupMembers</source>
+        <translation>The server sent a list of group members too large to load</translation>
+    </message>
+    <message>
         <source>_ChannelLinkAlreadyExist</source>
         <translation>Link already exists</translation>
     </message>
@@ -1234,6 +1250,13 @@
     </message>
 </context>
 <context>
+    <name>ProgressCircle</name>
+    <message>
+        <source>_downloadStalled</source>
+        <translation>Download stalled</translation>
+    </message>
+</context>
+<context>
     <name>OtherFileWidget</name>
     <message>
         <source>_location</source>
@@ -1324,9 +1347,12 @@
         <source>_DeleteWarning1 </source>
         <translation>Do you want to delete</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> _DeleteWarning2</source>
-        <translation>selected messages?</translation>
+        <translation>
+            <numerusform>selected message?</numerusform>
+            <numerusform>selected messages?</numerusform>
+        </translation>
     </message>
     <message>
         <source>_deleteFor</source>
@@ -1528,7 +1554,7 @@
     <name>ChatWindowTitle</name>
     <message>
         <source>_is typing</source>
-        <translation>is Typing</translation>
+        <translation>is typing</translation>
     </message>
     <message>
         <source>_ViewInWeb</source>
@@ -1542,9 +1568,12 @@
         <source>_you</source>
         <translation>You</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_members</source>
-        <translation>Members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_LastSeen...</source>
@@ -1554,9 +1583,12 @@
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Message</source>
-        <translation>Message</translation>
+        <translation>
+            <numerusform>message</numerusform>
+            <numerusform>messages</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1846,6 +1878,14 @@
         <source>_missedCall</source>
         <translation>Missed call</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>Show more</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>The rest of this message was not kept: it was longer than %1 characters.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>
@@ -1896,6 +1936,10 @@
         <source>_areYouSure</source>
         <translation>Do you want to remove this sticker package?</translation>
     </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>The sticker package could not be installed</translation>
+    </message>
 </context>
 <context>
     <name>LookupViewer</name>
@@ -1915,9 +1959,12 @@
         <source>_Join</source>
         <translation>Join</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Members</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_viewBot</source>
@@ -1990,9 +2037,12 @@
         <source>_AddManager</source>
         <translation>Add admin</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Member</source>
-        <translation>Members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_you</source>
@@ -2067,9 +2117,12 @@
         <source>_Media</source>
         <translation>Media</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2224,9 +2277,12 @@
         <source>_Media</source>
         <translation>Media</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>members</translation>
+        <translation>
+            <numerusform>member</numerusform>
+            <numerusform>members</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>

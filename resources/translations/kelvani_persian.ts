@@ -460,6 +460,22 @@
         <translation>این لینک نامعتبر است</translation>
     </message>
     <message>
+        <source>_RefusedConversationList</source>
+        <translation>فهرست گفتگوهایی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedContactList</source>
+        <translation>فهرست مخاطبانی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupsAndChannels</source>
+        <translation>فهرست گروه‌ها و کانال‌هایی که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
+        <source>_RefusedGroupMembers</source>
+        <translation>فهرست اعضای گروه که سرور فرستاد برای بارگذاری بیش از حد بزرگ است</translation>
+    </message>
+    <message>
         <source>_ChannelLinkAlreadyExist</source>
         <translation>این لینک قبلا استفاده شده است</translation>
     </message>
@@ -1234,6 +1250,13 @@
     </message>
 </context>
 <context>
+    <name>ProgressCircle</name>
+    <message>
+        <source>_downloadStalled</source>
+        <translation>دریافت متوقف ماند</translation>
+    </message>
+</context>
+<context>
     <name>OtherFileWidget</name>
     <message>
         <source>_location</source>
@@ -1324,9 +1347,11 @@
         <source>_DeleteWarning1 </source>
         <translation>آیا تمایل به حذف</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> _DeleteWarning2</source>
-        <translation>پیام انتخاب شده دارید؟</translation>
+        <translation>
+            <numerusform>پیام انتخاب شده دارید؟</numerusform>
+        </translation>
     </message>
     <message>
         <source>_deleteFor</source>
@@ -1542,9 +1567,11 @@
         <source>_you</source>
         <translation>شما</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_members</source>
-        <translation>عضو</translation>
+        <translation>
+            <numerusform>عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_LastSeen...</source>
@@ -1552,11 +1579,13 @@
     </message>
     <message>
         <source>Forward</source>
-        <translation>باز ارسال</translation>
+        <translation>بازارسال</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Message</source>
-        <translation>پیام</translation>
+        <translation>
+            <numerusform>پیام</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1846,6 +1875,14 @@
         <source>_missedCall</source>
         <translation>تماس از دست رفته</translation>
     </message>
+    <message>
+        <source>_showMore</source>
+        <translation>نمایش بیشتر</translation>
+    </message>
+    <message>
+        <source>_messageCut</source>
+        <translation>بقیهٔ این پیام نگه داشته نشد: از %1 نویسه بلندتر بود.</translation>
+    </message>
 </context>
 <context>
     <name>ForwardedFromWidget</name>
@@ -1896,6 +1933,10 @@
         <source>_areYouSure</source>
         <translation>آیا می‌خواهید این بسته استیکر را حذف کنید؟</translation>
     </message>
+    <message>
+        <source>_stickerPackageNotInstalled</source>
+        <translation>بسته استیکر نصب نشد</translation>
+    </message>
 </context>
 <context>
     <name>LookupViewer</name>
@@ -1915,9 +1956,11 @@
         <source>_Join</source>
         <translation>عضویت</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Members</source>
-        <translation>عضو</translation>
+        <translation>
+            <numerusform>عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_viewBot</source>
@@ -1990,9 +2033,11 @@
         <source>_AddManager</source>
         <translation>افزودن مدیر</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_Member</source>
-        <translation>عضو</translation>
+        <translation>
+            <numerusform>عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_you</source>
@@ -2067,9 +2112,11 @@
         <source>_Media</source>
         <translation>رسانه‌ها</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>نفر عضو</translation>
+        <translation>
+            <numerusform>نفر عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>
@@ -2224,9 +2271,11 @@
         <source>_Media</source>
         <translation>رسانه‌ها</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_MembersCount</source>
-        <translation>نفر عضو</translation>
+        <translation>
+            <numerusform>نفر عضو</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Notices</source>

@@ -44,6 +44,7 @@ CoreOnServers::CoreOnServers()
     QObject::connect(&api, &KelvaniWebApi::salamVariables, &manager, &Manager::salamVariables);
     QObject::connect(api.handler(), &ProcedureHandler::replyReport, &manager, &Manager::replyReport);
     QObject::connect(api.handler(), &ProcedureHandler::result, &manager, &Manager::result);
+    QObject::connect(api.handler(), &ProcedureHandler::replyRefused, &manager, &Manager::replyRefused);
     QObject::connect(&manager, &CommandReceiver::commandResponse, &manager,
                      [this](Command command, QVariant value) { answers.append({int(command), value}); });
 }

@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 
@@ -83,6 +86,30 @@ inline QByteArray encoded(const QImage &image, const char *format = "PNG")
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+// One line of text in the font, black on white, as a reader sees it.
+inline QImage textLine(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(2, 2 + metrics.ascent(), text);
+    return image;
+}
+
+// Whether the font draws the ASCII digits as the Persian ones (U+06F0..U+06F9), as the
+// Persian interface's cuts do.
+inline bool drawsPersianDigits(const QFont &font)
+{
+    const QString ascii = QStringLiteral("0123456789");
+    QString persian;
+    for (int digit = 0; digit < 10; ++digit)
+        persian += QChar(0x06F0 + digit);
+    return textLine(font, ascii) == textLine(font, persian);
 }
 
 } // namespace WidgetPixels

@@ -1,12 +1,15 @@
 // Starts the local service stack and the client against it, for trying the client without
 // the real service:
 //   kelvani-localstack --dir <stack folder> --client <kelvani-desktop> [--fresh] [--two]
+//   kelvani-localstack --dir <stack folder> --no-client [--environment <file>]
 // The stack folder is kept between runs (--fresh starts it over); the client runs with its
 // own HOME and XDG folders inside it. Without --two the stack's answering peer plays the
 // second account; with --two a second client does. A client that ends to start again (a
 // language, font or scale change, a logout) is started again by the launcher. When every
 // client has exited, or on Ctrl+C or SIGTERM, the clients, the peer, the test server and
-// prosody are ended by their process ids.
+// prosody are ended by their process ids. With --environment, once the stack is up, the first
+// account's client environment (the variables the stack sets, as NAME=value lines) is written
+// to the file, for a client started by other means (the start-up measurement).
 #include "localstack/LocalStack.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
@@ -17,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
@@ -55,6 +59,25 @@ bool wipeStackFolder(const QString &path, QTextStream &err)
     return dir.removeRecursively();
 }
 
+// The variables the stack sets for its first account's client, those that differ from this
+// process's own, one NAME=value line each.
+bool writeEnvironment(const QString &path, const LocalStack &stack, QTextStream &err)
+{
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    const QProcessEnvironment client = stack.clientEnvironment(LocalStack::First);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        err << "kelvani-localstack: cannot write " << path << '\n';
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString &name : client.keys()) {
+        if (!own.contains(name) || own.value(name) != client.value(name))
+            file.write((name + QLatin1Char('=') + client.value(name) + QLatin1Char('\n')).toUtf8());
+    }
+    return file.commit();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -73,7 +96,10 @@ int main(int argc, char *argv[])
                                        QStringLiteral("A second client as the second account instead of the peer."));
     const QCommandLineOption noClientOption(QStringLiteral("no-client"),
                                             QStringLiteral("Start the stack and the peer only, until interrupted."));
-    parser.addOptions({dirOption, clientOption, freshOption, twoOption, noClientOption});
+    const QCommandLineOption environmentOption(
+            QStringLiteral("environment"), QStringLiteral("Once up, write the first account's client environment here."),
+            QStringLiteral("file"));
+    parser.addOptions({dirOption, clientOption, freshOption, twoOption, noClientOption, environmentOption});
     parser.process(app);
     if (!parser.isSet(dirOption) || (!parser.isSet(clientOption) && !parser.isSet(noClientOption))) {
         err << "kelvani-localstack: --dir and --client are needed\n";
@@ -188,6 +214,10 @@ int main(int argc, char *argv[])
         stopAll(1);
     });
     QObject::connect(&stack, &LocalStack::started, &app, [&] {
+        if (parser.isSet(environmentOption) && !writeEnvironment(parser.value(environmentOption), stack, err)) {
+            stopAll(1);
+            return;
+        }
         out << "local stack in " << folder << " up in " << clock.elapsed() << " ms (web API " << stack.webApiUrl()
             << ")\n"
             << "  sign in with any number (e.g. " << LocalStack::nationalNumber(LocalStack::First) << " after +98) as "
@@ -200,7 +230,8 @@ int main(int argc, char *argv[])
         out << "\n";
         if (!two)
             out << "  " << LocalStack::displayName(LocalStack::Second)
-                << " echoes each text, in the group too; the words picture, file and voice bring those\n";
+                << " echoes each text, in the group too; the words picture, file and voice bring those, slow a file"
+                   " that stalls, long a text longer than a message may be\n";
         out << "  to stop: quit the client from the tray's menu or press Ctrl+C here\n" << Qt::flush;
     });
     // From inside the loop, so that even a failure at once ends it.

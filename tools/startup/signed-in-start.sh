@@ -1,57 +1,135 @@
 #!/usr/bin/env bash
-# The signed-in start's figure. Usage:
-#   signed-in-start.sh prepare BUILD_DIR FOLDER   makes FOLDER/home a signed-in user's home: writes
-#       the session (kelvani-seedsession), then starts the program there once, until its window
-#       has shown and settled, so the caches of an earlier start exist too (the emoji cache is
-#       kept apart, in FOLDER/emoji)
-#   signed-in-start.sh measure BUILD_DIR [RUNS]   prepares a home, then runs the shared
-#       start-up tool (STARTUP_TOOL, default shared/tools/startup-vs-bare-qt.sh beside the
-#       repository or its main checkout) with this script as the program
+# The start-up figures. Usage:
+#   signed-in-start.sh measure BUILD_DIR [RUNS] [stack]   prepares a signed-in home (below),
+#       then runs the shared start-up tool (STARTUP_TOOL, default shared/tools/startup-vs-bare-qt.sh
+#       beside the repository or its main checkout) with this script as the program. With
+#       "stack" the home is the first demo account's, signed in against the local stack
+#       (prosody, the test server in its stack mode, the answering peer), started here with no
+#       client for the measurement and stopped after it; otherwise a stand-in session whose
+#       every service address is a closed local port, so it never leaves the machine.
+#   signed-in-start.sh peak BUILD_DIR [RUNS]     the sign-in wizard's first start, each in a fresh
+#       home on a private X server: the resident memory at its peak and once settled, medians
 #   KELVANI_PROGRAM names another program to start than BUILD_DIR's (an earlier build's copy).
 #   signed-in-start.sh                            what the tool starts: copies the prepared home
-#       (KELVANI_SEEDED_HOME) into $HOME and becomes the program (KELVANI_PROGRAM)
-# Every service address points at a closed local port, so the stand-in session never leaves
-# the machine; the first window does not wait for the network.
+#       (KELVANI_SEEDED_HOME) into $HOME, takes the stack's client environment when there is
+#       one, and becomes the program (KELVANI_PROGRAM)
+# A prepared home has been started once, until its window had shown and settled, so the caches
+# of an earlier start exist too (the emoji cache is kept apart and linked in); the first window
+# does not wait for the network.
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 closed=http://127.0.0.1:9/
-export KELVANI_WEBAPI_URL=$closed KELVANI_STICKER_URL=$closed KELVANI_FILESERVER_URL=$closed \
-       KELVANI_UPDATE_URL=$closed KELVANI_DOWNLOAD_SITE=$closed
 
 settle_seconds=8
 emoji_cache=.local/share/Kelvani+/kdata/emoji
 
+# The stack's client environment (NAME=value lines) less the folders, which are the start's own.
+use_stack_environment() {
+    local line
+    while IFS= read -r line; do
+        case "${line%%=*}" in HOME | XDG_*) continue ;; esac
+        export "${line?}"
+    done <"$1"
+}
+
+use_closed_ports() {
+    export KELVANI_WEBAPI_URL=$closed KELVANI_STICKER_URL=$closed KELVANI_FILESERVER_URL=$closed \
+           KELVANI_UPDATE_URL=$closed KELVANI_DOWNLOAD_SITE=$closed
+}
+
+# The folders of a start in $1, as a user's are below the home.
+home_folders() {
+    export HOME=$1 XDG_RUNTIME_DIR=$1 XDG_CONFIG_HOME=$1/.config XDG_DATA_HOME=$1/.local/share \
+           XDG_CACHE_HOME=$1/.cache XDG_STATE_HOME=$1/.local/state
+}
+
 prepare() {
-    local build=$1 folder=$2 program=$3 home=$2/home
+    local build=$1 folder=$2 program=$3 home=$2/home seed=()
+    [[ -f "$folder/environment" ]] && seed=(--stack "$folder/stack/stack.json")
     mkdir -p "$home"
-    HOME=$home XDG_RUNTIME_DIR=$home "$build/tools/startup/kelvani-seedsession" >/dev/null || return 1
-    # One start on its own display leaves what an earlier start leaves (caches, stored settings).
-    HOME=$home XDG_RUNTIME_DIR=$home xvfb-run -a -s '-screen 0 1280x800x24' \
-        bash -c '"$1" >/dev/null 2>&1 & pid=$!; sleep "$2"; kill $pid; wait $pid' _ "$program" "$settle_seconds"
+    (home_folders "$home"; "$build/tools/startup/kelvani-seedsession" "${seed[@]}" >/dev/null) || return 1
+    # One start on its own display leaves what an earlier start leaves (caches, stored settings,
+    # against the stack also its lists).
+    (home_folders "$home"; xvfb-run -a -s '-screen 0 1280x800x24' \
+        bash -c '"$1" >/dev/null 2>&1 & pid=$!; sleep "$2"; kill $pid; wait $pid' _ "$program" "$settle_seconds")
     rm -f "$home/.Xauthority"
     if [[ -d "$home/$emoji_cache" ]]; then mv "$home/$emoji_cache" "$folder/emoji"; fi
 }
 
-case "${1:-}" in
-prepare)
-    prepare "${2:?build folder}" "${3:?folder}" "${KELVANI_PROGRAM:-$2/ui/kelvani-desktop}"
-    ;;
-measure)
-    build="$(cd "${2:?build folder}" && pwd)"; runs=${3:-5}
+# The local stack with no client in $1/stack, its client environment written to
+# $1/environment once it is up; the launcher's process id in the variable stack_pid.
+start_stack() {
+    local build=$1 folder=$2
+    "$build/tools/localstack/kelvani-localstack" --dir "$folder/stack" --no-client \
+        --environment "$folder/environment" >"$folder/stack.out" 2>&1 &
+    stack_pid=$!
+    for _ in $(seq 600); do
+        [[ -f "$folder/environment" ]] && return 0
+        kill -0 "$stack_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "the local stack did not come up:" >&2
+    cat "$folder/stack.out" >&2
+    return 1
+}
+
+shared_tool() {
+    local tool=${STARTUP_TOOL:-} shared
     # Beside the main checkout, or two levels up from a worktree of it.
-    tool=${STARTUP_TOOL:-}
     for shared in "$root/../shared" "$root/../../shared"; do
         [[ -z "$tool" && -f "$shared/tools/startup-vs-bare-qt.sh" ]] && tool=$shared/tools/startup-vs-bare-qt.sh
     done
-    [[ -n "$tool" ]] || { echo "startup-vs-bare-qt.sh not found: set STARTUP_TOOL" >&2; exit 1; }
-    seeded=$(mktemp -d); trap 'rm -rf "$seeded"' EXIT
+    [[ -n "$tool" ]] || { echo "startup-vs-bare-qt.sh not found: set STARTUP_TOOL" >&2; return 1; }
+    echo "$tool"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+
+# The wizard's first start in a fresh home: peak and settled resident kilobytes.
+one_peak() {
+    local program=$1 home
+    home=$(mktemp -d)
+    (home_folders "$home"; xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
+        "$1" >/dev/null 2>&1 & pid=$!; sleep "$2"
+        awk "/VmHWM|VmRSS/{printf \"%s \", \$2}" /proc/$pid/status; echo
+        kill $pid; wait $pid' _ "$program" "$settle_seconds") 2>/dev/null
+    rm -rf "$home"
+}
+
+case "${1:-}" in
+measure)
+    build="$(cd "${2:?build folder}" && pwd)"; runs=${3:-5}
+    tool=$(shared_tool) || exit 1
+    seeded=$(mktemp -d)
+    # The stack's prosody runs as its own user when this runs as root: it must pass through.
+    chmod 711 "$seeded"
+    stack_pid=
+    trap '[[ -n "$stack_pid" ]] && kill -INT "$stack_pid" 2>/dev/null && wait "$stack_pid"; rm -rf "$seeded"' EXIT
     program=${KELVANI_PROGRAM:-$build/ui/kelvani-desktop}
-    prepare "$build" "$seeded" "$program" || exit 1
+    if [[ "${4:-}" == stack ]]; then
+        start_stack "$build" "$seeded" || exit 1
+        (use_stack_environment "$seeded/environment"; prepare "$build" "$seeded" "$program") || exit 1
+    else
+        (use_closed_ports; prepare "$build" "$seeded" "$program") || exit 1
+    fi
     KELVANI_SEEDED_HOME=$seeded KELVANI_PROGRAM=$program bash "$tool" "$here/signed-in-start.sh" "$runs"
+    ;;
+peak)
+    build="$(cd "${2:?build folder}" && pwd)"; runs=${3:-5}
+    program=${KELVANI_PROGRAM:-$build/ui/kelvani-desktop}
+    peaks=(); settled=()
+    for _ in $(seq "$runs"); do
+        read -r peak rss < <(one_peak "$program")
+        peaks+=("${peak:-0}"); settled+=("${rss:-0}")
+    done
+    pk=$(printf '%s\n' "${peaks[@]}" | median); st=$(printf '%s\n' "${settled[@]}" | median)
+    echo "sign-in wizard, first start: peak $((pk / 1024)) MB, settled $((st / 1024)) MB (+$(((pk - st) / 1024)) MB)"
     ;;
 *)
     seeded=${KELVANI_SEEDED_HOME:?prepared home}
+    if [[ -f "$seeded/environment" ]]; then use_stack_environment "$seeded/environment"; else use_closed_ports; fi
+    home_folders "$HOME"
     cp -a "$seeded/home/." "$HOME/"
     # The emoji cache (17 MB) is linked, not copied, so the copy adds little to the start: the
     # program only reads it (a file that fails its check is removed and written anew).

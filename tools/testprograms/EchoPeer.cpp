@@ -8,6 +8,7 @@
 #include "model/message/FileMessage.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
+#include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
@@ -49,6 +50,30 @@ const MediaFile &mediaFile(int media)
           QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts")}},
     };
     return files[media];
+}
+
+// The trials' words, in either language, in the order of EchoPeer::Trial.
+const QStringList &trialWords(int trial)
+{
+    static const QStringList words[] = {
+        {QStringLiteral("slow"), QStringLiteral("\u06a9\u0646\u062f")},
+        {QStringLiteral("long"), QStringLiteral("\u0637\u0648\u0644\u0627\u0646\u06cc")},
+    };
+    return words[trial];
+}
+
+// The long text's length: far past the most a message holds, under the chat server's stanza
+// limit.
+constexpr int kLongTextLength = 120000;
+
+// Numbered lines of Persian and English words.
+QString longText()
+{
+    QString text;
+    for (int line = 1; text.size() < kLongTextLength; ++line)
+        text += QStringLiteral("%1. \u0627\u06cc\u0646 \u06cc\u06a9 \u067e\u06cc\u0627\u0645 \u0628\u0644\u0646\u062f "
+                               "\u0627\u0633\u062a, a long message line.\n").arg(line);
+    return text.left(kLongTextLength);
 }
 
 void printLine(const QString &line)
@@ -165,6 +190,36 @@ bool EchoPeer::asksFor(const QString &text, Media *media)
     return false;
 }
 
+bool EchoPeer::asksForTrial(const QString &text, Trial *trial)
+{
+    const QString word = text.trimmed().toLower();
+    for (int kind = int(Trial::SlowFile); kind <= int(Trial::LongText); ++kind) {
+        if (trialWords(kind).contains(word)) {
+            *trial = Trial(kind);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EchoPeer::send(Trial trial, const Message &asked)
+{
+    if (trial == Trial::LongText) {
+        m_xmpp.sendMessage(Message(asked.majorType(), m_me, asked.from(), longText()));
+        return;
+    }
+    FileMessage file;
+    file.setFileType(MessageFileType::Other);
+    file.setFileId(QStringLiteral("slow.zip"));
+    file.setFileName(QStringLiteral("slow.zip"));
+    file.setFileSize(FileMessage::maxFileSize() - 1);
+    file.setFileUrl(ServiceEndpoints::webApiBaseUrl() + LocalStackFile::kSlowFilePath);
+    Message message(asked.majorType(), m_me, asked.from(), QString());
+    message.setMinorType(MessageMinorType::File);
+    message.setFileInfo(file);
+    m_xmpp.sendMessage(message);
+}
+
 void EchoPeer::received(const Message &message)
 {
     const bool oneToOne = message.majorType() == MessageMajorType::SimpleChat;
@@ -184,8 +239,11 @@ void EchoPeer::received(const Message &message)
         m_xmpp.sendMessage(receipt);
     }
     Media media;
+    Trial trial;
     if (asksFor(message.messageBody(), &media))
         send(media, message);
+    else if (asksForTrial(message.messageBody(), &trial))
+        send(trial, message);
     else
         echo(message);
     printLine(LocalStackFile::kEchoedLine + message.messageId());

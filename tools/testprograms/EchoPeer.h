@@ -17,8 +17,9 @@ class DemoBot;
 // account, in the demo group's room too. It marks each text it reads in a one-to-one chat
 // seen and echoes it, echoes texts in the group, and answers three words with the media it
 // made at its start (a picture, a file and a voice message, through the client's own
-// upload road); the demo bot runs beside it. Prints the lines the launcher reads. Main
-// thread of its own program.
+// upload road) and two with a trial of the client: a file whose server drips its bytes,
+// and a text far longer than a message may be. The demo bot runs beside it. Prints the
+// lines the launcher reads. Main thread of its own program.
 class EchoPeer : public QObject
 {
     Q_OBJECT
@@ -34,12 +35,15 @@ public:
 
 private:
     enum class Media { Picture, File, Voice };
+    enum class Trial { SlowFile, LongText };
 
     void received(const Message &message);
     void echo(const Message &message);
     // Which medium a text asks for; false for any other text.
     static bool asksFor(const QString &text, Media *media);
     void send(Media media, const Message &asked);
+    static bool asksForTrial(const QString &text, Trial *trial);
+    void send(Trial trial, const Message &asked);
     void uploaded(const QString &filePath, const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl);
     void makeMedia();
 

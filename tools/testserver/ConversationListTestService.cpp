@@ -3,7 +3,7 @@
 #include "testserver/TestHttpServer.h"
 #include "testserver/WebApiTestService.h"
 
-#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -36,7 +36,8 @@ ConversationListTestService::ConversationListTestService(TestHttpServer *server,
 
 void ConversationListTestService::putConversation(const QJsonObject &entry, const QString &owner)
 {
-    entries[owner].insert(bareId(entry), Entry{entry, ++clock, false});
+    entries[owner].insert(bareId(entry),
+                          Entry{entry, QJsonDocument(entry).toJson(QJsonDocument::Compact), ++clock, false});
 }
 
 void ConversationListTestService::removeConversation(const QString &id, const QString &owner)
@@ -75,19 +76,25 @@ ScriptedReply ConversationListTestService::answer(const QString &signer, qint64 
     const QHash<QString, Entry> own = entries.value(signer);
     for (auto it = own.cbegin(); it != own.cend(); ++it)
         visible.insert(it.key(), it.value());
-    QJsonArray conversations;
+    // The reply as a JSON writer would write it: keys in order, no spaces.
+    QByteArray body = "{\"" + kConversations.toUtf8() + "\":[";
+    bool first = true;
     for (const Entry &entry : qAsConst(visible)) {
         if (entry.changedAt <= changedAfter || (entry.removed && !withRemoved))
             continue;
+        if (!first)
+            body += ',';
+        first = false;
         if (entry.removed) {
-            conversations.append(QJsonObject{{kId, entry.json.value(kId)},
-                                             {kType, entry.json.value(kType)},
-                                             {kLastMessage, kDeleted}});
+            body += QJsonDocument(QJsonObject{{kId, entry.json.value(kId)},
+                                              {kType, entry.json.value(kType)},
+                                              {kLastMessage, kDeleted}})
+                            .toJson(QJsonDocument::Compact);
         } else {
-            conversations.append(entry.json);
+            body += entry.text;
         }
     }
-    return ScriptedReply::json({{kResultCode, 200},
-                                {kRequestTime, QString::number(clock)},
-                                {kConversations, conversations}});
+    body += "],\"" + kRequestTime.toUtf8() + "\":\"" + QByteArray::number(clock) + "\",\"" + kResultCode.toUtf8()
+            + "\":200}";
+    return ScriptedReply::jsonText(body);
 }

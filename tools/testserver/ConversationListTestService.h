@@ -2,6 +2,7 @@
 
 #include "testserver/TestHttpTypes.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
@@ -35,6 +36,9 @@ public:
 private:
     struct Entry {
         QJsonObject json;
+        // Its compact JSON text, made once: a list of tens of thousands is answered by
+        // joining texts, not by writing every object again.
+        QByteArray text;
         qint64 changedAt = 0;
         bool removed = false;
     };

@@ -8,6 +8,7 @@
 #include "testserver/FileUploadTestService.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/LandingTestService.h"
+#include "testserver/LocalStackFile.h"
 #include "testserver/PostFeedbackTestService.h"
 #include "testserver/StickerPackageArchive.h"
 #include "testserver/StickerTestService.h"
@@ -33,6 +34,10 @@ namespace {
 
 const QString kFilesPlaceholder = QStringLiteral("%FILES%");
 const QByteArray kPicturesPath = "/demo/";
+// The slow file: its declared length (2 GiB less one byte, the most a file message names)
+// and the time between its bytes.
+constexpr qint64 kSlowFileBytes = 2147483646;
+constexpr int kSlowFileByteMs = 4000;
 const QString kFirst = QStringLiteral("first");
 const QString kSecond = QStringLiteral("second");
 const QString kTitleSeparator = QStringLiteral(" · ");
@@ -428,6 +433,8 @@ bool LocalStackDemo::serve(const Services &services, const Accounts &accounts, q
             return c.fail(name.toString());
         services.web->setRoute(kPicturesPath + name.toString().toUtf8(), ScriptedReply::file(content, name.toString().toUtf8()));
     }
+    // A byte every 4 s keeps a download's inactivity timer alive: only its rate gives it up.
+    services.web->setRoute('/' + LocalStackFile::kSlowFilePath.toUtf8(), ScriptedReply::stream(kSlowFileBytes, kSlowFileByteMs));
     serveChat(c, demo.value(QStringLiteral("chat")).toArray());
     serveGroup(c, demo.value(QStringLiteral("group")).toObject());
     for (const QJsonValue &channel : demo.value(QStringLiteral("channels")).toArray()) {

@@ -31,6 +31,7 @@ const QString kCodeLine = QStringLiteral("activation code for ");
 const QString kSecondLine = QStringLiteral("second account: ");
 const QString kEchoedLine = QStringLiteral("echoed ");
 const QString kReceivedLine = QStringLiteral("received ");
+const QString kSlowFilePath = QStringLiteral("demo/slow.zip");
 const QString kReadyLine = QStringLiteral("ready");
 
 QJsonObject read(const QString &path)

@@ -26,6 +26,9 @@ extern const QString kStickerPort;
 // "password").
 extern const QString kBotHost;
 extern const QString kBot;
+// The path on the web server of a file it drips a byte every few seconds of the 2 GiB it
+// declares: a download that stalls, which the answering peer names on request.
+extern const QString kSlowFilePath;
 // The web server's identity in the kept certificate folder.
 extern const QString kServerIdentity;
 extern const QString kAuthorityIdentity;

@@ -75,7 +75,12 @@ QMap<QByteArray, RecordedRequest::FormPart> RecordedRequest::formParts() const
 
 ScriptedReply ScriptedReply::json(const QJsonObject &object, int status)
 {
-    ScriptedReply reply = raw(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+    return jsonText(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+}
+
+ScriptedReply ScriptedReply::jsonText(const QByteArray &text, int status)
+{
+    ScriptedReply reply = raw(text, status);
     reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     return reply;
 }

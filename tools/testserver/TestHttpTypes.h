@@ -58,6 +58,8 @@ struct ScriptedReply
     int cutAfterBytes = -1;     // 0 or more: the connection closes after this much body
 
     static ScriptedReply json(const QJsonObject &object, int status = 200);
+    // A JSON text written already, sent as it stands.
+    static ScriptedReply jsonText(const QByteArray &text, int status = 200);
     static ScriptedReply raw(const QByteArray &body, int status = 200);
     // A file download: the body with "Content-Disposition: attachment; filename=...".
     static ScriptedReply file(const QByteArray &body, const QByteArray &fileName);

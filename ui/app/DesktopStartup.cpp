@@ -33,6 +33,8 @@ constexpr int kPixmapCacheKilobytes = 50000;
 const QString kCrashFolder = QStringLiteral("/crashes");
 const QString kLogFile = QStringLiteral("/Kelvani+.log");
 const QString kWindowIcon = QStringLiteral(":/Images/Kelvani+logo.png");
+const char kGlIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
+const char kNoGlIntegration[] = "none";
 // The desktop entry starts the program as "-- <link>".
 const QString kLinkSeparator = QStringLiteral("--");
 
@@ -135,6 +137,12 @@ int DesktopStartup::run(int argc, char **argv)
     // over the QT_*SCALE* environment variables. High-DPI pixmaps stay on for sharp icons.
     QApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    // Every window is drawn by Qt's raster engine (pictures, video frames and the style
+    // included); without this, Qt's X platform loads the system's OpenGL driver at start,
+    // on most machines Mesa's software one with its compiler, tens of megabytes that nothing
+    // here uses. Read only before the application object exists; a user's own choice stands.
+    if (!qEnvironmentVariableIsSet(kGlIntegrationVariable))
+        qputenv(kGlIntegrationVariable, kNoGlIntegration);
     QApplication application(argc, argv);
     Q_INIT_RESOURCE(startup);
     if (m_applicationHook && !m_applicationHook())

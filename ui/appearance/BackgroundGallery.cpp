@@ -30,10 +30,6 @@ ThemeBackground *galleryAsThemeBackground()
     return BackgroundGallery::instance();
 }
 
-// Installed before main runs, so the theme's first load (made with the theme handler, on
-// first use) already sets the background.
-[[maybe_unused]] const bool kFollowsTheme = (ThemeBackground::setProvider(&galleryAsThemeBackground), true);
-
 } // namespace
 
 const QString BackgroundGallery::kDefaultBackground = MainSettings::defaultChatBackgroundPath();
@@ -62,6 +58,11 @@ BackgroundGallery *BackgroundGallery::instance()
 {
     static BackgroundGallery *gallery = new BackgroundGallery;
     return gallery;
+}
+
+void BackgroundGallery::followTheme()
+{
+    ThemeBackground::setProvider(&galleryAsThemeBackground);
 }
 
 ImageViewer *BackgroundGallery::makeItem(const QString &id)

@@ -16,13 +16,17 @@ class ImageViewer;
 // and eight pictures of the file server to choose from, the choice applied and remembered
 // in the preferences, the theme's own picture shown in its place while a theme has one, and
 // what to return to when the theme lets go. Tells the content panel what to draw. One
-// process-wide instance, created on first use and never deleted; it is the theme's
-// `ThemeBackground` from the moment the library loads. GUI thread.
+// process-wide instance, created on first use and never deleted; the theme's
+// `ThemeBackground` once `followTheme` has run. GUI thread.
 class BackgroundGallery : public PhotoGalleryWidget, public ThemeBackground
 {
     Q_OBJECT
 public:
     static BackgroundGallery *instance();
+    // Makes the gallery the keeper the theme drives; the gallery itself is still made on
+    // first use. The application object calls it first thing, before the theme's first
+    // load, which already hands the theme's picture over.
+    static void followTheme();
 
     // A copy of the theme's picture; null until a theme hands one over.
     QImage backgroundImage() const { return m_themeImage; }

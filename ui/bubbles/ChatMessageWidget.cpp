@@ -66,6 +66,7 @@ const QString kFrameNameLtr = QStringLiteral("ChatMessageWidgetFrameLTR");
 const QString kBodyName = QStringLiteral("ChatMessageWidgetBody");
 const QString kTimeName = QStringLiteral("ChatMessageSentTime");
 const QString kEditedName = QStringLiteral("ChatwindowEditIcon");
+const QString kCutNoteName = QStringLiteral("ChatMessageCutNote");
 const QString kThumbnailName = QStringLiteral("ThumbnailWidget");
 const QString kOwnForwardName = QStringLiteral("ForwardWidgetByMe");
 const QString kOtherForwardName = QStringLiteral("ForwardWidgetByOthers");
@@ -95,6 +96,10 @@ const QString kFileTypeKey = QStringLiteral("FILE_TYPE");
 const QString kSaveAsCaption = QStringLiteral("Save As...");
 // Links, e-mail addresses, mentions and hashtags in a message's text.
 constexpr int kTextEntityFlags = 25;
+// A long text shows a head of about this size until the user asks for the rest: only the
+// head is laid out, so a chat full of long texts opens as quickly as one of short ones.
+constexpr int kFoldCharacters = 1000;
+constexpr int kFoldLines = 16;
 constexpr int kMenuMinimumWidth = 80;
 // The text line of a control notice: the font's height and a little room, unscaled.
 constexpr int kControlLineExtra = 6;
@@ -230,7 +235,12 @@ void ChatMessageWidget::initUi()
     // documents up (the bubble changes its text only through the view, and measures after).
     m_textBody->setDocumentReleasable(true);
     m_textBody->setParseFlags(kTextEntityFlags);
+    m_textBody->setFold(kFoldCharacters, kFoldLines, tr("_showMore"));
     connect(m_textBody, &FlatTextView::anchorClicked, this, &ChatMessageWidget::linkActivated);
+    connect(m_textBody, &FlatTextView::unfolded, this, [this] {
+        m_measureStale = true;
+        updateSizes();
+    });
     setBodyByUser(false);
 
     m_timeLabel = smallLabel(m_frame, kTimeName, true);
@@ -323,6 +333,8 @@ void ChatMessageWidget::setDirection(int direction)
     setFrameType(own ? kSender : kReceiver);
     setBodyByUser(own);
     m_timeLabel->setState(own);
+    if (m_cutNote)
+        m_cutNote->setState(own);
 }
 
 bool ChatMessageWidget::isChannelPost() const
@@ -667,6 +679,7 @@ void ChatMessageWidget::updateBodyText()
     // column under the header rows. Afterwards it goes back above the footer.
     if (m_bodyLayout->indexOf(m_textBody) < 0)
         m_bodyLayout->addWidget(m_textBody);
+    updateCutNote();
     if (m_footerLayout)
         updateHeaderLayout();
     updateSizes();
@@ -698,6 +711,30 @@ void ChatMessageWidget::hideTextBody()
     m_bodyLayout->removeWidget(m_textBody);
     m_textBody->hide();
     m_textBody->setFixedSize(0, 0);
+    updateCutNote();
+}
+
+void ChatMessageWidget::updateCutNote()
+{
+    const bool cut = m_message.cutBodyLength() > 0 && !m_textBody->isHidden();
+    if (!cut) {
+        if (m_cutNote) {
+            m_bodyLayout->removeWidget(m_cutNote);
+            m_cutNote->hide();
+        }
+        return;
+    }
+    if (!m_cutNote) {
+        m_cutNote = smallLabel(m_frame, kCutNoteName, m_direction == 0);
+        m_cutNote->setWordWrap(true);
+    }
+    m_cutNote->setState(m_direction == 0);
+    // What the sender wrote past the longest a message holds was not kept: the bubble says so.
+    m_cutNote->setText(tr("_messageCut").arg(Message::kMaxBodyLength));
+    const int textAt = m_bodyLayout->indexOf(m_textBody);
+    if (m_bodyLayout->indexOf(m_cutNote) < 0)
+        m_bodyLayout->insertWidget(textAt < 0 ? m_bodyLayout->count() : textAt + 1, m_cutNote);
+    m_cutNote->show();
 }
 
 void ChatMessageWidget::computeMaximumWidths()

@@ -132,6 +132,8 @@ public:
     // The parts, for the chat view's checks and the tests.
     QFrame *frame() const { return m_frame; }
     FlatTextView *textBody() const { return m_textBody; }
+    // The line under a text that was cut to the longest a message holds; null until one is.
+    DoubleStateLabel *cutNote() const { return m_cutNote; }
     // Null until a name is first shown.
     FlatTextArea *senderNameLine() const { return m_senderName; }
     ReplyMessageOutLine *replyQuote() const { return m_replyQuote; }
@@ -231,6 +233,8 @@ private:
     void setBodyText(const QString &text);
     void showControlText(const QString &text);
     void hideTextBody();
+    // Shows the cut note under the text when the body was cut, hides it otherwise.
+    void updateCutNote();
     void setFrameType(const QString &type);
     void setBodyByUser(bool own);
     bool isChannelPost() const;
@@ -256,6 +260,7 @@ private:
     DoubleStateLabel *m_timeLabel = nullptr;
     IconViewer *m_stateIcon = nullptr;
     DoubleStateLabel *m_editedLabel = nullptr;
+    DoubleStateLabel *m_cutNote = nullptr;
     QFrame *m_frame = nullptr;
     QHBoxLayout *m_mainLayout = nullptr;
     QVBoxLayout *m_frameLayout = nullptr;

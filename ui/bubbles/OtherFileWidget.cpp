@@ -32,6 +32,7 @@ const QString kMapScheme = QStringLiteral("https");
 const QString kMapPath = QStringLiteral("/maps");
 const QString kMapQuery = QStringLiteral("&z=17&q=%1,%2");
 const QString kSizePrefix = QStringLiteral("/ ");
+const QString kStalledSeparator = QStringLiteral(" \u00b7 ");
 constexpr int kLabelFontSize = 21;
 constexpr int kLocationFontSize = 20;
 constexpr int kMinimumWidth = 250;
@@ -212,6 +213,8 @@ void OtherFileWidget::connectDownloadSignals()
             Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &OtherFileWidget::downloadCanceled,
             Qt::UniqueConnection);
+    connect(&m_staticFile, &StaticFile::downloadStalled, this, &OtherFileWidget::downloadStalled,
+            Qt::UniqueConnection);
 }
 
 void OtherFileWidget::startDownload()
@@ -221,6 +224,7 @@ void OtherFileWidget::startDownload()
 
 void OtherFileWidget::downloadFile(bool askedByUser)
 {
+    showFileSize();
     m_staticFile.setAskedByUser(askedByUser);
     m_staticFile.requestFile(m_fileMessage, 1, FileNamingPattern::UserDownloads, false);
 }
@@ -346,6 +350,13 @@ void OtherFileWidget::downloadCanceled()
 {
     showFileSize();
     m_progressCircle->setValue(0);
+}
+
+void OtherFileWidget::downloadStalled()
+{
+    downloadCanceled();
+    // One label, the size first: its direction keeps the two in order in either language.
+    m_sizeLabel->setText(formatFileSize(m_fileMessage.getFileSize()) + kStalledSeparator + ProgressCircle::stalledText());
 }
 
 void OtherFileWidget::paused()

@@ -77,6 +77,8 @@ public slots:
     void stop();
     void popupWarningResponse(PopUpWarning::response rsp, const QString &applicator);
     void downloadCanceled();
+    // Idle again, the size line saying the download stalled until the next try.
+    void downloadStalled();
 
 protected:
     QString uploadFilePath() const override { return m_fileMessage.getFilePath(); }

@@ -4,6 +4,7 @@
 #include "files/UploadManager.h"
 #include "kit/DoubleStateLabel.h"
 #include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "media/PTTPlayer.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-const QString kTimeObjectName = QStringLiteral("OtherFileWidgetSizeLabel");
+// Styled as the bubble's time, by the bubble's side.
+const QString kTimeObjectName = QStringLiteral("PTTWidgetTime");
 const QString kSliderObjectName = QStringLiteral("PosSlider");
-constexpr int kTimeFontSize = 19;
 // The slider has one step per pixel of its width.
 constexpr int kSliderWidth = 200;
 constexpr int kFullValue = 100;
@@ -77,7 +78,7 @@ void PTTWidget::setupWidgets()
     m_sliderLayout->addWidget(m_slider);
     m_sliderLayout->addWidget(m_timeLabel);
     m_timeLabel->setTextFormat(Qt::PlainText);
-    m_timeLabel->setFont(Fonts::getFont(kTimeFontSize, false));
+    m_timeLabel->setFont(Fonts::getFont(MESSAGE_FONT_SIZE, false));
     m_timeLabel->setObjectName(kTimeObjectName);
 
     connect(m_progressCircle, &ProgressCircle::startDownload, this, &PTTWidget::startDownload);
@@ -89,6 +90,7 @@ void PTTWidget::setupWidgets()
     connect(&m_staticFile, &StaticFile::downloadingProgress, this, &PTTWidget::downloadProgress);
     connect(&m_staticFile, &StaticFile::fileContentReady, this, &PTTWidget::downloadFinished);
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &PTTWidget::downloadCanceled);
+    connect(&m_staticFile, &StaticFile::downloadStalled, this, &PTTWidget::downloadStalled);
 }
 
 void PTTWidget::setupSlider()
@@ -155,6 +157,7 @@ void PTTWidget::startDownload()
     else
         m_staticFile.requestFile(m_fileMessage, 1, FileNamingPattern::PushToTalk, false);
     m_progressCircle->setValue(1);
+    m_timeLabel->setText(idleTimeText(m_fileMessage.getPushToTalkDuration()));
 }
 
 void PTTWidget::downloadProgress(qlonglong downloaded, qlonglong total)
@@ -178,6 +181,14 @@ void PTTWidget::downloadFinished(const QByteArray &)
 
 void PTTWidget::downloadCanceled()
 {
+    // The queue gave it up: a click tries again.
+    m_progressCircle->setValue(0);
+    m_timeLabel->setText(idleTimeText(m_fileMessage.getPushToTalkDuration()));
+}
+
+void PTTWidget::downloadStalled()
+{
+    m_timeLabel->setText(ProgressCircle::stalledText());
 }
 
 void PTTWidget::cancelDownload()

@@ -52,6 +52,8 @@ public slots:
     void downloadProgress(qlonglong downloaded, qlonglong total);
     void downloadFinished(const QByteArray &arr);
     void downloadCanceled();
+    // Idle again, the time label saying the download stalled until the next try.
+    void downloadStalled();
     void play();
     void pause();
     // The voice player lets go of this body: end of the file, or another player took over.

@@ -1,17 +1,59 @@
 #include "bubbles/PollOptionWidget.h"
 
 #include "kit/CheckBox.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/RadioButton.h"
 #include "kit/UiScale.h"
+#include "text/EmojiManager.h"
 
 #include <QBoxLayout>
+#include <QBuffer>
+#include <QFontMetrics>
 
 namespace {
 
-// Both labels read markup; the option comes from the poll's creator and shows as typed.
+// An emoji as the text bubbles draw it, the picture of the line's height, in markup that
+// needs nothing outside it.
+QString emojiMarkup(const EmojiEntry *emoji, int lineHeight)
+{
+    const QPixmap *picture = EmojiManager::instance()->draw(emoji, lineHeight);
+    if (!picture || picture->isNull())
+        return QString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture->save(&buffer, "PNG");
+    const QSize size = picture->size() / picture->devicePixelRatio();
+    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%3\">")
+            .arg(QString::fromLatin1(png.toBase64()))
+            .arg(size.width())
+            .arg(size.height());
+}
+
+// Both labels read markup; the option comes from the poll's creator and shows as typed,
+// its emoji as pictures.
 QString asLabelText(const QString &text)
 {
-    return QStringLiteral("<span>%1</span>").arg(text.toHtmlEscaped());
+    const int lineHeight = QFontMetrics(Fonts::getFont(NORMAL_FONT_SIZE, false)).height();
+    EmojiManager *manager = EmojiManager::instance();
+    QString markup;
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    const QChar *run = begin;
+    for (const QChar *c = begin; c < end;) {
+        int length = 0;
+        const EmojiEntry *emoji = manager->find(c, end, &length);
+        if (!emoji || length <= 0) {
+            c += (c->isHighSurrogate() && c + 1 < end && (c + 1)->isLowSurrogate()) ? 2 : 1;
+            continue;
+        }
+        markup += QString(run, int(c - run)).toHtmlEscaped() + emojiMarkup(emoji, lineHeight);
+        c += length;
+        run = c;
+    }
+    markup += QString(run, int(end - run)).toHtmlEscaped();
+    return QStringLiteral("<span>%1</span>").arg(markup);
 }
 
 } // namespace

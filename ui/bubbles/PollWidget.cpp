@@ -2,6 +2,7 @@
 
 #include "bubbles/PollOptionWidget.h"
 #include "bubbles/PollResultWidget.h"
+#include "kit/FlatTextDocument.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/LanguageManager.h"
@@ -82,8 +83,9 @@ void PollWidget::setPoll(const PollData &poll, bool byUser)
         m_questionDoc->setDefaultTextOption(option);
     } else {
         // The question comes from the poll's creator as plain text: no markup, link or
-        // local picture in it is ever interpreted.
-        m_questionDoc->setPlainText(poll.question());
+        // local picture in it is ever interpreted; its emoji are pictures, as in a text.
+        m_questionDoc->clear();
+        FlatTextDocument(m_questionDoc).insertWithEmoji(poll.question());
         m_questionDoc->adjustSize();
     }
     // Rounded up: a view a fraction narrower than its text wraps the last word onto a line
@@ -113,7 +115,7 @@ void PollWidget::setPoll(const PollData &poll, bool byUser)
 
 QString PollWidget::questionText() const
 {
-    return m_questionDoc->toPlainText();
+    return FlatTextDocument(m_questionDoc).text(0, -1);
 }
 
 void PollWidget::setByUser(bool byUser)

@@ -19,6 +19,8 @@ const QString kOtherArc = QStringLiteral("progress_circle_color_other");
 
 const QString kIconColorName = QStringLiteral("progress_circle_icon_color");
 const QString kDiscKeyPattern = QStringLiteral("ProgressCircle_BackGround,%1");
+// The value of a complete transfer, where the arc rests as it does at 0.
+constexpr int kFullValue = 100;
 
 const QString kFileIcon = QStringLiteral(":/Images/downloadOther.png");
 const QString kPlayIcon = QStringLiteral(":/Images/ic_play.png");
@@ -109,6 +111,11 @@ void ProgressCircle::setHandCursor(bool on)
         unsetCursor();
 }
 
+QString ProgressCircle::stalledText()
+{
+    return tr("_downloadStalled");
+}
+
 QString ProgressCircle::discKey(const QColor &color)
 {
     return kDiscKeyPattern.arg(color.rgba());
@@ -122,7 +129,11 @@ void ProgressCircle::setBackgroundColor(const QColor &color)
 
 void ProgressCircle::setInstantValue(int value)
 {
+    // An animation toward an earlier value would otherwise keep drawing it, and an idle or
+    // complete control would keep turning.
+    m_valueAnimation.stop();
     m_value = m_visibleValue = qMax(0, value);
+    stopTurningAtTheEnds();
     update();
 }
 
@@ -233,7 +244,12 @@ void ProgressCircle::setVisibleValue(int value)
 
 void ProgressCircle::mValueAnimationFinished()
 {
-    if (m_value == 0 || m_value == 100)
+    stopTurningAtTheEnds();
+}
+
+void ProgressCircle::stopTurningAtTheEnds()
+{
+    if (m_value == 0 || m_value == kFullValue)
         m_infiniteAnimation.stop();
 }
 

@@ -70,6 +70,9 @@ public:
 
     // The cache key of the disc of a colour, which all controls share.
     static QString discKey(const QColor &color);
+    // What a body says beside its idle control once its download was given up as stalled
+    // (its server brought too little for too long); a click tries again.
+    static QString stalledText();
 
 signals:
     void valueChanged(int value);
@@ -82,7 +85,7 @@ signals:
 
 public slots:
     void instantResetValue() { setInstantValue(0); }
-    // No animation, no signal.
+    // No animation, no signal; one under way ends, and at 0 or 100 the arc stops turning.
     void setInstantValue(int value);
     void setInstantValueAndStartAnimation(int value);
     // Animated; a negative value counts as 0, the current value does nothing.
@@ -107,6 +110,7 @@ protected:
 
 private:
     void startRotation();
+    void stopTurningAtTheEnds();
     QPixmap disc(qreal ratio) const;
     QPixmap arc(qreal ratio) const;
     // The icon of the current state, or an empty path for none.

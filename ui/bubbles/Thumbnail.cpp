@@ -60,6 +60,20 @@ QImage scaleImage(const QSize &size, const QByteArray &content, int ratio)
     return image;
 }
 
+// Pool thread: a picture from the middle of a video on disk, at the size shown; null when
+// none could be decoded.
+QImage videoFrame(const QSize &size, const QString &path, int ratio)
+{
+    VideoFileInfo info;
+    QImage image;
+    if (!getVideoFileInfo(path, &info) || !getVideoThumbnail(info, &image) || image.isNull())
+        return QImage();
+    if (size.isValid())
+        image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
 } // namespace
 
 Thumbnail::Thumbnail(QWidget *parent, int uploadMode, const UploadRequest &request)
@@ -94,6 +108,7 @@ Thumbnail::Thumbnail(QWidget *parent, int uploadMode, const UploadRequest &reque
 
     connect(m_progressCircle, &ProgressCircle::open, this, &Thumbnail::progressCircleOpen);
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &Thumbnail::downloadCanceled, Qt::UniqueConnection);
+    connect(&m_staticFile, &StaticFile::downloadStalled, this, &Thumbnail::downloadStalled, Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::isFileDownloadedResult, this, &Thumbnail::isFileDownloadedResult,
             Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::downloadStatus, this, &Thumbnail::fileMessageDownloadStatus,
@@ -548,6 +563,12 @@ void Thumbnail::downloadCanceled()
     resetDownload();
 }
 
+void Thumbnail::downloadStalled()
+{
+    if (m_bodyKind == FileBody)
+        m_infoTag->setText(ProgressCircle::stalledText());
+}
+
 void Thumbnail::resetDownload()
 {
     if (m_bodyKind == FileBody) {
@@ -576,8 +597,9 @@ void Thumbnail::downloadFinishedFile(const QByteArray &fileContent)
     case MessageFileType::Video:
         m_progressCircle->setValue(kFullValue);
         setDownloadStatusToVideoTime();
+        // On disk, the video gives its own sharp picture in place of the blurred thumbnail.
         if (!checkForVideoGif())
-            startDownloadingFileThumbnail(m_fileMessage);
+            showVideoFrame();
         break;
     case MessageFileType::Gif: {
         const QString path = m_staticFile.filePath();
@@ -634,7 +656,21 @@ void Thumbnail::loadingAndScalingFinished()
     // one reports its own, and waiting for it here would hold the interface.
     if (!m_scaleFuture.isFinished())
         return;
-    showPixmap(QPixmap::fromImage(m_scaleFuture.result()));
+    const QImage picture = m_scaleFuture.result();
+    // A video whose file gives no picture keeps its thumbnail.
+    if (picture.isNull() && m_bodyKind == FileBody && m_fileMessage.getFileType() == MessageFileType::Video) {
+        startDownloadingFileThumbnail(m_fileMessage);
+        return;
+    }
+    showPixmap(QPixmap::fromImage(picture));
+}
+
+void Thumbnail::showVideoFrame()
+{
+    // A newer task takes the watcher; an older one runs to its end unseen.
+    m_scaleFuture = QtConcurrent::run(PicturePool::instance(), videoFrame, m_displaySize, m_staticFile.filePath(),
+                                      devicePixelRatioOfBody());
+    m_scaleWatcher.setFuture(m_scaleFuture);
 }
 
 bool Thumbnail::checkForVideoGif()
@@ -642,9 +678,9 @@ bool Thumbnail::checkForVideoGif()
     const QString path = m_staticFile.filePath();
     if (hasAudioStream(path) != NoAudio)
         return false;
-    m_infoTag->setText(QString());
+    // It plays without sound in the bubble, and still says it is a video: its length on the
+    // tag and the play mark, which opens it in the player as any video.
     m_isVideoGif = true;
-    unsetCursor();
     VideoFileInfo info;
     if (getVideoFileInfo(path, &info) && info.resolution().width() > 0)
         m_videoAspect = double(info.resolution().height()) / info.resolution().width();
@@ -657,8 +693,9 @@ void Thumbnail::initGifPlayer()
     if (!m_isVideoGif || m_gifPlayer->state() == GifPlayer::Playing)
         return;
     m_imageLabel->hide();
-    m_progressCircle->hide();
     m_gifPlayer->show();
+    m_progressCircle->raise();
+    m_infoTag->raise();
     m_gifPlayer->setFilePath(m_staticFile.filePath());
     const int width = THUMBNAIL_MAX_SIZE.width();
     m_gifPlayer->setDisplaySize(width, int(width * m_videoAspect));
@@ -829,7 +866,7 @@ void Thumbnail::mouseReleaseEvent(QMouseEvent *event)
         emit stickerClicked(m_stickerInfo.stickerPackageId());
         return;
     }
-    if (m_fileMessage.getFileType() == MessageFileType::Gif || m_isVideoGif)
+    if (m_fileMessage.getFileType() == MessageFileType::Gif)
         return;
     emit clicked();
     if (m_fileReady) {

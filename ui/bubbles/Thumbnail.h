@@ -92,6 +92,8 @@ public slots:
     void downloadFinishedFile(const QByteArray &fileContent);
     void downloadProgress(qlonglong downloaded, qlonglong total);
     void downloadCanceled();
+    // Idle again, the tag saying the download stalled until the next try.
+    void downloadStalled();
     void progressCircleStartDownload();
     void progressCircleCancelDownload();
     void progressCircleOpen();
@@ -145,6 +147,8 @@ private:
     void resetDownload();
     void loadAndScale(const QByteArray &content);
     void initUploadProcedure();
+    // A video on disk shows a picture from the file itself, made off the GUI thread.
+    void showVideoFrame();
     bool checkForVideoGif();
     // The sticker's picture arrives through imageReady; the manager's answers are no
     // longer needed.

@@ -1,6 +1,8 @@
 #include "bubbles/TransparentFrame.h"
 
-#include <QApplication>
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -18,8 +20,9 @@ constexpr int kExtraHeight = 13;
 
 TransparentFrame::TransparentFrame(QWidget *parent)
     : QWidget(parent)
-    , m_font(QApplication::font().family())
+    , m_font(Fonts::getFont(MESSAGE_FONT_SIZE, false))
 {
+    // The interface's own face, whose Persian cut writes Persian digits; at the tag's size.
     m_font.setPointSize(kPointSize);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -29,8 +29,6 @@ namespace {
 
 const char kTitleName[] = "ChatWindowTitleMain";
 const char kSubtitleName[] = "ChatWindowTitleSub";
-const QString kBackIconRtl = QStringLiteral(":/Images/arrow_right.png");
-const QString kBackIconLtr = QStringLiteral(":/Images/arrow_left.png");
 const QString kOfficialIcon = QStringLiteral(":/Images/ic_official.png");
 const char kHeaderColor[] = "conversation_page_header_color";
 const char kBorderColor[] = "chatpage_top_buttom_border_line_color";
@@ -138,8 +136,7 @@ void ChatWindowTitle::buildTitlePage()
     outer->addWidget(m_pages);
     outer->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    m_backButton = new QtMaterialIconButton(rightToLeft ? kBackIconRtl : kBackIconLtr, this);
+    m_backButton = new QtMaterialIconButton(LanguageManager::backArrowIcon(layoutDirection()), this);
     m_backButton->setIconSize(scale(QSize(kBackSide, kBackSide)));
     m_backButton->setFixedSize(scale(QSize(kBackSide, kBackSide)));
     m_backButton->setRole(QtMaterialRole::Primary);
@@ -290,7 +287,7 @@ void ChatWindowTitle::setBotData(const BotData &bot)
 
 QString ChatWindowTitle::membersText(int n)
 {
-    return QString::number(n) + QLatin1Char(' ') + tr("_members");
+    return QString::number(n) + QLatin1Char(' ') + tr("_members", nullptr, n);
 }
 
 void ChatWindowTitle::setOfficial(bool official)
@@ -405,7 +402,7 @@ void ChatWindowTitle::setSelectedCount(int n)
     if (n > 0) {
         if (!m_selectionPage)
             buildSelectionPage();
-        const QString count = QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + tr("Message");
+        const QString count = QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + tr("Message", nullptr, n);
         m_forwardButton->setText(tr("Forward") + count);
         m_deleteButton->setText(tr("Delete") + count);
         m_deleteButton->setVisible(m_deleteAllowed);

@@ -87,8 +87,14 @@ void DeleteMessage::showDeletePopup(bool offerForAll, const QSet<Message> &messa
     m_option->setChecked(offerForAll);
     m_option->setVisible(offerForAll);
     m_text->setText(tr("_DeleteWarning1 ") + QLatin1Char(' ') + QString::number(messages.size()) + QLatin1Char(' ')
-                    + tr(" _DeleteWarning2"));
+                    + tr(" _DeleteWarning2", nullptr, messages.size()));
     setMaximumSize(kUnboundSide, kUnboundSide);
+    // The option was shown or hidden while the popup was hidden, which its row is not told
+    // of: measured from the row's old size, the popup kept the option's height as an empty band.
+    for (int i = 0; i < layout()->count(); ++i) {
+        if (QLayout *row = layout()->itemAt(i)->layout())
+            row->invalidate();
+    }
     adjustSize();
     setMaximumSize(size());
     PopupManager::showPopUp(this, true);

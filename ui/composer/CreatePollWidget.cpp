@@ -17,6 +17,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -165,6 +166,8 @@ CreatePollWidget::CreatePollWidget()
     connect(m_addButton, &QAbstractButton::clicked, this, &CreatePollWidget::scrollToEnd);
     connect(m_createButton, &QAbstractButton::clicked, this, &CreatePollWidget::post);
     connect(m_cancelButton, &QAbstractButton::clicked, this, &CreatePollWidget::cancelButtonClicked);
+    // The question field keeps Escape to itself and reports it; the option lines pass it up.
+    connect(m_questionInput, &CustomTextEdit::escapePressed, this, &CreatePollWidget::cancelButtonClicked);
 }
 
 QList<PollChoiceWidget *> CreatePollWidget::choices() const
@@ -294,6 +297,16 @@ void CreatePollWidget::showEvent(QShowEvent *event)
     m_questionInput->setFocus(Qt::OtherFocusReason);
     m_questionInput->setMessageText(QString());
     AbstractPopUp::showEvent(event);
+}
+
+void CreatePollWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        AbstractPopUp::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    cancelButtonClicked();
 }
 
 bool CreatePollWidget::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -42,6 +43,23 @@ ReturnAction returnAction(Qt::KeyboardModifiers modifiers, int sendKey)
     return ReturnAction::Nothing;
 }
 
+// The direction the first letter of the text gives, or Auto when it has none.
+Qt::LayoutDirection letterDirection(const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return Qt::LayoutDirectionAuto;
+}
+
 } // namespace
 
 CustomTextEdit::CustomTextEdit(QWidget *parent)
@@ -54,8 +72,10 @@ CustomTextEdit::CustomTextEdit(QWidget *parent)
     connect(this, &QTextEdit::copyAvailable, this, &CustomTextEdit::onCopyAvilable);
     connect(this, &QTextEdit::textChanged, this, &CustomTextEdit::onTextChanged);
     connect(this, &QTextEdit::undoAvailable, this, &CustomTextEdit::onUndoAvailable);
+    connect(document(), &QTextDocument::contentsChanged, this, &CustomTextEdit::followTextDirection);
     buildContextMenu();
     setFocusPolicy(Qt::StrongFocus);
+    followTextDirection();
 }
 
 QString CustomTextEdit::getMessage() const
@@ -219,6 +239,36 @@ void CustomTextEdit::onTextChanged()
     // Re-polishing lays the whole document out again: only an owner's other state is reset.
     if (state() != kNormalState)
         setState(kNormalState);
+}
+
+void CustomTextEdit::followTextDirection()
+{
+    // Paragraphs without a direction of their own take the document's, the interface's; the
+    // document is told without an edit, so an empty field has nothing to undo.
+    QTextOption option = document()->defaultTextOption();
+    if (option.textDirection() != layoutDirection()) {
+        option.setTextDirection(layoutDirection());
+        document()->setDefaultTextOption(option);
+    }
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const Qt::LayoutDirection wanted = letterDirection(block.text());
+        if (block.blockFormat().layoutDirection() == wanted)
+            continue;
+        QTextBlockFormat format;
+        format.setLayoutDirection(wanted);
+        QTextCursor cursor(block);
+        // Part of the edit that called for it: an undo takes both back together.
+        cursor.joinPreviousEditBlock();
+        cursor.mergeBlockFormat(format);
+        cursor.endEditBlock();
+    }
+}
+
+void CustomTextEdit::changeEvent(QEvent *event)
+{
+    FlatTextArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        followTextDirection();
 }
 
 void CustomTextEdit::mouseReleaseEvent(QMouseEvent *event)

@@ -79,6 +79,7 @@ public slots:
     void onTextChanged();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEvent *event) override;
@@ -92,6 +93,10 @@ private:
     void handleKey(QKeyEvent *event);
     void handleReturn(Qt::KeyboardModifiers modifiers);
     void insertPlain(const QString &text);
+    // Each paragraph runs in the direction of its first letter; one without letters (empty,
+    // or only emoji, digits and signs) in the widget's, the interface's, so the caret and the
+    // first emoji stand where the placeholder does.
+    void followTextDirection();
 
     int m_lastHeight = 0;
     int m_maxHeight = kDefaultMaxHeight;

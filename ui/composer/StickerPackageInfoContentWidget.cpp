@@ -2,6 +2,7 @@
 
 #include "bubbles/ProgressCircle.h"
 #include "composer/StickerPackageInfoHeaderWidget.h"
+#include "composer/StickerStoreLook.h"
 #include "files/FileNamingPattern.h"
 #include "files/StaticFile.h"
 #include "kit/CustomScrollArea.h"
@@ -27,6 +28,11 @@ constexpr int kSheetMinimumHeight = 345;
 // The sheet takes the full width and any height up to this.
 constexpr int kSheetMaximumHeight = 10000;
 constexpr double kButtonPlace = 0.2;
+// The refusal's line: the warning colour of the style sheet, clear of the round button.
+const QString kRefusalNoteName = QStringLiteral("ErrorMess");
+constexpr int kRefusalNotePixels = 18;
+constexpr int kRefusalNoteSideRoom = 70;
+constexpr int kRefusalNoteTopRoom = 24;
 
 } // namespace
 
@@ -56,7 +62,17 @@ void StickerPackageInfoContentWidget::setupWidgets()
     m_scrollArea->setWidget(m_sheetLabel);
     renewSheetFile();
 
+    m_refusalNote = new QLabel(this);
+    StickerStoreLook::styleText(m_refusalNote, kRefusalNotePixels, StickerStoreLook::Ground::Card);
+    m_refusalNote->setObjectName(kRefusalNoteName);
+    m_refusalNote->setAlignment(Qt::AlignCenter);
+    m_refusalNote->setWordWrap(true);
+    m_refusalNote->setContentsMargins(scale(kRefusalNoteSideRoom), scale(kRefusalNoteTopRoom),
+                                      scale(kRefusalNoteSideRoom), 0);
+    m_refusalNote->hide();
+
     m_layout->addWidget(m_header, 0, Qt::AlignTop);
+    m_layout->addWidget(m_refusalNote, 0);
     m_layout->addWidget(m_scrollArea, 0);
     m_layout->addStretch();
 
@@ -96,6 +112,7 @@ void StickerPackageInfoContentWidget::setPackageInfo(const StickerPackageInfoAnd
         m_sheetFile->requestFile(data.stickersThumbnail(), kPictureRequest, FileNamingPattern::Stickers, true);
     m_package = data;
     m_header->setPackageInfo(m_package);
+    m_refusalNote->hide();
     applyInstallationState(data);
     m_scrollArea->verticalScrollBar()->setValue(0);
     m_header->show();
@@ -137,8 +154,19 @@ void StickerPackageInfoContentWidget::setInstalled(const QString &packageId)
         m_downloadButton->setValue(m_downloadButton->maximum());
 }
 
+void StickerPackageInfoContentWidget::setRefused(const QString &packageId)
+{
+    const int value = m_downloadButton->value();
+    if (packageId != m_package.id() || value <= 0 || value >= m_downloadButton->maximum())
+        return;
+    m_downloadButton->instantResetValue();
+    m_refusalNote->setText(tr("_stickerPackageNotInstalled"));
+    m_refusalNote->show();
+}
+
 void StickerPackageInfoContentWidget::startDownload()
 {
+    m_refusalNote->hide();
     emit download(m_package.id());
 }
 

@@ -34,6 +34,9 @@ public:
     void applyInstallationState(const StickerPackageInfoAndInstallationData &data);
     void setDownloadProgress(const QString &packageId, qint64 received, qint64 total);
     void setInstalled(const QString &packageId);
+    // The store gave the package up: a running button goes back to idle at once, and a line
+    // under the details says so until the next try or another package.
+    void setRefused(const QString &packageId);
     // Asks whether to remove the package, in a layer over this widget.
     void confirmUninstall();
     // The sheet goes; a sheet still on its way for an earlier package is not shown.
@@ -44,6 +47,7 @@ public:
     QLabel *sheetLabel() const { return m_sheetLabel; }
     CustomScrollArea *scrollArea() const { return m_scrollArea; }
     ProgressCircle *downloadButton() const { return m_downloadButton; }
+    QLabel *refusalNote() const { return m_refusalNote; }
     DialogManager *dialogManager() const { return m_dialogManager; }
 
 signals:
@@ -68,6 +72,7 @@ private:
     StickerPackageInfoHeaderWidget *m_header;
     CustomScrollArea *m_scrollArea;
     QLabel *m_sheetLabel;
+    QLabel *m_refusalNote = nullptr;
     StaticFile *m_sheetFile = nullptr;
     ProgressCircle *m_downloadButton;
     DialogManager *m_dialogManager = nullptr;

@@ -87,6 +87,11 @@ void StickerPackageInfoPage::installCompleted(const QString &packageId)
     m_content->setInstalled(packageId);
 }
 
+void StickerPackageInfoPage::installRefused(const QString &packageId)
+{
+    m_content->setRefused(packageId);
+}
+
 void StickerPackageInfoPage::showLoadingSign()
 {
     StickerStoreLook::startCentred(m_loadingSign);

@@ -37,6 +37,9 @@ public:
     void setDownloadProgress(const QString &packageId, qint64 total, qint64 downloaded);
     // The package was installed: the full circle, whose click offers the removal.
     void installCompleted(const QString &packageId);
+    // The store gave the package up (its link, its archive or the archive's contents were
+    // refused): the button is idle again at once.
+    void installRefused(const QString &packageId);
     void showLoadingSign();
     void hideLoadingSign();
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-const QString kBackIcon = QStringLiteral(":/Images/arrow_left.png");
 constexpr int kBackIconSide = 45;
 
 } // namespace
@@ -18,13 +17,14 @@ constexpr int kBackIconSide = 45;
 StickerPackageInfoTitleWidget::StickerPackageInfoTitleWidget(QWidget *parent)
     : QFrame(parent)
     , m_title(new QLabel(this))
-    , m_backButton(new QtMaterialIconButton(kBackIcon, this))
+    , m_backButton(nullptr)
 {
     setObjectName(QStringLiteral("StickerPackageInfoTitleWidget"));
     setFixedHeight(scale(kBaseHeight));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(scale(5), scale(5), scale(10), scale(5));
     LanguageManager::setLayoutDirection(this);
+    m_backButton = new QtMaterialIconButton(LanguageManager::backArrowIcon(layoutDirection()), this);
 
     StickerStoreLook::styleTitle(m_title);
     m_backButton->setIconSize(QSize(scale(kBackIconSide), scale(kBackIconSide)));

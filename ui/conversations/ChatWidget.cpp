@@ -40,6 +40,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDragEnterEvent>
+#include <QFontInfo>
 #include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -240,6 +241,9 @@ void ChatWidget::build()
     m_lastMessageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_lastMessageLabel->setFont(Fonts::getFont(scale(kTitleFontSize), false));
     m_lastMessageLabel->setMaximumHeight(scale(kTitleFontSize));
+    // Emoji no taller than the letters of the line: a picture of the line's height stood
+    // twice as tall as the text beside it.
+    m_lastMessageLabel->setEmojiSide(QFontInfo(m_lastMessageLabel->font()).pixelSize() * 5 / 4);
     m_lastMessageLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_kindLabel = newLineLabel(this, kSmallFontSize, "ChatWidgetLastMessageType");

@@ -217,6 +217,10 @@ void SidePanel::forwardMessage(const QList<Message> &msgList)
 {
     m_forwardState = true;
     m_forwardList = msgList;
+    // The recipient is chosen among the chats: a forward started on the market or the
+    // settings page (a channel previewed from the market) brings the list of chats back.
+    if (m_footer->currentTab() != SidePanelFooter::ChatTab)
+        m_footer->chatTabSelected();
     m_conversationTab.setForwardState(true);
     if (m_windowMode == 0)
         showChooseRecipientWidget();

@@ -67,7 +67,7 @@ void ElidedLabel::setText(const QString &text)
     m_source.text = text;
     m_source.images.clear();
     m_source.imageWidths.clear();
-    m_source.emojiSpans = findEmojiSpans(text, fontMetrics().height());
+    m_source.emojiSpans = findEmojiSpans(text, emojiWidth());
     changed();
 }
 
@@ -76,7 +76,7 @@ void ElidedLabel::setText(const TextWithImages &value)
     m_source.text = value.text;
     if (m_source.images != value.images)
         m_source.images = value.images;
-    m_source.emojiSpans = findEmojiSpans(value.text, fontMetrics().height());
+    m_source.emojiSpans = findEmojiSpans(value.text, emojiWidth());
     measureImageWidths();
     changed();
 }
@@ -105,6 +105,15 @@ void ElidedLabel::setDocumentMargin(int margin)
     if (m_documentMargin == margin)
         return;
     m_documentMargin = margin;
+    changed();
+}
+
+void ElidedLabel::setEmojiSide(int side)
+{
+    if (m_emojiSide == side)
+        return;
+    m_emojiSide = side;
+    m_source.emojiSpans = findEmojiSpans(m_source.text, emojiWidth());
     changed();
 }
 
@@ -161,7 +170,7 @@ QTextDocument *ElidedLabel::document() const
     option.setWrapMode(QTextOption::NoWrap);
     doc->setDefaultTextOption(option);
     FlatTextDocument flat(doc);
-    flat.insertWithEmoji(line.text);
+    flat.insertWithEmoji(line.text, m_emojiSide);
     flat.insertImages(line.images);
     flat.alignParagraphs(FlatTextDocument::alignment(m_centerAligned));
     doc->setTextWidth(lineRect().width());
@@ -206,8 +215,8 @@ void ElidedLabel::changeEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FontChange:
-        // Emoji are as wide as the line is high.
-        m_source.emojiSpans = findEmojiSpans(m_source.text, fontMetrics().height());
+        // Emoji are as wide as the line is high, unless a side of their own is set.
+        m_source.emojiSpans = findEmojiSpans(m_source.text, emojiWidth());
         changed();
         break;
     default:
@@ -226,7 +235,7 @@ QString ElidedLabel::elidedText(const QString &text, const QFont &font, int widt
     return cut(source, font, QFontMetrics(font), width).text;
 }
 
-QVector<ElidedLabel::EmojiSpan> ElidedLabel::findEmojiSpans(const QString &text, int lineHeight)
+QVector<ElidedLabel::EmojiSpan> ElidedLabel::findEmojiSpans(const QString &text, int emojiWidth)
 {
     QVector<EmojiSpan> spans;
     const EmojiManager *manager = EmojiManager::instance();
@@ -235,7 +244,7 @@ QVector<ElidedLabel::EmojiSpan> ElidedLabel::findEmojiSpans(const QString &text,
     for (const QChar *c = begin; c < end;) {
         int length = 0;
         if (manager->find(c, end, &length) && length > 0)
-            spans.append({int(c - begin), length, lineHeight});
+            spans.append({int(c - begin), length, emojiWidth});
         c += (c->isHighSurrogate() && c + 1 < end && (c + 1)->isLowSurrogate()) ? 2 : 1;
     }
     return spans;

@@ -34,6 +34,10 @@ public:
     void setCenterAligned(bool centered);
     // The room kept free around the line, as a text document's margin (4 by default).
     void setDocumentMargin(int margin);
+    // Emoji as squares of this many pixels on the baseline, no taller than the letters
+    // beside them, instead of pictures as tall as the line (0, the default, as the kit's
+    // text areas show them).
+    void setEmojiSide(int side);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -75,7 +79,9 @@ private:
     void changed();
     static int lineScroll(QTextDocument *doc, int height);
     void measureImageWidths();
-    static QVector<EmojiSpan> findEmojiSpans(const QString &text, int lineHeight);
+    static QVector<EmojiSpan> findEmojiSpans(const QString &text, int emojiWidth);
+    // How wide an emoji stands on the line: its square's side, or the line's height.
+    int emojiWidth() const { return m_emojiSide > 0 ? m_emojiSide : fontMetrics().height(); }
     static TextWithImages cut(const Source &source, const QFont &elideFont, const QFontMetrics &metrics,
                               int available);
     static int measure(const Source &source, const QFontMetrics &metrics, const QString &text, int ellipsisLength);
@@ -83,6 +89,7 @@ private:
 
     Source m_source;
     int m_documentMargin;
+    int m_emojiSide = 0;
     bool m_centerAligned = false;
     mutable TextWithImages m_shown;
     mutable bool m_cutValid = false;

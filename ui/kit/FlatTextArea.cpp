@@ -32,6 +32,8 @@ FlatTextArea::FlatTextArea(QWidget *parent, bool readOnly)
     setOpenExternalLinks(false);
     connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &FlatTextArea::textParseLinks);
     setFocusPolicy(Qt::NoFocus);
+    // Tab moves to the next field, as in every other field: nobody types a tab into a chat.
+    setTabChangesFocus(true);
 }
 
 QSize FlatTextArea::sizeHint() const

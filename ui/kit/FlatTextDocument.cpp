@@ -199,7 +199,7 @@ void FlatTextDocument::insertImages(const QList<InlineImage> &images)
     }
 }
 
-void FlatTextDocument::insertWithEmoji(const QString &text)
+void FlatTextDocument::insertWithEmoji(const QString &text, int emojiSide)
 {
     EmojiManager *manager = EmojiManager::instance();
     QTextCursor cursor(m_document);
@@ -217,7 +217,7 @@ void FlatTextDocument::insertWithEmoji(const QString &text)
         }
         if (c > run)
             cursor.insertText(QString(run, int(c - run)), plain);
-        insertEmoji(emoji, cursor);
+        insertEmoji(emoji, cursor, emojiSide);
         c += length;
         run = c;
     }
@@ -225,12 +225,23 @@ void FlatTextDocument::insertWithEmoji(const QString &text)
         cursor.insertText(QString(run, int(end - run)), plain);
 }
 
-void FlatTextDocument::insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor)
+void FlatTextDocument::insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor, int emojiSide)
 {
     const int lineHeight = QFontMetrics(m_document->defaultFont()).height();
     // One undo step: undoing it gives the emoji's characters back whole.
     cursor.beginEditBlock();
     cursor.removeSelectedText();
+    if (emojiSide > 0) {
+        // Square and on the baseline, as the letters beside it stand.
+        const QPixmap *pixmap = EmojiManager::instance()->drawScaled(emoji, emojiSide);
+        // The same name as the line-high picture: a document shows its emoji at one size.
+        const QString url = EmojiManager::toUrl(emoji);
+        if (pixmap)
+            m_document->addResource(QTextDocument::ImageResource, QUrl(url), *pixmap);
+        cursor.insertImage(imageFormat(url, pixmap ? pixmap->size() : QSize(0, 0), QTextCharFormat::AlignBaseline));
+        cursor.endEditBlock();
+        return;
+    }
     const QPixmap *pixmap = EmojiManager::instance()->draw(emoji, lineHeight);
     const QString url = EmojiManager::toUrl(emoji);
     const QSize size = pixmap ? pixmap->size() : QSize(0, 0);

@@ -39,11 +39,12 @@ public:
     void formatLinks(int flags);
     void insertImages(const QList<InlineImage> &images);
     // Appends plain text in one pass, each emoji as its picture: cheaper than inserting the
-    // text and converting it for a document built whole.
-    void insertWithEmoji(const QString &text);
+    // text and converting it for a document built whole. The pictures are as tall as the
+    // line, or emojiSide px square standing on the baseline when that is given.
+    void insertWithEmoji(const QString &text, int emojiSide = 0);
 
 private:
-    void insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor);
+    void insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor, int emojiSide = 0);
     const EmojiEntry *findEmoji(int start, int length, int *position, int *emojiLength) const;
     void clearLinkFormats();
 

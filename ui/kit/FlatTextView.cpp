@@ -12,11 +12,19 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTextDocument>
 
 
 namespace {
+
+// The fold's link: handled by the view, never reported.
+const QString kFoldHref = QStringLiteral("kelvani-fold:");
+const QString kFoldEllipsis = QStringLiteral("\u2026 ");
+const char kLinkColor[] = "link_color";
+// A head is cut at a white space in its last part when there is one.
+constexpr int kHeadCutSlackDivisor = 5;
 
 // Enough for the views of a few screens of messages and a page being put in.
 constexpr int kDefaultKeptDocuments = 64;
@@ -79,24 +87,74 @@ void FlatTextView::rebuildDocument() const
     // given up (a host may have given the document a font of its own).
     m_document->setDefaultFont(m_keptFont);
     m_document->setDefaultTextOption(m_keptOption);
-    fillPlainText(m_source);
+    fillPlainText();
     m_document->setTextWidth(m_keptTextWidth);
 }
 
-void FlatTextView::fillPlainText(const QString &text) const
+void FlatTextView::fillPlainText() const
 {
-    // One edit block: the document is laid out once, with its emoji already pictures.
+    // One edit block: the document is laid out once, with its emoji already pictures. A
+    // folded text puts only its head in: the rest is never shaped until it is asked for.
+    const int head = m_folded ? headLength(m_source) : -1;
     QTextCursor whole(m_document);
     whole.beginEditBlock();
-    m_document->setPlainText(text);
+    m_document->setPlainText(head < 0 ? m_source : m_source.left(head) + kFoldEllipsis + m_foldLabel);
     FlatTextDocument flat(m_document);
-    flat.convertEmoji(0, m_document->characterCount());
+    flat.convertEmoji(0, textEnd());
     flat.alignParagraphs(FlatTextDocument::alignment(false));
     if (m_parseFlags > 0)
         flat.formatLinks(m_parseFlags);
+    formatFoldLink();
     keepShapedText();
     whole.endEditBlock();
     m_cursor = QTextCursor(m_document);
+}
+
+int FlatTextView::headLength(const QString &text) const
+{
+    if (m_foldCharacters <= 0)
+        return -1;
+    int lines = 0;
+    int lineLimitAt = -1;
+    for (int i = 0; i < text.size() && lineLimitAt < 0; ++i) {
+        if (text.at(i) == QLatin1Char('\n') && ++lines == m_foldLines)
+            lineLimitAt = i;
+    }
+    const bool longInCharacters = text.size() > m_foldCharacters * 3 / 2;
+    const bool longInLines = m_foldLines > 0 && text.count(QLatin1Char('\n')) >= m_foldLines * 3 / 2;
+    if (!longInCharacters && !longInLines)
+        return -1;
+    int head = m_foldCharacters;
+    if (lineLimitAt >= 0)
+        head = qMin(head, lineLimitAt);
+    // At a white space near the end of the head, never inside a surrogate pair.
+    for (int i = head; i > head - head / kHeadCutSlackDivisor && i > 0; --i) {
+        if (text.at(i).isSpace())
+            return i;
+    }
+    if (text.at(head - 1).isHighSurrogate())
+        --head;
+    return head;
+}
+
+int FlatTextView::textEnd() const
+{
+    const int all = m_document->characterCount() - 1;
+    return m_folded ? all - kFoldEllipsis.size() - m_foldLabel.size() : all;
+}
+
+void FlatTextView::formatFoldLink() const
+{
+    if (!m_folded)
+        return;
+    QTextCharFormat format;
+    format.setAnchor(true);
+    format.setAnchorHref(kFoldHref);
+    format.setForeground(QBrush(ThemeHandler::instance()->getColor(QString::fromLatin1(kLinkColor))));
+    QTextCursor cursor(m_document);
+    cursor.setPosition(m_document->characterCount() - 1 - m_foldLabel.size());
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
 }
 
 void FlatTextView::keepShapedText() const
@@ -197,11 +255,35 @@ void FlatTextView::setText(const QString &text)
     document();
     m_source = text;
     m_sourceIsHtml = false;
-    fillPlainText(text);
+    m_folded = !m_foldLabel.isEmpty() && headLength(text) >= 0;
+    fillPlainText();
     if (m_wrapMode == QTextEdit::NoWrap)
         applyWrap();
     updateGeometry();
     update();
+}
+
+void FlatTextView::setFold(int characters, int lines, const QString &label)
+{
+    m_foldCharacters = qMax(0, characters);
+    m_foldLines = qMax(0, lines);
+    m_foldLabel = label;
+}
+
+void FlatTextView::unfold()
+{
+    if (!m_folded)
+        return;
+    QTextDocument *doc = document();
+    const qreal width = doc->textWidth();
+    m_folded = false;
+    fillPlainText();
+    doc->setTextWidth(width);
+    if (m_wrapMode == QTextEdit::NoWrap)
+        applyWrap();
+    updateGeometry();
+    update();
+    emit unfolded();
 }
 
 void FlatTextView::setHtml(const QString &html)
@@ -209,6 +291,7 @@ void FlatTextView::setHtml(const QString &html)
     QTextDocument *doc = document();
     m_source = html;
     m_sourceIsHtml = true;
+    m_folded = false;
     doc->setHtml(html);
     keepShapedText();
     m_cursor = QTextCursor(doc);
@@ -241,8 +324,11 @@ void FlatTextView::setParseFlags(int flags)
 void FlatTextView::textParseLinks()
 {
     // A document given up gets the new colour when it is made again.
-    if (m_parseFlags > 0 && m_document)
+    if (!m_document)
+        return;
+    if (m_parseFlags > 0)
         FlatTextDocument(m_document).formatLinks(m_parseFlags);
+    formatFoldLink();
 }
 
 void FlatTextView::setLineWrapMode(QTextEdit::LineWrapMode mode)
@@ -309,17 +395,19 @@ void FlatTextView::setSelection(const QTextCursor &cursor)
 
 void FlatTextView::copyToClipboard()
 {
+    // The whole text, also the part a fold hides; a selection without the fold's link.
     const bool selected = m_cursor.hasSelection();
-    const int from = selected ? m_cursor.selectionStart() : 0;
-    const int to = selected ? m_cursor.selectionEnd() : -1;
-    QApplication::clipboard()->setText(getText(from, to), QClipboard::Clipboard);
+    const QString text = selected ? getText(m_cursor.selectionStart(), qMin(m_cursor.selectionEnd(), textEnd()))
+                                  : (m_folded ? m_source : getText(0, -1));
+    QApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
 void FlatTextView::putSelectionOnX11()
 {
     QClipboard *clipboard = QApplication::clipboard();
     if (m_cursor.hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(getText(m_cursor.selectionStart(), m_cursor.selectionEnd()), QClipboard::Selection);
+        clipboard->setText(getText(m_cursor.selectionStart(), qMin(m_cursor.selectionEnd(), textEnd())),
+                           QClipboard::Selection);
 }
 
 QString FlatTextView::anchorAt(const QPoint &pos) const
@@ -435,7 +523,10 @@ void FlatTextView::mouseReleaseEvent(QMouseEvent *event)
     // A link opens on a click, not at the end of a drag that selected text.
     if (!anchor.isEmpty() && !m_cursor.hasSelection() && anchorAt(event->pos()) == anchor) {
         event->accept();
-        emit anchorClicked(QUrl(anchor));
+        if (anchor == kFoldHref)
+            unfold();
+        else
+            emit anchorClicked(QUrl(anchor));
         return;
     }
     event->setAccepted(wasSelecting);

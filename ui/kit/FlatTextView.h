@@ -41,7 +41,15 @@ public:
     static void setKeptDocuments(int count);
     static int keptDocuments();
     // Plain text, never markup: emoji pictures, links of parseFlags, aligned by language.
+    // A text past the fold shows its head only.
     void setText(const QString &text);
+    // Folds long texts from the next setText on: a text of more than one and a half times
+    // `characters` or `lines` shows (and lays out) a head of about that size, an ellipsis
+    // and `label` as a link; a click on the link, or unfold(), shows the whole text. 0
+    // characters: never folded.
+    void setFold(int characters, int lines, const QString &label);
+    bool isFolded() const { return m_folded; }
+    void unfold();
     // Markup the host made itself (every outside word escaped), shown as it stands.
     void setHtml(const QString &html);
     QString toPlainText() const;
@@ -78,6 +86,8 @@ public:
 
 signals:
     void anchorClicked(const QUrl &link);
+    // The whole text shows now, and the view asks for its new size.
+    void unfolded();
 
 public slots:
     // Formats the links again (the theme's link colour changed).
@@ -99,7 +109,14 @@ private:
     // An empty document, and one filled again from the text last set after it was given up.
     void makeDocument() const;
     void rebuildDocument() const;
-    void fillPlainText(const QString &text) const;
+    // The text set, or its head and the fold's link while folded.
+    void fillPlainText() const;
+    // Where a folded text's head ends in the text set; -1 when it is shown whole.
+    int headLength(const QString &text) const;
+    // The link of the fold, after the head and its ellipsis, in the link colour.
+    void formatFoldLink() const;
+    // The document positions of the text set (the fold's ellipsis and link excluded).
+    int textEnd() const;
     void keepShapedText() const;
     void releaseDocument();
     // Marks the view as the most recently used, giving up the oldest documents beyond the limit.
@@ -135,6 +152,10 @@ private:
     int m_wrapWidth = 0;
     QTextOption::WrapMode m_wordWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
     int m_parseFlags = 0;
+    int m_foldCharacters = 0;
+    int m_foldLines = 0;
+    QString m_foldLabel;
+    bool m_folded = false;
     Qt::TextInteractionFlags m_interaction = Qt::TextBrowserInteraction;
     QString m_pressedAnchor;
     bool m_selecting = false;

@@ -17,6 +17,8 @@ namespace {
 
 const QString kPersianCatalogue = QStringLiteral(":/Lng/kelvani_persian.qm");
 const QString kEnglishCatalogue = QStringLiteral(":/Lng/kelvani_english.qm");
+const QString kBackArrowLeftToRight = QStringLiteral(":/Images/arrow_left.png");
+const QString kBackArrowRightToLeft = QStringLiteral(":/Images/arrow_right.png");
 
 } // namespace
 
@@ -71,4 +73,9 @@ void LanguageManager::setLabelAlignment(QLabel *label)
     default:
         break;
     }
+}
+
+QString LanguageManager::backArrowIcon(Qt::LayoutDirection direction)
+{
+    return direction == Qt::RightToLeft ? kBackArrowRightToLeft : kBackArrowLeftToRight;
 }

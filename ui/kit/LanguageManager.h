@@ -34,6 +34,9 @@ public:
     static void setLayoutDirection(QWidget *widget);
     // Absolute right for Persian, absolute left for English.
     static void setLabelAlignment(QLabel *label);
+    // The arrow a back button shows in a row of this direction: pointing left in English,
+    // mirrored to point right in Persian.
+    static QString backArrowIcon(Qt::LayoutDirection direction);
 
 private:
     LanguageManager();

@@ -246,8 +246,30 @@ QSize PopupManager::windowSize() const
 
 void PopupManager::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_closeOnOutsideClick)
-        hidePopUp();
+    if (event->button() != Qt::LeftButton || !m_closeOnOutsideClick)
+        return;
+    hidePopUp();
+    passClickOn(event);
+}
+
+void PopupManager::passClickOn(const QMouseEvent *event)
+{
+    // The page is gone: the click reaches what it was aimed at, a row it opens or a button.
+    QWidget *window = parentWidget();
+    if (!window)
+        return;
+    QWidget *target = window->childAt(window->mapFromGlobal(event->globalPos()));
+    if (!target)
+        target = window;
+    const QPointF local = target->mapFromGlobal(event->globalPos());
+    QMouseEvent press(QEvent::MouseButtonPress, local, event->windowPos(), event->screenPos(), Qt::LeftButton,
+                      Qt::LeftButton, event->modifiers());
+    QMouseEvent release(QEvent::MouseButtonRelease, local, event->windowPos(), event->screenPos(), Qt::LeftButton,
+                        Qt::NoButton, event->modifiers());
+    const QPointer<QWidget> guard(target);
+    QCoreApplication::sendEvent(target, &press);
+    if (guard)
+        QCoreApplication::sendEvent(target, &release);
 }
 
 void PopupManager::paintEvent(QPaintEvent *)

@@ -26,7 +26,7 @@ public:
     static void deleteInstance();
 
     // Shows the page over the dimmed window; closeOnOutsideClick lets a left click beside
-    // it close it.
+    // it close it, and that click then reaches what lies under it.
     static void showPopUp(AbstractPopUp *popup, bool closeOnOutsideClick);
     // Hides the active page and the overlay; false when no page was shown.
     static bool hideActivePopUp();
@@ -67,6 +67,8 @@ private slots:
 private:
     explicit PopupManager(QWidget *window);
 
+    // Hands a click that closed the page on to the widget under it, as a press and a release.
+    void passClickOn(const QMouseEvent *event);
     void resizePopUp(QWidget *popup) const;
     QPoint centredPosition(const QWidget *popup) const;
     QSize windowSize() const;

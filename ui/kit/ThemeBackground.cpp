@@ -2,8 +2,6 @@
 
 namespace {
 
-// Constant-initialised, so a provider installed by another file's static initialiser is
-// never overwritten by this one's.
 ThemeBackground::Provider s_provider = nullptr;
 
 class NoBackground final : public ThemeBackground

@@ -3,9 +3,9 @@
 class QImage;
 
 // The chat background as the theme drives it: remembered before a theme takes over, given
-// back after it, replaced by a theme's own picture. Its keeper lives above the kit and
-// installs a provider of itself as the interface library loads; the theme asks for it at
-// each change, so the keeper is still made on first use. GUI thread.
+// back after it, replaced by a theme's own picture. Its keeper lives above the kit; the
+// program installs a provider of it at start, before the theme's first load, and the theme
+// asks for it at each change, so the keeper is still made on first use. GUI thread.
 class ThemeBackground
 {
 public:

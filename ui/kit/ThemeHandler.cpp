@@ -57,6 +57,49 @@ const char *const kStyleSyntax[] = {";", "{", "}", "url(", "/*", "*/"};
 // A theme's picture is decoded only when its declared size is sane.
 constexpr qint64 kMaxImagePixels = 50LL * 1000 * 1000;
 
+// One channel of the style sheet's rgb() and rgba() forms, as Qt's style sheets read it:
+// a percentage of 255, an alpha fraction up to 1, or a number from 0 to 255; -1 when it is
+// none of these.
+int colourChannel(QString text, bool alpha)
+{
+    text = text.trimmed();
+    bool ok = false;
+    double value = 0;
+    if (text.endsWith(QLatin1Char('%'))) {
+        text.chop(1);
+        value = text.trimmed().toDouble(&ok) * 255 / 100;
+    } else {
+        value = text.toDouble(&ok);
+        if (ok && alpha && text.contains(QLatin1Char('.')) && value <= 1)
+            value *= 255;
+    }
+    if (!ok || value < 0 || value > 255.5)
+        return -1;
+    return qRound(value);
+}
+
+// The style sheet's "rgb(r, g, b)" and "rgba(r, g, b, a)" forms, which QColor's names do not
+// include; invalid for any other text.
+QColor functionalColour(const QString &value)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(rgba?)\\s*\\(([^)]*)\\)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(value);
+    if (!match.hasMatch())
+        return QColor();
+    const QStringList parts = match.captured(2).split(QLatin1Char(','));
+    const bool withAlpha = match.captured(1).size() == 4;
+    if (parts.size() != (withAlpha ? 4 : 3))
+        return QColor();
+    int channels[4] = {0, 0, 0, 255};
+    for (int i = 0; i < parts.size(); ++i) {
+        channels[i] = colourChannel(parts.at(i), i == 3);
+        if (channels[i] < 0)
+            return QColor();
+    }
+    return QColor(channels[0], channels[1], channels[2], channels[3]);
+}
+
 QByteArray copySetting(const QString &key, const char *fallback)
 {
     QString text;
@@ -175,7 +218,8 @@ QColor ThemeHandler::getColor(const QString &name) const
     const QString value = m_variables.value(name);
     if (value.isEmpty())
         return QColor(0, 0, 0, 0);
-    return QColor(value);
+    const QColor named(value);
+    return named.isValid() ? named : functionalColour(value);
 }
 
 QString ThemeHandler::getColorName(const QString &name) const

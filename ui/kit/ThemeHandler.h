@@ -20,8 +20,8 @@ class ThemeHandler : public QObject
 public:
     static ThemeHandler *instance();
 
-    // The colour of a theme variable; transparent when absent or empty, invalid when the
-    // value is no colour name (the rgba form included).
+    // The colour of a theme variable, a colour name or the style sheet's rgb() and rgba()
+    // forms; transparent when absent or empty, invalid when the value is no colour.
     QColor getColor(const QString &name) const;
     // The variable's text, or "white" when absent or empty.
     QString getColorName(const QString &name) const;

@@ -216,7 +216,8 @@ void ChannelProfileAdmin::apply(const ChannelInfo &ch, bool withMenu)
     m_name->setText(ch.name());
     m_name->setMaximumHeight(m_name->sizeHint().height());
     m_link->setText(QLatin1Char('@') + ch.link());
-    m_membersCount->setText(QString::number(ch.membersCount()) + QLatin1Char(' ') + tr("_MembersCount"));
+    m_membersCount->setText(QString::number(ch.membersCount()) + QLatin1Char(' ')
+                            + tr("_MembersCount", nullptr, int(ch.membersCount())));
     m_followers->setMembersCount(int(ch.membersCount()));
     m_followers->setMyRole(ch.myRole());
     const bool hasDescription = !ch.description().isEmpty();

@@ -148,7 +148,8 @@ void ChannelProfileNormal::setChannelInfo(ChannelInfo ch)
     m_link->setText(QLatin1Char('@') + ch.link());
 
     if (ch.membersCount() != 0)
-        m_members->setText(QString::number(ch.membersCount()) + QLatin1Char(' ') + tr("_MembersCount"));
+        m_members->setText(QString::number(ch.membersCount()) + QLatin1Char(' ')
+                           + tr("_MembersCount", nullptr, int(ch.membersCount())));
     m_members->setVisible(ch.membersCount() != 0);
 
     m_notifications->setChecked(!ch.muted());

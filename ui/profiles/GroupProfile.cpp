@@ -269,7 +269,8 @@ void GroupProfile::setGroupInfo(const GroupInfo &group)
 
     m_edit->setVisible(GroupMemberRoles::editsGroup(group.myRole()));
     m_addManager->hide();
-    m_memberCount->setText(QString::number(group.membersCount()) + QLatin1Char(' ') + tr("_Member"));
+    m_memberCount->setText(QString::number(group.membersCount()) + QLatin1Char(' ')
+                           + tr("_Member", nullptr, group.membersCount()));
 
     const bool hasDescription = !group.description().isEmpty();
     if (hasDescription) {

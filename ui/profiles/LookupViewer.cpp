@@ -156,7 +156,7 @@ void LookupViewer::setDescription(const QString &description)
 
 QString LookupViewer::membersText(int count)
 {
-    return QString::number(count) + QLatin1Char(' ') + QCoreApplication::translate(kContext, "_Members");
+    return QString::number(count) + QLatin1Char(' ') + QCoreApplication::translate(kContext, "_Members", nullptr, count);
 }
 
 QString LookupViewer::title() const

@@ -130,6 +130,8 @@ QVector<Entry> buildTable()
         {{CMD_StickerPackageInfo}, typeOf<StickerPackageInfoAndInstallationData>(), {D::StickerPageSetPackageInfo}},
         {{CMD_StickerDownloadProgress}, typeOf<StickerPackageDownloadPair>(), {D::StickerPageSetDownloadProgress}},
         {{CMD_StickerInstalled}, text, {D::StickerPageInstallCompleted}},
+        // The answer to a download the store gave up without an install.
+        {{CMD_StickerCancelDownload}, text, {D::StickerPageInstallRefused}},
         // The package's details follow as their own answer; the page waits for them.
         {{CMD_StickerLookupResult}, kAsSent, {D::StickerPageShowWaiting}},
         {{CMD_StickerBanners, CMD_StickerPackages}, kAsSent, {D::StickerMarketCommandResponse}},

@@ -84,6 +84,7 @@ public:
         StickerPageSetPackageInfo,
         StickerPageSetDownloadProgress,
         StickerPageInstallCompleted,
+        StickerPageInstallRefused,
         StickerPageShowWaiting,
         StickerMarketCommandResponse,
         StoreSignInCopies,

@@ -4,14 +4,17 @@
 #include "chat/ChatWindow.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "files/FileNamingPattern.h"
+#include "files/PictureDecoder.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/InterfaceResources.h"
 #include "media/MusicPlayerWidget.h"
 #include "model/entity/LastSeen.h"
 #include "runtime/Globals.h"
+#include "platform/Logger.h"
 #include "runtime/MainSettings.h"
 
+#include <QFile>
 #include <QFutureWatcher>
 #include <QPalette>
 #include <QResizeEvent>
@@ -26,6 +29,21 @@ constexpr int kMinimumWidth = 450;
 constexpr int kHintMargin = 10;
 // The background is fetched as the avatars are: through their queue, read as a picture.
 constexpr int kBackgroundRequestKind = 1;
+// How long after a fit the picture as chosen stays for the next: a resize drag fits again
+// every few milliseconds, and reading the picture again each time would cost each step.
+constexpr int kPictureHeldMs = 1000;
+
+// The picture a background's file holds: the built-in resource, or a downloaded copy read
+// as any picture from outside is. Any thread.
+QImage readPicture(const QString &path)
+{
+    if (path == BackgroundGallery::kDefaultBackground)
+        return QImage(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    return PictureDecoder::decode(file.readAll(), path);
+}
 
 } // namespace
 
@@ -33,6 +51,9 @@ ContentPanel::ContentPanel(QWidget *parent)
     : QWidget(parent)
     , m_staticFile(this)
 {
+    m_pictureRelease.setSingleShot(true);
+    m_pictureRelease.setInterval(kPictureHeldMs);
+    connect(&m_pictureRelease, &QTimer::timeout, this, &ContentPanel::letPictureGo);
     setMinimumWidth(kMinimumWidth);
     setFocusPolicy(Qt::NoFocus);
     m_backgroundLabel = new QLabel(this);
@@ -283,7 +304,7 @@ void ContentPanel::loadDefaultBackground()
 {
     InterfaceResources::ensureLoaded();
     // An image, not a pixmap, which would stay in the pixmap cache besides.
-    setBackground(indexedWhenExact(QImage(BackgroundGallery::kDefaultBackground)));
+    setBackground(readPicture(BackgroundGallery::kDefaultBackground), BackgroundGallery::kDefaultBackground);
 }
 
 // The start's picture (1280 pixels square) is decoded off the GUI thread, so the first window
@@ -291,29 +312,54 @@ void ContentPanel::loadDefaultBackground()
 void ContentPanel::decodeDefaultBackground()
 {
     InterfaceResources::ensureLoaded();
-    auto *decoding = new QFutureWatcher<QImage>(this);
-    const quint64 setting = m_backgroundSettings;
-    connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding, setting] {
-        if (setting == m_backgroundSettings)
-            setBackground(decoding->result());
-        decoding->deleteLater();
-    });
-    decoding->setFuture(QtConcurrent::run([] { return indexedWhenExact(QImage(BackgroundGallery::kDefaultBackground)); }));
+    ++m_backgroundSettings;
+    m_background = QImage();
+    m_backgroundPath = BackgroundGallery::kDefaultBackground;
+    readPictureAside();
 }
 
-// The built-in background is a ground and faint dots in a few colours: kept as one byte a
-// pixel, it takes a quarter of the memory and scales to the very same picture.
-QImage ContentPanel::indexedWhenExact(const QImage &picture)
-{
-    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    return indexed.convertToFormat(picture.format()) == picture ? indexed : picture;
-}
-
-void ContentPanel::setBackground(const QImage &picture)
+void ContentPanel::setBackground(const QImage &picture, const QString &path)
 {
     ++m_backgroundSettings;
     m_background = picture;
-    fitBackground();
+    m_backgroundPath = picture.isNull() ? QString() : path;
+    // No picture: the one shown stays as it is, as it was fitted.
+    if (picture.isNull())
+        return;
+    m_pictureSize = picture.size();
+    fitBackground(true);
+}
+
+// Read on the thread pool: a picture let go is read again while the shown copy stands in.
+void ContentPanel::readPictureAside()
+{
+    if (m_backgroundPath.isEmpty() || m_readingSetting == m_backgroundSettings)
+        return;
+    const quint64 setting = m_backgroundSettings;
+    m_readingSetting = setting;
+    auto *reading = new QFutureWatcher<QImage>(this);
+    connect(reading, &QFutureWatcherBase::finished, this, [this, reading, setting] {
+        reading->deleteLater();
+        if (setting != m_backgroundSettings)
+            return;
+        m_readingSetting = 0;
+        const QImage picture = reading->result();
+        if (picture.isNull()) {
+            KLOG(Logger::Warning, QStringLiteral("ContentPanel | the chat background %1 could not be read")
+                                          .arg(m_backgroundPath));
+            return;
+        }
+        m_background = picture;
+        m_pictureSize = picture.size();
+        fitBackground(true);
+    });
+    reading->setFuture(QtConcurrent::run(readPicture, m_backgroundPath));
+}
+
+void ContentPanel::letPictureGo()
+{
+    if (!m_backgroundPath.isEmpty())
+        m_background = QImage();
 }
 
 void ContentPanel::backgroundChanged(const QImage &img)
@@ -323,7 +369,7 @@ void ContentPanel::backgroundChanged(const QImage &img)
 
 void ContentPanel::imageReady(QImage image)
 {
-    setBackground(image);
+    setBackground(image, m_staticFile.filePath());
 }
 
 void ContentPanel::downloadError(QString) {}
@@ -332,6 +378,8 @@ void ContentPanel::downloadCanceled() {}
 
 QSize ContentPanel::fittedSize(const QSize &picture, const QSize &panel)
 {
+    if (picture.isEmpty())
+        return QSize();
     const double w = picture.width();
     const double h = picture.height();
     const int heightForWidth = int(h * panel.width() / w);
@@ -345,13 +393,26 @@ QPixmap ContentPanel::fittedBackground() const
     return m_backgroundLabel->pixmap(Qt::ReturnByValue);
 }
 
-void ContentPanel::fitBackground()
+void ContentPanel::fitBackground(bool again)
 {
-    if (m_background.isNull() || width() <= 0 || height() <= 0)
+    if (width() <= 0 || height() <= 0 || (!again && m_backgroundLabel->size() == size()))
+        return;
+    if (m_background.isNull() && m_backgroundPath.isEmpty())
         return;
     m_backgroundLabel->resize(size());
+    if (m_background.isNull()) {
+        // Let go since the last fit: the shown copy is stretched for now, and fitted smoothly
+        // again once the picture has been read again.
+        const QPixmap shown = m_backgroundLabel->pixmap(Qt::ReturnByValue);
+        if (!shown.isNull() && !m_pictureSize.isEmpty())
+            m_backgroundLabel->setPixmap(
+                    shown.scaled(fittedSize(m_pictureSize, size()), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        readPictureAside();
+        return;
+    }
     m_backgroundLabel->setPixmap(QPixmap::fromImage(m_background.scaled(
-            fittedSize(m_background.size(), size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            fittedSize(m_pictureSize, size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    m_pictureRelease.start();
 }
 
 void ContentPanel::placeChatWindow()

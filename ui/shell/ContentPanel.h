@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -51,10 +52,14 @@ public:
     void hideLoadingSignFor(const QString &conversationId);
 
     // The picture's size that covers a panel of the given size with the picture's
-    // proportions: the panel's width or its height, whichever leaves no gap.
+    // proportions: the panel's width or its height, whichever leaves no gap; empty for an
+    // empty picture.
     static QSize fittedSize(const QSize &picture, const QSize &panel);
     // What the background shows now, at its fitted size; null before any picture.
     QPixmap fittedBackground() const;
+    // Whether the picture as chosen is held beside its fitted copy: only while resizes follow
+    // one another, unless it has no file to be read again from (one handed in whole).
+    bool holdsPicture() const { return !m_background.isNull(); }
     MainWindowMode windowMode() const { return m_windowMode; }
 
 signals:
@@ -85,19 +90,29 @@ private:
     void loadStoredBackground();
     void loadDefaultBackground();
     void decodeDefaultBackground();
-    void setBackground(const QImage &picture);
-    // The picture in one byte a pixel when that holds every pixel as it was; else as given.
-    static QImage indexedWhenExact(const QImage &picture);
+    // `path` names the file the picture can be read again from; empty keeps it held.
+    void setBackground(const QImage &picture, const QString &path = QString());
+    // Reads the picture as chosen again from its file, off the GUI thread, and fits it.
+    void readPictureAside();
+    void letPictureGo();
     void connectChatWindow(ChatWindow *window);
     void disconnectFromStickerEmojiWidget(ChatWindow *window);
     void placeChatWindow();
     void updateEmptyState();
     void layoutTopBar();
-    void fitBackground();
+    // Fits the picture to the panel; with `again` also when the shown one has that size.
+    void fitBackground(bool again = false);
 
     QPointer<ChatWindow> m_chatWindow;
-    // The picture as chosen, which every resize fits again.
+    // The picture as chosen, which a resize fits again: held while resizes follow one
+    // another, then let go and read again from its file (the built-in resource or the
+    // downloaded copy) for the next. Only its fitted copy is kept.
     QImage m_background;
+    QSize m_pictureSize;
+    QString m_backgroundPath;
+    QTimer m_pictureRelease;
+    // The picture being read again, by its count; 0 while none is.
+    quint64 m_readingSetting = 0;
     // Counts the pictures set, so a decoding that was overtaken is dropped.
     quint64 m_backgroundSettings = 0;
     QLabel *m_backgroundLabel = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/KelvaniDesktop.h"
 
+#include "appearance/BackgroundGallery.h"
 #include "appearance/ConnectionTypeWidget.h"
 
 #include "files/UploadManager.h"
@@ -35,16 +36,14 @@ const QString kCoreThreadName = QStringLiteral("core");
 // Links that bring the window forward; the main window turns them into lookups.
 const QByteArray kRaisingLinks[] = {QByteArrayLiteral("kelvani://lookup/?"), QByteArrayLiteral("kelvani://channel/")};
 
-void debugLine(const QString &text)
-{
-    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::") + text);
-}
-
 } // namespace
 
 KelvaniDesktop::KelvaniDesktop(QObject *parent)
     : QObject(parent)
 {
+    // Before anything draws: the theme's first load already hands its picture to the
+    // chat background, and every later change moves it.
+    BackgroundGallery::followTheme();
     // The User-Agent and the web-API bodies carry the version from the session values.
     Globals::setAppVersion(QCoreApplication::applicationVersion());
     startCore();
@@ -127,13 +126,13 @@ void KelvaniDesktop::initConversationFilterBaseCount(const QList<QRect> &screenG
     int maxHeight = 0;
     for (const QRect &geometry : screenGeometries)
         maxHeight = qMax(maxHeight, geometry.height());
-    debugLine(QStringLiteral("initConversationFilterBaseCount | maxHeight: %1").arg(maxHeight));
+    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::initConversationFilterBaseCount | maxHeight: %1").arg(maxHeight));
     if (maxHeight == 0)
         return;
     const int entryHeight = scale(kConversationEntryHeight);
-    debugLine(QStringLiteral("initConversationFilterBaseCount | chWHeight: %1").arg(entryHeight));
+    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::initConversationFilterBaseCount | chWHeight: %1").arg(entryHeight));
     const int base = maxHeight / entryHeight + 2;
-    debugLine(QStringLiteral("initConversationFilterBaseCount | baseFilterCount : %1").arg(base));
+    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::initConversationFilterBaseCount | baseFilterCount : %1").arg(base));
     ConversationFilter::setBaseCount(base);
 }
 
@@ -202,9 +201,9 @@ void KelvaniDesktop::activationCompleted()
 
 void KelvaniDesktop::aboutToQuit()
 {
-    debugLine(QStringLiteral("aboutToQuit() | #START"));
+    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::aboutToQuit() | #START"));
     stopCoreThread();
-    debugLine(QStringLiteral("aboutToQuit() | #END"));
+    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::aboutToQuit() | #END"));
 }
 
 void KelvaniDesktop::closeApp()
@@ -216,7 +215,7 @@ void KelvaniDesktop::stopCoreThread()
 {
     m_coreThread->quit();
     if (!m_coreThread->wait(kCoreStopWaitMs))
-        debugLine(QStringLiteral("stopCoreThread | the core thread did not end in time"));
+        KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::stopCoreThread | the core thread did not end in time"));
 }
 
 void KelvaniDesktop::knockStart()

@@ -121,11 +121,6 @@ const QString kLogoutApplicator = QStringLiteral("Logout");
 const QString kRemoveStickerApplicator = QStringLiteral("removeStickerPackage");
 const QString kSupportKey = QStringLiteral("support");
 
-void debugLine(const QString &text)
-{
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::") + text);
-}
-
 bool meetsAScreen(const QRect &window, const QList<QRect> &screens)
 {
     for (const QRect &screen : screens) {
@@ -602,6 +597,9 @@ void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, co
     case D::StickerPageInstallCompleted:
         StickerPackageInfoPage::instance()->installCompleted(payload.toString());
         break;
+    case D::StickerPageInstallRefused:
+        StickerPackageInfoPage::instance()->installRefused(payload.toString());
+        break;
     case D::StickerPageShowWaiting:
         showStickerPageWaiting();
         break;
@@ -747,7 +745,7 @@ void MessengerMainWindow::showMenu()
 
 void MessengerMainWindow::menuClicked(QString id, QMouseEvent *)
 {
-    debugLine(QStringLiteral("menuClicked::ID ") + id);
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::menuClicked | ID ") + id);
     if (id == kRowCreateChannel) {
         m_drawer->hideMenu();
         createChannelPopup()->reset();
@@ -789,7 +787,7 @@ void MessengerMainWindow::startMessaging(Contact c)
 void MessengerMainWindow::sendMessage(Message message)
 {
     // The body never reaches the log: only its length.
-    debugLine(QStringLiteral("sendMessage %1 characters").arg(message.messageBody().size()));
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::sendMessage | %1 characters").arg(message.messageBody().size()));
     emit command(CMD_SendMessage, QVariant::fromValue(message));
 }
 
@@ -852,7 +850,7 @@ void MessengerMainWindow::warningPopupResponse(PopUpWarning::response res, QStri
 
 void MessengerMainWindow::kelvaniIconClicked()
 {
-    debugLine(QStringLiteral("kelvaniIconClicked"));
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::kelvaniIconClicked"));
 }
 
 void MessengerMainWindow::lockPressed()
@@ -1120,7 +1118,7 @@ void MessengerMainWindow::showWebSiteUpdateIsAvailable()
 
 void MessengerMainWindow::debugClick()
 {
-    debugLine(QStringLiteral("debugClick %1 top-level widgets").arg(QApplication::topLevelWidgets().size()));
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::debugClick | %1 top-level widgets").arg(QApplication::topLevelWidgets().size()));
 }
 
 void MessengerMainWindow::dockClicked()
@@ -1161,37 +1159,37 @@ void MessengerMainWindow::showStickerPageWaiting()
 
 void MessengerMainWindow::stickerDownloadPackage(QString packageId)
 {
-    debugLine(QStringLiteral("stickerDownload | ") + packageId);
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::stickerDownload | ") + packageId);
     emit command(CMD_StickerPackageDownload, packageId);
 }
 
 void MessengerMainWindow::stickerCancelPackageDownload(QString packageId)
 {
-    debugLine(QStringLiteral("stickerCancelPackageDownload | ") + packageId);
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::stickerCancelPackageDownload | ") + packageId);
     emit command(CMD_StickerCancelDownload, packageId);
 }
 
 void MessengerMainWindow::stickerUninstallPackage(QString packageId)
 {
-    debugLine(QStringLiteral("stickerUninstallPackage | ") + packageId);
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::stickerUninstallPackage | ") + packageId);
     emit command(CMD_StickerUninstall, packageId);
 }
 
 void MessengerMainWindow::requestInstalledStickersList()
 {
-    debugLine(QStringLiteral("requestInstalledStickersList"));
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::requestInstalledStickersList"));
     emit command(CMD_InstalledStickers, QVariant());
 }
 
 void MessengerMainWindow::startKnock()
 {
-    debugLine(QStringLiteral("startKnock | #START"));
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::startKnock | #START"));
     // From now on nothing this window asks reaches the core.
     disconnect(this, &MessengerMainWindow::command, nullptr, nullptr);
     auto *page = new UpdatingPleaseWaitWidget(this);
     PopupManager::showPopUp(page, false);
     StickerEmojiPopUp::instance()->removeDB();
-    debugLine(QStringLiteral("startKnock | #END"));
+    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::startKnock | #END"));
 }
 
 void MessengerMainWindow::showUpdateDescription()

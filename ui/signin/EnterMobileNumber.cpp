@@ -12,7 +12,6 @@
 #include "webapi/ApiResultCode.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QVBoxLayout>
@@ -236,7 +235,8 @@ void EnterMobileNumber::nextClick()
 
 void EnterMobileNumber::returnPressedOnPhoneNumber()
 {
-    qDebug() << "EnterMobileNumber::returnPressedOnPhoneNumber |" << nextButton->isEnabled();
+    KLOG(Logger::Debug, QStringLiteral("EnterMobileNumber::returnPressedOnPhoneNumber | next %1")
+                                .arg(QLatin1String(nextButton->isEnabled() ? "enabled" : "disabled")));
     if (nextButton->isEnabled())
         nextClick();
 }

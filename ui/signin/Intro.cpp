@@ -5,13 +5,14 @@
 #include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
+#include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "signin/SignInFormPage.h"
 
 #include <QButtonGroup>
-#include <QDebug>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QUrl>
@@ -66,7 +67,8 @@ QString Intro::termsText()
 
 void Intro::createFont()
 {
-    labelFont = Fonts::getEngNumFont(kTermsPixels, false);
+    // The language's own digits: Persian ones in the version number of the Persian page.
+    labelFont = Fonts::getFont(kTermsPixels, false);
     labelFont.setWeight(QFont::Bold);
 }
 
@@ -154,14 +156,14 @@ void Intro::addSpacer()
 void Intro::termOfAgrementClicked(QString link)
 {
     QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
-    qDebug() << "LINK:" << link;
+    KLOG(Logger::Debug, QStringLiteral("LINK: ") + link);
 }
 
 void Intro::languageChangedClicked()
 {
     MainSettings *settings = Globals::mainSettingsInstance();
     if (englishButton->isChecked()) {
-        qDebug() << "Setting::changeLanguageResponse | English";
+        KLOG(Logger::Debug, QStringLiteral("Setting::changeLanguageResponse | English"));
         settings->setLanguage(LanguageManager::kEnglishWord);
     } else {
         settings->setLanguage(LanguageManager::kDefaultWord);
@@ -185,6 +187,10 @@ void Intro::changeEvent(QEvent *event)
     // Change events also come while the page is being built.
     if (introButton) {
         introButton->setText(tr("_IntroButton"));
+        if (event->type() == QEvent::LanguageChange) {
+            createFont();
+            termsLabel.setFont(labelFont);
+        }
         termsLabel.setText(termsText());
     }
     QWidget::changeEvent(event);

@@ -187,6 +187,28 @@ const QPixmap *EmojiManager::draw(const EmojiEntry *entry, int lineHeight)
     return &pixmaps.emplace(entry->index(), pixmap).first->second;
 }
 
+const QPixmap *EmojiManager::drawScaled(const EmojiEntry *entry, int side)
+{
+    if (!entry)
+        return nullptr;
+    waitForSprites();
+    std::map<int, QPixmap> &pixmaps = m_scaledPixmaps[side];
+    const auto found = pixmaps.find(entry->index());
+    if (found != pixmaps.end())
+        return &found->second;
+    QPixmap pixmap;
+    if (m_largeSize > 0 && side > 0) {
+        QImage image(m_largeSize, m_largeSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, entry, m_largeSize, 0, 0);
+        painter.end();
+        pixmap = QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                                    Qt::ColorOnly);
+    }
+    return &pixmaps.emplace(entry->index(), pixmap).first->second;
+}
+
 void EmojiManager::paint(QPainter *painter, const EmojiEntry *entry, int size, int x, int y) const
 {
     waitForSprites();

@@ -71,6 +71,10 @@ public:
     // and kept for the run: every later call for the same line height and emoji returns the
     // same pixmap, which rich text registers under toUrl(entry). Null for a null entry.
     const QPixmap *draw(const EmojiEntry *entry, int lineHeight);
+    // The emoji alone, scaled to side x side px from its large picture, for lines that show it
+    // no taller than their letters. Made on the first request and kept for the run; null for a
+    // null entry.
+    const QPixmap *drawScaled(const EmojiEntry *entry, int side);
     // Paints the emoji with its top-left corner at (x, y), unscaled; size must be smallSize
     // or largeSize, any other size paints nothing.
     void paint(QPainter *painter, const EmojiEntry *entry, int size, int x, int y) const;
@@ -95,6 +99,7 @@ private:
     // Made pixmaps, by emoji index: for lines of smallSize, and by any other line height.
     std::map<int, QPixmap> m_smallPixmaps;
     std::map<int, std::map<int, QPixmap>> m_pixmapsByHeight;
+    std::map<int, std::map<int, QPixmap>> m_scaledPixmaps;
     mutable QVector<const EmojiEntry *> m_sections[SectionCount];
     mutable bool m_sectionBuilt[SectionCount] = {};
 };

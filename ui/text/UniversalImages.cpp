@@ -11,11 +11,9 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QtConcurrent>
 #include <QtEndian>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -74,35 +72,21 @@ int UniversalImages::rowsOfFile(int fileIndex) const
     return (emoji + EmojiEntry::SheetColumns - 1) / EmojiEntry::SheetColumns;
 }
 
-void UniversalImages::loadSheets()
+QImage UniversalImages::decodeSheet(int fileIndex) const
 {
-    if (m_fileCount == 0 || !m_sheets.empty())
-        return;
+    if (fileIndex < 0 || unsigned(fileIndex) >= m_fileCount)
+        return QImage();
     InterfaceResources::ensureLoaded();
-    QStringList paths;
-    for (unsigned n = 1; n <= m_fileCount; ++n)
-        paths.append(m_sheetPrefix + QString::number(n) + kSheetSuffix);
-    // Decoded side by side on the global pool: decoding is most of a first start's cost.
-    const std::function<QImage(const QString &)> decode = [](const QString &path) {
-        QImage sheet;
-        if (!sheet.load(path, kSheetFormat)) {
-            KLOG(Logger::Warning,
-                 QStringLiteral("UniversalImages | cannot decode the emoji sheet %1").arg(path));
-            return sheet;
-        }
-        // Converted whole, once: a sprite viewed in another format would be converted on its
-        // own, with the sheet's long lines, once for every sprite.
-        sheet.convertTo(kPageFormat);
+    const QString path = m_sheetPrefix + QString::number(fileIndex + 1) + kSheetSuffix;
+    QImage sheet;
+    if (!sheet.load(path, kSheetFormat)) {
+        KLOG(Logger::Warning, QStringLiteral("UniversalImages | cannot decode the emoji sheet %1").arg(path));
         return sheet;
-    };
-    const QList<QImage> sheets = QtConcurrent::blockingMapped<QList<QImage>>(paths, decode);
-    m_sheets.assign(sheets.begin(), sheets.end());
-}
-
-void UniversalImages::releaseSheets()
-{
-    m_sheets.clear();
-    m_sheets.shrink_to_fit();
+    }
+    // Converted whole, once: a sprite viewed in another format would be converted on its own,
+    // with the sheet's long lines, once for every sprite.
+    sheet.convertTo(kPageFormat);
+    return sheet;
 }
 
 // Sprites are viewed in the sheet's own memory, so the sheet must hold every byte a view
@@ -113,15 +97,14 @@ bool UniversalImages::sheetFits(const QImage &sheet, int rows) const
            && sheet.height() >= rows * SpriteSize;
 }
 
-QImage UniversalImages::generate(int size, int fileIndex, bool *stored)
+QImage UniversalImages::generate(int size, int fileIndex, const QImage &sheet, bool *stored) const
 {
     if (stored)
         *stored = false;
-    if (size <= 0 || fileIndex < 0 || unsigned(fileIndex) >= m_sheets.size())
+    if (size <= 0 || fileIndex < 0 || unsigned(fileIndex) >= m_fileCount)
         return QImage();
     const int rows = rowsOfFile(fileIndex);
     QImage page = transparentPage(EmojiEntry::SheetColumns * size, rows * size);
-    const QImage &sheet = m_sheets[fileIndex];
     if (!sheetFits(sheet, rows)) {
         // Kept out of the cache: the next start tries the sheet again.
         KLOG(Logger::Warning,
@@ -176,20 +159,16 @@ bool UniversalImages::readCacheFile(int size, int fileIndex, QByteArray *whole) 
             return false;
         }
     }
-    QByteArray digest;
-    QByteArray trailer;
-    if (whole) {
-        // One buffer that the page then lives in: a page costs one read and one digest pass.
-        *whole = QByteArray(int(fileBytes), Qt::Uninitialized);
-        if (file.read(whole->data(), fileBytes) != fileBytes)
-            return false;
-        digest = CryptoHelper::hash(QByteArray::fromRawData(whole->constData(), int(kHeaderBytes + pixelBytes)),
-                                    CryptoHelper::SHA256);
-        trailer = QByteArray::fromRawData(whole->constData() + kHeaderBytes + pixelBytes, kDigestBytes);
-    } else {
-        digest = CryptoHelper::hash(&file, kHeaderBytes + pixelBytes, CryptoHelper::SHA256);
-        trailer = file.read(kDigestBytes);
-    }
+    if (!whole)
+        return true;
+    // One buffer that the page then lives in: a page costs one read and one digest pass.
+    *whole = QByteArray(int(fileBytes), Qt::Uninitialized);
+    if (file.read(whole->data(), fileBytes) != fileBytes)
+        return false;
+    const QByteArray digest = CryptoHelper::hash(
+            QByteArray::fromRawData(whole->constData(), int(kHeaderBytes + pixelBytes)), CryptoHelper::SHA256);
+    const QByteArray trailer =
+            QByteArray::fromRawData(whole->constData() + kHeaderBytes + pixelBytes, kDigestBytes);
     if (digest.isEmpty() || digest != trailer) {
         KLOG(Logger::Warning, QStringLiteral("UniversalImages | emoji cache %1 fails its digest; removed")
                                       .arg(file.fileName()));
@@ -212,7 +191,7 @@ QImage UniversalImages::loadFromFile(int size, int fileIndex) const
                   [](void *info) { delete static_cast<QByteArray *>(info); }, owner);
 }
 
-bool UniversalImages::cacheFileIsSound(int size, int fileIndex) const
+bool UniversalImages::cacheFileFits(int size, int fileIndex) const
 {
     return readCacheFile(size, fileIndex, nullptr);
 }

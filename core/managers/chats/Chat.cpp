@@ -684,7 +684,7 @@ bool Chat::editMessage(const Message &controlMessage)
                                   + edit.secondaryMessageId());
         return false;
     }
-    message.setMessageBody(edit.editedText());
+    message.setReceivedBody(edit.editedText());
     message.setCondition(MessageCondition::Edited);
     if (!storeMessage(message))
         return false;
@@ -697,7 +697,7 @@ bool Chat::editChannelMessage(const ChannelEditMessage &edit)
     Message message;
     if (edit.isEmpty() || edit.channelId() != m_chatId || !getMessage(edit.originalMessageId(), message))
         return false;
-    message.setMessageBody(edit.messageContent());
+    message.setReceivedBody(edit.messageContent());
     message.setCondition(MessageCondition::Edited);
     if (!storeMessage(message))
         return false;

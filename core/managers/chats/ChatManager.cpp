@@ -36,11 +36,6 @@ const QChar kOldIdSeparator = QLatin1Char(',');
 // Messages read at a time while looking for one of the user's own in a chat.
 constexpr int kOwnMessageScanPage = 200;
 
-void debug(const QString &text)
-{
-    KLOG(Logger::Debug, text);
-}
-
 } // namespace
 
 ChatManager::ChatManager(QObject *parent)
@@ -330,7 +325,7 @@ bool ChatManager::respondSendSeen(const QString &chatId)
     if (target && target->seenReceipt(receipt))
         emit sendMessage(receipt);
     else
-        debug(QStringLiteral("ChatManager::respondSendSeen | no receipt: no message, or the last is by me"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::respondSendSeen | no receipt: no message, or the last is by me"));
     emit resetUnreadCount(chatId);
     return true;
 }
@@ -397,14 +392,14 @@ QMap<QString, QString> ChatManager::getConversationDBData()
 bool ChatManager::messageRequestExists(const MessageRequest &request) const
 {
     if (!currentRequest.isEmpty() && request == currentRequest) {
-        debug(QStringLiteral("ChatManager::messageRequestExists | request is the current request"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::messageRequestExists | request is the current request"));
         return true;
     }
     if (requestQueue.contains(request)) {
-        debug(QStringLiteral("ChatManager::messageRequestExists | request is on request queue"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::messageRequestExists | request is on request queue"));
         return true;
     }
-    debug(QStringLiteral("ChatManager::messageRequestExists | request is NEW"));
+    KLOG(Logger::Debug, QStringLiteral("ChatManager::messageRequestExists | request is NEW"));
     return false;
 }
 
@@ -433,14 +428,14 @@ bool ChatManager::respondGetChatMessages(MessageRequest request)
 void ChatManager::enqueueArchiveRequest(const MessageRequest &request)
 {
     if (messageRequestExists(request)) {
-        debug(QStringLiteral("ChatManager::enqueueArchiveRequest | request already exists"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::enqueueArchiveRequest | request already exists"));
         return;
     }
     if (currentRequest.isEmpty()) {
-        debug(QStringLiteral("ChatManager::enqueueArchiveRequest | request set to current"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::enqueueArchiveRequest | request set to current"));
         serveRequest(request);
     } else {
-        debug(QStringLiteral("ChatManager::enqueueArchiveRequest | request enqueued"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::enqueueArchiveRequest | request enqueued"));
         requestQueue.append(request);
     }
 }
@@ -515,7 +510,7 @@ void ChatManager::fetchArchivePage(const QString &chatId, const QString &fromMes
 
 void ChatManager::apiChatArchiveReceived(ArchiveCallResult result)
 {
-    debug(QStringLiteral("ChatManager::apiChatArchiveReceived | %1 %2 %3")
+    KLOG(Logger::Debug, QStringLiteral("ChatManager::apiChatArchiveReceived | %1 %2 %3")
               .arg(result.chatId(), result.messageId())
               .arg(result.count()));
     processUserChatArchive(result);
@@ -528,7 +523,7 @@ void ChatManager::processUserChatArchive(const ArchiveCallResult &result)
         if (!message.isShownInChat())
             continue;
         const bool stored = addMessage(message, true);
-        debug(QStringLiteral("ChatManager::processUserChatArchive | addMessage result: %1 %2")
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::processUserChatArchive | addMessage result: %1 %2")
                   .arg(message.messageId(), stored ? QStringLiteral("true") : QStringLiteral("false")));
         changeMessageState(message.from(), message.messageId(), message.state());
         setMessageCondition(message.from(), message.messageId(), message.condition());
@@ -629,7 +624,7 @@ void ChatManager::announceUnreadCount(const QString &chatId)
 
 void ChatManager::processEditMessage(const Message &message)
 {
-    debug(QStringLiteral("ChatManager::processEditMessage"));
+    KLOG(Logger::Debug, QStringLiteral("ChatManager::processEditMessage"));
     // The chat checks that the edited message is the editor's own.
     const QString chatId = message.from();
     if (!isRecipient(chatId))
@@ -660,20 +655,20 @@ void ChatManager::processRemoveForwardTagMessage(const Message &message)
 Message ChatManager::processMessageDeleted(const Message &message, DeletionSource source)
 {
     if (!message.isControlMessage()) {
-        debug(QStringLiteral("ChatManager::processMessageDeleted | notControlMessage"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::processMessageDeleted | notControlMessage"));
         return Message();
     }
     if (message.minorType() != MessageMinorType::MessageDeleted) {
-        debug(QStringLiteral("ChatManager::processMessageDeleted | MinorType problem"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::processMessageDeleted | MinorType problem"));
         return Message();
     }
     const MessageDeletedMessage deleted(message);
     if (deleted.isEmpty()) {
-        debug(QStringLiteral("ChatManager::processMessageDeleted | mdm is empty"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::processMessageDeleted | mdm is empty"));
         return Message();
     }
     if (deleted.conversationType() != ConversationType::User) {
-        debug(QStringLiteral("ChatManager::processMessageDeleted | mdm conv type error"));
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::processMessageDeleted | mdm conv type error"));
         return Message();
     }
     const QString chatId = source == DeletionSource::Archive
@@ -748,7 +743,7 @@ void ChatManager::finishCurrentRequest()
 {
     pageRequestTimer.stop();
     currentRequest.clearConversationId();
-    debug(QStringLiteral("ChatManager::proceedToMessageRequests | current request cleared"));
+    KLOG(Logger::Debug, QStringLiteral("ChatManager::proceedToMessageRequests | current request cleared"));
     if (!requestQueue.isEmpty())
         enqueueArchiveRequest(requestQueue.takeFirst());
 }
@@ -838,11 +833,11 @@ void ChatManager::removeAllDbs()
 {
     for (auto it = chats.begin(); it != chats.end(); ++it) {
         it.value()->remove();
-        debug(QStringLiteral("ChatManager::removeAllDbs | removed chat: ") + it.key());
+        KLOG(Logger::Debug, QStringLiteral("ChatManager::removeAllDbs | removed chat: ") + it.key());
     }
     qDeleteAll(chats);
     chats.clear();
     userWrote.clear();
     StoredManager::removeAllDbs();
-    debug(QStringLiteral("ChatManager::removeAllDbs | chat DB removed"));
+    KLOG(Logger::Debug, QStringLiteral("ChatManager::removeAllDbs | chat DB removed"));
 }

@@ -24,11 +24,6 @@ const QString kDatabaseName = QStringLiteral("contactsDB");
 // this id, and its answer stays inside this manager.
 const QString kSyncRequester = QStringLiteral("\u0001contact-sync");
 
-void warn(const QString &text)
-{
-    KLOG(Logger::Warning, text);
-}
-
 bool isOwnId(const QString &id)
 {
     return !id.isEmpty() && id == Globals::userName();
@@ -732,7 +727,7 @@ void ContactManager::processSyncChange(const QJsonObject &reply)
 void ContactManager::addContactToContactList(Contact contact, const SyncChangeData &change)
 {
     if (contact.number() != change.number()) {
-        warn(QStringLiteral("ContactManager::addContactToContactList | answer for another number ignored"));
+        KLOG(Logger::Warning, QStringLiteral("ContactManager::addContactToContactList | answer for another number ignored"));
         return;
     }
     const auto held = m_contactList.constFind(contact.memberID());
@@ -745,7 +740,7 @@ void ContactManager::addContactToContactList(Contact contact, const SyncChangeDa
 void ContactManager::updateSyncedContact(Contact contact, const SyncChangeData &change)
 {
     if (contact.number() != change.number()) {
-        warn(QStringLiteral("ContactManager::updateSyncedContact | answer for another number ignored"));
+        KLOG(Logger::Warning, QStringLiteral("ContactManager::updateSyncedContact | answer for another number ignored"));
         return;
     }
     const auto held = m_contactList.constFind(contact.memberID());
@@ -799,7 +794,7 @@ QList<Contact> ContactManager::processMembers(ApiProcedure::Type procedure, cons
 void ContactManager::addMembersRequest(Members request)
 {
     if (request.isEmpty()) {
-        warn(QStringLiteral("ContactManager::addMembersRequest | request without requester dropped"));
+        KLOG(Logger::Warning, QStringLiteral("ContactManager::addMembersRequest | request without requester dropped"));
         return;
     }
     request.removeNumber(QString());
@@ -989,7 +984,9 @@ void ContactManager::groupMembersInfoUpdate(GroupInfoMembers info)
 
 void ContactManager::requestForwardInfo(const MessageForwardInfo &info)
 {
-    if (info.forwardGroupType() != ConversationType::User || info.forwardUserId().isEmpty())
+    // The queue takes whole records only (an empty one reads as nothing in flight); a
+    // forwarded message always gives one.
+    if (info.forwardGroupType() != ConversationType::User || info.isEmpty())
         return;
     const QString id = info.forwardUserId();
     if (id == m_userContact.memberID()) {

@@ -9,11 +9,6 @@
 
 namespace {
 
-void debugLine(const QString &text)
-{
-    KLOG(Logger::Debug, text);
-}
-
 // The payload as the record the command expects; another type becomes an empty record.
 template <typename T>
 T payload(const QVariant &inputs)
@@ -84,13 +79,13 @@ void ConversationManager::initializeConversations(const QHash<QString, Contact> 
 
 void ConversationManager::processMessage(const Message &msg)
 {
-    debugLine(QStringLiteral("ConversationManager::processMessage | ") + msg.messageId());
+    KLOG(Logger::Debug, QStringLiteral("ConversationManager::processMessage | ") + msg.messageId());
     m_dataHandler.messageController()->updateLastMessage(msg);
 }
 
 void ConversationManager::processOutgoingMessage(const Message &msg)
 {
-    debugLine(QStringLiteral("ConversationManager::processOutgoingMessage | %1 %2")
+    KLOG(Logger::Debug, QStringLiteral("ConversationManager::processOutgoingMessage | %1 %2")
                   .arg(msg.messageId(), msg.isMine() ? QStringLiteral("true") : QStringLiteral("false")));
     m_dataHandler.messageController()->processOutgoingMessage(msg);
 }
@@ -176,7 +171,7 @@ void ConversationManager::channelAdded(ChannelInfo info)
 
 void ConversationManager::channelJoined(ChannelInfo info)
 {
-    debugLine(QStringLiteral("ConversationManager::channelJoined | ") + info.channelID());
+    KLOG(Logger::Debug, QStringLiteral("ConversationManager::channelJoined | ") + info.channelID());
     // The user just followed or created it: it opens, in place of the preview or the form.
     m_dataHandler.addConversationAndSelect(info);
 }
@@ -218,7 +213,7 @@ void ConversationManager::channelData(ChannelInfo info)
 
 void ConversationManager::groupData(GroupInfo info)
 {
-    debugLine(QStringLiteral("ConversationManager::groupData | ") + info.groupJID());
+    KLOG(Logger::Debug, QStringLiteral("ConversationManager::groupData | ") + info.groupJID());
     m_tabController.groupData(info);
 }
 
@@ -244,7 +239,7 @@ void ConversationManager::sendSelfSeenMessage(QString conversationId)
 
 void ConversationManager::resetUnreadCount(QString conversationId)
 {
-    debugLine(QStringLiteral("ConversationManager::resetUnreadCount | ") + conversationId);
+    KLOG(Logger::Debug, QStringLiteral("ConversationManager::resetUnreadCount | ") + conversationId);
     m_dataHandler.unreadCountController()->resetUnreadCount(conversationId);
 }
 

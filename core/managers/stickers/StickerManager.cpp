@@ -71,6 +71,8 @@ StickerManager::StickerManager()
             &StickerManager::packageDownloadProgress);
     connect(m_downloader, &StickerPackageDownloader::packageDownloadFinished, m_installer,
             &StickerPackageInstaller::downloadFinished);
+    connect(m_downloader, &StickerPackageDownloader::packageDownloadCanceled, this,
+            &StickerManager::packageDownloadCanceled);
     connect(m_installer, &StickerPackageInstaller::error, this, &StickerManager::installError);
     connect(m_installer, &StickerPackageInstaller::completed, this, &StickerManager::installCompleted);
 
@@ -176,6 +178,7 @@ void StickerManager::stickerPackageLinks(QString packageId, QHash<StickerResolut
     const QString link = choosePackageLink(packageLinks);
     if (link.isEmpty()) {
         KLOG(Logger::Warning, QStringLiteral("sticker package %1 came without a usable link").arg(packageId.left(64)));
+        reportRefusal(packageId);
         return;
     }
     m_downloader->downloadPackage(packageId, link);
@@ -205,16 +208,32 @@ void StickerManager::apiError(StickerApiRequest req)
     }
     if (req.type() != StickerApiRequest::SRT_PackageDownload)
         return;
-    m_cancelledPackageDownloads.removeOne(req.index());
     m_packageLinkRequests.removeOne(req.index());
+    // A package the user cancelled meanwhile has already been let go.
+    if (!m_cancelledPackageDownloads.removeOne(req.index()))
+        reportRefusal(req.index());
 }
 
 void StickerManager::cancelDownloadingPackage(const QString &packageId)
 {
-    if (m_packageLinkRequests.contains(packageId))
+    if (m_packageLinkRequests.contains(packageId)) {
         m_cancelledPackageDownloads.append(packageId);
-    else
-        m_downloader->cancelDownload(packageId);
+        return;
+    }
+    m_cancelling = packageId;
+    m_downloader->cancelDownload(packageId);
+    m_cancelling.clear();
+}
+
+void StickerManager::packageDownloadCanceled(StickerPackageDownloadPair downloadPair)
+{
+    if (downloadPair.packageId() != m_cancelling)
+        reportRefusal(downloadPair.packageId());
+}
+
+void StickerManager::reportRefusal(const QString &packageId)
+{
+    emit commandResponse(CMD_StickerCancelDownload, packageId);
 }
 
 void StickerManager::packageDownloadProgress(StickerPackageDownloadPair downloadPair)
@@ -235,7 +254,7 @@ void StickerManager::installCompleted(StickerGroup stickerGroup)
 
 void StickerManager::installError(QString id)
 {
-    Q_UNUSED(id)
+    reportRefusal(id);
 }
 
 // --- uninstalling and the installed list

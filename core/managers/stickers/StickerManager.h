@@ -29,7 +29,10 @@ class StickerPackageInstaller;
 // The process-wide sticker manager: the installed packages (in memory and in
 // "stickerManagerDataBase"), the sticker commands of the interface, the download and
 // installation of packages, the market's lists, banners and package details, and the image
-// of each sticker a message shows, with the server's answers cached. Created on first use
+// of each sticker a message shows, with the server's answers cached. A package whose road
+// ends without an install (its link refused or unusable, its archive not fetched or
+// refused) is answered at once with CMD_StickerCancelDownload and its id; the user's own
+// cancel is not. Created on first use
 // without parent (the central manager asks first, so it lives on the core thread);
 // `getStickerUrl` alone is called from the GUI thread, and the data it reads sits behind a
 // lock.
@@ -96,6 +99,7 @@ private slots:
     void packageDownloadProgress(StickerPackageDownloadPair downloadPair);
     void installCompleted(StickerGroup stickerGroup);
     void installError(QString id);
+    void packageDownloadCanceled(StickerPackageDownloadPair downloadPair);
 
 private:
     StickerManager();
@@ -105,6 +109,8 @@ private:
     void loadInstalledPackage(const QString &id);
 
     void requestPackageLink(const QString &packageId);
+    // The package will not be installed: the interface hears it at once.
+    void reportRefusal(const QString &packageId);
     void cancelDownloadingPackage(const QString &packageId);
     void uninstallPackage(const QString &packageId);
     void processStickerPackageRequest(const StickerPackageRequest &request);
@@ -141,4 +147,6 @@ private:
     // Core thread only.
     QStringList m_packageLinkRequests;
     QStringList m_cancelledPackageDownloads;
+    // The package whose download the user is cancelling, while the downloader ends it.
+    QString m_cancelling;
 };

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QList>
+#include "model/message/Message.h"
 
-class Message;
+#include <QList>
 
 // Splits an outgoing message whose body is too long into several that each fit,
 // preferably at white space. Stateless; safe from any thread.
 class MessageBreaker
 {
 public:
-    // Bodies longer than this many UTF-16 code units are cut.
-    static constexpr int MaxBodyLength = 4096;
+    // Bodies longer than this many UTF-16 code units are cut: the longest a message holds.
+    static constexpr int MaxBodyLength = Message::kMaxBodyLength;
     // A cut falls at the first white space at or after CutWindowStart and before
     // CutWindowEnd; without one it falls at CutWindowEnd.
     static constexpr int CutWindowStart = 3072;

@@ -432,7 +432,7 @@ bool Conversation::applyEdit(const Message &edit)
     // Only the author may change what a message says.
     if (edit.userId() != m_lastMessage.userId())
         return false;
-    m_lastMessage.setMessageBody(record.editedText());
+    m_lastMessage.setReceivedBody(record.editedText());
     updateLastUpdate(record.updateTimestamp());
     return true;
 }

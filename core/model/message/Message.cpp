@@ -34,11 +34,11 @@ constexpr int kIdRandomChars = 4;
 
 // The members that the stored form keeps under these keys; everything else local that a
 // stored record holds is restored into the payload as it was.
-const QString (&stateKeys())[8]
+const QString (&stateKeys())[9]
 {
     static const QString keys[] = {kLocalLikes, kLocalViews, kLocalLiked, kLocalState,
                                    kLocalEdited, kLocalCondition, kLocalGroupControl,
-                                   kLocalControlConversationType};
+                                   kLocalControlConversationType, kLocalCutBodyLength};
     return keys;
 }
 
@@ -133,6 +133,7 @@ void Message::clear()
     m_likes = 0;
     m_messageId.clear();
     m_messageBody.clear();
+    m_cutBodyLength = 0;
     m_messageUsername.clear();
     m_userId.clear();
     m_state = MessageState::None;
@@ -261,6 +262,8 @@ void Message::writeDBFieldsToJson(QJsonObject &json) const
     json.insert(kLocalState, messageStateName(m_state));
     json.insert(kLocalCondition, messageConditionName(m_condition));
     json.insert(kLocalControlConversationType, conversationTypeToString(m_controlMessageConversationType));
+    if (m_cutBodyLength > 0)
+        json.insert(kLocalCutBodyLength, m_cutBodyLength);
 }
 
 QJsonObject Message::toDBJson() const
@@ -326,6 +329,10 @@ bool Message::fromDBJson(const QJsonObject &json)
     if (!readEnvelopeAndPayload(json, true))
         return false;
 
+    // A body stored already cut keeps the length it came with.
+    const int storedCut = JsonRead::wholeInt(json.value(kLocalCutBodyLength));
+    if (m_cutBodyLength == 0 && storedCut > m_messageBody.size())
+        m_cutBodyLength = storedCut;
     const QJsonValue views = json.value(kLocalViews);
     m_views = JsonRead::wholeInt(views);
     m_likes = JsonRead::wholeInt(json.value(kLocalLikes));
@@ -426,7 +433,7 @@ bool Message::readArchiveIdBodyCondition(const QJsonObject &item)
     const auto body = item.constFind(kArchiveBody);
     if (body == item.constEnd())
         return false;
-    m_messageBody = body->toString();
+    setReceivedBody(body->toString());
     const auto condition = item.constFind(kArchiveCondition);
     if (condition == item.constEnd())
         return false;
@@ -454,7 +461,18 @@ void Message::setFrom(const QJsonObject &json)
 
 void Message::setMessageBody(const QJsonObject &json)
 {
-    m_messageBody = JsonRead::text(json, kMessageBody);
+    setReceivedBody(JsonRead::text(json, kMessageBody));
+}
+
+void Message::setReceivedBody(const QString &body)
+{
+    if (body.size() <= kMaxBodyLength) {
+        setMessageBody(body);
+        return;
+    }
+    const bool pairAtCut = body.at(kMaxBodyLength - 1).isHighSurrogate() && body.at(kMaxBodyLength).isLowSurrogate();
+    m_messageBody = body.left(pairAtCut ? kMaxBodyLength - 1 : kMaxBodyLength);
+    m_cutBodyLength = body.size();
 }
 
 void Message::setMessageId(const QJsonObject &json)

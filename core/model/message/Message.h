@@ -86,9 +86,26 @@ public:
     QString from() const { return m_from; }
     void setFrom(const QString &chatId) { m_from = chatId; }
     void setFrom(const QJsonObject &json);
+    // The longest body a message holds, in UTF-16 code units: the composer sends a longer
+    // text as several messages (MessageBreaker), and a longer body read from a peer, an
+    // archive page or the store is cut to this length.
+    static constexpr int kMaxBodyLength = 4096;
+
     QString messageBody() const { return m_messageBody; }
-    void setMessageBody(const QString &body) { m_messageBody = body; }
+    // A body of this client's own: kept as it is, and whole.
+    void setMessageBody(const QString &body)
+    {
+        m_messageBody = body;
+        m_cutBodyLength = 0;
+    }
+    // A body from outside (a peer, a page, an edit, the store): past kMaxBodyLength it is
+    // cut there, never between the halves of a surrogate pair, and its length before the
+    // cut is kept.
+    void setReceivedBody(const QString &body);
     void setMessageBody(const QJsonObject &json);
+    // The length the body had before it was cut; 0 for a whole body. Kept in the stored
+    // form only.
+    int cutBodyLength() const { return m_cutBodyLength; }
     QString messageId() const { return m_messageId; }
     void setMessageId(const QString &id) { m_messageId = id; }
     void setMessageId(const QJsonObject &json);
@@ -277,6 +294,7 @@ private:
     int m_condition = 4;
     int m_state = 0;
     int m_controlMessageConversationType = 0;
+    int m_cutBodyLength = 0;
 };
 
 Q_DECLARE_METATYPE(Message)

@@ -27,6 +27,8 @@ inline const QString kLocalLiked = QStringLiteral("_liked");
 inline const QString kLocalState = QStringLiteral("_state");
 inline const QString kLocalCondition = QStringLiteral("_condition");
 inline const QString kLocalControlConversationType = QStringLiteral("_cnv_type_controlmsg");
+// The length a received body had before it was cut to the longest a message holds.
+inline const QString kLocalCutBodyLength = QStringLiteral("_cut_body_length");
 // A group notice's members by user id, with the names the member list had for them when
 // the notice was taken: what its text is drawn from, besides its own fields.
 inline const QString kLocalMemberNames = QStringLiteral("_member_names");

@@ -24,3 +24,8 @@ bool ArchiveCall::operator==(const ArchiveCall &other) const
     return m_chatId == other.m_chatId && m_messageId == other.m_messageId
         && m_count == other.m_count;
 }
+
+uint qHash(const ArchiveCall &call, uint seed)
+{
+    return qHash(call.chatId(), seed) ^ qHash(call.messageId(), seed + 1) ^ qHash(call.count(), seed);
+}

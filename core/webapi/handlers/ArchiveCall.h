@@ -2,6 +2,7 @@
 
 #include "runtime/AbstractData.h"
 
+#include <QHashFunctions>
 #include <QMetaType>
 #include <QString>
 
@@ -39,5 +40,8 @@ private:
     QString m_messageId;
     int m_count = 0;
 };
+
+// Agrees with operator==, so calls can be counted in a hash table.
+uint qHash(const ArchiveCall &call, uint seed = 0);
 
 Q_DECLARE_METATYPE(ArchiveCall)

@@ -1,9 +1,19 @@
 #include "webapi/handlers/ConversationApiHandler.h"
 
 #include "webapi/ApiKeys.h"
+#include "runtime/ParallelChunks.h"
 #include "webapi/ApiTrace.h"
 
 #include <QJsonArray>
+
+#include <vector>
+
+namespace {
+
+// Entries a worker reads at the least: fewer are read at once by the core thread alone.
+constexpr int kSmallestParallelRun = 256;
+
+} // namespace
 
 ConversationApiHandler::ConversationApiHandler(QObject *parent)
     : QObject(parent)
@@ -47,15 +57,26 @@ void ConversationApiHandler::decomposeConversationRequestTime(const QJsonObject 
 QHash<QString, Conversation> ConversationApiHandler::decomposeConversations(ApiProcedure::Type procedure,
                                                                            const QJsonObject &reply)
 {
-    QHash<QString, Conversation> conversations;
     const QJsonArray entries = reply.value(ApiKeys::Conversations).toArray();
-    for (const QJsonValue &entry : entries) {
-        if (!entry.isObject())
-            continue;
-        Conversation conversation;
-        if (conversation.fromJson(entry.toObject()))
-            conversations.insert(conversation.id(), conversation);
-        else
+    // Reading an entry, its last message's stanza above all, is most of what a large list
+    // costs the start: the entries are read side by side, each into its own place, and
+    // taken in list order afterwards, so a later entry still replaces an earlier one.
+    enum Outcome : char { NoObject, Read, Rejected };
+    std::vector<Conversation> read(size_t(entries.size()));
+    std::vector<Outcome> outcomes(size_t(entries.size()), NoObject);
+    ParallelChunks::forEach(entries.size(), kSmallestParallelRun, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const QJsonValue entry = entries.at(i);
+            if (entry.isObject())
+                outcomes[size_t(i)] = read[size_t(i)].fromJson(entry.toObject()) ? Read : Rejected;
+        }
+    });
+    QHash<QString, Conversation> conversations;
+    conversations.reserve(entries.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (outcomes[i] == Read)
+            conversations.insert(read[i].id(), read[i]);
+        else if (outcomes[i] == Rejected)
             ApiTrace::rejectedRecord(procedure, "Conversation");
     }
     return conversations;

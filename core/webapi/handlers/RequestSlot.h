@@ -2,6 +2,8 @@
 
 #include "webapi/handlers/StarterQueue.h"
 
+#include <QtGlobal>
+
 #include <functional>
 #include <utility>
 
@@ -20,6 +22,7 @@ public:
     explicit RequestSlot(Send send)
         : m_send(std::move(send))
     {
+        Q_ASSERT(m_send);
     }
 
     // Sends `item` at once when the slot is idle, lets it wait when busy, and drops it

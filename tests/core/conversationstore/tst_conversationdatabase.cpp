@@ -15,15 +15,34 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <functional>
+
+#include <unistd.h>
 
 using namespace ConversationFixtures;
 
 namespace {
 
 using Lines = QStringList;
+
+// A start that takes a whole list and ends, without any clean-up, once its first part is written.
+const char kCutShortChild[] = "KELVANI_CONVERSATIONSTORE_CHILD";
+constexpr int kTakenList = 2500;
+constexpr qint64 kStoredRequestTime = 5;
+constexpr qint64 kListRequestTime = 77;
+
+QHash<QString, Conversation> numberedList(int count)
+{
+    QHash<QString, Conversation> list;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("c%1").arg(i);
+        list.insert(id, conversation(id, "USER", 1700000000000 + i, i % 3));
+    }
+    return list;
+}
 // A rule operation run against the store: its result, with the changed conversation.
 using Operation = std::function<bool(ConversationDataBase &, Conversation *)>;
 
@@ -80,6 +99,9 @@ private slots:
     void ruleOperations_data();
     void ruleOperations();
     void failedWritesAnnounceNothing();
+    void takenListAnswersFromMemoryUntilWritten_data();
+    void takenListAnswersFromMemoryUntilWritten();
+    void listCutShortLeavesTheStoreAsBefore();
 };
 
 void tst_ConversationDataBase::initTestCase()
@@ -468,5 +490,112 @@ void tst_ConversationDataBase::failedWritesAnnounceNothing()
     QCOMPARE(sorted(holder.loadConversationIds()), QString("u1"));
 }
 
-QTEST_GUILESS_MAIN(tst_ConversationDataBase)
+// A whole list is taken at once and written a part at a time: meanwhile the store answers
+// for every conversation of it as if written, a change made meanwhile is what ends on disk
+// (never the list's older record), and the list's request time is written after the rest.
+void tst_ConversationDataBase::takenListAnswersFromMemoryUntilWritten_data()
+{
+    QTest::addColumn<Operation>("meanwhile");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<Lines>("heard");
+    // c2499 goes in the list's last part.
+    QTest::newRow("nothing") << Operation() << kTakenList << 2499 % 3 << Lines();
+    QTest::newRow("a rule changes it")
+            << Operation([](ConversationDataBase &store, Conversation *out) {
+                   return store.setUnreadCountTo1("c2499", out);
+               })
+            << kTakenList << 1 << Lines();
+    QTest::newRow("it is stored anew")
+            << Operation([](ConversationDataBase &store, Conversation *) {
+                   return store.addConversation(conversation("c2499", "USER", 1800000000000, 9), true);
+               })
+            << kTakenList << 9 << Lines{"updated c2499"};
+    QTest::newRow("it is removed")
+            << Operation([](ConversationDataBase &store, Conversation *) { return store.removeConversation("c2499"); })
+            << kTakenList - 1 << -1 << Lines{"removed c2499"};
+}
+
+void tst_ConversationDataBase::takenListAnswersFromMemoryUntilWritten()
+{
+    QFETCH(Operation, meanwhile);
+    QFETCH(int, stored);
+    QFETCH(int, unread);
+    QFETCH(Lines, heard);
+    {
+        ConversationDataBase store;
+        QSignalSpy written(&store, &ConversationDataBase::listWritten);
+        QCOMPARE(store.takeConversationList(numberedList(kTakenList)).size(), kTakenList);
+        QVERIFY(store.setConversationListRequestTime(kListRequestTime));
+        QVERIFY(store.isWritingList());
+        QCOMPARE(store.loadConversationIds().size(), kTakenList);
+        QCOMPARE(store.conversationListRequestTime(), kListRequestTime);
+        Conversation read;
+        QVERIFY(store.loadConversation("c2499", &read));
+        QCOMPARE(read.unreadCount(), 2499 % 3);
+        Announcements announced(store);
+        if (meanwhile) {
+            Conversation out;
+            QVERIFY(meanwhile(store, &out));
+        }
+        QCOMPARE(announced.lines, heard);
+        QVERIFY(written.wait(10000));
+        QVERIFY(!store.isWritingList());
+    }
+    ConversationDataBase reopened;
+    QCOMPARE(reopened.loadConversationIds().size(), stored);
+    QCOMPARE(reopened.loadAllConversations().size(), stored);
+    QCOMPARE(reopened.conversationListRequestTime(), kListRequestTime);
+    Conversation last;
+    QCOMPARE(reopened.loadConversation("c2499", &last), unread >= 0);
+    if (unread >= 0)
+        QCOMPARE(last.unreadCount(), unread);
+}
+
+// A start that ends while a taken list is still being written (here after its first
+// part) leaves the ids and the request time as they were, so the next start asks for the
+// list again: no conversation is listed without its record, none silently missing.
+void tst_ConversationDataBase::listCutShortLeavesTheStoreAsBefore()
+{
+    {
+        ConversationDataBase store;
+        QVERIFY(store.addConversation(conversation("u1", "USER", 1600000000000, 1), false));
+        QVERIFY(store.setConversationListRequestTime(kStoredRequestTime));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kCutShortChild, "1");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 3);
+
+    ConversationDataBase reopened;
+    QCOMPARE(sorted(reopened.loadConversationIds()), QString("u1"));
+    QCOMPARE(reopened.conversationListRequestTime(), kStoredRequestTime);
+    QCOMPARE(reopened.loadAllConversations().value("u1").unreadCount(), 1);
+}
+
+// The child of listCutShortLeavesTheStoreAsBefore: ends with 3 as soon as the first part
+// of its list is written while more wait, as a killed program would.
+int cutShortChild()
+{
+    setUpSession();
+    ConversationDataBase store;
+    QObject::connect(&store, &ConversationDataBase::partWritten, [](int waiting) { _exit(waiting > 0 ? 3 : 1); });
+    store.takeConversationList(numberedList(kTakenList));
+    store.setConversationListRequestTime(kListRequestTime);
+    QTimer::singleShot(10000, [] { _exit(2); });
+    return QCoreApplication::exec();
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsEmpty(kCutShortChild))
+        return cutShortChild();
+    tst_ConversationDataBase test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_conversationdatabase.moc"

@@ -1,5 +1,6 @@
 #include "files/DownloadManager.h"
 #include "files/Downloader.h"
+#include "model/message/FileMessage.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "support/TestSupport.h"
 #include "network/ServiceEndpoints.h"
@@ -69,6 +70,10 @@ private slots:
     void hostileNamesStayInTheTemporaryFolder();
     void unaskedFetchesStayWithTheService_data();
     void unaskedFetchesStayWithTheService();
+    void slowHostDoesNotHoldTheOthers_data();
+    void slowHostDoesNotHoldTheOthers();
+    void stallIsBoundByARateOverAWindow_data();
+    void stallIsBoundByARateOverAWindow();
 
 private:
     QString url(const QByteArray &path) const { return server->baseUrl() + path.mid(1); }
@@ -215,7 +220,10 @@ void tst_Downloads::networkFailureMovesToTheBack()
     queue->startDownload(url("/files/up.bin"));
     QVERIFY(finished.wait());
     QCOMPARE(finished.at(0).at(0).toString(), url("/files/up.bin"));
-    // Six tries (the access manager itself may send a dropped GET twice).
+    // Its round over, it waits: six tries (the access manager itself may send a dropped
+    // GET twice).
+    QTRY_COMPARE(queue->runningCount(), 0);
+    QCOMPARE(queue->pendingCount(), 1);
     const int firstRound = server->requestsTo("/files/down.bin").size();
     QVERIFY(firstRound >= 6);
 
@@ -258,27 +266,32 @@ void tst_Downloads::requestsThatCannotStartDoNotStall()
     QFile::remove(finished.at(0).at(2).toString());
 }
 
-// Pins cancel: the current download stops without a signal and the next starts; a queued
+// Pins cancel: a download under way stops without a signal and the next starts; a queued
 // URL held twice with other headers loses only its first request.
 void tst_Downloads::cancelDropsQuietly()
 {
-    server->setRoute("/files/slow.bin", ScriptedReply::silence());
     files->addFile("/files/q.bin", "q", "q.bin");
     QSignalSpy finished(queue, &DownloadManager::downloadFinished);
     QSignalSpy canceled(queue, &DownloadManager::downloadCanceled);
-    queue->startDownload(url("/files/slow.bin"));
+    // Every lane busy with a server that never answers: what comes next is queued.
+    for (int lane = 0; lane < DownloadManager::kLanes; ++lane) {
+        const QByteArray path = "/files/slow" + QByteArray::number(lane) + ".bin";
+        server->setRoute(path, ScriptedReply::silence());
+        queue->startDownload(url(path));
+    }
     QNetworkRequest first(QUrl(url("/files/q.bin")));
     first.setRawHeader("X-Copy", "1");
     QNetworkRequest second(QUrl(url("/files/q.bin")));
     second.setRawHeader("X-Copy", "2");
     queue->startDownload(first);
     queue->startDownload(second);
-    QVERIFY(server->waitForRequests(1));
+    QVERIFY(server->waitForRequests(DownloadManager::kLanes));
+    QCOMPARE(queue->runningCount(), DownloadManager::kLanes);
 
     queue->cancelDownload(url("/files/q.bin"));
     QVERIFY(!queue->isOnQueue(first));
     QVERIFY(queue->isOnQueue(second));
-    queue->cancelDownload(url("/files/slow.bin"));
+    queue->cancelDownload(url("/files/slow0.bin"));
     QVERIFY(finished.wait());
     QCOMPARE(canceled.size(), 0);
     const QList<RecordedRequest> served = server->requestsTo("/files/q.bin");
@@ -473,6 +486,109 @@ void tst_Downloads::unaskedFetchesStayWithTheService()
     QCOMPARE(server->requests().size(), fetched ? 1 : 0);
     if (fetched)
         QFile::remove(finished.at(0).at(2).toString());
+}
+
+// One slow file server must not hold a queue's other downloads. A server that drips a byte
+// often enough to keep the inactivity timer alive, for a body it declares 2 GiB long, would
+// hold a queue of one lane for a day and more (the whole download's bound grows with the
+// declared size). The service's picture asked for behind it comes at once: several
+// downloads run together, and a host that is not the service's own (which only a click
+// reaches) has one lane at most, so its drips wait for each other, not the service's files.
+void tst_Downloads::slowHostDoesNotHoldTheOthers_data()
+{
+    QTest::addColumn<int>("drips");
+    QTest::addColumn<bool>("foreign");
+    QTest::newRow("a drip from another host, at the user's click") << 1 << true;
+    QTest::newRow("a drip in every lane from another host") << DownloadManager::kLanes << true;
+    QTest::newRow("a drip from the service's own host") << 1 << false;
+    QTest::newRow("drips from the service's host in all lanes but one") << DownloadManager::kLanes - 1 << false;
+}
+
+void tst_Downloads::slowHostDoesNotHoldTheOthers()
+{
+    QFETCH(int, drips);
+    QFETCH(bool, foreign);
+    TestServerThread hostile;
+    for (int i = 0; i < drips; ++i)
+        hostile.server().setRoute("/files/drip" + QByteArray::number(i) + ".bin",
+                                  ScriptedReply::stream(FileMessage::maxFileSize() - 1, 200));
+    QVERIFY(hostile.start());
+    files->addFile("/files/picture.jpg", body(50000, 'p'), "picture.jpg");
+    QSignalSpy finished(queue, &DownloadManager::downloadFinished);
+    QSignalSpy canceled(queue, &DownloadManager::downloadCanceled);
+    for (int i = 0; i < drips; ++i) {
+        QUrl address(hostile.baseUrl() + QStringLiteral("files/drip%1.bin").arg(i));
+        if (foreign)
+            address.setHost(QStringLiteral("localhost"));
+        QNetworkRequest request(address);
+        Downloader::setMaxBytes(request, FileMessage::maxFileSize());
+        Downloader::setAskedByUser(request);
+        queue->startDownload(request);
+    }
+    QTRY_VERIFY(hostile.streamedBodyBytes() > 0);
+    queue->startDownload(url("/files/picture.jpg"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    QCOMPARE(finished.at(0).at(0).toString(), url("/files/picture.jpg"));
+    QCOMPARE(fileContent(finished.at(0).at(2).toString()), body(50000, 'p'));
+    QFile::remove(finished.at(0).at(2).toString());
+    // Nothing was given up to make room: the drips go on.
+    QCOMPARE(canceled.size(), 0);
+    QCOMPARE(queue->pendingCount(), drips);
+    QCOMPARE(queue->runningCount(), foreign ? 1 : drips);
+}
+
+// A stall is bound by a least rate over a window, not by inactivity alone: a download that
+// brings less than 1000 bytes a second over a window (600 ms here) is given up as stalled,
+// told as such before it is canceled, its partial file gone; one above the rate, though slow
+// for longer than a window, completes.
+void tst_Downloads::stallIsBoundByARateOverAWindow_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<bool>("stalls");
+    const ScriptedReply file = ScriptedReply::file(body(3000, 's'), "f.bin");
+    QTest::newRow("a byte every 100 ms of a body declared 2 GiB")
+            << ScriptedReply::stream(FileMessage::maxFileSize() - 1, 100) << true;
+    QTest::newRow("a trickle of 400 bytes a second") << file.trickled(40, 100) << true;
+    QTest::newRow("a trickle of 3000 bytes a second completes") << file.trickled(300, 100) << false;
+}
+
+void tst_Downloads::stallIsBoundByARateOverAWindow()
+{
+    QFETCH(ScriptedReply, reply);
+    QFETCH(bool, stalls);
+    DownloadTiming timing = quickTiming();
+    timing.stallWindowMs = 600;
+    timing.leastBytesPerSecond = 1000;
+    queue->setTiming(timing);
+    server->setRoute("/files/f.bin", reply);
+    QNetworkRequest request(QUrl(url("/files/f.bin")));
+    Downloader::setMaxBytes(request, FileMessage::maxFileSize());
+    const QStringList before = QDir(Downloader::tempFolder()).entryList(QDir::Files);
+    QStringList heard;
+    connect(queue, &DownloadManager::downloadStalled, this, [&heard](QString url) { heard << "stalled " + url; });
+    connect(queue, &DownloadManager::downloadCanceled, this, [&heard](QString url) { heard << "canceled " + url; });
+    QString kept;
+    connect(queue, &DownloadManager::downloadFinished, this, [&heard, &kept](QString url, QString, QString path) {
+        heard << "finished " + url;
+        kept = path;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    queue->startDownload(request);
+    QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty() && !heard.last().startsWith("stalled"), 10000);
+    const QString target = url("/files/f.bin");
+    if (stalls) {
+        QCOMPARE(heard, (QStringList{"stalled " + target, "canceled " + target}));
+        // Within two windows of the start, whatever the declared length.
+        QVERIFY2(clock.elapsed() < 2 * timing.stallWindowMs + 600, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QDir(Downloader::tempFolder()).entryList(QDir::Files), before);
+    } else {
+        QCOMPARE(heard, QStringList{"finished " + target});
+        QVERIFY(clock.elapsed() > timing.stallWindowMs);
+        QCOMPARE(fileContent(kept), body(3000, 's'));
+        QFile::remove(kept);
+    }
+    QCOMPARE(queue->pendingCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Downloads)

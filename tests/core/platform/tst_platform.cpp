@@ -66,6 +66,8 @@ private slots:
     void silentLoggerWritesNothing();
     void logLine_data();
     void logLine();
+    void silentLineBuildsNoText_data();
+    void silentLineBuildsNoText();
     void logRollsOver();
     void createdPathsAreOwnerOnly();
 
@@ -160,6 +162,56 @@ void tst_Platform::logLine()
     QVERIFY2(format.match(line).hasMatch(), qPrintable(line));
     QCOMPARE(lines.count(), 0); // the signal sink stays off
     logger.configureSilent(path);
+}
+
+// KLOG builds its text only when some sink takes the level: a silent log (every normal run)
+// pays nothing for the lines in hot paths, not even the text's formatting. A level switched
+// on with no sink to take it, or a sink whose threshold is above the line, is silent too.
+void tst_Platform::silentLineBuildsNoText_data()
+{
+    QTest::addColumn<bool>("levelOn");
+    QTest::addColumn<int>("sink");
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("all silent") << false << int(Logger::SignalSink) << int(Logger::None) << false;
+    QTest::newRow("level on, no sink") << true << int(Logger::SinkCount) << int(Logger::Debug) << false;
+    QTest::newRow("sink on, level off") << false << int(Logger::SignalSink) << int(Logger::Debug) << false;
+    QTest::newRow("sink threshold above the line") << true << int(Logger::SignalSink) << int(Logger::Warning) << false;
+    QTest::newRow("file sink without a file") << true << int(Logger::FileSink) << int(Logger::Debug) << false;
+    QTest::newRow("signal sink takes it") << true << int(Logger::SignalSink) << int(Logger::Debug) << true;
+    QTest::newRow("console sink takes it") << true << int(Logger::ConsoleSink) << int(Logger::Debug) << true;
+}
+
+void tst_Platform::silentLineBuildsNoText()
+{
+    QFETCH(bool, levelOn);
+    QFETCH(int, sink);
+    QFETCH(int, threshold);
+    QFETCH(bool, written);
+    Logger &logger = Logger::instance();
+    logger.configureSilent(QString());
+    logger.setLevelEnabled(Logger::Debug, levelOn);
+    if (sink != Logger::SinkCount) {
+        logger.setSinkEnabled(Logger::Sink(sink), true);
+        logger.setSinkLevel(Logger::Sink(sink), Logger::Level(threshold));
+    }
+    QSignalSpy lines(&logger, &Logger::lineLogged);
+    int built = 0;
+    const auto text = [&built] {
+        ++built;
+        return QStringLiteral("built %1").arg(built);
+    };
+
+    KLOG(Logger::Debug, text());
+
+    logger.configureSilent(QString());
+    QCOMPARE(built, written ? 1 : 0);
+    QCOMPARE(Logger::wouldWrite(Logger::Debug), false);
+    if (sink == Logger::SignalSink) {
+        QCOMPARE(lines.count(), written ? 1 : 0);
+        if (written)
+            QVERIFY(lines.first().at(1).toString().endsWith(QStringLiteral("built 1")));
+    }
 }
 
 void tst_Platform::logRollsOver()

@@ -93,6 +93,7 @@ private slots:
     void storedFormIsByteExact();
     void knownIndexReadsFixtureValues();
     void missingAndRemovedKeys();
+    void equalPutWritesNothing_data();
     void equalPutWritesNothing();
     void damagedIndexIsNeverReplaced_data();
     void damagedIndexIsNeverReplaced();
@@ -338,18 +339,34 @@ void tst_DataBase::missingAndRemovedKeys()
     QVERIFY(!db.removeKey("present"));
 }
 
+void tst_DataBase::equalPutWritesNothing_data()
+{
+    QTest::addColumn<bool>("skipsIdentical");
+    QTest::addColumn<bool>("rewritten");
+    QTest::newRow("a store that skips identical rewrites writes nothing") << true << false;
+    QTest::newRow("any other store writes at once, without a read") << false << true;
+}
+
 void tst_DataBase::equalPutWritesNothing()
 {
-    const QString path = DataBase::databasePath("equal", true);
+    QFETCH(bool, skipsIdentical);
+    QFETCH(bool, rewritten);
+    const QString name = skipsIdentical ? QStringLiteral("equal") : QStringLiteral("plain");
+    const QString path = DataBase::databasePath(name, true);
     DataBase db;
-    db.setDBName("equal");
+    db.setDBName(name);
+    db.setSkipsIdenticalRewrites(skipsIdentical);
     QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'x')}}));
     const qint64 before = folderSize(path);
     for (int i = 0; i < 20; ++i)
         QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'x')}}));
-    QCOMPARE(folderSize(path), before);
+    QCOMPARE(folderSize(path) > before, rewritten);
+    QString value;
+    QVERIFY(db.getString("record", value));
+    QCOMPARE(value, QJsonDocument(QJsonObject{{"a", QString(500, 'x')}}).toJson(QJsonDocument::Compact));
+    const qint64 unchanged = folderSize(path);
     QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'y')}}));
-    QVERIFY(folderSize(path) > before);
+    QVERIFY(folderSize(path) > unchanged);
 }
 
 // Every stored value depends on the index record: a database that holds records but no

@@ -88,6 +88,7 @@ private slots:
 
     void settingsSurviveARestartOnlyAfterSave();
     void absentKeysAndRemoval();
+    void unchangedSavesWriteNothing();
     void removeAllEmptiesTheStoredObject();
     void storeThatWouldNotOpenKeepsWhatIsStored();
     void preferencesRecord();
@@ -126,6 +127,34 @@ void tst_Settings::settingsSurviveARestartOnlyAfterSave()
 
     QCOMPARE(runChildStart(true), 0);
     QCOMPARE(setting("Child"), QString("1"));
+}
+
+// Every save writes the whole settings object and the preferences record; a save that
+// changes nothing (a window drag saves the preferences again and again) must not grow the
+// store's files.
+void tst_Settings::unchangedSavesWriteNothing()
+{
+    SettingsStore *store = SettingsStore::instance();
+    QVERIFY(store->setSetting("Token", "abc"));
+    store->saveSettings();
+    const QJsonObject preferences{{"Width", 900}, {"Height", 700}};
+    store->saveMainSettings(preferences);
+    const QDir folder(DataBase::databasePath(QStringLiteral("settingsDataBase"), true));
+    const auto size = [&folder] {
+        qint64 bytes = 0;
+        for (const QFileInfo &file : folder.entryInfoList(QDir::Files))
+            bytes += file.size();
+        return bytes;
+    };
+    const qint64 before = size();
+    QVERIFY(before > 0);
+    for (int i = 0; i < 20; ++i) {
+        store->saveSettings();
+        store->saveMainSettings(preferences);
+    }
+    QCOMPARE(size(), before);
+    store->saveMainSettings({{"Width", 901}, {"Height", 700}});
+    QVERIFY(size() > before);
 }
 
 void tst_Settings::absentKeysAndRemoval()

@@ -68,7 +68,7 @@ private slots:
     void staleSessionAuthenticatesAgainOnce();
     void secondRestartEndsWithError();
     void restartStormNeverLoops();
-    void otherResultCodesEndSilently();
+    void otherResultCodesEndWithError();
     void failedRepliesDoNotStallTheQueue_data();
     void failedRepliesDoNotStallTheQueue();
     void timeOutEmitsTheRequest();
@@ -276,9 +276,9 @@ void tst_StickerApi::restartStormNeverLoops()
     QVERIFY(rig.waitForEvent("view:p1"));
 }
 
-// A result code other than success and "authenticate again" ends its request silently;
-// the next one starts.
-void tst_StickerApi::otherResultCodesEndSilently()
+// A result code other than success and "authenticate again" ends its request with `error`,
+// so that its owner is not left waiting; the next one starts.
+void tst_StickerApi::otherResultCodesEndWithError()
 {
     StickerServerRig rig;
     QVERIFY(rig.isReady());
@@ -288,7 +288,7 @@ void tst_StickerApi::otherResultCodesEndSilently()
     rig.api->getBanners();
     rig.api->newestStickers(0, 2);
     QVERIFY(rig.waitForEvent("packages:BrowseDate:2:"));
-    QCOMPARE(rig.events, QStringList{"packages:BrowseDate:2:"});
+    QCOMPARE(rig.events, (QStringList{"error:BrowseFree:", "error:Banner:", "packages:BrowseDate:2:"}));
     QCOMPARE(rig.paths().size(), 4);
 }
 

@@ -2,11 +2,14 @@
 
 #include "runtime/SettingsStore.h"
 #include "support/LogCapture.h"
+#include "support/ManualRetryClock.h"
 #include "support/TestSupport.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiRequestController.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/KelvaniWebApi.h"
 #include "webapi/ProcedureHandler.h"
+#include "webapi/ReplyBounds.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -62,6 +65,24 @@ QList<qint64> gaps(const QList<RecordedRequest> &requests)
     return found;
 }
 
+// A signed-in web API whose conversation list fails with an HTTP status, and a procedure
+// handler on it whose waits are kept by the test's clock.
+struct ClockedWebApi {
+    static constexpr char kPath[] = "/CAPI/Conversation/List/";
+
+    explicit ClockedWebApi(int failure)
+    {
+        rig.seedSession();
+        rig.server.setRoute(kPath, ScriptedReply::raw("{}", failure));
+        handler.setRetryClock(&clock);
+        rig.watch(&handler);
+    }
+
+    WebApiRig rig;
+    ManualRetryClock clock;
+    ProcedureHandler handler;
+};
+
 } // namespace
 
 class tst_WebApiTransport : public QObject
@@ -89,7 +110,10 @@ private slots:
     void retrySeries_data();
     void retrySeries();
     void vitalProcedureIsNeverGivenUp();
+    void failingServiceIsAskedLessOften();
     void retryAtTheRealInterval();
+    void replySizeCapsFollowTheProcedure_data();
+    void replySizeCapsFollowTheProcedure();
 
     void tokenFromActivation_data();
     void tokenFromActivation();
@@ -405,9 +429,10 @@ void tst_WebApiTransport::retrySeries_data()
             << QByteArray("/card/") << ScriptedReply::silence() << 4;
     QTest::newRow("an empty reply counts as a failure") << int(ApiProcedure::UserCard)
             << QByteArray("/card/") << ScriptedReply::raw("") << 4;
-    QTest::newRow("a reply declared past the size limit counts as a failure")
+    // The same reply would come again: one send, then 100.
+    QTest::newRow("a reply declared past the size limit fails at once")
             << int(ApiProcedure::Register) << QByteArray("/register/")
-            << ScriptedReply::stream(200 * 1024 * 1024) << 2;
+            << ScriptedReply::stream(200 * 1024 * 1024) << 1;
 }
 
 void tst_WebApiTransport::retrySeries()
@@ -438,26 +463,133 @@ void tst_WebApiTransport::retrySeries()
     QCOMPARE(requestIds.size(), sends);
 }
 
+// A vital request is never given up, however long the service fails; its sends keep
+// coming, each after the back-off's wait (the clock here moves only when the test says).
 void tst_WebApiTransport::vitalProcedureIsNeverGivenUp()
 {
+    ClockedWebApi api(500);
+    QVERIFY(api.rig.isReady());
+    WebApiRig &rig = api.rig;
+    ManualRetryClock &clock = api.clock;
+    api.handler.start(ApiProcedure::ConversationList);
+    for (int sends = 1; sends <= 12; ++sends) {
+        QVERIFY(rig.server.waitForRequests(sends, 5000));
+        QTRY_COMPARE(clock.pendingCount(), 1);
+        QVERIFY(clock.runNext());
+    }
+    QVERIFY(rig.server.waitForRequests(13, 5000));
+    QVERIFY(rig.results().isEmpty());
+}
+
+// A web API that keeps failing is asked again less and less often: every wait doubles, from
+// the first (200 ms here) up to 24 times it, each drawn from its upper fifth; the service's
+// answer starts the waits over. The clock is the test's own: no wait is slept through.
+void tst_WebApiTransport::failingServiceIsAskedLessOften()
+{
+    ClockedWebApi api(503);
+    QVERIFY(api.rig.isReady());
+    WebApiRig &rig = api.rig;
+    ManualRetryClock &clock = api.clock;
+    ProcedureHandler &handler = api.handler;
+    const QByteArray path = ClockedWebApi::kPath;
+    const auto expectWaits = [&](int count) -> QString {
+        QList<int> nominal;
+        for (int i = 0, wait = kShortRetryMs; i < count; ++i, wait = qMin(2 * wait, 24 * kShortRetryMs))
+            nominal.append(wait);
+        const int before = clock.askedWaits().size();
+        for (int i = 0; i < count; ++i) {
+            if (!QTest::qWaitFor([&] { return clock.askedWaits().size() > before + i; }, 5000))
+                return QStringLiteral("no wait %1").arg(i);
+            const int asked = clock.askedWaits().at(before + i);
+            if (asked > nominal.at(i) || asked < nominal.at(i) * 4 / 5)
+                return QStringLiteral("wait %1 of %2 ms, nominal %3").arg(i).arg(asked).arg(nominal.at(i));
+            // The last wait is left for the test to end.
+            if (i + 1 < count)
+                clock.runNext();
+        }
+        return QString();
+    };
+
+    handler.start(ApiProcedure::ConversationList);
+    // 200, 400, 800, 1600, 3200, then 4800 for ever.
+    QCOMPARE(expectWaits(8), QString());
+    QVERIFY(rig.results().isEmpty());
+
+    // The service answers: the request ends, and the next failure waits the first wait again.
+    rig.server.setRoute(path, ScriptedReply::json({{ApiKeys::ResultCode, 200}}));
+    QCOMPARE(clock.pendingCount(), 1);
+    clock.runNext();
+    QTRY_COMPARE(rig.results().size(), 1);
+    QVERIFY(rig.results().at(0).startsWith(resultEvent(ApiProcedure::ConversationList, 0).section(':', 0, 1)));
+    rig.server.setRoute("/card/", ScriptedReply::raw("{}", 503));
+    handler.start(ApiProcedure::UserCard);
+    QCOMPARE(expectWaits(3), QString());
+    clock.runNext();
+    // Its tries spent, a request that is not vital ends at once, without another wait.
+    QVERIFY(rig.waitForEvent(resultEvent(ApiProcedure::UserCard, 100), 5000));
+    QCOMPARE(clock.pendingCount(), 0);
+}
+
+// Each procedure's reply is capped by the list it brings: a conversation list past the
+// handler's general 4 MiB arrives, and the same body to a procedure that brings no list is
+// refused. A reply past its cap is refused once and never asked for again, vital or not (the
+// server would send the same), and the refusal is reported so that the user can be told.
+void tst_WebApiTransport::replySizeCapsFollowTheProcedure_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("outcome");
+
+    // 6 MiB of conversations, a 4 KiB draft each: past the old cap, far under the list's.
+    QJsonArray entries;
+    for (int i = 0; i < 1536; ++i) {
+        entries.append(QJsonObject{{"Id", QStringLiteral("c%1").arg(i)},
+                                   {"Type", "USER"},
+                                   {"DraftMessage", QString(4096, QLatin1Char('d'))}});
+    }
+    const ScriptedReply sixMiB = ScriptedReply::json({{ApiKeys::ResultCode, 200},
+                                                      {ApiKeys::RequestTime, "1"},
+                                                      {ApiKeys::Conversations, entries}});
+    const int list = ApiProcedure::ConversationList;
+    const int card = ApiProcedure::UserCard;
+    QTest::newRow("Conversation List of 6 MiB is taken")
+            << list << QByteArray("/CAPI/Conversation/List/") << sixMiB << "taken";
+    QTest::newRow("Conversation List past its own cap is refused once")
+            << list << QByteArray("/CAPI/Conversation/List/")
+            << ScriptedReply::stream(ReplyBounds::maxReplyBytes(ApiProcedure::ConversationList) + 1) << "refused";
+    QTest::newRow("User Card of 6 MiB is refused once") << card << QByteArray("/card/") << sixMiB << "refused";
+}
+
+void tst_WebApiTransport::replySizeCapsFollowTheProcedure()
+{
+    QFETCH(int, procedure);
+    QFETCH(QByteArray, path);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, outcome);
     WebApiRig rig;
     QVERIFY(rig.isReady());
     rig.seedSession();
-    const QByteArray path = "/CAPI/Conversation/List/";
-    rig.server.setRoute(path, ScriptedReply::raw("{}", 500));
+    rig.server.setRoute(path, reply);
     ProcedureHandler handler;
     rig.watch(&handler);
-    handler.start(ApiProcedure::ConversationList);
-    QVERIFY(rig.server.waitForRequests(8, 10000));
-    QVERIFY(rig.results().isEmpty());
-    // 5 sends then 1 longer gap, 3 more sends, another longer gap.
-    const QList<qint64> between = gaps(rig.server.requestsTo(path).mid(0, 8));
-    for (int i = 0; i < between.size(); ++i) {
-        const bool longer = i == 3 || i == 6;
-        const qint64 gap = between.at(i);
-        QVERIFY2(longer ? gap >= 2 * kShortRetryMs - 20 : gap < 2 * kShortRetryMs - 60,
-                 qPrintable(QStringLiteral("gap %1: %2 ms").arg(i).arg(gap)));
+    QStringList refused;
+    connect(&handler, &ProcedureHandler::replyRefused, this,
+            [&refused](ApiProcedure::Type pro) { refused.append(ApiProcedure::displayName(pro)); });
+    const auto type = ApiProcedure::Type(procedure);
+    handler.start(type);
+    if (outcome == QLatin1String("taken")) {
+        QVERIFY(rig.waitForEvent(QStringLiteral("replyReport:%1").arg(procedure), 20000));
+        QCOMPARE(rig.results(), QStringList{resultEvent(type, 200)});
+        QVERIFY(refused.isEmpty());
+        return;
     }
+    QVERIFY(rig.waitForEvent(resultEvent(type, ApiResultCode::ClientFailure), 20000));
+    QCOMPARE(refused, QStringList{ApiProcedure::displayName(type)});
+    // Long enough for several retries, had there been any.
+    QTest::qWait(4 * kShortRetryMs);
+    QCOMPARE(rig.server.requestsTo(path).size(), 1);
+    QCOMPARE(rig.results(), QStringList{resultEvent(type, ApiResultCode::ClientFailure)});
 }
 
 void tst_WebApiTransport::retryAtTheRealInterval()
@@ -476,9 +608,10 @@ void tst_WebApiTransport::retryAtTheRealInterval()
     const QList<RecordedRequest> sent = rig.server.requestsTo("/register/");
     QCOMPARE(sent.size(), 2);
     const qint64 gap = sent.at(1).receivedAtMs - sent.at(0).receivedAtMs;
-    // Qt's coarse timers may fire up to 5 % early.
-    QVERIFY2(gap >= 4750 && gap < 6500, qPrintable(QString::number(gap)));
-    QVERIFY2(reportedAfter >= 9500 && reportedAfter < 13000, qPrintable(QString::number(reportedAfter)));
+    // The first wait lies between 4 and 5 s; Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(gap >= 3800 && gap < 5500, qPrintable(QString::number(gap)));
+    // The last try's failure is reported at once.
+    QVERIFY2(reportedAfter >= gap && reportedAfter < gap + 1500, qPrintable(QString::number(reportedAfter)));
 }
 
 // ---- Token derivation ----

@@ -5,6 +5,7 @@
 #include "shell/LinuxDesktop.h"
 #include "runtime/Globals.h"
 #include "support/TestSupport.h"
+#include "support/XvfbRun.h"
 #include "support/WebApiServerRig.h"
 #include "runtime/SettingsStore.h"
 #include "updater/AppController.h"
@@ -23,6 +24,8 @@
 #include <QtTest>
 
 #include <QXmppClient.h>
+
+#include <csignal>
 
 namespace {
 
@@ -62,6 +65,25 @@ private:
 // What the updater's marker beside the new program says.
 enum class Marker { None, NamesTarget, NamesAnotherPath, ProgramChangedAfterwards };
 
+// The process running `program` that `parent` started; 0 when there is none.
+qint64 childOf(qint64 parent, const QString &program)
+{
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        const QString folder = processes.next();
+        QFile stat(folder + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, the rest follows its ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent
+            && QFileInfo(folder + QStringLiteral("/exe")).canonicalFilePath() == QFileInfo(program).canonicalFilePath())
+            return QFileInfo(folder).fileName().toLongLong();
+    }
+    return 0;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -95,6 +117,8 @@ private slots:
     void secondStartHandsOver();
     void programRunsAsPrimary();
     void firstWindowLoadsNoMediaLibrary();
+    void firstWindowLoadsNoOpenGlDriver_data();
+    void firstWindowLoadsNoOpenGlDriver();
 
 private:
     QList<StartedProgram> m_started;
@@ -442,6 +466,49 @@ void tst_App::firstWindowLoadsNoMediaLibrary()
     QVERIFY(maps.contains("libQt5Widgets"));
     for (const char *library : {"libavcodec", "libavformat", "libavutil", "libopenal"})
         QVERIFY2(!maps.contains(library), library);
+}
+
+void tst_App::firstWindowLoadsNoOpenGlDriver_data()
+{
+    QTest::addColumn<QString>("integration");
+    QTest::addColumn<bool>("driverLoaded");
+    QTest::newRow("left to the program: none") << QString() << false;
+    QTest::newRow("the user's own choice stands") << QStringLiteral("xcb_glx") << true;
+}
+
+// On a real X server the program's first window maps no OpenGL driver (Mesa's software
+// driver with its compiler is tens of megabytes): nothing is drawn with OpenGL. A user who
+// names Qt's GL integration still gets it.
+void tst_App::firstWindowLoadsNoOpenGlDriver()
+{
+    QFETCH(QString, integration);
+    QFETCH(bool, driverLoaded);
+    QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/.local")));
+    const QString icon = QDir::homePath() + QStringLiteral("/.local/share/icons/") + LinuxDesktop::kIconName;
+    QFile::remove(icon);
+    QProcessEnvironment variables;
+    variables.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), integration);
+    const QByteArray inherited = qgetenv("QT_XCB_GL_INTEGRATION");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    QProcess server;
+    const bool started = XvfbRun::start(server, QStringLiteral("-screen 0 1280x800x24"),
+                                        TestSupport::builtProgram(kDesktopProgram), {},
+                                        integration.isEmpty() ? QProcessEnvironment() : variables);
+    if (!inherited.isNull())
+        qputenv("QT_XCB_GL_INTEGRATION", inherited);
+    QVERIFY(started);
+    // The entry is registered once the first window has painted.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(icon), 30000);
+    qint64 program = 0;
+    QTRY_VERIFY((program = childOf(server.processId(), TestSupport::builtProgram(kDesktopProgram))) != 0);
+    const QByteArray maps = readAll(QStringLiteral("/proc/%1/maps").arg(program));
+    ::kill(pid_t(program), SIGTERM);
+    QVERIFY(server.waitForFinished(20000));
+    QVERIFY(maps.contains("libxcb"));
+    bool loaded = false;
+    for (const char *library : {"_dri.so", "libGLX_mesa", "libglapi", "libLLVM"})
+        loaded = loaded || maps.contains(library);
+    QCOMPARE(loaded, driverLoaded);
 }
 
 QTEST_MAIN(tst_App)

@@ -1,6 +1,7 @@
 #include "appearance/EnterPassword.h"
 #include "appearance/Setting.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "bubbles/TransparentFrame.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
@@ -11,8 +12,12 @@
 #include "conversations/ConnectionStatusWidget.h"
 #include "conversations/SidePanelFooter.h"
 #include "conversations/SidePanelHeader.h"
+#include "conversations/UnreadCountWidget.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/DateConverter.h"
+#include "kit/ElidedLabel.h"
+#include "kit/FlatTextArea.h"
+#include "kit/FlatTextView.h"
 #include "kit/IconButtonUnreadCount.h"
 #include "kit/LanguageManager.h"
 #include "kit/LoadingSign.h"
@@ -45,12 +50,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <memory>
@@ -77,6 +85,57 @@ const QSize kOnePanel(600, 700);
 // half an hour later.
 const QDateTime kMessageTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
 const QDateTime kNow = kMessageTime.addSecs(1800);
+
+// What a widget shows in words, one line per text, with the kind of place it stands in:
+// labels, buttons, field texts and their hints, text areas and list lines. Empty when it
+// shows none.
+QStringList shownTexts(const QWidget *widget)
+{
+    const auto oneLine = [](QString text) { return text.replace(QLatin1Char('\n'), QLatin1String("\\n")); };
+    QStringList texts;
+    const auto add = [&](const char *kind, const QString &text) {
+        if (!text.trimmed().isEmpty())
+            texts << QLatin1String(kind) + QLatin1String(": ") + oneLine(text);
+    };
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        const QString text = label->text();
+        add("label", Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text);
+    } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        add("button", button->text());
+    } else if (const auto *choice = qobject_cast<const QComboBox *>(widget)) {
+        add("choice", choice->currentText());
+    } else if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
+        field->text().isEmpty() ? add("hint", field->placeholderText()) : add("field", field->text());
+    } else if (const auto *area = qobject_cast<const FlatTextArea *>(widget)) {
+        const QString text = area->getText(0, -1);
+        text.isEmpty() ? add("hint", area->placeholderText()) : add("text", text);
+    } else if (const auto *view = qobject_cast<const FlatTextView *>(widget)) {
+        add("text", view->getText(0, -1));
+    } else if (const auto *line = qobject_cast<const ElidedLabel *>(widget)) {
+        add("line", line->shownText());
+    } else if (const auto *tag = qobject_cast<const TransparentFrame *>(widget)) {
+        add("tag", tag->text());
+    } else if (const auto *badge = qobject_cast<const UnreadCountWidget *>(widget)) {
+        if (badge->count() > 0)
+            add("badge", QString::number(badge->count()));
+    }
+    return texts;
+}
+
+// Every text the window shows, in the order of its widget tree: only widgets a user can see
+// (shown, and not scrolled out of sight or covered by their parents' edges).
+void collectShownTexts(const QWidget *widget, QStringList *texts)
+{
+    if (!widget->isVisible() || widget->visibleRegion().isEmpty())
+        return;
+    *texts << shownTexts(widget);
+    for (const QObject *child : widget->children()) {
+        if (const auto *childWidget = qobject_cast<const QWidget *>(child)) {
+            if (!childWidget->isWindow())
+                collectShownTexts(childWidget, texts);
+        }
+    }
+}
 
 template <typename T>
 T *visibleChild(QWidget *root, const QString &name = QString())
@@ -119,6 +178,9 @@ private:
     // written as) the reference `name` in the test's language.
     void shoot(QWidget *window, const QString &name);
     void fixClockTexts();
+    // Compares the texts a shot shows with (or writes them as) the reference `name`.txt;
+    // empty when they agree, else the first difference.
+    QString textsDiffer(const QStringList &texts, const QString &folder, const QString &name) const;
     ChatWindow *shownChat() const { return m_servers->shownChat(kPeer); }
     // The user's text sent, read by the partner, who answers; false when a step did not come.
     bool exchange(ChatWindow *chat, const QString &mine, const QString &theirs, QString *answer,
@@ -464,6 +526,39 @@ void tst_Tour::shoot(QWidget *window, const QString &name)
     const QString file = QStringLiteral("tour-%1-%2").arg(name, m_language);
     if (!ScreenshotReference::matches(shot, folder, file, m_update))
         m_mismatches << file;
+    // The words by value: a picture may differ in a glyph's edge, a text not at all (a
+    // missing translation shows its key, which the picture's tolerance would let pass).
+    QStringList texts;
+    collectShownTexts(window, &texts);
+    const QString difference = textsDiffer(texts, folder, file);
+    if (!difference.isEmpty())
+        m_mismatches << file + QStringLiteral(".txt (") + difference + QLatin1Char(')');
+}
+
+QString tst_Tour::textsDiffer(const QStringList &texts, const QString &folder, const QString &name) const
+{
+    const QByteArray shown = texts.join(QLatin1Char('\n')).toUtf8() + '\n';
+    QFile reference(folder + QLatin1Char('/') + name + QStringLiteral(".txt"));
+    if (m_update) {
+        if (!reference.open(QIODevice::WriteOnly | QIODevice::Truncate) || reference.write(shown) != shown.size())
+            return QStringLiteral("cannot write the reference");
+        return QString();
+    }
+    if (!reference.open(QIODevice::ReadOnly))
+        return QStringLiteral("no reference");
+    const QStringList expected = QString::fromUtf8(reference.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (expected == texts)
+        return QString();
+    QFile kept(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".txt"));
+    if (kept.open(QIODevice::WriteOnly))
+        kept.write(shown);
+    for (int i = 0; i < qMax(expected.size(), texts.size()); ++i) {
+        const QString want = expected.value(i);
+        const QString got = texts.value(i);
+        if (want != got)
+            return QStringLiteral("line %1: \"%2\" instead of \"%3\"").arg(i + 1).arg(got, want);
+    }
+    return QString();
 }
 
 QTEST_MAIN(tst_Tour)

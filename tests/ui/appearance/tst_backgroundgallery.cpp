@@ -67,6 +67,8 @@ private:
 // addresses before the gallery is first built.
 void tst_BackgroundGallery::initTestCase()
 {
+    // As the application object does first: the theme drives the gallery.
+    BackgroundGallery::followTheme();
     QVERIFY(m_server.startPlain());
     // The test server plays the storage server the pictures live on.
     qputenv(ServiceEndpoints::kStorageUrlVariable, "http://127.0.0.1");

@@ -18,15 +18,35 @@
 class FileBodyServers
 {
 public:
-    // In initTestCase; false when the upload side did not start.
-    bool startUploads()
+    // The download queues' intervals for the bodies' tests: quick retries.
+    static DownloadTiming quickTiming()
     {
         DownloadTiming timing;
         timing.inactivityMs = 2000;
         timing.retryMs = 20;
         timing.networkRetryMs = 500;
+        return timing;
+    }
+    // Every queue takes these intervals.
+    static void useTiming(const DownloadTiming &timing)
+    {
         for (int kind = FileNamingPattern::UserDownloads; kind <= FileNamingPattern::Others; ++kind)
             DownloadManager::forStorageKind(kind)->setTiming(timing);
+    }
+    // A download that brings less than 1000 bytes a second over a window of that length is
+    // given up as stalled, until useTiming(quickTiming()).
+    static void useStallWindow(int ms)
+    {
+        DownloadTiming timing = quickTiming();
+        timing.stallWindowMs = ms;
+        timing.leastBytesPerSecond = 1000;
+        useTiming(timing);
+    }
+
+    // In initTestCase; false when the upload side did not start.
+    bool startUploads()
+    {
+        useTiming(quickTiming());
         uploadRig = std::make_unique<WebApiServerRig>();
         if (!uploadRig->isReady())
             return false;

@@ -7,6 +7,7 @@
 #include "kit/CheckBox.h"
 #include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/IconViewer.h"
 #include "kit/LanguageManager.h"
 #include "kit/PopupManager.h"
@@ -26,6 +27,7 @@
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 #include "support/WidgetPixels.h"
+#include "text/EmojiManager.h"
 #include "testserver/PostFeedbackTestService.h"
 #include "webapi/KelvaniWebApi.h"
 #include "webapi/WebApiMetaTypes.h"
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -209,6 +212,7 @@ private slots:
     void barGrowsAfterItsFirstThird();
     void confirmClosesThePopup();
     void pollTextsShowAsTyped();
+    void emojiAreDrawnAsInTexts();
 
     void optionsInTextOrderOfTheirIds();
     void votingSendsTheChosenIds_data();
@@ -360,6 +364,44 @@ void tst_PollWidgets::confirmClosesThePopup()
     popup->findChild<QtMaterialFlatButton *>()->click();
     QCOMPARE(hidden.count(), 1);
     QVERIFY(!popup->isVisible());
+}
+
+// An emoji in the question and in the options is the coloured picture a text bubble shows,
+// as tall as the line, not the font's small grey glyph; it still reads back as its
+// character.
+void tst_PollWidgets::emojiAreDrawnAsInTexts()
+{
+    EmojiManager::instance()->init();
+    const QString apple = QString::fromUcs4(U"\U0001F34E");
+    PollData poll = makePoll(QStringLiteral("p"), PollType::Radio, {}, QStringLiteral("Fruit ") + apple);
+    poll.addOption(PollOption(QStringLiteral("1"), apple + QStringLiteral(" apple"), false));
+    poll.addOption(PollOption(QStringLiteral("2"), QStringLiteral("pear"), false));
+    auto body = makeBody(poll);
+    QCOMPARE(body->questionText(), QStringLiteral("Fruit ") + apple);
+    // How tall the apple's red stands: a font's emoji glyph at the text's small point size
+    // is far below the line's height, the picture fills most of it.
+    const auto redHeight = [](QWidget *widget) {
+        const QImage image = WidgetPixels::render(*widget);
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 200 && c.red() > 150 && c.green() < 90 && c.blue() < 90) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+            }
+        }
+        return bottom < 0 ? 0 : bottom - top + 1;
+    };
+    auto *question = body->findChild<QTextEdit *>();
+    const int questionLine = QFontMetrics(question->document()->defaultFont()).height();
+    QVERIFY2(redHeight(question) >= questionLine * 6 / 10, qPrintable(QString::number(redHeight(question))));
+    const int optionLine = QFontMetrics(Fonts::getFont(NORMAL_FONT_SIZE, false)).height();
+    QVERIFY2(redHeight(body->optionWidgets().at(0)) >= optionLine * 6 / 10,
+             qPrintable(QString::number(redHeight(body->optionWidgets().at(0)))));
+    QCOMPARE(redHeight(body->optionWidgets().at(1)), 0);
 }
 
 // The question and the option texts come from the poll's creator: markup, links and local

@@ -69,6 +69,8 @@ private slots:
     void rotationStopsAtTheEnds_data();
     void rotationStopsAtTheEnds();
     void instantValueNeitherSignalsNorTurns();
+    void instantValueEndsTheAnimationUnderWay_data();
+    void instantValueEndsTheAnimationUnderWay();
     void oneDiscPerColour();
     void arcGrowsClockwiseFromThree();
     void zeroMaximumDrawsNoArc();
@@ -201,6 +203,34 @@ void tst_ProgressCircle::instantValueNeitherSignalsNorTurns()
     circle.setInstantValueAndStartAnimation(-3);
     QCOMPARE(circle.value(), 0);
     QVERIFY(circle.isTurning());
+}
+
+// Pins a value set at once while a click's animation still runs (a download refused as soon
+// as it was asked for): the control shows that value from then on, not the one the
+// animation was going to, and an idle or complete control stops turning.
+void tst_ProgressCircle::instantValueEndsTheAnimationUnderWay_data()
+{
+    QTest::addColumn<int>("instant");
+    QTest::addColumn<bool>("turning");
+    QTest::newRow("reset to idle") << 0 << false;
+    QTest::newRow("complete") << 100 << false;
+    QTest::newRow("running") << 30 << true;
+}
+
+void tst_ProgressCircle::instantValueEndsTheAnimationUnderWay()
+{
+    QFETCH(int, instant);
+    QFETCH(bool, turning);
+    ManualAnimationClock clock;
+    ProgressCircle circle;
+    circle.setValue(60);
+    clock.advanceBy(ProgressCircle::kValueAnimationMs / 4);
+    QVERIFY(circle.isTurning());
+    circle.setInstantValue(instant);
+    clock.advanceBy(2 * ProgressCircle::kValueAnimationMs);
+    QCOMPARE(circle.value(), instant);
+    QCOMPARE(circle.visibleValue(), instant);
+    QCOMPARE(circle.isTurning(), turning);
 }
 
 // Pins the shared disc: every control of one colour draws the one cached picture, under the

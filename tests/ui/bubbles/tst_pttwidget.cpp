@@ -4,6 +4,9 @@
 #include "files/FileNamingPattern.h"
 #include "files/UploadManager.h"
 #include "kit/DoubleStateLabel.h"
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
+#include "kit/ThemeHandler.h"
 #include "media/PTTPlayer.h"
 #include "model/message/MessageEnums.h"
 #include "support/MediaFixtures.h"
@@ -59,6 +62,7 @@ private slots:
 
     void fetchedMessagePlaysOnTheVoicePlayer();
     void fetchOnPlayEndsWithThePlayIcon();
+    void stalledFetchSaysSo();
     void anotherVoiceMessageStopsThisOne();
     void receivedVoiceKeepsItsLength_data();
     void receivedVoiceKeepsItsLength();
@@ -66,6 +70,8 @@ private slots:
     void uploadEndsInSendMessage();
     void failedUploadRetriesOnClick();
     void cancelledUploadStopsListening();
+    void timeReadsAsTheBubblesTimeDoes_data();
+    void timeReadsAsTheBubblesTimeDoes();
 
 private:
     // A voice message the test server serves under a fresh path: the tone of the test case
@@ -275,6 +281,29 @@ void tst_PTTWidget::fetchOnPlayEndsWithThePlayIcon()
     QVERIFY(body.progressCircle()->isPlaying());
 }
 
+// Pins a fetch given up as stalled (its server drips a byte now and then): the circle is idle
+// again and the time label says the download stalled, until a click tries again.
+void tst_PTTWidget::stalledFetchSaysSo()
+{
+    const QByteArray path = "/files/drip.m4a";
+    servers.server->setRoute(path, ScriptedReply::stream(100000, 100));
+    FileMessage message = voiceMessage(3000, 100000);
+    message.setFileId(QStringLiteral("drip.m4a"));
+    message.setFileUrl(servers.url(path));
+    FileBodyServers::useStallWindow(400);
+    PTTWidget body(nullptr, UploadRequest());
+    body.setFileMessage(message, false, 0);
+    click(body.progressCircle());
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(body.timeLabel()->text(), ProgressCircle::stalledText(), 5000);
+    QCOMPARE(body.progressCircle()->value(), 0);
+    click(body.progressCircle());
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QCOMPARE(body.timeLabel()->text(), QStringLiteral("00:03"));
+    body.cancelDownload();
+    FileBodyServers::useTiming(FileBodyServers::quickTiming());
+}
+
 // Pins the one-at-a-time rule from the body's side: starting another voice message resets
 // this one as its end would.
 void tst_PTTWidget::anotherVoiceMessageStopsThisOne()
@@ -447,6 +476,35 @@ void tst_PTTWidget::cancelledUploadStopsListening()
     emit manager->uploadDone(path, QStringLiteral("id"), QStringLiteral("https://x/y"), QString());
     QCOMPARE(body.progressCircle()->value(), 0);
     QVERIFY(sent.isEmpty());
+}
+
+void tst_PTTWidget::timeReadsAsTheBubblesTimeDoes_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("the user's own voice") << true << QStringLiteral("tertiary_color");
+    QTest::newRow("another's voice") << false << QStringLiteral("input_time_and_like_message_color");
+}
+
+// The voice message's length is written as the bubble's time is: at the message text's size,
+// which grows with the interface scale, and in the time's colour for the bubble's side.
+void tst_PTTWidget::timeReadsAsTheBubblesTimeDoes()
+{
+    QFETCH(bool, own);
+    QFETCH(QString, colour);
+    const int unscaled = MESSAGE_FONT_SIZE;
+    // As the start of a program at twice the scale leaves it.
+    MESSAGE_FONT_SIZE = 2 * unscaled;
+    QWidget host;
+    host.setStyleSheet(ThemeHandler::instance()->styleSheet());
+    auto *body = new PTTWidget(&host, UploadRequest());
+    body->setFileMessage(voiceMessage(5000), own, 0);
+    host.show();
+    const int size = body->timeLabel()->font().pointSize();
+    const int expected = Fonts::getFont(MESSAGE_FONT_SIZE, false).pointSize();
+    MESSAGE_FONT_SIZE = unscaled;
+    QCOMPARE(size, expected);
+    QCOMPARE(body->timeLabel()->palette().color(QPalette::WindowText), ThemeHandler::instance()->getColor(colour));
 }
 
 QTEST_MAIN(tst_PTTWidget)

@@ -52,6 +52,7 @@ private slots:
 
     void stickerComesInItsBestResolution();
     void installedStickerIsReadFromDisk();
+    void selectedStickerShowsThroughItsVeil();
     void unsafeIdsLeaveTheBodyEmpty_data();
     void unsafeIdsLeaveTheBodyEmpty();
     void failedCachedAddressIsAskedForAgainOnce();
@@ -145,6 +146,38 @@ void tst_StickerBody::installedStickerIsReadFromDisk()
     const QColor placeholder = centreOf(missing.imageLabel());
     QVERIFY(placeholder != QColor(Qt::darkGreen));
     QVERIFY(placeholder.alpha() < 255);
+}
+
+// A selected sticker lies under the theme's half-dark veil: its own colour still shows,
+// darkened, and the transparent corners around it are only tinted; never a black square.
+void tst_StickerBody::selectedStickerShowsThroughItsVeil()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("5.png"));
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 16; y < 48; ++y) {
+        for (int x = 16; x < 48; ++x)
+            picture.setPixelColor(x, y, QColor(Qt::yellow));
+    }
+    QVERIFY(picture.save(path));
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFixedSize(STICKER_MESSAGE_SIZE);
+    body.setStickerMessage(sticker(QStringLiteral("p9"), QStringLiteral("5")));
+    QVERIFY(body.stickerLocalUrlReady(path));
+    QTRY_COMPARE(centreOf(body.imageLabel()), QColor(Qt::yellow));
+    body.setSelected(true);
+    QImage shown(body.size(), QImage::Format_ARGB32);
+    shown.fill(Qt::white);
+    body.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    const QColor corner = shown.pixelColor(2, 2);
+    QVERIFY2(centre.red() > 100 && centre.green() > 100 && centre.blue() < 60, qPrintable(centre.name()));
+    QVERIFY2(corner.lightness() > 100 && corner.lightness() < 200, qPrintable(corner.name()));
+    body.setSelected(false);
+    shown.fill(Qt::white);
+    body.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(shown.pixelColor(2, 2), QColor(Qt::white));
 }
 
 void tst_StickerBody::unsafeIdsLeaveTheBodyEmpty_data()

@@ -5,6 +5,7 @@
 #include "files/DownloadManager.h"
 #include "files/FileManager.h"
 #include "files/UploadManager.h"
+#include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "media/VideoPlayer.h"
 #include "media/VideoPlayerWidget.h"
@@ -104,6 +105,8 @@ private slots:
     void init();
     void cleanup();
     void cleanupTestCase();
+    void tagDigitsFollowTheLanguage_data();
+    void tagDigitsFollowTheLanguage();
 
     void bodySizes_data();
     void bodySizes();
@@ -126,6 +129,7 @@ private slots:
     void autoDownloadFollowsTheSettings_data();
     void autoDownloadFollowsTheSettings();
     void clickWhileDownloadingCancels();
+    void stalledDownloadSaysSo();
     void silentVideoPlaysInPlace_data();
     void silentVideoPlaysInPlace();
     void pausedSilentVideoResumesOrStartsOver_data();
@@ -275,6 +279,28 @@ void tst_Thumbnail::progressReports()
     thumbnail.downloadProgress(done, total);
     QCOMPARE(thumbnail.progressCircle()->value(), value);
     QCOMPARE(thumbnail.infoTag()->text(), text);
+}
+
+void tst_Thumbnail::tagDigitsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("persianDigits");
+    QTest::newRow("Persian: Persian digits") << QStringLiteral("default") << true;
+    QTest::newRow("English: Latin digits") << QStringLiteral("english") << false;
+}
+
+// A video's tag ("00:03 , 102.9 KB") writes its numbers in the interface's digits, as the
+// rest of the bubble does.
+void tst_Thumbnail::tagDigitsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, persianDigits);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    TransparentFrame tag(nullptr);
+    QCOMPARE(WidgetPixels::drawsPersianDigits(tag.font()), persianDigits);
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
 }
 
 // Pins the tag widget: an empty text hides it, a later one shows it again, and a longer
@@ -568,6 +594,29 @@ void tst_Thumbnail::clickWhileDownloadingCancels()
     QCOMPARE(body.infoTag()->text(), QStringLiteral("4.9 KB"));
 }
 
+// Pins a picture whose file server drips a byte now and then: the download is given up as
+// stalled, the circle is idle again and the tag says the download stalled; a click tries
+// again and the tag shows the progress again.
+void tst_Thumbnail::stalledDownloadSaysSo()
+{
+    servers.server->setRoute("/files/drip.png", ScriptedReply::stream(5000, 100));
+    FileMessage message = fileMessage(MessageFileType::Image, 5000);
+    message.setFileUrl(url("/files/drip.png"));
+    message.setFileId(QStringLiteral("drip.png"));
+    FileBodyServers::useStallWindow(400);
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFileMessage(message);
+    release(&body);
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(body.infoTag()->text(), ProgressCircle::stalledText(), 5000);
+    QCOMPARE(body.progressCircle()->value(), 0);
+    release(&body);
+    QCOMPARE(body.progressCircle()->value(), 1);
+    QCOMPARE(body.infoTag()->text(), QStringLiteral("0.0 / 4.9 KB"));
+    release(&body);
+    FileBodyServers::useTiming(FileBodyServers::quickTiming());
+}
+
 void tst_Thumbnail::silentVideoPlaysInPlace_data()
 {
     QTest::addColumn<bool>("withSound");
@@ -575,9 +624,11 @@ void tst_Thumbnail::silentVideoPlaysInPlace_data()
     QTest::newRow("with sound") << true;
 }
 
-// Pins the downloaded video without sound: it plays in the bubble with no circle or tag,
-// pauses when the bubble leaves view, frees its decoder after the stop interval, comes back
-// on the next view and ignores clicks; a video with sound keeps its play icon for the player.
+// Pins the downloaded video without sound: it plays in the bubble, pauses when the bubble
+// leaves view, frees its decoder after the stop interval and comes back on the next view;
+// like a video with sound it keeps its play mark and its length, and a click opens it. A
+// video with sound shows a sharp picture from the file on disk, never the blurred thumbnail
+// (here the server has none at all).
 void tst_Thumbnail::silentVideoPlaysInPlace()
 {
     QFETCH(bool, withSound);
@@ -597,19 +648,25 @@ void tst_Thumbnail::silentVideoPlaysInPlace()
     QTRY_VERIFY(body.isFileDownloaded());
     QCOMPARE(body.isVideoGif(), !withSound);
     QSignalSpy clicked(&body, &Thumbnail::clicked);
+    QTRY_COMPARE(body.progressCircle()->value(), 100);
+    QVERIFY(!body.progressCircle()->isHidden());
+    QCOMPARE(body.progressCircle()->iconKind(), ProgressCircle::Play);
+    QCOMPARE(body.infoTag()->text(), QStringLiteral("00:01"));
     if (withSound) {
-        QTRY_COMPARE(body.progressCircle()->value(), 100);
-        QVERIFY(!body.progressCircle()->isHidden());
-        QCOMPARE(body.progressCircle()->iconKind(), ProgressCircle::Play);
-        QCOMPARE(body.infoTag()->text(), QStringLiteral("00:01"));
         QVERIFY(body.gifPlayer()->isHidden());
+        QTRY_VERIFY(!body.imageLabel()->pixmap(Qt::ReturnByValue).isNull());
+        const QImage picture = body.imageLabel()->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(picture.size(), QSize(64, 48).scaled(body.size() * body.devicePixelRatio(), Qt::KeepAspectRatio));
+        // The test pattern's bars: a sharp picture keeps their pure colours side by side.
+        int saturated = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            saturated += picture.pixelColor(x, picture.height() / 4).hsvSaturation() > 200;
+        QVERIFY2(saturated > picture.width() / 3, qPrintable(QString::number(saturated)));
         release(&body);
         QCOMPARE(clicked.size(), 1);
         VideoPlayer::instance()->close();
         return;
     }
-    QVERIFY(body.progressCircle()->isHidden());
-    QVERIFY(body.infoTag()->isHidden());
     QVERIFY(!body.gifPlayer()->isHidden());
     // Not on screen: it waits for its bubble.
     QCOMPARE(body.gifPlayer()->state(), int(GifPlayer::Stopped));
@@ -622,7 +679,8 @@ void tst_Thumbnail::silentVideoPlaysInPlace()
     body.continueVideoGif();
     QCOMPARE(body.gifPlayer()->state(), int(GifPlayer::Playing));
     release(&body);
-    QVERIFY(clicked.isEmpty());
+    QCOMPARE(clicked.size(), 1);
+    VideoPlayer::instance()->close();
     body.stopGif();
 }
 

@@ -8,7 +8,10 @@
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
+#include "conversations/SidePanelFooter.h"
+#include "kit/SlidingStackedWidget.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "managers/Manager.h"
 #include "shell/ContentPanel.h"
@@ -58,6 +61,7 @@ private slots:
     void previewShowsOnTopEveryTime_data();
     void previewShowsOnTopEveryTime();
     void cancelledForwardIsCancelledInTheList();
+    void forwardFromTheMarketShowsTheChats();
     void previewPagesBackThroughThePostsAndFollows();
 
 private:
@@ -208,6 +212,30 @@ void tst_ChannelPreviewFlow::cancelledForwardIsCancelledInTheList()
 // to the first post, and the empty page after it ends the paging. Follow joins the channel:
 // the server counts the user a follower, the channel enters the conversation list and opens
 // in place of the preview, which keeps what it showed.
+// A post forwarded from a channel opened on the market page asks for its recipient among
+// the chats: the side panel leaves the market for the list of chats, its footer with it.
+void tst_ChannelPreviewFlow::forwardFromTheMarketShowsTheChats()
+{
+    window()->resize(900, 600);
+    SidePanel *side = window()->sidePanel();
+    QTest::mouseClick(side->footer()->button(SidePanel::MarketPage), Qt::LeftButton);
+    QTRY_COMPARE(side->tabArea()->currentIndex(), int(SidePanel::MarketPage));
+    ChatWindowForChannelPreview *shown = preview();
+    QVERIFY(shown);
+    ChatMessageWidget *post = shown->messageWidget(QStringLiteral("p45"));
+    shown->board()->layout()->activate();
+    const QPoint centre = post->mapTo(shown->board(), post->rect().center());
+    BoardFixture::drag(shown->board(), centre, centre + QPoint(0, 15));
+    QCOMPARE(shown->selectedMessageCount(), 1);
+    shown->title()->forwardButton()->click();
+    QVERIFY(side->isForwardState());
+    QTRY_COMPARE(side->tabArea()->currentIndex(), int(SidePanel::ChatPage));
+    QCOMPARE(side->footer()->currentTab(), int(SidePanelFooter::ChatTab));
+    QTRY_VERIFY(side->conversationTab()->isVisible());
+    QTest::mouseClick(shown->forwardOverlay(), Qt::LeftButton);
+    QVERIFY(!side->isForwardState());
+}
+
 void tst_ChannelPreviewFlow::previewPagesBackThroughThePostsAndFollows()
 {
     MessengerMainWindow *window = m_program.desktop->mainWindow();

@@ -153,10 +153,14 @@ void tst_ChatHeader::textsByKind_data()
 
     QTest::newRow("own user: You and the number") << kEnglish << own << "You" << own.contactCopy().displayNumber() << false;
     QTest::newRow("other user: name, no subtitle yet") << kEnglish << other << "Ali" << "" << false;
-    QTest::newRow("group of 12") << kEnglish << team << "Team" << "12 Members" << false;
+    ChatWidgetData pair = row(ConversationType::Group);
+    pair.setGroupInfo(group(QStringLiteral("Pair"), 1));
+    QTest::newRow("group of 12") << kEnglish << team << "Team" << "12 members" << false;
+    QTest::newRow("group of 1: singular") << kEnglish << pair << "Pair" << "1 member" << false;
+    QTest::newRow("group of 1, Persian") << kPersian << pair << "Pair" << "1 عضو" << false;
     QTest::newRow("group of 12, Persian") << kPersian << team << "Team" << "12 عضو" << false;
     QTest::newRow("channel of 0: empty subtitle") << kEnglish << empty << "News" << "" << true;
-    QTest::newRow("channel of 250") << kEnglish << busy << "News" << "250 Members" << true;
+    QTest::newRow("channel of 250") << kEnglish << busy << "News" << "250 members" << true;
     QTest::newRow("bot: its handle") << kEnglish << bot << "Helper" << b.handle() << false;
 }
 
@@ -281,7 +285,7 @@ void tst_ChatHeader::invalidLastSeenAsksOncePerShowing()
     QCOMPARE(recorder.count(CMD_LastSeen), 4);
 }
 
-// The dots grow one every 300 ms behind "is Typing"; when typing stops a group gets its
+// The dots grow one every 300 ms behind "is typing"; when typing stops a group gets its
 // member count back and a partner reads online, since they were just active.
 void tst_ChatHeader::typingDotsAndWhatComesBack()
 {
@@ -291,12 +295,12 @@ void tst_ChatHeader::typingDotsAndWhatComesBack()
     QElapsedTimer clock;
     clock.start();
     m_title->setComposing(true);
-    QTRY_COMPARE(m_title->subtitle(), QStringLiteral("is Typing."));
+    QTRY_COMPARE(m_title->subtitle(), QStringLiteral("is typing."));
     QVERIFY2(clock.elapsed() >= ticks(1), qPrintable(QString::number(clock.elapsed())));
-    QTRY_COMPARE(m_title->subtitle(), QStringLiteral("is Typing.."));
+    QTRY_COMPARE(m_title->subtitle(), QStringLiteral("is typing.."));
     QVERIFY2(clock.elapsed() >= ticks(2), qPrintable(QString::number(clock.elapsed())));
     m_title->setComposing(false);
-    QCOMPARE(m_title->subtitle(), QStringLiteral("12 Members"));
+    QCOMPARE(m_title->subtitle(), QStringLiteral("12 members"));
 
     ChatWindowTitle partner;
     partner.setContact(contact(QStringLiteral("u1"), QStringLiteral("Ali")));
@@ -326,18 +330,23 @@ void tst_ChatHeader::selectionBar()
     QVERIFY(m_title->isSelectionMode());
     animations.advanceBy(SlidingStackedWidget::kDefaultSpeedMs + 50);
     QCOMPARE(m_title->pages()->currentIndex(), 1);
-    QCOMPARE(m_title->forwardButton()->text(), QStringLiteral("Forward 3 Message"));
+    QCOMPARE(m_title->forwardButton()->text(), QStringLiteral("Forward 3 messages"));
     QVERIFY(m_title->forwardButton()->isVisible());
     QCOMPARE(m_title->deleteButton()->isVisible(), deleteAllowed);
     if (deleteAllowed)
-        QCOMPARE(m_title->deleteButton()->text(), QStringLiteral("Delete 3 Message"));
+        QCOMPARE(m_title->deleteButton()->text(), QStringLiteral("Delete 3 messages"));
     QVERIFY(m_title->cancelButton()->isVisible());
     QCOMPARE(m_title->cancelButton()->text(), QStringLiteral("Cancel"));
 
     m_title->setSelectedCount(4);
     QVERIFY(!m_title->pages()->isSliding());
-    QCOMPARE(m_title->forwardButton()->text(), QStringLiteral("Forward 4 Message"));
+    QCOMPARE(m_title->forwardButton()->text(), QStringLiteral("Forward 4 messages"));
     QCOMPARE(m_title->selectedCount(), 3);
+    // One message is singular in English.
+    m_title->setSelectedCount(1);
+    QCOMPARE(m_title->forwardButton()->text(), QStringLiteral("Forward 1 message"));
+    if (deleteAllowed)
+        QCOMPARE(m_title->deleteButton()->text(), QStringLiteral("Delete 1 message"));
 
     QSignalSpy cancelled(m_title.get(), &ChatWindowTitle::cancelPressed);
     QTest::mouseClick(m_title->cancelButton(), Qt::LeftButton);

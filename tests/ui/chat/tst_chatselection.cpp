@@ -257,6 +257,7 @@ private slots:
     void deletionCommands_data();
     void deletionCommands();
     void popupAsksAndAnswersOneWindow();
+    void questionFitsWhatItOffers();
     void deletedMessagesLeaveTheSelection();
     void selectionMenu_data();
     void selectionMenu();
@@ -418,6 +419,8 @@ void tst_ChatSelection::popupAsksAndAnswersOneWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     a->deleteMessageSLOT(messagesOf(userRow(), {"o1"}).first());
     QVERIFY(DeleteMessage::instance()->isVisible());
+    // One message is asked about in the singular.
+    QCOMPARE(DeleteMessage::instance()->question(), QStringLiteral("Do you want to delete 1 selected message?"));
     QVERIFY(PopupManager::hideActivePopUp());
     b->deleteMessageSLOT(messagesOf(groupRow(MemberRole::Admin), {"o2"}).first());
     DeleteMessage::instance()->deleteButton()->click();
@@ -431,6 +434,38 @@ void tst_ChatSelection::popupAsksAndAnswersOneWindow()
 
 // When the core's answer takes a selected message off the board, the selection and the
 // header's count follow; the others stay selected.
+// The question for a partner's message offers no "delete for both" and keeps no room for
+// it: the buttons follow the question as closely as for a question that never offered it,
+// also right after one that did.
+void tst_ChatSelection::questionFitsWhatItOffers()
+{
+    QWidget host;
+    host.resize(960, 600);
+    PopupManager::setMainWindow(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    DeleteMessage *popup = DeleteMessage::instance();
+    popup->setDeleteForName(QStringLiteral("Ali"));
+    const QList<Message> messages = messagesOf(userRow(), {"o1"});
+    const QSet<Message> one(messages.cbegin(), messages.cend());
+    const auto gapUnderTheQuestion = [popup] {
+        return popup->cancelButton()->geometry().top() - popup->findChild<QLabel *>()->geometry().bottom();
+    };
+    popup->showDeletePopup(false, one);
+    const int height = popup->height();
+    const int gap = gapUnderTheQuestion();
+    popup->cancelClicked();
+    popup->showDeletePopup(true, one);
+    QVERIFY(popup->deleteOption()->isVisible());
+    QVERIFY(popup->height() > height);
+    popup->cancelClicked();
+    popup->showDeletePopup(false, one);
+    QVERIFY(!popup->deleteOption()->isVisible());
+    QCOMPARE(gapUnderTheQuestion(), gap);
+    QCOMPARE(popup->height(), height);
+    popup->cancelClicked();
+}
+
 void tst_ChatSelection::deletedMessagesLeaveTheSelection()
 {
     WindowRig rig(userRow(), messagesOf(userRow(), {"p0", "o1", "p2"}));

@@ -220,9 +220,10 @@ void tst_ChatSendingFlow::partnersEditIsApplied()
         return chatA()->messageWidget(id)->getMessage().messageBody() == QStringLiteral("better words from bob");
     }));
     QCOMPARE(chatA()->messageWidget(id)->getMessage().condition(), int(MessageCondition::Edited));
-    // The core announces an edit only once it has stored the changed message.
+    // The core announces an edit only once it has stored the changed message. The log hears
+    // the core on its own queued road, which the window's batched answers may pass.
+    QTRY_COMPARE(m_servers.payloads<Message>(CMD_EditMessage).size(), 1);
     const QList<Message> announced = m_servers.payloads<Message>(CMD_EditMessage);
-    QCOMPARE(announced.size(), 1);
     QCOMPARE(announced.first().messageId(), id);
     QCOMPARE(announced.first().messageBody(), QStringLiteral("better words from bob"));
     QCOMPARE(announced.first().userId(), kPeer);

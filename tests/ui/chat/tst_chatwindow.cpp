@@ -466,7 +466,7 @@ void tst_ChatWindow::listClickOpensBoundWindow()
     QCOMPARE(panel->currentChatWindow().data(), secondWindow);
     QCOMPARE(firstWindow->calls, (QStringList{QStringLiteral("hide"), QStringLiteral("exitForward")}));
     QCOMPARE(secondWindow->calls, QStringList{QStringLiteral("show")});
-    QCOMPARE(secondWindow->title()->subtitle(), QStringLiteral("12 Members"));
+    QCOMPARE(secondWindow->title()->subtitle(), QStringLiteral("12 members"));
     QVERIFY(!firstWindow->updatesEnabled());
     QVERIFY(secondWindow->updatesEnabled());
     QVERIFY(secondWindow->isAncestorOf(panel->childAt(QPoint(panel->width() / 2, 200))));

@@ -83,6 +83,8 @@ private slots:
     void removeButtonTakesItsLine();
     void typedMarkupStaysText();
     void typedEmojiGoAsCharacters();
+    void escapeCancels_data();
+    void escapeCancels();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -133,6 +135,30 @@ void tst_CreatePoll::startOpensAnEmptyForm()
     QCOMPARE(lineTexts(), (QStringList{"", ""}));
     QVERIFY(!form()->multipleChoice()->isChecked());
     QVERIFY(form()->viewResults()->isChecked());
+}
+
+void tst_CreatePoll::escapeCancels_data()
+{
+    QTest::addColumn<bool>("inQuestion");
+    QTest::newRow("typing the question") << true;
+    QTest::newRow("typing an option") << false;
+}
+
+// Escape closes the form as Cancel does, from the question field as from an option line:
+// nothing is posted and the window is no longer dimmed.
+void tst_CreatePoll::escapeCancels()
+{
+    QFETCH(bool, inQuestion);
+    QSignalSpy posted(form(), &CreatePollWidget::postPoll);
+    form()->start(QStringLiteral("c1"));
+    form()->questionInput()->setMessageText(QStringLiteral("Tea?"));
+    fillLines({"a", "b"});
+    QWidget *field = inQuestion ? static_cast<QWidget *>(form()->questionInput()) : form()->choices().at(1)->input();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!form()->isVisible());
+    QVERIFY(PopupManager::instance()->isHidden());
+    QCOMPARE(posted.size(), 0);
 }
 
 void tst_CreatePoll::refusedFormKeepsWhatWasTyped_data()

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -79,6 +81,9 @@ private slots:
     void heightFollowsTextUpToMaximum();
     void editEndsErrorState();
     void escapeIsReported();
+    void tabMovesTheFocus();
+    void paragraphsTakeTheInterfaceDirectionUntilALetter_data();
+    void paragraphsTakeTheInterfaceDirectionUntilALetter();
 
 private:
     std::unique_ptr<CustomTextEdit> m_field;
@@ -411,6 +416,76 @@ void tst_CustomTextEdit::escapeIsReported()
     QTest::keyClick(m_field.get(), Qt::Key_Escape);
     QCOMPARE(escapes.count(), 1);
     QCOMPARE(m_field->getMessage(), QStringLiteral("draft"));
+}
+
+// Tab and Shift+Tab move to the next and the previous field, as in every other field of a
+// form; no tab character enters the text.
+void tst_CustomTextEdit::tabMovesTheFocus()
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *before = new QLineEdit(&form);
+    auto *field = new CustomTextEdit(&form);
+    auto *after = new QLineEdit(&form);
+    layout->addWidget(before);
+    layout->addWidget(field);
+    layout->addWidget(after);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(field->getMessage(), QStringLiteral("ab"));
+    QTRY_VERIFY(after->hasFocus());
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(field->getMessage(), QStringLiteral("ab"));
+    QTRY_VERIFY(before->hasFocus());
+}
+
+void tst_CustomTextEdit::paragraphsTakeTheInterfaceDirectionUntilALetter_data()
+{
+    QTest::addColumn<int>("interface");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fromTheRight");
+    const int persian = Qt::RightToLeft;
+    const int english = Qt::LeftToRight;
+    QTest::newRow("Persian, empty") << persian << QString() << true;
+    QTest::newRow("Persian, an emoji alone") << persian << kGrin << true;
+    QTest::newRow("Persian, digits and signs") << persian << QStringLiteral("12:30 !") << true;
+    QTest::newRow("Persian, a Latin word") << persian << QStringLiteral("hello") << false;
+    QTest::newRow("Persian, an emoji then a Latin word") << persian << kGrin + QStringLiteral(" ok") << false;
+    QTest::newRow("English, empty") << english << QString() << false;
+    QTest::newRow("English, an emoji alone") << english << kGrin << false;
+    QTest::newRow("English, a Persian word") << english << QStringLiteral("سلام") << true;
+}
+
+// An empty field, and a paragraph with no letter yet (emoji, digits), runs in the
+// interface's direction: in Persian the caret and a first emoji start at the right, where the
+// placeholder stands; the first letter then decides the paragraph's direction.
+void tst_CustomTextEdit::paragraphsTakeTheInterfaceDirectionUntilALetter()
+{
+    QFETCH(int, interface);
+    QFETCH(QString, text);
+    QFETCH(bool, fromTheRight);
+    m_field->setLayoutDirection(Qt::LayoutDirection(interface));
+    m_field->setPlaceholderText(QStringLiteral("Compose message"));
+    m_field->setFocus();
+    if (!text.isEmpty())
+        m_field->insertPlainText(text);
+    QTextCursor start = m_field->textCursor();
+    start.movePosition(QTextCursor::Start);
+    m_field->setTextCursor(start);
+    const int caret = m_field->cursorRect().center().x();
+    QVERIFY2(fromTheRight ? caret > m_field->width() * 3 / 4 : caret < m_field->width() / 4,
+             qPrintable(QString::number(caret)));
+    // Cleared again, the field goes back to the interface's direction.
+    m_field->clear();
+    const int emptyCaret = m_field->cursorRect().center().x();
+    QCOMPARE(emptyCaret > m_field->width() / 2, interface == Qt::RightToLeft);
 }
 
 QTEST_MAIN(tst_CustomTextEdit)

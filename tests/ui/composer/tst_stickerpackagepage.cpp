@@ -8,6 +8,7 @@
 #include "kit/DialogManager.h"
 #include "kit/PopUpWarning.h"
 #include "kit/WaitingSpinnerWidget.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "model/sticker/StickerMetaTypes.h"
 #include "support/ManualAnimationClock.h"
 
@@ -61,6 +62,8 @@ private slots:
     void answerOfAnotherQuestionRemovesNothing();
     void reportsForAnotherPackageAreIgnored();
     void serverTextsShowAsPlainText();
+    void backArrowPointsTheLanguagesWay_data();
+    void backArrowPointsTheLanguagesWay();
 
 private:
     ProgressCircle *button() const { return m_page->content()->downloadButton(); }
@@ -264,6 +267,35 @@ void tst_StickerPackagePage::serverTextsShowAsPlainText()
         QCOMPARE(label->text(), markup);
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
+}
+
+void tst_StickerPackagePage::backArrowPointsTheLanguagesWay_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("arrow");
+    QTest::addColumn<bool>("atTheLeft");
+    QTest::newRow("English: at the right end, pointing left")
+            << QStringLiteral("english") << QStringLiteral(":/Images/arrow_left.png") << false;
+    QTest::newRow("Persian: mirrored, at the left end pointing right")
+            << QStringLiteral("default") << QStringLiteral(":/Images/arrow_right.png") << true;
+}
+
+// The title row's back arrow is mirrored with the row: in Persian it stands at the left end
+// and points right, the way back in a right-to-left interface.
+void tst_StickerPackagePage::backArrowPointsTheLanguagesWay()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, arrow);
+    QFETCH(bool, atTheLeft);
+    StickerPackageInfoPage::deleteInstance();
+    ComposerTestSupport::useLanguage(language);
+    m_page = StickerPackageInfoPage::instance();
+    m_page->resize(StickerPackageInfoPage::kBaseWidth, StickerPackageInfoPage::kBaseHeight);
+    m_page->show();
+    StickerPackageInfoTitleWidget *title = m_page->titleWidget();
+    QCOMPARE(title->backButton()->iconPath(), arrow);
+    const int middle = title->backButton()->geometry().center().x();
+    QCOMPARE(middle < title->width() / 2, atTheLeft);
 }
 
 QTEST_MAIN(tst_StickerPackagePage)

@@ -3,8 +3,11 @@
 #include "app/StartupMetaTypes.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/UnreadCountWidget.h"
+#include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
+#include "kit/ElidedLabel.h"
 #include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "media/AvatarDownloader.h"
@@ -32,6 +35,8 @@
 #include "support/CommandRecorder.h"
 #include "support/MetaTypeSupport.h"
 #include "support/UiRecords.h"
+#include "support/WidgetPixels.h"
+#include "text/EmojiManager.h"
 
 #include <QAction>
 #include <QDir>
@@ -156,6 +161,7 @@ private slots:
     void lastMessageLine_data();
     void lastMessageLine();
     void peerTextIsPlain();
+    void emojiStandNoTallerThanTheText();
     void groupSender_data();
     void groupSender();
     void ownGroupMessageNeedsNoLookup();
@@ -288,6 +294,35 @@ void tst_ChatWidget::peerTextIsPlain()
     }
 }
 
+// An emoji in the row's line stands as tall as the letters beside it, not as the whole
+// line, which made it twice their height.
+void tst_ChatWidget::emojiStandNoTallerThanTheText()
+{
+    EmojiManager::instance()->init();
+    ChatWidget entry;
+    entry.resize(360, CHAT_ITEM_HEIGHT);
+    entry.setChatWidgetData(rowWith(textMessage(QStringLiteral("Hg ") + QString::fromUcs4(U"\U0001F34E"))));
+    entry.show();
+    ElidedLabel *line = entry.findChild<ElidedLabel *>(QStringLiteral("ChatWidgetLastMessage"));
+    QVERIFY(line);
+    QTRY_VERIFY(line->width() > 0);
+    const QImage image = WidgetPixels::render(*line);
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && c.red() > 150 && c.green() < 90 && c.blue() < 90) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    QVERIFY2(bottom >= 0, "no emoji drawn");
+    const int letters = QFontMetrics(line->font()).tightBoundingRect(QStringLiteral("Hg")).height();
+    QVERIFY2(bottom - top + 1 <= letters * 5 / 4, qPrintable(QStringLiteral("%1 against %2").arg(bottom - top + 1).arg(letters)));
+}
+
 void tst_ChatWidget::groupSender_data()
 {
     QTest::addColumn<Members>("answer");
@@ -367,6 +402,8 @@ void tst_ChatWidget::typingDisplay()
 // The dots grow one every 300 ms behind the typing text, and the kind label gives way.
 void tst_ChatWidget::typingDotsTick()
 {
+    // The dots run on a coarse timer, which Qt lets fire up to 5 % of its interval early.
+    const auto ticks = [](int count) { return count * AddDotsToText::kIntervalMs * 95 / 100; };
     ChatWidget entry;
     entry.setChatWidgetData(rowWith(lastMessage(1, MessageMinorType::Sticker, QString())));
     QVERIFY(entry.isKindShown());
@@ -374,9 +411,9 @@ void tst_ChatWidget::typingDotsTick()
     clock.start();
     entry.changeComposingState(true);
     QTRY_COMPARE(entry.lastMessageText(), QStringLiteral("_is typing."));
-    QVERIFY(clock.elapsed() >= 290);
+    QVERIFY2(clock.elapsed() >= ticks(1), qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(entry.lastMessageText(), QStringLiteral("_is typing.."));
-    QVERIFY(clock.elapsed() >= 590);
+    QVERIFY2(clock.elapsed() >= ticks(2), qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!entry.isKindShown());
 }
 

@@ -93,6 +93,9 @@ private slots:
     void withoutInteractionPressesGoToTheParent();
     void themeChangeKeepsLinks();
     void documentGivenUpComesBackTheSame();
+    void longTextsFold_data();
+    void longTextsFold();
+    void foldLinkShowsTheWholeText();
 
 private:
     QFont m_font;
@@ -393,6 +396,87 @@ void tst_FlatTextView::documentGivenUpComesBackTheSame()
     first.document();
     QVERIFY(second.hasDocument());
     QVERIFY(!third.hasDocument());
+}
+
+// A long text is folded: only a head of about the fold's size goes into the document (cut at
+// a white space, never inside a surrogate pair), then an ellipsis and the fold's link; a text
+// within one and a half times the fold is shown whole. Copying with nothing chosen copies
+// the whole text all the same.
+void tst_FlatTextView::longTextsFold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("head");     // -1: shown whole
+    const QString words = QStringLiteral("word ").repeated(300);
+    QTest::newRow("short, whole") << QStringLiteral("hello") << -1;
+    QTest::newRow("under half again the fold, whole") << words.left(149) << -1;
+    QTest::newRow("long: a head cut at a space") << words << 99;
+    QTest::newRow("one long word: cut at the fold") << QString(400, QLatin1Char('x')) << 100;
+    QTest::newRow("an emoji across the fold stays whole")
+            << QString(99, QLatin1Char('x')) + kGrin + QString(300, QLatin1Char('y')) << 99;
+    QTest::newRow("many short lines: cut at the fold's lines") << QStringLiteral("a\n").repeated(40) << 19;
+}
+
+void tst_FlatTextView::longTextsFold()
+{
+    QFETCH(QString, text);
+    QFETCH(int, head);
+    useLanguage(QStringLiteral("english"));
+    FlatTextView view(nullptr);
+    view.setFold(100, 10, QStringLiteral("Show more"));
+    view.setText(text);
+    QCOMPARE(view.isFolded(), head >= 0);
+    const QString shown = view.document()->toPlainText();
+    if (head < 0) {
+        QCOMPARE(view.getText(0, -1), text);
+    } else {
+        QCOMPARE(view.getText(0, -1), text.left(head) + QStringLiteral("\u2026 Show more"));
+        QVERIFY(shown.size() < text.size());
+        QStringList hrefs;
+        for (const QString &fragment : fragmentsOf(view.document()))
+            hrefs << fragment.section(QLatin1Char('|'), 2, 2);
+        QCOMPARE(hrefs.last(), QStringLiteral("kelvani-fold:"));
+    }
+    view.copyToClipboard();
+    QCOMPARE(QApplication::clipboard()->text(), text);
+}
+
+// A click on the fold's link shows the whole text, tells the host (which sizes the view
+// anew) and reports no link; a theme change keeps the link, and a document given up and
+// made again keeps the fold.
+void tst_FlatTextView::foldLinkShowsTheWholeText()
+{
+    useLanguage(QStringLiteral("english"));
+    const int kept = FlatTextView::keptDocuments();
+    FlatTextView::setKeptDocuments(1);
+    const auto restore = qScopeGuard([kept] { FlatTextView::setKeptDocuments(kept); });
+    const QString text = QStringLiteral("see example.com ") + QStringLiteral("word ").repeated(100);
+    FlatTextView view(nullptr);
+    view.setFont(m_font);
+    view.setParseFlags(kLinks);
+    view.setFold(100, 10, QStringLiteral("Show more"));
+    view.setText(text);
+    view.setDocumentReleasable(true);
+    sizeAsBubble(view);
+    const QStringList folded = fragmentsOf(view.document());
+    FlatTextView other(nullptr);
+    other.setDocumentReleasable(true);
+    QVERIFY(!view.hasDocument());
+    QCOMPARE(fragmentsOf(view.document()), folded);
+    ThemeHandler::instance()->cssUpdated();
+    QCOMPARE(fragmentsOf(view.document()), folded);
+
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy clicked(&view, &FlatTextView::anchorClicked);
+    QSignalSpy unfolded(&view, &FlatTextView::unfolded);
+    const int end = view.document()->characterCount() - 2;
+    QCOMPARE(view.anchorAt(pointAt(view, end - 2)), QStringLiteral("kelvani-fold:"));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, pointAt(view, end - 2));
+    QCOMPARE(unfolded.size(), 1);
+    QCOMPARE(clicked.size(), 0);
+    QVERIFY(!view.isFolded());
+    QCOMPARE(view.getText(0, -1), text);
+    QVERIFY(view.sizeHint().height() > 2 * view.height());
 }
 
 QTEST_MAIN(tst_FlatTextView)

@@ -7,6 +7,8 @@
 #include "support/WidgetPixels.h"
 
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -145,13 +147,19 @@ void tst_PopupManager::outsideClickClosesOnlyWhenAllowed_data()
 }
 
 // A left click on the dim area closes a page shown as closable and nothing else does: not
-// another button, not a click inside the page, not a page that must be answered.
+// another button, not a click inside the page, not a page that must be answered. The click
+// that closes the page also reaches what it was aimed at (a list row opens, a button
+// clicks); every other click stays with the popup.
 void tst_PopupManager::outsideClickClosesOnlyWhenAllowed()
 {
     QFETCH(bool, allowed);
     QFETCH(bool, inside);
     QFETCH(int, button);
     QFETCH(bool, closes);
+    auto *behind = new QPushButton(QStringLiteral("behind"), m_window.get());
+    behind->setGeometry(0, 0, 60, 40);
+    behind->show();
+    QSignalSpy clicked(behind, &QAbstractButton::clicked);
     AbstractPopUp *page = fixedPage(m_window.get());
     PopupManager::showPopUp(page, allowed);
     m_clock->advanceBy(150);
@@ -163,6 +171,7 @@ void tst_PopupManager::outsideClickClosesOnlyWhenAllowed()
     QCOMPARE(page->isHidden(), closes);
     QCOMPARE(PopupManager::activePopUp() == nullptr, closes);
     QCOMPARE(PopupManager::instance()->isHidden(), closes);
+    QCOMPARE(clicked.size(), closes ? 1 : 0);
 }
 
 // Showing a second page hides the first and lets it go: the first stays hidden, no longer

@@ -118,6 +118,8 @@ void tst_ThemeHandler::initTestCase()
     // A pinned scale, so the scaled sizes of the sheet are known.
     uiScaleFactor = 1.5;
     QVERIFY(m_dir.isValid());
+    // As the application object does first: the theme drives the chat background.
+    BackgroundGallery::followTheme();
 }
 
 void tst_ThemeHandler::init()
@@ -199,8 +201,12 @@ void tst_ThemeHandler::colourLookups_data()
     QTest::newRow("a hex colour") << "primary_color" << QColor(0x15, 0x65, 0xC0) << "#1565C0";
     QTest::newRow("alpha first") << "recycler_item_hover" << QColor(0, 0, 0, 0x19) << "#19000000";
     QTest::newRow("an SVG name") << "file_preview_text_color" << QColor(Qt::white) << "white";
-    QTest::newRow("the rgba form is no colour in code") << "message_item_hover" << QColor()
-                                                        << "rgba(17, 28, 34 ,50%)";
+    // Read as the style sheet reads them: a half-dark veil, not an invalid colour that
+    // paints solid black (a selected sticker became a black square).
+    QTest::newRow("the rgba form with a percentage alpha") << "message_item_hover" << QColor(17, 28, 34, 128)
+                                                           << "rgba(17, 28, 34 ,50%)";
+    QTest::newRow("the rgba form of a 90% black") << "connection_status_background_color" << QColor(0, 0, 0, 230)
+                                                  << "rgba(0,0,0,90%)";
     QTest::newRow("no such variable") << "no_such_variable" << QColor(0, 0, 0, 0) << "white";
 }
 

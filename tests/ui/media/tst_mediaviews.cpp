@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,14 @@ using namespace MediaTestSupport;
 namespace {
 
 const QSize kAvatarSize(40, 40);
+
+// The queue is the process's: other tests' downloads may fail on it meanwhile, so only the
+// failures of one address are counted.
+int cancelsOf(const QSignalSpy &cancels, const QString &url)
+{
+    return int(std::count_if(cancels.cbegin(), cancels.cend(),
+                             [&url](const QList<QVariant> &arguments) { return arguments.value(0).toString() == url; }));
+}
 
 Contact contact(const QString &id, const QString &nickname, const QString &thumbnailUrl)
 {
@@ -563,7 +573,7 @@ void tst_MediaViews::retriesFollowTheFirstThreeFailures()
     QSignalSpy ready(&viewer, &ImageViewer::imageIsReady);
     viewer.setUrl(url(path));
     for (int failure = 1; failure <= 4; ++failure) {
-        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), failure, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(cancelsOf(failures, url(path)), failure, 10000);
         const bool armed = failure <= ImageViewer::kMaxRetries;
         QCOMPARE(viewer.retryTimer().isActive(), armed);
         if (!armed)
@@ -596,13 +606,13 @@ void tst_MediaViews::newUrlHasItsOwnRetries()
     ImageViewer viewer;
     viewer.setUrl(url(first));
     for (int failure = 1; failure <= 4; ++failure) {
-        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), failure, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(cancelsOf(failures, url(first)), failure, 10000);
         if (failure < 4)
             viewer.retryDownload();
     }
     QVERIFY(!viewer.retryTimer().isActive());
     viewer.setUrl(url(second));
-    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 5, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(cancelsOf(failures, url(second)), 1, 10000);
     QVERIFY(viewer.retryTimer().isActive());
 }
 

@@ -127,6 +127,7 @@ void tst_ChannelBotProfiles::followerRowsFollowRecord_data()
     QTest::addColumn<QString>("membersText");
     QTest::newRow("member, 12, described") << int(MemberRole::Member) << 12 << "Daily news" << true
                                            << "12 members";
+    QTest::newRow("member, 1: singular") << int(MemberRole::Member) << 1 << "" << true << "1 member";
     QTest::newRow("visitor, no count") << int(MemberRole::Visitor) << 0 << "" << true << "";
     QTest::newRow("previewing only") << int(MemberRole::None) << 5 << "x" << false << "5 members";
 }

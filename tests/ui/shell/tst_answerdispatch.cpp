@@ -114,6 +114,7 @@ const Expected kExpected[] = {
     {{CMD_StickerPackageInfo}, "StickerPackageInfoAndInstallationData", "StickerPageSetPackageInfo"},
     {{CMD_StickerDownloadProgress}, "StickerPackageDownloadPair", "StickerPageSetDownloadProgress"},
     {{CMD_StickerInstalled}, "QString", "StickerPageInstallCompleted"},
+    {{CMD_StickerCancelDownload}, "QString", "StickerPageInstallRefused"},
     {{CMD_StickerLookupResult}, "", "StickerPageShowWaiting"},
     {{CMD_StickerBanners, CMD_StickerPackages}, "", "StickerMarketCommandResponse"},
     {{CMD_LastMessageDeleted}, "Conversation", "SidePanelLastMessageDeleted"},
@@ -402,8 +403,8 @@ void tst_AnswerDispatch::everyValueReachesItsReceivers_data()
             << value << QString::fromLatin1(expected ? expected->type : "")
             << (expected ? QString::fromLatin1(expected->steps).split(QLatin1Char(' ')) : QStringList());
     }
-    // The 38 values no receiver reads.
-    QCOMPARE(dropped, 38);
+    // The 37 values no receiver reads.
+    QCOMPARE(dropped, 37);
 }
 
 // Each value reaches exactly its receivers, in order; a typed receiver gets the record of

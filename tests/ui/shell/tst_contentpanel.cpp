@@ -62,6 +62,9 @@ private slots:
     void fetchedBackgroundReplacesOldOnlyOnSuccess();
     void storedDefaultDecodedAside_data();
     void storedDefaultDecodedAside();
+    void pictureIsLetGoOnceFitted_data();
+    void pictureIsLetGoOnceFitted();
+    void noPictureKeepsTheShownOne();
 
     void sameWindowAgainChangesNothing();
     void nullHidesWindowAndCentresHint();
@@ -180,6 +183,68 @@ void tst_ContentPanel::storedDefaultDecodedAside()
     const QImage shown = m_panel->fittedBackground().toImage();
     QVERIFY(!shown.isNull());
     QVERIFY(WidgetPixels::near(shown.pixelColor(0, 0), expected, 8));
+}
+
+void tst_ContentPanel::pictureIsLetGoOnceFitted_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("letGo");
+    QTest::newRow("the built-in picture") << "default" << true;
+    QTest::newRow("a downloaded picture") << "downloaded" << true;
+    QTest::newRow("a picture handed in whole stays") << "image" << false;
+}
+
+// The background is held once, at the panel's size: the picture as chosen goes soon after
+// it is fitted when it can be read again from its file, and a later resize reads it again
+// and fits it as before.
+void tst_ContentPanel::pictureIsLetGoOnceFitted()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, letGo);
+    QThreadPool::globalInstance()->waitForDone();
+    QTRY_VERIFY(m_panel->findChildren<QFutureWatcherBase *>().isEmpty());
+    QSize natural(1280, 1280);
+    QColor colour = QImage(BackgroundGallery::kDefaultBackground).pixelColor(640, 640);
+    if (source == QLatin1String("downloaded")) {
+        qputenv(ServiceEndpoints::kStorageUrlVariable, "http://127.0.0.1");
+        m_server = new TestHttpServer(this);
+        QVERIFY(m_server->startPlain());
+        m_files = new FileDownloadTestService(m_server);
+        natural = QSize(300, 200);
+        colour = Qt::green;
+        m_files->addFile("/backgrounds/kept.png", png(solid(natural, colour)), "kept.png");
+        m_panel->backgroundChanged(m_server->baseUrl() + QStringLiteral("backgrounds/kept.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownColour(*m_panel), colour, 15000);
+    } else if (source == QLatin1String("image")) {
+        natural = QSize(300, 200);
+        colour = Qt::blue;
+        m_panel->backgroundChanged(solid(natural, colour));
+    } else {
+        m_panel->backgroundChanged(BackgroundGallery::kDefaultBackground);
+    }
+    QCOMPARE(m_panel->fittedBackground().size(), ContentPanel::fittedSize(natural, kPanelSize));
+    if (letGo)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panel->holdsPicture(), 5000);
+    else
+        QVERIFY(m_panel->holdsPicture());
+
+    const QSize wider(900, 500);
+    m_panel->resize(wider);
+    QCOMPARE(m_panel->fittedBackground().size(), ContentPanel::fittedSize(natural, wider));
+    QVERIFY(WidgetPixels::near(shownColour(*m_panel), colour, 8));
+    if (letGo)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panel->holdsPicture(), 5000);
+}
+
+// A picture that is none (a theme's that failed to load) changes nothing: the one shown stays,
+// through later resizes too.
+void tst_ContentPanel::noPictureKeepsTheShownOne()
+{
+    m_panel->backgroundChanged(solid(QSize(300, 200), Qt::red));
+    m_panel->backgroundChanged(QImage());
+    m_panel->resize(900, 500);
+    QCOMPARE(m_panel->fittedBackground().size(), ContentPanel::fittedSize(QSize(300, 200), kPanelSize));
+    QCOMPARE(shownColour(*m_panel), QColor(Qt::red));
 }
 
 void tst_ContentPanel::fetchedBackgroundReplacesOldOnlyOnSuccess_data()

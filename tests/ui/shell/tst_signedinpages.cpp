@@ -1,4 +1,6 @@
+#include "appearance/NightModeWidget.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "bubbles/ProgressCircle.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
 #include "chat/ChatWindow.h"
@@ -10,6 +12,7 @@
 #include "composer/StickerMarketSectionButtons.h"
 #include "composer/StickerMarketStickerPackageItem.h"
 #include "composer/StickerMarketWidget.h"
+#include "composer/StickerPackageInfoContentWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
 #include "conversations/ConversationTab.h"
@@ -19,6 +22,7 @@
 #include "kit/MenuItem.h"
 #include "kit/PopUpWarning.h"
 #include "kit/PopupManager.h"
+#include "kit/ThemeHandler.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
 #include "model/entity/Contact.h"
@@ -43,6 +47,7 @@
 #include "testserver/StickerTestService.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -79,6 +84,25 @@ QStringList rowIds(const QList<ChatMember *> &rows)
     return ids;
 }
 
+QByteArray picture(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x42, 0x85, 0xf4));
+    return WidgetPixels::encoded(image);
+}
+
+// The mean lightness (0 to 255) of a picture, sampled on a grid.
+int meanLightness(const QImage &picture)
+{
+    constexpr int kSteps = 16;
+    int sum = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        for (int j = 0; j < kSteps; ++j)
+            sum += picture.pixelColor(picture.width() * i / kSteps, picture.height() * j / kSteps).lightness();
+    }
+    return sum / (kSteps * kSteps);
+}
+
 QtMaterialFlatButton *buttonWithText(QWidget *parent, const QString &text)
 {
     for (QtMaterialFlatButton *button : parent->findChildren<QtMaterialFlatButton *>()) {
@@ -104,12 +128,14 @@ private slots:
 
     void stickerMarketOpensWithItsLists_data();
     void stickerMarketOpensWithItsLists();
+    void refusedPackageIsShownAtOnce();
     void emptyStickerTabCentresItsNote();
     void escapeClosesThePickerBeforeTheChat();
     void newGroupRowCreatesAGroup();
     void refusedMemberRemovalBringsTheRowBack();
     void acceptedMemberRemovalShowsAtOnce();
     void contactPictureOpensFullScreen();
+    void nightModeDarkensTheChatBackground();
 
 private:
     MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
@@ -130,6 +156,13 @@ void tst_SignedInPages::initTestCase()
 {
     m_stickers = std::make_unique<StickerTestService>(&m_stickerServer);
     QVERIFY(m_stickerServer.startPlain());
+    // The market's pictures, so that its download queue is not kept busy by missing ones.
+    for (int n = 1; n <= StickerTestService::kPackageCount; ++n) {
+        const QByteArray id = "p" + QByteArray::number(n);
+        m_stickerServer.setRoute("/thumbnails/" + id, ScriptedReply::file(picture(QSize(64, 64)), id + ".png"));
+        m_stickerServer.setRoute("/sheets/" + id + ".png", ScriptedReply::file(picture(QSize(400, 300)), id + ".png"));
+    }
+    m_stickerServer.setRoute("/banners/b1.png", ScriptedReply::file(picture(QSize(600, 200)), "b1.png"));
     qputenv("KELVANI_STICKER_URL", m_stickerServer.baseUrl().toUtf8());
     WebApiTestService &service = m_program.rig->service;
     m_stickers->setUser(service.issuedUsername(), service.issuedToken());
@@ -227,6 +260,46 @@ void tst_SignedInPages::stickerMarketOpensWithItsLists()
     QCOMPARE(market->dialogManager().popup(), StickerPackageInfoPage::instance());
     QVERIFY(StickerPackageInfoPage::instance()->isVisible());
     click(market->sectionButtons()->newButton());
+}
+
+// A package whose archive the installer refuses, then whose link the server refuses: its
+// page's button goes back to idle as soon as the refusal is known, instead of turning on as
+// a download that never ends, and a line under the details says the package could not be
+// installed until the next try.
+void tst_SignedInPages::refusedPackageIsShownAtOnce()
+{
+    clickDrawerRow(QStringLiteral("StickerMarket"));
+    StickerMarketWidget *market = StickerMarketWidget::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(market->newList()->rowCount() > 0, kCoreWaitMs);
+    click(market->newList()->rows().first());
+    StickerPackageInfoPage *page = StickerPackageInfoPage::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(page->content()->isVisible() && !page->content()->package().id().isEmpty(), kCoreWaitMs);
+    const QString id = page->content()->package().id();
+    m_stickers->setArchive(id, QByteArray("PK not a zip at all"));
+    ProgressCircle *button = page->content()->downloadButton();
+    QCOMPARE(button->value(), 0);
+    click(button);
+    QVERIFY(button->value() > 0);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    const QString said = QCoreApplication::translate("StickerPackageInfoContentWidget", "_stickerPackageNotInstalled");
+    QVERIFY(said != QLatin1String("_stickerPackageNotInstalled"));
+    QLabel *note = page->content()->refusalNote();
+    QCOMPARE(note->text(), said);
+    QVERIFY(note->isVisible());
+    // Available again: a click asks for it anew. A refusal of its link comes back before the
+    // click's own animation ends: the circle stays idle all the same, and stops turning.
+    m_stickerServer.enqueue("/packages/download/" + id.toUtf8() + "/", StickerTestService::resultOnly(500));
+    click(button);
+    QVERIFY(button->value() > 0);
+    QVERIFY(note->isHidden());
+    QTRY_COMPARE_WITH_TIMEOUT(button->value(), 0, kCoreWaitMs);
+    QVERIFY(note->isVisible());
+    QTest::qWait(2 * ProgressCircle::kValueAnimationMs);
+    QCOMPARE(button->visibleValue(), 0);
+    QVERIFY(!button->isTurning());
 }
 
 // With no package installed the sticker tab says so over its market button, the two one
@@ -403,6 +476,35 @@ void tst_SignedInPages::contactPictureOpensFullScreen()
     QVERIFY(Viewer::instance()->isVisible());
     QCOMPARE(Viewer::instance()->centralWidget(), static_cast<QWidget *>(page->pictureViewer()));
     Viewer::instance()->onClosed();
+}
+
+// The drawer's night-mode row switches the theme, and the chat background follows it: the
+// night theme's own picture behind the chats, the user's picture back when night mode
+// ends. The theme reaches the settings' background gallery only through the hook the
+// program installs, so a program that left it out would keep the day picture.
+void tst_SignedInPages::nightModeDarkensTheChatBackground()
+{
+    const auto *content = window()->findChild<ContentPanel *>();
+    QVERIFY(content);
+    QTRY_VERIFY_WITH_TIMEOUT(!content->fittedBackground().isNull(), kCoreWaitMs);
+    const QImage day = content->fittedBackground().toImage();
+    auto *nightRow = window()->drawer()->findChild<NightModeWidget *>();
+    QVERIFY(nightRow);
+
+    window()->showMenu();
+    QTRY_VERIFY(nightRow->isVisible());
+    click(nightRow);
+    QTRY_VERIFY_WITH_TIMEOUT(ThemeHandler::instance()->isNightMode(), 5000);
+    QTRY_VERIFY(content->fittedBackground().toImage() != day);
+    const QImage night = content->fittedBackground().toImage();
+    QVERIFY2(meanLightness(night) + 60 < meanLightness(day),
+             qPrintable(QStringLiteral("%1 / %2").arg(meanLightness(night)).arg(meanLightness(day))));
+
+    window()->showMenu();
+    QTRY_VERIFY(nightRow->isVisible());
+    click(nightRow);
+    QTRY_VERIFY_WITH_TIMEOUT(!ThemeHandler::instance()->isNightMode(), 5000);
+    QTRY_COMPARE(content->fittedBackground().toImage(), day);
 }
 
 QTEST_MAIN(tst_SignedInPages)

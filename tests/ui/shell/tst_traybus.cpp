@@ -6,6 +6,8 @@
 #include "shell/WindowsNotification.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -92,10 +94,17 @@ class Watcher : public QObject
     Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
 public:
     explicit Watcher(bool host) : m_host(host) {}
-    bool hostRegistered() const { return m_host; }
+    bool hostRegistered() const
+    {
+        ++m_reads;
+        return m_host;
+    }
+    // How often the property was read: once for each question that reached the watcher.
+    int reads() const { return m_reads; }
 
 private:
     bool m_host;
+    mutable int m_reads = 0;
 };
 
 class tst_TrayBus : public QObject
@@ -113,6 +122,9 @@ private slots:
 private:
     // Registers a watcher on a second connection; none for an empty `host`.
     bool serveWatcher(bool host);
+    // Asks the watcher from the program's own connection and waits for the answer: every
+    // question asked before it on that connection has then reached the watcher.
+    bool askedBefore();
 
     std::unique_ptr<Watcher> m_watcher;
 };
@@ -143,9 +155,21 @@ bool tst_TrayBus::serveWatcher(bool host)
            && watcherBus.registerService(QLatin1String(kWatcherService));
 }
 
+bool tst_TrayBus::askedBefore()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(kWatcherService), QLatin1String(kWatcherPath),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QLatin1String(kWatcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
+    QDBusPendingCallWatcher marker(QDBusConnection::sessionBus().asyncCall(get));
+    QSignalSpy answered(&marker, &QDBusPendingCallWatcher::finished);
+    return answered.wait(10000) && !marker.isError();
+}
+
 // A notification goes to the desktop at once: the tray asked the bus once, without
 // waiting, when it was made, and no balloon waits for a bus call (which the watcher, busy
-// here as a desktop's often is, would answer only at the call's time-out).
+// here as a desktop's often is, would answer only at the call's time-out). Counted, not
+// timed: every question that reached the watcher read its property once.
 void tst_TrayBus::balloonsWaitForNoBusCall()
 {
     QVERIFY(serveWatcher(true));
@@ -157,7 +181,11 @@ void tst_TrayBus::balloonsWaitForNoBusCall()
     for (int i = 0; i < 5; ++i)
         tray.showNotification(peerText(QStringLiteral("hello")));
     QCOMPARE(shown, 5);
-    QVERIFY2(clock.elapsed() < 250, qPrintable(QString::number(clock.elapsed())));
+    // A balloon that waited for the busy watcher would have waited for a call's time-out.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(askedBefore());
+    // The tray's one question when it was made, and the test's own.
+    QCOMPARE(m_watcher->reads(), 2);
 }
 
 void tst_TrayBus::theBusDecidesTheBackEnd_data()

@@ -7,6 +7,7 @@
 #include "runtime/MainSettings.h"
 #include "signin/Intro.h"
 #include "signin/Register.h"
+#include "support/WidgetPixels.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -188,6 +189,7 @@ void tst_Intro::switchStoresSavesAndRetranslates()
     wizard.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wizard));
     QSignalSpy commands(&wizard, &Register::command);
+    QVERIFY(WidgetPixels::drawsPersianDigits(termsOf(wizard)->font()));
     auto *start = introOf(wizard)->findChild<QtMaterialFlatButton *>("introButton");
     QCOMPARE(start->text(), QStringLiteral("شروع کنید"));
     QtMaterialRadioButton *english = choice(wizard, "englishButton");
@@ -206,6 +208,8 @@ void tst_Intro::switchStoresSavesAndRetranslates()
     QVERIFY(!commands.at(0).at(1).value<QVariant>().isValid());
     QTRY_COMPARE(start->text(), QStringLiteral("Start"));
     QVERIFY(termsOf(wizard)->text().contains(QStringLiteral("Version 1.0.15</span>")));
+    // The version is written in the language's digits: Persian ones before, Latin ones now.
+    QVERIFY(!WidgetPixels::drawsPersianDigits(termsOf(wizard)->font()));
     QVERIFY(termsOf(wizard)->text().contains(QStringLiteral("Term Of Agreement")));
     QCOMPARE(wizard.layoutDirection(), Qt::RightToLeft);
     QCOMPARE(introOf(wizard)->layoutDirection(), Qt::RightToLeft);

@@ -146,6 +146,21 @@ QImage drawnAlone(const EmojiInstance &instance, int index, int offset)
     return image;
 }
 
+// Draws one emoji of every page, as a run that shows them all would: each page is then made
+// (or read) once.
+void drawEveryPage(const EmojiInstance &instance)
+{
+    for (int file = 0; file < kFileCount; ++file)
+        drawnAlone(instance, file * 512, 0);
+}
+
+// A first start that showed every page, leaving the cache files a later start reads.
+void writeEveryPage(int size, const QString &sheetPrefix)
+{
+    const EmojiInstance first(size, kEmojiCount, sheetPrefix);
+    drawEveryPage(first);
+}
+
 // True when the square of side size at (left, top) spells index and the rest is transparent.
 bool onlySquare(const QImage &image, int left, int top, int size, int index)
 {
@@ -173,8 +188,8 @@ private slots:
     void firstStartWritesEveryPage();
     void laterStartDecodesNoSheet();
     void pagesAreReadWhenFirstDrawn();
-    void damagedFileRebuildsItAndLaterOnes_data();
-    void damagedFileRebuildsItAndLaterOnes();
+    void damagedFileIsMadeAgainAlone_data();
+    void damagedFileIsMadeAgainAlone();
     void badSheetGivesBlankEmojiAndNoCache_data();
     void badSheetGivesBlankEmojiAndNoCache();
     void unwritableCacheKeepsPagesForTheRun();
@@ -226,13 +241,17 @@ void tst_EmojiSprites::firstStartWritesEveryPage_data()
     QTest::newRow("size 25") << 25;
 }
 
-// A start without cache files writes the five files of the size, named by size and file,
-// each with its header (1, size, width, height), every sprite in its slot and the digest
-// trailer over the rest: what the next start trusts without decoding a sheet.
+// A start without cache files makes nothing until an emoji is drawn (decoding the sheets at
+// once made a first start's memory peak); each page drawn is written to its file, named by
+// size and file, with its header (1, size, width, height), every sprite in its slot and the
+// digest trailer over the rest: what the next start trusts without decoding a sheet.
 void tst_EmojiSprites::firstStartWritesEveryPage()
 {
     QFETCH(int, size);
     EmojiInstance instance(size, kEmojiCount, sheetPrefix());
+    QVERIFY(QDir(UniversalImages::cacheFolder()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(instance.pagesInMemory(), 0);
+    drawEveryPage(instance);
     const QStringList files = QDir(UniversalImages::cacheFolder()).entryList(QDir::Files, QDir::Name);
     QStringList expected;
     for (int file = 0; file < kFileCount; ++file)
@@ -253,7 +272,7 @@ void tst_EmojiSprites::firstStartWritesEveryPage()
 // every emoji, and it rewrites none of the files.
 void tst_EmojiSprites::laterStartDecodesNoSheet()
 {
-    { EmojiInstance first(kSize, kEmojiCount, sheetPrefix()); }
+    writeEveryPage(kSize, sheetPrefix());
     quint64 inodes[kFileCount];
     for (int file = 0; file < kFileCount; ++file)
         inodes[file] = inodeOf(cacheFile(kSize, file));
@@ -271,7 +290,7 @@ void tst_EmojiSprites::laterStartDecodesNoSheet()
 // alone; a file that went bad after the start is made again from its sheet when drawn.
 void tst_EmojiSprites::pagesAreReadWhenFirstDrawn()
 {
-    { EmojiInstance first(kSize, kEmojiCount, sheetPrefix()); }
+    writeEveryPage(kSize, sheetPrefix());
     const EmojiInstance later(kSize, kEmojiCount, sheetPrefix());
     QCOMPARE(later.pagesInMemory(), 0);
     QVERIFY(onlySquare(drawnAlone(later, 700, 1), 1, 1, kSize, 700));
@@ -289,26 +308,28 @@ void tst_EmojiSprites::pagesAreReadWhenFirstDrawn()
     QVERIFY(!pageOfFile(readAll(cacheFile(kSize, 4)), kSize, 4).isNull());
 }
 
-void tst_EmojiSprites::damagedFileRebuildsItAndLaterOnes_data()
+void tst_EmojiSprites::damagedFileIsMadeAgainAlone_data()
 {
     QTest::addColumn<int>("damaged");
     QTest::addColumn<QString>("damage");
-    QTest::newRow("a pixel byte of file 2 flipped") << 2 << "pixel";
-    QTest::newRow("a digest byte of file 0 flipped") << 0 << "digest";
-    QTest::newRow("the size in the header of file 3") << 3 << "header";
-    QTest::newRow("file 4 cut short by one byte") << 4 << "short";
-    QTest::newRow("file 1 one byte too long") << 1 << "long";
-    QTest::newRow("file 1 missing") << 1 << "missing";
+    QTest::addColumn<bool>("seenAtStart");
+    QTest::newRow("a pixel byte of file 2 flipped") << 2 << "pixel" << false;
+    QTest::newRow("a digest byte of file 0 flipped") << 0 << "digest" << false;
+    QTest::newRow("the size in the header of file 3") << 3 << "header" << true;
+    QTest::newRow("file 4 cut short by one byte") << 4 << "short" << true;
+    QTest::newRow("file 1 one byte too long") << 1 << "long" << true;
+    QTest::newRow("file 1 missing") << 1 << "missing" << true;
 }
 
-// Loading stops at the first file that fails its length, header or digest: that file and
-// every later one are made again from the sheets and stored whole, the earlier ones are only
-// read; every page then draws as before.
-void tst_EmojiSprites::damagedFileRebuildsItAndLaterOnes()
+// A start checks each file's length and header; its digest when the page is first read. A
+// file that fails either is made again from its own sheet when its page is first drawn and
+// stored whole, and every other file is only read: the page draws as before.
+void tst_EmojiSprites::damagedFileIsMadeAgainAlone()
 {
     QFETCH(int, damaged);
     QFETCH(QString, damage);
-    { EmojiInstance first(kSize, kEmojiCount, sheetPrefix()); }
+    QFETCH(bool, seenAtStart);
+    writeEveryPage(kSize, sheetPrefix());
     QByteArray original[kFileCount];
     quint64 inodes[kFileCount];
     for (int file = 0; file < kFileCount; ++file) {
@@ -336,16 +357,17 @@ void tst_EmojiSprites::damagedFileRebuildsItAndLaterOnes()
 
     const LogCapture log(Logger::Warning);
     const EmojiInstance later(kSize, kEmojiCount, sheetPrefix());
-    if (damage != QLatin1String("missing"))
-        QCOMPARE(log.linesWith(cacheFile(kSize, damaged)).size(), 1);
+    const int warnings = damage == QLatin1String("missing") ? 0 : 1;
+    QCOMPARE(log.linesWith(cacheFile(kSize, damaged)).size(), seenAtStart ? warnings : 0);
+    drawEveryPage(later);
+    QCOMPARE(log.linesWith(cacheFile(kSize, damaged)).size(), warnings);
     for (int file = 0; file < kFileCount; ++file) {
         const QString path = cacheFile(kSize, file);
         QCOMPARE(readAll(path), original[file]);
-        if (file < damaged)
+        if (file != damaged)
             QCOMPARE(inodeOf(path), inodes[file]);
         else
-            QVERIFY2(inodeOf(path) != (file == damaged ? damagedInode : inodes[file]),
-                     qPrintable(QStringLiteral("file %1 was not written again").arg(file)));
+            QVERIFY2(inodeOf(path) != damagedInode, qPrintable(QStringLiteral("file %1 was not written again").arg(file)));
     }
     QVERIFY(onlySquare(drawnAlone(later, damaged * 512 + 33, 1), 1, 1, kSize, damaged * 512 + 33));
 }
@@ -374,8 +396,10 @@ void tst_EmojiSprites::badSheetGivesBlankEmojiAndNoCache()
     QVERIFY(writeAll(sheetPath(2), sheet));
     const LogCapture log(Logger::Warning);
     const EmojiInstance instance(kSize, kEmojiCount, sheetPrefix());
-    QCOMPARE(log.linesWith(QStringLiteral("emoji sheet")).size(), warnings);
     QVERIFY(onlySquare(drawnAlone(instance, 2 * 512 + 40, 1), 0, 0, 0, -1));
+    // Tried once for the run, not at every draw.
+    QVERIFY(onlySquare(drawnAlone(instance, 2 * 512 + 41, 1), 0, 0, 0, -1));
+    QCOMPARE(log.linesWith(QStringLiteral("emoji sheet")).size(), warnings);
     for (int index : {0, 600, 1600, 2503})
         QVERIFY2(onlySquare(drawnAlone(instance, index, 1), 1, 1, kSize, index), qPrintable(QString::number(index)));
     QVERIFY(QFile::exists(cacheFile(kSize, 1)));

@@ -98,6 +98,10 @@ private:
     std::unique_ptr<UpdateDownloader> makeDownloader(const QString &version = kBuildVersion);
     // Runs one check against the server until the package is announced.
     bool download(const QString &version, bool forced, const QByteArray &package);
+    // Whether this build takes the test's signing key from the environment: only a test
+    // build does (KELVANI_UPDATE_OVERRIDES); the program a user runs installs only what a
+    // key of its own build signed, so a package of the test's can never install there.
+    bool takesTheTestKey() const { return ServiceEndpoints::updatePublicKeys().contains(m_maker.publicKey()); }
 
     TestHttpServer m_server;
     UpdateTestService m_service{&m_server};
@@ -343,6 +347,9 @@ void tst_UpdateDownloader::startDecision()
     QFETCH(bool, forced);
     QFETCH(bool, handedOver);
     QFETCH(bool, kept);
+    if (handedOver && !takesTheTestKey())
+        QSKIP("this build installs only what its own keys signed (no KELVANI_UPDATE_OVERRIDES): "
+              "the test's package cannot install");
     const QByteArray newProgram = program(200000);
     QVERIFY(download(kNextVersion, forced, m_maker.make(newProgram, kNextVersion)));
     QVERIFY(writeFile(m_updateFolder + QStringLiteral("/updateDescription.txt"), "shown after the restart"));
@@ -470,6 +477,9 @@ void tst_UpdateDownloader::refusedPackages()
 // as the new version, removes what is left.
 void tst_UpdateDownloader::userInstallHandsOver()
 {
+    if (!takesTheTestKey())
+        QSKIP("this build installs only what its own keys signed (no KELVANI_UPDATE_OVERRIDES): "
+              "the test's package cannot install");
     const QByteArray newProgram = readAll(TestSupport::builtProgram(kTestProgram));
     QVERIFY(!newProgram.isEmpty());
     QVERIFY(download(kNextVersion, false, m_maker.make(newProgram, kNextVersion)));
@@ -506,6 +516,9 @@ void tst_UpdateDownloader::userInstallHandsOver()
 // package stays for a later try, and the old program is untouched.
 void tst_UpdateDownloader::unwritableProgramKeepsPackage()
 {
+    if (!takesTheTestKey())
+        QSKIP("this build installs only what its own keys signed (no KELVANI_UPDATE_OVERRIDES): "
+              "the test's package cannot install");
     const QByteArray package = m_maker.make(program(200000), kNextVersion);
     QVERIFY(download(kNextVersion, false, package));
     m_updateProgram = m_dir->filePath(QStringLiteral("app/gone/a.exe"));

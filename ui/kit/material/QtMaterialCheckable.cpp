@@ -7,6 +7,7 @@
 #include "kit/material/QtMaterialRipple.h"
 #include "kit/material/QtMaterialRippleOverlay.h"
 #include "kit/material/QtMaterialStyle.h"
+#include "platform/Logger.h"
 
 #include <QEventTransition>
 #include <QFontMetrics>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QSignalTransition>
 #include <QState>
-#include <QtDebug>
 
 namespace {
 
@@ -295,7 +295,7 @@ QSize QtMaterialCheckable::sizeHint() const
     const QSize label = fontMetrics().size(Qt::TextShowMnemonic, text());
     const double s = d->iconSize;
     if (label.height() > s)
-        qDebug() << "QtMaterialCheckable::sizeHint | FontSize more than IconSize";
+        KLOG(Logger::Debug, QStringLiteral("QtMaterialCheckable::sizeHint | FontSize more than IconSize"));
     if (text().isEmpty())
         return QSize(int(s), int(s));
     return QSize(int(label.width() + s + kRippleMargin * s + d->labelSpacing), int(s));

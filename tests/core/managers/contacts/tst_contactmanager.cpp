@@ -651,6 +651,13 @@ void tst_ContactManager::forwardSenders_data()
     QTest::newRow("a failure moves on")
             << QList<MessageForwardInfo>{forwardFrom("f1", "p1"), forwardFrom("f2", "p2")} << true
             << QStringList{"ask Profile As Forward Detail [p1]", "ask Profile As Forward Detail [p2]"};
+    // A record without its chat would stand in the queue as "nothing in flight", and the
+    // next one would be asked beside it.
+    MessageForwardInfo withoutChat = forwardFrom("f1", "p1");
+    withoutChat.setChatId(QString());
+    QTest::newRow("a record without its chat is not asked for")
+            << QList<MessageForwardInfo>{withoutChat, forwardFrom("f2", "p2")} << false
+            << QStringList{"ask Profile As Forward Detail [p2]"};
 }
 
 void tst_ContactManager::forwardSenders()

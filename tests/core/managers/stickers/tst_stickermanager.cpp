@@ -11,6 +11,7 @@
 #include "stickers/StickerArchive.h"
 #include "stickers/StickerPackageInstaller.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -54,6 +55,9 @@ private slots:
     void downloadInstallsAndRestartLoads();
     void packageInfoReportsEachState();
     void cancelWhileTheLinkIsPendingStartsNoDownload();
+    void refusalsAreAnsweredAtOnce_data();
+    void refusalsAreAnsweredAtOnce();
+    void cancelOfARunningDownloadIsNoRefusal();
     void uninstallRemovesFolderIdAndRecord();
     void uninstallOfAStoredButUnloadedPackageDeletesNoFiles();
     void stickerUrlFromFileCacheOrServer();
@@ -175,8 +179,8 @@ void tst_StickerManager::downloadInstallsAndRestartLoads()
     QCOMPARE(ids, QStringList({QStringLiteral("p2"), QStringLiteral("p1")}));
 }
 
-// Package details carry the package's state here: 0 available, 1 at 0 of 1 while its link
-// is pending, 1 at 95 of 100 while it is being extracted, 2 installed.
+// Package details carry the package's state here: 0 available (also once the server refused
+// its link), 1 at 95 of 100 while it is being extracted, 2 installed.
 void tst_StickerManager::packageInfoReportsEachState()
 {
     const auto stateOf = [this](const QString &id) {
@@ -189,10 +193,10 @@ void tst_StickerManager::packageInfoReportsEachState()
     };
     QCOMPARE(stateOf(QStringLiteral("p5")), QStringLiteral("p5:0:0:0"));
 
-    // A link reply the server refuses leaves the link pending.
+    // A link reply the server refuses gives the package up: it is available again.
     m_rig->server.enqueue("/packages/download/p6/", StickerTestService::resultOnly(500));
     m_manager->processCommand(CMD_StickerPackageDownload, QStringLiteral("p6"));
-    QCOMPARE(stateOf(QStringLiteral("p6")), QStringLiteral("p6:1:0:1"));
+    QCOMPARE(stateOf(QStringLiteral("p6")), QStringLiteral("p6:0:0:0"));
 
     // The pool's only thread is held: the archive waits for its extraction.
     HeldThreadPool pool;
@@ -217,8 +221,82 @@ void tst_StickerManager::cancelWhileTheLinkIsPendingStartsNoDownload()
     QCOMPARE(DownloadManager::stickerInstance()->pendingCount(), 0);
     QVERIFY(m_rig->server.requestsTo(StickerTestService::archivePath(QStringLiteral("p3"))).isEmpty());
     QVERIFY(!commands().contains(CMD_StickerDownloadProgress));
+    // The user let it go: that is no refusal to tell of.
+    QVERIFY(!commands().contains(CMD_StickerCancelDownload));
 
     QVERIFY(installThroughServer(QStringLiteral("p3")));
+}
+
+// Whatever ends a package's road without an install (the link refused or unusable, the
+// archive missing on its server or refused by the installer) is answered at once with
+// CMD_StickerCancelDownload and the id: the package page goes back to idle instead of
+// showing a download that will never end. The package is then available again, and a later
+// request is served.
+void tst_StickerManager::refusalsAreAnsweredAtOnce_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QByteArray>("linkPath");       // queued reply for the package's link
+    QTest::addColumn<ScriptedReply>("linkReply");
+    QTest::addColumn<QByteArray>("archive");        // empty: none on its server
+    const ScriptedReply none;
+    const QByteArray good = StickerZip::package(QStringLiteral("p4"));
+    QTest::newRow("an archive that is no zip") << "p4" << QByteArray() << none << QByteArray("PK\x03\x04 not a zip");
+    QTest::newRow("an archive the installer refuses: entries escaping its folder")
+            << "p4" << QByteArray() << none
+            << StickerZip::write({StickerZip::file("../escape.png", "x"), StickerZip::file("p4.xml", "<a/>")});
+    // No archive was ever given for this package: its link leads to a 404.
+    QTest::newRow("an archive its server does not hold") << "p12" << QByteArray() << none << QByteArray();
+    QTest::newRow("a link the server refuses") << "p4" << QByteArray("/packages/download/p4/")
+                                               << StickerTestService::resultOnly(500) << good;
+    QTest::newRow("a link that is no http")
+            << "p4" << QByteArray("/packages/download/p4/")
+            << ScriptedReply::json({{"ResultCode", 200}, {"PackageID", "p4"},
+                                    {"PackageData", QJsonObject{{"xxhdpi", "ftp://127.0.0.1/p4.zip"}}}})
+            << good;
+}
+
+void tst_StickerManager::refusalsAreAnsweredAtOnce()
+{
+    QFETCH(QString, id);
+    QFETCH(QByteArray, linkPath);
+    QFETCH(ScriptedReply, linkReply);
+    QFETCH(QByteArray, archive);
+    if (!archive.isEmpty())
+        m_rig->service.setArchive(id, archive);
+    if (!linkPath.isEmpty())
+        m_rig->server.enqueue(linkPath, linkReply);
+    QElapsedTimer clock;
+    clock.start();
+    m_manager->processCommand(CMD_StickerPackageDownload, id);
+    QVERIFY(waitFor(CMD_StickerCancelDownload, id, 20000));
+    // The downloads' own retries are 50 ms apart here; nothing waits for a long time-out.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!commands().contains(CMD_StickerInstalled));
+    QCOMPARE(m_manager->installedPackageList().size(), 0);
+
+    m_answers.clear();
+    m_manager->processCommand(CMD_StickerPackageInfo, id);
+    QVERIFY(waitFor(CMD_StickerPackageInfo));
+    QCOMPARE(lastValue(CMD_StickerPackageInfo).value<StickerPackageInfoAndInstallationData>().installationState(),
+             int(StickerPackageInfoAndInstallationData::Available));
+
+    m_rig->service.setArchive(id, StickerZip::package(id));
+    QVERIFY(installThroughServer(id));
+}
+
+// The user's cancel of an archive under way ends it without the refusal's answer.
+void tst_StickerManager::cancelOfARunningDownloadIsNoRefusal()
+{
+    const QString id = QStringLiteral("p5");
+    m_rig->server.enqueue(StickerTestService::archivePath(id),
+                          ScriptedReply::file(StickerZip::package(id, 4, 4096), "p5.zip").trickled(64, 50));
+    m_manager->processCommand(CMD_StickerPackageDownload, id);
+    QVERIFY(waitFor(CMD_StickerDownloadProgress));
+    m_manager->processCommand(CMD_StickerCancelDownload, id);
+    QTRY_COMPARE(DownloadManager::stickerInstance()->pendingCount(), 0);
+    QTest::qWait(200);
+    QVERIFY(!commands().contains(CMD_StickerCancelDownload));
+    QVERIFY(!commands().contains(CMD_StickerInstalled));
 }
 
 // Uninstalling removes the package folder, the stored id and record; it is answered with

@@ -1,5 +1,7 @@
+#include "model/control/MessageBreaker.h"
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageStanzaReader.h"
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
 
@@ -73,6 +75,8 @@ private slots:
     void equalityIsByIdOnly();
     void textConstructorAndClear();
     void copyDBFieldsTakesLocalStateOnly();
+    void receivedBodiesKeepTheLongestAMessageHolds_data();
+    void receivedBodiesKeepTheLongestAMessageHolds();
 };
 
 void tst_Message::initTestCase()
@@ -639,6 +643,75 @@ void tst_Message::copyDBFieldsTakesLocalStateOnly()
     QCOMPARE(fresh.state(), 3);
     QCOMPARE(fresh.condition(), 3);
     QCOMPARE(fresh.controlMessageConversationType(), 3);
+}
+
+// A body read from outside (the wire, an archive page, a stanza kept as text, the store) keeps
+// at most the longest body this client's composer sends in one message, the splitter's
+// length: a body up to it is kept whole, a longer one is cut there (never between the halves
+// of a surrogate pair) and the record keeps the length it came with, in its stored form
+// only, so that a bubble can say so. A stored record from before the rule, 10 MB long, is
+// cut as it is read.
+void tst_Message::receivedBodiesKeepTheLongestAMessageHolds_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("kept");
+    const int cap = Message::kMaxBodyLength;
+    QCOMPARE(cap, MessageBreaker::MaxBodyLength);
+    QString words;
+    while (words.size() < 10 * 1024 * 1024)
+        words += QStringLiteral("word \u0648\u0627\u0698\u0647 ");
+    const QString exact = words.left(cap);
+    const QString pair = QString(cap - 1, QLatin1Char('a')) + QString::fromUtf8("\xf0\x9f\x98\x80") + QStringLiteral("tail");
+    for (const char *road : {"wire", "archive", "stanza", "stored"}) {
+        QTest::addRow("%s: up to the length, whole", road) << road << exact << exact;
+        QTest::addRow("%s: one more, cut", road) << road << words.left(cap + 1) << exact;
+        QTest::addRow("%s: 10 MB, cut", road) << road << words << exact;
+        QTest::addRow("%s: an emoji across the cut goes whole", road) << road << pair << pair.left(cap - 1);
+    }
+}
+
+void tst_Message::receivedBodiesKeepTheLongestAMessageHolds()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, body);
+    QFETCH(QString, kept);
+    QJsonObject wire = wireText(QStringLiteral("SIMPLE_CHAT"), QStringLiteral("FROM"), QStringLiteral("bob"));
+    wire.insert("MESSAGE_BODY", body);
+    Message message;
+    if (road == QLatin1String("wire")) {
+        QVERIFY(message.fromJson(wire));
+    } else if (road == QLatin1String("archive")) {
+        const QJsonObject m{{"MAJOR_TYPE", "SIMPLE_CHAT"}, {"MINOR_TYPE", "TEXT"}, {"SEND_TIME_IN_GMT", "1700000000000"}};
+        QVERIFY(message.readArchiveItem({{"M", m}, {"F", "bob@host"}, {"I", "id1"}, {"B", body}, {"S", "NORMAL"}, {"MS", "3"}},
+                                        QStringLiteral("bob")));
+    } else if (road == QLatin1String("stanza")) {
+        const QString text = QStringLiteral("<message type=\"chat\" from=\"bob@host/r\" to=\"me@host\">"
+                                            "<body xml:lang=\"MAJOR_TYPE\">SIMPLE_CHAT</body>"
+                                            "<body xml:lang=\"MINOR_TYPE\">TEXT</body>"
+                                            "<body>%1</body></message>").arg(body.toHtmlEscaped());
+        message = MessageStanzaReader::fromText(text);
+        QVERIFY(!message.isEmpty());
+    } else {
+        // What an earlier version stored, whole.
+        Message whole;
+        QVERIFY(whole.fromJson(wireText(QStringLiteral("SIMPLE_CHAT"), QStringLiteral("FROM"), QStringLiteral("bob"))));
+        whole.setMessageBody(body);
+        QVERIFY(message.fromDBJson(whole.toDBJson()));
+    }
+    QCOMPARE(message.messageBody().size(), kept.size());
+    QVERIFY(message.messageBody() == kept);
+    const int cutFrom = body.size() > kept.size() ? body.size() : 0;
+    QCOMPARE(message.cutBodyLength(), cutFrom);
+    // The stored form keeps the cut and its length; the wire form never says it.
+    Message again;
+    QVERIFY(again.fromDBJson(message.toDBJson()));
+    QVERIFY(again.messageBody() == kept);
+    QCOMPARE(again.cutBodyLength(), cutFrom);
+    QVERIFY(!message.toJson().contains(QStringLiteral("_cut_body_length")));
+    // A body of this client's own is whole again.
+    again.setMessageBody(QStringLiteral("short"));
+    QCOMPARE(again.cutBodyLength(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Message)

@@ -14,6 +14,7 @@
 #include "webapi/handlers/SingleApiStarter.h"
 #include "webapi/handlers/SingleStringQueueApiStarter.h"
 #include "webapi/handlers/SingleTimedStringQueueApiStarter.h"
+#include "webapi/handlers/StarterQueue.h"
 #include "runtime/ServerTime.h"
 
 #include <QtTest>
@@ -23,6 +24,22 @@ namespace {
 constexpr ApiProcedure::Type Served = ApiProcedure::GroupData;
 constexpr ApiProcedure::Type Other = ApiProcedure::GroupLeave;
 const QString IdKey = QStringLiteral("Id");
+
+// An id that counts how often it is compared.
+int g_comparisons = 0;
+struct CountedId {
+    QString id;
+    bool isEmpty() const { return id.isEmpty(); }
+    bool operator==(const CountedId &other) const
+    {
+        ++g_comparisons;
+        return id == other.id;
+    }
+};
+uint qHash(const CountedId &item, uint seed = 0)
+{
+    return qHash(item.id, seed);
+}
 
 // A queued starter that writes down what a handler built on it would see: each request
 // it starts and each answer it hears, as "start x1", "success x1", "failure x1 500"
@@ -198,6 +215,7 @@ private slots:
     void starterQueues_data();
     void starterQueues();
     void timedQueueUsesServerClock();
+    void offersToALongQueueStayCheap();
     void archivePaging_data();
     void archivePaging();
     void pageReaders_data();
@@ -339,6 +357,32 @@ void tst_Handlers::timedQueueUsesServerClock()
     ServerTime::setOffset(offset - 60000);
     play(starter, QStringLiteral("ok"), unused);
     QCOMPARE(starter.road, QStringList({"start x1", "success x1", "start x2"}));
+}
+
+// A sign-in with thousands of chats offers thousands of ids and archive calls in a row:
+// each offer's duplicate check looks the item up instead of comparing it with every one
+// waiting (which made the sign-in quadratic), and still drops exactly the duplicates.
+void tst_Handlers::offersToALongQueueStayCheap()
+{
+    constexpr int kItems = 5000;
+    StarterQueue<CountedId> queue;
+    g_comparisons = 0;
+    for (int i = 0; i < kItems; ++i)
+        queue.offer(CountedId{QStringLiteral("x%1").arg(i)});
+    for (int i = 0; i < kItems; ++i)
+        QVERIFY(!queue.offer(CountedId{QStringLiteral("x%1").arg(i)}));
+    QVERIFY2(g_comparisons < 4 * kItems, qPrintable(QString::number(g_comparisons)));
+    // Every item once, in the order offered; one that has left may be offered again.
+    QStringList order;
+    do {
+        order.append(queue.current().id);
+        queue.finishCurrent();
+    } while (queue.advance());
+    QCOMPARE(order.size(), kItems);
+    QCOMPARE(order.first(), QString("x0"));
+    QCOMPARE(order.last(), QStringLiteral("x%1").arg(kItems - 1));
+    QVERIFY(queue.offer(CountedId{QStringLiteral("x0")}));
+    QVERIFY(!queue.offer(CountedId{QStringLiteral("x0")}));
 }
 
 void tst_Handlers::archivePaging_data()
