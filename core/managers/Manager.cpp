@@ -59,6 +59,8 @@ namespace {
 // The messaging manager starts the reset chain this long after the interface was told.
 constexpr int kKnockStartDelayMs = 200;
 const QChar kLookupKeyPrefix = QLatin1Char('@');
+// The toast of a lookup that found nothing.
+const char kLookupFoundNothing[] = QT_TRANSLATE_NOOP("ToastMessage", "_LookupFoundNothing");
 
 // The payload as the record the command expects; a payload of another type becomes an
 // empty record and the command is still processed.
@@ -587,7 +589,10 @@ void Manager::processLookup(const QJsonObject &reply)
 {
     LookupResult result;
     if (!result.fromJson(reply)) {
+        // The key names nothing the service knows: the user is told, instead of a click
+        // that seems to do nothing.
         KLOG(Logger::Debug, QStringLiteral("Manager::processLookup | can not parse result"));
+        emit commandResponse(CMD_ToastMessage, QString::fromLatin1(kLookupFoundNothing));
         return;
     }
     KLOG(Logger::Debug, QStringLiteral("Manager::processLookup | preview keys: %1 | key: %2")

@@ -22,6 +22,7 @@ const char kBuiltInFileServerUrl[] = "https://upload.kelvaniplus.com/";
 const char kBuiltInChatServerCert[] = ":/certificates/chatServerCert.der";
 const char kBuiltInUpdateUrl[] = "https://update.kelvaniplus.com/desktop/linux/";
 const char kBuiltInDownloadSite[] = "https://www.kelvaniplus.com/";
+const char kBuiltInWebSite[] = "https://www.kelvaniplus.com/";
 const char kBuiltInStorageUrl[] = "https://storage.kelvaniplus.com";
 const char kBuiltInUpdateStateKey[] = "5A9E03C7D1F46B28E0A37C95B14D6F82";
 const char kBuiltInUpdateStateIv[] = "E8B1F4A62C07D93E5B80A1F6C49D37E2";
@@ -62,6 +63,18 @@ QString updateSetting(const char *variable, const QString &builtIn)
 #endif
 }
 
+// A site the user's browser opens: the setting when it is an https address, else the
+// built-in one.
+QString httpsSetting(const char *variable, const char *builtIn, const QString &what)
+{
+    const QString value = overridden(variable, QLatin1String(builtIn));
+    const QUrl url(value, QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+        return value;
+    KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | refused the %1: not an https address").arg(what));
+    return QLatin1String(builtIn);
+}
+
 // 16 bytes from 32 hexadecimal digits; the built-in value when the setting is not that.
 QByteArray stateSecret(const char *variable, const char *builtIn)
 {
@@ -89,6 +102,7 @@ const char kUpdateKeysVariable[] = "KELVANI_UPDATE_KEYS";
 const char kUpdateStateKeyVariable[] = "KELVANI_UPDATE_STATE_KEY";
 const char kUpdateStateIvVariable[] = "KELVANI_UPDATE_STATE_IV";
 const char kDownloadSiteVariable[] = "KELVANI_DOWNLOAD_SITE";
+const char kWebSiteVariable[] = "KELVANI_WEB_SITE";
 const char kStorageUrlVariable[] = "KELVANI_STORAGE_URL";
 
 QString webApiBaseUrl()
@@ -161,12 +175,24 @@ QByteArray updateStateIv()
 
 QString downloadSiteUrl()
 {
-    const QString value = overridden(kDownloadSiteVariable, QLatin1String(kBuiltInDownloadSite));
-    const QUrl url(value, QUrl::StrictMode);
-    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
-        return value;
-    KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | refused the download site: not an https address"));
-    return QLatin1String(kBuiltInDownloadSite);
+    return httpsSetting(kDownloadSiteVariable, kBuiltInDownloadSite, QStringLiteral("download site"));
+}
+
+QString webSiteUrl()
+{
+    QString site = httpsSetting(kWebSiteVariable, kBuiltInWebSite, QStringLiteral("web site"));
+    if (!site.endsWith(QLatin1Char('/')))
+        site += QLatin1Char('/');
+    return site;
+}
+
+QUrl webSitePage(const QString &path, const QString &query)
+{
+    QUrl page(webSiteUrl(), QUrl::StrictMode);
+    page.setPath(page.path() + (path.startsWith(QLatin1Char('/')) ? path.mid(1) : path));
+    if (!query.isEmpty())
+        page.setQuery(query);
+    return page;
 }
 
 QString storageBaseUrl()

@@ -29,6 +29,8 @@
 //   KELVANI_UPDATE_STATE_KEY the update state file's AES-128 key, 32 hexadecimal digits
 //   KELVANI_UPDATE_STATE_IV  its initialisation vector, likewise
 //   KELVANI_DOWNLOAD_SITE    the https address of the download web site
+//   KELVANI_WEB_SITE         the https address of the service's web site (channel pages, the
+//                            terms), ending in "/"
 //   KELVANI_STORAGE_URL      the storage server of the chat-background pictures, no "/" at
 //                            the end
 namespace ServiceEndpoints {
@@ -47,6 +49,7 @@ extern const char kUpdateKeysVariable[];
 extern const char kUpdateStateKeyVariable[];
 extern const char kUpdateStateIvVariable[];
 extern const char kDownloadSiteVariable[];
+extern const char kWebSiteVariable[];
 extern const char kStorageUrlVariable[];
 
 enum class CertificateSet { Current = 0, Fallback = 1 };
@@ -73,6 +76,11 @@ QByteArray updateStateIv();
 // The download web site's start page; always https (another value falls back to the
 // built-in address).
 QString downloadSiteUrl();
+// The service's web site, ending in "/"; always https (another value falls back to the
+// built-in address).
+QString webSiteUrl();
+// A page of the web site: its path and query under the site's address.
+QUrl webSitePage(const QString &path, const QString &query = QString());
 // The storage server of the chat-background pictures.
 QString storageBaseUrl();
 

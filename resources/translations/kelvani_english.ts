@@ -456,6 +456,10 @@
         <translation>File upload failed</translation>
     </message>
     <message>
+        <source>_LookupFoundNothing</source>
+        <translation>Nothing was found under this name</translation>
+    </message>
+    <message>
         <source>_InvalidChannelLink</source>
         <translation>Invalid link</translation>
     </message>
@@ -718,6 +722,10 @@
     <message>
         <source>_TooManySMSRequest</source>
         <translation>Too many SMS requests</translation>
+    </message>
+    <message>
+        <source>_VoiceCallComing</source>
+        <translation>A voice call will tell you the code shortly.</translation>
     </message>
     <message>
         <source>_TooManyIVRRequest</source>

@@ -456,6 +456,10 @@
         <translation>خطا در بارگذاری فایل</translation>
     </message>
     <message>
+        <source>_LookupFoundNothing</source>
+        <translation>چیزی با این نشانی پیدا نشد</translation>
+    </message>
+    <message>
         <source>_InvalidChannelLink</source>
         <translation>این لینک نامعتبر است</translation>
     </message>
@@ -718,6 +722,10 @@
     <message>
         <source>_TooManySMSRequest</source>
         <translation>درخواست ارسال بیش از حد مجاز</translation>
+    </message>
+    <message>
+        <source>_VoiceCallComing</source>
+        <translation>به‌زودی تماسی صوتی کد فعال‌سازی را برایتان می‌خواند.</translation>
     </message>
     <message>
         <source>_TooManyIVRRequest</source>

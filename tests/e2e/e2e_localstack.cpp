@@ -21,6 +21,7 @@
 #include "conversations/SidePanel.h"
 #include "conversations/SidePanelFooter.h"
 #include "kit/CustomLineEdit.h"
+#include "kit/DateConverter.h"
 #include "kit/ElidedLabel.h"
 #include "kit/IconButtonUnreadCount.h"
 #include "kit/MenuItem.h"
@@ -61,6 +62,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -74,8 +76,9 @@ constexpr int kServiceWaitMs = 20000;
 const char kScreenshotVariable[] = "KELVANI_E2E_SCREENSHOTS";
 const QString kScreenshotName = QStringLiteral("localstack_chat");
 const QString kText = QStringLiteral("Hello from the desktop");
-// Clock-dependent texts of the chat, fixed before the screenshot.
-const QDate kFixedDay(2026, 1, 1);
+// Clock-dependent texts of the chat, fixed before the screenshot: the day and the one before
+// it in one year of either calendar, so that neither label names a year.
+const QDate kFixedDay(2026, 1, 2);
 const QTime kFixedTimeOfDay(12, 0);
 const char kBubbleName[] = "ChatMessage";
 // The demo content the tour opens.
@@ -621,14 +624,24 @@ QList<Message> LocalStackEndToEnd::storedMessages()
 
 void LocalStackEndToEnd::compareScreenshot(ChatWindow *window)
 {
-    // The times and the day come from the clock; set through the bubbles' and the day
-    // container's own setters, they are laid out as the real ones.
+    // The times and the days come from the clock; set through the bubbles' and the day
+    // containers' own setters, they are laid out as the real ones. The demo history ends
+    // before the stack's first day, the text is sent on it or later: the days shown are the
+    // demo's last and today, whatever the time of day, each fixed by its place (the lowest
+    // is the newest).
     const QDateTime fixedTime(kFixedDay, kFixedTimeOfDay);
+    // A day label names the year of a day outside the clock's.
+    DateConverter::setClock([fixedTime] { return fixedTime.toMSecsSinceEpoch(); });
+    const auto restoreClock = qScopeGuard([] { DateConverter::setClock(nullptr); });
     const auto fixClockTexts = [&] {
         for (ChatMessageWidget *bubble : window->findChildren<ChatMessageWidget *>(QLatin1String(kBubbleName)))
             bubble->setTime(fixedTime.toMSecsSinceEpoch());
-        for (ChatMessageContainer *day : window->findChildren<ChatMessageContainer *>())
-            day->setDate(kFixedDay);
+        QList<ChatMessageContainer *> days = window->findChildren<ChatMessageContainer *>();
+        const auto top = [window](const QWidget *day) { return day->mapTo(window, QPoint(0, 0)).y(); };
+        std::sort(days.begin(), days.end(),
+                  [&top](const ChatMessageContainer *a, const ChatMessageContainer *b) { return top(a) > top(b); });
+        for (int i = 0; i < days.size(); ++i)
+            days.at(i)->setDate(kFixedDay.addDays(-i));
     };
     const QString folder = TestSupport::dataDir() + QStringLiteral("/references");
     const bool update = ScreenshotReference::mode(kScreenshotVariable) == "update";

@@ -10,10 +10,12 @@
 #include "testserver/WebApiTestService.h"
 #include "webapi/RestartHook.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,6 +31,8 @@
 namespace {
 
 const int kStartTimeoutMs = 20000;
+// How much of a child's other output a failed start tells.
+const int kChildLogChars = 4096;
 const int kStopTimeoutMs = 5000;
 // How often a starting prosody is asked whether it listens (each ask takes well under 1 ms).
 const int kProbeIntervalMs = 10;
@@ -39,6 +43,9 @@ const QString kHomeFolder = QStringLiteral("home");
 const QString kRuntimeFolder = QStringLiteral("run");
 const QString kPkiFolder = QStringLiteral("pki");
 const QString kServerUser = QStringLiteral("prosody");
+const QString kChatRecordName = QStringLiteral("message-record.jsonl");
+const QString kServerStateName = QStringLiteral("server-state.json");
+const QString kServerFilesFolder = QStringLiteral("server-files");
 // The name the stack's file server would have on the service; its files come from localhost.
 const QString kFileServerName = QStringLiteral("files.kelvani.test");
 
@@ -154,9 +161,29 @@ QString LocalStack::stackFile() const
     return m_folder + QLatin1Char('/') + LocalStackFile::kFileName;
 }
 
+QString LocalStack::chatRecordFile() const
+{
+    return m_folder + QLatin1Char('/') + kProsodyFolder + QStringLiteral("/data/") + kChatRecordName;
+}
+
 QString LocalStack::program(const QString &relative) const
 {
     return m_buildFolder + QLatin1Char('/') + relative;
+}
+
+bool LocalStack::startTied(QProcess &process, const QString &path, const QStringList &arguments, QString *error)
+{
+    if (!QFileInfo(path).isExecutable()) {
+        *error = QStringLiteral("%1 is missing").arg(path);
+        return false;
+    }
+    // setpriv asks the system for the signal before it runs the program in its place.
+    process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), path} + arguments);
+    if (!process.waitForStarted(kStartTimeoutMs)) {
+        *error = QStringLiteral("%1 did not start: %2").arg(path, process.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool LocalStack::prepareFolder()
@@ -182,17 +209,33 @@ bool LocalStack::prepareFolder()
     return true;
 }
 
-void LocalStack::loadOrMakeAccounts()
+void LocalStack::loadOrMakeKeptValues()
 {
     // Passwords and tokens are made once and kept, so that a client signed in on an
-    // earlier run stays signed in.
+    // earlier run stays signed in; so is the demo's first day.
     const QJsonObject kept = LocalStackFile::read(stackFile());
-    const QJsonObject keptBot = kept.value(LocalStackFile::kBot).toObject();
-    m_bot.username = LocalStackDemo::data().value(QStringLiteral("bot")).toObject().value(QStringLiteral("id")).toString();
-    m_bot.password = keptBot.value(LocalStackFile::kPassword).toString();
-    m_bot.madeNow = m_bot.password.isEmpty();
-    if (m_bot.madeNow)
-        m_bot.password = WebApiTestService::randomText(24);
+    QHash<QString, QString> keptBots;
+    const QJsonObject earlierBot = kept.value(LocalStackFile::kBot).toObject();
+    keptBots.insert(earlierBot.value(LocalStackFile::kUsername).toString(), earlierBot.value(LocalStackFile::kPassword).toString());
+    for (const QJsonValue &bot : kept.value(LocalStackFile::kBots).toArray())
+        keptBots.insert(bot.toObject().value(LocalStackFile::kUsername).toString(),
+                        bot.toObject().value(LocalStackFile::kPassword).toString());
+    m_bots.clear();
+    for (const QJsonValue &bot : LocalStackDemo::data().value(QStringLiteral("bots")).toArray()) {
+        AccountRecord record;
+        record.username = bot.toObject().value(QStringLiteral("id")).toString();
+        record.password = keptBots.value(record.username);
+        record.madeNow = record.password.isEmpty();
+        if (record.madeNow)
+            record.password = WebApiTestService::randomText(24);
+        m_bots.append(record);
+    }
+    m_webPort = quint16(kept.value(LocalStackFile::kWebPort).toInt());
+    m_stickerPort = quint16(kept.value(LocalStackFile::kStickerPort).toInt());
+    // The demo is dated before the folder's first day, at every start the same.
+    m_demoDay = kept.value(LocalStackFile::kDemoDay).toString();
+    if (!QDate::fromString(m_demoDay, Qt::ISODate).isValid())
+        m_demoDay = QDate::currentDate().toString(Qt::ISODate);
     const QJsonArray accounts = kept.value(LocalStackFile::kAccounts).toArray();
     for (int i = 0; i < 2; ++i) {
         const QJsonObject old = accounts.at(i).toObject();
@@ -222,15 +265,21 @@ bool LocalStack::writeStackFile()
             {LocalStackFile::kChatServer, m_prosody->serverRecord(record.username, record.password)},
         });
     }
+    QJsonArray bots;
+    for (const AccountRecord &bot : qAsConst(m_bots))
+        bots.append(QJsonObject{{LocalStackFile::kUsername, bot.username}, {LocalStackFile::kPassword, bot.password}});
     const QJsonObject stack{
         {LocalStackFile::kAccounts, accounts},
         {LocalStackFile::kChatCertificate, m_prosody->certificateDerPath()},
         {LocalStackFile::kPkiFolder, m_folder + QLatin1Char('/') + kPkiFolder},
-        {LocalStackFile::kWebPort, m_webPort.port()},
-        {LocalStackFile::kStickerPort, m_stickerPort.port()},
+        {LocalStackFile::kWebPort, m_webPort},
+        {LocalStackFile::kStickerPort, m_stickerPort},
         {LocalStackFile::kBotHost, m_prosody->botHost()},
-        {LocalStackFile::kBot, QJsonObject{{LocalStackFile::kUsername, m_bot.username},
-                                           {LocalStackFile::kPassword, m_bot.password}}},
+        {LocalStackFile::kDemoDay, m_demoDay},
+        {LocalStackFile::kChatRecord, chatRecordFile()},
+        {LocalStackFile::kServerState, m_folder + QLatin1Char('/') + kServerStateName},
+        {LocalStackFile::kServerFiles, m_folder + QLatin1Char('/') + kServerFilesFolder},
+        {LocalStackFile::kBots, bots},
     };
     return LocalStackFile::write(stackFile(), stack);
 }
@@ -242,17 +291,24 @@ bool LocalStack::prepare()
     m_error.clear();
     if (!prepareFolder())
         return fail(QStringLiteral("cannot make the stack folder ") + m_folder);
-    loadOrMakeAccounts();
+    loadOrMakeKeptValues();
     m_prosody = std::make_unique<ProsodyRig>(m_folder + QLatin1Char('/') + kProsodyFolder);
+    // The chat server's own record of what it routed: the archives a client signing in again
+    // pages through, kept with the server's data.
+    m_prosody->setMessageRecord(chatRecordFile());
     // Made (or found still valid) as the stack starts: a client reads them at its first
     // request, which no server answers before they are there.
     const TestPki pki(m_folder + QLatin1Char('/') + kPkiFolder);
     m_pinnedCertificate = pki.derPath(LocalStackFile::kServerIdentity);
     m_authority = pki.derPath(LocalStackFile::kAuthorityIdentity);
-    if (!m_webPort.reserve() || !m_stickerPort.reserve())
+    // A kept stack listens where it did, so that the addresses its clients keep (a picture's,
+    // a sticker's) still lead to it; the ports are held for the test server until it listens.
+    if (!m_webHold.reserve(m_webPort) || !m_stickerHold.reserve(m_stickerPort))
         return fail(QStringLiteral("no free loopback ports"));
-    m_webApiUrl = QStringLiteral("https://localhost:%1/").arg(m_webPort.port());
-    m_stickerUrl = QStringLiteral("https://localhost:%1/").arg(m_stickerPort.port());
+    m_webPort = m_webHold.port();
+    m_stickerPort = m_stickerHold.port();
+    m_webApiUrl = QStringLiteral("https://localhost:%1/").arg(m_webPort);
+    m_stickerUrl = QStringLiteral("https://localhost:%1/").arg(m_stickerPort);
     m_prepared = true;
     return true;
 }
@@ -322,11 +378,13 @@ void LocalStack::certificatesMade()
             return;
         }
     }
-    const bool botNeeded = m_bot.madeNow || !m_prosody->hasAccount(m_bot.username, m_prosody->botHost());
-    if (m_bot.username.isEmpty()
-        || (botNeeded && !m_prosody->addAccount(m_bot.username, m_bot.password, m_prosody->botHost()))) {
-        failStart(QStringLiteral("prosody bot account: ") + m_prosody->errorString());
-        return;
+    for (const AccountRecord &bot : qAsConst(m_bots)) {
+        const bool botNeeded = bot.madeNow || !m_prosody->hasAccount(bot.username, m_prosody->botHost());
+        if (bot.username.isEmpty()
+            || (botNeeded && !m_prosody->addAccount(bot.username, bot.password, m_prosody->botHost()))) {
+            failStart(QStringLiteral("prosody bot account: ") + m_prosody->errorString());
+            return;
+        }
     }
     if (!m_prosody->addMutualSubscription(m_accounts[First].username, m_accounts[Second].username)) {
         failStart(QStringLiteral("prosody roster: ") + m_prosody->errorString());
@@ -343,9 +401,8 @@ void LocalStack::certificatesMade()
     }
     m_serverPending.clear();
     m_serverLog.clear();
-    m_server.start(program(kServerProgram), {QStringLiteral("--stack"), stackFile()});
-    if (!m_server.waitForStarted(kStartTimeoutMs)) {
-        failStart(QStringLiteral("kelvani-testserver did not start: ") + m_server.errorString());
+    if (!startTied(m_server, program(kServerProgram), {QStringLiteral("--stack"), stackFile()}, &m_error)) {
+        failStart(m_error);
         return;
     }
     // The peer starts beside prosody too and signs in once it listens.
@@ -409,7 +466,7 @@ void LocalStack::handleServerLine(const QString &line)
         const int colon = value.lastIndexOf(QStringLiteral(": "));
         if (colon > 0)
             emit activationCodePrinted(value.left(colon), value.mid(colon + 2));
-    } else if (m_serverLog.size() < 4096) {
+    } else if (m_serverLog.size() < kChildLogChars) {
         m_serverLog += line + QLatin1Char('\n');
     }
 }
@@ -442,12 +499,7 @@ bool LocalStack::launchPeer()
     // The peer keeps no data of its own beyond what its core writes into its HOME.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_peer.setProcessEnvironment(environment);
-    m_peer.start(program(kPeerProgram), {QStringLiteral("echopeer"), stackFile()});
-    if (!m_peer.waitForStarted(kStartTimeoutMs)) {
-        m_error = QStringLiteral("the answering peer did not start: ") + m_peer.errorString();
-        return false;
-    }
-    return true;
+    return startTied(m_peer, program(kPeerProgram), {QStringLiteral("echopeer"), stackFile()}, &m_error);
 }
 
 void LocalStack::readPeer()
@@ -462,7 +514,7 @@ void LocalStack::readPeer()
             emit peerEchoed(value);
         } else if (LocalStackFile::lineValue(line, LocalStackFile::kReceivedLine, &value)) {
             emit peerReceived(value);
-        } else if (m_peerLog.size() < 4096) {
+        } else if (m_peerLog.size() < kChildLogChars) {
             m_peerLog += line + QLatin1Char('\n');
         }
     }
@@ -502,8 +554,8 @@ void LocalStack::stop()
     m_prepared = false;
     // The ports go with the servers: a later stack on the folder finds them free.
     m_prosody.reset();
-    m_webPort.release();
-    m_stickerPort.release();
+    m_webHold.release();
+    m_stickerHold.release();
 }
 
 bool LocalStack::isRunning() const
@@ -555,6 +607,8 @@ QProcessEnvironment LocalStack::clientEnvironment(Account account, const QProces
          FileServerHostTable::toSettingText({{kFileServerName, QStringLiteral("localhost")}})},
         {ServiceEndpoints::kUpdateUrlVariable, m_webApiUrl + QStringLiteral("update/")},
         {ServiceEndpoints::kDownloadSiteVariable, m_webApiUrl},
+        // The web site's pages a user opens (a channel's page, the terms) are the stack's.
+        {ServiceEndpoints::kWebSiteVariable, m_webApiUrl},
         {CrashDumpUploader::UploadUrlVariable, m_webApiUrl + QStringLiteral("crash/post")},
         {ServiceEndpoints::kStorageUrlVariable, m_webApiUrl.chopped(1)},
     };

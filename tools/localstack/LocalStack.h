@@ -65,6 +65,11 @@ public:
     static QString number(Account account);
     static QString nationalNumber(Account account);
     static QString displayName(Account account);
+    // Starts the program at `path` so that the system ends it (SIGTERM, as a stop does)
+    // when this process ends, however it ends: a server, peer or client outliving a killed
+    // launcher would keep the stack's ports and answer beside the next stack on the folder.
+    // False, with `error`, when it is no executable or does not start.
+    static bool startTied(QProcess &process, const QString &path, const QStringList &arguments, QString *error);
     // The account's member id on the service and the chat server.
     QString username(Account account) const;
     QString webApiUrl() const { return m_webApiUrl; }
@@ -99,7 +104,7 @@ private:
     bool fail(const QString &what);
     void failStart(const QString &what);
     bool prepareFolder();
-    void loadOrMakeAccounts();
+    void loadOrMakeKeptValues();
     bool writeStackFile();
     // The steps of a start in the background, each when what it needs is there.
     void certificatesMade();
@@ -111,6 +116,7 @@ private:
     void handleServerLine(const QString &line);
     void endChild(QProcess &process);
     QString stackFile() const;
+    QString chatRecordFile() const;
     QString program(const QString &relative) const;
 
     struct AccountRecord {
@@ -131,21 +137,25 @@ private:
     QProcess m_server;
     QProcess m_peer;
     AccountRecord m_accounts[2];
-    // The demo bot's account on the chat server's bot host.
-    AccountRecord m_bot;
+    // The demo bots' accounts on the chat server's bot host.
+    QList<AccountRecord> m_bots;
+    // The stack's first day, as the stack file keeps it.
+    QString m_demoDay;
     QString m_webApiUrl;
     QString m_stickerUrl;
     QString m_pinnedCertificate;
     QString m_authority;
     QByteArray m_serverPending;
     QByteArray m_peerPending;
-    // What each child said beside the lines the stack reads, for the error when it ends.
+    // What the test server and the peer said besides the lines the stack reads.
     QString m_serverLog;
     QString m_peerLog;
-    // The test server's two ports, named to the clients ahead of its start and held for it
-    // until it listens.
-    PortReservation m_webPort;
-    PortReservation m_stickerPort;
+    // The test server's two ports (a kept stack's from its file), named to the clients ahead
+    // of its start and held for it until it listens.
+    quint16 m_webPort = 0;
+    quint16 m_stickerPort = 0;
+    PortReservation m_webHold;
+    PortReservation m_stickerHold;
     bool m_prepared = false;
     bool m_starting = false;
     bool m_withPeer = false;

@@ -48,8 +48,9 @@ s2s_ports = { }
 component_ports = { }
 http_ports = { }
 https_ports = { }
-plugin_paths = { "/usr/lib/prosody/modules" }
-modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "carbons", "smacks", "lastactivity", "privacy_lists"@OFFLINE@ }
+plugin_paths = { "/usr/lib/prosody/modules", "@DIR@/plugins" }
+modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "carbons", "smacks", "lastactivity", "privacy_lists"@OFFLINE@@RECORDMODULE@ }
+@RECORDOPTION@
 modules_disabled = { "s2s" }
 authentication = "internal_plain"
 storage = "internal"
@@ -63,7 +64,65 @@ VirtualHost "@BOTHOST@"
 Component "@MUCHOST@" "muc"
   muc_room_locking = false
   muc_room_default_public_jids = true
+  modules_enabled = { @MUCMODULES@ }
 )";
+
+const QString kRecordModuleName = QStringLiteral("stack_record");
+
+// The message record: every message with a body the server routes, one JSON line each
+// ("kind" "chat" with the bare "from" and "to", or "groupchat" with the "room" and the
+// member's bare "from"; the server's "time" in ms; the "stanza" as routed), appended to the
+// file its option names. A chat message is recorded on its way to its addressee's host, a
+// room message as the room takes it: each once.
+const char kRecordModule[] = R"(local json = require "util.json";
+local now = require "util.time".now;
+local jid_bare = require "util.jid".bare;
+local path = module:get_option_string("stack_record_path");
+
+local function record(entry)
+	if not path then return; end
+	entry.time = math.floor(now() * 1000);
+	local file, err = io.open(path, "a");
+	if not file then
+		module:log("warn", "cannot record a message: %s", tostring(err));
+		return;
+	end
+	file:write(json.encode(entry), "\n");
+	file:close();
+end
+
+if module:get_host_type() == "component" then
+	module:hook("muc-occupant-groupchat", function (event)
+		local stanza = event.stanza;
+		if not stanza:get_child("body") then return; end
+		record({ kind = "groupchat", room = event.room.jid, from = jid_bare(event.from), stanza = tostring(stanza) });
+	end, -1);
+else
+	local function routed(event)
+		local stanza = event.stanza;
+		local type = stanza.attr.type or "normal";
+		if (type ~= "chat" and type ~= "normal") or not stanza:get_child("body") then return; end
+		record({ kind = "chat", from = jid_bare(stanza.attr.from), to = jid_bare(stanza.attr.to), stanza = tostring(stanza) });
+	end
+	module:hook("message/bare", routed, 1);
+	module:hook("message/full", routed, 1);
+end
+)";
+
+// A Lua string literal holding `text`'s UTF-8 bytes, each one outside printable ASCII (and
+// the quote and the backslash) as a decimal escape.
+QString luaString(const QString &text)
+{
+    QString literal = QStringLiteral("\"");
+    for (const char byte : text.toUtf8()) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7f && byte != '"' && byte != '\\')
+            literal += QLatin1Char(byte);
+        else
+            literal += QStringLiteral("\\%1").arg(code, 3, 10, QLatin1Char('0'));
+    }
+    return literal + QLatin1Char('"');
+}
 
 bool isRoot()
 {
@@ -214,8 +273,16 @@ bool ProsodyRig::writeConfiguration()
     m_certificate = identity.certificate;
     m_certificateDer = identity.derPath;
 
+    if (!writeRecordModule())
+        return false;
+    const bool recording = !m_recordPath.isEmpty();
+    const QString recordModule = recording ? QStringLiteral(", \"%1\"").arg(kRecordModuleName) : QString();
     QString config = QString::fromUtf8(kConfigTemplate);
-    config.replace(QStringLiteral("@DIR@"), m_folder)
+    config.replace(QStringLiteral("@RECORDMODULE@"), recordModule)
+        .replace(QStringLiteral("@MUCMODULES@"), recording ? recordModule.mid(2) : QString())
+        .replace(QStringLiteral("@RECORDOPTION@"),
+                 recording ? QStringLiteral("stack_record_path = ") + luaString(m_recordPath) : QString())
+        .replace(QStringLiteral("@DIR@"), m_folder)
         .replace(QStringLiteral("@HOST@"), kHost)
         .replace(QStringLiteral("@MUCHOST@"), kRoomHost)
         .replace(QStringLiteral("@BOTHOST@"), m_botHost)
@@ -241,6 +308,20 @@ QStringList ProsodyRig::commandPrefix() const
                << QStringLiteral("--init-groups");
     }
     return prefix;
+}
+
+void ProsodyRig::setMessageRecord(const QString &path)
+{
+    m_recordPath = path;
+}
+
+bool ProsodyRig::writeRecordModule()
+{
+    const QString folder = m_folder + QStringLiteral("/plugins");
+    QFile module(folder + QStringLiteral("/mod_") + kRecordModuleName + QStringLiteral(".lua"));
+    if (!QDir().mkpath(folder) || !module.open(QIODevice::WriteOnly) || module.write(kRecordModule) < 0)
+        return fail(QStringLiteral("cannot write the message record module in ") + folder);
+    return true;
 }
 
 bool ProsodyRig::configure()
@@ -347,21 +428,6 @@ QString storageName(const QString &name)
             encoded += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
     }
     return encoded;
-}
-
-// A Lua string literal holding `text`'s UTF-8 bytes, each one outside printable ASCII (and
-// the quote and the backslash) as a decimal escape.
-QString luaString(const QString &text)
-{
-    QString literal = QStringLiteral("\"");
-    for (const char byte : text.toUtf8()) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (code >= 0x20 && code < 0x7f && byte != '"' && byte != '\\')
-            literal += QLatin1Char(byte);
-        else
-            literal += QStringLiteral("\\%1").arg(code, 3, 10, QLatin1Char('0'));
-    }
-    return literal + QLatin1Char('"');
 }
 
 } // namespace

@@ -34,6 +34,10 @@ public:
     ProsodyRig(const ProsodyRig &) = delete;
     ProsodyRig &operator=(const ProsodyRig &) = delete;
 
+    // From the next configuration on, the server appends every message it routes to `path`
+    // as a line of JSON (the chat server's own record, from which the local stack's test
+    // server answers the chat archives); none is recorded unless set.
+    void setMessageRecord(const QString &path);
     // Picks the ports and writes the configuration and certificate without starting the
     // server (`start` does it when not done yet); false, with `errorString`, when it failed.
     bool configure();
@@ -107,6 +111,7 @@ public:
 private:
     bool makeFolder();
     bool writeConfiguration();
+    bool writeRecordModule();
     QStringList commandPrefix() const;
     bool fail(const QString &what);
     bool writeRoster(const QString &user);
@@ -125,6 +130,7 @@ private:
     PortReservation m_starttlsPort;
     PortReservation m_directTlsPort;
     QHash<QString, QStringList> m_rosters;
+    QString m_recordPath;
     QProcess m_server;
     QString m_error;
     bool m_configured = false;

@@ -7,9 +7,10 @@
 // second account; with --two a second client does. A client that ends to start again (a
 // language, font or scale change, a logout) is started again by the launcher. When every
 // client has exited, or on Ctrl+C or SIGTERM, the clients, the peer, the test server and
-// prosody are ended by their process ids. With --environment, once the stack is up, the first
-// account's client environment (the variables the stack sets, as NAME=value lines) is written
-// to the file, for a client started by other means (the start-up measurement).
+// prosody are ended by their process ids; if this process is killed outright, the system
+// ends them. With --environment, once the stack is up, the first account's client
+// environment (the variables the stack sets, as NAME=value lines) is written to the file,
+// for a client started by other means (the start-up measurement).
 #include "localstack/LocalStack.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
@@ -165,6 +166,8 @@ int main(int argc, char *argv[])
         stopAll(0);
     });
 
+    // A client starts in its HOME: a path given from here is made absolute first.
+    const QString clientProgram = QFileInfo(parser.value(clientOption)).absoluteFilePath();
     // A client that ends with the restart code (a language, font or scale change, a logout)
     // is started again here, in the stack's environment; the servers stay up until the last
     // client has ended otherwise.
@@ -189,10 +192,10 @@ int main(int argc, char *argv[])
                              if (--running == 0 && !stopping)
                                  stopAll(0);
                          });
-        process->start(parser.value(clientOption), {});
-        const bool started = process->waitForStarted(10000);
+        QString error;
+        const bool started = LocalStack::startTied(*process, clientProgram, {}, &error);
         if (!started)
-            err << "kelvani-localstack: the client did not start: " << process->errorString() << '\n';
+            err << "kelvani-localstack: the client did not start: " << error << '\n';
         clients.push_back(std::move(client));
         return started;
     };

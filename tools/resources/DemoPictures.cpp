@@ -109,6 +109,26 @@ void helperGlyph(QPainter &painter, const QRectF &area)
     painter.drawRoundedRect(QRectF(face.left() + 30, face.bottom() - 28, face.width() - 60, 10), 5, 5);
 }
 
+void supportGlyph(QPainter &painter, const QRectF &area)
+{
+    // A lifebuoy: a white ring with four red bands across it.
+    const QPointF centre = area.center();
+    const qreal outer = area.width() / 2;
+    const qreal inner = outer * 0.5;
+    QPainterPath ring;
+    ring.addEllipse(centre, outer, outer);
+    ring.addEllipse(centre, inner, inner);
+    painter.drawPath(ring);
+    painter.setBrush(QColor(0xe5, 0x39, 0x35));
+    for (int band = 0; band < 4; ++band) {
+        QPainterPath piece;
+        piece.moveTo(centre);
+        piece.arcTo(QRectF(centre.x() - outer, centre.y() - outer, 2 * outer, 2 * outer), 45 + band * 90 - 15, 30);
+        piece.closeSubpath();
+        painter.drawPath(piece.intersected(ring));
+    }
+}
+
 // A landscape: a sky, a sun and two rows of mountains, in one of three palettes.
 QImage landscape(int width, int height, int palette)
 {
@@ -337,6 +357,7 @@ const QHash<QString, std::function<QImage()>> &namedPictures()
         {QStringLiteral("tips.png"), [] { return avatar(QColor(0xff, 0xb3, 0x00), QColor(0xef, 0x6c, 0x00), tipsGlyph); }},
         {QStringLiteral("travel.png"), [] { return avatar(QColor(0x26, 0xc6, 0xda), QColor(0x00, 0x83, 0x8f), travelGlyph); }},
         {QStringLiteral("helper.png"), [] { return avatar(QColor(0x66, 0xbb, 0x6a), QColor(0x2e, 0x7d, 0x32), helperGlyph); }},
+        {QStringLiteral("support.png"), [] { return avatar(QColor(0x5c, 0x6b, 0xc0), QColor(0x28, 0x35, 0x93), supportGlyph); }},
         {QStringLiteral("post.jpg"), [] { return landscape(kPhotoWidth, kPhotoHeight, 0); }},
         {QStringLiteral("post_thumb.jpg"), [] { return scaledTo(landscape(kPhotoWidth, kPhotoHeight, 0), kPhotoThumbnailWidth); }},
         {QStringLiteral("banner.png"), [] { return band(1200, 300, QColor(0x15, 0x65, 0xc0), QColor(0x00, 0x96, 0x88)); }},

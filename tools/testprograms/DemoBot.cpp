@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QXmppClientExtension.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -45,8 +46,8 @@ private:
 
 } // namespace
 
-DemoBot::DemoBot(const QJsonObject &bot, const ServerInfo &account, QObject *parent)
-    : QObject(parent), m_bot(bot), m_id(bot.value(QStringLiteral("id")).toString())
+DemoBot::DemoBot(const QJsonObject &bot, const ServerInfo &account, const QString &answeredFile, QObject *parent)
+    : QObject(parent), m_bot(bot), m_id(bot.value(QStringLiteral("id")).toString()), m_answered(answeredFile)
 {
     // The keyboard travels as the Base64 of its rows' compact JSON.
     m_keyboard = QJsonDocument(bot.value(QStringLiteral("keyboard")).toArray()).toJson(QJsonDocument::Compact).toBase64();
@@ -70,23 +71,30 @@ QString DemoBot::answerTo(const QString &command, const QString &text) const
 
 void DemoBot::received(const Message &message, const QString &senderJid)
 {
-    if (message.majorType() != MessageMajorType::Bot)
+    if (message.majorType() != MessageMajorType::Bot || m_answered.contains(message.messageId()))
         return;
     const QString user = senderJid.section(QLatin1Char('/'), 0, 0);
     if (message.minorType() == MessageMinorType::Start) {
-        answer(user, answerTo(kStartCommand, QString()));
+        answer(user, answerTo(kStartCommand, QString()), message.sendTimeInGmt());
         emit answered(user, kStartCommand);
     } else if (message.minorType() == MessageMinorType::Text) {
         // A key sends its command as the body; written text is its own command.
         const QString command = message.messageBody().trimmed();
-        answer(user, answerTo(command, message.botText().isEmpty() ? command : message.botText()));
+        answer(user, answerTo(command, message.botText().isEmpty() ? command : message.botText()),
+               message.sendTimeInGmt());
         emit answered(user, command);
+    } else {
+        return;
     }
+    m_answered.add(message.messageId());
 }
 
-void DemoBot::answer(const QString &userAddress, const QString &text)
+void DemoBot::answer(const QString &userAddress, const QString &text, qint64 askedTime)
 {
     Message reply(MessageMajorType::Bot, m_id, userAddress.section(QLatin1Char('@'), 0, 0), text);
+    // The bot writes its stanza itself, with its time: never before what it answers, as a
+    // chat orders its messages by their times, whatever the two clocks say.
+    reply.setSendTimeInGmt(std::max(reply.sendTimeInGmt(), askedTime + 1));
     reply.insertJsonValue(MessageKeys::kText, text);
     reply.insertJsonValue(MessageKeys::kKeyboardData, QString::fromLatin1(m_keyboard));
     reply.generateMessageId();

@@ -10,8 +10,14 @@
 #include "model/message/MessageMinorType.h"
 #include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
+#include "runtime/SettingsStore.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
+#include "webapi/ApiKeys.h"
+#include "webapi/ApiProcedure.h"
+#include "webapi/KelvaniWebApi.h"
+#include "webapi/ProcedureHandler.h"
 #include "xmpp/ServerInfo.h"
 
 #include <QCoreApplication>
@@ -22,6 +28,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -30,6 +37,10 @@ constexpr int kUsageError = 2;
 // How often the peer asks whether the chat server listens yet.
 constexpr int kChatServerProbeMs = 10;
 constexpr int kVoiceMs = 4000;
+// How often the peer asks which groups it is in.
+constexpr int kGroupsAskedMs = 2000;
+// The longest an answer waits for the peer's clock to pass the time of what it answers.
+constexpr qint64 kMostAnswerWaitMs = 3000;
 const QString kHashMethod = QStringLiteral("SHA256");
 
 struct MediaFile {
@@ -84,8 +95,9 @@ void printLine(const QString &line)
 
 } // namespace
 
-EchoPeer::EchoPeer(const QJsonObject &stack, const QString &mediaFolder, QObject *parent)
-    : QObject(parent), m_stack(stack), m_mediaFolder(mediaFolder)
+EchoPeer::EchoPeer(const QJsonObject &stack, const QString &folder, QObject *parent)
+    : QObject(parent), m_stack(stack), m_folder(folder), m_mediaFolder(folder + QStringLiteral("/media")),
+      m_answered(folder + QStringLiteral("/answered"))
 {
 }
 
@@ -103,27 +115,52 @@ bool EchoPeer::start()
     qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(m_stack.value(LocalStackFile::kChatCertificate).toString()));
     m_me = account.value(LocalStackFile::kUsername).toString();
     Globals::setUserName(m_me);
-    // Uploads are signed for the account, as its client signs them.
+    // Uploads and web-API requests are signed for the account, as its client signs them.
     Globals::setToken(account.value(LocalStackFile::kToken).toString());
     Globals::setHashMethod(kHashMethod);
+    SettingsStore *settings = SettingsStore::instance();
+    settings->setSetting(ApiKeys::Username, m_me);
+    settings->setSetting(ApiKeys::Token, account.value(LocalStackFile::kToken).toString());
+    settings->setSetting(ApiKeys::HashMethod, kHashMethod);
+    settings->setSetting(ApiKeys::PhoneNo, account.value(LocalStackFile::kNumber).toString());
+    m_api = std::make_unique<KelvaniWebApi>();
+    connect(m_api->handler(), &ProcedureHandler::replyReport, this, [this](ApiProcedure::Type procedure, const QJsonObject &reply) {
+        if (procedure == ApiProcedure::UserList)
+            joinGroups(reply);
+    });
 
     const QJsonObject demo = LocalStackDemo::data();
-    const QJsonObject bot = m_stack.value(LocalStackFile::kBot).toObject();
-    QJsonObject botRecord = record;
-    botRecord.insert(QStringLiteral("Username"), bot.value(LocalStackFile::kUsername));
-    botRecord.insert(QStringLiteral("Password"), bot.value(LocalStackFile::kPassword));
-    botRecord.insert(QStringLiteral("Hostname"), m_stack.value(LocalStackFile::kBotHost));
-    ServerInfo botInfo;
-    if (!botInfo.fromJson(botRecord))
-        return false;
-    m_bot = std::make_unique<DemoBot>(demo.value(QStringLiteral("bot")).toObject(), botInfo);
-    connect(m_bot.get(), &DemoBot::answered, this,
-            [](const QString &user, const QString &command) { printLine(QStringLiteral("bot answered %1 %2").arg(user, command)); });
+    QHash<QString, QJsonObject> accounts;
+    for (const QJsonValue &bot : m_stack.value(LocalStackFile::kBots).toArray())
+        accounts.insert(bot.toObject().value(LocalStackFile::kUsername).toString(), bot.toObject());
+    for (const QJsonValue &value : demo.value(QStringLiteral("bots")).toArray()) {
+        const QJsonObject bot = value.toObject();
+        const QJsonObject account = accounts.value(bot.value(QStringLiteral("id")).toString());
+        QJsonObject botRecord = record;
+        botRecord.insert(QStringLiteral("Username"), account.value(LocalStackFile::kUsername));
+        botRecord.insert(QStringLiteral("Password"), account.value(LocalStackFile::kPassword));
+        botRecord.insert(QStringLiteral("Hostname"), m_stack.value(LocalStackFile::kBotHost));
+        ServerInfo botInfo;
+        if (account.isEmpty() || !botInfo.fromJson(botRecord))
+            return false;
+        m_bots.push_back(std::make_unique<DemoBot>(bot, botInfo,
+                                                   m_folder + QStringLiteral("/answered-") + bot.value(QStringLiteral("id")).toString()));
+        connect(m_bots.back().get(), &DemoBot::answered, this, [](const QString &user, const QString &command) {
+            printLine(QStringLiteral("bot answered %1 %2").arg(user, command));
+        });
+    }
 
     m_xmpp.startLoading();
-    connect(&m_xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, [] { printLine(LocalStackFile::kReadyLine); });
+    connect(&m_xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, this, [this] {
+        printLine(LocalStackFile::kReadyLine);
+        askForGroups();
+        m_groupsAsked.start();
+    });
+    m_groupsAsked.setInterval(kGroupsAskedMs);
+    connect(&m_groupsAsked, &QTimer::timeout, this, &EchoPeer::askForGroups);
     connect(&m_xmpp, &XMPPManager::incommingMessage, this, &EchoPeer::received);
-    m_xmpp.setXmppRooms({demo.value(QStringLiteral("group")).toObject().value(QStringLiteral("id")).toString()});
+    m_rooms = QStringList{demo.value(QStringLiteral("group")).toObject().value(QStringLiteral("id")).toString()};
+    m_xmpp.setXmppRooms(m_rooms);
     UploadManager *uploads = UploadManager::instance();
     connect(uploads, &UploadManager::uploadDone, this, &EchoPeer::uploaded);
     connect(uploads, &UploadManager::uploadFailed, this, [this](const QString &filePath) {
@@ -143,10 +180,12 @@ bool EchoPeer::start()
         if (!socket.waitForConnected(kChatServerProbeMs * 20))
             return;
         m_probe.stop();
-        // The bot first: a client names the process's chat domain as it connects, and the
+        // The bots first: a client names the process's chat domain as it connects, and the
         // peer's own account must have the last word.
-        if (!m_bot->connectToServer())
-            printLine(QStringLiteral("the demo bot did not connect"));
+        for (const auto &bot : m_bots) {
+            if (!bot->connectToServer())
+                printLine(QStringLiteral("a demo bot did not connect"));
+        }
         if (!m_xmpp.connectionHandler().connectToServerUsingInfo(info))
             QCoreApplication::exit(kUsageError);
     });
@@ -190,6 +229,29 @@ bool EchoPeer::asksFor(const QString &text, Media *media)
     return false;
 }
 
+void EchoPeer::askForGroups()
+{
+    m_api->handler()->start(ApiProcedure::UserList);
+}
+
+void EchoPeer::joinGroups(const QJsonObject &userList)
+{
+    QStringList rooms;
+    for (const QJsonValue &group : userList.value(QStringLiteral("PrivateGroups")).toArray())
+        rooms << group.toObject().value(QStringLiteral("GroupJID")).toString();
+    for (const QString &room : qAsConst(rooms)) {
+        if (!m_rooms.contains(room)) {
+            m_xmpp.setXmppRoom(room);
+            printLine(QStringLiteral("joined ") + room);
+        }
+    }
+    for (const QString &room : qAsConst(m_rooms)) {
+        if (!rooms.contains(room))
+            m_xmpp.removeXmppRoom(room);
+    }
+    m_rooms = rooms;
+}
+
 bool EchoPeer::asksForTrial(const QString &text, Trial *trial)
 {
     const QString word = text.trimmed().toLower();
@@ -222,6 +284,14 @@ void EchoPeer::send(Trial trial, const Message &asked)
 
 void EchoPeer::received(const Message &message)
 {
+    // A group notice may mean the account is in another group, or in one less.
+    if (message.minorType() >= MessageMinorType::GroupInvitation && message.minorType() <= MessageMinorType::GroupCreated) {
+        askForGroups();
+        return;
+    }
+    // A message the server hands again (after a restart) was answered already.
+    if (m_answered.contains(message.messageId()))
+        return;
     const bool oneToOne = message.majorType() == MessageMajorType::SimpleChat;
     // What the other account sends besides texts is told, for whoever waits for it.
     if ((message.minorType() == MessageMinorType::File || message.minorType() == MessageMinorType::Sticker)
@@ -238,15 +308,29 @@ void EchoPeer::received(const Message &message)
         receipt.setContent(notice);
         m_xmpp.sendMessage(receipt);
     }
+    if (!m_answered.add(message.messageId()))
+        printLine(QStringLiteral("could not note the answer to ") + message.messageId());
+    // The answer leaves once this clock has passed the question's time: a client stamps a
+    // message as it writes it, and a chat orders its messages by those times, so that a
+    // quick answer from a clock a little behind the sender's would stand above the
+    // question. A sender far ahead is waited for only so long.
+    const qint64 ahead = message.sendTimeInGmt() + 1 - ServerTime::currentMSecsSinceEpoch();
+    QTimer::singleShot(int(std::clamp<qint64>(ahead, 0, kMostAnswerWaitMs)), this, [this, message] {
+        answer(message);
+        printLine(LocalStackFile::kEchoedLine + message.messageId());
+    });
+}
+
+void EchoPeer::answer(const Message &asked)
+{
     Media media;
     Trial trial;
-    if (asksFor(message.messageBody(), &media))
-        send(media, message);
-    else if (asksForTrial(message.messageBody(), &trial))
-        send(trial, message);
+    if (asksFor(asked.messageBody(), &media))
+        send(media, asked);
+    else if (asksForTrial(asked.messageBody(), &trial))
+        send(trial, asked);
     else
-        echo(message);
-    printLine(LocalStackFile::kEchoedLine + message.messageId());
+        echo(asked);
 }
 
 void EchoPeer::echo(const Message &message)

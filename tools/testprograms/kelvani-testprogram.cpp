@@ -152,7 +152,7 @@ int runEchoPeer(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const QJsonObject stack = LocalStackFile::read(QString::fromLocal8Bit(argv[2]));
     // The media it answers with are made in its own HOME.
-    EchoPeer peer(stack, QDir::homePath() + QStringLiteral("/echopeer-media"));
+    EchoPeer peer(stack, QDir::homePath() + QStringLiteral("/echopeer"));
     if (!peer.start())
         return kUsageError;
     return application.exec();

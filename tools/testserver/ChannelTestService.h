@@ -26,13 +26,18 @@
 // chose, with its first members, and names that id back; channels can be added with their
 // followers and posts. A held channel is listed for each follower (`channelsOf`, what "User
 // List" names), answers "Channel Data" and "Lookup" with the asker's role, pages its own
-// posts and followers, takes joins, leaves and new posts (each written by its poster). The
-// asker is the request's "Username". Every request must be signed ("AuthValue" present).
-// Owned by the test; uses the server given.
+// posts and its followers (with their roles and profiles), takes joins, leaves and new posts
+// (each written by its poster); only its owner and admins post, edit and remove posts, edit
+// the channel (kept: later records show it), add and remove followers and change roles, and
+// only the owner deletes it. Every request must be signed by an account of the web-API
+// service, which is the asker, whatever "Username" names. Owned by the test; uses the server
+// and the web-API service given.
+class WebApiTestService;
+
 class ChannelTestService
 {
 public:
-    explicit ChannelTestService(TestHttpServer *server);
+    ChannelTestService(TestHttpServer *server, const WebApiTestService *service);
 
     // The channel's id.
     static QString channelId();
@@ -51,6 +56,20 @@ public:
     // "Type", "Key" and "MetaData" (another service's find), or an empty object.
     using LookupFallback = std::function<QJsonObject(const QString &key)>;
     void setLookupFallback(const LookupFallback &fallback);
+    // The profile of a user ("Nickname", "AvatarThumbnailURL", "Motto"), which a held
+    // channel's follower list names; empty for a user it does not know.
+    using Profiles = std::function<QJsonObject(const QString &username)>;
+    void setProfiles(const Profiles &profiles);
+    // Told after a held channel's followers or posts changed (also when it was made or
+    // deleted), with those who follow it no more.
+    using Changed = std::function<void(const QString &channelId, const QStringList &gone)>;
+    void setChanged(const Changed &changed) { m_changed = changed; }
+
+    // The held channels (records, followers, posts) as JSON, and the service made to hold
+    // the channels such JSON names (in place of those it held); false, holding nothing new,
+    // for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
 
     // The channel ids of the accepted joins, in order.
     QStringList joins() const { return m_joins; }
@@ -61,9 +80,14 @@ public:
     void addChannel(const QJsonObject &record, const QList<QPair<QString, QString>> &followers,
                     const QList<QJsonObject> &posts = {});
     bool holds(const QString &channelId) const { return m_held.contains(channelId); }
+    // The record of the held channel of that id or link (its follower count included, no
+    // asker's role); empty for another.
+    QJsonObject heldRecord(const QString &idOrLink) const;
     // The held channels `username` follows, as "User List" names them (with the user's
     // role), by id.
     QJsonArray channelsOf(const QString &username) const;
+    // The followers of a held channel, in the order they came.
+    QStringList followersOf(const QString &channelId) const;
     // The follower's role word in a held channel; empty for somebody who does not follow.
     QString roleIn(const QString &channelId, const QString &username) const;
     QStringList heldPostIds(const QString &channelId) const;
@@ -81,25 +105,40 @@ public:
     static constexpr int LinkInUse = 366;
     static constexpr int PageOutOfRange = 500;
     static constexpr int NoSuchChannel = 404;
+    // A held channel's owner or admin may do it, the signer is neither.
+    static constexpr int NotAllowed = 403;
+    static constexpr int NoSuchMember = 405;
+    static constexpr int NoSuchPost = 406;
 
 private:
+    // A route's work on a request body signed by `signer`.
+    using Handler = std::function<ScriptedReply(const QJsonObject &request, const QString &signer)>;
+
     ScriptedReply checkId(const QJsonObject &request) const;
     ScriptedReply members(const QJsonObject &request) const;
-    ScriptedReply editChannel(const QJsonObject &request);
+    ScriptedReply editChannel(const QJsonObject &request, const QString &signer);
+    ScriptedReply addMembers(const QJsonObject &request, const QString &signer);
+    ScriptedReply removeMember(const QJsonObject &request, const QString &signer);
+    ScriptedReply deleteChannel(const QJsonObject &request, const QString &signer);
+    ScriptedReply editPost(const QJsonObject &request, const QString &signer);
     ScriptedReply archive(const QJsonObject &request) const;
-    ScriptedReply deletePosts(const QJsonObject &request);
-    ScriptedReply changeRole(const QJsonObject &request);
-    ScriptedReply lookup(const QJsonObject &request) const;
-    ScriptedReply channelData(const QJsonObject &request) const;
-    ScriptedReply join(const QJsonObject &request);
-    ScriptedReply create(const QJsonObject &request);
-    ScriptedReply leave(const QJsonObject &request);
-    ScriptedReply sendPost(const QJsonObject &request);
+    ScriptedReply deletePosts(const QJsonObject &request, const QString &signer);
+    ScriptedReply changeRole(const QJsonObject &request, const QString &signer);
+    ScriptedReply lookup(const QJsonObject &request, const QString &signer) const;
+    ScriptedReply channelData(const QJsonObject &request, const QString &signer) const;
+    ScriptedReply join(const QJsonObject &request, const QString &signer);
+    ScriptedReply create(const QJsonObject &request, const QString &signer);
+    ScriptedReply leave(const QJsonObject &request, const QString &signer);
+    ScriptedReply sendPost(const QJsonObject &request, const QString &signer);
     ScriptedReply newPosts(const QJsonObject &request) const;
-    void serve(const QByteArray &path, std::function<ScriptedReply(const QJsonObject &)> handler);
+    void serve(const QByteArray &path, const Handler &handler);
     void serveLookups();
+    // Whether the user owns or administers the held channel.
+    bool mayAdminister(const QString &channelId, const QString &username) const;
+    void tellChanged(const QString &channelId, const QStringList &gone = {}) const;
 
     TestHttpServer *m_server;
+    const WebApiTestService *m_service;
     QJsonObject m_record;
 
     struct Post
@@ -124,6 +163,8 @@ private:
     QJsonObject recordFor(const HeldChannel &channel, const QString &username) const;
     QMap<QString, HeldChannel> m_held;
     LookupFallback m_lookupFallback;
+    Profiles m_profiles;
+    Changed m_changed;
     bool m_lookupsServed = false;
     QList<QPair<QString, QString>> m_roleChanges;
     QStringList m_takenLinks;

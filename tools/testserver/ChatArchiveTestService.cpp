@@ -22,18 +22,48 @@ const QString kChatHost = QStringLiteral("@chat.kelvani.test");
 const QString kMessagePart = QStringLiteral("M");
 const QString kId = QStringLiteral("I");
 const QString kSendTime = QStringLiteral("SEND_TIME_IN_GMT");
+const QString kSender = QStringLiteral("F");
+const QString kBody = QStringLiteral("B");
+const QString kCondition = QStringLiteral("S");
+const QString kState = QStringLiteral("MS");
+const QString kMajorType = QStringLiteral("MAJOR_TYPE");
+const QString kMinorType = QStringLiteral("MINOR_TYPE");
+const QString kControlMessage = QStringLiteral("CONTROL_MESSAGE");
+const QString kMessageIds = QStringLiteral("MESSAGE_IDS");
+const QString kSecondaryMessageId = QStringLiteral("SECONDARY_MESSAGE_ID");
+const QString kDeleteInReceiver = QStringLiteral("DELETE_IN_RECEIVER");
+const QString kEditedText = QStringLiteral("EDITED_TEXT");
+const QString kConversationId = QStringLiteral("CONVERSATION_ID");
+const QString kConversationType = QStringLiteral("CONVERSATION_TYPE");
+const QString kClearTimestamp = QStringLiteral("CLEAR_TIMESTAMP");
+const QString kGroupConversation = QStringLiteral("GROUP");
+const QString kTrue = QStringLiteral("TRUE");
+const QString kDeleted = QStringLiteral("DELETED");
+const QString kEdited = QStringLiteral("EDITED");
+const QString kSeenDigit = QStringLiteral("3");
+const QString kSentDigit = QStringLiteral("2");
+const QString kEverybody = QStringLiteral("*");
+// The kinds of messages an archive keeps.
+const QStringList kContentTypes{QStringLiteral("SIMPLE_CHAT"), QStringLiteral("GROUP_CHAT"), QStringLiteral("BOT")};
 constexpr int kSignatureRefused = 311;
 
-qint64 sendTimeOf(const QJsonObject &item)
+QString user(const QString &address)
 {
-    return qint64(item.value(kMessagePart).toObject().value(kSendTime).toDouble());
+    return address.section(QLatin1Char('@'), 0, 0);
 }
 
 void insertByTime(QList<QJsonObject> &history, const QJsonObject &item)
 {
-    const auto later = std::upper_bound(history.begin(), history.end(), sendTimeOf(item),
-                                        [](qint64 time, const QJsonObject &other) { return time < sendTimeOf(other); });
+    const qint64 time = ChatArchiveTestService::sendTimeOf(item);
+    const auto later = std::upper_bound(history.begin(), history.end(), time, [](qint64 at, const QJsonObject &other) {
+        return at < ChatArchiveTestService::sendTimeOf(other);
+    });
     history.insert(later, item);
+}
+
+QStringList idsOf(const QJsonObject &keys, const QString &key)
+{
+    return keys.value(key).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -53,6 +83,131 @@ void ChatArchiveTestService::addMessage(const QString &partner, const QString &i
     history.append(Entry{id, sendTime, deleted});
     std::stable_sort(history.begin(), history.end(),
                      [](const Entry &a, const Entry &b) { return a.sendTime < b.sendTime; });
+}
+
+qint64 ChatArchiveTestService::sendTimeOf(const QJsonObject &item)
+{
+    const QJsonValue time = item.value(kMessagePart).toObject().value(kSendTime);
+    return time.isString() ? time.toString().toLongLong() : qint64(time.toDouble());
+}
+
+QString ChatArchiveTestService::groupKey(const QString &groupId)
+{
+    return QLatin1Char('#') + groupId;
+}
+
+QString ChatArchiveTestService::conversationKey(const QString &owner, const QJsonObject &keys)
+{
+    const QString conversation = user(keys.value(kConversationId).toString());
+    return keys.value(kConversationType).toString() == kGroupConversation ? groupKey(conversation)
+                                                                           : pairKey(owner, conversation);
+}
+
+bool ChatArchiveTestService::addRouted(const ChatServerRecord::Message &message)
+{
+    const QString sender = user(message.from);
+    const QString key = message.groupChat ? groupKey(user(message.to)) : pairKey(sender, user(message.to));
+    QList<QJsonObject> &history = message.groupChat ? groups[user(message.to)] : chats[key];
+    const QString major = message.keys.value(kMajorType).toString();
+    if (major == kControlMessage) {
+        applyControl(message, key, history);
+        return true;
+    }
+    if (!kContentTypes.contains(major))
+        return false;
+    // A message sent again (after a lost connection) is kept once.
+    for (const QJsonObject &kept : qAsConst(history)) {
+        if (kept.value(kId).toString() == message.id)
+            return false;
+    }
+    QJsonObject routed = item(message.from, message.id, message.body, message.keys);
+    routed.insert(kState, kSentDigit);
+    if (!routed.value(kMessagePart).toObject().contains(kSendTime)) {
+        QJsonObject keys = message.keys;
+        keys.insert(kSendTime, QString::number(message.sendTime()));
+        routed.insert(kMessagePart, keys);
+    }
+    // In the order the server routed them: the senders' clocks may disagree by a little,
+    // and an answer must never page out before what it answers.
+    history.append(routed);
+    return true;
+}
+
+// Seen notices come from the addressee, deletions and edits from the sender; clearing or
+// deleting a chat is its owner's alone.
+void ChatArchiveTestService::applyControl(const ChatServerRecord::Message &message, const QString &key,
+                                          QList<QJsonObject> &history)
+{
+    const QString actor = user(message.from);
+    const QString minor = message.keys.value(kMinorType).toString();
+    if (minor == QLatin1String("CONVERSATION_CLEARED") || minor == QLatin1String("CONVERSATION_DELETED")) {
+        bool ok = false;
+        const qint64 cleared = message.keys.value(kClearTimestamp).toString().toLongLong(&ok);
+        clearedBefore[conversationKey(actor, message.keys)][actor] = ok ? cleared : message.sendTime();
+        return;
+    }
+    QStringList ids = idsOf(message.keys, kMessageIds);
+    if (message.keys.contains(kSecondaryMessageId))
+        ids << message.keys.value(kSecondaryMessageId).toString();
+    for (QJsonObject &kept : history) {
+        if (!ids.contains(kept.value(kId).toString()))
+            continue;
+        const bool own = user(kept.value(kSender).toString()) == actor;
+        if (minor == QLatin1String("SEEN") && !own) {
+            kept.insert(kState, kSeenDigit);
+        } else if (minor == QLatin1String("MESSAGE_DELETED") && own) {
+            deletedFor[kept.value(kId).toString()]
+                    << (message.keys.value(kDeleteInReceiver).toString() == kTrue ? kEverybody : actor);
+        } else if (minor == QLatin1String("EDIT_MESSAGE") && own) {
+            kept.insert(kBody, message.keys.value(kEditedText).toString());
+            kept.insert(kCondition, kEdited);
+        }
+    }
+    Q_UNUSED(key);
+}
+
+QList<QJsonObject> ChatArchiveTestService::seenBy(const QString &owner, const QString &key,
+                                                  const QList<QJsonObject> &history) const
+{
+    const qint64 cleared = clearedBefore.value(key).value(owner, -1);
+    QList<QJsonObject> shown;
+    for (QJsonObject entry : history) {
+        if (sendTimeOf(entry) <= cleared)
+            continue;
+        const QSet<QString> deleted = deletedFor.value(entry.value(kId).toString());
+        if (deleted.contains(kEverybody) || deleted.contains(owner))
+            entry.insert(kCondition, kDeleted);
+        shown.append(entry);
+    }
+    return shown;
+}
+
+QJsonObject ChatArchiveTestService::newestChatItem(const QString &owner, const QString &partner, int *unseen) const
+{
+    const QString key = pairKey(owner, partner);
+    const QList<QJsonObject> shown = seenBy(owner, key, chats.value(key));
+    QJsonObject newest;
+    int count = 0;
+    for (const QJsonObject &entry : shown) {
+        if (entry.value(kCondition).toString() == kDeleted)
+            continue;
+        newest = entry;
+        if (user(entry.value(kSender).toString()) != owner && entry.value(kState).toString() != kSeenDigit)
+            ++count;
+    }
+    if (unseen)
+        *unseen = count;
+    return newest;
+}
+
+QJsonObject ChatArchiveTestService::newestGroupItem(const QString &owner, const QString &groupId) const
+{
+    const QList<QJsonObject> shown = seenBy(owner, groupKey(groupId), groups.value(groupId));
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+        if (it->value(kCondition).toString() != kDeleted)
+            return *it;
+    }
+    return QJsonObject();
 }
 
 QString ChatArchiveTestService::pairKey(const QString &one, const QString &other)
@@ -89,10 +244,13 @@ ScriptedReply ChatArchiveTestService::page(const RecordedRequest &request) const
     const QString signer = service->signerOf(body);
     if (signer.isEmpty())
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
+    if (beforeAnswer)
+        beforeAnswer();
     const QString partner = body.value(kUserId).toString();
-    const auto chat = chats.constFind(pairKey(signer, partner));
+    const QString key = pairKey(signer, partner);
+    const auto chat = chats.constFind(key);
     if (chat != chats.constEnd())
-        return pageOf(*chat, body, kUserId);
+        return pageOf(seenBy(signer, key, *chat), body, kUserId);
     QList<QJsonObject> history;
     for (const Entry &entry : histories.value(partner)) {
         QJsonObject message = item(partner + kChatHost, entry.id, QStringLiteral("message ") + entry.id,
@@ -109,9 +267,13 @@ ScriptedReply ChatArchiveTestService::page(const RecordedRequest &request) const
 ScriptedReply ChatArchiveTestService::groupPage(const RecordedRequest &request) const
 {
     const QJsonObject body = request.json();
-    if (service->signerOf(body).isEmpty())
+    const QString signer = service->signerOf(body);
+    if (signer.isEmpty())
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
-    return pageOf(groups.value(body.value(kGroupId).toString()), body, kGroupId);
+    if (beforeAnswer)
+        beforeAnswer();
+    const QString group = body.value(kGroupId).toString();
+    return pageOf(seenBy(signer, groupKey(group), groups.value(group)), body, kGroupId);
 }
 
 ScriptedReply ChatArchiveTestService::pageOf(const QList<QJsonObject> &history, const QJsonObject &body,

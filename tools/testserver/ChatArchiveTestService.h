@@ -1,11 +1,15 @@
 #pragma once
 
+#include "testserver/ChatServerRecord.h"
 #include "testserver/TestHttpTypes.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <functional>
 
 class TestHttpServer;
 class WebApiTestService;
@@ -14,7 +18,11 @@ class WebApiTestService;
 // deleted), paged out older than the request's anchor message, newest `Count` first, in
 // compact archive items sent oldest first; an anchor that is not in the history gets an
 // empty page with nothing more. One-to-one chats ("User Chat Archive", also a bot's) and
-// groups ("Group Archive"). Requests must be signed by an account of the web-API service.
+// groups ("Group Archive"). Besides the messages it is given, it keeps those the chat server
+// routed (`addRouted`), after what it holds, in the order routed: each content message as an
+// item, seen by its addressee once a seen notice names it; a deletion, an edit, or a chat
+// cleared or deleted by its owner applied as the owner sees it. Requests must be signed by
+// an account of the web-API service.
 // Installs its routes on the server given; owned by the test.
 class ChatArchiveTestService
 {
@@ -35,6 +43,18 @@ public:
     // with the sender's address, id and text, in the condition "NORMAL" and seen.
     static QJsonObject item(const QString &senderAddress, const QString &id, const QString &text,
                             const QJsonObject &message);
+    // The send time of an item (its message's "SEND_TIME_IN_GMT", a number or its text).
+    static qint64 sendTimeOf(const QJsonObject &item);
+
+    // A message the chat server routed; false for one that changes no archive.
+    bool addRouted(const ChatServerRecord::Message &message);
+    // Run before each page is answered (the record read on, say).
+    void setBeforeAnswer(const std::function<void()> &before) { beforeAnswer = before; }
+    // The newest item of a chat as `owner` sees it (not cleared, not deleted for it) and the
+    // number of its items from the partner that `owner` has not seen; an empty item when
+    // there is none.
+    QJsonObject newestChatItem(const QString &owner, const QString &partner, int *unseen = nullptr) const;
+    QJsonObject newestGroupItem(const QString &owner, const QString &groupId) const;
 
 private:
     struct Entry {
@@ -48,9 +68,22 @@ private:
     // The reply of a page of `history` (oldest first) older than the request's anchor.
     ScriptedReply pageOf(const QList<QJsonObject> &history, const QJsonObject &body, const QString &chatKey) const;
     static QString pairKey(const QString &one, const QString &other);
+    static QString groupKey(const QString &groupId);
+    // The history as `owner` sees it: what the owner cleared left out, what was deleted for
+    // the owner marked so.
+    QList<QJsonObject> seenBy(const QString &owner, const QString &key, const QList<QJsonObject> &history) const;
+    // A control message's work on the chat under `key`.
+    void applyControl(const ChatServerRecord::Message &message, const QString &key, QList<QJsonObject> &history);
+    // The archive key of a chat cleared or deleted by `owner`.
+    static QString conversationKey(const QString &owner, const QJsonObject &keys);
 
     const WebApiTestService *service;
     QHash<QString, QList<Entry>> histories;   // by partner, oldest first
     QHash<QString, QList<QJsonObject>> chats;   // by the pair of accounts, oldest first
     QHash<QString, QList<QJsonObject>> groups;  // by group id, oldest first
+    // The accounts each message was deleted for, by message id ("*": everybody).
+    QHash<QString, QSet<QString>> deletedFor;
+    // Per chat key, per account: the time up to which the account cleared the chat.
+    QHash<QString, QHash<QString, qint64>> clearedBefore;
+    std::function<void()> beforeAnswer;
 };

@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 const QString kResultCode = QStringLiteral("ResultCode");
@@ -16,6 +18,15 @@ const QString kPhoneNo = QStringLiteral("PhoneNo");
 const QString kAction = QStringLiteral("Action");
 const QString kNumber = QStringLiteral("Number");
 const QString kName = QStringLiteral("Name");
+const QString kNickname = QStringLiteral("Nickname");
+const QString kMotto = QStringLiteral("Motto");
+const QString kAvatarUrl = QStringLiteral("AvatarURL");
+const QString kAvatarThumbnailUrl = QStringLiteral("AvatarThumbnailURL");
+const QString kKelvaniId = QStringLiteral("KelvaniId");
+const QString kKeptUsers = QStringLiteral("users");
+const QString kKeptBooks = QStringLiteral("books");
+const QString kKeptMemberId = QStringLiteral("MemberID");
+const QString kKeptNumber = QStringLiteral("number");
 constexpr int kSignatureRefused = 311;
 
 QJsonObject ok(const QString &key, const QJsonArray &items)
@@ -36,7 +47,11 @@ ContactsTestService::ContactsTestService(TestHttpServer *server, const WebApiTes
 
 void ContactsTestService::addUser(const QString &memberId, const QString &number, const QString &nickname)
 {
-    users.append(User{memberId, number, nickname, QString(), QString()});
+    User user;
+    user.memberId = memberId;
+    user.number = number;
+    user.nickname = nickname;
+    users.append(user);
 }
 
 void ContactsTestService::setAvatar(const QString &memberId, const QString &url, const QString &thumbnailUrl)
@@ -67,13 +82,37 @@ QJsonObject ContactsTestService::profile(const QString &memberId, const QString 
 {
     return {
         {QStringLiteral("MemberID"), memberId},
-        {QStringLiteral("Nickname"), nickname},
+        {kNickname, nickname},
         {QStringLiteral("CanReply"), QStringLiteral("1")},
-        {QStringLiteral("AvatarThumbnailURL"), QString()},
-        {QStringLiteral("AvatarURL"), QString()},
-        {QStringLiteral("Motto"), QStringLiteral("motto of ") + memberId},
-        {QStringLiteral("KelvaniId"), QString()},
+        {kAvatarThumbnailUrl, QString()},
+        {kAvatarUrl, QString()},
+        {kMotto, QString()},
+        {kKelvaniId, QString()},
     };
+}
+
+QJsonObject ContactsTestService::profileOf(const QString &memberId) const
+{
+    const User *user = userById(memberId);
+    if (!user)
+        return QJsonObject();
+    QJsonObject shown = profile(user->memberId, user->nickname);
+    for (const auto &field : userFields())
+        shown.insert(field.first, user->*field.second);
+    return shown;
+}
+
+// The profile keys "setprofile/" keeps, and where a user holds each.
+const QList<QPair<QString, QString ContactsTestService::User::*>> &ContactsTestService::userFields()
+{
+    static const QList<QPair<QString, QString User::*>> fields{
+        {kNickname, &User::nickname},
+        {kMotto, &User::motto},
+        {kAvatarUrl, &User::avatarUrl},
+        {kAvatarThumbnailUrl, &User::avatarThumbnailUrl},
+        {kKelvaniId, &User::kelvaniId},
+    };
+    return fields;
 }
 
 QString ContactsTestService::ownerOf(const QJsonObject &body, bool *signedOk) const
@@ -143,13 +182,9 @@ ScriptedReply ContactsTestService::membersInfo(const RecordedRequest &request) c
     }
     QJsonArray members;
     for (const QString &id : qAsConst(ids)) {
-        const User *user = userById(id);
-        if (!user)
-            continue;
-        QJsonObject shown = profile(user->memberId, user->nickname);
-        shown.insert(QStringLiteral("AvatarURL"), user->avatarUrl);
-        shown.insert(QStringLiteral("AvatarThumbnailURL"), user->avatarThumbnailUrl);
-        members.append(shown);
+        const QJsonObject shown = profileOf(id);
+        if (!shown.isEmpty())
+            members.append(shown);
     }
     return ScriptedReply::json(ok(kMembers, members));
 }
@@ -161,16 +196,20 @@ ScriptedReply ContactsTestService::setProfile(const RecordedRequest &request)
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
     const QString signer = service->signerOf(body);
     for (User &user : users) {
-        if (user.memberId == signer)
-            user.nickname = body.value(QStringLiteral("Nickname")).toString();
+        if (user.memberId != signer)
+            continue;
+        // The client sends the whole profile each time: what it names is what is kept.
+        for (const auto &field : userFields())
+            user.*field.second = body.value(field.first).toString();
     }
     return ScriptedReply::json({{kResultCode, 200}});
 }
 
 const ContactsTestService::User *ContactsTestService::userByNumber(const QString &number) const
 {
+    // A user without a number (the demo's publisher) is found by no number.
     for (const User &user : users) {
-        if (user.number == number)
+        if (user.number == number && !number.isEmpty())
             return &user;
     }
     return nullptr;
@@ -183,4 +222,52 @@ const ContactsTestService::User *ContactsTestService::userById(const QString &me
             return &user;
     }
     return nullptr;
+}
+
+QJsonObject ContactsTestService::keptState() const
+{
+    QJsonArray kept;
+    for (const User &user : users) {
+        QJsonObject entry{{kKeptMemberId, user.memberId}, {kKeptNumber, user.number}};
+        for (const auto &field : userFields())
+            entry.insert(field.first, user.*field.second);
+        kept.append(entry);
+    }
+    QJsonObject keptBooks;
+    for (auto book = books.cbegin(); book != books.cend(); ++book) {
+        QJsonObject entries;
+        for (auto it = book->cbegin(); it != book->cend(); ++it)
+            entries.insert(it.key(), it.value());
+        keptBooks.insert(book.key(), entries);
+    }
+    return QJsonObject{{kKeptUsers, kept}, {kKeptBooks, keptBooks}};
+}
+
+bool ContactsTestService::restoreKeptState(const QJsonObject &state)
+{
+    if (!state.value(kKeptUsers).isArray() || !state.value(kKeptBooks).isObject())
+        return false;
+    for (const QJsonValue &value : state.value(kKeptUsers).toArray()) {
+        const QJsonObject entry = value.toObject();
+        User kept;
+        kept.memberId = entry.value(kKeptMemberId).toString();
+        kept.number = entry.value(kKeptNumber).toString();
+        for (const auto &field : userFields())
+            kept.*field.second = entry.value(field.first).toString();
+        if (kept.memberId.isEmpty())
+            continue;
+        const auto known = std::find_if(users.begin(), users.end(), [&kept](const User &u) { return u.memberId == kept.memberId; });
+        if (known == users.end())
+            users.append(kept);
+        else
+            *known = kept;
+    }
+    books.clear();
+    const QJsonObject keptBooks = state.value(kKeptBooks).toObject();
+    for (auto book = keptBooks.constBegin(); book != keptBooks.constEnd(); ++book) {
+        const QJsonObject entries = book.value().toObject();
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+            books[book.key()].insert(it.key(), it.value().toString());
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,9 @@ class WebApiTestService;
 // as the server keeps it ("Sync Changes" change it, "Sync Get" reads it, an entry is
 // registered when a user has its number) and "membersinfo/", which answers the profiles
 // of the ids in "ContactList" (the signed-in user's own without one). Requests must be
-// signed for the web-API service's user. "setprofile/" changes the signed-in user's
-// nickname. Installs its routes on the server given; owned by the test.
+// signed for the web-API service's user. "setprofile/" keeps the signed-in user's nickname,
+// motto, picture and id as sent; a user who set none has no motto. Installs its routes on
+// the server given; owned by the test.
 class ContactsTestService
 {
 public:
@@ -31,8 +33,16 @@ public:
     // The server's copy as "number name" lines, ordered by number.
     QStringList book(const QString &owner = QString()) const;
 
-    // The profile object the service sends for a user.
+    // The users and the address books as JSON, and the service made to hold what such JSON names (in
+    // place of what it held); false, holding nothing new, for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
+
+    // The profile object the service sends for a user of that nickname who set nothing else.
     static QJsonObject profile(const QString &memberId, const QString &nickname);
+    // The profile a known user has now ("MemberID", "Nickname", "Motto", "AvatarURL" ...);
+    // empty for an unknown one.
+    QJsonObject profileOf(const QString &memberId) const;
 
 private:
     struct User {
@@ -41,12 +51,15 @@ private:
         QString nickname;
         QString avatarUrl;
         QString avatarThumbnailUrl;
+        QString motto;
+        QString kelvaniId;
     };
+    static const QList<QPair<QString, QString User::*>> &userFields();
 
     ScriptedReply syncGet(const RecordedRequest &request) const;
     ScriptedReply syncChanges(const RecordedRequest &request);
     ScriptedReply membersInfo(const RecordedRequest &request) const;
-    // "setprofile/": the signed-in user's nickname becomes the one sent.
+    // "setprofile/": the signed-in user's profile becomes the one sent.
     ScriptedReply setProfile(const RecordedRequest &request);
     const User *userByNumber(const QString &number) const;
     const User *userById(const QString &memberId) const;

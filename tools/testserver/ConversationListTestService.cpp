@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray kListPath = "/CAPI/Conversation/List/";
@@ -18,6 +20,11 @@ const QString kType = QStringLiteral("Type");
 const QString kLastMessage = QStringLiteral("LastMessage");
 const QString kDeleted = QStringLiteral("DELETED");
 constexpr int kSignatureRefused = 311;
+const QString kKeptClock = QStringLiteral("clock");
+const QString kKeptOwners = QStringLiteral("owners");
+const QString kKeptEntry = QStringLiteral("entry");
+const QString kKeptChangedAt = QStringLiteral("changedAt");
+const QString kKeptRemoved = QStringLiteral("removed");
 
 QString bareId(const QJsonObject &entry)
 {
@@ -49,11 +56,25 @@ void ConversationListTestService::removeConversation(const QString &id, const QS
     found->changedAt = ++clock;
 }
 
+QString ConversationListTestService::stanzaText(const QString &type, const QString &from, const QString &to,
+                                                const QString &id, const QString &body,
+                                                const QList<QPair<QString, QString>> &keys)
+{
+    QString xml = QStringLiteral("<message id=\"%1\" from=\"%2\" to=\"%3\" type=\"%4\"><body>%5</body>")
+                          .arg(id.toHtmlEscaped(), from.toHtmlEscaped(), to.toHtmlEscaped(), type.toHtmlEscaped(),
+                               body.toHtmlEscaped());
+    for (const auto &key : keys)
+        xml += QStringLiteral("<body xml:lang=\"%1\">%2</body>").arg(key.first.toHtmlEscaped(), key.second.toHtmlEscaped());
+    return xml + QStringLiteral("</message>");
+}
+
 ScriptedReply ConversationListTestService::list(const RecordedRequest &request) const
 {
     const QString signer = service->signerOf(request.json());
     if (signer.isEmpty())
         return ScriptedReply::json({{kResultCode, kSignatureRefused}});
+    if (beforeAnswer)
+        beforeAnswer();
     return answer(signer, 0, false);
 }
 
@@ -67,6 +88,8 @@ ScriptedReply ConversationListTestService::update(const RecordedRequest &request
     const qint64 from = body.value(kFromTimestamp).toString().toLongLong(&ok);
     if (!ok)
         return ScriptedReply::json({{kResultCode, kBadRequest}});
+    if (beforeAnswer)
+        beforeAnswer();
     return answer(signer, from, true);
 }
 
@@ -97,4 +120,40 @@ ScriptedReply ConversationListTestService::answer(const QString &signer, qint64 
     body += "],\"" + kRequestTime.toUtf8() + "\":\"" + QByteArray::number(clock) + "\",\"" + kResultCode.toUtf8()
             + "\":200}";
     return ScriptedReply::jsonText(body);
+}
+
+QJsonObject ConversationListTestService::keptState() const
+{
+    QJsonObject owners;
+    for (auto owner = entries.cbegin(); owner != entries.cend(); ++owner) {
+        QJsonArray kept;
+        for (const Entry &entry : owner.value())
+            kept.append(QJsonObject{{kKeptEntry, entry.json},
+                                    {kKeptChangedAt, QString::number(entry.changedAt)},
+                                    {kKeptRemoved, entry.removed}});
+        owners.insert(owner.key(), kept);
+    }
+    return QJsonObject{{kKeptClock, QString::number(clock)}, {kKeptOwners, owners}};
+}
+
+bool ConversationListTestService::restoreKeptState(const QJsonObject &state)
+{
+    bool ok = false;
+    const qint64 keptClock = state.value(kKeptClock).toString().toLongLong(&ok);
+    if (!ok || !state.value(kKeptOwners).isObject())
+        return false;
+    entries.clear();
+    const QJsonObject owners = state.value(kKeptOwners).toObject();
+    for (auto owner = owners.constBegin(); owner != owners.constEnd(); ++owner) {
+        for (const QJsonValue &value : owner.value().toArray()) {
+            const QJsonObject kept = value.toObject();
+            const QJsonObject json = kept.value(kKeptEntry).toObject();
+            entries[owner.key()].insert(bareId(json), Entry{json, QJsonDocument(json).toJson(QJsonDocument::Compact),
+                                                             kept.value(kKeptChangedAt).toString().toLongLong(),
+                                                             kept.value(kKeptRemoved).toBool()});
+        }
+    }
+    // Updates asked for from a time of the earlier run still see every later change.
+    clock = std::max(clock, keptClock);
+    return true;
 }

@@ -5,7 +5,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
+
+#include <functional>
 
 class TestHttpServer;
 class WebApiTestService;
@@ -32,6 +36,17 @@ public:
     void putConversation(const QJsonObject &entry, const QString &owner = QString());
     // Takes the conversation out of the list; updates report it as deleted.
     void removeConversation(const QString &id, const QString &owner = QString());
+    // The conversations of every account (and the clock) as JSON, and the service made to hold what such JSON names (in
+    // place of what it held); false, holding nothing new, for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
+    // Run before each list or update is answered (the chat server's record read on, say).
+    void setBeforeAnswer(const std::function<void()> &before) { beforeAnswer = before; }
+
+    // A conversation's last message as its entry names it: the stanza the chat server
+    // delivers, its fields as bodies keyed by "xml:lang" (`keys`, in order) after the text.
+    static QString stanzaText(const QString &type, const QString &from, const QString &to, const QString &id,
+                              const QString &body, const QList<QPair<QString, QString>> &keys);
 
 private:
     struct Entry {
@@ -51,4 +66,5 @@ private:
     // By owner ("" for every account's), then by id.
     QHash<QString, QHash<QString, Entry>> entries;
     qint64 clock = 1700000000000;
+    std::function<void()> beforeAnswer;
 };

@@ -4,12 +4,18 @@
 #include "testserver/WebApiTestService.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QSaveFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <openssl/evp.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +37,15 @@ const QByteArray kUploadOffsetHeader = "Upload-Offset";
 const QStringList kSessionTypes{QStringLiteral("normal"), QStringLiteral("static")};
 const QStringList kCategories{QStringLiteral("private"), QStringLiteral("group"),
                               QStringLiteral("channel"), QStringLiteral("avatar")};
+const QString kThumbnailSuffix = QStringLiteral(".thumbnail");
+const QString kKeptFiles = QStringLiteral("files");
+const QString kKeptId = QStringLiteral("id");
+const QString kKeptName = QStringLiteral("name");
+const QString kKeptHash = QStringLiteral("hash");
+const QString kKeptSize = QStringLiteral("size");
+const QString kKeptThumbnail = QStringLiteral("thumbnail");
+// The hexadecimal digits of a stored file's id.
+constexpr int kFileIdDigits = 16;
 constexpr int kOk = 200;
 constexpr int kBadRequest = 400;
 constexpr int kForbidden = 403;
@@ -69,6 +84,21 @@ bool allStrings(const QJsonObject &body)
         if (!it.value().isString())
             return false;
     }
+    return true;
+}
+
+bool writeWhole(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+}
+
+bool readWhole(const QString &path, QByteArray *content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *content = file.readAll();
     return true;
 }
 
@@ -368,12 +398,32 @@ ScriptedReply FileUploadTestService::authenticatedCopy(const RecordedRequest &re
 FileUploadTestService::StoredFile FileUploadTestService::store(Session &session)
 {
     StoredFile file;
-    file.fileId = QStringLiteral("F%1").arg(stored.size() + 1);
+    file.fileId = QStringLiteral("F") + QString::fromLatin1(sha1Hex(session.fileHash + '/' + session.fileName.toUtf8()).left(kFileIdDigits));
+    for (const StoredFile &known : qAsConst(stored)) {
+        if (known.fileId == file.fileId)
+            return known;
+    }
     file.fileName = session.fileName;
     file.hash = session.fileHash;
     file.size = session.file.declared;
     file.content = session.file.content;
     file.thumbnail = session.thumbnail.content;
+    serve(file, session.hasThumbnail);
+    if (!keptFolder.isEmpty() && keepContent) {
+        QDir().mkpath(keptFolder);
+        bool written = writeWhole(keptFolder + QLatin1Char('/') + file.fileId, file.content);
+        if (session.hasThumbnail)
+            written = written && writeWhole(keptFolder + QLatin1Char('/') + file.fileId + kThumbnailSuffix, file.thumbnail);
+        if (written)
+            kept << file.fileId;
+    }
+    const auto served = std::find_if(stored.cbegin(), stored.cend(), [&file](const StoredFile &s) { return s.fileId == file.fileId; });
+    return *served;
+}
+
+void FileUploadTestService::serve(const StoredFile &served, bool hasThumbnail)
+{
+    StoredFile file = served;
     const QByteArray filePath = "/files/" + file.fileId.toUtf8() + '/'
         + QUrl::toPercentEncoding(file.fileName);
     file.fileUrl = server->baseUrl() + QString::fromUtf8(filePath.mid(1));
@@ -381,7 +431,7 @@ FileUploadTestService::StoredFile FileUploadTestService::store(Session &session)
     server->setPrefixRoute(filePath + '/', [this, filePath, file](const RecordedRequest &r) {
         return authenticatedCopy(r, filePath, file.fileId, ScriptedReply::file(file.content, file.fileName.toUtf8()));
     });
-    if (session.hasThumbnail) {
+    if (hasThumbnail) {
         const QByteArray thumbnailPath = "/thumbnails/" + file.fileId.toUtf8() + ".jpg";
         file.thumbnailUrl = server->baseUrl() + QString::fromUtf8(thumbnailPath.mid(1));
         server->setRoute(thumbnailPath, ScriptedReply::file(file.thumbnail, "thumbnail.jpg"));
@@ -390,5 +440,42 @@ FileUploadTestService::StoredFile FileUploadTestService::store(Session &session)
         });
     }
     stored.append(file);
-    return file;
+}
+
+QJsonObject FileUploadTestService::keptState() const
+{
+    QJsonArray files;
+    for (const StoredFile &file : stored) {
+        if (!kept.contains(file.fileId))
+            continue;
+        files.append(QJsonObject{{kKeptId, file.fileId},
+                                 {kKeptName, file.fileName},
+                                 {kKeptHash, QString::fromLatin1(file.hash)},
+                                 {kKeptSize, QString::number(file.size)},
+                                 {kKeptThumbnail, !file.thumbnailUrl.isEmpty()}});
+    }
+    return QJsonObject{{kKeptFiles, files}};
+}
+
+bool FileUploadTestService::restoreKeptState(const QJsonObject &state)
+{
+    if (!state.value(kKeptFiles).isArray() || keptFolder.isEmpty())
+        return false;
+    for (const QJsonValue &value : state.value(kKeptFiles).toArray()) {
+        const QJsonObject entry = value.toObject();
+        StoredFile file;
+        file.fileId = entry.value(kKeptId).toString();
+        file.fileName = entry.value(kKeptName).toString();
+        file.hash = entry.value(kKeptHash).toString().toLatin1();
+        file.size = entry.value(kKeptSize).toString().toLongLong();
+        const bool hasThumbnail = entry.value(kKeptThumbnail).toBool();
+        const bool known = std::any_of(stored.cbegin(), stored.cend(), [&file](const StoredFile &s) { return s.fileId == file.fileId; });
+        // A file whose content is gone from the folder, or no longer the one named, is not served.
+        if (known || !readWhole(keptFolder + QLatin1Char('/') + file.fileId, &file.content) || sha1Hex(file.content) != file.hash
+            || (hasThumbnail && !readWhole(keptFolder + QLatin1Char('/') + file.fileId + kThumbnailSuffix, &file.thumbnail)))
+            continue;
+        serve(file, hasThumbnail);
+        kept << file.fileId;
+    }
+    return true;
 }

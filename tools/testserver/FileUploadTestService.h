@@ -24,7 +24,9 @@ class WebApiTestService;
 // thumbnails, at their URLs and at the authenticated addresses a message's file is fetched
 // from by any account of the web-API service ("<URL>/<user>/<hash method>/<digest>/<request
 // id>", the digest over the file id, user, request id and the user's token; others get 403).
-// Owned by the test; uses the server given and the web-API service's user and token.
+// A stored file's id comes from its name and content, so that the same file has the same
+// addresses in every run. Owned by the test; uses the server given and the web-API
+// service's user and token.
 class FileUploadTestService
 {
 public:
@@ -43,6 +45,13 @@ public:
 
     // False: bytes are only counted and hashed (the server's memory stays small).
     void setKeepContent(bool keep) { keepContent = keep; }
+    // From now on every stored file (and thumbnail) is also written into `folder`, so that
+    // `restoreKeptState` serves it again in a later run.
+    void setKeptFolder(const QString &folder) { keptFolder = folder; }
+    // The files written into the kept folder, as JSON, and those files served again (their
+    // content read back from the folder); false, serving nothing new, for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
     // A file the server holds already (with its thumbnail, when one is given), as an
     // earlier upload would have left it.
     StoredFile addStoredFile(const QByteArray &content, const QString &fileName,
@@ -102,6 +111,8 @@ private:
     ScriptedReply refuse(const QString &why, int code = 400);
     QString signedUser(const RecordedRequest &request, QString &why) const;
     StoredFile store(Session &session);
+    // Serves a stored file (and its thumbnail) at its addresses.
+    void serve(const StoredFile &file, bool hasThumbnail);
     // `copy` when the request is an authenticated address of the file (or its thumbnail)
     // at `filePath`.
     ScriptedReply authenticatedCopy(const RecordedRequest &request, const QByteArray &filePath, const QString &fileId,
@@ -113,6 +124,9 @@ private:
     bool keepContent = true;
     QHash<QString, std::shared_ptr<Session>> sessions;   // by token
     QList<StoredFile> stored;
+    QString keptFolder;
+    // The ids of the stored files written into the kept folder.
+    QStringList kept;
     QStringList refused;
     int sessionCount = 0;
     int failBudget = 0;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QString>
 
+#include <functional>
+
 class TestHttpServer;
 class WebApiTestService;
 
@@ -17,9 +19,12 @@ class WebApiTestService;
 // "Group Data" (also asked as "Group Data Add" and "Group Open Profile") answers a stored
 // group's record, with the signed-in user's role from its member list; "Group Members Info"
 // answers the group's current members with their profiles (the creator counts as having
-// added the others); "Group Remove Member" takes a member out of that list. Requests must be
-// signed for the web-API service's user. Installs its routes on the server given; owned by
-// the test.
+// added the others); "Group Remove Member" takes a member out of that list, "Group Add
+// Member" puts members in, "Group Leave" takes the signer out, "Group Change Data" (an
+// admin's) changes the name, description and picture and "Group Change Role" (an admin's) a
+// member's role, each kept for later records. Requests must be signed by an account of the
+// web-API service, which is the asker. Installs its routes on the server given; owned by the
+// test.
 class GroupsTestService
 {
 public:
@@ -37,27 +42,49 @@ public:
     void addGroup(const QJsonObject &create);
     // The groups `username` is a member of, as "User List" names them (with the user's role).
     QJsonArray groupsOf(const QString &username) const;
+    // Told after a group's members changed, with those who are no members any more.
+    using MembersChanged = std::function<void(const QString &groupJid, const QStringList &gone)>;
+    void setMembersChanged(const MembersChanged &changed) { membersChanged = changed; }
+
+    // The groups (their data and members) as JSON, and the service made to hold the groups
+    // such JSON names (in place of what it held); false, holding nothing new, for JSON it
+    // cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
 
     // Result codes of the service besides success.
     static constexpr int kSignatureRefused = 311;
+    static constexpr int kNotAllowed = 403;
     static constexpr int kNoSuchGroup = 404;
     static constexpr int kIncomplete = 400;
     static constexpr int kNoSuchMember = 405;
 
 private:
-    ScriptedReply create(const RecordedRequest &request);
-    ScriptedReply groupData(const RecordedRequest &request) const;
-    ScriptedReply membersInfo(const RecordedRequest &request) const;
-    ScriptedReply removeMember(const RecordedRequest &request);
-    // The latest create of that group, or null.
-    const QJsonObject *latestCreate(const QString &groupJid) const;
+    // A route's work on a request body signed by `signer`.
+    using Handler = ScriptedReply (GroupsTestService::*)(const QJsonObject &request, const QString &signer);
+
+    ScriptedReply create(const QJsonObject &request, const QString &signer);
+    ScriptedReply groupData(const QJsonObject &request, const QString &signer);
+    ScriptedReply membersInfo(const QJsonObject &request, const QString &signer);
+    ScriptedReply removeMember(const QJsonObject &request, const QString &signer);
+    ScriptedReply addMembers(const QJsonObject &request, const QString &signer);
+    ScriptedReply leave(const QJsonObject &request, const QString &signer);
+    ScriptedReply changeData(const QJsonObject &request, const QString &signer);
+    ScriptedReply changeRole(const QJsonObject &request, const QString &signer);
+    // The role word of a member of a group; empty for somebody who is not one.
+    QString roleIn(const QString &groupJid, const QString &username) const;
+    bool isAdmin(const QString &groupJid, const QString &username) const;
     // The "Group Data" keys of a group as `username` sees it; empty for an unknown group.
     QJsonObject recordFor(const QString &groupJid, const QString &username) const;
+    void tellMembersChanged(const QString &groupJid, const QStringList &gone) const;
 
     const WebApiTestService *service;
     QList<QJsonObject> created;
     QList<QJsonObject> removed;
-    // Each group's members as the creates and removals left them.
+    // Each group's data (the fields of its create, as changed since) and its members as
+    // the creates, additions, leaves and removals left them, by id.
+    QHash<QString, QJsonObject> data;
     QHash<QString, QJsonArray> members;
     QHash<QString, QString> nicknames;
+    MembersChanged membersChanged;
 };

@@ -4,6 +4,8 @@
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/ChatBackgroundTestService.h"
+#include "testserver/ContactsTestService.h"
+#include "testserver/ConversationFeed.h"
 #include "testserver/ConversationListTestService.h"
 #include "testserver/FileUploadTestService.h"
 #include "testserver/GroupsTestService.h"
@@ -14,6 +16,7 @@
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,13 +44,17 @@ constexpr int kSlowFileByteMs = 4000;
 const QString kFirst = QStringLiteral("first");
 const QString kSecond = QStringLiteral("second");
 const QString kTitleSeparator = QStringLiteral(" · ");
+const QString kDayKey = QStringLiteral("day");
+const QString kAtKey = QStringLiteral("at");
+const QString kAtFormat = QStringLiteral("HH:mm");
 constexpr qint64 kMinuteMs = 60 * 1000;
 
 // What a page or record of the demo is made of while it is served.
 struct Context {
     const LocalStackDemo::Services &services;
     const LocalStackDemo::Accounts &accounts;
-    qint64 now;
+    // Where the stack's first day begins (ms since the epoch): the demo is dated before it.
+    QDate firstDay;
     QString filesBase;
     QString *error;
 
@@ -56,7 +63,17 @@ struct Context {
     {
         return name == kFirst ? accounts.first : name == kSecond ? accounts.second : name;
     }
-    qint64 timeOf(const QJsonObject &entry) const { return now - qint64(entry.value(QStringLiteral("ago")).toDouble() * kMinuteMs); }
+    // An entry's "day" (days before the first day) at its local time of day "at"; 0 when
+    // either is missing or malformed.
+    qint64 timeOf(const QJsonObject &entry) const
+    {
+        const int day = entry.value(kDayKey).toInt();
+        const QTime at = QTime::fromString(entry.value(kAtKey).toString(), kAtFormat);
+        if (day < 1 || !at.isValid())
+            return 0;
+        return QDateTime(firstDay.addDays(-day), at).toMSecsSinceEpoch();
+    }
+    qint64 firstDayStart() const { return QDateTime(firstDay, QTime(0, 0)).toMSecsSinceEpoch(); }
     QString fileUrl(const QString &picture) const { return filesBase + picture; }
     bool fail(const QString &what) const
     {
@@ -70,31 +87,23 @@ QString text(const QJsonObject &object, const char *key)
     return object.value(QLatin1String(key)).toString();
 }
 
-// A stored message as the conversation list names it, in the stanza form of the chat server.
-QString stanzaText(const QString &type, const QString &from, const QString &to, const QString &id,
-                   const QString &body, const QList<QPair<QString, QString>> &keys)
+// The first message or post of the data file without a day before the first day and a time
+// of day ("where: text"); empty when every one has both.
+QString undatedEntry(const QJsonObject &demo)
 {
-    QString xml = QStringLiteral("<message id=\"%1\" from=\"%2\" to=\"%3\" type=\"%4\"><body>%5</body>")
-                          .arg(id.toHtmlEscaped(), from.toHtmlEscaped(), to.toHtmlEscaped(), type, body.toHtmlEscaped());
-    for (const auto &key : keys)
-        xml += QStringLiteral("<body xml:lang=\"%1\">%2</body>").arg(key.first, key.second.toHtmlEscaped());
-    return xml + QStringLiteral("</message>");
-}
-
-QJsonObject conversation(const QString &id, const QString &type, const QString &lastId, qint64 lastTime,
-                         const QString &lastMessage = QString())
-{
-    QJsonObject entry{{QStringLiteral("Id"), id},
-                      {QStringLiteral("Type"), type},
-                      {QStringLiteral("LastMessageId"), lastId},
-                      {QStringLiteral("LastMessageTime"), QString::number(lastTime)},
-                      {QStringLiteral("LastMessageState"), QStringLiteral("3")},
-                      {QStringLiteral("UnreadCount"), QStringLiteral("0")},
-                      {QStringLiteral("Mute"), QStringLiteral("0")},
-                      {QStringLiteral("Pinned"), QStringLiteral("0")}};
-    if (!lastMessage.isEmpty())
-        entry.insert(QStringLiteral("LastMessage"), lastMessage);
-    return entry;
+    QList<QPair<QString, QJsonArray>> lists{{QStringLiteral("chat"), demo.value(QStringLiteral("chat")).toArray()},
+                                            {QStringLiteral("group"),
+                                             demo.value(QStringLiteral("group")).toObject().value(QStringLiteral("messages")).toArray()}};
+    for (const QJsonValue &channel : demo.value(QStringLiteral("channels")).toArray())
+        lists.append({text(channel.toObject(), "id"), channel.toObject().value(QStringLiteral("posts")).toArray()});
+    for (const auto &list : qAsConst(lists)) {
+        for (const QJsonValue &value : list.second) {
+            const QJsonObject entry = value.toObject();
+            if (entry.value(kDayKey).toInt() < 1 || !QTime::fromString(entry.value(kAtKey).toString(), kAtFormat).isValid())
+                return list.first + QStringLiteral(": ") + text(entry, "text");
+        }
+    }
+    return QString();
 }
 
 QJsonObject textMessage(const QString &majorType, qint64 time, const QString &userId)
@@ -136,11 +145,13 @@ void serveChat(const Context &c, const QJsonArray &messages)
     }
     for (const QString &owner : {c.accounts.first, c.accounts.second}) {
         const QString partner = owner == c.accounts.first ? c.accounts.second : c.accounts.first;
-        const QString last = stanzaText(QStringLiteral("chat"), lastSender + QLatin1Char('@') + c.accounts.chatHost,
-                                        (lastSender == owner ? partner : owner) + QLatin1Char('@') + c.accounts.chatHost,
-                                        lastId, lastText, textKeys(QStringLiteral("SIMPLE_CHAT"), lastTime));
+        const QString last = ConversationListTestService::stanzaText(
+                QStringLiteral("chat"), lastSender + QLatin1Char('@') + c.accounts.chatHost,
+                (lastSender == owner ? partner : owner) + QLatin1Char('@') + c.accounts.chatHost, lastId, lastText,
+                textKeys(QStringLiteral("SIMPLE_CHAT"), lastTime));
         c.services.conversations->putConversation(
-                conversation(partner + QLatin1Char('@') + c.accounts.chatHost, QStringLiteral("USER"), lastId, lastTime, last),
+                ConversationFeed::entry(partner + QLatin1Char('@') + c.accounts.chatHost, QStringLiteral("USER"), lastId,
+                                        lastTime, last),
                 owner);
     }
 }
@@ -178,12 +189,13 @@ void serveGroup(const Context &c, const QJsonObject &group)
         c.services.archive->addGroupItem(id, ChatArchiveTestService::item(senderAddress, lastId, text(entry, "text"),
                                                                           textMessage(QStringLiteral("GROUP_CHAT"), lastTime, sender)));
         // A room message comes from the room, the member's address as the nickname.
-        last = stanzaText(QStringLiteral("groupchat"),
-                          id + QLatin1Char('@') + c.accounts.groupHost + QLatin1Char('/') + senderAddress, QString(),
-                          lastId, text(entry, "text"), textKeys(QStringLiteral("GROUP_CHAT"), lastTime));
+        last = ConversationListTestService::stanzaText(
+                QStringLiteral("groupchat"), id + QLatin1Char('@') + c.accounts.groupHost + QLatin1Char('/') + senderAddress,
+                QString(), lastId, text(entry, "text"), textKeys(QStringLiteral("GROUP_CHAT"), lastTime));
     }
     for (const QString &member : qAsConst(memberNames))
-        c.services.conversations->putConversation(conversation(id, QStringLiteral("GROUP"), lastId, lastTime, last), member);
+        c.services.conversations->putConversation(
+                ConversationFeed::entry(id, QStringLiteral("GROUP"), lastId, lastTime, last), member);
 }
 
 QJsonObject pollPost(const Context &c, const QJsonObject &poll)
@@ -272,25 +284,16 @@ bool serveChannel(const Context &c, const QJsonObject &channel)
         posts.prepend(post);
     }
     c.services.channels->addChannel(record, followers, posts);
-    if (posts.isEmpty())
-        return true;
-    const QJsonObject newest = posts.constFirst();
-    const qint64 lastTime = qint64(newest.value(QStringLiteral("SEND_TIME_IN_GMT")).toDouble());
-    const QString lastId = newest.value(QStringLiteral("MESSAGE_ID")).toString();
-    const QString last = stanzaText(QStringLiteral("chat"), id + QLatin1Char('@') + c.accounts.chatHost, QString(), lastId,
-                                    newest.value(QStringLiteral("MESSAGE_BODY")).toString(),
-                                    {{QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
-                                     {QStringLiteral("MINOR_TYPE"), newest.value(QStringLiteral("MINOR_TYPE")).toString()},
-                                     {QStringLiteral("CHANNEL_ID"), id},
-                                     {QStringLiteral("SEND_TIME_IN_GMT"), QString::number(lastTime)}});
     for (const QString &account : {c.accounts.first, c.accounts.second}) {
         if (!c.services.channels->roleIn(id, account).isEmpty())
-            c.services.conversations->putConversation(conversation(id, QStringLiteral("CHANNEL"), lastId, lastTime, last),
-                                                      account);
+            c.services.conversations->putConversation(
+                    ConversationFeed::channelEntry(id, posts.value(0), c.accounts.chatHost), account);
     }
     return true;
 }
 
+// A bot's record; a bot the first account has met (the data file's "met") is in its
+// conversation list, its chat starting with the start text.
 void serveBot(const Context &c, const QJsonObject &bot)
 {
     const QString id = text(bot, "id");
@@ -302,9 +305,11 @@ void serveBot(const Context &c, const QJsonObject &bot)
                                         {QStringLiteral("AvatarThumbnailURL"), c.fileUrl(text(bot, "avatar"))},
                                         {QStringLiteral("Link"), id},
                                         {QStringLiteral("Official"), QStringLiteral("0")}});
-    // The first account has met the bot; its chat starts with the start text.
+    if (!bot.value(QStringLiteral("met")).toBool())
+        return;
     c.services.conversations->putConversation(
-            conversation(id + QLatin1Char('@') + c.accounts.botHost, QStringLiteral("BOT"), QString(), c.now - kMinuteMs),
+            ConversationFeed::entry(id + QLatin1Char('@') + c.accounts.botHost, QStringLiteral("BOT"), QString(),
+                                    c.firstDayStart() - kMinuteMs),
             c.accounts.first);
 }
 
@@ -339,6 +344,8 @@ bool serveStickers(const Context &c, const QJsonObject &stickers)
         package.thumbnail = images.constFirst().thumbnail;
         package.sheet = LocalStackDemo::picture(prefix + QStringLiteral("_sheet.png"));
         package.archive = StickerPackageArchive::make(about, images);
+        for (const StickerPackageArchive::Sticker &sticker : qAsConst(images))
+            package.stickers.append(sticker.picture);
         if (package.sheet.isEmpty() || package.archive.isEmpty())
             return c.fail(prefix + QStringLiteral(" sheet or archive"));
         packages.append(package);
@@ -419,20 +426,31 @@ QByteArray LocalStackDemo::picture(const QString &name)
     return !name.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool LocalStackDemo::serve(const Services &services, const Accounts &accounts, qint64 now, QString *error)
+bool LocalStackDemo::serve(const Services &services, const Accounts &accounts, const QDate &firstDay, QString *error)
 {
     const QJsonObject demo = data();
     if (demo.isEmpty()) {
         *error = kFolder + QStringLiteral("demo.json");
         return false;
     }
-    const Context c{services, accounts, now, services.web->baseUrl() + QString::fromLatin1(kPicturesPath.mid(1)), error};
+    if (!firstDay.isValid()) {
+        *error = QStringLiteral("the stack's first day");
+        return false;
+    }
+    if (const QString undated = undatedEntry(demo); !undated.isEmpty()) {
+        *error = QStringLiteral("the day and time of ") + undated;
+        return false;
+    }
+    const Context c{services, accounts, firstDay, services.web->baseUrl() + QString::fromLatin1(kPicturesPath.mid(1)), error};
     for (const QJsonValue &name : demo.value(QStringLiteral("pictures")).toArray()) {
         const QByteArray content = picture(name.toString());
         if (content.isEmpty())
             return c.fail(name.toString());
         services.web->setRoute(kPicturesPath + name.toString().toUtf8(), ScriptedReply::file(content, name.toString().toUtf8()));
     }
+    // The demo's other users, who have no number to be found by.
+    for (const QJsonValue &user : demo.value(QStringLiteral("users")).toArray())
+        services.contacts->addUser(text(user.toObject(), "id"), QString(), text(user.toObject(), "nickname"));
     // A byte every 4 s keeps a download's inactivity timer alive: only its rate gives it up.
     services.web->setRoute('/' + LocalStackFile::kSlowFilePath.toUtf8(), ScriptedReply::stream(kSlowFileBytes, kSlowFileByteMs));
     serveChat(c, demo.value(QStringLiteral("chat")).toArray());
@@ -441,7 +459,8 @@ bool LocalStackDemo::serve(const Services &services, const Accounts &accounts, q
         if (!serveChannel(c, channel.toObject()))
             return false;
     }
-    serveBot(c, demo.value(QStringLiteral("bot")).toObject());
+    for (const QJsonValue &bot : demo.value(QStringLiteral("bots")).toArray())
+        serveBot(c, bot.toObject());
     serveMarket(c, demo.value(QStringLiteral("market")).toObject());
     serveLookups(c);
     return serveStickers(c, demo.value(QStringLiteral("stickers")).toObject())
@@ -458,7 +477,9 @@ QStringList LocalStackDemo::conversationLines()
         const QJsonObject channel = value.toObject();
         lines << QStringLiteral("the channel \"%1\" (@%2)").arg(text(channel, "name"), text(channel, "id"));
     }
-    const QJsonObject bot = demo.value(QStringLiteral("bot")).toObject();
-    lines << QStringLiteral("the bot \"%1\" (@%2)").arg(text(bot, "name"), text(bot, "id"));
+    for (const QJsonValue &value : demo.value(QStringLiteral("bots")).toArray()) {
+        const QJsonObject bot = value.toObject();
+        lines << QStringLiteral("the bot \"%1\" (@%2)").arg(text(bot, "name"), text(bot, "id"));
+    }
     return lines;
 }

@@ -19,7 +19,12 @@ const QString kPkiFolder = QStringLiteral("pkiFolder");
 const QString kWebPort = QStringLiteral("webPort");
 const QString kStickerPort = QStringLiteral("stickerPort");
 const QString kBotHost = QStringLiteral("botHost");
+const QString kBots = QStringLiteral("bots");
 const QString kBot = QStringLiteral("bot");
+const QString kDemoDay = QStringLiteral("demoDay");
+const QString kChatRecord = QStringLiteral("chatRecord");
+const QString kServerState = QStringLiteral("serverState");
+const QString kServerFiles = QStringLiteral("serverFiles");
 const QString kServerIdentity = QStringLiteral("localstack-server");
 const QString kAuthorityIdentity = QStringLiteral("localstack-authority");
 

@@ -5,7 +5,7 @@
 
 // What the local service stack's programs share: the stack file (the demo accounts with
 // their passwords and tokens, the chat server's record for each, the demo bot's account,
-// the certificate folder),
+// the certificate folder, the demo's first day),
 // kept owner-only in the stack folder, and the lines the test server and the answering
 // peer print for the launcher to read.
 namespace LocalStackFile {
@@ -22,10 +22,21 @@ extern const QString kChatCertificate;
 extern const QString kPkiFolder;
 extern const QString kWebPort;
 extern const QString kStickerPort;
-// The bots' host on the chat server, and the demo bot's account there ("username",
-// "password").
+// The bots' host on the chat server, and the demo bots' accounts there, each ("username",
+// "password"). `kBot` is the one account an earlier stack kept, for the first demo bot.
 extern const QString kBotHost;
+extern const QString kBots;
 extern const QString kBot;
+// The stack's first day ("yyyy-MM-dd", local): the demo history is dated in the days before
+// it, kept so that a kept stack keeps its times.
+extern const QString kDemoDay;
+// The chat server's record of the messages it routed, which the test server answers the
+// chat archives from.
+extern const QString kChatRecord;
+// What the test server keeps between its runs: its state file and the folder of the files
+// uploaded to it.
+extern const QString kServerState;
+extern const QString kServerFiles;
 // The path on the web server of a file it drips a byte every few seconds of the 2 GiB it
 // declares: a download that stalls, which the answering peer names on request.
 extern const QString kSlowFilePath;

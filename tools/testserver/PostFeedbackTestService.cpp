@@ -34,6 +34,18 @@ const QString kVisitedMessageIds = QStringLiteral("VisitedMessageIds");
 const QString kMessagesData = QStringLiteral("MessagesData");
 constexpr int kSignatureRefused = 311;
 constexpr int kBadRequest = 330;
+// The names of the kept state's parts.
+const QString kKeptPolls = QStringLiteral("polls");
+const QString kKeptCreated = QStringLiteral("created");
+const QString kKeptLiked = QStringLiteral("liked");
+const QString kKeptSeen = QStringLiteral("seen");
+const QString kKeptQuestion = QStringLiteral("question");
+const QString kKeptOptions = QStringLiteral("options");
+const QString kKeptMultipleChoice = QStringLiteral("multipleChoice");
+const QString kKeptCreator = QStringLiteral("creator");
+const QString kKeptVotes = QStringLiteral("votes");
+const QString kKeptOtherVotes = QStringLiteral("otherVotes");
+const QString kKeptRefusal = QStringLiteral("refusal");
 // A poll asks for a choice.
 constexpr int kMinimumOptions = 2;
 
@@ -255,4 +267,67 @@ ScriptedReply PostFeedbackTestService::visits(const RecordedRequest &request, bo
         data.insert(postId, QJsonObject{{QStringLiteral("l"), likes(postId)}, {QStringLiteral("v"), views(postId)}});
     }
     return withCode(200, {{kMessagesData, data}});
+}
+
+QJsonObject PostFeedbackTestService::keptState() const
+{
+    QJsonObject kept;
+    for (auto it = polls.cbegin(); it != polls.cend(); ++it) {
+        const Poll &poll = it.value();
+        QJsonArray options;
+        for (const auto &option : poll.options)
+            options.append(QJsonArray{option.first, option.second});
+        QJsonObject votes;
+        for (auto vote = poll.votes.cbegin(); vote != poll.votes.cend(); ++vote)
+            votes.insert(vote.key(), vote.value());
+        QJsonArray others;
+        for (const int count : poll.otherVotes)
+            others.append(count);
+        kept.insert(it.key(), QJsonObject{{kKeptQuestion, poll.question},
+                                          {kKeptOptions, options},
+                                          {kKeptMultipleChoice, poll.multipleChoice},
+                                          {kKeptCreator, poll.creator},
+                                          {kKeptVotes, votes},
+                                          {kKeptOtherVotes, others},
+                                          {kKeptRefusal, poll.refusal}});
+    }
+    return QJsonObject{{kKeptPolls, kept},
+                       {kKeptCreated, QJsonArray::fromStringList(created)},
+                       {kKeptLiked, QJsonArray::fromStringList(QStringList(liked.cbegin(), liked.cend()))},
+                       {kKeptSeen, QJsonArray::fromStringList(QStringList(seen.cbegin(), seen.cend()))}};
+}
+
+bool PostFeedbackTestService::restoreKeptState(const QJsonObject &state)
+{
+    if (!state.value(kKeptPolls).isObject())
+        return false;
+    QHash<QString, Poll> restored;
+    const QJsonObject kept = state.value(kKeptPolls).toObject();
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        Poll poll;
+        poll.question = entry.value(kKeptQuestion).toString();
+        for (const QJsonValue &option : entry.value(kKeptOptions).toArray())
+            poll.options.append({option.toArray().at(0).toString(), option.toArray().at(1).toString()});
+        poll.multipleChoice = entry.value(kKeptMultipleChoice).toBool();
+        poll.creator = entry.value(kKeptCreator).toString();
+        const QJsonObject votes = entry.value(kKeptVotes).toObject();
+        for (auto vote = votes.constBegin(); vote != votes.constEnd(); ++vote)
+            poll.votes.insert(vote.key(), vote.value().toString());
+        for (const QJsonValue &count : entry.value(kKeptOtherVotes).toArray())
+            poll.otherVotes.append(count.toInt());
+        poll.refusal = entry.value(kKeptRefusal).toInt();
+        restored.insert(it.key(), poll);
+    }
+    polls = restored;
+    created.clear();
+    for (const QJsonValue &id : state.value(kKeptCreated).toArray())
+        created << id.toString();
+    liked.clear();
+    for (const QJsonValue &id : state.value(kKeptLiked).toArray())
+        liked.insert(id.toString());
+    seen.clear();
+    for (const QJsonValue &id : state.value(kKeptSeen).toArray())
+        seen.insert(id.toString());
+    return true;
 }

@@ -48,6 +48,12 @@ public:
     int likes(const QString &postId) const { return liked.contains(postId) ? 1 : 0; }
     int views(const QString &postId) const { return seen.contains(postId) ? 1 : 0; }
 
+    // What the service holds (polls with their votes, likes, views) as JSON, and the service
+    // made to hold what such JSON names (in place of what it held); false, holding nothing
+    // new, for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
+
 private:
     struct Poll {
         QString question;

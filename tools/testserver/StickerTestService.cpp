@@ -36,6 +36,8 @@ const QByteArray kGet = "GET";
 const QByteArray kListPaths[] = {"browse/Free/", "browse/Downloads", "browse/Star/", "browse/Date/"};
 
 const char *const kCategoryIds[] = {"c1", "c2"};
+// The densities a sticker's image is offered in, best last.
+const char *const kDensities[] = {"hdpi", "xxhdpi"};
 
 QJsonObject withResult(QJsonObject object, int code = 200)
 {
@@ -115,7 +117,16 @@ void StickerTestService::setCatalogue(const QList<Package> &packages, const QByt
         serveFile("/thumbnails/" + package.id.toUtf8() + ".png", package.thumbnail);
         serveFile("/sheets/" + package.id.toUtf8() + ".png", package.sheet);
         setArchive(package.id, package.archive);
+        for (int n = 1; n <= package.stickers.size(); ++n) {
+            for (const char *density : kDensities)
+                serveFile(imagePath(package.id, QString::number(n), QLatin1String(density)), package.stickers.at(n - 1));
+        }
     }
+}
+
+QByteArray StickerTestService::imagePath(const QString &packageId, const QString &stickerId, const QString &density)
+{
+    return QStringLiteral("/images/%1/%2_%3.png").arg(packageId, stickerId, density).toUtf8();
 }
 
 const StickerTestService::Package *StickerTestService::givenPackage(const QString &id) const
@@ -226,16 +237,19 @@ ScriptedReply StickerTestService::stickerUrl(const QJsonObject &body)
         return resultOnly(kBadSignature);
     const QString package = body.value(kPackageId).toString();
     const QString sticker = body.value(kStickerId).toString();
-    const QString image = QStringLiteral("images/%1/%2_%3.png").arg(package, sticker);
-    return ScriptedReply::json(withResult(
-            {{kStickerId, sticker},
-             {QStringLiteral("PackageStickerID"), package},
-             {kStickerVersion, body.value(kStickerVersion).toString()},
-             {kFromUsername, body.value(kFromUsername).toString()},
-             {QStringLiteral("Resolution"), QStringLiteral("hdpi,xxhdpi")},
-             {QStringLiteral("StickerURL"),
-              QJsonObject{{QStringLiteral("hdpi"), url(image.arg(QStringLiteral("hdpi")))},
-                          {QStringLiteral("xxhdpi"), url(image.arg(QStringLiteral("xxhdpi")))}}}}));
+    QStringList resolutions;
+    QJsonObject urls;
+    for (const char *density : kDensities) {
+        resolutions << QLatin1String(density);
+        urls.insert(QLatin1String(density),
+                    url(QString::fromUtf8(imagePath(package, sticker, QLatin1String(density)).mid(1))));
+    }
+    return ScriptedReply::json(withResult({{kStickerId, sticker},
+                                           {QStringLiteral("PackageStickerID"), package},
+                                           {kStickerVersion, body.value(kStickerVersion).toString()},
+                                           {kFromUsername, body.value(kFromUsername).toString()},
+                                           {QStringLiteral("Resolution"), resolutions.join(QLatin1Char(','))},
+                                           {QStringLiteral("StickerURL"), urls}}));
 }
 
 ScriptedReply StickerTestService::catalogue(const QByteArray &path, const QJsonObject &body) const

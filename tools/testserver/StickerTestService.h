@@ -16,7 +16,8 @@ class TestHttpServer;
 // (result code 314 for any other), each answered with the keys and types the client reads,
 // and the package archives its download links name, fetched by GET like any file. Scripted
 // replies queued on the server for a path still come first. The numbered catalogue can
-// give way to one of given packages, whose pictures and archives the server also serves.
+// give way to one of given packages, whose pictures, archives and single sticker images the
+// server also serves.
 // Owned by the test.
 class StickerTestService
 {
@@ -29,7 +30,8 @@ public:
     static constexpr int kPackageCount = 30;
 
     // A package of a given catalogue: its store entry and details, the pictures the store
-    // shows (PNG) and its archive.
+    // shows (PNG), its archive and each sticker's picture (sticker n at n - 1), served at
+    // the addresses "stickers/download/" names, for a package the receiver has not got.
     struct Package {
         QString id;
         QString title;
@@ -39,6 +41,7 @@ public:
         QByteArray thumbnail;
         QByteArray sheet;
         QByteArray archive;
+        QList<QByteArray> stickers;
     };
 
     explicit StickerTestService(TestHttpServer *server);
@@ -67,6 +70,9 @@ public:
     void setArchive(const QString &packageId, const QByteArray &zip);
     // The path of that link, as the server records it.
     static QByteArray archivePath(const QString &packageId);
+
+    // The path of a sticker's image at one density ("/images/<package>/<n>_<density>.png").
+    static QByteArray imagePath(const QString &packageId, const QString &stickerId, const QString &density);
 
     // A reply of only this result code, to queue on the server for a path.
     static ScriptedReply resultOnly(int code);

@@ -140,7 +140,10 @@ void TestHttpServer::handleRequest(TestHttpConnection *connection, RecordedReque
         recorded.append(withoutBody);
         emit requestReceived(withoutBody);
     }
-    connection->answer(replyFor(request));
+    const ScriptedReply reply = replyFor(request);
+    request.body.clear();
+    emit requestAnswered(request);
+    connection->answer(reply);
 }
 
 ScriptedReply TestHttpServer::replyFor(const RecordedRequest &request)

@@ -69,6 +69,8 @@ public:
 
 signals:
     void requestReceived(RecordedRequest request);
+    // A request's reply is made and about to be sent: what it changed is in place.
+    void requestAnswered(RecordedRequest request);
 
 protected:
     void incomingConnection(qintptr descriptor) override;

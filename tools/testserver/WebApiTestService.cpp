@@ -27,7 +27,13 @@ const char kSalamPath[] = "/salam/";
 const char kSessionsPath[] = "/Sessions/List/";
 const char kTerminatePath[] = "/Sessions/Terminate/";
 const QString kSessions = QStringLiteral("Sessions");
-const QString kSessionId = QStringLiteral("ID");
+const QString kSessionId = QStringLiteral("Id");
+const QString kSessionIdUpper = QStringLiteral("ID");
+const QString kOnlineStatus = QStringLiteral("OnlineStatus");
+const QString kLastOnlineTime = QStringLiteral("LastOnlineTime");
+const QString kOnline = QStringLiteral("1");
+const QString kOffline = QStringLiteral("0");
+const QByteArray kUserAgentHeader = "User-Agent";
 const QString kServers = QStringLiteral("Servers");
 const QString kSinceLastConnection = QStringLiteral("SinceLastConnection");
 const QString kPassword = QStringLiteral("Password");
@@ -99,6 +105,7 @@ WebApiTestService::WebApiTestService(TestHttpServer *server, QObject *parent)
 {
     server->setRoute("/register/", [this](const RecordedRequest &r) { return registerReply(r); });
     server->setRoute("/activation/", [this](const RecordedRequest &r) { return activationReply(r); });
+    server->setRoute("/ivrRequest/", [this](const RecordedRequest &r) { return voiceCallReply(r); });
     server->setRoute("/client_country/",
                      ScriptedReply::json(withResult(QJsonDocument::fromJson(kClientCountry).object(), 200)));
     server->setRoute("/algorithm/", [this](const RecordedRequest &) {
@@ -168,10 +175,12 @@ ScriptedReply WebApiTestService::registerReply(const RecordedRequest &request)
     signIn.clientNonce = body.value(kClientNonce).toString();
     signIn.clientTimestamp = body.value(kClientTimestamp).toString();
     if (phoneNo.isEmpty() || signIn.clientNonce.isEmpty() || signIn.clientTimestamp.isEmpty())
-        return ScriptedReply::json(withResult({}, 330));
+        return ScriptedReply::json(withResult({}, kInvalidMobileNumber));
     signIn.serverNonce = randomText(16);
     signIn.serverTimestamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     signIn.pinCode = freshPinCodes ? QString::number(QRandomGenerator::system()->bounded(10000, 100000)) : pinCode;
+    signIn.deviceId = body.value(kDeviceId).toString();
+    signIn.userAgent = request.header(kUserAgentHeader);
     pending.insert(phoneNo, signIn);
     if (freshPinCodes)
         emit pinCodeIssued(phoneNo, signIn.pinCode);
@@ -182,6 +191,19 @@ ScriptedReply WebApiTestService::registerReply(const RecordedRequest &request)
                                            {QStringLiteral("HashMethod"), hashMethod},
                                            {QStringLiteral("EncryptionMethod"), encryptionMethod}},
                                           200));
+}
+
+// The code of the number's pending sign-in, told again as a voice call would tell it; a
+// number no sign-in waits for is refused.
+ScriptedReply WebApiTestService::voiceCallReply(const RecordedRequest &request)
+{
+    const QString phoneNo = request.json().value(kPhoneNo).toString();
+    const auto found = pending.constFind(phoneNo);
+    if (phoneNo.isEmpty() || found == pending.constEnd())
+        return ScriptedReply::json(withResult({}, kInvalidMobileNumber));
+    if (freshPinCodes)
+        emit pinCodeIssued(phoneNo, found->pinCode);
+    return ScriptedReply::json(withResult({}, 200));
 }
 
 ScriptedReply WebApiTestService::activationReply(const RecordedRequest &request)
@@ -201,6 +223,7 @@ ScriptedReply WebApiTestService::activationReply(const RecordedRequest &request)
                                    .left(keyLength(encryptionMethod));
     const QByteArray iv = randomBytes(kIvLength);
     const QByteArray encrypted = encrypt(account.token.toUtf8(), key, iv, encryptionMethod);
+    addSession(account.username, signIn.deviceId, signIn.userAgent);
     return ScriptedReply::json(withResult({{kUsername, account.username},
                                            {QStringLiteral("EToken"), QString::fromLatin1(encrypted.toBase64())},
                                            {QStringLiteral("Iv"), QString::fromLatin1(iv.toBase64())}},
@@ -220,9 +243,9 @@ ScriptedReply WebApiTestService::signedReply(const RecordedRequest &request)
     if (request.path.startsWith(kSalamPath) && !chatServersOf(signerOf(body)).isEmpty())
         return salamReply(body);
     if (request.path.startsWith(kSessionsPath))
-        return ScriptedReply::json(withResult({{kSessions, sessions}}, 200));
+        return sessionsReply(signerOf(body));
     if (request.path.startsWith(kTerminatePath))
-        return terminateReply(body);
+        return terminateReply(body, signerOf(body));
     for (const SampleReply &sample : kSampleReplies) {
         if (!request.path.startsWith(sample.pathPrefix))
             continue;
@@ -255,16 +278,77 @@ ScriptedReply WebApiTestService::salamReply(const QJsonObject &body)
     return ScriptedReply::json(withResult({{kServers, servers}, {kSinceLastConnection, QStringLiteral("0")}}, 200));
 }
 
-ScriptedReply WebApiTestService::terminateReply(const QJsonObject &body)
+void WebApiTestService::addSession(const QString &account, const QString &deviceId, const QByteArray &userAgent)
+{
+    // "<program>_<version>_<system>_<system version>_<device id>", as the client names itself.
+    const QStringList agent = QString::fromUtf8(userAgent).split(QLatin1Char('_'));
+    const bool named = agent.size() >= 4;
+    const QString now = QString::number(QDateTime::currentSecsSinceEpoch());
+    QJsonArray &list = sessionsByAccount[account];
+    QJsonArray kept;
+    for (const QJsonValue &value : qAsConst(list)) {
+        QJsonObject session = value.toObject();
+        if (session.value(kSessionId).toString() == deviceId && !deviceId.isEmpty())
+            continue;
+        session.insert(kOnlineStatus, kOffline);
+        kept.append(session);
+    }
+    kept.append(QJsonObject{{kSessionId, deviceId},
+                            {QStringLiteral("Platform"), named ? agent.at(2) + QLatin1Char(' ') + agent.at(3) : QString()},
+                            {QStringLiteral("Model"), named ? agent.at(0) + QLatin1Char(' ') + agent.at(1)
+                                                            : QString::fromUtf8(userAgent)},
+                            {QStringLiteral("LastIP"), QStringLiteral("127.0.0.1")},
+                            {kLastOnlineTime, now},
+                            {kOnlineStatus, kOnline},
+                            {QStringLiteral("CreateTime"), now}});
+    list = kept;
+}
+
+ScriptedReply WebApiTestService::sessionsReply(const QString &signer)
+{
+    // The asking device is online now.
+    QJsonArray &list = sessionsByAccount[signer];
+    for (int i = 0; i < list.size(); ++i) {
+        QJsonObject session = list.at(i).toObject();
+        if (session.value(kOnlineStatus).toString() == kOnline && session.contains(kLastOnlineTime)) {
+            session.insert(kLastOnlineTime, QString::number(QDateTime::currentSecsSinceEpoch()));
+            list.replace(i, session);
+        }
+    }
+    return ScriptedReply::json(withResult({{kSessions, list}}, 200));
+}
+
+ScriptedReply WebApiTestService::terminateReply(const QJsonObject &body, const QString &signer)
 {
     const QString id = body.value(kDeviceId).toString();
-    for (int i = 0; i < sessions.size(); ++i) {
-        if (sessions.at(i).toObject().value(kSessionId).toString() == id) {
-            sessions.removeAt(i);
+    QJsonArray &list = sessionsByAccount[signer];
+    for (int i = 0; i < list.size(); ++i) {
+        const QJsonObject session = list.at(i).toObject();
+        if (session.value(kSessionId).toString() == id || session.value(kSessionIdUpper).toString() == id) {
+            list.removeAt(i);
             return ScriptedReply::json(withResult({}, 200));
         }
     }
     return ScriptedReply::json(withResult({}, 404));
+}
+
+QJsonObject WebApiTestService::keptState() const
+{
+    QJsonObject kept;
+    for (auto it = sessionsByAccount.cbegin(); it != sessionsByAccount.cend(); ++it)
+        kept.insert(it.key(), it.value());
+    return QJsonObject{{kSessions, kept}};
+}
+
+bool WebApiTestService::restoreKeptState(const QJsonObject &state)
+{
+    if (!state.value(kSessions).isObject())
+        return false;
+    sessionsByAccount.clear();
+    const QJsonObject kept = state.value(kSessions).toObject();
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        sessionsByAccount.insert(it.key(), it.value().toArray());
+    return true;
 }
 
 QString WebApiTestService::tokenOf(const QString &username) const

@@ -10,10 +10,11 @@
 
 class TestHttpServer;
 
-// The service's web API as the test server plays it: sign-in ("register/", "activation/")
-// with a real encrypted token, "client_country/", "algorithm/", "salam/", and every signed
-// procedure checked against the issued token and answered with its reply keys. Scripted
-// replies queued on the server still come first. Owned by the test; uses the server given.
+// The service's web API as the test server plays it: sign-in ("register/", "activation/",
+// "ivrRequest/", which tells the pending code again) with a real encrypted token,
+// "client_country/", "algorithm/", "salam/", and every signed procedure checked against the
+// issued token and answered with its reply keys. Scripted replies queued on the server still
+// come first. Owned by the test; uses the server given.
 class WebApiTestService : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     static constexpr int kBadSignature = 311;
     // An activation with a wrong code gets this result code.
     static constexpr int kWrongActivationCode = 311;
+    // A sign-in step for a number that has none under way, or without one.
+    static constexpr int kInvalidMobileNumber = 330;
 
     explicit WebApiTestService(TestHttpServer *server, QObject *parent = nullptr);
 
@@ -52,11 +55,18 @@ public:
     // The token of an account of the service; empty for an unknown one.
     QString tokenOf(const QString &username) const;
 
-    // The account's signed-in devices "Sessions/List/" answers, in the wire form of its
-    // "Sessions"; "Sessions/Terminate/" takes the one whose "ID" is the request's "DeviceId"
-    // out of the list.
-    void setSessions(const QJsonArray &list) { sessions = list; }
-    QJsonArray currentSessions() const { return sessions; }
+    // The issued user's signed-in devices "Sessions/List/" answers, in the wire form of its
+    // "Sessions"; "Sessions/Terminate/" takes the one whose "Id" (or "ID") is the request's
+    // "DeviceId" out of the signer's list. Each accepted activation adds the device it came
+    // from (its "DeviceId", its platform and program from the request's User-Agent) as the
+    // account's online session, the others going offline; the online one is last online at
+    // each list.
+    void setSessions(const QJsonArray &list) { sessionsByAccount.insert(username, list); }
+    QJsonArray currentSessions() const { return sessionsByAccount.value(username); }
+    // Every account's sessions as JSON, and the sessions made those such JSON names; false,
+    // keeping the sessions, for JSON it cannot read.
+    QJsonObject keptState() const;
+    bool restoreKeptState(const QJsonObject &state);
 
     QString issuedToken() const { return token; }
     QString issuedUsername() const { return username; }
@@ -85,9 +95,13 @@ public:
 private:
     ScriptedReply registerReply(const RecordedRequest &request);
     ScriptedReply activationReply(const RecordedRequest &request);
+    ScriptedReply voiceCallReply(const RecordedRequest &request);
     ScriptedReply signedReply(const RecordedRequest &request);
     ScriptedReply salamReply(const QJsonObject &body);
-    ScriptedReply terminateReply(const QJsonObject &body);
+    ScriptedReply sessionsReply(const QString &signer);
+    ScriptedReply terminateReply(const QJsonObject &body, const QString &signer);
+    // The device of a sign-in becomes the account's online session.
+    void addSession(const QString &account, const QString &deviceId, const QByteArray &userAgent);
 
     struct Account {
         QString phoneNo;
@@ -102,6 +116,8 @@ private:
         QString clientNonce;
         QString clientTimestamp;
         QString pinCode;
+        QString deviceId;
+        QByteArray userAgent;
     };
     // The issued user, then the added accounts.
     QList<Account> accounts() const;
@@ -117,7 +133,8 @@ private:
     QList<Account> otherAccounts;
     bool freshPinCodes = false;
     QJsonArray chatServers;
-    QJsonArray sessions;
+    // By account.
+    QHash<QString, QJsonArray> sessionsByAccount;
     int salamCount = 0;
     int accepted = 0;
     int refused = 0;

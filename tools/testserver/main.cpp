@@ -14,14 +14,17 @@
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/ChatBackgroundTestService.h"
+#include "testserver/ConversationFeed.h"
 #include "testserver/ContactsTestService.h"
 #include "testserver/ConversationListTestService.h"
 #include "testserver/FileUploadTestService.h"
 #include "testserver/GroupsTestService.h"
+#include "testserver/KeptServerState.h"
 #include "testserver/LandingTestService.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 #include "testserver/PostFeedbackTestService.h"
+#include "testserver/StackWebSite.h"
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
@@ -29,7 +32,7 @@
 #include "testserver/WebApiTestService.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QDate>
 #include <QJsonArray>
 #include <QTextStream>
 
@@ -76,6 +79,24 @@ bool serveStack(const QJsonObject &stack, WebApiTestService &service, ContactsTe
     return true;
 }
 
+// The services' parts of the state the stack keeps between runs, by name.
+void keepState(KeptServerState &kept, WebApiTestService &service, ContactsTestService &contacts, GroupsTestService &groups,
+               ChannelTestService &channels, ConversationListTestService &conversations, PostFeedbackTestService &feedback,
+               FileUploadTestService &uploads)
+{
+    const auto part = [&kept](const char *name, auto &keeper) {
+        kept.add({QLatin1String(name), [&keeper] { return keeper.keptState(); },
+                  [&keeper](const QJsonObject &state) { return keeper.restoreKeptState(state); }});
+    };
+    part("sessions", service);
+    part("profiles", contacts);
+    part("groups", groups);
+    part("channels", channels);
+    part("conversations", conversations);
+    part("polls", feedback);
+    part("files", uploads);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -94,13 +115,13 @@ int main(int argc, char *argv[])
     WebApiTestService service(&server);
     ContactsTestService contacts(&server, &service);
     FileUploadTestService uploads(&server, &service);
-    // The conversation list and the chat archives hold the demo content in the stack mode;
-    // what the accounts write to each other stays in the clients' own stores, which the
-    // list's request time keeps.
+    // The conversation list and the chat archives hold the demo content in the stack mode,
+    // and what the accounts wrote as the chat server recorded it.
     ConversationListTestService conversations(&server, &service);
     ChatArchiveTestService archive(&server, &service);
     GroupsTestService groups(&server, &service);
-    ChannelTestService channels(&server);
+    ChannelTestService channels(&server, &service);
+    channels.setProfiles([&contacts](const QString &username) { return contacts.profileOf(username); });
     UserListTestService userList(&server, &service, &groups, &channels);
     BotTestService bots(&server, &service);
     ChatBackgroundTestService backgrounds(&server);
@@ -142,6 +163,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     LandingTestService landing(&server, &service);
+    std::unique_ptr<KeptServerState> kept;
+    std::unique_ptr<ConversationFeed> feed;
+    // The stack's client opens the service's web pages on this server.
+    std::unique_ptr<StackWebSite> webSite = stack.isEmpty() ? nullptr : std::make_unique<StackWebSite>(&server, &channels);
     if (stack.isEmpty()) {
         // A sample landing and the category its slides open.
         landing.setLanding(QStringLiteral("3"), LandingTestService::sampleLanding(3, server.baseUrl() + "market/"));
@@ -161,6 +186,7 @@ int main(int argc, char *argv[])
         services.stickers = &stickers;
         services.backgrounds = &backgrounds;
         services.bots = &bots;
+        services.contacts = &contacts;
         const QJsonArray accounts = stack.value(LocalStackFile::kAccounts).toArray();
         const QJsonObject chatServer = accounts.at(0).toObject().value(LocalStackFile::kChatServer).toObject();
         LocalStackDemo::Accounts names;
@@ -175,10 +201,33 @@ int main(int argc, char *argv[])
                                account.toObject().value(LocalStackFile::kNickname).toString());
         }
         QString missing;
-        if (!LocalStackDemo::serve(services, names, QDateTime::currentMSecsSinceEpoch(), &missing)) {
+        const QDate firstDay = QDate::fromString(stack.value(LocalStackFile::kDemoDay).toString(), Qt::ISODate);
+        if (!LocalStackDemo::serve(services, names, firstDay, &missing)) {
             out << "the demo content is incomplete: " << missing << Qt::endl;
             return 1;
         }
+        // What the accounts did in earlier runs, in place of the demo as it was served, and
+        // what they wrote, as the chat server routed it.
+        uploads.setKeptFolder(stack.value(LocalStackFile::kServerFiles).toString());
+        kept = std::make_unique<KeptServerState>(stack.value(LocalStackFile::kServerState).toString());
+        keepState(*kept, service, contacts, groups, channels, conversations, feedback, uploads);
+        QString error;
+        if (!kept->restore(&error)) {
+            out << "the kept state is refused: " << error << " (start the stack with --fresh to begin anew)" << Qt::endl;
+            return 1;
+        }
+        feed = std::make_unique<ConversationFeed>(stack.value(LocalStackFile::kChatRecord).toString(),
+                                                  ConversationFeed::Hosts{names.chatHost, names.groupHost, names.botHost},
+                                                  &archive, &conversations, &groups, &channels);
+        archive.setBeforeAnswer([&feed] { feed->readOn(); });
+        conversations.setBeforeAnswer([&feed] { feed->readOn(); });
+        groups.setMembersChanged([&feed](const QString &id, const QStringList &gone) { feed->groupChanged(id, gone); });
+        channels.setChanged([&feed](const QString &id, const QStringList &gone) { feed->channelChanged(id, gone); });
+        feed->readOn();
+        QObject::connect(&server, &TestHttpServer::requestAnswered, &app, [&kept, &out] {
+            if (!kept->save())
+                out << "the test server's state could not be written" << Qt::endl;
+        });
     }
     out << LocalStackFile::kWebApiLine << server.baseUrl() << " (KELVANI_WEBAPI_URL)\n"
         << LocalStackFile::kStickerLine << stickerServer.baseUrl() << " (KELVANI_STICKER_URL)" << Qt::endl;

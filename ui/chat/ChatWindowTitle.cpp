@@ -13,6 +13,7 @@
 #include "model/entity/BotData.h"
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/GroupInfo.h"
+#include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "platform/Logger.h"
 #include "kit/DateConverter.h"
@@ -23,7 +24,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-const char ChatWindowTitle::kChannelWebBase[] = "https://www.kelvaniplus.com/channel/";
+QString ChatWindowTitle::channelWebBase()
+{
+    return ServiceEndpoints::webSitePage(QStringLiteral("channel/")).toString();
+}
 
 namespace {
 
@@ -71,11 +75,11 @@ QUrl ChatWindowTitle::channelPageUrl(const QString &link)
 {
     if (link.isEmpty())
         return QUrl();
-    const QUrl base(QLatin1String(kChannelWebBase), QUrl::StrictMode);
+    const QString webBase = channelWebBase();
+    const QUrl base(webBase, QUrl::StrictMode);
     // The link is the server's text: encoded whole, it stays one segment under the base,
     // whatever slashes, dots, schemes or escapes it holds.
-    const QUrl page(QLatin1String(kChannelWebBase) + QString::fromLatin1(QUrl::toPercentEncoding(link)),
-                    QUrl::StrictMode);
+    const QUrl page(webBase + QString::fromLatin1(QUrl::toPercentEncoding(link)), QUrl::StrictMode);
     if (!page.isValid() || page.scheme() != base.scheme() || page.host() != base.host()) {
         KLOG(Logger::Warning, QStringLiteral("ChatWindowTitle | refused a channel link that leaves the web base"));
         return QUrl();

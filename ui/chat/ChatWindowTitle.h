@@ -35,8 +35,9 @@ public:
     // Opens a URL with the desktop's handler; tests put in their own.
     using UrlOpener = std::function<bool(const QUrl &)>;
     static void setUrlOpener(UrlOpener opener);
-    // The public web pages of channels: the channel's link goes after it as one path segment.
-    static const char kChannelWebBase[];
+    // The public web pages of channels, on the service's web site: the channel's link goes
+    // after it as one path segment.
+    static QString channelWebBase();
     // The channel's page for its link, or an empty URL when the link would lead anywhere but
     // a page under the base (or there is no link).
     static QUrl channelPageUrl(const QString &link);

@@ -110,10 +110,18 @@ void StickerPackageInfoContentWidget::setPackageInfo(const StickerPackageInfoAnd
         clearSheet();
     else
         m_sheetFile->requestFile(data.stickersThumbnail(), kPictureRequest, FileNamingPattern::Stickers, true);
+    // Details answered again for the package shown, after its download was asked for here but
+    // before the store heard of it, still call it available: the running circle stays, or the
+    // refusal that follows would find an idle button and its note would be lost.
+    const bool askedForHere = m_downloadAsked && data.id() == m_package.id()
+        && data.installationState() == StickerPackageInfoAndInstallationData::Available;
+    m_downloadAsked = askedForHere;
     m_package = data;
     m_header->setPackageInfo(m_package);
-    m_refusalNote->hide();
-    applyInstallationState(data);
+    if (!askedForHere) {
+        m_refusalNote->hide();
+        applyInstallationState(data);
+    }
     m_scrollArea->verticalScrollBar()->setValue(0);
     m_header->show();
     m_sheetLabel->show();
@@ -143,6 +151,7 @@ void StickerPackageInfoContentWidget::setDownloadProgress(const QString &package
 {
     if (packageId != m_package.id() || total <= 0)
         return;
+    m_downloadAsked = false;
     // A running download never looks idle nor finished: the full circle is kept for the
     // installed package.
     m_downloadButton->setValue(qBound(1, ProgressCircle::runningValue(received, total), kLastRunningValue));
@@ -150,8 +159,10 @@ void StickerPackageInfoContentWidget::setDownloadProgress(const QString &package
 
 void StickerPackageInfoContentWidget::setInstalled(const QString &packageId)
 {
-    if (packageId == m_package.id())
-        m_downloadButton->setValue(m_downloadButton->maximum());
+    if (packageId != m_package.id())
+        return;
+    m_downloadAsked = false;
+    m_downloadButton->setValue(m_downloadButton->maximum());
 }
 
 void StickerPackageInfoContentWidget::setRefused(const QString &packageId)
@@ -159,6 +170,7 @@ void StickerPackageInfoContentWidget::setRefused(const QString &packageId)
     const int value = m_downloadButton->value();
     if (packageId != m_package.id() || value <= 0 || value >= m_downloadButton->maximum())
         return;
+    m_downloadAsked = false;
     m_downloadButton->instantResetValue();
     m_refusalNote->setText(tr("_stickerPackageNotInstalled"));
     m_refusalNote->show();
@@ -167,11 +179,13 @@ void StickerPackageInfoContentWidget::setRefused(const QString &packageId)
 void StickerPackageInfoContentWidget::startDownload()
 {
     m_refusalNote->hide();
+    m_downloadAsked = true;
     emit download(m_package.id());
 }
 
 void StickerPackageInfoContentWidget::cancelDownload()
 {
+    m_downloadAsked = false;
     emit cancel(m_package.id());
 }
 

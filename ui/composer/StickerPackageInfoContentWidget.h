@@ -73,6 +73,8 @@ private:
     CustomScrollArea *m_scrollArea;
     QLabel *m_sheetLabel;
     QLabel *m_refusalNote = nullptr;
+    // A download asked for by the button that the store has not answered yet.
+    bool m_downloadAsked = false;
     StaticFile *m_sheetFile = nullptr;
     ProgressCircle *m_downloadButton;
     DialogManager *m_dialogManager = nullptr;

@@ -9,7 +9,7 @@ ChannelLookupViewer::ChannelLookupViewer(QWidget *parent)
 
 QString ChannelLookupViewer::webAddress(const QString &link)
 {
-    return link.isEmpty() ? QString() : QLatin1String(ChatWindowTitle::kChannelWebBase) + link;
+    return link.isEmpty() ? QString() : ChatWindowTitle::channelWebBase() + link;
 }
 
 void ChannelLookupViewer::setChannelLookup(const ChannelLookup &lookup)

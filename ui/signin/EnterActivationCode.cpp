@@ -44,6 +44,7 @@ const char kTitleObjectName[] = "RegisterPageLabel";
 const char kGreyObjectName[] = "RegiesterPageLabelGrayColor";
 
 const char kInvalidCodeKey[] = QT_TRANSLATE_NOOP("EnterActivationCode", "_ErrorCodeInvalid");
+const char kVoiceCallKey[] = QT_TRANSLATE_NOOP("EnterActivationCode", "_VoiceCallComing");
 
 QFont boldFont(QFont font)
 {
@@ -69,6 +70,7 @@ EnterActivationCode::EnterActivationCode(QWidget *parent)
     createCountdown();
     createResendControls();
     createIvrButton();
+    createVoiceCallNotice();
     createSubmitButton();
     createSpinner();
     createErrorLabel(kInvalidCodeKey);
@@ -150,6 +152,21 @@ void EnterActivationCode::createIvrButton()
     connect(ivrButton, &QAbstractButton::clicked, this, &EnterActivationCode::activeByIVR);
 }
 
+void EnterActivationCode::createVoiceCallNotice()
+{
+    voiceCallNotice = new QLabel(tr(kVoiceCallKey), this);
+    voiceCallNotice->setObjectName(QLatin1String(kGreyObjectName));
+    voiceCallNotice->setFont(Fonts::getFont(scale(kIvrPixels), false));
+    voiceCallNotice->setWordWrap(true);
+    voiceCallNotice->hide();
+}
+
+void EnterActivationCode::showVoiceCallNotice()
+{
+    voiceCallNotice->setText(tr(kVoiceCallKey));
+    voiceCallNotice->show();
+}
+
 void EnterActivationCode::createSubmitButton()
 {
     submitButton = createMainButton(tr("_submit"));
@@ -180,6 +197,7 @@ void EnterActivationCode::createLayout()
     mainLayout->addLayout(resendLayout);
     addFixedGap(mainLayout, kGapAfterResend);
     mainLayout->addWidget(ivrButton, 1, Qt::AlignLeft);
+    mainLayout->addWidget(voiceCallNotice);
     mainLayout->addSpacerItem(new QSpacerItem(1, 1, QSizePolicy::Fixed, QSizePolicy::Expanding));
     mainLayout->addWidget(waitingSpinner, 1, Qt::AlignHCenter);
     mainLayout->addWidget(errorLabel, 1, Qt::AlignHCenter);
@@ -281,6 +299,7 @@ void EnterActivationCode::setActivationError(int errorCode)
     };
     if (errorCode == ApiResultCode::UserDeactivated)
         activationCodeEdit->setState(CustomLineEdit::kError);
+    voiceCallNotice->hide();
     showErrorText(errorText(errorCode, kErrors));
 }
 
@@ -322,6 +341,7 @@ void EnterActivationCode::resetPage()
     activationCodeEdit->setFocus(Qt::OtherFocusReason);
     setIdle();
     clearError();
+    voiceCallNotice->hide();
     activationCodeEdit->clearText();
 }
 

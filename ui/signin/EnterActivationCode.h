@@ -27,6 +27,10 @@ public:
     // Shows "+" and the number the code went to, empties the field and restarts the
     // countdown.
     void startCodeEntry(const QString &phoneNo);
+    // Tells the user that the voice call asked for is on its way; the next request, code
+    // or error takes the line away.
+    void showVoiceCallNotice();
+    const QLabel *voiceCallNoticeLabel() const { return voiceCallNotice; }
 
 signals:
     void showMobileNumberPage();
@@ -54,6 +58,7 @@ private:
     void createCountdown();
     void createResendControls();
     void createIvrButton();
+    void createVoiceCallNotice();
     void createSubmitButton();
     void createLayout();
     void resetCountdown();
@@ -68,6 +73,7 @@ private:
     QFont titleFont;
     QLabel *mobileNumberLabel = nullptr;
     QtMaterialFlatButton *ivrButton = nullptr;
+    QLabel *voiceCallNotice = nullptr;
     QLabel *editMobileNumberLabel = nullptr;
     CustomLineEdit *activationCodeEdit = nullptr;
     QtMaterialFlatButton *resendButton = nullptr;

@@ -5,6 +5,7 @@
 #include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
+#include "network/ServiceEndpoints.h"
 #include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -155,7 +156,9 @@ void Intro::addSpacer()
 
 void Intro::termOfAgrementClicked(QString link)
 {
-    QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+    // The text names the page; it is opened on the service's web site, wherever that is.
+    const QUrl clicked(link, QUrl::TolerantMode);
+    QDesktopServices::openUrl(ServiceEndpoints::webSitePage(clicked.path(), clicked.query()));
     KLOG(Logger::Debug, QStringLiteral("LINK: ") + link);
 }
 

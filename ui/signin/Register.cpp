@@ -110,6 +110,8 @@ void Register::apiResult(ApiProcedure::Type procedure, int result)
         return;
     }
     if (result == ApiResultCode::Success) {
+        if (procedure == ApiProcedure::IvrRequest && !activationCodePage->isHidden())
+            activationCodePage->showVoiceCallNotice();
         if (!mobileNumberPage->isHidden()) {
             activationCodePage->startCodeEntry(registeredPhoneNo);
             mobileNumberPage->close();

@@ -1025,12 +1025,13 @@ void GroupManager::startArchive(const MessageRequest &request)
 void GroupManager::apiGroupArchiveReceived(ArchiveCallResult acr)
 {
     acr.setMessages(shownHistory(acr.messages()));
-    const bool answering = !acr.isEmpty();
-    if (answering) {
+    if (!acr.isEmpty()) {
         addArchiveMessages(acr);
         emit receivedArchiveMessages(acr.messages());
     }
-    proceedToMessageRequests(acr.chatId(), acr, answering);
+    // An empty page read from the server is an answer too (a group without history), and
+    // ends the window's loading; a failed or unreadable one is not.
+    proceedToMessageRequests(acr.chatId(), acr, acr.successful() || !acr.isEmpty());
 }
 
 QList<Message> GroupManager::shownHistory(const QList<Message> &messages) const

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -112,6 +115,8 @@ private slots:
     void hashingNotice_data();
     void hashingNotice();
     void storedFileIsFoundAndNotSentAgain();
+    void aKeptFileIsServedByALaterServer_data();
+    void aKeptFileIsServedByALaterServer();
     void failedChunkPosts_data();
     void failedChunkPosts();
     void forgottenSessionFailsWithTheServersCode_data();
@@ -297,6 +302,53 @@ void tst_Uploads::storedFileIsFoundAndNotSentAgain()
     QCOMPARE(done.at(0), (QVariantList{path("a.bin"), stored.fileId, stored.fileUrl, QString()}));
     QCOMPARE(paths(rig->server.requests()), QStringList{"POST /file_exists/"});
     QCOMPARE(files->sessionsStarted(), 0);
+}
+
+void tst_Uploads::aKeptFileIsServedByALaterServer_data()
+{
+    QTest::addColumn<bool>("changedOnDisk");
+    QTest::newRow("kept as it was") << false;
+    QTest::newRow("its copy changed on disk") << true;
+}
+
+// A server that keeps its files in a folder (the local stack's) serves a file uploaded to
+// it again after it starts anew, under the same id and path, so that a message naming it
+// still shows it and the client does not send it again; a copy that no longer is the file
+// uploaded is not served.
+void tst_Uploads::aKeptFileIsServedByALaterServer()
+{
+    QFETCH(bool, changedOnDisk);
+    const QString kept = path(QStringLiteral("kept"));
+    files->setKeptFolder(kept);
+    const QString picture = writeNoisePicture(path("kept.png"), 300, 4);
+    QSignalSpy done(manager, &UploadManager::uploadDone);
+    manager->uploadFileMessage(picture, UploadCategory::Private);
+    QVERIFY(done.wait(kWaitMs));
+    const FileUploadTestService::StoredFile stored = files->storedFile(sha1(contentOf(picture)));
+    QVERIFY(!stored.fileId.isEmpty());
+    const QJsonObject state = files->keptState();
+    if (changedOnDisk)
+        QVERIFY(writeFile(kept + QLatin1Char('/') + stored.fileId, QByteArray("something else")));
+
+    WebApiServerRig later;
+    QVERIFY(later.isReady());
+    FileUploadTestService laterFiles(&later.server, &later.service);
+    laterFiles.setKeptFolder(kept);
+    QVERIFY(laterFiles.restoreKeptState(state));
+    const FileUploadTestService::StoredFile served = laterFiles.storedFile(stored.hash);
+    if (changedOnDisk) {
+        QVERIFY(served.fileId.isEmpty());
+        return;
+    }
+    QCOMPARE(served.fileId, stored.fileId);
+    QCOMPARE(served.content, stored.content);
+    QCOMPARE(served.thumbnail, stored.thumbnail);
+    QCOMPARE(QUrl(served.fileUrl).path(), QUrl(stored.fileUrl).path());
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(served.fileUrl))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(kWaitMs));
+    QCOMPARE(reply->readAll(), stored.content);
 }
 
 void tst_Uploads::failedChunkPosts_data()

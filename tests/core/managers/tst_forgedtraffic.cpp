@@ -324,7 +324,7 @@ private:
 
     ProsodyRig rig;
     WebApiServerRig web;
-    ChannelTestService channelService{&web.server};
+    ChannelTestService channelService{&web.server, &web.service};
     GroupsTestService groupService{&web.server, &web.service};
     std::unique_ptr<Core> core;
     std::unique_ptr<Member> partner;

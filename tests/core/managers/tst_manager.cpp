@@ -534,7 +534,7 @@ void tst_Manager::likesAndViewsCommandsReachTheirManagers()
 
 // A lookup that found a sticker package is answered at once (the package page opens and
 // waits) before the sticker manager asks for its details; a reply that does not read as a
-// lookup result, or names no known kind, is answered with nothing.
+// lookup result is answered only with the toast that nothing was found.
 void tst_Manager::stickerLookupsAreAnsweredFirst_data()
 {
     QTest::addColumn<QJsonObject>("reply");
@@ -557,11 +557,10 @@ void tst_Manager::stickerLookupsAreAnsweredFirst()
     QVERIFY(manager);
     QSignalSpy answers(manager.get(), &CommandReceiver::commandResponse);
     manager->processReply(ApiProcedure::Lookup, reply);
-    QCOMPARE(answers.count(), answered ? 1 : 0);
-    if (answered) {
-        QCOMPARE(answers.first().at(0).value<Command>(), CMD_StickerLookupResult);
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().at(0).value<Command>(), answered ? CMD_StickerLookupResult : CMD_ToastMessage);
+    if (answered)
         QVERIFY(answers.first().at(1).value<QVariant>().isNull());
-    }
 }
 
 void tst_Manager::incomingMessagesReachTheirManager_data()
@@ -739,7 +738,8 @@ QJsonObject metadataWith(const QStringList &keys, const QJsonObject &values)
 // the address book's number, or as a stranger without one; a channel is shown, or opened as
 // a preview when a preview was asked for, even under another key; a bot goes to the bot
 // manager, and a bot asked for as a preview (the drawer's support row) opens its chat. A
-// group link is shown, a market link asks for its page; as previews both produce nothing.
+// group link is shown, a market link asks for its page; as previews both produce nothing. A
+// key that names nothing is said to have found nothing, asked for as a preview or not.
 void tst_Manager::lookupsGoWhereTheirKindSays_data()
 {
     QTest::addColumn<QString>("previewKey");
@@ -773,6 +773,9 @@ void tst_Manager::lookupsGoWhereTheirKindSays_data()
                                             << "";
     QTest::newRow("a category link preview") << "c" << QJsonObject{{"Type", "LANDING_CATEGORY_BROWSE"}, {"Key", "c"}, {"MetaData", QJsonObject{{"ID", "12"}}}}
                                              << "";
+    QTest::newRow("nothing found is said") << QString() << QJsonObject() << "toast _LookupFoundNothing";
+    QTest::newRow("nothing found for a preview is said") << "support" << QJsonObject{{"Key", "support"}}
+                                                         << "toast _LookupFoundNothing";
     QTest::newRow("a landing link") << QString() << QJsonObject{{"Type", "LANDING_BROWSE"}, {"Key", "l"}, {"MetaData", QJsonObject{{"ID", "3"}}}}
                                     << QStringLiteral("ask ") + ApiProcedure::displayName(ApiProcedure::GetLanding);
     QTest::newRow("a category link") << QString() << QJsonObject{{"Type", "LANDING_CATEGORY_BROWSE"}, {"Key", "c"}, {"MetaData", QJsonObject{{"ID", "12"}}}}
@@ -803,6 +806,8 @@ void tst_Manager::lookupsGoWhereTheirKindSays()
             heard << QStringLiteral("group");
         } else if (command == CMD_ConversationFilterAndSelect) {
             heard << QStringLiteral("open ") + payload.value<SelectiveConversationFilterResult>().selectId();
+        } else if (command == CMD_ToastMessage) {
+            heard << QStringLiteral("toast ") + payload.toString();
         }
     });
     connect(manager.get(), &AbstractManager::start, this, [&heard](ApiProcedure::Type procedure) {

@@ -74,6 +74,8 @@ private slots:
 
     void oneAnswerForTheBaseUrls_data();
     void oneAnswerForTheBaseUrls();
+    void webSitePagesAreOnTheNamedSite_data();
+    void webSitePagesAreOnTheNamedSite();
     void serviceAddresses_data();
     void serviceAddresses();
 };
@@ -554,6 +556,38 @@ void tst_Network::oneAnswerForTheBaseUrls()
     const QString overridden = endpoints[endpoint]();
     qunsetenv(variable.constData());
     QCOMPARE(overridden, local);
+}
+
+void tst_Network::webSitePagesAreOnTheNamedSite_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("the built-in site") << QByteArray() << "https://www.kelvaniplus.com/channel/news";
+    QTest::newRow("a site the environment names") << QByteArray("https://localhost:4443/")
+                                                  << "https://localhost:4443/channel/news";
+    QTest::newRow("a site named without its last slash") << QByteArray("https://localhost:4443")
+                                                         << "https://localhost:4443/channel/news";
+    QTest::newRow("not https: the built-in site") << QByteArray("file:///etc/") << "https://www.kelvaniplus.com/channel/news";
+}
+
+// The pages of the service's web site a user's browser opens (a channel's page, the terms)
+// are on the site the environment names, so that a local stack keeps them at home; a site
+// that is not https is refused for the built-in one.
+void tst_Network::webSitePagesAreOnTheNamedSite()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, page);
+    if (setting.isEmpty())
+        qunsetenv(ServiceEndpoints::kWebSiteVariable);
+    else
+        qputenv(ServiceEndpoints::kWebSiteVariable, setting);
+    const QUrl opened = ServiceEndpoints::webSitePage(QStringLiteral("channel/news"));
+    const QUrl terms = ServiceEndpoints::webSitePage(QStringLiteral("/terms"), QStringLiteral("fa"));
+    qunsetenv(ServiceEndpoints::kWebSiteVariable);
+    QCOMPARE(opened.toString(), page);
+    QCOMPARE(terms.host(), opened.host());
+    QCOMPARE(terms.path(), QStringLiteral("/terms"));
+    QCOMPARE(terms.query(), QStringLiteral("fa"));
 }
 
 // What a fetch nobody asked for may reach: the host table's file servers over https only, and

@@ -8,9 +8,12 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -65,6 +68,8 @@ private slots:
     void bodiesByKind();
     void sessionRequestsWaitForOneAuthentication();
     void stickerUrlNeedsNoSession();
+    void aStickerOfAPackageNotInstalledIsServed_data();
+    void aStickerOfAPackageNotInstalledIsServed();
     void staleSessionAuthenticatesAgainOnce();
     void secondRestartEndsWithError();
     void restartStormNeverLoops();
@@ -214,6 +219,40 @@ void tst_StickerApi::stickerUrlNeedsNoSession()
     QCOMPARE(answer.stickerInfo().stickerPackageId(), QStringLiteral("p1"));
     QCOMPARE(answer.stickerInfo().fromUsername(), QStringLiteral("bob"));
     QCOMPARE(answer.bestUrl(), rig.server.baseUrl() + "images/p1/3_xxhdpi.png");
+}
+
+void tst_StickerApi::aStickerOfAPackageNotInstalledIsServed_data()
+{
+    QTest::addColumn<QString>("density");
+    QTest::newRow("the best density") << "xxhdpi";
+    QTest::newRow("the smaller density") << "hdpi";
+}
+
+// A sticker of a package the receiver has not installed is drawn from the address the
+// server names for it: each density the answer names serves that sticker's picture, so the
+// bubble is never left blank for want of a route.
+void tst_StickerApi::aStickerOfAPackageNotInstalledIsServed()
+{
+    QFETCH(QString, density);
+    StickerServerRig rig;
+    QVERIFY(rig.isReady());
+    StickerTestService::Package package;
+    package.id = QStringLiteral("p1");
+    package.title = QStringLiteral("Shapes");
+    package.stickers = {QByteArray("first sticker"), QByteArray("second sticker"), QByteArray("third sticker")};
+    rig.service.setCatalogue({package}, QByteArray("banner"));
+    StickerUrl answer;
+    connect(rig.api.get(), &StickerApi::urlReady, this, [&answer](const StickerUrl &url) { answer = url; });
+    rig.api->requestStickerUrl(sticker());
+    QVERIFY(rig.waitForEvent("urlReady:3"));
+    const QString address = answer.urlsToJson().value(density).toString();
+    QVERIFY2(!address.isEmpty(), qPrintable(density));
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(address))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait());
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(reply->readAll(), QByteArray("third sticker"));
 }
 
 // A session the server no longer knows: the request is answered 314, a new session is

@@ -6,9 +6,12 @@
 #include "model/message/MessageMinorType.h"
 #include "network/KelvaniNetworkHandler.h"
 #include "network/ServiceEndpoints.h"
+#include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
 #include "support/CoreOnServers.h"
 #include "support/TestSupport.h"
+#include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiProcedure.h"
@@ -19,6 +22,9 @@
 
 #include <QHostAddress>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -64,6 +70,28 @@ QJsonObject accountRecord(const QString &folder, int index)
             .value(LocalStackFile::kAccounts).toArray().at(index).toObject();
 }
 
+// Writes a shell script the owner may run; false when it cannot.
+bool writeScript(const QString &path, const QString &text)
+{
+    QFile script(path);
+    return script.open(QIODevice::WriteOnly) && script.write(text.toUtf8()) >= 0 && script.flush()
+           && script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The ids of the running processes whose command line names `folder`: the programs of a
+// stack kept there.
+QStringList programsOf(const QString &folder)
+{
+    QStringList found;
+    const QStringList running = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : running) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(QFile::encodeName(folder)))
+            found << entry;
+    }
+    return found;
+}
+
 // The account's chat-server record with its password in the clear, as the stack file holds it.
 QJsonObject chatServerRecord(const QJsonObject &account)
 {
@@ -84,22 +112,49 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void environmentPointsOnlyAtTheStack();
+    void theWebSitesPagesAreTheStacks_data();
+    void theWebSitesPagesAreTheStacks();
     void signInPicksTheAccountByNumber_data();
     void signInPicksTheAccountByNumber();
     void demoContentIsServed_data();
     void demoContentIsServed();
+    void everyNameTheDemoMentionsIsFound();
     void peerEchoesAndMarksSeen();
     void peerAndBotAnswer_data();
     void peerAndBotAnswer();
+    void whatIsWrittenIsInTheArchives_data();
+    void whatIsWrittenIsInTheArchives();
+    void thePeerAnswersInAGroupItIsAddedTo();
+    void whatIsDoneStaysAfterARestart_data();
+    void whatIsDoneStaysAfterARestart();
+    void aMessageIsAnsweredOnceAlsoAfterARestart_data();
+    void aMessageIsAnsweredOnceAlsoAfterARestart();
     void stopEndsEveryChildAndARestartKeepsTheSecrets();
     void aLaterRunOnTheFolderKeepsTheChatServersAddress();
     void accountsWrittenByTheRigSignIn_data();
     void accountsWrittenByTheRigSignIn();
     void aFailedBackgroundStartIsReportedAndLeavesNothing();
     void theLauncherRestartsAClientInsideTheStack();
+    void aKilledLauncherLeavesNoProgramOfItsStack();
     void portsAreKeptForTheirServers();
 
 private:
+    // This process's service addresses and certificates become the running stack's.
+    void pointAtTheStack();
+    // The reply to a procedure signed by the account (0: the first, 1: the second), as its
+    // client would send it, with its result under "ResultCode"; empty when none came.
+    QJsonObject replyTo(int procedure, const QVariantMap &inputs, int account = 0);
+    // The send times of the demo chat's newest page.
+    QList<qint64> demoChatTimes();
+    // Stops the stack and starts it again on its folder, with the answering peer.
+    bool restart();
+    // The values a reply holds at each path ("a/b;c", see valuesAt), joined by ";".
+    static QString valuesOf(const QJsonObject &reply, const QString &paths);
+    // Signs the first account in on the chat server, in the demo group's room too.
+    bool signInToTheGroup(ChatPeer &me);
+    // The state digit of an own message in the chat with `partner`'s newest page.
+    QString ownState(const QString &partner, const QString &messageId);
+
     QTemporaryDir m_sandbox{QStringLiteral("/tmp/kelvani-stack-test-XXXXXX")};
     std::unique_ptr<LocalStack> m_stack;
     // A server of its own for the accounts the rig writes.
@@ -116,6 +171,11 @@ void tst_LocalStack::initTestCase()
                                                     | QFileDevice::ExeGroup | QFileDevice::ExeOther);
     m_stack = std::make_unique<LocalStack>(m_sandbox.filePath(QStringLiteral("stack")));
     QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+    pointAtTheStack();
+}
+
+void tst_LocalStack::pointAtTheStack()
+{
     // The web API road of this process goes to the stack, as a client's would.
     const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
     for (const QString &name : environment.keys()) {
@@ -147,7 +207,8 @@ void tst_LocalStack::environmentPointsOnlyAtTheStack()
     }
     for (const char *name : {ServiceEndpoints::kWebApiUrlVariable, ServiceEndpoints::kStickerUrlVariable,
                              ServiceEndpoints::kFileServerUrlVariable, ServiceEndpoints::kUpdateUrlVariable,
-                             ServiceEndpoints::kDownloadSiteVariable, ServiceEndpoints::kStorageUrlVariable,
+                             ServiceEndpoints::kDownloadSiteVariable, ServiceEndpoints::kWebSiteVariable,
+                             ServiceEndpoints::kStorageUrlVariable,
                              "KELVANI_CRASH_REPORT_URL"}) {
         const QUrl url(first.value(QLatin1String(name)));
         QVERIFY2(url.scheme() == QLatin1String("https"), name);
@@ -158,6 +219,42 @@ void tst_LocalStack::environmentPointsOnlyAtTheStack()
         for (const QString &file : first.value(QLatin1String(name)).split(QDir::listSeparator()))
             QVERIFY2(file.startsWith(folder + QLatin1Char('/')) && QFile::exists(file), name);
     }
+}
+
+void tst_LocalStack::theWebSitesPagesAreTheStacks_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a channel's page by its link") << "channel/demo_tips" << 200 << QString::fromUtf8("نکته‌های روز · Daily Tips");
+    QTest::newRow("a channel the stack does not hold") << "channel/elsewhere" << 404 << "local stack";
+    QTest::newRow("the terms") << "terms?fa" << 200 << "local stack";
+    QTest::newRow("the download page") << "dl" << 200 << "./run.sh";
+}
+
+// What the client opens on the service's web site (a channel's page, the terms, the
+// download page) is a page of the stack's own, over its TLS with its authority.
+void tst_LocalStack::theWebSitesPagesAreTheStacks()
+{
+    QFETCH(QString, page);
+    QFETCH(int, status);
+    QFETCH(QString, shown);
+    const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
+    const QUrl site(environment.value(QLatin1String(ServiceEndpoints::kWebSiteVariable)));
+    QFile authority(environment.value(QLatin1String(ServiceEndpoints::kFileServerAuthoritiesVariable)));
+    QVERIFY(authority.open(QIODevice::ReadOnly));
+    QNetworkRequest request(site.resolved(QUrl(page)));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(authority.readAll(), QSsl::Der));
+    request.setSslConfiguration(tls);
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(kWaitMs));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QVERIFY(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QLatin1String("text/html")));
+    const QString body = QString::fromUtf8(reply->readAll());
+    QVERIFY2(body.contains(shown), qPrintable(body));
 }
 
 void tst_LocalStack::signInPicksTheAccountByNumber_data()
@@ -201,6 +298,21 @@ void tst_LocalStack::signInPicksTheAccountByNumber()
     QCOMPARE(server.value(QStringLiteral("ServerAddress")).toString(), QStringLiteral("127.0.0.1"));
     QVERIFY(server.value(QStringLiteral("Password")) != chat.value(QStringLiteral("Password")));
 
+    // The device just signed in is the account's current session, named by its system and
+    // program.
+    reports.clear();
+    api.handler()->start(ApiProcedure::ActiveSessions);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), kWaitMs);
+    const QJsonArray sessions = reports.constLast().at(1).toJsonObject().value(QStringLiteral("Sessions")).toArray();
+    QVERIFY(!sessions.isEmpty());
+    const QJsonObject current = sessions.last().toObject();
+    QCOMPARE(current.value(QStringLiteral("OnlineStatus")).toString(), QStringLiteral("1"));
+    QCOMPARE(current.value(QStringLiteral("Id")).toString(), setting(ApiKeys::DeviceId));
+    QCOMPARE(current.value(QStringLiteral("Platform")).toString(), QSysInfo::productType() + QLatin1Char(' ') + QSysInfo::productVersion());
+    QVERIFY(current.value(QStringLiteral("Model")).toString().contains(Globals::appVersion()));
+    for (int i = 0; i + 1 < sessions.size(); ++i)
+        QCOMPARE(sessions.at(i).toObject().value(QStringLiteral("OnlineStatus")).toString(), QStringLiteral("0"));
+
     // The address book holds the other account under its display name.
     reports.clear();
     api.handler()->start(ApiProcedure::SyncGet);
@@ -237,6 +349,10 @@ void tst_LocalStack::demoContentIsServed_data()
             << int(ApiProcedure::ChannelArchive)
             << QVariantMap{{"ChannelID", "demo_news"}, {"Offset", ""}, {"Count", "30"}, {"MessageID", ""}}
             << "Messages/#;Messages/*/MINOR_TYPE" << "23;FILE,POLL," + QString("TEXT,").repeated(21).chopped(1);
+    QTest::newRow("a channel's followers by their names and roles")
+            << int(ApiProcedure::ChannelGetMembers)
+            << QVariantMap{{"ChannelID", "demo_tips"}, {"Offset", "0"}, {"Count", "20"}, {"ChannelMemberType", "0"}}
+            << "Members/*/Nickname;Members/*/Role" << QString::fromUtf8("Sara (demo),ناشر نمونه · Demo Publisher;MEMBER,OWNER");
     QTest::newRow("the market's landing") << int(ApiProcedure::GetLanding) << QVariantMap{{"Landing_ID", "0"}}
                                           << "Rows/*/ty" << "BANNER,CATEGORY,SLIDER";
     QTest::newRow("the sticker store's landing") << int(ApiProcedure::GetLanding) << QVariantMap{{"Landing_ID", "3"}}
@@ -247,6 +363,42 @@ void tst_LocalStack::demoContentIsServed_data()
                                              << "Type;MetaData/ID" << "STICKER_PACKAGE_DATA;1001";
     QTest::newRow("the bot") << int(ApiProcedure::BotGetData) << QVariantMap{{"BotID", "helper"}}
                              << "BotData/ID;BotData/Name" << "helper;دستیار · Helper";
+    QTest::newRow("the support row's bot found") << int(ApiProcedure::Lookup) << QVariantMap{{"Key", "support"}}
+                                                 << "Type;MetaData/ID;MetaData/Name"
+                                                 << QString::fromUtf8("BOT_DATA;support;پشتیبانی · Support");
+}
+
+QJsonObject tst_LocalStack::replyTo(int procedure, const QVariantMap &inputs, int account)
+{
+    const QJsonObject signer = accountRecord(m_stack->folder(), account);
+    SettingsStore *settings = SettingsStore::instance();
+    settings->setSetting(ApiKeys::Username, signer.value(LocalStackFile::kUsername).toString());
+    settings->setSetting(ApiKeys::Token, signer.value(LocalStackFile::kToken).toString());
+    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
+    settings->setSetting(ApiKeys::PhoneNo, signer.value(LocalStackFile::kNumber).toString());
+    KelvaniWebApi api;
+    QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
+    QSignalSpy results(api.handler(), &ProcedureHandler::result);
+    QHash<QString, QJsonValue> values;
+    for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
+        values.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    api.handler()->start(ApiProcedure::Type(procedure), values);
+    if (!QTest::qWaitFor([&] { return !results.isEmpty(); }, kWaitMs))
+        return QJsonObject();
+    QJsonObject reply = reports.isEmpty() ? QJsonObject() : reports.constFirst().at(1).toJsonObject();
+    reply.insert(QStringLiteral("ResultCode"), results.constFirst().at(1).toInt());
+    return reply;
+}
+
+QList<qint64> tst_LocalStack::demoChatTimes()
+{
+    const QJsonObject page = replyTo(ApiProcedure::UserChatArchive, {{QStringLiteral("UserId"), m_stack->username(LocalStack::Second)},
+                                                                     {QStringLiteral("Count"), 30},
+                                                                     {QStringLiteral("MessageId"), QString()}});
+    QList<qint64> times;
+    for (const QJsonValue &item : page.value(QStringLiteral("Messages")).toArray())
+        times << qint64(item.toObject().value(QStringLiteral("M")).toObject().value(QStringLiteral("SEND_TIME_IN_GMT")).toDouble());
+    return times;
 }
 
 // The stack serves its demo content to the first account as the service would: each
@@ -257,24 +409,37 @@ void tst_LocalStack::demoContentIsServed()
     QFETCH(QVariantMap, inputs);
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    const QJsonObject first = accountRecord(m_stack->folder(), 0);
-    SettingsStore *settings = SettingsStore::instance();
-    settings->setSetting(ApiKeys::Username, first.value(LocalStackFile::kUsername).toString());
-    settings->setSetting(ApiKeys::Token, first.value(LocalStackFile::kToken).toString());
-    settings->setSetting(ApiKeys::HashMethod, QStringLiteral("SHA256"));
-    settings->setSetting(ApiKeys::PhoneNo, first.value(LocalStackFile::kNumber).toString());
-    KelvaniWebApi api;
-    QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
-    QHash<QString, QJsonValue> values;
-    for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
-        values.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    api.handler()->start(ApiProcedure::Type(procedure), values);
-    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), kWaitMs);
-    const QJsonObject reply = reports.constFirst().at(1).toJsonObject();
+    const QJsonObject reply = replyTo(procedure, inputs);
+    QVERIFY(!reply.isEmpty());
     QStringList found;
     for (const QString &keys : path.split(QLatin1Char(';')))
         found << valuesAt(reply, keys.split(QLatin1Char('/')));
     QCOMPARE(found.join(QLatin1Char(';')), expected);
+}
+
+// A name the demo's texts mention after "@" (a tip that says how to open a channel by its
+// name, say) is a link whose lookup finds what it names.
+void tst_LocalStack::everyNameTheDemoMentionsIsFound()
+{
+    const QJsonObject demo = LocalStackDemo::data();
+    QStringList texts;
+    for (const QJsonValue &channel : demo.value(QStringLiteral("channels")).toArray()) {
+        for (const QJsonValue &post : channel.toObject().value(QStringLiteral("posts")).toArray())
+            texts << post.toObject().value(QStringLiteral("text")).toString();
+    }
+    for (const QJsonValue &message : demo.value(QStringLiteral("chat")).toArray())
+        texts << message.toObject().value(QStringLiteral("text")).toString();
+    static const QRegularExpression mention(QStringLiteral("@([A-Za-z_0-9.]+)"));
+    QStringList names;
+    for (const QString &text : qAsConst(texts)) {
+        for (auto it = mention.globalMatch(text); it.hasNext();)
+            names << it.next().captured(1);
+    }
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : qAsConst(names)) {
+        const QJsonObject found = replyTo(ApiProcedure::Lookup, {{QStringLiteral("Key"), name}});
+        QVERIFY2(!found.value(QStringLiteral("Type")).toString().isEmpty(), qPrintable(name));
+    }
 }
 
 void tst_LocalStack::peerEchoesAndMarksSeen()
@@ -326,11 +491,14 @@ void tst_LocalStack::peerAndBotAnswer_data()
                                            << int(MessageMinorType::File) << "FILE_TYPE_OTHER";
     QTest::newRow("a key pressed is answered by the bot with its keyboard")
             << int(MessageMajorType::Bot) << "helper" << "/hello" << int(MessageMinorType::Text) << "keyboard";
+    QTest::newRow("the support bot answers what is written to it")
+            << int(MessageMajorType::Bot) << "support" << "/faq" << int(MessageMinorType::Text) << "keyboard";
 }
 
 // The answering peer answers the first account in the group too and with the media its
 // words ask for, each on the stack's file server; the demo bot answers a key with its
-// keyboard.
+// keyboard. Each answer is younger than its question, also from a sender whose clock runs
+// ahead (a chat orders its messages by their times).
 void tst_LocalStack::peerAndBotAnswer()
 {
     QFETCH(int, majorType);
@@ -339,13 +507,13 @@ void tst_LocalStack::peerAndBotAnswer()
     QFETCH(int, answerMinorType);
     QFETCH(QString, answer);
     QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
-    ServerInfo info;
-    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
     ChatPeer me;
-    me.client.setRooms({QStringLiteral("g_demo_friends")});
-    QVERIFY(me.signIn(info));
-    QTRY_VERIFY_WITH_TIMEOUT(!me.client.joinedRoomJids().isEmpty(), kWaitMs);
+    QVERIFY(signInToTheGroup(me));
     const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const qint64 offset = ServerTime::offset();
+    ServerTime::setOffset(offset + 1500);
+    const auto restoreClock = qScopeGuard([offset] { ServerTime::setOffset(offset); });
+    const qint64 sentAfter = ServerTime::currentMSecsSinceEpoch();
     Message message(majorType, first, to, text);
     QVERIFY(me.send(message, to));
     const auto answered = [&] {
@@ -357,6 +525,8 @@ void tst_LocalStack::peerAndBotAnswer()
     };
     QTRY_VERIFY_WITH_TIMEOUT(!answered().isEmpty(), kWaitMs);
     const Message reply = answered();
+    QVERIFY2(reply.sendTimeInGmt() > sentAfter,
+             qPrintable(QStringLiteral("%1 answers one sent after %2").arg(reply.sendTimeInGmt()).arg(sentAfter)));
     if (answerMinorType == MessageMinorType::File) {
         const FileMessage file(reply);
         QCOMPARE(messageFileTypeName(file.getFileType()), answer);
@@ -369,12 +539,288 @@ void tst_LocalStack::peerAndBotAnswer()
     }
 }
 
+void tst_LocalStack::whatIsWrittenIsInTheArchives_data()
+{
+    QTest::addColumn<int>("majorType");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<QString>("chatKey");
+    QTest::addColumn<QString>("conversation");
+    QTest::newRow("a text to the other account and its echo") << int(MessageMajorType::SimpleChat) << "u_demo_second"
+                                                              << int(ApiProcedure::UserChatArchive) << "UserId"
+                                                              << "u_demo_second";
+    QTest::newRow("a text to the bot and its answer") << int(MessageMajorType::Bot) << "helper"
+                                                      << int(ApiProcedure::BotChatArchive) << "UserId" << "helper";
+    QTest::newRow("a text in the group and its echo") << int(MessageMajorType::GroupChat) << "g_demo_friends"
+                                                      << int(ApiProcedure::GroupArchive) << "GroupId" << "g_demo_friends";
+}
+
+// What an account writes in the stack and what it is answered is in the archives its next
+// sign-in pages through, newest last, each by its sender, as the chat server routed it; the
+// chat's entry in the conversation list names the newest; a text the other account read is
+// seen.
+void tst_LocalStack::whatIsWrittenIsInTheArchives()
+{
+    QFETCH(int, majorType);
+    QFETCH(QString, to);
+    QFETCH(int, archive);
+    QFETCH(QString, chatKey);
+    QFETCH(QString, conversation);
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    ChatPeer me;
+    QVERIFY(signInToTheGroup(me));
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const QString text = QStringLiteral("kept text %1").arg(QDateTime::currentMSecsSinceEpoch());
+    Message message(majorType, first, to, text);
+    message.generateMessageId();
+    message.setSendTimeToNow();
+    QVERIFY(me.send(message, to));
+    const auto answered = [&] {
+        for (const Message &arrived : me.arrived) {
+            if (arrived.from() == to && arrived.userId() != first && arrived.majorType() == majorType
+                && arrived.messageBody().contains(text))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), kWaitMs);
+
+    // The newest page: the text, then the answer.
+    QJsonArray items;
+    int own = -1;
+    const auto textAndAnswer = [&] {
+        items = replyTo(archive, {{chatKey, to}, {QStringLiteral("Count"), 30}, {QStringLiteral("MessageId"), QString()}})
+                        .value(QStringLiteral("Messages")).toArray();
+        own = -1;
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i).toObject().value(QStringLiteral("I")).toString() == message.messageId())
+                own = i;
+        }
+        return own >= 0 && own + 1 < items.size();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(textAndAnswer(), qPrintable(QJsonDocument(items).toJson()), kWaitMs);
+    const QJsonObject kept = items.at(own).toObject();
+    QCOMPARE(kept.value(QStringLiteral("B")).toString(), text);
+    QCOMPARE(kept.value(QStringLiteral("F")).toString().section('@', 0, 0), first);
+    const QJsonObject answer = items.at(own + 1).toObject();
+    QCOMPARE(answer.value(QStringLiteral("F")).toString().section('@', 0, 0),
+             majorType == MessageMajorType::GroupChat ? m_stack->username(LocalStack::Second) : to);
+    if (majorType == MessageMajorType::SimpleChat)
+        QTRY_COMPARE_WITH_TIMEOUT(ownState(to, message.messageId()), QStringLiteral("3"), kWaitMs);
+
+    // The conversation list names the newest message of the chat.
+    const QJsonArray list = replyTo(ApiProcedure::ConversationList, {}).value(QStringLiteral("Conversations")).toArray();
+    QString lastId;
+    for (const QJsonValue &entry : list) {
+        if (entry.toObject().value(QStringLiteral("Id")).toString().section('@', 0, 0) == conversation)
+            lastId = entry.toObject().value(QStringLiteral("LastMessageId")).toString();
+    }
+    QCOMPARE(lastId, items.last().toObject().value(QStringLiteral("I")).toString());
+}
+
+bool tst_LocalStack::signInToTheGroup(ChatPeer &me)
+{
+    ServerInfo info;
+    if (!info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))))
+        return false;
+    me.client.setRooms({QStringLiteral("g_demo_friends")});
+    return me.signIn(info) && QTest::qWaitFor([&me] { return !me.client.joinedRoomJids().isEmpty(); }, kWaitMs);
+}
+
+QString tst_LocalStack::ownState(const QString &partner, const QString &messageId)
+{
+    const QJsonArray items = replyTo(ApiProcedure::UserChatArchive, {{QStringLiteral("UserId"), partner},
+                                                                     {QStringLiteral("Count"), 30},
+                                                                     {QStringLiteral("MessageId"), QString()}})
+                                     .value(QStringLiteral("Messages")).toArray();
+    for (const QJsonValue &item : items) {
+        if (item.toObject().value(QStringLiteral("I")).toString() == messageId)
+            return item.toObject().value(QStringLiteral("MS")).toString();
+    }
+    return QString();
+}
+
+// A group the user makes with the other account has the answering peer in its room: a text
+// there is echoed by the peer, as in the demo group; the group is in both accounts' lists.
+void tst_LocalStack::thePeerAnswersInAGroupItIsAddedTo()
+{
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    QStringList peerLines;
+    QObject scope;
+    connect(m_stack.get(), &LocalStack::peerLine, &scope, [&peerLines](const QString &line) { peerLines << line; });
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const QString second = m_stack->username(LocalStack::Second);
+    const QString group = QStringLiteral("g_made_in_the_stack");
+    const QJsonArray members{QJsonObject{{QStringLiteral("Username"), first}, {QStringLiteral("Role"), QStringLiteral("ADMIN")}},
+                             QJsonObject{{QStringLiteral("Username"), second}, {QStringLiteral("Role"), QStringLiteral("MEMBER")}}};
+    const QJsonObject created = replyTo(ApiProcedure::GroupCreate, {{QStringLiteral("GroupJID"), group},
+                                                                    {QStringLiteral("GroupName"), QStringLiteral("Walkers")},
+                                                                    {QStringLiteral("GroupAvatarURL"), QString()},
+                                                                    {QStringLiteral("GroupAvatarThumbnailURL"), QString()},
+                                                                    {QStringLiteral("Description"), QString()},
+                                                                    {QStringLiteral("Members"), members.toVariantList()}});
+    QVERIFY(!created.isEmpty());
+    QTRY_VERIFY2_WITH_TIMEOUT(peerLines.contains(QStringLiteral("joined ") + group), qPrintable(peerLines.join('\n')), kWaitMs);
+
+    ChatPeer me;
+    ServerInfo info;
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
+    me.client.setRooms({group});
+    QVERIFY(me.signIn(info));
+    QTRY_VERIFY_WITH_TIMEOUT(!me.client.joinedRoomJids().isEmpty(), kWaitMs);
+    Message text(MessageMajorType::GroupChat, first, group, QStringLiteral("who walks today?"));
+    QVERIFY(me.send(text, group));
+    const auto echoed = [&] {
+        for (const Message &arrived : me.arrivedOfMinorType(MessageMinorType::Text)) {
+            if (arrived.from() == group && arrived.userId() == second && arrived.messageBody() == text.messageBody())
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(echoed(), kWaitMs);
+    for (int account : {0, 1}) {
+        const QJsonObject list = replyTo(ApiProcedure::ConversationList, {}, account);
+        QVERIFY2(valuesAt(list, {QStringLiteral("Conversations"), QStringLiteral("*"), QStringLiteral("Id")}).contains(group),
+                 qPrintable(QString::number(account)));
+    }
+}
+
+void tst_LocalStack::whatIsDoneStaysAfterARestart_data()
+{
+    QTest::addColumn<QVariantList>("steps");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QVariantMap>("lookInputs");
+    QTest::addColumn<QString>("paths");
+    QTest::addColumn<QString>("expected");
+    const auto step = [](ApiProcedure::Type procedure, const QVariantMap &inputs) {
+        return QVariantList{int(procedure), inputs};
+    };
+    const QVariantMap newGroup{{"GroupJID", "g_left_before"}, {"GroupName", "Left"}, {"GroupAvatarURL", ""},
+                               {"GroupAvatarThumbnailURL", ""}, {"Description", ""},
+                               {"Members", QVariantList{QVariantMap{{"Username", "u_demo_first"}, {"Role", "ADMIN"}}}}};
+    const QVariantMap newChannel{{"ChannelID", "kept_news"}, {"Name", "Kept"}, {"CategoryID", "1"}, {"AvatarURL", ""},
+                                 {"AvatarThumbnailURL", ""}, {"Members", QVariantList()}, {"ReplyAllowed", "0"},
+                                 {"Description", "first words"}};
+    QTest::newRow("a group left stays left")
+            << QVariantList{step(ApiProcedure::GroupCreate, newGroup), step(ApiProcedure::GroupLeave, {{"GroupJID", "g_left_before"}})}
+            << int(ApiProcedure::GroupData) << QVariantMap{{"GroupJID", "g_left_before"}} << "MyRole;MembersCount" << "NONE;0";
+    QTest::newRow("a channel made, edited and posted in")
+            << QVariantList{step(ApiProcedure::CreateChannel, newChannel),
+                            step(ApiProcedure::ChannelEdit, {{"ChannelID", "kept_news"}, {"Name", "Kept News"}, {"AvatarURL", ""},
+                                                             {"AvatarThumbnailURL", ""}, {"Description", "better words"},
+                                                             {"ReplyAllowed", "0"}, {"Link", "kept_news"}}),
+                            step(ApiProcedure::ChannelSendMessage, {{"ChannelID", "kept_news"}, {"MessageID", "kept-post-1"},
+                                                                    {"MessageBody", "a kept post"}, {"MessageParams", "{}"}})}
+            << int(ApiProcedure::ChannelData) << QVariantMap{{"ChannelID", "kept_news"}} << "Name;Description;MyRole"
+            << "Kept News;better words;OWNER";
+    QTest::newRow("a channel's posts")
+            << QVariantList() << int(ApiProcedure::ChannelArchive)
+            << QVariantMap{{"ChannelID", "kept_news"}, {"Offset", ""}, {"Count", "20"}, {"MessageID", ""}}
+            << "Messages/*/MESSAGE_BODY" << "a kept post";
+    QTest::newRow("the own profile")
+            << QVariantList{step(ApiProcedure::SetProfile, {{"Nickname", "Sara K"}, {"Motto", "kept motto"},
+                                                            {"AvatarURL", "https://localhost/a.jpg"},
+                                                            {"AvatarThumbnailURL", "https://localhost/a_t.jpg"}, {"KelvaniId", ""}})}
+            << int(ApiProcedure::UserProfile) << QVariantMap() << "Members/*/Nickname;Members/*/Motto;Members/*/AvatarURL"
+            << "Sara K;kept motto;https://localhost/a.jpg";
+    QTest::newRow("the signed-in device") << QVariantList() << int(ApiProcedure::ActiveSessions) << QVariantMap()
+                                          << "Sessions/*/OnlineStatus" << "1";
+}
+
+// What the accounts did (a group left, a channel made, edited and posted in, the own
+// profile, the device signed in) is as they left it after the stack stops and starts again.
+void tst_LocalStack::whatIsDoneStaysAfterARestart()
+{
+    QFETCH(QVariantList, steps);
+    QFETCH(int, look);
+    QFETCH(QVariantMap, lookInputs);
+    QFETCH(QString, paths);
+    QFETCH(QString, expected);
+    for (const QVariant &step : steps) {
+        const QVariantList parts = step.toList();
+        QCOMPARE(replyTo(parts.at(0).toInt(), parts.at(1).toMap()).value(QStringLiteral("ResultCode")).toInt(), 200);
+    }
+    QCOMPARE(valuesOf(replyTo(look, lookInputs), paths), expected);
+    QVERIFY(restart());
+    QCOMPARE(valuesOf(replyTo(look, lookInputs), paths), expected);
+}
+
+void tst_LocalStack::aMessageIsAnsweredOnceAlsoAfterARestart_data()
+{
+    QTest::addColumn<int>("majorType");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("the peer's echo") << int(MessageMajorType::SimpleChat) << "u_demo_second";
+    QTest::newRow("the bot's answer") << int(MessageMajorType::Bot) << "helper";
+}
+
+// A message the chat server hands again (unacknowledged before a stop, kept offline) is
+// answered only once, also by a stack started again: the peer and the bots keep what they
+// answered.
+void tst_LocalStack::aMessageIsAnsweredOnceAlsoAfterARestart()
+{
+    QFETCH(int, majorType);
+    QFETCH(QString, to);
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    Message message(majorType, first, to, QStringLiteral("only once %1").arg(QDateTime::currentMSecsSinceEpoch()));
+    message.generateMessageId();
+    const auto answers = [&message, &to](const ChatPeer &me) {
+        int count = 0;
+        for (const Message &arrived : me.arrivedOfMinorType(MessageMinorType::Text))
+            count += arrived.from() == to && arrived.messageBody().contains(message.messageBody()) ? 1 : 0;
+        return count;
+    };
+    ServerInfo info;
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
+    {
+        ChatPeer me;
+        QVERIFY(me.signIn(info));
+        QVERIFY(me.send(message, to));
+        QTRY_COMPARE_WITH_TIMEOUT(answers(me), 1, kWaitMs);
+        // The same message handed again.
+        QVERIFY(me.send(message, to));
+        QTest::qWait(1500);
+        QCOMPARE(answers(me), 1);
+    }
+    QVERIFY(restart());
+    ChatPeer me;
+    QVERIFY(info.fromJson(chatServerRecord(accountRecord(m_stack->folder(), 0))));
+    QVERIFY(me.signIn(info));
+    QVERIFY(me.send(message, to));
+    QTest::qWait(1500);
+    QCOMPARE(answers(me), 0);
+}
+
+bool tst_LocalStack::restart()
+{
+    m_stack->stop();
+    if (!m_stack->start() || !m_stack->startPeer())
+        return false;
+    pointAtTheStack();
+    return true;
+}
+
+QString tst_LocalStack::valuesOf(const QJsonObject &reply, const QString &paths)
+{
+    QStringList found;
+    for (const QString &keys : paths.split(QLatin1Char(';')))
+        found << valuesAt(reply, keys.split(QLatin1Char('/')));
+    return found.join(QLatin1Char(';'));
+}
+
 void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
 {
     QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
     const QList<qint64> children = m_stack->processIds();
     QCOMPARE(children.size(), 3);
     const QJsonObject before = LocalStackFile::read(m_stack->folder() + QLatin1Char('/') + LocalStackFile::kFileName);
+    // The demo history ends before the stack's first day, so that nothing the user writes
+    // on it comes before the demo.
+    const QList<qint64> times = demoChatTimes();
+    QVERIFY(!times.isEmpty());
+    const QDate firstDay = QDate::fromString(before.value(LocalStackFile::kDemoDay).toString(), Qt::ISODate);
+    QVERIFY(firstDay.isValid());
+    QVERIFY(*std::max_element(times.cbegin(), times.cend()) < QDateTime(firstDay, QTime(0, 0)).toMSecsSinceEpoch());
     m_stack->stop();
     QVERIFY(!m_stack->isRunning());
     QVERIFY(m_stack->processIds().isEmpty());
@@ -382,6 +828,10 @@ void tst_LocalStack::stopEndsEveryChildAndARestartKeepsTheSecrets()
         QVERIFY2(!alive(pid), qPrintable(QString::number(pid)));
 
     QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
+    // A started stack listens on ports of its own, which the client it starts is told.
+    pointAtTheStack();
+    // The demo history keeps its times: it does not move among what was written since.
+    QCOMPARE(demoChatTimes(), times);
     const QJsonArray kept = LocalStackFile::read(m_stack->folder() + QLatin1Char('/') + LocalStackFile::kFileName)
                                     .value(LocalStackFile::kAccounts).toArray();
     const QJsonArray old = before.value(LocalStackFile::kAccounts).toArray();
@@ -469,9 +919,7 @@ void tst_LocalStack::theLauncherRestartsAClientInsideTheStack()
     QTemporaryDir work;
     const QString record = work.filePath(QStringLiteral("starts"));
     const QString client = work.filePath(QStringLiteral("client.sh"));
-    QFile script(client);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral(R"SH(#!/bin/bash
+    QVERIFY(writeScript(client, QStringLiteral(R"SH(#!/bin/bash
 port=${KELVANI_WEBAPI_URL##*:}; port=${port%/}
 answers() { (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && echo up || echo down; }
 starts=$(cat '%1' 2>/dev/null | wc -l)
@@ -482,9 +930,7 @@ fi
 echo "$(answers) restart-by-parent=$KELVANI_RESTART_BY_PARENT" >> '%1'
 [ "$starts" = 0 ] && exit 1
 exit 0
-)SH").arg(record).toUtf8());
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+)SH").arg(record)));
 
     QProcess launcher;
     launcher.setProcessChannelMode(QProcess::MergedChannels);
@@ -499,13 +945,65 @@ exit 0
     QCOMPARE(QString::fromUtf8(starts.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{QStringLiteral("up restart-by-parent=1"), QStringLiteral("up restart-by-parent=1")}));
     QVERIFY2(output.contains(QLatin1String("restarts (1)")), qPrintable(output));
-    // Everything the launcher started has ended.
-    const QStringList running = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : running) {
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (commandLine.open(QIODevice::ReadOnly))
-            QVERIFY2(!commandLine.readAll().contains(folder.toLocal8Bit()), qPrintable(entry));
-    }
+    // Everything the launcher started has ended, also what the peer ran (the system ends a
+    // media maker with the peer; it may take a moment to go).
+    QTRY_VERIFY2_WITH_TIMEOUT(programsOf(folder).isEmpty(), qPrintable(programsOf(folder).join(QLatin1Char(' '))),
+                              5000);
+}
+
+// A launcher killed outright (no Ctrl+C, a crash) takes its servers, peer and client with
+// it: none is left to answer beside the next stack on the folder, which listens where it
+// did. The client here is a script that writes its process id and waits.
+void tst_LocalStack::aKilledLauncherLeavesNoProgramOfItsStack()
+{
+    QTemporaryDir work;
+    const QString record = work.filePath(QStringLiteral("client-pid"));
+    const QString client = work.filePath(QStringLiteral("client.sh"));
+    QVERIFY(writeScript(client, QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 600\n").arg(record)));
+    const auto clientPid = [&record] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    };
+
+    QProcess launcher;
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    const QString folder = m_sandbox.filePath(QStringLiteral("killed"));
+    // A failing run ends what it left itself.
+    const auto endLeftovers = qScopeGuard([&] {
+        for (const QString &pid : programsOf(folder))
+            ::kill(pid_t(pid.toLongLong()), SIGTERM);
+        if (clientPid() > 0)
+            ::kill(pid_t(clientPid()), SIGTERM);
+    });
+    launcher.start(TestSupport::builtProgram(QStringLiteral("tools/localstack/kelvani-localstack")),
+                   {QStringLiteral("--dir"), folder, QStringLiteral("--client"), client});
+    QString output;
+    QVERIFY(QTest::qWaitFor([&] {
+        launcher.waitForReadyRead(100);
+        output += QString::fromLocal8Bit(launcher.readAll());
+        return output.contains(QLatin1String(" up in ")) || launcher.state() == QProcess::NotRunning;
+    }, kWaitMs));
+    QVERIFY2(output.contains(QLatin1String(" up in ")), qPrintable(output));
+    const QString stackFile = folder + QLatin1Char('/') + LocalStackFile::kFileName;
+    const QJsonValue webPort = LocalStackFile::read(stackFile).value(LocalStackFile::kWebPort);
+    // Prosody, the test server and the peer name the folder; the launcher does too (a
+    // helper the stack runs for a moment may as well).
+    QVERIFY(programsOf(folder).size() >= 4);
+    // A process that ended and waits to be reaped has no command line any more.
+    const auto clientRuns = [&clientPid] {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(clientPid()));
+        return clientPid() > 0 && commandLine.open(QIODevice::ReadOnly) && !commandLine.readAll().isEmpty();
+    };
+    QTRY_VERIFY(clientRuns());
+    ::kill(pid_t(launcher.processId()), SIGKILL);
+    QVERIFY(launcher.waitForFinished(kWaitMs));
+    QTRY_VERIFY2_WITH_TIMEOUT(programsOf(folder).isEmpty(), qPrintable(programsOf(folder).join(QLatin1Char(' '))),
+                              10000);
+    QTRY_VERIFY(!clientRuns());
+
+    LocalStack later(folder);
+    QVERIFY2(later.start(), qPrintable(later.errorString()));
+    QCOMPARE(LocalStackFile::read(stackFile).value(LocalStackFile::kWebPort), webPort);
 }
 
 // A server's ports are chosen before it starts (its clients may be given the address first).

@@ -82,7 +82,7 @@ private:
 void tst_ChannelPreviewFlow::initTestCase()
 {
     TestHttpServer &server = m_program.rig->server;
-    m_channels = std::make_unique<ChannelTestService>(&server);
+    m_channels = std::make_unique<ChannelTestService>(&server, &m_program.rig->service);
     QJsonObject channel = ChannelTestService::channelRecord(kChannel, QStringLiteral("Tech Digest"),
                                                             QStringLiteral("NONE"));
     channel.insert(QStringLiteral("Followed"), QStringLiteral("0"));

@@ -138,7 +138,7 @@ void tst_ChatActionsOnServers::initTestCase()
     registerEntityMetaTypes();
     TestHttpServer &server = m_servers.program.rig->server;
     const WebApiTestService *service = &m_servers.program.rig->service;
-    channels = std::make_unique<ChannelTestService>(&server);
+    channels = std::make_unique<ChannelTestService>(&server, service);
     channels->addChannel(ChannelTestService::channelRecord(kChannel, QStringLiteral("Tea room"), QStringLiteral("OWNER")),
                          {{user(), QStringLiteral("OWNER")}, {kPeer, QStringLiteral("MEMBER")}});
     userList = std::make_unique<UserListTestService>(&server, service, nullptr, channels.get());

@@ -9,6 +9,7 @@
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/GroupInfo.h"
 #include "model/entity/LastSeen.h"
+#include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "support/CommandRecorder.h"
@@ -92,6 +93,7 @@ private slots:
     void handCursorStaysOnTheHeader();
     void viewInWebStaysOnBase_data();
     void viewInWebStaysOnBase();
+    void viewInWebOpensOnTheNamedSite();
 
 private:
     ManualServerClock m_clock{kNoon.toMSecsSinceEpoch()};
@@ -418,7 +420,7 @@ void tst_ChatHeader::viewInWebStaysOnBase_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("opened");
-    const QString base = QLatin1String(ChatWindowTitle::kChannelWebBase);
+    const QString base = ChatWindowTitle::channelWebBase();
     QTest::newRow("plain id") << "abc" << base + "abc";
     QTest::newRow("dot segments stay one segment") << "a/../b" << base + "a%2F..%2Fb";
     QTest::newRow("another site stays a name") << "https://elsewhere.example/x"
@@ -427,8 +429,8 @@ void tst_ChatHeader::viewInWebStaysOnBase_data()
     QTest::newRow("no link: nothing opens") << "" << "";
 }
 
-// "View in web" opens the channel's page under the built-in base and nowhere else, whatever
-// link the server gave the channel.
+// "View in web" opens the channel's page under the web site's base and nowhere else,
+// whatever link the server gave the channel.
 void tst_ChatHeader::viewInWebStaysOnBase()
 {
     QFETCH(QString, link);
@@ -443,11 +445,28 @@ void tst_ChatHeader::viewInWebStaysOnBase()
     QTest::mouseClick(m_title->viewInWebButton(), Qt::LeftButton);
     QCOMPARE(urls, opened.isEmpty() ? QStringList() : QStringList{opened});
     if (!urls.isEmpty()) {
-        const QUrl base(QLatin1String(ChatWindowTitle::kChannelWebBase));
+        const QUrl base(ChatWindowTitle::channelWebBase());
         const QUrl url(urls.constFirst());
         QCOMPARE(url.scheme(), base.scheme());
         QCOMPARE(url.host(), base.host());
     }
+}
+
+// The channel's page is on the web site the environment names (the local stack names its
+// own), not on the built-in one.
+void tst_ChatHeader::viewInWebOpensOnTheNamedSite()
+{
+    QStringList urls;
+    ChatWindowTitle::setUrlOpener([&urls](const QUrl &url) {
+        urls << url.toString(QUrl::FullyEncoded);
+        return true;
+    });
+    qputenv(ServiceEndpoints::kWebSiteVariable, "https://localhost:4443/");
+    m_title->setChannelInfo(channel(QStringLiteral("News"), 1, QStringLiteral("news")));
+    m_title->show();
+    QTest::mouseClick(m_title->viewInWebButton(), Qt::LeftButton);
+    qunsetenv(ServiceEndpoints::kWebSiteVariable);
+    QCOMPARE(urls, QStringList{QStringLiteral("https://localhost:4443/channel/news")});
 }
 
 QTEST_MAIN(tst_ChatHeader)

@@ -58,6 +58,7 @@ private slots:
     void installationStateSetsButton_data();
     void installationStateSetsButton();
     void clicksDownloadAndCancel();
+    void lateDetailsKeepAnAskedDownload();
     void removalIsAskedFirst();
     void answerOfAnotherQuestionRemovesNothing();
     void reportsForAnotherPackageAreIgnored();
@@ -197,6 +198,27 @@ void tst_StickerPackagePage::clicksDownloadAndCancel()
     click();
     QCOMPARE(cancels.size(), 1);
     QCOMPARE(cancels.at(0).at(0).toString(), QStringLiteral("p4"));
+    QCOMPARE(settledValue(), 0);
+}
+
+// Details of the package shown that were answered before its download was asked for arrive
+// after the click: the circle keeps running, and the refusal that follows still shows its
+// note. Details after the store's own report are believed again.
+void tst_StickerPackagePage::lateDetailsKeepAnAskedDownload()
+{
+    m_page->setPackageInfo(details(QStringLiteral("p8")));
+    click();
+    m_page->setPackageInfo(details(QStringLiteral("p8")));
+    QCOMPARE(settledValue(), 1);
+    m_page->installRefused(QStringLiteral("p8"));
+    QCOMPARE(settledValue(), 0);
+    QVERIFY(m_page->content()->refusalNote()->isVisibleTo(m_page));
+    QVERIFY(!m_page->content()->refusalNote()->text().isEmpty());
+
+    click();
+    m_page->setDownloadProgress(QStringLiteral("p8"), 1000, 400);
+    QCOMPARE(settledValue(), 40);
+    m_page->setPackageInfo(details(QStringLiteral("p8")));
     QCOMPARE(settledValue(), 0);
 }
 

@@ -63,7 +63,7 @@ void tst_ChannelFollowersCore::pagesToTheEndAndChangesARole()
     WebApiServerRig web;
     QVERIFY(web.isReady());
     web.seedSession();
-    ChannelTestService channels(&web.server);
+    ChannelTestService channels(&web.server, &web.service);
     channels.setFollowers(25);
     CoreOnServers core;
     QSignalSpy loaded(&core.manager, &AbstractManager::loadingFinished);

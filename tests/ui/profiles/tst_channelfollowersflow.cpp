@@ -73,7 +73,7 @@ private:
 
 void tst_ChannelFollowersFlow::initTestCase()
 {
-    m_channels = std::make_unique<ChannelTestService>(&m_program.rig->server);
+    m_channels = std::make_unique<ChannelTestService>(&m_program.rig->server, &m_program.rig->service);
     const QString me = m_program.rig->service.issuedUsername();
     m_channels->addChannel(ChannelTestService::channelRecord(kChannel, QStringLiteral("Crew"), QStringLiteral("OWNER")),
                            {{me, QStringLiteral("OWNER")},

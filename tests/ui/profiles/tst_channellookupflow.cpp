@@ -43,7 +43,7 @@ private:
 
 void tst_ChannelLookupFlow::initTestCase()
 {
-    m_channels = std::make_unique<ChannelTestService>(&m_program.rig->server);
+    m_channels = std::make_unique<ChannelTestService>(&m_program.rig->server, &m_program.rig->service);
     QJsonObject channel = ChannelTestService::channelRecord(kChannel, QStringLiteral("Daily <b>News</b>"),
                                                             QStringLiteral("NONE"));
     channel.insert(QStringLiteral("MembersCount"), QStringLiteral("1520"));

@@ -3,6 +3,7 @@
 #include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
+#include "network/ServiceEndpoints.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "signin/Intro.h"
@@ -54,6 +55,7 @@ private slots:
     void termsLabelOpensWithTheVersion();
     void headerIsScaledIntoItsLabel();
     void whiteFillOverGreyBackdrop();
+    void termsLinkGoesToTheUrlHandler_data();
     void termsLinkGoesToTheUrlHandler();
     void choicesFollowTheStoredLanguage_data();
     void choicesFollowTheStoredLanguage();
@@ -126,10 +128,23 @@ void tst_Intro::whiteFillOverGreyBackdrop()
     QCOMPARE(wizard.grab().toImage().pixelColor(plain), QColor(0xC7, 0xC7, 0xC7));
 }
 
-// A click on the terms link hands its https target to the desktop's URL handler; clicks on
-// the version part open nothing.
+void tst_Intro::termsLinkGoesToTheUrlHandler_data()
+{
+    QTest::addColumn<QByteArray>("site");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("the built-in site") << QByteArray() << "www.kelvaniplus.com";
+    QTest::newRow("the site the environment names") << QByteArray("https://localhost:4443/") << "localhost";
+}
+
+// A click on the terms link hands its https target, on the service's web site, to the
+// desktop's URL handler; clicks on the version part open nothing.
 void tst_Intro::termsLinkGoesToTheUrlHandler()
 {
+    QFETCH(QByteArray, site);
+    QFETCH(QString, host);
+    if (!site.isEmpty())
+        qputenv(ServiceEndpoints::kWebSiteVariable, site);
+    const auto unset = qScopeGuard([] { qunsetenv(ServiceEndpoints::kWebSiteVariable); });
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
@@ -144,6 +159,7 @@ void tst_Intro::termsLinkGoesToTheUrlHandler()
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QCOMPARE(catcher.opened.size(), 1);
     QCOMPARE(catcher.opened.first().scheme(), QStringLiteral("https"));
+    QCOMPARE(catcher.opened.first().host(), host);
     QCOMPARE(catcher.opened.first().path(), QStringLiteral("/terms"));
     QCOMPARE(catcher.opened.first().query(), QStringLiteral("fa"));
     QVERIFY(introOf(wizard)->isVisible());

@@ -142,7 +142,7 @@ void tst_Register::resultGoesToThePageShowing_data()
             << Stage::Number << int(P::Register) << 330 << false << "Phone number is not valid";
     QTest::newRow("code: register 333 on the code page")
             << Stage::Code << int(P::Register) << 333 << true << "Too many SMS requests";
-    QTest::newRow("code: voice call 200 changes nothing") << Stage::Code << int(P::IvrRequest) << 200 << true << "";
+    QTest::newRow("code: voice call 200 says the call comes") << Stage::Code << int(P::IvrRequest) << 200 << true << "";
     QTest::newRow("code: activation 311 on the code page")
             << Stage::Code << int(P::Activation) << 311 << true << "Code is not valid";
     QTest::newRow("code: client country failure is not shown") << Stage::Code << int(P::ClientCountry) << 100 << true << "";
@@ -154,7 +154,7 @@ void tst_Register::resultGoesToThePageShowing_data()
 
 // Every result but Client Country's acts on the page showing, whichever request it answers:
 // a success on the number page moves to the code page, a failure becomes the showing page's
-// error line.
+// error line, an accepted voice call is announced on the code page.
 void tst_Register::resultGoesToThePageShowing()
 {
     QFETCH(Stage, stage);
@@ -180,6 +180,11 @@ void tst_Register::resultGoesToThePageShowing()
     if (!error.isEmpty())
         QCOMPARE(errorOf(showing)->text(), error);
     QVERIFY(errorOf(other)->isHidden());
+    // Only an accepted voice call is announced, on the code page.
+    const bool callComes = procedure == int(ApiProcedure::IvrRequest) && result == 200 && codePageShows;
+    QCOMPARE(codePage()->voiceCallNoticeLabel()->isVisible(), callComes);
+    if (callComes)
+        QCOMPARE(codePage()->voiceCallNoticeLabel()->text(), QStringLiteral("A voice call will tell you the code shortly."));
 }
 
 // A successful activation tells the shell while the wizard is still up, so the main window

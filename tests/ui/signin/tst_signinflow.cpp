@@ -164,6 +164,19 @@ void tst_SignInFlow::signInFromAnEmptyDataFolder()
     QCOMPARE(error->text(), QStringLiteral("Code is not valid"));
     QVERIFY(!desktop->mainWindow());
 
+    // After the countdown, a code by voice call: the server takes the request and the page
+    // says the call comes.
+    for (int tick = 0; tick < EnterActivationCode::kCountdownSeconds; ++tick)
+        codePage->updateProgressBar();
+    auto *voiceCall = codePage->findChild<QtMaterialFlatButton *>("ivrButton");
+    QTRY_VERIFY(voiceCall->isVisible());
+    QTest::mouseClick(voiceCall, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(codePage->voiceCallNoticeLabel()->isVisible(), kReplyWaitMs);
+    QCOMPARE(codePage->voiceCallNoticeLabel()->text(), QStringLiteral("A voice call will tell you the code shortly."));
+    QCOMPARE(rig.server.requestsTo("/ivrRequest/").size(), 1);
+    QCOMPARE(rig.server.requestsTo("/ivrRequest/").first().json().value(ApiKeys::PhoneNo).toString(),
+             QStringLiteral("447700900123"));
+
     codeField->clearText();
     KeyboardText::type(codeField, QStringLiteral("12345"));
     QTRY_VERIFY_WITH_TIMEOUT(desktop->mainWindow(), kReplyWaitMs);

@@ -254,6 +254,8 @@ private slots:
     void openingAProfile_data();
     void openingAProfile();
     void ownProfileAndSelectableContacts();
+    void theOwnProfileKeepsWhatWasSet_data();
+    void theOwnProfileKeepsWhatWasSet();
     void syncChangesGoOneAtATime();
     void syncGetAddsRegisteredEntries();
     void syncFetchKeepsMembersRequestsApart();
@@ -747,6 +749,60 @@ void tst_ContactManager::ownProfileAndSelectableContacts()
     QCOMPARE(asked, (QStringList{"added c1", "ask Update Members Info [c1]", "updated c1", "selectable c1"}));
 }
 
+void tst_ContactManager::theOwnProfileKeepsWhatWasSet_data()
+{
+    QTest::addColumn<QString>("nickname");
+    QTest::addColumn<QString>("motto");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("kelvaniId");
+    QTest::newRow("a name and a motto") << "new me" << "busy today" << "" << "";
+    QTest::newRow("a picture") << "me" << "" << "https://files.example/avatars/me.jpg" << "";
+    QTest::newRow("an id") << "me" << "" << "" << "me_myself";
+    QTest::newRow("the motto taken away") << "me" << "" << "" << "";
+}
+
+// Against the test server: what the user sets in the own profile (a name, a motto, a new
+// picture, an id) is what the server's next own profile names, so that it stays after the
+// next refresh and the next sign-in; a profile never set has no motto of the server's own.
+void tst_ContactManager::theOwnProfileKeepsWhatWasSet()
+{
+    QFETCH(QString, nickname);
+    QFETCH(QString, motto);
+    QFETCH(QString, picture);
+    QFETCH(QString, kelvaniId);
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    rig.contacts.addUser(Me, MyNumber, "me");
+    QList<Contact> profiles;
+    connect(&rig.manager, &CommandReceiver::commandResponse, this, [&profiles](Command command, const QVariant &output) {
+        if (command == CMD_GetMyProfile)
+            profiles << output.value<Contact>();
+    });
+    rig.manager.processCommand(CMD_UserProfile, QVariant());
+    QTRY_VERIFY(!profiles.isEmpty());
+    QCOMPARE(profiles.constLast().motto(), QString());
+
+    Contact wanted = profiles.constLast();
+    wanted.setNickname(nickname);
+    wanted.setMotto(motto);
+    wanted.setAvatarURL(picture);
+    wanted.setAvatarThumbnailURL(picture);
+    wanted.setKelvaniId(kelvaniId);
+    profiles.clear();
+    rig.manager.processCommand(CMD_SetProfile, QVariant::fromValue(wanted));
+    QTRY_VERIFY(!profiles.isEmpty());
+    profiles.clear();
+    // A fresh own profile, as a later start or sign-in asks for it.
+    rig.manager.processCommand(CMD_UserProfile, QVariant());
+    QTRY_VERIFY(!profiles.isEmpty());
+    const Contact kept = profiles.constLast();
+    QCOMPARE(kept.nickname(), nickname);
+    QCOMPARE(kept.motto(), motto);
+    QCOMPARE(kept.avatarURL(), picture);
+    QCOMPARE(kept.avatarThumbnailURL(), picture);
+    QCOMPARE(kept.kelvaniId(), kelvaniId);
+}
+
 // Against the test server: three contacts added at once go as three "Sync Changes",
 // each only after the one before was answered, in the order added; each answer stores
 // the user the server knows behind the number, with its profile and the names given.
@@ -893,7 +949,9 @@ void tst_ContactManager::profileChangesComeFromTheirOwner()
     QFETCH(bool, applied);
     ContactManager manager;
     loadKnowingMe(manager, true);
-    manager.processReply(ApiProcedure::Profile, membersReply({member("c1", "ali")}));
+    QJsonObject before = member("c1", "ali");
+    before.insert(QStringLiteral("Motto"), QStringLiteral("motto of c1"));
+    manager.processReply(ApiProcedure::Profile, membersReply({before}));
     Heard heard(manager);
 
     QJsonObject profile = member("c1", "renamed");

@@ -229,6 +229,7 @@ private slots:
     void firstPageComesFromTheStoreThenTheArchive();
     void historyNeverStalls_data();
     void historyNeverStalls();
+    void aGroupWithoutHistoryEndsItsLoading();
     void controlMessageReactions_data();
     void controlMessageReactions();
     void creatingAGroupBuildsItsIdAndMembers_data();
@@ -410,6 +411,24 @@ void tst_GroupManager::historyNeverStalls()
     }
     QCOMPARE(road.requests.take(), QStringList{archiveRequest(QStringLiteral("g3"))});
     QVERIFY(road.pages().isEmpty());
+}
+
+// A group without a message yet (one just made) gets an empty first page from the server:
+// that is its whole history, answered as such, so its window stops loading.
+void tst_GroupManager::aGroupWithoutHistoryEndsItsLoading()
+{
+    seedStore(QStringLiteral("g1"), {groupRecord(QStringLiteral("g1"))});
+    Road road;
+    road.load();
+    road.manager.requestMessages(MessageRequest(QStringLiteral("g1"), QString(), 20, MessageMajorType::GroupChat));
+    QCOMPARE(road.requests.take(), QStringList{archiveRequest(QStringLiteral("g1"))});
+    const int before = road.pages().size();
+    road.answer(ApiProcedure::GroupArchive, ApiResultCode::Success, archivePage(QStringLiteral("g1"), {}));
+    QCOMPARE(road.pages().size(), before + 1);
+    const MessageReply answered = road.pages().constLast();
+    QVERIFY(answered.fromArchive());
+    QVERIFY(answered.messages().isEmpty());
+    QVERIFY(!answered.moreMessagesExist());
 }
 
 void tst_GroupManager::controlMessageReactions_data()

@@ -55,6 +55,38 @@ QStringList playAndWait(ChannelRoad &road, const QString &script, int lines)
     return road.road.mid(before);
 }
 
+// The values at a path of keys ("*" for every element of an array, in order), joined by
+// commas; a missing key gives empty text.
+QString valuesAt(const QJsonValue &value, const QStringList &path)
+{
+    if (path.isEmpty())
+        return value.isString() || value.isUndefined() ? value.toString() : QString::number(value.toInt());
+    if (path.first() != QLatin1String("*"))
+        return valuesAt(value.toObject().value(path.first()), path.mid(1));
+    QStringList values;
+    for (const QJsonValue &element : value.toArray())
+        values << valuesAt(element, path.mid(1));
+    return values.join(QLatin1Char(','));
+}
+
+// The reply (its result code under "ResultCode") of one procedure through the client's own
+// request machinery.
+QJsonObject replyTo(ApiProcedure::Type procedure, const QJsonObject &inputs)
+{
+    KelvaniWebApi api;
+    QSignalSpy outcomes(api.handler(), &ProcedureHandler::result);
+    QSignalSpy reports(api.handler(), &ProcedureHandler::replyReport);
+    QHash<QString, QJsonValue> values;
+    for (auto it = inputs.constBegin(); it != inputs.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    api.handler()->start(procedure, values);
+    if (!QTest::qWaitFor([&] { return !outcomes.isEmpty(); }, 10000))
+        return QJsonObject();
+    QJsonObject reply = reports.isEmpty() ? QJsonObject() : reports.constFirst().at(1).toJsonObject();
+    reply.insert(QStringLiteral("ResultCode"), outcomes.constFirst().at(1).toInt());
+    return reply;
+}
+
 // The web API at the server, signed in as `username` with `token`.
 void signInOn(const TestHttpServer &server, const QString &username, const QString &token)
 {
@@ -100,6 +132,10 @@ private slots:
     void aCreatedChannelIsKeptUnderTheChosenIdForItsCreatorAndMembers();
     void aPostIsKeptUnderItsPoster_data();
     void aPostIsKeptUnderItsPoster();
+    void onlyTheSignerActsOnAChannel_data();
+    void onlyTheSignerActsOnAChannel();
+    void aHeldChannelKeepsWhatItsOwnerChanges_data();
+    void aHeldChannelKeepsWhatItsOwnerChanges();
 };
 
 void tst_ChannelHandlers::initTestCase()
@@ -469,8 +505,9 @@ void tst_ChannelHandlers::endToEndThroughTheTestServer()
 {
     TestHttpServer server;
     QVERIFY(server.startPlain());
-    ChannelTestService service(&server);
-    signInOn(server, QStringLiteral("u_test"), QStringLiteral("session-token"));
+    WebApiTestService web(&server);
+    ChannelTestService service(&server, &web);
+    signInOn(server, web.issuedUsername(), web.issuedToken());
 
     ChannelRoad road;
     KelvaniWebApi api;
@@ -541,7 +578,7 @@ void tst_ChannelHandlers::aCreatedChannelIsKeptUnderTheChosenIdForItsCreatorAndM
     TestHttpServer server;
     QVERIFY(server.startPlain());
     WebApiTestService web(&server);
-    ChannelTestService channels(&server);
+    ChannelTestService channels(&server, &web);
     UserListTestService userList(&server, &web, nullptr, &channels);
     signInOn(server, web.issuedUsername(), web.issuedToken());
 
@@ -595,7 +632,7 @@ void tst_ChannelHandlers::aPostIsKeptUnderItsPoster()
     TestHttpServer server;
     QVERIFY(server.startPlain());
     WebApiTestService web(&server);
-    ChannelTestService channels(&server);
+    ChannelTestService channels(&server, &web);
     channels.addChannel(ChannelTestService::channelRecord(QStringLiteral("my_news"), QStringLiteral("News"),
                                                           QStringLiteral("OWNER")),
                         {{web.issuedUsername(), QStringLiteral("OWNER")}, {QStringLiteral("u_third"), QStringLiteral("MEMBER")}});
@@ -611,6 +648,135 @@ void tst_ChannelHandlers::aPostIsKeptUnderItsPoster()
     QCOMPARE(posts.size(), 1);
     QCOMPARE(posts.at(0).value(QStringLiteral("USER_ID")).toString(), web.issuedUsername());
     QCOMPARE(posts.at(0).value(QStringLiteral("POLL_ID")).toString(), QStringLiteral("poll_1"));
+    qunsetenv("KELVANI_WEBAPI_URL");
+}
+
+void tst_ChannelHandlers::onlyTheSignerActsOnAChannel_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<QString>("inputs");
+    QTest::addColumn<bool>("namesTheOwner");
+    QTest::addColumn<int>("code");
+    const int forged = WebApiTestService::kBadSignature;
+    const QString post = QStringLiteral(R"({"ChannelID":"my_news","MessageID":"m9","MessageBody":"forged","MessageParams":"{}"})");
+    const QString removal = QStringLiteral(R"({"ChannelID":"my_news","MessagesID":"p1"})");
+    const QString role = QStringLiteral(R"({"ChannelID":"my_news","MemberUsername":"u_third","MemberNewRole":"ADMIN"})");
+    const QString creation = QStringLiteral(R"({"ChannelID":"their_news","Name":"Theirs","CategoryID":"1","Members":"[]",)"
+                                            R"("AvatarURL":"","AvatarThumbnailURL":"","ReplyAllowed":"0","Description":""})");
+    QTest::newRow("a post naming the owner") << int(ApiProcedure::ChannelSendMessage) << post << true << forged;
+    QTest::newRow("a removal naming the owner") << int(ApiProcedure::ChannelDeleteMessages) << removal << true << forged;
+    QTest::newRow("a role change naming the owner") << int(ApiProcedure::ChannelChangeRole) << role << true << forged;
+    QTest::newRow("a channel made naming the owner") << int(ApiProcedure::CreateChannel) << creation << true << forged;
+    QTest::newRow("a follower's own post") << int(ApiProcedure::ChannelSendMessage) << post << false
+                                           << ChannelTestService::NoSuchChannel;
+    QTest::newRow("a follower's own removal") << int(ApiProcedure::ChannelDeleteMessages) << removal << false
+                                              << ChannelTestService::NotAllowed;
+    QTest::newRow("a follower making itself admin") << int(ApiProcedure::ChannelChangeRole) << role << false
+                                                    << ChannelTestService::NotAllowed;
+}
+
+// The channel service believes the signature, not the "Username" a body names: a follower's
+// client that names the owner (signing with its own token) is refused, and signed as itself
+// it may not do the owner's work; the channel's posts and roles stay, no channel is made.
+void tst_ChannelHandlers::onlyTheSignerActsOnAChannel()
+{
+    QFETCH(int, procedure);
+    QFETCH(QString, inputs);
+    QFETCH(bool, namesTheOwner);
+    QFETCH(int, code);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    WebApiTestService web(&server);
+    const QString follower = QStringLiteral("u_third");
+    const QString followerToken = QStringLiteral("token-of-the-third-account");
+    web.addAccount(QStringLiteral("989120000003"), follower, followerToken, {});
+    ChannelTestService channels(&server, &web);
+    QJsonObject firstPost{{QStringLiteral("MESSAGE_ID"), QStringLiteral("p1")}, {QStringLiteral("MESSAGE_BODY"), QStringLiteral("first")}};
+    channels.addChannel(ChannelTestService::channelRecord(QStringLiteral("my_news"), QStringLiteral("News"), QString()),
+                        {{web.issuedUsername(), QStringLiteral("OWNER")}, {follower, QStringLiteral("MEMBER")}}, {firstPost});
+    signInOn(server, namesTheOwner ? web.issuedUsername() : follower, followerToken);
+    KelvaniWebApi api;
+    QSignalSpy outcomes(api.handler(), &ProcedureHandler::result);
+    QHash<QString, QJsonValue> values;
+    const QJsonObject body = parse(inputs);
+    for (auto it = body.constBegin(); it != body.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    api.handler()->start(ApiProcedure::Type(procedure), values);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 1, 10000);
+    QCOMPARE(outcomes.at(0).at(1).toInt(), code);
+    QCOMPARE(channels.heldPostIds(QStringLiteral("my_news")), QStringList{QStringLiteral("p1")});
+    QCOMPARE(channels.roleIn(QStringLiteral("my_news"), follower), QStringLiteral("MEMBER"));
+    QVERIFY(!channels.holds(QStringLiteral("their_news")));
+    qunsetenv("KELVANI_WEBAPI_URL");
+}
+
+void tst_ChannelHandlers::aHeldChannelKeepsWhatItsOwnerChanges_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("changeInputs");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QString>("lookInputs");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    const QString data = QStringLiteral(R"({"ChannelID":"my_news"})");
+    const QString followers = QStringLiteral(R"({"ChannelID":"my_news","Offset":"0","Count":"20","ChannelMemberType":"0"})");
+    const QString posts = QStringLiteral(R"({"ChannelID":"my_news","Offset":"","Count":"20","MessageID":""})");
+    QTest::newRow("the followers with their roles and profiles")
+            << int(ApiProcedure::None) << "" << int(ApiProcedure::ChannelGetMembers) << followers
+            << "Members/*/Username;Members/*/Role;Members/*/Nickname;Members/*/Motto"
+            << "u_test,u_third;OWNER,MEMBER;Owner,Third;,reading";
+    QTest::newRow("an edit of the description and the name")
+            << int(ApiProcedure::ChannelEdit)
+            << R"({"ChannelID":"my_news","Name":"Good News","Description":"Only good news","AvatarURL":"",)"
+               R"("AvatarThumbnailURL":"","ReplyAllowed":"1","Link":"good_news"})"
+            << int(ApiProcedure::ChannelData) << data << "Name;Description;Link;ReplyAllowed"
+            << "Good News;Only good news;good_news;1";
+    QTest::newRow("a follower added") << int(ApiProcedure::ChannelAddMember)
+                                      << R"({"ChannelID":"my_news","Members":[{"Username":"u_new","Role":"MEMBER"}]})"
+                                      << int(ApiProcedure::ChannelGetMembers) << followers
+                                      << "Members/*/Username;Members/*/Role" << "u_test,u_third,u_new;OWNER,MEMBER,MEMBER";
+    QTest::newRow("a follower taken out") << int(ApiProcedure::ChannelRemoveMember)
+                                          << R"({"ChannelID":"my_news","MemberUsername":"u_third"})"
+                                          << int(ApiProcedure::ChannelData) << data << "MembersCount" << "1";
+    QTest::newRow("a post edited") << int(ApiProcedure::ChannelEditMessage)
+                                   << R"({"ChannelID":"my_news","MessageID":"p1","NewBody":"better words"})"
+                                   << int(ApiProcedure::ChannelArchive) << posts << "Messages/*/MESSAGE_BODY" << "better words";
+    QTest::newRow("the channel deleted") << int(ApiProcedure::ChannelDelete) << data << int(ApiProcedure::ChannelData)
+                                         << data << "ResultCode" << QString::number(ChannelTestService::NoSuchChannel);
+}
+
+// What the owner of a channel the server holds changes is kept: the channel's next record,
+// follower page or post page shows it, as it would after the owner's and its followers'
+// next start; the follower pages name each follower with its role and the profile the
+// server knows.
+void tst_ChannelHandlers::aHeldChannelKeepsWhatItsOwnerChanges()
+{
+    QFETCH(int, change);
+    QFETCH(QString, changeInputs);
+    QFETCH(int, look);
+    QFETCH(QString, lookInputs);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    WebApiTestService web(&server);
+    ChannelTestService channels(&server, &web);
+    channels.setProfiles([](const QString &username) {
+        if (username == QLatin1String("u_third"))
+            return QJsonObject{{QStringLiteral("Nickname"), QStringLiteral("Third")}, {QStringLiteral("Motto"), QStringLiteral("reading")}};
+        return username == QLatin1String("u_test") ? QJsonObject{{QStringLiteral("Nickname"), QStringLiteral("Owner")}} : QJsonObject();
+    });
+    const QJsonObject post{{QStringLiteral("MESSAGE_ID"), QStringLiteral("p1")}, {QStringLiteral("MESSAGE_BODY"), QStringLiteral("first")}};
+    channels.addChannel(ChannelTestService::channelRecord(QStringLiteral("my_news"), QStringLiteral("News"), QString()),
+                        {{web.issuedUsername(), QStringLiteral("OWNER")}, {QStringLiteral("u_third"), QStringLiteral("MEMBER")}}, {post});
+    signInOn(server, web.issuedUsername(), web.issuedToken());
+    if (change != ApiProcedure::None)
+        QCOMPARE(replyTo(ApiProcedure::Type(change), parse(changeInputs)).value(QStringLiteral("ResultCode")).toInt(), 200);
+    const QJsonObject reply = replyTo(ApiProcedure::Type(look), parse(lookInputs));
+    QStringList found;
+    for (const QString &keys : path.split(QLatin1Char(';')))
+        found << valuesAt(reply, keys.split(QLatin1Char('/')));
+    QCOMPARE(found.join(QLatin1Char(';')), expected);
     qunsetenv("KELVANI_WEBAPI_URL");
 }
 

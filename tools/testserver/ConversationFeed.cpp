@@ -1,0 +1,180 @@
+#include "testserver/ConversationFeed.h"
+
+#include "testserver/ChannelTestService.h"
+#include "testserver/ChatArchiveTestService.h"
+#include "testserver/ConversationListTestService.h"
+#include "testserver/GroupsTestService.h"
+
+#include <QJsonValue>
+
+namespace {
+
+const QString kUserType = QStringLiteral("USER");
+const QString kBotType = QStringLiteral("BOT");
+const QString kGroupType = QStringLiteral("GROUP");
+const QString kChannelType = QStringLiteral("CHANNEL");
+const QString kMessagePart = QStringLiteral("M");
+const QString kSender = QStringLiteral("F");
+const QString kId = QStringLiteral("I");
+const QString kBody = QStringLiteral("B");
+const QString kState = QStringLiteral("MS");
+const QString kMinorType = QStringLiteral("MINOR_TYPE");
+const QString kConversationId = QStringLiteral("CONVERSATION_ID");
+const QString kConversationType = QStringLiteral("CONVERSATION_TYPE");
+const QString kConversationDeleted = QStringLiteral("CONVERSATION_DELETED");
+const QString kConversationCleared = QStringLiteral("CONVERSATION_CLEARED");
+
+QString user(const QString &address)
+{
+    return address.section(QLatin1Char('@'), 0, 0);
+}
+
+QString host(const QString &address)
+{
+    return address.section(QLatin1Char('@'), 1);
+}
+
+// An item's fields as the bodies of its stanza, each value as text.
+QList<QPair<QString, QString>> bodiesOf(const QJsonObject &message)
+{
+    QList<QPair<QString, QString>> keys;
+    for (auto it = message.constBegin(); it != message.constEnd(); ++it) {
+        const QJsonValue value = it.value();
+        keys.append({it.key(), value.isString() ? value.toString() : QString::number(qint64(value.toDouble()))});
+    }
+    return keys;
+}
+
+} // namespace
+
+ConversationFeed::ConversationFeed(const QString &recordPath, const Hosts &hosts, ChatArchiveTestService *archive,
+                                   ConversationListTestService *conversations, const GroupsTestService *groups,
+                                   const ChannelTestService *channels)
+    : m_record(recordPath), m_hosts(hosts), m_archive(archive), m_conversations(conversations), m_groups(groups),
+      m_channels(channels)
+{
+}
+
+void ConversationFeed::groupChanged(const QString &groupId, const QStringList &gone)
+{
+    for (const QString &member : gone)
+        m_conversations->removeConversation(groupId, member);
+    listGroup(groupId);
+}
+
+void ConversationFeed::channelChanged(const QString &channelId, const QStringList &gone)
+{
+    for (const QString &follower : gone)
+        m_conversations->removeConversation(channelId, follower);
+    const QJsonObject newest = m_channels->heldPosts(channelId).value(0);
+    for (const QString &follower : m_channels->followersOf(channelId))
+        m_conversations->putConversation(channelEntry(channelId, newest, m_hosts.chat), follower);
+}
+
+QJsonObject ConversationFeed::channelEntry(const QString &channelId, const QJsonObject &newestPost, const QString &chatHost)
+{
+    if (newestPost.isEmpty())
+        return entry(channelId, kChannelType, QString(), 0, QString());
+    const QString lastId = newestPost.value(QStringLiteral("MESSAGE_ID")).toString();
+    const qint64 lastTime = qint64(newestPost.value(QStringLiteral("SEND_TIME_IN_GMT")).toDouble());
+    // A post reaches a follower from the channel's address.
+    const QString last = ConversationListTestService::stanzaText(
+            QStringLiteral("chat"), channelId + QLatin1Char('@') + chatHost, QString(), lastId,
+            newestPost.value(QStringLiteral("MESSAGE_BODY")).toString(),
+            {{QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
+             {kMinorType, newestPost.value(kMinorType).toString()},
+             {QStringLiteral("CHANNEL_ID"), channelId},
+             {QStringLiteral("SEND_TIME_IN_GMT"), QString::number(lastTime)}});
+    return entry(channelId, kChannelType, lastId, lastTime, last);
+}
+
+void ConversationFeed::readOn()
+{
+    for (QList<ChatServerRecord::Message> messages = m_record.readNew(); !messages.isEmpty();
+         messages = m_record.readNew()) {
+        for (const ChatServerRecord::Message &message : qAsConst(messages)) {
+            if (!m_archive->addRouted(message))
+                continue;
+            if (message.groupChat) {
+                listGroup(user(message.to));
+                continue;
+            }
+            const QString minor = message.keys.value(kMinorType).toString();
+            const QString conversation = message.keys.value(kConversationId).toString();
+            if (minor == kConversationDeleted || minor == kConversationCleared) {
+                // The owner's own business: a deleted chat leaves the owner's list.
+                if (message.keys.value(kConversationType).toString() == kGroupType)
+                    listGroup(user(conversation));
+                else if (minor == kConversationDeleted)
+                    m_conversations->removeConversation(user(conversation), user(message.from));
+                else
+                    listChat(user(message.from), user(conversation), m_hosts.chat);
+                continue;
+            }
+            // Each side that is an account lists the chat; a bot keeps no list.
+            if (host(message.from) != m_hosts.bot)
+                listChat(user(message.from), user(message.to), host(message.to));
+            if (host(message.to) != m_hosts.bot)
+                listChat(user(message.to), user(message.from), host(message.from));
+        }
+    }
+}
+
+void ConversationFeed::listChat(const QString &owner, const QString &partner, const QString &partnerHost)
+{
+    int unseen = 0;
+    const QJsonObject newest = m_archive->newestChatItem(owner, partner, &unseen);
+    const bool bot = partnerHost == m_hosts.bot;
+    QString last;
+    if (!newest.isEmpty()) {
+        const QString sender = newest.value(kSender).toString();
+        const QString recipient = (user(sender) == owner ? partner + QLatin1Char('@') + partnerHost
+                                                         : owner + QLatin1Char('@') + m_hosts.chat);
+        last = ConversationListTestService::stanzaText(QStringLiteral("chat"), sender, recipient, newest.value(kId).toString(),
+                                                       newest.value(kBody).toString(),
+                                                       bodiesOf(newest.value(kMessagePart).toObject()));
+    }
+    m_conversations->putConversation(
+            itemEntry(partner + QLatin1Char('@') + partnerHost, bot ? kBotType : kUserType, newest, bot ? 0 : unseen, last),
+            owner);
+}
+
+void ConversationFeed::listGroup(const QString &groupId)
+{
+    for (const QString &member : m_groups->memberNames(groupId)) {
+        const QJsonObject newest = m_archive->newestGroupItem(member, groupId);
+        QString last;
+        if (!newest.isEmpty()) {
+            // A room message comes from the room, the member's address as the nickname.
+            last = ConversationListTestService::stanzaText(
+                    QStringLiteral("groupchat"),
+                    groupId + QLatin1Char('@') + m_hosts.group + QLatin1Char('/') + newest.value(kSender).toString(),
+                    QString(), newest.value(kId).toString(), newest.value(kBody).toString(),
+                    bodiesOf(newest.value(kMessagePart).toObject()));
+        }
+        m_conversations->putConversation(itemEntry(groupId, kGroupType, newest, 0, last), member);
+    }
+}
+
+QJsonObject ConversationFeed::itemEntry(const QString &id, const QString &type, const QJsonObject &item, int unseen,
+                                        const QString &lastMessage)
+{
+    return entry(id, type, item.value(kId).toString(), ChatArchiveTestService::sendTimeOf(item), lastMessage,
+                 item.value(kState).toString(QStringLiteral("3")), unseen);
+}
+
+QJsonObject ConversationFeed::entry(const QString &id, const QString &type, const QString &lastId, qint64 lastTime,
+                                    const QString &lastMessage, const QString &lastState, int unseen)
+{
+    QJsonObject listed{{QStringLiteral("Id"), id},
+                       {QStringLiteral("Type"), type},
+                       {QStringLiteral("LastMessageId"), lastId},
+                       {QStringLiteral("LastMessageTime"), QString::number(lastTime)},
+                       {QStringLiteral("LastMessageState"), lastState},
+                       {QStringLiteral("UnreadCount"), QString::number(unseen)},
+                       {QStringLiteral("Mute"), QStringLiteral("0")},
+                       {QStringLiteral("Pinned"), QStringLiteral("0")}};
+    if (!lastMessage.isEmpty())
+        listed.insert(QStringLiteral("LastMessage"), lastMessage);
+    return listed;
+}
