@@ -7,6 +7,7 @@
 // bind to port 0 nor an outgoing connection's own port), while the server, which binds with
 // address reuse as prosody and `QTcpServer` do, may listen on it. Held until destroyed, so a
 // stopped server finds its port again; with no server listening a connection to it is refused.
+// A port wanted again (a kept stack's) is had also while an ended server's connections wait on it.
 class PortReservation
 {
 public:

@@ -1,4 +1,5 @@
 #include "localstack/LocalStack.h"
+#include "localstack/PortReservation.h"
 #include "localstack/ProsodyRig.h"
 #include "model/control/SeenMessage.h"
 #include "model/message/FileMessage.h"
@@ -25,6 +26,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -137,6 +139,7 @@ private slots:
     void theLauncherRestartsAClientInsideTheStack();
     void aKilledLauncherLeavesNoProgramOfItsStack();
     void portsAreKeptForTheirServers();
+    void aPortWantedAgainIsHadWhileItsConnectionsWait();
 
 private:
     // This process's service addresses and certificates become the running stack's.
@@ -1044,6 +1047,38 @@ void tst_LocalStack::portsAreKeptForTheirServers()
     stack.stop();
     for (const quint16 port : qAsConst(ports))
         QVERIFY2(strangerTakes(port), qPrintable(QString::number(port)));
+}
+
+// A kept stack's server listens where it did, also when it served connections just before it
+// stopped: closed by the server first, they wait out their last packets on its port for a
+// minute, and the reservation asked for that port has it all the same.
+void tst_LocalStack::aPortWantedAgainIsHadWhileItsConnectionsWait()
+{
+    quint16 port = 0;
+    {
+        PortReservation held;
+        QVERIFY(held.reserve());
+        port = held.port();
+        QTcpServer server;
+        QVERIFY2(server.listen(QHostAddress::LocalHost, port), qPrintable(server.errorString()));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(server.waitForNewConnection(kWaitMs));
+        QTcpSocket *served = server.nextPendingConnection();
+        QVERIFY(client.waitForConnected(kWaitMs));
+        served->disconnectFromHost();
+        QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
+    }
+    // Waiting: a bind without address reuse is refused.
+    QTcpSocket stranger;
+    QVERIFY(!stranger.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
+    PortReservation again;
+    QVERIFY(again.reserve(port));
+    QCOMPARE(again.port(), port);
+    // Still nobody else's.
+    PortReservation another;
+    QVERIFY(another.reserve(port));
+    QVERIFY(another.port() != port);
 }
 
 QTEST_GUILESS_MAIN(tst_LocalStack)
