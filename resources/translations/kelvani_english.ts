@@ -912,6 +912,10 @@
         <source>_SearchContacts</source>
         <translation>Search contacts</translation>
     </message>
+    <message>
+        <source>_notFound</source>
+        <translation>Not found</translation>
+    </message>
 </context>
 <context>
     <name>ContactTabWidget</name>

@@ -912,6 +912,10 @@
         <source>_SearchContacts</source>
         <translation>جستجوی مخاطبین</translation>
     </message>
+    <message>
+        <source>_notFound</source>
+        <translation>موردی یافت نشد</translation>
+    </message>
 </context>
 <context>
     <name>ContactTabWidget</name>
