@@ -997,6 +997,8 @@ void Manager::incommingMessage(Message msg)
     msg.setState(MessageState::Sent);
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
+        // The list, the notification and the chat window place it as the chat does.
+        msg = m_chatManager->placedArrival(msg);
         m_chatManager->addMessagePair(msg);
         m_contactManager->sendNotification(msg);
         m_conversationManager->processMessage(msg);

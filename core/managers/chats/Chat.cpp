@@ -1,6 +1,7 @@
 #include "managers/chats/Chat.h"
 
 #include "managers/chats/ChatDatabasePool.h"
+#include "managers/messaging/DateTimeCalibrator.h"
 #include "model/control/ChannelControlMessages.h"
 #include "model/control/ConversationClearedMessage.h"
 #include "model/control/EditMessage.h"
@@ -764,6 +765,20 @@ bool Chat::removeForwardTag(const QString &messageId)
         return false;
     announce(&Chat::messageEdited, message);
     return true;
+}
+
+Message Chat::placedArrival(const Message &arrival)
+{
+    Message placed = arrival;
+    Message newest;
+    if (!lastMessage(newest) || contains(arrival.messageId()))
+        return placed;
+    // Each device sets its clock from the server's to within half the slowest echo its
+    // measurement takes: two devices' clocks may differ by up to that slowest echo.
+    const qint64 behind = newest.sendTimeInGmt() - arrival.sendTimeInGmt();
+    if (behind > 0 && behind <= DateTimeCalibrator::kMaxDelayMs)
+        placed.setSendTimeInGmt(newest.sendTimeInGmt());
+    return placed;
 }
 
 void Chat::updateSendTime(const Message &message)

@@ -81,6 +81,11 @@ public:
     // place (keeping its local state unless it was deleted). False for an empty message,
     // another conversation's message, an id that is no message id, or a failed write.
     bool addMessage(const Message &message, bool *isNewest = nullptr);
+    // A message arriving now, as the chat places it: stamped a little before the chat's
+    // newest message (within what two devices' clocks may differ by), it arrived after it
+    // all the same and takes that message's time, so it follows it; any other message
+    // keeps its own time.
+    Message placedArrival(const Message &arrival);
     void updateSendTime(const Message &message);
     // The stored copy takes the message's file part, local path included.
     void setFilePath(const Message &message);

@@ -256,6 +256,12 @@ bool ChatManager::addMessagePair(const Message &message)
     return true;
 }
 
+Message ChatManager::placedArrival(const Message &message) const
+{
+    Chat *target = chat(message.from());
+    return target ? target->placedArrival(message) : message;
+}
+
 QStringList ChatManager::changeMessageState(const QString &chatId, const QString &messageId, int state)
 {
     Chat *target = chat(chatId);

@@ -57,6 +57,9 @@ public:
     // Stores the message and answers `CMD_MessagePairAdded` with it and the message it
     // replies to; false (no answer) when it was not stored.
     bool addMessagePair(const Message &message);
+    // A live message as its chat places it (`Chat::placedArrival`); unchanged in a chat
+    // that holds nothing yet.
+    Message placedArrival(const Message &message) const;
     // The ids whose state changed.
     QStringList changeMessageState(const QString &chatId, const QString &messageId, int state);
     bool setMessageCondition(const QString &chatId, const QString &messageId, int condition);
