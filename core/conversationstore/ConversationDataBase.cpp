@@ -13,7 +13,6 @@
 #include "runtime/ParallelChunks.h"
 
 #include <QStringList>
-#include <QTimer>
 
 namespace {
 
@@ -24,13 +23,12 @@ const QString kRequestTimeKey = QStringLiteral("conversationListRequestTime");
 const QChar kIdSeparator = QLatin1Char(',');
 // Records one worker prepares at the least: fewer are prepared by the core thread alone.
 constexpr int kSmallestParallelRun = 128;
-// Records of a taken list written in one turn of the event loop: some tens of milliseconds.
-constexpr int kListPartSize = 1000;
 
 } // namespace
 
 ConversationDataBase::ConversationDataBase(QObject *parent)
     : QObject(parent)
+    , m_listWriting(this)
 {
     open();
 }
@@ -54,7 +52,9 @@ bool ConversationDataBase::isOpened() const
 
 void ConversationDataBase::removeDataBase()
 {
-    m_unwritten.clear();
+    m_listWriting.stop();
+    m_list.clear();
+    m_settled.clear();
     m_writeOrder.clear();
     m_writtenUnlisted.clear();
     m_writingList = false;
@@ -65,8 +65,10 @@ void ConversationDataBase::removeDataBase()
 QSet<QString> ConversationDataBase::loadConversationIds() const
 {
     QSet<QString> ids = storedIds();
-    for (auto it = m_unwritten.cbegin(); it != m_unwritten.cend(); ++it)
-        ids.insert(it.key());
+    for (auto it = m_list.cbegin(); it != m_list.cend(); ++it) {
+        if (!m_settled.contains(it.key()))
+            ids.insert(it.key());
+    }
     return ids.unite(m_writtenUnlisted);
 }
 
@@ -89,13 +91,14 @@ bool ConversationDataBase::saveConversationIds(const QSet<QString> &ids)
 
 bool ConversationDataBase::containsConversationId(const QString &id) const
 {
-    return m_unwritten.contains(id) || m_writtenUnlisted.contains(id) || storedIds().contains(id);
+    return unwritten(id) || m_writtenUnlisted.contains(id) || storedIds().contains(id);
 }
 
 bool ConversationDataBase::addConversationId(const QString &id)
 {
     // Listed, an id must have its record on disk: one of a list being written goes first.
-    if (m_unwritten.contains(id) && !addConversationData(Conversation(m_unwritten.value(id))))
+    const Conversation *record = unwritten(id);
+    if (record && !addConversationData(Conversation(*record)))
         return false;
     QSet<QString> ids = storedIds();
     m_writtenUnlisted.remove(id);
@@ -110,7 +113,7 @@ bool ConversationDataBase::removeConversationId(const QString &id)
     // A closed database reads as empty, which says nothing about what it holds.
     if (!m_database.isOpened())
         return false;
-    m_unwritten.remove(id);
+    settle(id);
     m_writtenUnlisted.remove(id);
     QSet<QString> ids = storedIds();
     if (!ids.remove(id))
@@ -133,8 +136,10 @@ bool ConversationDataBase::addConversationData(const Conversation &conversation)
     if (m_database.putJsonObject(conversationKey(id), conversation.toDBJson())) {
         // A record of a list being written is written now, newer than the list's: it is
         // listed with the rest.
-        if (m_unwritten.remove(id))
+        if (unwritten(id)) {
+            settle(id);
             m_writtenUnlisted.insert(id);
+        }
         return true;
     }
     KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversationData | write failed: ") + conversation.id());
@@ -181,7 +186,7 @@ QHash<QString, Conversation> ConversationDataBase::addConversations(const QHash<
     QSet<QString> ids = storedIds();
     QStringList newIds;
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        m_unwritten.remove(it.key());
+        settle(it.key());
         m_writtenUnlisted.remove(it.key());
         if (!ids.contains(it.key())) {
             ids.insert(it.key());
@@ -216,24 +221,47 @@ QHash<QString, Conversation> ConversationDataBase::takeConversationList(
         const QHash<QString, Conversation> &conversations)
 {
     finishWritingList();
-    QHash<QString, Conversation> taken;
     if (!m_database.isOpened()) {
         KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | the database is not open"));
-        return taken;
+        return {};
     }
-    taken.reserve(conversations.size());
-    for (const Conversation &conversation : conversations) {
-        if (conversation.isEmpty()) {
-            KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | refused, no id or type: ") + conversation.id());
-            continue;
+    // A list whose every entry is fit and filed under its own id is kept as it came, its
+    // records shared with the caller's: a copy of tens of thousands would cost the core
+    // thread as much to make now as to free later.
+    bool fit = true;
+    for (auto it = conversations.cbegin(); it != conversations.cend() && fit; ++it)
+        fit = !it->isEmpty() && it->id() == it.key();
+    QHash<QString, Conversation> taken = conversations;
+    if (!fit) {
+        taken.clear();
+        for (const Conversation &conversation : conversations) {
+            if (conversation.isEmpty())
+                KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | refused, no id or type: ") + conversation.id());
+            else
+                taken.insert(conversation.id(), conversation);
         }
-        taken.insert(conversation.id(), conversation);
-        m_writeOrder.append(conversation.id());
     }
-    m_unwritten = taken;
+    m_writeOrder.reserve(taken.size());
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        m_writeOrder.append(it.key());
+    m_list = taken;
     m_writingList = true;
-    QTimer::singleShot(0, this, &ConversationDataBase::writeNextPart);
+    m_listWriting.start([this](int count) { return writeNextPart(count); });
     return taken;
+}
+
+const Conversation *ConversationDataBase::unwritten(const QString &id) const
+{
+    if (m_list.isEmpty() || m_settled.contains(id))
+        return nullptr;
+    const auto found = m_list.constFind(id);
+    return found == m_list.cend() ? nullptr : &*found;
+}
+
+void ConversationDataBase::settle(const QString &id)
+{
+    if (m_list.contains(id))
+        m_settled.insert(id);
 }
 
 bool ConversationDataBase::isWritingList() const
@@ -243,43 +271,42 @@ bool ConversationDataBase::isWritingList() const
 
 void ConversationDataBase::finishWritingList()
 {
-    while (m_writingList)
-        writeNextPart();
+    m_listWriting.finish();
 }
 
-void ConversationDataBase::writeNextPart()
+int ConversationDataBase::writeNextPart(int count)
 {
     if (!m_writingList)
-        return;
+        return 0;
     QVector<Conversation> part;
-    while (part.size() < kListPartSize && !m_writeOrder.isEmpty()) {
+    for (int taken = 0; taken < count && !m_writeOrder.isEmpty(); ++taken) {
         // An id written, changed or removed since the list came is passed over.
-        const auto unwritten = m_unwritten.constFind(m_writeOrder.takeFirst());
-        if (unwritten != m_unwritten.cend())
-            part.append(*unwritten);
+        if (const Conversation *record = unwritten(m_writeOrder.takeFirst()))
+            part.append(*record);
     }
     const bool whole = writeRecords(part);
     for (const Conversation &conversation : qAsConst(part)) {
         if (whole || addConversationData(conversation)) {
-            m_unwritten.remove(conversation.id());
+            settle(conversation.id());
             m_writtenUnlisted.insert(conversation.id());
         }
     }
-    emit partWritten(m_writeOrder.size());
-    if (!m_writeOrder.isEmpty()) {
-        QTimer::singleShot(0, this, &ConversationDataBase::writeNextPart);
-        return;
-    }
-    finishList();
+    const int waiting = m_writeOrder.size();
+    emit partWritten(waiting);
+    if (waiting == 0)
+        finishList();
+    return waiting;
 }
 
 void ConversationDataBase::finishList()
 {
     m_writingList = false;
     // What no write could take stays in memory only: the next start asks for the list again.
-    if (!m_unwritten.isEmpty())
-        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | %1 records could not be written").arg(m_unwritten.size()));
-    m_unwritten.clear();
+    if (m_settled.size() < m_list.size())
+        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | %1 records could not be written")
+                                      .arg(m_list.size() - m_settled.size()));
+    m_list.clear();
+    m_settled.clear();
     m_writeOrder.clear();
     QSet<QString> ids = storedIds();
     ids.unite(m_writtenUnlisted);
@@ -305,9 +332,8 @@ bool ConversationDataBase::loadConversation(const QString &id, Conversation *out
 
 bool ConversationDataBase::readConversation(const QString &id, Conversation *out) const
 {
-    const auto unwritten = m_unwritten.constFind(id);
-    if (unwritten != m_unwritten.cend()) {
-        *out = *unwritten;
+    if (const Conversation *record = unwritten(id)) {
+        *out = *record;
         return true;
     }
     QJsonObject json;
@@ -337,7 +363,7 @@ QHash<QString, Conversation> ConversationDataBase::loadAllConversations() const
 
 bool ConversationDataBase::removeConversationData(const QString &id)
 {
-    m_unwritten.remove(id);
+    settle(id);
     m_writtenUnlisted.remove(id);
     const QString key = conversationKey(id);
     if (!m_database.contains(key) || m_database.removeKey(key))

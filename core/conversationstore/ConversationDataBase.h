@@ -2,6 +2,7 @@
 
 #include "model/conversation/Conversation.h"
 #include "runtime/DataBase.h"
+#include "runtime/SlicedWork.h"
 
 #include <QHash>
 #include <QObject>
@@ -69,8 +70,9 @@ public:
     QHash<QString, Conversation> addConversations(const QHash<QString, Conversation> &conversations);
     // Takes the server's whole list, as addConversations stores it, but returns at once, so
     // that its first page need not wait for tens of thousands of writes: the records are
-    // written a part at a time on later turns of the event loop, and until then the store
-    // answers for them from memory (a record changed meanwhile is written as changed). The
+    // written a few milliseconds' worth a turn of the event loop (a command that comes
+    // meanwhile waits for one part at most), and until then the store answers for them
+    // from memory (a record changed meanwhile is written as changed). The
     // id set is written once, after the last record, and a request time set meanwhile after
     // it: a run that ends midway leaves the ids and the time as they were, and the next
     // start asks for the list again. Returns the conversations taken (those with an id and
@@ -143,8 +145,9 @@ private:
     QSet<QString> storedIds() const;
     // The records in one write; false (nothing written) when it failed.
     bool writeRecords(const QVector<Conversation> &conversations);
-    // One part of a taken list; the ids and the held request time after the last.
-    void writeNextPart();
+    // The next `count` ids of a taken list; the ids and the held request time after the
+    // last. Returns how many wait.
+    int writeNextPart(int count);
     void finishList();
     // The record of a listed id, without reading the id set again.
     bool readConversation(const QString &id, Conversation *out) const;
@@ -153,12 +156,22 @@ private:
     bool applyRule(const QString &id, Conversation *out, Rule rule);
 
     DataBase m_database;
-    // A taken list: the records not written yet, the order they go in, and the ids whose
-    // records are written but not listed yet.
-    QHash<QString, Conversation> m_unwritten;
+    // The record of an id of a list being written that is still the list's to write; null
+    // for any other id.
+    const Conversation *unwritten(const QString &id) const;
+    // The id's record is no longer the list's to write: written, changed or removed.
+    void settle(const QString &id);
+
+    // A taken list as it came, never changed while it is written (it shares its records
+    // with the caller's copy), the ids of it written, changed or removed since, the order
+    // its ids go in, and the ids whose records are written but not listed yet.
+    QHash<QString, Conversation> m_list;
+    QSet<QString> m_settled;
     QStringList m_writeOrder;
     QSet<QString> m_writtenUnlisted;
     bool m_writingList = false;
+    // Writes a taken list a few milliseconds a turn.
+    SlicedWork m_listWriting;
     qint64 m_heldRequestTime = 0;
     bool m_requestTimeHeld = false;
 };

@@ -7,11 +7,21 @@
 #include "platform/Logger.h"
 #include "runtime/ServerTime.h"
 
+namespace {
+
+// A turn's part of the chat ids handed out: well under what a click may wait, and long
+// enough that a list of tens of thousands makes some tens of profile requests, not hundreds.
+constexpr qint64 kChatIdSliceNs = 8000000;
+
+} // namespace
+
 ConversationDataHandler::ConversationDataHandler(QObject *parent)
     : CommandReceiver(parent)
     , m_dataBase(this)
     , m_apiHandler(this)
+    , m_chatIdHandOut(this)
 {
+    m_chatIdHandOut.setSliceNs(kChatIdSliceNs);
     resetMergeState();
 
     connect(&m_apiHandler, &ConversationApiHandler::conversationRequestTimeChanged, this,
@@ -233,6 +243,9 @@ void ConversationDataHandler::processReply(ApiProcedure::Type procedure, const Q
 
 void ConversationDataHandler::removeDataBase()
 {
+    m_chatIdHandOut.stop();
+    m_handOutSet.clear();
+    m_handOutLeft = 0;
     m_dataBase.removeDataBase();
 }
 
@@ -455,9 +468,41 @@ void ConversationDataHandler::processInitialConversations(const QHash<QString, C
 
 void ConversationDataHandler::emitChatIds()
 {
-    const ConversationsByType<Conversation> split = ConversationSets::splitConversationsByType(m_convs);
-    emit conversationListInitialUserChats(split.users.keys());
-    emit conversationListInitialBotChats(split.bots.keys());
+    // Each id makes a chat, a recipient or a bot record in the managers: tens of thousands
+    // handed out at once held the core thread for a third of a second, and a tab clicked
+    // meanwhile waited behind them. A part is a profile request too, so slices are long.
+    // The working set as it is now is gone through (a copy that shares its records).
+    m_handOutSet = m_convs;
+    m_handOutNext = m_handOutSet.cbegin();
+    m_handOutLeft = m_handOutSet.size();
+    m_handOutStarts = true;
+    m_chatIdHandOut.start([this](int count) { return handOutChatIds(count); }, SlicedWork::AtOnce);
+}
+
+int ConversationDataHandler::handOutChatIds(int count)
+{
+    QStringList users;
+    QStringList bots;
+    for (int taken = 0; taken < count && m_handOutNext != m_handOutSet.cend(); ++taken, ++m_handOutNext) {
+        --m_handOutLeft;
+        // One whose conversation went meanwhile is passed over.
+        const auto live = m_convs.constFind(m_handOutNext.key());
+        if (live == m_convs.cend())
+            continue;
+        if (live->type() == ConversationType::User)
+            users.append(live.key());
+        else if (live->type() == ConversationType::Bot)
+            bots.append(live.key());
+    }
+    const bool starts = m_handOutStarts;
+    m_handOutStarts = false;
+    if (starts || !users.isEmpty())
+        emit conversationListInitialUserChats(users);
+    if (starts || !bots.isEmpty())
+        emit conversationListInitialBotChats(bots);
+    if (m_handOutLeft == 0)
+        m_handOutSet.clear();
+    return m_handOutLeft;
 }
 
 void ConversationDataHandler::resetMergeState()

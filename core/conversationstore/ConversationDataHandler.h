@@ -13,6 +13,7 @@
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/Contact.h"
 #include "model/entity/GroupInfo.h"
+#include "runtime/SlicedWork.h"
 #include "webapi/ApiProcedure.h"
 #include "webapi/handlers/ConversationApiHandler.h"
 
@@ -97,7 +98,9 @@ signals:
     // after every merged update.
     void cwdInitialList(QHash<QString, ChatWidgetData> cwds);
     void cwdUpdateList(QHash<QString, ChatWidgetData> updateData);
-    // The ids of the one-to-one and of the bot conversations of the working set.
+    // The ids of the one-to-one and of the bot conversations of the working set, in parts:
+    // a large set goes a slice of the core thread's time a turn, so that a command coming
+    // meanwhile waits for one part at most. A set of nothing is told as one empty part.
     void conversationListInitialUserChats(QStringList ids);
     void conversationListInitialBotChats(QStringList ids);
     // An update replaced this conversation's record; its chat may have to reload.
@@ -181,7 +184,12 @@ private:
                                      const QHash<QString, GroupInfo> &groups,
                                      const QHash<QString, ChannelInfo> &channels,
                                      const QHash<QString, BotData> &bots);
+    // Hands the working set's user and bot ids out a slice a turn, the first at once: an
+    // id whose conversation went meanwhile is passed over, and a later hand-out takes the
+    // place of one still running (it names the whole working set again).
     void emitChatIds();
+    // The next `count` ids of the hand-out; returns how many wait.
+    int handOutChatIds(int count);
     void resetMergeState();
 
     ConversationDataBase m_dataBase;
@@ -193,6 +201,13 @@ private:
     ConversationDraftController m_draftController;
     QHash<int, std::function<void(const Message &)>> m_controlDispatch;
     QHash<QString, Conversation> m_convs;
+    // The chat ids being handed out: the working set as it was at the start, the next of
+    // it, how many wait, and whether the next part is the first.
+    QHash<QString, Conversation> m_handOutSet;
+    QHash<QString, Conversation>::const_iterator m_handOutNext;
+    int m_handOutLeft = 0;
+    bool m_handOutStarts = false;
+    SlicedWork m_chatIdHandOut;
     QHash<QString, Contact> m_initialChats;
     QHash<QString, BotData> m_initialBots;
     QMap<QString, ChatWidgetData> m_toBeSynced;

@@ -25,6 +25,7 @@
 #include "model/conversation/GroupChangeRoleRequest.h"
 #include "model/conversation/LVRequest.h"
 #include "model/conversation/LikePair.h"
+#include "model/message/MessagePair.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/conversation/MessageStateChange.h"
 #include "model/conversation/UISetting.h"
@@ -43,6 +44,7 @@
 #include "model/message/PollData.h"
 #include "platform/Logger.h"
 #include "runtime/Globals.h"
+#include "runtime/StorageHealth.h"
 #include "runtime/MainSettings.h"
 #include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
@@ -234,7 +236,7 @@ void Manager::setupConnections()
     // were they relayed from here as well, each answer would reach it twice and end the
     // next waiting request. Only its requests go through this manager.
     connect(PollManager::instance(), &AbstractManager::start, this, &AbstractManager::start);
-    connect(m_channelManager, &ChannelManager::sendXmppMessage, m_xmppManager, &XMPPManager::sendMessage);
+    connect(m_channelManager, &ChannelManager::sendXmppMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     // The post of a poll the server has just created goes where a typed post goes.
     connect(m_channelManager, &ChannelManager::messageAdded, this, &Manager::channelPostSent);
     connect(m_channelManager, &ChannelManager::channelMessageConditionChanged, this,
@@ -846,9 +848,12 @@ void Manager::respondSendMessage(const QVariant &inputs)
         switch (part.majorType()) {
         case MessageMajorType::SimpleChat:
         case MessageMajorType::GroupChat:
-        case MessageMajorType::Bot:
-            outgoingMessage(m_xmppManager->sendMessage(part));
+        case MessageMajorType::Bot: {
+            bool queued = false;
+            const Message completed = m_xmppManager->sendMessage(part, &queued);
+            outgoingMessage(completed, queued);
             break;
+        }
         case MessageMajorType::ChannelChat:
             sendChannelPost(part);
             break;
@@ -860,17 +865,23 @@ void Manager::respondSendMessage(const QVariant &inputs)
     }
 }
 
-void Manager::outgoingMessage(Message msg)
+void Manager::outgoingMessage(Message msg, bool queued)
 {
-    msg.setState(MessageState::NotSent);
+    msg.setState(queued ? MessageState::NotSent : MessageState::Failedsend);
+    // Its store answers with the stored pair; one it could not write (a full disk) is shown
+    // from here.
+    const quint64 failedBefore = StorageHealth::failedWritesOnThisThread();
+    const auto shownUnlessStored = [&](bool stored) {
+        if (!stored && StorageHealth::failedWritesOnThisThread() != failedBefore)
+            showUnstoredMessage(msg);
+    };
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
-        // The chat answers with the stored pair.
-        m_chatManager->addMessagePair(msg);
+        shownUnlessStored(m_chatManager->addMessagePair(msg));
         m_conversationManager->processOutgoingMessage(msg);
         return;
     case MessageMajorType::GroupChat:
-        m_groupManager->processMessagePair(msg, false, true);
+        shownUnlessStored(m_groupManager->processMessagePair(msg, false, true));
         m_conversationManager->processOutgoingMessage(msg);
         return;
     case MessageMajorType::ChannelChat:
@@ -893,6 +904,14 @@ void Manager::outgoingMessage(Message msg)
     respondMessageAdded(msg);
 }
 
+void Manager::showUnstoredMessage(const Message &msg)
+{
+    KLOG(Logger::Warning, QStringLiteral("Manager::showUnstoredMessage | not stored, shown from memory: ") + msg.messageId());
+    MessagePair pair;
+    pair.setMessage(msg);
+    emit commandResponse(CMD_MessagePairAdded, QVariant::fromValue(pair));
+}
+
 void Manager::messageSent(Message msg)
 {
     KLOG(Logger::Debug, QStringLiteral("Manager::messageSent | id: %1").arg(msg.messageId()));
@@ -906,7 +925,8 @@ void Manager::messageSent(Message msg)
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
         // A message the start queued again may come from a process that ended before its
-        // chat stored it: the partner has it now, so the user's chat shows it too.
+        // chat stored it, or one whose place in the chat a full disk refused: the partner
+        // has it now, so the user's chat shows it too.
         if (!m_chatManager->hasMessage(chatId, id))
             outgoingMessage(msg);
         m_chatManager->updateSendTime(msg);
@@ -986,6 +1006,8 @@ void Manager::incommingMessage(Message msg)
                                       + msg.messageId());
             break;
         }
+        // The list, the notification and the chat window place it as the chat does.
+        msg = m_chatManager->placedArrival(msg);
         m_chatManager->addMessagePair(msg);
         m_contactManager->sendNotification(msg);
         m_conversationManager->processMessage(msg);

@@ -125,8 +125,11 @@ private:
     ConversationHistory conversationHistory() const;
     void connectGroups();
     void initializeConversation();
-    // A message the user wrote, completed for sending: stored by its manager and shown.
-    void outgoingMessage(Message msg);
+    // Stores and shows a message of the user's (not sent yet when `queued`, failed when its
+    // queue could not take it); one its chat cannot store (a full disk) is still shown, from
+    // memory, so that a typed text never vanishes.
+    void outgoingMessage(Message msg, bool queued = true);
+    void showUnstoredMessage(const Message &msg);
     // Every manager may act on an incoming control message, each deciding by itself.
     void processControlMsg(const Message &msg);
     // The user's own control messages once the server has them.

@@ -1,9 +1,12 @@
 #include "platform/SingleInstanceGuard.h"
 
+#include "platform/Logger.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -11,6 +14,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+
+#include <cerrno>
+#include <csignal>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +34,8 @@ constexpr int kHeaderBytes = 4;
 // A connection that has not delivered its message by then is dropped.
 constexpr int kReadTimeoutMs = 1000;
 constexpr int kConnectRetryMs = 10;
+// How long a start waits to learn whether an instance listens without a lock.
+constexpr int kConnectProbeMs = 200;
 
 bool isValidUtf8Text(const QByteArray &bytes)
 {
@@ -43,6 +51,12 @@ bool isValidUtf8Text(const QByteArray &bytes)
 }
 
 SingleInstanceGuard *g_current = nullptr;
+
+// Whether the process a lock names still runs (one of another user counts as running).
+bool isRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
 
 bool peerIsThisUser(QLocalSocket *socket)
 {
@@ -73,9 +87,23 @@ SingleInstanceGuard::SingleInstanceGuard(int timeoutMs, QObject *parent)
         listen();
         return;
     }
-    // Without a usable runtime folder no other instance can be found either: run alone
-    // rather than hand a message to nobody and end.
-    m_primary = m_lock->error() != QLockFile::LockFailedError;
+    if (m_lock->error() == QLockFile::LockFailedError)
+        return;
+    // No lock can be made (a full or unwritable runtime folder): an instance that runs
+    // there anyway (one that took over an abandoned lock, say) still listens; without one,
+    // run alone rather than hand a message to nobody and end.
+    m_primary = !someoneListens();
+    if (m_primary)
+        listen();
+}
+
+bool SingleInstanceGuard::someoneListens()
+{
+    QLocalSocket probe;
+    probe.connectToServer(socketPath());
+    const bool listening = probe.waitForConnected(kConnectProbeMs);
+    probe.abort();
+    return listening;
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()
@@ -176,6 +204,28 @@ void SingleInstanceGuard::readFrom(QLocalSocket *socket)
     socket->disconnectFromServer();
     if (isAcceptedMessage(message))
         emit receivedMessage(m_nextInstanceId++, message);
+}
+
+bool SingleInstanceGuard::takeOverAbandonedLock()
+{
+    if (m_primary)
+        return true;
+    if (!m_lock)
+        return false;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // A lock that names no process (its writing cut short) holds nobody either.
+    if (m_lock->getLockInfo(&pid, &host, &application) && isRunning(pid))
+        return false;
+    // Removing takes no room: it works in a full folder, where the lock's own stale handling
+    // fails for want of room for its helper file.
+    QFile::remove(socketPath() + kLockSuffix);
+    m_primary = true;
+    if (!m_lock->tryLock(0))
+        KLOG(Logger::Warning, QStringLiteral("SingleInstanceGuard | runs without a lock: the runtime folder takes none"));
+    listen();
+    return true;
 }
 
 bool SingleInstanceGuard::sendMessage(const QByteArray &message, int timeoutMs)

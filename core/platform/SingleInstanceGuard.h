@@ -26,6 +26,12 @@ public:
 
     // Secondary only: delivers one message to the primary within the time-out.
     bool sendMessage(const QByteArray &message, int timeoutMs);
+    // Secondary only, once a hand-over found nobody listening: a lock whose process is gone
+    // (one the runtime folder's lack of room kept from being cleared, say) is taken over, and
+    // the guard becomes the primary: listening, and holding a new lock when the folder has
+    // room for one. False, and still secondary, while the lock's process runs: an instance
+    // that does not answer.
+    bool takeOverAbandonedLock();
 
     // What the primary passes on: "Raise", or UTF-8 text that starts with "kelvani://",
     // at most MaxMessageBytes long.
@@ -53,6 +59,7 @@ private slots:
 
 private:
     bool listen();
+    static bool someoneListens();
     void readFrom(QLocalSocket *socket);
 
     std::unique_ptr<QLockFile> m_lock;

@@ -101,6 +101,7 @@ void DataBase::setDBName(const QString &name, bool withMachineGuid)
     m_database.open();
     if (!m_database.isOpened() && m_database.openFoundDamage() && LevelDbStore::repair(path))
         m_database.open();
+    m_damaged = !m_database.isOpened() && m_database.openFoundDamage();
     loadIndex(withMachineGuid);
     m_keyMode = HashedKeys;
 }
@@ -144,6 +145,7 @@ void DataBase::loadIndex(bool withMachineGuid)
         KLOG(Logger::Warning, QStringLiteral("database damaged, its index record is missing or "
                                              "malformed; left closed: ") + m_database.filePath());
         m_database.close();
+        m_damaged = true;
         return;
     }
     deriveKeys(index.decoded, withMachineGuid);

@@ -27,6 +27,10 @@ public:
     // missing or not 32 bytes while it holds other records is damaged and stays closed.
     void setDBName(const QString &name, bool withMachineGuid = true);
     bool isOpened() const;
+    // Whether the last setDBName found the database damaged (files that a repair could not
+    // open, or an index record missing or malformed beside other records): it stays closed.
+    // A database another process holds is not damaged.
+    bool isDamaged() const { return m_damaged; }
     // The path and key material stay.
     void close();
     void setKeyMode(int mode);
@@ -108,6 +112,7 @@ private:
 
     LevelDbStore m_database;
     int m_keyMode = HashedKeys;
+    bool m_damaged = false;
     QByteArray m_key;
     QByteArray m_iv;
     bool m_skipsIdenticalRewrites = false;

@@ -1,6 +1,7 @@
 #include "runtime/LevelDbStore.h"
 
 #include "platform/PrivatePaths.h"
+#include "runtime/StorageHealth.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -28,6 +30,11 @@ const char kByteArrayWord[] = "bytearray";
 const char kPrefix[] = "{\"data\":\"";
 const char kPrimitiveSuffix[] = "\",\"type\":\"primitive\"}";
 const char kByteArraySuffix[] = "\",\"type\":\"bytearray\"}";
+// An empty file in the store's folder: a write failed there, and the next opening must start
+// a fresh log (leveldb leaves files it does not know alone).
+const char kFreshLogMark[] = "/NEEDS-FRESH-LOG";
+// How often a store that waits for a fresh log tries to open one while the disk is full.
+constexpr qint64 kFreshLogRetryMs = 1000;
 
 leveldb::Slice slice(const QByteArray &bytes)
 {
@@ -105,6 +112,15 @@ private:
     }
 };
 
+// leveldb words a system error as strerror does, in this process's locale.
+bool isNoSpace(const leveldb::Status &status)
+{
+    if (!status.IsIOError())
+        return false;
+    const std::string text = status.ToString();
+    return text.find(std::strerror(ENOSPC)) != std::string::npos || text.find(std::strerror(EDQUOT)) != std::string::npos;
+}
+
 leveldb::Options storeOptions()
 {
     static OwnerOnlyFilesEnv env;
@@ -122,14 +138,78 @@ LevelDbStore::~LevelDbStore() = default;
 
 void LevelDbStore::setFilePath(const QString &path)
 {
-    if (path != m_path)
+    if (path != m_path) {
         close();
+        // Another folder keeps its own mark.
+        m_needsFreshLog = false;
+    }
     m_path = path;
+}
+
+QString LevelDbStore::freshLogMarkPath() const
+{
+    return m_path + QLatin1String(kFreshLogMark);
 }
 
 bool LevelDbStore::open()
 {
+    m_openFoundDamage = false;
+    if (m_db)
+        return true;
+    if (!m_needsFreshLog && !m_path.isEmpty() && QFile::exists(freshLogMarkPath()))
+        m_needsFreshLog = true;
+    if (!m_needsFreshLog)
+        return openReusingLogs(true);
+    m_sinceFreshLogTried.start();
+    if (openReusingLogs(false)) {
+        m_needsFreshLog = false;
+        QFile::remove(freshLogMarkPath());
+        return true;
+    }
+    if (m_openFoundDamage)
+        return false;
+    // No room for a fresh log yet: what is stored stays readable, and writes wait.
     return openReusingLogs(true);
+}
+
+bool LevelDbStore::readyToWrite()
+{
+    if (!m_db)
+        return false;
+    if (!m_needsFreshLog)
+        return true;
+    // While the disk is known to be full, a fresh log is tried only now and then, or at once
+    // when a probe (a page written into the store's folder: a few calls that fail at once on
+    // a full disk) finds room.
+    if (!StorageHealth::isFull() || !m_sinceFreshLogTried.isValid()
+        || m_sinceFreshLogTried.elapsed() >= kFreshLogRetryMs || StorageHealth::probe(m_path)) {
+        close();
+        open();
+        if (m_db && !m_needsFreshLog)
+            return true;
+    }
+    // Not stored, though nothing was tried: no news of the disk's room.
+    StorageHealth::noteWrite(false);
+    return false;
+}
+
+bool LevelDbStore::wrote(const leveldb::Status &status)
+{
+    if (status.ok()) {
+        StorageHealth::noteWrite(true);
+        return true;
+    }
+    const bool noSpace = isNoSpace(status);
+    if (!m_needsFreshLog) {
+        m_needsFreshLog = true;
+        m_sinceFreshLogTried.start();
+        // An empty file takes no space a full disk lacks; should even that fail, this object
+        // still knows, and only a later run's opening would reuse the log.
+        QFile mark(freshLogMarkPath());
+        mark.open(QIODevice::WriteOnly);
+    }
+    StorageHealth::noteWrite(false, noSpace);
+    return false;
 }
 
 bool LevelDbStore::openReusingLogs(bool reuseLogs)
@@ -146,6 +226,8 @@ bool LevelDbStore::openReusingLogs(bool reuseLogs)
     const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
     if (!status.ok()) {
         m_openFoundDamage = status.IsCorruption();
+        if (isNoSpace(status))
+            StorageHealth::noteWrite(false, true);
         return false;
     }
     m_db.reset(db);
@@ -198,9 +280,7 @@ bool LevelDbStore::isEmpty() const
 
 bool LevelDbStore::put(const QByteArray &key, const QByteArray &text, ValueType type)
 {
-    if (!m_db)
-        return false;
-    return m_db->Put(leveldb::WriteOptions(), slice(key), slice(encodeValue(text, type))).ok();
+    return readyToWrite() && wrote(m_db->Put(leveldb::WriteOptions(), slice(key), slice(encodeValue(text, type))));
 }
 
 bool LevelDbStore::putIfChanged(const QByteArray &key, const QByteArray &text, ValueType type)
@@ -213,22 +293,22 @@ bool LevelDbStore::putIfChanged(const QByteArray &key, const QByteArray &text, V
         && stored.size() == size_t(encoded.size())
         && stored.compare(0, stored.size(), encoded.constData(), stored.size()) == 0)
         return true;
-    return m_db->Put(leveldb::WriteOptions(), slice(key), slice(encoded)).ok();
+    return readyToWrite() && wrote(m_db->Put(leveldb::WriteOptions(), slice(key), slice(encoded)));
 }
 
 bool LevelDbStore::putAll(const QVector<QPair<QByteArray, QByteArray>> &records)
 {
-    if (!m_db)
+    if (!readyToWrite())
         return false;
     leveldb::WriteBatch batch;
     for (const auto &record : records)
         batch.Put(slice(record.first), slice(encodeValue(record.second, Primitive)));
-    return m_db->Write(leveldb::WriteOptions(), &batch).ok();
+    return wrote(m_db->Write(leveldb::WriteOptions(), &batch));
 }
 
 bool LevelDbStore::remove(const QByteArray &key)
 {
-    return m_db && m_db->Delete(leveldb::WriteOptions(), slice(key)).ok();
+    return readyToWrite() && wrote(m_db->Delete(leveldb::WriteOptions(), slice(key)));
 }
 
 bool LevelDbStore::moveRecords(const std::function<QByteArray(const QByteArray &key)> &movedKey)
@@ -260,7 +340,7 @@ bool LevelDbStore::moveRecords(const std::function<QByteArray(const QByteArray &
     m_db->CompactRange(nullptr, nullptr);
     leveldb::WriteOptions synced;
     synced.sync = true;
-    if (!m_db->Write(synced, &batch).ok())
+    if (!readyToWrite() || !wrote(m_db->Write(synced, &batch)))
         return false;
     m_db->CompactRange(nullptr, nullptr);
     // Opened again with a fresh manifest: the old one names the old tables by their first
@@ -274,7 +354,9 @@ bool LevelDbStore::destroy(const QString &path)
     if (path == m_path) {
         close();
         m_path.clear();
+        m_needsFreshLog = false;
     }
+    QFile::remove(path + QLatin1String(kFreshLogMark));
     const bool destroyed = leveldb::DestroyDB(QFile::encodeName(path).toStdString(),
                                               leveldb::Options()).ok();
     // leveldb leaves the folder when something else is in it; only an empty one goes.

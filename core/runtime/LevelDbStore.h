@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -11,12 +12,17 @@
 
 namespace leveldb {
 class DB;
+class Status;
 }
 
 // A small typed layer over one leveldb folder: every value is stored as the compact JSON
 // object {"data": <text>, "type": "primitive" | "bytearray"}. Used by DataBase (and by tests
-// that must write records exactly as older versions did). Not thread-safe; owned by one
-// user at a time.
+// that must write records exactly as older versions did). A write that fails (a full disk)
+// may leave part of itself at the end of leveldb's log, after which leveldb would go on
+// appending, and a later opening would drop what follows the torn part: the store writes
+// again only once it has been opened on a fresh log, which drops the torn part cleanly.
+// Every write's outcome goes to `StorageHealth`. Not thread-safe; owned by one user at a
+// time.
 class LevelDbStore
 {
 public:
@@ -32,7 +38,9 @@ public:
     QString filePath() const { return m_path; }
 
     // Creates the folder (and missing parents) private to the user, then opens or creates
-    // the database in it.
+    // the database in it. After a failed write (of this object, or of any earlier one a
+    // mark in the folder tells of) it opens on a fresh log; when that cannot be written
+    // (the disk is still full) it opens for reading and refuses writes until it can.
     bool open();
     bool isOpened() const { return m_db != nullptr; }
     // Whether the last open failed on damaged files, the one case repair is for; a
@@ -57,6 +65,8 @@ public:
     // Primitive records written in one atomic write: all of them, or none when it fails.
     bool putAll(const QVector<QPair<QByteArray, QByteArray>> &records);
     bool remove(const QByteArray &key);
+    // Whether writes wait for the store to be opened on a fresh log (see the class comment).
+    bool needsFreshLog() const { return m_needsFreshLog; }
     // Moves every record whose key `movedKey` maps to another key (an empty result leaves
     // it where it is) in one atomic write, then compacts and opens the store again so that
     // the old keys are gone from its files too. False when closed or the write fails (nothing
@@ -74,8 +84,17 @@ public:
 
 private:
     bool openReusingLogs(bool reuseLogs);
+    // False, the write counted as failed, while the store waits for a fresh log that it
+    // still cannot open (while the disk is full, tried again once a second, or when a probe
+    // finds room).
+    bool readyToWrite();
+    // Reports the write's outcome; a failure makes the store wait for a fresh log.
+    bool wrote(const leveldb::Status &status);
+    QString freshLogMarkPath() const;
 
     std::unique_ptr<leveldb::DB> m_db;
     QString m_path;
     bool m_openFoundDamage = false;
+    bool m_needsFreshLog = false;
+    QElapsedTimer m_sinceFreshLogTried;
 };

@@ -1,7 +1,9 @@
 #include "runtime/SettingsStore.h"
 
+#include "platform/Logger.h"
 #include "runtime/MachineGuidProvider.h"
 
+#include <QDir>
 #include <QMutexLocker>
 
 namespace {
@@ -12,6 +14,8 @@ const char kMainSettingsKey[] = "_mainSettings";
 const char kHashMethodKey[] = "HashMethod";
 const char kEncryptionMethodKey[] = "EncryptionMethod";
 const char kMachineGuidKey[] = "MachineGuid";
+// The name a damaged store's folder is kept under.
+const char kDamagedSuffix[] = ".damaged";
 // What a signed-in legacy installation must hold to be migrated.
 const char *const kLegacySignInKeys[] = {"Username", "Token", "HashMethod", "PhoneNo", "EncryptionMethod"};
 
@@ -53,8 +57,31 @@ SettingsStore::~SettingsStore()
 
 void SettingsStore::openLocked()
 {
-    m_database.setDBName(QLatin1String(kDatabaseName), true);
+    openDatabaseLocked();
     readSettingsObjectLocked();
+}
+
+void SettingsStore::openDatabaseLocked()
+{
+    m_database.setDBName(QLatin1String(kDatabaseName), true);
+    if (!m_database.isDamaged())
+        return;
+    // Left closed it would take no sign-in ever again: the damaged folder is kept aside (only
+    // the newest), and a new store takes its place.
+    m_signInRecordDamaged = true;
+    const QString path = DataBase::databasePath(QLatin1String(kDatabaseName), true);
+    const QString aside = path + QLatin1String(kDamagedSuffix);
+    QDir(aside).removeRecursively();
+    if (!QDir().rename(path, aside))
+        KLOG(Logger::Warning, QStringLiteral("SettingsStore | the damaged settings store could not be set aside"));
+    KLOG(Logger::Warning, QStringLiteral("SettingsStore | the settings store was damaged: a new one takes its place"));
+    m_database.setDBName(QLatin1String(kDatabaseName), true);
+}
+
+bool SettingsStore::signInRecordDamaged() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_signInRecordDamaged;
 }
 
 void SettingsStore::openIfClosedLocked()
@@ -63,7 +90,7 @@ void SettingsStore::openIfClosedLocked()
     // object back would drop what was set since.
     if (m_database.isOpened())
         return;
-    m_database.setDBName(QLatin1String(kDatabaseName), true);
+    openDatabaseLocked();
     if (m_database.isOpened() && !m_storedObjectRead) {
         // The database would not open at start (another process still held it): the
         // stored settings were never read, and a save must not write over them with the
@@ -82,6 +109,8 @@ void SettingsStore::readSettingsObjectLocked()
     QJsonObject stored;
     if (m_database.getJsonObject(QLatin1String(kSettingsObjectKey), stored))
         m_settings = stored;
+    else if (m_database.contains(QLatin1String(kSettingsObjectKey)))
+        m_signInRecordDamaged = true;
     m_storedObjectRead = true;
 }
 

@@ -40,6 +40,12 @@ public:
     QString hashMethod() const;
     QString encryptionMethod() const;
 
+    // Whether the store found the sign-in record damaged when it opened (the record
+    // unreadable, or the whole store): the user must sign in again, and is told so. A store
+    // damaged as a whole is set aside (its folder kept, renamed "<folder>.damaged") and a new
+    // one takes the next sign-in; every other store, the chats' history with them, stays.
+    bool signInRecordDamaged() const;
+
 private:
     SettingsStore();
     ~SettingsStore();
@@ -48,6 +54,8 @@ private:
 
     // The *Locked helpers expect m_lock to be held.
     void openLocked();
+    // Opens the store, setting a damaged one aside first.
+    void openDatabaseLocked();
     void openIfClosedLocked();
     void readSettingsObjectLocked();
     void writeSettingsObjectLocked();
@@ -62,4 +70,5 @@ private:
     QJsonObject m_legacySettings;
     // Whether m_settings started from what is stored (read once, or emptied by removeAll).
     bool m_storedObjectRead = false;
+    bool m_signInRecordDamaged = false;
 };

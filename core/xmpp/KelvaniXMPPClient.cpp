@@ -6,6 +6,7 @@
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
+#include "runtime/StorageHealth.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 #include "xmpp/LastSeenExtension.h"
 #include "xmpp/MUCExtention.h"
@@ -67,10 +68,10 @@ KelvaniXMPPClient::KelvaniXMPPClient(QObject *parent)
     connect(this, &QXmppClient::connected, this, &KelvaniXMPPClient::_connectedSlot, Qt::UniqueConnection);
     connect(this, &QXmppClient::iqReceived, this, &KelvaniXMPPClient::receivedIq);
     connect(this, &QXmppClient::disconnected, this, [this] {
-        m_streamManagementOn = false;
         m_roomsAwaited.clear();
         setRoomsSettled(false);
     });
+    connect(this, &QXmppClient::disconnected, this, &KelvaniXMPPClient::streamEnded);
 
     m_rooms = new MUCExtention;
     addExtension(m_rooms);
@@ -188,6 +189,13 @@ bool KelvaniXMPPClient::SendMessage(const Message &message)
     m_retryCount = 0;
     m_lastPacketIsMessage = false;
     m_lastSentMessage = message;
+    m_stanzaOnThisStream = false;
+    // The same message handed over again (after a time-sync message took its place, or at
+    // a start) keeps the count of the streams it ended; a time-sync message counts none.
+    if (!message.isTimeSyncMessage() && message.messageId() != m_countedMessageId) {
+        m_countedMessageId = message.messageId();
+        m_streamsEndedUnacknowledged = 0;
+    }
     // The request before the stanza asks for the server's count, and shows that the server
     // still answers before the stanza is written. A message handed over straight from the
     // acknowledgement of the one before has both from that answer when it counted every
@@ -224,6 +232,27 @@ void KelvaniXMPPClient::discardLastMessage()
     m_lastPacketIsMessage = false;
     m_retryCount = 0;
     m_lastSentMessage.clear();
+}
+
+void KelvaniXMPPClient::streamEnded()
+{
+    m_streamManagementOn = false;
+    const bool carried = m_stanzaOnThisStream;
+    m_stanzaOnThisStream = false;
+    // A stream the client gave up itself says nothing about the message.
+    if (!carried || !m_lastSentMessage.isValid() || m_lastSentMessage.isTimeSyncMessage() || isAbandoningStream())
+        return;
+    ++m_streamsEndedUnacknowledged;
+    // Written on this stream and not acknowledged: the stanza the server refused is its.
+    const bool refused = streamRefusedStanza();
+    if (!refused && m_streamsEndedUnacknowledged < StreamsBeforeGivingUp)
+        return;
+    KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient::streamEnded | gave up %1: %2")
+                              .arg(m_lastSentMessage.messageId(),
+                                   refused ? QStringLiteral("the server refused it")
+                                           : QStringLiteral("written on %1 streams, never acknowledged")
+                                                     .arg(m_streamsEndedUnacknowledged)));
+    _cancelSendMessage(m_lastSentMessage.messageId());
 }
 
 void KelvaniXMPPClient::startRetryTimer()
@@ -295,6 +324,10 @@ void KelvaniXMPPClient::receivedSMAnswer(uint num)
 
 void KelvaniXMPPClient::sendMessagePacket()
 {
+    // A stream being abandoned takes nothing more: what reached the server there could not
+    // be told acknowledged.
+    if (isAbandoningStream())
+        return;
     m_lastSentMessage.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
     m_lastSentMessage.refreshTimeSyncStamp();
     // A message written again is built from the same copy as at its first writing.
@@ -314,8 +347,10 @@ void KelvaniXMPPClient::sendMessagePacket()
     const quint32 writtenBefore = outboundStanzaCount();
     sendPacket(stanza);
     // Only a stanza that really left has a place the server's count can reach.
-    if (outboundStanzaCount() != writtenBefore)
+    if (outboundStanzaCount() != writtenBefore) {
         m_counterBefore.stanzaPlace = outboundStanzaCount();
+        m_stanzaOnThisStream = true;
+    }
     sendSMPacket(SMPacket(SMPacket::Request));
 }
 
@@ -407,7 +442,15 @@ void KelvaniXMPPClient::_receivedKelvani(const Message &msg, const QString &send
         else
             refuseForInFlight("an echo", senderJid);
     }
+    // Whoever takes the message stores it before this returns: a write that failed meanwhile
+    // means it was not kept, and the server must not hear that it arrived.
+    const quint64 failedBefore = StorageHealth::failedWritesOnThisThread();
     emit receivedKelvani(msg, senderJid);
+    if (StorageHealth::failedWritesOnThisThread() != failedBefore && !isAbandoningStream()) {
+        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient::_receivedKelvani | could not keep ") + msg.messageId());
+        abandonStream();
+        emit receivedMessageNotKept();
+    }
 }
 
 void KelvaniXMPPClient::receivedDelivery(const QString &jid, const QString &id)

@@ -88,6 +88,11 @@ public:
     // The full address the client signs in as: user "@" domain "/" resource.
     QString fullJid();
 
+    // Streams after which a message whose stanza was written on each, and never
+    // acknowledged, is given up: a message the server will not take must not hold the
+    // queue and the connection for good.
+    static constexpr int StreamsBeforeGivingUp = 3;
+
 signals:
     void delivery(const QString &jid, const QString &id);
     // Every received message record, with the full address it came from.
@@ -105,6 +110,9 @@ signals:
     // The message in flight was bounced or given up; the client has forgotten it already,
     // so the next one may be sent from a slot of this signal.
     void cancelSendMessage(const Message &msg);
+    // A received message could not be stored: it was not acknowledged, and the stream is
+    // being ended so that the server keeps it for a later connection.
+    void receivedMessageNotKept();
     // Every room joined when the stream came up has answered: the session is whole.
     void roomsSettledChanged(bool settled);
 
@@ -131,6 +139,9 @@ private slots:
     // A room joined when the stream came up answered, joined or refused.
     void roomAnswered();
     void _connectedSlot();
+    // The stream ended: a message whose stanza it carried unacknowledged counts it, and is
+    // given up at once when the server ended the stream over a refused stanza.
+    void streamEnded();
 
 private:
     void activateCarbon();
@@ -180,6 +191,11 @@ private:
     int m_answersBeforeStanza = 0;
     // The server confirmed stream management on the current stream.
     bool m_streamManagementOn = false;
+    // The stanza of the message in flight was written on the current stream, and the
+    // streams that ended after carrying the message of `m_countedMessageId` unacknowledged.
+    bool m_stanzaOnThisStream = false;
+    int m_streamsEndedUnacknowledged = 0;
+    QString m_countedMessageId;
     QTimer m_retryTimer;
     int m_retryCount = 0;
     int m_retryIntervalOverrideMs = 0;

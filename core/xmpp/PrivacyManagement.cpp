@@ -6,6 +6,9 @@
 #include <QXmppClient.h>
 #include <QXmppUtils.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QString kGetPrivacyListsId = QStringLiteral("dqt_get_privacy_lists");
@@ -23,6 +26,15 @@ const QChar kAddressSeparator = QLatin1Char('@');
 // again so that nobody is shown blocked (or unblocked) against the server's word.
 const QString *const kListChanges[] = {&kCreateMyBlockListId, &kEditMyBlockListId, &kRemoveActiveId,
                                        &kRemoveDefaultId, &kRemoveMyBlockListId};
+// Every request that changes the server's lists, and the readings of them.
+const QString *const kChanges[] = {&kCreateMyBlockListId, &kEditMyBlockListId, &kActivateBlockListId, &kSetDefaultId,
+                                   &kRemoveActiveId,      &kRemoveDefaultId,   &kRemoveMyBlockListId};
+const QString *const kReadings[] = {&kGetPrivacyListsId, &kGetMyBlockListId};
+
+bool isOneOf(const QString &id, const QString *const *begin, const QString *const *end)
+{
+    return std::any_of(begin, end, [&id](const QString *known) { return *known == id; });
+}
 
 QXmppElement namedElement(const QString &tag, const QString &name = QString())
 {
@@ -110,12 +122,41 @@ bool PrivacyManagement::send(const QXmppIq &iq)
     return client() && client()->sendPacket(iq);
 }
 
+bool PrivacyManagement::sendChange(const QXmppIq &iq)
+{
+    // Counted even when the stream is down: the next connection starts the count again.
+    ++m_changesAwaited;
+    return send(iq);
+}
+
+bool PrivacyManagement::isStaleReading(const QString &id)
+{
+    if (m_changesAwaited == 0 || !isOneOf(id, std::begin(kReadings), std::end(kReadings)))
+        return false;
+    KLOG(Logger::Debug,
+         QStringLiteral("PrivacyManagement::isStaleReading | a change is on its way; read again after it: ") + id);
+    m_readAgain = true;
+    return true;
+}
+
+void PrivacyManagement::changeAnswered()
+{
+    if (m_changesAwaited > 0)
+        --m_changesAwaited;
+    if (m_changesAwaited == 0 && m_readAgain) {
+        m_readAgain = false;
+        sendGetPrivacyList();
+    }
+}
+
 // ---- Requests ----
 
 void PrivacyManagement::clientConnected()
 {
     // A chain cut by the lost stream is not finished: the list read now decides.
     m_createdForBlock = false;
+    m_changesAwaited = 0;
+    m_readAgain = false;
     sendGetPrivacyList();
 }
 
@@ -133,7 +174,7 @@ void PrivacyManagement::sendCreateMyBlockList()
 {
     if (m_myBlockList.isEmpty())
         return;
-    send(request(QXmppIq::Set, kCreateMyBlockListId, m_myBlockList.toElement()));
+    sendChange(request(QXmppIq::Set, kCreateMyBlockListId, m_myBlockList.toElement()));
 }
 
 void PrivacyManagement::editMyBlockList()
@@ -145,33 +186,33 @@ void PrivacyManagement::editMyBlockList()
         return;
     }
     KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::editMyBlockList | editing block list"));
-    send(request(QXmppIq::Set, kEditMyBlockListId, m_myBlockList.toElement()));
+    sendChange(request(QXmppIq::Set, kEditMyBlockListId, m_myBlockList.toElement()));
 }
 
 void PrivacyManagement::activateBlockList()
 {
-    send(request(QXmppIq::Set, kActivateBlockListId, namedElement(PrivacyKeys::Active, PrivacyKeys::MyBlockList)));
+    sendChange(request(QXmppIq::Set, kActivateBlockListId, namedElement(PrivacyKeys::Active, PrivacyKeys::MyBlockList)));
 }
 
 void PrivacyManagement::sendSetMyBlockListAsDefault()
 {
-    send(request(QXmppIq::Set, kSetDefaultId, namedElement(PrivacyKeys::Default, PrivacyKeys::MyBlockList)));
+    sendChange(request(QXmppIq::Set, kSetDefaultId, namedElement(PrivacyKeys::Default, PrivacyKeys::MyBlockList)));
 }
 
 void PrivacyManagement::removeMyBlockList()
 {
     // The server removes only a list no session uses: ours is declined first.
-    send(request(QXmppIq::Set, kRemoveActiveId, namedElement(PrivacyKeys::Active)));
+    sendChange(request(QXmppIq::Set, kRemoveActiveId, namedElement(PrivacyKeys::Active)));
 }
 
 void PrivacyManagement::sendRemoveDefaultPrivacyList()
 {
-    send(request(QXmppIq::Set, kRemoveDefaultId, namedElement(PrivacyKeys::Default)));
+    sendChange(request(QXmppIq::Set, kRemoveDefaultId, namedElement(PrivacyKeys::Default)));
 }
 
 void PrivacyManagement::sendRemoveList()
 {
-    send(request(QXmppIq::Set, kRemoveMyBlockListId, namedElement(PrivacyKeys::List, PrivacyKeys::MyBlockList)));
+    sendChange(request(QXmppIq::Set, kRemoveMyBlockListId, namedElement(PrivacyKeys::List, PrivacyKeys::MyBlockList)));
 }
 
 void PrivacyManagement::sendBlockUser(const QString &number, bool block)
@@ -237,13 +278,17 @@ void PrivacyManagement::iqReceived(const QXmppIq &iq)
         KLOG(Logger::Warning, QStringLiteral("PrivacyManagement::iqReceived | refused a privacy reply from ") + iq.from());
         return;
     }
-    if (iq.type() == QXmppIq::Error && iq.id() != kGetPrivacyListsId) {
-        processRefusal(iq);
-        return;
-    }
     if (iq.type() != QXmppIq::Result && iq.type() != QXmppIq::Error)
         return;
-    (this->*route->handler)(iq);
+    if (isStaleReading(iq.id()))
+        return;
+    if (iq.type() == QXmppIq::Error && iq.id() != kGetPrivacyListsId)
+        processRefusal(iq);
+    else
+        (this->*route->handler)(iq);
+    // After the reply's own steps, which may be changes again.
+    if (isOneOf(iq.id(), std::begin(kChanges), std::end(kChanges)))
+        changeAnswered();
 }
 
 void PrivacyManagement::processRefusal(const QXmppIq &iq)

@@ -52,6 +52,14 @@ private:
     // An iq of the privacy namespace with its one payload element (or none).
     QXmppIq request(QXmppIq::Type type, const QString &id, const QXmppElement &payload = QXmppElement());
     bool send(const QXmppIq &iq);
+    // A change of the server's lists (create, edit, activate, default, remove): counted
+    // until its reply comes.
+    bool sendChange(const QXmppIq &iq);
+    // Whether a reply to a reading tells of the list as it was before a change sent after
+    // the reading; the list is then read again once the changes are answered.
+    bool isStaleReading(const QString &id);
+    // The reply to a change came: a reading held back by it goes out when none is left.
+    void changeAnswered();
     void sendGetMyBlockListItems();
     void sendCreateMyBlockList();
     void sendSetMyBlockListAsDefault();
@@ -74,4 +82,8 @@ private:
     // A list created for a block waits to become the default before the block counts;
     // the default asked for at a connection's reading confirms nothing.
     bool m_createdForBlock = false;
+    // The server answers one stream's requests in order: a reading answered while a change
+    // is unanswered was asked before that change.
+    int m_changesAwaited = 0;
+    bool m_readAgain = false;
 };

@@ -9,6 +9,5 @@ StreamOrderExtension::StreamOrderExtension(XMPPStreamClient *client)
 
 bool StreamOrderExtension::handleStanza(const QDomElement &element)
 {
-    m_client->elementReachedExtensions(element);
-    return false;
+    return m_client->elementReachedExtensions(element);
 }

@@ -15,7 +15,8 @@ class StreamOrderExtension : public QXmppClientExtension
 public:
     explicit StreamOrderExtension(XMPPStreamClient *client);
 
-    // Never handles: every element goes on to the next extensions.
+    // Every element goes on to the next extensions, but the stanzas of a stream the
+    // client is abandoning (`XMPPStreamClient::abandonStream`).
     bool handleStanza(const QDomElement &element) override;
 
 private:

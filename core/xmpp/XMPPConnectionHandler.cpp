@@ -7,6 +7,8 @@
 #include <QSslSocket>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 constexpr int kSalamDelayMs = 45000;
@@ -98,7 +100,7 @@ void XMPPConnectionHandler::reconnect()
     if (!m_client || !m_enabled)
         return;
     KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::reconnect | state: %1").arg(int(m_client->state())));
-    if (m_client->state() != QXmppClient::DisconnectedState)
+    if (m_client->state() != QXmppClient::DisconnectedState || m_held)
         return;
     ++m_reconnectTimes;
     // A refused attempt (no usable record) starts nothing until the next error.
@@ -120,7 +122,13 @@ void XMPPConnectionHandler::error(QXmppClient::Error e)
         break;
     case QXmppClient::XmppStreamError:
         KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::error | QXmppClient::XmppStreamError"));
-        streamError();
+        // A stanza the server refused is the client's, not the server's, fault: the
+        // client gives that stanza up, and the same server is tried again soon, as after a
+        // lost connection.
+        if (m_client && m_client->streamRefusedStanza())
+            socketError();
+        else
+            streamError();
         break;
     case QXmppClient::NoError:
         break;
@@ -222,6 +230,19 @@ void XMPPConnectionHandler::reconnectWithNewResource()
     }
     m_reconnectWhenDisconnected = true;
     m_client->disconnectFromServer();
+}
+
+void XMPPConnectionHandler::holdConnection()
+{
+    m_held = true;
+}
+
+void XMPPConnectionHandler::releaseConnection()
+{
+    if (!std::exchange(m_held, false) || !m_enabled || !m_client)
+        return;
+    if (m_client->state() == QXmppClient::DisconnectedState && !m_client->connectToChatServer())
+        startReconnectTimer();
 }
 
 void XMPPConnectionHandler::clientConnected()

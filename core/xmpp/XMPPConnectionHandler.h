@@ -34,6 +34,11 @@ public:
     // The resource changed with the device id: the connection is made again with the
     // stored record, under the new resource, as soon as the old one is down.
     void reconnectWithNewResource();
+    // While held, no reconnection is made (the device cannot store what would arrive);
+    // releasing connects at once when the client is down.
+    void holdConnection();
+    void releaseConnection();
+    bool isConnectionHeld() const { return m_held; }
 
     // The session as the user is shown it: connected only once it is up (see the class
     // comment), connecting from the first socket step until then, else disconnected.
@@ -100,6 +105,7 @@ private:
     bool m_streamErrorPending = false;
     bool m_firstStreamError = true;
     bool m_reconnectWhenDisconnected = false;
+    bool m_held = false;
     int m_salamFailures = 0;
     std::function<int(int)> m_scale;
 };

@@ -57,6 +57,10 @@ const QString kStreamNamespace = QStringLiteral("http://etherx.jabber.org/stream
 const QString kStreamManagementFeature = QStringLiteral("sm");
 const QString kSaslNamespace = QStringLiteral("urn:ietf:params:xml:ns:xmpp-sasl");
 const QString kSaslSuccess = QStringLiteral("success");
+const QString kStreamErrorElement = QStringLiteral("error");
+const QString kStreamErrorNamespace = QStringLiteral("urn:ietf:params:xml:ns:xmpp-streams");
+// The server's condition for a stanza it refuses to take, such as one over its size limit.
+const QString kPolicyViolation = QStringLiteral("policy-violation");
 const QString kWithheldSasl = QStringLiteral("<!-- SASL exchange withheld -->");
 // The SASL elements that carry credentials or what stands for them.
 const QRegularExpression kSaslExchange(QStringLiteral("<(auth|challenge|response|success)[\\s>/]"));
@@ -248,10 +252,31 @@ bool XMPPStreamClient::setKeepAlive()
     return allSet;
 }
 
+bool XMPPStreamClient::streamRefusedStanza() const
+{
+    return m_streamErrorCondition == kPolicyViolation;
+}
+
+void XMPPStreamClient::abandonStream()
+{
+    if (m_abandoning)
+        return;
+    warning(QStringLiteral("XMPPStreamClient::abandonStream | a stanza could not be kept: the stream ends unacknowledged"));
+    m_abandoning = true;
+    m_acknowledgementTimer.stop();
+    // Not from inside the library's reading: the socket goes once the read is over.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_abandoning && m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->abort();
+    }, Qt::QueuedConnection);
+}
+
 void XMPPStreamClient::socketConnected()
 {
     m_tap->restart();
     m_aheadOfLibrary.clear();
+    m_streamErrorCondition.clear();
+    m_abandoning = false;
     if (!setKeepAlive()) {
         m_stream->disconnectFromHost();
         // A connection without keep-alive is a failed connection: reported as such, so
@@ -350,16 +375,28 @@ void XMPPStreamClient::deliverSwallowedElements()
     }
 }
 
-void XMPPStreamClient::elementReachedExtensions(const QDomElement &element)
+bool XMPPStreamClient::elementReachedExtensions(const QDomElement &element)
 {
     // An empty element stands for a whitespace keep-alive.
     if (element.tagName().isEmpty())
-        return;
+        return false;
     deliverSwallowedElements();
     if (!m_aheadOfLibrary.isEmpty())
         m_aheadOfLibrary.removeFirst();
+    // What follows an unkept stanza on an abandoned stream comes again with it later.
+    if (m_abandoning)
+        return isStanza(element.tagName());
     if (isStanza(element.tagName()))
         increaseInboundStanzaCount();
+    if (element.localName() == kStreamErrorElement && element.namespaceURI() == kStreamNamespace) {
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (child.namespaceURI() == kStreamErrorNamespace && child.localName() != QLatin1String("text")) {
+                m_streamErrorCondition = child.localName();
+                break;
+            }
+        }
+        warning(QStringLiteral("XMPPStreamClient | the server ends the stream: ") + m_streamErrorCondition);
+    }
     if (element.localName() == kFeaturesElement && element.namespaceURI() == kStreamNamespace) {
         // The client enables stream management itself, without resumption and with its own
         // counts: the library must not see the feature and enable its own.
@@ -373,11 +410,12 @@ void XMPPStreamClient::elementReachedExtensions(const QDomElement &element)
     }
     if (element.localName() == kSaslSuccess && element.namespaceURI() == kSaslNamespace)
         resetStanzaCounters();
+    return false;
 }
 
 bool XMPPStreamClient::sendStreamManagementPacket(const QByteArray &packet, bool isSMRequest)
 {
-    if (!m_stream)
+    if (!m_stream || m_abandoning)
         return false;
     const bool written = m_stream->sendData(packet);
     const int timeout = acknowledgementTimeoutMs();

@@ -76,6 +76,22 @@ public:
     // counted as a received stanza; a stream that is not well-formed is closed.
     void readFromServer(const QByteArray &bytes);
 
+    // The condition of the stream error the server ended the current (or last) stream
+    // with, such as "policy-violation"; empty when it sent none. Cleared at each connection.
+    QString streamErrorCondition() const { return m_streamErrorCondition; }
+    // Whether the server ended the stream over a stanza it refused (a policy violation, such
+    // as a stanza over its size limit): the stanza, not the server, is at fault.
+    bool streamRefusedStanza() const;
+
+    // Ends the stream without acknowledging anything more: a stanza just taken could not be
+    // kept, and the server's stream management keeps what was not acknowledged (and
+    // delivers it again on a later connection). From now until the next connection no
+    // further stanza of this stream reaches the extensions and no stream-management packet
+    // is written (the server's answers to the client's own requests are still read); the
+    // connection closes once the current read is over.
+    void abandonStream();
+    bool isAbandoningStream() const { return m_abandoning; }
+
     // Test hook: the acknowledgement time-out in milliseconds instead of the
     // configuration's keep-alive time-out; 0 returns to the configuration.
     void setAcknowledgementTimeoutOverride(int milliseconds) { m_timeoutOverrideMs = milliseconds; }
@@ -96,7 +112,8 @@ private:
     void readSocket();
     void leaveOut(const QDomElement &element);
     void deliverSwallowedElements();
-    void elementReachedExtensions(const QDomElement &element);
+    // True when the element is to go no further (the stream is being abandoned).
+    bool elementReachedExtensions(const QDomElement &element);
     void acknowledgementTimedOut();
     void relayLog(QXmppLogger::MessageType type, const QString &text);
     bool setKeepAlive();
@@ -121,4 +138,6 @@ private:
     quint32 m_outbound = 0;
     quint32 m_epoch = 0;
     bool m_hooksReady = false;
+    QString m_streamErrorCondition;
+    bool m_abandoning = false;
 };

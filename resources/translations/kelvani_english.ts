@@ -912,6 +912,10 @@
         <source>_SearchContacts</source>
         <translation>Search contacts</translation>
     </message>
+    <message>
+        <source>_notFound</source>
+        <translation>Not found</translation>
+    </message>
 </context>
 <context>
     <name>ContactTabWidget</name>
@@ -2559,6 +2563,27 @@
     <message>
         <source>_noticeMemberObject</source>
         <translation>a member</translation>
+    </message>
+</context>
+<context>
+    <name>StorageNotice</name>
+    <message>
+        <source>_diskFullNotice</source>
+        <translation>The disk is full, so new messages cannot be saved. Free some space on the disk; texts that could not be sent stay on the screen, marked as failed.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopStartup</name>
+    <message>
+        <source>_instanceDoesNotAnswer</source>
+        <translation>Kelvani+ is already running on this computer but does not answer. Close it, then start Kelvani+ again.</translation>
+    </message>
+</context>
+<context>
+    <name>KelvaniDesktop</name>
+    <message>
+        <source>_signInRecordDamaged</source>
+        <translation>The sign-in record on this computer was damaged, so please sign in again. Your chats and their history stay on this computer.</translation>
     </message>
 </context>
 </TS>

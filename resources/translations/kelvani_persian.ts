@@ -912,6 +912,10 @@
         <source>_SearchContacts</source>
         <translation>جستجوی مخاطبین</translation>
     </message>
+    <message>
+        <source>_notFound</source>
+        <translation>موردی یافت نشد</translation>
+    </message>
 </context>
 <context>
     <name>ContactTabWidget</name>
@@ -2552,6 +2556,27 @@
     <message>
         <source>_noticeMemberObject</source>
         <translation>یک عضو</translation>
+    </message>
+</context>
+<context>
+    <name>StorageNotice</name>
+    <message>
+        <source>_diskFullNotice</source>
+        <translation>دیسک پر است و پیام‌های تازه ذخیره نمی‌شوند. کمی از فضای دیسک را آزاد کنید؛ متن‌هایی که فرستاده نشدند روی صفحه می‌مانند و ناموفق نشان داده می‌شوند.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopStartup</name>
+    <message>
+        <source>_instanceDoesNotAnswer</source>
+        <translation>Kelvani+ در این رایانه در حال اجراست اما پاسخ نمی‌دهد. آن را ببندید و سپس Kelvani+ را دوباره باز کنید.</translation>
+    </message>
+</context>
+<context>
+    <name>KelvaniDesktop</name>
+    <message>
+        <source>_signInRecordDamaged</source>
+        <translation>اطلاعات ورود در این رایانه آسیب دیده است؛ لطفاً دوباره وارد شوید. گفتگوها و تاریخچه آن‌ها در این رایانه باقی می‌مانند.</translation>
     </message>
 </context>
 </TS>

@@ -1,10 +1,14 @@
 // The send queue under faults: account A's client (the program's own core, a process of its
-// own on its own data folder) writes numbered texts to account B's client while the test
-// kills A with SIGKILL at random moments and starts it again on the same folder, silences
-// the chat server (SIGSTOP, then SIGCONT) and restarts it. At the end every text A's chat
-// showed is in B's store exactly once, in order, and in A's store as sent or seen, with
-// nothing left in A's queue. A text A was writing when it was killed is in both stores or
-// in neither.
+// own on its own data folder) writes numbered texts to account B's client, and B writes back,
+// while the test kills A with SIGKILL at random moments and starts it again on the same
+// folder, silences the chat server (SIGSTOP, then SIGCONT) and restarts it, fills A's disk
+// to the last byte for a while (A's data folder is a file system of its own), and has A write
+// one text the server refuses (its stanza over the server's limit). At the end every text
+// A's chat showed as written is in B's store exactly once, in order, and in A's store as sent
+// or seen, with nothing left in A's queue; every text A showed failed (the refused one, and
+// those written while its disk was full that its queue could not take) reached B never, the
+// refused one marked failed in A's store; every text B wrote is in A's store exactly once,
+// in order. A text A was writing when it was killed is in both stores or in neither.
 //
 // The short form (the CTest label "soak", run by ./test.sh) lasts about 40 seconds; the
 // long form is tools/soak/send-soak.sh. Environment: KELVANI_SOAK_SECONDS (the faults'
@@ -13,6 +17,7 @@
 // KELVANI_SOAK_REPORT (a file the figures are written to as well), KELVANI_SOAK_VERBOSE=1
 // (every line the clients print).
 #include "localstack/ProsodyRig.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 
@@ -42,6 +47,13 @@ const QString kTokenB = QStringLiteral("soak-peer-token-0002");
 const QString kPhoneB = QStringLiteral("989120000002");
 constexpr int kStateSent = 2;
 constexpr int kStateSeen = 3;
+constexpr int kStateFailed = 4;
+// The chat server's limit on a stanza, as small as prosody allows: the refused text is over it.
+constexpr int kStanzaLimit = 10000;
+// A's data folder's own file system.
+constexpr qint64 kDiskBytes = 96 * 1024 * 1024;
+// B's texts are numbered from here, A's from 1.
+constexpr int kBackBase = 1000000;
 
 // The faults' timings of one form, in milliseconds.
 struct Form {
@@ -53,6 +65,10 @@ struct Form {
     int firstRestart;               // the first restart of the server
     int restartEvery;               // between two restarts of the server; 0: only the first
     int textGapMax;                 // between two texts
+    int backGapMax;                 // between two of B's texts
+    int fullGapMin, fullGapMax;     // before the first full disk, and between two
+    int fullMin, fullMax;           // a full disk's length
+    int refusedAt;                  // the refused text's moment at the latest
     int settleMs;                   // the bound on the wait for everything to arrive
 };
 
@@ -61,8 +77,10 @@ Form chosenForm()
     const bool longForm = qEnvironmentVariableIntValue("KELVANI_SOAK_LONG") == 1;
     // A client reconnects at once after the server's first shutdown notice of its run, and
     // only after 45 s after every later one: the short form restarts the server once.
-    Form form = longForm ? Form{1800, 1000, 20000, 0, 3000, 15000, 60000, 5000, 30000, 60000, 300000, 200, 300000}
-                         : Form{20, 700, 3000, 0, 800, 3000, 6000, 1000, 2500, 5000, 0, 60, 45000};
+    Form form = longForm ? Form{1800, 1000, 20000, 0, 3000, 15000, 60000, 5000, 30000, 60000, 300000, 200, 2000,
+                                60000, 180000, 10000, 40000, 120000, 300000}
+                         : Form{20, 700, 3000, 0, 800, 3000, 6000, 1000, 2500, 5000, 0, 60, 400,
+                                5000, 9000, 2000, 4000, 8000, 60000};
     const int seconds = qEnvironmentVariableIntValue("KELVANI_SOAK_SECONDS");
     if (seconds > 0)
         form.seconds = seconds;
@@ -151,7 +169,7 @@ private:
     QByteArray m_pending;
 };
 
-// A dump's lines: "stored <n> <id> <state>", the waiting count and the current id.
+// A dump's lines: "stored <n> <id> <state> <in|out>", the waiting count and the current id.
 struct Dump {
     QList<QStringList> stored;
     int waiting = -1;
@@ -177,6 +195,8 @@ private:
     void killA();
     void silenceServer();
     void restartServer();
+    void fillDiskOfA();
+    void sendBack();
     bool dump(Client &client, Dump *into);
     void report(const QString &line);
 
@@ -200,11 +220,25 @@ private:
     int kills = 0;
     int silences = 0;
     int restarts = 0;
+    int fulls = 0;
     int readyA = 0;
+    // A's data folder, filled now and then; none where the test may not mount.
+    std::unique_ptr<FullDisk> diskA;
+    bool full = false;
+    // Texts A showed failed, the refused text among them (0 before it was written).
+    QSet<int> shownFailed;
+    int refusedNumber = 0;
+    QElapsedTimer runClock;
+    // B's texts to A.
+    int nextBack = kBackBase + 1;
+    QSet<int> backConfirmed;
+    QHash<int, int> backWire;
     QTimer textTimer;
     QTimer killTimer;
     QTimer silenceTimer;
     QTimer restartTimer;
+    QTimer fullTimer;
+    QTimer backTimer;
     QStringList figures;
 };
 
@@ -218,6 +252,8 @@ void soak_SendQueue::initTestCase()
     report(QStringLiteral("seed %1, %2 s of faults").arg(seed).arg(form.seconds));
 
     QVERIFY(web.isReady());
+    rig.setStanzaSizeLimit(kStanzaLimit);
+    rig.setOfflineStorage(true);
     QVERIFY2(rig.start(), qPrintable(rig.errorString()));
     const QString userA = web.service.issuedUsername();
     QVERIFY2(rig.addAccount(userA, kPasswordA), qPrintable(rig.errorString()));
@@ -225,8 +261,11 @@ void soak_SendQueue::initTestCase()
     web.service.setChatServers({rig.serverRecord(userA, kPasswordA)});
     web.service.addAccount(kPhoneB, kUserB, kTokenB, {rig.serverRecord(kUserB, kPasswordB)});
 
-    a = std::make_unique<Client>(QStringLiteral("A"), kUserB,
-                                 clientEnvironment(QStringLiteral("soak-a"), userA, web.service.issuedToken()));
+    const QProcessEnvironment environmentA = clientEnvironment(QStringLiteral("soak-a"), userA, web.service.issuedToken());
+    diskA = std::make_unique<FullDisk>(environmentA.value(QStringLiteral("XDG_DATA_HOME")), kDiskBytes);
+    if (!diskA->isReady())
+        report(QStringLiteral("no full disk: ") + diskA->errorString());
+    a = std::make_unique<Client>(QStringLiteral("A"), kUserB, environmentA);
     b = std::make_unique<Client>(QStringLiteral("B"), userA, clientEnvironment(QStringLiteral("soak-b"), kUserB, kTokenB));
     a->onLine = [this](const QString &line) {
         if (line.startsWith(QLatin1String("queued "))) {
@@ -240,6 +279,11 @@ void soak_SendQueue::initTestCase()
             scheduleText();
         } else if (line == QLatin1String("ready")) {
             ++readyA;
+        } else if (line.startsWith(QLatin1String("failed "))
+                   || (line.startsWith(QLatin1String("shown ")) && line.section(QLatin1Char(' '), 2, 2).toInt() == kStateFailed)) {
+            shownFailed.insert(line.section(QLatin1Char(' '), 1, 1).toInt());
+        } else if (line.startsWith(QLatin1String("wire "))) {
+            ++backWire[line.section(QLatin1Char(' '), 1, 1).toInt()];
         }
     };
     b->onLine = [this](const QString &line) {
@@ -247,6 +291,8 @@ void soak_SendQueue::initTestCase()
             const int number = line.section(QLatin1Char(' '), 1, 1).toInt();
             ++wireCount[number];
             wireIds[number].insert(line.section(QLatin1Char(' '), 2, 2));
+        } else if (line.startsWith(QLatin1String("queued "))) {
+            backConfirmed.insert(line.section(QLatin1Char(' '), 1, 1).toInt());
         }
     };
     textTimer.setSingleShot(true);
@@ -257,6 +303,10 @@ void soak_SendQueue::initTestCase()
     connect(&silenceTimer, &QTimer::timeout, this, &soak_SendQueue::silenceServer);
     restartTimer.setSingleShot(true);
     connect(&restartTimer, &QTimer::timeout, this, &soak_SendQueue::restartServer);
+    fullTimer.setSingleShot(true);
+    connect(&fullTimer, &QTimer::timeout, this, &soak_SendQueue::fillDiskOfA);
+    backTimer.setSingleShot(true);
+    connect(&backTimer, &QTimer::timeout, this, &soak_SendQueue::sendBack);
 }
 
 void soak_SendQueue::cleanupTestCase()
@@ -265,6 +315,7 @@ void soak_SendQueue::cleanupTestCase()
     b.reset();
     if (paused)
         rig.resume();
+    diskA.reset();
 }
 
 QProcessEnvironment soak_SendQueue::clientEnvironment(const QString &folder, const QString &user,
@@ -300,10 +351,15 @@ void soak_SendQueue::sendNext()
 {
     if (!faulting || !awaiting.isEmpty() || !a->loaded)
         return;
-    // A few at once, as a user pastes lines: a kill may catch several on their way.
+    // A few at once, as a user pastes lines: a kill may catch several on their way. Once,
+    // at a random moment, one of them the server refuses.
     for (int burst = between(random, 1, 4); burst > 0; --burst) {
         awaiting.insert(next);
-        a->write(QStringLiteral("send %1").arg(next++));
+        // Written while the disk has room, so that the store can mark it failed.
+        const bool refused = refusedNumber == 0 && !full && runClock.elapsed() >= form.refusedAt;
+        if (refused)
+            refusedNumber = next;
+        a->write(QStringLiteral("%1 %2").arg(refused ? QStringLiteral("sendbig") : QStringLiteral("send")).arg(next++));
     }
     if (killAimed) {
         killAimed = false;
@@ -322,6 +378,9 @@ void soak_SendQueue::killA()
     }
     a->killHard();
     ++kills;
+    // A refused text killed while being written may never have been taken: another one.
+    if (awaiting.contains(refusedNumber))
+        refusedNumber = 0;
     // Killed while writing them: A may have stored and queued each text, or not.
     uncertain.unite(awaiting);
     awaiting.clear();
@@ -363,6 +422,30 @@ void soak_SendQueue::restartServer()
         restartTimer.start(form.restartEvery);
 }
 
+void soak_SendQueue::fillDiskOfA()
+{
+    if (!faulting || full || !diskA->isReady())
+        return;
+    if (!diskA->fill())
+        qWarning("soak: A's disk did not fill");
+    full = true;
+    ++fulls;
+    QTimer::singleShot(between(random, form.fullMin, form.fullMax), this, [this] {
+        diskA->free();
+        full = false;
+        if (faulting)
+            fullTimer.start(between(random, form.fullGapMin, form.fullGapMax));
+    });
+}
+
+void soak_SendQueue::sendBack()
+{
+    if (!faulting || !b->loaded)
+        return;
+    b->write(QStringLiteral("send %1").arg(nextBack++));
+    backTimer.start(between(random, 0, form.backGapMax));
+}
+
 bool soak_SendQueue::dump(Client &client, Dump *into)
 {
     *into = Dump();
@@ -392,10 +475,15 @@ void soak_SendQueue::textsSurviveKillsAndServerFaults()
              "the clients did not come up");
 
     faulting = true;
+    runClock.start();
+    // The refused text at a random moment of the first half.
+    form.refusedAt = between(random, 0, qMin(form.refusedAt, form.seconds * 500));
     scheduleText();
     killTimer.start(between(random, form.killGapMin, form.killGapMax));
     silenceTimer.start(between(random, form.pauseGapMin, form.pauseGapMax));
     restartTimer.start(between(random, form.firstRestart / 2, form.firstRestart));
+    fullTimer.start(between(random, form.fullGapMin, form.fullGapMax));
+    backTimer.start(between(random, 0, form.backGapMax));
     QElapsedTimer clock;
     clock.start();
     QTest::qWait(form.seconds * 1000);
@@ -404,27 +492,49 @@ void soak_SendQueue::textsSurviveKillsAndServerFaults()
     killTimer.stop();
     silenceTimer.stop();
     restartTimer.stop();
+    fullTimer.stop();
+    backTimer.stop();
+    // The last full disk has its room back.
+    QVERIFY(QTest::qWaitFor([this] { return !full; }, form.fullMax + 1000));
     // The last text being written finishes; A may be down between a kill and its start.
     QVERIFY(QTest::qWaitFor([this] { return !paused && a->isRunning() && a->loaded; }, 40000));
     if (!QTest::qWaitFor([this] { return awaiting.isEmpty(); }, 20000)) {
         uncertain.unite(awaiting);
         awaiting.clear();
     }
-    report(QStringLiteral("faults over after %1 s: %2 kills of A, %3 silences, %4 restarts of the server")
+    report(QStringLiteral("faults over after %1 s: %2 kills of A, %3 silences, %4 restarts of the server, "
+                          "%5 full disks of A: %6 fault cycles")
                .arg(clock.elapsed() / 1000)
                .arg(kills)
                .arg(silences)
-               .arg(restarts));
+               .arg(restarts)
+               .arg(fulls)
+               .arg(kills + silences + restarts + fulls));
 
     // Everything shown in A's chat arrives, and A's queue empties.
     Dump fromA;
+    // What A's store holds: its own texts' states, and B's texts.
     const auto settled = [&] {
-        bool allArrived = true;
-        for (const int number : qAsConst(confirmed))
-            allArrived = allArrived && wireCount.value(number) > 0;
-        if (!allArrived)
+        if (!dump(*a, &fromA) || fromA.waiting != 0 || fromA.current != QLatin1String("-"))
             return false;
-        return dump(*a, &fromA) && fromA.waiting == 0 && fromA.current == QLatin1String("-");
+        QHash<int, int> states;
+        QSet<int> backStored;
+        for (const QStringList &entry : qAsConst(fromA.stored)) {
+            const int number = entry.value(0).toInt();
+            if (number >= kBackBase)
+                backStored.insert(number);
+            else if (number > 0)
+                states[number] = entry.value(2).toInt();
+        }
+        for (const int number : qAsConst(confirmed)) {
+            if (!shownFailed.contains(number) && states.value(number) != kStateFailed && wireCount.value(number) == 0)
+                return false;
+        }
+        for (const int number : qAsConst(backConfirmed)) {
+            if (!backStored.contains(number))
+                return false;
+        }
+        return true;
     };
     QElapsedTimer settling;
     settling.start();
@@ -439,21 +549,27 @@ void soak_SendQueue::textsSurviveKillsAndServerFaults()
     QVERIFY(dump(*b, &fromB));
     QVERIFY(dump(*a, &fromA));
 
-    // Each store: how often each text is there, its states, and the order of the texts.
+    // Each store: how often each text is there, its states, and the order of the texts; A's
+    // texts below kBackBase, B's from it.
     QHash<int, int> inB;
     QList<int> orderB;
     for (const QStringList &entry : qAsConst(fromB.stored)) {
         const int number = entry.value(0).toInt();
-        if (number > 0) {
+        if (number > 0 && number < kBackBase) {
             ++inB[number];
             orderB << number;
         }
     }
     QHash<int, int> inA;
     QHash<int, int> stateA;
+    QHash<int, int> backInA;
+    QList<int> orderBackInA;
     for (const QStringList &entry : qAsConst(fromA.stored)) {
         const int number = entry.value(0).toInt();
-        if (number > 0) {
+        if (number >= kBackBase) {
+            ++backInA[number];
+            orderBackInA << number;
+        } else if (number > 0) {
             ++inA[number];
             stateA[number] = entry.value(2).toInt();
         }
@@ -463,11 +579,30 @@ void soak_SendQueue::textsSurviveKillsAndServerFaults()
     int doubledInA = 0;
     int unsent = 0;
     int wireDoubles = 0;
+    int failedShown = 0;
+    int failedArrived = 0;
     QStringList problems;
+    QStringList doubledOnWire;
     for (int number = 1; number < next; ++number) {
         wireDoubles += qMax(0, wireCount.value(number) - 1);
+        if (wireCount.value(number) > 1)
+            doubledOnWire << QString::number(number);
         doubledInB += qMax(0, inB.value(number) - 1);
         doubledInA += qMax(0, inA.value(number) - 1);
+        if (inA.value(number) > 1)
+            problems << QStringLiteral("text %1: %2 times in A").arg(number).arg(inA.value(number));
+        // Shown failed, or (a text a killed run took and a later run gave up) failed in A's store.
+        if (shownFailed.contains(number) || (stateA.value(number) == kStateFailed && !inB.contains(number))) {
+            // Shown failed: never sent, and failed too where A stored it.
+            ++failedShown;
+            if (wireCount.value(number) > 0 || inB.contains(number)) {
+                ++failedArrived;
+                problems << QStringLiteral("text %1 shown failed reached B").arg(number);
+            }
+            if (inA.contains(number) && stateA.value(number) != kStateFailed)
+                problems << QStringLiteral("text %1 shown failed: state %2 in A").arg(number).arg(stateA.value(number));
+            continue;
+        }
         const bool shown = confirmed.contains(number);
         const bool inEither = inA.contains(number) || inB.contains(number);
         if (!shown && !uncertain.contains(number))
@@ -483,40 +618,76 @@ void soak_SendQueue::textsSurviveKillsAndServerFaults()
             problems << QStringLiteral("text %1: state %2 in A").arg(number).arg(state);
         }
     }
+    // Marked failed in A's store (a later run of A may have given it up, unseen by the test).
+    if (refusedNumber > 0 && (stateA.value(refusedNumber) != kStateFailed || inB.contains(refusedNumber)))
+        problems << QStringLiteral("the refused text %1: state %2 in A, %3 times in B")
+                            .arg(refusedNumber)
+                            .arg(stateA.value(refusedNumber))
+                            .arg(inB.value(refusedNumber));
     int outOfOrder = 0;
     for (int i = 1; i < orderB.size(); ++i)
         outOfOrder += orderB.at(i) <= orderB.at(i - 1) ? 1 : 0;
     int distinctIds = 0;
     for (const QSet<QString> &ids : qAsConst(wireIds))
         distinctIds += ids.size() > 1 ? 1 : 0;
-    report(QStringLiteral("texts shown as written %1, killed while written %2 (of which stored %3), received %4")
-               .arg(confirmed.size())
+    int backLost = 0;
+    int backDoubledInA = 0;
+    int backWireDoubles = 0;
+    for (const int number : qAsConst(backConfirmed)) {
+        backWireDoubles += qMax(0, backWire.value(number) - 1);
+        backDoubledInA += qMax(0, backInA.value(number) - 1);
+        if (!backInA.contains(number)) {
+            ++backLost;
+            problems << QStringLiteral("B's text %1 not in A").arg(number);
+        }
+    }
+    int backOutOfOrder = 0;
+    for (int i = 1; i < orderBackInA.size(); ++i)
+        backOutOfOrder += orderBackInA.at(i) <= orderBackInA.at(i - 1) ? 1 : 0;
+    report(QStringLiteral("A's texts: shown as written %1, killed while written %2 (of which stored %3), received by B %4; "
+                          "shown failed %5 (the refused one %6, the rest written on a full disk), of those reached B %7")
+               .arg(confirmed.size() - failedShown)
                .arg(uncertain.size())
                .arg(std::count_if(uncertain.cbegin(), uncertain.cend(), [&](int n) { return inB.contains(n); }))
-               .arg(inB.size()));
-    report(QStringLiteral("doubled on the wire %1, doubled in B's store %2, in A's store %3, one text under two ids %4")
+               .arg(inB.size())
+               .arg(failedShown)
+               .arg(refusedNumber > 0 ? QStringLiteral("%1, state %2 in A").arg(refusedNumber).arg(stateA.value(refusedNumber))
+                                      : QStringLiteral("not written"))
+               .arg(failedArrived));
+    report(QStringLiteral("A's texts: doubled on B's wire %1%5, doubled in B's store %2, in A's store %3, one text under two ids %4")
                .arg(wireDoubles)
                .arg(doubledInB)
                .arg(doubledInA)
-               .arg(distinctIds));
-    report(QStringLiteral("lost %1, not sent in A %2, out of order in B %3, left in A's queue %4")
+               .arg(distinctIds)
+               .arg(doubledOnWire.isEmpty() ? QString() : QStringLiteral(" (") + doubledOnWire.mid(0, 10).join(QLatin1Char(' ')) + QLatin1Char(')')));
+    report(QStringLiteral("A's texts: lost %1, not sent in A %2, out of order in B %3, left in A's queue %4")
                .arg(lost)
                .arg(unsent)
                .arg(outOfOrder)
                .arg(fromA.waiting + (fromA.current == QLatin1String("-") ? 0 : 1)));
+    report(QStringLiteral("B's texts: sent %1, received by A %2, lost %3, doubled on A's wire %4, in A's store %5, out of order in A %6")
+               .arg(backConfirmed.size())
+               .arg(backInA.size())
+               .arg(backLost)
+               .arg(backWireDoubles)
+               .arg(backDoubledInA)
+               .arg(backOutOfOrder));
     const QString reportFile = qEnvironmentVariable("KELVANI_SOAK_REPORT");
     if (!reportFile.isEmpty()) {
         QFile file(reportFile);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write((figures.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     }
-    QVERIFY2(converged, "A's queue did not empty, or a text shown did not arrive");
     QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 20).join(QStringLiteral("; "))));
+    QVERIFY2(converged, "A's queue did not empty, or a text shown (A's or B's) did not arrive");
     QCOMPARE(doubledInB, 0);
     QCOMPARE(doubledInA, 0);
     QCOMPARE(distinctIds, 0);
     QCOMPARE(outOfOrder, 0);
+    QCOMPARE(backDoubledInA, 0);
+    QCOMPARE(backOutOfOrder, 0);
     QVERIFY(confirmed.size() > 0);
+    QVERIFY(refusedNumber > 0);
 }
 
 QTEST_GUILESS_MAIN(soak_SendQueue)

@@ -1,10 +1,14 @@
 #include "support/TestSupport.h"
 
 #include "files/DownloadManager.h"
+#include "platform/SingleInstanceGuard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -44,6 +48,42 @@ void useUsualUmask()
 QString sandboxHome()
 {
     return QDir::homePath();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool leaveAbandonedInstanceLock(bool holderRuns)
+{
+    const QString lockPath = SingleInstanceGuard::socketPath() + QStringLiteral(".lock");
+    // The lock as an instance writes it, with the process id replaced.
+    QByteArray lock;
+    {
+        QLockFile real(lockPath);
+        if (!real.tryLock(0))
+            return false;
+        lock = readFile(lockPath);
+    }
+    qint64 pid = QCoreApplication::applicationPid();
+    if (!holderRuns) {
+        QProcess ended;
+        ended.start(QStringLiteral("true"), QStringList());
+        if (!ended.waitForStarted())
+            return false;
+        pid = ended.processId();
+        ended.waitForFinished();
+    }
+    return lock.contains('\n') && writeFile(lockPath, QByteArray::number(pid) + lock.mid(lock.indexOf('\n')))
+           && writeFile(SingleInstanceGuard::socketPath(), QByteArray());
 }
 
 bool resetPeakResident()

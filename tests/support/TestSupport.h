@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,11 @@ inline QString builtProgram(const QString &relativePath)
 // The test's private HOME (run-isolated.sh makes a fresh one for every test executable).
 QString sandboxHome();
 
+// A file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes the file anew with `bytes`; false when it could not.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
 // Starts a new measure of this process's peak resident size; false when the kernel refuses
 // (the peak then counts from the process's start).
 bool resetPeakResident();
@@ -37,6 +43,11 @@ QStringList openToOthers(const QString &root);
 // Sets the process's umask to the usual 022, so that what a test sees of modes does not
 // depend on the runner's.
 void useUsualUmask();
+
+// Leaves in the runtime folder what a killed instance leaves there: its single-instance lock,
+// naming a process that has ended (this one, still running, with `holderRuns`), and its
+// socket file, which nobody listens on. False when a file could not be written.
+bool leaveAbandonedInstanceLock(bool holderRuns = false);
 
 // Makes the avatar queue, which widgets' pictures go through, give a failed file up at
 // once and wait little, so a test of a refused download ends quickly.

@@ -1,6 +1,5 @@
 #include "localstack/LocalStack.h"
 
-#include "localstack/LoopbackPort.h"
 #include "localstack/ProsodyRig.h"
 #include "model/file/FileServerHostTable.h"
 #include "network/ServiceEndpoints.h"
@@ -19,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <grp.h>
@@ -102,20 +100,21 @@ LocalStack::LocalStack(const QString &folder, const QString &buildFolder, QObjec
     m_peer.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_server, &QProcess::readyRead, this, &LocalStack::readServer);
     connect(&m_peer, &QProcess::readyRead, this, &LocalStack::readPeer);
-    // A child that ends while the stack starts fails the start with what it last said.
-    const auto ended = [this](const QString &name, const QString *log) {
-        return [this, name, log](int exitCode, QProcess::ExitStatus) {
+    // A child's last words come before the error that names them.
+    const auto ended = [this](const QString &name, void (LocalStack::*readRest)(), const QString *log) {
+        return [this, name, readRest, log](int exitCode, QProcess::ExitStatus) {
             if (m_stopping)
                 return;
+            (this->*readRest)();
             emit childEnded(name, exitCode);
             if (m_starting)
                 failStart(QStringLiteral("%1 ended (%2) while the stack started %3").arg(name).arg(exitCode).arg(*log));
         };
     };
     connect(&m_server, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            ended(QStringLiteral("kelvani-testserver"), &m_serverLog));
+            ended(QStringLiteral("kelvani-testserver"), &LocalStack::readServer, &m_serverLog));
     connect(&m_peer, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            ended(QStringLiteral("answering peer"), &m_peerLog));
+            ended(QStringLiteral("answering peer"), &LocalStack::readPeer, &m_peerLog));
     connect(&m_certificates, &QFutureWatcher<QString>::finished, this, &LocalStack::certificatesMade);
     m_prosodyProbe.setInterval(kProbeIntervalMs);
     connect(&m_prosodyProbe, &QTimer::timeout, this, &LocalStack::probeProsody);
@@ -303,13 +302,11 @@ bool LocalStack::prepare()
     m_pinnedCertificate = pki.derPath(LocalStackFile::kServerIdentity);
     m_authority = pki.derPath(LocalStackFile::kAuthorityIdentity);
     // A kept stack listens where it did, so that the addresses its clients keep (a picture's,
-    // a sticker's) still lead to it.
-    QTcpServer web;
-    QTcpServer stickers;
-    m_webPort = LoopbackPort::take(web, m_webPort);
-    m_stickerPort = LoopbackPort::take(stickers, m_stickerPort);
-    if (!m_webPort || !m_stickerPort)
+    // a sticker's) still lead to it; the ports are held for the test server until it listens.
+    if (!m_webHold.reserve(m_webPort) || !m_stickerHold.reserve(m_stickerPort))
         return fail(QStringLiteral("no free loopback ports"));
+    m_webPort = m_webHold.port();
+    m_stickerPort = m_stickerHold.port();
     m_webApiUrl = QStringLiteral("https://localhost:%1/").arg(m_webPort);
     m_stickerUrl = QStringLiteral("https://localhost:%1/").arg(m_stickerPort);
     m_prepared = true;
@@ -555,8 +552,10 @@ void LocalStack::stop()
     m_serverReady = false;
     m_prosodyUp = false;
     m_prepared = false;
-    if (m_prosody)
-        m_prosody->stop();
+    // The ports go with the servers: a later stack on the folder finds them free.
+    m_prosody.reset();
+    m_webHold.release();
+    m_stickerHold.release();
 }
 
 bool LocalStack::isRunning() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localstack/PortReservation.h"
+
 #include <QFutureWatcher>
 #include <QJsonObject>
 #include <QObject>
@@ -148,8 +150,12 @@ private:
     // What the test server and the peer said besides the lines the stack reads.
     QString m_serverLog;
     QString m_peerLog;
+    // The test server's two ports (a kept stack's from its file), named to the clients ahead
+    // of its start and held for it until it listens.
     quint16 m_webPort = 0;
     quint16 m_stickerPort = 0;
+    PortReservation m_webHold;
+    PortReservation m_stickerHold;
     bool m_prepared = false;
     bool m_starting = false;
     bool m_withPeer = false;

@@ -1,6 +1,5 @@
 #include "localstack/ProsodyRig.h"
 
-#include "localstack/LoopbackPort.h"
 #include "model/message/BotAddress.h"
 #include "testserver/TestPki.h"
 
@@ -8,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonArray>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <pwd.h>
@@ -203,7 +202,7 @@ QString ProsodyRig::botHost() const
 QJsonObject ProsodyRig::serverRecord(const QString &user, const QString &password, const QString &protocol,
                                      const QString &encryptionMode) const
 {
-    const quint16 port = protocol == QLatin1String("tls2") ? m_directTlsPort : m_starttlsPort;
+    const quint16 port = protocol == QLatin1String("tls2") ? directTlsPort() : starttlsPort();
     return {
         {QStringLiteral("Application"), QStringLiteral("chat")},
         {QStringLiteral("ServerAddress"), QStringLiteral("127.0.0.1")},
@@ -248,20 +247,17 @@ bool ProsodyRig::makeFolder()
 
 bool ProsodyRig::writeConfiguration()
 {
-    QTcpServer first;
-    QTcpServer second;
     const QString portsFile = m_folder + QLatin1Char('/') + kPortsName;
     QStringList kept;
     QFile ports(portsFile);
     if (m_kept && ports.open(QIODevice::ReadOnly))
         kept = QString::fromLatin1(ports.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ports.close();
-    m_starttlsPort = LoopbackPort::take(first, quint16(kept.value(0).toUInt()));
-    m_directTlsPort = LoopbackPort::take(second, quint16(kept.value(1).toUInt()));
-    if (!m_starttlsPort || !m_directTlsPort)
+    if (!m_starttlsPort.reserve(quint16(kept.value(0).toUInt()))
+        || !m_directTlsPort.reserve(quint16(kept.value(1).toUInt())))
         return fail(QStringLiteral("no free loopback ports"));
     if (m_kept && (!ports.open(QIODevice::WriteOnly)
-                   || ports.write(QStringLiteral("%1 %2").arg(m_starttlsPort).arg(m_directTlsPort).toLatin1()) < 0))
+                   || ports.write(QStringLiteral("%1 %2").arg(starttlsPort()).arg(directTlsPort()).toLatin1()) < 0))
         return fail(QStringLiteral("cannot write ") + portsFile);
     ports.close();
 
@@ -290,8 +286,8 @@ bool ProsodyRig::writeConfiguration()
         .replace(QStringLiteral("@HOST@"), kHost)
         .replace(QStringLiteral("@MUCHOST@"), kRoomHost)
         .replace(QStringLiteral("@BOTHOST@"), m_botHost)
-        .replace(QStringLiteral("@PORT@"), QString::number(m_starttlsPort))
-        .replace(QStringLiteral("@TLSPORT@"), QString::number(m_directTlsPort))
+        .replace(QStringLiteral("@PORT@"), QString::number(starttlsPort()))
+        .replace(QStringLiteral("@TLSPORT@"), QString::number(directTlsPort()))
         .replace(QStringLiteral("@STANZALIMIT@"), QString::number(m_stanzaSizeLimit))
         .replace(QStringLiteral("@OFFLINE@"), m_offlineStorage ? QStringLiteral(", \"offline\"") : QString());
     QFile file(m_folder + QLatin1Char('/') + kConfigName);
@@ -368,7 +364,7 @@ bool ProsodyRig::listens() const
     if (!isRunning())
         return false;
     // On loopback a refused connection, like an accepted one, is told at once.
-    for (const quint16 port : {m_starttlsPort, m_directTlsPort}) {
+    for (const quint16 port : {starttlsPort(), directTlsPort()}) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, port);
         if (!probe.waitForConnected(kProbeMs))

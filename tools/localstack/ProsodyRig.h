@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localstack/PortReservation.h"
 #include "model/message/BotAddress.h"
 
 #include <QHash>
@@ -86,8 +87,8 @@ public:
     // the process has it when the rig is made), so that a client reaches the rig's bots
     // without a setting of its own.
     QString botHost() const;
-    quint16 starttlsPort() const { return m_starttlsPort; }
-    quint16 directTlsPort() const { return m_directTlsPort; }
+    quint16 starttlsPort() const { return m_starttlsPort.port(); }
+    quint16 directTlsPort() const { return m_directTlsPort.port(); }
     // The certificate the server presents, and its DER file (in a kept folder known, though
     // maybe not made yet, before the start).
     QSslCertificate certificate() const { return m_certificate; }
@@ -124,8 +125,10 @@ private:
     QString m_certificateDer;
     const QString m_botHost = BotAddress::botDomain();
     QSslCertificate m_certificate;
-    quint16 m_starttlsPort = 0;
-    quint16 m_directTlsPort = 0;
+    // Held from the configuration on: nobody else takes them before the server listens, nor
+    // while it is stopped.
+    PortReservation m_starttlsPort;
+    PortReservation m_directTlsPort;
     QHash<QString, QStringList> m_rosters;
     QString m_recordPath;
     QProcess m_server;

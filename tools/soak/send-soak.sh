@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The long form of the send-queue soak test (tests/soak/): 30 minutes of faults unless the
-# first argument gives other minutes, with pauses of the chat server of 5 to 30 seconds; the
+# first argument gives other minutes, with pauses of the chat server of 5 to 30 seconds and
+# full disks of the sender of 10 to 40 seconds (run as root, which may mount them); the
 # second argument, when given, is the faults' seed. The figures are printed and written to
 # soak-report.txt in the Debug build folder.
 set -euo pipefail

@@ -24,14 +24,17 @@
 #include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
 #include "managers/messaging/XMPPManager.h"
+#include "model/conversation/MessageStateChange.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
+#include "model/message/MessagePair.h"
 #include "platform/Logger.h"
 #include "runtime/SettingsStore.h"
 #include "startup/KelvaniDesktopCore.h"
 #include "webapi/ApiKeys.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSocketNotifier>
 #include <QString>
 
@@ -44,6 +47,9 @@ namespace {
 
 constexpr int kUsageError = 2;
 const QString kTextPrefix = QStringLiteral("soak text ");
+// A text the chat server refuses: its stanza far over the soak's stanza limit, and over one
+// of the server's reads.
+constexpr int kRefusedTail = 4000;
 
 void printLine(const QString &line)
 {
@@ -77,7 +83,11 @@ QString textNumber(const Message &message)
     if (message.majorType() != MessageMajorType::SimpleChat || message.minorType() != MessageMinorType::Text
         || !message.messageBody().startsWith(kTextPrefix))
         return QString();
-    return message.messageBody().mid(kTextPrefix.size());
+    const QString rest = message.messageBody().mid(kTextPrefix.size());
+    int digits = 0;
+    while (digits < rest.size() && rest.at(digits).isDigit())
+        ++digits;
+    return rest.left(digits);
 }
 
 void dump(Manager *manager, const QString &peer)
@@ -87,9 +97,10 @@ void dump(Manager *manager, const QString &peer)
     QList<Message> messages = chat ? chat->newestMessages(0, chat->messageCount()) : QList<Message>();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         const QString number = textNumber(*it);
-        printLine(QStringLiteral("stored %1 %2 %3")
+        printLine(QStringLiteral("stored %1 %2 %3 %4")
                       .arg(number.isEmpty() ? QStringLiteral("-") : number, it->messageId())
-                      .arg(it->state()));
+                      .arg(it->state())
+                      .arg(it->isMine() ? QStringLiteral("out") : QStringLiteral("in")));
     }
     const XMPPManager *xmpp = manager->xmppManager();
     const QString current = xmpp->currentMessageId();
@@ -137,15 +148,33 @@ int main(int argc, char *argv[])
         core.onInitialize();
         printLine(QStringLiteral("loaded"));
     }, Qt::QueuedConnection);
+    // What the chat shows of the user's own texts: each as it appears, and a give-up.
+    QHash<QString, QString> numbers;
+    QObject::connect(manager, &CommandReceiver::commandResponse, manager, [&numbers](Command command, QVariant value) {
+        if (command == CMD_MessagePairAdded) {
+            const Message shown = value.value<MessagePair>().message();
+            const QString number = textNumber(shown);
+            if (number.isEmpty() || !shown.isMine())
+                return;
+            numbers.insert(shown.messageId(), number);
+            printLine(QStringLiteral("shown %1 %2").arg(number).arg(shown.state()));
+        } else if (command == CMD_MessageStateChanged) {
+            const MessageStateChange change = value.value<MessageStateChange>();
+            if (change.state() == MessageState::Failedsend && numbers.contains(change.messageId()))
+                printLine(QStringLiteral("failed ") + numbers.value(change.messageId()));
+        }
+    });
 
     const auto obey = [manager, &peer](const QString &line) {
         const QStringList words = line.simplified().split(QLatin1Char(' '));
         if (words.value(0) == QLatin1String("dump")) {
             dump(manager, peer);
-        } else if (words.size() == 2 && words.first() == QLatin1String("send")) {
+        } else if (words.size() == 2 && (words.first() == QLatin1String("send") || words.first() == QLatin1String("sendbig"))) {
+            QString body = kTextPrefix + words.last();
+            if (words.first() == QLatin1String("sendbig"))
+                body += QLatin1Char(' ') + QString(kRefusedTail, QLatin1Char('&'));
             manager->processCommand(CMD_SendMessage,
-                                    QVariant::fromValue(Message(MessageMajorType::SimpleChat, QString(), peer,
-                                                                kTextPrefix + words.last())));
+                                    QVariant::fromValue(Message(MessageMajorType::SimpleChat, QString(), peer, body)));
             printLine(QStringLiteral("queued ") + words.last());
         }
     };

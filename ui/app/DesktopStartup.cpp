@@ -12,6 +12,7 @@
 #include "platform/SingleInstanceGuard.h"
 #include "runtime/SettingsStore.h"
 #include "kit/InterfaceResources.h"
+#include "kit/LanguageManager.h"
 #include "shell/KelvaniDesktop.h"
 #include "shell/LinuxDesktop.h"
 #include "updater/AppController.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPixmapCache>
 #include <QStandardPaths>
 #include <QTextCodec>
@@ -90,6 +92,16 @@ protected:
     }
 };
 
+// Said before any window exists: the language (and with it the interface's fonts) first.
+void tellInstanceDoesNotAnswer()
+{
+    LanguageManager::instance()->initLanguage();
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                    QCoreApplication::translate("DesktopStartup", "_instanceDoesNotAnswer"), QMessageBox::Ok);
+    LanguageManager::setLayoutDirection(&box);
+    box.exec();
+}
+
 void startCrashHandler()
 {
     CrashHandler &handler = CrashHandler::instance();
@@ -149,9 +161,13 @@ int DesktopStartup::run(int argc, char **argv)
         return kStoppedByHook;
     SingleInstanceGuard guard(kInstanceTimeoutMs);
     QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
-    if (guard.isSecondary()) {
-        guard.sendMessage(messageForPrimary(argc, argv), kInstanceTimeoutMs);
+    if (guard.isSecondary() && guard.sendMessage(messageForPrimary(argc, argv), kInstanceTimeoutMs))
         return 0;
+    // Nobody took the message: a lock left by a process that is gone is taken over; an
+    // instance that runs and does not answer is named, and the start ends as a failure.
+    if (guard.isSecondary() && !guard.takeOverAbandonedLock()) {
+        tellInstanceDoesNotAnswer();
+        return kInstanceDoesNotAnswer;
     }
 
     startCrashHandler();

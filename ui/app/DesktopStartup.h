@@ -20,12 +20,14 @@ public:
 
     // The process's exit status when a hook ended the run.
     static constexpr int kStoppedByHook = 1;
+    // The process's exit status when another instance holds the start and does not answer.
+    static constexpr int kInstanceDoesNotAnswer = 3;
 
     void setApplicationHook(ApplicationHook hook) { m_applicationHook = std::move(hook); }
     void setDesktopHook(DesktopHook hook) { m_desktopHook = std::move(hook); }
 
     // The process's exit status: 0 also when the loop's exit code started a follow-up program
-    // or another instance took the start.
+    // or another instance took the start; kInstanceDoesNotAnswer when one holds it silently.
     int run(int argc, char **argv);
 
 private:

@@ -567,8 +567,6 @@ QWidget *Setting::buildProfileHeader()
     m_spinner->setColor(QColor(QStringLiteral("#cc3300")));
     m_spinner->stop();
 
-    m_avatarFile = new StaticFile(this);
-    connect(m_avatarFile, &StaticFile::imageReady, this, &Setting::profileImageReady);
     connect(m_avatar, &IconButton::clicked, this, &Setting::selectProfileImage);
     connect(m_editButton, &QAbstractButton::clicked, this, &Setting::profileEditPressed);
     connect(m_deletePicture, &QAbstractButton::clicked, this, &Setting::deleteProfilePicPressed);
@@ -1037,14 +1035,29 @@ void Setting::setProfileHeader(const Contact &contact)
         m_profilePopup->setProfileData(contact);
     m_memberId = contact.memberID();
     const QString thumbnail = contact.avatarThumbnailURL();
+    requestHeaderPicture(thumbnail);
     if (thumbnail.isEmpty()) {
         showDefaultAvatar();
         m_deletePicture->hide();
         return;
     }
     m_deletePicture->show();
-    m_avatarFile->requestFile(thumbnail, MediaResources::kAvatarThumbnailRequest, FileNamingPattern::AvatarThumbnails,
-                              false);
+}
+
+void Setting::requestHeaderPicture(const QString &thumbnailUrl)
+{
+    if (thumbnailUrl != m_avatarUrl || !m_avatarFile) {
+        delete m_avatarFile;
+        m_avatarFile = nullptr;
+        m_avatarUrl = thumbnailUrl;
+        if (thumbnailUrl.isEmpty())
+            return;
+        m_avatarFile = new StaticFile(this);
+        connect(m_avatarFile, &StaticFile::imageReady, this, &Setting::profileImageReady);
+    }
+    // The same picture again is asked for again: the copy kept on disk answers it.
+    m_avatarFile->requestFile(thumbnailUrl, MediaResources::kAvatarThumbnailRequest,
+                              FileNamingPattern::AvatarThumbnails, false);
 }
 
 void Setting::showDefaultAvatar()

@@ -211,6 +211,9 @@ private:
     void placeSliderOn(int percent);
     void showPictureFile(const QString &path);
     void showDefaultAvatar();
+    // Asks for the picture the record names; a download of a picture it no longer names is
+    // dropped, so its late answer never covers the one shown (empty: none is asked for).
+    void requestHeaderPicture(const QString &thumbnailUrl);
     // The avatar's side in device pixels.
     int avatarSide() const;
     void showRoundPicture(const QImage &image);
@@ -270,6 +273,8 @@ private:
     IconButton *m_avatar = nullptr;
     WaitingSpinnerWidget *m_spinner = nullptr;
     StaticFile *m_avatarFile = nullptr;
+    // The picture m_avatarFile fetches.
+    QString m_avatarUrl;
     QPointer<UserProfile> m_profilePopup;
     Contact m_ownRecord;
     QString m_memberId;

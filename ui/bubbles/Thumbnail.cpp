@@ -183,6 +183,9 @@ void Thumbnail::setStickerMessage(const MessageStickerInfo &message)
     m_stickerRenewed = false;
     m_stickerFailed = false;
     showStickerPlaceholder(false);
+    // The retry circle is the control a user sees on a failed sticker: its click retries.
+    connect(m_progressCircle, &ProgressCircle::startDownload, this, &Thumbnail::progressCircleStartDownload,
+            Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::downloadError, this, &Thumbnail::stickerDownloadFailed, Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &Thumbnail::stickerDownloadFailed, Qt::UniqueConnection);
     StickerManager *manager = StickerManager::instance();
@@ -528,6 +531,11 @@ void Thumbnail::startDownloadingFile(const FileMessage &message, bool askedByUse
 
 void Thumbnail::progressCircleStartDownload()
 {
+    if (m_bodyKind == StickerBody) {
+        if (m_stickerFailed)
+            retrySticker();
+        return;
+    }
     downloadFile(true);
 }
 

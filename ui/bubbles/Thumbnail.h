@@ -94,6 +94,7 @@ public slots:
     void downloadCanceled();
     // Idle again, the tag saying the download stalled until the next try.
     void downloadStalled();
+    // A click on the circle: a file body downloads, a failed sticker asks for its picture again.
     void progressCircleStartDownload();
     void progressCircleCancelDownload();
     void progressCircleOpen();

@@ -12,7 +12,9 @@
 namespace {
 
 const char kApplicatorPrefix[] = "BlockedNotificationUnblockUser_";
-const char kLabelName[] = "PrimaryColoredText";
+// White on the bar's blue in both themes: the words and the link each stand out from it
+// at least 4.5 to 1, as body text must.
+const char kLabelName[] = "WhiteColoredText";
 const char kBackgroundColor[] = "blocked_widget_notification_background_color";
 constexpr int kTextSize = 22;
 constexpr int kMargin = 5;
@@ -30,8 +32,11 @@ BlockedNotification::BlockedNotification(QWidget *parent)
     m_label.setAlignment(Qt::AlignCenter);
     m_label.setFont(Fonts::getFont(scale(kTextSize), false));
     m_unblockButton.setText(tr("_unblockUser"));
-    m_unblockButton.setRole(QtMaterialRole::Warning);
-    m_unblockButton.setFont(Fonts::getFont(scale(kTextSize), false));
+    m_unblockButton.setRole(QtMaterialRole::Secondary);
+    // Underlined, it reads as the action beside the words of the same colour.
+    QFont linkFont = Fonts::getFont(scale(kTextSize), true);
+    linkFont.setUnderline(true);
+    m_unblockButton.setFont(linkFont);
     connect(&m_unblockButton, &QAbstractButton::clicked, this, &BlockedNotification::unblockClicked);
 
     auto *row = new QHBoxLayout(this);

@@ -3,9 +3,12 @@
 #include "kit/FlatTextDocument.h"
 #include "kit/ThemeHandler.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <cmath>
 
 
 const QString FlatTextArea::kEmojiUrlPrefix = QStringLiteral("emoji://e.");
@@ -67,6 +70,21 @@ void FlatTextArea::setPlainContent(const QString &text)
 {
     setCurrentCharFormat(QTextCharFormat());
     setPlainText(text);
+}
+
+void FlatTextArea::followTextHeight()
+{
+    setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    // The layout answers every change of the text's size, a new width's included.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &FlatTextArea::fitHeightToText, Qt::UniqueConnection);
+    fitHeightToText();
+}
+
+void FlatTextArea::fitHeightToText()
+{
+    const QMargins margins = contentsMargins();
+    setFixedHeight(int(std::ceil(document()->size().height())) + margins.top() + margins.bottom());
 }
 
 void FlatTextArea::setCenterAligned(bool centered)

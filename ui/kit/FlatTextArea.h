@@ -29,6 +29,11 @@ public:
     void setText(const QString &text);
     // Takes effect at the next setText.
     void setCenterAligned(bool centered);
+    // From now on the area is exactly as tall as its text laid out at the area's own width,
+    // whenever either changes: a text of a few lines in a column, which must take neither
+    // the height it wraps to at the width it had before it was placed nor a scroll area's
+    // minimum.
+    void followTextHeight();
     // Entity kinds for parseTextEntities; 0 or less keeps links plain. Takes effect at the
     // next text or theme change.
     void setParseFlags(int flags);
@@ -59,6 +64,8 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
+    void fitHeightToText();
+
     bool m_busy = false;
     int m_parseFlags = 0;
     QList<QPair<int, int>> m_pendingRanges;

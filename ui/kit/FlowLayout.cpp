@@ -66,8 +66,10 @@ QSize FlowLayout::minimumSize() const
 
 void FlowLayout::setGeometry(const QRect &rect)
 {
-    // Placement happens in heightForWidth, which Qt asks whenever the parent is laid out.
-    Q_UNUSED(rect)
+    // Placed here, at the parent's own width: heightForWidth is also asked for widths the
+    // parent never takes (a scroll area tries its view with and without its scroll bar).
+    QLayout::setGeometry(rect);
+    doLayout(rect, Pass::Place);
 }
 
 QLayoutItem *FlowLayout::itemAt(int index) const
@@ -92,7 +94,7 @@ bool FlowLayout::hasHeightForWidth() const
 
 int FlowLayout::heightForWidth(int width) const
 {
-    return doLayout(QRect(0, 0, width, 0));
+    return doLayout(QRect(0, 0, width, 0), Pass::Measure);
 }
 
 QSize FlowLayout::sizeHint() const
@@ -135,13 +137,13 @@ int FlowLayout::smartSpacing(QStyle::PixelMetric metric) const
     return static_cast<QLayout *>(parentObject)->spacing();
 }
 
-int FlowLayout::doLayout(const QRect &rect) const
+int FlowLayout::doLayout(const QRect &rect, Pass pass) const
 {
     const QMargins margins = contentsMargins();
     // Items of no width cannot be spread over a row: nothing is placed.
     if (m_useFixedItemSize && m_fixedItemSize.width() <= 0)
         return margins.top() + margins.bottom();
-    auto *group = new QParallelAnimationGroup;
+    auto *group = pass == Pass::Place ? new QParallelAnimationGroup : nullptr;
     const int rightBound = rect.right() - margins.right();
     int hx = horizontalSpacing();
     int vy = verticalSpacing();
@@ -162,8 +164,9 @@ int FlowLayout::doLayout(const QRect &rect) const
             nextX = x + size.width() + hx;
             lineHeight = 0;
         }
-        if (widget) {
-            const QRect target(QPoint(rect.width() - x - widget->width(), y), size);
+        if (widget && group) {
+            // Mirrored at the width the item will have, which may not be its width yet.
+            const QRect target(QPoint(rect.width() - x - size.width(), y), size);
             if (m_addedCount == m_items.size()) {
                 widget->setGeometry(target);
             } else {
@@ -177,6 +180,7 @@ int FlowLayout::doLayout(const QRect &rect) const
         x = nextX;
         lineHeight = qMax(lineHeight, size.height());
     }
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    if (group)
+        group->start(QAbstractAnimation::DeleteWhenStopped);
     return y + lineHeight - rect.y() + margins.bottom();
 }

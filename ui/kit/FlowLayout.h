@@ -37,7 +37,9 @@ public:
     int verticalSpacing() const;
 
 private:
-    int doLayout(const QRect &rect) const;
+    // The height the items take at the rectangle's width; with Place, they move there too.
+    enum class Pass { Measure, Place };
+    int doLayout(const QRect &rect, Pass pass) const;
     int smartSpacing(QStyle::PixelMetric metric) const;
 
     QList<QLayoutItem *> m_items;

@@ -9,6 +9,7 @@
 #include "kit/material/QtMaterialRole.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -162,6 +163,18 @@ void PopUpWarning::answer(response value)
     // Hidden first, so a handler that asks a new question sees it shown.
     hide();
     emit popUpresponse(value, m_applicator);
+}
+
+void PopUpWarning::keyPressEvent(QKeyEvent *event)
+{
+    // A question is still answered, never just closed: Escape is its No, and a notice's
+    // only button.
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        AbstractPopUp::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    answer(m_noButton->isVisibleTo(this) ? No : Yes);
 }
 
 void PopUpWarning::noButtonPressed()

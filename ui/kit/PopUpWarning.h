@@ -7,7 +7,7 @@ class QtMaterialFlatButton;
 
 // The one confirmation and notice popup: a rounded card with a message (plain text) and a
 // No/Yes pair, a Continue or an OK button, shown through the popup manager and closed only
-// by its buttons. Shared by every screen, so each question carries an applicator text that
+// by its buttons; Escape presses No, or the one button a notice has. Shared by every screen, so each question carries an applicator text that
 // the answer returns unchanged; a caller acts only on its own. Created on first use and
 // kept for the run (the popup manager's overlay becomes its parent); GUI thread, direct
 // connections only.
@@ -47,6 +47,7 @@ public slots:
     void okButtonPressed();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/GlobalSizes.h"
 #include "kit/IconViewer.h"
+#include "kit/RowMenu.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialHoverStateMachine.h"
@@ -216,7 +217,7 @@ void ChannelMember::paintEvent(QPaintEvent *)
 void ChannelMember::contextMenuEvent(QContextMenuEvent *event)
 {
     emit contextMenuVisibled();
-    contextMenu()->popup(event->globalPos());
+    popUpClearOfRow(contextMenu(), this, event->pos());
     event->accept();
 }
 

@@ -22,6 +22,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QTextDocument>
 
 namespace {
 
@@ -77,6 +78,9 @@ ChannelProfileAdmin::ChannelProfileAdmin(QWidget *parent)
     m_description->setObjectName(QLatin1String(kPrimaryText));
     m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The text starts at its caption's edge, not a document margin in from it.
+    m_description->document()->setDocumentMargin(0);
+    m_description->followTextHeight();
     m_linkTitle = makeLabel(tr("_ChannelURL"), kPrimaryText);
     m_link = makeLabel(QString(), kAccentText);
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -84,7 +88,6 @@ ChannelProfileAdmin::ChannelProfileAdmin(QWidget *parent)
     for (const char *key : {QT_TR_NOOP("_Media"), QT_TR_NOOP("_PictureAndMovie"), QT_TR_NOOP("_Voices"),
                             QT_TR_NOOP("_Linkes")})
         m_mediaLabels << makeLabel(tr(key), kDisabledText);
-    setButtonMargins(m_mediaLabels.last());
 
     m_notifications = new QtMaterialCheckBox(page);
     m_notifications->setText(tr("_Notices"));
@@ -111,15 +114,10 @@ ChannelProfileAdmin::ChannelProfileAdmin(QWidget *parent)
     topRow->addWidget(m_avatar);
     topRow->addSpacing(scale(20));
     topRow->addLayout(nameColumn);
-    auto *descriptionRow = new QHBoxLayout;
+    QVBoxLayout *descriptionRow = captionOver(m_descriptionTitle, m_description);
     descriptionRow->setContentsMargins(m_sideMargin, 0, scale(10), 0);
-    descriptionRow->addWidget(m_descriptionTitle);
-    descriptionRow->addWidget(m_description);
-    auto *linkRow = new QHBoxLayout;
+    QHBoxLayout *linkRow = captionBeside(m_linkTitle, m_link);
     linkRow->setContentsMargins(m_sideMargin, 0, m_sideMargin, 0);
-    linkRow->addWidget(m_linkTitle);
-    linkRow->addWidget(m_link);
-    linkRow->addStretch();
     auto *top = new QVBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
@@ -221,10 +219,8 @@ void ChannelProfileAdmin::apply(const ChannelInfo &ch, bool withMenu)
     m_followers->setMembersCount(int(ch.membersCount()));
     m_followers->setMyRole(ch.myRole());
     const bool hasDescription = !ch.description().isEmpty();
-    if (hasDescription) {
+    if (hasDescription)
         m_description->setText(ch.description());
-        m_description->setMaximumHeight(m_description->sizeHint().height());
-    }
     m_description->setVisible(hasDescription);
     m_descriptionTitle->setVisible(hasDescription);
     m_notifications->setChecked(!ch.muted());

@@ -61,7 +61,10 @@ public:
     QLabel *membersCountLabel() const { return m_membersCount; }
     QLabel *descriptionTitle() const { return m_descriptionTitle; }
     FlatTextArea *descriptionArea() const { return m_description; }
+    QLabel *linkTitle() const { return m_linkTitle; }
     QLabel *linkLabel() const { return m_link; }
+    // "Media" and the kinds under it, from the top.
+    QList<QLabel *> mediaLabels() const { return m_mediaLabels; }
     QtMaterialCheckBox *notificationsBox() const { return m_notifications; }
     QtMaterialFlatButton *addMembersButton() const { return m_addMembers; }
     QtMaterialFlatButton *seeFollowersButton() const { return m_seeFollowers; }

@@ -15,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 
 namespace {
 
@@ -60,13 +61,14 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     connect(m_view, &QAbstractButton::clicked, this, &ChannelProfileNormal::viewChannelPressed);
 
     m_descriptionCaption = makeLabel(tr("_ChannelDescription"), kSecondaryText);
-    m_descriptionCaption->setContentsMargins(0, scale(3), 0, 0);
     m_description = new FlatTextArea(page, true);
     m_description->setFont(font);
     m_description->setObjectName(QLatin1String(kPrimaryText));
     m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_description->setContentsMargins(5, 0, 5, 0);
+    // The text starts at its caption's edge, not a document margin in from it.
+    m_description->document()->setDocumentMargin(0);
+    m_description->followTextHeight();
 
     m_linkCaption = makeLabel(tr("_ChannelURL"), kSecondaryText);
     m_link = makeLabel(QString(), kAccentText);
@@ -98,13 +100,8 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     faceRow->addWidget(m_avatar);
     faceRow->addSpacing(scale(20));
     faceRow->addLayout(nameColumn);
-    auto *descriptionRow = new QHBoxLayout;
-    descriptionRow->addWidget(m_descriptionCaption, 0, Qt::AlignTop);
-    descriptionRow->addWidget(m_description);
-    auto *linkRow = new QHBoxLayout;
-    linkRow->addWidget(m_linkCaption);
-    linkRow->addWidget(m_link);
-    linkRow->addStretch();
+    QVBoxLayout *descriptionRow = captionOver(m_descriptionCaption, m_description);
+    QHBoxLayout *linkRow = captionBeside(m_linkCaption, m_link);
     auto *top = new QVBoxLayout;
     top->setContentsMargins(scale(kSideMargin), 0, scale(kSideMargin), 0);
     top->setSpacing(0);
@@ -156,10 +153,8 @@ void ChannelProfileNormal::setChannelInfo(ChannelInfo ch)
 
     m_description->clear();
     const bool hasDescription = !ch.description().isEmpty();
-    if (hasDescription) {
+    if (hasDescription)
         m_description->setText(ch.description());
-        m_description->setMaximumHeight(m_description->sizeHint().height());
-    }
     m_description->setVisible(hasDescription);
     m_descriptionCaption->setVisible(hasDescription);
 

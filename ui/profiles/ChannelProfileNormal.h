@@ -42,6 +42,7 @@ public:
     QLabel *membersLabel() const { return m_members; }
     FlatTextArea *descriptionArea() const { return m_description; }
     QLabel *descriptionCaption() const { return m_descriptionCaption; }
+    QLabel *linkCaption() const { return m_linkCaption; }
     QLabel *linkLabel() const { return m_link; }
     QtMaterialCheckBox *notificationsBox() const { return m_notifications; }
     QtMaterialFlatButton *viewButton() const { return m_view; }

@@ -3,7 +3,9 @@
 #include "kit/DateConverter.h"
 #include "kit/DialogManager.h"
 #include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/PopupManager.h"
+#include "kit/RowMenu.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
@@ -226,6 +228,7 @@ QMenu *ChatMember::contextMenu()
 {
     if (!m_menu) {
         m_menu = new QMenu(this);
+        m_menu->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
         m_deleteAction = new QAction(tr("_Delete"), this);
         m_seeProfileAction = new QAction(tr("_SeeProfile"), this);
         connect(m_deleteAction, &QAction::triggered, this, &ChatMember::deleteClicked);
@@ -371,6 +374,6 @@ void ChatMember::paintEvent(QPaintEvent *)
 
 void ChatMember::contextMenuEvent(QContextMenuEvent *event)
 {
-    contextMenu()->popup(event->globalPos());
+    popUpClearOfRow(contextMenu(), this, event->pos());
     event->accept();
 }

@@ -31,6 +31,10 @@ const int kRowHeight = 60;
 const int kFlowAnimationMs = 200;
 const int kChipBoxWidth = 360;
 const int kChipBoxHeight = 80;
+const int kFlowMargin = 2;
+// The flow insets each line by its margin and one spacing on both sides.
+const int kFlowSpacing = 5;
+const int kSearchHeight = 30;
 
 QPointer<ContactSelect> s_instance;
 
@@ -81,9 +85,16 @@ ContactSelect::ContactSelect()
     , m_counter(new QLabel(this))
     , m_chipBox(new CustomScrollArea(this, true))
     , m_search(new QLineEdit(this))
+    , m_notFound(new QLabel(tr("_notFound"), this))
     , m_list(new CustomScrollArea(this, true))
 {
     const QFont font = Fonts::getFont(NORMAL_FONT_SIZE, false);
+    // A search that matches nobody says so where the rows would be.
+    m_notFound->setObjectName(QStringLiteral("SecondaryColoredText"));
+    m_notFound->setFont(font);
+    m_notFound->setAlignment(Qt::AlignCenter);
+    m_notFound->setContentsMargins(0, scale(kSearchHeight), 0, 0);
+    m_notFound->hide();
     auto *caption = new QLabel(tr("_SelectionMess"), this);
     for (QLabel *label : {caption, m_counter}) {
         label->setObjectName(QStringLiteral("SecondaryColoredText"));
@@ -102,14 +113,14 @@ ContactSelect::ContactSelect()
     m_chipBox->setFixedSize(scale(kChipBoxWidth), scale(kChipBoxHeight));
     m_chipBox->setFocusPolicy(Qt::NoFocus);
     m_chipBoard = transparentBoard(m_chipBox);
-    m_flow = new FlowLayout(m_chipBoard, scale(2), scale(5), scale(10));
-    m_search->setObjectName(QStringLiteral("NoBorderLineEdit"));
-    m_search->setMinimumHeight(30);
+    m_flow = new FlowLayout(m_chipBoard, scale(kFlowMargin), scale(kFlowSpacing), scale(10));
+    // The program's search field, a line of its own under the chips: the whole width of the
+    // box's view (less its scroll bar, see eventFilter), not a word's width after the last chip.
+    m_search->setObjectName(QStringLiteral("ContactSearchField"));
+    m_search->setFixedHeight(scale(kSearchHeight));
+    m_chipBoard->installEventFilter(this);
     m_search->setFont(font);
-    // The field has neither border nor a ground of its own: without a hint nothing shows
-    // where to type.
     m_search->setPlaceholderText(tr("_SearchContacts"));
-    m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_flow->addWidget(m_search);
     m_chipBox->setWidget(m_chipBoard);
     m_chipBox->setWidgetResizable(true);
@@ -151,6 +162,7 @@ ContactSelect::ContactSelect()
     layout->addSpacing(scale(5));
     layout->addWidget(m_chipBox);
     layout->addWidget(new GraphicalSpacerWidget(this));
+    layout->addWidget(m_notFound);
     layout->addWidget(m_list, 1);
     layout->addWidget(new GraphicalSpacerWidget(this));
     layout->addLayout(buttonRow);
@@ -277,6 +289,7 @@ void ContactSelect::searchString(QString str)
         if (match)
             m_visible.append(row);
     }
+    m_notFound->setVisible(!str.isEmpty() && m_visible.isEmpty());
 }
 
 void ContactSelect::iContactSelect(QString id)
@@ -430,6 +443,8 @@ bool ContactSelect::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_search && event->type() == QEvent::KeyPress)
         return searchKey(static_cast<QKeyEvent *>(event));
+    if (watched == m_chipBoard && event->type() == QEvent::Resize)
+        m_search->setFixedWidth(m_chipBoard->width() - 2 * (scale(kFlowMargin) + scale(kFlowSpacing)));
     if (watched == m_listBoard) {
         switch (event->type()) {
         case QEvent::Wheel:

@@ -46,6 +46,7 @@ public:
     // For the pages' tests and the benchmark.
     QLabel *counterLabel() const { return m_counter; }
     QLineEdit *searchField() const { return m_search; }
+    QLabel *notFoundLabel() const { return m_notFound; }
     QList<IContact *> visibleRows() const { return m_visible; }
     IContact *row(const QString &id) const { return m_rows.value(id); }
     int rowCount() const { return m_rows.size(); }
@@ -92,6 +93,7 @@ private:
     QWidget *m_chipBoard;
     FlowLayout *m_flow;
     QLineEdit *m_search;
+    QLabel *m_notFound;
     CustomScrollArea *m_list;
     QWidget *m_listBoard;
     QVBoxLayout *m_listLayout;

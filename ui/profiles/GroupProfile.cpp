@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTextDocument>
 
 namespace {
 
@@ -89,7 +90,11 @@ GroupProfile::GroupProfile(QWidget *parent)
     m_description->setObjectName(QLatin1String(kPrimaryText));
     m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The text starts at its caption's edge, not a document margin in from it.
+    m_description->document()->setDocumentMargin(0);
+    m_description->followTextHeight();
     m_mediaTitle = makeLabel(tr("_Media"), kPrimaryText);
+    insetLikeButtons(m_mediaTitle);
 
     m_avatar = new AvatarViewer(page);
     m_avatar->setAvatarSize(QSize(scale(PROFILE_AVATAR_SIZE), scale(PROFILE_AVATAR_SIZE)));
@@ -164,11 +169,8 @@ QLayout *GroupProfile::buildContent()
     identityRow->addWidget(m_avatar);
     identityRow->addSpacing(scale(20));
     identityRow->addLayout(nameColumn);
-    auto *descriptionRow = new QHBoxLayout;
-    descriptionRow->setContentsMargins(0, 0, 0, 0);
-    descriptionRow->addSpacing(scale(15));
-    descriptionRow->addWidget(m_descriptionTitle);
-    descriptionRow->addWidget(m_description);
+    QVBoxLayout *descriptionRow = captionOver(m_descriptionTitle, m_description);
+    descriptionRow->setContentsMargins(scale(15), 0, scale(15), 0);
     auto *identity = column();
     identity->addSpacing(scale(8));
     identity->addLayout(identityRow);
@@ -273,10 +275,8 @@ void GroupProfile::setGroupInfo(const GroupInfo &group)
                            + tr("_Member", nullptr, group.membersCount()));
 
     const bool hasDescription = !group.description().isEmpty();
-    if (hasDescription) {
+    if (hasDescription)
         m_description->setText(group.description());
-        m_description->setMaximumHeight(m_description->sizeHint().height());
-    }
     m_description->setVisible(hasDescription);
     m_descriptionTitle->setVisible(hasDescription);
     m_mute->setChecked(!group.mute());

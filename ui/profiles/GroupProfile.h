@@ -64,6 +64,8 @@ public:
     QLabel *memberCountLabel() const { return m_memberCount; }
     QLabel *descriptionTitle() const { return m_descriptionTitle; }
     FlatTextArea *descriptionArea() const { return m_description; }
+    QLabel *mediaTitle() const { return m_mediaTitle; }
+    QtMaterialFlatButton *picturesButton() const { return m_pictures; }
     QtMaterialCheckBox *notificationsBox() const { return m_mute; }
     QtMaterialFlatButton *editButton() const { return m_edit; }
     QtMaterialFlatButton *addAdminButton() const { return m_addManager; }

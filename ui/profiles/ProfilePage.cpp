@@ -23,6 +23,8 @@ const int kVerticalMargin = 10;
 const int kCornerRadius = 10;
 const int kButtonHorizontal = 10;
 const int kButtonVertical = 5;
+// Between a caption and its value.
+const int kCaptionGap = 4;
 
 } // namespace
 
@@ -98,6 +100,32 @@ QHBoxLayout *ProfilePage::startRow(QWidget *w, int leadingGap)
     if (leadingGap)
         row->addSpacing(scale(leadingGap));
     row->addWidget(w);
+    row->addStretch();
+    return row;
+}
+
+void ProfilePage::insetLikeButtons(QWidget *title)
+{
+    setScaledMargins(title, kButtonHorizontal, 0);
+}
+
+QVBoxLayout *ProfilePage::captionOver(QWidget *caption, QWidget *value)
+{
+    auto *block = new QVBoxLayout;
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(scale(kCaptionGap));
+    block->addWidget(caption);
+    block->addWidget(value);
+    return block;
+}
+
+QHBoxLayout *ProfilePage::captionBeside(QWidget *caption, QWidget *value)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(scale(kCaptionGap));
+    row->addWidget(caption);
+    row->addWidget(value);
     row->addStretch();
     return row;
 }

@@ -9,6 +9,7 @@ class CustomScrollArea;
 class DialogManager;
 class ProfileHeader;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLayout;
 class QtMaterialFlatButton;
@@ -37,6 +38,14 @@ public:
     static void setScaledMargins(QWidget *w, int horizontal, int vertical);
     // A row holding w at its start, after a scaled gap of leadingGap.
     static QHBoxLayout *startRow(QWidget *w, int leadingGap = 0);
+    // Gives a title over a column of the page's buttons the inset their texts have, so
+    // that it starts where they do, not at the page's edge.
+    static void insetLikeButtons(QWidget *title);
+    // A caption with its value under it, both at the start: a text of several lines, as a
+    // description, reads from its caption down.
+    static QVBoxLayout *captionOver(QWidget *caption, QWidget *value);
+    // A caption and a short value on one line, a space apart, at the start.
+    static QHBoxLayout *captionBeside(QWidget *caption, QWidget *value);
 
 protected:
     // Shows a nested popup over the page.

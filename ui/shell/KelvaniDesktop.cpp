@@ -5,6 +5,8 @@
 
 #include "files/UploadManager.h"
 #include "kit/LanguageManager.h"
+#include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
@@ -12,9 +14,13 @@
 #include "model/conversation/ConversationFilter.h"
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
+#include "runtime/DataBase.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "runtime/SettingsStore.h"
+#include "runtime/StorageHealth.h"
 #include "shell/MessengerMainWindow.h"
+#include "shell/StorageNotice.h"
 #include "signin/Register.h"
 #include "startup/KelvaniDesktopCore.h"
 #include "text/DomainValidator.h"
@@ -35,6 +41,8 @@ constexpr int kConversationEntryHeight = 60;
 const QString kCoreThreadName = QStringLiteral("core");
 // Links that bring the window forward; the main window turns them into lookups.
 const QByteArray kRaisingLinks[] = {QByteArrayLiteral("kelvani://lookup/?"), QByteArrayLiteral("kelvani://channel/")};
+// The answer of the damaged sign-in notice names nothing any screen waits for.
+const QString kSignInRecordApplicator = QStringLiteral("SignInRecordDamaged");
 
 } // namespace
 
@@ -46,6 +54,9 @@ KelvaniDesktop::KelvaniDesktop(QObject *parent)
     BackgroundGallery::followTheme();
     // The User-Agent and the web-API bodies carry the version from the session values.
     Globals::setAppVersion(QCoreApplication::applicationVersion());
+    // A full disk is told at once, not first when a store meets it.
+    StorageHealth::probe(DataBase::dataFolder());
+    m_storageNotice = new StorageNotice(this);
     startCore();
     applyProxy(Globals::mainSettings());
     // Sizes first, then the language, before any window: the fonts and the theme's style
@@ -140,6 +151,7 @@ void KelvaniDesktop::createMainWindow()
 {
     Manager *manager = m_core->manager();
     m_mainWindow = new MessengerMainWindow;
+    m_storageNotice->setWindow(m_mainWindow);
     connect(this, &KelvaniDesktop::receivedMessage, m_mainWindow, &MessengerMainWindow::receivedMessage);
     m_mainWindow->initializesizepos();
     m_mainWindow->loadStyleSheet();
@@ -173,6 +185,9 @@ void KelvaniDesktop::startSignIn()
     LanguageManager::instance()->initLanguage();
     m_signInWizard = new Register;
     m_signInWizard->show();
+    m_storageNotice->setWindow(m_signInWizard);
+    if (SettingsStore::instance()->signInRecordDamaged())
+        QTimer::singleShot(0, this, &KelvaniDesktop::tellSignInRecordDamaged);
     connect(m_signInWizard, &Register::startRegistration, m_core, &KelvaniDesktopCore::startRegisteration);
     connect(m_signInWizard, &Register::startActivation, m_core, &KelvaniDesktopCore::startActivation);
     connect(m_signInWizard, &Register::startIVRRequest, m_core, &KelvaniDesktopCore::startIVRRequest);
@@ -181,6 +196,19 @@ void KelvaniDesktop::startSignIn()
     connect(m_core, &KelvaniDesktopCore::countryPrefix, m_signInWizard, &Register::countryPrefix);
     connect(m_core->webApi()->handler(), &ProcedureHandler::result, m_signInWizard, &Register::apiResult);
     connect(m_signInWizard, &Register::activationCompleted, this, &KelvaniDesktop::activationCompleted);
+}
+
+void KelvaniDesktop::tellSignInRecordDamaged()
+{
+    if (!m_signInWizard)
+        return;
+    PopupManager::setMainWindow(m_signInWizard);
+    PopUpWarning::showWarning(signInRecordDamagedText(), kSignInRecordApplicator, true, PopUpWarning::OkButton);
+}
+
+QString KelvaniDesktop::signInRecordDamagedText()
+{
+    return tr("_signInRecordDamaged");
 }
 
 void KelvaniDesktop::loadingFinished(QXmppClient::State state)

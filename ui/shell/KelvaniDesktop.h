@@ -19,13 +19,16 @@ class MessengerMainWindow;
 class QScreen;
 class QThread;
 class Register;
+class StorageNotice;
 
 // The application object: starts the core on a thread of its own, fixes the proxy, the
 // interface scale, the list page size and the language before any window exists, opens the
 // main window for a signed-in user or the sign-in wizard otherwise, and makes every
 // connection between the interface and the core (all queued, as they cross threads). For the
 // rest of the run it turns tray clicks, later starts' messages and update notices into
-// actions on the main window. Made by main without parent; GUI thread.
+// actions on the main window, and has the user told when the disk is full (checked at start
+// too) and, in the wizard, that the sign-in record was found damaged. Made by main without
+// parent; GUI thread.
 class KelvaniDesktop : public QObject
 {
     Q_OBJECT
@@ -45,6 +48,9 @@ public:
     MessengerMainWindow *mainWindow() const;
     Register *signInWizard() const;
     bool isSignedIn() const { return m_signedIn; }
+    StorageNotice *storageNotice() const { return m_storageNotice; }
+    // What the wizard says when the store's sign-in record was found damaged.
+    static QString signInRecordDamagedText();
 
     // Sets the conversation list's page size from the tallest screen: as many entries as it
     // shows, and two more. Without a screen the size stays as it was.
@@ -92,6 +98,7 @@ private:
     void watchScreens();
     void createMainWindow();
     void startSignIn();
+    void tellSignInRecordDamaged();
     void raiseMainWindow();
     void stopCoreThread();
 
@@ -100,6 +107,7 @@ private:
     QPointer<Register> m_signInWizard;
     QThread *m_coreThread = nullptr;
     QPointer<MessengerMainWindow> m_mainWindow;
+    StorageNotice *m_storageNotice = nullptr;
     // Between the core's answers and the main window; it outlives the core thread.
     AnswerQueue m_answers;
     bool m_signedIn = false;

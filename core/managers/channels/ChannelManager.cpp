@@ -972,7 +972,10 @@ void ChannelManager::sendChannelChangeMetadataMessage(QString channelId)
     notice.setContent(record);
     notice.setSendTimeToNow();
     notice.setMessageBody(kChannelEditedBody);
-    sendMessage(notice);
+    // The editor's own history and list row show the notice now, as every follower's do on
+    // receipt, by the road of the editor's own posts.
+    if (!sendMessage(notice).isEmpty())
+        emit messageAdded(notice);
 }
 
 // ---- Polls ----

@@ -93,6 +93,8 @@ public:
 
 signals:
     void notification(NotificationMessage msg);
+    // A post or notice of the user's own the manager made and sent (a poll's post, an
+    // edit's notice): the channel's history and the list take it as the user's.
     void messageAdded(Message msg);
     void channelRemoved(QString id);
     void channelMessageConditionChanged(ChannelMessageCondition cMC);

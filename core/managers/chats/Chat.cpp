@@ -1,6 +1,7 @@
 #include "managers/chats/Chat.h"
 
 #include "managers/chats/ChatDatabasePool.h"
+#include "managers/messaging/DateTimeCalibrator.h"
 #include "model/control/ChannelControlMessages.h"
 #include "model/control/ConversationClearedMessage.h"
 #include "model/control/EditMessage.h"
@@ -14,6 +15,7 @@
 #include "platform/Logger.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/Globals.h"
+#include "runtime/StorageHealth.h"
 
 #include <QJsonObject>
 
@@ -445,9 +447,10 @@ bool Chat::seenReceipt(Message &receipt)
     Message newest;
     if (!lastMessage(newest) || newest.isMine())
         return false;
-    QStringList seen = getMessageIds(newest.messageId(), MessageState::Seen);
+    QStringList seen = markReadFrom(newest.messageId(), Reader::User);
     if (seen.isEmpty())
         seen.append(newest.messageId());
+    seen = seen.mid(0, MaxSeenReceiptIds);
     SeenMessage notice;
     notice.set(m_chatId, newest.messageId(), seen);
     receipt = Message();
@@ -565,12 +568,17 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
         KLOG(Logger::Warning, QStringLiteral("Chat::addMessage | refused message id: ") + message.messageId());
         return false;
     }
-    if (!opened)
+    if (!opened) {
+        // Not stored, as surely as a failed write: whoever took the message must know.
+        StorageHealth::noteWrite(false, StorageHealth::isFull());
         return false;
+    }
 
     Message incoming = message;
     int position = 0;
     bool placed = false;
+    const int maxBefore = m_maxCounter;
+    const int minBefore = m_minCounter;
     if (m_db.contains(message.messageId())) {
         position = counterOf(message.messageId(), &placed);
         Message stored;
@@ -588,9 +596,26 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
     }
     const bool written = writeCounter(position, incoming);
     const bool saved = saveChatData();
+    if (!placed && !(written && saved) && (position == maxBefore + 1 || position == minBefore - 1 || maxBefore < minBefore)) {
+        // Not placed on disk (a full disk): memory forgets the place too, so that the message
+        // is placed when it comes again, and the bounds stay those on disk. A position record
+        // that was written all the same is found by the bounds' recovery.
+        unindexPosition(position);
+        m_maxCounter = maxBefore;
+        m_minCounter = minBefore;
+        return false;
+    }
     if (isNewest)
         *isNewest = position == m_maxCounter;
     return written && saved;
+}
+
+bool Chat::isPlaced(const QString &messageId)
+{
+    bool found = false;
+    if (ensureOpen())
+        counterOf(messageId, &found);
+    return found;
 }
 
 bool Chat::applyState(Message message, int state)
@@ -646,6 +671,30 @@ QStringList Chat::getMessageIds(const QString &messageId, int state)
         if (!setMessageStateAt(position, MessageState::Seen))
             break;
         changed.append(messageIdAt(position));
+    }
+    return changed;
+}
+
+QStringList Chat::markReadFrom(const QString &messageId, Reader reader)
+{
+    QStringList changed;
+    if (!ensureOpen())
+        return changed;
+    bool found = false;
+    const int start = counterOf(messageId, &found);
+    if (!found)
+        return changed;
+    Message message;
+    for (int position = start; position >= m_minCounter; --position) {
+        if (!messageAt(position, message))
+            break;
+        // The reader's own, and those that never left (failed), are not the reader's to see.
+        if (!message.isEmpty()
+            && (message.isMine() == (reader == Reader::User) || message.state() == MessageState::Failedsend))
+            continue;
+        if (!applyState(message, MessageState::Seen))
+            break;
+        changed.append(message.messageId());
     }
     return changed;
 }
@@ -716,6 +765,20 @@ bool Chat::removeForwardTag(const QString &messageId)
         return false;
     announce(&Chat::messageEdited, message);
     return true;
+}
+
+Message Chat::placedArrival(const Message &arrival)
+{
+    Message placed = arrival;
+    Message newest;
+    if (!lastMessage(newest) || contains(arrival.messageId()))
+        return placed;
+    // Each device sets its clock from the server's to within half the slowest echo its
+    // measurement takes: two devices' clocks may differ by up to that slowest echo.
+    const qint64 behind = newest.sendTimeInGmt() - arrival.sendTimeInGmt();
+    if (behind > 0 && behind <= DateTimeCalibrator::kMaxDelayMs)
+        placed.setSendTimeInGmt(newest.sendTimeInGmt());
+    return placed;
 }
 
 void Chat::updateSendTime(const Message &message)

@@ -28,6 +28,13 @@ public:
     static constexpr int StoredMode = 1;
     // The current stored format; older formats are emptied when opened.
     static constexpr int DbVersion = 2;
+    // The most ids a read receipt names: the newest carries the cascade, which goes by
+    // position, so the rest only help a reader whose walk stopped early; a receipt naming
+    // every message read would outgrow what the chat server takes.
+    static constexpr int MaxSeenReceiptIds = 20;
+
+    // Who read a one-to-one chat: the user (here or on another device), or the partner.
+    enum class Reader { User, Partner };
     // The bounds of an empty chat.
     static constexpr int EmptyMaxCounter = 0;
     static constexpr int EmptyMinCounter = 1000000000;
@@ -45,14 +52,18 @@ public:
     bool isEmpty() { return messageCount() == 0; }
     // Whether the database holds a message under the id.
     bool contains(const QString &messageId);
+    // Whether the message has its position: a record whose position could not be written
+    // (a full disk) has none until it is added again or read.
+    bool isPlaced(const QString &messageId);
     bool getMessage(const QString &messageId, Message &message);
     // The newest message.
     bool lastMessage(Message &message);
     // The newest message the chat shows: shown in chat and not deleted; empty when none.
     Message newestShownMessage();
-    // The read receipt the user owes for the newest message: a SEEN control message to
-    // the chat naming the ids that became seen (the newest alone when none changed). False
-    // when the chat is empty or its newest message is the user's own.
+    // The read receipt the user owes for the newest message: the partner's messages become
+    // seen (`markReadFrom`), and a SEEN control message to the chat names the newest of
+    // those that changed (at most MaxSeenReceiptIds; the newest alone when none changed).
+    // False when the chat is empty or its newest message is the user's own.
     bool seenReceipt(Message &receipt);
     // The newest messages that are neither seen nor the user's own.
     int unreadCount();
@@ -70,6 +81,11 @@ public:
     // place (keeping its local state unless it was deleted). False for an empty message,
     // another conversation's message, an id that is no message id, or a failed write.
     bool addMessage(const Message &message, bool *isNewest = nullptr);
+    // A message arriving now, as the chat places it: stamped a little before the chat's
+    // newest message (within what two devices' clocks may differ by), it arrived after it
+    // all the same and takes that message's time, so it follows it; any other message
+    // keeps its own time.
+    Message placedArrival(const Message &arrival);
     void updateSendTime(const Message &message);
     // The stored copy takes the message's file part, local path included.
     void setFilePath(const Message &message);
@@ -81,6 +97,11 @@ public:
     // messages until one does not change. The ids that changed, newest first.
     QStringList getMessageIds(const QString &messageId, int state);
     QStringList markMessagesSeen(const QStringList &messageIds);
+    // A read from `messageId` down by position: the messages the reader did not write become
+    // seen until one of them does not change (seen already, or not sent yet); the reader's own
+    // are passed over, as only the other side can have seen them, and so are failed ones,
+    // which never reached the reader. The ids that changed, newest first.
+    QStringList markReadFrom(const QString &messageId, Reader reader);
     // An EDIT_MESSAGE control message from the edited message's author.
     bool editMessage(const Message &controlMessage);
     bool editChannelMessage(const ChannelEditMessage &edit);

@@ -226,7 +226,9 @@ bool ChatManager::addMessage(const Message &message, bool overwrite)
     Chat *target = chat(message.from());
     if (!target)
         return addNewRecipient(message);
-    if (target->contains(message.messageId()) && !overwrite)
+    // Stored already, unless only its record was: a message whose position a full disk
+    // refused comes again (the server kept it) and takes its place now.
+    if (!overwrite && target->isPlaced(message.messageId()))
         return false;
     return target->addMessage(message);
 }
@@ -254,6 +256,12 @@ bool ChatManager::addMessagePair(const Message &message)
     return true;
 }
 
+Message ChatManager::placedArrival(const Message &message) const
+{
+    Chat *target = chat(message.from());
+    return target ? target->placedArrival(message) : message;
+}
+
 QStringList ChatManager::changeMessageState(const QString &chatId, const QString &messageId, int state)
 {
     Chat *target = chat(chatId);
@@ -265,7 +273,7 @@ QStringList ChatManager::changeMessageState(const QString &chatId, const QString
 bool ChatManager::hasMessage(const QString &chatId, const QString &messageId) const
 {
     Chat *target = chat(chatId);
-    return target && target->contains(messageId);
+    return target && target->isPlaced(messageId);
 }
 
 bool ChatManager::setMessageCondition(const QString &chatId, const QString &messageId, int condition)
@@ -596,12 +604,14 @@ void ChatManager::processSeenMessage(const Message &message)
     if (!isRecipient(chatId))
         return;
     const SeenMessage seen(message);
-    if (seen.isEmpty())
+    Chat *target = chat(chatId);
+    if (seen.isEmpty() || !target)
         return;
-    if (seen.messageIds().isEmpty())
-        changeMessageState(chatId, seen.secondaryMessageId(), MessageState::Seen);
-    else if (Chat *target = chat(chatId))
-        target->markMessagesSeen(seen.messageIds());
+    // The partner saw the user's messages; the user, on another device, the partner's.
+    const Chat::Reader reader = message.isMine() ? Chat::Reader::User : Chat::Reader::Partner;
+    const QStringList from = seen.messageIds().isEmpty() ? QStringList{seen.secondaryMessageId()} : seen.messageIds();
+    for (const QString &id : from)
+        target->markReadFrom(id, reader);
     // Read on another of the user's devices: the count here follows.
     if (message.isMine())
         announceUnreadCount(chatId);

@@ -57,11 +57,15 @@ public:
     // Stores the message and answers `CMD_MessagePairAdded` with it and the message it
     // replies to; false (no answer) when it was not stored.
     bool addMessagePair(const Message &message);
+    // A live message as its chat places it (`Chat::placedArrival`); unchanged in a chat
+    // that holds nothing yet.
+    Message placedArrival(const Message &message) const;
     // The ids whose state changed.
     QStringList changeMessageState(const QString &chatId, const QString &messageId, int state);
     bool setMessageCondition(const QString &chatId, const QString &messageId, int condition);
     bool lastMessage(const QString &chatId, Message &message) const;
-    // Whether the partner's stored chat holds the message.
+    // Whether the partner's stored chat shows the message: its record with its place (a full
+    // disk may have taken the record alone).
     bool hasMessage(const QString &chatId, const QString &messageId) const;
     // The partner's stored chat; null before its first message. Core thread.
     Chat *chat(const QString &chatId) const { return chats.value(chatId); }

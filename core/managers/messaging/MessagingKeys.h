@@ -12,12 +12,16 @@ inline const QString LastTimeConnected = QStringLiteral("lastTimeConnectedOnXMPP
 inline const QString QueueMessageIds = QStringLiteral("_queueMessageIds");
 inline const QString CurrentMessageId = QStringLiteral("_currentMessageId");
 inline const QString ServerTimeOffset = QStringLiteral("serverTimeOffset");
+// Rewritten to learn whether the database takes writes (before a message goes out).
+inline const QString StoreProbe = QStringLiteral("_storeProbe");
+// Beside the database's folder: the last acknowledged message, written in place.
+inline const QString AcknowledgedMarkSuffix = QStringLiteral(".acknowledged");
 
 // A message id that would land on one of the keys above.
 inline bool isReserved(const QString &id)
 {
     return id == ChatServerConfig || id == LastTimeConnected || id == QueueMessageIds
-        || id == CurrentMessageId || id == ServerTimeOffset;
+        || id == CurrentMessageId || id == ServerTimeOffset || id == StoreProbe;
 }
 
 } // namespace MessagingKeys

@@ -4,6 +4,7 @@
 #include "platform/Logger.h"
 #include "runtime/DataBase.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -165,4 +166,20 @@ bool OutgoingMessageQueue::loadMessage(const QString &id, Message *message) cons
 bool OutgoingMessageQueue::removeStoredMessage(const QString &id)
 {
     return m_database.removeKey(id);
+}
+
+bool OutgoingMessageQueue::finish(const QString &id)
+{
+    // The record goes before the current id: ended between the two, the process leaves an
+    // id without its record, which the next start clears, not a record sent once more.
+    if (!removeStoredMessage(id))
+        return false;
+    return m_currentId != id || clearCurrentMessageId();
+}
+
+bool OutgoingMessageQueue::probeWrite()
+{
+    // A value unlike any stored before: a write of the same text would not reach the disk.
+    const QString value = QStringLiteral("%1.%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++m_probes);
+    return m_database.putString(MessagingKeys::StoreProbe, value);
 }

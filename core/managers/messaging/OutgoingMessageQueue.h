@@ -48,6 +48,14 @@ public:
     bool loadMessage(const QString &id, Message *message) const;
     bool removeStoredMessage(const QString &id);
 
+    // A message that was acknowledged or given up leaves the queue: its record goes, then
+    // the current id when it names it. False when a write failed; the current id then
+    // still names the message, in memory and stored, so that no start lists its record as
+    // a waiting message again.
+    bool finish(const QString &id);
+    // Whether the database takes a write now.
+    bool probeWrite();
+
 private:
     bool writeQueue(const QStringList &ids);
 
@@ -55,4 +63,5 @@ private:
     QStringList m_ids;
     QString m_currentId;
     bool m_hasCurrent = false;
+    quint64 m_probes = 0;
 };

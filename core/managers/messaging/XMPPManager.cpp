@@ -8,16 +8,28 @@
 #include "runtime/CryptoHelper.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
+#include "runtime/StorageHealth.h"
 #include "webapi/ApiKeys.h"
 #include "webapi/ApiResultCode.h"
 #include "xmpp/ServerInfo.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QXmppUtils.h>
+#include <QtEndian>
 
 namespace {
 
 const QString kXmppLogFile = QStringLiteral("/xmppLog.log");
+// The acknowledged mark: the SHA-256 of the message id and its send time (8 bytes, big
+// endian), in a file of this size.
+constexpr int kAcknowledgedMarkBytes = 64;
+constexpr int kDigestBytes = 32;
+
+QByteArray idDigest(const QString &id)
+{
+    return QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
+}
 
 struct LogPrefix {
     QXmppLogger::MessageType type;
@@ -70,6 +82,10 @@ XMPPManager::XMPPManager(QObject *parent)
     connect(&m_client, &KelvaniXMPPClient::receivedBlock, this, &XMPPManager::receivedBlock);
     connect(&m_client, &KelvaniXMPPClient::receivedBlockList, this, &XMPPManager::receivedBlockList);
     connect(&m_client, &KelvaniXMPPClient::sendPrivacySyncMessage, this, &XMPPManager::sendPrivacySyncMessage);
+    connect(&m_client, &KelvaniXMPPClient::receivedMessageNotKept, this, &XMPPManager::receivedMessageNotKept);
+
+    m_storeRetry.setSingleShot(true);
+    connect(&m_storeRetry, &QTimer::timeout, this, &XMPPManager::retryStore);
 }
 
 XMPPManager::~XMPPManager()
@@ -85,6 +101,11 @@ XMPPManager::~XMPPManager()
 void XMPPManager::startLoading()
 {
     openDatabase();
+    m_acknowledgedMark.emplace(DataBase::databasePath(databaseName(), true) + MessagingKeys::AcknowledgedMarkSuffix,
+                               kAcknowledgedMarkBytes);
+    // Its space is taken now, while there may be some: it is written on a full disk too.
+    if (!m_acknowledgedMark->reserve())
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::startLoading | the acknowledged mark could not be made"));
     m_queue.reload();
     // A process ended between storing a message and listing it (or by an older order of
     // the writes) left a record nothing names: it would stay "not sent" for good.
@@ -124,6 +145,11 @@ void XMPPManager::knockStart()
 void XMPPManager::removeAllDbs()
 {
     m_queue.forget();
+    m_unrecorded.reset();
+    m_storeUnwritable = false;
+    m_storeRetry.stop();
+    if (m_acknowledgedMark)
+        m_acknowledgedMark->remove();
     StoredManager::removeAllDbs();
 }
 
@@ -342,10 +368,12 @@ void XMPPManager::completeMessage(Message &message) const
     message.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
 }
 
-Message XMPPManager::sendMessage(const Message &message)
+Message XMPPManager::sendMessage(const Message &message, bool *queued)
 {
     Message completed = message;
     completeMessage(completed);
+    if (queued)
+        *queued = false;
     if (completed.isTimeSyncMessage()) {
         m_client.SendMessage(completed);
         return completed;
@@ -353,8 +381,13 @@ Message XMPPManager::sendMessage(const Message &message)
     if (!addToQueue(completed)) {
         KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendMessage | could not queue ") + completed.messageId());
         emit messageSendFailed(completed);
+        // Tried again until it takes writes: the full state ends with the first that does.
+        if (StorageHealth::failedWritesOnThisThread() > 0)
+            waitForStore();
         return completed;
     }
+    if (queued)
+        *queued = true;
     sendCurrentMessageOrQueue();
     return completed;
 }
@@ -366,28 +399,31 @@ void XMPPManager::sendMessageSLOT(Message msg)
 
 bool XMPPManager::addToQueue(const Message &message)
 {
-    // The record first: a list entry without its record would be dropped at its turn.
-    if (!m_queue.storeMessage(message))
+    // The list first: a list entry whose record could not be written is dropped at its turn,
+    // while a record the list could not take (and a full disk may not let go either) would be
+    // listed again at the next start and sent, though the user was shown it failed.
+    if (!m_queue.appendToQueue(message.messageId()))
         return false;
-    if (m_queue.appendToQueue(message.messageId()))
+    if (m_queue.storeMessage(message))
         return true;
-    m_queue.removeStoredMessage(message.messageId());
+    m_queue.removeFromQueue(message.messageId());
     return false;
 }
 
 void XMPPManager::sendCurrentMessageOrQueue()
 {
-    // A message queued while an acknowledgement is reported waits for the end of the
-    // report: the current id still names the acknowledged message, which must not leave again.
-    if (m_reportingAcknowledgement)
+    // An outcome not recorded yet holds everything back: the current id may still name
+    // the acknowledged message, which must not leave again.
+    if (m_unrecorded)
         return;
     const QString currentId = m_queue.currentMessageId();
     if (!currentId.isEmpty()) {
         Message current;
         if (m_queue.loadMessage(currentId, &current)) {
-            // Refused while the client is busy with it or another message; the next
-            // trigger tries again.
-            m_client.SendMessage(current);
+            // The client refuses it while busy with it or another message; the next trigger
+            // tries again. What leaves must be recordable when it is acknowledged.
+            if (!m_client.messageInFlight().isValid() && storeTakesWrites())
+                m_client.SendMessage(current);
             return;
         }
         KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendCurrentMessageOrQueue | unreadable current message ") + currentId);
@@ -398,7 +434,7 @@ void XMPPManager::sendCurrentMessageOrQueue()
 
 void XMPPManager::sendQueue()
 {
-    if (!m_queue.currentMessageId().isEmpty() || m_queue.isEmpty() || !m_client.isConnected())
+    if (m_unrecorded || !m_queue.currentMessageId().isEmpty() || m_queue.isEmpty() || !m_client.isConnected())
         return;
     while (!m_queue.isEmpty()) {
         const QString id = m_queue.readQueue().constFirst();
@@ -407,8 +443,11 @@ void XMPPManager::sendQueue()
         // The current id is written before the list loses the entry: a process ended
         // between the two leaves the message named twice, sent at most twice (receivers
         // keep one by its id); the other order left it named by nothing, unsent for good.
-        if (readable)
-            m_queue.writeCurrentMessageId(id);
+        // A store that takes neither write sends nothing until it does.
+        if (readable && !m_queue.writeCurrentMessageId(id)) {
+            waitForStore();
+            return;
+        }
         QString taken;
         m_queue.takeFirstFromQueue(&taken);
         if (readable) {
@@ -421,13 +460,104 @@ void XMPPManager::sendQueue()
     }
 }
 
-void XMPPManager::forgetMessage(const QString &id)
+bool XMPPManager::storeTakesWrites()
 {
-    // The record goes before the current id: ended between the two, the process leaves an
-    // id without its record, which the next start clears, not a record sent once more.
-    m_queue.removeStoredMessage(id);
-    if (m_queue.currentMessageId() == id)
-        m_queue.clearCurrentMessageId();
+    if (m_queue.probeWrite()) {
+        m_storeUnwritable = false;
+        return true;
+    }
+    waitForStore();
+    return false;
+}
+
+void XMPPManager::waitForStore()
+{
+    if (!m_storeUnwritable) {
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager | the store takes no writes: sending waits"));
+        m_storeRetryMs = StoreRetryMs;
+    }
+    m_storeUnwritable = true;
+    if (!m_storeRetry.isActive())
+        m_storeRetry.start(m_storeRetryMs);
+}
+
+void XMPPManager::retryStore()
+{
+    // Room on the disk first: a store whose last page still has space takes a small write
+    // while the others, and every new page, are refused.
+    if (!StorageHealth::probe(DataBase::dataFolder()) || !recordOutcome() || !storeTakesWrites()) {
+        m_storeRetryMs = qMin(2 * m_storeRetryMs, MaxStoreRetryMs);
+        m_storeRetry.start(m_storeRetryMs);
+        return;
+    }
+    KLOG(Logger::Debug, QStringLiteral("XMPPManager::retryStore | the store takes writes again"));
+    m_storeRetryMs = StoreRetryMs;
+    m_handler.releaseConnection();
+    sendCurrentMessageOrQueue();
+}
+
+void XMPPManager::receivedMessageNotKept()
+{
+    // The server keeps what the client could not store; it comes again once the store
+    // takes writes, not sooner.
+    m_handler.holdConnection();
+    waitForStore();
+}
+
+void XMPPManager::markAcknowledged(const Message &msg)
+{
+    QByteArray mark = idDigest(msg.messageId());
+    char time[sizeof(qint64)];
+    qToBigEndian<qint64>(msg.sendTimeInGmt(), time);
+    mark.append(time, sizeof time);
+    if (!m_acknowledgedMark || !m_acknowledgedMark->write(mark))
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::markAcknowledged | not written for ") + msg.messageId());
+}
+
+bool XMPPManager::isMarkedAcknowledged(const QString &id, qint64 *sendTime) const
+{
+    if (!m_acknowledgedMark)
+        return false;
+    const QByteArray mark = m_acknowledgedMark->read();
+    if (mark.size() < kDigestBytes + int(sizeof(qint64)) || mark.left(kDigestBytes) != idDigest(id))
+        return false;
+    *sendTime = qFromBigEndian<qint64>(mark.constData() + kDigestBytes);
+    return true;
+}
+
+void XMPPManager::settle(const Message &msg, bool acknowledged)
+{
+    m_unrecorded = Outcome{msg, acknowledged, false};
+    if (!recordOutcome()) {
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::settle | the outcome of %1 waits for the store").arg(msg.messageId()));
+        waitForStore();
+        return;
+    }
+    sendCurrentMessageOrQueue();
+}
+
+bool XMPPManager::recordOutcome()
+{
+    if (!m_unrecorded)
+        return true;
+    Outcome &outcome = *m_unrecorded;
+    if (!outcome.reported) {
+        // The report writes the chat's "sent" or "failed": the message stays queued (its
+        // record, the current id) until the report could be stored, and is reported again
+        // until then (at the next start too, when the process ends before).
+        const quint64 failedBefore = StorageHealth::failedWritesOnThisThread();
+        if (!outcome.acknowledged)
+            emit messageSendFailed(outcome.message);
+        else if (!isSeenReceipt(outcome.message))
+            emit messageSent(outcome.message);
+        if (StorageHealth::failedWritesOnThisThread() != failedBefore)
+            return false;
+        outcome.reported = true;
+    }
+    if (!m_queue.finish(outcome.message.messageId()))
+        return false;
+    m_unrecorded.reset();
+    return true;
 }
 
 void XMPPManager::messageSentSLOT(const Message &msg)
@@ -439,17 +569,10 @@ void XMPPManager::messageSentSLOT(const Message &msg)
             sendCurrentMessageOrQueue();
         return;
     }
-    // The report writes the chat's "sent": the message stays queued (its record, the current
-    // id) until the report has been made. A process ended before that sends it again at the
-    // next start, ahead of the ones behind it (receivers keep one by its id), rather than
-    // leave it "not sent" for good.
-    if (!isSeenReceipt(msg)) {
-        m_reportingAcknowledgement = true;
-        emit messageSent(msg);
-        m_reportingAcknowledgement = false;
-    }
-    forgetMessage(msg.messageId());
-    sendCurrentMessageOrQueue();
+    // First of all: a full disk may take nothing else, and the next start must not send it
+    // again.
+    markAcknowledged(msg);
+    settle(msg, true);
 }
 
 void XMPPManager::cancelMessageSLOT(const Message &msg)
@@ -462,9 +585,7 @@ void XMPPManager::cancelMessageSLOT(const Message &msg)
             sendCurrentMessageOrQueue();
         return;
     }
-    emit messageSendFailed(msg);
-    forgetMessage(msg.messageId());
-    sendCurrentMessageOrQueue();
+    settle(msg, false);
 }
 
 void XMPPManager::restoreMessageInFlight()
@@ -473,12 +594,23 @@ void XMPPManager::restoreMessageInFlight()
     if (currentId.isEmpty())
         return;
     Message current;
-    if (m_queue.loadMessage(currentId, &current)) {
-        m_client.sendRestoredMessage(current);
+    if (!m_queue.loadMessage(currentId, &current)) {
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::restoreMessageInFlight | unreadable current message ") + currentId);
+        m_queue.clearCurrentMessageId();
         return;
     }
-    KLOG(Logger::Warning, QStringLiteral("XMPPManager::restoreMessageInFlight | unreadable current message ") + currentId);
-    m_queue.clearCurrentMessageId();
+    qint64 acknowledgedTime = 0;
+    if (isMarkedAcknowledged(currentId, &acknowledgedTime)) {
+        // Acknowledged before the last run could record it: reported and recorded now,
+        // never sent again.
+        KLOG(Logger::Warning, QStringLiteral("XMPPManager::restoreMessageInFlight | already acknowledged ") + currentId);
+        current.setSendTimeInGmt(acknowledgedTime);
+        m_unrecorded = Outcome{current, true, false};
+        // Once the other managers have loaded: the report goes to them.
+        m_storeRetry.start(0);
+        return;
+    }
+    m_client.sendRestoredMessage(current);
 }
 
 bool XMPPManager::posesAsOwnAccount(const Message &msg, const QString &senderJid)

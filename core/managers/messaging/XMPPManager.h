@@ -4,20 +4,27 @@
 #include "managers/messaging/DateTimeCalibrator.h"
 #include "managers/messaging/OutgoingMessageQueue.h"
 #include "model/message/Message.h"
+#include "runtime/InPlaceRecord.h"
 #include "xmpp/KelvaniXMPPClient.h"
 #include "xmpp/XMPPConnectionHandler.h"
 
+#include <QTimer>
 #include <QXmppClient.h>
 #include <QXmppLogger.h>
 #include <QXmppMessage.h>
+
+#include <optional>
 
 class ServerInfo;
 
 // The messaging manager: turns the "Salam" reply into a chat connection and keeps the
 // chosen chat-server record in "xmppManagerDBname", sends every outgoing message through a
 // stored queue one at a time, measures the server-time offset on every connection, and
-// reports what the client receives and how each message ended. Created and owned by the
-// central manager; core thread, like its client, connection handler and calibrator.
+// reports what the client receives and how each message ended. While the device cannot
+// store (a full disk) nothing is sent, an acknowledged message is never sent again, and
+// after an incoming message that could not be kept the connection waits. Created and
+// owned by the central manager; core thread, like its client, connection handler and
+// calibrator.
 class XMPPManager : public StoredManager
 {
     Q_OBJECT
@@ -39,8 +46,9 @@ public:
 
     // Completes the message (own user id, an id when it has none, the server-corrected
     // send time), queues it and sends it when its turn comes. Returns the completed
-    // message. A message that cannot be stored is reported through `messageSendFailed`.
-    Message sendMessage(const Message &message);
+    // message; `queued` (when given) tells whether the queue took it. A message that
+    // cannot be stored is reported through `messageSendFailed`.
+    Message sendMessage(const Message &message, bool *queued = nullptr);
     void sendChatState(const QString &chatId, QXmppMessage::State state);
     // Tells the user's other devices to read the block list again.
     void sendPrivacySyncMessage();
@@ -55,6 +63,12 @@ public:
     // The ids waiting in the queue, oldest first, and the current message's id.
     QStringList queuedMessageIds() const { return m_queue.readQueue(); }
     QString currentMessageId() const;
+    // Whether sending waits for the device's store to take writes again.
+    bool isWaitingForStore() const { return m_storeUnwritable || m_unrecorded.has_value(); }
+    // How often a waiting queue tries the store again, in milliseconds: at first, and at the
+    // longest after each failed try doubled the wait.
+    static constexpr int StoreRetryMs = 1000;
+    static constexpr int MaxStoreRetryMs = 16000;
 
     KelvaniXMPPClient &chatClient() { return m_client; }
     XMPPConnectionHandler &connectionHandler() { return m_handler; }
@@ -64,7 +78,8 @@ signals:
     // A message from the chat server (the time-sync echo excepted).
     void incommingMessage(Message msg);
     // The server acknowledged the message (SEEN receipts are not reported). It stays queued
-    // until the signal returns: a process ended during it sends the message again.
+    // until the report has been stored (reported again until it can be): a process ended
+    // before that reports it again at its next start, without sending it again.
     void messageSent(Message msg);
     // The message was given up, or could not even be queued.
     void messageSendFailed(Message msg);
@@ -100,6 +115,8 @@ private slots:
     void messageSentSLOT(const Message &msg);
     void cancelMessageSLOT(const Message &msg);
     void sendCurrentMessageOrQueue();
+    void retryStore();
+    void receivedMessageNotKept();
     void timeOffsetChanged(qlonglong offset);
     bool sendTimeSyncMessage();
     void logMessage(QXmppLogger::MessageType type, const QString &text);
@@ -111,8 +128,18 @@ private:
     bool posesAsOwnAccount(const Message &msg, const QString &senderJid);
     bool addToQueue(const Message &message);
     void sendQueue();
-    // The message's record and, when it is the current one, its id are dropped.
-    void forgetMessage(const QString &id);
+    // The message in flight was acknowledged or given up: reported, then taken out of the
+    // queue; what the store could not record yet waits in `m_unrecorded`.
+    void settle(const Message &msg, bool acknowledged);
+    // Reports and records the waiting outcome; true when none is left.
+    bool recordOutcome();
+    // Whether the store takes writes; when not, sending waits and the store is tried again.
+    bool storeTakesWrites();
+    void waitForStore();
+    // The mark that the message was acknowledged, written in place before anything else.
+    void markAcknowledged(const Message &msg);
+    // Whether the mark names the message; its acknowledged send time then in `sendTime`.
+    bool isMarkedAcknowledged(const QString &id, qint64 *sendTime) const;
     void restoreMessageInFlight();
     void initTimeOffset();
     void setupLogger();
@@ -127,8 +154,19 @@ private:
     OutgoingMessageQueue m_queue;
     qint64 m_lastConnectionTime = 0;
     bool m_deviceChangePending = false;
-    // An acknowledgement is being reported: messages queued meanwhile leave after it.
-    bool m_reportingAcknowledgement = false;
+    // A message that was acknowledged (or given up) and whose outcome is being reported or
+    // could not be recorded yet: nothing is sent meanwhile, and it is never sent again.
+    struct Outcome {
+        Message message;
+        bool acknowledged = false;
+        bool reported = false;
+    };
+    std::optional<Outcome> m_unrecorded;
+    // A write of the store failed: nothing is sent until one succeeds.
+    bool m_storeUnwritable = false;
+    QTimer m_storeRetry;
+    int m_storeRetryMs = StoreRetryMs;
+    std::optional<InPlaceRecord> m_acknowledgedMark;
     QString m_salamAuthValue;
     QString m_salamEncMethod;
 };

@@ -81,7 +81,7 @@ bool BotData::fromDBJson(const QJsonObject &json)
     if (!fromJson(json))
         return false;
     if (json.contains(kKeyboardData))
-        m_keyboard.fromJsonArray(json.value(kKeyboardData).toArray());
+        m_keyboard.fromJsonArray(json.value(kKeyboardData).toArray(), CustomKeyboard::KeyFilter::EveryKey);
     else
         m_keyboard.clear();
     return true;

@@ -49,7 +49,7 @@ QJsonArray CustomKeyboard::toJsonArray() const
     return rows;
 }
 
-bool CustomKeyboard::fromJsonArray(const QJsonArray &rows)
+bool CustomKeyboard::fromJsonArray(const QJsonArray &rows, KeyFilter filter)
 {
     // The array is the whole keyboard: a keyboard read again must not keep its old rows.
     QList<Row> parsed;
@@ -57,7 +57,8 @@ bool CustomKeyboard::fromJsonArray(const QJsonArray &rows)
         Row row;
         for (const QJsonValue &keyValue : rowValue.toArray()) {
             CustomKey key;
-            if (key.fromJson(keyValue.toObject()))
+            const bool hasCommand = key.fromJson(keyValue.toObject());
+            if (hasCommand || (filter == KeyFilter::EveryKey && keyValue.isObject()))
                 row.append(key);
         }
         parsed.append(row);

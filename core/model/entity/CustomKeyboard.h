@@ -35,10 +35,16 @@ public:
     void clear() override { m_rows.clear(); }
     bool isEmpty() const override { return m_rows.isEmpty(); }
 
+    // Which keys a read keeps: a bot's keyboard offers only keys with a command; the bot
+    // store's own copy is read back key for key, so a stopped bot's blank key survives a
+    // restart.
+    enum class KeyFilter { CommandKeysOnly, EveryKey };
+
     QJsonArray toJsonArray() const;
-    // Replaces the rows with those of the array (keys without a command are dropped, rows
-    // are kept even when empty); true when the keyboard then has rows or the array is empty.
-    bool fromJsonArray(const QJsonArray &rows);
+    // Replaces the rows with those of the array (with CommandKeysOnly keys without a
+    // command are dropped; rows are kept even when empty); true when the keyboard then has
+    // rows or the array is empty.
+    bool fromJsonArray(const QJsonArray &rows, KeyFilter filter = KeyFilter::CommandKeysOnly);
     // Reads Base64 text of the JSON array; false, keyboard unchanged, for empty,
     // undecodable or non-JSON input.
     bool fromBase64(const QByteArray &data);

@@ -102,6 +102,7 @@ private slots:
     void takenListAnswersFromMemoryUntilWritten_data();
     void takenListAnswersFromMemoryUntilWritten();
     void listCutShortLeavesTheStoreAsBefore();
+    void largeListIsWrittenInSlices();
 };
 
 void tst_ConversationDataBase::initTestCase()
@@ -575,6 +576,48 @@ void tst_ConversationDataBase::listCutShortLeavesTheStoreAsBefore()
     QCOMPARE(sorted(reopened.loadConversationIds()), QString("u1"));
     QCOMPARE(reopened.conversationListRequestTime(), kStoredRequestTime);
     QCOMPARE(reopened.loadAllConversations().value("u1").unreadCount(), 1);
+}
+
+// A list of 20,000 is written a few milliseconds a turn of the event loop, other events
+// handled between the parts, each part written after the one before, and what ends on disk
+// is the list, record for record: nothing lost, doubled or left from before.
+void tst_ConversationDataBase::largeListIsWrittenInSlices()
+{
+    constexpr int kLarge = 20000;
+    const QHash<QString, Conversation> list = numberedList(kLarge);
+    int turns = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(0);
+    {
+        ConversationDataBase store;
+        QVERIFY(store.addConversation(conversation("old", "USER", 1600000000000, 1), false));
+        QSignalSpy written(&store, &ConversationDataBase::listWritten);
+        QList<int> waiting;
+        QSet<int> partTurns;
+        connect(&store, &ConversationDataBase::partWritten, [&](int left) {
+            waiting << left;
+            partTurns.insert(turns);
+        });
+        QCOMPARE(store.takeConversationList(list).size(), kLarge);
+        QVERIFY(waiting.isEmpty());
+        QVERIFY(written.wait(60000));
+        // A part is a few milliseconds' worth, some tens of records here: a part of a
+        // thousand records held the core thread for tens of milliseconds at a time.
+        QVERIFY2(partTurns.size() > kLarge / 500,
+                 qPrintable(QStringLiteral("%1 parts in %2 turns").arg(waiting.size()).arg(partTurns.size())));
+        for (int i = 1; i < waiting.size(); ++i)
+            QVERIFY(waiting[i] < waiting[i - 1]);
+        QCOMPARE(waiting.last(), 0);
+    }
+    ConversationDataBase reopened;
+    QSet<QString> expectedIds(list.keyBegin(), list.keyEnd());
+    expectedIds.insert("old");
+    QCOMPARE(reopened.loadConversationIds(), expectedIds);
+    const QHash<QString, Conversation> stored = reopened.loadAllConversations();
+    QCOMPARE(stored.size(), kLarge + 1);
+    for (auto it = list.cbegin(); it != list.cend(); ++it)
+        QCOMPARE(stored.value(it.key()).toDBJson(), it->toDBJson());
 }
 
 // The child of listCutShortLeavesTheStoreAsBefore: ends with 3 as soon as the first part

@@ -252,6 +252,7 @@ private slots:
     void init();
     void merge_data();
     void merge();
+    void largeListIsHandedOutInParts();
 };
 
 void tst_ConversationMerge::initTestCase()
@@ -359,3 +360,84 @@ void tst_ConversationMerge::merge()
 
 QTEST_GUILESS_MAIN(tst_ConversationMerge)
 #include "tst_conversationmerge.moc"
+
+// Every id of a list of tens of thousands makes a chat, a recipient or a bot record in the
+// managers: the ids go to them in parts over turns of the event loop, so that a command
+// coming meanwhile is answered. Every user and bot id is handed out once, in its kind's
+// signal; none is lost, doubled or told after its conversation went.
+void tst_ConversationMerge::largeListIsHandedOutInParts()
+{
+    constexpr int kUsers = 12000;
+    constexpr int kBots = 3000;
+    MergeRoad road;
+    QVERIFY(road.isReady());
+    QSet<QString> expectedUsers;
+    QSet<QString> expectedBots;
+    for (int i = 0; i < kUsers; ++i) {
+        road.conversations.putConversation(entry(QStringLiteral("u%1:USER").arg(i)));
+        expectedUsers.insert(QStringLiteral("u%1").arg(i));
+    }
+    for (int i = 0; i < kBots; ++i) {
+        road.conversations.putConversation(entry(QStringLiteral("b%1:BOT").arg(i)));
+        expectedBots.insert(QStringLiteral("b%1").arg(i));
+    }
+    road.conversations.putConversation(entry("g1:GROUP"));
+
+    // Turns of the event loop, and the turn each part came in.
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(0);
+    QStringList users;
+    QStringList bots;
+    QSet<int> partTurns;
+    int parts = 0;
+    // The managers' work for an id, about: a few microseconds each.
+    const auto work = [](const QStringList &ids) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.nsecsElapsed() < ids.size() * 5000LL) {
+        }
+    };
+    QString removedMeanwhile;
+    ConversationDataHandler *h = road.handler.get();
+    QObject::connect(h, &ConversationDataHandler::conversationListInitialUserChats, [&](QStringList ids) {
+        ++parts;
+        partTurns.insert(turns);
+        users << ids;
+        work(ids);
+        // A conversation that goes after the first part is never told after it.
+        if (parts == 1) {
+            for (const QString &id : qAsConst(expectedUsers)) {
+                if (!ids.contains(id)) {
+                    removedMeanwhile = id;
+                    break;
+                }
+            }
+            h->removeConversation(removedMeanwhile);
+        }
+    });
+    QObject::connect(h, &ConversationDataHandler::conversationListInitialBotChats, [&](QStringList ids) {
+        ++parts;
+        partTurns.insert(turns);
+        bots << ids;
+        work(ids);
+    });
+
+    Lines wire;
+    road.play("start; then; groups g1; channels", &wire);
+    QCOMPARE(wire, Lines{"list"});
+    QTRY_VERIFY_WITH_TIMEOUT(users.size() + bots.size() >= kUsers - 1 + kBots, QuietTimeoutMs);
+    QTest::qWait(50);
+
+    expectedUsers.remove(removedMeanwhile);
+    const QSet<QString> toldUsers(users.cbegin(), users.cend());
+    const QSet<QString> toldBots(bots.cbegin(), bots.cend());
+    QCOMPARE(users.size(), toldUsers.size());
+    QCOMPARE(bots.size(), toldBots.size());
+    QCOMPARE(toldUsers, expectedUsers);
+    QCOMPARE(toldBots, expectedBots);
+    // Several parts, with other events handled between them.
+    QVERIFY2(partTurns.size() > 2,
+             qPrintable(QStringLiteral("%1 parts in %2 turns").arg(parts).arg(partTurns.size())));
+}

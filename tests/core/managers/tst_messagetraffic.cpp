@@ -21,6 +21,7 @@
 #include "localstack/ProsodyRig.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"
+#include "xmpp/KelvaniXMPPMessage.h"
 #include "xmpp/ServerInfo.h"
 
 #include <QtTest>
@@ -106,6 +107,8 @@ private slots:
     void initTestCase();
     void longTextIsSplitSentInOrderAndSeen();
     void receivedMessageIsStoredAndAnsweredSeen();
+    void replyStampedBeforeTheTextItFollows_data();
+    void replyStampedBeforeTheTextItFollows();
     void partnersDeletionAndEditApply();
     void noticePosingAsTheUsersOwnIsRefused();
     void ownEditAndDeletionReachThePartner();
@@ -212,6 +215,66 @@ void tst_MessageTraffic::receivedMessageIsStoredAndAnsweredSeen()
     Message stored;
     QVERIFY(core->chats()->lastMessage(kPeer, stored));
     QCOMPARE(stored.state(), int(MessageState::Seen));
+}
+
+// Each device stamps its messages with its own clock set from the server's, and two
+// devices' clocks can differ by a good part of a second: a partner's instant reply may carry
+// a time a little before the user's text it answers. Arriving after that text, it is the
+// chat's newest all the same: stored, shown and listed after it, counted unread, and seen
+// when the user reads the chat. A message much older than the chat's newest (one the server
+// held while the user was offline) keeps its own time and place.
+void tst_MessageTraffic::replyStampedBeforeTheTextItFollows_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<qint64>("stampedBeforeMs");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("a millisecond before") << QStringLiteral("skew1") << qint64(1) << true;
+    QTest::newRow("most of a second before") << QStringLiteral("skew2") << qint64(900) << true;
+    QTest::newRow("ten minutes before: its own place") << QStringLiteral("late1") << qint64(600000) << false;
+}
+
+void tst_MessageTraffic::replyStampedBeforeTheTextItFollows()
+{
+    QFETCH(QString, id);
+    QFETCH(qint64, stampedBeforeMs);
+    QFETCH(bool, follows);
+    const QString own = core->sendText(QStringLiteral("are you there? ") + id);
+    QVERIFY(!own.isEmpty());
+    Message ownStored;
+    QVERIFY(core->chats()->lastMessage(kPeer, ownStored));
+    QCOMPARE(ownStored.messageId(), own);
+
+    core->answers.clear();
+    peer->arrived.clear();
+    // Written as the partner's device stamped it (its client would stamp it with this
+    // process's clock).
+    Message reply = text(id, QStringLiteral("here"));
+    reply.setFrom(user());
+    reply.setSendTimeInGmt(ownStored.sendTimeInGmt() - stampedBeforeMs);
+    QVERIFY(peer->client.sendPacket(KelvaniXMPPMessage(reply, QString())));
+    QVERIFY(waitFor([&] { return core->pairIds().contains(id); }));
+    const Message shown = core->payloads<MessagePair>(CMD_MessagePairAdded).last().message();
+    Message newest;
+    QVERIFY(core->chats()->lastMessage(kPeer, newest));
+    const Conversation row = core->manager.findChild<ConversationManager *>()->conversations().value(kPeer);
+    if (!follows) {
+        QCOMPARE(shown.sendTimeInGmt(), reply.sendTimeInGmt());
+        QCOMPARE(newest.messageId(), own);
+        QCOMPARE(row.lastMessage().messageId(), own);
+        return;
+    }
+    QVERIFY2(shown.sendTimeInGmt() >= ownStored.sendTimeInGmt(),
+             qPrintable(QString::number(shown.sendTimeInGmt() - ownStored.sendTimeInGmt())));
+    QCOMPARE(newest.messageId(), id);
+    QCOMPARE(newest.sendTimeInGmt(), shown.sendTimeInGmt());
+    QCOMPARE(row.lastMessage().messageId(), id);
+    QCOMPARE(row.unreadCount(), 1);
+
+    core->manager.processCommand(CMD_SendSeen, kPeer);
+    QVERIFY(waitFor([&] { return !peer->arrivedOfMinorType(MessageMinorType::Seen).isEmpty(); }));
+    QCOMPARE(SeenMessage(peer->arrivedOfMinorType(MessageMinorType::Seen).first()).secondaryMessageId(), id);
+    QVERIFY(core->chats()->lastMessage(kPeer, newest));
+    QCOMPARE(newest.state(), int(MessageState::Seen));
 }
 
 // The partner edits one of its messages and deletes another: both arrive and apply, and

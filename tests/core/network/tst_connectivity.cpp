@@ -1,3 +1,4 @@
+#include "localstack/PortReservation.h"
 #include "network/ConnectivityChecker.h"
 #include "network/Pinger.h"
 
@@ -30,15 +31,14 @@ std::unique_ptr<QTcpServer> listenAnywhere()
     return server;
 }
 
-// A loopback port nobody listens on: bound a moment ago, then released.
+// A loopback port nobody listens on, held for this process so that no other process starts
+// listening on it meanwhile.
 quint16 closedPort()
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
+    static PortReservation held;
+    if (!held.port())
+        held.reserve();
+    return held.port();
 }
 
 } // namespace

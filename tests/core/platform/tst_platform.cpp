@@ -4,12 +4,14 @@
 #include "platform/Logger.h"
 #include "platform/SharedLibrary.h"
 #include "platform/SingleInstanceGuard.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 #include "testserver/TestHttpServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -72,6 +74,8 @@ private slots:
     void createdPathsAreOwnerOnly();
 
     void secondGuardFindsTheFirst();
+    void abandonedLockInAFullFolderIsTakenOver_data();
+    void abandonedLockInAFullFolderIsTakenOver();
     void primaryTakesOnlyRaiseAndLinks_data();
     void primaryTakesOnlyRaiseAndLinks();
     void secondaryDeliversItsMessage();
@@ -294,6 +298,42 @@ void tst_Platform::secondGuardFindsTheFirst()
     // Once the primary is gone, the next start takes its place.
     SingleInstanceGuard next(100);
     QVERIFY(next.isPrimary());
+}
+
+void tst_Platform::abandonedLockInAFullFolderIsTakenOver_data()
+{
+    QTest::addColumn<bool>("holderRuns");
+    QTest::newRow("the lock's process is gone") << false;
+    QTest::newRow("the lock's process runs, silent") << true;
+}
+
+// A killed instance left its lock and socket in a runtime folder that then filled up, so
+// that the lock's own stale handling (which needs room for a file of its own) cannot clear
+// it: the next start is secondary, and its hand-over finds nobody listening. The abandoned
+// lock is then taken over and this start runs as the primary, which later starts hand over
+// to, though the folder takes no new lock; a lock whose process still runs is never taken.
+void tst_Platform::abandonedLockInAFullFolderIsTakenOver()
+{
+    QFETCH(bool, holderRuns);
+    FullDisk runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"), 1024 * 1024);
+    if (!runtime.isReady())
+        QSKIP(qPrintable(runtime.errorString()));
+    QVERIFY(TestSupport::leaveAbandonedInstanceLock(holderRuns));
+    QVERIFY(runtime.fill());
+
+    SingleInstanceGuard start(100);
+    QVERIFY(start.isSecondary());
+    QVERIFY(!start.sendMessage(SingleInstanceGuard::raiseMessage(), 300));
+    QCOMPARE(start.takeOverAbandonedLock(), !holderRuns);
+    QCOMPARE(start.isPrimary(), !holderRuns);
+    if (holderRuns)
+        return;
+    QSignalSpy received(&start, &SingleInstanceGuard::receivedMessage);
+    SingleInstanceGuard later(100);
+    QVERIFY(later.isSecondary());
+    QVERIFY(later.sendMessage(SingleInstanceGuard::raiseMessage(), 2000));
+    QVERIFY(received.wait(2000));
+    QCOMPARE(received.first().at(1).toByteArray(), SingleInstanceGuard::raiseMessage());
 }
 
 void tst_Platform::primaryTakesOnlyRaiseAndLinks_data()

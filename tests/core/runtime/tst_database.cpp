@@ -1,5 +1,7 @@
 #include "runtime/DataBase.h"
 #include "runtime/MachineGuidProvider.h"
+#include "runtime/StorageHealth.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -110,6 +112,7 @@ private slots:
     void databaseHeldElsewhereIsLeftAlone();
     void removeDeletesTheFolder();
     void storeFilesAreTheOwnersOnly();
+    void writesAfterAFullDiskSurviveReopening();
 };
 
 void tst_DataBase::initTestCase()
@@ -677,6 +680,60 @@ void tst_DataBase::storeFilesAreTheOwnersOnly()
     }
     QVERIFY(QDir(path).entryList(QDir::Files).filter(QStringLiteral(".ldb")).size() > 0);
     QCOMPARE(TestSupport::openToOthers(path), QStringList());
+}
+
+// A write a full disk refuses may leave part of itself at the end of the store's log, and
+// leveldb would go on writing behind that part, where its next opening stops reading. The
+// store writes again only on a fresh log: every write that succeeded, before the disk
+// filled and after it had room again, is there when the store is opened again. The full
+// disk is reported, and its end once a probe finds room.
+void tst_DataBase::writesAfterAFullDiskSurviveReopening()
+{
+    FullDisk disk(DataBase::dataFolder(), 4 * 1024 * 1024);
+    if (!disk.isReady())
+        QSKIP(qPrintable(disk.errorString()));
+    QSignalSpy full(StorageHealth::instance(), &StorageHealth::fullChanged);
+    QStringList written;
+    {
+        DataBase db;
+        db.setDBName("fullDiskDB");
+        QVERIFY(db.isOpened());
+        QVERIFY(disk.fill());
+        // Records of a few hundred bytes, until the last page of the log has no room.
+        bool refused = false;
+        for (int i = 0; i < 1000 && !refused; ++i) {
+            const QString key = QStringLiteral("before-%1").arg(i);
+            if (db.putString(key, QString(300 + i % 7, QLatin1Char('v'))))
+                written << key;
+            else
+                refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(StorageHealth::isFull());
+        QVERIFY(!db.putString(QStringLiteral("while-full"), QStringLiteral("refused")));
+
+        disk.free();
+        QVERIFY(StorageHealth::probe(DataBase::dataFolder()));
+        QVERIFY(!StorageHealth::isFull());
+        for (int i = 0; i < 200; ++i) {
+            const QString key = QStringLiteral("after-%1").arg(i);
+            QVERIFY2(db.putString(key, QString(300, QLatin1Char('w'))), qPrintable(key));
+            written << key;
+        }
+    }
+    QCOMPARE(full.count(), 2);
+    DataBase reopened;
+    reopened.setDBName("fullDiskDB");
+    QVERIFY(reopened.isOpened());
+    QStringList missing;
+    for (const QString &key : qAsConst(written)) {
+        if (!reopened.contains(key))
+            missing << key;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 lost: %3")
+                                                    .arg(missing.size())
+                                                    .arg(written.size())
+                                                    .arg(missing.mid(0, 5).join(QLatin1Char(' ')))));
 }
 
 QTEST_GUILESS_MAIN(tst_DataBase)

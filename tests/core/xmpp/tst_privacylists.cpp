@@ -73,6 +73,8 @@ private slots:
     void repliesFromOtherUsersAreRefused();
     void blockCountsAsDoneOnceInForce_data();
     void blockCountsAsDoneOnceInForce();
+    void listReadAcrossAChangeKeepsTheChange_data();
+    void listReadAcrossAChangeKeepsTheChange();
 
 private:
     bool connectAs(Account &account, const QString &user, const QString &device);
@@ -85,7 +87,8 @@ void tst_PrivacyLists::initTestCase()
     qRegisterMetaType<BlockList>();
     qRegisterMetaType<Message>();
     QVERIFY2(rig.start(), qPrintable(rig.errorString()));
-    for (const char *user : {"alice", "dave", "erin", "frank", "bob", "carol"})
+    for (const char *user : {"alice", "dave", "erin", "frank", "bob", "carol", "gina", "hank", "ivan", "judy", "kate",
+                             "liam"})
         QVERIFY2(rig.addAccount(QLatin1String(user), kPassword), qPrintable(rig.errorString()));
     qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(rig.certificateDerPath()));
 }
@@ -332,6 +335,91 @@ void tst_PrivacyLists::blockCountsAsDoneOnceInForce()
         }
         QVERIFY2(confirmed.count() == confirmedAfterEach.at(i),
                  qPrintable(QStringLiteral("after %1: %2 confirmations").arg(step).arg(confirmed.count())));
+    }
+}
+
+// The list is read again whenever the account's clients are told of a change (this client's
+// own notice comes back to it too), so a reading can cross the user's next block or unblock
+// on its way: a reading answered before the change is through tells of the list as it was.
+// The change holds all the same: it is confirmed, the client's own list (from which the next
+// change is made) and what it reports stay as the change left them, and the server's list,
+// read by a later connection, agrees.
+void tst_PrivacyLists::listReadAcrossAChangeKeepsTheChange_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("alsoBlocked");
+    QTest::addColumn<bool>("block");
+    // When the reading is asked: "before" or "after" the change, or "between" its two steps
+    // (the names answered, the items asked for, then the change).
+    QTest::addColumn<QString>("read");
+    QTest::newRow("last unblock, read just before it") << QStringLiteral("gina") << QString() << false << "before";
+    QTest::newRow("last unblock, read just after it") << QStringLiteral("hank") << QString() << false << "after";
+    QTest::newRow("last unblock, read's items on their way") << QStringLiteral("ivan") << QString() << false
+                                                             << "between";
+    QTest::newRow("unblock beside another, read's items on their way")
+            << QStringLiteral("judy") << QString(kThird) << false << "between";
+    QTest::newRow("block beside another, read's items on their way")
+            << QStringLiteral("kate") << QString(kThird) << true << "between";
+    QTest::newRow("block beside another, read just after it") << QStringLiteral("liam") << QString(kThird) << true
+                                                              << "after";
+}
+
+void tst_PrivacyLists::listReadAcrossAChangeKeepsTheChange()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, alsoBlocked);
+    QFETCH(bool, block);
+    QFETCH(QString, read);
+    Account account;
+    QVERIFY(connectAs(account, user, QStringLiteral("device-1")));
+    QStringList blocked;
+    if (!alsoBlocked.isEmpty())
+        blocked << alsoBlocked;
+    if (!block)
+        blocked << kPeer;
+    for (const QString &number : qAsConst(blocked)) {
+        const int confirmed = account.edits.count();
+        account.client.blockUser(number, true);
+        QVERIFY(waitFor([&] { return account.edits.count() > confirmed; }));
+    }
+    // Quiet: no reading of the list is on its way.
+    const int listsBefore = account.lists.count();
+    account.client.requestBlockList();
+    QVERIFY(waitFor([&] { return account.lists.count() > listsBefore; }));
+    QCOMPARE(account.lastListNumbers(), blocked);
+
+    const int confirmed = account.edits.count();
+    const int listsAtChange = account.lists.count();
+    if (read == QLatin1String("before")) {
+        account.client.requestBlockList();
+    } else if (read == QLatin1String("between")) {
+        const int mark = account.sent.size();
+        account.client.requestBlockList();
+        // Seen as written: its answer can come only with a later turn of the loop.
+        QVERIFY(waitFor([&] { return account.requests(mark).contains(QStringLiteral("dqt_get_myblocklist")); }));
+    }
+    account.client.blockUser(kPeer, block);
+    if (read == QLatin1String("after"))
+        account.client.requestBlockList();
+    QVERIFY(waitFor([&] { return account.edits.count() > confirmed; }));
+    if (block)
+        blocked << kPeer;
+    else
+        blocked.removeAll(kPeer);
+    // At once, as the user may make the next change right away.
+    QCOMPARE(account.client.findExtension<PrivacyManagement>()->myBlockList().blockedNumbers(), blocked);
+    // A reading asked now comes behind whatever is still on its way.
+    const int listsNow = account.lists.count();
+    account.client.requestBlockList();
+    QVERIFY(waitFor([&] { return account.lists.count() > listsNow; }));
+    QCOMPARE(account.lastListNumbers(), blocked);
+    Account later;
+    QVERIFY(connectAs(later, user, QStringLiteral("device-2")));
+    QCOMPARE(later.lastListNumbers(), blocked);
+    // Nor did the client report the change undone on the way.
+    for (int i = listsAtChange; i < account.lists.count(); ++i) {
+        const QStringList reported = account.lists.at(i).first().value<BlockList>().blockedNumbers();
+        QVERIFY2(reported == blocked, qPrintable(QStringLiteral("report %1: %2").arg(i).arg(reported.join(QLatin1Char(' ')))));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "localstack/PortReservation.h"
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/DeviceInfoProvider.h"
@@ -14,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QXmppConfiguration.h>
 #include <QXmppLogger.h>
 #include <QtTest>
@@ -157,12 +157,14 @@ void tst_XmppClient::reconnectDelaysLieInTheirRanges()
     QVERIFY(seenHighest > seenLowest);
 }
 
-// A record whose server does not answer (a closed port).
+// A record whose server does not answer: a closed port, held for this process so that no other
+// process starts listening on it meanwhile.
 ServerInfo deadRecord(ServerInfo info)
 {
-    QTcpServer holder;
-    holder.listen(QHostAddress::LocalHost, 0);
-    info.setPortNo(holder.serverPort());
+    static PortReservation held;
+    if (!held.port())
+        held.reserve();
+    info.setPortNo(held.port());
     return info;
 }
 
@@ -557,8 +559,9 @@ void tst_XmppClient::restartedServerIsReconnected()
         // The greeting answers with the same record, as the web API would.
         const ServerInfo info = record(account == &alice ? kUser : kThird,
                                        account == &alice ? kPassword : kThirdPassword);
-        connect(&account->handler, &XMPPConnectionHandler::startSalam, this, [account, info] {
-            QTimer::singleShot(50, account->client.parent(), [account, info] {
+        // Both the greeting and its timer end with the account, which this test's frame holds.
+        connect(&account->handler, &XMPPConnectionHandler::startSalam, &account->client, [account, info] {
+            QTimer::singleShot(50, &account->client, [account, info] {
                 if (!account->handler.connectToServerUsingInfo(info))
                     account->handler.salamFailed();
             });

@@ -1,4 +1,5 @@
 #include "localstack/LocalStack.h"
+#include "localstack/PortReservation.h"
 #include "localstack/ProsodyRig.h"
 #include "model/control/SeenMessage.h"
 #include "model/message/FileMessage.h"
@@ -20,10 +21,13 @@
 #include "webapi/WebApiMetaTypes.h"
 #include "xmpp/ServerInfo.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -134,6 +138,8 @@ private slots:
     void aFailedBackgroundStartIsReportedAndLeavesNothing();
     void theLauncherRestartsAClientInsideTheStack();
     void aKilledLauncherLeavesNoProgramOfItsStack();
+    void portsAreKeptForTheirServers();
+    void aPortWantedAgainIsHadWhileItsConnectionsWait();
 
 private:
     // This process's service addresses and certificates become the running stack's.
@@ -1001,6 +1007,78 @@ void tst_LocalStack::aKilledLauncherLeavesNoProgramOfItsStack()
     LocalStack later(folder);
     QVERIFY2(later.start(), qPrintable(later.errorString()));
     QCOMPARE(LocalStackFile::read(stackFile).value(LocalStackFile::kWebPort), webPort);
+}
+
+// A server's ports are chosen before it starts (its clients may be given the address first).
+// From their choice on nobody else takes them: neither a bind to any free port nor an
+// outgoing connection's own port, which the system hands out only where a socket could bind
+// without sharing the address (what the stranger here tries). The server listens on them,
+// finds them again after a stop, and once its rig or stack is gone they are free.
+void tst_LocalStack::portsAreKeptForTheirServers()
+{
+    const auto strangerTakes = [](quint16 port) {
+        QTcpSocket stranger;
+        return port != 0 && stranger.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress);
+    };
+    QList<quint16> ports;
+    {
+        ProsodyRig rig;
+        QVERIFY2(rig.configure(), qPrintable(rig.errorString()));
+        ports = {rig.starttlsPort(), rig.directTlsPort()};
+        for (const quint16 port : qAsConst(ports))
+            QVERIFY2(!strangerTakes(port), qPrintable(QString::number(port)));
+        QVERIFY2(rig.start(), qPrintable(rig.errorString()));
+        rig.stop();
+        for (const quint16 port : qAsConst(ports))
+            QVERIFY2(!strangerTakes(port), qPrintable(QString::number(port)));
+        QVERIFY2(rig.start(), qPrintable(rig.errorString()));
+        QCOMPARE((QList<quint16>{rig.starttlsPort(), rig.directTlsPort()}), ports);
+    }
+    for (const quint16 port : qAsConst(ports))
+        QVERIFY2(strangerTakes(port), qPrintable(QString::number(port)));
+
+    LocalStack stack(m_sandbox.filePath(QStringLiteral("ports")));
+    QVERIFY2(stack.prepare(), qPrintable(stack.errorString()));
+    const QProcessEnvironment environment = stack.clientEnvironment(LocalStack::First);
+    ports = {quint16(QUrl(environment.value(QLatin1String(ServiceEndpoints::kWebApiUrlVariable))).port()),
+             quint16(QUrl(environment.value(QLatin1String(ServiceEndpoints::kStickerUrlVariable))).port())};
+    for (const quint16 port : qAsConst(ports))
+        QVERIFY2(!strangerTakes(port), qPrintable(QString::number(port)));
+    stack.stop();
+    for (const quint16 port : qAsConst(ports))
+        QVERIFY2(strangerTakes(port), qPrintable(QString::number(port)));
+}
+
+// A kept stack's server listens where it did, also when it served connections just before it
+// stopped: closed by the server first, they wait out their last packets on its port for a
+// minute, and the reservation asked for that port has it all the same.
+void tst_LocalStack::aPortWantedAgainIsHadWhileItsConnectionsWait()
+{
+    quint16 port = 0;
+    {
+        PortReservation held;
+        QVERIFY(held.reserve());
+        port = held.port();
+        QTcpServer server;
+        QVERIFY2(server.listen(QHostAddress::LocalHost, port), qPrintable(server.errorString()));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(server.waitForNewConnection(kWaitMs));
+        QTcpSocket *served = server.nextPendingConnection();
+        QVERIFY(client.waitForConnected(kWaitMs));
+        served->disconnectFromHost();
+        QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
+    }
+    // Waiting: a bind without address reuse is refused.
+    QTcpSocket stranger;
+    QVERIFY(!stranger.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
+    PortReservation again;
+    QVERIFY(again.reserve(port));
+    QCOMPARE(again.port(), port);
+    // Still nobody else's.
+    PortReservation another;
+    QVERIFY(another.reserve(port));
+    QVERIFY(another.port() != port);
 }
 
 QTEST_GUILESS_MAIN(tst_LocalStack)

@@ -4,6 +4,7 @@
 #include "shell/KelvaniDesktop.h"
 #include "shell/LinuxDesktop.h"
 #include "runtime/Globals.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 #include "support/XvfbRun.h"
 #include "support/WebApiServerRig.h"
@@ -116,6 +117,7 @@ private slots:
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void programRunsAsPrimary();
+    void startOverAnAbandonedLockRuns();
     void firstWindowLoadsNoMediaLibrary();
     void firstWindowLoadsNoOpenGlDriver_data();
     void firstWindowLoadsNoOpenGlDriver();
@@ -444,6 +446,30 @@ void tst_App::programRunsAsPrimary()
     QVERIFY2(!logs.hasNext(), qPrintable(logs.hasNext() ? logs.next() : QString()));
     // A primary that died leaves its lock and socket; the next start takes over.
     QVERIFY(SingleInstanceGuard(100).isPrimary());
+}
+
+// The program started where a killed instance left its lock in a runtime folder too full
+// for the lock's stale handling finds nobody to hand over to: it runs as the primary
+// (before, it ended at once, with code 0 and no window), and a later start hands over to it.
+void tst_App::startOverAnAbandonedLockRuns()
+{
+    FullDisk runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"), 1024 * 1024);
+    if (!runtime.isReady())
+        QSKIP(qPrintable(runtime.errorString()));
+    QVERIFY(TestSupport::leaveAbandonedInstanceLock());
+    QVERIFY(runtime.fill());
+
+    QProcess program;
+    program.start(TestSupport::builtProgram(kDesktopProgram), {});
+    QVERIFY(program.waitForStarted());
+    QVERIFY2(!program.waitForFinished(3000), qPrintable(QStringLiteral("ended with %1").arg(program.exitCode())));
+    QProcess second;
+    second.start(TestSupport::builtProgram(kDesktopProgram), {});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
 }
 
 // FFmpeg and OpenAL (some 120 libraries with what they pull in) stay out of a start: the

@@ -123,7 +123,10 @@ QString tst_NewWindows::onScreen(const std::function<void()> &open, const std::f
                                  const std::function<void(QWidget *)> &close)
 {
     QString fault = QStringLiteral("the window did not open");
-    QTimer::singleShot(0, [&] {
+    // The look runs inside the window's own loop; should `open` return without one, the look
+    // must not run later, from another test, on this call's finished frame.
+    QObject looking;
+    QTimer::singleShot(0, &looking, [&] {
         QWidget *shown = nullptr;
         if (!QTest::qWaitFor([&] { return (shown = find()) && shown->isVisible(); }, kWaitMs))
             return;

@@ -1,6 +1,7 @@
 #include "appearance/BackgroundGallery.h"
 #include "appearance/ConnectionTypeWidget.h"
 #include "appearance/Setting.h"
+#include "files/StaticFile.h"
 #include "files/UploadManager.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/ElidedLabel.h"
@@ -22,6 +23,7 @@
 #include "kit/material/QtMaterialToggle.h"
 #include "managers/Manager.h"
 #include "media/ImageViewer.h"
+#include "media/MediaResources.h"
 #include "model/entity/Session.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -30,10 +32,12 @@
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
 #include "support/ThemeFiles.h"
+#include "support/WidgetPixels.h"
 #include "ui/profiles/EditorFixtures.h"
 #include "updater/AppController.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -133,6 +137,8 @@ private slots:
     void avatarUploadFailureToasts();
     void unreadablePictureStartsNoUpload();
     void deletingThePicture();
+    void latePictureOfAnEarlierRecordIsNotShown_data();
+    void latePictureOfAnEarlierRecordIsNotShown();
     void screenshotsMatchReferences();
 
 private:
@@ -822,6 +828,61 @@ void tst_SettingPage::deletingThePicture()
     QCOMPARE(sent.nickname(), QStringLiteral("Sara"));
     QVERIFY(m_page->deletePictureButton()->isVisible());
     QVERIFY(!pictureOf(m_page->avatar()).isNull());
+}
+
+void tst_SettingPage::latePictureOfAnEarlierRecordIsNotShown_data()
+{
+    QTest::addColumn<bool>("laterHasPicture");
+    QTest::newRow("a new picture") << true;
+    QTest::newRow("the picture removed") << false;
+}
+
+// The own record names a picture whose download is slow; a later record names another or
+// none. When the first download ends, the header keeps what the later record says: before,
+// the first picture was drawn over it.
+void tst_SettingPage::latePictureOfAnEarlierRecordIsNotShown()
+{
+    QFETCH(bool, laterHasPicture);
+    WebApiServerRig files;
+    QVERIFY(files.isReady());
+    const auto pngOf = [](const QColor &colour) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        WidgetPixels::solid(QSize(64, 64), colour).save(&buffer, "PNG");
+        return bytes;
+    };
+    const QColor earlierColour(200, 40, 40);
+    const QColor laterColour(40, 160, 60);
+    files.server.enqueue("/pics/earlier.png", ScriptedReply::file(pngOf(earlierColour), "earlier.png").delayed(400));
+    files.server.enqueue("/pics/later.png", ScriptedReply::file(pngOf(laterColour), "later.png"));
+    const QString earlier = files.server.baseUrl() + QStringLiteral("pics/earlier.png");
+    const QString later = laterHasPicture ? files.server.baseUrl() + QStringLiteral("pics/later.png") : QString();
+    const auto centre = [this] {
+        const QImage shown = pictureOf(m_page->avatar());
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 30;
+    };
+
+    m_page->processResponse(CMD_GetMyProfile, QVariant::fromValue(ownRecord(QString(), QString(), earlier)));
+    QTRY_COMPARE_WITH_TIMEOUT(files.server.requestsTo("/pics/earlier.png").size(), 1, kUploadWaitMs);
+    m_page->processResponse(CMD_GetMyProfile, QVariant::fromValue(ownRecord(QString(), QString(), later)));
+    if (laterHasPicture)
+        QTRY_VERIFY_WITH_TIMEOUT(near(centre(), laterColour), kUploadWaitMs);
+    // The earlier picture asked for once more: the file reader reads one file at a time and
+    // answers every object waiting for it, so once this one has it, the header has had it.
+    StaticFile probe;
+    QSignalSpy arrived(&probe, &StaticFile::imageReady);
+    probe.requestFile(earlier, MediaResources::kAvatarThumbnailRequest, FileNamingPattern::AvatarThumbnails, false);
+    files.server.enqueue("/pics/earlier.png", ScriptedReply::file(pngOf(earlierColour), "earlier.png"));
+    QVERIFY(arrived.wait(kUploadWaitMs));
+    QCoreApplication::processEvents();
+    QVERIFY2(!near(centre(), earlierColour), qPrintable(centre().name()));
+    if (laterHasPicture)
+        QVERIFY(near(centre(), laterColour));
+    QCOMPARE(m_page->deletePictureButton()->isVisible(), laterHasPicture);
 }
 
 // On a real X server the page looks as the committed references, in Persian (mirrored)

@@ -1,3 +1,4 @@
+#include "bubbles/ProgressCircle.h"
 #include "bubbles/Thumbnail.h"
 #include "files/DownloadManager.h"
 #include "kit/GlobalSizes.h"
@@ -57,6 +58,7 @@ private slots:
     void unsafeIdsLeaveTheBodyEmpty();
     void failedCachedAddressIsAskedForAgainOnce();
     void stickerWithoutPictureOffersARetry();
+    void retryCircleAsksAgain();
 };
 
 std::unique_ptr<StickerServerRig> rig;
@@ -274,6 +276,32 @@ void tst_StickerBody::stickerWithoutPictureOffersARetry()
     QCOMPARE(clicked.size(), 0);
     QVERIFY(!body.offersStickerRetry());
     QVERIFY(body.progressCircle()->isHidden());
+    StickerUrl answer(info);
+    answer.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QStringLiteral("images/p1/2_xxhdpi.png"));
+    emit manager->stickerUrlReady(answer);
+    QTRY_COMPARE(centreOf(body.imageLabel()), QColor(Qt::blue));
+}
+
+// The retry circle itself, where a user clicks, asks again too; before, it turned into a
+// spinning cancel circle and nothing was asked.
+void tst_StickerBody::retryCircleAsksAgain()
+{
+    const MessageStickerInfo info = sticker(QStringLiteral("p1"), QStringLiteral("7"));
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFixedSize(STICKER_MESSAGE_SIZE);
+    body.setStickerMessage(info);
+    StickerManager *manager = StickerManager::instance();
+    emit manager->stickerUrlFailed(info);
+    QVERIFY(body.offersStickerRetry());
+
+    QSignalSpy clicked(&body, &Thumbnail::stickerClicked);
+    ProgressCircle *circle = body.progressCircle();
+    const QPointF centre(circle->width() / 2.0, circle->height() / 2.0);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(circle, &release);
+    QCOMPARE(clicked.size(), 0);
+    QVERIFY(!body.offersStickerRetry());
+    QVERIFY(circle->isHidden());
     StickerUrl answer(info);
     answer.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QStringLiteral("images/p1/2_xxhdpi.png"));
     emit manager->stickerUrlReady(answer);

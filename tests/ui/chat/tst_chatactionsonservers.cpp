@@ -1,3 +1,4 @@
+#include "bubbles/ChatMessageWidget.h"
 #include "bubbles/PollOptionWidget.h"
 #include "bubbles/PollWidget.h"
 #include "chat/BlockedNotification.h"
@@ -10,6 +11,7 @@
 #include "composer/PollChoiceWidget.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
+#include "kit/FlatTextView.h"
 #include "kit/IconButtonUnreadCount.h"
 #include "kit/IconViewer.h"
 #include "kit/LineEditWithEmoji.h"
@@ -19,6 +21,7 @@
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/conversation/ConversationType.h"
 #include "model/entity/BotData.h"
+#include "model/entity/ChannelInfo.h"
 #include "model/entity/EntityMetaTypes.h"
 #include "model/message/BotAddress.h"
 #include "model/message/MessageEnums.h"
@@ -120,6 +123,7 @@ private slots:
     void ownersPollIsPostedAndTakesAVote_data();
     void ownersPollIsPostedAndTakesAVote();
     void listFollowsAPostAfterASelectionCrossedATabSwitch();
+    void editorSeesTheChannelEditNoticeAtOnce();
 
 private:
     QString user() const { return m_servers.user(); }
@@ -443,6 +447,40 @@ void tst_ChatActionsOnServers::listFollowsAPostAfterASelectionCrossedATabSwitch(
     ChatWidget *row = tab->chatWidget(kChannel);
     QVERIFY(row);
     QTRY_COMPARE_WITH_TIMEOUT(row->lastMessageText(), text, kWaitMs);
+}
+
+// The owner edits the channel: the notice its followers get stands at once in the owner's
+// own window as a notice line in the interface's words, not as a post with counters, and the
+// channel's row names it; before, it came only with the channel's archive.
+void tst_ChatActionsOnServers::editorSeesTheChannelEditNoticeAtOnce()
+{
+    ChatWindow *window = openChannel();
+    QVERIFY(window);
+    ChannelInfo edited;
+    edited.setChannelID(kChannel);
+    edited.setName(QStringLiteral("Tea room"));
+    edited.setDescription(QStringLiteral("green and black"));
+    edited.setOwnerUsername(user());
+    edited.setMyRole(MemberRole::Owner);
+    edited.setReplyAllowed(true);
+    emit m_servers.window()->command(CMD_ChannelEdit, QVariant::fromValue(edited));
+
+    const QString words = QCoreApplication::translate("NoticeText", "_ChannelEdited");
+    const auto notices = [window] {
+        QList<ChatMessageWidget *> found;
+        for (ChatMessageWidget *bubble : window->findChildren<ChatMessageWidget *>()) {
+            if (bubble->isVisible() && bubble->getMessage().minorType() == MessageMinorType::ChannelChangeMetadata)
+                found << bubble;
+        }
+        return found;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, kWaitMs);
+    ChatMessageWidget *notice = notices().first();
+    QVERIFY(notice->isControlMessage());
+    QCOMPARE(notice->textBody()->toPlainText(), words);
+    ChatWidget *row = m_servers.tab()->chatWidget(kChannel);
+    QVERIFY(row);
+    QTRY_COMPARE_WITH_TIMEOUT(row->lastMessageText(), words, kWaitMs);
 }
 
 QTEST_MAIN(tst_ChatActionsOnServers)

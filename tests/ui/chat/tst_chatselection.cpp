@@ -162,10 +162,11 @@ QStringList idsOf(const QList<Message> &messages)
     return ids;
 }
 
-// Runs `act` on the popup menu as soon as the next one opens.
-void onNextMenu(const std::function<void(QMenu *)> &act)
+// Runs `act` on the popup menu as soon as the next one opens, while `context` lives: when no
+// menu opens, `act` must not run later, from another test, on its caller's finished frame.
+void onNextMenu(QObject *context, const std::function<void(QMenu *)> &act)
 {
-    QTimer::singleShot(0, [act] {
+    QTimer::singleShot(0, context, [act] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (menu)
             act(menu);
@@ -314,7 +315,7 @@ void tst_ChatSelection::deletionRights()
     QVERIFY(rig.window->title()->isSelectionMode());
     QCOMPARE(rig.window->title()->selectedCount(), 3);
     QCOMPARE(!rig.window->title()->deleteButton()->isHidden(), mayDelete);
-    onNextMenu([mayDelete](QMenu *menu) {
+    onNextMenu(&rig.host, [mayDelete](QMenu *menu) {
         QCOMPARE(actionTexts(menu).contains(QStringLiteral("Delete selected messages")), mayDelete);
     });
     rig.rightClick(1);
@@ -509,7 +510,7 @@ void tst_ChatSelection::selectionMenu()
     BoardFixture::drag(rig.board(), rig.centre(0), rig.centre(2));
     QCOMPARE(rig.board()->selectedCount(), 3);
     QStringList shown;
-    onNextMenu([&shown](QMenu *menu) {
+    onNextMenu(&rig.host, [&shown](QMenu *menu) {
         shown = actionTexts(menu);
         menu->actions().first()->trigger();
     });

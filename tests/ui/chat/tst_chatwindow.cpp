@@ -34,6 +34,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 const QString kEnglish = QStringLiteral("english");
@@ -147,6 +149,8 @@ private slots:
     void composerFollowsKindAndRole_data();
     void composerFollowsKindAndRole();
     void blockedBarReplacesInput();
+    void blockedBarReadsAtBodyTextContrast_data();
+    void blockedBarReadsAtBodyTextContrast();
     void unblockAnswersItsOwnQuestion();
     void removedGroupOffersRemoval();
     void botShowsStartTextNeverLoading();
@@ -234,6 +238,76 @@ void tst_ChatWindow::blockedBarReplacesInput()
     window.updateContactBlockState(userRow(QStringLiteral("u1"), true).contactCopy());
     QCOMPARE(window.blockedNotification(), bar);
     QVERIFY(bar->isVisible());
+}
+
+namespace {
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The strongest contrast any pixel of the area has against the background: the full ink
+// of the glyphs, whatever their edges blend into.
+double inkContrast(const QImage &image, const QRect &area, const QColor &background)
+{
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = qMax(best, contrast(image.pixelColor(x, y), background));
+    }
+    return best;
+}
+
+} // namespace
+
+void tst_ChatWindow::blockedBarReadsAtBodyTextContrast_data()
+{
+    QTest::addColumn<bool>("night");
+    QTest::newRow("day") << false;
+    QTest::newRow("night") << true;
+}
+
+// The blocked bar's words and its unblock link read against the bar at 4.5 to 1 at least,
+// in the day theme and at night; the red link on the blue bar measured about 1.1.
+void tst_ChatWindow::blockedBarReadsAtBodyTextContrast()
+{
+    QFETCH(bool, night);
+    ThemeHandler *theme = ThemeHandler::instance();
+    if (night)
+        theme->activateNightMode();
+    QWidget host;
+    host.setStyleSheet(theme->styleSheet());
+    host.resize(kWindowSize);
+    auto *window = new ChatWindow(&host);
+    window->setGeometry(host.rect());
+    window->setChatWidgetData(userRow(QStringLiteral("u1"), true));
+    host.show();
+    window->showChatWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    BlockedNotification *bar = window->blockedNotification();
+    QVERIFY(bar && bar->isVisible());
+    const QImage shot = host.grab().toImage();
+    const QPoint origin = bar->mapTo(&host, QPoint(0, 0));
+    const QColor background = shot.pixelColor(origin + QPoint(bar->width() / 2, 2));
+    QLabel *words = bar->findChild<QLabel *>();
+    QVERIFY(words);
+    const QRect wordsArea(words->mapTo(&host, QPoint(0, 0)), words->size());
+    const QRect linkArea(bar->unblockButton()->mapTo(&host, QPoint(0, 0)), bar->unblockButton()->size());
+    if (night)
+        theme->leaveNightMode();
+    const double wordsContrast = inkContrast(shot, wordsArea, background);
+    const double linkContrast = inkContrast(shot, linkArea, background);
+    QVERIFY2(wordsContrast >= 4.5, qPrintable(QString::number(wordsContrast)));
+    QVERIFY2(linkContrast >= 4.5, qPrintable(QString::number(linkContrast)));
 }
 
 // Two chats with blocked partners: the yes to one bar's question unblocks only that

@@ -66,6 +66,7 @@ private slots:
 
 // The worked example: width 300, no margins, spacing 10, items 80 wide. x runs 10, 100, 190,
 // so the left edges are 210, 120 and 30 from the right; a fourth item opens a second row.
+// Asking the height at another width moves nothing: only the layout's own geometry does.
 void tst_Containers::flowLayoutPlacesRightToLeft()
 {
     QWidget parent;
@@ -77,6 +78,8 @@ void tst_Containers::flowLayoutPlacesRightToLeft()
         layout->addWidget(boxes.last());
     }
     const int height = layout->heightForWidth(300);
+    layout->setGeometry(parent.rect());
+    QCOMPARE(layout->heightForWidth(150), 150);
     QCOMPARE(boxes.at(0)->geometry(), QRect(210, 0, 80, 30));
     QCOMPARE(boxes.at(1)->geometry(), QRect(120, 0, 80, 30));
     QCOMPARE(boxes.at(2)->geometry(), QRect(30, 0, 80, 30));

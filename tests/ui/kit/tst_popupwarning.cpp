@@ -53,6 +53,8 @@ private slots:
     void answersWithApplicator();
     void everyScreenHearsEveryAnswer();
     void outsideClickDoesNotAnswer();
+    void escapeAnswersAsTheCancellingButton_data();
+    void escapeAnswersAsTheCancellingButton();
     void cardFollowsWrappedText();
     void messageIsPlainText();
     void handlerMayAskAgain();
@@ -151,6 +153,34 @@ void tst_PopUpWarning::outsideClickDoesNotAnswer()
     QTest::mouseClick(PopupManager::instance(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(PopUpWarning::instance()->isVisible());
     QCOMPARE(answers.count(), 0);
+}
+
+void tst_PopUpWarning::escapeAnswersAsTheCancellingButton_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<PopUpWarning::response>("answer");
+    QTest::newRow("a question: No") << 0 << PopUpWarning::No;
+    QTest::newRow("continue: its only button") << 1 << PopUpWarning::Yes;
+    QTest::newRow("ok: its only button") << 2 << PopUpWarning::Yes;
+}
+
+// Escape on the shown card answers as its No (a notice's only button) and closes the
+// overlay: no card or veil stays behind, and the key reaches nothing under it.
+void tst_PopUpWarning::escapeAnswersAsTheCancellingButton()
+{
+    QFETCH(int, type);
+    QFETCH(PopUpWarning::response, answer);
+    PopUpWarning::showWarning(QStringLiteral("Change the language?"), QStringLiteral("language"), true, type);
+    m_clock->advanceBy(150);
+    QSignalSpy answers(PopUpWarning::instance(), &PopUpWarning::popUpresponse);
+    QTest::keyClick(PopUpWarning::instance(), Qt::Key_A);
+    QCOMPARE(answers.count(), 0);
+    QTest::keyClick(PopUpWarning::instance(), Qt::Key_Escape);
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().at(0).value<PopUpWarning::response>(), answer);
+    QCOMPARE(answers.first().at(1).toString(), QStringLiteral("language"));
+    QVERIFY(PopUpWarning::instance()->isHidden());
+    QVERIFY(PopupManager::instance()->isHidden());
 }
 
 // The card keeps its width of 390 and its height follows the wrapped message: a long

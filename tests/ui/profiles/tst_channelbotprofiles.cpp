@@ -1,3 +1,4 @@
+#include "ProfileInk.h"
 #include "support/CommandRecorder.h"
 
 #include "kit/DialogManager.h"
@@ -75,6 +76,8 @@ private slots:
     void closingTakesQuestionAlong();
     void notificationsSendAndFollowOwnAnswers();
     void refillAppliesSameChannelAgain();
+    void descriptionAndLinkStandWhereTheyAreRead_data();
+    void descriptionAndLinkStandWhereTheyAreRead();
 
     // Bot page.
     void stopFollowsStartKey_data();
@@ -295,6 +298,37 @@ void tst_ChannelBotProfiles::refillAppliesSameChannelAgain()
 }
 
 // The stop key stands exactly while the bot's keyboard no longer offers the start key.
+void tst_ChannelBotProfiles::descriptionAndLinkStandWhereTheyAreRead_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+}
+
+// A follower's page: the description reads under its caption from the same edge and the
+// link stands a space after its caption; before, the description stood beside its caption,
+// a document margin in, and the link touched its caption.
+void tst_ChannelBotProfiles::descriptionAndLinkStandWhereTheyAreRead()
+{
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    const bool rightToLeft = language != LanguageManager::kEnglishWord;
+    m_channelPage = std::make_unique<ChannelProfileNormal>();
+    ChannelProfileNormal *page = m_channelPage.get();
+    page->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    page->resize(488, 680);
+    page->setChannelInfo(makeChannel(kChannel, MemberRole::Member, 12, QStringLiteral("Daily news")));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    const QImage shot = page->grab().toImage();
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    const QString problem = ProfileInk::captionsProblem(shot, page, rightToLeft, page->descriptionCaption(),
+                                                        page->descriptionArea(), page->linkCaption(), page->linkLabel());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
 void tst_ChannelBotProfiles::stopFollowsStartKey_data()
 {
     QTest::addColumn<bool>("waitingForStart");

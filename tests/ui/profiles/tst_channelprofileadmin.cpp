@@ -15,6 +15,10 @@
 #include "profiles/ChannelProfileAdmin.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/EditChannel.h"
+#include "ProfileInk.h"
+#include "kit/LanguageManager.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 #include "support/CommandRecorder.h"
 
 #include <QAction>
@@ -118,6 +122,8 @@ private slots:
     void recordsApplyWhenChangedOrRefreshPending();
     void fillShowsOutsideTextPlain();
     void muteRequestAndAnswer();
+    void textsStandWhereTheyAreRead_data();
+    void textsStandWhereTheyAreRead();
 
 private:
     void open(MemberRole::Type myRole, int membersCount = 25);
@@ -585,6 +591,46 @@ void tst_ChannelProfileAdmin::muteRequestAndAnswer()
     m_page->muteStatusChanged(answer);
     QVERIFY(box->isChecked());
     QVERIFY(!m_page->channel().muted());
+}
+
+
+void tst_ChannelProfileAdmin::textsStandWhereTheyAreRead_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+}
+
+// The description reads under its caption from the same edge, the link stands a space
+// after its caption, and every media row starts at the same edge; before, the description
+// stood beside its caption, the link touched it and "Links" was indented.
+void tst_ChannelProfileAdmin::textsStandWhereTheyAreRead()
+{
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    const bool rightToLeft = language != LanguageManager::kEnglishWord;
+    m_page.reset(new ChannelProfileAdmin);
+    m_page->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_page->resize(488, 680);
+    open(MemberRole::Owner);
+    const QImage shot = m_page->grab().toImage();
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    const QString problem = ProfileInk::captionsProblem(shot, m_page.get(), rightToLeft, m_page->descriptionTitle(),
+                                                        m_page->descriptionArea(), m_page->linkTitle(), m_page->linkLabel());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    QList<int> mediaStarts;
+    QStringList shownStarts;
+    for (const QLabel *label : m_page->mediaLabels()) {
+        const QRect ink = ProfileInk::of(shot, m_page.get(), label);
+        mediaStarts << (rightToLeft ? -ink.right() : ink.left());
+        shownStarts << QString::number(mediaStarts.last());
+    }
+    QCOMPARE(mediaStarts.size(), 4);
+    for (int s : qAsConst(mediaStarts))
+        QVERIFY2(qAbs(s - mediaStarts.first()) <= 1, qPrintable(shownStarts.join(QLatin1Char(','))));
 }
 
 QTEST_MAIN(tst_ChannelProfileAdmin)

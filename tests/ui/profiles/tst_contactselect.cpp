@@ -1,3 +1,4 @@
+#include "kit/ThemeHandler.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/IContact.h"
 #include "profiles/SelectedContact.h"
@@ -74,6 +75,7 @@ private slots:
     void backspaceUnchoosesLastChip();
     void chipClickUnchooses();
     void hidingResets();
+    void searchFieldSpansTheBoxOnAGroundOfItsOwn();
 
 private:
     ContactSelect *m_picker = nullptr;
@@ -183,6 +185,8 @@ void tst_ContactSelect::searchMatchesFieldsIgnoringCase()
     }
     QCOMPARE(shown, ids);
     QCOMPARE(m_picker->row("444")->isVisible(), ids.contains("444"));
+    // A search that finds nobody says so; before, the list stood empty.
+    QCOMPARE(m_picker->notFoundLabel()->isVisible(), !text.isEmpty() && ids.isEmpty());
 }
 
 // The counter shows chosen / 50, goes past 50 without stopping, and is empty for none
@@ -307,6 +311,33 @@ void tst_ContactSelect::hidingResets()
     QVERIFY(!m_picker->focusedRow());
     m_picker->show();
     QVERIFY(m_picker->row("111")->isVisible());
+}
+
+// The search field is a field one sees: the whole width of the chip box, on a line of its
+// own under the chips, on the search ground; before, it was a word wide after the last
+// chip, white on white.
+void tst_ContactSelect::searchFieldSpansTheBoxOnAGroundOfItsOwn()
+{
+    m_picker->setStyleSheet(ThemeHandler::instance()->styleSheet());
+    m_picker->iContactSelect(QStringLiteral("111"));
+    QLineEdit *field = m_picker->searchField();
+    QWidget *box = field->parentWidget();
+    QTRY_VERIFY(field->isVisible());
+    // The width the flow leaves a line (its insets are 7 px a side), and never past the box.
+    QVERIFY2(field->width() >= box->width() - 16,
+             qPrintable(QStringLiteral("field %1 wide in a box of %2").arg(field->width()).arg(box->width())));
+    // The flow slides its items to their places.
+    const SelectedContact *chip = m_picker->chips().first();
+    QTRY_VERIFY2(field->geometry().top() >= chip->geometry().bottom(),
+                 qPrintable(QStringLiteral("field at %1, chip to %2")
+                                .arg(field->geometry().top())
+                                .arg(chip->geometry().bottom())));
+    QVERIFY2(field->x() >= 0 && field->geometry().right() < box->width(),
+             qPrintable(QStringLiteral("field from %1 to %2").arg(field->x()).arg(field->geometry().right())));
+    const QImage shot = m_picker->grab().toImage();
+    const QColor ground = shot.pixelColor(field->mapTo(m_picker, QPoint(field->width() / 2, 2)));
+    const QColor page = shot.pixelColor(box->mapTo(m_picker, QPoint(box->width() / 2, 0)));
+    QVERIFY2(ground != page, qPrintable(ground.name()));
 }
 
 QTEST_MAIN(tst_ContactSelect)

@@ -1,4 +1,5 @@
 #include "kit/PopUpWarning.h"
+#include "kit/ThemeHandler.h"
 #include "kit/SearchBar.h"
 #include "media/AvatarViewer.h"
 #include "model/conversation/ConversationMetaTypes.h"
@@ -93,6 +94,7 @@ private slots:
     void nameLineFitsTheRow_data();
     void nameLineFitsTheRow();
     void hoverFadesTheTint();
+    void memberMenuIsFramedAndLeavesTheRowReadable();
 
 private:
     GroupMembersWidget *list() const { return m_list.get(); }
@@ -490,6 +492,32 @@ void tst_GroupMembers::hoverFadesTheTint()
     clock.advanceBy(ChatMember::kHoverMs * 2);
     QCOMPARE(row.hoverOpacity(), 0.0);
     QCOMPARE(paintedPixels(row, QRect(row.width() / 2, 0, 1, 1)), 0);
+}
+
+// A member's menu opens under his row, not over its last-seen line, and stands out from the
+// white page by a frame; before it opened at the click over the row, white on white.
+void tst_GroupMembers::memberMenuIsFramedAndLeavesTheRowReadable()
+{
+    qApp->setStyleSheet(ThemeHandler::instance()->styleSheet());
+    list()->setGroupinfoMembers(memberSet(team()));
+    ChatMember *row = list()->memberRows().first();
+    QTRY_VERIFY(row->isVisible());
+    const QPoint click(row->width() / 2, row->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, click, row->mapToGlobal(click));
+    QCoreApplication::sendEvent(row, &event);
+    QMenu *menu = row->contextMenu();
+    QTRY_VERIFY(menu->isVisible());
+    const QRect rowOnScreen(row->mapToGlobal(QPoint(0, 0)), row->size());
+    QVERIFY2(!menu->geometry().intersects(rowOnScreen),
+             qPrintable(QStringLiteral("menu at %1,%2 %3x%4 over the row at %5,%6 %7x%8")
+                                .arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height())
+                                .arg(rowOnScreen.x()).arg(rowOnScreen.y()).arg(rowOnScreen.width()).arg(rowOnScreen.height())));
+    const QImage drawn = menu->grab().toImage();
+    const QColor edge = drawn.pixelColor(0, drawn.height() / 2);
+    const QColor inside = drawn.pixelColor(drawn.width() / 2, 2);
+    QVERIFY2(!WidgetPixels::near(edge, inside, 20), qPrintable(WidgetPixels::argb(edge) + QLatin1Char(' ') + WidgetPixels::argb(inside)));
+    menu->hide();
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(tst_GroupMembers)

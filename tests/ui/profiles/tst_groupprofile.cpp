@@ -1,8 +1,10 @@
+#include "ProfileInk.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/Viewer.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/DialogManager.h"
 #include "kit/FlatTextArea.h"
+#include "kit/LanguageManager.h"
 #include "kit/PopUpWarning.h"
 #include "kit/RowColumn.h"
 #include "kit/SlidingStackedWidget.h"
@@ -20,6 +22,7 @@
 #include "profiles/GroupMembersWidget.h"
 #include "profiles/GroupProfile.h"
 #include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 #include "support/CommandRecorder.h"
 
 #include <QAction>
@@ -98,6 +101,8 @@ private slots:
     void addPairsAndProfileRequests();
     void avatarClickShowsFullPictureOnlyWhenThereIsOne();
     void longMemberListShowsOnlyRowsInView();
+    void titlesStandWhereTheyAreRead_data();
+    void titlesStandWhereTheyAreRead();
 
 private:
     GroupProfile *page() const { return m_page.get(); }
@@ -445,6 +450,42 @@ void tst_GroupProfile::longMemberListShowsOnlyRowsInView()
     QVERIFY(column->rows().last()->isVisible());
     QVERIFY(!column->rowAt(0)->isVisible());
     QVERIFY2(shownRows() > 1 && shownRows() <= fitInView, qPrintable(QString::number(shownRows())));
+}
+
+void tst_GroupProfile::titlesStandWhereTheyAreRead_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+}
+
+// "Media" starts where the media buttons' texts start, clear of the page's edge (it
+// touched the edge), and the description reads under its caption.
+void tst_GroupProfile::titlesStandWhereTheyAreRead()
+{
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    const bool rightToLeft = language != LanguageManager::kEnglishWord;
+    m_recorder.reset();
+    m_page = std::make_unique<GroupProfile>();
+    m_page->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_page->resize(488, 700);
+    m_page->setGroupInfo(group("g1", MemberRole::Member, QStringLiteral("our group")));
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    const QImage shot = m_page->grab().toImage();
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+
+    const auto fromEdge = [&](const QRect &ink) { return rightToLeft ? m_page->width() - 1 - ink.right() : ink.left(); };
+    const int title = fromEdge(ProfileInk::of(shot, m_page.get(), page()->mediaTitle()));
+    const int button = fromEdge(ProfileInk::of(shot, m_page.get(), page()->picturesButton()));
+    QVERIFY2(qAbs(title - button) <= 2, qPrintable(QStringLiteral("title %1, buttons %2 from the edge").arg(title).arg(button)));
+    QVERIFY2(title >= 8, qPrintable(QString::number(title)));
+    const QString problem = ProfileInk::captionsProblem(shot, m_page.get(), rightToLeft, page()->descriptionTitle(),
+                                                        page()->descriptionArea(), nullptr, nullptr);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_MAIN(tst_GroupProfile)

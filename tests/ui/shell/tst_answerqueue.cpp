@@ -207,7 +207,10 @@ void tst_AnswerQueue::coreThreadAddsWhileTheInterfaceTakes()
     constexpr int kAnswers = 5000;
     AnswerQueue queue;
     QStringList received;
-    connect(&queue, &AnswerQueue::answersWaiting, this, [&] {
+    // The wake-ups come queued from the other thread: one still on its way when this test
+    // ends must not reach its frame.
+    QObject listening;
+    connect(&queue, &AnswerQueue::answersWaiting, &listening, [&] {
         for (const QString &line : describe(queue.take()))
             received << line;
     });

@@ -4,7 +4,12 @@
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "model/conversation/ConversationFilter.h"
+#include "kit/PopUpWarning.h"
+#include "managers/chats/Chat.h"
+#include "model/message/MessageEnums.h"
+#include "runtime/DataBase.h"
 #include "runtime/Globals.h"
+#include "runtime/LevelDbStore.h"
 #include "runtime/MainSettings.h"
 #include "runtime/SettingsStore.h"
 #include "shell/KelvaniDesktop.h"
@@ -60,6 +65,8 @@ private slots:
     void proxyFromPreferences();
     void baseCountFromTallestScreen();
     void startWithoutSessionShowsWizard();
+    void damagedSignInRecordIsToldAndTheHistoryKept_data();
+    void damagedSignInRecordIsToldAndTheHistoryKept();
     void signedInStartLoadsOnCoreThread();
     void raisingTheWindow_data();
     void raisingTheWindow();
@@ -145,6 +152,73 @@ void tst_KelvaniDesktop::startWithoutSessionShowsWizard()
     desktop.updateIsAvailable(QStringLiteral("9.9.9"), true, QStringLiteral("new"));
     desktop.webSiteupdateIsAvailable();
     QVERIFY(!desktop.mainWindow());
+}
+
+void tst_KelvaniDesktop::damagedSignInRecordIsToldAndTheHistoryKept_data()
+{
+    QTest::addColumn<bool>("wholeStore");
+    QTest::newRow("the sign-in record unreadable") << false;
+    QTest::newRow("the whole settings store damaged") << true;
+}
+
+// A settings store whose sign-in record cannot be read opens the wizard with words: the
+// sign-in record was damaged, sign in again, the history stays (and it does: a chat stored
+// before is there still). The new sign-in can be stored, also where the whole store was
+// damaged (it is set aside for a new one).
+void tst_KelvaniDesktop::damagedSignInRecordIsToldAndTheHistoryKept()
+{
+    QFETCH(bool, wholeStore);
+    SettingsStore::instance()->removeAll();
+    SettingsStore::deleteInstance();
+    Message kept(MessageMajorType::SimpleChat, QStringLiteral("p1"), QStringLiteral("p1"), QStringLiteral("kept"));
+    kept.setMessageId(QStringLiteral("kept-1"));
+    kept.setSendTimeInGmt(1000);
+    {
+        Chat chat;
+        chat.setChatId(QStringLiteral("p1"));
+        QVERIFY(chat.addMessage(kept));
+    }
+    const QString settingsPath = DataBase::databasePath(QStringLiteral("settingsDataBase"), true);
+    if (wholeStore) {
+        // Records beside an index that is no index.
+        LevelDbStore store;
+        store.setFilePath(settingsPath);
+        QVERIFY(store.open());
+        QVERIFY(store.put("index", "not an index", LevelDbStore::ByteArray));
+        QVERIFY(store.put("settings", "of someone"));
+    } else {
+        DataBase store;
+        store.setDBName(QStringLiteral("settingsDataBase"), true);
+        QVERIFY(store.putString(QStringLiteral("settingsObject"), QStringLiteral("{ not the settings")));
+    }
+
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    {
+        KelvaniDesktop desktop;
+        QVERIFY(!desktop.isSignedIn());
+        QVERIFY(desktop.signInWizard());
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.signInWizard()));
+        PopUpWarning *card = PopUpWarning::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(card->isVisible(), kCoreWaitMs);
+        QCOMPARE(card->text(), KelvaniDesktop::signInRecordDamagedText());
+        QVERIFY(card->text() != QLatin1String("_signInRecordDamaged"));
+        card->okButtonPressed();
+        SettingsStore::instance()->setSetting(QStringLiteral("Username"), QStringLiteral("u_again"));
+        SettingsStore::instance()->saveSettings();
+        desktop.aboutToQuit();
+    }
+    SettingsStore::deleteInstance();
+    QString stored;
+    QVERIFY(SettingsStore::instance()->getSetting(QStringLiteral("Username"), stored));
+    QCOMPARE(stored, QStringLiteral("u_again"));
+    QVERIFY(!SettingsStore::instance()->signInRecordDamaged());
+    QCOMPARE(QFileInfo::exists(settingsPath + QStringLiteral(".damaged")), wholeStore);
+    Chat chat;
+    chat.setChatId(QStringLiteral("p1"));
+    Message found;
+    QVERIFY(chat.getMessage(QStringLiteral("kept-1"), found));
+    QCOMPARE(found.messageBody(), QStringLiteral("kept"));
+    SettingsStore::instance()->removeAll();
 }
 
 // A signed-in start shows the window first; the core then loads on its own thread, and each

@@ -453,42 +453,60 @@ void tst_MainWindow::escapeChain()
 }
 
 // A page shown as not closable waits for its own answer: Escape, pressed again and again,
-// neither closes it nor reaches the chat behind it. The deactivated account's warning
-// would otherwise leave a window that takes no answers for the rest of the run.
+// never just closes it nor reaches the chat behind it. The forced update keeps its page; a
+// question card takes Escape as the answer of its cancelling button (the logout question's
+// No keeps the user signed in), and the deactivated account's notice as its only button,
+// which signs out: no row leaves a window that takes no answers for the rest of the run.
 void tst_MainWindow::unclosablePagesOutlastEscape_data()
 {
     QTest::addColumn<Trigger>("show");
     QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("signsOut");
     QTest::newRow("the logout question") << Trigger([](MessengerMainWindow *w) { w->menuClicked(QStringLiteral("Logout"), nullptr); })
-                                         << QStringLiteral("PopUpWarning");
+                                         << QStringLiteral("PopUpWarning") << true << false;
     QTest::newRow("the forced update") << Trigger([](MessengerMainWindow *w) { w->commandResponse(CMD_ForceUpdate, true); })
-                                       << QStringLiteral("ForceUpdateError");
+                                       << QStringLiteral("ForceUpdateError") << false << false;
     QTest::newRow("the deactivated account")
             << Trigger([](MessengerMainWindow *w) { w->commandResponse(CMD_Logout, QVariant()); })
-            << QStringLiteral("PopUpWarning");
+            << QStringLiteral("PopUpWarning") << true << true;
 }
 
 void tst_MainWindow::unclosablePagesOutlastEscape()
 {
     QFETCH(Trigger, show);
     QFETCH(QString, page);
+    QFETCH(bool, answered);
+    QFETCH(bool, signsOut);
     MessengerMainWindow *window = makeWindow(kTwoPanelSize);
     auto *chat = new EscapeChat;
     chat->takesEscape = true;
     window->showChatWindow(chat);
     chat->calls.clear();
+    QSignalSpy commands(window, &MessengerMainWindow::command);
     show(window);
     AbstractPopUp *shown = PopupManager::activePopUp();
     QVERIFY(shown && shown->isVisible());
     QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), page);
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(window->escapePressed());
+    if (answered) {
         QTest::keyClick(shown, Qt::Key_Escape);
+        QVERIFY(!shown->isVisible());
+        QVERIFY(!PopupManager::activePopUp());
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(window->escapePressed());
+            QTest::keyClick(shown, Qt::Key_Escape);
+        }
+        QCOMPARE(PopupManager::activePopUp(), shown);
+        QVERIFY(shown->isVisible());
     }
-    QCOMPARE(PopupManager::activePopUp(), shown);
-    QVERIFY(shown->isVisible());
+    bool logoutSent = false;
+    for (const QList<QVariant> &sent : qAsConst(commands))
+        logoutSent = logoutSent || sent.at(0).value<Command>() == CMD_Logout;
+    QCOMPARE(logoutSent, signsOut);
     QVERIFY(chat->calls.isEmpty());
-    QCOMPARE(window->contentPanel()->currentChatWindow().data(), chat);
+    if (!signsOut)
+        QCOMPARE(window->contentPanel()->currentChatWindow().data(), chat);
 }
 
 // The partner's last seen comes over the chat connection: a chat opened before it was up

@@ -1,4 +1,5 @@
 #include "appearance/NightModeWidget.h"
+#include "appearance/Setting.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/ProgressCircle.h"
 #include "bubbles/Thumbnail.h"
@@ -15,14 +16,17 @@
 #include "composer/StickerPackageInfoContentWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
+#include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
 #include "kit/DialogManager.h"
+#include "kit/IconButton.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/MenuItem.h"
 #include "kit/PopUpWarning.h"
 #include "kit/PopupManager.h"
 #include "kit/ThemeHandler.h"
+#include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "media/AvatarViewer.h"
 #include "model/entity/Contact.h"
@@ -40,11 +44,14 @@
 #include "shell/MessengerMainWindow.h"
 #include "shell/SideMenu.h"
 #include "shell/SlidingMenu.h"
+#include "shell/UserInfo.h"
 #include "support/SignedInDesktop.h"
 #include "support/WidgetPixels.h"
 #include "testserver/ContactsTestService.h"
+#include "testserver/FileUploadTestService.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/StickerTestService.h"
+#include "ui/profiles/EditorFixtures.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -52,6 +59,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -82,6 +90,17 @@ QStringList rowIds(const QList<ChatMember *> &rows)
         ids << row->id();
     ids.sort();
     return ids;
+}
+
+// Whether the middle of a drawn picture has that colour (the round cut and a JPEG's
+// rounding aside).
+bool centreLooksLike(const QImage &picture, const QColor &colour)
+{
+    if (picture.isNull())
+        return false;
+    const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    return qAbs(centre.red() - colour.red()) <= 12 && qAbs(centre.green() - colour.green()) <= 12
+           && qAbs(centre.blue() - colour.blue()) <= 12;
 }
 
 QByteArray picture(const QSize &size)
@@ -132,6 +151,8 @@ private slots:
     void emptyStickerTabCentresItsNote();
     void escapeClosesThePickerBeforeTheChat();
     void newGroupRowCreatesAGroup();
+    void groupCreatedWithAPictureShowsIt();
+    void newOwnPictureShowsInTheHeaderAndTheDrawer();
     void refusedMemberRemovalBringsTheRowBack();
     void acceptedMemberRemovalShowsAtOnce();
     void contactPictureOpensFullScreen();
@@ -150,6 +171,8 @@ private:
     SignedInDesktop m_program;
     std::unique_ptr<GroupsTestService> m_groups;
     std::unique_ptr<ContactsTestService> m_contacts;
+    std::unique_ptr<FileUploadTestService> m_files;
+    QTemporaryDir m_pictures;
 };
 
 void tst_SignedInPages::initTestCase()
@@ -173,6 +196,8 @@ void tst_SignedInPages::initTestCase()
                           m_program.rig->server.baseUrl() + QStringLiteral("files/reza_small.jpg"));
     m_contacts->addBookEntry(kFriendNumber, QStringLiteral("Reza"));
     m_groups->setNickname(kFriend, QStringLiteral("Reza"));
+    m_files = std::make_unique<FileUploadTestService>(&m_program.rig->server, &service);
+    m_contacts->addUser(service.issuedUsername(), QStringLiteral("989120000001"), QStringLiteral("Me"));
     QVERIFY(m_program.start());
     QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kCoreWaitMs);
     // Two panels: the picker opens over the content panel, as over a chat's composer.
@@ -373,6 +398,67 @@ void tst_SignedInPages::newGroupRowCreatesAGroup()
     const QString jid = request.value("GroupJID").toString();
     QCOMPARE(m_groups->memberNames(jid), sorted({m_program.rig->service.issuedUsername(), kFriend}));
     QTRY_VERIFY_WITH_TIMEOUT(window()->sidePanel()->conversationTab()->chatWidget(jid), kCoreWaitMs);
+}
+
+// A group made with a picture sends its thumbnail with it, and its row in the list shows
+// that picture; before, the thumbnail could be lost and the row kept the default avatar.
+void tst_SignedInPages::groupCreatedWithAPictureShowsIt()
+{
+    const int createdBefore = m_groups->createRequests().size();
+    EditorFixtures::PictureDialog dialog;
+    const QString chosen = EditorFixtures::writePicture(m_pictures.filePath(QStringLiteral("band.png")), 150, 5);
+    dialog.queued << chosen;
+    clickDrawerRow(QStringLiteral("CreateGroup"));
+    auto *popup = qobject_cast<CreateGroup *>(PopupManager::activePopUp());
+    QVERIFY(popup);
+    click(popup->cameraButton());
+    QCOMPARE(dialog.asked, 1);
+    popup->nameField()->setFocus();
+    QTest::keyClicks(popup->nameField(), QStringLiteral("Band"));
+    click(popup->nextButton());
+    QTRY_VERIFY_WITH_TIMEOUT(ContactSelect::instance()->row(kFriend), kCoreWaitMs);
+    click(ContactSelect::instance()->row(kFriend));
+    click(popup->createButton());
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_groups->createRequests().size(), createdBefore + 1, kCoreWaitMs);
+    const QJsonObject request = m_groups->createRequests().last();
+    const FileUploadTestService::StoredFile stored = m_files->storedFile(EditorFixtures::sha1Of(chosen));
+    QVERIFY(!stored.thumbnailUrl.isEmpty());
+    QCOMPARE(request.value("GroupAvatarThumbnailURL").toString(), stored.thumbnailUrl);
+    const QString jid = request.value("GroupJID").toString();
+    ChatWidget *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = window()->sidePanel()->conversationTab()->chatWidget(jid)), kCoreWaitMs);
+    const QColor colour = QImage(chosen).pixelColor(0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(row->avatar() && row->avatar()->avatarUrl() == stored.thumbnailUrl, kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(centreLooksLike(row->avatar()->avatarPixmap().toImage(), colour), kCoreWaitMs);
+}
+
+// A new own picture, once the server took it, shows at once in the settings header and in
+// the drawer's header, not only in the one and only after a later refresh.
+void tst_SignedInPages::newOwnPictureShowsInTheHeaderAndTheDrawer()
+{
+    Setting *settings = window()->sidePanel()->settingPage();
+    UserInfo *drawer = window()->drawer()->sideMenu()->userInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(drawer->name(), QStringLiteral("Me"), kCoreWaitMs);
+    EditorFixtures::PictureDialog dialog;
+    const QString chosen = EditorFixtures::writePicture(m_pictures.filePath(QStringLiteral("me.png")), 200, 9);
+    dialog.queued << chosen;
+    emit settings->avatar()->clicked();
+    QCOMPARE(dialog.asked, 1);
+
+    FileUploadTestService::StoredFile stored;
+    QTRY_VERIFY_WITH_TIMEOUT(!(stored = m_files->storedFile(EditorFixtures::sha1Of(chosen))).thumbnailUrl.isEmpty(),
+                             kCoreWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer->avatar()->avatarUrl(), stored.thumbnailUrl, kCoreWaitMs);
+    const QColor colour = QImage(chosen).pixelColor(0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(centreLooksLike(drawer->avatar()->avatarPixmap().toImage(), colour), kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!settings->spinner()->isSpinning(), kCoreWaitMs);
+    QVERIFY(centreLooksLike(settings->avatar()->pixmap(Qt::ReturnByValue).toImage(), colour));
+    // The drawer shows it when opened, too.
+    window()->showMenu();
+    QTRY_VERIFY(drawer->isVisible());
+    QVERIFY(centreLooksLike(drawer->avatar()->grab().toImage(), colour));
+    window()->drawer()->closeMenu();
 }
 
 // A removal the server refuses takes the member's row away only until the refusal comes:

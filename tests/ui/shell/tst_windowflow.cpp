@@ -480,10 +480,14 @@ void tst_WindowFlow::sendFilesDialogIsModalToTheChat()
     QVERIFY(covers(chat->composer()));
     QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
 
-    // Return sends the picture; the typed text waits in the composer.
+    // Return sends the picture, which reaches the partner; the typed text waits in the composer.
+    const int arrivedBefore = m_servers.peer(kPeer)->arrivedOfMinorType(MessageMinorType::File).size();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(dialog->isHidden());
     QTRY_COMPARE(fileBubbles(), filesBefore + 1);
+    // Arrived before the next test counts what the partner received.
+    QTRY_COMPARE_WITH_TIMEOUT(m_servers.peer(kPeer)->arrivedOfMinorType(MessageMinorType::File).size(),
+                              arrivedBefore + 1, kWaitMs);
     QVERIFY(!typedWasSent());
     QCOMPARE(chat->composer()->input()->getMessage(), typed);
     chat->composer()->input()->clear();

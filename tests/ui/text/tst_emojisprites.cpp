@@ -1,4 +1,5 @@
 #include "support/LogCapture.h"
+#include "support/TestSupport.h"
 #include "text/EmojiEntry.h"
 #include "text/EmojiInstance.h"
 #include "text/EmojiManager.h"
@@ -65,18 +66,6 @@ QByteArray webpOf(const QImage &image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     return image.save(&buffer, "WEBP", 100) ? bytes : QByteArray();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // A file replaced by rename gets a new inode; one only read keeps its own.
@@ -217,7 +206,7 @@ void tst_EmojiSprites::initTestCase()
     QVERIFY(m_sheets.isValid());
     for (int file = 0; file < kFileCount; ++file) {
         QVERIFY(syntheticSheet(file).save(sheetPath(file), "WEBP", 100));
-        m_goodSheets[file] = readAll(sheetPath(file));
+        m_goodSheets[file] = TestSupport::readFile(sheetPath(file));
     }
     EmojiManager *manager = EmojiManager::instance();
     manager->initTable();
@@ -231,7 +220,7 @@ void tst_EmojiSprites::init()
     QFile::remove(UniversalImages::cacheFolder());
     QDir(UniversalImages::cacheFolder()).removeRecursively();
     for (int file = 0; file < kFileCount; ++file)
-        QVERIFY(writeAll(sheetPath(file), m_goodSheets[file]));
+        QVERIFY(TestSupport::writeFile(sheetPath(file), m_goodSheets[file]));
 }
 
 void tst_EmojiSprites::firstStartWritesEveryPage_data()
@@ -258,14 +247,14 @@ void tst_EmojiSprites::firstStartWritesEveryPage()
         expected << QStringLiteral("cache_%1_%2").arg(size).arg(file);
     QCOMPARE(files, expected);
     for (int file = 0; file < kFileCount; ++file) {
-        const QByteArray bytes = readAll(cacheFile(size, file));
+        const QByteArray bytes = TestSupport::readFile(cacheFile(size, file));
         QCOMPARE(bytes.size(), (file < 4 ? 2048 : 1920) * size * size + 48);
         const QImage page = pageOfFile(bytes, size, file);
         QVERIFY2(!page.isNull(), qPrintable(QStringLiteral("file %1 fails its header or digest").arg(file)));
         QCOMPARE(placementFault(page, size, file), QString());
     }
     if (size == 25)
-        QCOMPARE(readAll(cacheFile(size, 0)).left(16).toHex(), QByteArray("00000001000000190000032000000190"));
+        QCOMPARE(TestSupport::readFile(cacheFile(size, 0)).left(16).toHex(), QByteArray("00000001000000190000032000000190"));
 }
 
 // A later start takes every page from the cache files: with the sheets gone it still draws
@@ -298,14 +287,14 @@ void tst_EmojiSprites::pagesAreReadWhenFirstDrawn()
     QVERIFY(onlySquare(drawnAlone(later, 1000, 1), 1, 1, kSize, 1000));
     QCOMPARE(later.pagesInMemory(), 1);
 
-    QByteArray bytes = readAll(cacheFile(kSize, 4));
+    QByteArray bytes = TestSupport::readFile(cacheFile(kSize, 4));
     bytes[16 + 77] = char(bytes[16 + 77] ^ 0x10);
-    QVERIFY(writeAll(cacheFile(kSize, 4), bytes));
+    QVERIFY(TestSupport::writeFile(cacheFile(kSize, 4), bytes));
     const LogCapture log(Logger::Warning);
     QVERIFY(onlySquare(drawnAlone(later, 2503, 1), 1, 1, kSize, 2503));
     QCOMPARE(later.pagesInMemory(), 2);
     QCOMPARE(log.linesWith(cacheFile(kSize, 4)).size(), 1);
-    QVERIFY(!pageOfFile(readAll(cacheFile(kSize, 4)), kSize, 4).isNull());
+    QVERIFY(!pageOfFile(TestSupport::readFile(cacheFile(kSize, 4)), kSize, 4).isNull());
 }
 
 void tst_EmojiSprites::damagedFileIsMadeAgainAlone_data()
@@ -333,7 +322,7 @@ void tst_EmojiSprites::damagedFileIsMadeAgainAlone()
     QByteArray original[kFileCount];
     quint64 inodes[kFileCount];
     for (int file = 0; file < kFileCount; ++file) {
-        original[file] = readAll(cacheFile(kSize, file));
+        original[file] = TestSupport::readFile(cacheFile(kSize, file));
         inodes[file] = inodeOf(cacheFile(kSize, file));
     }
     QByteArray bytes = original[damaged];
@@ -350,7 +339,7 @@ void tst_EmojiSprites::damagedFileIsMadeAgainAlone()
     if (damage == QLatin1String("missing"))
         QVERIFY(QFile::remove(cacheFile(kSize, damaged)));
     else
-        QVERIFY(writeAll(cacheFile(kSize, damaged), bytes));
+        QVERIFY(TestSupport::writeFile(cacheFile(kSize, damaged), bytes));
     const quint64 damagedInode = inodeOf(cacheFile(kSize, damaged));
     for (int file = 0; file < kFileCount; ++file)
         QVERIFY(file == damaged && damage == QLatin1String("missing") ? true : pinInode(cacheFile(kSize, file)));
@@ -363,7 +352,7 @@ void tst_EmojiSprites::damagedFileIsMadeAgainAlone()
     QCOMPARE(log.linesWith(cacheFile(kSize, damaged)).size(), warnings);
     for (int file = 0; file < kFileCount; ++file) {
         const QString path = cacheFile(kSize, file);
-        QCOMPARE(readAll(path), original[file]);
+        QCOMPARE(TestSupport::readFile(path), original[file]);
         if (file != damaged)
             QCOMPARE(inodeOf(path), inodes[file]);
         else
@@ -393,7 +382,7 @@ void tst_EmojiSprites::badSheetGivesBlankEmojiAndNoCache()
 {
     QFETCH(QByteArray, sheet);
     QFETCH(int, warnings);
-    QVERIFY(writeAll(sheetPath(2), sheet));
+    QVERIFY(TestSupport::writeFile(sheetPath(2), sheet));
     const LogCapture log(Logger::Warning);
     const EmojiInstance instance(kSize, kEmojiCount, sheetPrefix());
     QVERIFY(onlySquare(drawnAlone(instance, 2 * 512 + 40, 1), 0, 0, 0, -1));
@@ -411,7 +400,7 @@ void tst_EmojiSprites::badSheetGivesBlankEmojiAndNoCache()
 void tst_EmojiSprites::unwritableCacheKeepsPagesForTheRun()
 {
     QDir().mkpath(QFileInfo(UniversalImages::cacheFolder()).path());
-    QVERIFY(writeAll(UniversalImages::cacheFolder(), "a file where the folder belongs"));
+    QVERIFY(TestSupport::writeFile(UniversalImages::cacheFolder(), "a file where the folder belongs"));
     const EmojiInstance instance(kSize, kEmojiCount, sheetPrefix());
     for (int index : {0, 1100, 2503})
         QVERIFY(onlySquare(drawnAlone(instance, index, 1), 1, 1, kSize, index));

@@ -49,7 +49,8 @@ QString base64Of(const CustomKeyboard &board)
 }
 
 // A short name for a keyboard in rows: "none" (no rows), "start" (the start key), "blank"
-// (one key without command) or the commands joined with "+".
+// (a key without command), "empty rows" (rows without any key, which a chat shows as
+// nothing) or the commands joined with "+".
 QString nameOf(const CustomKeyboard &board)
 {
     if (board.isEmpty())
@@ -61,7 +62,7 @@ QString nameOf(const CustomKeyboard &board)
         for (const CustomKey &key : row)
             commands << (key.command().isEmpty() ? QStringLiteral("blank") : key.command());
     }
-    return commands.isEmpty() ? QStringLiteral("blank") : commands.join(QLatin1Char('+'));
+    return commands.isEmpty() ? QStringLiteral("empty rows") : commands.join(QLatin1Char('+'));
 }
 
 CustomKeyboard keyboardNamed(const QString &name)

@@ -663,10 +663,10 @@ void tst_ChannelManager::commandRoads_data()
                              << QStringList{"start ChannelGetMembers c1", "answer CMD_ChannelGetMembers"};
     QTest::newRow("delete channel") << "do CMD_ChannelDelete c1; ok ChannelDelete"
                                     << QStringList{"start ChannelDelete c1", "answer CMD_ChannelDelete", "removed c1"};
-    QTest::newRow("edit: the followers get the post, the record is stored")
+    QTest::newRow("edit: the followers get the post, the editor's history takes it, the record is stored")
             << "do CMD_ChannelEdit edit; ok ChannelEdit"
             << QStringList{"start ChannelEdit c1", "start ChannelSendMessage c1 CHANNEL_CHANGE_METADATA \"channel edited.\"",
-                           "data c1"};
+                           "messageAdded c1 CHANNEL_CHANGE_METADATA id:set", "data c1"};
     QTest::newRow("edit refused for an invalid link")
             << "do CMD_ChannelEdit edit; fail ChannelEdit 365"
             << QStringList{"start ChannelEdit c1", "answer toast _InvalidChannelLink"};

@@ -234,6 +234,9 @@ private slots:
     void stateChangesReachTheInterface();
     void readingAChatSendsSeen_data();
     void readingAChatSendsSeen();
+    void aLongReadReachesThePartnerWhole();
+    void aMessageStoredWithoutItsPlaceIsPlacedWhenItComesAgain();
+    void seenNoticesPassOverFailedMessages();
     void chatWindowResetFetchesTheNewestPageAgain_data();
     void chatWindowResetFetchesTheNewestPageAgain();
     void sessionsAreListedAndEnded();
@@ -638,6 +641,119 @@ void tst_ChatManager::readingAChatSendsSeen()
     QCOMPARE(lines.lines, heard);
 }
 
+// Reading a chat marks only the partner's messages seen (the user's own become seen only by
+// the partner's notice), and the receipt names only the newest of those that changed, so
+// that it stays small however long the read; the partner's client, walking down from the
+// newest id, marks every message of the read seen all the same, and none of its own
+// partner's.
+void tst_ChatManager::aLongReadReachesThePartnerWhole()
+{
+    const QString me = QStringLiteral("me1");
+    const int unread = 3 * Chat::MaxSeenReceiptIds / 2;
+    Message receipt;
+    {
+        ChatManager manager;
+        manager.startLoading();
+        for (int i = 1; i <= unread; ++i)
+            QVERIFY(manager.addMessage(ChatDisk::message(QStringLiteral("r%1").arg(i), 100 * i), false));
+        // The user's own message, sent but not seen by the partner, in the middle of the run.
+        QVERIFY(manager.addMessage(ChatDisk::message("mine", 100 * unread / 2 + 50, 2, me), false));
+        QSignalSpy sends(&manager, &ChatManager::sendMessage);
+        QVERIFY(manager.respondSendSeen(Partner));
+        QCOMPARE(sends.size(), 1);
+        receipt = sends.first().first().value<Message>();
+        QCOMPARE(manager.unreadCount(Partner), 0);
+        Message own;
+        QVERIFY(manager.chat(Partner)->getMessage(QStringLiteral("mine"), own));
+        QCOMPARE(own.state(), int(MessageState::Sent));
+    }
+    const SeenMessage seen(receipt);
+    QCOMPARE(seen.secondaryMessageId(), QStringLiteral("r%1").arg(unread));
+    QCOMPARE(seen.messageIds().size(), Chat::MaxSeenReceiptIds);
+    QCOMPARE(seen.messageIds().first(), QStringLiteral("r%1").arg(unread));
+
+    // The partner's client: the same messages, the r* its own, "mine" its partner's.
+    Globals::setUserName(Partner);
+    {
+        ChatManager theirs;
+        theirs.startLoading();
+        for (int i = 1; i <= unread; ++i) {
+            Message copy(MessageMajorType::SimpleChat, Partner, me, QStringLiteral("text"));
+            copy.setMessageId(QStringLiteral("r%1").arg(i));
+            copy.setSendTimeInGmt(100 * i);
+            copy.setState(MessageState::Sent);
+            QVERIFY(theirs.addMessage(copy, false));
+        }
+        Message partners(MessageMajorType::SimpleChat, me, me, QStringLiteral("text"));
+        partners.setMessageId(QStringLiteral("mine"));
+        partners.setSendTimeInGmt(100 * unread / 2 + 50);
+        partners.setState(MessageState::Sent);
+        QVERIFY(theirs.addMessage(partners, false));
+        receipt.setFrom(me);
+        receipt.setUserId(me);
+        theirs.processControlMessage(receipt);
+        Chat *chat = theirs.chat(me);
+        QVERIFY(chat);
+        for (int i = 1; i <= unread; ++i) {
+            Message copy;
+            QVERIFY(chat->getMessage(QStringLiteral("r%1").arg(i), copy));
+            QVERIFY2(copy.state() == MessageState::Seen, qPrintable(copy.messageId()));
+        }
+        QVERIFY(chat->getMessage(QStringLiteral("mine"), partners));
+        QCOMPARE(partners.state(), int(MessageState::Sent));
+    }
+    Globals::setUserName(me);
+}
+
+// A full disk took a received message's record but not its place in the chat (nor the
+// chat's bounds), so the server was not told it arrived and delivers it again: it is then
+// placed and shown, not taken for a duplicate of what the chat holds.
+void tst_ChatManager::aMessageStoredWithoutItsPlaceIsPlacedWhenItComesAgain()
+{
+    const Message placeless = ChatDisk::message("b", 200);
+    {
+        ChatManager manager;
+        manager.startLoading();
+        QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+    }
+    ChatDisk::writeThenChange(QString(), [&](DataBase &db) { QVERIFY(db.putJsonObject(QStringLiteral("b"), placeless.toDBJson())); });
+    ChatManager manager;
+    manager.startLoading();
+    // Not in the chat yet: the user's own text in this state is placed by its sent report.
+    QVERIFY(!manager.hasMessage(Partner, QStringLiteral("b")));
+    Heard heard(manager);
+    QVERIFY(manager.addMessagePair(placeless));
+    QCOMPARE(heard.lines, QStringList{"pair b replies "});
+    QCOMPARE(ChatDisk::layout(*manager.chat(Partner)), QStringLiteral("1..2 a b / 200 100"));
+    QVERIFY(manager.hasMessage(Partner, QStringLiteral("b")));
+    // Placed now, it is a duplicate from here on.
+    QVERIFY(!manager.addMessagePair(placeless));
+}
+
+// A seen notice of the partner's marks the user's messages seen down from the one it
+// names, passing over a message that failed: it never reached the partner.
+void tst_ChatManager::seenNoticesPassOverFailedMessages()
+{
+    ChatManager manager;
+    manager.startLoading();
+    const QString me = QStringLiteral("me1");
+    QVERIFY(manager.addMessage(ChatDisk::message("a", 100, MessageState::Sent, me), false));
+    QVERIFY(manager.addMessage(ChatDisk::message("f", 200, MessageState::Failedsend, me), false));
+    QVERIFY(manager.addMessage(ChatDisk::message("c", 300, MessageState::Sent, me), false));
+    SeenMessage seen;
+    seen.set(Partner, QStringLiteral("c"), {});
+    Message notice;
+    notice.setContent(seen);
+    notice.setFrom(Partner);
+    notice.setUserId(Partner);
+    Heard lines(manager);
+    manager.processControlMessage(notice);
+    QCOMPARE(lines.lines, (QStringList{"state p1 c 3", "state p1 a 3"}));
+    Message failed;
+    QVERIFY(manager.chat(Partner)->getMessage(QStringLiteral("f"), failed));
+    QCOMPARE(failed.state(), int(MessageState::Failedsend));
+}
+
 void tst_ChatManager::chatWindowResetFetchesTheNewestPageAgain_data()
 {
     QTest::addColumn<bool>("opened");
@@ -881,18 +997,20 @@ void tst_ChatManager::seenNoticesMarkDownward_data()
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QStringList>("heard");
 
-    QTest::newRow("from the newest named") << "p1" << "c" << QStringList{}
-                                           << QStringList{"state p1 c 3", "state p1 b 3", "state p1 a 3"};
-    QTest::newRow("from each listed id") << "p1" << "c" << QStringList{"a", "b"}
-                                         << QStringList{"state p1 a 3", "state p1 b 3"};
+    // The chat: a by the user, b by the partner, c by the user.
+    QTest::newRow("from the newest named, passing over the partner's own")
+        << "p1" << "c" << QStringList{} << QStringList{"state p1 c 3", "state p1 a 3"};
+    QTest::newRow("from each listed id") << "p1" << "c" << QStringList{"a", "c"}
+                                         << QStringList{"state p1 a 3", "state p1 c 3"};
     QTest::newRow("nothing without the newest named") << "p1" << "" << QStringList{"c"} << QStringList{};
-    QTest::newRow("read on another device of the user")
-        << "me1" << "c" << QStringList{} << QStringList{"state p1 c 3", "state p1 b 3", "state p1 a 3", "unread p1 0"};
+    QTest::newRow("read on another device of the user: only the partner's become seen")
+        << "me1" << "c" << QStringList{} << QStringList{"state p1 b 3", "unread p1 0"};
 }
 
 // The partner's seen notice marks the user's messages seen down from the newest one it
-// names, or from each id it lists; the user's own notice from another device also brings
-// the chat's unread count here up to date.
+// names, or from each id it lists; the partner's own messages are passed over, as only the
+// user can have seen those. The user's own notice from another device marks the partner's
+// messages and brings the chat's unread count here up to date.
 void tst_ChatManager::seenNoticesMarkDownward()
 {
     QFETCH(QString, author);
@@ -902,9 +1020,9 @@ void tst_ChatManager::seenNoticesMarkDownward()
 
     ChatManager manager;
     manager.startLoading();
-    for (const auto &entry : {qMakePair(QStringLiteral("a"), 100), qMakePair(QStringLiteral("b"), 200),
-                              qMakePair(QStringLiteral("c"), 300)})
-        QVERIFY(manager.addMessage(ChatDisk::message(entry.first, entry.second, 2, QStringLiteral("me1")), false));
+    QVERIFY(manager.addMessage(ChatDisk::message("a", 100, 2, QStringLiteral("me1")), false));
+    QVERIFY(manager.addMessage(ChatDisk::message("b", 200, 2), false));
+    QVERIFY(manager.addMessage(ChatDisk::message("c", 300, 2, QStringLiteral("me1")), false));
     SeenMessage seen;
     seen.set(Partner, secondary, ids);
     Message notice;

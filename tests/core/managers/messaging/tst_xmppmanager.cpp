@@ -1,4 +1,5 @@
 #include "managers/messaging/XMPPManager.h"
+#include "model/control/MessageBreaker.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "support/LogCapture.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QtTest>
 
 #include <algorithm>
@@ -28,7 +30,11 @@ const QString kPassword = QStringLiteral("u-test-chat-pw");
 const QString kPeer = QStringLiteral("bob");
 const QString kPeerPassword = QStringLiteral("bob-chat-pw");
 const QString kDatabaseName = QStringLiteral("xmppManagerDBname");
+// Beside the database's folder: the last acknowledged message.
+const QString kAcknowledgedMarkSuffix = QStringLiteral(".acknowledged");
 const int kWaitMs = 15000;
+// The strict server's limit on a stanza, as small as prosody allows.
+constexpr int kStrictStanzaLimit = 10000;
 
 bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
 {
@@ -162,6 +168,9 @@ private slots:
     void aKillBetweenAnyTwoWritesLosesNoMessage();
     void unstorableMessageIsReportedFailed_data();
     void unstorableMessageIsReportedFailed();
+    void refusedMessageIsGivenUpAndTheQueueGoesOn_data();
+    void refusedMessageIsGivenUpAndTheQueueGoesOn();
+    void messageNeverAcknowledgedOnSeveralStreamsIsGivenUp();
     void deactivationAndResetEndTheConnection_data();
     void deactivationAndResetEndTheConnection();
     void privacyNoticeOfTheAccountRereadsTheList_data();
@@ -171,9 +180,12 @@ private slots:
 
 private:
     ServerInfo plainRecord(const QString &user, const QString &password) const;
+    static ServerInfo plainRecordOn(const ProsodyRig &server, const QString &user, const QString &password);
     QString user() const;
 
     ProsodyRig rig;
+    // A chat server that takes no stanza over 10000 bytes.
+    ProsodyRig strictRig;
     WebApiServerRig web;
 };
 
@@ -185,6 +197,10 @@ void tst_XmppManager::initTestCase()
     QVERIFY2(rig.start(), qPrintable(rig.errorString()));
     QVERIFY2(rig.addAccount(user(), kPassword), qPrintable(rig.errorString()));
     QVERIFY2(rig.addAccount(kPeer, kPeerPassword), qPrintable(rig.errorString()));
+    strictRig.setStanzaSizeLimit(kStrictStanzaLimit);
+    QVERIFY2(strictRig.start(), qPrintable(strictRig.errorString()));
+    QVERIFY2(strictRig.addAccount(user(), kPassword), qPrintable(strictRig.errorString()));
+    QVERIFY2(strictRig.addAccount(kPeer, kPeerPassword), qPrintable(strictRig.errorString()));
     Globals::setUserName(user());
     qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(rig.certificateDerPath()));
 }
@@ -193,6 +209,7 @@ void tst_XmppManager::init()
 {
     // Each test starts without a stored record, queue or offset, on the shared server.
     DataBase().remove(kDatabaseName);
+    QFile::remove(DataBase::databasePath(kDatabaseName, true) + kAcknowledgedMarkSuffix);
     qputenv("KELVANI_WEBAPI_URL", web.server.baseUrl().toUtf8());
     web.service.setChatServers({rig.serverRecord(user(), kPassword)});
 }
@@ -204,8 +221,13 @@ QString tst_XmppManager::user() const
 
 ServerInfo tst_XmppManager::plainRecord(const QString &user, const QString &password) const
 {
+    return plainRecordOn(rig, user, password);
+}
+
+ServerInfo tst_XmppManager::plainRecordOn(const ProsodyRig &server, const QString &user, const QString &password)
+{
     ServerInfo info;
-    info.fromJson(rig.serverRecord(user, password, QStringLiteral("tls"), QStringLiteral("plain")));
+    info.fromJson(server.serverRecord(user, password, QStringLiteral("tls"), QStringLiteral("plain")));
     return info;
 }
 
@@ -400,30 +422,40 @@ void tst_XmppManager::messageInFlightIsSentOnceAfterRestart()
 
 // The queue's life of two messages (stored, listed, made current, acknowledged, reported,
 // forgotten), stopped after each of its writes as a kill would stop it: the database's log
-// cut at that write. At the next start every message whose record survived leaves once,
-// and nothing is left stored or listed. None stays "not sent" for good: a message queued
-// before the kill whose acknowledgement had not been reported (the chat's "sent" is written
-// by the report) is reported after the next start.
+// cut at that write, and the acknowledged mark (written in place at each acknowledgement,
+// before any write of the database) as it was then. At the next start every message whose
+// record survived leaves once, unless the mark shows it was acknowledged already: that one is
+// reported, not sent again. Nothing is left stored or listed, and none stays "not sent" for
+// good: a message queued before the kill whose acknowledgement had not been reported (the
+// chat's "sent" is written by the report) is reported after the next start.
 void tst_XmppManager::aKillBetweenAnyTwoWritesLosesNoMessage()
 {
     Peer bob;
     QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
     const QStringList messages{QStringLiteral("k1"), QStringLiteral("k2")};
     const QString folder = DataBase::databasePath(kDatabaseName, true);
+    const QString markPath = folder + kAcknowledgedMarkSuffix;
     qint64 before = 0;
     // The log's length when each message was queued (the chat shows it from then on) and
     // when its acknowledgement was reported: a kill at that length may have come before
-    // the report's own writes, one after it only once they were made.
+    // the report's own writes, one after it only once they were made. The mark as each
+    // report found it, and as it was before any.
     QHash<QString, qint64> queuedAt;
     QHash<QString, qint64> reportedAt;
+    QHash<QString, QByteArray> markAt;
+    QByteArray noMark;
     {
         Messaging messaging;
         XMPPManager &xmpp = messaging.xmpp;
         QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
         before = QFileInfo(newestLog(folder)).size();
+        noMark = TestSupport::readFile(markPath);
+        QVERIFY(!noMark.isEmpty());
         QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
-        connect(&xmpp, &XMPPManager::messageSent, this,
-                [&](const Message &message) { reportedAt[message.messageId()] = QFileInfo(newestLog(folder)).size(); });
+        connect(&xmpp, &XMPPManager::messageSent, this, [&](const Message &message) {
+            reportedAt[message.messageId()] = QFileInfo(newestLog(folder)).size();
+            markAt[message.messageId()] = TestSupport::readFile(markPath);
+        });
         for (const QString &id : messages) {
             xmpp.sendMessage(textMessage(id));
             queuedAt[id] = QFileInfo(newestLog(folder)).size();
@@ -440,45 +472,69 @@ void tst_XmppManager::aKillBetweenAnyTwoWritesLosesNoMessage()
     QVERIFY2(ends.size() >= 8, qPrintable(QString::number(ends.size())));
 
     for (const qint64 end : ends) {
-        const QString point = QStringLiteral("killed at byte %1").arg(end);
-        QVERIFY(copyFolder(kept.path(), folder));
-        QVERIFY(QFile::resize(folder + QLatin1Char('/') + logName, end));
-        QStringList stored;
-        {
-            DataBase probe;
-            probe.setDBName(kDatabaseName, true);
-            for (const QString &id : messages) {
-                if (probe.contains(id))
-                    stored << id;
+        // The mark of the last report the kill came after; at the length of a report
+        // itself the kill may have come before its mark or after it: both are tried.
+        QByteArray mark = noMark;
+        QString marked;
+        QList<QPair<QByteArray, QString>> marks;
+        for (const QString &id : messages) {
+            if (reportedAt.value(id) < end) {
+                mark = markAt.value(id);
+                marked = id;
             }
         }
-        QStringList unreported;
+        marks.append({mark, marked});
         for (const QString &id : messages) {
-            if (queuedAt.value(id) <= end && reportedAt.value(id) >= end)
-                unreported << id;
+            if (reportedAt.value(id) == end)
+                marks.append({markAt.value(id), id});
         }
-        bob.arrived.clear();
-        {
-            Messaging restarted;
-            XMPPManager &xmpp = restarted.xmpp;
-            QSignalSpy reported(&xmpp, &XMPPManager::messageSent);
-            QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
-            const auto allReported = [&] {
-                return std::all_of(unreported.cbegin(), unreported.cend(),
-                                   [&](const QString &id) { return ids(reported).contains(id); });
-            };
-            QVERIFY2(waitFor([&] {
-                return bob.arrived.size() >= stored.size() && xmpp.currentMessageId().isEmpty()
-                       && xmpp.queuedMessageIds().isEmpty() && allReported();
-            }), qPrintable(point + QStringLiteral(": stored ") + stored.join(QLatin1Char(','))
-                           + QStringLiteral(", not reported sent ") + unreported.join(QLatin1Char(','))));
-            QTest::qWait(200);
-            QCOMPARE(bob.arrived, stored);
+        for (const auto &entry : qAsConst(marks)) {
+            const QString point = QStringLiteral("killed at byte %1, %2 marked acknowledged")
+                                          .arg(end)
+                                          .arg(entry.second.isEmpty() ? QStringLiteral("none") : entry.second);
+            QVERIFY(copyFolder(kept.path(), folder));
+            QVERIFY(QFile::resize(folder + QLatin1Char('/') + logName, end));
+            QVERIFY(TestSupport::writeFile(markPath, entry.first));
+            QStringList stored;
+            {
+                DataBase probe;
+                probe.setDBName(kDatabaseName, true);
+                for (const QString &id : messages) {
+                    if (probe.contains(id))
+                        stored << id;
+                }
+            }
+            QStringList unreported;
+            for (const QString &id : messages) {
+                if (queuedAt.value(id) <= end && reportedAt.value(id) >= end)
+                    unreported << id;
+            }
+            QStringList sentAgain = stored;
+            sentAgain.removeAll(entry.second);
+            bob.arrived.clear();
+            {
+                Messaging restarted;
+                XMPPManager &xmpp = restarted.xmpp;
+                QSignalSpy reported(&xmpp, &XMPPManager::messageSent);
+                QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(plainRecord(user(), kPassword)));
+                const auto allReported = [&] {
+                    return std::all_of(unreported.cbegin(), unreported.cend(),
+                                       [&](const QString &id) { return ids(reported).contains(id); });
+                };
+                QVERIFY2(waitFor([&] {
+                    return bob.arrived.size() >= sentAgain.size() && xmpp.currentMessageId().isEmpty()
+                           && xmpp.queuedMessageIds().isEmpty() && allReported();
+                }), qPrintable(point + QStringLiteral(": stored ") + stored.join(QLatin1Char(','))
+                               + QStringLiteral(", not reported sent ") + unreported.join(QLatin1Char(','))));
+                QTest::qWait(200);
+                QVERIFY2(bob.arrived == sentAgain, qPrintable(point + QStringLiteral(": arrived ")
+                                                              + bob.arrived.join(QLatin1Char(','))));
+            }
+            DataBase probe;
+            probe.setDBName(kDatabaseName, true);
+            for (const QString &id : messages)
+                QVERIFY2(!probe.contains(id), qPrintable(point + QStringLiteral(": left ") + id));
         }
-        DataBase probe;
-        probe.setDBName(kDatabaseName, true);
-        for (const QString &id : messages)
-            QVERIFY2(!probe.contains(id), qPrintable(point + QStringLiteral(": left ") + id));
     }
 }
 
@@ -513,6 +569,103 @@ void tst_XmppManager::unstorableMessageIsReportedFailed()
     QCOMPARE(sent.count(), 0);
     QVERIFY(xmpp->queuedMessageIds().isEmpty());
     QVERIFY(xmpp->currentMessageId().isEmpty());
+}
+
+void tst_XmppManager::refusedMessageIsGivenUpAndTheQueueGoesOn_data()
+{
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("refused while running") << false;
+    QTest::newRow("the message in flight a start restores") << true;
+}
+
+// A message whose stanza is over the server's limit makes the server end the stream with a
+// policy violation (which the client reads, or not: the server closes the connection with
+// the rest of the stanza unread, and the reset may come first). The message is given up,
+// at once on the policy violation, else after the third stream it ended; also when it is
+// the message in flight a start restores. The connection comes back without a new greeting
+// and the messages behind it leave in order.
+void tst_XmppManager::refusedMessageIsGivenUpAndTheQueueGoesOn()
+{
+    QFETCH(bool, restored);
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecordOn(strictRig, kPeer, kPeerPassword)));
+    const ServerInfo record = plainRecordOn(strictRig, user(), kPassword);
+    // A text of the longest length a message takes whose stanza spells every character as
+    // five: over the limit also within one read of the server's (a TLS record holds 16 KiB).
+    Message tooBig = textMessage(QStringLiteral("too-big"));
+    tooBig.setMessageBody(QString(MessageBreaker::MaxBodyLength - 96, QLatin1Char('&')));
+    if (restored) {
+        // The first run writes the request before the stanza into a silent server, and ends.
+        Messaging first;
+        QVERIFY(first.connectAndSync(record));
+        QVERIFY(strictRig.pause());
+        first.xmpp.sendMessage(tooBig);
+        QCOMPARE(first.xmpp.currentMessageId(), tooBig.messageId());
+    }
+    QVERIFY(!restored || strictRig.resume());
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    // Reconnections in a twentieth of their time.
+    xmpp.connectionHandler().setDelayScaleForTests([](int ms) { return ms / 20; });
+    QSignalSpy failed(&xmpp, &XMPPManager::messageSendFailed);
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    QSignalSpy connected(&xmpp.connectionHandler(), &XMPPConnectionHandler::connected);
+    const int salamBefore = web.service.salamReplies();
+    if (restored) {
+        QCOMPARE(xmpp.chatClient().messageInFlight().messageId(), tooBig.messageId());
+        xmpp.sendMessage(textMessage(QStringLiteral("behind-1")));
+        xmpp.sendMessage(textMessage(QStringLiteral("behind-2")));
+        QVERIFY(xmpp.connectionHandler().connectToServerUsingInfo(record));
+    } else {
+        QVERIFY(messaging.connectAndSync(record));
+        for (const Message &message : {tooBig, textMessage(QStringLiteral("behind-1")), textMessage(QStringLiteral("behind-2"))})
+            xmpp.sendMessage(message);
+    }
+    QVERIFY(waitFor([&] { return sent.size() == 2; }, 30000));
+    QCOMPARE(ids(failed), QStringList{tooBig.messageId()});
+    QCOMPARE(ids(sent), (QStringList{"behind-1", "behind-2"}));
+    QTest::qWait(200);
+    QCOMPARE(bob.arrived, (QStringList{"behind-1", "behind-2"}));
+    QVERIFY(connected.size() >= 2);
+    QCOMPARE(web.service.salamReplies(), salamBefore);
+    QVERIFY(xmpp.currentMessageId().isEmpty());
+}
+
+// A message whose every stream ends before it is acknowledged (a connection that drops as
+// soon as the stanza is written, with no reason given) is given up after the third such
+// stream, so that it holds the queue no longer; the message behind it then leaves.
+void tst_XmppManager::messageNeverAcknowledgedOnSeveralStreamsIsGivenUp()
+{
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    xmpp.connectionHandler().setDelayScaleForTests([](int ms) { return ms / 20; });
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
+    const QString doomed = QStringLiteral("doomed-1");
+    int written = 0;
+    // Each time its stanza is written, the connection is cut before any answer, as a
+    // connection the other side drops ends: closed, with a socket error.
+    connect(xmpp.chatClient().logger(), &QXmppLogger::message, this,
+            [&](QXmppLogger::MessageType type, const QString &text) {
+                if (type != QXmppLogger::SentMessage || !text.startsWith(QLatin1String("<message"))
+                    || !text.contains(doomed))
+                    return;
+                ++written;
+                QTimer::singleShot(0, &xmpp, [&xmpp] {
+                    xmpp.chatClient().streamSocket()->abort();
+                    xmpp.connectionHandler().error(QXmppClient::SocketError);
+                });
+            });
+    QSignalSpy failed(&xmpp, &XMPPManager::messageSendFailed);
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    xmpp.sendMessage(textMessage(doomed));
+    xmpp.sendMessage(textMessage(QStringLiteral("behind-1")));
+    QVERIFY(waitFor([&] { return !failed.isEmpty() && !sent.isEmpty(); }, 60000));
+    QCOMPARE(ids(failed), QStringList{doomed});
+    QCOMPARE(written, KelvaniXMPPClient::StreamsBeforeGivingUp);
+    QCOMPARE(ids(sent), QStringList{"behind-1"});
+    QVERIFY(waitFor([&] { return bob.arrived.contains(QStringLiteral("behind-1")); }));
 }
 
 // A block-list notice from another client of the account makes this client read the list
