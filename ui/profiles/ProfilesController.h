@@ -72,6 +72,9 @@ private:
     void channelMembers(const QVariant &response);
     void channelOpened(const QVariant &response);
     void channelDataUpdated(const QVariant &response);
+    // A channel's stored record changed (an edit the service accepted, a fresh record):
+    // the admin's page that shows it takes it at once.
+    void channelRecordChanged(const QVariant &response);
     void groupMembers(const QVariant &response);
     void groupMemberRemovalAnswered(const QVariant &response);
     void groupEdited(const QVariant &response);

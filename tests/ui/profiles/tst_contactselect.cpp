@@ -1,3 +1,4 @@
+#include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/IContact.h"
@@ -76,6 +77,8 @@ private slots:
     void chipClickUnchooses();
     void hidingResets();
     void searchFieldSpansTheBoxOnAGroundOfItsOwn();
+    void chipsStartOnTheReadingSide_data();
+    void chipsStartOnTheReadingSide();
 
 private:
     ContactSelect *m_picker = nullptr;
@@ -338,6 +341,45 @@ void tst_ContactSelect::searchFieldSpansTheBoxOnAGroundOfItsOwn()
     const QColor ground = shot.pixelColor(field->mapTo(m_picker, QPoint(field->width() / 2, 2)));
     const QColor page = shot.pixelColor(box->mapTo(m_picker, QPoint(box->width() / 2, 0)));
     QVERIFY2(ground != page, qPrintable(ground.name()));
+}
+
+void tst_ContactSelect::chipsStartOnTheReadingSide_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+}
+
+// The chosen contacts' chips line up from where a line of the interface's language starts:
+// the left edge in English, the right one in Persian, the second after the first; before,
+// they stood on the right in English too.
+void tst_ContactSelect::chipsStartOnTheReadingSide()
+{
+    QFETCH(QString, language);
+    const bool rightToLeft = language != LanguageManager::kEnglishWord;
+    ContactSelect::deleteInstance();
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    init();
+    m_picker->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_picker->iContactSelect(QStringLiteral("111"));
+    m_picker->iContactSelect(QStringLiteral("222"));
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    const QList<SelectedContact *> chips = m_picker->chips();
+    QCOMPARE(chips.size(), 2);
+    QWidget *board = chips.first()->parentWidget();
+    const int side = 20;
+    // The flow slides its items to their places.
+    QTRY_VERIFY2(rightToLeft ? chips.first()->geometry().right() >= board->width() - side
+                             : chips.first()->x() <= side,
+                 qPrintable(QStringLiteral("first chip from %1 to %2 in %3")
+                                .arg(chips.first()->x())
+                                .arg(chips.first()->geometry().right())
+                                .arg(board->width())));
+    QTRY_VERIFY2(rightToLeft ? chips.last()->geometry().right() < chips.first()->x()
+                             : chips.last()->x() > chips.first()->geometry().right(),
+                 qPrintable(QStringLiteral("first chip at %1, second at %2").arg(chips.first()->x()).arg(chips.last()->x())));
 }
 
 QTEST_MAIN(tst_ContactSelect)
