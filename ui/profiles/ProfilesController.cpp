@@ -128,8 +128,7 @@ void ProfilesController::processResponse(Command command, QVariant response)
         {CMD_ChannelGetMembers, &ProfilesController::channelMembers},
         {CMD_ChannelOpenProfile, &ProfilesController::channelOpened},
         {CMD_ChannelDataUpdate, &ProfilesController::channelDataUpdated},
-        {CMD_ChannelData, &ProfilesController::channelRecordChanged},
-        {CMD_ChannelEdit, &ProfilesController::channelRecordChanged},
+        {CMD_ChannelEdit, &ProfilesController::channelEdited},
         {CMD_GroupMembersInfo, &ProfilesController::groupMembers},
         {CMD_GroupRemoveMember, &ProfilesController::groupMemberRemovalAnswered},
         {CMD_GroupEdit, &ProfilesController::groupEdited},
@@ -227,7 +226,7 @@ void ProfilesController::channelOpened(const QVariant &response)
         showChannelProfile(channel);
 }
 
-void ProfilesController::channelRecordChanged(const QVariant &response)
+void ProfilesController::channelEdited(const QVariant &response)
 {
     // The admin's own edit sends no notice back to its own page, so the page would keep
     // the record it opened with.

@@ -446,7 +446,9 @@ void tst_ChannelEditors::titlesStartOnTheReadingSideWithRoom()
     QFETCH(bool, editPopup);
     QFETCH(bool, rightToLeft);
     m_window->setStyleSheet(ThemeHandler::instance()->styleSheet());
-    m_window->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // The popups take the interface language's direction when they are made.
+    for (QWidget *each : {static_cast<QWidget *>(m_edit), static_cast<QWidget *>(m_create)})
+        each->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     QWidget *popup = nullptr;
     QLabel *title = nullptr;
     if (editPopup) {
@@ -463,6 +465,10 @@ void tst_ChannelEditors::titlesStartOnTheReadingSideWithRoom()
         title = labelWithText(popup, QStringLiteral("_CreateChannel"));
     }
     QVERIFY(title);
+    // A label lays out its text by the text's own direction: the title as the language
+    // writes it, not its key.
+    title->setText(rightToLeft ? (editPopup ? QStringLiteral("ویرایش کانال") : QStringLiteral("ایجاد کانال"))
+                               : (editPopup ? QStringLiteral("Edit channel") : QStringLiteral("Create channel")));
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCoreApplication::processEvents();
     const QPair<int, int> ink = inkColumns(title, popup);

@@ -27,6 +27,7 @@ constexpr int kCoreWaitMs = SignedInDesktop::WaitMs;
 
 const QString kChannel = QStringLiteral("crew_news");
 const QByteArray kMembersPath("/GAPI/channels/getmembers/");
+const QByteArray kEditPath("/GAPI/channels/changechanneldata/");
 
 QString translated(const char *context, const char *key)
 {
@@ -178,6 +179,7 @@ void tst_ChannelFollowersFlow::editedDescriptionShowsOnThePage()
     const QString description = QStringLiteral("Fresh words for the crew");
     edit->descriptionField()->setText(description);
     QTest::mouseClick(edit->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_program.rig->server.requestsTo(kEditPath).size(), 1, kCoreWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(page->descriptionArea()->toPlainText(), description, kCoreWaitMs);
     QVERIFY(page->descriptionArea()->isVisibleTo(page));
 }

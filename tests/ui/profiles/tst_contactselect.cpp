@@ -4,6 +4,7 @@
 #include "profiles/IContact.h"
 #include "profiles/SelectedContact.h"
 #include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -370,16 +371,18 @@ void tst_ContactSelect::chipsStartOnTheReadingSide()
     QCOMPARE(chips.size(), 2);
     QWidget *board = chips.first()->parentWidget();
     const int side = 20;
-    // The flow slides its items to their places.
-    QTRY_VERIFY2(rightToLeft ? chips.first()->geometry().right() >= board->width() - side
-                             : chips.first()->x() <= side,
-                 qPrintable(QStringLiteral("first chip from %1 to %2 in %3")
-                                .arg(chips.first()->x())
-                                .arg(chips.first()->geometry().right())
-                                .arg(board->width())));
-    QTRY_VERIFY2(rightToLeft ? chips.last()->geometry().right() < chips.first()->x()
-                             : chips.last()->x() > chips.first()->geometry().right(),
-                 qPrintable(QStringLiteral("first chip at %1, second at %2").arg(chips.first()->x()).arg(chips.last()->x())));
+    // The flow slides its items to their places: both conditions hold once they are there.
+    const auto placed = [&] {
+        const QRect first = chips.first()->geometry();
+        const QRect second = chips.last()->geometry();
+        return rightToLeft ? first.right() >= board->width() - side && second.right() < first.x()
+                           : first.x() <= side && second.x() > first.right();
+    };
+    QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("first chip from %1 to %2, second from %3, in %4")
+                                          .arg(chips.first()->x())
+                                          .arg(chips.first()->geometry().right())
+                                          .arg(chips.last()->x())
+                                          .arg(board->width())));
 }
 
 QTEST_MAIN(tst_ContactSelect)
