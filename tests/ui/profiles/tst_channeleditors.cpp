@@ -59,6 +59,37 @@ QStringList thumbnails()
     return QDir(UploadManager::thumbnailFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
 }
 
+// The columns of a label's painted text, in the coordinates of `within`: the columns of
+// its picture that differ from the colour of its corner.
+QPair<int, int> inkColumns(QLabel *label, QWidget *within)
+{
+    const QImage shot = label->grab().toImage();
+    const QColor ground = shot.pixelColor(0, 0);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        for (int y = 0; y < shot.height(); ++y) {
+            if (shot.pixelColor(x, y) != ground) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    const int offset = label->mapTo(within, QPoint(0, 0)).x();
+    return {first < 0 ? -1 : first + offset, last < 0 ? -1 : last + offset};
+}
+
+QLabel *labelWithText(QWidget *parent, const QString &text)
+{
+    for (QLabel *label : parent->findChildren<QLabel *>()) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
+
 void typeInto(QLineEdit *field, const QString &text)
 {
     field->selectAll();
@@ -86,6 +117,8 @@ private slots:
     void fileThatIsNoPictureIsRefused();
     void reopeningStartsEmpty();
     void memberPageShowsCaptionAndSearchUnderTheTitle();
+    void titlesStartOnTheReadingSideWithRoom_data();
+    void titlesStartOnTheReadingSideWithRoom();
 
     void editSendsOnlyChanges_data();
     void editSendsOnlyChanges();
@@ -439,6 +472,60 @@ void tst_ChannelEditors::replyLabelStandsBesideItsBox()
         QVERIFY2(qAbs(area.right() - field.right()) <= 2, qPrintable(QStringLiteral("%1 %2").arg(area.right()).arg(field.right())));
     else
         QVERIFY2(qAbs(area.left() - field.left()) <= 2, qPrintable(QStringLiteral("%1 %2").arg(area.left()).arg(field.left())));
+}
+
+void tst_ChannelEditors::titlesStartOnTheReadingSideWithRoom_data()
+{
+    QTest::addColumn<bool>("editPopup");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("edit popup, English") << true << false;
+    QTest::newRow("edit popup, Persian") << true << true;
+    QTest::newRow("create member page, English") << false << false;
+    QTest::newRow("create member page, Persian") << false << true;
+}
+
+// A popup's title starts where a line of the interface's language starts, with room
+// between it and the box's edge; before, the edit popup's title stood on the right in
+// English and the member page's touched the left edge.
+void tst_ChannelEditors::titlesStartOnTheReadingSideWithRoom()
+{
+    QFETCH(bool, editPopup);
+    QFETCH(bool, rightToLeft);
+    m_window->setStyleSheet(ThemeHandler::instance()->styleSheet());
+    // The popups take the interface language's direction when they are made.
+    for (QWidget *each : {static_cast<QWidget *>(m_edit), static_cast<QWidget *>(m_create)})
+        each->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    QWidget *popup = nullptr;
+    QLabel *title = nullptr;
+    if (editPopup) {
+        m_create->hide();
+        m_edit->setChannelData(channel(QStringLiteral("c1"), QStringLiteral("News")));
+        m_edit->show();
+        popup = m_edit;
+        title = labelWithText(m_edit, QStringLiteral("_EditChannel"));
+    } else {
+        fillAndGoOn(QStringLiteral("my_news"));
+        m_create->resize(m_create->maximumSize());
+        QTRY_VERIFY(!m_create->pages()->isSliding());
+        popup = m_create->memberPage();
+        title = labelWithText(popup, QStringLiteral("_CreateChannel"));
+    }
+    QVERIFY(title);
+    // A label lays out its text by the text's own direction: the title as the language
+    // writes it, not its key.
+    title->setText(rightToLeft ? (editPopup ? QStringLiteral("ویرایش کانال") : QStringLiteral("ایجاد کانال"))
+                               : (editPopup ? QStringLiteral("Edit channel") : QStringLiteral("Create channel")));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCoreApplication::processEvents();
+    const QPair<int, int> ink = inkColumns(title, popup);
+    QVERIFY(ink.first >= 0);
+    const int room = 10;
+    const QString where = QStringLiteral("title from %1 to %2 in %3").arg(ink.first).arg(ink.second).arg(popup->width());
+    if (rightToLeft) {
+        QVERIFY2(ink.second <= popup->width() - room && ink.first > popup->width() / 3, qPrintable(where));
+    } else {
+        QVERIFY2(ink.first >= room && ink.second < popup->width() * 2 / 3, qPrintable(where));
+    }
 }
 
 void tst_ChannelEditors::editSendsOnlyChanges_data()
