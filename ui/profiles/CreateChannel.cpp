@@ -115,6 +115,9 @@ QWidget *CreateChannel::buildInformationPage()
     auto *replyRow = new QHBoxLayout;
     replyRow->setContentsMargins(0, 0, 0, 0);
     replyRow->addWidget(m_replyAllowed);
+    // The box paints its label at one end of its width and its square at the other: only
+    // at its own width do the two stand together.
+    replyRow->addStretch();
     QHBoxLayout *buttons = EditorLook::buttonRow(m_ignore, m_next, scale(10));
 
     auto *layout = new QVBoxLayout(page);

@@ -3,6 +3,7 @@
 #include "files/UploadManager.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/IconButton.h"
+#include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/ThemeHandler.h"
@@ -16,6 +17,7 @@
 #include "profiles/CreateChannel.h"
 #include "profiles/EditChannel.h"
 #include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 #include "support/CommandRecorder.h"
 
 #include <QDir>
@@ -90,6 +92,9 @@ private slots:
     void linkRules_data();
     void linkRules();
     void overlappingEditUploadsKeepTheirChannels();
+    // Last: the catalogue it installs stays for the process, and the rows above compare keys.
+    void replyLabelStandsBesideItsBox_data();
+    void replyLabelStandsBesideItsBox();
 
 private:
     // The create popup with an accepted id and a name, on the member page.
@@ -393,6 +398,47 @@ void tst_ChannelEditors::memberPageShowsCaptionAndSearchUnderTheTitle()
     QVERIFY2(m_create->memberPage()->rect().contains(searchArea), qPrintable(QStringLiteral("%1,%2 %3x%4")
              .arg(searchArea.x()).arg(searchArea.y()).arg(searchArea.width()).arg(searchArea.height())));
     QVERIFY(searchArea.top() < captionArea.bottom() + 60);
+}
+
+void tst_ChannelEditors::replyLabelStandsBesideItsBox_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+}
+
+// The reply option reads as one control at the language's starting edge: the box paints its
+// label at one end of its width and its square at the other, so it is no wider than its
+// text and square need (before, it spanned the page and the Persian label stood some 240
+// pixels from its square).
+void tst_ChannelEditors::replyLabelStandsBesideItsBox()
+{
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    const bool rightToLeft = language != LanguageManager::kEnglishWord;
+    LanguageManager::setLayoutDirection(m_window.get());
+    delete m_create;
+    m_create = new CreateChannel(m_window.get());
+    CreateChannel *create = m_create;
+    create->reset();
+    create->show();
+    create->resize(create->maximumSize());
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    QTRY_VERIFY(create->replyAllowedBox()->isVisible());
+    QCoreApplication::processEvents();
+    const QtMaterialCheckBox *box = create->replyAllowedBox();
+    QVERIFY2(box->width() <= box->sizeHint().width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(box->width()).arg(box->sizeHint().width())));
+    // The same edge as the fields above it.
+    const QWidget *page = create->idField()->parentWidget();
+    const QRect field(create->idField()->mapTo(page, QPoint(0, 0)), create->idField()->size());
+    const QRect area(box->mapTo(page, QPoint(0, 0)), box->size());
+    if (rightToLeft)
+        QVERIFY2(qAbs(area.right() - field.right()) <= 2, qPrintable(QStringLiteral("%1 %2").arg(area.right()).arg(field.right())));
+    else
+        QVERIFY2(qAbs(area.left() - field.left()) <= 2, qPrintable(QStringLiteral("%1 %2").arg(area.left()).arg(field.left())));
 }
 
 void tst_ChannelEditors::editSendsOnlyChanges_data()
