@@ -134,8 +134,18 @@ void DownloadManager::startDownload(const QNetworkRequest &request)
     if (elsewhere([this, request] { startDownload(request); }))
         return;
     const QUrl url = request.url();
-    if (url.isEmpty() || isOnQueue(request))
+    if (url.isEmpty())
         return;
+    if (isOnQueue(request)) {
+        // Asked for again while it waits after a network failure: it is tried at once.
+        for (Pending &pending : m_queue) {
+            if (pending.request == request && pending.failedAtNetwork) {
+                pending.failedAtNetwork = false;
+                startNextDownload();
+            }
+        }
+        return;
+    }
     if (url.scheme() != kHttp && url.scheme() != kHttps) {
         KLOG(Logger::Warning, QStringLiteral("%1 refused to fetch %2: not an http or https URL")
                                       .arg(m_name, url.toString()));
@@ -277,8 +287,10 @@ void DownloadManager::networkError(int lane)
 {
     if (m_lanes.at(lane).isIdle())
         return;
-    m_queue.append(Pending{m_lanes.at(lane).request, true});
+    const QNetworkRequest request = m_lanes.at(lane).request;
+    m_queue.append(Pending{request, true});
     clearLane(lane);
+    emit downloadWaiting(request.url().toString());
     startNextDownload();
 }
 

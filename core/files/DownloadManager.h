@@ -63,6 +63,9 @@ signals:
     // downloadCanceled(url) follows at once.
     void downloadStalled(QString url);
     void downloadCanceled(QString url);
+    // The download failed at the network layer and waits for the queue's next round; it
+    // may still come (downloadFinished) or be given up.
+    void downloadWaiting(QString url);
 
 private slots:
     void startNextDownload();

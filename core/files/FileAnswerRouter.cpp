@@ -58,6 +58,9 @@ void FileAnswerRouter::listenTo(DownloadManager *manager)
     connect(manager, &DownloadManager::downloadCanceled, this, [this, onQueue](QString url) {
         dispatchIf(Download, url, onQueue, [&](StaticFile *file) { file->canceled(url); });
     });
+    connect(manager, &DownloadManager::downloadWaiting, this, [this, onQueue](QString url) {
+        dispatchIf(Download, url, onQueue, [&](StaticFile *file) { file->waiting(url); });
+    });
 }
 
 void FileAnswerRouter::follow(Topic topic, StaticFile *file, const QString &url)

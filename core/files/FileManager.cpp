@@ -178,6 +178,18 @@ void FileManager::checkFileMessageDownloadStatus(FileMessage fMsg)
     emit fileMessageDownloadStatus(fMsg, status);
 }
 
+void FileManager::forgetFile(QString url)
+{
+    QMutexLocker locker(&m_mutex);
+    FileCharacteristics record;
+    if (!loadRecord(url, record))
+        return;
+    removeRecord(url);
+    if (FileNamingPattern::isInStorageFolders(record.path()) && QFileInfo::exists(record.path())
+        && !QFile::remove(record.path()))
+        KLOG(Logger::Warning, QStringLiteral("an unusable copy could not be removed: ") + record.path());
+}
+
 void FileManager::addFileToDB(QString url, QString fileAddress, QString dataFileName)
 {
     QMutexLocker locker(&m_mutex);

@@ -57,6 +57,10 @@ public slots:
     void addFileToDB(QString url, QString fileAddress, QString dataFileName);
     // Records a file just uploaded where it lies; no answer.
     void addUploadedFileToFileDB(QString url, QString filePath);
+    // The recorded copy of url turned out unusable (a picture that does not decode): its
+    // record goes, and the copy too when it lies in the storage folders, so that the next
+    // check has it downloaded again. No answer.
+    void forgetFile(QString url);
     void startLoading();
     // The server-ordered reset: the database goes, then knockFinished.
     void knockStart();

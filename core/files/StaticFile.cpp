@@ -24,6 +24,7 @@ const QString StaticFile::kMissingCredentials = QStringLiteral("Please set user 
 const QString StaticFile::kEmptyDownload = QStringLiteral("BYTE ARRAY 0");
 const QString StaticFile::kUnknownFileServer = QStringLiteral("Unknown file server.");
 const QString StaticFile::kNotStored = QStringLiteral("The downloaded file could not be stored.");
+const QString StaticFile::kUndecodable = QStringLiteral("The file is no picture that can be shown.");
 
 namespace {
 
@@ -127,6 +128,7 @@ StaticFile::StaticFile(QObject *parent)
     connect(this, &StaticFile::checkFileForOpening, manager, &FileManager::checkFileForOpening, unique);
     connect(this, &StaticFile::checkFileIsDownloaded, manager, &FileManager::checkFileIsDownloaded, unique);
     connect(this, &StaticFile::addFileToDB, manager, &FileManager::addFileToDB, unique);
+    connect(this, &StaticFile::forgetFile, manager, &FileManager::forgetFile, unique);
 }
 
 StaticFile::~StaticFile()
@@ -225,6 +227,7 @@ void StaticFile::takeCheckAnswer(const QString &url, const FileMessage *fMsg,
         return;
     setFilePath(fileAddress);
     if (!shouldBeDownloaded) {
+        m_recordUrl = url;
         deliverFile(fileAddress);
         return;
     }
@@ -324,6 +327,12 @@ void StaticFile::stalled(QString url)
     emit downloadStalled();
 }
 
+void StaticFile::waiting(QString url)
+{
+    if (url == m_url)
+        emit downloadWaiting();
+}
+
 void StaticFile::finished(QString url, QString contentDisposition, QString downloadFileName)
 {
     Q_UNUSED(contentDisposition)
@@ -367,6 +376,7 @@ void StaticFile::fileAddedToDB(QString url, QString path)
     // The copy lies where the object that recorded it put it, which for another waiting
     // object is not the name its own check was answered with.
     setFilePath(path);
+    m_recordUrl = url;
     deliverFile(path);
 }
 
@@ -404,8 +414,16 @@ void StaticFile::fileReadResult(QString filePath, QByteArray array)
         return;
     }
     const QImage image = PictureDecoder::decode(array, filePath);
-    if (!image.isNull())
+    if (!image.isNull()) {
         emit imageReady(image);
+        return;
+    }
+    // An empty, cut short or foreign copy is never shown as the picture, nor kept to be
+    // found again by the next check: the waiting widget hears of the failure.
+    KLOG(Logger::Warning, QStringLiteral("a copy that is no picture was dropped: ") + filePath);
+    if (!m_recordUrl.isEmpty())
+        emit forgetFile(m_recordUrl);
+    emit downloadError(kUndecodable);
 }
 
 bool StaticFile::readLocalFile(const QString &path, bool readAsImage)
@@ -413,6 +431,7 @@ bool StaticFile::readLocalFile(const QString &path, bool readAsImage)
     if (!QFileInfo::exists(path))
         return false;
     m_readAsImage = readAsImage;
+    m_recordUrl.clear();
     setFilePath(path);
     deliverFile(path);
     return true;

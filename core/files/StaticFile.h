@@ -32,6 +32,7 @@ public:
     static const QString kEmptyDownload;
     static const QString kUnknownFileServer;
     static const QString kNotStored;
+    static const QString kUndecodable;
     // Radius of the blur laid over a message thumbnail.
     static constexpr int kBlurRadius = 12;
 
@@ -69,6 +70,9 @@ signals:
     // The download was given up as stalled (its server brought too little for too long);
     // follows downloadCanceled, for the widgets that show it.
     void downloadStalled();
+    // The download failed at the network layer; its queue tries it again later, and the
+    // file may still come. For the widgets that offer a retry meanwhile.
+    void downloadWaiting();
     // The bytes read, or an empty array when the file is ready at filePath().
     void fileContentReady(QByteArray array);
     void imageReady(QImage image);
@@ -80,6 +84,7 @@ signals:
     void checkFile(QString url, FileNamingPattern::StoragePath storagePath);
     void checkFile(QString url, FileMessage fMsg, FileNamingPattern::StoragePath storagePath);
     void addFileToDB(QString url, QString fileAddress, QString dataFileName);
+    void forgetFile(QString url);
     void checkFileForOpening(QString url);
     void checkFileIsDownloaded(QString url);
     void checkFileMessageDownloadStatus(FileMessage fMsg);
@@ -97,6 +102,7 @@ private slots:
     void finished(QString url, QString contentDisposition, QString downloadFileName);
     void canceled(QString url);
     void stalled(QString url);
+    void waiting(QString url);
     void fileReadResult(QString filePath, QByteArray array);
 
 private:
@@ -126,6 +132,9 @@ private:
     QString m_filePath;
     QString m_url;
     QString m_databaseUrl;
+    // The file database's key of the copy being delivered; empty for a file read from a
+    // path given. A picture that does not decode is dropped from the database by it.
+    QString m_recordUrl;
     QPointer<DownloadManager> m_downloadManager;
     bool m_hearsDownloads = false;
     // What the reader's result for filePath() becomes, while one is awaited.

@@ -149,13 +149,15 @@ void ChatArchiveTestService::applyControl(const ChatServerRecord::Message &messa
     QStringList ids = idsOf(message.keys, kMessageIds);
     if (message.keys.contains(kSecondaryMessageId))
         ids << message.keys.value(kSecondaryMessageId).toString();
+    if (minor == QLatin1String("SEEN")) {
+        markSeenDownward(actor, ids, history);
+        return;
+    }
     for (QJsonObject &kept : history) {
         if (!ids.contains(kept.value(kId).toString()))
             continue;
         const bool own = user(kept.value(kSender).toString()) == actor;
-        if (minor == QLatin1String("SEEN") && !own) {
-            kept.insert(kState, kSeenDigit);
-        } else if (minor == QLatin1String("MESSAGE_DELETED") && own) {
+        if (minor == QLatin1String("MESSAGE_DELETED") && own) {
             deletedFor[kept.value(kId).toString()]
                     << (message.keys.value(kDeleteInReceiver).toString() == kTrue ? kEverybody : actor);
         } else if (minor == QLatin1String("EDIT_MESSAGE") && own) {
@@ -164,6 +166,25 @@ void ChatArchiveTestService::applyControl(const ChatServerRecord::Message &messa
         }
     }
     Q_UNUSED(key);
+}
+
+void ChatArchiveTestService::markSeenDownward(const QString &reader, const QStringList &ids, QList<QJsonObject> &history)
+{
+    // A notice names the newest of what was read (at most twenty); the read goes on down from
+    // each, as the clients take it, over the reader's own messages, until one was seen already.
+    for (const QString &id : ids) {
+        int position = int(history.size()) - 1;
+        while (position >= 0 && history.at(position).value(kId).toString() != id)
+            --position;
+        for (; position >= 0; --position) {
+            QJsonObject &kept = history[position];
+            if (user(kept.value(kSender).toString()) == reader)
+                continue;
+            if (kept.value(kState).toString() == kSeenDigit)
+                break;
+            kept.insert(kState, kSeenDigit);
+        }
+    }
 }
 
 QList<QJsonObject> ChatArchiveTestService::seenBy(const QString &owner, const QString &key,

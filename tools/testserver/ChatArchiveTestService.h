@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,8 +21,9 @@ class WebApiTestService;
 // empty page with nothing more. One-to-one chats ("User Chat Archive", also a bot's) and
 // groups ("Group Archive"). Besides the messages it is given, it keeps those the chat server
 // routed (`addRouted`), after what it holds, in the order routed: each content message as an
-// item, seen by its addressee once a seen notice names it; a deletion, an edit, or a chat
-// cleared or deleted by its owner applied as the owner sees it. Requests must be signed by
+// item, seen by its addressee once a seen notice names it or a newer one (a read goes down
+// from the ids it names); a deletion, an edit, or a chat cleared or deleted by its owner
+// applied as the owner sees it. Requests must be signed by
 // an account of the web-API service.
 // Installs its routes on the server given; owned by the test.
 class ChatArchiveTestService
@@ -72,6 +74,9 @@ private:
     // The history as `owner` sees it: what the owner cleared left out, what was deleted for
     // the owner marked so.
     QList<QJsonObject> seenBy(const QString &owner, const QString &key, const QList<QJsonObject> &history) const;
+    // A seen notice of `reader`: from each id named down, the partner's messages become seen
+    // until one was seen already.
+    static void markSeenDownward(const QString &reader, const QStringList &ids, QList<QJsonObject> &history);
     // A control message's work on the chat under `key`.
     void applyControl(const ChatServerRecord::Message &message, const QString &key, QList<QJsonObject> &history);
     // The archive key of a chat cleared or deleted by `owner`.

@@ -188,6 +188,7 @@ void Thumbnail::setStickerMessage(const MessageStickerInfo &message)
             Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::downloadError, this, &Thumbnail::stickerDownloadFailed, Qt::UniqueConnection);
     connect(&m_staticFile, &StaticFile::downloadCanceled, this, &Thumbnail::stickerDownloadFailed, Qt::UniqueConnection);
+    connect(&m_staticFile, &StaticFile::downloadWaiting, this, &Thumbnail::stickerDownloadWaiting, Qt::UniqueConnection);
     StickerManager *manager = StickerManager::instance();
     StickerUrl url;
     QString localUrl;
@@ -251,6 +252,16 @@ void Thumbnail::stickerDownloadFailed()
     m_stickerRenewed = true;
     waitForStickerUrl();
     StickerManager::instance()->renewStickerUrl(m_stickerInfo);
+}
+
+void Thumbnail::stickerDownloadWaiting()
+{
+    // The address is not at fault: the queue tries it again by itself, and the picture shows
+    // if that round brings it; meanwhile the user may ask at once.
+    if (m_bodyKind != StickerBody)
+        return;
+    m_stickerFailed = true;
+    showStickerPlaceholder(true);
 }
 
 void Thumbnail::retrySticker()

@@ -113,6 +113,9 @@ public slots:
     // The sticker's picture could not be had; its addresses are asked for again once, then
     // the body offers a retry.
     void stickerDownloadFailed();
+    // The picture's download failed at the network layer and waits for its queue's next
+    // round: the body offers its retry meanwhile.
+    void stickerDownloadWaiting();
     void stickerUrlFailed(const MessageStickerInfo &info);
     void initGifPlayer();
     // The bubble calls these as it comes into view and leaves it.

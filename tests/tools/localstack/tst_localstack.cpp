@@ -122,6 +122,7 @@ private slots:
     void demoContentIsServed();
     void everyNameTheDemoMentionsIsFound();
     void peerEchoesAndMarksSeen();
+    void aReadNamingItsNewestLeavesNoneUnread();
     void peerAndBotAnswer_data();
     void peerAndBotAnswer();
     void whatIsWrittenIsInTheArchives_data();
@@ -473,6 +474,54 @@ void tst_LocalStack::peerEchoesAndMarksSeen()
     QTRY_COMPARE_WITH_TIMEOUT(me.arrivedOfMinorType(MessageMinorType::Seen).size(), 1, kWaitMs);
     QCOMPARE(SeenMessage(me.arrivedOfMinorType(MessageMinorType::Seen).constFirst()).secondaryMessageId(),
              text.messageId());
+}
+
+// A seen notice names only the newest of what was read (at most twenty ids, however long
+// the read): the conversation list the next sign-in gets counts none of the partner's
+// messages below it unread, as the clients count them.
+void tst_LocalStack::aReadNamingItsNewestLeavesNoneUnread()
+{
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    ChatPeer me;
+    QVERIFY(signInToTheGroup(me));
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const QString second = m_stack->username(LocalStack::Second);
+    const auto unreadOfTheChat = [this, &second] {
+        const QJsonArray list = replyTo(ApiProcedure::ConversationList, {}).value(QStringLiteral("Conversations")).toArray();
+        for (const QJsonValue &entry : list) {
+            if (entry.toObject().value(QStringLiteral("Id")).toString().section('@', 0, 0) == second)
+                return entry.toObject().value(QStringLiteral("UnreadCount")).toString();
+        }
+        return QString();
+    };
+
+    constexpr int kTexts = 3;
+    const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    for (int i = 0; i < kTexts; ++i) {
+        Message text(MessageMajorType::SimpleChat, first, second, QStringLiteral("read me %1 %2").arg(stamp).arg(i));
+        QVERIFY(me.send(text, second));
+    }
+    // The server may first hand over an echo of an earlier test that was not taken then.
+    const QString last = QStringLiteral("read me %1 %2").arg(stamp).arg(kTexts - 1);
+    Message newest;
+    const auto lastEchoed = [&] {
+        for (const Message &arrived : me.arrivedOfMinorType(MessageMinorType::Text)) {
+            if (arrived.messageBody() == last)
+                newest = arrived;
+        }
+        return !newest.messageId().isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lastEchoed(), kWaitMs);
+    // Echoes earlier tests left unread count too.
+    QTRY_VERIFY_WITH_TIMEOUT(unreadOfTheChat().toInt() >= kTexts, kWaitMs);
+
+    SeenMessage notice;
+    notice.set(second, newest.messageId(), {newest.messageId()});
+    Message receipt;
+    receipt.setUserId(first);
+    receipt.setContent(notice);
+    QVERIFY(me.send(receipt, second));
+    QTRY_COMPARE_WITH_TIMEOUT(unreadOfTheChat(), QStringLiteral("0"), kWaitMs);
 }
 
 void tst_LocalStack::peerAndBotAnswer_data()

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +60,9 @@ private slots:
     void failedCachedAddressIsAskedForAgainOnce();
     void stickerWithoutPictureOffersARetry();
     void retryCircleAsksAgain();
+    void keptCopyThatIsNoPictureIsFetchedAgain_data();
+    void keptCopyThatIsNoPictureIsFetchedAgain();
+    void unreachablePictureOffersARetry();
 };
 
 std::unique_ptr<StickerServerRig> rig;
@@ -306,6 +310,65 @@ void tst_StickerBody::retryCircleAsksAgain()
     answer.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QStringLiteral("images/p1/2_xxhdpi.png"));
     emit manager->stickerUrlReady(answer);
     QTRY_COMPARE(centreOf(body.imageLabel()), QColor(Qt::blue));
+}
+
+void tst_StickerBody::keptCopyThatIsNoPictureIsFetchedAgain_data()
+{
+    QTest::addColumn<QString>("stickerId");
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray whole = png(Qt::green);
+    QTest::newRow("cut short") << "8" << whole.left(whole.size() / 2);
+    QTest::newRow("no picture at all") << "9" << QByteArray("<html>busy</html>");
+}
+
+// A copy that came whole from the server's point of view but is no picture (cut short, or
+// another answer) is never taken for the sticker: the body ends with its retry, and a later
+// body of the sticker (as after a restart, on the same kept stores) does not find that copy
+// again but asks for the picture anew, and ends with its retry too instead of waiting.
+void tst_StickerBody::keptCopyThatIsNoPictureIsFetchedAgain()
+{
+    QFETCH(QString, stickerId);
+    QFETCH(QByteArray, content);
+    const MessageStickerInfo info = sticker(QStringLiteral("p1"), stickerId);
+    const QByteArray path = "/images/p1/" + stickerId.toUtf8() + "_xxhdpi.png";
+    images->addFile(path, content, stickerId.toUtf8() + "_xxhdpi.png");
+    StickerUrl answer(info);
+    answer.setUrl(StickerResolution::Xxhdpi, rig->server.baseUrl() + QString::fromUtf8(path.mid(1)));
+    StickerManager *manager = StickerManager::instance();
+
+    for (int start = 1; start <= 2; ++start) {
+        const int fetched = rig->server.requestsTo(path).size();
+        Thumbnail body(nullptr, 0, UploadRequest());
+        body.setFixedSize(STICKER_MESSAGE_SIZE);
+        body.setStickerMessage(info);
+        emit manager->stickerUrlReady(answer);
+        // The rig's sticker server refuses the question asked again: the body offers a retry.
+        QTRY_VERIFY2_WITH_TIMEOUT(body.offersStickerRetry(), qPrintable(QStringLiteral("start %1").arg(start)), 20000);
+        QVERIFY(!body.progressCircle()->isHidden());
+        QVERIFY(centreOf(body.imageLabel()) != QColor(Qt::green));
+        QCOMPARE(rig->server.requestsTo(path).size(), fetched + 1);
+    }
+}
+
+// A picture whose server cannot be reached waits for its queue's next round, long after the
+// download's own tries; meanwhile the body offers its retry instead of waiting without one.
+void tst_StickerBody::unreachablePictureOffersARetry()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    QUrl unreachable(rig->server.baseUrl() + QStringLiteral("images/p1/2_xxhdpi.png"));
+    unreachable.setPort(closed.serverPort());
+    closed.close();
+    const MessageStickerInfo info = sticker(QStringLiteral("p1"), QStringLiteral("10"));
+    StickerUrl answer(info);
+    answer.setUrl(StickerResolution::Xxhdpi, unreachable.toString());
+
+    Thumbnail body(nullptr, 0, UploadRequest());
+    body.setFixedSize(STICKER_MESSAGE_SIZE);
+    body.setStickerMessage(info);
+    emit StickerManager::instance()->stickerUrlReady(answer);
+    QTRY_VERIFY_WITH_TIMEOUT(body.offersStickerRetry(), 10000);
+    QVERIFY(!body.progressCircle()->isHidden());
 }
 
 QTEST_MAIN(tst_StickerBody)
