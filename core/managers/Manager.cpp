@@ -1001,7 +1001,7 @@ void Manager::incommingMessage(Message msg)
         // The account's own traffic to itself (another device's text to the account, or one
         // the server hands back) goes into a chat with oneself only when the user made it.
         if (Conversation::isOwnAccountId(msg.from()) && !m_chatManager->recipients().contains(msg.from())) {
-            KLOG(Logger::Warning, QStringLiteral("Manager::incommingMessage | refused a chat with the user's own "
+            KLOG(Logger::Warning, QStringLiteral("refused a chat with the user's own "
                                                  "account for ")
                                       + msg.messageId());
             break;

@@ -76,7 +76,7 @@ QHash<QString, Conversation> ConversationApiHandler::decomposeConversations(ApiP
     conversations.reserve(entries.size());
     for (size_t i = 0; i < read.size(); ++i) {
         if (outcomes[i] == Read && read[i].isWithOwnAccount())
-            KLOG(Logger::Warning, QStringLiteral("ConversationApiHandler | refused a %1 entry of a chat with the "
+            KLOG(Logger::Warning, QStringLiteral("refused a %1 entry of a chat with the "
                                                  "user's own account")
                                       .arg(ApiProcedure::displayName(procedure)));
         else if (outcomes[i] == Read)
