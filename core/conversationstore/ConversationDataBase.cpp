@@ -42,7 +42,7 @@ void ConversationDataBase::open()
 {
     m_database.setDBName(kDatabaseName, true);
     if (!m_database.isOpened())
-        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::open | could not open ") + kDatabaseName);
+        KLOG(Logger::Warning, QStringLiteral("could not open ") + kDatabaseName);
 }
 
 bool ConversationDataBase::isOpened() const
@@ -85,7 +85,7 @@ bool ConversationDataBase::saveConversationIds(const QSet<QString> &ids)
 {
     if (m_database.putString(kConversationIdsKey, QStringList(ids.cbegin(), ids.cend()).join(kIdSeparator)))
         return true;
-    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::saveConversationIds | write failed"));
+    KLOG(Logger::Warning, QStringLiteral("write failed"));
     return false;
 }
 
@@ -129,7 +129,7 @@ QString ConversationDataBase::conversationKey(const QString &id)
 bool ConversationDataBase::addConversationData(const Conversation &conversation)
 {
     if (conversation.isEmpty()) {
-        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversationData | refused, no id or type: ") + conversation.id());
+        KLOG(Logger::Warning, QStringLiteral("refused, no id or type: ") + conversation.id());
         return false;
     }
     const QString id = conversation.id();
@@ -142,7 +142,7 @@ bool ConversationDataBase::addConversationData(const Conversation &conversation)
         }
         return true;
     }
-    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversationData | write failed: ") + conversation.id());
+    KLOG(Logger::Warning, QStringLiteral("write failed: ") + conversation.id());
     return false;
 }
 
@@ -168,7 +168,7 @@ QHash<QString, Conversation> ConversationDataBase::addConversations(const QHash<
     storable.reserve(conversations.size());
     for (const Conversation &conversation : conversations) {
         if (conversation.isEmpty())
-            KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversations | refused, no id or type: ") + conversation.id());
+            KLOG(Logger::Warning, QStringLiteral("refused, no id or type: ") + conversation.id());
         else
             storable.append(conversation);
     }
@@ -213,7 +213,7 @@ bool ConversationDataBase::writeRecords(const QVector<Conversation> &conversatio
     });
     if (m_database.putJsonObjects(records))
         return true;
-    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::addConversations | the list's write failed; writing each record alone"));
+    KLOG(Logger::Warning, QStringLiteral("the list's write failed; writing each record alone"));
     return false;
 }
 
@@ -222,7 +222,7 @@ QHash<QString, Conversation> ConversationDataBase::takeConversationList(
 {
     finishWritingList();
     if (!m_database.isOpened()) {
-        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | the database is not open"));
+        KLOG(Logger::Warning, QStringLiteral("the database is not open"));
         return {};
     }
     // A list whose every entry is fit and filed under its own id is kept as it came, its
@@ -236,7 +236,7 @@ QHash<QString, Conversation> ConversationDataBase::takeConversationList(
         taken.clear();
         for (const Conversation &conversation : conversations) {
             if (conversation.isEmpty())
-                KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | refused, no id or type: ") + conversation.id());
+                KLOG(Logger::Warning, QStringLiteral("refused, no id or type: ") + conversation.id());
             else
                 taken.insert(conversation.id(), conversation);
         }
@@ -303,7 +303,7 @@ void ConversationDataBase::finishList()
     m_writingList = false;
     // What no write could take stays in memory only: the next start asks for the list again.
     if (m_settled.size() < m_list.size())
-        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::takeConversationList | %1 records could not be written")
+        KLOG(Logger::Warning, QStringLiteral("%1 records could not be written")
                                       .arg(m_list.size() - m_settled.size()));
     m_list.clear();
     m_settled.clear();
@@ -324,7 +324,7 @@ void ConversationDataBase::finishList()
 bool ConversationDataBase::loadConversation(const QString &id, Conversation *out) const
 {
     if (!containsConversationId(id)) {
-        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | id do not exist: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("id do not exist: ") + id);
         return false;
     }
     return readConversation(id, out);
@@ -338,11 +338,11 @@ bool ConversationDataBase::readConversation(const QString &id, Conversation *out
     }
     QJsonObject json;
     if (!m_database.getJsonObject(conversationKey(id), json)) {
-        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | could not load data: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("could not load data: ") + id);
         return false;
     }
     if (!out->fromDBJson(json)) {
-        KLOG(Logger::Debug, QStringLiteral("ConversationDataBase::loadConversation | fromDBJson failed: ") + id);
+        KLOG(Logger::Debug, QStringLiteral("fromDBJson failed: ") + id);
         return false;
     }
     return true;
@@ -368,7 +368,7 @@ bool ConversationDataBase::removeConversationData(const QString &id)
     const QString key = conversationKey(id);
     if (!m_database.contains(key) || m_database.removeKey(key))
         return true;
-    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::removeConversationData | record left behind: ") + id);
+    KLOG(Logger::Warning, QStringLiteral("record left behind: ") + id);
     return false;
 }
 
@@ -377,7 +377,7 @@ bool ConversationDataBase::removeConversation(const QString &id)
     // The id set decides what is stored: once the id is gone the conversation is gone,
     // even if its record could not be deleted.
     if (!removeConversationId(id)) {
-        KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::removeConversation | still stored: ") + id);
+        KLOG(Logger::Warning, QStringLiteral("still stored: ") + id);
         return false;
     }
     removeConversationData(id);
@@ -390,7 +390,7 @@ bool ConversationDataBase::putStrings(const QHash<QString, QString> &values)
     bool all = true;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!m_database.putString(it.key(), it.value())) {
-            KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::putStrings | write failed: ") + it.key());
+            KLOG(Logger::Warning, QStringLiteral("write failed: ") + it.key());
             all = false;
         }
     }
@@ -417,7 +417,7 @@ bool ConversationDataBase::setConversationListRequestTime(qint64 requestTime)
     }
     if (m_database.isOpened() && m_database.putLongLong(kRequestTimeKey, requestTime))
         return true;
-    KLOG(Logger::Warning, QStringLiteral("ConversationDataBase::setConversationListRequestTime | write failed"));
+    KLOG(Logger::Warning, QStringLiteral("write failed"));
     return false;
 }
 

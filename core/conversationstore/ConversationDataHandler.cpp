@@ -93,7 +93,7 @@ void ConversationDataHandler::removedChannelMessages(const ChannelBulkMessageRem
 void ConversationDataHandler::waitForConversation(const ChatWidgetData &row, QMap<QString, ChatWidgetData> &waiting)
 {
     if (row.conversation().isEmpty()) {
-        KLOG(Logger::Warning, QStringLiteral("ConversationDataHandler::waitForConversation | a record without id"));
+        KLOG(Logger::Warning, QStringLiteral("a record without id"));
         return;
     }
     waiting.insert(row.conversationId(), row);

@@ -17,8 +17,7 @@ ConversationMessageController::ConversationMessageController(QObject *parent)
 void ConversationMessageController::processOutgoingMessage(const Message &message)
 {
     if (!message.isMine()) {
-        KLOG(Logger::Debug, QStringLiteral("ConversationMessageController::processOutgoingMessage | "
-                                           "message is not by user: ")
+        KLOG(Logger::Debug, QStringLiteral("message is not by user: ")
                                     + QString::fromUtf8(QJsonDocument(message.toJson()).toJson(QJsonDocument::Compact)));
         return;
     }
@@ -181,7 +180,7 @@ void ConversationMessageController::processConversationCleared(const Message &me
     // The user's clears go to the user's own devices: one from anybody else, the partner of
     // the chat included, would wipe the user's own messages too.
     if (!message.isMine()) {
-        KLOG(Logger::Warning, QStringLiteral("ConversationMessageController::processConversationCleared | refused a "
+        KLOG(Logger::Warning, QStringLiteral("refused a "
                                              "clear from %1: not the user's own account")
                                   .arg(message.userId()));
         return;
@@ -193,8 +192,7 @@ void ConversationMessageController::processConversationCleared(const Message &me
     // come, and would hold off every real clear until then.
     const qint64 now = ServerTime::currentMSecsSinceEpoch();
     if (cleared.clearTimestamp() > now) {
-        KLOG(Logger::Warning, QStringLiteral("ConversationMessageController::processConversationCleared | "
-                                             "a clear from %1 dated ahead taken as of now")
+        KLOG(Logger::Warning, QStringLiteral("a clear from %1 dated ahead taken as of now")
                                   .arg(message.userId()));
         cleared.setClearTimestamp(now);
     }

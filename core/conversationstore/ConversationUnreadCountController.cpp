@@ -17,7 +17,7 @@ void ConversationUnreadCountController::processSeenMessage(const Message &messag
     if (!isControlOfType(message, MessageMinorType::Seen))
         return;
     if (!message.isMine()) {
-        KLOG(Logger::Debug, QStringLiteral("ConversationUnreadCountController::processSeenMessage | msg is not by me"));
+        KLOG(Logger::Debug, QStringLiteral("msg is not by me"));
         return;
     }
     Conversation conversation;

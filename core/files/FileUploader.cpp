@@ -105,7 +105,7 @@ void FileUploader::goToNextChunk(const UploadStatus &status)
     file.close();
     // Without a chunk nothing would ever answer: the transfer fails instead of waiting.
     if (bytes.isEmpty()) {
-        KLOG(Logger::Warning, QStringLiteral("FileUploader: no chunk at offset %1 of %2 in %3")
+        KLOG(Logger::Warning, QStringLiteral("no chunk at offset %1 of %2 in %3")
                                   .arg(status.getOffset()).arg(status.getLength()).arg(m_filePath));
         doError();
         return;

@@ -34,21 +34,21 @@ void Uploader::setTiming(const UploadTiming &timing)
 bool Uploader::startUpload(const UploadRequest &req, bool skipExistCheck)
 {
     if (req.filePath().isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("Uploader::startUpload | filePath is empty"));
+        KLOG(Logger::Debug, QStringLiteral("filePath is empty"));
         return false;
     }
     if (!m_currentRequest.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("Uploader::startUpload | currentRequest is not empty"));
+        KLOG(Logger::Debug, QStringLiteral("currentRequest is not empty"));
         return false;
     }
     // Peers and the file server take no larger file; nothing is sent for one.
     if (QFileInfo(req.filePath()).size() > FileMessage::maxFileSize()) {
-        KLOG(Logger::Warning, QStringLiteral("Uploader: %1 refused, larger than the size limit")
+        KLOG(Logger::Warning, QStringLiteral("%1 refused, larger than the size limit")
                                   .arg(req.filePath()));
         return false;
     }
     if (!m_hashCalculator.start(req.filePath())) {
-        KLOG(Logger::Debug, QStringLiteral("Uploader::startUpload | could not startHashing"));
+        KLOG(Logger::Debug, QStringLiteral("could not startHashing"));
         return false;
     }
     m_currentRequest = req;
@@ -120,7 +120,7 @@ void Uploader::sessionFinished(const UploadSession &session, const UploadResult 
     if (m_currentRequest.isEmpty())
         return;
     if (session.filePath() != m_currentRequest.filePath()) {
-        KLOG(Logger::Debug, QStringLiteral("Uploader::sessionFinished | file paths do not check"));
+        KLOG(Logger::Debug, QStringLiteral("file paths do not check"));
         fail();
         return;
     }

@@ -19,6 +19,7 @@
 #include "managers/views/ViewManager.h"
 #include "model/control/DraftMessage.h"
 #include "model/control/MessageBreaker.h"
+#include "model/conversation/Conversation.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/GroupAddMemberPair.h"
 #include "model/conversation/GroupChangeRoleRequest.h"
@@ -189,10 +190,10 @@ QXmppClient::State Manager::chatClientState() const
 void Manager::startLoading()
 {
     if (m_contactManager) {
-        KLOG(Logger::Debug, QStringLiteral("Manager::startLoading | already loading"));
+        KLOG(Logger::Debug, QStringLiteral("already loading"));
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("Manager::startLoading() | #START"));
+    KLOG(Logger::Debug, QStringLiteral("#START"));
     createManagers();
     const QMap<QString, QString> conversationData = m_chatManager->getConversationDBData();
     if (!conversationData.isEmpty())
@@ -404,7 +405,7 @@ void Manager::initializeConversation()
     const QHash<QString, GroupInfo> groups = m_groupManager->conversationGroupInfos();
     const QHash<QString, ChannelInfo> channels = m_channelManager->conversationChannelInfos();
     const QHash<QString, BotData> bots = m_botManager->loadAllBots();
-    KLOG(Logger::Debug, QStringLiteral("Manager::initializeConversation | chats: %1 groups: %2 channels: %3 bots: %4")
+    KLOG(Logger::Debug, QStringLiteral("chats: %1 groups: %2 channels: %3 bots: %4")
                   .arg(chats.size())
                   .arg(groups.size())
                   .arg(channels.size())
@@ -465,7 +466,7 @@ void Manager::viewGetResults(LVReply reply)
 
 void Manager::loadingFinishedSLOT()
 {
-    KLOG(Logger::Debug, QStringLiteral("Manager::startLoading() | #END %1").arg(ServerTime::currentMSecsSinceEpoch()));
+    KLOG(Logger::Debug, QStringLiteral("#END %1").arg(ServerTime::currentMSecsSinceEpoch()));
     m_loaded = true;
     // The web API is wired by now (the core object reacts to loadingFinished first), so
     // what the interface asked for during loading can go where it belongs.
@@ -479,10 +480,10 @@ void Manager::loadingFinishedSLOT()
 void Manager::onInitialize()
 {
     if (!m_loaded) {
-        KLOG(Logger::Debug, QStringLiteral("Manager::onInitialize | not loaded yet, ignored"));
+        KLOG(Logger::Debug, QStringLiteral("not loaded yet, ignored"));
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("Manager::onInitialize | #START"));
+    KLOG(Logger::Debug, QStringLiteral("#START"));
     if (!m_xmppManager->connectToServerUsingCredentials())
         m_xmppManager->startSalam();
     m_contactManager->initUserProfile();
@@ -493,7 +494,7 @@ void Manager::onInitialize()
     m_contactManager->requestInitialProfiles(m_chatManager->recipients());
     m_landingManager->onInitialize();
     chatServerStateChanged(m_xmppManager->clientState());
-    KLOG(Logger::Debug, QStringLiteral("Manager::onInitialize | #END"));
+    KLOG(Logger::Debug, QStringLiteral("#END"));
 }
 
 void Manager::salamVariables(QString authValue, QString encMethod)
@@ -510,7 +511,7 @@ void Manager::loadMainSettings()
     if (SettingsStore::instance()->loadMainSettings(object))
         Globals::mainSettingsInstance()->fromDBJson(object);
     // The preferences hold the proxy's user and password: names only, never values.
-    KLOG(Logger::Debug, QStringLiteral("Manager::loadMainSettings() | keys: %1").arg(object.keys().join(QLatin1Char(','))));
+    KLOG(Logger::Debug, QStringLiteral("keys: %1").arg(object.keys().join(QLatin1Char(','))));
 }
 
 void Manager::saveMainSettings()
@@ -528,7 +529,7 @@ void Manager::processCommand(Command command, QVariant inputs)
     if (!m_loaded && command != CMD_SaveSetting) {
         // The managers do not exist (or have not read their data) yet.
         if (m_heldCommands.size() >= kMaxHeldCommands) {
-            KLOG(Logger::Debug, QStringLiteral("Manager::processCommand | dropped before loading: %1").arg(int(command)));
+            KLOG(Logger::Debug, QStringLiteral("dropped before loading: %1").arg(int(command)));
             return;
         }
         m_heldCommands.append({command, inputs});
@@ -593,11 +594,11 @@ void Manager::processLookup(const QJsonObject &reply)
     if (!result.fromJson(reply)) {
         // The key names nothing the service knows: the user is told, instead of a click
         // that seems to do nothing.
-        KLOG(Logger::Debug, QStringLiteral("Manager::processLookup | can not parse result"));
+        KLOG(Logger::Debug, QStringLiteral("can not parse result"));
         emit commandResponse(CMD_ToastMessage, QString::fromLatin1(kLookupFoundNothing));
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("Manager::processLookup | preview keys: %1 | key: %2")
+    KLOG(Logger::Debug, QStringLiteral("preview keys: %1 | key: %2")
                       .arg(m_previewLookupKeys.join(QLatin1Char(',')), result.key()));
     const bool preview = m_previewLookup || m_previewLookupKeys.contains(result.key());
     if (preview) {
@@ -664,7 +665,7 @@ void Manager::openBot(const LookupResult &result)
 {
     BotData bot;
     if (!bot.fromJson(result.metaData())) {
-        KLOG(Logger::Warning, QStringLiteral("Manager::openBot | unreadable bot of key ") + result.key());
+        KLOG(Logger::Warning, QStringLiteral("unreadable bot of key ") + result.key());
         return;
     }
     bot.setKeyboard(BotManager::blankKeyKeyboard());
@@ -710,7 +711,7 @@ void Manager::errorHandler(int code)
         if (code == ApiResultCode::UserDeactivated) {
             emit commandResponse(CMD_Logout, QVariant());
         } else {
-            KLOG(Logger::Debug, QStringLiteral("Manager::errorHandler | ApiResult::InvalidClientVersion | %1").arg(code));
+            KLOG(Logger::Debug, QStringLiteral("ApiResult::InvalidClientVersion | %1").arg(code));
             emit commandResponse(CMD_ForceUpdate, true);
         }
     }
@@ -737,12 +738,12 @@ void Manager::respondGetSetting()
 
 void Manager::knockStart()
 {
-    KLOG(Logger::Debug, QStringLiteral("Manager::knockStart | #START"));
+    KLOG(Logger::Debug, QStringLiteral("#START"));
     emit commandResponse(CMD_KnockStart, QVariant());
     makeKnockChain();
     if (m_xmppManager)
         QTimer::singleShot(kKnockStartDelayMs, m_xmppManager, &AbstractManager::knockStart);
-    KLOG(Logger::Debug, QStringLiteral("Manager::knockStart | #END"));
+    KLOG(Logger::Debug, QStringLiteral("#END"));
 }
 
 void Manager::makeKnockChain()
@@ -779,9 +780,9 @@ void Manager::knockFileStore()
 
 void Manager::knockManagersFinished()
 {
-    KLOG(Logger::Debug, QStringLiteral("Manager::knockManagersFinished | #START"));
+    KLOG(Logger::Debug, QStringLiteral("#START"));
     emit knockFinished();
-    KLOG(Logger::Debug, QStringLiteral("Manager::knockManagersFinished | #END"));
+    KLOG(Logger::Debug, QStringLiteral("#END"));
 }
 
 void Manager::removeAllDbs()
@@ -838,11 +839,11 @@ void Manager::respondSendMessage(const QVariant &inputs)
 {
     const Message message = payload<Message>(inputs);
     // Message texts are private: the log names the message, never its content.
-    KLOG(Logger::Debug, QStringLiteral("Manager::respondSendMessage | id: %1").arg(message.messageId()));
+    KLOG(Logger::Debug, QStringLiteral("id: %1").arg(message.messageId()));
     if (message.majorType() == MessageMajorType::None || message.minorType() == 0)
         return;
     const QList<Message> parts = MessageBreaker::breakBigMessage(message);
-    KLOG(Logger::Debug, QStringLiteral("Manager::respondSendMessage | parts: %1").arg(parts.size()));
+    KLOG(Logger::Debug, QStringLiteral("parts: %1").arg(parts.size()));
     for (const Message &part : parts) {
         switch (part.majorType()) {
         case MessageMajorType::SimpleChat:
@@ -905,7 +906,7 @@ void Manager::outgoingMessage(Message msg, bool queued)
 
 void Manager::showUnstoredMessage(const Message &msg)
 {
-    KLOG(Logger::Warning, QStringLiteral("Manager::showUnstoredMessage | not stored, shown from memory: ") + msg.messageId());
+    KLOG(Logger::Warning, QStringLiteral("not stored, shown from memory: ") + msg.messageId());
     MessagePair pair;
     pair.setMessage(msg);
     emit commandResponse(CMD_MessagePairAdded, QVariant::fromValue(pair));
@@ -913,7 +914,7 @@ void Manager::showUnstoredMessage(const Message &msg)
 
 void Manager::messageSent(Message msg)
 {
-    KLOG(Logger::Debug, QStringLiteral("Manager::messageSent | id: %1").arg(msg.messageId()));
+    KLOG(Logger::Debug, QStringLiteral("id: %1").arg(msg.messageId()));
     const QString chatId = msg.from();
     const QString id = msg.messageId();
     const auto shownAs = [&](int state) {
@@ -960,7 +961,7 @@ void Manager::messageSent(Message msg)
 
 void Manager::messageSendFailed(Message msg)
 {
-    KLOG(Logger::Debug, QStringLiteral("Manager::messageSendFailed | id: %1").arg(msg.messageId()));
+    KLOG(Logger::Debug, QStringLiteral("id: %1").arg(msg.messageId()));
     const QString chatId = msg.from();
     const QString id = msg.messageId();
     QStringList changed;
@@ -986,7 +987,7 @@ void Manager::messageSendFailed(Message msg)
 
 void Manager::incommingMessage(Message msg)
 {
-    KLOG(Logger::Debug, QStringLiteral("Manager::incommingMessage | #START: %1 %2 %3")
+    KLOG(Logger::Debug, QStringLiteral("#START: %1 %2 %3")
                   .arg(msg.minorType())
                   .arg(msg.majorType())
                   .arg(msg.messageId()));
@@ -997,6 +998,14 @@ void Manager::incommingMessage(Message msg)
     msg.setState(MessageState::Sent);
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
+        // The account's own traffic to itself (another device's text to the account, or one
+        // the server hands back) goes into a chat with oneself only when the user made it.
+        if (Conversation::isOwnAccountId(msg.from()) && !m_chatManager->recipients().contains(msg.from())) {
+            KLOG(Logger::Warning, QStringLiteral("Manager::incommingMessage | refused a chat with the user's own "
+                                                 "account for ")
+                                      + msg.messageId());
+            break;
+        }
         // The list, the notification and the chat window place it as the chat does.
         msg = m_chatManager->placedArrival(msg);
         m_chatManager->addMessagePair(msg);
@@ -1026,17 +1035,17 @@ void Manager::incommingMessage(Message msg)
         break;
     default:
         // Direct channel messages never come over the chat connection.
-        KLOG(Logger::Warning, QStringLiteral("Manager::incommingMessage | dropped a message of major type %1: %2")
+        KLOG(Logger::Warning, QStringLiteral("dropped a message of major type %1: %2")
                                       .arg(msg.majorType())
                                       .arg(msg.messageId()));
         break;
     }
-    KLOG(Logger::Debug, QStringLiteral("Manager::incommingMessage | #END: ") + msg.messageId());
+    KLOG(Logger::Debug, QStringLiteral("#END: ") + msg.messageId());
 }
 
 void Manager::processControlMsg(const Message &msg)
 {
-    KLOG(Logger::Debug, QStringLiteral("Manager::processControlMsg | minor type: %1").arg(msg.minorType()));
+    KLOG(Logger::Debug, QStringLiteral("minor type: %1").arg(msg.minorType()));
     // The block list changed on another device: only the messaging client acts, by
     // reading the privacy list again.
     if (msg.minorType() == MessageMinorType::Privacy)
@@ -1263,14 +1272,14 @@ void Manager::respondSaveSetting(const QVariant &)
 void Manager::respondLookup(const QVariant &inputs)
 {
     const QString key = lookupKey(payload<QString>(inputs));
-    KLOG(Logger::Debug, QStringLiteral("Manager::lookup | key: %1").arg(key));
+    KLOG(Logger::Debug, QStringLiteral("key: %1").arg(key));
     emit start(ApiProcedure::Lookup, {{ApiKeys::Key, key}});
 }
 
 void Manager::respondLookupForPreview(const QVariant &inputs)
 {
     const QString key = lookupKey(payload<QString>(inputs));
-    KLOG(Logger::Debug, QStringLiteral("Manager::respondLookUpForPreview | key: %1").arg(key));
+    KLOG(Logger::Debug, QStringLiteral("key: %1").arg(key));
     m_previewLookupKeys.append(key);
     m_previewLookup = true;
     emit start(ApiProcedure::Lookup, {{ApiKeys::Key, key}});
@@ -1278,7 +1287,7 @@ void Manager::respondLookupForPreview(const QVariant &inputs)
 
 void Manager::respondLogout(const QVariant &)
 {
-    KLOG(Logger::Debug, QStringLiteral("Manager::processCommand | logout"));
+    KLOG(Logger::Debug, QStringLiteral("logout"));
     disconnect(this, &CommandReceiver::commandResponse, nullptr, nullptr);
     removeAllDbs();
     emit logOut();

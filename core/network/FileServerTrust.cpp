@@ -39,7 +39,7 @@ QList<QSslCertificate> readable(Authorities &state, const QStringList &files)
         if (state.loaded.at(i).isNull())
             state.loaded[i] = NetworkHandlerBase::loadCertificate(files.at(i));
         if (state.loaded.at(i).isNull())
-            KLOG(Logger::Warning, QStringLiteral("FileServerTrust | the authority %1 holds no DER certificate")
+            KLOG(Logger::Warning, QStringLiteral("the authority %1 holds no DER certificate")
                                           .arg(files.at(i)));
         else
             found.append(state.loaded.at(i));

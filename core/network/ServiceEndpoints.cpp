@@ -58,7 +58,7 @@ QString updateSetting(const char *variable, const QString &builtIn)
     return overridden(variable, builtIn);
 #else
     if (!qEnvironmentVariableIsEmpty(variable))
-        KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | %1 ignored: only a test build takes it").arg(variable));
+        KLOG(Logger::Warning, QStringLiteral("%1 ignored: only a test build takes it").arg(variable));
     return builtIn;
 #endif
 }
@@ -71,7 +71,7 @@ QString httpsSetting(const char *variable, const char *builtIn, const QString &w
     const QUrl url(value, QUrl::StrictMode);
     if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
         return value;
-    KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | refused the %1: not an https address").arg(what));
+    KLOG(Logger::Warning, QStringLiteral("refused the %1: not an https address").arg(what));
     return QLatin1String(builtIn);
 }
 
@@ -81,7 +81,7 @@ QByteArray stateSecret(const char *variable, const char *builtIn)
     const QByteArray value = QByteArray::fromHex(overridden(variable, QLatin1String(builtIn)).toLatin1());
     if (value.size() == kStateKeyBytes)
         return value;
-    KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | refused %1: not 32 hexadecimal digits").arg(variable));
+    KLOG(Logger::Warning, QStringLiteral("refused %1: not 32 hexadecimal digits").arg(variable));
     return QByteArray::fromHex(builtIn);
 }
 
@@ -158,7 +158,7 @@ QList<QByteArray> updatePublicKeys()
         if (key.size() == kUpdatePublicKeyBytes)
             keys.append(key);
         else
-            KLOG(Logger::Warning, QStringLiteral("ServiceEndpoints | refused an update key: not 32 bytes"));
+            KLOG(Logger::Warning, QStringLiteral("refused an update key: not 32 bytes"));
     }
     return keys;
 }

@@ -21,6 +21,7 @@ const QString kDefaultFormat = QStringLiteral("<TS> [<TID>] [<LL>] <TEXT>");
 const QString kTimeStampFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
 const QString kFunctionStart = QStringLiteral("#START ");
 const QString kFunctionEnd = QStringLiteral("#END ");
+const QString kPlaceSeparator = QStringLiteral(" | ");
 
 QString rolledName(const QString &path, int index)
 {
@@ -28,6 +29,33 @@ QString rolledName(const QString &path, int index)
 }
 
 } // namespace
+
+// "Class::method" out of a compiler's function signature ("void Class::method(int) const",
+// "Class::Class()", "Class::method()::<lambda()>"): the name before the first parameter list,
+// without the return type and qualifiers in front of it, nor an unnamed namespace.
+QString Logger::placeOf(const char *function)
+{
+    const QByteArray signature(function ? function : "");
+    int end = signature.indexOf('(');
+    if (end < 0)
+        end = signature.size();
+    // The return type ends at the last space outside template brackets before the name.
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i < end; ++i) {
+        const char c = signature.at(i);
+        if (c == '<')
+            ++depth;
+        else if (c == '>' && depth > 0)
+            --depth;
+        else if ((c == ' ' || c == '*' || c == '&') && depth == 0)
+            start = i + 1;
+    }
+    // A helper in a file's unnamed namespace is named by its own name.
+    QString place = QString::fromUtf8(signature.mid(start, end - start));
+    place.remove(QStringLiteral("{anonymous}::"));
+    return place;
+}
 
 std::atomic<unsigned> Logger::s_writtenLevels{0};
 
@@ -127,7 +155,15 @@ void Logger::log(Level level, const QString &text, const char *function, const c
         QMutexLocker lock(&m_mutex);
         format = m_lineFormat;
     }
-    write(level, format, text, function, file, line);
+    // Each line names its place as "Class::method | text", from the compiler's own name of
+    // the function, so no text has to spell it (and none can name a stale one).
+    const QString place = placeOf(function);
+    if (place.isEmpty())
+        write(level, format, text, function, file, line);
+    else if (text.isEmpty())
+        write(level, format, place, function, file, line);
+    else
+        write(level, format, place + kPlaceSeparator + text, function, file, line);
 }
 
 void Logger::traceFunction(bool entering, const char *function, const char *file, int line)

@@ -55,8 +55,12 @@ public:
                 && (s_writtenLevels.load(std::memory_order_relaxed) & (1u << unsigned(level))) != 0;
     }
 
+    // Writes "Class::method | text" when `function` (a compiler's signature, as KLOG gives)
+    // names a place, else the text alone.
     void log(Level level, const QString &text, const char *function = "",
              const char *file = "", int line = 0);
+    // "Class::method" out of a signature such as "void Class::method(int) const".
+    static QString placeOf(const char *function);
     // "#START" or "#END" around an operation, when function tracing is on.
     void traceFunction(bool entering, const char *function, const char *file, int line);
 

@@ -223,7 +223,7 @@ bool SingleInstanceGuard::takeOverAbandonedLock()
     QFile::remove(socketPath() + kLockSuffix);
     m_primary = true;
     if (!m_lock->tryLock(0))
-        KLOG(Logger::Warning, QStringLiteral("SingleInstanceGuard | runs without a lock: the runtime folder takes none"));
+        KLOG(Logger::Warning, QStringLiteral("runs without a lock: the runtime folder takes none"));
     listen();
     return true;
 }

@@ -73,8 +73,8 @@ void SettingsStore::openDatabaseLocked()
     const QString aside = path + QLatin1String(kDamagedSuffix);
     QDir(aside).removeRecursively();
     if (!QDir().rename(path, aside))
-        KLOG(Logger::Warning, QStringLiteral("SettingsStore | the damaged settings store could not be set aside"));
-    KLOG(Logger::Warning, QStringLiteral("SettingsStore | the settings store was damaged: a new one takes its place"));
+        KLOG(Logger::Warning, QStringLiteral("the damaged settings store could not be set aside"));
+    KLOG(Logger::Warning, QStringLiteral("the settings store was damaged: a new one takes its place"));
     m_database.setDBName(QLatin1String(kDatabaseName), true);
 }
 

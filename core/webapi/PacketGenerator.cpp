@@ -61,7 +61,7 @@ Outcome verificationTokenField(const Run &run, QJsonValue &value)
     using namespace ApiKeys;
     for (const QString &key : {PinCode, ServerTimestamp, ServerNonce, PhoneNo, HashMethod}) {
         if (!run.inputs.contains(key)) {
-            KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | key missing from input: ") + key);
+            KLOG(Logger::Debug, QStringLiteral("key missing from input: ") + key);
             return Outcome::Failed;
         }
     }
@@ -71,7 +71,7 @@ Outcome verificationTokenField(const Run &run, QJsonValue &value)
         textOf(run.inputs.value(HashMethod)));
     // An unknown hash method leaves no proof; the server could only refuse the code.
     if (token.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | unknown hash method for ") + VerificationToken);
+        KLOG(Logger::Debug, QStringLiteral("unknown hash method for ") + VerificationToken);
         return Outcome::Failed;
     }
     return produced(value, token);
@@ -146,15 +146,15 @@ bool PacketGenerator::generatePacket(ApiProcedure::Type procedure,
                                      QHash<QString, QJsonValue> &outputs)
 {
     if (!completeFields(procedure, inputs, outputs)) {
-        KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | completefields failed"));
+        KLOG(Logger::Debug, QStringLiteral("completefields failed"));
         return false;
     }
     if (!generateOutputJson(procedure, inputs, outputs)) {
-        KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | generateOutputJson failed"));
+        KLOG(Logger::Debug, QStringLiteral("generateOutputJson failed"));
         return false;
     }
     if (!saveShouldBeKeptSettings(procedure, inputs)) {
-        KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | Saving should be kept settings failed"));
+        KLOG(Logger::Debug, QStringLiteral("Saving should be kept settings failed"));
         return false;
     }
     return true;
@@ -165,15 +165,15 @@ bool PacketGenerator::completeFields(ApiProcedure::Type procedure,
                                      QHash<QString, QJsonValue> &outputs)
 {
     if (!checkUserInputFields(procedure, inputs)) {
-        KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | check for user input fields failed"));
+        KLOG(Logger::Debug, QStringLiteral("check for user input fields failed"));
         return false;
     }
     if (!insertSettingFields(procedure, inputs)) {
-        KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | inserting setting fields failed"));
+        KLOG(Logger::Debug, QStringLiteral("inserting setting fields failed"));
         return false;
     }
     if (!insertPGGeneratedFields(procedure, inputs, outputs)) {
-        KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | insertingPGGeneratedFields failed"));
+        KLOG(Logger::Debug, QStringLiteral("insertingPGGeneratedFields failed"));
         return false;
     }
     return true;
@@ -184,7 +184,7 @@ bool PacketGenerator::checkUserInputFields(ApiProcedure::Type procedure,
 {
     for (const QString &key : ProcedureTables::userInputFields(procedure)) {
         if (!inputs.contains(key)) {
-            KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | userInputField %1 missing...").arg(key));
+            KLOG(Logger::Debug, QStringLiteral("userInputField %1 missing...").arg(key));
             return false;
         }
     }
@@ -197,7 +197,7 @@ bool PacketGenerator::insertSettingFields(ApiProcedure::Type procedure,
     for (const QString &key : ProcedureTables::settingFields(procedure)) {
         QString value;
         if (!readSetting(key, value)) {
-            KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | reading settings failed at ") + key);
+            KLOG(Logger::Debug, QStringLiteral("reading settings failed at ") + key);
             return false;
         }
         inputs.insert(key, value);
@@ -238,7 +238,7 @@ bool PacketGenerator::generateOutputJson(ApiProcedure::Type procedure,
     for (const QString &key : keys) {
         const auto found = inputs.constFind(key);
         if (found == inputs.constEnd()) {
-            KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | input missing: ") + key);
+            KLOG(Logger::Debug, QStringLiteral("input missing: ") + key);
             return false;
         }
         request.insert(key, found.value());
@@ -249,7 +249,7 @@ bool PacketGenerator::generateOutputJson(ApiProcedure::Type procedure,
         for (const auto &[key, value] : {std::pair{&ApiKeys::Token, &token},
                                          std::pair{&ApiKeys::HashMethod, &hashMethod}}) {
             if (!readSetting(*key, *value)) {
-                KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | %1 missing").arg(*key));
+                KLOG(Logger::Debug, QStringLiteral("%1 missing").arg(*key));
                 return false;
             }
         }
@@ -257,7 +257,7 @@ bool PacketGenerator::generateOutputJson(ApiProcedure::Type procedure,
         const QString signature = jsonAuthValue(request, token, hashMethod);
         // An unsigned request would only be refused; it must not count as sent.
         if (signature.isEmpty()) {
-            KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | unknown hash method ") + hashMethod);
+            KLOG(Logger::Debug, QStringLiteral("unknown hash method ") + hashMethod);
             return false;
         }
         request.insert(ApiKeys::AuthValue, signature);
@@ -274,7 +274,7 @@ bool PacketGenerator::saveShouldBeKeptSettings(ApiProcedure::Type procedure,
     // is written unless all are there.
     for (const QString &key : keys) {
         if (!inputs.contains(key)) {
-            KLOG(Logger::Debug, QStringLiteral("PacketGenerator::generatePacket | shouldBeKeptSetting not found: ") + key);
+            KLOG(Logger::Debug, QStringLiteral("shouldBeKeptSetting not found: ") + key);
             return false;
         }
     }

@@ -104,7 +104,7 @@ bool BlockList::fromElement(const QXmppElement &element)
         item.fromElement(child);
         // Written back with the next edit, such an address would break the stream.
         if (!isXmlText(item.value())) {
-            KLOG(Logger::Warning, QStringLiteral("BlockList::fromElement | refused an item with an unwritable address"));
+            KLOG(Logger::Warning, QStringLiteral("refused an item with an unwritable address"));
             continue;
         }
         insertItem(item);

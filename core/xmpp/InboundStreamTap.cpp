@@ -98,7 +98,7 @@ void InboundStreamTap::feed(const QString &text, QVector<Piece> &pieces)
     }
     forgetTaken();
     if (m_reader.hasError() && m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-        KLOG(Logger::Warning, QStringLiteral("InboundStreamTap::feed | the stream is not well-formed: ")
+        KLOG(Logger::Warning, QStringLiteral("the stream is not well-formed: ")
                                   + m_reader.errorString());
         m_failed = true;
     }
@@ -118,7 +118,7 @@ bool InboundStreamTap::readTokens(QVector<Piece> &pieces)
                 m_tooDeep = false;
             } else if (m_depth > kDeepestHandedOn && !m_tooDeep) {
                 m_tooDeep = true;
-                KLOG(Logger::Warning, QStringLiteral("InboundStreamTap | a <%1> from %2 nests deeper than %3 levels: "
+                KLOG(Logger::Warning, QStringLiteral("a <%1> from %2 nests deeper than %3 levels: "
                                                      "left out")
                                           .arg(m_current.tagName(), m_current.attribute(QStringLiteral("from")))
                                           .arg(MaxElementDepth));

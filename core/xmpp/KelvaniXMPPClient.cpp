@@ -141,7 +141,7 @@ void KelvaniXMPPClient::setServerInfo(const ServerInfo &info)
     m_serverInfo = info;
     if (m_roomsToBeAdded.isEmpty())
         return;
-    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::setServerInfo | adding roomsToBeAdded"));
+    KLOG(Logger::Debug, QStringLiteral("adding roomsToBeAdded"));
     setRooms(m_roomsToBeAdded.values());
 }
 
@@ -174,12 +174,12 @@ void KelvaniXMPPClient::receivedIq(const QXmppIq &iq)
 {
     // Nothing depends on the answer: an error leaves carbons off for this connection.
     if (iq.type() == QXmppIq::Result && iq.id() == kCarbonIqId)
-        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::processIqActivateCarbon | carbon activated"));
+        KLOG(Logger::Debug, QStringLiteral("carbon activated"));
 }
 
 bool KelvaniXMPPClient::SendMessage(const Message &message)
 {
-    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::SendMessage | %1 / lastSentMessage.isValid: %2")
+    KLOG(Logger::Debug, QStringLiteral("%1 / lastSentMessage.isValid: %2")
                   .arg(message.messageId())
                   .arg(m_lastSentMessage.isValid()));
     if (message.isTimeSyncMessage())
@@ -227,7 +227,7 @@ bool KelvaniXMPPClient::sendRestoredMessage(const Message &message)
 
 void KelvaniXMPPClient::discardLastMessage()
 {
-    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::discardLastMessage"));
+    KLOG(Logger::Debug, QString());
     m_retryTimer.stop();
     m_lastPacketIsMessage = false;
     m_retryCount = 0;
@@ -247,7 +247,7 @@ void KelvaniXMPPClient::streamEnded()
     const bool refused = streamRefusedStanza();
     if (!refused && m_streamsEndedUnacknowledged < StreamsBeforeGivingUp)
         return;
-    KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient::streamEnded | gave up %1: %2")
+    KLOG(Logger::Warning, QStringLiteral("gave up %1: %2")
                               .arg(m_lastSentMessage.messageId(),
                                    refused ? QStringLiteral("the server refused it")
                                            : QStringLiteral("written on %1 streams, never acknowledged")
@@ -277,7 +277,7 @@ void KelvaniXMPPClient::sendSMPacket(const SMPacket &sm)
 
 void KelvaniXMPPClient::recievedSMEnable()
 {
-    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::recievedSMEnable"));
+    KLOG(Logger::Debug, QString());
     // A message still in flight from an earlier stream goes on at once on the new one
     // instead of waiting for the next resend.
     m_streamManagementOn = true;
@@ -304,17 +304,17 @@ void KelvaniXMPPClient::receivedSMAnswer(uint num)
         return;
     }
     if (!m_lastPacketIsMessage) {
-        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::receivedSMAnswer | last sent packet IS NOT a message"));
+        KLOG(Logger::Debug, QStringLiteral("last sent packet IS NOT a message"));
         if (!m_lastSentMessage.isValid())
             return;
-        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::receivedSMAnswer | lastSentMessage.isValid setting counterBefore: %1")
+        KLOG(Logger::Debug, QStringLiteral("lastSentMessage.isValid setting counterBefore: %1")
                       .arg(num));
         sendMessagePacket();
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::receivedSMAnswer | last sent packet IS a message"));
+    KLOG(Logger::Debug, QStringLiteral("last sent packet IS a message"));
     m_lastPacketIsMessage = false;
-    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::receivedSMAnswer | lastServerCountBeforeMessage: %1 / receivedCount: %2")
+    KLOG(Logger::Debug, QStringLiteral("lastServerCountBeforeMessage: %1 / receivedCount: %2")
                   .arg(m_counterBefore.count)
                   .arg(num));
     if (SMAcknowledgement::acknowledges(m_counterBefore, num, countingEpoch(), m_lastSentMessage.isToSelf(),
@@ -359,7 +359,7 @@ void KelvaniXMPPClient::lastMessageSent()
     const Message copy = m_lastSentMessage;
     m_lastSentMessage.clear();
     m_retryTimer.stop();
-    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::lastMessageSent | ") + copy.messageId());
+    KLOG(Logger::Debug, copy.messageId());
     if (!copy.isValid())
         return;
     m_handingOnAfterAcknowledgement = true;
@@ -374,7 +374,7 @@ void KelvaniXMPPClient::retrySend()
         if (m_retryCount > kRetriesBeforeGivingUp) {
             _cancelSendMessage(m_lastSentMessage.messageId());
         } else {
-            KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::sendLastMessageAgain"));
+            KLOG(Logger::Debug, QString());
             sendSMPacket(SMPacket(SMPacket::Request));
         }
     }
@@ -387,7 +387,7 @@ void KelvaniXMPPClient::_cancelSendMessage(const QString &messageID)
 {
     if (!m_lastSentMessage.isValid() || messageID != m_lastSentMessage.messageId())
         return;
-    KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::_cancelSendMessage"));
+    KLOG(Logger::Debug, QString());
     // Forgotten before the report, so that the next message can leave at once.
     const Message copy = m_lastSentMessage;
     m_lastSentMessage.clear();
@@ -428,7 +428,7 @@ bool KelvaniXMPPClient::isFromAddressee(const QString &senderJid)
 
 void KelvaniXMPPClient::refuseForInFlight(const char *what, const QString &senderJid)
 {
-    KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient | refused %1 of the message in flight %2 from %3")
+    KLOG(Logger::Warning, QStringLiteral("refused %1 of the message in flight %2 from %3")
                               .arg(QLatin1String(what), m_lastSentMessage.messageId(), senderJid));
 }
 
@@ -447,7 +447,7 @@ void KelvaniXMPPClient::_receivedKelvani(const Message &msg, const QString &send
     const quint64 failedBefore = StorageHealth::failedWritesOnThisThread();
     emit receivedKelvani(msg, senderJid);
     if (StorageHealth::failedWritesOnThisThread() != failedBefore && !isAbandoningStream()) {
-        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient::_receivedKelvani | could not keep ") + msg.messageId());
+        KLOG(Logger::Warning, QStringLiteral("could not keep ") + msg.messageId());
         abandonStream();
         emit receivedMessageNotKept();
     }
@@ -521,7 +521,7 @@ bool KelvaniXMPPClient::talksWith(const QString &senderJid)
 void KelvaniXMPPClient::answerReceiptRequest(const QString &senderJid, const QString &messageId)
 {
     if (!talksWith(senderJid)) {
-        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPClient | refused a receipt for %1 from %2: not a sender the "
+        KLOG(Logger::Warning, QStringLiteral("refused a receipt for %1 from %2: not a sender the "
                                              "user talks with")
                                   .arg(messageId, senderJid));
         return;
@@ -573,7 +573,7 @@ void KelvaniXMPPClient::setRooms(const QStringList &jidList)
 void KelvaniXMPPClient::setRoom(const QString &jid)
 {
     if (m_serverInfo.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::setRoom | serverInfo is EMPTY | roomToBeAdded: ") + jid);
+        KLOG(Logger::Debug, QStringLiteral("serverInfo is EMPTY | roomToBeAdded: ") + jid);
         m_roomsToBeAdded.insert(jid);
         return;
     }
@@ -606,7 +606,7 @@ void KelvaniXMPPClient::joinCurrentRooms()
     m_roomsAwaited.clear();
     if (!isProto2()) {
         const QList<QXmppMucRoom *> rooms = m_rooms->rooms();
-        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::joinCurrentRooms() | Number of Rooms: %1").arg(rooms.size()));
+        KLOG(Logger::Debug, QStringLiteral("Number of Rooms: %1").arg(rooms.size()));
         for (QXmppMucRoom *room : rooms) {
             // The nick name follows the resource, which may have changed with the device id.
             room->setNickName(fullJid());
@@ -667,11 +667,11 @@ QStringList KelvaniXMPPClient::joinedRoomJids() const
 void KelvaniXMPPClient::roomConfigReceived(const QXmppDataForm &)
 {
     if (!isProto2())
-        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::roomConfigReceived"));
+        KLOG(Logger::Debug, QString());
 }
 
 void KelvaniXMPPClient::roomJoined()
 {
     if (auto *room = qobject_cast<QXmppMucRoom *>(sender()))
-        KLOG(Logger::Debug, QStringLiteral("KelvaniXMPPClient::roomJoined | ") + room->jid());
+        KLOG(Logger::Debug, room->jid());
 }

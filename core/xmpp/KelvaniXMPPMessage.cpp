@@ -211,7 +211,7 @@ QDomElement KelvaniXMPPMessage::unwrapCarbon(const QDomElement &element)
     // any other sender could slip a message of anyone's into the chat this way.
     const QString from = element.attribute(kFromAttribute);
     if (!from.isEmpty() && bareAddress(from).compare(ownBareAddress(), Qt::CaseInsensitive) != 0) {
-        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPMessage::unwrapCarbon | refused a carbon from ") + from);
+        KLOG(Logger::Warning, QStringLiteral("refused a carbon from ") + from);
         return QDomElement();
     }
     return inner;
@@ -224,18 +224,18 @@ bool KelvaniXMPPMessage::parseElement(const QDomElement &element, bool qualified
         return false;
     const QString stanzaType = element.attribute(QStringLiteral("type"));
     if ((stanzaType == kChatType || stanzaType == kGroupChatType) && !isTrustedSender(stanzaType, from())) {
-        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPMessage::parseElement | refused a message from ") + from());
+        KLOG(Logger::Warning, QStringLiteral("refused a message from ") + from());
         return false;
     }
     if (!MessageStanzaReader::read(element, qualifiedLang, &m_message))
         return false;
     if (m_message.majorType() == MessageMajorType::Bot && !isBotChatAddress(from(), to())) {
-        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPMessage::parseElement | refused a bot message from ") + from());
+        KLOG(Logger::Warning, QStringLiteral("refused a bot message from ") + from());
         m_message.clear();
         return false;
     }
     if (isOnBotDomain(from()) && !isBotRecord(m_message)) {
-        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPMessage::parseElement | refused a %1 record from the bot account ")
+        KLOG(Logger::Warning, QStringLiteral("refused a %1 record from the bot account ")
                                       .arg(m_message.minorTypeName())
                                   + bareAddress(from()));
         m_message.clear();
@@ -250,7 +250,7 @@ bool KelvaniXMPPMessage::takeRoomMember(const QString &memberAddress)
         return true;
     const QString user = memberAddress.section(kAddressSeparator, 0, 0);
     if (user.isEmpty() || domainOf(memberAddress).compare(Globals::chatDomain(), Qt::CaseInsensitive) != 0) {
-        KLOG(Logger::Warning, QStringLiteral("KelvaniXMPPMessage::takeRoomMember | refused a %1 record from %2: "
+        KLOG(Logger::Warning, QStringLiteral("refused a %1 record from %2: "
                                              "the room vouches for no member behind it")
                                       .arg(m_message.minorTypeName(), from()));
         m_message.clear();

@@ -97,11 +97,11 @@ qint64 LastSeenExtension::now() const
 void LastSeenExtension::sendLastSeenRequest(const QString &id)
 {
     if (!client() || !client()->isAuthenticated()) {
-        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::sendLastSeenRequest | client is not authenticated"));
+        KLOG(Logger::Debug, QStringLiteral("client is not authenticated"));
         return;
     }
     if (client()->configuration().domain().isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::sendLastSeenRequest | client config domain is empty"));
+        KLOG(Logger::Debug, QStringLiteral("client config domain is empty"));
         return;
     }
     // The pending query will answer this request too.
@@ -125,15 +125,15 @@ bool LastSeenExtension::returnExistingResult(const QString &id)
 {
     const auto stored = m_results.constFind(id);
     if (stored == m_results.constEnd()) {
-        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::returnExistingResult | No results found"));
+        KLOG(Logger::Debug, QStringLiteral("No results found"));
         return false;
     }
     if (!isResultValid(id)) {
-        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::returnExistingResult | result is not valid"));
+        KLOG(Logger::Debug, QStringLiteral("result is not valid"));
         return false;
     }
     const int elapsed = int((now() - m_resultReceivedTime.value(id)) / kMSecsPerSec);
-    KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::returnExistingResult | returned existing result"));
+    KLOG(Logger::Debug, QStringLiteral("returned existing result"));
     emit lastSeen(id, *stored + elapsed);
     return true;
 }
@@ -166,11 +166,11 @@ void LastSeenExtension::startCurrent()
 void LastSeenExtension::startNext()
 {
     if (!m_current.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::startNext | current is not empty"));
+        KLOG(Logger::Debug, QStringLiteral("current is not empty"));
         return;
     }
     if (m_queue.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::startNext | queue is empty"));
+        KLOG(Logger::Debug, QStringLiteral("queue is empty"));
         return;
     }
     m_current = m_queue.takeFirst();
@@ -179,7 +179,7 @@ void LastSeenExtension::startNext()
 
 void LastSeenExtension::finishCurrent()
 {
-    KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::finishCurrent | clearing current and starting next"));
+    KLOG(Logger::Debug, QStringLiteral("clearing current and starting next"));
     m_current.clear();
     startNext();
 }
@@ -193,16 +193,16 @@ void LastSeenExtension::receivedIq(const QXmppIq &iq)
     // else can set another user's time or end the query in flight.
     const QString asked = m_current + kAddressSeparator + client()->configuration().domain();
     if (m_current.isEmpty() || QXmppUtils::jidToBareJid(iq.from()).compare(asked, Qt::CaseInsensitive) != 0) {
-        KLOG(Logger::Warning, QStringLiteral("LastSeenExtension::receivedIq | refused an answer from ") + iq.from());
+        KLOG(Logger::Warning, QStringLiteral("refused an answer from ") + iq.from());
         return;
     }
     m_timer.stop();
     const QString id = iq.from().split(kAddressSeparator, Qt::SkipEmptyParts).value(0);
     const QXmppElement query = iq.extensions().first();
     if (id.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::receivedIq | extract id FAILED"));
+        KLOG(Logger::Debug, QStringLiteral("extract id FAILED"));
     } else if (query.tagName() != kQueryElement || query.attribute(kXmlnsAttribute) != kLastActivityNamespace) {
-        KLOG(Logger::Debug, QStringLiteral("LastSeenExtension::receivedIq | extract seconds FAILED"));
+        KLOG(Logger::Debug, QStringLiteral("extract seconds FAILED"));
     } else {
         // A missing or unreadable count reads as 0.
         processResult(id, query.attribute(kSecondsAttribute).toInt());

@@ -134,7 +134,7 @@ bool PrivacyManagement::isStaleReading(const QString &id)
     if (m_changesAwaited == 0 || !isOneOf(id, std::begin(kReadings), std::end(kReadings)))
         return false;
     KLOG(Logger::Debug,
-         QStringLiteral("PrivacyManagement::isStaleReading | a change is on its way; read again after it: ") + id);
+         QStringLiteral("a change is on its way; read again after it: ") + id);
     m_readAgain = true;
     return true;
 }
@@ -179,13 +179,13 @@ void PrivacyManagement::sendCreateMyBlockList()
 
 void PrivacyManagement::editMyBlockList()
 {
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::editMyBlockList | edit my block list called"));
+    KLOG(Logger::Debug, QStringLiteral("edit my block list called"));
     if (m_myBlockList.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::editMyBlockList | removing my block list"));
+        KLOG(Logger::Debug, QStringLiteral("removing my block list"));
         removeMyBlockList();
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::editMyBlockList | editing block list"));
+    KLOG(Logger::Debug, QStringLiteral("editing block list"));
     sendChange(request(QXmppIq::Set, kEditMyBlockListId, m_myBlockList.toElement()));
 }
 
@@ -219,7 +219,7 @@ void PrivacyManagement::sendBlockUser(const QString &number, bool block)
 {
     const QString jid = jidForUser(number);
     if (m_myBlockList.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::sendBlockUser | myBlockList is EMPTY"));
+        KLOG(Logger::Debug, QStringLiteral("myBlockList is EMPTY"));
         if (!block)
             return;
         m_myBlockList.addBlockedJid(jid);
@@ -227,17 +227,17 @@ void PrivacyManagement::sendBlockUser(const QString &number, bool block)
         sendCreateMyBlockList();
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::sendBlockUser | myBlockList is not empty"));
+    KLOG(Logger::Debug, QStringLiteral("myBlockList is not empty"));
     BlockListItem item;
     if (!m_myBlockList.findItem(jid, &item)) {
-        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::sendBlockUser | myBlockList does not contain number"));
+        KLOG(Logger::Debug, QStringLiteral("myBlockList does not contain number"));
         if (!block)
             return;
         m_myBlockList.addBlockedJid(jid);
         editMyBlockList();
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::sendBlockUser | myBlockList contains number"));
+    KLOG(Logger::Debug, QStringLiteral("myBlockList contains number"));
     if (!block) {
         m_myBlockList.removeJid(jid);
     } else if (item.action() == BlockListItem::Deny) {
@@ -275,7 +275,7 @@ void PrivacyManagement::iqReceived(const QXmppIq &iq)
     // Only the server speaks for the account's lists; anyone else answering under one of
     // these ids would edit what the user sees as blocked.
     if (!isFromServerOrSelf(iq.from())) {
-        KLOG(Logger::Warning, QStringLiteral("PrivacyManagement::iqReceived | refused a privacy reply from ") + iq.from());
+        KLOG(Logger::Warning, QStringLiteral("refused a privacy reply from ") + iq.from());
         return;
     }
     if (iq.type() != QXmppIq::Result && iq.type() != QXmppIq::Error)
@@ -293,7 +293,7 @@ void PrivacyManagement::iqReceived(const QXmppIq &iq)
 
 void PrivacyManagement::processRefusal(const QXmppIq &iq)
 {
-    KLOG(Logger::Warning, QStringLiteral("PrivacyManagement::processRefusal | the server refused ") + iq.id());
+    KLOG(Logger::Warning, QStringLiteral("the server refused ") + iq.id());
     for (const QString *id : kListChanges) {
         if (*id == iq.id()) {
             // The block did not take: a default made later confirms nothing.
@@ -315,27 +315,27 @@ void PrivacyManagement::processIqGetPrivacyLists(const QXmppIq &iq)
     // A refused question says nothing about the list: the blocked users stay as they are
     // until the next reading.
     if (iq.type() == QXmppIq::Error) {
-        KLOG(Logger::Warning, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | the server refused the list names"));
+        KLOG(Logger::Warning, QStringLiteral("the server refused the list names"));
         return;
     }
     const QXmppElement query = findPrivacyQuery(iq);
     if (!findMyBlockListInPrivacyLists(query)) {
-        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST not found"));
+        KLOG(Logger::Debug, QStringLiteral("MY_BLOCK_LIST not found"));
         m_myBlockList.clear();
         emit receivedBlockList(m_myBlockList);
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST FOUND"));
+    KLOG(Logger::Debug, QStringLiteral("MY_BLOCK_LIST FOUND"));
     if (namesMyBlockList(query, PrivacyKeys::Active)) {
-        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST is ACTIVE"));
+        KLOG(Logger::Debug, QStringLiteral("MY_BLOCK_LIST is ACTIVE"));
     } else {
-        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST is not active"));
+        KLOG(Logger::Debug, QStringLiteral("MY_BLOCK_LIST is not active"));
         activateBlockList();
     }
     if (namesMyBlockList(query, PrivacyKeys::Default)) {
-        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST is DEFAULT"));
+        KLOG(Logger::Debug, QStringLiteral("MY_BLOCK_LIST is DEFAULT"));
     } else {
-        KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqGetPrivacyLists | MY_BLOCK_LIST is not default"));
+        KLOG(Logger::Debug, QStringLiteral("MY_BLOCK_LIST is not default"));
         sendSetMyBlockListAsDefault();
     }
     sendGetMyBlockListItems();
@@ -343,7 +343,7 @@ void PrivacyManagement::processIqGetPrivacyLists(const QXmppIq &iq)
 
 void PrivacyManagement::processIqCreateMyBlockList(const QXmppIq &)
 {
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqCreateMyBlockList | MY_BLOCK_LIST created"));
+    KLOG(Logger::Debug, QStringLiteral("MY_BLOCK_LIST created"));
     activateBlockList();
     sendSetMyBlockListAsDefault();
 }
@@ -359,24 +359,24 @@ void PrivacyManagement::processIqRemoveMyBlockList(const QXmppIq &)
 
 void PrivacyManagement::processIqRemoveActivePrivacyList(const QXmppIq &)
 {
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqRemoveActivePrivacyList | active privacy list removed"));
+    KLOG(Logger::Debug, QStringLiteral("active privacy list removed"));
     sendRemoveDefaultPrivacyList();
 }
 
 void PrivacyManagement::processIqRemoveDefaultPrivacyList(const QXmppIq &)
 {
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqRemoveDefaultPrivacyList | removed default privacy list"));
+    KLOG(Logger::Debug, QStringLiteral("removed default privacy list"));
     sendRemoveList();
 }
 
 void PrivacyManagement::processIqActivateBlock(const QXmppIq &)
 {
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqActivateBlock | MY_BLOCK_LIST activated"));
+    KLOG(Logger::Debug, QStringLiteral("MY_BLOCK_LIST activated"));
 }
 
 void PrivacyManagement::processIqSetMyBlockListAsDefault(const QXmppIq &)
 {
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqSetMyBlockListAsDefault | MY_BLOCK_LIST set as default"));
+    KLOG(Logger::Debug, QStringLiteral("MY_BLOCK_LIST set as default"));
     if (m_createdForBlock) {
         m_createdForBlock = false;
         emit receivedBlock();
@@ -387,6 +387,6 @@ void PrivacyManagement::processIqSetMyBlockListAsDefault(const QXmppIq &)
 void PrivacyManagement::processIqMyBlockListItems(const QXmppIq &iq)
 {
     m_myBlockList.fromElement(findPrivacyQuery(iq).firstChildElement(PrivacyKeys::List));
-    KLOG(Logger::Debug, QStringLiteral("PrivacyManagement::processIqMyBlockListItems | items: %1").arg(m_myBlockList.items().size()));
+    KLOG(Logger::Debug, QStringLiteral("items: %1").arg(m_myBlockList.items().size()));
     emit receivedBlockList(m_myBlockList);
 }

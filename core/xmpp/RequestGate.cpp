@@ -25,7 +25,7 @@ bool RequestGate::handleStanza(const QDomElement &element)
     const QString sender = element.attribute(kFromAttribute);
     if (m_mayAsk(sender))
         return false;
-    KLOG(Logger::Warning, QStringLiteral("RequestGate | refused to answer a request from %1: not a sender the user "
+    KLOG(Logger::Warning, QStringLiteral("refused to answer a request from %1: not a sender the user "
                                          "talks with")
                               .arg(sender));
     return true;

@@ -35,7 +35,7 @@ bool StreamManagementExtention::handleStanza(const QDomElement &element)
         // The library answers a refusal with a second "connected"; stream management just
         // stays off for this connection, and unanswered requests end in the time-out.
         if (element.namespaceURI() == QLatin1String(SMPacket::Namespace) && element.tagName() == kFailedElement) {
-            KLOG(Logger::Warning, QStringLiteral("StreamManagementExtention::handleStanza | the server refused stream management"));
+            KLOG(Logger::Warning, QStringLiteral("the server refused stream management"));
             return true;
         }
         return false;

@@ -34,7 +34,7 @@ void XMPPConnectionHandler::setChatClient(KelvaniXMPPClient *client)
 {
     if (!client)
         return;
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::setChatClient | "));
+    KLOG(Logger::Debug, QString());
     m_client = client;
     connect(client, &QXmppClient::error, this, &XMPPConnectionHandler::error);
     connect(client, &QXmppClient::connected, this, &XMPPConnectionHandler::clientConnected);
@@ -68,7 +68,7 @@ int XMPPConnectionHandler::getReconnectTime(int attempts) const
     const int base = int(qPow(2, n + 1));
     const int spread = int(qPow(2, n + 2));
     const int seconds = base + int(r % quint32(spread));
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::getReconnectTime() | times: %1/ reconnectTime:%2")
+    KLOG(Logger::Debug, QStringLiteral("times: %1/ reconnectTime:%2")
                   .arg(attempts)
                   .arg(seconds * 1000));
     return seconds * 1000;
@@ -85,13 +85,13 @@ void XMPPConnectionHandler::startReconnectTimer()
         m_reconnectTimer.stop();
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startReconnectTimer | reconnectTimes: %1").arg(m_reconnectTimes));
+    KLOG(Logger::Debug, QStringLiteral("reconnectTimes: %1").arg(m_reconnectTimes));
     if (m_reconnectTimer.isActive()) {
-        KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startReconnectTimer | reconnectTimer is already active"));
+        KLOG(Logger::Debug, QStringLiteral("reconnectTimer is already active"));
         return;
     }
     const int delay = getReconnectTime(m_reconnectTimes);
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startReconnectTimer | starting reconnectTimer with time: %1").arg(delay));
+    KLOG(Logger::Debug, QStringLiteral("starting reconnectTimer with time: %1").arg(delay));
     m_reconnectTimer.start(scaled(delay));
 }
 
@@ -99,7 +99,7 @@ void XMPPConnectionHandler::reconnect()
 {
     if (!m_client || !m_enabled)
         return;
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::reconnect | state: %1").arg(int(m_client->state())));
+    KLOG(Logger::Debug, QStringLiteral("state: %1").arg(int(m_client->state())));
     if (m_client->state() != QXmppClient::DisconnectedState || m_held)
         return;
     ++m_reconnectTimes;
@@ -112,16 +112,16 @@ void XMPPConnectionHandler::error(QXmppClient::Error e)
     m_lastError = e;
     switch (e) {
     case QXmppClient::KeepAliveError:
-        KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::error | QXmppClient::KeepAliveError"));
+        KLOG(Logger::Debug, QStringLiteral("QXmppClient::KeepAliveError"));
         startReconnectTimer();
         break;
     case QXmppClient::SocketError:
-        KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::error | QXmppClient::SocketError state: %1")
+        KLOG(Logger::Debug, QStringLiteral("QXmppClient::SocketError state: %1")
                       .arg(m_client ? int(m_client->state()) : -1));
         socketError();
         break;
     case QXmppClient::XmppStreamError:
-        KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::error | QXmppClient::XmppStreamError"));
+        KLOG(Logger::Debug, QStringLiteral("QXmppClient::XmppStreamError"));
         // A stanza the server refused is the client's, not the server's, fault: the
         // client gives that stanza up, and the same server is tried again soon, as after a
         // lost connection.
@@ -137,7 +137,7 @@ void XMPPConnectionHandler::error(QXmppClient::Error e)
 
 void XMPPConnectionHandler::socketError()
 {
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::socketError | reconnectTimes: %1").arg(m_reconnectTimes));
+    KLOG(Logger::Debug, QStringLiteral("reconnectTimes: %1").arg(m_reconnectTimes));
     if (!m_enabled || m_streamErrorPending)
         return;
     attemptFailed();
@@ -154,7 +154,7 @@ void XMPPConnectionHandler::attemptFailed()
 
 void XMPPConnectionHandler::streamError()
 {
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::streamError | "));
+    KLOG(Logger::Debug, QString());
     if (m_streamErrorPending)
         return;
     m_reconnectTimer.stop();
@@ -172,13 +172,13 @@ void XMPPConnectionHandler::startSalamDelayed()
 {
     if (m_salamTimer.isActive())
         return;
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startSalamDelayed | starting salam delayed"));
+    KLOG(Logger::Debug, QStringLiteral("starting salam delayed"));
     m_salamTimer.start(scaled(kSalamDelayMs));
 }
 
 void XMPPConnectionHandler::startSalamSlot()
 {
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::startSalamSlot"));
+    KLOG(Logger::Debug, QString());
     if (!m_enabled)
         return;
     emit startSalam();
@@ -203,7 +203,7 @@ bool XMPPConnectionHandler::connectToServerUsingInfo(const ServerInfo &info)
         return false;
     m_reconnectTimer.stop();
     m_reconnectTimes = 0;
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::connectToServerUsingInfo | true"));
+    KLOG(Logger::Debug, QStringLiteral("true"));
     return true;
 }
 
@@ -247,7 +247,7 @@ void XMPPConnectionHandler::releaseConnection()
 
 void XMPPConnectionHandler::clientConnected()
 {
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::clientConnected"));
+    KLOG(Logger::Debug, QString());
     m_reconnectTimes = 0;
     m_salamFailures = 0;
     m_lastError = QXmppClient::NoError;
@@ -275,14 +275,14 @@ void XMPPConnectionHandler::sessionTimedOut()
         return;
     if (m_streamUp) {
         // The server answers; a room that does not holds up no one-to-one chat.
-        KLOG(Logger::Warning, QStringLiteral("XMPPConnectionHandler::sessionTimedOut | rooms unanswered: %1")
+        KLOG(Logger::Warning, QStringLiteral("rooms unanswered: %1")
                                   .arg(m_client->roomJids().size() - m_client->joinedRoomJids().size()));
         m_sessionUp = true;
         publishSessionState();
         return;
     }
     // A socket the server never answers on (its process stopped, say) would wait for good.
-    KLOG(Logger::Warning, QStringLiteral("XMPPConnectionHandler::sessionTimedOut | no session after %1 ms")
+    KLOG(Logger::Warning, QStringLiteral("no session after %1 ms")
                               .arg(scaled(kSessionTimeoutMs)));
     m_client->streamSocket()->abort();
     if (m_client->state() != QXmppClient::DisconnectedState)
@@ -294,7 +294,7 @@ void XMPPConnectionHandler::sessionTimedOut()
 
 void XMPPConnectionHandler::clientDisconnected()
 {
-    KLOG(Logger::Debug, QStringLiteral("XMPPConnectionHandler::clientDisconnected"));
+    KLOG(Logger::Debug, QString());
     m_streamUp = false;
     m_sessionUp = false;
     publishSessionState();

@@ -133,7 +133,7 @@ XMPPStreamClient::XMPPStreamClient(QObject *parent)
 
     m_hooksReady = installHooks();
     if (!m_hooksReady)
-        KLOG(Logger::Error, QStringLiteral("XMPPStreamClient | the XMPP library does not take the "
+        KLOG(Logger::Error, QStringLiteral("the XMPP library does not take the "
                                            "connection hooks; the chat connection stays off"));
     setupCertificate(getChatServerCertificate());
 }
@@ -172,7 +172,7 @@ void XMPPStreamClient::connectToServer(const QXmppConfiguration &configuration,
                                        const QXmppPresence &initialPresence)
 {
     if (!m_hooksReady) {
-        KLOG(Logger::Warning, QStringLiteral("XMPPStreamClient::connectToServer | refused: the connection hooks failed"));
+        KLOG(Logger::Warning, QStringLiteral("refused: the connection hooks failed"));
         return;
     }
     QXmppClient::connectToServer(configuration, initialPresence);
@@ -195,7 +195,7 @@ QSslCertificate XMPPStreamClient::getKelvaniCertificate(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        KLOG(Logger::Debug, QStringLiteral("XMPPStreamClient::getKelvaniCertificate | could not open certificate file"));
+        KLOG(Logger::Debug, QStringLiteral("could not open certificate file"));
         return QSslCertificate();
     }
     const QList<QSslCertificate> found = QSslCertificate::fromDevice(&file, QSsl::Der);
@@ -353,7 +353,7 @@ void XMPPStreamClient::readFromServer(const QByteArray &bytes)
 void XMPPStreamClient::leaveOut(const QDomElement &element)
 {
     const QString sender = element.attribute(QStringLiteral("from"));
-    KLOG(Logger::Warning, QStringLiteral("XMPPStreamClient | refused a <%1> from %2: nested deeper than %3 levels")
+    KLOG(Logger::Warning, QStringLiteral("refused a <%1> from %2: nested deeper than %3 levels")
                               .arg(element.tagName(), sender.isEmpty() ? QStringLiteral("the server") : sender)
                               .arg(InboundStreamTap::MaxElementDepth));
     // Counted as read: the server's count of what it delivered goes on, so that it neither

@@ -149,7 +149,7 @@ void EnterPassword::storeSaltedAnew(const QString &passcode)
 {
     const QString stored = Passcode::storedForm(passcode);
     if (stored.isEmpty()) {
-        KLOG(Logger::Warning, QStringLiteral("EnterPassword | the passcode's salted key could not be derived, "
+        KLOG(Logger::Warning, QStringLiteral("the passcode's salted key could not be derived, "
                                              "the legacy form stays"));
         return;
     }

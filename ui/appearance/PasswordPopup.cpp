@@ -235,7 +235,7 @@ bool PasswordPopup::storeNewPasscode()
     const QString stored = storedFormMaker() ? storedFormMaker()(passcode) : Passcode::storedForm(passcode);
     // An empty value would stand as a set lock that no entry opens: the passcode in force stays.
     if (stored.isEmpty()) {
-        KLOG(Logger::Warning, QStringLiteral("PasswordPopup | the new passcode's key could not be derived, nothing stored"));
+        KLOG(Logger::Warning, QStringLiteral("the new passcode's key could not be derived, nothing stored"));
         return false;
     }
     finish(stored);

@@ -81,7 +81,7 @@ QUrl ChatWindowTitle::channelPageUrl(const QString &link)
     // whatever slashes, dots, schemes or escapes it holds.
     const QUrl page(webBase + QString::fromLatin1(QUrl::toPercentEncoding(link)), QUrl::StrictMode);
     if (!page.isValid() || page.scheme() != base.scheme() || page.host() != base.host()) {
-        KLOG(Logger::Warning, QStringLiteral("ChatWindowTitle | refused a channel link that leaves the web base"));
+        KLOG(Logger::Warning, QStringLiteral("refused a channel link that leaves the web base"));
         return QUrl();
     }
     return page;

@@ -116,7 +116,7 @@ void EmojiWidget::storeRecents()
     if (!m_db.isOpened())
         return;
     if (!m_db.putString(kRecentsKey, m_recents.join(kSeparator)))
-        KLOG(Logger::Warning, QStringLiteral("EmojiWidget | the recent emojis could not be stored"));
+        KLOG(Logger::Warning, QStringLiteral("the recent emojis could not be stored"));
 }
 
 void EmojiWidget::makeRecentPanel()

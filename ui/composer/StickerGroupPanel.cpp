@@ -69,7 +69,7 @@ void StickerGroupPanel::setStickerGroup(const StickerGroup &group)
     const QMap<QString, StickerItem> items = m_group.stickerItems();
     for (const StickerItem &item : items) {
         if (!fitsSheet(item)) {
-            KLOG(Logger::Warning, QStringLiteral("StickerGroupPanel | refused the place of sticker %1 of package %2")
+            KLOG(Logger::Warning, QStringLiteral("refused the place of sticker %1 of package %2")
                                       .arg(item.stickerNumber(), m_group.packageNumber()));
             continue;
         }

@@ -74,7 +74,7 @@ QFont addedFont(const char *resource)
         const int id = addFontFile(path);
         const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
         if (family.isEmpty())
-            KLOG(Logger::Warning, QStringLiteral("Fonts | cannot load %1").arg(path));
+            KLOG(Logger::Warning, QStringLiteral("cannot load %1").arg(path));
         known = families.insert(path, family);
     }
     return QFont(known.value());

@@ -41,7 +41,7 @@ void LanguageManager::initLanguage()
     const bool english = Globals::mainSettings().language() == kEnglishWord;
     const QString catalogue = english ? kEnglishCatalogue : kPersianCatalogue;
     if (!translator->load(catalogue))
-        KLOG(Logger::Warning, QStringLiteral("LanguageManager::initLanguage | cannot load %1").arg(catalogue));
+        KLOG(Logger::Warning, QStringLiteral("cannot load %1").arg(catalogue));
     QCoreApplication::installTranslator(translator.get());
     m_translator = std::move(translator);
     m_language = english ? English : Persian;

@@ -128,7 +128,7 @@ double PopupManager::dimOpacity() const
 void PopupManager::showWidgetPopup(AbstractPopUp *popup)
 {
     if (!popup || !parentWidget()) {
-        KLOG(Logger::Warning, QStringLiteral("PopupManager::showWidgetPopup | no %1 to show a popup over")
+        KLOG(Logger::Warning, QStringLiteral("no %1 to show a popup over")
                                   .arg(popup ? QStringLiteral("window") : QStringLiteral("page")));
         return;
     }

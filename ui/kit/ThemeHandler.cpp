@@ -108,7 +108,7 @@ QByteArray copySetting(const QString &key, const char *fallback)
     if (!text.isEmpty() && bytes.size() == kCopyKeyBytes && text.size() == 2 * kCopyKeyBytes)
         return bytes;
     if (!text.isEmpty())
-        KLOG(Logger::Warning, QStringLiteral("ThemeHandler | setting %1 is not 32 hexadecimal digits").arg(key));
+        KLOG(Logger::Warning, QStringLiteral("setting %1 is not 32 hexadecimal digits").arg(key));
     return QByteArray::fromHex(fallback);
 }
 
@@ -336,7 +336,7 @@ void ThemeHandler::loadThemeFile(const QString &path, bool encrypted)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         emit themefileNotFound();
-        KLOG(Logger::Warning, QStringLiteral("ThemeHandler::loadThemeFile | cannot open %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("cannot open %1").arg(path));
         if (!m_fallingBack) {
             m_fallingBack = true;
             loadDefaultTheme();
@@ -356,7 +356,7 @@ void ThemeHandler::readDefaultVariables()
     QFile file(kDefaultThemeFile);
     if (!file.open(QIODevice::ReadOnly)) {
         emit themefileNotFound();
-        KLOG(Logger::Warning, QStringLiteral("ThemeHandler::readDefaultVariables | cannot open the default theme"));
+        KLOG(Logger::Warning, QStringLiteral("cannot open the default theme"));
         return;
     }
     readVariables(QString::fromUtf8(file.readAll()), false);
@@ -376,7 +376,7 @@ void ThemeHandler::readVariables(const QString &text, bool imageLines)
         const QString &value = line.value;
         if (line.injects) {
             KLOG(Logger::Warning,
-                 QStringLiteral("ThemeHandler | refused the value of %1 on line %2").arg(name).arg(lineNumber));
+                 QStringLiteral("refused the value of %1 on line %2").arg(name).arg(lineNumber));
             emit syntaxerror(lineNumber);
             continue;
         }
@@ -477,7 +477,7 @@ void ThemeHandler::storeUserThemeCopy(const QString &path)
     PrivatePaths::makeFile(copyPath);
     QFile target(copyPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        KLOG(Logger::Warning, QStringLiteral("ThemeHandler::storeUserThemeCopy | cannot write the copy"));
+        KLOG(Logger::Warning, QStringLiteral("cannot write the copy"));
         return;
     }
     target.write(CryptoHelper::encrypt(paddedForCopy(plain), copyKey(), copyIv(), CryptoHelper::AES128CBC));
@@ -487,7 +487,7 @@ void ThemeHandler::readCssTemplate()
 {
     QFile file(kStyleTemplate);
     if (!file.open(QIODevice::ReadOnly)) {
-        KLOG(Logger::Warning, QStringLiteral("ThemeHandler::readCssTemplate | cannot open the style-sheet template"));
+        KLOG(Logger::Warning, QStringLiteral("cannot open the style-sheet template"));
         return;
     }
     QByteArray bytes = file.readAll();
@@ -543,7 +543,7 @@ bool ThemeHandler::applyThemeBackground()
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels) {
-        KLOG(Logger::Warning, QStringLiteral("ThemeHandler::applyThemeBackground | refused a %1 x %2 picture")
+        KLOG(Logger::Warning, QStringLiteral("refused a %1 x %2 picture")
                                   .arg(size.width())
                                   .arg(size.height()));
         return true;

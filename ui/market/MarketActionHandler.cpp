@@ -61,7 +61,7 @@ void MarketActionHandler::openWebAddress(const QString &address)
 {
     const QUrl url(address, QUrl::TolerantMode);
     if (!isWebAddress(url)) {
-        KLOG(Logger::Warning, QStringLiteral("MarketActionHandler | not a web address, not opened: scheme \"%1\"")
+        KLOG(Logger::Warning, QStringLiteral("not a web address, not opened: scheme \"%1\"")
                                       .arg(url.scheme()));
         return;
     }

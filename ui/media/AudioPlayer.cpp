@@ -46,12 +46,12 @@ bool AudioPlayer::setFilePath(QString path)
         stop();
     m_silent = !openOutput();
     if (m_silent)
-        KLOG(Logger::Warning, QStringLiteral("AudioPlayer::setFilePath | no audio output device: playing without sound"));
+        KLOG(Logger::Warning, QStringLiteral("no audio output device: playing without sound"));
     m_duration = 0;
     int sampleRate = 0;
     double duration = 0;
     if (!m_streamer.openFile(path, sampleRate, duration)) {
-        KLOG(Logger::Warning, QStringLiteral("AudioPlayer::setFilePath | Could not init audio stream in %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("Could not init audio stream in %1").arg(path));
         releaseOutput();
         return false;
     }
@@ -148,7 +148,7 @@ void AudioPlayer::stop()
     }
     releaseOutput();
     m_freeBuffers.clear();
-    KLOG(Logger::Debug, QStringLiteral("AudioPlayer::stop | stoped"));
+    KLOG(Logger::Debug, QStringLiteral("stoped"));
 }
 
 void AudioPlayer::audioFrameRead(QList<AudioFrame> list)
@@ -204,7 +204,7 @@ void AudioPlayer::run()
     const MediaLibraries::OpenAlApi &al = MediaLibraries::openAl();
     for (;;) {
         if (!m_playing) {
-            KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | ended"));
+            KLOG(Logger::Debug, QStringLiteral("ended"));
             return;
         }
         while (m_paused && m_playing)
@@ -230,12 +230,12 @@ void AudioPlayer::run()
         const ALuint buffer = takeBuffer();
         al.alBufferData(buffer, AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(), m_sampleRate);
         if (al.alGetError() != AL_NO_ERROR) {
-            KLOG(Logger::Warning, QStringLiteral("AudioPlayer::run | Error Buffer :("));
+            KLOG(Logger::Warning, QStringLiteral("Error Buffer :("));
             return;
         }
         al.alSourceQueueBuffers(m_source, 1, &buffer);
         if (al.alGetError() != AL_NO_ERROR) {
-            KLOG(Logger::Warning, QStringLiteral("AudioPlayer::run | Error buffering :("));
+            KLOG(Logger::Warning, QStringLiteral("Error buffering :("));
             return;
         }
         // The source stops when it runs dry (after a pause or a slow decoder).
@@ -281,7 +281,7 @@ bool AudioPlayer::handOnFrame(AudioFrame &frame)
         return false;
     }
     if (frame.eof()) {
-        KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | EOF"));
+        KLOG(Logger::Debug, QStringLiteral("EOF"));
         emit outputEndOfFile();
         pause();
         return false;
@@ -319,22 +319,22 @@ AudioPlayer::FillResult AudioPlayer::firstFill()
         al.alBufferData(m_freeBuffers.at(filled), AL_FORMAT_STEREO16, frame.data().constData(), frame.data().size(),
                      m_sampleRate);
         if (al.alGetError() != AL_NO_ERROR)
-            KLOG(Logger::Warning, QStringLiteral("AudioPlayer::run | Error Buffer :("));
+            KLOG(Logger::Warning, QStringLiteral("Error Buffer :("));
         ++filled;
     }
     if (filled > 0) {
         al.alSourceQueueBuffers(m_source, filled, m_freeBuffers.constData());
         al.alSourcePlay(m_source);
         if (al.alGetError() != AL_NO_ERROR) {
-            KLOG(Logger::Warning, QStringLiteral("AudioPlayer::run | Error starting."));
+            KLOG(Logger::Warning, QStringLiteral("Error starting."));
             return FillResult::Failed;
         }
         m_freeBuffers.erase(m_freeBuffers.begin(), m_freeBuffers.begin() + filled);
     }
-    KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | Playing.."));
+    KLOG(Logger::Debug, QStringLiteral("Playing.."));
     m_started = true;
     if (ended) {
-        KLOG(Logger::Debug, QStringLiteral("AudioPlayer::run | EOF"));
+        KLOG(Logger::Debug, QStringLiteral("EOF"));
         emit outputEndOfFile();
         pause();
     }

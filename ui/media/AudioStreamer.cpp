@@ -59,18 +59,18 @@ bool AudioStreamer::openDecoder(const QString &path)
     const AVCodec *decoder = nullptr;
     const int index = m_input.bestStream(AVMEDIA_TYPE_AUDIO, &decoder);
     if (index < 0) {
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer::openFile | Could not find any audio stream in %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("Could not find any audio stream in %1").arg(path));
         return false;
     }
     m_streamIndex = index;
     m_stream = m_input.format()->streams[index];
     m_codec = m_input.openDecoder(index, decoder);
     if (!m_codec) {
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer::openFile | Couldn't open the context with the decoder for %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("Couldn't open the context with the decoder for %1").arg(path));
         return false;
     }
     if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0) {
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer::openFile | no sample rate or channels in %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("no sample rate or channels in %1").arg(path));
         return false;
     }
     if (m_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
@@ -99,9 +99,9 @@ bool AudioStreamer::configureResampler(int format, int rate, const AVChannelLayo
             >= 0
         && m_resampler;
     if (!ready)
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer | Could not allocate resampler context"));
+        KLOG(Logger::Warning, QStringLiteral("Could not allocate resampler context"));
     else if (av.swr_init(m_resampler) < 0) {
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer | Failed to initialize the resampling context"));
+        KLOG(Logger::Warning, QStringLiteral("Failed to initialize the resampling context"));
         ready = false;
     }
     if (ready) {
@@ -202,7 +202,7 @@ void AudioStreamer::run()
     AVPacket *packet = av.av_packet_alloc();
     AVFrame *frame = av.av_frame_alloc();
     if (!packet || !frame) {
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer::run | Error allocating the frame"));
+        KLOG(Logger::Warning, QStringLiteral("Error allocating the frame"));
         av.av_packet_free(&packet);
         av.av_frame_free(&frame);
         return;
@@ -238,7 +238,7 @@ void AudioStreamer::run()
                 const int bytes = decodePacket(buffer, nullptr, frame, pts);
                 if (bytes > 0)
                     appendFrame(batch, decodedFrame(buffer, bytes, pts));
-                KLOG(Logger::Debug, QStringLiteral("AudioStreamer::run | EOF"));
+                KLOG(Logger::Debug, QStringLiteral("EOF"));
             }
             sendBatch(batch, result);
             break;
@@ -301,7 +301,7 @@ int AudioStreamer::decodePacket(QByteArray &buffer, AVPacket *packet, AVFrame *f
         av.av_frame_unref(frame);
     }
     if (failed || total <= 0) {
-        KLOG(Logger::Debug, QStringLiteral("AudioStreamer::run | Audio SIZE ZERO"));
+        KLOG(Logger::Debug, QStringLiteral("Audio SIZE ZERO"));
         return 0;
     }
     return total;
@@ -319,19 +319,19 @@ int AudioStreamer::convertFrame(AVFrame *frame, uint8_t *out, int capacityBytes)
     const int64_t wanted = av.av_rescale_rnd(av.swr_get_delay(m_resampler, m_inRate) + frame->nb_samples, m_outSampleRate,
                                           m_inRate, AV_ROUND_UP);
     if (wanted * kBytesPerOutputSample > capacityBytes) {
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer | dataSize + dstBufSize > bufSize"));
+        KLOG(Logger::Warning, QStringLiteral("dataSize + dstBufSize > bufSize"));
         return -1;
     }
     uint8_t *planes[1] = {out};
     const int converted = av.swr_convert(m_resampler, planes, int(wanted),
                                       const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
     if (converted < 0) {
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer | Error while converting"));
+        KLOG(Logger::Warning, QStringLiteral("Error while converting"));
         return -1;
     }
     const int bytes = av.av_samples_get_buffer_size(nullptr, m_outChannels, converted, AVSampleFormat(m_outSampleFormat), 1);
     if (bytes < 0) {
-        KLOG(Logger::Warning, QStringLiteral("AudioStreamer | Error av.av_samples_get_buffer_size()"));
+        KLOG(Logger::Warning, QStringLiteral("Error av.av_samples_get_buffer_size()"));
         return -1;
     }
     return bytes;

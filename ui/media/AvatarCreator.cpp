@@ -97,7 +97,7 @@ void AvatarCreator::loadTypeIcons(const QSize &side)
     for (const TypeIcon &entry : kTypeIcons) {
         QImage icon;
         if (!icon.load(entry.path))
-            KLOG(Logger::Warning, QStringLiteral("AvatarCreator | cannot load %1").arg(entry.path));
+            KLOG(Logger::Warning, QStringLiteral("cannot load %1").arg(entry.path));
         else
             icon = icon.scaled(side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         for (int type : entry.types)

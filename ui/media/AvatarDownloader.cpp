@@ -42,7 +42,7 @@ QImage scaledTypeIcon(ConversationType::Type type, const QSize &deviceSize)
     InterfaceResources::ensureLoaded();
     QImage icon;
     if (!icon.load(path)) {
-        KLOG(Logger::Warning, QStringLiteral("AvatarDownloader | cannot load %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("cannot load %1").arg(path));
         return icon;
     }
     icon = icon.scaled(deviceSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -41,7 +41,7 @@ void GifPlayer::play()
         return;
     }
     if (!m_videoStreamer.openFile(m_filePath, &m_fps)) {
-        KLOG(Logger::Warning, QStringLiteral("GifPlayer::play | cannot open %1").arg(m_filePath));
+        KLOG(Logger::Warning, QStringLiteral("cannot open %1").arg(m_filePath));
         return;
     }
     m_framesShown = 0;

@@ -69,11 +69,11 @@ bool MediaFileInput::open(const QString &path)
     av.av_dict_free(&options);
     if (opened < 0) {
         m_format = nullptr;
-        KLOG(Logger::Warning, QStringLiteral("MediaFileInput::open | Error opening the file %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("Error opening the file %1").arg(path));
         return false;
     }
     if (av.avformat_find_stream_info(m_format, nullptr) < 0) {
-        KLOG(Logger::Warning, QStringLiteral("MediaFileInput::open | Error finding the stream info of %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("Error finding the stream info of %1").arg(path));
         close();
         return false;
     }

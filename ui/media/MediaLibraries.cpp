@@ -39,7 +39,7 @@ struct LibrarySet
         SharedLibrary &shared = libraries[library];
         if ((shared.isOpen() || shared.open(kSonames[library])) && shared.resolve(name, entry))
             return true;
-        KLOG(Logger::Warning, QStringLiteral("MediaLibraries | %1; media that needs it cannot play, record or be read")
+        KLOG(Logger::Warning, QStringLiteral("%1; media that needs it cannot play, record or be read")
                                       .arg(shared.errorString()));
         return false;
     }

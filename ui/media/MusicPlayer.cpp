@@ -79,7 +79,7 @@ void MusicPlayer::play(QObject *widget, const QString &filePath)
         detachWidget();
     attachWidget(widget);
     if (!m_audioPlayer.setFilePath(filePath)) {
-        KLOG(Logger::Warning, QStringLiteral("MusicPlayer::play | cannot play %1").arg(filePath));
+        KLOG(Logger::Warning, QStringLiteral("cannot play %1").arg(filePath));
         detachWidget();
         return;
     }

@@ -62,7 +62,7 @@ void PTTPlayer::play(QObject *widget, QString filePath)
         detachWidget();
     attachWidget(widget);
     if (!m_audioPlayer.setFilePath(filePath)) {
-        KLOG(Logger::Warning, QStringLiteral("PTTPlayer::play | cannot play %1").arg(filePath));
+        KLOG(Logger::Warning, QStringLiteral("cannot play %1").arg(filePath));
         detachWidget();
     }
 }

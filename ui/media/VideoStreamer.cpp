@@ -146,7 +146,7 @@ bool VideoStreamer::openFile(const QString &filePath, double *fps)
     m_frame = av.av_frame_alloc();
     m_packet = av.av_packet_alloc();
     if (!m_decoder || !m_frame || !m_packet || m_decoder->width <= 0 || m_decoder->height <= 0) {
-        KLOG(Logger::Warning, QStringLiteral("VideoStreamer::openFile | no decodable video in %1").arg(filePath));
+        KLOG(Logger::Warning, QStringLiteral("no decodable video in %1").arg(filePath));
         lock.unlock();
         closeFile();
         return false;
@@ -415,7 +415,7 @@ QImage VideoStreamer::readNextFrame()
         }
         if (result == Step::End) {
             if (++rewinds >= kRewindsWithoutPicture) {
-                KLOG(Logger::Warning, QStringLiteral("VideoStreamer::readNextFrame | no picture in a whole pass"));
+                KLOG(Logger::Warning, QStringLiteral("no picture in a whole pass"));
                 return QImage();
             }
             rewind();

@@ -79,7 +79,7 @@ AvatarChoice AvatarChoice::fromFile(const QString &picturePath)
                                              Qt::SmoothTransformation);
     const QString thumbnailPath = UploadManager::instance()->saveThumbnail(choice.m_thumbnailImage);
     if (thumbnailPath.isEmpty()) {
-        KLOG(Logger::Warning, QStringLiteral("AvatarChoice | no thumbnail written for %1").arg(picturePath));
+        KLOG(Logger::Warning, QStringLiteral("no thumbnail written for %1").arg(picturePath));
         return AvatarChoice();
     }
     choice.m_picturePath = picturePath;

@@ -345,7 +345,7 @@ void ContentPanel::readPictureAside()
         m_readingSetting = 0;
         const QImage picture = reading->result();
         if (picture.isNull()) {
-            KLOG(Logger::Warning, QStringLiteral("ContentPanel | the chat background %1 could not be read")
+            KLOG(Logger::Warning, QStringLiteral("the chat background %1 could not be read")
                                           .arg(m_backgroundPath));
             return;
         }

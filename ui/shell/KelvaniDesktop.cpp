@@ -137,13 +137,13 @@ void KelvaniDesktop::initConversationFilterBaseCount(const QList<QRect> &screenG
     int maxHeight = 0;
     for (const QRect &geometry : screenGeometries)
         maxHeight = qMax(maxHeight, geometry.height());
-    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::initConversationFilterBaseCount | maxHeight: %1").arg(maxHeight));
+    KLOG(Logger::Debug, QStringLiteral("maxHeight: %1").arg(maxHeight));
     if (maxHeight == 0)
         return;
     const int entryHeight = scale(kConversationEntryHeight);
-    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::initConversationFilterBaseCount | chWHeight: %1").arg(entryHeight));
+    KLOG(Logger::Debug, QStringLiteral("chWHeight: %1").arg(entryHeight));
     const int base = maxHeight / entryHeight + 2;
-    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::initConversationFilterBaseCount | baseFilterCount : %1").arg(base));
+    KLOG(Logger::Debug, QStringLiteral("baseFilterCount : %1").arg(base));
     ConversationFilter::setBaseCount(base);
 }
 
@@ -229,9 +229,9 @@ void KelvaniDesktop::activationCompleted()
 
 void KelvaniDesktop::aboutToQuit()
 {
-    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::aboutToQuit() | #START"));
+    KLOG(Logger::Debug, QStringLiteral("#START"));
     stopCoreThread();
-    KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::aboutToQuit() | #END"));
+    KLOG(Logger::Debug, QStringLiteral("#END"));
 }
 
 void KelvaniDesktop::closeApp()
@@ -243,7 +243,7 @@ void KelvaniDesktop::stopCoreThread()
 {
     m_coreThread->quit();
     if (!m_coreThread->wait(kCoreStopWaitMs))
-        KLOG(Logger::Debug, QStringLiteral("KelvaniDesktop::stopCoreThread | the core thread did not end in time"));
+        KLOG(Logger::Debug, QStringLiteral("the core thread did not end in time"));
 }
 
 void KelvaniDesktop::knockStart()

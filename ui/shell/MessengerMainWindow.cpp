@@ -745,7 +745,7 @@ void MessengerMainWindow::showMenu()
 
 void MessengerMainWindow::menuClicked(QString id, QMouseEvent *)
 {
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::menuClicked | ID ") + id);
+    KLOG(Logger::Debug, QStringLiteral("ID ") + id);
     if (id == kRowCreateChannel) {
         m_drawer->hideMenu();
         createChannelPopup()->reset();
@@ -787,7 +787,7 @@ void MessengerMainWindow::startMessaging(Contact c)
 void MessengerMainWindow::sendMessage(Message message)
 {
     // The body never reaches the log: only its length.
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::sendMessage | %1 characters").arg(message.messageBody().size()));
+    KLOG(Logger::Debug, QStringLiteral("%1 characters").arg(message.messageBody().size()));
     emit command(CMD_SendMessage, QVariant::fromValue(message));
 }
 
@@ -850,7 +850,7 @@ void MessengerMainWindow::warningPopupResponse(PopUpWarning::response res, QStri
 
 void MessengerMainWindow::kelvaniIconClicked()
 {
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::kelvaniIconClicked"));
+    KLOG(Logger::Debug, QString());
 }
 
 void MessengerMainWindow::lockPressed()
@@ -1118,7 +1118,7 @@ void MessengerMainWindow::showWebSiteUpdateIsAvailable()
 
 void MessengerMainWindow::debugClick()
 {
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::debugClick | %1 top-level widgets").arg(QApplication::topLevelWidgets().size()));
+    KLOG(Logger::Debug, QStringLiteral("%1 top-level widgets").arg(QApplication::topLevelWidgets().size()));
 }
 
 void MessengerMainWindow::dockClicked()
@@ -1159,37 +1159,37 @@ void MessengerMainWindow::showStickerPageWaiting()
 
 void MessengerMainWindow::stickerDownloadPackage(QString packageId)
 {
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::stickerDownload | ") + packageId);
+    KLOG(Logger::Debug, packageId);
     emit command(CMD_StickerPackageDownload, packageId);
 }
 
 void MessengerMainWindow::stickerCancelPackageDownload(QString packageId)
 {
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::stickerCancelPackageDownload | ") + packageId);
+    KLOG(Logger::Debug, packageId);
     emit command(CMD_StickerCancelDownload, packageId);
 }
 
 void MessengerMainWindow::stickerUninstallPackage(QString packageId)
 {
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::stickerUninstallPackage | ") + packageId);
+    KLOG(Logger::Debug, packageId);
     emit command(CMD_StickerUninstall, packageId);
 }
 
 void MessengerMainWindow::requestInstalledStickersList()
 {
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::requestInstalledStickersList"));
+    KLOG(Logger::Debug, QString());
     emit command(CMD_InstalledStickers, QVariant());
 }
 
 void MessengerMainWindow::startKnock()
 {
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::startKnock | #START"));
+    KLOG(Logger::Debug, QStringLiteral("#START"));
     // From now on nothing this window asks reaches the core.
     disconnect(this, &MessengerMainWindow::command, nullptr, nullptr);
     auto *page = new UpdatingPleaseWaitWidget(this);
     PopupManager::showPopUp(page, false);
     StickerEmojiPopUp::instance()->removeDB();
-    KLOG(Logger::Debug, QStringLiteral("MessengerMainWindow::startKnock | #END"));
+    KLOG(Logger::Debug, QStringLiteral("#END"));
 }
 
 void MessengerMainWindow::showUpdateDescription()

@@ -78,6 +78,6 @@ void StorageNotice::tellWhenPossible()
     }
     m_pending = false;
     ++m_timesTold;
-    KLOG(Logger::Warning, QStringLiteral("StorageNotice | the disk is full: the user is told"));
+    KLOG(Logger::Warning, QStringLiteral("the disk is full: the user is told"));
     PopUpWarning::showWarning(text(), kApplicator, true, PopUpWarning::OkButton);
 }

@@ -197,7 +197,7 @@ void EnterMobileNumber::resetPage()
 void EnterMobileNumber::countryPrefix(const QString &prefix)
 {
     if (!isDialDigits(prefix)) {
-        KLOG(Logger::Warning, QStringLiteral("EnterMobileNumber | refused a country prefix that is not one to four digits"));
+        KLOG(Logger::Warning, QStringLiteral("refused a country prefix that is not one to four digits"));
         return;
     }
     countryCodeEdit->setText(kPlus + prefix);
@@ -235,7 +235,7 @@ void EnterMobileNumber::nextClick()
 
 void EnterMobileNumber::returnPressedOnPhoneNumber()
 {
-    KLOG(Logger::Debug, QStringLiteral("EnterMobileNumber::returnPressedOnPhoneNumber | next %1")
+    KLOG(Logger::Debug, QStringLiteral("next %1")
                                 .arg(QLatin1String(nextButton->isEnabled() ? "enabled" : "disabled")));
     if (nextButton->isEnabled())
         nextClick();

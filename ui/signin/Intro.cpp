@@ -167,7 +167,7 @@ void Intro::languageChangedClicked()
 {
     MainSettings *settings = Globals::mainSettingsInstance();
     if (englishButton->isChecked()) {
-        KLOG(Logger::Debug, QStringLiteral("Setting::changeLanguageResponse | English"));
+        KLOG(Logger::Debug, QStringLiteral("English"));
         settings->setLanguage(LanguageManager::kEnglishWord);
     } else {
         settings->setLanguage(LanguageManager::kDefaultWord);

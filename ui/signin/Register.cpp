@@ -93,7 +93,7 @@ void Register::countryPrefix(QString prefix)
 {
     // Only the number page asks for it; an answer before it exists has no page to go to.
     if (!mobileNumberPage) {
-        KLOG(Logger::Warning, QStringLiteral("Register | ignored a country prefix that came before the number page"));
+        KLOG(Logger::Warning, QStringLiteral("ignored a country prefix that came before the number page"));
         return;
     }
     mobileNumberPage->countryPrefix(prefix);
@@ -104,7 +104,7 @@ void Register::apiResult(ApiProcedure::Type procedure, int result)
     if (procedure == ApiProcedure::ClientCountry)
         return;
     if (!mobileNumberPage) {
-        KLOG(Logger::Warning, QStringLiteral("Register | ignored result %1 of procedure %2 that came before the form pages")
+        KLOG(Logger::Warning, QStringLiteral("ignored result %1 of procedure %2 that came before the form pages")
                                       .arg(result)
                                       .arg(int(procedure)));
         return;

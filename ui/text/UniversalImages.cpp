@@ -80,7 +80,7 @@ QImage UniversalImages::decodeSheet(int fileIndex) const
     const QString path = m_sheetPrefix + QString::number(fileIndex + 1) + kSheetSuffix;
     QImage sheet;
     if (!sheet.load(path, kSheetFormat)) {
-        KLOG(Logger::Warning, QStringLiteral("UniversalImages | cannot decode the emoji sheet %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("cannot decode the emoji sheet %1").arg(path));
         return sheet;
     }
     // Converted whole, once: a sprite viewed in another format would be converted on its own,
@@ -108,7 +108,7 @@ QImage UniversalImages::generate(int size, int fileIndex, const QImage &sheet, b
     if (!sheetFits(sheet, rows)) {
         // Kept out of the cache: the next start tries the sheet again.
         KLOG(Logger::Warning,
-             QStringLiteral("UniversalImages | emoji sheet %1 is not %2 px wide with %3 rows; its emoji stay blank")
+             QStringLiteral("emoji sheet %1 is not %2 px wide with %3 rows; its emoji stay blank")
                      .arg(fileIndex + 1).arg(kSheetWidth).arg(rows));
         return page;
     }
@@ -145,7 +145,7 @@ bool UniversalImages::readCacheFile(int size, int fileIndex, QByteArray *whole) 
         return false;
     if (file.size() != fileBytes || !file.open(QIODevice::ReadOnly)) {
         KLOG(Logger::Warning,
-             QStringLiteral("UniversalImages | emoji cache %1 is not %2 bytes or not readable; made again")
+             QStringLiteral("emoji cache %1 is not %2 bytes or not readable; made again")
                      .arg(file.fileName()).arg(fileBytes));
         return false;
     }
@@ -154,7 +154,7 @@ bool UniversalImages::readCacheFile(int size, int fileIndex, QByteArray *whole) 
     const qint32 expected[] = {kFormatVersion, size, width, height};
     for (int field = 0; field < 4; ++field) {
         if (head.size() != kHeaderBytes || qFromBigEndian<qint32>(headBytes + field * 4) != expected[field]) {
-            KLOG(Logger::Warning, QStringLiteral("UniversalImages | emoji cache %1 has another header; made again")
+            KLOG(Logger::Warning, QStringLiteral("emoji cache %1 has another header; made again")
                                           .arg(file.fileName()));
             return false;
         }
@@ -170,7 +170,7 @@ bool UniversalImages::readCacheFile(int size, int fileIndex, QByteArray *whole) 
     const QByteArray trailer =
             QByteArray::fromRawData(whole->constData() + kHeaderBytes + pixelBytes, kDigestBytes);
     if (digest.isEmpty() || digest != trailer) {
-        KLOG(Logger::Warning, QStringLiteral("UniversalImages | emoji cache %1 fails its digest; removed")
+        KLOG(Logger::Warning, QStringLiteral("emoji cache %1 fails its digest; removed")
                                       .arg(file.fileName()));
         file.remove();
         return false;
@@ -203,7 +203,7 @@ bool UniversalImages::writeCache(const QImage &page, int size, int fileIndex) co
     QSaveFile file(cachePath(size, fileIndex));
     if (!file.open(QIODevice::WriteOnly)) {
         if (!PrivatePaths::makeFolder(cacheFolder()) || !file.open(QIODevice::WriteOnly)) {
-            KLOG(Logger::Warning, QStringLiteral("UniversalImages | cannot write %1").arg(file.fileName()));
+            KLOG(Logger::Warning, QStringLiteral("cannot write %1").arg(file.fileName()));
             return false;
         }
     }
@@ -214,7 +214,7 @@ bool UniversalImages::writeCache(const QImage &page, int size, int fileIndex) co
     file.write(CryptoHelper::hash(body, CryptoHelper::SHA256));
     // Nothing replaces the old file unless every byte reached the new one.
     if (!file.commit()) {
-        KLOG(Logger::Warning, QStringLiteral("UniversalImages | cannot write %1").arg(file.fileName()));
+        KLOG(Logger::Warning, QStringLiteral("cannot write %1").arg(file.fileName()));
         return false;
     }
     return true;

@@ -58,7 +58,7 @@ void NotificationManager::addNotification(const NotificationEntry &entry)
     if (m_queue.size() >= MaxQueued) {
         // A flood keeps only the newest notices; what is dropped stays in its chat.
         m_queue.removeFirst();
-        KLOG(Logger::Warning, QStringLiteral("NotificationManager::addNotification | queue full, dropped the oldest"));
+        KLOG(Logger::Warning, QStringLiteral("queue full, dropped the oldest"));
     }
     m_queue.append(entry);
     if (m_state == Idle)

@@ -52,7 +52,7 @@ bool SPopup::open()
 {
     QWidget *owner = mainWindow();
     if (!owner) {
-        KLOG(Logger::Warning, QStringLiteral("SPopup::open | no main window to cover"));
+        KLOG(Logger::Warning, QStringLiteral("no main window to cover"));
         return false;
     }
     if (parentWidget() != owner)

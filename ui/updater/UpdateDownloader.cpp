@@ -48,7 +48,7 @@ constexpr int kHttpOk = 200;
 
 void warn(const QString &text)
 {
-    KLOG(Logger::Warning, QStringLiteral("UpdateDownloader | ") + text);
+    KLOG(Logger::Warning, text);
 }
 
 QJsonObject toJsonObject(const QByteArray &bytes)

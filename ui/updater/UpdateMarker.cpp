@@ -63,7 +63,7 @@ QString UpdateMarker::verifiedTarget(const QString &program)
     const QString digest = marker.value(kDigestKey).toString();
     const QString target = marker.value(kTargetKey).toString();
     if (digest.isEmpty() || target.isEmpty() || digest.toLatin1() != digestOf(program)) {
-        KLOG(Logger::Warning, QStringLiteral("UpdateMarker | refused: %1").arg(markerPath(program)));
+        KLOG(Logger::Warning, QStringLiteral("refused: %1").arg(markerPath(program)));
         return {};
     }
     return canonical(target);

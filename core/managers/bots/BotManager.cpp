@@ -221,7 +221,7 @@ void BotManager::processBotLookup(const LookupResult &result)
         return;
     BotData data;
     if (!data.fromJson(result.metaData())) {
-        KLOG(Logger::Warning, QStringLiteral("BotManager::processBotLookup | unreadable bot of key ") + result.key());
+        KLOG(Logger::Warning, QStringLiteral("unreadable bot of key ") + result.key());
         return;
     }
     if (!findBot(data.id(), &data))
@@ -429,7 +429,7 @@ void BotManager::processKeyboardChange(const Message &msg)
         if (keyboard.fromBase64(text))
             updateBotKeyboard(botId, keyboard);
         else if (!text.isEmpty())
-            KLOG(Logger::Warning, QStringLiteral("BotManager::processKeyboardChange | unreadable keyboard in ")
+            KLOG(Logger::Warning, QStringLiteral("unreadable keyboard in ")
                                           + msg.messageId());
         return;
     }

@@ -112,7 +112,7 @@ void ChannelManager::loadChannel(const QString &channelId)
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     auto *loaded = new Channel;
     if (!document.isObject() || !loaded->fromDBJson(document.object())) {
-        KLOG(Logger::Warning, QStringLiteral("ChannelManager: unreadable channel record skipped"));
+        KLOG(Logger::Warning, QStringLiteral("unreadable channel record skipped"));
         delete loaded;
         return;
     }
@@ -222,7 +222,7 @@ void ChannelManager::addChannelSLOT(ChannelInfo info, bool emitAdded)
     // follows it or holds a role in it.
     const QString id = info.channelID();
     if (m_channelClaims.remove(id) && !m_channels.contains(id) && !followsChannel(info)) {
-        KLOG(Logger::Warning, QStringLiteral("ChannelManager: channel %1 named by a notice refused: the server's record "
+        KLOG(Logger::Warning, QStringLiteral("channel %1 named by a notice refused: the server's record "
                             "says the user does not follow it")
                  .arg(id));
         if (m_pendingJoin == id)
@@ -774,7 +774,7 @@ bool ChannelManager::isChannelEditor(const Message &msg, const QString &channelI
     const ChannelInfo info = known->info();
     if (sender == channelId || sender == info.ownerUsername() || info.admins().contains(sender))
         return true;
-    KLOG(Logger::Warning, QStringLiteral("ChannelManager: %1 %2 from %3 refused: no editor of channel %4")
+    KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 refused: no editor of channel %4")
              .arg(msg.minorTypeName(), msg.messageId(), sender, channelId));
     return false;
 }
@@ -814,7 +814,7 @@ void ChannelManager::processChannelMembershipRemove(const Message &msg)
     const QString id = record.channelId();
     // The notice names who removed the member; only that user may send it.
     if (msg.userId() != record.secondaryUserId()) {
-        KLOG(Logger::Warning, QStringLiteral("ChannelManager: membership removal from another sender than the remover refused"));
+        KLOG(Logger::Warning, QStringLiteral("membership removal from another sender than the remover refused"));
         return;
     }
     if (!m_channels.contains(id))

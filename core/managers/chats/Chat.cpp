@@ -92,7 +92,7 @@ bool Chat::ensureOpen()
     // Closed while idle: the bounds and caches in memory are still those on disk.
     m_db.setDBName(dbName(m_chatId), true);
     if (!m_db.isOpened()) {
-        KLOG(Logger::Warning, QStringLiteral("Chat::ensureOpen | db is not open: ") + m_chatId);
+        KLOG(Logger::Warning, QStringLiteral("db is not open: ") + m_chatId);
         return false;
     }
     ChatDatabasePool::instance().touch(this);
@@ -103,7 +103,7 @@ void Chat::loadDB()
 {
     m_db.setDBName(dbName(m_chatId), true);
     if (!m_db.isOpened()) {
-        KLOG(Logger::Warning, QStringLiteral("Chat::openDB | db is not open: ") + m_chatId);
+        KLOG(Logger::Warning, QStringLiteral("db is not open: ") + m_chatId);
         return;
     }
     ChatDatabasePool::instance().touch(this);
@@ -113,7 +113,7 @@ void Chat::loadDB()
         // A chat that was opened before always has its bounds record; without it the chat
         // would write its next messages over the stored ones.
         if (m_db.contains(kChatDbVersionKey)) {
-            KLOG(Logger::Warning, QStringLiteral("Chat::loadChatData | bounds lost, recovering "
+            KLOG(Logger::Warning, QStringLiteral("bounds lost, recovering "
                                                  "them from the stored positions: ") + m_chatId);
             recoverLostBounds();
         }
@@ -135,7 +135,7 @@ bool Chat::loadChatData()
     const QJsonValue max = data.value(kMaxCounterKey);
     const QJsonValue min = data.value(kMinCounterKey);
     if (!max.isDouble() || !min.isDouble()) {
-        KLOG(Logger::Warning, QStringLiteral("Chat::loadChatData | unreadable bounds: ") + m_chatId);
+        KLOG(Logger::Warning, QStringLiteral("unreadable bounds: ") + m_chatId);
         return false;
     }
     m_maxCounter = max.toInt(EmptyMaxCounter);
@@ -209,7 +209,7 @@ bool Chat::saveChatData()
 {
     if (m_db.putJsonObject(kChatDataKey, chatDataJson()))
         return true;
-    KLOG(Logger::Warning, QStringLiteral("Chat::saveChatData | write failed: ") + m_chatId);
+    KLOG(Logger::Warning, QStringLiteral("write failed: ") + m_chatId);
     return false;
 }
 
@@ -236,7 +236,7 @@ bool Chat::loadByCounter(int position)
             return false;
         Message message;
         if (!message.fromDBJson(record)) {
-            KLOG(Logger::Warning, QStringLiteral("Chat::loadByCounter | unreadable message: ") + id);
+            KLOG(Logger::Warning, QStringLiteral("unreadable message: ") + id);
             return false;
         }
         m_messageCache.insert(id, message);
@@ -277,7 +277,7 @@ bool Chat::setCounterId(int position, const QString &messageId)
     indexPosition(position, messageId);
     if (m_db.putString(positionKey(position), messageId))
         return true;
-    KLOG(Logger::Warning, QStringLiteral("Chat::setCounterId | write failed: ") + m_chatId);
+    KLOG(Logger::Warning, QStringLiteral("write failed: ") + m_chatId);
     return false;
 }
 
@@ -323,7 +323,7 @@ int Chat::counterForTime(qint64 sendTime)
         const bool after = empty || sendTime >= last;
         const int position = after ? (empty ? EmptyMaxCounter + 1 : m_maxCounter + 1) : m_minCounter - 1;
         if (attempt == 0 && positionIsTaken(position)) {
-            KLOG(Logger::Warning, QStringLiteral("Chat::counterForTime | stale bounds recovered: ") + m_chatId);
+            KLOG(Logger::Warning, QStringLiteral("stale bounds recovered: ") + m_chatId);
             recoverBounds(position);
             continue;
         }
@@ -544,7 +544,7 @@ void Chat::fillRepliedMessages(MessageReply &reply)
 bool Chat::storeMessage(const Message &message)
 {
     if (!m_db.putJsonObject(message.messageId(), message.toDBJson())) {
-        KLOG(Logger::Warning, QStringLiteral("Chat::storeMessage | write failed: ") + message.messageId());
+        KLOG(Logger::Warning, QStringLiteral("write failed: ") + message.messageId());
         return false;
     }
     m_messageCache.insert(message.messageId(), message);
@@ -565,7 +565,7 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
     if (message.isEmpty() || message.from() != m_chatId)
         return false;
     if (!isStorableId(message.messageId())) {
-        KLOG(Logger::Warning, QStringLiteral("Chat::addMessage | refused message id: ") + message.messageId());
+        KLOG(Logger::Warning, QStringLiteral("refused message id: ") + message.messageId());
         return false;
     }
     if (!opened) {
@@ -728,7 +728,7 @@ bool Chat::editMessage(const Message &controlMessage)
     if (edit.isEmpty() || !findStored(edit.secondaryMessageId(), message))
         return false;
     if (message.userId() != controlMessage.userId()) {
-        KLOG(Logger::Warning, QStringLiteral("Chat::editMessage | refused edit by another user: ")
+        KLOG(Logger::Warning, QStringLiteral("refused edit by another user: ")
                                   + edit.secondaryMessageId());
         return false;
     }

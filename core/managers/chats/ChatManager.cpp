@@ -127,7 +127,7 @@ bool ChatManager::saveRecipients(const QStringList &list)
     const QByteArray text = QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Indented);
     if (database().putString(kRecipientsKey, QString::fromUtf8(text)))
         return true;
-    KLOG(Logger::Warning, QStringLiteral("ChatManager::saveRecipients | write failed"));
+    KLOG(Logger::Warning, QStringLiteral("write failed"));
     return false;
 }
 
@@ -327,7 +327,7 @@ bool ChatManager::respondSendSeen(const QString &chatId)
     if (target && target->seenReceipt(receipt))
         emit sendMessage(receipt);
     else
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::respondSendSeen | no receipt: no message, or the last is by me"));
+        KLOG(Logger::Debug, QStringLiteral("no receipt: no message, or the last is by me"));
     emit resetUnreadCount(chatId);
     return true;
 }
@@ -394,14 +394,14 @@ QMap<QString, QString> ChatManager::getConversationDBData()
 bool ChatManager::messageRequestExists(const MessageRequest &request) const
 {
     if (!currentRequest.isEmpty() && request == currentRequest) {
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::messageRequestExists | request is the current request"));
+        KLOG(Logger::Debug, QStringLiteral("request is the current request"));
         return true;
     }
     if (requestQueue.contains(request)) {
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::messageRequestExists | request is on request queue"));
+        KLOG(Logger::Debug, QStringLiteral("request is on request queue"));
         return true;
     }
-    KLOG(Logger::Debug, QStringLiteral("ChatManager::messageRequestExists | request is NEW"));
+    KLOG(Logger::Debug, QStringLiteral("request is NEW"));
     return false;
 }
 
@@ -430,14 +430,14 @@ bool ChatManager::respondGetChatMessages(MessageRequest request)
 void ChatManager::enqueueArchiveRequest(const MessageRequest &request)
 {
     if (messageRequestExists(request)) {
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::enqueueArchiveRequest | request already exists"));
+        KLOG(Logger::Debug, QStringLiteral("request already exists"));
         return;
     }
     if (currentRequest.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::enqueueArchiveRequest | request set to current"));
+        KLOG(Logger::Debug, QStringLiteral("request set to current"));
         serveRequest(request);
     } else {
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::enqueueArchiveRequest | request enqueued"));
+        KLOG(Logger::Debug, QStringLiteral("request enqueued"));
         requestQueue.append(request);
     }
 }
@@ -512,7 +512,7 @@ void ChatManager::fetchArchivePage(const QString &chatId, const QString &fromMes
 
 void ChatManager::apiChatArchiveReceived(ArchiveCallResult result)
 {
-    KLOG(Logger::Debug, QStringLiteral("ChatManager::apiChatArchiveReceived | %1 %2 %3")
+    KLOG(Logger::Debug, QStringLiteral("%1 %2 %3")
               .arg(result.chatId(), result.messageId())
               .arg(result.count()));
     processUserChatArchive(result);
@@ -525,7 +525,7 @@ void ChatManager::processUserChatArchive(const ArchiveCallResult &result)
         if (!message.isShownInChat())
             continue;
         const bool stored = addMessage(message, true);
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::processUserChatArchive | addMessage result: %1 %2")
+        KLOG(Logger::Debug, QStringLiteral("addMessage result: %1 %2")
                   .arg(message.messageId(), stored ? QStringLiteral("true") : QStringLiteral("false")));
         changeMessageState(message.from(), message.messageId(), message.state());
         setMessageCondition(message.from(), message.messageId(), message.condition());
@@ -628,7 +628,7 @@ void ChatManager::announceUnreadCount(const QString &chatId)
 
 void ChatManager::processEditMessage(const Message &message)
 {
-    KLOG(Logger::Debug, QStringLiteral("ChatManager::processEditMessage"));
+    KLOG(Logger::Debug, QString());
     // The chat checks that the edited message is the editor's own.
     const QString chatId = message.from();
     if (!isRecipient(chatId))
@@ -648,7 +648,7 @@ void ChatManager::processRemoveForwardTagMessage(const Message &message)
     if (!target || !target->getMessage(removal.messageId(), stored))
         return;
     if (stored.userId() != authorOf(message)) {
-        KLOG(Logger::Warning, QStringLiteral("ChatManager::processRemoveForwardTagMessage | refused from %1 for a message "
+        KLOG(Logger::Warning, QStringLiteral("refused from %1 for a message "
                                              "of another user: %2")
                                   .arg(message.userId(), removal.messageId()));
         return;
@@ -659,20 +659,20 @@ void ChatManager::processRemoveForwardTagMessage(const Message &message)
 Message ChatManager::processMessageDeleted(const Message &message, DeletionSource source)
 {
     if (!message.isControlMessage()) {
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::processMessageDeleted | notControlMessage"));
+        KLOG(Logger::Debug, QStringLiteral("notControlMessage"));
         return Message();
     }
     if (message.minorType() != MessageMinorType::MessageDeleted) {
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::processMessageDeleted | MinorType problem"));
+        KLOG(Logger::Debug, QStringLiteral("MinorType problem"));
         return Message();
     }
     const MessageDeletedMessage deleted(message);
     if (deleted.isEmpty()) {
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::processMessageDeleted | mdm is empty"));
+        KLOG(Logger::Debug, QStringLiteral("mdm is empty"));
         return Message();
     }
     if (deleted.conversationType() != ConversationType::User) {
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::processMessageDeleted | mdm conv type error"));
+        KLOG(Logger::Debug, QStringLiteral("mdm conv type error"));
         return Message();
     }
     const QString chatId = source == DeletionSource::Archive
@@ -681,7 +681,7 @@ Message ChatManager::processMessageDeleted(const Message &message, DeletionSourc
     Chat *target = chat(chatId);
     if (!target) {
         if (source == DeletionSource::Chat && !message.isMine())
-            KLOG(Logger::Warning, QStringLiteral("ChatManager::processMessageDeleted | refused %1 from %2: no chat of its own "
+            KLOG(Logger::Warning, QStringLiteral("refused %1 from %2: no chat of its own "
                                                  "with the user")
                                       .arg(message.messageId(), message.userId()));
         return Message();
@@ -694,7 +694,7 @@ Message ChatManager::processMessageDeleted(const Message &message, DeletionSourc
         for (const QString &id : ids) {
             Message stored;
             if (target->getMessage(id, stored) && stored.userId() != authorOf(message)) {
-                KLOG(Logger::Warning, QStringLiteral("ChatManager::processMessageDeleted | refused from %1 for a message of "
+                KLOG(Logger::Warning, QStringLiteral("refused from %1 for a message of "
                                                      "another user: %2")
                                           .arg(message.userId(), id));
                 return Message();
@@ -747,7 +747,7 @@ void ChatManager::finishCurrentRequest()
 {
     pageRequestTimer.stop();
     currentRequest.clearConversationId();
-    KLOG(Logger::Debug, QStringLiteral("ChatManager::proceedToMessageRequests | current request cleared"));
+    KLOG(Logger::Debug, QStringLiteral("current request cleared"));
     if (!requestQueue.isEmpty())
         enqueueArchiveRequest(requestQueue.takeFirst());
 }
@@ -756,7 +756,7 @@ void ChatManager::pageRequestTimedOut()
 {
     if (currentRequest.isEmpty())
         return;
-    KLOG(Logger::Warning, QStringLiteral("ChatManager::pageRequestTimedOut | no archive answer for ")
+    KLOG(Logger::Warning, QStringLiteral("no archive answer for ")
                               + currentRequest.conversationId());
     answerFromStore(currentRequest, true);
     finishCurrentRequest();
@@ -837,11 +837,11 @@ void ChatManager::removeAllDbs()
 {
     for (auto it = chats.begin(); it != chats.end(); ++it) {
         it.value()->remove();
-        KLOG(Logger::Debug, QStringLiteral("ChatManager::removeAllDbs | removed chat: ") + it.key());
+        KLOG(Logger::Debug, QStringLiteral("removed chat: ") + it.key());
     }
     qDeleteAll(chats);
     chats.clear();
     userWrote.clear();
     StoredManager::removeAllDbs();
-    KLOG(Logger::Debug, QStringLiteral("ChatManager::removeAllDbs | chat DB removed"));
+    KLOG(Logger::Debug, QStringLiteral("chat DB removed"));
 }

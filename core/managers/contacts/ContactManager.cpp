@@ -626,7 +626,7 @@ void ContactManager::processUserProfileChangeMessage(const Message &message)
     const QString sender = message.from();
     const bool ownCopy = !sender.isEmpty() && sender == message.messageUsername();
     if (!sender.isEmpty() && !ownCopy && sender != memberId) {
-        KLOG(Logger::Warning, QStringLiteral("ContactManager::processUserProfileChangeMessage | refused a change of %1 from %2")
+        KLOG(Logger::Warning, QStringLiteral("refused a change of %1 from %2")
                                       .arg(memberId, sender));
         return;
     }
@@ -727,7 +727,7 @@ void ContactManager::processSyncChange(const QJsonObject &reply)
 void ContactManager::addContactToContactList(Contact contact, const SyncChangeData &change)
 {
     if (contact.number() != change.number()) {
-        KLOG(Logger::Warning, QStringLiteral("ContactManager::addContactToContactList | answer for another number ignored"));
+        KLOG(Logger::Warning, QStringLiteral("answer for another number ignored"));
         return;
     }
     const auto held = m_contactList.constFind(contact.memberID());
@@ -740,7 +740,7 @@ void ContactManager::addContactToContactList(Contact contact, const SyncChangeDa
 void ContactManager::updateSyncedContact(Contact contact, const SyncChangeData &change)
 {
     if (contact.number() != change.number()) {
-        KLOG(Logger::Warning, QStringLiteral("ContactManager::updateSyncedContact | answer for another number ignored"));
+        KLOG(Logger::Warning, QStringLiteral("answer for another number ignored"));
         return;
     }
     const auto held = m_contactList.constFind(contact.memberID());
@@ -794,7 +794,7 @@ QList<Contact> ContactManager::processMembers(ApiProcedure::Type procedure, cons
 void ContactManager::addMembersRequest(Members request)
 {
     if (request.isEmpty()) {
-        KLOG(Logger::Warning, QStringLiteral("ContactManager::addMembersRequest | request without requester dropped"));
+        KLOG(Logger::Warning, QStringLiteral("request without requester dropped"));
         return;
     }
     request.removeNumber(QString());

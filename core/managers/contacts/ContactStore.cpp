@@ -29,7 +29,7 @@ bool readUser(const DataBase &database, const QString &key, Contact *out)
     if (!database.getJsonObject(key, object))
         return false;
     if (!out->fromJson(object)) {
-        KLOG(Logger::Warning, QStringLiteral("ContactStore | unreadable record of %1 skipped").arg(key));
+        KLOG(Logger::Warning, QStringLiteral("unreadable record of %1 skipped").arg(key));
         return false;
     }
     return true;
@@ -107,7 +107,7 @@ bool ContactStore::storeContact(const Contact &contact)
 {
     const QString id = contact.memberID();
     if (id.isEmpty() || isReservedKey(id)) {
-        KLOG(Logger::Warning, QStringLiteral("ContactStore::storeContact | refused member id \"%1\"").arg(id));
+        KLOG(Logger::Warning, QStringLiteral("refused member id \"%1\"").arg(id));
         return false;
     }
     return m_database.putString(id, compactText(contact.toJson()));

@@ -66,7 +66,7 @@ void ConversationManager::importConversationData(const QMap<QString, QString> &d
     for (auto it = data.constBegin(); it != data.constEnd(); ++it)
         values.insert(it.key(), it.value());
     if (!m_dataHandler.dataBase()->putStrings(values))
-        KLOG(Logger::Warning, QStringLiteral("ConversationManager::importConversationData | not all records were written"));
+        KLOG(Logger::Warning, QStringLiteral("not all records were written"));
 }
 
 void ConversationManager::initializeConversations(const QHash<QString, Contact> &contacts,
@@ -79,13 +79,13 @@ void ConversationManager::initializeConversations(const QHash<QString, Contact> 
 
 void ConversationManager::processMessage(const Message &msg)
 {
-    KLOG(Logger::Debug, QStringLiteral("ConversationManager::processMessage | ") + msg.messageId());
+    KLOG(Logger::Debug, msg.messageId());
     m_dataHandler.messageController()->updateLastMessage(msg);
 }
 
 void ConversationManager::processOutgoingMessage(const Message &msg)
 {
-    KLOG(Logger::Debug, QStringLiteral("ConversationManager::processOutgoingMessage | %1 %2")
+    KLOG(Logger::Debug, QStringLiteral("%1 %2")
                   .arg(msg.messageId(), msg.isMine() ? QStringLiteral("true") : QStringLiteral("false")));
     m_dataHandler.messageController()->processOutgoingMessage(msg);
 }
@@ -171,7 +171,7 @@ void ConversationManager::channelAdded(ChannelInfo info)
 
 void ConversationManager::channelJoined(ChannelInfo info)
 {
-    KLOG(Logger::Debug, QStringLiteral("ConversationManager::channelJoined | ") + info.channelID());
+    KLOG(Logger::Debug, info.channelID());
     // The user just followed or created it: it opens, in place of the preview or the form.
     m_dataHandler.addConversationAndSelect(info);
 }
@@ -213,7 +213,7 @@ void ConversationManager::channelData(ChannelInfo info)
 
 void ConversationManager::groupData(GroupInfo info)
 {
-    KLOG(Logger::Debug, QStringLiteral("ConversationManager::groupData | ") + info.groupJID());
+    KLOG(Logger::Debug, info.groupJID());
     m_tabController.groupData(info);
 }
 
@@ -239,7 +239,7 @@ void ConversationManager::sendSelfSeenMessage(QString conversationId)
 
 void ConversationManager::resetUnreadCount(QString conversationId)
 {
-    KLOG(Logger::Debug, QStringLiteral("ConversationManager::resetUnreadCount | ") + conversationId);
+    KLOG(Logger::Debug, conversationId);
     m_dataHandler.unreadCountController()->resetUnreadCount(conversationId);
 }
 

@@ -124,7 +124,7 @@ QSet<QString> Group::processMessageDeleted(const Message &message)
         if (!chat->getMessage(id, stored) || stored.condition() == MessageCondition::Deleted)
             continue;
         if (sender.isEmpty() || (stored.userId() != sender && !moderator)) {
-            KLOG(Logger::Warning, QStringLiteral("Group::processMessageDeleted | refused from %1 for a message of another "
+            KLOG(Logger::Warning, QStringLiteral("refused from %1 for a message of another "
                                                  "member: %2")
                                       .arg(sender, id));
             continue;

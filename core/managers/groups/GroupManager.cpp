@@ -221,7 +221,7 @@ void GroupManager::loadGroup(const QString &jid)
 {
     GroupInfo info;
     if (!readGroupInfo(jid, &info)) {
-        KLOG(Logger::Warning, QStringLiteral("GroupManager: unreadable group record skipped"));
+        KLOG(Logger::Warning, QStringLiteral("unreadable group record skipped"));
         return;
     }
     addGroupToTable(info);
@@ -752,7 +752,7 @@ void GroupManager::apiGroupDataToAddReceived(GroupInfo info)
     const QString jid = info.groupJID();
     const bool claimed = m_membershipClaims.remove(jid);
     if (claimed && info.myRole() == MemberRole::None) {
-        KLOG(Logger::Warning, QStringLiteral("GroupManager: group %1 a notice named refused: the server's record gives the user "
+        KLOG(Logger::Warning, QStringLiteral("group %1 a notice named refused: the server's record gives the user "
                             "no role in it")
                  .arg(jid));
         if (m_pendingInvitation == jid)
@@ -791,12 +791,12 @@ bool GroupManager::holdsForMemberList(const Message &message)
     if (!known || known->hasMember(author))
         return false;
     if (m_held.isRefusedAuthor(jid, author, nowMs())) {
-        KLOG(Logger::Warning, QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: not in the server's member list")
+        KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 in group %4 refused: not in the server's member list")
                  .arg(message.minorTypeName(), message.messageId(), author, jid));
         return true;
     }
     if (!m_held.hold(jid, {message, HeldRoomRecords::Awaits::AuthorIn, author})) {
-        KLOG(Logger::Warning, QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: too many records wait for the member "
+        KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 in group %4 refused: too many records wait for the member "
                             "list")
                  .arg(message.minorTypeName(), message.messageId(), author, jid));
         return true;
@@ -811,7 +811,7 @@ void GroupManager::releaseHeld(const QString &jid)
     for (const HeldRoomRecords::Record &record : held) {
         const Group *known = group(jid);
         if (!HeldRoomRecords::isConfirmed(record, known && known->hasMember(record.member))) {
-            KLOG(Logger::Warning, QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: the server's member list does not "
+            KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 in group %4 refused: the server's member list does not "
                                 "show it")
                      .arg(record.message.minorTypeName(), record.message.messageId(), record.message.userId(), jid));
             if (record.awaits == HeldRoomRecords::Awaits::AuthorIn)
@@ -954,7 +954,7 @@ Message GroupManager::processMessageDeleted(const Message &message)
     // A deletion naming a group over a one-to-one chat speaks for no group; the user's own
     // (made here, or on another device) does.
     if (!message.isMine() && !speaksForGroup(message, jid)) {
-        KLOG(Logger::Warning, QStringLiteral("GroupManager: deletion %1 from %2 for group %3 refused: not from its room")
+        KLOG(Logger::Warning, QStringLiteral("deletion %1 from %2 for group %3 refused: not from its room")
                  .arg(message.messageId(), message.userId(), jid));
         return Message();
     }
@@ -1046,7 +1046,7 @@ QList<Message> GroupManager::shownHistory(const QList<Message> &messages) const
         if (check.verdict == NoticeCheck::Take)
             shown << noticeAsShown(message);
         else
-            KLOG(Logger::Warning, QStringLiteral("GroupManager: %1 %2 from %3 of group %4's history left out: %5")
+            KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 of group %4's history left out: %5")
                      .arg(message.minorTypeName(), message.messageId(), message.userId(), message.from(), check.reason));
     }
     return shown;
@@ -1202,12 +1202,12 @@ bool GroupManager::acceptsNotice(const Message &message)
     fields.setRemovedUserId(message.jsonObject());
     const QString jid = fields.jid();
     if (check.verdict == NoticeCheck::Confirm && m_held.hold(jid, {noticeAsShown(message), check.awaits, check.member})) {
-        KLOG(Logger::Warning, QStringLiteral("GroupManager: %1 %2 from %3 in group %4 waits for the server's member list: %5")
+        KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 in group %4 waits for the server's member list: %5")
                  .arg(message.minorTypeName(), message.messageId(), message.userId(), jid, check.reason));
         askMemberList(jid);
         return false;
     }
-    KLOG(Logger::Warning, QStringLiteral("GroupManager: %1 %2 from %3 in group %4 refused: %5")
+    KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 in group %4 refused: %5")
              .arg(message.minorTypeName(), message.messageId(), message.userId(), jid, check.reason));
     // The user's own membership is the server's to say: its record of the group decides.
     if (check.verdict == NoticeCheck::AskServer)
@@ -1282,13 +1282,13 @@ void GroupManager::changeGroupDataOnControlMessage(const Message &message)
     const QString user = Globals::userName();
     const bool namesUser = fields.secondaryUserId() == user;
     if (jid.isEmpty()) {
-        KLOG(Logger::Warning, QStringLiteral("GroupManager: group notice without a group ignored"));
+        KLOG(Logger::Warning, QStringLiteral("group notice without a group ignored"));
         return;
     }
     // An invitation reaches the user outside the room, and only the server's record makes
     // it true; every other notice comes from the room it is about.
     if (minor != GroupInvitation && !speaksForGroup(message, jid)) {
-        KLOG(Logger::Warning, QStringLiteral("GroupManager: %1 from %2 about another group's room refused: %3")
+        KLOG(Logger::Warning, QStringLiteral("%1 from %2 about another group's room refused: %3")
                  .arg(message.minorTypeName(), message.userId(), jid));
         return;
     }
@@ -1303,7 +1303,7 @@ void GroupManager::changeGroupDataOnControlMessage(const Message &message)
         } else if (message.userId() == user) {
             removeGroup(jid, true);
         } else {
-            KLOG(Logger::Warning, QStringLiteral("GroupManager: a leave naming the user sent by another member refused: ") + jid);
+            KLOG(Logger::Warning, QStringLiteral("a leave naming the user sent by another member refused: ") + jid);
         }
         break;
     case GroupRemove:
@@ -1356,7 +1356,7 @@ void GroupManager::processRemoveForwardTag(const Message &message)
     const QString sender = message.userId();
     const bool fromGroup = message.isMine() || speaksForGroup(message, jid);
     if (!fromGroup || (stored.userId() != sender && !isModerator(jid, sender))) {
-        KLOG(Logger::Warning, QStringLiteral("GroupManager: forward tag removal %1 from %2 for message %3 of group %4 refused")
+        KLOG(Logger::Warning, QStringLiteral("forward tag removal %1 from %2 for message %3 of group %4 refused")
                  .arg(message.messageId(), sender, record.messageId(), jid));
         return;
     }

@@ -63,7 +63,7 @@ void LandingManager::readLanding(const QJsonObject &reply)
 {
     m_landing.clear();
     if (!m_landing.fromJson(reply)) {
-        KLOG(Logger::Warning, QStringLiteral("LandingManager | landing page %1 has no row to show")
+        KLOG(Logger::Warning, QStringLiteral("landing page %1 has no row to show")
                                       .arg(m_landing.getLandingPageId()));
         return;
     }
@@ -75,7 +75,7 @@ void LandingManager::readCategory(const QJsonObject &reply)
 {
     m_category.clear();
     if (!m_category.fromJson(reply)) {
-        KLOG(Logger::Warning, QStringLiteral("LandingManager | category page without id refused"));
+        KLOG(Logger::Warning, QStringLiteral("category page without id refused"));
         return;
     }
     emit commandResponse(CMD_GetCategoryItems, QVariant::fromValue(m_category));

@@ -69,7 +69,7 @@ void DateTimeCalibrator::timeSyncGivenUp()
 {
     if (m_outstandingId.isEmpty())
         return;
-    KLOG(Logger::Debug, QStringLiteral("DateTimeCalibrator::timeSyncGivenUp | ") + m_outstandingId);
+    KLOG(Logger::Debug, m_outstandingId);
     m_outstandingId.clear();
     m_echoTimer.stop();
     forgetAttempts();
@@ -83,7 +83,7 @@ bool DateTimeCalibrator::processTimeSyncMessage(const Message &message, const QS
     // Anyone can address a self-seen record to this client; only the server's relay of
     // the client's own message may set the clock.
     if (message.messageId() != m_outstandingId || !sameFullJid(senderJid, m_ownJid)) {
-        KLOG(Logger::Warning, QStringLiteral("DateTimeCalibrator::processTimeSyncMessage | refused a time-sync echo from ")
+        KLOG(Logger::Warning, QStringLiteral("refused a time-sync echo from ")
                                       + senderJid);
         return false;
     }
@@ -95,7 +95,7 @@ bool DateTimeCalibrator::processTimeSyncMessage(const Message &message, const QS
     const qint64 localNow = now();
     const qint64 delay = localNow - syncStart;
     const qint64 offset = serverTime + delay / 2 - localNow;
-    KLOG(Logger::Debug, QStringLiteral("DateTimeCalibrator::processTimeSyncMessage | delay: %1").arg(delay));
+    KLOG(Logger::Debug, QStringLiteral("delay: %1").arg(delay));
     // A negative delay means the clock moved under the measurement.
     if (delay < 0 || delay > kMaxDelayMs) {
         attemptFailed(delay >= 0, delay, offset);
@@ -109,7 +109,7 @@ void DateTimeCalibrator::echoOverdue()
 {
     if (m_outstandingId.isEmpty())
         return;
-    KLOG(Logger::Debug, QStringLiteral("DateTimeCalibrator::echoOverdue | ") + m_outstandingId);
+    KLOG(Logger::Debug, m_outstandingId);
     m_outstandingId.clear();
     attemptFailed(false, 0, 0);
 }
@@ -162,7 +162,7 @@ void DateTimeCalibrator::chatClientDisconnected()
 
 void DateTimeCalibrator::systemTimeChanged(qlonglong change)
 {
-    KLOG(Logger::Debug, QStringLiteral("DateTimeCalibrator::systemTimeChanged | %1").arg(change));
+    KLOG(Logger::Debug, QStringLiteral("%1").arg(change));
     m_synced = false;
     forgetAttempts();
     emit needSyncAgain();

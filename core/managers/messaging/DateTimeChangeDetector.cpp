@@ -54,7 +54,7 @@ void DateTimeChangeDetector::check()
     const qint64 change = (monotonicNow() - m_referenceMonotonic) - (wallNow() - m_referenceWallTime);
     if (change >= -kToleranceMs && change <= kToleranceMs)
         return;
-    KLOG(Logger::Debug, QStringLiteral("DateTimeChangeDetector::check | change: %1").arg(change));
+    KLOG(Logger::Debug, QStringLiteral("change: %1").arg(change));
     emit timeChanged(change);
     takeReference();
 }

@@ -70,7 +70,7 @@ bool OutgoingMessageQueue::takeFirstFromQueue(QString *id)
     const QStringList rest = m_ids.mid(1);
     *id = m_ids.first();
     if (!writeQueue(rest)) {
-        KLOG(Logger::Warning, QStringLiteral("OutgoingMessageQueue::takeFirstFromQueue | the waiting list was not written"));
+        KLOG(Logger::Warning, QStringLiteral("the waiting list was not written"));
         m_ids = rest;
     }
     return true;
@@ -131,10 +131,10 @@ int OutgoingMessageQueue::requeueUnlisted()
             ++at;
         ids.insert(at, message.messageId());
         times.insert(at, message.sendTimeInGmt());
-        KLOG(Logger::Warning, QStringLiteral("OutgoingMessageQueue::requeueUnlisted | queued again ") + message.messageId());
+        KLOG(Logger::Warning, QStringLiteral("queued again ") + message.messageId());
     }
     if (!writeQueue(ids)) {
-        KLOG(Logger::Warning, QStringLiteral("OutgoingMessageQueue::requeueUnlisted | the waiting list was not written"));
+        KLOG(Logger::Warning, QStringLiteral("the waiting list was not written"));
         return 0;
     }
     return unlisted.size();
@@ -145,7 +145,7 @@ bool OutgoingMessageQueue::storeMessage(const Message &message)
     // Records live beside the manager's own keys: an id equal to one of them would
     // overwrite it.
     if (MessagingKeys::isReserved(message.messageId())) {
-        KLOG(Logger::Warning, QStringLiteral("OutgoingMessageQueue::storeMessage | refused a message id that names a stored key"));
+        KLOG(Logger::Warning, QStringLiteral("refused a message id that names a stored key"));
         return false;
     }
     return m_database.putJsonObject(message.messageId(), message.toDBJson());

@@ -105,7 +105,7 @@ void XMPPManager::startLoading()
                                kAcknowledgedMarkBytes);
     // Its space is taken now, while there may be some: it is written on a full disk too.
     if (!m_acknowledgedMark->reserve())
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::startLoading | the acknowledged mark could not be made"));
+        KLOG(Logger::Warning, QStringLiteral("the acknowledged mark could not be made"));
     m_queue.reload();
     // A process ended between storing a message and listing it (or by an older order of
     // the writes) left a record nothing names: it would stay "not sent" for good.
@@ -178,7 +178,7 @@ void XMPPManager::connectOrStartSalam()
 
 bool XMPPManager::connectToServerUsingCredentials()
 {
-    KLOG(Logger::Debug, QStringLiteral("XMPPManager::connectToServerUsingCredentials | device change pending: %1")
+    KLOG(Logger::Debug, QStringLiteral("device change pending: %1")
                                 .arg(m_deviceChangePending));
     QJsonObject stored;
     ServerInfo info;
@@ -209,7 +209,7 @@ void XMPPManager::result(ApiProcedure::Type pro, int resultCode)
 void XMPPManager::initializeClients(const QJsonObject &reply)
 {
     if (!reply.contains(ApiKeys::Servers)) {
-        KLOG(Logger::Debug, QStringLiteral("XMPPManager | SALAM does not contain servers"));
+        KLOG(Logger::Debug, QStringLiteral("SALAM does not contain servers"));
         return;
     }
     const QJsonArray servers = reply.value(ApiKeys::Servers).toArray();
@@ -221,10 +221,10 @@ void XMPPManager::initializeClients(const QJsonObject &reply)
         if (!m_handler.connectToServerUsingInfo(info))
             continue;
         if (!database().putJsonObject(MessagingKeys::ChatServerConfig, info.toDBJson()))
-            KLOG(Logger::Warning, QStringLiteral("XMPPManager::initializeClients | the chat-server record was not stored"));
+            KLOG(Logger::Warning, QStringLiteral("the chat-server record was not stored"));
         return;
     }
-    KLOG(Logger::Warning, QStringLiteral("XMPPManager::initializeClients | no usable chat server in the Salam reply"));
+    KLOG(Logger::Warning, QStringLiteral("no usable chat server in the Salam reply"));
     // Nothing to connect with: the greeting is asked for again later, unless a
     // connection is being made or up already.
     if (m_client.state() == QXmppClient::DisconnectedState)
@@ -234,7 +234,7 @@ void XMPPManager::initializeClients(const QJsonObject &reply)
 void XMPPManager::decryptChatServerPassword(ServerInfo &info) const
 {
     if (info.encryptionMode() != EncryptionMode::Encrypted) {
-        KLOG(Logger::Debug, QStringLiteral("XMPPManager::decryptChatServerPassword | is not EncryptionMode::Encrypted"));
+        KLOG(Logger::Debug, QStringLiteral("is not EncryptionMode::Encrypted"));
         return;
     }
     const QByteArray cipherText = Base64::decode(info.password().toUtf8());
@@ -322,7 +322,7 @@ void XMPPManager::blockUser(const QString &userId, bool block)
 {
     // An empty id would name the account itself in the list.
     if (userId.isEmpty()) {
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::blockUser | refused a block request without a user"));
+        KLOG(Logger::Warning, QStringLiteral("refused a block request without a user"));
         return;
     }
     m_client.blockUser(userId, block);
@@ -349,7 +349,7 @@ bool XMPPManager::takePrivacyNotice(const Message &msg, const QString &senderJid
     if (QXmppUtils::jidToBareJid(senderJid).compare(ownBareJid, Qt::CaseInsensitive) == 0)
         requestBlockList();
     else
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::newMessage | refused a block-list notice from ") + senderJid);
+        KLOG(Logger::Warning, QStringLiteral("refused a block-list notice from ") + senderJid);
     return true;
 }
 
@@ -379,7 +379,7 @@ Message XMPPManager::sendMessage(const Message &message, bool *queued)
         return completed;
     }
     if (!addToQueue(completed)) {
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendMessage | could not queue ") + completed.messageId());
+        KLOG(Logger::Warning, QStringLiteral("could not queue ") + completed.messageId());
         emit messageSendFailed(completed);
         // Tried again until it takes writes: the full state ends with the first that does.
         if (StorageHealth::failedWritesOnThisThread() > 0)
@@ -426,7 +426,7 @@ void XMPPManager::sendCurrentMessageOrQueue()
                 m_client.SendMessage(current);
             return;
         }
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendCurrentMessageOrQueue | unreadable current message ") + currentId);
+        KLOG(Logger::Warning, QStringLiteral("unreadable current message ") + currentId);
         m_queue.clearCurrentMessageId();
     }
     sendQueue();
@@ -456,7 +456,7 @@ void XMPPManager::sendQueue()
         }
         // An entry whose record is gone (sent already under an id listed twice, or
         // unreadable) must not hold up the ones behind it.
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::sendQueue | dropped unreadable entry ") + id);
+        KLOG(Logger::Warning, QStringLiteral("dropped unreadable entry ") + id);
     }
 }
 
@@ -473,7 +473,7 @@ bool XMPPManager::storeTakesWrites()
 void XMPPManager::waitForStore()
 {
     if (!m_storeUnwritable) {
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager | the store takes no writes: sending waits"));
+        KLOG(Logger::Warning, QStringLiteral("the store takes no writes: sending waits"));
         m_storeRetryMs = StoreRetryMs;
     }
     m_storeUnwritable = true;
@@ -490,7 +490,7 @@ void XMPPManager::retryStore()
         m_storeRetry.start(m_storeRetryMs);
         return;
     }
-    KLOG(Logger::Debug, QStringLiteral("XMPPManager::retryStore | the store takes writes again"));
+    KLOG(Logger::Debug, QStringLiteral("the store takes writes again"));
     m_storeRetryMs = StoreRetryMs;
     m_handler.releaseConnection();
     sendCurrentMessageOrQueue();
@@ -511,7 +511,7 @@ void XMPPManager::markAcknowledged(const Message &msg)
     qToBigEndian<qint64>(msg.sendTimeInGmt(), time);
     mark.append(time, sizeof time);
     if (!m_acknowledgedMark || !m_acknowledgedMark->write(mark))
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::markAcknowledged | not written for ") + msg.messageId());
+        KLOG(Logger::Warning, QStringLiteral("not written for ") + msg.messageId());
 }
 
 bool XMPPManager::isMarkedAcknowledged(const QString &id, qint64 *sendTime) const
@@ -529,7 +529,7 @@ void XMPPManager::settle(const Message &msg, bool acknowledged)
 {
     m_unrecorded = Outcome{msg, acknowledged, false};
     if (!recordOutcome()) {
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::settle | the outcome of %1 waits for the store").arg(msg.messageId()));
+        KLOG(Logger::Warning, QStringLiteral("the outcome of %1 waits for the store").arg(msg.messageId()));
         waitForStore();
         return;
     }
@@ -595,7 +595,7 @@ void XMPPManager::restoreMessageInFlight()
         return;
     Message current;
     if (!m_queue.loadMessage(currentId, &current)) {
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::restoreMessageInFlight | unreadable current message ") + currentId);
+        KLOG(Logger::Warning, QStringLiteral("unreadable current message ") + currentId);
         m_queue.clearCurrentMessageId();
         return;
     }
@@ -603,7 +603,7 @@ void XMPPManager::restoreMessageInFlight()
     if (isMarkedAcknowledged(currentId, &acknowledgedTime)) {
         // Acknowledged before the last run could record it: reported and recorded now,
         // never sent again.
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::restoreMessageInFlight | already acknowledged ") + currentId);
+        KLOG(Logger::Warning, QStringLiteral("already acknowledged ") + currentId);
         current.setSendTimeInGmt(acknowledgedTime);
         m_unrecorded = Outcome{current, true, false};
         // Once the other managers have loaded: the report goes to them.
@@ -632,7 +632,7 @@ void XMPPManager::newMessage(const Message &msg, const QString &senderJid)
     if (m_calibrator.processTimeSyncMessage(msg, senderJid))
         return;
     if (posesAsOwnAccount(msg, senderJid)) {
-        KLOG(Logger::Warning, QStringLiteral("XMPPManager::newMessage | refused a %1 record posing as the user's own from %2")
+        KLOG(Logger::Warning, QStringLiteral("refused a %1 record posing as the user's own from %2")
                                       .arg(msg.minorTypeName(), QXmppUtils::jidToBareJid(senderJid)));
         return;
     }

@@ -572,6 +572,16 @@ bool Conversation::isUser() const
     return m_type == ConversationType::User;
 }
 
+bool Conversation::isWithOwnAccount() const
+{
+    return isUser() && isOwnAccountId(m_id);
+}
+
+bool Conversation::isOwnAccountId(const QString &userId)
+{
+    return !userId.isEmpty() && userId.compare(Globals::userName(), Qt::CaseInsensitive) == 0;
+}
+
 bool Conversation::isGroup() const
 {
     return m_type == ConversationType::Group;

@@ -125,6 +125,12 @@ public:
     bool isGroup() const;
     bool isChannel() const;
     bool isBot() const;
+    // A one-to-one conversation under the user's own id. The account's own traffic (its
+    // clock probe, say) makes the server name one; it exists only where the user wrote
+    // to themself, never by what arrives.
+    bool isWithOwnAccount() const;
+    // Whether `userId` is the signed-in user's own id.
+    static bool isOwnAccountId(const QString &userId);
 
     QString draftMessage() const { return m_draftMessage; }
     void setDraftMessage(const QString &text) { m_draftMessage = text; }

@@ -257,7 +257,7 @@ void ChannelApiHandler::wireOutcomes()
                   return;
               }
               // Unanswered, the list would wait for good: a reply it cannot read failed.
-              KLOG(Logger::Warning, QStringLiteral("ChannelApiHandler | a members page of %1 without members")
+              KLOG(Logger::Warning, QStringLiteral("a members page of %1 without members")
                                             .arg(request.channelID()));
               request.setCount(-1);
               answerMembersPage(request, QJsonArray());

@@ -1,5 +1,6 @@
 #include "webapi/handlers/ConversationApiHandler.h"
 
+#include "platform/Logger.h"
 #include "webapi/ApiKeys.h"
 #include "runtime/ParallelChunks.h"
 #include "webapi/ApiTrace.h"
@@ -74,7 +75,11 @@ QHash<QString, Conversation> ConversationApiHandler::decomposeConversations(ApiP
     QHash<QString, Conversation> conversations;
     conversations.reserve(entries.size());
     for (size_t i = 0; i < read.size(); ++i) {
-        if (outcomes[i] == Read)
+        if (outcomes[i] == Read && read[i].isWithOwnAccount())
+            KLOG(Logger::Warning, QStringLiteral("ConversationApiHandler | refused a %1 entry of a chat with the "
+                                                 "user's own account")
+                                      .arg(ApiProcedure::displayName(procedure)));
+        else if (outcomes[i] == Read)
             conversations.insert(read[i].id(), read[i]);
         else if (outcomes[i] == Rejected)
             ApiTrace::rejectedRecord(procedure, "Conversation");

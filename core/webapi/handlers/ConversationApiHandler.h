@@ -39,7 +39,8 @@ private:
     // Emits the reply's request time when it has one (text that is not a decimal number,
     // or another JSON type, reads as 0).
     void decomposeConversationRequestTime(const QJsonObject &reply);
-    // The readable entries of the reply's list; an unreadable one leaves a warning.
+    // The readable entries of the reply's list, less a one-to-one chat under the user's own
+    // id (no chat anyone has with the user); each left out leaves a warning.
     static QHash<QString, Conversation> decomposeConversations(ApiProcedure::Type procedure,
                                                                const QJsonObject &reply);
 };

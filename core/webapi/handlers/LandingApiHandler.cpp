@@ -32,7 +32,7 @@ void LandingApiHandler::getCategoryItems(const QString &id)
 void LandingApiHandler::request(ApiProcedure::Type procedure, const QString &inputKey, const QString &id)
 {
     if (isDotSegment(id)) {
-        KLOG(Logger::Warning, QStringLiteral("LandingApiHandler | %1 refused for the id \"%2\"")
+        KLOG(Logger::Warning, QStringLiteral("%1 refused for the id \"%2\"")
                                       .arg(ApiProcedure::displayName(procedure), id));
         return;
     }

@@ -322,6 +322,16 @@ void tst_ConversationMerge::merge_data()
         << "serve x:USER,u1:USER; start; then; groups; channels; drop x; restart; forget; start; then; groups;"
            "channels; quiet; restart; start; then"
         << Lines{"update from 3"} << Lines{"initial [u1+ x]"} << "u1,x";
+    // The account's own traffic to itself (its clock probe) may have the server list a chat
+    // of the user with the user ("me"): neither the list nor an update makes that row.
+    QTest::newRow("the list's chat with the user's own account makes no row")
+        << "serve u1:USER,me:USER:unread=1; start; then; groups; channels" << Lines{"list"}
+        << Lines{"initial [u1]", "users [u1]", "bots []"} << "u1";
+    QTest::newRow("a reconnect's chat with the user's own account makes no row")
+        << "serve u1:USER; start; then; groups; channels; connect; quiet; serve me:USER,u2:USER; connect; then;"
+           "groups; channels"
+        << Lines{"update from 1"}
+        << Lines{"added u2 unread=0", "update [u1+ u2]", "users [u1 u2]", "bots []"} << "u1,u2";
     QTest::newRow("a store that cannot write shows nothing it does not hold")
         << "serve u1:USER,g1:GROUP; lock; start; then; groups g1,g3; channels" << Lines{"list"}
         << Lines{"initial []", "users []", "bots []"} << "";

@@ -466,8 +466,10 @@ struct Account {
             seen.insert(QStringLiteral("channel ") + id,
                         channels()->findChannelInfo(id, &info) ? QStringLiteral("followed") : QStringLiteral("absent"));
         }
-        for (const QString &id : {QStringLiteral("bob"), QStringLiteral("g1"), QStringLiteral("c1")})
+        for (const QString &id : {QStringLiteral("bob"), QStringLiteral("g1"), QStringLiteral("c1"), kUser})
             seen.insert(QStringLiteral("list ") + id, listEntry(id));
+        seen.insert(QStringLiteral("chat with oneself"),
+                    chats()->recipients().contains(kUser) ? QStringLiteral("made") : QStringLiteral("none"));
         QStringList rooms = client().roomJids();
         rooms.sort();
         seen.insert(QStringLiteral("rooms"), rooms.join(QLatin1Char(' ')));
@@ -783,6 +785,23 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
         {"answer q1 to chat.host"});
     row("14 ping without a sender (the account's server)", {request(QString(), "q1")}, none, none, QString(),
         {"answer q1 to "});
+
+    // The account's own traffic to itself: a text another device (or an earlier connection
+    // of this one) addressed to the account, or its copy from the server, and the clock
+    // probe of a connection that has ended. None makes a chat with oneself.
+    const StanzaBodies probe = control("SELF_SEEN", {{"CONVERSATION_ID", kUser}, {"CONVERSATION_TYPE", "USER"},
+                                                     {"MSG_TIMESTAMP", at(99)}});
+    row("15 own other device's text to the account itself",
+        {direct(kOtherDevice, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, none, none,
+        "chat with the user's own account");
+    row("15 copy of the own other device's text to the account itself",
+        {sentCarbon("me@chat.host", "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, none, none,
+        "chat with the user's own account");
+    row("15 this device's text to itself, from an earlier connection",
+        {direct(kHere, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, none, none,
+        "chat with the user's own account");
+    row("15 clock probe of an ended connection comes back", {direct(kHere, "ts1", probe)}, none, none, QString());
+    row("15 own other device's clock probe", {sentCarbon("me@chat.host/other", "ts1", probe)}, none, none, QString());
 }
 
 // Each row starts from the same account and hands over its stanzas; the facts that changed

@@ -68,6 +68,8 @@ private slots:
     void silentLoggerWritesNothing();
     void logLine_data();
     void logLine();
+    void linesNameTheirPlace_data();
+    void linesNameTheirPlace();
     void silentLineBuildsNoText_data();
     void silentLineBuildsNoText();
     void logRollsOver();
@@ -166,6 +168,45 @@ void tst_Platform::logLine()
     QVERIFY2(format.match(line).hasMatch(), qPrintable(line));
     QCOMPARE(lines.count(), 0); // the signal sink stays off
     logger.configureSilent(path);
+}
+
+// A KLOG line names its place from the compiler's own name of the function, as
+// "Class::method | text", whatever the function's return type, parameters or qualifiers;
+// a lambda names the function it is written in.
+void tst_Platform::linesNameTheirPlace_data()
+{
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("method") << "void Manager::processCommand(Command, QVariant)" << "Manager::processCommand";
+    QTest::newRow("const, returning a pointer") << "const Message* Chat::find(const QString&) const" << "Chat::find";
+    QTest::newRow("template return type") << "QList<QPair<int, int> > Chat::ranges() const" << "Chat::ranges";
+    QTest::newRow("virtual") << "virtual void ChatWindow::resizeEvent(QResizeEvent*)" << "ChatWindow::resizeEvent";
+    QTest::newRow("constructor") << "Register::Register(QWidget*)" << "Register::Register";
+    QTest::newRow("lambda") << "Register::apiResult(ApiProcedure, int)::<lambda()>" << "Register::apiResult";
+    QTest::newRow("helper of a file") << "bool {anonymous}::LibrarySet::resolve(MediaLibraries::Library, const char*, Function*&) [with Function = void()]" << "LibrarySet::resolve";
+    QTest::newRow("free function") << "bool getAudioFileDuration(const QString&, qint64&)" << "getAudioFileDuration";
+    QTest::newRow("none") << "" << "";
+}
+
+void tst_Platform::linesNameTheirPlace()
+{
+    QFETCH(QString, signature);
+    QFETCH(QString, place);
+    QCOMPARE(Logger::placeOf(signature.toUtf8().constData()), place);
+    Logger &logger = Logger::instance();
+    logger.setLevelEnabled(Logger::Warning, true);
+    logger.setSinkLevel(Logger::SignalSink, Logger::Warning);
+    logger.setSinkEnabled(Logger::SignalSink, true);
+    QSignalSpy lines(&logger, &Logger::lineLogged);
+    logger.log(Logger::Warning, QStringLiteral("write failed"), signature.toUtf8().constData());
+    logger.setSinkEnabled(Logger::SignalSink, false);
+    logger.setSinkLevel(Logger::SignalSink, Logger::None);
+    logger.setLevelEnabled(Logger::Warning, false);
+    QCOMPARE(lines.count(), 1);
+    const QString expected = place.isEmpty() ? QStringLiteral("] write failed")
+                                             : QStringLiteral("] ") + place + QStringLiteral(" | write failed");
+    const QString line = lines.first().at(1).toString();
+    QVERIFY2(line.endsWith(expected), qPrintable(line));
 }
 
 // KLOG builds its text only when some sink takes the level: a silent log (every normal run)

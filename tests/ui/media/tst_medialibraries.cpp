@@ -138,7 +138,7 @@ void tst_MediaLibraries::childWithBrokenFfmpeg()
     QVERIFY(!player.setFilePath(mp3));
     QVERIFY(!MediaLibraries::ffmpegLoaded());
     // Said once, naming the library and the entry point it lacks.
-    const QStringList reasons = log.linesWith(QStringLiteral("MediaLibraries"));
+    const QStringList reasons = log.linesWith(QStringLiteral("media that needs it cannot play"));
     QCOMPARE(reasons.size(), 1);
     const QString expected = QStringLiteral("%1 has no av_find_best_stream")
                                      .arg(QLatin1String(MediaLibraries::soname(MediaLibraries::AvFormat)));

@@ -117,7 +117,10 @@ void tst_Register::answersBeforeThePagesAreIgnored()
     m_wizard->apiResult(ApiProcedure::Register, 200);
     m_wizard->apiResult(ApiProcedure::Activation, 200);
     m_wizard->apiResult(ApiProcedure::Register, 330);
-    QCOMPARE(log.linesWith(QStringLiteral("Register | ignored")).size(), 4);
+    const QStringList ignored = log.linesWith(QStringLiteral(" | ignored "));
+    QCOMPARE(ignored.size(), 4);
+    for (const QString &line : ignored)
+        QVERIFY2(line.contains(QStringLiteral("] Register::")), qPrintable(line));
     QVERIFY(m_wizard->isVisible());
     QCOMPARE(completed.count(), 0);
     QVERIFY(!numberPage());

@@ -47,7 +47,7 @@ bool OpenAlCaptureSource::open(int sampleRate, int channels, int bitsPerSample)
         return false;
     m_device = al.alcCaptureOpenDevice(nullptr, ALCuint(sampleRate), format, kBufferFrames);
     if (!m_device) {
-        KLOG(Logger::Warning, QStringLiteral("OpenAlCaptureSource::open | No capture device for %1 Hz, %2 channels, %3 bits")
+        KLOG(Logger::Warning, QStringLiteral("No capture device for %1 Hz, %2 channels, %3 bits")
                                       .arg(sampleRate).arg(channels).arg(bitsPerSample));
         return false;
     }

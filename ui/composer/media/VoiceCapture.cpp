@@ -90,7 +90,7 @@ bool VoiceCapture::openDevice(int sampleRate, int channels, int bitsPerSample, i
     m_bitRate = bitRate;
     m_bytesPerFrame = qint64(m_channels) * bitsPerSample / 8;
     if (!knownChannels || !VoiceEncoder::takesSampleBits(bitsPerSample)) {
-        KLOG(Logger::Warning, QStringLiteral("VoiceCapture::openDevice | No capture format for %1 channels of %2 bits")
+        KLOG(Logger::Warning, QStringLiteral("No capture format for %1 channels of %2 bits")
                                       .arg(channels).arg(bitsPerSample));
         return false;
     }
@@ -126,7 +126,7 @@ int VoiceCapture::drainDevice()
     // A device never holds more than its buffer; a count beyond it is not taken at its word.
     const int frames = qMin(m_source->available(), OpenAlCaptureSource::kBufferFrames);
     if (frames < 0) {
-        KLOG(Logger::Warning, QStringLiteral("VoiceCapture::run | The capture device failed; the recording ends"));
+        KLOG(Logger::Warning, QStringLiteral("The capture device failed; the recording ends"));
         return -1;
     }
     if (frames == 0)

@@ -133,7 +133,7 @@ bool VoiceEncoder::open(const QString &path, int sampleRate, int channels, int b
     }
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !PrivatePaths::narrowToOwner(m_file)) {
-        KLOG(Logger::Warning, QStringLiteral("VoiceEncoder::open | Cannot create %1").arg(path));
+        KLOG(Logger::Warning, QStringLiteral("Cannot create %1").arg(path));
         close();
         return false;
     }

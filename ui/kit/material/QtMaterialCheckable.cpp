@@ -295,7 +295,7 @@ QSize QtMaterialCheckable::sizeHint() const
     const QSize label = fontMetrics().size(Qt::TextShowMnemonic, text());
     const double s = d->iconSize;
     if (label.height() > s)
-        KLOG(Logger::Debug, QStringLiteral("QtMaterialCheckable::sizeHint | FontSize more than IconSize"));
+        KLOG(Logger::Debug, QStringLiteral("FontSize more than IconSize"));
     if (text().isEmpty())
         return QSize(int(s), int(s));
     return QSize(int(label.width() + s + kRippleMargin * s + d->labelSpacing), int(s));

@@ -11,16 +11,17 @@
 // Conversation-list entries as the server sends them, and the conversation handler as its
 // owner sees it, shared by the table tests and the runs against the test server.
 
-// "a:5" is channel conversation a with 5 unread messages; "junk" an object that is not a
-// conversation; "7" a number in place of one.
+// "a:5" is channel conversation a with 5 unread messages, "a:5:USER" a one-to-one chat
+// with user a; "junk" an object that is not a conversation; "7" a number in place of one.
 inline QJsonValue conversation(const QString &notation)
 {
     if (notation == "7")
         return 7;
     if (notation == "junk")
         return QJsonObject{{"Unrelated", "x"}};
+    const QString type = notation.section(':', 2, 2);
     return QJsonObject{{"Id", notation.section(':', 0, 0)},
-                       {"Type", "CHANNEL"},
+                       {"Type", type.isEmpty() ? QStringLiteral("CHANNEL") : type},
                        {"UnreadCount", notation.section(':', 1, 1)}};
 }
 

@@ -1,5 +1,6 @@
 #include "ConversationRig.h"
 
+#include "runtime/Globals.h"
 #include "support/LogCapture.h"
 #include "support/MetaTypeSupport.h"
 #include "webapi/ApiKeys.h"
@@ -83,6 +84,15 @@ void tst_ConversationHandler::answers_data()
     QTest::newRow("updates are answered as updates")
         << int(ApiProcedure::ConversationUpdate) << QJsonObject{{time, "10"}, {convs, conversations("c:3")}}
         << Lines{"time 10", "update [c:3]"};
+    // The account's own traffic (its clock probe to itself) may leave the server listing a
+    // chat of the user with the user: no such chat is taken, under any case of the id; a
+    // channel or bot of the same id is no chat with oneself.
+    QTest::newRow("the list's chat with the user's own account is left out")
+        << int(ApiProcedure::ConversationList) << QJsonObject{{convs, conversations("bob:1:USER,me:0:USER")}}
+        << Lines{"list [bob:1]"};
+    QTest::newRow("an update's chat with the user's own account is left out")
+        << int(ApiProcedure::ConversationUpdate) << QJsonObject{{time, "10"}, {convs, conversations("Me:2:USER,me:3")}}
+        << Lines{"time 10", "update [me:3]"};
     QTest::newRow("replies of other procedures are ignored")
         << int(ApiProcedure::RemoveAllSettings) << QJsonObject{{time, "10"}, {convs, conversations("c:3")}} << Lines{};
 }
@@ -92,6 +102,7 @@ void tst_ConversationHandler::answers()
     QFETCH(int, procedure);
     QFETCH(QJsonObject, reply);
     QFETCH(Lines, heard);
+    Globals::setUserName(QStringLiteral("me"));
     ConversationRig rig;
 
     rig.handler.processReply(ApiProcedure::Type(procedure), reply);
