@@ -122,10 +122,9 @@ void tst_Intro::termsReadAtTheBodysSmallSize()
     wizard.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wizard));
     QLabel *terms = termsOf(wizard);
-    // In bold, as the page draws its line.
-    QFont body = Fonts::getFont(SMALL_FONT_SIZE, false);
-    body.setWeight(QFont::Bold);
-    QCOMPARE(QFontInfo(terms->font()).pixelSize(), QFontInfo(body).pixelSize());
+    const QFont body = Fonts::getFont(SMALL_FONT_SIZE, false);
+    QCOMPARE(terms->font().family(), body.family());
+    QCOMPARE(terms->font().pointSize(), body.pointSize());
     QVERIFY(QFontMetrics(terms->font()).height() >= QFontMetrics(body).height());
     QVERIFY2(terms->height() >= terms->sizeHint().height(), qPrintable(QString::number(terms->height())));
     const QRect onPage(terms->mapTo(introOf(wizard), QPoint()), terms->size());
