@@ -1952,6 +1952,18 @@
         <source>_stickerPackageNotInstalled</source>
         <translation>The sticker package could not be installed</translation>
     </message>
+    <message>
+        <source>_installPackage</source>
+        <translation>Install stickers</translation>
+    </message>
+    <message>
+        <source>_cancelPackageDownload</source>
+        <translation>Cancel download</translation>
+    </message>
+    <message>
+        <source>_removePackage</source>
+        <translation>Remove stickers</translation>
+    </message>
 </context>
 <context>
     <name>LookupViewer</name>

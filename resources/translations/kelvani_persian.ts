@@ -1949,6 +1949,18 @@
         <source>_stickerPackageNotInstalled</source>
         <translation>بسته استیکر نصب نشد</translation>
     </message>
+    <message>
+        <source>_installPackage</source>
+        <translation>نصب استیکرها</translation>
+    </message>
+    <message>
+        <source>_cancelPackageDownload</source>
+        <translation>لغو دانلود</translation>
+    </message>
+    <message>
+        <source>_removePackage</source>
+        <translation>حذف استیکرها</translation>
+    </message>
 </context>
 <context>
     <name>LookupViewer</name>

@@ -263,7 +263,13 @@ void ProgressCircle::startRotation()
 
 void ProgressCircle::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || m_iconKind == Hidden)
+    if (event->button() == Qt::LeftButton)
+        click();
+}
+
+void ProgressCircle::click()
+{
+    if (m_iconKind == Hidden)
         return;
     if (m_value == m_maximum) {
         if (m_iconKind != PlayPause) {

@@ -84,6 +84,9 @@ signals:
     void pause();
 
 public slots:
+    // What a left click on the control does; also for a labelled control beside it that
+    // stands for the same action.
+    void click();
     void instantResetValue() { setInstantValue(0); }
     // No animation, no signal; one under way ends, and at 0 or 100 the arc stops turning.
     void setInstantValue(int value);

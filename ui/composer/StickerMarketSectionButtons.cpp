@@ -1,5 +1,6 @@
 #include "composer/StickerMarketSectionButtons.h"
 
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
@@ -18,8 +19,7 @@ StickerMarketSectionButtons::StickerMarketSectionButtons(QWidget *parent)
     , m_bestButton(makeButton(tr("_bestStickers")))
 {
     setFixedHeight(scale(kBaseHeight));
-    // The switch reads right to left whatever the language.
-    setLayoutDirection(Qt::RightToLeft);
+    LanguageManager::setLayoutDirection(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

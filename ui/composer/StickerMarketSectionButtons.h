@@ -4,8 +4,9 @@
 
 class QtMaterialFlatButton;
 
-// The switch between the market's two lists: the newest packages on the right, the most
-// downloaded on the left, in every language. Owned by the market; GUI thread.
+// The switch between the market's two lists: the newest packages first in the language's
+// reading order (on the right in Persian, on the left in English), the most downloaded
+// after them. Owned by the market; GUI thread.
 class StickerMarketSectionButtons : public QFrame
 {
     Q_OBJECT

@@ -10,8 +10,11 @@
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialRole.h"
 
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -24,15 +27,19 @@ const QString kArcColor = QStringLiteral("secondary_color");
 const QString kThemedButtonColor = QStringLiteral("sticker_market_download_icon_color");
 constexpr int kPictureRequest = 1;
 constexpr int kMinimumHeight = 550;
-constexpr int kSheetMinimumHeight = 345;
+// What the header and the action row leave of the page, less the refusal's line.
+constexpr int kSheetMinimumHeight = 250;
 // The sheet takes the full width and any height up to this.
 constexpr int kSheetMaximumHeight = 10000;
-constexpr double kButtonPlace = 0.2;
-// The refusal's line: the warning colour of the style sheet, clear of the round button.
+// The action row under the details: the circle and the words of what it does, from the
+// language's starting edge.
+constexpr int kActionRowSideRoom = 20;
+constexpr int kActionRowRoom = 8;
+constexpr int kActionTextPixels = 15;
+// The refusal's line, under the action row: the warning colour of the style sheet.
 const QString kRefusalNoteName = QStringLiteral("ErrorMess");
 constexpr int kRefusalNotePixels = 18;
-constexpr int kRefusalNoteSideRoom = 70;
-constexpr int kRefusalNoteTopRoom = 24;
+constexpr int kRefusalNoteSideRoom = 20;
 
 } // namespace
 
@@ -67,24 +74,37 @@ void StickerPackageInfoContentWidget::setupWidgets()
     m_refusalNote->setObjectName(kRefusalNoteName);
     m_refusalNote->setAlignment(Qt::AlignCenter);
     m_refusalNote->setWordWrap(true);
-    m_refusalNote->setContentsMargins(scale(kRefusalNoteSideRoom), scale(kRefusalNoteTopRoom),
-                                      scale(kRefusalNoteSideRoom), 0);
+    m_refusalNote->setContentsMargins(scale(kRefusalNoteSideRoom), 0, scale(kRefusalNoteSideRoom), scale(kActionRowRoom));
     m_refusalNote->hide();
-
-    m_layout->addWidget(m_header, 0, Qt::AlignTop);
-    m_layout->addWidget(m_refusalNote, 0);
-    m_layout->addWidget(m_scrollArea, 0);
-    m_layout->addStretch();
 
     m_downloadButton = new ProgressCircle(this);
     m_downloadButton->setIconKind(ProgressCircle::Package);
+    m_downloadButton->setFixedSize(scale(ProgressCircle::kBaseSide), scale(ProgressCircle::kBaseSide));
     const ThemeHandler *theme = ThemeHandler::instance();
     m_downloadButton->setBackgroundColor(theme->getColor(kDiscColor));
     m_downloadButton->setColor(theme->getColor(kArcColor));
     connect(ThemeHandler::instance(), &ThemeHandler::cssUpdated, this, &StickerPackageInfoContentWidget::updateTheme);
-    // Placed once, while the widget still has a new child's width.
-    m_downloadButton->move(int(kButtonPlace * width()), m_header->height() - m_downloadButton->height() / 2);
-    m_downloadButton->raise();
+    // The words say what the circle does; a click on them does it.
+    m_actionButton = new QtMaterialFlatButton(QString(), QtMaterialRole::Primary, this);
+    QFont font = m_actionButton->font();
+    font.setPixelSize(scale(kActionTextPixels));
+    m_actionButton->setFont(font);
+    connect(m_actionButton, &QAbstractButton::clicked, m_downloadButton, &ProgressCircle::click);
+    connect(m_downloadButton, &ProgressCircle::valueChanged, this, &StickerPackageInfoContentWidget::showActionText);
+    auto *actionRow = new QHBoxLayout;
+    actionRow->setContentsMargins(scale(kActionRowSideRoom), scale(kActionRowRoom), scale(kActionRowSideRoom),
+                                  scale(kActionRowRoom));
+    actionRow->setSpacing(scale(kActionRowRoom));
+    actionRow->addWidget(m_downloadButton);
+    actionRow->addWidget(m_actionButton);
+    actionRow->addStretch();
+
+    m_layout->addWidget(m_header, 0, Qt::AlignTop);
+    m_layout->addLayout(actionRow);
+    m_layout->addWidget(m_refusalNote, 0);
+    m_layout->addWidget(m_scrollArea, 1);
+    showActionText();
+
     connect(m_downloadButton, &ProgressCircle::startDownload, this, &StickerPackageInfoContentWidget::startDownload);
     connect(m_downloadButton, &ProgressCircle::cancel, this, &StickerPackageInfoContentWidget::cancelDownload);
     connect(m_downloadButton, &ProgressCircle::open, this, &StickerPackageInfoContentWidget::openClicked);
@@ -127,14 +147,14 @@ void StickerPackageInfoContentWidget::setPackageInfo(const StickerPackageInfoAnd
     m_sheetLabel->show();
     m_scrollArea->show();
     m_downloadButton->show();
-    m_downloadButton->raise();
+    showActionText();
 }
 
 void StickerPackageInfoContentWidget::applyInstallationState(const StickerPackageInfoAndInstallationData &data)
 {
     switch (data.installationState()) {
     case StickerPackageInfoAndInstallationData::Available:
-        m_downloadButton->instantResetValue();
+        resetButton();
         break;
     case StickerPackageInfoAndInstallationData::OnItsWay:
         setDownloadProgress(data.id(), data.downloaded(), data.total());
@@ -165,13 +185,30 @@ void StickerPackageInfoContentWidget::setInstalled(const QString &packageId)
     m_downloadButton->setValue(m_downloadButton->maximum());
 }
 
+void StickerPackageInfoContentWidget::resetButton()
+{
+    m_downloadButton->instantResetValue();
+    showActionText();
+}
+
+void StickerPackageInfoContentWidget::showActionText()
+{
+    const int value = m_downloadButton->value();
+    if (value >= m_downloadButton->maximum())
+        m_actionButton->setText(tr("_removePackage"));
+    else if (value > 0)
+        m_actionButton->setText(tr("_cancelPackageDownload"));
+    else
+        m_actionButton->setText(tr("_installPackage"));
+}
+
 void StickerPackageInfoContentWidget::setRefused(const QString &packageId)
 {
     const int value = m_downloadButton->value();
     if (packageId != m_package.id() || value <= 0 || value >= m_downloadButton->maximum())
         return;
     m_downloadAsked = false;
-    m_downloadButton->instantResetValue();
+    resetButton();
     m_refusalNote->setText(tr("_stickerPackageNotInstalled"));
     m_refusalNote->show();
 }
@@ -209,7 +246,7 @@ void StickerPackageInfoContentWidget::confirmUninstall()
 void StickerPackageInfoContentWidget::popUpresponse(PopUpWarning::response response, QString applicator)
 {
     if (applicator == kApplicator && response == PopUpWarning::Yes) {
-        m_downloadButton->instantResetValue();
+        resetButton();
         emit uninstall(m_package.id());
     }
     disconnect(PopUpWarning::instance(), &PopUpWarning::popUpresponse, this,

@@ -12,13 +12,15 @@ class CustomScrollArea;
 class DialogManager;
 class ProgressCircle;
 class QLabel;
+class QtMaterialFlatButton;
 class QVBoxLayout;
 class StaticFile;
 class StickerPackageInfoHeaderWidget;
 
-// The body of the sticker package page: the details, the package's sheet of stickers and one
-// round button that downloads the package, cancels its download or, once installed, offers
-// to remove it. Progress and installation reports for other packages are ignored. Owned by
+// The body of the sticker package page: the details, under them one action row (a round
+// button that shows the download's progress and the words of what a click on either does:
+// install the package, cancel its download or, once installed, remove it after asking), and
+// the package's sheet of stickers. Progress and installation reports for other packages are ignored. Owned by
 // the page; GUI thread.
 class StickerPackageInfoContentWidget : public QWidget
 {
@@ -47,6 +49,7 @@ public:
     QLabel *sheetLabel() const { return m_sheetLabel; }
     CustomScrollArea *scrollArea() const { return m_scrollArea; }
     ProgressCircle *downloadButton() const { return m_downloadButton; }
+    QtMaterialFlatButton *actionButton() const { return m_actionButton; }
     QLabel *refusalNote() const { return m_refusalNote; }
     DialogManager *dialogManager() const { return m_dialogManager; }
 
@@ -66,6 +69,10 @@ public slots:
 private:
     void setupWidgets();
     void renewSheetFile();
+    // The idle circle, without its animation, and the install words.
+    void resetButton();
+    // The words of what the circle's next click does.
+    void showActionText();
 
     StickerPackageInfo m_package;
     QVBoxLayout *m_layout;
@@ -77,5 +84,6 @@ private:
     bool m_downloadAsked = false;
     StaticFile *m_sheetFile = nullptr;
     ProgressCircle *m_downloadButton;
+    QtMaterialFlatButton *m_actionButton = nullptr;
     DialogManager *m_dialogManager = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "kit/FlowLayout.h"
 
+#include <QGuiApplication>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QWidget>
@@ -144,6 +145,8 @@ int FlowLayout::doLayout(const QRect &rect, Pass pass) const
     if (m_useFixedItemSize && m_fixedItemSize.width() <= 0)
         return margins.top() + margins.bottom();
     auto *group = pass == Pass::Place ? new QParallelAnimationGroup : nullptr;
+    const QWidget *parent = parentWidget();
+    const bool rightToLeft = parent ? parent->isRightToLeft() : QGuiApplication::isRightToLeft();
     const int rightBound = rect.right() - margins.right();
     int hx = horizontalSpacing();
     int vy = verticalSpacing();
@@ -165,8 +168,9 @@ int FlowLayout::doLayout(const QRect &rect, Pass pass) const
             lineHeight = 0;
         }
         if (widget && group) {
-            // Mirrored at the width the item will have, which may not be its width yet.
-            const QRect target(QPoint(rect.width() - x - size.width(), y), size);
+            // Rows start on the reading side: mirrored at the width the item will have,
+            // which may not be its width yet, only in a right-to-left layout.
+            const QRect target(QPoint(rightToLeft ? rect.width() - x - size.width() : x, y), size);
             if (m_addedCount == m_items.size()) {
                 widget->setGeometry(target);
             } else {

@@ -4,7 +4,8 @@
 #include <QList>
 #include <QStyle>
 
-// A layout that places its widgets in wrapping rows from the right edge leftward and, after
+// A layout that places its widgets in wrapping rows from its widget's reading side (the
+// right edge in a right-to-left layout, the left one otherwise) and, after
 // an item was taken out, animates the others to their new places. Items are placed while Qt
 // asks for the height for a width. Owned by its widget or parent layout; GUI thread.
 class FlowLayout : public QLayout

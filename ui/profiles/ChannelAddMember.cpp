@@ -40,7 +40,8 @@ ChannelAddMember::ChannelAddMember(QWidget *parent)
     connect(m_confirm, &QAbstractButton::clicked, this, &ChannelAddMember::confirmClicked);
 
     auto *titleBlock = new QHBoxLayout;
-    titleBlock->setContentsMargins(0, scale(10), scale(18), 0);
+    // Room on both sides: the title starts on the reading side of either language.
+    titleBlock->setContentsMargins(scale(18), scale(10), scale(18), 0);
     titleBlock->addWidget(m_title);
     titleBlock->addStretch();
     m_pickerArea = new QVBoxLayout;

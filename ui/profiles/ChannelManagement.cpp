@@ -57,7 +57,8 @@ ChannelManagement::ChannelManagement(EditChannel *editPopup, QWidget *parent)
         connect(item, &MenuItem::menuClicked, this, &ChannelManagement::menuClicked);
     }
     auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(0, 0, scale(10), 0);
+    // Room on both sides: the title starts on the reading side of either language.
+    titleRow->setContentsMargins(scale(10), 0, scale(10), 0);
     titleRow->addWidget(m_title);
     titleRow->addStretch();
     auto *menuLayout = new QVBoxLayout(m_menuPage);

@@ -105,7 +105,8 @@ ContactSelect::ContactSelect()
     }
     auto *captionRow = new QHBoxLayout;
     captionRow->setSpacing(scale(2));
-    captionRow->setContentsMargins(0, 0, scale(18), 0);
+    // Room on both sides: the caption starts on the reading side of either language.
+    captionRow->setContentsMargins(scale(18), 0, scale(18), 0);
     captionRow->addWidget(caption);
     captionRow->addWidget(m_counter);
     captionRow->addStretch();

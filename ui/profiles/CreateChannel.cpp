@@ -115,6 +115,9 @@ QWidget *CreateChannel::buildInformationPage()
     auto *replyRow = new QHBoxLayout;
     replyRow->setContentsMargins(0, 0, 0, 0);
     replyRow->addWidget(m_replyAllowed);
+    // The box paints its label at one end of its width and its square at the other: only
+    // at its own width do the two stand together.
+    replyRow->addStretch();
     QHBoxLayout *buttons = EditorLook::buttonRow(m_ignore, m_next, scale(10));
 
     auto *layout = new QVBoxLayout(page);
@@ -138,7 +141,8 @@ QWidget *CreateChannel::buildMemberPage()
     QWidget *page = m_memberPage;
     QLabel *title = EditorLook::plainLabel(tr("_CreateChannel"), "PrimaryColoredText", page);
     title->setFont(EditorLook::titleFont());
-    title->setContentsMargins(0, scale(10), scale(18), 0);
+    // Room on both sides: the title starts on the reading side of either language.
+    title->setContentsMargins(scale(18), scale(10), scale(18), 0);
     m_back = EditorLook::actionButton(tr("_Back"), page);
     m_create = EditorLook::actionButton(tr("_Create"), page);
     QHBoxLayout *buttons = EditorLook::buttonRow(m_back, m_create, scale(10));

@@ -93,8 +93,8 @@ void CreateGroup::buildMemberPage()
     QWidget *page = m_memberPage;
     QLabel *title = EditorLook::plainLabel(tr("_CreateGroup"), nullptr, page);
     title->setFont(EditorLook::titleFont());
-    title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    title->setContentsMargins(0, scale(10), scale(18), 0);
+    // Room on both sides: the title starts on the reading side of either language.
+    title->setContentsMargins(scale(18), scale(10), scale(18), 0);
     m_back = EditorLook::actionButton(tr("_Back"), page);
     m_create = EditorLook::actionButton(tr("_Create"), page);
     m_pickerColumn = new QVBoxLayout;

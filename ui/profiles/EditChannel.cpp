@@ -24,7 +24,6 @@ constexpr int kIconSize = 34;
 const QSize kSize(300, 350);
 const QString kReplyAllowed = QStringLiteral("1");
 const QString kReplyNotAllowed = QStringLiteral("0");
-const Qt::Alignment kRightAbsolute = Qt::AlignRight | Qt::AlignAbsolute;
 
 } // namespace
 
@@ -45,12 +44,14 @@ EditChannel::EditChannel(QWidget *parent)
     m_linkTimer.setSingleShot(true);
     m_linkTimer.setInterval(kLinkCheckDelayMs);
     m_title->setFont(EditorLook::titleFont());
-    m_title->setAlignment(kRightAbsolute);
+    // Leading, not absolute: the title and the error line stand where the interface's
+    // language starts a line.
+    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_camera->setObjectName(QStringLiteral("UserProfileUserImage"));
     EditorLook::styleInput(m_name);
     EditorLook::styleInput(m_description);
     m_link->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    m_error->setAlignment(kRightAbsolute);
+    m_error->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_error->setFont(Fonts::getFont(SMALL_FONT_SIZE, false));
     m_replyAllowed->setText(tr("_ReplyAllowed"));
     m_replyAllowed->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));

@@ -128,6 +128,7 @@ void ProfilesController::processResponse(Command command, QVariant response)
         {CMD_ChannelGetMembers, &ProfilesController::channelMembers},
         {CMD_ChannelOpenProfile, &ProfilesController::channelOpened},
         {CMD_ChannelDataUpdate, &ProfilesController::channelDataUpdated},
+        {CMD_ChannelEdit, &ProfilesController::channelEdited},
         {CMD_GroupMembersInfo, &ProfilesController::groupMembers},
         {CMD_GroupRemoveMember, &ProfilesController::groupMemberRemovalAnswered},
         {CMD_GroupEdit, &ProfilesController::groupEdited},
@@ -223,6 +224,16 @@ void ProfilesController::channelOpened(const QVariant &response)
     const ChannelInfo channel = qvariant_cast<ChannelInfo>(response);
     if (!channel.isEmpty())
         showChannelProfile(channel);
+}
+
+void ProfilesController::channelEdited(const QVariant &response)
+{
+    // The admin's own edit sends no notice back to its own page, so the page would keep
+    // the record it opened with.
+    const ChannelInfo channel = qvariant_cast<ChannelInfo>(response);
+    if (channel.isEmpty() || !m_channelProfileAdmin || m_channelProfileAdmin->channelID() != channel.channelID())
+        return;
+    m_channelProfileAdmin->updateChannelInfo(channel);
 }
 
 void ProfilesController::channelDataUpdated(const QVariant &response)

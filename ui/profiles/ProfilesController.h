@@ -72,6 +72,9 @@ private:
     void channelMembers(const QVariant &response);
     void channelOpened(const QVariant &response);
     void channelDataUpdated(const QVariant &response);
+    // An edit of a channel the service accepted: the admin's page that shows the channel
+    // takes the edited record at once.
+    void channelEdited(const QVariant &response);
     void groupMembers(const QVariant &response);
     void groupMemberRemovalAnswered(const QVariant &response);
     void groupEdited(const QVariant &response);

@@ -269,11 +269,13 @@ void ChannelApiHandler::wireOutcomes()
           });
     serve(ApiProcedure::ChannelDelete, m_deletions,
           [this](const QString &deleted, const QJsonObject &) { emit channelDeleted(deleted); }, nothing);
-    // The record sent is the record stored: the reply is not read.
+    // The record sent is the record stored: the reply is not read. The editor's own pages
+    // hear of it from the answer: the notice to the followers never comes back to them.
     serve(ApiProcedure::ChannelEdit, m_edits,
           [this](const ChannelInfo &edited, const QJsonObject &) {
               emit sendChannelChangeMetadataMessage(edited.channelID());
               emit addChannel(edited, true);
+              emit commandResponse(CMD_ChannelEdit, QVariant::fromValue(edited));
           },
           [this](const ChannelInfo &, int outcome) {
               const QString toast = editFailureToasts().value(outcome);

@@ -115,7 +115,8 @@ private slots:
     void rowShowsPackageAsPlainText_data();
     void rowShowsPackageAsPlainText();
     void leftClickOnRowOpensPackagePageOverMarket();
-    void switchShowsOneListAndStaysRightToLeft();
+    void switchShowsOneListInTheLanguagesOrder_data();
+    void switchShowsOneListInTheLanguagesOrder();
 
     void carouselSlidesThroughBannersInTurn();
     void carouselKeepsEachBannerOnce_data();
@@ -302,13 +303,29 @@ void tst_StickerMarket::leftClickOnRowOpensPackagePageOverMarket()
     QVERIFY(m_market->isVisible());
 }
 
-// The switch starts on the new list; each button shows its list alone and takes the primary
-// colour. New stays on the right in the English interface too.
-void tst_StickerMarket::switchShowsOneListAndStaysRightToLeft()
+void tst_StickerMarket::switchShowsOneListInTheLanguagesOrder_data()
 {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("newOnTheRight");
+    QTest::newRow("English: new first, on the left") << QStringLiteral("english") << false;
+    QTest::newRow("Persian: new first, on the right") << QStringLiteral("default") << true;
+}
+
+// The switch starts on the new list; each button shows its list alone and takes the primary
+// colour. New comes first in the language's reading order.
+void tst_StickerMarket::switchShowsOneListInTheLanguagesOrder()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, newOnTheRight);
+    m_recorder.reset();
+    StickerMarketWidget::deleteInstance();
+    ComposerTestSupport::useLanguage(language);
+    m_market = StickerMarketWidget::instance();
+    m_recorder = std::make_unique<CommandRecorder>(m_market);
     showMarket();
+    ComposerTestSupport::useLanguage(QStringLiteral("english"));
     StickerMarketSectionButtons *buttons = m_market->sectionButtons();
-    QVERIFY(buttons->newButton()->x() > buttons->bestButton()->x());
+    QCOMPARE(buttons->newButton()->x() > buttons->bestButton()->x(), newOnTheRight);
     const auto shows = [this, buttons](bool best) {
         return m_market->bestList()->isVisible() == best && m_market->newList()->isVisible() == !best
             && buttons->bestButton()->role() == (best ? QtMaterialRole::Primary : QtMaterialRole::Gray)

@@ -7,7 +7,9 @@
 #include "composer/StickerPackageInfoTitleWidget.h"
 #include "kit/DialogManager.h"
 #include "kit/PopUpWarning.h"
+#include "kit/CustomScrollArea.h"
 #include "kit/WaitingSpinnerWidget.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/sticker/StickerMetaTypes.h"
 #include "support/ManualAnimationClock.h"
@@ -63,6 +65,8 @@ private slots:
     void answerOfAnotherQuestionRemovesNothing();
     void reportsForAnotherPackageAreIgnored();
     void serverTextsShowAsPlainText();
+    void actionIsNamedAndCoversNoSticker_data();
+    void actionIsNamedAndCoversNoSticker();
     void backArrowPointsTheLanguagesWay_data();
     void backArrowPointsTheLanguagesWay();
 
@@ -289,6 +293,65 @@ void tst_StickerPackagePage::serverTextsShowAsPlainText()
         QCOMPARE(label->text(), markup);
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
+}
+
+void tst_StickerPackagePage::actionIsNamedAndCoversNoSticker_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("English") << QStringLiteral("english")
+                             << QStringList{"Install stickers", "Cancel download", "Remove stickers"};
+    QTest::newRow("Persian") << QStringLiteral("default")
+                             << QStringList{"نصب استیکرها", "لغو دانلود", "حذف استیکرها"};
+}
+
+// Under the details one row says in words what the round button does (install, cancel the
+// running download, remove), the words after the circle in the language's reading order; a
+// click on the words does what the circle does. Neither stands over the details or the
+// sheet of stickers.
+void tst_StickerPackagePage::actionIsNamedAndCoversNoSticker()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, words);
+    StickerPackageInfoPage::deleteInstance();
+    ComposerTestSupport::useLanguage(language);
+    m_page = StickerPackageInfoPage::instance();
+    m_page->resize(StickerPackageInfoPage::kBaseWidth, StickerPackageInfoPage::kBaseHeight);
+    m_page->show();
+    QSignalSpy downloads(m_page, &StickerPackageInfoPage::download);
+    m_page->setPackageInfo(details(QStringLiteral("p9")));
+    StickerPackageInfoContentWidget *content = m_page->content();
+    QtMaterialFlatButton *action = content->actionButton();
+    QTRY_VERIFY(action->isVisible());
+    QCOMPARE(action->text(), words.at(0));
+
+    const auto area = [this](const QWidget *widget) {
+        return QRect(widget->mapTo(m_page, QPoint(0, 0)), widget->size());
+    };
+    const QRect circle = area(button());
+    const QRect named = area(action);
+    const QRect shownDetails = area(content->header());
+    const QRect sheet = area(content->scrollArea());
+    for (const QRect &control : {circle, named}) {
+        QVERIFY2(!control.intersects(shownDetails) && !control.intersects(sheet),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(control.x()).arg(control.y()).arg(control.width())
+                                    .arg(control.height())));
+        QVERIFY(m_page->rect().contains(control));
+    }
+    QVERIFY(!circle.intersects(named));
+    QCOMPARE(named.center().x() < circle.center().x(), language != QLatin1String("english"));
+
+    QTest::mouseClick(action, Qt::LeftButton);
+    QCOMPARE(downloads.size(), 1);
+    QCOMPARE(settledValue(), 1);
+    QCOMPARE(action->text(), words.at(1));
+    m_page->installCompleted(QStringLiteral("p9"));
+    QCOMPARE(settledValue(), 100);
+    QCOMPARE(action->text(), words.at(2));
+    // Removed elsewhere: the details call it available again.
+    m_page->setPackageInfo(details(QStringLiteral("p9")));
+    QCOMPARE(action->text(), words.at(0));
+    ComposerTestSupport::useLanguage(QStringLiteral("english"));
 }
 
 void tst_StickerPackagePage::backArrowPointsTheLanguagesWay_data()

@@ -40,7 +40,8 @@ class tst_Containers : public QObject
     Q_OBJECT
 
 private slots:
-    void flowLayoutPlacesRightToLeft();
+    void flowLayoutPlacesFromTheReadingSide_data();
+    void flowLayoutPlacesFromTheReadingSide();
     void flowLayoutEdges();
     void flowLayoutZeroItemWidthPlacesNothing();
     void flowLayoutClearFreesItems();
@@ -64,12 +65,24 @@ private slots:
     void spinnerStartStop();
 };
 
-// The worked example: width 300, no margins, spacing 10, items 80 wide. x runs 10, 100, 190,
-// so the left edges are 210, 120 and 30 from the right; a fourth item opens a second row.
-// Asking the height at another width moves nothing: only the layout's own geometry does.
-void tst_Containers::flowLayoutPlacesRightToLeft()
+void tst_Containers::flowLayoutPlacesFromTheReadingSide_data()
 {
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QList<int>>("lefts");
+    QTest::newRow("right to left") << Qt::RightToLeft << QList<int>{210, 120, 30, 210};
+    QTest::newRow("left to right") << Qt::LeftToRight << QList<int>{10, 100, 190, 10};
+}
+
+// The worked example: width 300, no margins, spacing 10, items 80 wide. x runs 10, 100, 190
+// from the widget's reading side, so right to left the left edges are 210, 120 and 30; a
+// fourth item opens a second row. Asking the height at another width moves nothing: only
+// the layout's own geometry does.
+void tst_Containers::flowLayoutPlacesFromTheReadingSide()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QList<int>, lefts);
     QWidget parent;
+    parent.setLayoutDirection(direction);
     parent.resize(300, 200);
     auto *layout = new FlowLayout(&parent, 0, 10, 10);
     QList<Box *> boxes;
@@ -80,10 +93,8 @@ void tst_Containers::flowLayoutPlacesRightToLeft()
     const int height = layout->heightForWidth(300);
     layout->setGeometry(parent.rect());
     QCOMPARE(layout->heightForWidth(150), 150);
-    QCOMPARE(boxes.at(0)->geometry(), QRect(210, 0, 80, 30));
-    QCOMPARE(boxes.at(1)->geometry(), QRect(120, 0, 80, 30));
-    QCOMPARE(boxes.at(2)->geometry(), QRect(30, 0, 80, 30));
-    QCOMPARE(boxes.at(3)->geometry(), QRect(210, 40, 80, 30));
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(boxes.at(i)->geometry(), QRect(lefts.at(i), i < 3 ? 0 : 40, 80, 30));
     QCOMPARE(height, 70);
 }
 

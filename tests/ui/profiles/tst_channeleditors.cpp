@@ -3,6 +3,7 @@
 #include "files/UploadManager.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/IconButton.h"
+#include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/SlidingStackedWidget.h"
 #include "kit/ThemeHandler.h"
@@ -16,6 +17,7 @@
 #include "profiles/CreateChannel.h"
 #include "profiles/EditChannel.h"
 #include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 #include "support/CommandRecorder.h"
 
 #include <QDir>
@@ -57,6 +59,37 @@ QStringList thumbnails()
     return QDir(UploadManager::thumbnailFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
 }
 
+// The columns of a label's painted text, in the coordinates of `within`: the columns of
+// its picture that differ from the colour of its corner.
+QPair<int, int> inkColumns(QLabel *label, QWidget *within)
+{
+    const QImage shot = label->grab().toImage();
+    const QColor ground = shot.pixelColor(0, 0);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        for (int y = 0; y < shot.height(); ++y) {
+            if (shot.pixelColor(x, y) != ground) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    const int offset = label->mapTo(within, QPoint(0, 0)).x();
+    return {first < 0 ? -1 : first + offset, last < 0 ? -1 : last + offset};
+}
+
+QLabel *labelWithText(QWidget *parent, const QString &text)
+{
+    for (QLabel *label : parent->findChildren<QLabel *>()) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
+
 void typeInto(QLineEdit *field, const QString &text)
 {
     field->selectAll();
@@ -84,12 +117,17 @@ private slots:
     void fileThatIsNoPictureIsRefused();
     void reopeningStartsEmpty();
     void memberPageShowsCaptionAndSearchUnderTheTitle();
+    void titlesStartOnTheReadingSideWithRoom_data();
+    void titlesStartOnTheReadingSideWithRoom();
 
     void editSendsOnlyChanges_data();
     void editSendsOnlyChanges();
     void linkRules_data();
     void linkRules();
     void overlappingEditUploadsKeepTheirChannels();
+    // Last: the catalogue it installs stays for the process, and the rows above compare keys.
+    void replyLabelStandsBesideItsBox_data();
+    void replyLabelStandsBesideItsBox();
 
 private:
     // The create popup with an accepted id and a name, on the member page.
@@ -393,6 +431,101 @@ void tst_ChannelEditors::memberPageShowsCaptionAndSearchUnderTheTitle()
     QVERIFY2(m_create->memberPage()->rect().contains(searchArea), qPrintable(QStringLiteral("%1,%2 %3x%4")
              .arg(searchArea.x()).arg(searchArea.y()).arg(searchArea.width()).arg(searchArea.height())));
     QVERIFY(searchArea.top() < captionArea.bottom() + 60);
+}
+
+void tst_ChannelEditors::replyLabelStandsBesideItsBox_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+}
+
+// The reply option reads as one control at the language's starting edge: the box paints its
+// label at one end of its width and its square at the other, so it is no wider than its
+// text and square need (before, it spanned the page and the Persian label stood some 240
+// pixels from its square).
+void tst_ChannelEditors::replyLabelStandsBesideItsBox()
+{
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    const bool rightToLeft = language != LanguageManager::kEnglishWord;
+    LanguageManager::setLayoutDirection(m_window.get());
+    delete m_create;
+    m_create = new CreateChannel(m_window.get());
+    CreateChannel *create = m_create;
+    create->reset();
+    create->show();
+    create->resize(create->maximumSize());
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    QTRY_VERIFY(create->replyAllowedBox()->isVisible());
+    QCoreApplication::processEvents();
+    const QtMaterialCheckBox *box = create->replyAllowedBox();
+    QVERIFY2(box->width() <= box->sizeHint().width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(box->width()).arg(box->sizeHint().width())));
+    // The same edge as the fields above it.
+    const QWidget *page = create->idField()->parentWidget();
+    const QRect field(create->idField()->mapTo(page, QPoint(0, 0)), create->idField()->size());
+    const QRect area(box->mapTo(page, QPoint(0, 0)), box->size());
+    if (rightToLeft)
+        QVERIFY2(qAbs(area.right() - field.right()) <= 2, qPrintable(QStringLiteral("%1 %2").arg(area.right()).arg(field.right())));
+    else
+        QVERIFY2(qAbs(area.left() - field.left()) <= 2, qPrintable(QStringLiteral("%1 %2").arg(area.left()).arg(field.left())));
+}
+
+void tst_ChannelEditors::titlesStartOnTheReadingSideWithRoom_data()
+{
+    QTest::addColumn<bool>("editPopup");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("edit popup, English") << true << false;
+    QTest::newRow("edit popup, Persian") << true << true;
+    QTest::newRow("create member page, English") << false << false;
+    QTest::newRow("create member page, Persian") << false << true;
+}
+
+// A popup's title starts where a line of the interface's language starts, with room
+// between it and the box's edge; before, the edit popup's title stood on the right in
+// English and the member page's touched the left edge.
+void tst_ChannelEditors::titlesStartOnTheReadingSideWithRoom()
+{
+    QFETCH(bool, editPopup);
+    QFETCH(bool, rightToLeft);
+    m_window->setStyleSheet(ThemeHandler::instance()->styleSheet());
+    // The popups take the interface language's direction when they are made.
+    for (QWidget *each : {static_cast<QWidget *>(m_edit), static_cast<QWidget *>(m_create)})
+        each->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    QWidget *popup = nullptr;
+    QLabel *title = nullptr;
+    if (editPopup) {
+        m_create->hide();
+        m_edit->setChannelData(channel(QStringLiteral("c1"), QStringLiteral("News")));
+        m_edit->show();
+        popup = m_edit;
+        title = labelWithText(m_edit, QStringLiteral("_EditChannel"));
+    } else {
+        fillAndGoOn(QStringLiteral("my_news"));
+        m_create->resize(m_create->maximumSize());
+        QTRY_VERIFY(!m_create->pages()->isSliding());
+        popup = m_create->memberPage();
+        title = labelWithText(popup, QStringLiteral("_CreateChannel"));
+    }
+    QVERIFY(title);
+    // A label lays out its text by the text's own direction: the title as the language
+    // writes it, not its key.
+    title->setText(rightToLeft ? (editPopup ? QStringLiteral("ویرایش کانال") : QStringLiteral("ایجاد کانال"))
+                               : (editPopup ? QStringLiteral("Edit channel") : QStringLiteral("Create channel")));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCoreApplication::processEvents();
+    const QPair<int, int> ink = inkColumns(title, popup);
+    QVERIFY(ink.first >= 0);
+    const int room = 10;
+    const QString where = QStringLiteral("title from %1 to %2 in %3").arg(ink.first).arg(ink.second).arg(popup->width());
+    if (rightToLeft) {
+        QVERIFY2(ink.second <= popup->width() - room && ink.first > popup->width() / 3, qPrintable(where));
+    } else {
+        QVERIFY2(ink.first >= room && ink.second < popup->width() * 2 / 3, qPrintable(where));
+    }
 }
 
 void tst_ChannelEditors::editSendsOnlyChanges_data()

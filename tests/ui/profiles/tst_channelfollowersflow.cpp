@@ -1,9 +1,12 @@
 #include "kit/CustomScrollArea.h"
 #include "kit/PopupManager.h"
+#include "kit/FlatTextArea.h"
+#include "kit/LineEditWithEmoji.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "profiles/ChannelMember.h"
 #include "profiles/ChannelMemberViewer.h"
 #include "profiles/ChannelProfileAdmin.h"
+#include "profiles/EditChannel.h"
 #include "profiles/ProfilesController.h"
 #include "shell/MessengerMainWindow.h"
 #include "support/SignedInDesktop.h"
@@ -24,6 +27,7 @@ constexpr int kCoreWaitMs = SignedInDesktop::WaitMs;
 
 const QString kChannel = QStringLiteral("crew_news");
 const QByteArray kMembersPath("/GAPI/channels/getmembers/");
+const QByteArray kEditPath("/GAPI/channels/changechanneldata/");
 
 QString translated(const char *context, const char *key)
 {
@@ -61,6 +65,7 @@ private slots:
     void followersShowWithRolesAndActions();
     void emptyOrFailedPageSaysSo_data();
     void emptyOrFailedPageSaysSo();
+    void editedDescriptionShowsOnThePage();
 
 private:
     MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
@@ -158,6 +163,25 @@ void tst_ChannelFollowersFlow::emptyOrFailedPageSaysSo()
     QTRY_COMPARE_WITH_TIMEOUT(list->rows().size(), 3, kCoreWaitMs);
     QCOMPARE(m_program.rig->server.requestsTo(kMembersPath).size(), asked + 2);
     QTRY_VERIFY(!list->noteLabel()->isVisible());
+}
+
+// The owner's edit the service accepts shows on the page that stays open behind the
+// popup: the new description at once, with no notice of its own to refresh the page; before,
+// the page kept the description it was opened with.
+void tst_ChannelFollowersFlow::editedDescriptionShowsOnThePage()
+{
+    emit window()->command(CMD_ChannelOpenProfile, QVariant(kChannel));
+    ChannelProfileAdmin *page = ProfilesController::instance()->channelProfileAdmin();
+    QTRY_VERIFY_WITH_TIMEOUT(page && PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    page->EditChannelPressed();
+    EditChannel *edit = page->editPopup();
+    QTRY_VERIFY(edit->isVisible());
+    const QString description = QStringLiteral("Fresh words for the crew");
+    edit->descriptionField()->setText(description);
+    QTest::mouseClick(edit->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_program.rig->server.requestsTo(kEditPath).size(), 1, kCoreWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(page->descriptionArea()->toPlainText(), description, kCoreWaitMs);
+    QVERIFY(page->descriptionArea()->isVisibleTo(page));
 }
 
 QTEST_MAIN(tst_ChannelFollowersFlow)

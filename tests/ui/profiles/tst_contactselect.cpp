@@ -1,8 +1,10 @@
+#include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/IContact.h"
 #include "profiles/SelectedContact.h"
 #include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +78,8 @@ private slots:
     void chipClickUnchooses();
     void hidingResets();
     void searchFieldSpansTheBoxOnAGroundOfItsOwn();
+    void chipsStartOnTheReadingSide_data();
+    void chipsStartOnTheReadingSide();
 
 private:
     ContactSelect *m_picker = nullptr;
@@ -338,6 +342,47 @@ void tst_ContactSelect::searchFieldSpansTheBoxOnAGroundOfItsOwn()
     const QColor ground = shot.pixelColor(field->mapTo(m_picker, QPoint(field->width() / 2, 2)));
     const QColor page = shot.pixelColor(box->mapTo(m_picker, QPoint(box->width() / 2, 0)));
     QVERIFY2(ground != page, qPrintable(ground.name()));
+}
+
+void tst_ContactSelect::chipsStartOnTheReadingSide_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+}
+
+// The chosen contacts' chips line up from where a line of the interface's language starts:
+// the left edge in English, the right one in Persian, the second after the first; before,
+// they stood on the right in English too.
+void tst_ContactSelect::chipsStartOnTheReadingSide()
+{
+    QFETCH(QString, language);
+    const bool rightToLeft = language != LanguageManager::kEnglishWord;
+    ContactSelect::deleteInstance();
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    init();
+    m_picker->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_picker->iContactSelect(QStringLiteral("111"));
+    m_picker->iContactSelect(QStringLiteral("222"));
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    const QList<SelectedContact *> chips = m_picker->chips();
+    QCOMPARE(chips.size(), 2);
+    QWidget *board = chips.first()->parentWidget();
+    const int side = 20;
+    // The flow slides its items to their places: both conditions hold once they are there.
+    const auto placed = [&] {
+        const QRect first = chips.first()->geometry();
+        const QRect second = chips.last()->geometry();
+        return rightToLeft ? first.right() >= board->width() - side && second.right() < first.x()
+                           : first.x() <= side && second.x() > first.right();
+    };
+    QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("first chip from %1 to %2, second from %3, in %4")
+                                          .arg(chips.first()->x())
+                                          .arg(chips.first()->geometry().right())
+                                          .arg(chips.last()->x())
+                                          .arg(board->width())));
 }
 
 QTEST_MAIN(tst_ContactSelect)

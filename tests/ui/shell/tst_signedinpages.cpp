@@ -14,11 +14,13 @@
 #include "composer/StickerMarketStickerPackageItem.h"
 #include "composer/StickerMarketWidget.h"
 #include "composer/StickerPackageInfoContentWidget.h"
+#include "composer/StickerPackageInfoHeaderWidget.h"
 #include "composer/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
+#include "kit/CustomScrollArea.h"
 #include "kit/DialogManager.h"
 #include "kit/IconButton.h"
 #include "kit/LineEditWithEmoji.h"
@@ -314,6 +316,18 @@ void tst_SignedInPages::refusedPackageIsShownAtOnce()
     QLabel *note = page->content()->refusalNote();
     QCOMPARE(note->text(), said);
     QVERIFY(note->isVisible());
+    // The words say the package can be installed again; the note, like the round button and
+    // its words, stands under the details and over no sticker.
+    QCOMPARE(page->content()->actionButton()->text(),
+             QCoreApplication::translate("StickerPackageInfoContentWidget", "_installPackage"));
+    const auto area = [page](const QWidget *widget) { return QRect(widget->mapTo(page, QPoint()), widget->size()); };
+    const QRect details = area(page->content()->header());
+    const QRect sheet = area(page->content()->scrollArea());
+    for (const QWidget *shown : {static_cast<QWidget *>(button), static_cast<QWidget *>(page->content()->actionButton()),
+                                 static_cast<QWidget *>(note)}) {
+        const QRect at = area(shown);
+        QVERIFY(at.top() >= details.bottom() && at.bottom() < sheet.top());
+    }
     // Available again: a click asks for it anew. A refusal of its link comes back before the
     // click's own animation ends: the circle stays idle all the same, and stops turning.
     m_stickerServer.enqueue("/packages/download/" + id.toUtf8() + "/", StickerTestService::resultOnly(500));

@@ -666,7 +666,7 @@ void tst_ChannelManager::commandRoads_data()
     QTest::newRow("edit: the followers get the post, the editor's history takes it, the record is stored")
             << "do CMD_ChannelEdit edit; ok ChannelEdit"
             << QStringList{"start ChannelEdit c1", "start ChannelSendMessage c1 CHANNEL_CHANGE_METADATA \"channel edited.\"",
-                           "messageAdded c1 CHANNEL_CHANGE_METADATA id:set", "data c1"};
+                           "messageAdded c1 CHANNEL_CHANGE_METADATA id:set", "data c1", "answer CMD_ChannelEdit"};
     QTest::newRow("edit refused for an invalid link")
             << "do CMD_ChannelEdit edit; fail ChannelEdit 365"
             << QStringList{"start ChannelEdit c1", "answer toast _InvalidChannelLink"};

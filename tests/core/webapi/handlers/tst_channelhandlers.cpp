@@ -254,7 +254,7 @@ void tst_ChannelHandlers::membershipRoad_data()
             << "editChannel c1 n1 l1; fail ChannelEdit 500; fail ChannelEdit 100" << QStringList{"start ChannelEdit c1 l1"};
     QTest::newRow("the same edit twice is sent once")
             << "editChannel c1 n1 l1; editChannel c1 n1 l1; ok ChannelEdit"
-            << QStringList{"start ChannelEdit c1 l1", "tellChanged c1", "addChannel c1 announce"};
+            << QStringList{"start ChannelEdit c1 l1", "tellChanged c1", "addChannel c1 announce", "answer CMD_ChannelEdit"};
     QTest::newRow("a join is completed by its channel's record")
             << "join c1; ok JoinChannel; ok ChannelDataAndAdd c1"
             << QStringList{"start JoinChannel c1", "start ChannelDataAndAdd c1", "addChannel c1 quiet", "joined c1"};
@@ -527,14 +527,15 @@ void tst_ChannelHandlers::endToEndThroughTheTestServer()
              (QStringList{"start ChannelGetMembers c1 +0", "answer members c1 +0 n2 [u1,u2]", "start ChannelGetMembers c1 +2",
                           "answer members c1 +2 n2 [u3,u4]", "start ChannelGetMembers c1 +100", "answer members c1 +100 n-1 []"}));
 
-    // Edits the server refuses explain themselves; the accepted one is stored and announced.
+    // Edits the server refuses explain themselves; the accepted one is stored, announced and
+    // answered.
     QCOMPARE(playAndWait(road,
                          QStringLiteral("editChannel c1 News bad!; editChannel c1 News taken_link;"
                                         " editChannel c1 News news_c1"),
-                         7),
+                         8),
              (QStringList{"start ChannelEdit c1 bad!", "answer toast _InvalidChannelLink", "start ChannelEdit c1 taken_link",
                           "answer toast _ChannelLinkAlreadyExist", "start ChannelEdit c1 news_c1", "tellChanged c1",
-                          "addChannel c1 announce"}));
+                          "addChannel c1 announce", "answer CMD_ChannelEdit"}));
 
     // History: the newest page, then a request for older posts that waited meanwhile goes
     // on from the oldest post seen, then a page by offset.
