@@ -4,7 +4,12 @@
 Every cut gets a family name of its own, so that the program finds exactly the face it
 bundled whatever fonts the machine has installed, and the bold cut is found by its name
 alone. With --persian-digits the ASCII digits are drawn with the Persian digit glyphs
-(U+06F0..U+06F9): the cut the Persian interface shows numbers in. Fonts under the SIL Open
+(U+06F0..U+06F9): the cut the Persian interface shows numbers in. With --without-digits the
+ASCII digits are left out, for a family without Persian digits of its own: the program draws
+them from its Persian-digit cut behind it. With --line-metrics-of the cut takes the line
+height of another font (in its own units) where that one reaches further: a Latin family
+that draws Persian letters from a Persian one then gives lines room for their marks and
+dots. Fonts under the SIL Open
 Font License may be modified only under a new name, which the renaming gives as well.
 """
 import argparse
@@ -30,6 +35,26 @@ def point_digits_at_persian(font):
                 table.cmap[ASCII_ZERO + i] = best[PERSIAN_ZERO + i]
 
 
+def drop_ascii_digits(font):
+    for table in font["cmap"].tables:
+        if table.isUnicode():
+            for i in range(10):
+                table.cmap.pop(ASCII_ZERO + i, None)
+
+
+def take_line_metrics(font, other_path):
+    other = TTFont(other_path)
+    ratio = font["head"].unitsPerEm / other["head"].unitsPerEm
+    hhea, os2 = font["hhea"], font["OS/2"]
+    other_hhea, other_os2 = other["hhea"], other["OS/2"]
+    ascent = max(hhea.ascent, round(other_hhea.ascent * ratio))
+    descent = max(-hhea.descent, round(-other_hhea.descent * ratio))
+    hhea.ascent, hhea.descent, hhea.lineGap = ascent, -descent, 0
+    os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = ascent, -descent, 0
+    os2.usWinAscent = max(os2.usWinAscent, round(other_os2.usWinAscent * ratio), ascent)
+    os2.usWinDescent = max(os2.usWinDescent, round(other_os2.usWinDescent * ratio), descent)
+
+
 def rename(font, family):
     names = font["name"]
     postscript = family.replace(" ", "")
@@ -50,7 +75,10 @@ def rename(font, family):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--family", required=True)
-    parser.add_argument("--persian-digits", action="store_true")
+    digits = parser.add_mutually_exclusive_group()
+    digits.add_argument("--persian-digits", action="store_true")
+    digits.add_argument("--without-digits", action="store_true")
+    parser.add_argument("--line-metrics-of")
     parser.add_argument("source")
     parser.add_argument("target")
     args = parser.parse_args()
@@ -61,6 +89,10 @@ def main():
         del font["DSIG"]
     if args.persian_digits:
         point_digits_at_persian(font)
+    if args.without_digits:
+        drop_ascii_digits(font)
+    if args.line_metrics_of:
+        take_line_metrics(font, args.line_metrics_of)
     rename(font, args.family)
     font.save(args.target)
 

@@ -73,6 +73,7 @@ constexpr int kSmallGap = 5;
 constexpr int kIndent = 20;
 constexpr int kTrailingGap = 15;
 constexpr int kSliderTrailingGap = 20;
+const char kSliderLeftToRightProperty[] = "readsLeftToRight";
 constexpr QSize kToggleSize(45, 22);
 constexpr int kIndicator = 18;
 constexpr int kPreviewSide = 120;
@@ -446,8 +447,11 @@ void Setting::buildAppearance(QVBoxLayout *content)
     m_scaleSlider = new QSlider(Qt::Horizontal, m_content);
     m_scaleSlider->setRange(0, kScaleMaximum);
     m_scaleSlider->setSingleStep(kScaleStep);
-    // The smallest factor at the right end in both languages.
-    m_scaleSlider->setLayoutDirection(Qt::RightToLeft);
+    // The scale grows the way the interface reads: the smallest factor where a line begins
+    // (the left end in English, the right end in Persian).
+    LanguageManager::setLayoutDirection(m_scaleSlider);
+    // The theme colours the part from the smallest factor to the handle, on either side.
+    m_scaleSlider->setProperty(kSliderLeftToRightProperty, m_scaleSlider->layoutDirection() == Qt::LeftToRight);
     m_scaleSlider->setStyleSheet(QStringLiteral("QSlider::groove::horizontal {height:%1px;} QSlider::handle{ width "
                                                 ":%2px; margin:-%3px 0; border-radius:%4px;}")
                                      .arg(scale(2))

@@ -62,7 +62,6 @@ namespace {
 
 const QString kBubbleName = QStringLiteral("ChatMessageWidget");
 const QString kFrameName = QStringLiteral("ChatMessageWidgetFrame");
-const QString kFrameNameLtr = QStringLiteral("ChatMessageWidgetFrameLTR");
 const QString kBodyName = QStringLiteral("ChatMessageWidgetBody");
 const QString kTimeName = QStringLiteral("ChatMessageSentTime");
 const QString kEditedName = QStringLiteral("ChatwindowEditIcon");
@@ -373,14 +372,11 @@ void ChatMessageWidget::buildContent(bool uploadMode)
     }
     addForwardedFromHeader();
 
-    const bool english = LanguageManager::instance()->language() == LanguageManager::English;
-    if (english && isChannelPost()) {
-        m_frame->setObjectName(kFrameNameLtr);
-        setLayoutDirection(m_direction == 0 ? Qt::RightToLeft : Qt::LeftToRight);
-    } else {
-        m_frame->setObjectName(kFrameName);
-        setLayoutDirection(m_direction == 0 ? Qt::LeftToRight : Qt::RightToLeft);
-    }
+    // The frame comes first and a stretch after it: the user's own messages stand on the
+    // left and the others' on the right, posts in the user's own channel too, in either
+    // language, so one's own words keep one side of the view wherever they were written.
+    m_frame->setObjectName(kFrameName);
+    setLayoutDirection(m_direction == 0 ? Qt::LeftToRight : Qt::RightToLeft);
     repolish(m_frame);
 
     if (isChannelPost() || isFromChannel())

@@ -20,21 +20,30 @@ struct FontFamily {
     const char *engNumRegular;
     const char *bold;
     const char *engNumBold;
-    // The bundled family that draws the letters this one lacks (the Arabic families have
-    // no Latin letters), so no installed font decides how they look; or nothing.
-    const char *latinRegular;
-    const char *latinBold;
+    // The bundled family that draws what this one lacks, so no installed font decides how
+    // it looks: the Latin letters of the Arabic families; the Persian letters and, in the
+    // cuts that leave their own digits out, the Persian digits of Open Sans.
+    const char *fallbackRegular;
+    const char *fallbackBold;
 };
 
 // Indexed by "_font"; the Persian-digit cuts are made from the Noto fonts at build time.
+// Open Sans has no Persian letters or digits: the Persian interface's Open Sans cuts draw
+// both from the Persian Noto cuts and have their line height, so that the marks and dots of
+// a Persian line fit where it is laid out, as in the Noto families.
 constexpr FontFamily kFamilies[] = {
     {1.0, ":/Fonts/NotoSansArabic.ttf", ":/Fonts/NotoSansArabic(EngNum).ttf", ":/Fonts/NotoSansArabicBold.ttf",
      ":/Fonts/NotoSansArabic(EngNum)Bold.ttf", ":/Fonts/OpenSansRegular.ttf", ":/Fonts/OpenSansBold.ttf"},
     {0.92, ":/Fonts/NotoNaskhArabic.ttf", ":/Fonts/NotoNaskhArabic(EngNum).ttf", ":/Fonts/NotoNaskhArabicBold.ttf",
      ":/Fonts/NotoNaskhArabic(EngNum)Bold.ttf", ":/Fonts/OpenSansRegular.ttf", ":/Fonts/OpenSansBold.ttf"},
-    {0.88, ":/Fonts/OpenSansRegular.ttf", ":/Fonts/OpenSansRegular.ttf", ":/Fonts/OpenSansBold.ttf",
-     ":/Fonts/OpenSansBold.ttf", nullptr, nullptr},
+    {1.0, ":/Fonts/OpenSansRegular(Persian).ttf", ":/Fonts/OpenSansRegular(Persian)(EngNum).ttf",
+     ":/Fonts/OpenSansBold(Persian).ttf", ":/Fonts/OpenSansBold(Persian)(EngNum).ttf", ":/Fonts/NotoSansArabic.ttf",
+     ":/Fonts/NotoSansArabicBold.ttf"},
 };
+// Open Sans in the English interface: its own files, at its own line height.
+constexpr FontFamily kEnglishOpenSans = {0.88, ":/Fonts/OpenSansRegular.ttf", ":/Fonts/OpenSansRegular.ttf",
+                                         ":/Fonts/OpenSansBold.ttf", ":/Fonts/OpenSansBold.ttf", nullptr, nullptr};
+constexpr int kOpenSans = 2;
 constexpr int kFamilyCount = int(sizeof(kFamilies) / sizeof(kFamilies[0]));
 constexpr int kSmallestPointSize = 1;
 constexpr int kLargestPointSize = 100;
@@ -127,23 +136,21 @@ void Fonts::loadFonts()
     // Another value names no family; the interface font stands in for it.
     if (choice < 0 || choice >= kFamilyCount)
         choice = 0;
-    const FontFamily &family = kFamilies[choice];
-    m_sizeFactor = family.sizeFactor;
-    const auto engNumRegular = std::make_shared<const Cut>(family.engNumRegular, family.latinRegular);
-    const auto engNumBold = std::make_shared<const Cut>(family.engNumBold, family.latinBold);
     m_language = LanguageManager::instance()->appLanguage();
     const bool english = m_language == kEnglish;
-    // Open Sans has Latin digits only: its "(EngNum)" files are its ordinary ones.
-    const bool sameFiles = qstrcmp(family.regular, family.engNumRegular) == 0;
+    const FontFamily &family = english && choice == kOpenSans ? kEnglishOpenSans : kFamilies[choice];
+    m_sizeFactor = family.sizeFactor;
+    const auto engNumRegular = std::make_shared<const Cut>(family.engNumRegular, family.fallbackRegular);
+    const auto engNumBold = std::make_shared<const Cut>(family.engNumBold, family.fallbackBold);
     m_engNumFont = engNumRegular;
     m_engNumBoldFont = engNumBold;
-    m_regularFont = english || sameFiles ? engNumRegular : std::make_shared<const Cut>(family.regular, family.latinRegular);
-    m_boldFont = english || sameFiles ? engNumBold : std::make_shared<const Cut>(family.bold, family.latinBold);
+    m_regularFont = english ? engNumRegular : std::make_shared<const Cut>(family.regular, family.fallbackRegular);
+    m_boldFont = english ? engNumBold : std::make_shared<const Cut>(family.bold, family.fallbackBold);
 }
 
-Fonts::Cut::Cut(const char *resource, const char *latinResource)
+Fonts::Cut::Cut(const char *resource, const char *fallbackResource)
     : m_resource(resource)
-    , m_latinResource(latinResource)
+    , m_fallbackResource(fallbackResource)
 {
 }
 
@@ -152,8 +159,8 @@ const QFont &Fonts::Cut::base() const
     if (!m_loaded) {
         m_loaded = true;
         m_base = addedFont(m_resource);
-        if (m_latinResource)
-            m_base.setFamilies({m_base.family(), addedFont(m_latinResource).family()});
+        if (m_fallbackResource)
+            m_base.setFamilies({m_base.family(), addedFont(m_fallbackResource).family()});
     }
     return m_base;
 }

@@ -39,8 +39,8 @@ private:
     class Cut
     {
     public:
-        // latinResource: the bundled font that draws the letters the cut lacks, or null.
-        Cut(const char *resource, const char *latinResource);
+        // fallbackResource: the bundled font that draws the characters the cut lacks, or null.
+        Cut(const char *resource, const char *fallbackResource);
         // The font at the largest point size whose height is not above target; the cut at
         // the default point size when even point size 1 is taller.
         QFont find(int target) const;
@@ -51,7 +51,7 @@ private:
         QFont atPointSize(int pointSize) const;
 
         const char *m_resource;
-        const char *m_latinResource;
+        const char *m_fallbackResource;
         mutable bool m_loaded = false;
         mutable QFont m_base;
         mutable QMap<int, int> m_heights;
@@ -62,7 +62,7 @@ private:
     void loadFonts();
     QFont find(const CutPointer &cut, int pixelSize) const;
 
-    // Shared where one cut stands for another (English, or a family with Latin digits only).
+    // Shared where one cut stands for another (in English the ordinary cuts are the "(EngNum)" ones).
     CutPointer m_regularFont;
     CutPointer m_boldFont;
     CutPointer m_engNumFont;

@@ -1,6 +1,7 @@
 #include "signin/Intro.h"
 
 #include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/InterfaceResources.h"
 #include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -33,7 +34,6 @@ const QPoint kIntroButtonPosition(253, 325);
 const QMargins kButtonMargins(5, 2, 5, 2);
 constexpr int kPrimaryRole = 1;
 constexpr int kIntroButtonPixels = 26;
-constexpr int kTermsPixels = 15;
 
 // QtMaterialCheckable label positions: the picture at the right edge, or at the left.
 constexpr int kLabelLeftOfPicture = 0;
@@ -68,8 +68,9 @@ QString Intro::termsText()
 
 void Intro::createFont()
 {
-    // The language's own digits: Persian ones in the version number of the Persian page.
-    labelFont = Fonts::getFont(kTermsPixels, false);
+    // The language's own digits: Persian ones in the version number of the Persian page. The
+    // interface's small body size, scaled as the rest of it: the line must be readable.
+    labelFont = Fonts::getFont(SMALL_FONT_SIZE, false);
     labelFont.setWeight(QFont::Bold);
 }
 

@@ -139,6 +139,9 @@ private slots:
     void deletingThePicture();
     void latePictureOfAnEarlierRecordIsNotShown_data();
     void latePictureOfAnEarlierRecordIsNotShown();
+    // Last but the child-run shots: it leaves a language's catalogue installed.
+    void sliderGrowsTheReadingWay_data();
+    void sliderGrowsTheReadingWay();
     void screenshotsMatchReferences();
 
 private:
@@ -304,6 +307,39 @@ void tst_SettingPage::sliderKeepsToTheChoosableRange()
     m_page->scaleSlider()->setValue(220);
     m_page->hide();
     QCOMPARE(Globals::mainSettings().scaleFactor(), 150);
+}
+
+void tst_SettingPage::sliderGrowsTheReadingWay_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("growKey");
+    QTest::addColumn<int>("shrinkKey");
+    QTest::newRow("English: right is larger") << LanguageManager::kEnglishWord << int(Qt::Key_Right) << int(Qt::Key_Left);
+    QTest::newRow("Persian: left is larger") << LanguageManager::kDefaultWord << int(Qt::Key_Left) << int(Qt::Key_Right);
+}
+
+// The scale grows the way the interface reads: moving the handle right makes it larger in
+// English, moving it left does in Persian, with the smallest scale where a line begins.
+void tst_SettingPage::sliderGrowsTheReadingWay()
+{
+    QFETCH(QString, language);
+    QFETCH(int, growKey);
+    QFETCH(int, shrinkKey);
+    useLanguage(language);
+    delete m_page;
+    m_page = new Setting(m_window.get());
+    m_window->layout()->addWidget(m_page);
+    useLanguage(LanguageManager::kEnglishWord);
+    Globals::mainSettingsInstance()->setScaleFactor(150);
+    m_page->aboutToOpen();
+    QSlider *slider = m_page->scaleSlider();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key(growKey));
+    QCOMPARE(slider->value(), 160);
+    QTest::keyClick(slider, Qt::Key(shrinkKey));
+    QTest::keyClick(slider, Qt::Key(shrinkKey));
+    QCOMPARE(slider->value(), 140);
+    QCOMPARE(m_page->scaleLabel()->text(), QStringLiteral("140"));
 }
 
 void tst_SettingPage::autoScaleQuestions_data()

@@ -248,6 +248,8 @@ private slots:
     void visibilityTimesAre64Bit();
     void pollBodyReadsInTheInterfaceDirection_data();
     void pollBodyReadsInTheInterfaceDirection();
+    void ownMessagesKeepOneSide_data();
+    void ownMessagesKeepOneSide();
     void columnMatchesReferences();
 
 private:
@@ -357,8 +359,9 @@ void tst_ChatMessageWidget::kinds()
     QCOMPARE(bubble->forwardedHeader() != nullptr, source.isForwarded());
     if (source.minorType() == MessageMinorType::File && FileMessage(source).getFileType() == MessageFileType::None)
         QVERIFY(bubble->textBody()->getText(0, -1).startsWith(QStringLiteral("FILE_TYPE_NONE | ")));
+    // A channel post's tail points the way a chat bubble's does: it stands on the same side.
     if (source.majorType() == MessageMajorType::ChannelChat && !source.isNotice())
-        QCOMPARE(bubble->frame()->objectName(), QStringLiteral("ChatMessageWidgetFrameLTR"));
+        QCOMPARE(bubble->frame()->objectName(), QStringLiteral("ChatMessageWidgetFrame"));
 }
 
 void tst_ChatMessageWidget::widths_data()
@@ -1157,6 +1160,45 @@ void tst_ChatMessageWidget::pollBodyReadsInTheInterfaceDirection()
     QVERIFY(mark && text);
     QCOMPARE(leftOf(mark) < leftOf(text), leftToRight);
     QCOMPARE(leftOf(body->resultsButton()) < leftOf(body->voteButton()), leftToRight);
+}
+
+void tst_ChatMessageWidget::ownMessagesKeepOneSide_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("majorType");
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("onTheLeft");
+    const QString sara = QStringLiteral("sara");
+    const QList<QPair<QString, QString>> languages{{LanguageManager::kEnglishWord, QStringLiteral("English")},
+                                                    {LanguageManager::kDefaultWord, QStringLiteral("Persian")}};
+    for (const auto &language : languages) {
+        const QByteArray name = language.second.toLatin1();
+        QTest::newRow(name + ", own chat text") << language.first << int(MessageMajorType::SimpleChat) << kMe << true;
+        QTest::newRow(name + ", own channel post") << language.first << int(MessageMajorType::ChannelChat) << kMe << true;
+        QTest::newRow(name + ", another's chat text") << language.first << int(MessageMajorType::SimpleChat) << sara << false;
+        QTest::newRow(name + ", another's channel post")
+            << language.first << int(MessageMajorType::ChannelChat) << sara << false;
+    }
+}
+
+// The user's own messages stand on one side of the view whatever the conversation: a post
+// in the user's own channel on the side of the user's chat bubbles, in either language.
+void tst_ChatMessageWidget::ownMessagesKeepOneSide()
+{
+    QFETCH(QString, language);
+    QFETCH(int, majorType);
+    QFETCH(QString, writer);
+    QFETCH(bool, onTheLeft);
+    useLanguage(language);
+    Message post = message(majorType, MessageMinorType::Text, writer, QStringLiteral("news"));
+    Bubble bubble = bubbleFor(post);
+    useLanguage(LanguageManager::kEnglishWord);
+    bubble->resize(900, bubble->sizeHint().height());
+    bubble->show();
+    QVERIFY(QTest::qWaitForWindowExposed(bubble.get()));
+    const QRect frame = bubble->frame()->geometry();
+    QVERIFY(frame.width() < bubble->width() / 2);
+    QCOMPARE(frame.center().x() < bubble->width() / 2, onTheLeft);
 }
 
 void tst_ChatMessageWidget::columnMatchesReferences()

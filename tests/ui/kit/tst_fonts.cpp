@@ -86,6 +86,8 @@ private slots:
     void englishUsesLatinDigitCuts();
     void persianCutDrawsPersianDigits_data();
     void persianCutDrawsPersianDigits();
+    void persianLinesFitTheirHeight_data();
+    void persianLinesFitTheirHeight();
     void latinLettersAreBundled_data();
     void latinLettersAreBundled();
     void familiesAreTheBundledOnes_data();
@@ -107,7 +109,7 @@ void tst_Fonts::answersFromHeightTables_data()
     QTest::newRow("sans 31 bold") << 0 << 31 << true << 31;
     QTest::newRow("naskh 21 looks up 19") << 1 << 21 << false << 19;
     QTest::newRow("naskh 28 bold looks up 25") << 1 << 28 << true << 25;
-    QTest::newRow("open sans 21 looks up 18") << 2 << 21 << false << 18;
+    QTest::newRow("open sans 21 at the Persian line height") << 2 << 21 << false << 21;
     QTest::newRow("unknown family stands in with sans") << 7 << 21 << false << 21;
 }
 
@@ -154,11 +156,11 @@ void tst_Fonts::englishUsesLatinDigitCuts_data()
     QTest::newRow("English, sans") << 0 << "english" << true;
     QTest::newRow("English, naskh") << 1 << "english" << true;
     QTest::newRow("Persian, sans") << 0 << "default" << false;
-    QTest::newRow("Persian, open sans has Latin digits only") << 2 << "default" << true;
+    QTest::newRow("Persian, open sans") << 2 << "default" << false;
 }
 
-// In the English interface, and for a family without Persian digits, the ordinary cuts
-// are the "(EngNum)" ones; in Persian they differ.
+// In the English interface the ordinary cuts are the "(EngNum)" ones; in Persian they
+// differ, for Open Sans too, which has no Persian digits of its own.
 void tst_Fonts::englishUsesLatinDigitCuts()
 {
     QFETCH(int, family);
@@ -167,7 +169,8 @@ void tst_Fonts::englishUsesLatinDigitCuts()
     startFonts(family, language);
     for (bool bold : {false, true}) {
         QCOMPARE(Fonts::getFont(21, bold) == Fonts::getEngNumFont(21, bold), same);
-        QVERIFY(Fonts::getEngNumFont(21, bold).family().contains(QStringLiteral("EngNum")) || family == 2);
+        QVERIFY(Fonts::getEngNumFont(21, bold).family().contains(QStringLiteral("EngNum"))
+                || (family == 2 && language == QLatin1String("english")));
     }
 }
 
@@ -179,10 +182,12 @@ void tst_Fonts::persianCutDrawsPersianDigits_data()
     QTest::newRow("sans bold") << 0 << true;
     QTest::newRow("naskh") << 1 << false;
     QTest::newRow("naskh bold") << 1 << true;
+    QTest::newRow("open sans") << 2 << false;
+    QTest::newRow("open sans bold") << 2 << true;
 }
 
-// The Persian interface's cut draws "0123456789" exactly as the Persian digits, and the
-// "(EngNum)" cut draws them as Latin digits.
+// The Persian interface's cut draws "0123456789" exactly as the Persian digits, whatever
+// the family, and the "(EngNum)" cut draws them as Latin digits.
 void tst_Fonts::persianCutDrawsPersianDigits()
 {
     QFETCH(int, family);
@@ -193,6 +198,56 @@ void tst_Fonts::persianCutDrawsPersianDigits()
     const QImage asciiInPersianCut = rendered(persian, kAsciiDigits);
     QCOMPARE(asciiInPersianCut, rendered(latin, kPersianDigits));
     QVERIFY(asciiInPersianCut != rendered(latin, kAsciiDigits));
+}
+
+void tst_Fonts::persianLinesFitTheirHeight_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("bold");
+    for (int family = 0; family < 3; ++family) {
+        for (bool bold : {false, true}) {
+            const QByteArray name = QByteArray::number(family) + (bold ? " bold" : "");
+            QTest::newRow(name) << family << bold;
+        }
+    }
+}
+
+// In the Persian interface every family's line holds the dots above and below Persian
+// letters: a label sized by the font's metrics cuts nothing of its text.
+void tst_Fonts::persianLinesFitTheirHeight()
+{
+    QFETCH(int, family);
+    QFETCH(bool, bold);
+    startFonts(family, QStringLiteral("default"));
+    for (const bool engNum : {false, true}) {
+        const QFont font = engNum ? Fonts::getEngNumFont(31, bold) : Fonts::getFont(31, bold);
+        const QFontMetrics metrics(font);
+        const QString text = QString::fromUtf8("تنظیمات جستجو پیش‌نمایش ۱۲ 12 Ág");
+        const int margin = metrics.height();
+        QImage image(metrics.horizontalAdvance(text) + 8, 3 * margin, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(4, margin + metrics.ascent(), text);
+        }
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 160) {
+                    top = qMin(top, y);
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        QVERIFY(bottom >= 0);
+        QVERIFY2(top >= margin && bottom < margin + metrics.height(),
+                 qPrintable(QStringLiteral("%1: ink %2..%3 outside the line %4..%5")
+                                .arg(font.family()).arg(top).arg(bottom).arg(margin).arg(margin + metrics.height())));
+    }
 }
 
 void tst_Fonts::latinLettersAreBundled_data()
@@ -223,7 +278,7 @@ void tst_Fonts::familiesAreTheBundledOnes_data()
     QTest::addColumn<QString>("engNumBold");
     QTest::newRow("0") << 0 << "Kelvani Sans" << "Kelvani Sans EngNum Bold";
     QTest::newRow("1") << 1 << "Kelvani Naskh" << "Kelvani Naskh EngNum Bold";
-    QTest::newRow("2") << 2 << "Kelvani Open Sans" << "Kelvani Open Sans Bold";
+    QTest::newRow("2") << 2 << "Kelvani Open Sans Persian" << "Kelvani Open Sans Persian EngNum Bold";
 }
 
 // Each "_font" value loads its own bundled family, whatever the machine has installed.

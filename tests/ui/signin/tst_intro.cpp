@@ -1,5 +1,7 @@
 #include "SignInTestSupport.h"
 
+#include "kit/Fonts.h"
+#include "kit/GlobalSizes.h"
 #include "kit/LanguageManager.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRadioButton.h"
@@ -53,6 +55,8 @@ private slots:
 
     void termsLabelOpensWithTheVersion_data();
     void termsLabelOpensWithTheVersion();
+    void termsReadAtTheBodysSmallSize_data();
+    void termsReadAtTheBodysSmallSize();
     void headerIsScaledIntoItsLabel();
     void whiteFillOverGreyBackdrop();
     void termsLinkGoesToTheUrlHandler_data();
@@ -99,6 +103,32 @@ void tst_Intro::termsLabelOpensWithTheVersion()
     const QString opening = kSpan + versionWord + QStringLiteral("1.0.15</span>");
     QVERIFY2(text.startsWith(opening), qPrintable(text));
     QVERIFY(text.mid(opening.size()).startsWith(QStringLiteral("<a href=\"https://")));
+}
+
+void tst_Intro::termsReadAtTheBodysSmallSize_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "english";
+    QTest::newRow("Persian") << "default";
+}
+
+// The version and terms line reads at the size of the interface's small body text (scaled
+// with the interface), wholly inside the page, no line of it cut.
+void tst_Intro::termsReadAtTheBodysSmallSize()
+{
+    QFETCH(QString, language);
+    SignInTestSupport::useLanguage(language);
+    Register wizard;
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    QLabel *terms = termsOf(wizard);
+    const QFont body = Fonts::getFont(SMALL_FONT_SIZE, false);
+    QCOMPARE(terms->font().family(), body.family());
+    QCOMPARE(terms->font().pointSize(), body.pointSize());
+    QVERIFY(QFontMetrics(terms->font()).height() >= QFontMetrics(body).height());
+    QVERIFY2(terms->height() >= terms->sizeHint().height(), qPrintable(QString::number(terms->height())));
+    const QRect onPage(terms->mapTo(introOf(wizard), QPoint()), terms->size());
+    QVERIFY(introOf(wizard)->rect().contains(onPage));
 }
 
 // The 1920 x 500 header keeps its proportions inside the 720 x 187 label: 718 x 187.
