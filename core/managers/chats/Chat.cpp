@@ -299,9 +299,37 @@ int Chat::counterOf(const QString &messageId, bool *found)
             if (id == messageId)
                 return position;
         }
+        // Its place may lie past bounds whose write was cut off: the bounds take that place
+        // in, or the message would take a second one and be shown twice.
+        int stray = 0;
+        if (strayPositionOf(messageId, &stray)) {
+            KLOG(Logger::Warning, QStringLiteral("stale bounds recovered: ") + m_chatId);
+            recoverBounds(stray);
+            saveChatData();
+            indexPosition(stray, messageId);
+            return stray;
+        }
     }
     *found = false;
     return 0;
+}
+
+bool Chat::strayPositionOf(const QString &messageId, int *position)
+{
+    QString id;
+    for (int p = m_maxCounter + 1; m_db.getString(positionKey(p), id); ++p) {
+        if (id == messageId) {
+            *position = p;
+            return true;
+        }
+    }
+    for (int p = m_minCounter - 1; m_db.getString(positionKey(p), id); --p) {
+        if (id == messageId) {
+            *position = p;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Chat::positionIsTaken(int position)

@@ -153,6 +153,9 @@ private:
     bool setCounterId(int position, const QString &messageId);
     // Found when the id has a position; -1 otherwise is not distinguishable, hence `found`.
     int counterOf(const QString &messageId, bool *found);
+    // A position just past the bounds that holds the message: written before a kill or a
+    // full disk cut off the bounds' own write.
+    bool strayPositionOf(const QString &messageId, int *position);
     int counterForTime(qint64 sendTime);
     int makeRoomForTime(qint64 sendTime);
     // A new outermost position already held by another stored message means the bounds

@@ -236,6 +236,8 @@ private slots:
     void readingAChatSendsSeen();
     void aLongReadReachesThePartnerWhole();
     void aMessageStoredWithoutItsPlaceIsPlacedWhenItComesAgain();
+    void aPlaceWrittenPastTheBoundsIsTheMessagesOnlyPlace_data();
+    void aPlaceWrittenPastTheBoundsIsTheMessagesOnlyPlace();
     void seenNoticesPassOverFailedMessages();
     void chatWindowResetFetchesTheNewestPageAgain_data();
     void chatWindowResetFetchesTheNewestPageAgain();
@@ -728,6 +730,45 @@ void tst_ChatManager::aMessageStoredWithoutItsPlaceIsPlacedWhenItComesAgain()
     QVERIFY(manager.hasMessage(Partner, QStringLiteral("b")));
     // Placed now, it is a duplicate from here on.
     QVERIFY(!manager.addMessagePair(placeless));
+}
+
+void tst_ChatManager::aPlaceWrittenPastTheBoundsIsTheMessagesOnlyPlace_data()
+{
+    QTest::addColumn<int>("strayPosition");
+    QTest::addColumn<qint64>("sendTime");
+    QTest::addColumn<QString>("layout");
+
+    QTest::newRow("after the newest") << 2 << qint64(200) << "1..2 a b / 200 100";
+    QTest::newRow("before the oldest") << 0 << qint64(50) << "0..1 b a / 100 50";
+}
+
+// The user's text got its record and its place, and the process was killed (or the disk
+// filled) before the chat's bounds took the place in. Its queue sends it again at the next
+// start and, sent, the chat is asked whether it holds it: it does, in that one place, and is
+// neither added nor shown a second time.
+void tst_ChatManager::aPlaceWrittenPastTheBoundsIsTheMessagesOnlyPlace()
+{
+    QFETCH(int, strayPosition);
+    QFETCH(qint64, sendTime);
+    QFETCH(QString, layout);
+
+    const Message sent = ChatDisk::message("b", sendTime, MessageState::Sent, QStringLiteral("me1"));
+    {
+        ChatManager manager;
+        manager.startLoading();
+        QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+    }
+    ChatDisk::writeThenChange(QString(), [&](DataBase &db) {
+        QVERIFY(db.putJsonObject(QStringLiteral("b"), sent.toDBJson()));
+        QVERIFY(db.putString(QString::number(strayPosition), QStringLiteral("b")));
+    });
+    ChatManager manager;
+    manager.startLoading();
+    QVERIFY(manager.hasMessage(Partner, QStringLiteral("b")));
+    Heard heard(manager);
+    QVERIFY(!manager.addMessagePair(sent));
+    QCOMPARE(heard.lines, QStringList());
+    QCOMPARE(ChatDisk::layout(*manager.chat(Partner)), layout);
 }
 
 // A seen notice of the partner's marks the user's messages seen down from the one it
