@@ -36,23 +36,10 @@ QString emojiMarkup(const EmojiEntry *emoji, int lineHeight)
 QString asLabelText(const QString &text)
 {
     const int lineHeight = QFontMetrics(Fonts::getFont(NORMAL_FONT_SIZE, false)).height();
-    EmojiManager *manager = EmojiManager::instance();
     QString markup;
-    const QChar *begin = text.constData();
-    const QChar *end = begin + text.size();
-    const QChar *run = begin;
-    for (const QChar *c = begin; c < end;) {
-        int length = 0;
-        const EmojiEntry *emoji = manager->find(c, end, &length);
-        if (!emoji || length <= 0) {
-            c += (c->isHighSurrogate() && c + 1 < end && (c + 1)->isLowSurrogate()) ? 2 : 1;
-            continue;
-        }
-        markup += QString(run, int(c - run)).toHtmlEscaped() + emojiMarkup(emoji, lineHeight);
-        c += length;
-        run = c;
-    }
-    markup += QString(run, int(end - run)).toHtmlEscaped();
+    EmojiManager::instance()->forEachRun(
+            text, [&](const QString &run) { markup += run.toHtmlEscaped(); },
+            [&](const EmojiEntry *emoji) { markup += emojiMarkup(emoji, lineHeight); });
     return QStringLiteral("<span>%1</span>").arg(markup);
 }
 

@@ -201,28 +201,12 @@ void FlatTextDocument::insertImages(const QList<InlineImage> &images)
 
 void FlatTextDocument::insertWithEmoji(const QString &text, int emojiSide)
 {
-    EmojiManager *manager = EmojiManager::instance();
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     const QTextCharFormat plain;
-    const QChar *begin = text.constData();
-    const QChar *end = begin + text.size();
-    const QChar *run = begin;
-    for (const QChar *c = begin; c < end;) {
-        int length = 0;
-        const EmojiEntry *emoji = manager->find(c, end, &length);
-        if (!emoji || length <= 0) {
-            c += (c->isHighSurrogate() && c + 1 < end && (c + 1)->isLowSurrogate()) ? 2 : 1;
-            continue;
-        }
-        if (c > run)
-            cursor.insertText(QString(run, int(c - run)), plain);
-        insertEmoji(emoji, cursor, emojiSide);
-        c += length;
-        run = c;
-    }
-    if (end > run)
-        cursor.insertText(QString(run, int(end - run)), plain);
+    EmojiManager::instance()->forEachRun(
+            text, [&](const QString &run) { cursor.insertText(run, plain); },
+            [&](const EmojiEntry *emoji) { insertEmoji(emoji, cursor, emojiSide); });
 }
 
 void FlatTextDocument::insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor, int emojiSide)

@@ -49,6 +49,30 @@ public:
     // match *length is left alone.
     const EmojiEntry *find(const QChar *begin, const QChar *end, int *length = nullptr) const;
     const EmojiEntry *find(const QString &text, int *length = nullptr) const;
+    // Walks text once in order: onText(QString) for each run without emoji (never empty),
+    // onEmoji(const EmojiEntry *) for each emoji; a surrogate pair is never split.
+    template <typename OnText, typename OnEmoji>
+    void forEachRun(const QString &text, OnText onText, OnEmoji onEmoji) const
+    {
+        const QChar *begin = text.constData();
+        const QChar *end = begin + text.size();
+        const QChar *run = begin;
+        for (const QChar *c = begin; c < end;) {
+            int length = 0;
+            const EmojiEntry *emoji = find(c, end, &length);
+            if (!emoji || length <= 0) {
+                c += (c->isHighSurrogate() && c + 1 < end && (c + 1)->isLowSurrogate()) ? 2 : 1;
+                continue;
+            }
+            if (c > run)
+                onText(QString(run, int(c - run)));
+            onEmoji(emoji);
+            c += length;
+            run = c;
+        }
+        if (end > run)
+            onText(QString(run, int(end - run)));
+    }
 
     // "emoji://e." followed by the entry's index; fromUrl gives the entry back, or null.
     static QString toUrl(const EmojiEntry *entry);
