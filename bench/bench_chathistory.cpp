@@ -199,10 +199,13 @@ int main(int argc, char *argv[])
     // Each progress line's step median with the bubbles loaded then: a step should cost what
     // is near the view, the same with 1,000 loaded as with all of them.
     std::vector<std::pair<int, double>> bucketMedians;
-    const auto reportProgress = [&] {
+    const auto reportProgress = [&](bool whileLoading) {
         if (sinceReport.empty())
             return;
-        bucketMedians.emplace_back(window->history()->shownMessageCount(), median(sinceReport));
+        // The notches at the top after the last page move nothing: they say nothing of the
+        // days loaded.
+        if (whileLoading)
+            bucketMedians.emplace_back(window->history()->shownMessageCount(), median(sinceReport));
         out << "  " << steps.size() << " notches, " << window->history()->shownMessageCount() << " bubbles, " << pages
             << " pages: steps median " << QString::number(median(sinceReport), 'f', 2) << " ms, worst "
             << QString::number(*std::max_element(sinceReport.begin(), sinceReport.end()), 'f', 2) << " ms";
@@ -261,12 +264,12 @@ int main(int argc, char *argv[])
         }
         if (shown / reportEvery > reported) {
             reported = shown / reportEvery;
-            reportProgress();
+            reportProgress(true);
         }
         // At the top with nothing more to come: a few more notches let the last page in.
         stalled = bar->value() == before && bar->value() == 0 ? stalled + 1 : 0;
     }
-    reportProgress();
+    reportProgress(false);
     out << "slowest steps, wall time (the interface thread's processor time):\n";
     for (const Step &step : slowest) {
         out << "  notch " << step.notch << ": " << QString::number(step.ms, 'f', 2) << " ms ("
