@@ -113,19 +113,11 @@ bool InboundStanzaScreen::scan()
             }
             break;
         case Lexis::Comment:
-            if (!skipTo(kCommentClose))
-                return false;
-            break;
         case Lexis::CharacterData:
-            if (!skipTo(kCharacterDataClose))
-                return false;
-            break;
         case Lexis::Instruction:
-            if (!skipTo(kInstructionClose))
-                return false;
-            break;
         case Lexis::Declaration:
-            if (!skipTo(kMarkupClose))
+            // Markup that holds no element: read on to its end.
+            if (!skipTo(closingOf(m_lexis)))
                 return false;
             break;
         }
@@ -245,6 +237,20 @@ void InboundStanzaScreen::startTagEnded(bool empty)
 void InboundStanzaScreen::refuse(const QString &reason)
 {
     m_refusal = reason;
+}
+
+const QString &InboundStanzaScreen::closingOf(Lexis lexis)
+{
+    switch (lexis) {
+    case Lexis::Comment:
+        return kCommentClose;
+    case Lexis::CharacterData:
+        return kCharacterDataClose;
+    case Lexis::Instruction:
+        return kInstructionClose;
+    default:
+        return kMarkupClose;
+    }
 }
 
 bool InboundStanzaScreen::skipTo(const QString &terminator)

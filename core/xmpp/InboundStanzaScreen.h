@@ -60,6 +60,8 @@ private:
     bool scanStartTag();
     void startTagEnded(bool empty);
     void refuse(const QString &reason);
+    // The characters that end markup of the kind, which holds no element.
+    static const QString &closingOf(Lexis lexis);
     bool skipTo(const QString &terminator);
     void compact();
     static QString decoded(const QString &attributeValue);
