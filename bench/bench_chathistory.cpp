@@ -164,8 +164,8 @@ int main(int argc, char *argv[])
     out.flush();
 
     // A real mouse's notch: the platform's lines per notch of the bar's single step each.
-    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
-    QWidget *viewport = window->scrollArea()->viewport();
+    QScrollBar *bar = window->history()->scrollArea()->verticalScrollBar();
+    QWidget *viewport = window->history()->scrollArea()->viewport();
     out << "one wheel notch scrolls " << QApplication::wheelScrollLines() << " lines of " << bar->singleStep()
         << " px\n";
     out.flush();

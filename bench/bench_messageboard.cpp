@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
     auto *window = new ChatWindow(&host);
     window->setGeometry(host.rect());
     window->setChatWidgetData(UiRecords::row(QStringLiteral("u1"), ConversationType::User));
-    MessageBoard *board = window->board();
+    MessageBoard *board = window->history()->board();
 
     // Twenty days of 100 messages, put in as the core's answers put them.
     QStringList ids;

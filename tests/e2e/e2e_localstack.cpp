@@ -1,6 +1,7 @@
 #include "app/DesktopStartup.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/ProgressCircle.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatWindow.h"
 #include "composer/CustomTextEdit.h"
@@ -647,7 +648,7 @@ void LocalStackEndToEnd::compareScreenshot(ChatWindow *window)
     const bool update = ScreenshotReference::mode(kScreenshotVariable) == "update";
     // The board as it shows on the window, over the chat background and under the composer;
     // not the header, whose last-seen line follows the peer's presence.
-    QWidget *board = window->scrollArea();
+    QWidget *board = window->history()->scrollArea();
     QWidget *topLevel = board->window();
     const QRect area(board->mapTo(topLevel, QPoint(0, 0)), board->size());
     // The history page from the server's chat archive ends the loading sign.

@@ -1,11 +1,11 @@
 #include "chat/ChatHistory.h"
 
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/BoardRequests.h"
 #include "chat/ChatMessageContainer.h"
-#include "chat/ChatWindowTitle.h"
 #include "chat/MessageBoard.h"
-#include "composer/MessageEditingWidget.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/Fonts.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRole.h"
@@ -27,7 +27,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QScrollBar>
 #include <QScroller>
 #include <QSignalBlocker>
@@ -57,6 +60,22 @@ constexpr int kBottomSlack = 4;
 constexpr int kDayLabelGap = 5;
 const char kScrollEndIcon[] = ":/Images/arrow_down.png";
 const char kScrollEndButtonName[] = "ScrollEndButton";
+const char kContainerLayoutName[] = "MessageContainerLayout";
+const char kStartTextName[] = "SelectChat";
+constexpr int kOverlayMargin = 15;
+constexpr int kStartTextSize = 21;
+constexpr int kStartTextMargin = 10;
+constexpr int kStartTextMinimumWidth = 380;
+
+// The screen a window that is not placed yet measures itself against: the primary one,
+// or the first there is.
+QRect defaultScreenGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen && !QGuiApplication::screens().isEmpty())
+        screen = QGuiApplication::screens().constFirst();
+    return screen ? screen->geometry() : QRect();
+}
 
 // How many arrival batches are open on the GUI thread, and the windows whose new messages
 // wait for the last to close.
@@ -74,18 +93,13 @@ QList<QPointer<ChatHistory>> &batchWaiters()
 
 } // namespace
 
-ChatHistory::ChatHistory(const Parts &parts, SenderLookup senders, QObject *parent)
-    : QObject(parent)
-    , m_window(parts.window)
-    , m_scrollArea(parts.scrollArea)
-    , m_board(parts.board)
-    , m_containerLayout(parts.containerLayout)
-    , m_overlayLayout(parts.overlayLayout)
-    , m_composer(parts.composer)
-    , m_title(parts.title)
-    , m_data(*parts.data)
-    , m_senders(std::move(senders))
+ChatHistory::ChatHistory(QWidget *window, const ChatWidgetData &data, BoardRequests &requests)
+    : QObject(window)
+    , m_window(window)
+    , m_data(data)
+    , m_requests(requests)
 {
+    buildBoard();
     m_secondsClock = [] { return QDateTime::currentSecsSinceEpoch(); };
     // The scroll area's hints are the board's, which grows with every page: without a
     // minimum of its own the window (and the main window) would grow with the history
@@ -111,9 +125,80 @@ ChatHistory::ChatHistory(const Parts &parts, SenderLookup senders, QObject *pare
     connect(bar, &QScrollBar::rangeChanged, this, &ChatHistory::rangeChanged);
     connect(bar, &QScrollBar::valueChanged, this, &ChatHistory::vScrollChanged);
     connect(m_scrollArea, &CustomScrollArea::resized, this, &ChatHistory::scrollMessageResized);
-    connect(m_composer, &MessageEditingWidget::upKeyPressed, this, &ChatHistory::scrollUp);
-    connect(m_composer, &MessageEditingWidget::downKeyPressed, this, &ChatHistory::scrollDown);
     createScrollEndButton();
+}
+
+void ChatHistory::buildBoard()
+{
+    m_scrollArea = new CustomScrollArea(m_window, true);
+    m_board = new MessageBoard(m_scrollArea);
+    m_containerLayout = new QVBoxLayout;
+    m_containerLayout->setObjectName(QLatin1String(kContainerLayoutName));
+    m_containerLayout->setSpacing(0);
+    m_containerLayout->setContentsMargins(0, 0, 0, 0);
+    m_containerLayout->setAlignment(Qt::AlignBottom);
+    m_bottomSpacer = new QSpacerItem(1, 1, QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_containerLayout->addItem(m_bottomSpacer);
+    m_board->setLayout(m_containerLayout);
+    m_scrollArea->setWidget(m_board);
+
+    // Over the board, above what floats over its bottom: room for the scroll-end button.
+    m_overlayLayout = new QVBoxLayout;
+    m_overlayLayout->setContentsMargins(scale(kOverlayMargin), scale(kOverlayMargin), scale(kOverlayMargin),
+                                        scale(kOverlayMargin));
+    m_overlayLayout->addItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Expanding));
+    m_overlaySpacer = new QSpacerItem(1, 1, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_overlayLayout->addItem(m_overlaySpacer);
+    m_scrollArea->insertOverlayLayout(m_overlayLayout);
+}
+
+void ChatHistory::pinDayLabelsUnder(const QWidget *header)
+{
+    m_header = header;
+}
+
+void ChatHistory::setBottomGap(int gap)
+{
+    m_bottomSpacer->changeSize(1, gap, QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_overlaySpacer->changeSize(1, gap, QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_containerLayout->invalidate();
+    m_overlayLayout->invalidate();
+}
+
+void ChatHistory::setDropsAccepted(bool accepted)
+{
+    m_board->setAcceptDrops(accepted);
+}
+
+void ChatHistory::showStartText(const QString &text)
+{
+    if (m_startText)
+        return;
+    m_startText = new QLabel(m_board);
+    m_startText->setObjectName(QLatin1String(kStartTextName));
+    // The bot's own words, shown as they are.
+    m_startText->setTextFormat(Qt::PlainText);
+    m_startText->setWordWrap(true);
+    m_startText->setFont(Fonts::getFont(scale(kStartTextSize), false));
+    m_startText->setMargin(scale(kStartTextMargin));
+    m_startText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_startText->setFixedWidth(qMax(defaultScreenGeometry().width() / 4, scale(kStartTextMinimumWidth)));
+    m_startText->setText(text);
+    m_containerLayout->insertWidget(m_containerLayout->count() - 1, m_startText, 1, Qt::AlignCenter);
+}
+
+void ChatHistory::removeStartText()
+{
+    if (!m_startText)
+        return;
+    m_containerLayout->removeWidget(m_startText);
+    m_startText->hide();
+}
+
+void ChatHistory::jumpToBottom()
+{
+    QScrollBar *bar = m_scrollArea->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 ChatHistory::~ChatHistory()
@@ -411,7 +496,7 @@ bool ChatHistory::insertAs(const Message &message, bool hasRepliedMessage, const
 {
     if (message.from() != conversationId() || message.condition() == MessageCondition::Deleted)
         return false;
-    emit messageInserted();
+    removeStartText();
     ChatMessageContainer *container = containerForTime(message.sendTimeInGmt());
     const QString id = message.messageId();
     ChatMessageContainer *previous = m_idContainers.value(id);
@@ -436,12 +521,12 @@ void ChatHistory::updateSenderOf(ChatMessageContainer *container, const Message 
     const QString senderId = message.userId();
     if (senderId.isEmpty())
         return;
-    AvatarDownloader *sender = m_senders(senderId);
+    AvatarDownloader *sender = m_requests.getUserAvatar(senderId);
     QString replyId;
     QString replyName;
     const QString repliedSenderId = hasRepliedMessage ? repliedMessage.userId() : QString();
     if (!repliedSenderId.isEmpty()) {
-        const AvatarDownloader *replied = m_senders(repliedSenderId);
+        const AvatarDownloader *replied = m_requests.getUserAvatar(repliedSenderId);
         if (!replied->userNickName().isEmpty()) {
             replyId = repliedSenderId;
             replyName = replied->userNickName();
@@ -507,8 +592,33 @@ ChatMessageContainer *ChatHistory::createContainerForDay(int key, const QDate &d
     m_dayContainers.insert(key, container);
     m_orderedDaysStale = true;
     insertContainerInLayout(container, key);
-    emit dayContainerCreated(container);
+    wireRequests(container);
     return container;
+}
+
+void ChatHistory::wireRequests(ChatMessageContainer *container)
+{
+    BoardRequests *requests = &m_requests;
+    connect(container, &ChatMessageContainer::replyMessage, this,
+            [requests](const Message &message) { requests->replyMessage(message); });
+    connect(container, &ChatMessageContainer::forwardMessage, this,
+            [requests](const QList<Message> &messages) { requests->forwardFromBoard(messages); });
+    connect(container, &ChatMessageContainer::stickerClicked, this,
+            [requests](const QString &packageId) { requests->openStickerPackage(packageId); });
+    connect(container, &ChatMessageContainer::editMessage, this,
+            [requests](const Message &message) { requests->editMessage(message); });
+    connect(container, &ChatMessageContainer::removeCaption, this,
+            [requests](const Message &message) { requests->removeCaption(message); });
+    connect(container, &ChatMessageContainer::setFilePath, this,
+            [requests](const Message &message) { requests->setFilePath(message); });
+    connect(container, &ChatMessageContainer::contextMenuInitiated, this,
+            [requests](QContextMenuEvent *event, const Message &message) {
+                requests->contextMenuInitiated(event, message);
+            });
+    connect(container, &ChatMessageContainer::deleteMessageSignal, this,
+            [requests](const Message &message) { requests->deleteMessageSLOT(message); });
+    connect(container, &ChatMessageContainer::cancelSendSignal, this,
+            [requests](const Message &message) { requests->cancelSendSlot(message); });
 }
 
 void ChatHistory::insertContainerInLayout(ChatMessageContainer *container, int key)
@@ -712,7 +822,8 @@ void ChatHistory::placeDayLabels()
 {
     // Under the header as it really is, whatever the scale. Only the days about the view
     // show their labels; one far from it is placed again when the view comes near it.
-    const int globalY = m_window->mapToGlobal(QPoint(0, m_title->geometry().bottom() + 1 + scale(kDayLabelGap))).y();
+    const int headerBottom = m_header ? m_header->geometry().bottom() + 1 : m_scrollArea->y();
+    const int globalY = m_window->mapToGlobal(QPoint(0, headerBottom + scale(kDayLabelGap))).y();
     const QPair<int, int> band = viewBand(1);
     const QPair<int, int> near = daysWithin(band.first, band.second);
     const QVector<ChatMessageContainer *> &days = orderedDays();

@@ -23,20 +23,20 @@
 
 #include <functional>
 
-class AvatarDownloader;
+class BoardRequests;
 class ChannelBulkMessageRemovedMessage;
 class ChatMessageContainer;
 class ChatMessageWidget;
 class ChatWidgetData;
-class ChatWindowTitle;
 class ConversationClearedMessage;
 class CustomScrollArea;
 class ForwardInfo;
 class LVReply;
 class MessageBoard;
-class MessageEditingWidget;
 class MessagePair;
+class QLabel;
 class QPropertyAnimation;
+class QSpacerItem;
 class QVBoxLayout;
 class QtMaterialIconButton;
 class UploadRequest;
@@ -44,29 +44,14 @@ class UploadRequest;
 // The history a chat window shows: the pages asked for and going in, one container per
 // calendar day on the board, the bubbles made near the view and released far from it, the
 // visibility analysis behind seen reports, views and likes, and the scroll-end button. It
-// works on the window's scroll area, board, container layout, overlay, composer, title and
-// bound data, which all outlive it; requests leave through `command` and page requests
-// through `pageWanted`. Owned by its chat window; GUI thread.
+// builds the window's scroll area, the board and its layouts and is the only code that
+// changes them; the bubbles' requests reach the window through its `BoardRequests`, the
+// core's through `command`, page requests through `pageWanted`. Owned by its chat window,
+// whose bound data it reads; GUI thread.
 class ChatHistory : public QObject
 {
     Q_OBJECT
 public:
-    // The window's parts the history works on.
-    struct Parts
-    {
-        // The chat window itself: its updates, visibility and place on the screen.
-        QWidget *window = nullptr;
-        CustomScrollArea *scrollArea = nullptr;
-        MessageBoard *board = nullptr;
-        QVBoxLayout *containerLayout = nullptr;
-        QVBoxLayout *overlayLayout = nullptr;
-        MessageEditingWidget *composer = nullptr;
-        ChatWindowTitle *title = nullptr;
-        const ChatWidgetData *data = nullptr;
-    };
-    // The avatar and name of a user whose messages are shown, made on first use.
-    using SenderLookup = std::function<AvatarDownloader *(const QString &userId)>;
-
     // The paging anchor that says the archive has nothing older.
     static const QString kNoMoreMessages;
     // Messages asked for per page, whatever a caller passes.
@@ -103,8 +88,30 @@ public:
         ArrivalBatch &operator=(const ArrivalBatch &) = delete;
     };
 
-    ChatHistory(const Parts &parts, SenderLookup senders, QObject *parent = nullptr);
+    // Builds the scroll area (a child of `window`, which the history follows: its updates,
+    // visibility and place on the screen) with the board in it; `data` and `requests` are the
+    // window's and outlive the history.
+    ChatHistory(QWidget *window, const ChatWidgetData &data, BoardRequests &requests);
     ~ChatHistory() override;
+
+    // ---- The board ----
+    CustomScrollArea *scrollArea() const { return m_scrollArea; }
+    MessageBoard *board() const { return m_board; }
+    // The days top to bottom, then the bottom spacer.
+    QVBoxLayout *containerLayout() const { return m_containerLayout; }
+    // The day labels pin themselves under this widget's bottom (the window's header).
+    void pinDayLabelsUnder(const QWidget *header);
+    // The room kept clear under the board's last line and the scroll-end button: the height of
+    // what floats over the board's bottom.
+    void setBottomGap(int gap);
+    void setDropsAccepted(bool accepted);
+    // A text in the middle of the empty board (a bot's start text), made once; it leaves the
+    // board with the first message. Null before.
+    void showStartText(const QString &text);
+    QLabel *startText() const { return m_startText; }
+    void removeStartText();
+    // Straight to the newest message, as after sending.
+    void jumpToBottom();
 
     // Days from 1 January 2014 to the local date of a send time (milliseconds); negative
     // before it.
@@ -203,10 +210,6 @@ signals:
     void pageWanted(int count, const QString &fromMessageId);
     // The archive answered the page awaited.
     void pageAnswered();
-    void messageInserted();
-    // Every new day container is announced here, so the window can wire its bubbles'
-    // requests.
-    void dayContainerCreated(ChatMessageContainer *container);
 
 public slots:
     void startWidgetsVisibilityAnalysis();
@@ -235,6 +238,10 @@ private:
         Message replied;
     };
 
+    void buildBoard();
+    // A new day's bubbles ask the window for replies, forwards, stickers, edits, captions,
+    // file paths, menus, deletions and cancels.
+    void wireRequests(ChatMessageContainer *container);
     void arrive(const Arrival &arrival);
     // The new messages of one batch, in the order they came: an update of a shown message
     // in place, the others together, made only near the view.
@@ -310,14 +317,16 @@ private:
     };
 
     QWidget *const m_window;
-    CustomScrollArea *const m_scrollArea;
-    MessageBoard *const m_board;
-    QVBoxLayout *const m_containerLayout;
-    QVBoxLayout *const m_overlayLayout;
-    MessageEditingWidget *const m_composer;
-    ChatWindowTitle *const m_title;
     const ChatWidgetData &m_data;
-    const SenderLookup m_senders;
+    BoardRequests &m_requests;
+    CustomScrollArea *m_scrollArea = nullptr;
+    MessageBoard *m_board = nullptr;
+    QVBoxLayout *m_containerLayout = nullptr;
+    QSpacerItem *m_bottomSpacer = nullptr;
+    QVBoxLayout *m_overlayLayout = nullptr;
+    QSpacerItem *m_overlaySpacer = nullptr;
+    const QWidget *m_header = nullptr;
+    QLabel *m_startText = nullptr;
     QMap<int, ChatMessageContainer *> m_dayContainers;
     QVector<ChatMessageContainer *> m_orderedDays;
     bool m_orderedDaysStale = true;

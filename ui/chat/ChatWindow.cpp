@@ -42,13 +42,11 @@
 #include "runtime/ServerTime.h"
 
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QMenu>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
@@ -61,11 +59,9 @@ namespace {
 
 const int kMemberAvatarSize = 30;
 const char kMainLayoutName[] = "mainLayout";
-const char kContainerLayoutName[] = "MessageContainerLayout";
 const char kEditBarName[] = "editMessageWidget";
 const char kForwardBarName[] = "ForwardWidget";
 const char kFileSenderName[] = "FileSenderWidget";
-const char kBotStartTextName[] = "SelectChat";
 const char kStateProperty[] = "state";
 const char kRegularState[] = "Regular";
 const char kFileSenderState[] = "FileSenderState";
@@ -74,12 +70,9 @@ constexpr int kTextSize = 21;
 // Unscaled, as the button has always been.
 constexpr int kBottomButtonHeight = 50;
 constexpr int kBarHeight = 70;
-constexpr int kOverlayMargin = 15;
 constexpr int kHiddenComposerGap = 10;
 constexpr int kLoadingSignX = 10;
 constexpr int kLoadingSignY = 60;
-constexpr int kBotTextMargin = 10;
-constexpr int kBotTextMinimumWidth = 380;
 
 // The one window the shared delete confirmation answers: each request binds it anew, so a
 // popup dismissed in one window and asked again in another answers only the second.
@@ -94,16 +87,6 @@ bool isOwnerOrAdmin(int role)
     return role == MemberRole::Owner || role == MemberRole::Admin;
 }
 
-// The screen a window that is not placed yet measures itself against: the primary one,
-// or the first there is.
-QRect defaultScreenGeometry()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen && !QGuiApplication::screens().isEmpty())
-        screen = QGuiApplication::screens().constFirst();
-    return screen ? screen->geometry() : QRect();
-}
-
 } // namespace
 
 ChatWindow::ChatWindow(QWidget *parent)
@@ -111,7 +94,7 @@ ChatWindow::ChatWindow(QWidget *parent)
 {
     LanguageManager::setLayoutDirection(this);
     buildComposer();
-    buildBoard();
+    buildHistory();
     buildBottomButton();
     buildTitle();
     buildBars();
@@ -124,7 +107,7 @@ ChatWindow::ChatWindow(QWidget *parent)
     m_mainLayout->setSpacing(0);
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->addWidget(m_title);
-    m_mainLayout->addWidget(m_scrollArea);
+    m_mainLayout->addWidget(m_history->scrollArea());
     m_mainLayout->addWidget(&m_bottomButton);
     // Added one over the other at the top: from the top they read forward, edit, reply.
     m_composer->addTopWidget(&m_replyBar);
@@ -136,7 +119,6 @@ ChatWindow::ChatWindow(QWidget *parent)
     m_loadingSign = new LoadingSign(this);
     m_loadingSign->hide();
     placeLoadingSign();
-    buildHistory();
 }
 
 ChatWindow::~ChatWindow()
@@ -171,28 +153,20 @@ void ChatWindow::buildComposer()
     });
 }
 
-void ChatWindow::buildBoard()
+void ChatWindow::buildHistory()
 {
-    m_scrollArea = new CustomScrollArea(this, true);
-    m_board = new MessageBoard(m_scrollArea);
-    m_containerLayout = new QVBoxLayout;
-    m_containerLayout->setObjectName(QLatin1String(kContainerLayoutName));
-    m_containerLayout->setSpacing(0);
-    m_containerLayout->setContentsMargins(0, 0, 0, 0);
-    m_containerLayout->setAlignment(Qt::AlignBottom);
-    m_bottomSpacer = new QSpacerItem(1, m_composer->height(), QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_containerLayout->addItem(m_bottomSpacer);
-    m_board->setLayout(m_containerLayout);
-    m_scrollArea->setWidget(m_board);
-
-    // Over the board, above the floating composer: room for the scroll-end button.
-    m_overlayLayout = new QVBoxLayout;
-    m_overlayLayout->setContentsMargins(scale(kOverlayMargin), scale(kOverlayMargin), scale(kOverlayMargin),
-                                        scale(kOverlayMargin));
-    m_overlayLayout->addItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Expanding));
-    m_overlaySpacer = new QSpacerItem(1, m_composer->height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_overlayLayout->addItem(m_overlaySpacer);
-    m_scrollArea->insertOverlayLayout(m_overlayLayout);
+    m_history = new ChatHistory(this, m_data, *this);
+    // The board's last line stays clear of the composer floating over it.
+    m_history->setBottomGap(m_composer->height());
+    connect(m_history, &ChatHistory::command, this, &ChatWindow::command);
+    connect(m_history, &ChatHistory::seenRequest, this, &ChatWindow::seenRequest);
+    // Through the virtual, so that a kind of window with its own requests (the channel
+    // preview) is asked.
+    connect(m_history, &ChatHistory::pageWanted, this,
+            [this](int count, const QString &fromMessageId) { requestMessage(count, fromMessageId); });
+    connect(m_history, &ChatHistory::pageAnswered, this, &ChatWindow::hideLoadingSign);
+    connect(m_composer, &MessageEditingWidget::upKeyPressed, m_history, &ChatHistory::scrollUp);
+    connect(m_composer, &MessageEditingWidget::downKeyPressed, m_history, &ChatHistory::scrollDown);
 }
 
 void ChatWindow::buildBottomButton()
@@ -210,9 +184,10 @@ void ChatWindow::buildBottomButton()
 void ChatWindow::buildTitle()
 {
     m_title = new ChatWindowTitle(this);
+    m_history->pinDayLabelsUnder(m_title);
     connect(m_title, &ChatWindowTitle::clicked, this, &ChatWindow::showProfile);
     connect(m_title, &ChatWindowTitle::goBackClicked, this, &ChatWindow::goBackClicked);
-    connect(m_title, &ChatWindowTitle::cancelPressed, m_board, &MessageBoard::deselectAllMessage);
+    connect(m_title, &ChatWindowTitle::cancelPressed, m_history->board(), &MessageBoard::deselectAllMessage);
     connect(m_title, &ChatWindowTitle::command, this, &ChatWindow::command);
 }
 
@@ -241,25 +216,25 @@ void ChatWindow::setChatWidgetData(const ChatWidgetData &data)
         m_data.contactRef().setMute(muted);
         updateContactBlockState(m_data.contactCopy());
         m_composer->hidePollButton();
-        setDropsAccepted(true);
+        m_history->setDropsAccepted(true);
         break;
     case ConversationType::Group:
         m_data.groupInfoRef().setMute(muted);
         setGroupProfile(m_data.groupInfo());
-        setDropsAccepted(true);
+        m_history->setDropsAccepted(true);
         break;
     case ConversationType::Channel: {
         m_data.channelInfoRef().setMuted(muted);
         setChannelProfile(m_data.channelInfo());
         const bool poster = isOwnerOrAdmin(m_data.channelInfo().myRole());
-        setDropsAccepted(poster);
+        m_history->setDropsAccepted(poster);
         m_composer->setVisible(poster);
         break;
     }
     case ConversationType::Bot:
-        setDropsAccepted(true);
+        m_history->setDropsAccepted(true);
         m_composer->hidePollButton();
-        showBotStartText(m_data.botData().startText());
+        m_history->showStartText(m_data.botData().startText());
         initKeyboard();
         break;
     default:
@@ -291,11 +266,6 @@ bool ChatWindow::canDeleteMessages() const
     default:
         return false;
     }
-}
-
-void ChatWindow::setDropsAccepted(bool accepted)
-{
-    m_board->setAcceptDrops(accepted);
 }
 
 void ChatWindow::setGroupProfile(const GroupInfo &group)
@@ -367,31 +337,6 @@ void ChatWindow::hideBlockedNotification()
         m_blockedNotification->hide();
 }
 
-void ChatWindow::showBotStartText(const QString &text)
-{
-    if (m_botStartText)
-        return;
-    m_botStartText = new QLabel(m_board);
-    m_botStartText->setObjectName(QLatin1String(kBotStartTextName));
-    // The bot's own words, shown as they are.
-    m_botStartText->setTextFormat(Qt::PlainText);
-    m_botStartText->setWordWrap(true);
-    m_botStartText->setFont(Fonts::getFont(scale(kTextSize), false));
-    m_botStartText->setMargin(scale(kBotTextMargin));
-    m_botStartText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_botStartText->setFixedWidth(qMax(defaultScreenGeometry().width() / 4, scale(kBotTextMinimumWidth)));
-    m_botStartText->setText(text);
-    m_containerLayout->insertWidget(m_containerLayout->count() - 1, m_botStartText, 1, Qt::AlignCenter);
-}
-
-void ChatWindow::removeBotStartText()
-{
-    if (!m_botStartText)
-        return;
-    m_containerLayout->removeWidget(m_botStartText);
-    m_botStartText->hide();
-}
-
 void ChatWindow::requestTitleLastSeen()
 {
     m_title->requestLastSeenState();
@@ -409,7 +354,7 @@ void ChatWindow::refreshLastSeen()
 
 int ChatWindow::selectedMessageCount() const
 {
-    return m_board->selectedCount();
+    return m_history->board()->selectedCount();
 }
 
 void ChatWindow::deselectMessages()
@@ -528,7 +473,7 @@ void ChatWindow::onExitForwardState()
 {
     if (m_forwardOverlay)
         m_forwardOverlay->hide();
-    m_board->deselectAllMessage();
+    m_history->board()->deselectAllMessage();
     m_title->setSelectedCount(0);
 }
 
@@ -680,11 +625,7 @@ void ChatWindow::arrangeMessageEditingPos()
     m_composer->updateHeight();
     m_composer->move(0, height() - m_composer->height());
     m_composer->raise();
-    const int gap = composerHeightOrGap();
-    m_bottomSpacer->changeSize(1, gap, QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_overlaySpacer->changeSize(1, gap, QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_containerLayout->invalidate();
-    m_overlayLayout->invalidate();
+    m_history->setBottomGap(composerHeightOrGap());
     placeFileSender();
     focusInput();
 }
@@ -694,7 +635,7 @@ void ChatWindow::placeFileSender()
     if (!m_filesSender || m_filesSender->isHidden())
         return;
     // Over the messages and the composer alike: nothing behind the dialog takes input.
-    const QRect area = m_scrollArea->geometry();
+    const QRect area = m_history->scrollArea()->geometry();
     m_filesSender->setGeometry(area.x(), area.y(), area.width(), height() - area.y());
     m_filesSender->raise();
 }
@@ -749,7 +690,7 @@ void ChatWindow::keyPressEvent(QKeyEvent *event)
 
 void ChatWindow::hideEvent(QHideEvent *event)
 {
-    m_board->deselectAllMessage();
+    m_history->board()->deselectAllMessage();
     m_title->setSelectedCount(0);
     QWidget::hideEvent(event);
 }
@@ -838,7 +779,7 @@ void ChatWindow::buildSending()
     connect(&m_replyBar, &ReplyMessageWidget::closed, this, &ChatWindow::closeReply);
     connect(&m_editBar, &EditMessageWidget::closed, this, &ChatWindow::closeEdit);
     connect(&m_forwardBar, &ForwardMessageWidget::closeClicked, this, &ChatWindow::closeForward);
-    connect(m_board, &MessageBoard::dragEnter, this, &ChatWindow::showFileSendWidget);
+    connect(m_history->board(), &MessageBoard::dragEnter, this, &ChatWindow::showFileSendWidget);
 }
 
 QString ChatWindow::composerText() const
@@ -925,7 +866,7 @@ void ChatWindow::sendRecordClicked()
 void ChatWindow::sendXMPPMessage(const Message &msg)
 {
     emit command(CMD_SendMessage, QVariant::fromValue(msg));
-    m_scrollArea->verticalScrollBar()->setValue(m_scrollArea->verticalScrollBar()->maximum());
+    m_history->jumpToBottom();
 }
 
 bool ChatWindow::sendForwardedMessages()
@@ -1084,9 +1025,9 @@ void ChatWindow::removeCaption(const Message &msg)
 void ChatWindow::onUpKeyPressed()
 {
     // The newest own message in view, not whichever the board happens to list first.
-    const QRect view(m_scrollArea->viewport()->mapToGlobal(QPoint(0, 0)), m_scrollArea->viewport()->size());
+    const QRect view(m_history->scrollArea()->viewport()->mapToGlobal(QPoint(0, 0)), m_history->scrollArea()->viewport()->size());
     ChatMessageWidget *newest = nullptr;
-    const QList<ChatMessageWidget *> bubbles = m_board->findChildren<ChatMessageWidget *>();
+    const QList<ChatMessageWidget *> bubbles = m_history->board()->findChildren<ChatMessageWidget *>();
     for (ChatMessageWidget *bubble : bubbles) {
         if (bubble->direction() != 0 || bubble->isHidden() || bubble->getMessage().messageId().isEmpty())
             continue;
@@ -1349,41 +1290,14 @@ void ChatWindow::uploadError(ChatMessageWidget *messageWidget, int errorCode)
 
 // History: pages, day containers, live updates of shown messages, visibility ------------------
 
-void ChatWindow::buildHistory()
+void ChatWindow::forwardFromBoard(const QList<Message> &messages)
 {
-    ChatHistory::Parts parts;
-    parts.window = this;
-    parts.scrollArea = m_scrollArea;
-    parts.board = m_board;
-    parts.containerLayout = m_containerLayout;
-    parts.overlayLayout = m_overlayLayout;
-    parts.composer = m_composer;
-    parts.title = m_title;
-    parts.data = &m_data;
-    m_history = new ChatHistory(parts, [this](const QString &userId) { return getUserAvatar(userId); }, this);
-    connect(m_history, &ChatHistory::command, this, &ChatWindow::command);
-    connect(m_history, &ChatHistory::seenRequest, this, &ChatWindow::seenRequest);
-    // Through the virtual, so that a kind of window with its own requests (the channel
-    // preview) is asked.
-    connect(m_history, &ChatHistory::pageWanted, this,
-            [this](int count, const QString &fromMessageId) { requestMessage(count, fromMessageId); });
-    connect(m_history, &ChatHistory::pageAnswered, this, &ChatWindow::hideLoadingSign);
-    connect(m_history, &ChatHistory::messageInserted, this, [this] {
-        if (m_data.isBot())
-            removeBotStartText();
-    });
-    connect(m_history, &ChatHistory::dayContainerCreated, this, &ChatWindow::wireDayRequests);
+    emit forwardMessage(messages);
 }
 
-void ChatWindow::wireDayRequests(ChatMessageContainer *container)
+void ChatWindow::openStickerPackage(const QString &packageId)
 {
-    connect(container, &ChatMessageContainer::replyMessage, this, &ChatWindow::replyMessage);
-    connect(container, &ChatMessageContainer::forwardMessage, this, &ChatWindow::forwardMessage);
-    connect(container, &ChatMessageContainer::stickerClicked, this, &ChatWindow::stickerClicked);
-    connect(container, &ChatMessageContainer::editMessage, this, &ChatWindow::editMessage);
-    connect(container, &ChatMessageContainer::removeCaption, this, &ChatWindow::removeCaption);
-    connect(container, &ChatMessageContainer::setFilePath, this, &ChatWindow::setFilePath);
-    wireSelectionRequests(container);
+    emit stickerClicked(packageId);
 }
 
 void ChatWindow::addMessageList(const MessageReply &reply)
@@ -1528,18 +1442,11 @@ void ChatWindow::buildSelectionMenu()
     connect(m_deleteAction, &QAction::triggered, this, &ChatWindow::deleteMessageSLOTForTitle);
     connect(m_forwardAction, &QAction::triggered, this, &ChatWindow::mainTitleForwardClicked);
 
-    connect(m_board, &MessageBoard::messageSelected, this, &ChatWindow::messageSelected);
+    connect(m_history->board(), &MessageBoard::messageSelected, this, &ChatWindow::messageSelected);
     connect(m_title, &ChatWindowTitle::deleteClicked, this, &ChatWindow::deleteMessageSLOTForTitle);
     connect(m_title, &ChatWindowTitle::forwardClicked, this, &ChatWindow::mainTitleForwardClicked);
     // A bubble's own forward starts the forward state as the selection's does.
     connect(this, &ChatWindow::forwardMessage, this, &ChatWindow::ChoseChatRecipient);
-}
-
-void ChatWindow::wireSelectionRequests(ChatMessageContainer *container)
-{
-    connect(container, &ChatMessageContainer::contextMenuInitiated, this, &ChatWindow::contextMenuInitiated);
-    connect(container, &ChatMessageContainer::deleteMessageSignal, this, &ChatWindow::deleteMessageSLOT);
-    connect(container, &ChatMessageContainer::cancelSendSignal, this, &ChatWindow::cancelSendSlot);
 }
 
 bool ChatWindow::isGroupAdmin() const
@@ -1572,16 +1479,16 @@ void ChatWindow::messageSelected(int num)
 
 void ChatWindow::clearSelection()
 {
-    if (!m_board->hasSelection())
+    if (!m_history->board()->hasSelection())
         return;
-    m_board->deselectAllMessage();
+    m_history->board()->deselectAllMessage();
     m_title->setSelectedCount(0);
 }
 
 void ChatWindow::contextMenuInitiated(QContextMenuEvent *event, const Message &msg)
 {
     m_contextMessage = msg;
-    if (m_board->hasSelection()) {
+    if (m_history->board()->hasSelection()) {
         m_selectionMenu->clear();
         m_selectionMenu->addAction(m_deselectAction);
         if (canDeleteMessages())
@@ -1597,14 +1504,14 @@ void ChatWindow::contextMenuInitiated(QContextMenuEvent *event, const Message &m
 void ChatWindow::deselectSelectedMessage()
 {
     if (ChatMessageWidget *bubble = messageWidget(m_contextMessage.messageId()))
-        m_board->deselectMessage(bubble);
+        m_history->board()->deselectMessage(bubble);
 }
 
 void ChatWindow::deleteMessageSLOT(const Message &msg)
 {
     QList<Message> messages;
-    if (m_board->hasSelection())
-        messages = m_board->selectedMessages();
+    if (m_history->board()->hasSelection())
+        messages = m_history->board()->selectedMessages();
     else if (msg.isValid())
         messages << msg;
     else
@@ -1719,7 +1626,7 @@ void ChatWindow::prepareDeletePopup()
 
 void ChatWindow::mainTitleForwardClicked()
 {
-    const QList<Message> messages = m_board->sortedSelectedMessages();
+    const QList<Message> messages = m_history->board()->sortedSelectedMessages();
     ChoseChatRecipient();
     emit forwardMessage(messages);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/entity/LastSeen.h"
+#include "chat/BoardRequests.h"
 #include "chat/DeleteMessage.h"
 #include "composer/EditMessageWidget.h"
 #include "composer/FilesSenderWidget.h"
@@ -60,7 +61,6 @@ class QContextMenuEvent;
 class QKeyEvent;
 class QLabel;
 class QMenu;
-class QSpacerItem;
 class QVBoxLayout;
 
 // The view of one open conversation. Created, bound and fed by its conversation-list entry
@@ -69,8 +69,9 @@ class QVBoxLayout;
 // by the entry. A header, a scrolling board of messages and a composer floating over the
 // board's bottom, with the bars over the composer; out of sight it is not hidden but lowered
 // with its updates off, so switching back is cheap. The history the board shows (pages, day
-// containers, visibility, the scroll-end button) is its `ChatHistory`. GUI thread.
-class ChatWindow : public QWidget
+// containers, visibility, the scroll-end button) is its `ChatHistory`, which builds the board
+// and alone changes it; the board's requests come back through `BoardRequests`. GUI thread.
+class ChatWindow : public QWidget, private BoardRequests
 {
     Q_OBJECT
 public:
@@ -107,8 +108,6 @@ public:
     void placeLoadingSign();
     // Appended to the window's column under the board (a preview's join button).
     void addWidgetToLayout(QWidget *widget);
-    // The bot's start text leaves the empty board once a message is on it.
-    void removeBotStartText();
     // Shows the bot's keyboard: a keyboard offering the start key leaves only that key to
     // press (the input row goes), one without rows leaves the input alone.
     void setKeyboard(const CustomKeyboard &keyboard);
@@ -118,21 +117,16 @@ public:
     // The avatar and name of one user whose messages this window shows: made on first use,
     // asking the core for the user's contact, and kept (a child of the window) until the
     // window goes.
-    AvatarDownloader *getUserAvatar(const QString &userId);
+    AvatarDownloader *getUserAvatar(const QString &userId) override;
 
     // ---- The window's parts, for its features and the tests ----
     ChatHistory *history() const { return m_history; }
     ChatWindowTitle *title() const { return m_title; }
     MessageEditingWidget *composer() const { return m_composer; }
-    MessageBoard *board() const { return m_board; }
-    CustomScrollArea *scrollArea() const { return m_scrollArea; }
-    QVBoxLayout *containerLayout() const { return m_containerLayout; }
     QtMaterialFlatButton *bottomButton() { return &m_bottomButton; }
     LoadingSign *loadingSign() const { return m_loadingSign; }
     // Made the first time the partner is blocked; null before.
     BlockedNotification *blockedNotification() const { return m_blockedNotification; }
-    // Made the first time a bot chat is bound; null before.
-    QLabel *botStartText() const { return m_botStartText; }
     // The bot's reply keyboard over the composer; made at the first binding of a bot chat,
     // null before and in other chats.
     BotCustomKeyboardWidget *keyboardWidget() const { return m_keyboardWidget; }
@@ -261,7 +255,7 @@ public slots:
     // Emits `select()`, so the list selects the window's entry.
     virtual void selectSidePanelWidget();
     // Puts a message into the reply bar.
-    virtual void replyMessage(const Message &message);
+    void replyMessage(const Message &message) override;
     // Files dropped on or pasted into the conversation.
     virtual void clipboardData(const QList<QUrl> &urls);
     virtual void showProfile();
@@ -302,10 +296,10 @@ public slots:
     void closeReply();
     void closeEdit();
     void closeForward();
-    void editMessage(const Message &mess);
+    void editMessage(const Message &mess) override;
     // Edits the newest of the user's own messages in view; with none in view, scrolls up.
     void onUpKeyPressed();
-    void removeCaption(const Message &msg);
+    void removeCaption(const Message &msg) override;
     // Keeps what the user typed as the conversation's draft when the window is left.
     void analyzeDrafting();
     void attachBtnClicked();
@@ -321,7 +315,7 @@ public slots:
                        const QUrl &videoUrl = QUrl());
     void sendPushtoTalkFile(const QString &voiceFilePath, int pttDuration);
     void uploadError(ChatMessageWidget *messageWidget, int errorCode);
-    void setFilePath(const Message &msg);
+    void setFilePath(const Message &msg) override;
     void showFileSendWidget();
     void clipboardImageData(const QPixmap &image);
     void pollBtnClicked();
@@ -331,16 +325,16 @@ public slots:
     // The board's count for the header's selection bar.
     void messageSelected(int num);
     // The selection's menu while messages are selected, else the bubble's own.
-    void contextMenuInitiated(QContextMenuEvent *event, const Message &msg);
+    void contextMenuInitiated(QContextMenuEvent *event, const Message &msg) override;
     // The selection menu's deselect: only the message its menu was opened on.
     void deselectSelectedMessage();
     // Asks to delete the selection, or `msg` when nothing is selected.
-    void deleteMessageSLOT(const Message &msg);
+    void deleteMessageSLOT(const Message &msg) override;
     void deleteMessageSLOTForTitle();
     void deletePopupResponse(const QSet<Message> &toBeDeletedMessages, DeleteMessage::DeleteResponse rsp,
                              bool deleteInReceiver);
     // A message still waiting to go is taken back at once, for everyone.
-    void cancelSendSlot(const Message &msg);
+    void cancelSendSlot(const Message &msg) override;
     // Forwards the selection in send-time order.
     void mainTitleForwardClicked();
     // Covers the window while the recipient is chosen.
@@ -358,20 +352,18 @@ protected:
 
 private:
     void buildComposer();
-    void buildBoard();
+    // The history, which builds the board.
+    void buildHistory();
     void buildBottomButton();
     void buildTitle();
     void buildBars();
-    void buildHistory();
-    // A new day's bubbles ask the window for replies, forwards, stickers, edits, captions,
-    // file paths, menus, deletions and cancels.
-    void wireDayRequests(ChatMessageContainer *container);
+    // A bubble's forward and sticker requests leave as the window's signals.
+    void forwardFromBoard(const QList<Message> &messages) override;
+    void openStickerPackage(const QString &packageId) override;
     // A removed group offers to clear its history in place of the composer.
     void applyGroupRemovedState(const GroupInfo &group);
     void showBlockedNotification();
     void hideBlockedNotification();
-    void showBotStartText(const QString &text);
-    void setDropsAccepted(bool accepted);
     int composerHeightOrGap() const;
     void placeFileSender();
     // The keyboard to the composer, or to the send-files dialog while it waits.
@@ -406,19 +398,12 @@ private:
 
     // ---- Selection, deletion and forwarding ----
     void buildSelectionMenu();
-    void wireSelectionRequests(ChatMessageContainer *container);
     void sendDeletion(const QStringList &ids, bool onlyForMe);
 
     ChatWidgetData m_data;
     QHash<QString, AvatarDownloader *> m_avatarDownloaders;
     ChatWindowTitle *m_title = nullptr;
-    CustomScrollArea *m_scrollArea = nullptr;
-    MessageBoard *m_board = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
-    QVBoxLayout *m_containerLayout = nullptr;
-    QSpacerItem *m_bottomSpacer = nullptr;
-    QVBoxLayout *m_overlayLayout = nullptr;
-    QSpacerItem *m_overlaySpacer = nullptr;
     MessageEditingWidget *m_composer = nullptr;
     ChatHistory *m_history = nullptr;
     ReplyMessageWidget m_replyBar;
@@ -427,7 +412,6 @@ private:
     QtMaterialFlatButton m_bottomButton;
     LoadingSign *m_loadingSign = nullptr;
     BlockedNotification *m_blockedNotification = nullptr;
-    QLabel *m_botStartText = nullptr;
     qint64 m_lastDraftTime = 0;
     // Conversation actions: the last mute state given for the bottom button.
     bool m_muted = false;

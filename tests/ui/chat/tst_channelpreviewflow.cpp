@@ -169,9 +169,9 @@ void tst_ChannelPreviewFlow::cancelledForwardIsCancelledInTheList()
     ChatWindowForChannelPreview *shown = preview();
     QVERIFY(shown);
     ChatMessageWidget *post = shown->messageWidget(QStringLiteral("p45"));
-    shown->board()->layout()->activate();
-    const QPoint centre = post->mapTo(shown->board(), post->rect().center());
-    BoardFixture::drag(shown->board(), centre, centre + QPoint(0, 15));
+    shown->history()->board()->layout()->activate();
+    const QPoint centre = post->mapTo(shown->history()->board(), post->rect().center());
+    BoardFixture::drag(shown->history()->board(), centre, centre + QPoint(0, 15));
     QCOMPARE(shown->selectedMessageCount(), 1);
     shown->title()->forwardButton()->click();
     QVERIFY(window()->sidePanel()->isForwardState());
@@ -223,9 +223,9 @@ void tst_ChannelPreviewFlow::forwardFromTheMarketShowsTheChats()
     ChatWindowForChannelPreview *shown = preview();
     QVERIFY(shown);
     ChatMessageWidget *post = shown->messageWidget(QStringLiteral("p45"));
-    shown->board()->layout()->activate();
-    const QPoint centre = post->mapTo(shown->board(), post->rect().center());
-    BoardFixture::drag(shown->board(), centre, centre + QPoint(0, 15));
+    shown->history()->board()->layout()->activate();
+    const QPoint centre = post->mapTo(shown->history()->board(), post->rect().center());
+    BoardFixture::drag(shown->history()->board(), centre, centre + QPoint(0, 15));
     QCOMPARE(shown->selectedMessageCount(), 1);
     shown->title()->forwardButton()->click();
     QVERIFY(side->isForwardState());
@@ -255,7 +255,7 @@ void tst_ChannelPreviewFlow::previewPagesBackThroughThePostsAndFollows()
     QVERIFY(preview->joinButton()->isVisible());
 
     // Scrolled to the top again and again, as a user drags the bar up while pages come.
-    QScrollBar *bar = preview->scrollArea()->verticalScrollBar();
+    QScrollBar *bar = preview->history()->scrollArea()->verticalScrollBar();
     const bool reachedFirstPost = QTest::qWaitFor(
             [&] {
                 bar->setValue(bar->minimum());

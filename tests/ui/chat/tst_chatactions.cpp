@@ -185,7 +185,7 @@ void tst_ChatActions::previewFollowSendsOnlyTheJoin()
     QCOMPARE(join->text(), QStringLiteral("Follow"));
     QCOMPARE(join->height(), 50);
     QCOMPARE(join->width(), preview.width());
-    QVERIFY(join->geometry().top() >= preview.scrollArea()->geometry().bottom());
+    QVERIFY(join->geometry().top() >= preview.history()->scrollArea()->geometry().bottom());
     QVERIFY(preview.composer()->isHidden());
     CommandRecorder recorder(&preview);
     QTest::mouseClick(join, Qt::LeftButton);

@@ -95,8 +95,8 @@ ChatWidgetData rowOf(const QString &id, int type, int role = MemberRole::Member)
 QList<int> shownDays(const ChatWindow &window)
 {
     QList<int> days;
-    for (int i = 0; i < window.containerLayout()->count(); ++i) {
-        auto *container = qobject_cast<ChatMessageContainer *>(window.containerLayout()->itemAt(i)->widget());
+    for (int i = 0; i < window.history()->containerLayout()->count(); ++i) {
+        auto *container = qobject_cast<ChatMessageContainer *>(window.history()->containerLayout()->itemAt(i)->widget());
         if (container)
             days.append(int(QDate(2014, 1, 1).daysTo(container->date())));
     }
@@ -316,7 +316,7 @@ void tst_ChatHistory::pageFillsDaysInOrder()
     history.addMessageList(page(kChat, {text(kChat, QStringLiteral("z1"), localTime(day.addDays(-30), 1))}));
     QCOMPARE(shownDays(window), (QList<int>{key - 30, key - 1, key, key + 1, key + 5}));
     // The bottom spacer stays the last item.
-    QCOMPARE(window.containerLayout()->itemAt(window.containerLayout()->count() - 1)->widget(), nullptr);
+    QCOMPARE(window.history()->containerLayout()->itemAt(window.history()->containerLayout()->count() - 1)->widget(), nullptr);
 }
 
 // Messages of another conversation and deleted ones are not shown and leave both maps alone.
@@ -584,7 +584,7 @@ void tst_ChatHistory::pagingStopsAtTheEnd()
         return;
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 0);
     history.pagingGuard()->stop();
-    window.scrollArea()->verticalScrollBar()->setValue(0);
+    window.history()->scrollArea()->verticalScrollBar()->setValue(0);
     history.analyzeFetchingMessages();
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 0);
 }
@@ -644,13 +644,13 @@ void tst_ChatHistory::pagesAboveLeaveTheViewInPlace()
         newest.append(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 12, i)));
     history.addMessageList(page(kChat, newest));
     shown.settle();
-    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QScrollBar *bar = window.history()->scrollArea()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
     bar->setValue(bar->maximum() / 2);
     const ChatMessageWidget *watched = history.messageWidget(QStringLiteral("n10"));
     QVERIFY(watched);
-    QWidget *viewport = window.scrollArea()->viewport();
+    QWidget *viewport = window.history()->scrollArea()->viewport();
     const int before = watched->mapTo(viewport, QPoint()).y();
     for (int p = 1; p <= 20; ++p) {
         QList<Message> older;
@@ -681,8 +681,8 @@ void tst_ChatHistory::changesBelowLeaveTheViewInPlace()
     ChatHistory &history = *window.history();
     const QDate day(2026, 3, 10);
     showNewestPage(shown);
-    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
-    QWidget *viewport = window.scrollArea()->viewport();
+    QScrollBar *bar = window.history()->scrollArea()->verticalScrollBar();
+    QWidget *viewport = window.history()->scrollArea()->viewport();
     int next = 0;
     const auto changeBelow = [&] {
         if (change == QLatin1String("arrive")) {
@@ -722,7 +722,7 @@ void tst_ChatHistory::arrivalsInABatchGoInTogether()
     ChatWindow &window = shown.window;
     ChatHistory &history = *window.history();
     showNewestPage(shown);
-    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QScrollBar *bar = window.history()->scrollArea()->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());
     QSignalSpy seen(&window, &ChatWindow::seenRequest);
     struct LayoutCounter : QObject
@@ -734,7 +734,7 @@ void tst_ChatHistory::arrivalsInABatchGoInTogether()
             return false;
         }
     } counter;
-    window.board()->installEventFilter(&counter);
+    window.history()->board()->installEventFilter(&counter);
     constexpr int kBurst = 300;
     {
         const ChatHistory::ArrivalBatch batch;
@@ -742,7 +742,7 @@ void tst_ChatHistory::arrivalsInABatchGoInTogether()
             history.addNewMessage(message);
         QCOMPARE(history.shownMessageCount(), 20);
     }
-    window.board()->removeEventFilter(&counter);
+    window.history()->board()->removeEventFilter(&counter);
     QCOMPARE(history.shownMessageCount(), 20 + kBurst);
     QCOMPARE(seen.count(), 1);
     QVERIFY2(counter.resizes <= 3, qPrintable(QString::number(counter.resizes)));
@@ -792,7 +792,7 @@ void tst_ChatHistory::floodAtTheBottomKeepsTheNewest()
 
     CommandRecorder recorder(&window);
     history.pagingGuard()->stop();
-    window.scrollArea()->verticalScrollBar()->setValue(0);
+    window.history()->scrollArea()->verticalScrollBar()->setValue(0);
     QTRY_COMPARE(recorder.count(CMD_ChatGetMessages), 1);
     QCOMPARE(recorder.payloads(CMD_ChatGetMessages).constFirst().value<MessageRequest>().fromMessageId(), oldestKept);
 }
@@ -805,8 +805,8 @@ void tst_ChatHistory::floodWhileReadingLeavesTheViewInPlace()
     ChatWindow &window = shown.window;
     ChatHistory &history = *window.history();
     showNewestPage(shown);
-    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
-    QWidget *viewport = window.scrollArea()->viewport();
+    QScrollBar *bar = window.history()->scrollArea()->verticalScrollBar();
+    QWidget *viewport = window.history()->scrollArea()->viewport();
     bar->setValue(bar->maximum() - viewport->height());
     const ChatMessageWidget *read = history.messageWidget(QStringLiteral("n15"));
     QVERIFY(read);
@@ -890,13 +890,13 @@ enum ComeBack { ScrolledBack, QuoteJump };
 // A message's place on the board, whatever the scroll.
 QRect placeOnBoard(const ChatWindow &window, const ChatMessageWidget *bubble)
 {
-    return QRect(bubble->mapTo(window.board(), QPoint()), bubble->size());
+    return QRect(bubble->mapTo(window.history()->board(), QPoint()), bubble->size());
 }
 
 QStringList selectedIds(const ChatWindow &window)
 {
     QStringList ids;
-    for (const Message &message : window.board()->sortedSelectedMessages())
+    for (const Message &message : window.history()->board()->sortedSelectedMessages())
         ids.append(message.messageId());
     return ids;
 }
@@ -946,7 +946,7 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
         shown.settle();
     }
     QCOMPARE(history.shownMessageCount(), kDays * kPerDay);
-    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QScrollBar *bar = window.history()->scrollArea()->verticalScrollBar();
     bar->setValue(0);
     shown.settle();
     const int range = bar->maximum();
@@ -959,7 +959,7 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
     const QString body = bubble->textBody()->toPlainText();
     if (selected) {
         const ChatMessageWidget *next = day9->messageWidget(QStringLiteral("d9-06"));
-        BoardFixture::drag(window.board(), placeOnBoard(window, bubble).center(),
+        BoardFixture::drag(window.history()->board(), placeOnBoard(window, bubble).center(),
                            placeOnBoard(window, next).center());
         QCOMPARE(selectedIds(window), QStringList({target, QStringLiteral("d9-06")}));
     }
@@ -988,7 +988,7 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
     QCOMPARE(placeOnBoard(window, again), place);
     QCOMPARE(again->isSelected(), selected);
     QCOMPARE(selectedIds(window), selection);
-    const QWidget *viewport = window.scrollArea()->viewport();
+    const QWidget *viewport = window.history()->scrollArea()->viewport();
     QVERIFY(QRect(QPoint(), viewport->size()).intersects(QRect(again->mapTo(viewport, QPoint()), again->size())));
     QCOMPARE(bar->maximum(), range);
     if (!edited)
@@ -1005,10 +1005,10 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
     constexpr int kStep = 60;
     int checked = 0;
     while (bar->value() + kStep < bar->maximum()) {
-        const QPoint middle = window.board()->mapFrom(viewport, QPoint(viewport->width() / 2, viewport->height() / 2));
-        QPointer<ChatMessageWidget> seen = window.board()->bubbleAt(middle);
+        const QPoint middle = window.history()->board()->mapFrom(viewport, QPoint(viewport->width() / 2, viewport->height() / 2));
+        QPointer<ChatMessageWidget> seen = window.history()->board()->bubbleAt(middle);
         if (!seen)
-            seen = window.board()->bubbleAt(middle + QPoint(0, 2 * day9->layout()->spacing()));
+            seen = window.history()->board()->bubbleAt(middle + QPoint(0, 2 * day9->layout()->spacing()));
         const int y = seen ? seen->mapTo(viewport, QPoint()).y() : 0;
         bar->setValue(bar->value() + kStep);
         shown.settle();
@@ -1064,7 +1064,7 @@ void tst_ChatHistory::releasedBubbleShowsNewsOfItsTime()
         shown.settle();
     }
     const QString target = QStringLiteral("d9-3");
-    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QScrollBar *bar = window.history()->scrollArea()->verticalScrollBar();
     bar->setValue(0);
     shown.settle();
     QVERIFY(history.containerOf(target)->messageWidget(target));
@@ -1122,12 +1122,12 @@ void tst_ChatHistory::olderPageGoesInByTurns()
     shown.settle();
     QCOMPARE(history.lastFetchedMessageId(), QStringLiteral("n19"));
     recorder.clear();
-    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    QScrollBar *bar = window.history()->scrollArea()->verticalScrollBar();
     bar->setValue(0);
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
     QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("n19"));
     const ChatMessageWidget *watched = history.messageWidget(QStringLiteral("n19"));
-    QWidget *viewport = window.scrollArea()->viewport();
+    QWidget *viewport = window.history()->scrollArea()->viewport();
     const int before = watched->mapTo(viewport, QPoint()).y();
 
     history.addMessageList(olderPage(day, QStringLiteral("n19")));
@@ -1323,7 +1323,7 @@ void tst_ChatHistory::viewsNotReportedWithinASecond()
     ChatHistory &history = *shown.window.history();
     history.addMessageList(page(QStringLiteral("n1"), posts(40), true, false));
     QVERIFY(shown.activate(clock));
-    QScrollBar *bar = shown.window.scrollArea()->verticalScrollBar();
+    QScrollBar *bar = shown.window.history()->scrollArea()->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());
     shown.analyse();
     clock.now += 5;
@@ -1470,11 +1470,11 @@ void tst_ChatHistory::screenshotsMatchReferences()
         window->addMessageList(page(kChat, messages, true, false));
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QCoreApplication::processEvents();
-        QScrollBar *bar = window->scrollArea()->verticalScrollBar();
+        QScrollBar *bar = window->history()->scrollArea()->verticalScrollBar();
         // The middle day's label pinned under the header, its first bubbles gone above.
         const ChatMessageWidget *anchor = window->messageWidget(QStringLiteral("d1-2"));
         QVERIFY(anchor);
-        bar->setValue(anchor->mapTo(window->board(), QPoint()).y());
+        bar->setValue(anchor->mapTo(window->history()->board(), QPoint()).y());
         window->history()->visibilityTimer()->stop();
         QTest::qWait(50);
         const QString name = QStringLiteral("chathistory-%1").arg(word == LanguageManager::kEnglishWord ? "en" : "fa");

@@ -65,7 +65,7 @@ void storeTexts(DesktopOnServers &servers, const QString &partner, int count)
 // The topmost bubble the view shows, and its top in the viewport; null when none is shown.
 ChatMessageWidget *firstVisibleBubble(ChatWindow *window, int *top)
 {
-    const QWidget *viewport = window->scrollArea()->viewport();
+    const QWidget *viewport = window->history()->scrollArea()->viewport();
     for (ChatMessageContainer *day : window->history()->dayContainers()) {
         for (ChatMessageWidget *bubble : day->orderedBubbles()) {
             const int y = bubble->mapTo(viewport, QPoint(0, 0)).y();
@@ -82,7 +82,7 @@ ChatMessageWidget *firstVisibleBubble(ChatWindow *window, int *top)
 // of the history.
 bool scrolledToEnd(ChatWindow *window)
 {
-    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
+    QScrollBar *bar = window->history()->scrollArea()->verticalScrollBar();
     bar->setValue(1);
     bar->setValue(0);
     return !window->history()->canFetchMore();
@@ -209,13 +209,13 @@ void tst_ChatHistoryCore::arrivalsLeaveTheHistoryBeingReadInPlace()
     storeTexts(m_servers, kWriter, 40);
     ChatWindow *window = m_servers.openChat(kWriter);
     QVERIFY(window);
-    QScrollBar *bar = window->scrollArea()->verticalScrollBar();
+    QScrollBar *bar = window->history()->scrollArea()->verticalScrollBar();
     QTRY_VERIFY_WITH_TIMEOUT(window->history()->shownMessageCount() >= 30 && !window->loadingSign()->isVisible(),
                              kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 2 * window->scrollArea()->viewport()->height(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 2 * window->history()->scrollArea()->viewport()->height(), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWaitMs);
     // A screen up from the bottom, well inside the history.
-    bar->setValue(bar->maximum() - window->scrollArea()->viewport()->height());
+    bar->setValue(bar->maximum() - window->history()->scrollArea()->viewport()->height());
     int readTop = 0;
     ChatMessageWidget *read = firstVisibleBubble(window, &readTop);
     QVERIFY(read);
@@ -236,7 +236,7 @@ void tst_ChatHistoryCore::arrivalsLeaveTheHistoryBeingReadInPlace()
     const QString last = m_servers.peerSends(kWriter, QStringLiteral("and one at the end"));
     QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(last), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWaitMs);
-    const QWidget *viewport = window->scrollArea()->viewport();
+    const QWidget *viewport = window->history()->scrollArea()->viewport();
     const ChatMessageWidget *newest = window->messageWidget(last);
     QVERIFY(newest);
     QVERIFY(newest->mapTo(viewport, QPoint(0, newest->height())).y() <= viewport->height());

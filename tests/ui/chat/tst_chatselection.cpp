@@ -1,4 +1,5 @@
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
 #include "chat/DeleteMessage.h"
@@ -199,7 +200,7 @@ struct WindowRig
         host.show();
         window->showChatWindow(false);
         exposed = QTest::qWaitForWindowExposed(&host);
-        window->board()->layout()->activate();
+        window->history()->board()->layout()->activate();
         recorder->clear();
     }
 
@@ -212,7 +213,7 @@ struct WindowRig
         }
     }
 
-    MessageBoard *board() const { return window->board(); }
+    MessageBoard *board() const { return window->history()->board(); }
     QPoint centre(int row) const
     {
         return bubbles.at(row)->mapTo(board(), bubbles.at(row)->rect().center());
@@ -639,13 +640,13 @@ void tst_ChatSelection::recipientGetsTheMessagesInOrder()
     messages[2].setSendTimeInGmt(ten + 60000);
     for (const Message &m : messages)
         source->insertMessage(m, false, Message());
-    source->board()->layout()->activate();
+    source->history()->board()->layout()->activate();
     const auto centre = [source, &messages](int row) {
         ChatMessageWidget *bubble = source->messageWidget(messages.at(row).messageId());
-        return bubble->mapTo(source->board(), bubble->rect().center());
+        return bubble->mapTo(source->history()->board(), bubble->rect().center());
     };
     // Shown by send time: o1 at the top, p0 at the bottom.
-    BoardFixture::drag(source->board(), centre(1), centre(0));
+    BoardFixture::drag(source->history()->board(), centre(1), centre(0));
     QCOMPARE(source->selectedMessageCount(), 3);
     source->title()->forwardButton()->click();
     QVERIFY(panel.isForwardState());

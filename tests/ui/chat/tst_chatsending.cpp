@@ -507,7 +507,7 @@ void tst_ChatSending::upKeyEditsTheNewestOwnMessageInView()
     const auto place = [&](const Message &message, int direction, int y, qint64 time) {
         Message timed = message;
         timed.setSendTimeInGmt(time);
-        auto *bubble = new ChatMessageWidget(timed, direction, false, Message(), chat.window.board());
+        auto *bubble = new ChatMessageWidget(timed, direction, false, Message(), chat.window.history()->board());
         bubble->move(0, y);
         bubble->show();
         return bubble;
@@ -552,7 +552,7 @@ void tst_ChatSending::upKeyInTheInput()
     const ChatWidgetData data = rowOfKind(ConversationType::User);
     OpenChat chat(data);
     const Message own = ownMessage(data, QStringLiteral("own"), QStringLiteral("sent before"));
-    auto *bubble = new ChatMessageWidget(own, 0, false, Message(), chat.window.board());
+    auto *bubble = new ChatMessageWidget(own, 0, false, Message(), chat.window.history()->board());
     bubble->move(0, ownInView ? 0 : 100000);
     bubble->show();
     chat.input()->setFocus();
@@ -902,7 +902,7 @@ void tst_ChatSending::listCutToOnePictureSendsIt()
     // As a drag does: it enters the board, which opens the dialog over it, then enters the
     // dialog and drops there.
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(chat.window.board(), &enter);
+    QApplication::sendEvent(chat.window.history()->board(), &enter);
     FilesSenderWidget *dialog = chat.window.filesSender();
     QVERIFY(dialog && dialog->isVisible());
     QDragEnterEvent enterDialog(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -313,21 +313,21 @@ void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
     QVERIFY(waitFor([&] { return source->messageWidget(last) != nullptr; }));
     const auto centre = [source](const QString &id) {
         ChatMessageWidget *bubble = source->messageWidget(id);
-        return bubble->mapTo(source->board(), bubble->rect().center());
+        return bubble->mapTo(source->history()->board(), bubble->rect().center());
     };
     // The bubbles settle after their state and sender lines arrive: the drag starts only
     // once two looks in a row find them where they were.
     QPoint lastAt;
     QPoint mineAt;
     const auto settled = [&] {
-        source->board()->layout()->activate();
+        source->history()->board()->layout()->activate();
         const bool same = centre(last) == lastAt && centre(mine) == mineAt;
         lastAt = centre(last);
         mineAt = centre(mine);
         return same;
     };
     QTRY_VERIFY(settled());
-    BoardFixture::drag(source->board(), lastAt, mineAt);
+    BoardFixture::drag(source->history()->board(), lastAt, mineAt);
     QCOMPARE(source->selectedMessageCount(), 3);
     source->title()->forwardButton()->click();
     QVERIFY(m_servers.sidePanel()->isForwardState());

@@ -208,7 +208,7 @@ void tst_ChatWindow::composerFollowsKindAndRole()
     QtMaterialIconButton *poll = pollButtonOf(window.composer());
     QVERIFY(poll);
     QCOMPARE(!poll->isHidden(), pollButton);
-    QCOMPARE(window.board()->acceptDrops(), drops);
+    QCOMPARE(window.history()->board()->acceptDrops(), drops);
     QCOMPARE(window.conversationId(), data.conversationId());
 }
 
@@ -361,7 +361,7 @@ void tst_ChatWindow::botShowsStartTextNeverLoading()
     window.resize(kWindowSize);
     window.setChatWidgetData(botRow());
     window.showChatWindow(false);
-    QLabel *text = window.botStartText();
+    QLabel *text = window.history()->startText();
     QVERIFY(text);
     QVERIFY(text->isVisible());
     QCOMPARE(text->textFormat(), Qt::PlainText);
@@ -372,10 +372,10 @@ void tst_ChatWindow::botShowsStartTextNeverLoading()
     QVERIFY(window.loadingSign()->isHidden());
 
     window.setChatWidgetData(botRow());
-    QCOMPARE(window.botStartText(), text);
-    window.removeBotStartText();
+    QCOMPARE(window.history()->startText(), text);
+    window.history()->removeStartText();
     QVERIFY(text->isHidden());
-    QCOMPARE(window.containerLayout()->indexOf(text), -1);
+    QCOMPARE(window.history()->containerLayout()->indexOf(text), -1);
 }
 
 // Shown without asking for messages on a board that cannot scroll yet, a chat waits with
@@ -480,8 +480,8 @@ void tst_ChatWindow::barsForceSendAndWheelScrolls()
 
     auto *tall = new QWidget;
     tall->setFixedHeight(3000);
-    window.containerLayout()->insertWidget(0, tall);
-    QScrollBar *bar = window.scrollArea()->verticalScrollBar();
+    window.history()->containerLayout()->insertWidget(0, tall);
+    QScrollBar *bar = window.history()->scrollArea()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     const int before = bar->value();

@@ -82,9 +82,9 @@ void tst_DeletionTraffic::deleteOne(const QString &id, bool forBoth)
 {
     ChatMessageWidget *bubble = window->messageWidget(id);
     QVERIFY(bubble);
-    window->board()->layout()->activate();
-    const QPoint centre = bubble->mapTo(window->board(), bubble->rect().center());
-    BoardFixture::drag(window->board(), centre, centre + QPoint(0, 15));
+    window->history()->board()->layout()->activate();
+    const QPoint centre = bubble->mapTo(window->history()->board(), bubble->rect().center());
+    BoardFixture::drag(window->history()->board(), centre, centre + QPoint(0, 15));
     QCOMPARE(window->selectedMessageCount(), 1);
     window->deleteMessageSLOTForTitle();
     DeleteMessage *popup = DeleteMessage::instance();
@@ -97,7 +97,7 @@ void tst_DeletionTraffic::deleteOne(const QString &id, bool forBoth)
 // window and never reaches the partner, whose next message still arrives.
 void tst_DeletionTraffic::deletionsReachOnlyWhomTheyAreFor()
 {
-    window->board()->deselectAllMessage();
+    window->history()->board()->deselectAllMessage();
     const Message outgoing(MessageMajorType::SimpleChat, Globals::userName(), kPeer, QStringLiteral("mine to take back"));
     window->command(CMD_SendMessage, QVariant::fromValue(outgoing));
     QVERIFY(QTest::qWaitFor([this] { return window->history()->shownMessageCount() == 1; }, kWaitMs));
@@ -198,7 +198,7 @@ void tst_DeletionTraffic::deletedNewestGivesTheRowTheOneBefore()
         window = m_servers.openChat(partner);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(window->messageWidget(newest), kWaitMs);
-        window->board()->deselectAllMessage();
+        window->history()->board()->deselectAllMessage();
         deleteOne(newest, false);
     }
     QTRY_COMPARE_WITH_TIMEOUT(row->lastMessageText(), QStringLiteral("the one before"), kWaitMs);

@@ -304,12 +304,12 @@ void tst_WindowFlow::newestMessageStaysAboveTheComposer()
     QVERIFY(chat);
     // Enough messages that the board scrolls.
     QString id;
-    for (int i = 0; i == 0 || (chat->scrollArea()->verticalScrollBar()->maximum() < 2 * chat->height() && i < 30); ++i)
+    for (int i = 0; i == 0 || (chat->history()->scrollArea()->verticalScrollBar()->maximum() < 2 * chat->height() && i < 30); ++i)
         QVERIFY(partnerAnswers(chat, QStringLiteral("%1: line %2").arg(tag).arg(i), &id));
-    QTRY_COMPARE(chat->scrollArea()->verticalScrollBar()->value(), chat->scrollArea()->verticalScrollBar()->maximum());
+    QTRY_COMPARE(chat->history()->scrollArea()->verticalScrollBar()->value(), chat->history()->scrollArea()->verticalScrollBar()->maximum());
     QVERIFY(chat->history()->scrollEndButton()->isHidden());
 
-    QScrollBar *bar = chat->scrollArea()->verticalScrollBar();
+    QScrollBar *bar = chat->history()->scrollArea()->verticalScrollBar();
     // The user looks at what opened before sending: the board has made room for it.
     int previous = -1;
     const auto settled = [&] {
@@ -345,9 +345,9 @@ void tst_WindowFlow::newestMessageStaysAboveTheComposer()
         sendText(chat, tag);
     } else {
         ChatMessageWidget *bubble = chat->messageWidget(id);
-        chat->board()->layout()->activate();
-        const QPoint centre = bubble->mapTo(chat->board(), bubble->rect().center());
-        BoardFixture::drag(chat->board(), centre, centre + QPoint(0, 15));
+        chat->history()->board()->layout()->activate();
+        const QPoint centre = bubble->mapTo(chat->history()->board(), bubble->rect().center());
+        BoardFixture::drag(chat->history()->board(), centre, centre + QPoint(0, 15));
         QCOMPARE(chat->selectedMessageCount(), 1);
         chat->deleteMessageSLOTForTitle();
         DeleteMessage::instance()->deleteButton()->click();
@@ -457,7 +457,7 @@ void tst_WindowFlow::sendFilesDialogIsModalToTheChat()
         return top && (top == dialog || dialog->isAncestorOf(top));
     };
     QVERIFY(covers(chat->composer()));
-    QVERIFY(covers(chat->board()->parentWidget()));
+    QVERIFY(covers(chat->history()->board()->parentWidget()));
     QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(!chat->composer()->isEnabled());
 
