@@ -145,7 +145,7 @@ int main(int argc, char *argv[])
             ++pages;
             QElapsedTimer insertion;
             insertion.start();
-            window->addMessageList(reply);
+            window->history()->addMessageList(reply);
             insertions.push_back(double(insertion.nsecsElapsed()) / 1e6);
         });
     });
@@ -253,7 +253,7 @@ int main(int argc, char *argv[])
             analysisBubbles = shown;
             for (int run = 0; run < kAnalysisRuns; ++run) {
                 timer.restart();
-                window->startWidgetsVisibilityAnalysis();
+                window->history()->startWidgetsVisibilityAnalysis();
                 analyses.push_back(double(timer.nsecsElapsed()) / 1e6);
             }
             reportAgainstAim(out, QStringLiteral("  visibility analysis with %1 bubbles, median").arg(shown),

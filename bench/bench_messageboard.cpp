@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
         Message m = UiRecords::textMessage(QStringLiteral("u1"), QStringLiteral("m%1").arg(n),
                                            QStringLiteral("message %1").arg(n), sent);
         m.setUserId(n % 2 ? QStringLiteral("me") : QStringLiteral("u1"));
-        window->insertMessage(m, false, Message());
+        window->history()->insertMessage(m, false, Message());
         ids << m.messageId();
     }
     host.show();
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
     // event loop comes between.
     QList<ChatMessageWidget *> bubbles;
     for (const QString &id : qAsConst(ids))
-        bubbles << window->messageWidget(id);
+        bubbles << window->history()->messageWidget(id);
     board->layout()->activate();
     // Their layouts and styles brought up to date before the band, whose moves they are not.
     settle();
@@ -157,7 +157,7 @@ int main(int argc, char *argv[])
         window, &ChatWindow::command, window,
         [window](Command command, const QVariant &payload) {
             if (command == CMD_DeleteMessage)
-                window->removeDeletedMessage(payload.value<Message>());
+                window->history()->removeDeletedMessage(payload.value<Message>());
         },
         Qt::QueuedConnection);
     window->deleteMessageSLOTForTitle();

@@ -118,22 +118,24 @@ public:
     static int dayKey(qint64 sendTime);
     static QDate localDate(qint64 sendTime);
 
-    // ---- Answers about the bound conversation ----
+    // ---- Answers about the bound conversation, handed to the window's history by the list
+    // entry and the main window (a recording history in the tests takes them in its place) ----
     // A page goes in behind those still going in, so the pages keep their order.
-    void addMessageList(const MessageReply &reply);
+    virtual void addMessageList(const MessageReply &reply);
     void addMessageListResponse(const MessageReply &reply);
     void addMessages(const MessageReply &reply);
-    void addNewMessage(const Message &message);
-    void addMessagePair(const MessagePair &pair);
-    void changeMessageState(const QString &messageId, int state);
-    void updateLikesAndViews(const LVReply &reply);
-    void setMessageForwardInfo(const ForwardInfo &detail);
-    void removeDeletedMessage(const Message &message);
-    void removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed);
-    void clearConversationHistory(const ConversationClearedMessage &cleared);
+    virtual void addNewMessage(const Message &message);
+    virtual void addMessagePair(const MessagePair &pair);
+    virtual void changeMessageState(const QString &messageId, int state);
+    virtual void updateLikesAndViews(const LVReply &reply);
+    virtual void setMessageForwardInfo(const ForwardInfo &detail);
+    virtual void removeDeletedMessage(const Message &message);
+    virtual void removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed);
+    virtual void clearConversationHistory(const ConversationClearedMessage &cleared);
     // Drops every shown message and the paging state; with `requestAgain` the newest page is
-    // asked for again, else only the scroll range follows the emptied board.
-    void reset(bool requestAgain);
+    // asked for again, else only the scroll range follows the emptied board. The members'
+    // avatars stay with the window.
+    virtual void reset(bool requestAgain);
     // The user's name and avatar on every bubble of the user.
     void updateSenderInfo(const QString &userId, const QString &name, const QPixmap &avatar);
 
@@ -169,7 +171,7 @@ public:
 
     // ---- Paging ----
     // Asks for the newest page when the board cannot scroll yet.
-    void initiateChatMessage();
+    virtual void initiateChatMessage();
     // Marks the page from `fromMessageId` as asked for; false, with nothing changed, while
     // that page is awaited already.
     bool startPageRequest(const QString &fromMessageId);
@@ -212,7 +214,7 @@ signals:
     void pageAnswered();
 
 public slots:
-    void startWidgetsVisibilityAnalysis();
+    virtual void startWidgetsVisibilityAnalysis();
     void finishLikeViewAnalysis();
     void startDownloadsIfSettingsChanged();
     void likeStatusChange(const QString &msgId, bool liked);

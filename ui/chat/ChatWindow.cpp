@@ -89,12 +89,12 @@ bool isOwnerOrAdmin(int role)
 
 } // namespace
 
-ChatWindow::ChatWindow(QWidget *parent)
+ChatWindow::ChatWindow(QWidget *parent, const HistoryMaker &makeHistory)
     : QWidget(parent)
 {
     LanguageManager::setLayoutDirection(this);
     buildComposer();
-    buildHistory();
+    buildHistory(makeHistory);
     buildBottomButton();
     buildTitle();
     buildBars();
@@ -153,9 +153,9 @@ void ChatWindow::buildComposer()
     });
 }
 
-void ChatWindow::buildHistory()
+void ChatWindow::buildHistory(const HistoryMaker &makeHistory)
 {
-    m_history = new ChatHistory(this, m_data, *this);
+    m_history = makeHistory ? makeHistory(this, m_data, *this) : new ChatHistory(this, m_data, *this);
     // The board's last line stays clear of the composer floating over it.
     m_history->setBottomGap(m_composer->height());
     connect(m_history, &ChatHistory::command, this, &ChatWindow::command);
@@ -420,7 +420,7 @@ AvatarDownloader *ChatWindow::getUserAvatar(const QString &userId)
     downloader->setAvatarSize(QSize(scale(kMemberAvatarSize), scale(kMemberAvatarSize)));
     downloader->setUserId(userId);
     m_avatarDownloaders.insert(userId, downloader);
-    connect(downloader, &AvatarDownloader::avatarChanged, this, &ChatWindow::avatarChanged);
+    connect(downloader, &AvatarDownloader::avatarChanged, m_history, &ChatHistory::updateSenderInfo);
     Members request;
     request.setRequesterId(conversationId());
     request.insertNumber(userId);
@@ -453,10 +453,10 @@ void ChatWindow::showChatWindow(bool needRequestMessages)
     prepareDeletePopup();
     m_history->followView();
     if (needRequestMessages)
-        initiateChatMessage();
+        m_history->initiateChatMessage();
     else if (!m_history->hasScrollRange())
         showLoadingSign();
-    startWidgetsVisibilityAnalysis();
+    m_history->startWidgetsVisibilityAnalysis();
     markSeen(conversationId());
     focusInput();
 }
@@ -466,7 +466,7 @@ void ChatWindow::hideChatWindow()
     analyzeDrafting();
     setUpdatesEnabled(false);
     lower();
-    finishLikeViewAnalysis();
+    m_history->finishLikeViewAnalysis();
 }
 
 void ChatWindow::onExitForwardState()
@@ -1061,7 +1061,7 @@ void ChatWindow::setDraftMessage(const DraftMessage &draft)
     const QString replyId = draft.draftReplyMessageId();
     if (replyId.isEmpty()) {
         closeReply();
-    } else if (ChatMessageWidget *bubble = messageWidget(replyId)) {
+    } else if (ChatMessageWidget *bubble = m_history->messageWidget(replyId)) {
         replyMessageWithoutGoingForDraft(bubble->getMessage());
     } else {
         // The core answers with the replied message, which comes back as replyMessage.
@@ -1300,56 +1300,6 @@ void ChatWindow::openStickerPackage(const QString &packageId)
     emit stickerClicked(packageId);
 }
 
-void ChatWindow::addMessageList(const MessageReply &reply)
-{
-    m_history->addMessageList(reply);
-}
-
-void ChatWindow::addNewMessage(const Message &message)
-{
-    m_history->addNewMessage(message);
-}
-
-void ChatWindow::addMessagePair(const MessagePair &pair)
-{
-    m_history->addMessagePair(pair);
-}
-
-void ChatWindow::changeMessageState(const QString &messageId, int state)
-{
-    m_history->changeMessageState(messageId, state);
-}
-
-void ChatWindow::updateLikesAndViews(const LVReply &reply)
-{
-    m_history->updateLikesAndViews(reply);
-}
-
-void ChatWindow::setMessageForwardInfo(const ForwardInfo &detail)
-{
-    m_history->setMessageForwardInfo(detail);
-}
-
-void ChatWindow::removeDeletedMessage(const Message &message)
-{
-    m_history->removeDeletedMessage(message);
-}
-
-void ChatWindow::removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed)
-{
-    m_history->removeDeletedChannelMessages(removed);
-}
-
-void ChatWindow::clearConversationHistory(const ConversationClearedMessage &cleared)
-{
-    m_history->clearConversationHistory(cleared);
-}
-
-void ChatWindow::resetChatWindow(bool requestAgain)
-{
-    m_history->reset(requestAgain);
-}
-
 bool ChatWindow::startPageRequest(const QString &fromMessageId)
 {
     if (!m_history->startPageRequest(fromMessageId))
@@ -1378,41 +1328,6 @@ void ChatWindow::requestMessage(int, const QString &fromMessageId)
     default:
         break;
     }
-}
-
-void ChatWindow::initiateChatMessage()
-{
-    m_history->initiateChatMessage();
-}
-
-bool ChatWindow::insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage)
-{
-    return m_history->insertMessage(message, hasRepliedMessage, repliedMessage);
-}
-
-ChatMessageWidget *ChatWindow::messageWidget(const QString &id) const
-{
-    return m_history->messageWidget(id);
-}
-
-void ChatWindow::avatarChanged(const QString &userID, const QString &userNickName, const QPixmap &avatar)
-{
-    m_history->updateSenderInfo(userID, userNickName, avatar);
-}
-
-void ChatWindow::startWidgetsVisibilityAnalysis()
-{
-    m_history->startWidgetsVisibilityAnalysis();
-}
-
-void ChatWindow::finishLikeViewAnalysis()
-{
-    m_history->finishLikeViewAnalysis();
-}
-
-void ChatWindow::startDownloadsIfSettingsChanged()
-{
-    m_history->startDownloadsIfSettingsChanged();
 }
 
 void ChatWindow::seen()
@@ -1497,13 +1412,13 @@ void ChatWindow::contextMenuInitiated(QContextMenuEvent *event, const Message &m
         m_selectionMenu->exec(event->globalPos());
         return;
     }
-    if (ChatMessageWidget *bubble = messageWidget(msg.messageId()))
+    if (ChatMessageWidget *bubble = m_history->messageWidget(msg.messageId()))
         bubble->showContextMenu(event, canDeleteMessages());
 }
 
 void ChatWindow::deselectSelectedMessage()
 {
-    if (ChatMessageWidget *bubble = messageWidget(m_contextMessage.messageId()))
+    if (ChatMessageWidget *bubble = m_history->messageWidget(m_contextMessage.messageId()))
         m_history->board()->deselectMessage(bubble);
 }
 

@@ -71,7 +71,7 @@ class QVBoxLayout;
 // with its updates off, so switching back is cheap. The history the board shows (pages, day
 // containers, visibility, the scroll-end button) is its `ChatHistory`, which builds the board
 // and alone changes it; the board's requests come back through `BoardRequests`. GUI thread.
-class ChatWindow : public QWidget, private BoardRequests
+class ChatWindow : public QWidget, public BoardRequests
 {
     Q_OBJECT
 public:
@@ -82,7 +82,13 @@ public:
     // How long after the last keystroke of a one-to-one chat the pause notice goes out.
     static constexpr int kPausedComposingMs = 2000;
 
-    explicit ChatWindow(QWidget *parent = nullptr);
+    // Makes the window's history, which builds the board on `window`.
+    using HistoryMaker =
+        std::function<ChatHistory *(QWidget *window, const ChatWidgetData &data, BoardRequests &requests)>;
+
+    // Without `makeHistory` the window's history is a plain `ChatHistory`; tests put a
+    // recording one in its place.
+    explicit ChatWindow(QWidget *parent = nullptr, const HistoryMaker &makeHistory = HistoryMaker());
     ~ChatWindow() override;
 
     // ---- Binding ----
@@ -140,29 +146,10 @@ public:
     // Null until the first forward.
     ForwardStateMessage *forwardOverlay() const { return m_forwardOverlay; }
 
-    // ---- The history: answers about the bound conversation, handed down by the list entry
-    // to the window's `ChatHistory` ----
-    virtual void addMessageList(const MessageReply &reply);
-    virtual void addNewMessage(const Message &message);
-    virtual void addMessagePair(const MessagePair &pair);
-    virtual void changeMessageState(const QString &messageId, int state);
-    virtual void updateLikesAndViews(const LVReply &reply);
-    virtual void setMessageForwardInfo(const ForwardInfo &detail);
-    virtual void removeDeletedMessage(const Message &message);
-    virtual void removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed);
-    virtual void clearConversationHistory(const ConversationClearedMessage &cleared);
-    // Drops every shown message and resets the scroll range; the members' avatars stay.
-    virtual void resetChatWindow(bool requestAgain);
+    // ---- The history: the answers about the bound conversation go to `history()` ----
     // Asks the core for one page older than `fromMessageId` (the newest for an empty id).
     virtual void requestMessage(int count, const QString &fromMessageId);
-    virtual void initiateChatMessage();
-    virtual void startWidgetsVisibilityAnalysis();
     virtual void seen();
-    // Files the message into the container of its day; false for a message of another
-    // conversation or a deleted one.
-    bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage);
-    // The bubble of a shown message id (made again first when it was released), or null.
-    ChatMessageWidget *messageWidget(const QString &id) const;
     // Sends the seen report when the window shows at least one message.
     void markSeen(const QString &conversationId);
 
@@ -259,9 +246,6 @@ public slots:
     // Files dropped on or pasted into the conversation.
     virtual void clipboardData(const QList<QUrl> &urls);
     virtual void showProfile();
-    virtual void avatarChanged(const QString &userID, const QString &userNickName, const QPixmap &avatar);
-    void finishLikeViewAnalysis();
-    void startDownloadsIfSettingsChanged();
     // The blocked bar's yes: the partner is unblocked; the core's answer hides the bar.
     void unblockUser();
     void showGroupProfile();
@@ -353,7 +337,7 @@ protected:
 private:
     void buildComposer();
     // The history, which builds the board.
-    void buildHistory();
+    void buildHistory(const HistoryMaker &makeHistory);
     void buildBottomButton();
     void buildTitle();
     void buildBars();

@@ -15,8 +15,8 @@ constexpr int kPreviewPageSize = 20;
 
 } // namespace
 
-ChatWindowForChannelPreview::ChatWindowForChannelPreview(QWidget *parent)
-    : ChatWindow(parent)
+ChatWindowForChannelPreview::ChatWindowForChannelPreview(QWidget *parent, const HistoryMaker &makeHistory)
+    : ChatWindow(parent, makeHistory)
 {
     m_joinButton.setParent(this);
     m_joinButton.setFont(Fonts::getFont(scale(kTextSize), false));

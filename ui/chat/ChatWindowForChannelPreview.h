@@ -11,7 +11,8 @@ class ChatWindowForChannelPreview : public ChatWindow
 {
     Q_OBJECT
 public:
-    explicit ChatWindowForChannelPreview(QWidget *parent = nullptr);
+    // `makeHistory` as the window's.
+    explicit ChatWindowForChannelPreview(QWidget *parent = nullptr, const HistoryMaker &makeHistory = HistoryMaker());
 
     QtMaterialFlatButton *joinButton() { return &m_joinButton; }
 

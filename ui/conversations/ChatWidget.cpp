@@ -2,6 +2,7 @@
 
 #include "bubbles/GroupNoticeText.h"
 #include "bubbles/NoticeText.h"
+#include "chat/ChatHistory.h"
 #include "conversations/UnreadCountWidget.h"
 #include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
@@ -487,7 +488,7 @@ void ChatWidget::releaseChatWindow()
     ChatWindow *window = m_chatWindow;
     connectChatWindow(false);
     window->blockSignals(true);
-    window->resetChatWindow(false);
+    window->history()->reset(false);
     m_chatWindow.clear();
     delete window;
 }
@@ -928,7 +929,7 @@ void ChatWidget::messageAdded(const Message &message)
     if (message.from() != conversationId())
         return;
     if (m_chatWindow)
-        m_chatWindow->addNewMessage(message);
+        m_chatWindow->history()->addNewMessage(message);
     refreshLastMessageLine();
 }
 
@@ -937,7 +938,7 @@ void ChatWidget::messagePairAdded(const MessagePair &pair)
     if (pair.message().from() != conversationId())
         return;
     if (m_chatWindow)
-        m_chatWindow->addMessagePair(pair);
+        m_chatWindow->history()->addMessagePair(pair);
     refreshLastMessageLine();
 }
 
@@ -945,20 +946,20 @@ void ChatWidget::chatMessageResponse(const MessageReply &reply)
 {
     if (!m_chatWindow)
         return;
-    m_chatWindow->addMessageList(reply);
+    m_chatWindow->history()->addMessageList(reply);
     checkPageForNewerMessage(reply);
 }
 
 void ChatWidget::likesViewsResult(const LVReply &reply)
 {
     if (m_chatWindow)
-        m_chatWindow->updateLikesAndViews(reply);
+        m_chatWindow->history()->updateLikesAndViews(reply);
 }
 
 void ChatWidget::messageStateChanged(const QString &messageId, int state)
 {
     if (m_chatWindow)
-        m_chatWindow->changeMessageState(messageId, state);
+        m_chatWindow->history()->changeMessageState(messageId, state);
 }
 
 void ChatWidget::setForwardInfo(const ForwardInfo &detail)
@@ -966,13 +967,13 @@ void ChatWidget::setForwardInfo(const ForwardInfo &detail)
     if (detail.getChatId() != conversationId())
         return;
     if (m_chatWindow)
-        m_chatWindow->setMessageForwardInfo(detail);
+        m_chatWindow->history()->setMessageForwardInfo(detail);
 }
 
 void ChatWidget::resetChatWindow()
 {
     if (m_chatWindow)
-        m_chatWindow->resetChatWindow(true);
+        m_chatWindow->history()->reset(true);
 }
 
 void ChatWidget::setDraftReplyMessage(const Message &message)
@@ -999,7 +1000,7 @@ void ChatWidget::deleteMessage(const Message &message)
     if (message.isEmpty() || chatId.isEmpty() || chatId != conversationId())
         return;
     if (m_chatWindow)
-        m_chatWindow->removeDeletedMessage(message);
+        m_chatWindow->history()->removeDeletedMessage(message);
 }
 
 void ChatWidget::deleteChannelMessage(const ChannelBulkMessageRemovedMessage &removed)
@@ -1007,7 +1008,7 @@ void ChatWidget::deleteChannelMessage(const ChannelBulkMessageRemovedMessage &re
     if (removed.isEmpty())
         return;
     if (m_chatWindow)
-        m_chatWindow->removeDeletedChannelMessages(removed);
+        m_chatWindow->history()->removeDeletedChannelMessages(removed);
 }
 
 void ChatWidget::conversationCleared(const ConversationClearedMessage &cleared)
@@ -1015,7 +1016,7 @@ void ChatWidget::conversationCleared(const ConversationClearedMessage &cleared)
     if (cleared.conversationId() != conversationId())
         return;
     if (m_chatWindow)
-        m_chatWindow->clearConversationHistory(cleared);
+        m_chatWindow->history()->clearConversationHistory(cleared);
 }
 
 void ChatWidget::changeComposingState(bool typing)

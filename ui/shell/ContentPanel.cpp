@@ -1,6 +1,7 @@
 #include "shell/ContentPanel.h"
 
 #include "appearance/BackgroundGallery.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "composer/StickerEmojiPopUp.h"
 #include "files/FileNamingPattern.h"
@@ -190,7 +191,7 @@ void ContentPanel::selectSidePanelWidget()
 void ContentPanel::initiateChatMessage()
 {
     if (m_chatWindow)
-        m_chatWindow->initiateChatMessage();
+        m_chatWindow->history()->initiateChatMessage();
 }
 
 void ContentPanel::exitForwardState()
@@ -215,7 +216,7 @@ void ContentPanel::seenAndAnalyse(bool active)
     if (!active || !m_chatWindow)
         return;
     m_chatWindow->seen();
-    m_chatWindow->startWidgetsVisibilityAnalysis();
+    m_chatWindow->history()->startWidgetsVisibilityAnalysis();
 }
 
 void ContentPanel::chatServerStateChanged(ConnectionState state)
@@ -232,7 +233,7 @@ void ContentPanel::chatServerStateChanged(ConnectionState state)
 void ContentPanel::resetCurrentChatWindow()
 {
     if (m_chatWindow)
-        m_chatWindow->resetChatWindow(true);
+        m_chatWindow->history()->reset(true);
 }
 
 void ContentPanel::hideLoadingSignFor(const QString &conversationId)

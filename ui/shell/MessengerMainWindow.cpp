@@ -563,15 +563,15 @@ void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, co
         break;
     case D::PreviewAddMessageList:
         if (ChatWindow *preview = previewOf(payload.value<MessageReply>().conversationId()))
-            preview->addMessageList(payload.value<MessageReply>());
+            preview->history()->addMessageList(payload.value<MessageReply>());
         break;
     case D::PreviewUpdateLikesAndViews:
         if (ChatWindow *preview = previewOf(payload.value<LVReply>().conversationId()))
-            preview->updateLikesAndViews(payload.value<LVReply>());
+            preview->history()->updateLikesAndViews(payload.value<LVReply>());
         break;
     case D::PreviewSetMessageForwardInfo:
         if (ChatWindow *preview = previewOf(payload.value<ForwardInfo>().getChatId()))
-            preview->setMessageForwardInfo(payload.value<ForwardInfo>());
+            preview->history()->setMessageForwardInfo(payload.value<ForwardInfo>());
         break;
     case D::RequestGroupData:
         emit this->command(CMD_GroupGetData, payload.toString());
@@ -682,7 +682,7 @@ void MessengerMainWindow::openChannelPreview(const ChannelInfo &channel)
     }
     const QString shown = m_channelPreviewWindow->conversationId();
     if (!shown.isEmpty() && shown != channel.channelID())
-        m_channelPreviewWindow->resetChatWindow(false);
+        m_channelPreviewWindow->history()->reset(false);
     ChatWidgetData data;
     data.updateChannelInfo(channel);
     m_channelPreviewWindow->setChatWidgetData(data);

@@ -95,13 +95,13 @@ void tst_NewWindows::shownPainted()
     QVERIFY(!ids.contains(QString()));
     ChatWindow *chat = servers.openChat(kPeer);
     QVERIFY(chat);
-    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->isMessageShown(ids.last()) && chat->messageWidget(ids.first()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->isMessageShown(ids.last()) && chat->history()->messageWidget(ids.first()), kWaitMs);
 
     const auto activePopup = []() -> QWidget * { return QApplication::activePopupWidget(); };
     const auto closeMenu = [](QWidget *menu) { menu->close(); };
     // Two bubbles' menus and the first one's again: each a window made or shown anew.
     for (const QString &id : {ids.first(), ids.last(), ids.first()}) {
-        ChatMessageWidget *bubble = chat->messageWidget(id);
+        ChatMessageWidget *bubble = chat->history()->messageWidget(id);
         QVERIFY(bubble);
         const QPoint at = bubble->rect().center();
         const QString fault = onScreen(

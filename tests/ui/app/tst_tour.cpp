@@ -386,7 +386,7 @@ void tst_Tour::chatWithThePartner()
     // An exchange, then an answer to the partner's reply, sent with the reply bar open.
     QString reply;
     QVERIFY(exchange(chat, QStringLiteral("Yes, after lunch."), QStringLiteral("Great, at the café?"), &reply));
-    chat->replyMessage(chat->messageWidget(reply)->getMessage());
+    chat->replyMessage(chat->history()->messageWidget(reply)->getMessage());
     QTRY_VERIFY(chat->replyBar()->isVisible());
     QString last;
     QVERIFY(exchange(chat, QStringLiteral("Sure, see you there "), QStringLiteral("See you!"), &last,
@@ -471,7 +471,7 @@ bool tst_Tour::exchange(ChatWindow *chat, const QString &mine, const QString &th
         return false;
     *answer = m_servers->peerSends(kPeer, theirs);
     return !answer->isEmpty() && QTest::qWaitFor([&] {
-        const ChatMessageWidget *own = chat->messageWidget(arrived.messageId());
+        const ChatMessageWidget *own = chat->history()->messageWidget(arrived.messageId());
         return chat->history()->isMessageShown(*answer) && own && own->getMessage().state() == MessageState::Seen;
     }, kWaitMs);
 }

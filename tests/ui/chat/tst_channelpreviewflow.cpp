@@ -115,7 +115,7 @@ ChatWindowForChannelPreview *tst_ChannelPreviewFlow::preview()
         if (m_previewAnswers == answered)
             return false;
         ChatWindowForChannelPreview *shown = window()->channelPreviewWindow();
-        return shown && shown->conversationId() == kChannel && shown->messageWidget(QStringLiteral("p45"))
+        return shown && shown->conversationId() == kChannel && shown->history()->messageWidget(QStringLiteral("p45"))
                && window()->contentPanel()->currentChatWindow() == shown;
     };
     return QTest::qWaitFor(shown, kCoreWaitMs) ? window()->channelPreviewWindow() : nullptr;
@@ -168,7 +168,7 @@ void tst_ChannelPreviewFlow::cancelledForwardIsCancelledInTheList()
     window()->resize(900, 600);
     ChatWindowForChannelPreview *shown = preview();
     QVERIFY(shown);
-    ChatMessageWidget *post = shown->messageWidget(QStringLiteral("p45"));
+    ChatMessageWidget *post = shown->history()->messageWidget(QStringLiteral("p45"));
     shown->history()->board()->layout()->activate();
     const QPoint centre = post->mapTo(shown->history()->board(), post->rect().center());
     BoardFixture::drag(shown->history()->board(), centre, centre + QPoint(0, 15));
@@ -222,7 +222,7 @@ void tst_ChannelPreviewFlow::forwardFromTheMarketShowsTheChats()
     QTRY_COMPARE(side->tabArea()->currentIndex(), int(SidePanel::MarketPage));
     ChatWindowForChannelPreview *shown = preview();
     QVERIFY(shown);
-    ChatMessageWidget *post = shown->messageWidget(QStringLiteral("p45"));
+    ChatMessageWidget *post = shown->history()->messageWidget(QStringLiteral("p45"));
     shown->history()->board()->layout()->activate();
     const QPoint centre = post->mapTo(shown->history()->board(), post->rect().center());
     BoardFixture::drag(shown->history()->board(), centre, centre + QPoint(0, 15));
@@ -242,14 +242,14 @@ void tst_ChannelPreviewFlow::previewPagesBackThroughThePostsAndFollows()
     window->resize(900, 600);
     // The previews asked for before (the window's own reset) start the paging again.
     QTest::keyClick(window, Qt::Key_Escape);
-    window->channelPreviewWindow()->resetChatWindow(false);
+    window->channelPreviewWindow()->history()->reset(false);
     const int before = m_program.rig->server.requestsTo(kArchivePath).size();
     emit window->command(CMD_ChannelPreview, QVariant(kChannel));
     QTRY_VERIFY_WITH_TIMEOUT(window->channelPreviewWindow()
                                      && window->channelPreviewWindow()->conversationId() == kChannel,
                              kCoreWaitMs);
     ChatWindowForChannelPreview *preview = window->channelPreviewWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(preview->messageWidget(QStringLiteral("p45")), kCoreWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(preview->history()->messageWidget(QStringLiteral("p45")), kCoreWaitMs);
     QVERIFY(preview->isVisible());
     QVERIFY(!preview->composer()->isVisible());
     QVERIFY(preview->joinButton()->isVisible());
@@ -259,7 +259,7 @@ void tst_ChannelPreviewFlow::previewPagesBackThroughThePostsAndFollows()
     const bool reachedFirstPost = QTest::qWaitFor(
             [&] {
                 bar->setValue(bar->minimum());
-                return preview->messageWidget(QStringLiteral("p1")) && !preview->history()->canFetchMore();
+                return preview->history()->messageWidget(QStringLiteral("p1")) && !preview->history()->canFetchMore();
             },
             kCoreWaitMs);
     QVERIFY2(reachedFirstPost, qPrintable(archiveRequests(before).join(QStringLiteral(", "))));

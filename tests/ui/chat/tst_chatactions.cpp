@@ -233,7 +233,7 @@ void tst_ChatActions::previewPagesComeByThePreviewCommand()
     MessageReply reply = UiRecords::messageReply(QStringLiteral("n7"), posts);
     reply.setFromArchive(true);
     reply.setMoreMessagesExist(true);
-    preview->addMessageList(reply);
+    preview->history()->addMessageList(reply);
     QTRY_VERIFY(preview->history()->shownMessageCount() == 20);
     const QString anchor = preview->history()->lastFetchedMessageId();
     QVERIFY(!anchor.isEmpty());
@@ -250,7 +250,7 @@ void tst_ChatActions::previewPagesComeByThePreviewCommand()
     QCOMPARE(recorder.count(CMD_ChannelGetMessages), 0);
 
     recorder.clear();
-    preview->resetChatWindow(false);
+    preview->history()->reset(false);
     preview->setChatWidgetData(channelRow(QStringLiteral("n8"), MemberRole::Visitor));
     QCOMPARE(preview->history()->shownMessageCount(), 0);
     QCOMPARE(preview->conversationId(), QStringLiteral("n8"));
@@ -300,7 +300,7 @@ void tst_ChatActions::previewScreenshotsMatchReferences()
         MessageReply reply = UiRecords::messageReply(QStringLiteral("n7"), posts);
         reply.setFromArchive(true);
         reply.setMoreMessagesExist(false);
-        preview->addMessageList(reply);
+        preview->history()->addMessageList(reply);
         QTRY_VERIFY(preview->loadingSign()->isHidden());
         const QString name = QStringLiteral("preview-%1").arg(language == kEnglish ? "en" : "fa");
         if (!ScreenshotReference::matches(host.grab().toImage(), references, name, mode == "update"))

@@ -2,6 +2,7 @@
 #include "bubbles/OtherFileWidget.h"
 #include "bubbles/ProgressCircle.h"
 #include "bubbles/Thumbnail.h"
+#include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "files/DownloadManager.h"
 #include "kit/DoubleStateLabel.h"
@@ -107,9 +108,9 @@ ChatMessageWidget *tst_ChatDownloadsFlow::receive(const FileMessage &file)
     if (!m_servers.peer(kPeer)->send(message, m_servers.user()))
         return nullptr;
     const QString id = message.messageId();
-    if (!QTest::qWaitFor([&] { return chat() && chat()->messageWidget(id); }, kWaitMs))
+    if (!QTest::qWaitFor([&] { return chat() && chat()->history()->messageWidget(id); }, kWaitMs))
         return nullptr;
-    return chat()->messageWidget(id);
+    return chat()->history()->messageWidget(id);
 }
 
 // A file the user asked for from a server that drips its bytes (a host not the service's own)

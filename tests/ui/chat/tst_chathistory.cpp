@@ -171,7 +171,7 @@ struct ShownWindow
     }
     void analyse()
     {
-        window.startWidgetsVisibilityAnalysis();
+        window.history()->startWidgetsVisibilityAnalysis();
         window.history()->visibilityTimer()->stop();
     }
     ChatWindow window;
@@ -431,9 +431,9 @@ void tst_ChatHistory::forwardedBubbleAsksOriginOnce()
     forward.setForwardGroupType(ConversationType::Channel);
     forward.setForwardMessageId(QStringLiteral("src"));
     forward.setForwardUserId(QStringLiteral("news"));
-    window.addNewMessage(forward);
-    window.addNewMessage(forward);
-    window.addNewMessage(text(kChat, QStringLiteral("plain"), localTime(QDate(2026, 3, 10), 13)));
+    window.history()->addNewMessage(forward);
+    window.history()->addNewMessage(forward);
+    window.history()->addNewMessage(text(kChat, QStringLiteral("plain"), localTime(QDate(2026, 3, 10), 13)));
     QCOMPARE(recorder.count(CMD_ForwardInfo), 1);
     const MessageForwardInfo info = recorder.last<MessageForwardInfo>(CMD_ForwardInfo);
     QCOMPARE(info.chatId(), kChat);
@@ -1258,13 +1258,13 @@ void tst_ChatHistory::sendersAskedOncePerWindow()
     ChatWindow &window = shown.window;
     CommandRecorder recorder(&window);
     const qint64 t = localTime(QDate(2026, 3, 10), 12);
-    window.addNewMessage(text(QStringLiteral("g1"), QStringLiteral("a"), t, QStringLiteral("ali"),
+    window.history()->addNewMessage(text(QStringLiteral("g1"), QStringLiteral("a"), t, QStringLiteral("ali"),
                               MessageMajorType::GroupChat));
-    window.addNewMessage(text(QStringLiteral("g1"), QStringLiteral("b"), t + 1, QStringLiteral("ali"),
+    window.history()->addNewMessage(text(QStringLiteral("g1"), QStringLiteral("b"), t + 1, QStringLiteral("ali"),
                               MessageMajorType::GroupChat));
-    window.addNewMessage(text(QStringLiteral("g1"), QStringLiteral("c"), t + 2, QString(),
+    window.history()->addNewMessage(text(QStringLiteral("g1"), QStringLiteral("c"), t + 2, QString(),
                               MessageMajorType::GroupChat));
-    window.addNewMessage(text(QStringLiteral("g1"), QStringLiteral("d"), t + 3, QStringLiteral("sara"),
+    window.history()->addNewMessage(text(QStringLiteral("g1"), QStringLiteral("d"), t + 3, QStringLiteral("sara"),
                               MessageMajorType::GroupChat));
     const QList<QVariant> asked = recorder.payloads(CMD_GetMembersInfo);
     QCOMPARE(asked.size(), 2);
@@ -1279,12 +1279,12 @@ void tst_ChatHistory::sendersAskedOncePerWindow()
     answer.insertProfile(ali);
     window.setMembersInfo(answer);
     for (const char *id : {"a", "b"}) {
-        const ChatMessageWidget *bubble = window.messageWidget(QLatin1String(id));
+        const ChatMessageWidget *bubble = window.history()->messageWidget(QLatin1String(id));
         QVERIFY(bubble->senderNameLine());
         QCOMPARE(bubble->senderNameLine()->toPlainText(), QStringLiteral("Ali"));
     }
-    QVERIFY(!window.messageWidget(QStringLiteral("d"))->senderNameLine()
-            || window.messageWidget(QStringLiteral("d"))->senderNameLine()->toPlainText() != QStringLiteral("Ali"));
+    QVERIFY(!window.history()->messageWidget(QStringLiteral("d"))->senderNameLine()
+            || window.history()->messageWidget(QStringLiteral("d"))->senderNameLine()->toPlainText() != QStringLiteral("Ali"));
 }
 
 // A post in view for two analyses is reported once, again only a minute after that report.
@@ -1311,7 +1311,7 @@ void tst_ChatHistory::viewsReportedOncePerMinute()
     shown.analyse();
     QCOMPARE(recorder.count(CMD_StoreViews), 2);
     // Every analysis leaves the next one a second away.
-    shown.window.startWidgetsVisibilityAnalysis();
+    shown.window.history()->startWidgetsVisibilityAnalysis();
     QCOMPARE(history.visibilityTimer()->remainingTime() > 0, true);
 }
 
@@ -1349,7 +1349,7 @@ void tst_ChatHistory::likeViewMapByKind()
     forwarded.setForwardGroupType(ConversationType::Channel);
     forwarded.setForwardMessageId(QStringLiteral("src"));
     forwarded.setForwardUserId(QStringLiteral("news"));
-    shown.window.addMessageList(page(QStringLiteral("g1"),
+    shown.window.history()->addMessageList(page(QStringLiteral("g1"),
                                      {forwarded, text(QStringLiteral("g1"), QStringLiteral("plain"), t + 1,
                                                       QStringLiteral("ali"), MessageMajorType::GroupChat)}));
     QVERIFY(shown.activate(clock));
@@ -1399,7 +1399,7 @@ void tst_ChatHistory::seenOnlyInActiveWindow()
     CommandRecorder recorder(&shown.window);
     shown.window.seen();
     QCOMPARE(recorder.count(CMD_SendSeen), 0);
-    shown.window.addNewMessage(text(kChat, QStringLiteral("m1"), localTime(QDate(2026, 3, 10), 12)));
+    shown.window.history()->addNewMessage(text(kChat, QStringLiteral("m1"), localTime(QDate(2026, 3, 10), 12)));
     shown.window.seen();
     QCOMPARE(recorder.count(CMD_SendSeen), 1);
     QCOMPARE(recorder.last<QString>(CMD_SendSeen), kChat);
@@ -1467,12 +1467,12 @@ void tst_ChatHistory::screenshotsMatchReferences()
         reply.setReplyOnMessageId(QStringLiteral("d2-4"));
         reply.setState(MessageState::Sent);
         messages.append(reply);
-        window->addMessageList(page(kChat, messages, true, false));
+        window->history()->addMessageList(page(kChat, messages, true, false));
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QCoreApplication::processEvents();
         QScrollBar *bar = window->history()->scrollArea()->verticalScrollBar();
         // The middle day's label pinned under the header, its first bubbles gone above.
-        const ChatMessageWidget *anchor = window->messageWidget(QStringLiteral("d1-2"));
+        const ChatMessageWidget *anchor = window->history()->messageWidget(QStringLiteral("d1-2"));
         QVERIFY(anchor);
         bar->setValue(anchor->mapTo(window->history()->board(), QPoint()).y());
         window->history()->visibilityTimer()->stop();

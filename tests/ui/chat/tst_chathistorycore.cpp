@@ -128,7 +128,7 @@ void tst_ChatHistoryCore::partnersMessageShowsAndIsSeen()
     const QString id = m_servers.peerSends(kPeer, QStringLiteral("hello from bob"));
     QVERIFY(!id.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(id), kWaitMs);
-    const Message shown = window->messageWidget(id)->getMessage();
+    const Message shown = window->history()->messageWidget(id)->getMessage();
     QCOMPARE(window->history()->containerOf(id),
              window->history()->containerForDay(ChatHistory::dayKey(shown.sendTimeInGmt())));
     QCOMPARE(shown.messageBody(), QStringLiteral("hello from bob"));
@@ -237,7 +237,7 @@ void tst_ChatHistoryCore::arrivalsLeaveTheHistoryBeingReadInPlace()
     QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(last), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), kWaitMs);
     const QWidget *viewport = window->history()->scrollArea()->viewport();
-    const ChatMessageWidget *newest = window->messageWidget(last);
+    const ChatMessageWidget *newest = window->history()->messageWidget(last);
     QVERIFY(newest);
     QVERIFY(newest->mapTo(viewport, QPoint(0, newest->height())).y() <= viewport->height());
 }

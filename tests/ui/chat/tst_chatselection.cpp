@@ -208,8 +208,8 @@ struct WindowRig
     void place(const QList<Message> &messages)
     {
         for (const Message &m : messages) {
-            window->insertMessage(m, false, Message());
-            bubbles << window->messageWidget(m.messageId());
+            window->history()->insertMessage(m, false, Message());
+            bubbles << window->history()->messageWidget(m.messageId());
         }
     }
 
@@ -478,8 +478,8 @@ void tst_ChatSelection::deletedMessagesLeaveTheSelection()
     deleted.addMessageId(QStringLiteral("o1"));
     Message answer;
     answer.setContent(deleted);
-    rig.window->removeDeletedMessage(answer);
-    QVERIFY(!rig.window->messageWidget(QStringLiteral("o1")));
+    rig.window->history()->removeDeletedMessage(answer);
+    QVERIFY(!rig.window->history()->messageWidget(QStringLiteral("o1")));
     QCOMPARE(idsOf(rig.board()->selectedMessages()), (QStringList{"p0", "p2"}));
     QVERIFY(rig.window->title()->forwardButton()->text().contains(QStringLiteral(" 2 ")));
 }
@@ -639,10 +639,10 @@ void tst_ChatSelection::recipientGetsTheMessagesInOrder()
     messages[1].setSendTimeInGmt(ten);
     messages[2].setSendTimeInGmt(ten + 60000);
     for (const Message &m : messages)
-        source->insertMessage(m, false, Message());
+        source->history()->insertMessage(m, false, Message());
     source->history()->board()->layout()->activate();
     const auto centre = [source, &messages](int row) {
-        ChatMessageWidget *bubble = source->messageWidget(messages.at(row).messageId());
+        ChatMessageWidget *bubble = source->history()->messageWidget(messages.at(row).messageId());
         return bubble->mapTo(source->history()->board(), bubble->rect().center());
     };
     // Shown by send time: o1 at the top, p0 at the bottom.

@@ -617,8 +617,8 @@ void tst_ChatSending::draftReplyTarget()
 {
     const ChatWidgetData data = rowOfKind(ConversationType::Group);
     OpenChat chat(data);
-    chat.window.addNewMessage(peerMessage(data, QStringLiteral("on-board")));
-    QVERIFY(chat.window.messageWidget(QStringLiteral("on-board")));
+    chat.window.history()->addNewMessage(peerMessage(data, QStringLiteral("on-board")));
+    QVERIFY(chat.window.history()->messageWidget(QStringLiteral("on-board")));
 
     DraftMessage draft;
     draft.setConversationId(QStringLiteral("g1"));
@@ -836,7 +836,7 @@ void tst_ChatSending::filesBecomePendingBubbles()
     QCOMPARE(chat.window.history()->dayContainers().size(), 1);
     for (ChatMessageWidget *bubble : bubbles) {
         const Message pending = bubble->getMessage();
-        QCOMPARE(chat.window.messageWidget(pending.messageId()), bubble);
+        QCOMPARE(chat.window.history()->messageWidget(pending.messageId()), bubble);
         QCOMPARE(pending.messageBody(), QStringLiteral(" "));
         QCOMPARE(pending.from(), chat.window.conversationId());
         QCOMPARE(int(bubble->uploadRequest().category()), category);

@@ -117,7 +117,7 @@ void tst_ChatSendingFlow::initTestCase()
     // its writer, as done here.
     connect(&peer->client, &KelvaniXMPPClient::receivedKelvani, windowB.get(), [this](Message message) {
         message.setFrom(message.userId());
-        windowB->addNewMessage(message);
+        windowB->history()->addNewMessage(message);
     });
     QVERIFY(DesktopOnServers::activate(m_servers.window()));
 }
@@ -149,9 +149,9 @@ void tst_ChatSendingFlow::typedTextReachesThePartner()
     QVERIFY(!hiId.isEmpty());
     QVERIFY(m_servers.pairIds().contains(hiId));
     // The sender's bubble came with the core's answer, the partner's with the message.
-    QVERIFY(chatA()->messageWidget(hiId));
-    QVERIFY(windowB->messageWidget(hiId));
-    QCOMPARE(windowB->messageWidget(hiId)->getMessage().messageBody(), QStringLiteral("hi"));
+    QVERIFY(chatA()->history()->messageWidget(hiId));
+    QVERIFY(windowB->history()->messageWidget(hiId));
+    QCOMPARE(windowB->history()->messageWidget(hiId)->getMessage().messageBody(), QStringLiteral("hi"));
 }
 
 // Pins a reply and an edit from A's window: the answer carries the quoted id, the edit
@@ -169,8 +169,8 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
     const Message answer = lastArrived(*peer, MessageMinorType::Text);
     QCOMPARE(answer.messageBody(), QStringLiteral("about hi"));
     QCOMPARE(answer.replyOnMessageId(), hiId);
-    QVERIFY(windowB->messageWidget(answer.messageId()));
-    QCOMPARE(windowB->messageWidget(answer.messageId())->getMessage().replyOnMessageId(), hiId);
+    QVERIFY(windowB->history()->messageWidget(answer.messageId()));
+    QCOMPARE(windowB->history()->messageWidget(answer.messageId())->getMessage().replyOnMessageId(), hiId);
 
     chatA()->editMessage(hi);
     chatA()->composer()->clearInput();
@@ -181,7 +181,7 @@ void tst_ChatSendingFlow::replyAndEditReachThePartner()
     QCOMPARE(edit.editedText(), QStringLiteral("hi there"));
     // The core's answer to the edit changes the sender's bubble in place.
     QVERIFY(waitFor([&] {
-        return chatA()->messageWidget(hiId)->getMessage().messageBody() == QStringLiteral("hi there");
+        return chatA()->history()->messageWidget(hiId)->getMessage().messageBody() == QStringLiteral("hi there");
     }));
 }
 
@@ -198,7 +198,7 @@ void tst_ChatSendingFlow::partnersEditIsApplied()
     QVERIFY(peer->send(words, user()));
     words.setFrom(user());
     const QString id = words.messageId();
-    QVERIFY(waitFor([&] { return chatA()->messageWidget(id) != nullptr; }));
+    QVERIFY(waitFor([&] { return chatA()->history()->messageWidget(id) != nullptr; }));
 
     QSignalSpy commands(windowB.get(), &ChatWindow::command);
     windowB->show();
@@ -217,9 +217,9 @@ void tst_ChatSendingFlow::partnersEditIsApplied()
     QVERIFY(peer->send(edit, user()));
 
     QVERIFY(waitFor([&] {
-        return chatA()->messageWidget(id)->getMessage().messageBody() == QStringLiteral("better words from bob");
+        return chatA()->history()->messageWidget(id)->getMessage().messageBody() == QStringLiteral("better words from bob");
     }));
-    QCOMPARE(chatA()->messageWidget(id)->getMessage().condition(), int(MessageCondition::Edited));
+    QCOMPARE(chatA()->history()->messageWidget(id)->getMessage().condition(), int(MessageCondition::Edited));
     // The core announces an edit only once it has stored the changed message. The log hears
     // the core on its own queued road, which the window's batched answers may pass.
     QTRY_COMPARE(m_servers.payloads<Message>(CMD_EditMessage).size(), 1);
@@ -271,7 +271,7 @@ void tst_ChatSendingFlow::pictureAndVoiceAreUploadedThenSent()
     QVERIFY(storedUrls.contains(recording.getFileUrl()));
     QVERIFY(photo.getFileUrl() != recording.getFileUrl());
     for (const Message &file : arrived)
-        QVERIFY(windowB->messageWidget(file.messageId()));
+        QVERIFY(windowB->history()->messageWidget(file.messageId()));
 }
 
 // Pins forwarding on the real road: three messages of the chat with a third account, the
@@ -303,16 +303,16 @@ void tst_ChatSendingFlow::forwardedMessagesReachThePartnerInOrder()
     // The user's message takes its final time when it is written to the server; the third
     // writes only after that.
     QVERIFY(waitFor([&] {
-        const ChatMessageWidget *bubble = source->messageWidget(mine);
+        const ChatMessageWidget *bubble = source->history()->messageWidget(mine);
         const int state = bubble ? bubble->getMessage().state() : MessageState::None;
         return state == MessageState::Sent || state == MessageState::Seen;
     }));
     const QString first = fromThird(QStringLiteral("then carol"));
-    QVERIFY(waitFor([&] { return source->messageWidget(first) != nullptr; }));
+    QVERIFY(waitFor([&] { return source->history()->messageWidget(first) != nullptr; }));
     const QString last = fromThird(QStringLiteral("carol again"));
-    QVERIFY(waitFor([&] { return source->messageWidget(last) != nullptr; }));
+    QVERIFY(waitFor([&] { return source->history()->messageWidget(last) != nullptr; }));
     const auto centre = [source](const QString &id) {
-        ChatMessageWidget *bubble = source->messageWidget(id);
+        ChatMessageWidget *bubble = source->history()->messageWidget(id);
         return bubble->mapTo(source->history()->board(), bubble->rect().center());
     };
     // The bubbles settle after their state and sender lines arrive: the drag starts only

@@ -80,7 +80,7 @@ void tst_DeletionTraffic::initTestCase()
 
 void tst_DeletionTraffic::deleteOne(const QString &id, bool forBoth)
 {
-    ChatMessageWidget *bubble = window->messageWidget(id);
+    ChatMessageWidget *bubble = window->history()->messageWidget(id);
     QVERIFY(bubble);
     window->history()->board()->layout()->activate();
     const QPoint centre = bubble->mapTo(window->history()->board(), bubble->rect().center());
@@ -103,13 +103,13 @@ void tst_DeletionTraffic::deletionsReachOnlyWhomTheyAreFor()
     QVERIFY(QTest::qWaitFor([this] { return window->history()->shownMessageCount() == 1; }, kWaitMs));
     QVERIFY(QTest::qWaitFor([this] { return !peer->arrivedOfMinorType(MessageMinorType::Text).isEmpty(); }, kWaitMs));
     const QString mine = peer->arrivedOfMinorType(MessageMinorType::Text).first().messageId();
-    QVERIFY(window->messageWidget(mine));
+    QVERIFY(window->history()->messageWidget(mine));
 
     Message incoming(MessageMajorType::SimpleChat, kPeer, QString(), QStringLiteral("theirs to hide"));
     incoming.setMessageId(QStringLiteral("theirs1"));
     incoming.setSendTimeInGmt(QDateTime::currentMSecsSinceEpoch());
     QVERIFY(peer->send(incoming, Globals::userName()));
-    QVERIFY(QTest::qWaitFor([this] { return window->messageWidget(QStringLiteral("theirs1")); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([this] { return window->history()->messageWidget(QStringLiteral("theirs1")); }, kWaitMs));
 
     peer->arrived.clear();
     deleteOne(mine, true);
@@ -118,10 +118,10 @@ void tst_DeletionTraffic::deletionsReachOnlyWhomTheyAreFor()
     const MessageDeletedMessage told(peer->arrivedOfMinorType(MessageMinorType::MessageDeleted).first());
     QCOMPARE(told.messageIds(), QSet<QString>{mine});
     QVERIFY(told.deleteInReceiver());
-    QVERIFY(QTest::qWaitFor([this, mine] { return !window->messageWidget(mine); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([this, mine] { return !window->history()->messageWidget(mine); }, kWaitMs));
 
     deleteOne(QStringLiteral("theirs1"), false);
-    QVERIFY(QTest::qWaitFor([this] { return !window->messageWidget(QStringLiteral("theirs1")); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([this] { return !window->history()->messageWidget(QStringLiteral("theirs1")); }, kWaitMs));
     // A message sent after the deletion arrives, and no deletion came before it.
     const Message later(MessageMajorType::SimpleChat, Globals::userName(), kPeer, QStringLiteral("after"));
     window->command(CMD_SendMessage, QVariant::fromValue(later));
@@ -197,7 +197,7 @@ void tst_DeletionTraffic::deletedNewestGivesTheRowTheOneBefore()
     } else {
         window = m_servers.openChat(partner);
         QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(window->messageWidget(newest), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->history()->messageWidget(newest), kWaitMs);
         window->history()->board()->deselectAllMessage();
         deleteOne(newest, false);
     }
@@ -212,7 +212,7 @@ void tst_DeletionTraffic::deletedNewestGivesTheRowTheOneBefore()
     if (byPartner) {
         QVERIFY(partnerDeletes(partner, {older}));
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!window->messageWidget(newest), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->history()->messageWidget(newest), kWaitMs);
         deleteOne(older, false);
     }
     QTRY_VERIFY_WITH_TIMEOUT(row->lastMessageText().isEmpty(), kWaitMs);

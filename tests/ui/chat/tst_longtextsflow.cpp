@@ -130,7 +130,7 @@ void tst_LongTextsFlow::longTextIsKeptToTheLengthAndSaysSo()
     QVERIFY(inStore.messageBody() == kept);
     QCOMPARE(inStore.cutBodyLength(), sent.size());
 
-    ChatMessageWidget *bubble = window->messageWidget(id);
+    ChatMessageWidget *bubble = window->history()->messageWidget(id);
     QVERIFY(bubble);
     FlatTextView *text = bubble->textBody();
     QVERIFY(text->isFolded());
@@ -164,7 +164,7 @@ void tst_LongTextsFlow::textAtTheLengthIsKeptWhole()
     const Message inStore = stored(kPeer, id);
     QVERIFY(inStore.messageBody() == sent);
     QCOMPARE(inStore.cutBodyLength(), 0);
-    ChatMessageWidget *bubble = window->messageWidget(id);
+    ChatMessageWidget *bubble = window->history()->messageWidget(id);
     QVERIFY(bubble->textBody()->isFolded());
     QVERIFY(!bubble->cutNote() || bubble->cutNote()->isHidden());
     bubble->copyText();
@@ -201,7 +201,7 @@ void tst_LongTextsFlow::chatWithAHugeStoredTextOpensAtOnce()
         QTRY_VERIFY_WITH_TIMEOUT(window->history()->isMessageShown(huge.messageId()), kWaitMs);
         QVERIFY2(clock.elapsed() < kOpeningBoundMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(gaps.longestGapMs() < kLongestGapMs, qPrintable(QString::number(gaps.longestGapMs())));
-        ChatMessageWidget *bubble = window->messageWidget(huge.messageId());
+        ChatMessageWidget *bubble = window->history()->messageWidget(huge.messageId());
         QCOMPARE(bubble->getMessage().messageBody().size(), Message::kMaxBodyLength);
         QCOMPARE(bubble->getMessage().cutBodyLength(), huge.messageBody().size());
         QVERIFY(bubble->textBody()->isFolded());

@@ -2,6 +2,7 @@
 
 #include "chat/ChatWindow.h"
 #include "conversations/ChatWidget.h"
+#include "ui/chat/RecordingHistory.h"
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ConversationClearedMessage.h"
 #include "model/control/DraftMessage.h"
@@ -14,12 +15,25 @@
 #include <QStringList>
 #include <QUrl>
 
-// A chat window that writes down each answer its list entry hands it, as "operation id"
-// words ("addNewMessage m1", "setMembersInfo c1", ...), for the list's routing tests.
+// A chat window that writes down each answer its list entry hands it or its history, as
+// "operation id" words ("addNewMessage m1", "setMembersInfo c1", ...), for the list's routing
+// tests.
 class RoutedChatWindow : public ChatWindow
 {
 public:
-    using ChatWindow::ChatWindow;
+    explicit RoutedChatWindow(QWidget *parent = nullptr)
+        : ChatWindow(parent, RecordingHistory::maker(
+                                 {QStringLiteral("resetChatWindow"), QStringLiteral("addMessageList"),
+                                  QStringLiteral("addNewMessage"), QStringLiteral("addMessagePair"),
+                                  QStringLiteral("changeMessageState"), QStringLiteral("updateLikesAndViews"),
+                                  QStringLiteral("setMessageForwardInfo"), QStringLiteral("removeDeletedMessage"),
+                                  QStringLiteral("removeDeletedChannelMessages"),
+                                  QStringLiteral("clearConversationHistory")},
+                                 [this](const QString &operation, const QString &argument) {
+                                     calls << (argument.isNull() ? operation : operation + QLatin1Char(' ') + argument);
+                                 }))
+    {
+    }
 
     // Every entry made while it lives gets a recording window.
     struct Installer
@@ -31,29 +45,7 @@ public:
         ~Installer() { ChatWidget::setChatWindowFactory(nullptr); }
     };
 
-    void resetChatWindow(bool requestAgain) override { note("resetChatWindow", QString::number(requestAgain)); }
     void hideLoadingSign() override { note("hideLoadingSign"); }
-    void addMessageList(const MessageReply &reply) override { note("addMessageList", reply.conversationId()); }
-    void addNewMessage(const Message &message) override { note("addNewMessage", message.messageId()); }
-    void addMessagePair(const MessagePair &pair) override { note("addMessagePair", pair.message().messageId()); }
-    void changeMessageState(const QString &messageId, int state) override
-    {
-        note("changeMessageState", messageId + QLatin1Char(' ') + QString::number(state));
-    }
-    void updateLikesAndViews(const LVReply &reply) override { note("updateLikesAndViews", reply.conversationId()); }
-    void setMessageForwardInfo(const ForwardInfo &detail) override
-    {
-        note("setMessageForwardInfo", detail.getMessageId());
-    }
-    void removeDeletedMessage(const Message &message) override { note("removeDeletedMessage", message.from()); }
-    void removeDeletedChannelMessages(const ChannelBulkMessageRemovedMessage &removed) override
-    {
-        note("removeDeletedChannelMessages", removed.channelId());
-    }
-    void clearConversationHistory(const ConversationClearedMessage &cleared) override
-    {
-        note("clearConversationHistory", cleared.conversationId());
-    }
     void setMembersInfo(const Members &members) override
     {
         note("setMembersInfo", members.requesterId());

@@ -169,7 +169,7 @@ void tst_OwnSenderRow::replyToOwnMessageNamesTheUserInEnglish()
 {
     ChatWindow *chat = window()->contentPanel()->currentChatWindow();
     QVERIFY(chat && chat->conversationId() == kGroup && chat->history()->isMessageShown(kLastId));
-    chat->replyMessage(chat->messageWidget(kLastId)->getMessage());
+    chat->replyMessage(chat->history()->messageWidget(kLastId)->getMessage());
     QTRY_VERIFY(chat->replyBar()->isVisible());
     QCOMPARE(chat->replyBar()->senderName(), QCoreApplication::translate("AvatarDownloader", "_you"));
     QCOMPARE(chat->replyBar()->senderName(), QStringLiteral("You"));

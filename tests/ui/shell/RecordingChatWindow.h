@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/ChatWindow.h"
+#include "ui/chat/RecordingHistory.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -11,6 +12,10 @@ class RecordingChatWindow : public ChatWindow
 {
 public:
     explicit RecordingChatWindow(const QString &conversationId = QString())
+        : ChatWindow(nullptr, RecordingHistory::maker({QStringLiteral("startWidgetsVisibilityAnalysis")},
+                                                      [this](const QString &, const QString &) {
+                                                          calls << QStringLiteral("analyse");
+                                                      }))
     {
         Conversation conversation;
         conversation.setId(conversationId);
@@ -22,7 +27,6 @@ public:
     void refreshLastSeen() override { calls << QStringLiteral("refreshLastSeen"); }
     void setBackButtonVisible(bool visible) override { calls << QStringLiteral("back %1").arg(int(visible)); }
     void seen() override { calls << QStringLiteral("seen"); }
-    void startWidgetsVisibilityAnalysis() override { calls << QStringLiteral("analyse"); }
     void showChatWindow(bool needRequestMessages) override
     {
         calls << QStringLiteral("show %1").arg(int(needRequestMessages));

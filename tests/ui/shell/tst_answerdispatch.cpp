@@ -33,6 +33,7 @@
 #include "shell/WindowsNotification.h"
 #include "support/CommandRecorder.h"
 #include "support/EnumNames.h"
+#include "ui/chat/RecordingHistory.h"
 
 #include <QMetaEnum>
 #include <QSet>
@@ -280,14 +281,23 @@ public slots:
 class RecordingPreview : public ChatWindowForChannelPreview
 {
 public:
-    using ChatWindowForChannelPreview::ChatWindowForChannelPreview;
+    explicit RecordingPreview(QWidget *parent = nullptr)
+        : ChatWindowForChannelPreview(
+            parent, RecordingHistory::maker({QStringLiteral("resetChatWindow"), QStringLiteral("addMessageList"),
+                                             QStringLiteral("updateLikesAndViews")},
+                                            [this](const QString &operation, const QString &argument) {
+                                                const QHash<QString, QString> words{
+                                                    {QStringLiteral("resetChatWindow"), QStringLiteral("reset")},
+                                                    {QStringLiteral("addMessageList"), QStringLiteral("page")},
+                                                    {QStringLiteral("updateLikesAndViews"), QStringLiteral("likes")}};
+                                                calls << words.value(operation) + QLatin1Char(' ') + argument;
+                                            }))
+    {
+    }
     QStringList calls;
 
-    void resetChatWindow(bool requestAgain) override { calls << QStringLiteral("reset %1").arg(int(requestAgain)); }
     void setChannelInfo(const ChannelInfo &channel) override { calls << QStringLiteral("channel ") + channel.channelID(); }
-    void addMessageList(const MessageReply &reply) override { calls << QStringLiteral("page ") + reply.conversationId(); }
     void setMembersInfo(const Members &members) override { calls << QStringLiteral("members ") + members.requesterId(); }
-    void updateLikesAndViews(const LVReply &reply) override { calls << QStringLiteral("likes ") + reply.conversationId(); }
 };
 
 ChannelInfo channelNamed(const QString &id)

@@ -44,6 +44,7 @@
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
 #include "support/UiRecords.h"
+#include "ui/chat/RecordingHistory.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,14 @@ void resetPreferences()
 class EscapeChat : public ChatWindow
 {
 public:
+    EscapeChat()
+        : ChatWindow(nullptr, RecordingHistory::maker({QStringLiteral("initiateChatMessage")},
+                                                      [this](const QString &, const QString &) {
+                                                          calls << QStringLiteral("initiate");
+                                                      }))
+    {
+    }
+
     bool forwardVisible = false;
     int selected = 0;
     bool takesEscape = false;
@@ -104,7 +113,6 @@ public:
         calls << QStringLiteral("escape");
         return takesEscape;
     }
-    void initiateChatMessage() override { calls << QStringLiteral("initiate"); }
 };
 
 // A popup page with nothing on it.

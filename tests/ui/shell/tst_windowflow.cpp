@@ -318,13 +318,13 @@ void tst_WindowFlow::newestMessageStaysAboveTheComposer()
         return same;
     };
     if (before == QLatin1String("reply")) {
-        chat->replyMessage(chat->messageWidget(id)->getMessage());
+        chat->replyMessage(chat->history()->messageWidget(id)->getMessage());
         QVERIFY(chat->replyBar()->isVisible());
         QTRY_VERIFY(settled());
         sendText(chat, tag);
         QVERIFY(chat->replyBar()->isHidden());
     } else if (before == QLatin1String("forward")) {
-        chat->setForwardMessages({chat->messageWidget(id)->getMessage()});
+        chat->setForwardMessages({chat->history()->messageWidget(id)->getMessage()});
         QVERIFY(chat->forwardBar()->isVisible());
         QTRY_VERIFY(settled());
         sendText(chat, tag);
@@ -344,14 +344,14 @@ void tst_WindowFlow::newestMessageStaysAboveTheComposer()
         QTRY_COMPARE(chat->height(), kTwoPanels.height() + 120);
         sendText(chat, tag);
     } else {
-        ChatMessageWidget *bubble = chat->messageWidget(id);
+        ChatMessageWidget *bubble = chat->history()->messageWidget(id);
         chat->history()->board()->layout()->activate();
         const QPoint centre = bubble->mapTo(chat->history()->board(), bubble->rect().center());
         BoardFixture::drag(chat->history()->board(), centre, centre + QPoint(0, 15));
         QCOMPARE(chat->selectedMessageCount(), 1);
         chat->deleteMessageSLOTForTitle();
         DeleteMessage::instance()->deleteButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!chat->messageWidget(id), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->history()->messageWidget(id), kWaitMs);
         sendText(chat, tag);
     }
     QString answer;
@@ -691,8 +691,8 @@ void tst_WindowFlow::stalledServerIsNeverShownConnected()
     };
     QTRY_COMPARE_WITH_TIMEOUT(arrivedTexts().size(), 1, kWaitMs);
     const QString id = arrivedTexts().first();
-    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(id)
-                                 && chat->messageWidget(id)->getMessage().state() != MessageState::NotSent,
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->messageWidget(id)
+                                 && chat->history()->messageWidget(id)->getMessage().state() != MessageState::NotSent,
                              kWaitMs);
     QTest::qWait(500);
     QCOMPARE(arrivedTexts().size(), 1);
