@@ -162,7 +162,7 @@ public:
     // Whether the forward-selection overlay is up; the main window's Escape ends it first.
     virtual bool isForwardStateVisible() const;
     virtual void setBackButtonVisible(bool visible);
-    virtual void mainWindowModeChanged(MainWindowMode mode);
+    void mainWindowModeChanged(MainWindowMode mode);
     virtual void hideLoadingSign();
     // Hands the members' contacts to the downloaders of the users this window shows.
     virtual void setMembersInfo(const Members &members);
@@ -174,7 +174,7 @@ public:
     // The partner's typing state for the title: 1 typing, 0 not.
     virtual void setComposingState(int state);
     // The list entry's avatar picture has arrived.
-    virtual void setAvatar(const QImage &image);
+    void setAvatar(const QImage &image);
     // A channel member's or visitor's mute choice, for the bottom button's text; a hidden
     // bottom button hides the composer too.
     virtual void setMuteStatus(bool muted);
@@ -236,11 +236,11 @@ public slots:
                                  LastSeen::Presence presence = LastSeen::Presence::Unknown);
     // The chat session is not up: the partner's presence is not known from now on.
     void chatSessionLost();
-    virtual void addTag(const QString &tag);
-    virtual void keyPressed(QKeyEvent *event);
-    virtual void sendSticker(const QString &packageId, const QString &stickerId, const QString &fileName);
+    void addTag(const QString &tag);
+    void keyPressed(QKeyEvent *event);
+    void sendSticker(const QString &packageId, const QString &stickerId, const QString &fileName);
     // Emits `select()`, so the list selects the window's entry.
-    virtual void selectSidePanelWidget();
+    void selectSidePanelWidget();
     // Puts a message into the reply bar.
     void replyMessage(const Message &message) override;
     // Files dropped on or pasted into the conversation.
