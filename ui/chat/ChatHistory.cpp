@@ -1249,6 +1249,20 @@ QStringList ChatHistory::visibleMessageIds()
     return ids;
 }
 
+ChatMessageWidget *ChatHistory::newestOwnInView()
+{
+    ChatMessageWidget *newest = nullptr;
+    const QSet<ChatMessageWidget *> bubbles = visibleBubbles(false);
+    for (ChatMessageWidget *bubble : bubbles) {
+        const Message message = bubble->getMessage();
+        if (bubble->direction() != 0 || message.messageId().isEmpty())
+            continue;
+        if (!newest || message.sendTimeInGmt() > newest->getMessage().sendTimeInGmt())
+            newest = bubble;
+    }
+    return newest;
+}
+
 void ChatHistory::requestLikesViews(const QHash<QString, QString> &candidates)
 {
     emit command(CMD_GetLikesViews, QVariant::fromValue(LVRequest(conversationId(), candidates)));

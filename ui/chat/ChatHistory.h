@@ -199,6 +199,9 @@ public:
     // their message ids.
     QSet<ChatMessageWidget *> visibleBubbles(bool collect);
     QStringList visibleMessageIds();
+    // Of the bubbles in view, the newest by send time of the user's own sent messages; null
+    // with none.
+    ChatMessageWidget *newestOwnInView();
     // The visibility analysis's clock in whole seconds (tests set their own; empty restores
     // the local clock).
     void setSecondsClock(std::function<qint64()> clock);

@@ -1024,22 +1024,10 @@ void ChatWindow::removeCaption(const Message &msg)
 
 void ChatWindow::onUpKeyPressed()
 {
-    // The newest own message in view, not whichever the board happens to list first.
-    const QRect view(m_history->scrollArea()->viewport()->mapToGlobal(QPoint(0, 0)), m_history->scrollArea()->viewport()->size());
-    ChatMessageWidget *newest = nullptr;
-    const QList<ChatMessageWidget *> bubbles = m_history->board()->findChildren<ChatMessageWidget *>();
-    for (ChatMessageWidget *bubble : bubbles) {
-        if (bubble->direction() != 0 || bubble->isHidden() || bubble->getMessage().messageId().isEmpty())
-            continue;
-        const QRect place(bubble->mapToGlobal(QPoint(0, 0)), bubble->size());
-        if (!place.intersects(view))
-            continue;
-        if (!newest || bubble->getMessage().sendTimeInGmt() > newest->getMessage().sendTimeInGmt())
-            newest = bubble;
-    }
-    // Straight to the edit bar: the same as the bubble's own edit action. With nothing of
-    // the user's in view the key scrolls, as Up at the start of a text does.
-    if (newest)
+    // The newest own message in view, not whichever the board happens to list first; straight
+    // to the edit bar, the same as the bubble's own edit action. With nothing of the user's in
+    // view the key scrolls, as Up at the start of a text does.
+    if (ChatMessageWidget *newest = m_history->newestOwnInView())
         editMessage(newest->getMessage());
     else
         m_history->scrollUp();

@@ -8,6 +8,7 @@
 #include "composer/FilesSenderWidget.h"
 #include "composer/MessageEditingWidget.h"
 #include "files/UploadManager.h"
+#include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
@@ -34,6 +35,8 @@
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
+#include <QPair>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -109,6 +112,29 @@ struct OpenChat
     ChatWindow window;
     CommandRecorder commands{&window};
 };
+
+// Puts the messages on the chat's board through its history, each at its send time, and
+// makes the window the active one, as a window the user types in is.
+bool showOnBoard(OpenChat &chat, const QList<QPair<Message, qint64>> &messages)
+{
+    for (const auto &placed : messages) {
+        Message timed = placed.first;
+        timed.setSendTimeInGmt(placed.second);
+        if (!chat.window.history()->insertMessage(timed, false, Message()))
+            return false;
+    }
+    chat.window.activateWindow();
+    return QTest::qWaitForWindowActive(&chat.window);
+}
+
+// Peer messages after `from`, enough to push what came before out of a view at the bottom.
+QList<QPair<Message, qint64>> fillers(const ChatWidgetData &data, qint64 from)
+{
+    QList<QPair<Message, qint64>> messages;
+    for (int i = 0; i < 30; ++i)
+        messages.append({peerMessage(data, QStringLiteral("filler-%1").arg(i)), from + i});
+    return messages;
+}
 
 } // namespace
 
@@ -498,27 +524,26 @@ void tst_ChatSending::replyAndEditBarsExcludeEachOther()
 }
 
 // Pins the Up key: it edits the newest of the user's own messages in view, whatever order
-// the board holds them in; a newer own message out of view and a newer peer message are
-// passed over, and with no own message in view nothing opens.
+// they came in; a newer own message out of view and a newer peer message are passed over,
+// and with no own message in view nothing opens.
 void tst_ChatSending::upKeyEditsTheNewestOwnMessageInView()
 {
     const ChatWidgetData data = rowOfKind(ConversationType::User);
     OpenChat chat(data);
-    const auto place = [&](const Message &message, int direction, int y, qint64 time) {
-        Message timed = message;
-        timed.setSendTimeInGmt(time);
-        auto *bubble = new ChatMessageWidget(timed, direction, false, Message(), chat.window.history()->board());
-        bubble->move(0, y);
-        bubble->show();
-        return bubble;
-    };
     chat.window.onUpKeyPressed();
     QVERIFY(chat.window.editBar()->isHidden());
 
-    place(peerMessage(data, QStringLiteral("peer-newest")), 1, 0, 5000);
-    place(ownMessage(data, QStringLiteral("own-older"), QStringLiteral("older")), 0, 0, 1000);
-    place(ownMessage(data, QStringLiteral("own-newer"), QStringLiteral("newer")), 0, 0, 3000);
-    place(ownMessage(data, QStringLiteral("own-out-of-view"), QStringLiteral("far")), 0, 100000, 9000);
+    QList<QPair<Message, qint64>> messages{
+        {peerMessage(data, QStringLiteral("peer-newest")), 5000},
+        {ownMessage(data, QStringLiteral("own-older"), QStringLiteral("older")), 1000},
+        {ownMessage(data, QStringLiteral("own-newer"), QStringLiteral("newer")), 3000},
+        {ownMessage(data, QStringLiteral("own-out-of-view"), QStringLiteral("far")), 9000}};
+    messages << fillers(data, 6000);
+    QVERIFY(showOnBoard(chat, messages));
+    // The view at the top: the newest own message is far below it.
+    QScrollBar *bar = chat.window.history()->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > chat.window.height());
+    bar->setValue(0);
     chat.window.onUpKeyPressed();
     QVERIFY(chat.window.editBar()->isVisible());
     QCOMPARE(chat.window.editBar()->message().messageId(), QStringLiteral("own-newer"));
@@ -551,10 +576,12 @@ void tst_ChatSending::upKeyInTheInput()
     QFETCH(bool, edits);
     const ChatWidgetData data = rowOfKind(ConversationType::User);
     OpenChat chat(data);
-    const Message own = ownMessage(data, QStringLiteral("own"), QStringLiteral("sent before"));
-    auto *bubble = new ChatMessageWidget(own, 0, false, Message(), chat.window.history()->board());
-    bubble->move(0, ownInView ? 0 : 100000);
-    bubble->show();
+    QList<QPair<Message, qint64>> messages{
+        {ownMessage(data, QStringLiteral("own"), QStringLiteral("sent before")), 1000}};
+    // The view stays at the bottom, under the messages that came after the user's.
+    if (!ownInView)
+        messages << fillers(data, 2000);
+    QVERIFY(showOnBoard(chat, messages));
     chat.input()->setFocus();
     chat.type(typed);
     QTest::keyClick(chat.input(), Qt::Key_Up, Qt::KeyboardModifiers(modifiers));
