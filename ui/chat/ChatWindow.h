@@ -40,26 +40,17 @@
 class AvatarDownloader;
 class BlockedNotification;
 class BotCustomKeyboardWidget;
-class ChannelBulkMessageRemovedMessage;
 class ChannelInfo;
 class ChatHistory;
-class ChatMessageContainer;
 class ChatMessageWidget;
 class ChatWindowTitle;
-class ConversationClearedMessage;
-class CustomScrollArea;
-class ForwardInfo;
 class ForwardStateMessage;
-class LVReply;
 class LoadingSign;
 class Members;
-class MessageBoard;
 class MessageEditingWidget;
-class MessagePair;
 class QAction;
 class QContextMenuEvent;
 class QKeyEvent;
-class QLabel;
 class QMenu;
 class QVBoxLayout;
 
