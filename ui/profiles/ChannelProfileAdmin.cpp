@@ -72,14 +72,7 @@ ChannelProfileAdmin::ChannelProfileAdmin(QWidget *parent)
     connect(m_addMembers, &QAbstractButton::clicked, this, &ChannelProfileAdmin::addMemberPressed);
 
     m_descriptionTitle = makeLabel(tr("_ChannelDescription"), kSecondaryText);
-    m_description = new FlatTextArea(page, true);
-    m_description->setFont(font);
-    m_description->setObjectName(QLatin1String(kPrimaryText));
-    m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The text starts at its caption's edge, not a document margin in from it.
-    m_description->document()->setDocumentMargin(0);
-    m_description->followTextHeight();
+    m_description = makeDescription(font);
     m_linkTitle = makeLabel(tr("_ChannelURL"), kPrimaryText);
     m_link = makeLabel(QString(), kAccentText);
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
