@@ -1,6 +1,7 @@
 #include "kit/FlatTextDocument.h"
 
 #include "kit/FlatTextArea.h"
+#include "kit/Fonts.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "text/EmojiEntry.h"
@@ -314,6 +315,7 @@ void FlatTextDocument::clearLinkFormats()
         format.clearProperty(QTextFormat::AnchorHref);
         format.clearProperty(QTextFormat::TextUnderlineStyle);
         format.clearProperty(QTextFormat::FontUnderline);
+        format.clearProperty(QTextFormat::FontFamilies);
         format.clearForeground();
         cursor.setPosition(link.start);
         cursor.setPosition(link.start + link.length, QTextCursor::KeepAnchor);
@@ -331,10 +333,15 @@ void FlatTextDocument::formatLinks(int flags)
     const QString text = m_document->toPlainText();
     const EntityParseResult result = parseTextEntities(text, unsigned(flags));
     const QColor color = ThemeHandler::instance()->getColor(QString::fromLatin1(kLinkColor));
+    // An id, a link or an address keeps its digits as written: one typed back with the
+    // Persian digits a Persian text shows would name nothing.
+    const QStringList latinDigits = Fonts::engNumFamilies(m_document->defaultFont().bold());
     QTextCursor cursor(m_document);
     for (const TextEntity &entity : result.entities) {
         const QString linkText = text.mid(entity.offset(), entity.length());
         QTextCharFormat format;
+        if (entity.type() != TextEntityType::Hashtag)
+            format.setFontFamilies(latinDigits);
         format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
         format.setForeground(QBrush(color));
         format.setAnchor(true);
