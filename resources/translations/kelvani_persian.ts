@@ -448,7 +448,7 @@
     </message>
     <message>
         <source>_uploadHashingStarted</source>
-        <translation>در حال آماده سازی فایل...</translation>
+        <translation>در حال آماده‌سازی فایل...</translation>
     </message>
     <message>
         <source>_uploadZeroSizedFile</source>
@@ -552,18 +552,18 @@
     </message>
     <message>
         <source>Invalid Thumbnail File Extension</source>
-        <translation>پسوند فایل تصویر پیش نمایش غیر مجاز است</translation>
+        <translation>پسوند فایل تصویر پیش‌نمایش غیر مجاز است</translation>
     </message>
     <message>
         <source>Thumbnail File Too Large</source>
-        <translation>حجم فایل تصویر پیش نمایش ارسالی غیر مجاز است</translation>
+        <translation>حجم فایل تصویر پیش‌نمایش ارسالی غیر مجاز است</translation>
     </message>
 </context>
 <context>
     <name>ForceUpdateError</name>
     <message>
         <source>_ForceUpdateMessage</source>
-        <translation>نسخه شما نیاز به بروزرسانی دارد </translation>
+        <translation>نسخه شما نیاز به به‌روزرسانی دارد </translation>
     </message>
     <message>
         <source>_DownloadNewVersion</source>
@@ -585,14 +585,14 @@
     <name>UpdateAvailable</name>
     <message>
         <source>_update</source>
-        <translation>به روز رسانی</translation>
+        <translation>به‌روزرسانی</translation>
     </message>
 </context>
 <context>
     <name>UpdateProgress</name>
     <message>
         <source>_DownloadStart</source>
-        <translation>شروع به دریافت فایل بروز رسانی</translation>
+        <translation>شروع به دریافت فایل به‌روزرسانی</translation>
     </message>
     <message>
         <source>_Downloading</source>
@@ -608,22 +608,22 @@
     </message>
     <message>
         <source>_Extracting</source>
-        <translation>آماده سازی برای بروز رسانی</translation>
+        <translation>آماده‌سازی برای به‌روزرسانی</translation>
     </message>
     <message>
         <source>_UpdateError</source>
-        <translation>خطا در بروز رسانی</translation>
+        <translation>خطا در به‌روزرسانی</translation>
     </message>
 </context>
 <context>
     <name>UpdatingPleaseWaitWidget</name>
     <message>
         <source>_status</source>
-        <translation>در حال بروزرسانی...</translation>
+        <translation>در حال به‌روزرسانی...</translation>
     </message>
     <message>
         <source>_plzWait</source>
-        <translation>لطفا تا پایان بروزرسانی منتظر بمانید</translation>
+        <translation>لطفا تا پایان به‌روزرسانی منتظر بمانید</translation>
     </message>
 </context>
 <context>
@@ -681,7 +681,7 @@
     </message>
     <message>
         <source>_ForceUpdateError</source>
-        <translation>کلوانی+ دسکتاپ نیاز به بروزرسانی دارد .</translation>
+        <translation>کلوانی+ دسکتاپ نیاز به به‌روزرسانی دارد .</translation>
     </message>
     <message>
         <source>_DownloadLink</source>
@@ -1627,11 +1627,11 @@
     </message>
     <message>
         <source>_unblockUser</source>
-        <translation>رفع مسدود سازی</translation>
+        <translation>رفع مسدودسازی</translation>
     </message>
     <message>
         <source>_unblockUserWarning</source>
-        <translation>آیا مایل به رفع مسدود سازی هستید؟</translation>
+        <translation>آیا مایل به رفع مسدودسازی هستید؟</translation>
     </message>
 </context>
 <context>
@@ -1736,7 +1736,7 @@
     </message>
     <message>
         <source>_EnterGroupNamePlease</source>
-        <translation>لطفاً نام گروه را وارد کنید</translation>
+        <translation>لطفا نام گروه را وارد کنید</translation>
     </message>
     <message>
         <source>_NetWorkError</source>
@@ -2388,15 +2388,15 @@
     </message>
     <message>
         <source>_NotificationPart</source>
-        <translation>اطلاع رسانی</translation>
+        <translation>اطلاع‌رسانی</translation>
     </message>
     <message>
         <source>_NotifActive</source>
-        <translation>فعال بودن اطلاع رسانی</translation>
+        <translation>فعال بودن اطلاع‌رسانی</translation>
     </message>
     <message>
         <source>_ShowMessagePreview</source>
-        <translation>پیش نمایش پیام</translation>
+        <translation>پیش‌نمایش پیام</translation>
     </message>
     <message>
         <source>_Multimedia</source>
@@ -2484,7 +2484,7 @@
     </message>
     <message>
         <source>_ResetThemeToDefault</source>
-        <translation>بازگردانی قالب کاربری پیش فرض</translation>
+        <translation>بازگردانی قالب کاربری پیش‌فرض</translation>
     </message>
     <message>
         <source>Select Theme File</source>
@@ -2603,7 +2603,7 @@
     <name>KelvaniDesktop</name>
     <message>
         <source>_signInRecordDamaged</source>
-        <translation>اطلاعات ورود در این رایانه آسیب دیده است؛ لطفاً دوباره وارد شوید. گفتگوها و تاریخچه آن‌ها در این رایانه باقی می‌مانند.</translation>
+        <translation>اطلاعات ورود در این رایانه آسیب دیده است؛ لطفا دوباره وارد شوید. گفتگوها و تاریخچه آن‌ها در این رایانه باقی می‌مانند.</translation>
     </message>
 </context>
 </TS>
