@@ -333,15 +333,11 @@ void FlatTextDocument::formatLinks(int flags)
     const QString text = m_document->toPlainText();
     const EntityParseResult result = parseTextEntities(text, unsigned(flags));
     const QColor color = ThemeHandler::instance()->getColor(QString::fromLatin1(kLinkColor));
-    // An id, a link or an address keeps its digits as written: one typed back with the
-    // Persian digits a Persian text shows would name nothing.
-    const QStringList latinDigits = Fonts::engNumFamilies(m_document->defaultFont().bold());
+    useLatinDigits(result.entities);
     QTextCursor cursor(m_document);
     for (const TextEntity &entity : result.entities) {
         const QString linkText = text.mid(entity.offset(), entity.length());
         QTextCharFormat format;
-        if (entity.type() != TextEntityType::Hashtag)
-            format.setFontFamilies(latinDigits);
         format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
         format.setForeground(QBrush(color));
         format.setAnchor(true);
@@ -351,4 +347,23 @@ void FlatTextDocument::formatLinks(int flags)
         cursor.mergeCharFormat(format);
     }
     block.endEditBlock();
+}
+
+void FlatTextDocument::keepIdDigits()
+{
+    useLatinDigits(parseTextEntities(m_document->toPlainText(), EntityFlagMentions).entities);
+}
+
+void FlatTextDocument::useLatinDigits(const QVector<TextEntity> &entities)
+{
+    QTextCharFormat latin;
+    latin.setFontFamilies(Fonts::engNumFamilies(m_document->defaultFont().bold()));
+    QTextCursor cursor(m_document);
+    for (const TextEntity &entity : entities) {
+        if (entity.type() == TextEntityType::Hashtag)
+            continue;
+        cursor.setPosition(entity.offset());
+        cursor.setPosition(entity.offset() + entity.length(), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(latin);
+    }
 }

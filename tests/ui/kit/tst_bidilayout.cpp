@@ -1,3 +1,4 @@
+#include "kit/ElidedLabel.h"
 #include "kit/FlatTextView.h"
 #include "kit/Fonts.h"
 #include "kit/LanguageManager.h"
@@ -80,6 +81,8 @@ private slots:
     void viewDrawsBracketsMirrored();
     void idsAndAddressesKeepTheirDigits_data();
     void idsAndAddressesKeepTheirDigits();
+    void rowsKeepTheDigitsOfIds_data();
+    void rowsKeepTheDigitsOfIds();
 };
 
 void tst_BidiLayout::initTestCase()
@@ -181,6 +184,37 @@ void tst_BidiLayout::idsAndAddressesKeepTheirDigits()
     // A Persian-digit cut draws both with one glyph: it then reads as the Persian one.
     const QString candidates = QString(persianDigit) + digit;
     QCOMPARE(glyphsLeftToRight(*layout, at, 1, candidates), QString(latin ? digit : persianDigit));
+}
+
+void tst_BidiLayout::rowsKeepTheDigitsOfIds_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("withPersianDigit");
+    QTest::addColumn<bool>("latin");
+    QTest::newRow("a mention in a list row's last line")
+            << QString::fromUtf8("جلسه @sara_chan5") << QString::fromUtf8("جلسه @sara_chan۵") << true;
+    QTest::newRow("a link") << QString::fromUtf8("ببین https://localhost:3/x")
+                            << QString::fromUtf8("ببین https://localhost:۳/x") << true;
+    QTest::newRow("a number of the text itself reads Persian")
+            << QString::fromUtf8("جلسه 5 نفر") << QString::fromUtf8("جلسه ۵ نفر") << false;
+}
+
+// A list row's last line (an elided label, which shows a text without its links) draws an
+// id's digits as written too, and the text's own numbers with Persian digits.
+void tst_BidiLayout::rowsKeepTheDigitsOfIds()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, withPersianDigit);
+    QFETCH(bool, latin);
+    startFonts(0, QStringLiteral("default"));
+    const auto drawn = [](const QString &text) {
+        ElidedLabel label(nullptr);
+        label.setFont(Fonts::getFont(kPixelSize, false));
+        label.resize(400, 40);
+        label.setText(text);
+        return label.grab().toImage();
+    };
+    QCOMPARE(drawn(written) != drawn(withPersianDigit), latin);
 }
 
 int main(int argc, char **argv)
