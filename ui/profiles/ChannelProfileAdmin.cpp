@@ -75,6 +75,8 @@ ChannelProfileAdmin::ChannelProfileAdmin(QWidget *parent)
     m_description = makeDescription(font);
     m_linkTitle = makeLabel(tr("_ChannelURL"), kPrimaryText);
     m_link = makeLabel(QString(), kAccentText);
+    // The channel's id is typed back as it is written: its digits stay Latin.
+    m_link->setFont(Fonts::getEngNumFont(NORMAL_FONT_SIZE, false));
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     for (const char *key : {QT_TR_NOOP("_Media"), QT_TR_NOOP("_PictureAndMovie"), QT_TR_NOOP("_Voices"),

@@ -64,6 +64,8 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
 
     m_linkCaption = makeLabel(tr("_ChannelURL"), kSecondaryText);
     m_link = makeLabel(QString(), kAccentText);
+    // The channel's id is typed back as it is written: its digits stay Latin.
+    m_link->setFont(Fonts::getEngNumFont(NORMAL_FONT_SIZE, false));
 
     m_notifications = new QtMaterialCheckBox(page);
     m_notifications->setText(tr("_Notices"));
