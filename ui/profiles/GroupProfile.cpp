@@ -15,7 +15,7 @@
 #include "media/AvatarViewer.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
-#include "model/conversation/GroupAddMemberPair.h"
+#include "model/command/GroupAddMemberPair.h"
 #include "profiles/ChatMember.h"
 #include "profiles/EditGroup.h"
 #include "profiles/GroupMemberRoles.h"

@@ -1,7 +1,7 @@
 #include "profiles/ProfilePage.h"
 
 #include "bubbles/Thumbnail.h"
-#include "bubbles/Viewer.h"
+#include "media/Viewer.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/DialogManager.h"
 #include "kit/FlatTextArea.h"
@@ -80,7 +80,7 @@ void ProfilePage::showPicture(const QString &thumbnailUrl, const QString &fullUr
     if (!m_pictureViewer)
         m_pictureViewer = new Thumbnail(this, 0, UploadRequest());
     m_pictureViewer->setAvatarUrls(thumbnailUrl, fullUrl);
-    Viewer::instance()->showWidget(m_pictureViewer);
+    Viewer::instance()->showWidget(m_pictureViewer.data());
 }
 
 void ProfilePage::setSections(const QList<QLayout *> &sections)

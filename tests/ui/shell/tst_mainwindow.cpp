@@ -27,7 +27,7 @@
 #include "composer/CustomTextEdit.h"
 #include "composer/EmojiWidget.h"
 #include "composer/StickerEmojiPopUp.h"
-#include "composer/StickerPackageInfoPage.h"
+#include "stickershop/StickerPackageInfoPage.h"
 #include "model/sticker/StickerPackageRequest.h"
 #include "contacts/ContactTab.h"
 #include "profiles/ContactTabWidget.h"
