@@ -66,6 +66,8 @@ private:
     ChatWindow *openChat(const QString &partner) { return m_servers.openChat(partner); }
     // Types the text into the composer and sends it.
     static void sendText(ChatWindow *chat, const QString &text);
+    // The partner's text, once the open chat shows it; its id, empty when it did not show.
+    QString partnerWrites(ChatWindow *chat, const QString &partner, const QString &text);
     // The user's text as the partner got it; its id, empty when it did not arrive.
     QString ownTextArrived(const QString &partner, const QString &text);
     // Selects the bubble alone and deletes it for the user.
@@ -160,6 +162,13 @@ void tst_SignInAgainFlow::sendText(ChatWindow *chat, const QString &text)
     QTest::keyClick(chat->composer()->input(), Qt::Key_Return);
 }
 
+QString tst_SignInAgainFlow::partnerWrites(ChatWindow *chat, const QString &partner, const QString &text)
+{
+    const QString id = m_servers.peerSends(partner, text);
+    return !id.isEmpty() && QTest::qWaitFor([&] { return chat->messageWidget(id) != nullptr; }, kWaitMs) ? id
+                                                                                                         : QString();
+}
+
 QString tst_SignInAgainFlow::ownTextArrived(const QString &partner, const QString &text)
 {
     QString id;
@@ -177,13 +186,8 @@ QString tst_SignInAgainFlow::ownTextArrived(const QString &partner, const QStrin
 
 void tst_SignInAgainFlow::deleteForMe(ChatWindow *chat, const QString &id)
 {
-    ChatMessageWidget *bubble = chat->messageWidget(id);
-    QVERIFY(bubble);
     chat->board()->deselectAllMessage();
-    chat->board()->layout()->activate();
-    const QPoint centre = bubble->mapTo(chat->board(), bubble->rect().center());
-    BoardFixture::drag(chat->board(), centre, centre + QPoint(0, 15));
-    QCOMPARE(chat->selectedMessageCount(), 1);
+    QCOMPARE(BoardFixture::selectAlone(chat, id), 1);
     chat->deleteMessageSLOTForTitle();
     DeleteMessage::instance()->deleteButton()->click();
 }
@@ -211,9 +215,8 @@ void tst_SignInAgainFlow::editAndDeletionOutlastTheArchive()
 {
     ChatWindow *chat = openChat(kEdits);
     QVERIFY(chat);
-    const QString theirs = m_servers.peerSends(kEdits, QStringLiteral("yours to hide"));
+    const QString theirs = partnerWrites(chat, kEdits, QStringLiteral("yours to hide"));
     QVERIFY(!theirs.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(theirs), kWaitMs);
     sendText(chat, QStringLiteral("first words"));
     const QString mine = ownTextArrived(kEdits, QStringLiteral("first words"));
     QVERIFY(!mine.isEmpty());
@@ -316,9 +319,8 @@ void tst_SignInAgainFlow::replyKeepsItsQuote()
 {
     ChatWindow *chat = openChat(kReplies);
     QVERIFY(chat);
-    const QString theirs = m_servers.peerSends(kReplies, QStringLiteral("answer me"));
+    const QString theirs = partnerWrites(chat, kReplies, QStringLiteral("answer me"));
     QVERIFY(!theirs.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(theirs), kWaitMs);
     chat->replyMessage(chat->messageWidget(theirs)->getMessage());
     sendText(chat, QStringLiteral("the answer"));
     const QString reply = ownTextArrived(kReplies, QStringLiteral("the answer"));
