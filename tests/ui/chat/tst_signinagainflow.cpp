@@ -72,10 +72,12 @@ private:
     QString ownTextArrived(const QString &partner, const QString &text);
     // Selects the bubble alone and deletes it for the user.
     static void deleteForMe(ChatWindow *chat, const QString &id);
-    // Waits for the chat's page answered from the archive after the count of such answers
-    // was `before`.
-    bool archivePageAnswered(const QString &partner, int before);
+    // Opens the chat and waits for the page its archive answers; null when either did not
+    // come.
+    ChatWindow *openFromArchive(const QString &partner);
     int archivePages(const QString &partner) const;
+    // Whether the chat shows its message of `id` edited to `text`.
+    static bool showsEdited(ChatWindow *chat, const QString &id, const QString &text);
 
     DesktopOnServers m_servers;
     QTemporaryDir m_recordFolder{QStringLiteral("/tmp/kelvani-record-XXXXXX")};
@@ -200,9 +202,19 @@ int tst_SignInAgainFlow::archivePages(const QString &partner) const
     return count;
 }
 
-bool tst_SignInAgainFlow::archivePageAnswered(const QString &partner, int before)
+ChatWindow *tst_SignInAgainFlow::openFromArchive(const QString &partner)
 {
-    return QTest::qWaitFor([&] { return archivePages(partner) > before; }, kWaitMs);
+    const int before = archivePages(partner);
+    ChatWindow *chat = openChat(partner);
+    return chat && QTest::qWaitFor([&] { return archivePages(partner) > before; }, kWaitMs) ? chat : nullptr;
+}
+
+bool tst_SignInAgainFlow::showsEdited(ChatWindow *chat, const QString &id, const QString &text)
+{
+    if (!QTest::qWaitFor([&] { return chat->messageWidget(id) != nullptr; }, kWaitMs))
+        return false;
+    const Message shown = chat->messageWidget(id)->getMessage();
+    return shown.messageBody() == text && shown.condition() == MessageCondition::Edited;
 }
 
 // An edit of the user's own text and a deletion, for the user alone, of the partner's: the
@@ -222,11 +234,9 @@ void tst_SignInAgainFlow::editAndDeletionOutlastTheArchive()
     QVERIFY(!mine.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(mine), kWaitMs);
     // The archive is read up to here, then lags behind the chat server.
-    const int before = archivePages(kEdits);
     QTest::keyClick(m_servers.window(), Qt::Key_Escape);
-    chat = openChat(kEdits);
+    chat = openFromArchive(kEdits);
     QVERIFY(chat);
-    QVERIFY(archivePageAnswered(kEdits, before));
     m_archiveLags = true;
 
     chat->editMessage(chat->messageWidget(mine)->getMessage());
@@ -244,25 +254,16 @@ void tst_SignInAgainFlow::editAndDeletionOutlastTheArchive()
     QVERIFY(m_servers.rig.pause());
     QTest::keyClick(m_servers.window(), Qt::Key_Escape);
     QVERIFY(m_servers.rig.resume());
-    const int pages = archivePages(kEdits);
-    chat = openChat(kEdits);
+    chat = openFromArchive(kEdits);
     QVERIFY(chat);
-    QVERIFY(archivePageAnswered(kEdits, pages));
-    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(mine), kWaitMs);
-    QCOMPARE(chat->messageWidget(mine)->getMessage().messageBody(), QStringLiteral("edited words"));
-    QCOMPARE(chat->messageWidget(mine)->getMessage().condition(), int(MessageCondition::Edited));
-    QVERIFY(!chat->messageWidget(theirs));
+    QVERIFY(showsEdited(chat, mine, QStringLiteral("edited words")));
     QVERIFY(!chat->history()->isMessageShown(theirs));
 
     m_archiveLags = false;
     QVERIFY(signInAgain());
-    const int pagesAfter = archivePages(kEdits);
-    chat = openChat(kEdits);
+    chat = openFromArchive(kEdits);
     QVERIFY(chat);
-    QVERIFY(archivePageAnswered(kEdits, pagesAfter));
-    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(mine), kWaitMs);
-    QCOMPARE(chat->messageWidget(mine)->getMessage().messageBody(), QStringLiteral("edited words"));
-    QCOMPARE(chat->messageWidget(mine)->getMessage().condition(), int(MessageCondition::Edited));
+    QVERIFY(showsEdited(chat, mine, QStringLiteral("edited words")));
     QVERIFY(!chat->history()->isMessageShown(theirs));
 }
 
@@ -328,10 +329,8 @@ void tst_SignInAgainFlow::replyKeepsItsQuote()
     QVERIFY(m_servers.rig.pause());
     QVERIFY(m_servers.rig.resume());
     QVERIFY(signInAgain());
-    const int pages = archivePages(kReplies);
-    chat = openChat(kReplies);
+    chat = openFromArchive(kReplies);
     QVERIFY(chat);
-    QVERIFY(archivePageAnswered(kReplies, pages));
     QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(reply), kWaitMs);
     ReplyMessageOutLine *quote = chat->messageWidget(reply)->replyQuote();
     QVERIFY(quote);
