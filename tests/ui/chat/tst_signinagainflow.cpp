@@ -37,6 +37,8 @@ const QString kPins = QStringLiteral("reza");
 const QString kReplies = QStringLiteral("mina");
 const QSize kWindowSize(1000, 700);
 constexpr int kWaitMs = DesktopOnServers::WaitMs;
+// The chat server's record of what it routed, in the folder the test gives it.
+const QString kRecordName = QStringLiteral("record.jsonl");
 
 } // namespace
 
@@ -76,6 +78,8 @@ private:
     // come.
     ChatWindow *openFromArchive(const QString &partner);
     int archivePages(const QString &partner) const;
+    // Waits until the chat server's record holds a message with the text.
+    bool serverRecorded(const QString &text) const;
     // Whether the chat shows its message of `id` edited to `text`.
     static bool showsEdited(ChatWindow *chat, const QString &id, const QString &text);
 
@@ -113,7 +117,7 @@ void tst_SignInAgainFlow::initTestCase()
     QVERIFY(QFile::setPermissions(m_recordFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                              | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                                              | QFileDevice::WriteOther | QFileDevice::ExeOther));
-    const QString record = m_recordFolder.filePath(QStringLiteral("record.jsonl"));
+    const QString record = m_recordFolder.filePath(kRecordName);
     m_servers.rig.setMessageRecord(record);
     QString error;
     QVERIFY2(m_servers.startServers({kEdits, kPins, kReplies}, &error), qPrintable(error));
@@ -209,6 +213,16 @@ ChatWindow *tst_SignInAgainFlow::openFromArchive(const QString &partner)
     return chat && QTest::qWaitFor([&] { return archivePages(partner) > before; }, kWaitMs) ? chat : nullptr;
 }
 
+bool tst_SignInAgainFlow::serverRecorded(const QString &text) const
+{
+    return QTest::qWaitFor(
+            [&] {
+                QFile record(m_recordFolder.filePath(kRecordName));
+                return record.open(QIODevice::ReadOnly) && record.readAll().contains(text.toUtf8());
+            },
+            kWaitMs);
+}
+
 bool tst_SignInAgainFlow::showsEdited(ChatWindow *chat, const QString &id, const QString &text)
 {
     if (!QTest::qWaitFor([&] { return chat->messageWidget(id) != nullptr; }, kWaitMs))
@@ -248,6 +262,7 @@ void tst_SignInAgainFlow::editAndDeletionOutlastTheArchive()
     QTRY_VERIFY_WITH_TIMEOUT(!chat->messageWidget(theirs), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_servers.peer(kEdits)->arrivedOfMinorType(MessageMinorType::EditMessage).isEmpty(),
                              kWaitMs);
+    QVERIFY(serverRecorded(QStringLiteral("MESSAGE_DELETED")));
 
     // A stalled chat server, and the chat opened again once it answers: the archive's page
     // comes after the change.
@@ -277,6 +292,7 @@ void tst_SignInAgainFlow::pinOutlastsTheList()
     QVERIFY(!row->isPinned());
     row->pinUnpinTriggerd();
     QVERIFY(row->isPinned());
+    QVERIFY(serverRecorded(QStringLiteral("UPDATE_CONVERSATION_PIN_STATUS")));
     QVERIFY(m_servers.rig.pause());
     QVERIFY(m_servers.rig.resume());
     QVERIFY(signInAgain());
