@@ -6,6 +6,7 @@
 #include "conversationstore/ConversationTabController.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/UnreadCountChange.h"
+#include "runtime/ServerTime.h"
 
 #include <QtTest>
 
@@ -110,6 +111,7 @@ private slots:
     void unreadSum_data();
     void unreadSum();
     void placement();
+    void aNewConversationStandsByItsStart();
     void tabAnswers();
     void incomingMessageEndToEnd();
 };
@@ -279,6 +281,20 @@ void tst_ConversationTabs::placement()
     QCOMPARE(channels.displayOrder(), (QStringList{"c1", "b1"}));
     channels.setConversation(pinnedBot);
     QCOMPARE(channels.displayOrder(), (QStringList{"b1", "c1"}));
+}
+
+// A channel just made or followed has no post yet: its row stands by when it came, above the
+// rows of older posts, not at the bottom of the tab until its first post.
+void tst_ConversationTabs::aNewConversationStandsByItsStart()
+{
+    ChannelConversationController channels;
+    const qint64 now = ServerTime::currentMSecsSinceEpoch();
+    channels.addChatWidgetData(row("c1", "CHANNEL", now - 60000));
+    channels.addChatWidgetData(row("c2", "CHANNEL", now - 120000));
+    ChatWidgetData created = row("new", "CHANNEL", 0);
+    created.conversationRef().initNew();
+    channels.addChatWidgetData(created);
+    QCOMPARE(channels.displayOrder(), (QStringList{"new", "c1", "c2"}));
 }
 
 // What the interface hears from the tab controller, in order.
