@@ -125,6 +125,8 @@ private slots:
     void aReadNamingItsNewestLeavesNoneUnread();
     void peerAndBotAnswer_data();
     void peerAndBotAnswer();
+    void botsAnswerBesideASecondClient();
+    void thePeersPollIsLoggedOnce();
     void whatIsWrittenIsInTheArchives_data();
     void whatIsWrittenIsInTheArchives();
     void thePeerAnswersInAGroupItIsAddedTo();
@@ -591,6 +593,46 @@ void tst_LocalStack::peerAndBotAnswer()
     }
 }
 
+// Where a second client plays the second account (`--two`) the demo bots still answer, and
+// nothing echoes the first account's texts in the second's name (before, the stack then ran
+// no peer at all and the bots never answered).
+void tst_LocalStack::botsAnswerBesideASecondClient()
+{
+    QVERIFY2(m_stack->startPeer(LocalStack::BotsOnly), qPrintable(m_stack->errorString()));
+    const auto backToThePeer = qScopeGuard([this] { m_stack->startPeer(); });
+    ChatPeer me;
+    QVERIFY(signInToTheGroup(me));
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const QString second = accountRecord(m_stack->folder(), 1).value(LocalStackFile::kUsername).toString();
+    QVERIFY(me.send(Message(MessageMajorType::SimpleChat, first, second, QStringLiteral("no echo here")), second));
+    QVERIFY(me.send(Message(MessageMajorType::Bot, first, QStringLiteral("helper"), QStringLiteral("/hello")),
+                    QStringLiteral("helper")));
+    const auto fromBot = [&] {
+        for (const Message &arrived : me.arrivedOfMinorType(MessageMinorType::Text)) {
+            if (arrived.majorType() == MessageMajorType::Bot && arrived.from() == QLatin1String("helper"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fromBot(), kWaitMs);
+    for (const Message &arrived : me.arrivedOfMinorType(MessageMinorType::Text))
+        QVERIFY2(arrived.userId() != second, qPrintable(arrived.messageBody()));
+}
+
+// The peer asks every 2 s which groups it is in; the test server's log (the stack's
+// stack.log) names that poll once, not every 2 s, so that what a user did stays readable.
+void tst_LocalStack::thePeersPollIsLoggedOnce()
+{
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    QSignalSpy lines(m_stack.get(), &LocalStack::serverLine);
+    // Three polls and more come in this time.
+    QTest::qWait(7000);
+    int polls = 0;
+    for (const QList<QVariant> &line : qAsConst(lines))
+        polls += line.at(0).toString().contains(QLatin1String("/GAPI/user/getlist/")) ? 1 : 0;
+    QVERIFY2(polls <= 1, qPrintable(QString::number(polls)));
+}
+
 void tst_LocalStack::whatIsWrittenIsInTheArchives_data()
 {
     QTest::addColumn<int>("majorType");
@@ -951,7 +993,7 @@ void tst_LocalStack::aFailedBackgroundStartIsReportedAndLeavesNothing()
     LocalStack stack(m_sandbox.filePath(QStringLiteral("failing")), emptyBuild.path());
     QSignalSpy failed(&stack, &LocalStack::startFailed);
     QSignalSpy started(&stack, &LocalStack::started);
-    stack.startInBackground(true);
+    stack.startInBackground(LocalStack::AnsweringPeer);
     QVERIFY(stack.isStarting());
     QVERIFY(failed.wait(kWaitMs));
     QVERIFY2(failed.constFirst().constFirst().toString().contains(QLatin1String("kelvani-testserver")),
@@ -980,6 +1022,7 @@ if [ "$starts" = 0 ]; then
     for i in $(seq 200); do [ "$(answers)" = up ] && break; sleep 0.1; done
 fi
 echo "$(answers) restart-by-parent=$KELVANI_RESTART_BY_PARENT" >> '%1'
+echo "console log $KELVANI_CONSOLE_LOG" >&2
 [ "$starts" = 0 ] && exit 1
 exit 0
 )SH").arg(record)));
@@ -997,6 +1040,18 @@ exit 0
     QCOMPARE(QString::fromUtf8(starts.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{QStringLiteral("up restart-by-parent=1"), QStringLiteral("up restart-by-parent=1")}));
     QVERIFY2(output.contains(QLatin1String("restarts (1)")), qPrintable(output));
+    // The client's log in its HOME names each start, and what the client wrote follows it:
+    // its warnings, asked for by the launcher.
+    QFile clientLog(LocalStack(folder).clientHome(LocalStack::First) + QStringLiteral("/client.log"));
+    QVERIFY(clientLog.open(QIODevice::ReadOnly));
+    const QStringList logLines = QString::fromUtf8(clientLog.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(logLines.size(), 4);
+    for (int start = 0; start < 2; ++start) {
+        QVERIFY2(logLines.at(2 * start).startsWith(QLatin1String("---- client.sh started "))
+                         && logLines.at(2 * start).endsWith(LocalStack::displayName(LocalStack::First)),
+                 qPrintable(logLines.at(2 * start)));
+        QCOMPARE(logLines.at(2 * start + 1), QStringLiteral("console log WARNING"));
+    }
     // Everything the launcher started has ended, also what the peer ran (the system ends a
     // media maker with the peer; it may take a moment to go).
     QTRY_VERIFY2_WITH_TIMEOUT(programsOf(folder).isEmpty(), qPrintable(programsOf(folder).join(QLatin1Char(' '))),
