@@ -130,6 +130,7 @@ private slots:
     void whatIsWrittenIsInTheArchives_data();
     void whatIsWrittenIsInTheArchives();
     void thePeerAnswersInAGroupItIsAddedTo();
+    void aChannelWithoutPostsIsListedByItsStart();
     void whatIsDoneStaysAfterARestart_data();
     void whatIsDoneStaysAfterARestart();
     void aMessageIsAnsweredOnceAlsoAfterARestart_data();
@@ -777,6 +778,27 @@ void tst_LocalStack::thePeerAnswersInAGroupItIsAddedTo()
         QVERIFY2(valuesAt(list, {QStringLiteral("Conversations"), QStringLiteral("*"), QStringLiteral("Id")}).contains(group),
                  qPrintable(QString::number(account)));
     }
+}
+
+// A channel just made has no post: its entry in the conversation list names when it was
+// made, which a client sorts it by (before, nothing but a last-message time of 0, and after a
+// new start the client listed it below every other conversation until its first post).
+void tst_LocalStack::aChannelWithoutPostsIsListedByItsStart()
+{
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QVariantMap channel{{"ChannelID", "no_posts_yet"}, {"Name", "Quiet"}, {"CategoryID", "1"}, {"AvatarURL", ""},
+                              {"AvatarThumbnailURL", ""}, {"Members", QVariantList()}, {"ReplyAllowed", "0"},
+                              {"Description", ""}};
+    QCOMPARE(replyTo(ApiProcedure::CreateChannel, channel).value(ApiKeys::ResultCode).toInt(), 200);
+    QJsonObject listed;
+    for (const QJsonValue &entry : replyTo(ApiProcedure::ConversationList, {}).value(QStringLiteral("Conversations")).toArray()) {
+        if (entry.toObject().value(QStringLiteral("Id")).toString().startsWith(QLatin1String("no_posts_yet")))
+            listed = entry.toObject();
+    }
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(listed.value(QStringLiteral("LastMessageTime")).toString(), QStringLiteral("0"));
+    QVERIFY2(listed.value(QStringLiteral("LastSeen")).toString().toLongLong() >= before,
+             qPrintable(QJsonDocument(listed).toJson(QJsonDocument::Compact)));
 }
 
 void tst_LocalStack::whatIsDoneStaysAfterARestart_data()
