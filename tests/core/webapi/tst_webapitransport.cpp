@@ -58,6 +58,15 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message
     loggedLines().append(message);
 }
 
+// A signed-in session with the server's nonce and time of a registration, so that every
+// sign-in procedure can be built.
+void seedSignIn(WebApiRig &rig)
+{
+    rig.seedSession();
+    for (const QString &key : {QStringLiteral("ServerTimestamp"), QStringLiteral("ServerNonce")})
+        SettingsStore::instance()->setSetting(key, QStringLiteral("1"));
+}
+
 QList<qint64> gaps(const QList<RecordedRequest> &requests)
 {
     QList<qint64> found;
@@ -446,10 +455,7 @@ void tst_WebApiTransport::retrySeries()
     QFETCH(int, sends);
     WebApiRig rig;
     QVERIFY(rig.isReady());
-    rig.seedSession();
-    SettingsStore *settings = SettingsStore::instance();
-    for (const QString &key : {QStringLiteral("ServerTimestamp"), QStringLiteral("ServerNonce")})
-        settings->setSetting(key, QStringLiteral("1"));
+    seedSignIn(rig);
     rig.server.setRoute(path, failure);
     ProcedureHandler handler;
     rig.watch(&handler);
@@ -617,11 +623,8 @@ void tst_WebApiTransport::userPressWaitsItsOwnSeries()
     {
         WebApiRig rig;
         QVERIFY(rig.isReady());
-        rig.seedSession();
+        seedSignIn(rig);
     }
-    SettingsStore *settings = SettingsStore::instance();
-    for (const QString &key : {QStringLiteral("ServerTimestamp"), QStringLiteral("ServerNonce")})
-        settings->setSetting(key, QStringLiteral("1"));
     PortReservation refused;
     QVERIFY(refused.reserve());
     qputenv("KELVANI_WEBAPI_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(refused.port()) + '/');
