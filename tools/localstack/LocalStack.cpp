@@ -471,6 +471,11 @@ void LocalStack::handleServerLine(const QString &line)
     }
 }
 
+bool LocalStack::addChatAccount(const QString &user, const QString &password)
+{
+    return m_prosody && m_prosody->addAccount(user, password);
+}
+
 bool LocalStack::startPeer(Peer peer)
 {
     if (peer == NoPeer || (m_peer.state() != QProcess::NotRunning && m_peerMode == peer))

@@ -123,6 +123,8 @@ bool EchoPeer::start()
         return true;
     }
     m_me = account.value(LocalStackFile::kUsername).toString();
+    for (const QJsonValue &each : m_stack.value(LocalStackFile::kAccounts).toArray())
+        m_stackAccounts << each.toObject().value(LocalStackFile::kUsername).toString();
     Globals::setUserName(m_me);
     // Uploads and web-API requests are signed for the account, as its client signs them.
     Globals::setToken(account.value(LocalStackFile::kToken).toString());
@@ -324,6 +326,10 @@ void EchoPeer::received(const Message &message)
         printLine(LocalStackFile::kReceivedLine + message.messageId());
     if ((!oneToOne && message.majorType() != MessageMajorType::GroupChat)
         || message.minorType() != MessageMinorType::Text || message.userId() == m_me)
+        return;
+    // In a room only the stack's own accounts are answered: an echo of a third account's
+    // text would stand in the group under this account's name.
+    if (!oneToOne && !m_stackAccounts.contains(message.userId()))
         return;
     if (oneToOne) {
         // Read at once, then answered; a group's reading stays the peer's own.
