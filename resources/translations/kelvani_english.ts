@@ -1822,6 +1822,10 @@
         <source>_PasswordNotSet</source>
         <translation>The password could not be set, try again</translation>
     </message>
+    <message>
+        <source>_TryAgainLater</source>
+        <translation>Too many wrong tries: wait %1 s and try again</translation>
+    </message>
 </context>
 <context>
     <name>ActiveSessionsWidget</name>

@@ -1817,6 +1817,10 @@
         <source>_PasswordNotSet</source>
         <translation>رمز ورود تنظیم نشد، دوباره تلاش کنید</translation>
     </message>
+    <message>
+        <source>_TryAgainLater</source>
+        <translation>تلاش نادرست بیش از حد: %1 ثانیه صبر کنید و دوباره تلاش کنید</translation>
+    </message>
 </context>
 <context>
     <name>ActiveSessionsWidget</name>

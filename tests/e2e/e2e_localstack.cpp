@@ -261,7 +261,7 @@ bool LocalStackEndToEnd::startStack()
     for (const QString &name : environment.keys())
         qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
     // The client starts while the servers and the peer come up.
-    QMetaObject::invokeMethod(m_stack.get(), [this] { m_stack->startInBackground(true); });
+    QMetaObject::invokeMethod(m_stack.get(), [this] { m_stack->startInBackground(LocalStack::AnsweringPeer); });
     return true;
 }
 

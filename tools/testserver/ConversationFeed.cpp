@@ -5,6 +5,7 @@
 #include "testserver/ConversationListTestService.h"
 #include "testserver/GroupsTestService.h"
 
+#include <QDateTime>
 #include <QJsonValue>
 
 namespace {
@@ -13,6 +14,7 @@ const QString kUserType = QStringLiteral("USER");
 const QString kBotType = QStringLiteral("BOT");
 const QString kGroupType = QStringLiteral("GROUP");
 const QString kChannelType = QStringLiteral("CHANNEL");
+const QString kLastSeen = QStringLiteral("LastSeen");
 const QString kMessagePart = QStringLiteral("M");
 const QString kSender = QStringLiteral("F");
 const QString kId = QStringLiteral("I");
@@ -90,8 +92,14 @@ void ConversationFeed::channelChanged(const QString &channelId, const QStringLis
 
 QJsonObject ConversationFeed::channelEntry(const QString &channelId, const QJsonObject &newestPost, const QString &chatHost)
 {
-    if (newestPost.isEmpty())
-        return entry(channelId, kChannelType, QString(), 0, QString());
+    if (newestPost.isEmpty()) {
+        // A channel without a post yet is listed by when it last changed (made, followed,
+        // edited), as the service keeps a conversation's last activity, so that it does not
+        // stand below every other until its first post.
+        QJsonObject listed = entry(channelId, kChannelType, QString(), 0, QString());
+        listed.insert(kLastSeen, QString::number(QDateTime::currentMSecsSinceEpoch()));
+        return listed;
+    }
     const QString lastId = newestPost.value(QStringLiteral("MESSAGE_ID")).toString();
     const qint64 lastTime = qint64(newestPost.value(QStringLiteral("SEND_TIME_IN_GMT")).toDouble());
     // A post reaches a follower from the channel's address.
