@@ -80,12 +80,7 @@ void tst_DeletionTraffic::initTestCase()
 
 void tst_DeletionTraffic::deleteOne(const QString &id, bool forBoth)
 {
-    ChatMessageWidget *bubble = window->history()->messageWidget(id);
-    QVERIFY(bubble);
-    window->history()->board()->layout()->activate();
-    const QPoint centre = bubble->mapTo(window->history()->board(), bubble->rect().center());
-    BoardFixture::drag(window->history()->board(), centre, centre + QPoint(0, 15));
-    QCOMPARE(window->selectedMessageCount(), 1);
+    QCOMPARE(BoardFixture::selectAlone(window, id), 1);
     window->deleteMessageSLOTForTitle();
     DeleteMessage *popup = DeleteMessage::instance();
     QCOMPARE(!popup->deleteOption()->isHidden(), forBoth);
