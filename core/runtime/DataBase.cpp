@@ -224,7 +224,7 @@ bool DataBase::putText(const QString &key, const QByteArray &utf8)
     if (isReservedKey(recordKey))
         return false;
     const QByteArray stored = storedForm(utf8);
-    return m_skipsIdenticalRewrites ? m_database.putIfChanged(recordKey, stored) : m_database.put(recordKey, stored);
+    return m_database.putIfChanged(recordKey, stored);
 }
 
 QByteArray DataBase::storedForm(const QByteArray &utf8) const

@@ -45,13 +45,10 @@ public:
     static QString dataFolder();
     static QString databasePath(const QString &name, bool withMachineGuid);
 
-    // A store whose records are rewritten often with the same values (the settings) skips
-    // such a rewrite: each put reads the record first. Off by default, so a put writes at once.
-    void setSkipsIdenticalRewrites(bool skip) { m_skipsIdenticalRewrites = skip; }
-
-    // Puts return true when written (or, skipping identical rewrites, when the record already
-    // holds the same text); false when closed, refused by leveldb, or (plain key mode)
-    // addressed at "index".
+    // Puts return true when written, and also when the record already holds the same text
+    // (then nothing is written: records rewritten with the values they hold, as the settings
+    // and a message's state often are, cost the log nothing); false when closed, refused by
+    // leveldb, or (plain key mode) addressed at "index".
     bool putString(const QString &key, const QString &value);
     bool putBool(const QString &key, bool value);
     bool putInt(const QString &key, int value);
@@ -115,5 +112,4 @@ private:
     bool m_damaged = false;
     QByteArray m_key;
     QByteArray m_iv;
-    bool m_skipsIdenticalRewrites = false;
 };
