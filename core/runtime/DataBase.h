@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/CryptoHelper.h"
+#include "runtime/DataBaseBatch.h"
 #include "runtime/LevelDbStore.h"
 
 #include <QJsonArray>
@@ -31,6 +32,9 @@ public:
     // open, or an index record missing or malformed beside other records): it stays closed.
     // A database another process holds is not damaged.
     bool isDamaged() const { return m_damaged; }
+    // Whether the last setDBName found damaged files and opened them repaired: records in
+    // the damaged parts may be gone.
+    bool wasRepaired() const { return m_repaired; }
     // The path and key material stay.
     void close();
     void setKeyMode(int mode);
@@ -62,6 +66,9 @@ public:
     // Many objects in one atomic write, each encrypted side by side with the others: all are
     // stored, or none when the write fails (or one is addressed at "index").
     bool putJsonObjects(const QVector<QPair<QString, QJsonObject>> &records);
+    // The batch's puts and removals in one atomic write: all are stored, or none when the
+    // write fails (or one is addressed at "index"). Each is written, the same text or not.
+    bool write(const DataBaseBatch &batch);
 
     // Gets return false, leaving value alone, when no non-empty record exists or the record
     // is damaged (a cipher text of broken blocks, a plain text that is no UTF-8); the index
@@ -79,6 +86,8 @@ public:
     bool getJsonArray(const QString &key, QJsonArray &value) const;
 
     bool contains(const QString &key) const;
+    // Whether the database holds any record besides its index, readable or not.
+    bool holdsRecords() const;
     // The text of every record but the index, damaged ones left out; in no order that
     // means anything, as record keys are digests in the hashed key mode.
     QStringList allStrings() const;
@@ -110,6 +119,7 @@ private:
     LevelDbStore m_database;
     int m_keyMode = HashedKeys;
     bool m_damaged = false;
+    bool m_repaired = false;
     QByteArray m_key;
     QByteArray m_iv;
 };

@@ -1,5 +1,6 @@
 #include "runtime/LevelDbStore.h"
 
+#include "platform/Logger.h"
 #include "platform/PrivatePaths.h"
 #include "runtime/StorageHealth.h"
 
@@ -18,7 +19,10 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -121,6 +125,26 @@ bool isNoSpace(const leveldb::Status &status)
     return text.find(std::strerror(ENOSPC)) != std::string::npos || text.find(std::strerror(EDQUOT)) != std::string::npos;
 }
 
+// Hears what leveldb tells while a store is open. Records of the log that it passes over
+// while opening (damaged bytes, not the end a kill or a full disk tore off, which it ends at
+// quietly) say that the log must not be written on: the next opening would stop reading at
+// the damage again and lose what follows.
+class StoreReport : public leveldb::Logger
+{
+public:
+    void Logv(const char *format, std::va_list arguments) override
+    {
+        char line[512];
+        std::vsnprintf(line, sizeof line, format, arguments);
+        if (std::strstr(line, "dropping") != nullptr)
+            m_droppedLogRecords = true;
+    }
+    bool droppedLogRecords() const { return m_droppedLogRecords; }
+
+private:
+    std::atomic<bool> m_droppedLogRecords{false};
+};
+
 leveldb::Options storeOptions()
 {
     static OwnerOnlyFilesEnv env;
@@ -158,8 +182,15 @@ bool LevelDbStore::open()
         return true;
     if (!m_needsFreshLog && !m_path.isEmpty() && QFile::exists(freshLogMarkPath()))
         m_needsFreshLog = true;
-    if (!m_needsFreshLog)
-        return openReusingLogs(true);
+    if (!m_needsFreshLog) {
+        if (!openReusingLogs(true))
+            return false;
+        if (!static_cast<const StoreReport *>(m_report.get())->droppedLogRecords())
+            return true;
+        KLOG(Logger::Warning, QStringLiteral("damaged log records passed over, opening on a fresh log: ") + m_path);
+        close();
+        m_needsFreshLog = true;
+    }
     m_sinceFreshLogTried.start();
     if (openReusingLogs(false)) {
         m_needsFreshLog = false;
@@ -222,10 +253,14 @@ bool LevelDbStore::openReusingLogs(bool reuseLogs)
     leveldb::Options options = storeOptions();
     options.create_if_missing = true;
     options.reuse_logs = reuseLogs;
+    // Made anew for each opening, while no database uses the one before.
+    m_report = std::make_unique<StoreReport>();
+    options.info_log = m_report.get();
     leveldb::DB *db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
     if (!status.ok()) {
         m_openFoundDamage = status.IsCorruption();
+        KLOG(Logger::Warning, QStringLiteral("not opened: %1: ").arg(QString::fromStdString(status.ToString())) + m_path);
         if (isNoSpace(status))
             StorageHealth::noteWrite(false, true);
         return false;
@@ -298,11 +333,18 @@ bool LevelDbStore::putIfChanged(const QByteArray &key, const QByteArray &text, V
 
 bool LevelDbStore::putAll(const QVector<QPair<QByteArray, QByteArray>> &records)
 {
+    return write(records, {});
+}
+
+bool LevelDbStore::write(const QVector<QPair<QByteArray, QByteArray>> &records, const QList<QByteArray> &removed)
+{
     if (!readyToWrite())
         return false;
     leveldb::WriteBatch batch;
     for (const auto &record : records)
         batch.Put(slice(record.first), slice(encodeValue(record.second, Primitive)));
+    for (const QByteArray &key : removed)
+        batch.Delete(slice(key));
     return wrote(m_db->Write(leveldb::WriteOptions(), &batch));
 }
 

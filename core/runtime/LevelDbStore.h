@@ -12,6 +12,7 @@
 
 namespace leveldb {
 class DB;
+class Logger;
 class Status;
 }
 
@@ -20,7 +21,8 @@ class Status;
 // that must write records exactly as older versions did). A write that fails (a full disk)
 // may leave part of itself at the end of leveldb's log, after which leveldb would go on
 // appending, and a later opening would drop what follows the torn part: the store writes
-// again only once it has been opened on a fresh log, which drops the torn part cleanly.
+// again only once it has been opened on a fresh log, which drops the torn part cleanly; so
+// does a store whose log held damaged records that its opening passed over.
 // Every write's outcome goes to `StorageHealth`. Not thread-safe; owned by one user at a
 // time.
 class LevelDbStore
@@ -64,6 +66,8 @@ public:
     bool putIfChanged(const QByteArray &key, const QByteArray &text, ValueType type = Primitive);
     // Primitive records written in one atomic write: all of them, or none when it fails.
     bool putAll(const QVector<QPair<QByteArray, QByteArray>> &records);
+    // Primitive records written and keys removed in one atomic write: all, or none.
+    bool write(const QVector<QPair<QByteArray, QByteArray>> &records, const QList<QByteArray> &removed);
     bool remove(const QByteArray &key);
     // Whether writes wait for the store to be opened on a fresh log (see the class comment).
     bool needsFreshLog() const { return m_needsFreshLog; }
@@ -92,6 +96,8 @@ private:
     bool wrote(const leveldb::Status &status);
     QString freshLogMarkPath() const;
 
+    // What leveldb tells while the database is open; outlives it.
+    std::unique_ptr<leveldb::Logger> m_report;
     std::unique_ptr<leveldb::DB> m_db;
     QString m_path;
     bool m_openFoundDamage = false;
