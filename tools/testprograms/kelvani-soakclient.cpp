@@ -17,9 +17,7 @@
 //                               current message's id ("-" for none)
 // Each text that arrives from <peer> is read at once: the chat sends its seen notice.
 // Ends at the end of its input. KELVANI_SOAK_LOG=1 writes the core's log to the standard
-// error. KELVANI_SOAK_CLOCK_BEHIND_MS=<ms> keeps the client's clock that far behind the
-// server's after every measurement, as a device whose clock is wrong and whose texts
-// therefore go in between the peer's older and newer ones.
+// error.
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
 #include "managers/Manager.h"
@@ -31,7 +29,6 @@
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "platform/Logger.h"
-#include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
 #include "startup/KelvaniDesktopCore.h"
 #include "webapi/ApiKeys.h"
@@ -139,12 +136,6 @@ int main(int argc, char *argv[])
     // the loading first.
     QObject::connect(&core, &KelvaniDesktopCore::loadingFinished, &core, [&core, manager] {
         XMPPManager *xmpp = manager->xmppManager();
-        const qint64 behind = qEnvironmentVariable("KELVANI_SOAK_CLOCK_BEHIND_MS").toLongLong();
-        if (behind != 0) {
-            ServerTime::setOffset(ServerTime::offset() - behind);
-            QObject::connect(&xmpp->calibrator(), &DateTimeCalibrator::timeOffsetChanged,
-                             [behind](qint64 offset) { ServerTime::setOffset(offset - behind); });
-        }
         QObject::connect(&xmpp->calibrator(), &DateTimeCalibrator::calibrationEnded, [] { printLine(QStringLiteral("ready")); });
         // After the central manager has stored it: the seen notice names it.
         QObject::connect(xmpp, &XMPPManager::incommingMessage, manager, [manager](const Message &message) {
