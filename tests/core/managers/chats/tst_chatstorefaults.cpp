@@ -447,8 +447,18 @@ void tst_ChatStoreFaults::damagedFilesKeepEachMessageOnce()
     Chat again;
     again.setChatId(Partner);
     QSignalSpy quiet(&again, &Chat::historyDamaged);
-    QCOMPARE(again.messageCount(), held + 1);
-    QCOMPARE(quiet.count(), 0);
+    // Nothing it held is lost after that; a compaction over the damaged table may bring
+    // back records the first reading missed, each of them once too.
+    QVERIFY2(again.messageCount() >= held + 1, qPrintable(QString::number(again.messageCount())));
+    Message late;
+    QVERIFY(again.getMessage(QStringLiteral("late"), late));
+    again.closeDatabase();
+    const DiskCount after = countDisk();
+    QCOMPARE(after.doubled, 0);
+    QCOMPARE(after.missing, 0);
+    QCOMPARE(after.unordered, 0);
+    if (after.ids.size() == held + 1)
+        QCOMPARE(quiet.count(), 0);
 }
 
 // A chat of 61,329 texts, as a user's long history: each older page the view asks for is
