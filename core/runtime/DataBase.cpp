@@ -465,7 +465,9 @@ bool DataBase::contains(const QString &key) const
 bool DataBase::holdsRecords() const
 {
     const QList<QByteArray> keys = m_database.keys();
-    return std::any_of(keys.cbegin(), keys.cend(), [this](const QByteArray &key) { return !isReservedKey(key); });
+    // A listing cut short by a damaged block had records beyond it.
+    return m_database.readFoundDamage()
+           || std::any_of(keys.cbegin(), keys.cend(), [this](const QByteArray &key) { return !isReservedKey(key); });
 }
 
 bool DataBase::removeKey(const QString &key)

@@ -86,7 +86,8 @@ public:
     bool getJsonArray(const QString &key, QJsonArray &value) const;
 
     bool contains(const QString &key) const;
-    // Whether the database holds any record besides its index, readable or not.
+    // Whether the database holds any record besides its index, readable or not (a listing
+    // that meets a damaged block counts as holding some).
     bool holdsRecords() const;
     // The text of every record but the index, damaged ones left out; in no order that
     // means anything, as record keys are digests in the hashed key mode.

@@ -145,6 +145,15 @@ private:
     std::atomic<bool> m_droppedLogRecords{false};
 };
 
+// Every block read is checked against its checksum: a damaged block of a table file reads
+// as an error (the record as missing), never as records made of its damaged bytes.
+leveldb::ReadOptions checkedReads()
+{
+    leveldb::ReadOptions options;
+    options.verify_checksums = true;
+    return options;
+}
+
 leveldb::Options storeOptions()
 {
     static OwnerOnlyFilesEnv env;
@@ -246,6 +255,7 @@ bool LevelDbStore::wrote(const leveldb::Status &status)
 bool LevelDbStore::openReusingLogs(bool reuseLogs)
 {
     m_openFoundDamage = false;
+    m_readFoundDamage = false;
     if (m_db)
         return true;
     if (m_path.isEmpty() || !PrivatePaths::makeFolder(m_path))
@@ -279,7 +289,7 @@ QByteArray LevelDbStore::value(const QByteArray &key, const QByteArray &defaultV
     if (!m_db)
         return defaultValue;
     std::string stored;
-    if (!m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok())
+    if (!noteRead(m_db->Get(checkedReads(), slice(key), &stored)))
         return defaultValue;
     bool ok = false;
     // Read in place: the text is copied out once, not the whole record first.
@@ -290,7 +300,7 @@ QByteArray LevelDbStore::value(const QByteArray &key, const QByteArray &defaultV
 bool LevelDbStore::contains(const QByteArray &key) const
 {
     std::string stored;
-    return m_db && m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok();
+    return m_db && noteRead(m_db->Get(checkedReads(), slice(key), &stored));
 }
 
 QList<QByteArray> LevelDbStore::keys() const
@@ -298,17 +308,25 @@ QList<QByteArray> LevelDbStore::keys() const
     QList<QByteArray> found;
     if (!m_db)
         return found;
-    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(checkedReads()));
     for (it->SeekToFirst(); it->Valid(); it->Next())
         found.append(QByteArray(it->key().data(), int(it->key().size())));
+    noteRead(it->status());
     return found;
+}
+
+bool LevelDbStore::noteRead(const leveldb::Status &status) const
+{
+    if (status.IsCorruption())
+        m_readFoundDamage = true;
+    return status.ok();
 }
 
 bool LevelDbStore::isEmpty() const
 {
     if (!m_db)
         return false;
-    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(checkedReads()));
     it->SeekToFirst();
     return !it->Valid() && it->status().ok();
 }
@@ -324,7 +342,7 @@ bool LevelDbStore::putIfChanged(const QByteArray &key, const QByteArray &text, V
         return false;
     const QByteArray encoded = encodeValue(text, type);
     std::string stored;
-    if (m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok()
+    if (m_db->Get(checkedReads(), slice(key), &stored).ok()
         && stored.size() == size_t(encoded.size())
         && stored.compare(0, stored.size(), encoded.constData(), stored.size()) == 0)
         return true;
@@ -361,7 +379,7 @@ bool LevelDbStore::moveRecords(const std::function<QByteArray(const QByteArray &
     int moved = 0;
     {
         // Ended before the store may close: an iterator holds on to the store's files.
-        const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+        const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(checkedReads()));
         for (it->SeekToFirst(); it->Valid(); it->Next()) {
             const leveldb::Slice key = it->key();
             const QByteArray to = movedKey(QByteArray(key.data(), int(key.size())));

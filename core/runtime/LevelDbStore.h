@@ -48,6 +48,8 @@ public:
     // Whether the last open failed on damaged files, the one case repair is for; a
     // database held by another is not damaged and must not be repaired under its holder.
     bool openFoundDamage() const { return m_openFoundDamage; }
+    // Whether a read since the store opened met a damaged block (its records read as missing).
+    bool readFoundDamage() const { return m_readFoundDamage; }
     void close();
 
     // The UTF-8 bytes of the record's "data" text; defaultValue when the key is absent,
@@ -88,6 +90,8 @@ public:
 
 private:
     bool openReusingLogs(bool reuseLogs);
+    // The read's outcome; a damaged block is remembered.
+    bool noteRead(const leveldb::Status &status) const;
     // False, the write counted as failed, while the store waits for a fresh log that it
     // still cannot open (while the disk is full, tried again once a second, or when a probe
     // finds room).
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<leveldb::DB> m_db;
     QString m_path;
     bool m_openFoundDamage = false;
+    mutable bool m_readFoundDamage = false;
     bool m_needsFreshLog = false;
     QElapsedTimer m_sinceFreshLogTried;
 };
