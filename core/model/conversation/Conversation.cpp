@@ -577,6 +577,11 @@ bool Conversation::isWithOwnAccount() const
     return isUser() && isOwnAccountId(m_id);
 }
 
+bool Conversation::isOwnAccountTrafficOnly() const
+{
+    return isWithOwnAccount() && !m_lastMessage.isShownInChat();
+}
+
 bool Conversation::isOwnAccountId(const QString &userId)
 {
     return !userId.isEmpty() && userId.compare(Globals::userName(), Qt::CaseInsensitive) == 0;
