@@ -78,6 +78,7 @@ XMPPManager::XMPPManager(QObject *parent)
     connect(&m_client, &KelvaniXMPPClient::receivedKelvani, this, &XMPPManager::newMessage);
     connect(&m_client, &KelvaniXMPPClient::messageSent, this, &XMPPManager::messageSentSLOT);
     connect(&m_client, &KelvaniXMPPClient::cancelSendMessage, this, &XMPPManager::cancelMessageSLOT);
+    connect(&m_client, &KelvaniXMPPClient::givenUpMessageArrived, this, &XMPPManager::givenUpMessageArrived);
     connect(&m_client, &KelvaniXMPPClient::composingStateChanged, this, &XMPPManager::composingStateChanged);
     connect(&m_client, &KelvaniXMPPClient::receivedBlock, this, &XMPPManager::receivedBlock);
     connect(&m_client, &KelvaniXMPPClient::receivedBlockList, this, &XMPPManager::receivedBlockList);
@@ -111,6 +112,7 @@ void XMPPManager::startLoading()
     // the writes) left a record nothing names: it would stay "not sent" for good.
     m_queue.requeueUnlisted();
     initTimeOffset();
+    m_calibrator.watchClock();
     setupLogger();
     restoreMessageInFlight();
     emit loadingFinished();
@@ -360,11 +362,12 @@ QString XMPPManager::currentMessageId() const
     return m_queue.currentMessageId();
 }
 
-void XMPPManager::completeMessage(Message &message) const
+void XMPPManager::completeMessage(Message &message)
 {
     message.setUserId(Globals::userName());
     if (message.messageId().isEmpty())
         message.generateMessageId();
+    m_calibrator.checkClock();
     message.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
 }
 
@@ -586,6 +589,22 @@ void XMPPManager::cancelMessageSLOT(const Message &msg)
         return;
     }
     settle(msg, false);
+}
+
+void XMPPManager::givenUpMessageArrived(const Message &msg)
+{
+    if (msg.isTimeSyncMessage() || isSeenReceipt(msg))
+        return;
+    // Its failure still waits to be recorded: it is recorded as sent instead, never failed
+    // after the sent mark.
+    if (m_unrecorded && m_unrecorded->message.messageId() == msg.messageId()) {
+        m_unrecorded->message = msg;
+        m_unrecorded->acknowledged = true;
+        m_unrecorded->reported = false;
+        return;
+    }
+    // The queue let go of it when it was given up: only the chat's mark is left to change.
+    emit messageSent(msg);
 }
 
 void XMPPManager::restoreMessageInFlight()

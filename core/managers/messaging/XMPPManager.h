@@ -81,7 +81,8 @@ signals:
     // until the report has been stored (reported again until it can be): a process ended
     // before that reports it again at its next start, without sending it again.
     void messageSent(Message msg);
-    // The message was given up, or could not even be queued.
+    // The message was given up, or could not even be queued. One given up whose stanza did
+    // reach the server is reported through `messageSent` when that is learnt.
     void messageSendFailed(Message msg);
     // The block or unblock last asked for is in force on the server.
     void userBlocked();
@@ -114,6 +115,8 @@ private slots:
     void newMessage(const Message &msg, const QString &senderJid);
     void messageSentSLOT(const Message &msg);
     void cancelMessageSLOT(const Message &msg);
+    // A message shown failed reached its addressee after all: it is reported sent.
+    void givenUpMessageArrived(const Message &msg);
     void sendCurrentMessageOrQueue();
     void retryStore();
     void receivedMessageNotKept();
@@ -124,7 +127,8 @@ private slots:
 private:
     // A block-list notice from another client of the account; false for any other message.
     bool takePrivacyNotice(const Message &msg, const QString &senderJid);
-    void completeMessage(Message &message) const;
+    // Own user id, an id when it has none, the send time (the clock looked at first).
+    void completeMessage(Message &message);
     bool posesAsOwnAccount(const Message &msg, const QString &senderJid);
     bool addToQueue(const Message &message);
     void sendQueue();
