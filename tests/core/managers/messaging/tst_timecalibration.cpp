@@ -45,6 +45,25 @@ struct Measuring {
     }
 };
 
+// The calibrator and its detector on the test's wall and monotonic clocks.
+void useClocks(DateTimeCalibrator &calibrator, const qint64 &wall, const qint64 &monotonic)
+{
+    calibrator.setClockForTests([&wall] { return wall; });
+    calibrator.detector().setClocksForTests([&wall] { return wall; }, [&monotonic] { return monotonic; });
+}
+
+// One measurement, its echo stamped `serverTime` by the server and back at once.
+bool measure(DateTimeCalibrator &calibrator, qint64 serverTime)
+{
+    Message probe;
+    if (!calibrator.buildTimeSyncMessage(&probe))
+        return false;
+    probe.setMessageId(kProbeId);
+    probe.setSendTimeInGmt(serverTime);
+    calibrator.timeSyncMessageSent(kProbeId, kOwnJid);
+    return calibrator.processTimeSyncMessage(probe, kOwnJid);
+}
+
 } // namespace
 
 class tst_TimeCalibration : public QObject
@@ -222,16 +241,10 @@ void tst_TimeCalibration::clockJumpAsksForANewMeasurement()
     qint64 wall = 5000000;
     qint64 monotonic = 0;
     DateTimeCalibrator calibrator;
-    calibrator.setClockForTests([&wall] { return wall; });
+    useClocks(calibrator, wall, monotonic);
     DateTimeChangeDetector &detector = calibrator.detector();
-    detector.setClocksForTests([&wall] { return wall; }, [&monotonic] { return monotonic; });
     // Synced by a measurement, which starts the checks.
-    Message probe;
-    QVERIFY(calibrator.buildTimeSyncMessage(&probe));
-    probe.setMessageId(kProbeId);
-    probe.setSendTimeInGmt(wall);
-    calibrator.timeSyncMessageSent(kProbeId, kOwnJid);
-    QVERIFY(calibrator.processTimeSyncMessage(probe, kOwnJid));
+    QVERIFY(measure(calibrator, wall));
     QVERIFY(calibrator.isSynced());
 
     QSignalSpy changes(&detector, &DateTimeChangeDetector::timeChanged);
@@ -276,8 +289,7 @@ void tst_TimeCalibration::clockJumpIsTakenBackBeforeTheNextStamp()
     qint64 wall = 5000000;
     qint64 monotonic = 0;
     DateTimeCalibrator calibrator;
-    calibrator.setClockForTests([&wall] { return wall; });
-    calibrator.detector().setClocksForTests([&wall] { return wall; }, [&monotonic] { return monotonic; });
+    useClocks(calibrator, wall, monotonic);
     // What stamps a text: the clock looked at, then the corrected time read.
     const auto stamp = [&] {
         calibrator.checkClock();
@@ -286,14 +298,8 @@ void tst_TimeCalibration::clockJumpIsTakenBackBeforeTheNextStamp()
     // Nobody looks before the clock is watched: no reference, nothing to compare with.
     QCOMPARE(stamp(), wall);
     calibrator.watchClock();
-    if (measured) {
-        Message probe;
-        QVERIFY(calibrator.buildTimeSyncMessage(&probe));
-        probe.setMessageId(kProbeId);
-        probe.setSendTimeInGmt(wall + 700);
-        calibrator.timeSyncMessageSent(kProbeId, kOwnJid);
-        QVERIFY(calibrator.processTimeSyncMessage(probe, kOwnJid));
-    }
+    if (measured)
+        QVERIFY(measure(calibrator, wall + 700));
     QSignalSpy notices(ServerClockNotice::instance(), &ServerClockNotice::moved);
     const qint64 before = stamp();
     // 200 ms later by the monotonic clock, within the same second's check.
