@@ -15,8 +15,11 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QXmppUtils.h>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -107,6 +110,9 @@ void XMPPManager::startLoading()
     // Its space is taken now, while there may be some: it is written on a full disk too.
     if (!m_acknowledgedMark->reserve())
         KLOG(Logger::Warning, QStringLiteral("the acknowledged mark could not be made"));
+    m_keptFailed.emplace(DataBase::databasePath(databaseName(), true) + MessagingKeys::KeptFailedSuffix,
+                         KeptFailedBytes);
+    loadKeptMessages();
     m_queue.reload();
     // A process ended between storing a message and listing it (or by an older order of
     // the writes) left a record nothing names: it would stay "not sent" for good.
@@ -152,6 +158,9 @@ void XMPPManager::removeAllDbs()
     m_storeRetry.stop();
     if (m_acknowledgedMark)
         m_acknowledgedMark->remove();
+    m_kept.clear();
+    if (m_keptFailed)
+        m_keptFailed->remove();
     StoredManager::removeAllDbs();
 }
 
@@ -495,6 +504,7 @@ void XMPPManager::retryStore()
     }
     KLOG(Logger::Debug, QStringLiteral("the store takes writes again"));
     m_storeRetryMs = StoreRetryMs;
+    releaseKeptMessages();
     m_handler.releaseConnection();
     sendCurrentMessageOrQueue();
 }
@@ -630,6 +640,86 @@ void XMPPManager::restoreMessageInFlight()
         return;
     }
     m_client.sendRestoredMessage(current);
+}
+
+// ---- Texts shown failed that no store could take ----
+
+void XMPPManager::loadKeptMessages()
+{
+    m_kept.clear();
+    QByteArray bytes = m_keptFailed->read();
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    QString text;
+    if (!bytes.isEmpty() && database().unsealed(bytes, text)) {
+        const QJsonArray records = QJsonDocument::fromJson(text.toUtf8()).array();
+        for (const QJsonValue &record : records) {
+            Message message;
+            if (message.fromDBJson(record.toObject()) && message.isValid())
+                m_kept.append(message);
+        }
+    }
+    // Its room is taken now, while there may be some; what it held stays.
+    if (m_kept.isEmpty() && !m_keptFailed->reserve())
+        KLOG(Logger::Warning, QStringLiteral("the record of kept texts could not be made"));
+}
+
+bool XMPPManager::writeKeptMessages(const QList<Message> &kept)
+{
+    if (kept.isEmpty())
+        return m_keptFailed->write(QByteArray());
+    QJsonArray records;
+    for (const Message &message : kept)
+        records.append(message.toDBJson());
+    const QByteArray sealed = database().sealed(QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
+    return !sealed.isEmpty() && m_keptFailed->write(sealed);
+}
+
+bool XMPPManager::keepUnstoredMessage(const Message &message)
+{
+    if (!m_keptFailed)
+        return false;
+    QList<Message> kept = m_kept;
+    const auto same = std::find_if(kept.begin(), kept.end(),
+                                   [&](const Message &k) { return k.messageId() == message.messageId(); });
+    if (same != kept.end())
+        *same = message;
+    else
+        kept.append(message);
+    if (!writeKeptMessages(kept)) {
+        KLOG(Logger::Warning, QStringLiteral("no room left to keep ") + message.messageId());
+        return false;
+    }
+    m_kept = kept;
+    return true;
+}
+
+bool XMPPManager::isKept(const QString &messageId) const
+{
+    return std::any_of(m_kept.cbegin(), m_kept.cend(), [&](const Message &k) { return k.messageId() == messageId; });
+}
+
+void XMPPManager::releaseKeptMessages()
+{
+    if (m_kept.isEmpty())
+        return;
+    // The signal's receivers may keep again what they cannot store: the list is theirs then.
+    const QList<Message> handed = m_kept;
+    QList<Message> left;
+    for (const Message &message : handed) {
+        const quint64 failedBefore = StorageHealth::failedWritesOnThisThread();
+        emit keptMessageToStore(message);
+        if (StorageHealth::failedWritesOnThisThread() != failedBefore)
+            left.append(message);
+    }
+    if (left.size() == handed.size())
+        return;
+    // Rewritten in place: on a full disk too, and a kill before it hands out again what
+    // its chat already has, which the chat keeps once.
+    if (!writeKeptMessages(left))
+        KLOG(Logger::Warning, QStringLiteral("the record of kept texts was not rewritten"));
+    m_kept = left;
 }
 
 bool XMPPManager::posesAsOwnAccount(const Message &msg, const QString &senderJid)

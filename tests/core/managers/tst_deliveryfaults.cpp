@@ -292,7 +292,10 @@ void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
     QVERIFY(disk->fill());
     QStringList waiting;
     QStringList failed;
-    for (int i = 0; i < 200 && failed.size() < 2; ++i) {
+    QStringList typed;
+    // Shown failed with its chat's store refusing it too: on the screen only, from memory.
+    int onlyShown = 0;
+    for (int i = 0; i < 200 && (failed.size() < 2 || onlyShown == 0); ++i) {
         const QString body = QStringLiteral("typed on a full disk %1").arg(i);
         const QString id = core->type(body);
         QVERIFY2(!id.isEmpty(), qPrintable(body + QStringLiteral(" vanished")));
@@ -301,8 +304,13 @@ void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
         QVERIFY2(shown.state() == MessageState::NotSent || shown.state() == MessageState::Failedsend,
                  qPrintable(QString::number(shown.state())));
         (shown.state() == MessageState::Failedsend ? failed : waiting) << id;
+        typed << id;
+        Message stored;
+        if (shown.state() == MessageState::Failedsend && !core->chats()->chat(kPeer)->getMessage(id, stored))
+            ++onlyShown;
     }
-    QCOMPARE(failed.size(), 2);
+    QVERIFY(failed.size() >= 2);
+    QVERIFY(onlyShown > 0);
     QCOMPARE(full.count(), 1);
     QCOMPARE(full.first().first().toBool(), true);
 
@@ -328,6 +336,20 @@ void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
     QVERIFY(!waitFor([&] {
         return std::any_of(failed.cbegin(), failed.cend(), [&](const QString &id) { return countOf(peer->arrived, id) > 0; });
     }, kWatchMs));
+    // The failed ones stay too, as the notice says, also those only the screen held: each
+    // once in the history, failed, where it was typed.
+    before = -1;
+    for (const QString &id : qAsConst(typed)) {
+        const int at = stored.indexOf(id);
+        QVERIFY2(at > before, qPrintable(QStringLiteral("%1 at %2 of the history").arg(id).arg(at)));
+        QCOMPARE(stored.count(id), 1);
+        before = at;
+    }
+    for (const QString &id : qAsConst(failed)) {
+        Message kept;
+        QVERIFY(core->chats()->chat(kPeer)->getMessage(id, kept));
+        QCOMPARE(kept.state(), int(MessageState::Failedsend));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DeliveryFaults)
