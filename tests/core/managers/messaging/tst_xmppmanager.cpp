@@ -6,6 +6,7 @@
 #include "runtime/DataBase.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
+#include "runtime/StorageHealth.h"
 #include "localstack/ProsodyRig.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
@@ -172,6 +173,7 @@ private slots:
     void refusedMessageIsGivenUpAndTheQueueGoesOn();
     void messageNeverAcknowledgedOnSeveralStreamsIsGivenUp();
     void streamsEndedWaitingForTheAnswerDoNotGiveUp();
+    void unrecordedOutcomeHoldsTheQueue();
     void deactivationAndResetEndTheConnection_data();
     void deactivationAndResetEndTheConnection();
     void privacyNoticeOfTheAccountRereadsTheList_data();
@@ -704,6 +706,39 @@ void tst_XmppManager::streamsEndedWaitingForTheAnswerDoNotGiveUp()
     QVERIFY(failed.isEmpty());
     QCOMPARE(ids(sent), QStringList{slow});
     QVERIFY(waitFor([&] { return bob.arrived.contains(slow); }));
+}
+
+// An acknowledged message whose "sent" its chat could not write yet (the report's write
+// failed, while the queue's own store still takes writes: another store's file had no room)
+// holds everything back until the report is written: the current id still names it, and a
+// message queued meanwhile must not send it a second time. Both reach the partner once, in
+// order.
+void tst_XmppManager::unrecordedOutcomeHoldsTheQueue()
+{
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
+    const QString first = QStringLiteral("unrecorded-1");
+    const QString second = QStringLiteral("behind-1");
+    // The chat's store refuses the first report, as a full file would.
+    int refusals = 1;
+    connect(&xmpp, &XMPPManager::messageSent, this, [&](const Message &message) {
+        if (message.messageId() == first && refusals > 0) {
+            --refusals;
+            StorageHealth::noteWrite(false);
+        }
+    });
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    xmpp.sendMessage(textMessage(first));
+    QVERIFY(waitFor([&] { return !sent.isEmpty(); }));
+    QVERIFY(xmpp.isWaitingForStore());
+    xmpp.sendMessage(textMessage(second));
+    QVERIFY(waitFor([&] { return bob.arrived.contains(second); }, 30000));
+    QTest::qWait(300);
+    QCOMPARE(bob.arrived, (QStringList{first, second}));
+    QCOMPARE(ids(sent), (QStringList{first, first, second}));
 }
 
 // A block-list notice from another client of the account makes this client read the list
