@@ -474,7 +474,10 @@ void XMPPManager::sendQueue()
 
 bool XMPPManager::storeTakesWrites()
 {
-    if (m_queue.probeWrite()) {
+    // A full disk still takes a small write into a page the store's file already has, and
+    // may not have refused any write yet: only a probe that finds room on the disk lets the
+    // message leave, whose outcome must be recordable.
+    if (StorageHealth::probe(DataBase::dataFolder()) && m_queue.probeWrite()) {
         m_storeUnwritable = false;
         return true;
     }

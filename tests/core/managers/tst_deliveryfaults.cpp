@@ -105,6 +105,7 @@ private slots:
     void acknowledgedTextLeavesOnceOnAFullDisk();
     void textsToAFullDiskComeAgainOnceItHasRoom();
     void textTypedOnAFullDiskIsShownFailed();
+    void currentTextWaitsForRoomBeforeItLeaves();
 
 private:
     QString user() const { return web.service.issuedUsername(); }
@@ -350,6 +351,38 @@ void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
         QVERIFY(core->chats()->chat(kPeer)->getMessage(id, kept));
         QCOMPARE(kept.state(), int(MessageState::Failedsend));
     }
+}
+
+// A text that is the queue's current one, free to go again (a measurement of the clock took
+// its place and was given up), does not leave while the disk is full: its acknowledgement
+// could not be recorded, and the partner would have a text the user's chat cannot show as
+// sent. It leaves, once, when the disk has room.
+void tst_DeliveryFaults::currentTextWaitsForRoomBeforeItLeaves()
+{
+    KelvaniXMPPClient &client = core->xmpp()->chatClient();
+    client.setRetryIntervalOverride(150);
+    client.setAcknowledgementTimeoutOverride(60000);
+    // Silenced, the server leaves the text unanswered, and then the measurement.
+    QVERIFY(rig.pause());
+    const QString current = core->type(QStringLiteral("current when the disk fills"));
+    QVERIFY(!current.isEmpty());
+    QVERIFY(disk->fill());
+    QSignalSpy ended(&core->xmpp()->calibrator(), &DateTimeCalibrator::calibrationEnded);
+    core->xmpp()->calibrator().systemTimeChanged(0);
+    const bool measurementEnded = ended.wait(kWaitMs);
+    const bool resumed = rig.resume();
+    QVERIFY(measurementEnded && resumed);
+    QCOMPARE(core->xmpp()->currentMessageId(), current);
+    QVERIFY2(!waitFor([&] { return countOf(peer->arrived, current) > 0; }, kWatchMs),
+             "left on the full disk");
+
+    client.setRetryIntervalOverride(0);
+    client.setAcknowledgementTimeoutOverride(0);
+    disk->free();
+    QVERIFY(waitFor([&] { return countOf(peer->arrived, current) > 0; }));
+    QVERIFY(waitFor([&] { return core->statesOf(current).contains(MessageState::Sent); }));
+    QTest::qWait(300);
+    QCOMPARE(countOf(peer->arrived, current), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_DeliveryFaults)

@@ -737,7 +737,12 @@ void tst_XmppManager::unrecordedOutcomeHoldsTheQueue()
     xmpp.sendMessage(textMessage(second));
     QVERIFY(waitFor([&] { return bob.arrived.contains(second); }, 30000));
     QTest::qWait(300);
-    QCOMPARE(bob.arrived, (QStringList{first, second}));
+    // What an earlier test's partner left offline comes first; only these two count here.
+    QStringList arrived = bob.arrived;
+    arrived.erase(std::remove_if(arrived.begin(), arrived.end(),
+                                 [&](const QString &id) { return id != first && id != second; }),
+                  arrived.end());
+    QVERIFY2(arrived == (QStringList{first, second}), qPrintable(bob.arrived.join(QLatin1Char(' '))));
     QCOMPARE(ids(sent), (QStringList{first, first, second}));
 }
 
