@@ -928,6 +928,13 @@ void Manager::storeKeptMessage(Message msg)
 {
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
+        // Its chat took it after all (a write that failed was not the record's): it keeps
+        // that copy, and one place for it.
+        if (m_chatManager->hasMessage(msg.from(), msg.messageId())) {
+            if (msg.state() == MessageState::Failedsend)
+                m_chatManager->changeMessageState(msg.from(), msg.messageId(), MessageState::Failedsend);
+            break;
+        }
         m_chatManager->addMessagePair(msg);
         break;
     case MessageMajorType::GroupChat:
@@ -948,8 +955,6 @@ void Manager::messageSent(Message msg)
         msg.setState(state);
         respondMessageAdded(msg);
     };
-    // One kept aside goes into its chat where it was typed, not where it was acknowledged.
-    m_xmppManager->releaseKeptMessages();
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
         // A message the start queued again may come from a process that ended before its
@@ -990,7 +995,6 @@ void Manager::messageSent(Message msg)
 void Manager::messageSendFailed(Message msg)
 {
     KLOG(Logger::Debug, QStringLiteral("id: %1").arg(msg.messageId()));
-    m_xmppManager->releaseKeptMessages();
     const QString chatId = msg.from();
     const QString id = msg.messageId();
     QStringList changed;

@@ -557,6 +557,9 @@ bool XMPPManager::recordOutcome()
     if (!m_unrecorded)
         return true;
     Outcome &outcome = *m_unrecorded;
+    // Texts kept aside go into their chats first, where they were typed (this one among
+    // them), and apart from the report, whose own writes alone say whether it was stored.
+    releaseKeptMessages();
     if (!outcome.reported) {
         // The report writes the chat's "sent" or "failed": the message stays queued (its
         // record, the current id) until the report could be stored, and is reported again
@@ -617,6 +620,7 @@ void XMPPManager::givenUpMessageArrived(const Message &msg)
         return;
     }
     // The queue let go of it when it was given up: only the chat's mark is left to change.
+    releaseKeptMessages();
     emit messageSent(msg);
 }
 
