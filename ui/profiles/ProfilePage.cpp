@@ -4,6 +4,7 @@
 #include "bubbles/Viewer.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/DialogManager.h"
+#include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/GlobalSizes.h"
@@ -25,6 +26,7 @@ const int kButtonHorizontal = 10;
 const int kButtonVertical = 5;
 // Between a caption and its value.
 const int kCaptionGap = 4;
+const char kPrimaryText[] = "PrimaryColoredText";
 
 } // namespace
 
@@ -146,6 +148,18 @@ QLabel *ProfilePage::makeLabel(const QString &text, const char *styleClass)
     label->setObjectName(QLatin1String(styleClass));
     LanguageManager::setLabelAlignment(label);
     return label;
+}
+
+FlatTextArea *ProfilePage::makeDescription(const QFont &font)
+{
+    auto *description = new FlatTextArea(m_content, true);
+    description->setFont(font);
+    description->setObjectName(QLatin1String(kPrimaryText));
+    description->setAttribute(Qt::WA_TransparentForMouseEvents);
+    description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    description->document()->setDocumentMargin(0);
+    description->followTextHeight();
+    return description;
 }
 
 void ProfilePage::showDialog(AbstractPopUp *popup)
