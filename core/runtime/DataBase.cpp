@@ -355,6 +355,20 @@ bool DataBase::decryptText(const QByteArray &stored, const QString &name, QByteA
     return true;
 }
 
+QByteArray DataBase::sealed(const QString &text) const
+{
+    return isOpened() ? storedForm(text.toUtf8()) : QByteArray();
+}
+
+bool DataBase::unsealed(const QByteArray &stored, QString &text) const
+{
+    QByteArray utf8;
+    if (!isOpened() || !decryptText(stored, QStringLiteral("a record kept beside the database"), utf8))
+        return false;
+    text = QString::fromUtf8(utf8);
+    return true;
+}
+
 QStringList DataBase::allStrings() const
 {
     QStringList texts;

@@ -93,6 +93,11 @@ public:
     // means anything, as record keys are digests in the hashed key mode.
     QStringList allStrings() const;
     bool removeKey(const QString &key);
+    // A text in the form a value is stored in (its cipher text under this database's key, in
+    // Base64), for a record kept outside the database, and that form read back; false when
+    // closed or the form is damaged.
+    QByteArray sealed(const QString &text) const;
+    bool unsealed(const QByteArray &stored, QString &text) const;
     // Deletes a whole database: this object's own when name is empty, else the
     // machine-bound database of that name. Closes this object's database first.
     void remove(const QString &name = QString());
