@@ -472,6 +472,11 @@ void LocalStack::handleServerLine(const QString &line)
     }
 }
 
+bool LocalStack::addChatAccount(const QString &user, const QString &password)
+{
+    return m_prosody && m_prosody->addAccount(user, password);
+}
+
 bool LocalStack::startPeer()
 {
     if (m_peer.state() != QProcess::NotRunning)

@@ -53,6 +53,9 @@ public:
     // Starts the answering peer signed in as the second account and waits until it is
     // connected; false, with `errorString`, when it did not come up.
     bool startPeer();
+    // An account of the chat server's host that is none of the service's (a third party to
+    // the demo); false when it could not be written.
+    bool addChatAccount(const QString &user, const QString &password);
     void stopPeer();
     // Ends the peer, the test server and prosody, each by its process id, and waits.
     void stop();

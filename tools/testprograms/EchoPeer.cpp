@@ -114,6 +114,8 @@ bool EchoPeer::start()
         return false;
     qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(m_stack.value(LocalStackFile::kChatCertificate).toString()));
     m_me = account.value(LocalStackFile::kUsername).toString();
+    for (const QJsonValue &each : m_stack.value(LocalStackFile::kAccounts).toArray())
+        m_stackAccounts << each.toObject().value(LocalStackFile::kUsername).toString();
     Globals::setUserName(m_me);
     // Uploads and web-API requests are signed for the account, as its client signs them.
     Globals::setToken(account.value(LocalStackFile::kToken).toString());
@@ -299,6 +301,10 @@ void EchoPeer::received(const Message &message)
         printLine(LocalStackFile::kReceivedLine + message.messageId());
     if ((!oneToOne && message.majorType() != MessageMajorType::GroupChat)
         || message.minorType() != MessageMinorType::Text || message.userId() == m_me)
+        return;
+    // In a room only the stack's own accounts are answered: an echo of a third account's
+    // text would stand in the group under this account's name.
+    if (!oneToOne && !m_stackAccounts.contains(message.userId()))
         return;
     if (oneToOne) {
         // Read at once, then answered; a group's reading stays the peer's own.

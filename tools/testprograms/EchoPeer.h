@@ -67,6 +67,8 @@ private:
     std::unique_ptr<KelvaniWebApi> m_api;
     QStringList m_rooms;
     QString m_me;
+    // The user names of the stack's accounts, this one among them.
+    QStringList m_stackAccounts;
     XMPPManager m_xmpp;
     std::vector<std::unique_ptr<DemoBot>> m_bots;
     QTimer m_probe;

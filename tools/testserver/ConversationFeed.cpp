@@ -93,6 +93,10 @@ void ConversationFeed::readOn()
     for (QList<ChatServerRecord::Message> messages = m_record.readNew(); !messages.isEmpty();
          messages = m_record.readNew()) {
         for (const ChatServerRecord::Message &message : qAsConst(messages)) {
+            // The service's rooms take their members' word only: what anybody else said in
+            // a room (prosody's rooms here let any account in) is in no group's history.
+            if (message.groupChat && !m_groups->memberNames(user(message.to)).contains(user(message.from)))
+                continue;
             if (!m_archive->addRouted(message))
                 continue;
             if (message.groupChat) {

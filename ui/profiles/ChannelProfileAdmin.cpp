@@ -17,7 +17,6 @@
 #include "profiles/EditChannel.h"
 #include "profiles/EditorLook.h"
 #include "profiles/ProfileHeader.h"
-#include "runtime/ServerTime.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -260,18 +259,13 @@ void ChannelProfileAdmin::changeNotifState()
 {
     const bool muted = !m_notifications->isChecked();
     m_channel.setMuted(muted);
-    ConversationMuteStatusUpdate update;
-    update.setConversationType(ConversationType::Channel);
-    update.setConversationId(m_channel.channelID());
-    update.setMuteStatus(muted);
-    update.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
-    emit command(CMD_MuteConversation, QVariant::fromValue(update));
+    emit command(CMD_MuteConversation, QVariant::fromValue(ConversationMuteStatusUpdate::madeNow(
+                                           ConversationType::Channel, m_channel.channelID(), muted)));
 }
 
 void ChannelProfileAdmin::muteStatusChanged(ConversationMuteStatusUpdate update)
 {
-    if (update.conversationType() != ConversationType::Channel || m_channel.isEmpty()
-        || update.conversationId() != m_channel.channelID())
+    if (m_channel.isEmpty() || !update.concerns(ConversationType::Channel, m_channel.channelID()))
         return;
     m_channel.setMuted(update.muteStatus());
     m_notifications->setChecked(!update.muteStatus());

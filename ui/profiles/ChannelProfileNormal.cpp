@@ -11,7 +11,6 @@
 #include "media/AvatarViewer.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
-#include "runtime/ServerTime.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -171,8 +170,7 @@ void ChannelProfileNormal::setChannelInfo(ChannelInfo ch)
 
 void ChannelProfileNormal::muteStatusChanged(ConversationMuteStatusUpdate update)
 {
-    if (update.conversationType() != ConversationType::Channel || m_channel.isEmpty()
-        || update.conversationId() != m_channel.channelID())
+    if (m_channel.isEmpty() || !update.concerns(ConversationType::Channel, m_channel.channelID()))
         return;
     m_channel.setMuted(update.muteStatus());
     m_notifications->setChecked(!update.muteStatus());
@@ -183,12 +181,8 @@ void ChannelProfileNormal::muteClicked()
     // The box has already toggled: ticked means notifications on.
     const bool muted = !m_notifications->isChecked();
     m_channel.setMuted(muted);
-    ConversationMuteStatusUpdate update;
-    update.setConversationType(ConversationType::Channel);
-    update.setConversationId(m_channel.channelID());
-    update.setMuteStatus(muted);
-    update.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
-    emit command(CMD_MuteConversation, QVariant::fromValue(update));
+    emit command(CMD_MuteConversation, QVariant::fromValue(ConversationMuteStatusUpdate::madeNow(
+                                           ConversationType::Channel, m_channel.channelID(), muted)));
 }
 
 void ChannelProfileNormal::LeaveChannelPressed()

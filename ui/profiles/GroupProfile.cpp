@@ -21,7 +21,6 @@
 #include "profiles/GroupMemberRoles.h"
 #include "profiles/GroupMembersWidget.h"
 #include "profiles/ProfileHeader.h"
-#include "runtime/ServerTime.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -301,8 +300,7 @@ GroupMemberRows::Changes GroupProfile::setGroupinfoMembers(const GroupInfoMember
 
 void GroupProfile::setMuteStatus(const ConversationMuteStatusUpdate &update)
 {
-    if (update.conversationType() != ConversationType::Group || m_group.isEmpty()
-        || update.conversationId() != m_group.groupJID())
+    if (m_group.isEmpty() || !update.concerns(ConversationType::Group, m_group.groupJID()))
         return;
     m_group.setMute(update.muteStatus());
     m_mute->setChecked(!update.muteStatus());
@@ -366,12 +364,8 @@ void GroupProfile::selectedNormalUser(QList<QString> ids)
 void GroupProfile::muteCheckBoxClicked()
 {
     m_group.setMute(!m_mute->isChecked());
-    ConversationMuteStatusUpdate update;
-    update.setConversationId(m_group.groupJID());
-    update.setConversationType(ConversationType::Group);
-    update.setMuteStatus(m_group.mute());
-    update.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
-    emit command(CMD_MuteConversation, QVariant::fromValue(update));
+    emit command(CMD_MuteConversation, QVariant::fromValue(ConversationMuteStatusUpdate::madeNow(
+                                           ConversationType::Group, m_group.groupJID(), m_group.mute())));
 }
 
 void GroupProfile::avatarClicked()

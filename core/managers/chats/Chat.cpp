@@ -476,8 +476,12 @@ bool Chat::seenReceipt(Message &receipt)
     if (!lastMessage(newest) || newest.isMine())
         return false;
     QStringList seen = markReadFrom(newest.messageId(), Reader::User);
-    if (seen.isEmpty())
+    if (seen.isEmpty()) {
+        if (newest.messageId() == m_lastReceiptFor)
+            return false;
         seen.append(newest.messageId());
+    }
+    m_lastReceiptFor = newest.messageId();
     seen = seen.mid(0, MaxSeenReceiptIds);
     SeenMessage notice;
     notice.set(m_chatId, newest.messageId(), seen);

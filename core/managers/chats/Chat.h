@@ -63,7 +63,9 @@ public:
     // The read receipt the user owes for the newest message: the partner's messages become
     // seen (`markReadFrom`), and a SEEN control message to the chat names the newest of
     // those that changed (at most MaxSeenReceiptIds; the newest alone when none changed).
-    // False when the chat is empty or its newest message is the user's own.
+    // False when the chat is empty or its newest message is the user's own, and when nothing
+    // changed since the last receipt of this run named the same newest message: the list
+    // and the chat window both read a chat that opens, and the partner needs one receipt.
     bool seenReceipt(Message &receipt);
     // The newest messages that are neither seen nor the user's own.
     int unreadCount();
@@ -185,4 +187,6 @@ private:
     QHash<QString, int> m_positionOfId;
     QHash<QString, Message> m_messageCache;
     int m_announcing = 0;
+    // The newest message the last receipt of this run named.
+    QString m_lastReceiptFor;
 };

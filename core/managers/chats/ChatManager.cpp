@@ -327,7 +327,7 @@ bool ChatManager::respondSendSeen(const QString &chatId)
     if (target && target->seenReceipt(receipt))
         emit sendMessage(receipt);
     else
-        KLOG(Logger::Debug, QStringLiteral("no receipt: no message, or the last is by me"));
+        KLOG(Logger::Debug, QStringLiteral("no receipt: no message, the last is by me, or its receipt went already"));
     emit resetUnreadCount(chatId);
     return true;
 }

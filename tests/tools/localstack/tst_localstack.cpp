@@ -128,6 +128,7 @@ private slots:
     void whatIsWrittenIsInTheArchives_data();
     void whatIsWrittenIsInTheArchives();
     void thePeerAnswersInAGroupItIsAddedTo();
+    void aThirdAccountsRoomTextIsNeitherKeptNorEchoed();
     void whatIsDoneStaysAfterARestart_data();
     void whatIsDoneStaysAfterARestart();
     void aMessageIsAnsweredOnceAlsoAfterARestart_data();
@@ -690,6 +691,58 @@ QString tst_LocalStack::ownState(const QString &partner, const QString &messageI
             return item.toObject().value(QStringLiteral("MS")).toString();
     }
     return QString();
+}
+
+// An account of the chat server that is no member of the demo group speaks in the group's
+// room, which lets any account in: the answering peer does not echo it under the second
+// account's name, and the group's history and its list entry do not hold it, while the
+// first account's text after it is echoed and kept.
+void tst_LocalStack::aThirdAccountsRoomTextIsNeitherKeptNorEchoed()
+{
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    QSignalSpy echoed(m_stack.get(), &LocalStack::peerEchoed);
+    const QString group = QStringLiteral("g_demo_friends");
+    QVERIFY(m_stack->addChatAccount(QStringLiteral("eve"), QStringLiteral("eve-stack-pw")));
+    QJsonObject record = chatServerRecord(accountRecord(m_stack->folder(), 0));
+    record.insert(QStringLiteral("Username"), QStringLiteral("eve"));
+    record.insert(QStringLiteral("Password"), QStringLiteral("eve-stack-pw"));
+    ServerInfo info;
+    QVERIFY(info.fromJson(record));
+    ChatPeer eve;
+    eve.client.setRooms({group});
+    QVERIFY(eve.signIn(info));
+    QTRY_VERIFY_WITH_TIMEOUT(!eve.client.joinedRoomJids().isEmpty(), kWaitMs);
+    Message strangers(MessageMajorType::GroupChat, QStringLiteral("eve"), group, QStringLiteral("eve was here"));
+    strangers.generateMessageId();
+    strangers.setSendTimeToNow();
+    QVERIFY(eve.send(strangers, group));
+
+    ChatPeer me;
+    QVERIFY(signInToTheGroup(me));
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    Message members(MessageMajorType::GroupChat, first, group, QStringLiteral("a member writes"));
+    members.generateMessageId();
+    members.setSendTimeToNow();
+    QVERIFY(me.send(members, group));
+    const auto echoes = [&](const QString &id) {
+        return std::any_of(echoed.cbegin(), echoed.cend(), [&](const QList<QVariant> &line) { return line.at(0) == id; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(echoes(members.messageId()), kWaitMs);
+    QVERIFY(!echoes(strangers.messageId()));
+
+    QStringList ids;
+    const auto pageHoldsTheMembersText = [&] {
+        ids.clear();
+        const QJsonArray items = replyTo(ApiProcedure::GroupArchive, {{QStringLiteral("GroupId"), group},
+                                                                      {QStringLiteral("Count"), 30},
+                                                                      {QStringLiteral("MessageId"), QString()}})
+                                     .value(QStringLiteral("Messages")).toArray();
+        for (const QJsonValue &item : items)
+            ids << item.toObject().value(QStringLiteral("I")).toString();
+        return ids.contains(members.messageId());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(pageHoldsTheMembersText(), qPrintable(ids.join(QLatin1Char(' '))), kWaitMs);
+    QVERIFY(!ids.contains(strangers.messageId()));
 }
 
 // A group the user makes with the other account has the answering peer in its room: a text
