@@ -78,7 +78,8 @@ KelvaniDesktop::KelvaniDesktop(QObject *parent)
 KelvaniDesktop::~KelvaniDesktop()
 {
     if (m_coreThread->isRunning()) {
-        keepUserState();
+        if (m_core)
+            keepUserState();
         // The window goes first, so that no answer is queued to it afterwards.
         delete m_mainWindow.data();
         stopCoreThread();
@@ -247,16 +248,18 @@ void KelvaniDesktop::keepUserState()
 
 void KelvaniDesktop::stopCoreThread()
 {
-    if (!m_core)
-        return;
     // The loop ends after what the interface asked of the core before (the draft just
     // handed over among it): a quit told to the thread directly would leave that unread.
-    // The core is deleted on its own thread as the loop ends, closing its stores.
-    QThread *thread = m_coreThread;
-    if (!QMetaObject::invokeMethod(m_core, [thread] { thread->quit(); }, Qt::QueuedConnection))
-        m_coreThread->quit();
-    m_core->deleteLater();
-    m_core = nullptr;
+    // The core is deleted on its own thread as the loop ends, closing its stores. Asked
+    // again (the application object going after the quit), it waits once more for a core
+    // still closing.
+    if (m_core) {
+        QThread *thread = m_coreThread;
+        if (!QMetaObject::invokeMethod(m_core, [thread] { thread->quit(); }, Qt::QueuedConnection))
+            m_coreThread->quit();
+        m_core->deleteLater();
+        m_core = nullptr;
+    }
     if (!m_coreThread->wait(kCoreStopWaitMs))
         KLOG(Logger::Debug, QStringLiteral("the core thread did not end in time"));
 }

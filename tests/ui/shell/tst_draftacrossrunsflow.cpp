@@ -142,11 +142,15 @@ void tst_DraftAcrossRunsFlow::typedTextOutlivesTheRun()
 
     QString error;
     QVERIFY2(m_servers.restartProgram(kWindowSize, &error), qPrintable(error));
-    QVERIFY(waitFor([&] {
+    // What the chat's row holds as its draft, or why it holds none.
+    const auto listedDraft = [&]() -> QString {
         ChatWidget *entry = m_servers.tab()->chatWidget(peer);
-        return entry && entry->chatWidgetData().conversation().hasDraft()
-            && entry->chatWidgetData().conversation().toDraftMessage().draftMessage() == typed;
-    }));
+        if (!entry)
+            return QStringLiteral("(no row)");
+        const Conversation conversation = entry->chatWidgetData().conversation();
+        return conversation.hasDraft() ? conversation.toDraftMessage().draftMessage() : QStringLiteral("(no draft)");
+    };
+    QVERIFY2(waitFor([&] { return listedDraft() == typed; }), qPrintable(listedDraft()));
     ChatWindow *reopened = m_servers.openChat(peer);
     QVERIFY(reopened);
     QTRY_COMPARE_WITH_TIMEOUT(reopened->composer()->input()->toPlainText(), typed, kWaitMs);
