@@ -320,7 +320,9 @@ void ChatWidget::setChatWidgetData(const ChatWidgetData &data)
     m_data = data;
     updateAvatar(m_data);
     updateChatWindowData(m_data);
-    setTitle(m_data.title());
+    // The core names the personal cloud with one fixed word; the row says it in the
+    // interface's language.
+    setTitle(m_data.conversation().isWithOwnAccount() ? tr("_you") : m_data.title());
     setOfficialBadge(m_data);
     setMuted(m_data.conversation().mute());
     refreshLastMessageLine();

@@ -60,17 +60,12 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     connect(m_view, &QAbstractButton::clicked, this, &ChannelProfileNormal::viewChannelPressed);
 
     m_descriptionCaption = makeLabel(tr("_ChannelDescription"), kSecondaryText);
-    m_description = new FlatTextArea(page, true);
-    m_description->setFont(font);
-    m_description->setObjectName(QLatin1String(kPrimaryText));
-    m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The text starts at its caption's edge, not a document margin in from it.
-    m_description->document()->setDocumentMargin(0);
-    m_description->followTextHeight();
+    m_description = makeDescription(font);
 
     m_linkCaption = makeLabel(tr("_ChannelURL"), kSecondaryText);
     m_link = makeLabel(QString(), kAccentText);
+    // The channel's id is typed back as it is written: its digits stay Latin.
+    m_link->setFont(Fonts::getEngNumFont(NORMAL_FONT_SIZE, false));
 
     m_notifications = new QtMaterialCheckBox(page);
     m_notifications->setText(tr("_Notices"));

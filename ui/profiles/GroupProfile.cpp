@@ -15,7 +15,7 @@
 #include "media/AvatarViewer.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
-#include "model/conversation/GroupAddMemberPair.h"
+#include "model/command/GroupAddMemberPair.h"
 #include "profiles/ChatMember.h"
 #include "profiles/EditGroup.h"
 #include "profiles/GroupMemberRoles.h"
@@ -84,14 +84,7 @@ GroupProfile::GroupProfile(QWidget *parent)
     m_name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_memberCount = makeLabel(QString(), kSecondaryText);
     m_descriptionTitle = makeLabel(tr("_GroupDescription"), kSecondaryText);
-    m_description = new FlatTextArea(page, true);
-    m_description->setFont(font);
-    m_description->setObjectName(QLatin1String(kPrimaryText));
-    m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The text starts at its caption's edge, not a document margin in from it.
-    m_description->document()->setDocumentMargin(0);
-    m_description->followTextHeight();
+    m_description = makeDescription(font);
     m_mediaTitle = makeLabel(tr("_Media"), kPrimaryText);
     insetLikeButtons(m_mediaTitle);
 

@@ -88,6 +88,12 @@ public:
     // all the same and takes that message's time, so it follows it; any other message
     // keeps its own time.
     Message placedArrival(const Message &arrival);
+    // A server's copy of a message (an archive page's entry), stored as `addMessage` does
+    // but never over what the user did here: a message deleted here stays deleted, an edit
+    // made here stands unless the copy carries a later one, and nothing sent at or before
+    // the chat's newest clear comes back. `kept` is the message as it stands now; false
+    // when nothing was stored.
+    bool addServerCopy(const Message &copy, Message *kept);
     void updateSendTime(const Message &message);
     // The stored copy takes the message's file part, local path included.
     void setFilePath(const Message &message);
@@ -108,7 +114,7 @@ public:
     bool editMessage(const Message &controlMessage);
     bool editChannelMessage(const ChannelEditMessage &edit);
     bool removeForwardTag(const QString &messageId);
-    // Removes the messages sent at or before the clear time.
+    // Removes the messages sent at or before the clear time, and keeps that time.
     void clearMessages(const ConversationClearedMessage &cleared);
     void removeAllMessages();
     // Removes the message at a position and closes the range; false outside the range or

@@ -631,9 +631,14 @@ void GroupManager::memberRemoved(const QString &jid, const QString &memberId)
     notice.setUserId(Globals::userName());
     notice.generateMessageId();
     notice.setSendTimeToNow();
-    const QString name = member.profile().nickname().isEmpty() ? memberId : member.profile().nickname();
+    const QString nickname = member.profile().nickname();
+    const QString name = nickname.isEmpty() ? memberId : nickname;
     // A fixed English text, as the group's other notices carry.
     notice.setMessageBody(name + QLatin1String(" was removed from the group"));
+    // The notice is drawn from its fields and the names kept with it, as a received one
+    // is: the list no longer holds the member, so the name the list had goes along.
+    if (!nickname.isEmpty())
+        notice.insertJsonValue(MessageKeys::kLocalMemberNames, QJsonObject{{memberId, nickname}});
     if (addGroupMessage(notice))
         emitMessagePair(notice);
 }

@@ -851,19 +851,19 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
         none, none, QString());
 
     // The account's own traffic to itself: a text another device (or an earlier connection
-    // of this one) addressed to the account, or its copy from the server, and the clock
-    // probe of a connection that has ended. None makes a chat with oneself.
+    // of this one) addressed to the account, or its copy from the server, is a note in the
+    // personal cloud, the chat with oneself; the clock probe of a connection that has ended
+    // makes none.
     const StanzaBodies probe = control("SELF_SEEN", {{"CONVERSATION_ID", kUser}, {"CONVERSATION_TYPE", "USER"},
                                                      {"MSG_TIMESTAMP", at(99)}});
+    const QStringList noted{"chat with oneself: none -> made"};
+    const QStringList shownNote{"shown o1"};
     row("15 own other device's text to the account itself",
-        {direct(kOtherDevice, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, none, none,
-        "chat with the user's own account");
+        {direct(kOtherDevice, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, noted, shownNote, QString());
     row("15 copy of the own other device's text to the account itself",
-        {sentCarbon("me@chat.host", "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, none, none,
-        "chat with the user's own account");
+        {sentCarbon("me@chat.host", "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, noted, shownNote, QString());
     row("15 this device's text to itself, from an earlier connection",
-        {direct(kHere, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, none, none,
-        "chat with the user's own account");
+        {direct(kHere, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, noted, shownNote, QString());
     row("15 clock probe of an ended connection comes back", {direct(kHere, "ts1", probe)}, none, none, QString());
     row("15 own other device's clock probe", {sentCarbon("me@chat.host/other", "ts1", probe)}, none, none, QString());
 }

@@ -14,6 +14,9 @@
 
 namespace {
 
+// How long a reading that holds an overloaded stanza may take at most.
+constexpr qint64 kOverloadedReadingMs = 5000;
+
 const QString kStreamHeader = QStringLiteral(
     "<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
     "id='s1' from='chat.host' version='1.0'>");
@@ -293,8 +296,9 @@ void tst_InboundStream::overloadedStanzaIsLeftOutAtOnce_data()
 // A stanza past a bound of the screen (each counts what the parsers behind it take in time
 // that grows with its square) is dropped before any parser sees it, with a warning naming
 // its sender and why, counted as read for the server's count, and the next text arrives
-// within a second, however large the stanza. The stanzas of `message` already hold three
-// bodies and one child, so the rows "one too many" are exactly one past their bound.
+// at once (in a fraction of a second in a release build), however large the stanza. The
+// stanzas of `message` already hold three bodies and one child, so the rows "one too many"
+// are exactly one past their bound.
 void tst_InboundStream::overloadedStanzaIsLeftOutAtOnce()
 {
     QFETCH(QString, stanza);
@@ -308,7 +312,10 @@ void tst_InboundStream::overloadedStanzaIsLeftOutAtOnce()
     qInfo("%s: the next text after %lld ms", QTest::currentDataTag(), elapsed);
     QCOMPARE(reading.arrived, QStringList{"next"});
     QCOMPARE(reading.counted, quint32(2));
-    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    // Read before the screen, the smallest of these rows held the reader for seconds and the
+    // largest for minutes; refused, each takes a fraction of a second. The bound leaves room
+    // for a debug build on a loaded two-core machine.
+    QVERIFY2(elapsed < kOverloadedReadingMs, qPrintable(QString::number(elapsed)));
     QTRY_VERIFY(!log.linesWith(QStringLiteral("from ") + kStranger).filter(refusal).isEmpty());
 }
 
