@@ -195,25 +195,42 @@ QList<QJsonObject> ChatArchiveTestService::seenBy(const QString &owner, const QS
     for (QJsonObject entry : history) {
         if (sendTimeOf(entry) <= cleared)
             continue;
-        const QSet<QString> deleted = deletedFor.value(entry.value(kId).toString());
-        if (deleted.contains(kEverybody) || deleted.contains(owner))
+        if (isDeletedFor(owner, entry))
             entry.insert(kCondition, kDeleted);
         shown.append(entry);
     }
     return shown;
 }
 
+bool ChatArchiveTestService::isDeletedFor(const QString &owner, const QJsonObject &entry) const
+{
+    const auto deleted = deletedFor.constFind(entry.value(kId).toString());
+    return deleted != deletedFor.constEnd() && (deleted->contains(kEverybody) || deleted->contains(owner));
+}
+
+bool ChatArchiveTestService::isShownTo(const QString &owner, const QString &key, const QJsonObject &entry) const
+{
+    // What `seenBy` keeps and does not mark deleted, read in place: the feed asks this of a
+    // chat at every change, and a copy of the whole history each time made a long chat's
+    // burst quadratic.
+    return sendTimeOf(entry) > clearedBefore.value(key).value(owner, -1)
+        && entry.value(kCondition).toString() != kDeleted && !isDeletedFor(owner, entry);
+}
+
 QJsonObject ChatArchiveTestService::newestChatItem(const QString &owner, const QString &partner, int *unseen) const
 {
     const QString key = pairKey(owner, partner);
-    const QList<QJsonObject> shown = seenBy(owner, key, chats.value(key));
+    const QList<QJsonObject> history = chats.value(key);
     QJsonObject newest;
     int count = 0;
-    for (const QJsonObject &entry : shown) {
-        if (entry.value(kCondition).toString() == kDeleted)
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        if (!isShownTo(owner, key, *it))
             continue;
-        newest = entry;
-        if (user(entry.value(kSender).toString()) != owner && entry.value(kState).toString() != kSeenDigit)
+        if (newest.isEmpty())
+            newest = *it;
+        if (!unseen)
+            break;
+        if (user(it->value(kSender).toString()) != owner && it->value(kState).toString() != kSeenDigit)
             ++count;
     }
     if (unseen)
@@ -223,9 +240,10 @@ QJsonObject ChatArchiveTestService::newestChatItem(const QString &owner, const Q
 
 QJsonObject ChatArchiveTestService::newestGroupItem(const QString &owner, const QString &groupId) const
 {
-    const QList<QJsonObject> shown = seenBy(owner, groupKey(groupId), groups.value(groupId));
-    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
-        if (it->value(kCondition).toString() != kDeleted)
+    const QString key = groupKey(groupId);
+    const QList<QJsonObject> history = groups.value(groupId);
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        if (isShownTo(owner, key, *it))
             return *it;
     }
     return QJsonObject();

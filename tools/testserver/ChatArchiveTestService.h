@@ -74,6 +74,9 @@ private:
     // The history as `owner` sees it: what the owner cleared left out, what was deleted for
     // the owner marked so.
     QList<QJsonObject> seenBy(const QString &owner, const QString &key, const QList<QJsonObject> &history) const;
+    // Whether the entry was deleted for `owner`; whether `owner` sees it and not as deleted.
+    bool isDeletedFor(const QString &owner, const QJsonObject &entry) const;
+    bool isShownTo(const QString &owner, const QString &key, const QJsonObject &entry) const;
     // A seen notice of `reader`: from each id named down, the partner's messages become seen
     // until one was seen already.
     static void markSeenDownward(const QString &reader, const QStringList &ids, QList<QJsonObject> &history);
