@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
     }
     const double ratio = decodeRatio(path, out);
     out << "decode speed: " << ratio << "x real time (aim: at least " << kAimRealTimeRatio << "x; "
-        << ratio / kAimRealTimeRatio << " of the aim)\n";
+        << "ratio " << (ratio > 0 ? kAimRealTimeRatio / ratio : 0) << ", above 1 is worse)\n";
     out.flush();
     const double share = playingShare(path);
     out << "playing " << kPlaySeconds << " s: " << share * 100 << " % of one core (aim: under "

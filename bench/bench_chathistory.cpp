@@ -58,6 +58,9 @@ constexpr std::size_t kSlowestShown = 8;
 // Notches at the top with nothing changing before the scroll counts as done.
 constexpr int kNotchesAtTop = 200;
 constexpr int kMaxNotches = 100000;
+constexpr int kMaxNotchesPerMessage = 4;
+// A step with all loaded may cost this much more than with the first thousand.
+constexpr double kStepGrowthAim = 1.2;
 // Notches scrolled back down from the top at the end.
 constexpr int kNotchesDown = 2000;
 // One message every 7 minutes: about 49 days of history.
@@ -193,9 +196,16 @@ int main(int argc, char *argv[])
         double insertionMs;
     };
     std::vector<Step> slowest;
-    const auto reportProgress = [&] {
+    // Each progress line's step median with the bubbles loaded then: a step should cost what
+    // is near the view, the same with 1,000 loaded as with all of them.
+    std::vector<std::pair<int, double>> bucketMedians;
+    const auto reportProgress = [&](bool whileLoading) {
         if (sinceReport.empty())
             return;
+        // The notches at the top after the last page move nothing: they say nothing of the
+        // days loaded.
+        if (whileLoading)
+            bucketMedians.emplace_back(window->history()->shownMessageCount(), median(sinceReport));
         out << "  " << steps.size() << " notches, " << window->history()->shownMessageCount() << " bubbles, " << pages
             << " pages: steps median " << QString::number(median(sinceReport), 'f', 2) << " ms, worst "
             << QString::number(*std::max_element(sinceReport.begin(), sinceReport.end()), 'f', 2) << " ms";
@@ -209,7 +219,8 @@ int main(int argc, char *argv[])
         out.flush();
         sinceReport.clear();
     };
-    for (int notches = 0; stalled < kNotchesAtTop && notches < kMaxNotches; ++notches) {
+    const int maxNotches = qMax(kMaxNotches, messages * kMaxNotchesPerMessage);
+    for (int notches = 0; stalled < kNotchesAtTop && notches < maxNotches; ++notches) {
         const int before = bar->value();
         const int pagesBefore = pages;
         const int shownBefore = window->history()->shownMessageCount();
@@ -253,12 +264,12 @@ int main(int argc, char *argv[])
         }
         if (shown / reportEvery > reported) {
             reported = shown / reportEvery;
-            reportProgress();
+            reportProgress(true);
         }
         // At the top with nothing more to come: a few more notches let the last page in.
         stalled = bar->value() == before && bar->value() == 0 ? stalled + 1 : 0;
     }
-    reportProgress();
+    reportProgress(false);
     out << "slowest steps, wall time (the interface thread's processor time):\n";
     for (const Step &step : slowest) {
         out << "  notch " << step.notch << ": " << QString::number(step.ms, 'f', 2) << " ms ("
@@ -276,6 +287,15 @@ int main(int argc, char *argv[])
     reportAgainstAim(out, QStringLiteral("scroll step with repaint, median"), median(steps), kStepMedianAimMs);
     reportAgainstAim(out, QStringLiteral("scroll step with repaint, worst"),
                      *std::max_element(steps.begin(), steps.end()), kStepWorstAimMs);
+    if (bucketMedians.size() >= 2) {
+        const auto &first = bucketMedians.front();
+        const auto &last = bucketMedians.back();
+        out << "step median with " << first.first << " loaded " << QString::number(first.second, 'f', 2)
+            << " ms, with " << last.first << " loaded " << QString::number(last.second, 'f', 2) << " ms\n";
+        const double growth = first.second > 0 ? last.second / first.second : 0;
+        out << "  step median with all loaded over with the first loaded: " << QString::number(growth, 'f', 3)
+            << " (aim " << kStepGrowthAim << ", ratio " << QString::number(growth / kStepGrowthAim, 'f', 3) << ")\n";
+    }
     if (!pageSteps.empty()) {
         reportAgainstAim(out, QStringLiteral("  steps that put bubbles in (%1), median").arg(pageSteps.size()),
                          median(pageSteps), kStepMedianAimMs);

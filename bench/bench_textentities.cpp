@@ -113,10 +113,10 @@ int main(int argc, char *argv[])
     out << "text: " << messages.size() << " messages, " << megabytes << " MB (UTF-8), " << units
         << " UTF-16 units\n"
         << "entities: " << entities << " in " << parseSeconds << " s, " << rate << " MB/s\n"
-        << "aim: " << kAimMegabytesPerSecond << " MB/s, ratio to aim: "
-        << rate / kAimMegabytesPerSecond << "\n"
+        << "aim: at least " << kAimMegabytesPerSecond << " MB/s, ratio aim / measured (above 1 is worse): "
+        << kAimMegabytesPerSecond / rate << "\n"
         << "by processor time: " << parseCpuSeconds << " s, " << megabytes / parseCpuSeconds
-        << " MB/s, ratio to aim: " << megabytes / parseCpuSeconds / kAimMegabytesPerSecond << "\n"
+        << " MB/s, ratio aim / measured: " << kAimMegabytesPerSecond / (megabytes / parseCpuSeconds) << "\n"
         << "emoji scan: " << emoji << " emoji in " << emojiSeconds << " s, "
         << megabytes / emojiSeconds << " MB/s\n";
     return entities > 0 ? 0 : 1;

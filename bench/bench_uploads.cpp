@@ -207,8 +207,8 @@ int main(int argc, char *argv[])
     std::printf("  plain HTTP POST of the same file: %8.1f MB/s\n", plainBest);
     std::printf("  of the upload's time, hashing the file alone: %lld ms\n",
                 static_cast<long long>(hashMs));
-    std::printf("  upload / plain, median of the rounds: %.2f (aim: at least %.1f, ratio to aim %.2f) %s\n", ratio,
-                kAim, ratio / kAim, ratio >= kAim ? "met" : "NOT MET");
+    std::printf("  upload / plain, median of the rounds: %.2f (aim: at least %.1f, ratio aim / measured %.2f, above 1 is worse) %s\n", ratio,
+                kAim, kAim / ratio, ratio >= kAim ? "met" : "NOT MET");
     std::printf("  peak resident memory, 25 MB upload:  %6.1f MB\n", double(smallPeak) / kMegabyte);
     std::printf("  peak resident memory, 100 MB upload: %6.1f MB\n", double(largePeak) / kMegabyte);
     std::printf("  memory grows with the file's size: %s (%+.1f MB for 4x the file)\n",

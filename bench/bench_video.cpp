@@ -181,7 +181,7 @@ int main(int argc, char *argv[])
     out << "pictures made on the decoding thread: " << (VideoStreamer::pixmapsOffGuiThread() ? "yes" : "no") << "\n";
     const double ratio = decodeRatio(path, out);
     out << "decode and convert: " << ratio << "x real time (aim: at least " << kAimRealTimeRatio << "x; "
-        << ratio / kAimRealTimeRatio << " of the aim)\n";
+        << "ratio " << (ratio > 0 ? kAimRealTimeRatio / ratio : 0) << ", above 1 is worse)\n";
     out.flush();
     const Pacing pacing = pacedPlayback(path);
     const double lateShare = pacing.pictures ? double(pacing.late) / pacing.pictures : 1.0;

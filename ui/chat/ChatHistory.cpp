@@ -33,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -504,6 +505,7 @@ ChatMessageContainer *ChatHistory::createContainerForDay(int key, const QDate &d
     connect(container, &ChatMessageContainer::replyOutLineClicked, this, &ChatHistory::replyOutLineClicked);
     connect(container, &ChatMessageContainer::command, this, &ChatHistory::command);
     m_dayContainers.insert(key, container);
+    m_orderedDaysStale = true;
     insertContainerInLayout(container, key);
     emit dayContainerCreated(container);
     return container;
@@ -653,7 +655,9 @@ void ChatHistory::noteViewAnchor()
     m_anchor.atBottom = bar->maximum() - bar->value() <= scale(kBottomSlack);
     m_anchor.messageId.clear();
     const int top = m_board->mapFrom(m_scrollArea->viewport(), QPoint(0, 0)).y();
-    for (const ChatMessageContainer *container : qAsConst(m_dayContainers)) {
+    const QVector<ChatMessageContainer *> &days = orderedDays();
+    for (int i = daysWithin(top, top + m_scrollArea->viewport()->height()).first; i < days.size(); ++i) {
+        const ChatMessageContainer *container = days.at(i);
         const int y = container->y();
         if (y + container->height() <= top)
             continue;
@@ -715,10 +719,51 @@ void ChatHistory::vScrollChanged(int value)
 
 void ChatHistory::placeDayLabels()
 {
-    // Under the header as it really is, whatever the scale.
+    // Under the header as it really is, whatever the scale. Only the days about the view
+    // show their labels; one far from it is placed again when the view comes near it.
     const int globalY = m_window->mapToGlobal(QPoint(0, m_title->geometry().bottom() + 1 + scale(kDayLabelGap))).y();
-    for (ChatMessageContainer *container : qAsConst(m_dayContainers))
-        container->placeDateLabel(globalY);
+    const QPair<int, int> band = viewBand(1);
+    const QPair<int, int> near = daysWithin(band.first, band.second);
+    const QVector<ChatMessageContainer *> &days = orderedDays();
+    for (int i = near.first; i < near.second; ++i)
+        days.at(i)->placeDateLabel(globalY);
+}
+
+const QVector<ChatMessageContainer *> &ChatHistory::orderedDays()
+{
+    if (m_orderedDaysStale) {
+        m_orderedDays.clear();
+        m_orderedDays.reserve(m_dayContainers.size());
+        for (ChatMessageContainer *container : qAsConst(m_dayContainers))
+            m_orderedDays.append(container);
+        m_orderedDaysStale = false;
+    }
+    return m_orderedDays;
+}
+
+QPair<int, int> ChatHistory::viewBand(int screens) const
+{
+    const QWidget *viewport = m_scrollArea->viewport();
+    const int top = m_board->mapFrom(viewport, QPoint(0, 0)).y();
+    const int reach = viewport->height() * screens;
+    return {top - reach, top + viewport->height() + reach};
+}
+
+QPair<int, int> ChatHistory::daysWithin(int top, int bottom)
+{
+    const QVector<ChatMessageContainer *> &days = orderedDays();
+    // The days' places grow top to bottom. A day just made, or just grown, may stand where
+    // the board has not placed it yet: one day more on each side covers such a day beside
+    // the band.
+    const auto first = std::partition_point(days.cbegin(), days.cend(), [top](const ChatMessageContainer *day) {
+        return day->y() + day->height() <= top;
+    });
+    const auto last = std::partition_point(first, days.cend(), [bottom](const ChatMessageContainer *day) {
+        return day->y() < bottom;
+    });
+    const int from = qMax(0, int(first - days.cbegin()) - 1);
+    const int to = qMin(days.size(), int(last - days.cbegin()) + 1);
+    return {from, qMax(from, to)};
 }
 
 void ChatHistory::followView()
@@ -984,6 +1029,7 @@ void ChatHistory::removeContainer(ChatMessageContainer *container)
     const int key = m_dayContainers.key(container, std::numeric_limits<int>::min());
     if (key != std::numeric_limits<int>::min())
         m_dayContainers.remove(key);
+    m_orderedDaysStale = true;
     for (ChatMessageWidget *bubble : container->orderedBubbles())
         forgetBubble(bubble);
     // The day goes as a whole, off the screen at once and taken apart with its bubbles after
@@ -1044,6 +1090,7 @@ void ChatHistory::reset(bool requestAgain)
     for (ChatMessageContainer *container : containers)
         removeContainer(container);
     m_dayContainers.clear();
+    m_orderedDaysStale = true;
     m_idContainers.clear();
     clearLastFetchedMessageId();
     m_pageInFlight.invalidate();
@@ -1071,9 +1118,11 @@ QSet<ChatMessageWidget *> ChatHistory::visibleBubbles(bool collect)
 {
     QSet<ChatMessageWidget *> result;
     ChatMessageContainer::CandidateMap candidates;
-    const QList<ChatMessageContainer *> containers = m_dayContainers.values();
+    const QVector<ChatMessageContainer *> containers = orderedDays();
+    const QPair<int, int> band = viewBand(0);
+    const QPair<int, int> near = daysWithin(band.first, band.second);
     const int last = containers.size() - 1;
-    for (int i = 0; i <= last; ++i) {
+    for (int i = near.first; i < near.second; ++i) {
         const int before = result.size();
         result.unite(containers.at(i)->visibleBubbles(candidates, false, collect, m_secondsClock));
         if (!collect || result.size() == before)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 
@@ -275,6 +277,14 @@ private:
     // Makes the bubbles near the view again and releases the far ones, keeping what the view
     // shows where it is.
     void keepBubblesNearView();
+    // The days top to bottom, as the board lays them out; kept until a day comes or goes.
+    const QVector<ChatMessageContainer *> &orderedDays();
+    // The indexes [first, last) of the days that reach into the board's band from `top` to
+    // `bottom`, found by a search over the ordered days: a step of the view costs the days
+    // near it, not all that were ever loaded.
+    QPair<int, int> daysWithin(int top, int bottom);
+    // The band the viewport shows on the board, widened by `screens` viewport heights each way.
+    QPair<int, int> viewBand(int screens) const;
     // While a page goes in or messages go out, each day touched is laid out once at the end
     // (`releaseDays`) instead of once per bubble.
     void holdDay(ChatMessageContainer *container);
@@ -311,6 +321,8 @@ private:
     const ChatWidgetData &m_data;
     const SenderLookup m_senders;
     QMap<int, ChatMessageContainer *> m_dayContainers;
+    QVector<ChatMessageContainer *> m_orderedDays;
+    bool m_orderedDaysStale = true;
     QMap<QString, ChatMessageContainer *> m_idContainers;
     QString m_lastFetchedMessageId;
     // The page asked for and not answered yet, and since when.

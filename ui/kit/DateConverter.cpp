@@ -4,20 +4,11 @@
 #include "model/entity/LastSeen.h"
 #include "runtime/ServerTime.h"
 
+#include <QCalendar>
 
 namespace {
 
-constexpr int kGregorianMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-constexpr int kJalaliMonthDays[12] = {31, 31, 31, 31, 31, 31, 30, 30, 30, 30, 30, 29};
 constexpr int kMonths = 12;
-constexpr int kGregorianEpochYear = 1600;
-constexpr int kJalaliEpochYear = 979;
-// Days from 1600-01-01 to 1 Farvardin 979.
-constexpr int kEpochOffsetDays = 79;
-constexpr int kDaysIn33JalaliYears = 12053;
-constexpr int kDaysIn4Years = 1461;
-constexpr int kDaysIn400Years = 146097;
-constexpr int kDaysIn100Years = 36524;
 constexpr int kGregorianShownYearOffset = 2000;
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 3600;
@@ -49,9 +40,10 @@ DateConverter::Clock &frozenClock()
     return current;
 }
 
-bool isGregorianLeap(int year)
+const QCalendar &jalali()
 {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static const QCalendar calendar(QCalendar::System::Jalali);
+    return calendar;
 }
 
 QString twoDigits(int number)
@@ -94,76 +86,19 @@ qint64 DateConverter::nowMSecsSinceEpoch()
 void DateConverter::gregorianToJalali(int year, int month, int day, int &jalaliYear, int &jalaliMonth,
                                       int &jalaliDay)
 {
-    const int gy = year - kGregorianEpochYear;
-    const int gm = month - 1;
-    const int gd = day - 1;
-    long days = 365L * gy + (gy + 3) / 4 - (gy + 99) / 100 + (gy + 399) / 400;
-    for (int i = 0; i < gm && i < kMonths; ++i)
-        days += kGregorianMonthDays[i];
-    if (gm > 1 && isGregorianLeap(year))
-        ++days;
-    days += gd - kEpochOffsetDays;
-
-    const long cycles = days / kDaysIn33JalaliYears;
-    days %= kDaysIn33JalaliYears;
-    long jy = kJalaliEpochYear + 33 * cycles + 4 * (days / kDaysIn4Years);
-    days %= kDaysIn4Years;
-    if (days >= 366) {
-        jy += (days - 1) / 365;
-        days = (days - 1) % 365;
-    }
-    int jm = 0;
-    while (jm < kMonths - 1 && days >= kJalaliMonthDays[jm]) {
-        days -= kJalaliMonthDays[jm];
-        ++jm;
-    }
-    jalaliYear = int(jy);
-    jalaliMonth = jm + 1;
-    jalaliDay = int(days) + 1;
+    const QCalendar::YearMonthDay parts = jalali().partsFromDate(QDate(year, month, day));
+    jalaliYear = parts.isValid() ? parts.year : 0;
+    jalaliMonth = parts.isValid() ? parts.month : 0;
+    jalaliDay = parts.isValid() ? parts.day : 0;
 }
 
 void DateConverter::jalaliToGregorian(int year, int month, int day, int &gregorianYear, int &gregorianMonth,
                                       int &gregorianDay)
 {
-    const int jy = year - kJalaliEpochYear;
-    const int jm = month - 1;
-    const int jd = day - 1;
-    long days = 365L * jy + 8 * (jy / 33) + (jy % 33 + 3) / 4;
-    for (int i = 0; i < jm && i < kMonths; ++i)
-        days += kJalaliMonthDays[i];
-    days += jd + kEpochOffsetDays;
-
-    long gy = kGregorianEpochYear + 400 * (days / kDaysIn400Years);
-    days %= kDaysIn400Years;
-    bool leap = true;
-    if (days >= kDaysIn100Years + 1) {
-        --days;
-        gy += 100 * (days / kDaysIn100Years);
-        days %= kDaysIn100Years;
-        if (days >= 365)
-            ++days;
-        else
-            leap = false;
-    }
-    gy += 4 * (days / kDaysIn4Years);
-    days %= kDaysIn4Years;
-    if (days >= 366) {
-        leap = false;
-        --days;
-        gy += days / 365;
-        days %= 365;
-    }
-    int gm = 0;
-    while (gm < kMonths - 1) {
-        const int length = kGregorianMonthDays[gm] + (gm == 1 && leap ? 1 : 0);
-        if (days < length)
-            break;
-        days -= length;
-        ++gm;
-    }
-    gregorianYear = int(gy);
-    gregorianMonth = gm + 1;
-    gregorianDay = int(days) + 1;
+    const QDate date = jalali().dateFromParts(year, month, day);
+    gregorianYear = date.year();
+    gregorianMonth = date.month();
+    gregorianDay = date.day();
 }
 
 QString DateConverter::jalaliDateText(const QDateTime &dateTime)

@@ -9,7 +9,7 @@
 
 class LastSeen;
 
-// The interface's date texts: Gregorian and Jalali conversion by day counts, and the short
+// The interface's date texts: Gregorian and Jalali conversion (Qt's Jalali calendar), and the short
 // texts of list entries, day separators, message times and last-seen lines, each word a
 // translation key of the context "DateConverter". "Now" is the server-corrected clock. No
 // state of its own; GUI thread.
@@ -25,6 +25,7 @@ public:
     // Replaces the server-time clock (tests freeze it); an empty clock restores it.
     static void setClock(Clock clock);
 
+    // Zeros for a date that does not exist in the calendar converted from.
     static void gregorianToJalali(int year, int month, int day, int &jalaliYear, int &jalaliMonth,
                                  int &jalaliDay);
     static void jalaliToGregorian(int year, int month, int day, int &gregorianYear, int &gregorianMonth,

@@ -8,12 +8,6 @@ namespace {
 
 MusicPlayer *g_instance = nullptr;
 
-// The file body's side of the connections, as Qt's signature strings: the bubble classes live
-// above this folder.
-const char *const kBubblePause = SIGNAL(pause());
-const char *const kBubbleUpdateState = SLOT(updateState(MusicPlayerWidget::State));
-const char *const kBubbleStop = SLOT(stop());
-
 } // namespace
 
 MusicPlayer *MusicPlayer::instance()
@@ -39,7 +33,7 @@ MusicPlayer::MusicPlayer()
     connect(this, &MusicPlayer::unPause, &m_audioPlayer, &AudioPlayer::unPause);
     connect(this, &MusicPlayer::setVolume, &m_audioPlayer, &AudioPlayer::setVolume);
     connect(this, &MusicPlayer::setSeek, &m_audioPlayer, &AudioPlayer::setSeek);
-    connect(bar, &MusicPlayerWidget::play, this, qOverload<>(&MusicPlayer::play));
+    connect(bar, &MusicPlayerWidget::play, this, static_cast<void (MusicPlayer::*)()>(&MusicPlayer::play));
     connect(bar, &MusicPlayerWidget::pause, this, &MusicPlayer::paused);
     connect(bar, &MusicPlayerWidget::changeVolume, &m_audioPlayer, &AudioPlayer::setVolume);
     connect(bar, &MusicPlayerWidget::positionSliderPressed, this, &MusicPlayer::sliderPressed);
@@ -67,7 +61,7 @@ MusicPlayer::~MusicPlayer()
         g_instance = nullptr;
 }
 
-void MusicPlayer::play(QObject *widget, const QString &filePath)
+void MusicPlayer::playTied(QObject *widget, const QString &filePath, const std::function<Ties()> &tie)
 {
     emit stopOtherVoices();
     if (widget && widget == m_currentWidget) {
@@ -77,7 +71,9 @@ void MusicPlayer::play(QObject *widget, const QString &filePath)
     }
     if (m_currentWidget)
         detachWidget();
-    attachWidget(widget);
+    m_currentWidget = widget;
+    if (widget)
+        m_ties = tie();
     if (!m_audioPlayer.setFilePath(filePath)) {
         KLOG(Logger::Warning, QStringLiteral("cannot play %1").arg(filePath));
         detachWidget();
@@ -90,27 +86,15 @@ void MusicPlayer::play(QObject *widget, const QString &filePath)
     emit updateState(MusicPlayerWidget::Playing);
 }
 
-void MusicPlayer::attachWidget(QObject *widget)
-{
-    m_currentWidget = widget;
-    if (!widget)
-        return;
-    connect(widget, kBubblePause, this, SLOT(paused()));
-    connect(this, SIGNAL(updateState(MusicPlayerWidget::State)), widget, kBubbleUpdateState);
-    connect(this, SIGNAL(stopWidget()), widget, kBubbleStop);
-}
-
 void MusicPlayer::detachWidget()
 {
-    QObject *widget = m_currentWidget;
-    if (widget)
-        disconnect(widget, kBubblePause, this, SLOT(paused()));
+    disconnect(m_ties.pause);
     emit updateState(MusicPlayerWidget::Stopped);
-    if (widget) {
-        disconnect(this, SIGNAL(updateState(MusicPlayerWidget::State)), widget, kBubbleUpdateState);
+    disconnect(m_ties.updateState);
+    if (m_currentWidget)
         emit stopWidget();
-        disconnect(this, SIGNAL(stopWidget()), widget, kBubbleStop);
-    }
+    disconnect(m_ties.stop);
+    m_ties = Ties();
     m_audioPlayer.stop();
     m_currentWidget = nullptr;
     m_sliderHeld = false;

@@ -6,11 +6,12 @@
 #include <QObject>
 #include <QPointer>
 
-// Plays music files in the main window for the file body of one message bubble at a time (any
-// object with the body's pause signal and updateState, stop slots), keeping the bubble, the
-// player bar and the audio engine in step; also makes the voice, music and video players stop
-// each other so one sounds at a time. One process-wide instance, created on first use; GUI
-// thread.
+#include <functional>
+
+// Plays music files in the main window for the file body of one message bubble at a time,
+// keeping the bubble, the player bar and the audio engine in step; also makes the voice, music
+// and video players stop each other so one sounds at a time. One process-wide instance,
+// created on first use; GUI thread.
 class MusicPlayer : public QObject
 {
     Q_OBJECT
@@ -18,10 +19,22 @@ public:
     static MusicPlayer *instance();
     static void deleteInstance();
 
-    // Plays the music file of `widget`, or resumes it when `widget` is the attached bubble. A
+    // Plays the music file of `bubble`, or resumes it when `bubble` is the attached one. A
     // file that cannot be played reports Stopped and detaches the bubble, so its next play
-    // opens the file again.
-    void play(QObject *widget, const QString &filePath);
+    // opens the file again. The bubble's type has the body's side of the ties: the signal
+    // pause() and the slots updateState(MusicPlayerWidget::State), stop(); they are checked
+    // where the bubble's code is compiled, since the bubbles live above this folder.
+    template <typename Bubble>
+    void play(Bubble *bubble, const QString &filePath)
+    {
+        playTied(bubble, filePath, [this, bubble] {
+            Ties ties;
+            ties.pause = connect(bubble, &Bubble::pause, this, &MusicPlayer::paused);
+            ties.updateState = connect(this, &MusicPlayer::updateState, bubble, &Bubble::updateState);
+            ties.stop = connect(this, &MusicPlayer::stopWidget, bubble, &Bubble::stop);
+            return ties;
+        });
+    }
 
 signals:
     void timeUpdate(double duration, double currentPos);
@@ -44,14 +57,23 @@ public slots:
     void timeUpdated(double duration, double currentPos);
 
 private:
+    // The connections between the player and the bubble it serves.
+    struct Ties
+    {
+        QMetaObject::Connection pause;
+        QMetaObject::Connection updateState;
+        QMetaObject::Connection stop;
+    };
+
     MusicPlayer();
     ~MusicPlayer() override;
 
-    void attachWidget(QObject *widget);
+    void playTied(QObject *widget, const QString &filePath, const std::function<Ties()> &tie);
     void detachWidget();
 
     AudioPlayer m_audioPlayer;
     QPointer<QObject> m_currentWidget;
+    Ties m_ties;
     double m_sliderPos = 0;
     bool m_sliderHeld = false;
 };

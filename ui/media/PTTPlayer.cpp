@@ -8,15 +8,6 @@ constexpr int kTimerIntervalMs = 100;
 
 PTTPlayer *g_instance = nullptr;
 
-// The voice-message body's side of the connections, as Qt's signature strings: the bubble
-// classes live above this folder.
-const char *const kBubblePause = SIGNAL(pausePTT());
-const char *const kBubbleSliderPressed = SIGNAL(posSliderPressed());
-const char *const kBubbleSliderReleased = SIGNAL(posSliderReleased());
-const char *const kBubbleSliderValue = SIGNAL(posSliderValueChanged(double));
-const char *const kBubbleTimeUpdate = SLOT(timeUpdate(double,double));
-const char *const kBubbleStop = SLOT(stop());
-
 } // namespace
 
 PTTPlayer *PTTPlayer::instance()
@@ -50,7 +41,7 @@ PTTPlayer::~PTTPlayer()
     m_audioPlayer.stop();
 }
 
-void PTTPlayer::play(QObject *widget, QString filePath)
+void PTTPlayer::playTied(QObject *widget, const QString &filePath, const std::function<Ties()> &tie)
 {
     m_idle = false;
     emit stopOtherVoices();
@@ -60,39 +51,28 @@ void PTTPlayer::play(QObject *widget, QString filePath)
     }
     if (m_currentWidget)
         detachWidget();
-    attachWidget(widget);
+    m_currentWidget = widget;
+    if (widget)
+        m_ties = tie();
     if (!m_audioPlayer.setFilePath(filePath)) {
         KLOG(Logger::Warning, QStringLiteral("cannot play %1").arg(filePath));
         detachWidget();
     }
 }
 
-void PTTPlayer::attachWidget(QObject *widget)
-{
-    m_currentWidget = widget;
-    if (!widget)
-        return;
-    connect(widget, kBubblePause, this, SLOT(paused()));
-    connect(this, SIGNAL(timeUpdate(double,double)), widget, kBubbleTimeUpdate);
-    connect(this, SIGNAL(stopWidget()), widget, kBubbleStop);
-    connect(widget, kBubbleSliderPressed, this, SLOT(sliderPressed()));
-    connect(widget, kBubbleSliderReleased, this, SLOT(sliderReleased()));
-    connect(widget, kBubbleSliderValue, this, SLOT(setSliderPos(double)));
-}
-
 void PTTPlayer::detachWidget()
 {
     m_idle = true;
-    QObject *widget = m_currentWidget;
-    if (widget) {
-        disconnect(widget, kBubblePause, this, SLOT(paused()));
-        disconnect(this, SIGNAL(timeUpdate(double,double)), widget, kBubbleTimeUpdate);
+    if (m_currentWidget) {
+        disconnect(m_ties.pause);
+        disconnect(m_ties.timeUpdate);
         emit stopWidget();
-        disconnect(this, SIGNAL(stopWidget()), widget, kBubbleStop);
-        disconnect(widget, kBubbleSliderPressed, this, SLOT(sliderPressed()));
-        disconnect(widget, kBubbleSliderReleased, this, SLOT(sliderReleased()));
-        disconnect(widget, kBubbleSliderValue, this, SLOT(setSliderPos(double)));
     }
+    // A bubble deleted meanwhile took its ties with it.
+    for (const QMetaObject::Connection &tie :
+         {m_ties.pause, m_ties.timeUpdate, m_ties.stop, m_ties.sliderPressed, m_ties.sliderReleased, m_ties.sliderValue})
+        disconnect(tie);
+    m_ties = Ties();
     m_audioPlayer.stop();
     m_currentWidget = nullptr;
     m_sliderHeld = false;

@@ -34,6 +34,8 @@ private slots:
     void partExamples_data();
     void partExamples();
     void roundTripsEveryDay();
+    void daysNoCalendarHasGiveZeros_data();
+    void daysNoCalendarHasGiveZeros();
     void jalaliDateText_data();
     void jalaliDateText();
     void gregorianDateText_data();
@@ -86,6 +88,31 @@ void tst_DateConverter::partExamples()
     int gy = 0, gm = 0, gd = 0;
     DateConverter::jalaliToGregorian(year, month, day, gy, gm, gd);
     QCOMPARE(QDate(gy, gm, gd), gregorian);
+}
+
+void tst_DateConverter::daysNoCalendarHasGiveZeros_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::newRow("31 Mehr") << 1403 << 7 << 31;
+    QTest::newRow("30 Esfand of a common year") << 1404 << 12 << 30;
+    QTest::newRow("month 13") << 1403 << 13 << 1;
+}
+
+// A Jalali day that does not exist is no Gregorian day: it does not run over into the next
+// month's first days.
+void tst_DateConverter::daysNoCalendarHasGiveZeros()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    int gy = -1, gm = -1, gd = -1;
+    DateConverter::jalaliToGregorian(year, month, day, gy, gm, gd);
+    QCOMPARE(QList<int>({gy, gm, gd}), QList<int>({0, 0, 0}));
+    int jy = -1, jm = -1, jd = -1;
+    DateConverter::gregorianToJalali(2025, 2, 30, jy, jm, jd);
+    QCOMPARE(QList<int>({jy, jm, jd}), QList<int>({0, 0, 0}));
 }
 
 // Every day from 1900 to 2200 converts to a valid Jalali date one day after the previous
