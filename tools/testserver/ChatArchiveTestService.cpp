@@ -115,11 +115,12 @@ bool ChatArchiveTestService::addRouted(const ChatServerRecord::Message &message)
     }
     if (!kContentTypes.contains(major))
         return false;
-    // A message sent again (after a lost connection) is kept once.
-    for (const QJsonObject &kept : qAsConst(history)) {
-        if (kept.value(kId).toString() == message.id)
-            return false;
-    }
+    // A message sent again (after a lost connection) is kept once; the ids by chat, since a
+    // look through the chat's history for each made a long chat's burst quadratic.
+    QSet<QString> &ids = knownIds(key, history);
+    if (ids.contains(message.id))
+        return false;
+    ids.insert(message.id);
     QJsonObject routed = item(message.from, message.id, message.body, message.keys);
     routed.insert(kState, kSentDigit);
     if (!routed.value(kMessagePart).toObject().contains(kSendTime)) {
@@ -249,6 +250,18 @@ QJsonObject ChatArchiveTestService::newestGroupItem(const QString &owner, const 
     return QJsonObject();
 }
 
+QSet<QString> &ChatArchiveTestService::knownIds(const QString &key, const QList<QJsonObject> &history)
+{
+    const auto known = historyIds.find(key);
+    if (known != historyIds.end())
+        return known.value();
+    // The items given before anything was routed to the chat are known from then on.
+    QSet<QString> &ids = historyIds[key];
+    for (const QJsonObject &kept : history)
+        ids.insert(kept.value(kId).toString());
+    return ids;
+}
+
 QString ChatArchiveTestService::pairKey(const QString &one, const QString &other)
 {
     return one < other ? one + QLatin1Char('|') + other : other + QLatin1Char('|') + one;
@@ -256,12 +269,15 @@ QString ChatArchiveTestService::pairKey(const QString &one, const QString &other
 
 void ChatArchiveTestService::addChatItem(const QString &sender, const QString &recipient, const QJsonObject &item)
 {
-    insertByTime(chats[pairKey(sender, recipient)], item);
+    const QString key = pairKey(sender, recipient);
+    insertByTime(chats[key], item);
+    historyIds.remove(key);
 }
 
 void ChatArchiveTestService::addGroupItem(const QString &groupId, const QJsonObject &item)
 {
     insertByTime(groups[groupId], item);
+    historyIds.remove(groupKey(groupId));
 }
 
 QJsonObject ChatArchiveTestService::item(const QString &senderAddress, const QString &id, const QString &text,
