@@ -24,8 +24,6 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <malloc.h>
-
 namespace {
 
 constexpr int kDefaultTexts = 2000;
@@ -41,12 +39,6 @@ int fail(const QString &what)
     return benchFailed("bench_chatmemory", what);
 }
 
-// The bytes the allocator has handed out and not taken back, its own mappings included.
-double liveHeapMb()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
 
 // The partner's second connection, on a thread of its own: it writes the texts one after
 // another, each acknowledged by the server, and ends.

@@ -21,8 +21,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <malloc.h>
-
 namespace {
 
 constexpr int kDefaultStrangers = 5000;
@@ -37,11 +35,6 @@ int fail(const QString &what)
     return benchFailed("bench_strangers", what);
 }
 
-double liveHeapMb()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
 
 QString strangerName(int i)
 {
