@@ -11,7 +11,7 @@
 #include "BenchSupport.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/ProgressCircle.h"
-#include "bubbles/Viewer.h"
+#include "media/Viewer.h"
 #include "kit/FlatTextView.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"

@@ -3,8 +3,8 @@
 // for every tenth page and in summary, the time from the answer to the page appended, laid
 // out and painted, and checks that each page was asked for exactly once. Aim: each page
 // within 30 ms, one request per page.
-#include "composer/StickerMarketPackageList.h"
-#include "composer/StickerMarketWidget.h"
+#include "stickershop/StickerMarketPackageList.h"
+#include "stickershop/StickerMarketWidget.h"
 #include "kit/ThemeHandler.h"
 #include "model/sticker/StickerMetaTypes.h"
 #include "model/sticker/StickerPackageRequest.h"

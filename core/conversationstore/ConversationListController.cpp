@@ -10,6 +10,8 @@ namespace {
 constexpr int kUnreadSumCap = 100;
 // A selection shows two rows past the selected one when the tab has them.
 constexpr int kRowsPastSelection = 2;
+// Written before a public id.
+constexpr QChar kIdMark = QLatin1Char('@');
 
 } // namespace
 
@@ -190,10 +192,23 @@ bool ConversationListController::appendIfMatches(ConversationFilterResult &resul
     const auto it = m_data.constFind(id);
     if (it == m_data.constEnd())
         return false;
-    if (!search.isEmpty() && !it->title().contains(search, Qt::CaseInsensitive))
+    if (!search.isEmpty() && !matchesSearch(*it, search))
         return false;
     result.append(*it);
     return true;
+}
+
+// A channel and a bot go by a public id too, written with or without its "@" ("@sara_chan5");
+// the other ids are the service's own and match nothing.
+bool ConversationListController::matchesSearch(const ChatWidgetData &row, const QString &search)
+{
+    if (row.title().contains(search, Qt::CaseInsensitive))
+        return true;
+    const int type = row.conversationType();
+    if (type != ConversationType::Channel && type != ConversationType::Bot)
+        return false;
+    const QString id = search.startsWith(kIdMark) ? search.mid(1) : search;
+    return !id.isEmpty() && row.conversationId().contains(id, Qt::CaseInsensitive);
 }
 
 void ConversationListController::appendHeld(ConversationFilterResult &result, const QString &id) const

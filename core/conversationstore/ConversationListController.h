@@ -87,6 +87,7 @@ private:
     // The held row of `id`, or null.
     ChatWidgetData *row(const QString &id);
     bool appendIfMatches(ConversationFilterResult &result, const QString &id, const QString &search) const;
+    static bool matchesSearch(const ChatWidgetData &row, const QString &search);
     void appendHeld(ConversationFilterResult &result, const QString &id) const;
     // The row of an entity update, when this tab of `kinds` holds `id`.
     ChatWidgetData *entityRow(const QString &id, std::initializer_list<int> kinds);

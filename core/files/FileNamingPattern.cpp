@@ -92,11 +92,21 @@ QString replaceUnsafeCharacters(QString name)
     return name;
 }
 
-QString replaceBidiControls(QString name)
+// The characters that end a line or a paragraph where text is laid out.
+bool isLineBreak(QChar c)
+{
+    const ushort code = c.unicode();
+    return (code >= 0x000a && code <= 0x000d) || code == 0x0085 || code == QChar::LineSeparator
+            || code == QChar::ParagraphSeparator;
+}
+
+QString oneLineInReadingOrder(QString name)
 {
     for (QChar &c : name) {
         if (isBidiControl(c))
             c = kReplacement;
+        else if (isLineBreak(c))
+            c = QLatin1Char(' ');
     }
     return name;
 }
@@ -191,7 +201,7 @@ QString FileNamingPattern::sanitizeFileName(const QString &name)
 
 QString FileNamingPattern::shownFileName(const QString &name)
 {
-    return replaceBidiControls(name);
+    return oneLineInReadingOrder(name);
 }
 
 QString FileNamingPattern::timeAsString()

@@ -45,8 +45,9 @@ public:
     // U+2069) become "_"; a name of dots alone becomes underscores; a longer name is cut,
     // keeping its extension.
     static QString sanitizeFileName(const QString &name);
-    // A received name as the interface shows it: in the order it reads, its bidirectional-
-    // text controls "_" as on disk, everything else as it is.
+    // A received name as the interface shows it: in the order it reads and on one line,
+    // its bidirectional-text controls "_" as on disk, its line breaks spaces, everything
+    // else as it is.
     static QString shownFileName(const QString &name);
     // Year_month_day-hour_minute_second_millisecond of the server-corrected local time,
     // without leading zeros.

@@ -21,10 +21,10 @@
 #include "model/control/MessageBreaker.h"
 #include "model/conversation/Conversation.h"
 #include "model/conversation/ConversationType.h"
-#include "model/conversation/GroupAddMemberPair.h"
-#include "model/conversation/GroupChangeRoleRequest.h"
-#include "model/conversation/LVRequest.h"
-#include "model/conversation/LikePair.h"
+#include "model/command/GroupAddMemberPair.h"
+#include "model/command/GroupChangeRoleRequest.h"
+#include "model/command/LVRequest.h"
+#include "model/command/LikePair.h"
 #include "model/message/MessagePair.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/conversation/MessageStateChange.h"
@@ -998,14 +998,6 @@ void Manager::incommingMessage(Message msg)
     msg.setState(MessageState::Sent);
     switch (msg.majorType()) {
     case MessageMajorType::SimpleChat:
-        // The account's own traffic to itself (another device's text to the account, or one
-        // the server hands back) goes into a chat with oneself only when the user made it.
-        if (Conversation::isOwnAccountId(msg.from()) && !m_chatManager->recipients().contains(msg.from())) {
-            KLOG(Logger::Warning, QStringLiteral("refused a chat with the user's own "
-                                                 "account for ")
-                                      + msg.messageId());
-            break;
-        }
         // The list, the notification and the chat window place it as the chat does.
         msg = m_chatManager->placedArrival(msg);
         m_chatManager->addMessagePair(msg);

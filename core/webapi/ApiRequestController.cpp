@@ -14,6 +14,9 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcController, "kelvani.webapi.controller")
@@ -57,6 +60,8 @@ bool ApiRequestController::assign(const ProcedureInput &input)
     if (input.isEmpty() || !isIdle())
         return false;
     currentPair = input;
+    // A press of the user's is a fresh attempt: its waits start again from the first.
+    m_ownSeries.reset();
     start(currentPair);
     return true;
 }
@@ -90,6 +95,14 @@ void ApiRequestController::setIntervalsForTesting(int requestTimeout, int retryD
 void ApiRequestController::restoreIntervals()
 {
     setIntervalsForTesting(NetworkHandlerBase::kDefaultTimeoutMs, kRetryDelayMs);
+}
+
+bool ApiRequestController::isUserStarted(ApiProcedure::Type procedure)
+{
+    // The sign-in wizard's buttons: its number, its code, and the call that says the code.
+    static constexpr ApiProcedure::Type kPressed[] = {ApiProcedure::Register, ApiProcedure::IvrRequest,
+                                                      ApiProcedure::Activation};
+    return std::find(std::begin(kPressed), std::end(kPressed), procedure) != std::end(kPressed);
 }
 
 RetryBackoff::Policy ApiRequestController::backoffPolicy()
@@ -187,10 +200,12 @@ void ApiRequestController::failed()
 
 void ApiRequestController::waitThenRetry()
 {
-    // The policy follows the intervals in force; the failures in a row stay with the service.
-    m_backoff->setPolicy(backoffPolicy());
+    // The policy follows the intervals in force; the failures in a row of the program's own
+    // retries stay with the service, those of a user's press with the request.
+    RetryBackoff &series = isUserStarted(currentPair.procedure()) ? m_ownSeries : *m_backoff;
+    series.setPolicy(backoffPolicy());
     const quint64 ticket = ++m_waitTicket;
-    m_clock->callAfter(m_backoff->nextWaitMs(), this, [this, ticket] {
+    m_clock->callAfter(series.nextWaitMs(), this, [this, ticket] {
         if (ticket == m_waitTicket)
             retryCurrent();
     });

@@ -19,8 +19,9 @@ class RetryClock;
 // back-off says), keeps vital procedures alive, and ends with the reply (whatever its
 // result code) or the client's code 100. A reply past its procedure's size cap
 // (ReplyBounds) ends the request at once, vital or not: the server would send the same
-// again. Owned by the procedure handler, which has twenty sharing one back-off and one
-// clock; lives on the core thread.
+// again. A request the user started waits by a series of its own, so that a press after
+// earlier failures is answered as soon as a first press would be. Owned by the procedure
+// handler, which has twenty sharing one back-off and one clock; lives on the core thread.
 class ApiRequestController : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,11 @@ public:
 
     // How many sends may follow the first.
     static int maxTries(ApiProcedure::Type procedure);
+    // Whether the procedure is sent when the user presses a button and waits on its outcome
+    // (the sign-in wizard's requests): each such request's retries keep a series of waits of
+    // their own, from the first wait, and leave the series the program's own retries share
+    // as it is.
+    static bool isUserStarted(ApiProcedure::Type procedure);
     // Whether the request being served is never given up.
     bool isVitalTask() const;
     // The clock the waits from now on are kept by.
@@ -86,6 +92,8 @@ private:
     NetworkHandler *networkHandler;
     ProcedureInput currentPair;
     RetryBackoff *m_backoff;
+    // The waits of a request the user started, begun again with each such request.
+    RetryBackoff m_ownSeries;
     RetryClock *m_clock;
     // Names the wait in force; a wait that ends under an older number was cancelled.
     quint64 m_waitTicket = 0;

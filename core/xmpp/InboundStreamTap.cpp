@@ -9,11 +9,10 @@ namespace {
 // The stream's root is depth 1; its children are the stream's elements.
 constexpr int kStreamDepth = 1;
 constexpr int kElementDepth = 2;
-// The reader's depth inside the deepest element still handed on.
-constexpr int kDeepestHandedOn = kStreamDepth + InboundStreamTap::MaxElementDepth;
 
 const QString kSaslNamespace = QStringLiteral("urn:ietf:params:xml:ns:xmpp-sasl");
 const QString kSaslSuccess = QStringLiteral("success");
+const QString kFromAttribute = QStringLiteral("from");
 
 } // namespace
 
@@ -27,13 +26,13 @@ InboundStreamTap::~InboundStreamTap() = default;
 void InboundStreamTap::restart()
 {
     m_decoder.reset(QTextCodec::codecForName("UTF-8")->makeDecoder());
+    m_screen.restart();
     m_reader.clear();
     m_pending.clear();
     m_pendingStart = 0;
     m_taken = 0;
     m_depth = 0;
     m_current = QDomElement();
-    m_tooDeep = false;
     m_failed = false;
 }
 
@@ -57,12 +56,7 @@ int InboundStreamTap::readUpTo() const
 
 void InboundStreamTap::release(QVector<Piece> &pieces, const QDomElement &element)
 {
-    pieces.append({m_pending.mid(m_taken, readUpTo() - m_taken), element, false});
-    m_taken = readUpTo();
-}
-
-void InboundStreamTap::dropRead()
-{
+    pieces.append({m_pending.mid(m_taken, readUpTo() - m_taken), element, false, QString()});
     m_taken = readUpTo();
 }
 
@@ -84,6 +78,26 @@ QDomElement InboundStreamTap::shallowCopy()
 }
 
 void InboundStreamTap::feed(const QString &text, QVector<Piece> &pieces)
+{
+    m_screen.append(text);
+    InboundStanzaScreen::Stretch stretch;
+    while (!m_failed && m_screen.next(&stretch)) {
+        if (stretch.refused)
+            pieces.append({QString(), refusedElement(stretch), true, stretch.reason});
+        else
+            readScreened(stretch.text, pieces);
+    }
+}
+
+QDomElement InboundStreamTap::refusedElement(const InboundStanzaScreen::Stretch &stretch)
+{
+    QDomElement element = m_document.createElement(stretch.name);
+    if (!stretch.from.isEmpty())
+        element.setAttribute(kFromAttribute, stretch.from);
+    return element;
+}
+
+void InboundStreamTap::readScreened(const QString &text, QVector<Piece> &pieces)
 {
     m_pending += text;
     m_reader.addData(text);
@@ -115,31 +129,22 @@ bool InboundStreamTap::readTokens(QVector<Piece> &pieces)
                 release(pieces, QDomElement());
             } else if (m_depth == kElementDepth) {
                 m_current = shallowCopy();
-                m_tooDeep = false;
-            } else if (m_depth > kDeepestHandedOn && !m_tooDeep) {
-                m_tooDeep = true;
-                KLOG(Logger::Warning, QStringLiteral("a <%1> from %2 nests deeper than %3 levels: "
-                                                     "left out")
-                                          .arg(m_current.tagName(), m_current.attribute(QStringLiteral("from")))
-                                          .arg(MaxElementDepth));
             }
         } else if (token == QXmlStreamReader::EndElement) {
             const bool streamEnds = m_depth == kStreamDepth;
             const bool elementEnds = m_depth-- == kElementDepth;
-            if (elementEnds && m_tooDeep) {
-                dropRead();
-                pieces.append({QString(), m_current, true});
-                m_tooDeep = false;
-            } else if (elementEnds || streamEnds) {
+            if (elementEnds || streamEnds) {
                 release(pieces, elementEnds ? m_current : QDomElement());
             }
-            if (streamEnds || (elementEnds && m_current.localName() == kSaslSuccess
-                               && m_current.namespaceURI() == kSaslNamespace))
+            const bool saslSucceeded = elementEnds && m_current.localName() == kSaslSuccess
+                && m_current.namespaceURI() == kSaslNamespace;
+            // The screen has read no further than this element: the new stream's header
+            // is the next it reads.
+            if (saslSucceeded)
+                m_screen.startNewStream();
+            if (streamEnds || saslSucceeded)
                 return true;
         }
-        // Inside an element left out nothing waits: its text goes as it is read.
-        if (m_tooDeep)
-            dropRead();
     }
     return false;
 }

@@ -60,6 +60,7 @@ KelvaniXMPPClient::KelvaniXMPPClient(QObject *parent)
 
     connect(m_messages, &MessageExtension::receivedKelvaniDelivery, this, &KelvaniXMPPClient::receivedDelivery);
     connect(m_messages, &MessageExtension::receiptRequested, this, &KelvaniXMPPClient::answerReceiptRequest);
+    connect(m_messages, &MessageExtension::receivedUnreadableText, this, &KelvaniXMPPClient::refuseUnreadableText);
     connect(m_messages, &MessageExtension::receivedKelvaniChangeComposingState, this,
             &KelvaniXMPPClient::composingStateChanged);
     connect(m_messages, &MessageExtension::cancelSendMessage, this, &KelvaniXMPPClient::receivedBounce);
@@ -530,6 +531,27 @@ void KelvaniXMPPClient::answerReceiptRequest(const QString &senderJid, const QSt
     receipt.setTo(senderJid);
     receipt.setReceiptId(messageId);
     sendPacket(receipt);
+}
+
+void KelvaniXMPPClient::refuseUnreadableText(const QString &senderJid, const QString &messageId,
+                                             QXmppMessage::Type type)
+{
+    const QString bare = QXmppUtils::jidToBareJid(senderJid);
+    const bool answerable = (type == QXmppMessage::Chat || type == QXmppMessage::Normal) && !bare.isEmpty()
+        && !isServerDomain(bare) && bare.compare(configuration().jidBare(), Qt::CaseInsensitive) != 0
+        && QXmppUtils::jidToDomain(bare).compare(Globals::groupDomain(), Qt::CaseInsensitive) != 0
+        && talksWith(senderJid);
+    KLOG(Logger::Warning, QStringLiteral("kept nothing of a text without a record from %1%2")
+                              .arg(senderJid, answerable ? QStringLiteral(", told it is not read")
+                                                         : QStringLiteral(", told nothing")));
+    if (!answerable)
+        return;
+    QXmppMessage refusal;
+    refusal.setType(QXmppMessage::Error);
+    refusal.setTo(senderJid);
+    refusal.setId(messageId);
+    refusal.setError(QXmppStanza::Error(QXmppStanza::Error::Cancel, QXmppStanza::Error::FeatureNotImplemented));
+    sendPacket(refusal);
 }
 
 void KelvaniXMPPClient::sendLastSeenRequest(const QString &userId)

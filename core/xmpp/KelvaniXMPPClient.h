@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QXmppIq.h>
+#include <QXmppMessage.h>
 
 #include <functional>
 
@@ -121,6 +122,12 @@ public slots:
     void receivedDelivery(const QString &jid, const QString &id);
     // Sends the receipt a record asked for, when its sender is one the user talks with.
     void answerReceiptRequest(const QString &senderJid, const QString &messageId);
+    // A text without a record the client reads: kept nowhere, and refused with a message
+    // error ("feature-not-implemented") so that the sender's client shows it undelivered.
+    // Never to an error, the server, the user's own account, a room (whose text reached
+    // every occupant, and which takes an occupant's error as its client's fault) or a
+    // sender the user does not talk with, to whom silence is what a user away gives.
+    void refuseUnreadableText(const QString &senderJid, const QString &messageId, QXmppMessage::Type type);
     void recievedSMEnable();
     void receivedSMAnswer(uint num);
     void sendSMPacket(const SMPacket &sm);

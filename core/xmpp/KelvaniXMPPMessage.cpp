@@ -271,12 +271,11 @@ bool KelvaniXMPPMessage::parseComposingState(const QDomElement &element, QString
     const QStringList sender = from().split(kAddressSeparator, Qt::SkipEmptyParts);
     if (sender.isEmpty() || !isTrustedSender(kChatType, from()))
         return false;
-    if (state() == QXmppMessage::Composing)
-        *composing = true;
-    else if (state() == QXmppMessage::Paused)
-        *composing = false;
-    else
+    // Every state but composing ends the typing at once: paused, and also active, inactive
+    // and gone, which clients of other makes send in its place.
+    if (state() == QXmppMessage::None)
         return false;
+    *composing = state() == QXmppMessage::Composing;
     *chatId = sender.first();
     return true;
 }

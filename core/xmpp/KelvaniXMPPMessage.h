@@ -47,8 +47,9 @@ public:
     // host.
     bool takeRoomMember(const QString &memberAddress);
 
-    // True for a typing notification ("composing" or "paused") addressed to the signed-in
-    // user by a user of the chat or bot domain: `chatId` is the sender, `composing` the state.
+    // True for a typing notification (any chat state) addressed to the signed-in user by a
+    // user of the chat or bot domain: `chatId` is the sender, `composing` whether the state
+    // is "composing" (every other one ends the typing).
     bool parseComposingState(const QDomElement &element, QString *chatId, bool *composing);
 
 private:

@@ -1,5 +1,6 @@
 #include "xmpp/MessageExtension.h"
 
+#include "model/message/MessageKeys.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 #include "xmpp/MUCExtention.h"
 
@@ -10,6 +11,10 @@ namespace {
 
 const QString kMessageElement = QStringLiteral("message");
 const QString kErrorElement = QStringLiteral("error");
+const QString kBodyElement = QStringLiteral("body");
+// The key of a keyed body: its language, as the stream's parser names it or as written.
+const QString kLangAttribute = QStringLiteral("lang");
+const QString kQualifiedLangAttribute = QStringLiteral("xml:lang");
 const QString kCodeAttribute = QStringLiteral("code");
 // The server's bounces of a message it could not deliver: no such user, not acceptable.
 constexpr int kBounceCodes[] = {404, 406};
@@ -56,11 +61,15 @@ bool MessageExtension::handleStanza(const QDomElement &element)
     }
     QString chatId;
     bool composing = false;
+    // A text of another make carries its typing state along: the state counts, and the text
+    // is still one the client cannot read.
+    const bool text = carriesText(element);
     if (KelvaniXMPPMessage().parseComposingState(unwrapped, &chatId, &composing)) {
         debug(QStringLiteral("MessageExtension::handleStanza | composingState: %1 %2")
                   .arg(chatId, composing ? QStringLiteral("true") : QStringLiteral("false")));
         emit receivedKelvaniChangeComposingState(chatId, composing);
-        return true;
+        if (!text || unwrapped != element)
+            return true;
     }
     QXmppMessage plain;
     plain.parse(element);
@@ -72,7 +81,28 @@ bool MessageExtension::handleStanza(const QDomElement &element)
         emit receivedKelvaniDelivery(plain.from(), plain.receiptId());
         return true;
     }
+    // An error is never answered, nor a copy of what another device of the user took.
+    if (text && unwrapped == element && plain.type() != QXmppMessage::Error) {
+        emit receivedUnreadableText(plain.from(), plain.id(), plain.type());
+        return true;
+    }
     return false;
+}
+
+bool MessageExtension::carriesText(const QDomElement &element)
+{
+    bool text = false;
+    for (QDomElement body = element.firstChildElement(kBodyElement); !body.isNull();
+         body = body.nextSiblingElement(kBodyElement)) {
+        // A record of the service's own (one the client refused, or of a kind it does not
+        // know yet) is no text of another make.
+        const QString key = body.hasAttribute(kLangAttribute) ? body.attribute(kLangAttribute)
+                                                              : body.attribute(kQualifiedLangAttribute);
+        if (key == MessageKeys::kMajorType)
+            return false;
+        text = text || !body.text().isEmpty();
+    }
+    return text;
 }
 
 QString MessageExtension::roomMemberAddress(const QString &occupantJid)

@@ -335,7 +335,7 @@ void XMPPStreamClient::readFromServer(const QByteArray &bytes)
     const QVector<InboundStreamTap::Piece> pieces = m_tap->read(bytes);
     for (const InboundStreamTap::Piece &piece : pieces) {
         if (piece.withheld) {
-            leaveOut(piece.element);
+            leaveOut(piece.element, piece.refusal);
             continue;
         }
         if (!piece.element.isNull())
@@ -350,12 +350,12 @@ void XMPPStreamClient::readFromServer(const QByteArray &bytes)
     }
 }
 
-void XMPPStreamClient::leaveOut(const QDomElement &element)
+void XMPPStreamClient::leaveOut(const QDomElement &element, const QString &refusal)
 {
     const QString sender = element.attribute(QStringLiteral("from"));
-    KLOG(Logger::Warning, QStringLiteral("refused a <%1> from %2: nested deeper than %3 levels")
-                              .arg(element.tagName(), sender.isEmpty() ? QStringLiteral("the server") : sender)
-                              .arg(InboundStreamTap::MaxElementDepth));
+    KLOG(Logger::Warning, QStringLiteral("refused a <%1> from %2: %3")
+                              .arg(element.tagName(), sender.isEmpty() ? QStringLiteral("the server") : sender,
+                                   refusal));
     // Counted as read: the server's count of what it delivered goes on, so that it neither
     // closes the stream over a count too low nor keeps the stanza to deliver it again.
     if (isStanza(element.tagName()))

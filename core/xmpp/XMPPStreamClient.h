@@ -72,8 +72,10 @@ public:
     // Takes bytes of the server's stream as the socket delivers them: the one road of
     // everything the server sends to the library and the extensions (public for the tests
     // and the fuzz target, which have no server). A top-level element nested deeper than
-    // `InboundStreamTap::MaxElementDepth` is dropped with a warning naming its sender and
-    // counted as a received stanza; a stream that is not well-formed is closed.
+    // `InboundStreamTap::MaxElementDepth`, or past a bound of `InboundStanzaScreen`, is
+    // dropped with a warning naming its sender and counted as a received stanza, so that
+    // the server neither closes the stream nor delivers it again; a stream that is not
+    // well-formed is closed.
     void readFromServer(const QByteArray &bytes);
 
     // The condition of the stream error the server ended the current (or last) stream
@@ -110,7 +112,7 @@ private:
     void socketEncrypted();
     void socketSslErrors(const QList<QSslError> &errors);
     void readSocket();
-    void leaveOut(const QDomElement &element);
+    void leaveOut(const QDomElement &element, const QString &refusal);
     void deliverSwallowedElements();
     // True when the element is to go no further (the stream is being abandoned).
     bool elementReachedExtensions(const QDomElement &element);

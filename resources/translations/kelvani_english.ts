@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>AvatarChoice</name>
+    <message>
+        <source>Open Image</source>
+        <translation>Open Image</translation>
+    </message>
+    <message>
+        <source>Image Files (*.png *.jpg *.bmp)</source>
+        <translation>Image Files (*.png *.jpg *.bmp)</translation>
+    </message>
+</context>
+<context>
     <name>DateConverter</name>
     <message>
         <source>_Farvardin</source>
@@ -988,9 +999,12 @@
         <source>_NumberOfMemberParticipateInPoll</source>
         <translation>number of people participating in poll : </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_People</source>
-        <translation> people</translation>
+        <translation>
+            <numerusform> person</numerusform>
+            <numerusform> people</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Submit</source>
@@ -999,9 +1013,12 @@
 </context>
 <context>
     <name>PollOptionViewer</name>
-    <message>
+    <message numerus="yes">
         <source>_Person</source>
-        <translation> people</translation>
+        <translation>
+            <numerusform> person</numerusform>
+            <numerusform> people</numerusform>
+        </translation>
     </message>
     <message>
         <source>_PercentageSigne</source>
@@ -1804,6 +1821,10 @@
     <message>
         <source>_PasswordNotSet</source>
         <translation>The password could not be set, try again</translation>
+    </message>
+    <message>
+        <source>_TryAgainLater</source>
+        <translation>Too many wrong tries: wait %1 s and try again</translation>
     </message>
 </context>
 <context>

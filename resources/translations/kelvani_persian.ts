@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa">
 <context>
+    <name>AvatarChoice</name>
+    <message>
+        <source>Open Image</source>
+        <translation>انتخاب تصویر</translation>
+    </message>
+    <message>
+        <source>Image Files (*.png *.jpg *.bmp)</source>
+        <translation>فایل‌های تصویری (*.png *.jpg *.bmp)</translation>
+    </message>
+</context>
+<context>
     <name>DateConverter</name>
     <message>
         <source>_Farvardin</source>
@@ -374,7 +385,7 @@
     </message>
     <message>
         <source>_ThemeNotValid</source>
-        <translation>فایل قالب کاربری معتبر نمی باشد.</translation>
+        <translation>فایل قالب کاربری معتبر نمی‌باشد.</translation>
     </message>
 </context>
 <context>
@@ -393,11 +404,11 @@
     </message>
     <message>
         <source>_resultDisabled</source>
-        <translation>مشاهده نتایج غیرفعال می باشد</translation>
+        <translation>مشاهده نتایج غیرفعال می‌باشد</translation>
     </message>
     <message>
         <source>_pollNotFound</source>
-        <translation>نظرسنجی غیرفعال می باشد</translation>
+        <translation>نظرسنجی غیرفعال می‌باشد</translation>
     </message>
     <message>
         <source>_pollDisabled</source>
@@ -437,7 +448,7 @@
     </message>
     <message>
         <source>_uploadHashingStarted</source>
-        <translation>در حال آماده سازی فایل...</translation>
+        <translation>در حال آماده‌سازی فایل...</translation>
     </message>
     <message>
         <source>_uploadZeroSizedFile</source>
@@ -489,7 +500,7 @@
     </message>
     <message>
         <source>IP Blocked</source>
-        <translation>به دلیل ارسال درخواست های غیرمجاز در بازه ی زمانی کوتاه از شبکه شما، به مدت 15 دقیقه امکان پذیرش درخواست جدید وجود ندارد.</translation>
+        <translation>به دلیل ارسال درخواست‌های غیرمجاز در بازه‌ی زمانی کوتاه از شبکه شما، به مدت ۱۵ دقیقه امکان پذیرش درخواست جدید وجود ندارد.</translation>
     </message>
     <message>
         <source>Not Authorized</source>
@@ -541,18 +552,18 @@
     </message>
     <message>
         <source>Invalid Thumbnail File Extension</source>
-        <translation>پسوند فایل تصویر پیش نمایش غیر مجاز است</translation>
+        <translation>پسوند فایل تصویر پیش‌نمایش غیر مجاز است</translation>
     </message>
     <message>
         <source>Thumbnail File Too Large</source>
-        <translation>حجم فایل تصویر پیش نمایش ارسالی غیر مجاز است</translation>
+        <translation>حجم فایل تصویر پیش‌نمایش ارسالی غیر مجاز است</translation>
     </message>
 </context>
 <context>
     <name>ForceUpdateError</name>
     <message>
         <source>_ForceUpdateMessage</source>
-        <translation>نسخه شما نیاز به بروزرسانی دارد </translation>
+        <translation>نسخه شما نیاز به به‌روزرسانی دارد </translation>
     </message>
     <message>
         <source>_DownloadNewVersion</source>
@@ -574,14 +585,14 @@
     <name>UpdateAvailable</name>
     <message>
         <source>_update</source>
-        <translation>به روز رسانی</translation>
+        <translation>به‌روزرسانی</translation>
     </message>
 </context>
 <context>
     <name>UpdateProgress</name>
     <message>
         <source>_DownloadStart</source>
-        <translation>شروع به دریافت فایل بروز رسانی</translation>
+        <translation>شروع به دریافت فایل به‌روزرسانی</translation>
     </message>
     <message>
         <source>_Downloading</source>
@@ -597,22 +608,22 @@
     </message>
     <message>
         <source>_Extracting</source>
-        <translation>آماده سازی برای بروز رسانی</translation>
+        <translation>آماده‌سازی برای به‌روزرسانی</translation>
     </message>
     <message>
         <source>_UpdateError</source>
-        <translation>خطا در بروز رسانی</translation>
+        <translation>خطا در به‌روزرسانی</translation>
     </message>
 </context>
 <context>
     <name>UpdatingPleaseWaitWidget</name>
     <message>
         <source>_status</source>
-        <translation>در حال بروزرسانی...</translation>
+        <translation>در حال به‌روزرسانی...</translation>
     </message>
     <message>
         <source>_plzWait</source>
-        <translation>لطفا تا پایان بروزرسانی منتظر بمانید</translation>
+        <translation>لطفا تا پایان به‌روزرسانی منتظر بمانید</translation>
     </message>
 </context>
 <context>
@@ -654,7 +665,7 @@
     </message>
     <message>
         <source>_RegistrationInfo</source>
-        <translation>به منظور تکمیل روند ثبت نام یک کد برای شما ارسال خواهد شد.</translation>
+        <translation>به منظور تکمیل روند ثبت‌نام یک کد برای شما ارسال خواهد شد.</translation>
     </message>
     <message>
         <source>_WrongCountryCode</source>
@@ -666,11 +677,11 @@
     </message>
     <message>
         <source>_IpBlocked</source>
-        <translation>به دلیل ارسال درخواست‌های غیرمجاز در بازه‌ی زمانی کوتاه از شبکه شما، به مدت 15 دقیقه امکان پذیرش درخواست جدید وجود ندارد.</translation>
+        <translation>به دلیل ارسال درخواست‌های غیرمجاز در بازه‌ی زمانی کوتاه از شبکه شما، به مدت ۱۵ دقیقه امکان پذیرش درخواست جدید وجود ندارد.</translation>
     </message>
     <message>
         <source>_ForceUpdateError</source>
-        <translation>کلوانی+ دسکتاپ نیاز به بروزرسانی دارد .</translation>
+        <translation>کلوانی+ دسکتاپ نیاز به به‌روزرسانی دارد .</translation>
     </message>
     <message>
         <source>_DownloadLink</source>
@@ -697,7 +708,7 @@
     <name>EnterActivationCode</name>
     <message>
         <source>ActivationCode</source>
-        <translation>کد فعال سازی</translation>
+        <translation>کد فعال‌سازی</translation>
     </message>
     <message>
         <source>EditMobileNumber</source>
@@ -705,7 +716,7 @@
     </message>
     <message>
         <source>ResendActivationCode</source>
-        <translation>ارسال مجدد کد فعال سازی</translation>
+        <translation>ارسال مجدد کد فعال‌سازی</translation>
     </message>
     <message>
         <source>SendActivationCodebyIVR</source>
@@ -988,9 +999,11 @@
         <source>_NumberOfMemberParticipateInPoll</source>
         <translation>تعداد شرکت‌کنندگان در نظرسنجی : </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>_People</source>
-        <translation> نفر</translation>
+        <translation>
+            <numerusform> نفر</numerusform>
+        </translation>
     </message>
     <message>
         <source>_Submit</source>
@@ -999,9 +1012,11 @@
 </context>
 <context>
     <name>PollOptionViewer</name>
-    <message>
+    <message numerus="yes">
         <source>_Person</source>
-        <translation> نفر</translation>
+        <translation>
+            <numerusform> نفر</numerusform>
+        </translation>
     </message>
     <message>
         <source>_PercentageSigne</source>
@@ -1382,11 +1397,11 @@
     </message>
     <message>
         <source>_deleteSelectedMessagesAction</source>
-        <translation>حذف پیام های انتخاب شده</translation>
+        <translation>حذف پیام‌های انتخاب شده</translation>
     </message>
     <message>
         <source>_forwardSelectedMessagesAction</source>
-        <translation>بازارسال پیام های انتخاب شده</translation>
+        <translation>بازارسال پیام‌های انتخاب شده</translation>
     </message>
     <message>
         <source>_removeGroup</source>
@@ -1410,7 +1425,7 @@
     </message>
     <message>
         <source>_DeleteHistoryWarningMessage</source>
-        <translation>آیا می خواهید سابقه گفتگوها حذف شود؟</translation>
+        <translation>آیا می‌خواهید سابقه گفتگوها حذف شود؟</translation>
     </message>
 </context>
 <context>
@@ -1494,7 +1509,7 @@
     </message>
     <message>
         <source>_draftMessage</source>
-        <translation>پیش نویس:</translation>
+        <translation>پیش‌نویس:</translation>
     </message>
     <message>
         <source>_you</source>
@@ -1612,11 +1627,11 @@
     </message>
     <message>
         <source>_unblockUser</source>
-        <translation>رفع مسدود سازی</translation>
+        <translation>رفع مسدودسازی</translation>
     </message>
     <message>
         <source>_unblockUserWarning</source>
-        <translation>آیا مایل به رفع مسدود سازی هستید؟</translation>
+        <translation>آیا مایل به رفع مسدودسازی هستید؟</translation>
     </message>
 </context>
 <context>
@@ -1721,7 +1736,7 @@
     </message>
     <message>
         <source>_EnterGroupNamePlease</source>
-        <translation>لطفاً نام گروه را وارد کنید</translation>
+        <translation>لطفا نام گروه را وارد کنید</translation>
     </message>
     <message>
         <source>_NetWorkError</source>
@@ -1764,11 +1779,11 @@
     </message>
     <message>
         <source>_SetPasswordDescription</source>
-        <translation>با فعال‌سازی رمز ورود به برنامه آیکونی در بالا سمت چپ ظاهر می شود که با کلیک برروی آن صفحه وارد کردن رمز نمایش داده می شود که دسترسی به نرم افزار فقط با واردکردن رمز ورود امکان پذیر است</translation>
+        <translation>با فعال‌سازی رمز ورود به برنامه آیکونی در بالا سمت چپ ظاهر می‌شود که با کلیک برروی آن صفحه وارد کردن رمز نمایش داده می‌شود که دسترسی به نرم‌افزار فقط با واردکردن رمز ورود امکان‌پذیر است</translation>
     </message>
     <message>
         <source>_note</source>
-        <translation>توجه: درصورتی که رمز عبور خود را فراموش کنید نیاز به فعال‌سازی دوباره نرم افزار است</translation>
+        <translation>توجه: درصورتی که رمز عبور خود را فراموش کنید نیاز به فعال‌سازی دوباره نرم‌افزار است</translation>
     </message>
     <message>
         <source>_active</source>
@@ -1801,6 +1816,10 @@
     <message>
         <source>_PasswordNotSet</source>
         <translation>رمز ورود تنظیم نشد، دوباره تلاش کنید</translation>
+    </message>
+    <message>
+        <source>_TryAgainLater</source>
+        <translation>تلاش نادرست بیش از حد: %1 ثانیه صبر کنید و دوباره تلاش کنید</translation>
     </message>
 </context>
 <context>
@@ -2217,7 +2236,7 @@
     </message>
     <message>
         <source>_DeleteChannelWarningMess</source>
-        <translation>آیا می خواهید کانال را حذف کنید؟</translation>
+        <translation>آیا می‌خواهید کانال را حذف کنید؟</translation>
     </message>
     <message>
         <source>_EditChannelInformation</source>
@@ -2229,7 +2248,7 @@
     </message>
     <message>
         <source>_LeaveAndDeleteChannelWarningMess</source>
-        <translation>آیا می خواهید کانال را ترک و حذف کنید؟</translation>
+        <translation>آیا می‌خواهید کانال را ترک و حذف کنید؟</translation>
     </message>
     <message>
         <source>_No</source>
@@ -2285,7 +2304,7 @@
     </message>
     <message>
         <source>_LeaveChannelWarningMessage</source>
-        <translation>آیا می خواهید کانال را ترک کنید؟</translation>
+        <translation>آیا می‌خواهید کانال را ترک کنید؟</translation>
     </message>
     <message>
         <source>_Linkes</source>
@@ -2373,19 +2392,19 @@
     </message>
     <message>
         <source>_NotificationPart</source>
-        <translation>اطلاع رسانی</translation>
+        <translation>اطلاع‌رسانی</translation>
     </message>
     <message>
         <source>_NotifActive</source>
-        <translation>فعال بودن اطلاع رسانی</translation>
+        <translation>فعال بودن اطلاع‌رسانی</translation>
     </message>
     <message>
         <source>_ShowMessagePreview</source>
-        <translation>پیش نمایش پیام</translation>
+        <translation>پیش‌نمایش پیام</translation>
     </message>
     <message>
         <source>_Multimedia</source>
-        <translation>رسانه ها</translation>
+        <translation>رسانه‌ها</translation>
     </message>
     <message>
         <source>_AutomaticDownload</source>
@@ -2469,7 +2488,7 @@
     </message>
     <message>
         <source>_ResetThemeToDefault</source>
-        <translation>بازگردانی قالب کاربری پیش فرض</translation>
+        <translation>بازگردانی قالب کاربری پیش‌فرض</translation>
     </message>
     <message>
         <source>Select Theme File</source>
@@ -2477,7 +2496,7 @@
     </message>
     <message>
         <source>_ThemeNotValid</source>
-        <translation>فایل قالب کاربری معتبر نمی باشد.</translation>
+        <translation>فایل قالب کاربری معتبر نمی‌باشد.</translation>
     </message>
     <message>
         <source>_LanguageChange</source>
@@ -2485,7 +2504,7 @@
     </message>
     <message>
         <source>_ScaleNeedtoReset</source>
-        <translation>به منظور اعمال تغییرات نیاز به اجرای دوباره نرم افزار است. آیا مطمئن هستید؟</translation>
+        <translation>به منظور اعمال تغییرات نیاز به اجرای دوباره نرم‌افزار است. آیا مطمئن هستید؟</translation>
     </message>
     <message>
         <source>_Edit</source>
@@ -2588,7 +2607,7 @@
     <name>KelvaniDesktop</name>
     <message>
         <source>_signInRecordDamaged</source>
-        <translation>اطلاعات ورود در این رایانه آسیب دیده است؛ لطفاً دوباره وارد شوید. گفتگوها و تاریخچه آن‌ها در این رایانه باقی می‌مانند.</translation>
+        <translation>اطلاعات ورود در این رایانه آسیب دیده است؛ لطفا دوباره وارد شوید. گفتگوها و تاریخچه آن‌ها در این رایانه باقی می‌مانند.</translation>
     </message>
 </context>
 </TS>

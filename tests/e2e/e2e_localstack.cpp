@@ -10,10 +10,10 @@
 #include "composer/StickerEmojiPopUpHeader.h"
 #include "composer/StickerGroupPanel.h"
 #include "composer/StickerItemWidget.h"
-#include "composer/StickerMarketStickerPackageItem.h"
-#include "composer/StickerMarketWidget.h"
-#include "composer/StickerPackageInfoContentWidget.h"
-#include "composer/StickerPackageInfoPage.h"
+#include "stickershop/StickerMarketStickerPackageItem.h"
+#include "stickershop/StickerMarketWidget.h"
+#include "stickershop/StickerPackageInfoContentWidget.h"
+#include "stickershop/StickerPackageInfoPage.h"
 #include "composer/StickersWidget.h"
 #include "contacts/ContactWidget.h"
 #include "conversations/ChatWidget.h"
@@ -261,7 +261,7 @@ bool LocalStackEndToEnd::startStack()
     for (const QString &name : environment.keys())
         qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
     // The client starts while the servers and the peer come up.
-    QMetaObject::invokeMethod(m_stack.get(), [this] { m_stack->startInBackground(true); });
+    QMetaObject::invokeMethod(m_stack.get(), [this] { m_stack->startInBackground(LocalStack::AnsweringPeer); });
     return true;
 }
 

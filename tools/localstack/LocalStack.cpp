@@ -320,18 +320,18 @@ bool LocalStack::start()
     QEventLoop loop;
     connect(this, &LocalStack::started, &loop, &QEventLoop::quit);
     connect(this, &LocalStack::startFailed, &loop, &QEventLoop::quit);
-    startInBackground(false);
+    startInBackground(NoPeer);
     if (m_starting)
         loop.exec();
     return isRunning();
 }
 
-void LocalStack::startInBackground(bool withPeer)
+void LocalStack::startInBackground(Peer peer)
 {
     if (m_starting)
         return;
     m_starting = true;
-    m_withPeer = withPeer;
+    m_peerMode = peer;
     if (isRunning()) {
         advanceStart();
         return;
@@ -406,7 +406,7 @@ void LocalStack::certificatesMade()
         return;
     }
     // The peer starts beside prosody too and signs in once it listens.
-    if (m_withPeer && !launchPeer()) {
+    if (m_peerMode != NoPeer && !launchPeer()) {
         failStart(m_error);
         return;
     }
@@ -429,11 +429,11 @@ void LocalStack::advanceStart()
     if (!m_starting || !m_prosodyUp)
         return;
     // Started with the servers; on a stack already running, now.
-    if (m_withPeer && !m_peerReady && m_peer.state() == QProcess::NotRunning && !launchPeer()) {
+    if (m_peerMode != NoPeer && !m_peerReady && m_peer.state() == QProcess::NotRunning && !launchPeer()) {
         failStart(m_error);
         return;
     }
-    if (!m_serverReady || (m_withPeer && !m_peerReady))
+    if (!m_serverReady || (m_peerMode != NoPeer && !m_peerReady))
         return;
     m_starting = false;
     m_startDeadline.stop();
@@ -471,12 +471,20 @@ void LocalStack::handleServerLine(const QString &line)
     }
 }
 
-bool LocalStack::startPeer()
+bool LocalStack::addChatAccount(const QString &user, const QString &password)
 {
-    if (m_peer.state() != QProcess::NotRunning)
+    return m_prosody && m_prosody->addAccount(user, password);
+}
+
+bool LocalStack::startPeer(Peer peer)
+{
+    if (peer == NoPeer || (m_peer.state() != QProcess::NotRunning && m_peerMode == peer))
         return true;
     if (!isRunning())
         return fail(QStringLiteral("the stack is not running"));
+    // One process plays the account and runs the bots: the one running gives way.
+    stopPeer();
+    m_peerMode = peer;
     if (!launchPeer())
         return false;
     const QDeadlineTimer deadline(kStartTimeoutMs);
@@ -499,7 +507,10 @@ bool LocalStack::launchPeer()
     // The peer keeps no data of its own beyond what its core writes into its HOME.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_peer.setProcessEnvironment(environment);
-    return startTied(m_peer, program(kPeerProgram), {QStringLiteral("echopeer"), stackFile()}, &m_error);
+    QStringList arguments{QStringLiteral("echopeer"), stackFile()};
+    if (m_peerMode == BotsOnly)
+        arguments << QLatin1String(LocalStackFile::kBotsOnlyArgument);
+    return startTied(m_peer, program(kPeerProgram), arguments, &m_error);
 }
 
 void LocalStack::readPeer()

@@ -41,18 +41,25 @@ public:
     // certificates it names are made as the stack starts, before any server listens).
     // `start` does it when not done yet. False, with `errorString`, when a step failed.
     bool prepare();
-    // Starts prosody with both accounts, the test server and, with `withPeer`, the answering
-    // peer without waiting: `started` once all are up, or `startFailed` (what had started is
-    // stopped again). The certificates are made on other threads and the servers start side
-    // by side, so a client started after `prepare` comes up meanwhile.
-    void startInBackground(bool withPeer);
+    // What plays the second account beside the servers: nothing, the demo bots alone (a
+    // second client plays the account), or the answering peer with the bots.
+    enum Peer { NoPeer, BotsOnly, AnsweringPeer };
+    // Starts prosody with both accounts, the test server and the `peer` without waiting:
+    // `started` once all are up, or `startFailed` (what had started is stopped again). The
+    // certificates are made on other threads and the servers start side by side, so a
+    // client started after `prepare` comes up meanwhile.
+    void startInBackground(Peer peer);
     bool isStarting() const { return m_starting; }
     // `startInBackground` without the peer, waiting until prosody and the test server
     // listen. False, with `errorString`, when a step failed.
     bool start();
-    // Starts the answering peer signed in as the second account and waits until it is
-    // connected; false, with `errorString`, when it did not come up.
-    bool startPeer();
+    // Starts the answering peer signed in as the second account, or the bots alone, in place
+    // of what plays it now, and waits until it is connected; false, with `errorString`, when
+    // it did not come up.
+    bool startPeer(Peer peer = AnsweringPeer);
+    // An account of the chat server's host that is none of the service's (a third party to
+    // the demo); false when it could not be written.
+    bool addChatAccount(const QString &user, const QString &password);
     void stopPeer();
     // Ends the peer, the test server and prosody, each by its process id, and waits.
     void stop();
@@ -158,7 +165,7 @@ private:
     PortReservation m_stickerHold;
     bool m_prepared = false;
     bool m_starting = false;
-    bool m_withPeer = false;
+    Peer m_peerMode = NoPeer;
     bool m_prosodyUp = false;
     bool m_serverReady = false;
     bool m_peerReady = false;

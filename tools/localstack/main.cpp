@@ -12,11 +12,14 @@
 // environment (the variables the stack sets, as NAME=value lines) is written to the file,
 // for a client started by other means (the start-up measurement).
 #include "localstack/LocalStack.h"
+#include "platform/ConsoleLog.h"
+#include "platform/Logger.h"
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -175,10 +178,22 @@ int main(int argc, char *argv[])
     startClient = [&](LocalStack::Account account) {
         auto client = std::make_unique<QProcess>();
         QProcess *process = client.get();
-        process->setProcessEnvironment(stack.clientEnvironment(account));
+        QProcessEnvironment environment = stack.clientEnvironment(account);
+        // The client's warnings (a refused reply, record or sender) go to its log here.
+        environment.insert(QLatin1String(ConsoleLog::kLevelVariable), Logger::levelName(Logger::Warning));
+        process->setProcessEnvironment(environment);
         process->setWorkingDirectory(stack.clientHome(account));
-        // The client's own log stays out of the console, where the codes appear.
+        // The client's own log stays out of the console, where the codes appear; each start
+        // is named in it, so that what follows reads as one run's.
         const QString clientLog = stack.clientHome(account) + QStringLiteral("/client.log");
+        QFile startLine(clientLog);
+        if (startLine.open(QIODevice::WriteOnly | QIODevice::Append))
+            startLine.write(QStringLiteral("---- %1 started %2 as %3\n")
+                                    .arg(QFileInfo(clientProgram).fileName(),
+                                         QDateTime::currentDateTime().toString(Qt::ISODate),
+                                         LocalStack::displayName(account))
+                                    .toUtf8());
+        startLine.close();
         process->setStandardOutputFile(clientLog, QIODevice::Append);
         process->setStandardErrorFile(clientLog, QIODevice::Append);
         QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &app,
@@ -238,7 +253,7 @@ int main(int argc, char *argv[])
         out << "  to stop: quit the client from the tray's menu or press Ctrl+C here\n" << Qt::flush;
     });
     // From inside the loop, so that even a failure at once ends it.
-    QTimer::singleShot(0, &stack, [&stack, two] { stack.startInBackground(!two); });
+    QTimer::singleShot(0, &stack, [&stack, two] { stack.startInBackground(two ? LocalStack::BotsOnly : LocalStack::AnsweringPeer); });
     const int code = app.exec();
     stack.stop();
     return code;

@@ -13,6 +13,7 @@ dots. Fonts under the SIL Open
 Font License may be modified only under a new name, which the renaming gives as well.
 """
 import argparse
+import copy
 import sys
 
 from fontTools.ttLib import TTFont
@@ -55,6 +56,30 @@ def take_line_metrics(font, other_path):
     os2.usWinDescent = max(os2.usWinDescent, round(other_os2.usWinDescent * ratio), descent)
 
 
+def give_arabic_script(font):
+    """Lets the program's shaper mirror this font's brackets in right-to-left text.
+
+    The brackets, digits and spaces inside Persian text belong to the Arabic script's run.
+    Qt's shaper the program runs with mirrors a bracket of a right-to-left run twice, so
+    that it reads as written backwards, in a font whose substitutions name no Arabic script
+    (Open Sans, which draws the brackets the Persian cuts lack); with one it mirrors once.
+    The added script shares the features of the font's first script; of those the shaper
+    applies only the ligatures there, which none of these characters form.
+    """
+    if "GSUB" not in font:
+        return
+    scripts = font["GSUB"].table.ScriptList
+    if not scripts.ScriptRecord or any(r.ScriptTag == "arab" for r in scripts.ScriptRecord):
+        return
+    record = copy.deepcopy(scripts.ScriptRecord[0])
+    record.ScriptTag = "arab"
+    record.Script.LangSysRecord = []
+    record.Script.LangSysCount = 0
+    scripts.ScriptRecord.append(record)
+    scripts.ScriptRecord.sort(key=lambda r: r.ScriptTag)
+    scripts.ScriptCount = len(scripts.ScriptRecord)
+
+
 def rename(font, family):
     names = font["name"]
     postscript = family.replace(" ", "")
@@ -93,6 +118,7 @@ def main():
         drop_ascii_digits(font)
     if args.line_metrics_of:
         take_line_metrics(font, args.line_metrics_of)
+    give_arabic_script(font)
     rename(font, args.family)
     font.save(args.target)
 

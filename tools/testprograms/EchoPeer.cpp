@@ -95,8 +95,8 @@ void printLine(const QString &line)
 
 } // namespace
 
-EchoPeer::EchoPeer(const QJsonObject &stack, const QString &folder, QObject *parent)
-    : QObject(parent), m_stack(stack), m_folder(folder), m_mediaFolder(folder + QStringLiteral("/media")),
+EchoPeer::EchoPeer(const QJsonObject &stack, const QString &folder, Mode mode, QObject *parent)
+    : QObject(parent), m_mode(mode), m_stack(stack), m_folder(folder), m_mediaFolder(folder + QStringLiteral("/media")),
       m_answered(folder + QStringLiteral("/answered"))
 {
 }
@@ -113,7 +113,18 @@ bool EchoPeer::start()
     if (!info.fromJson(record))
         return false;
     qputenv("KELVANI_CHAT_SERVER_CERT", QFile::encodeName(m_stack.value(LocalStackFile::kChatCertificate).toString()));
+    if (!makeBots(record))
+        return false;
+    if (m_mode == Mode::BotsOnly) {
+        whenChatServerListens(record, [this] {
+            connectBots();
+            printLine(LocalStackFile::kReadyLine);
+        });
+        return true;
+    }
     m_me = account.value(LocalStackFile::kUsername).toString();
+    for (const QJsonValue &each : m_stack.value(LocalStackFile::kAccounts).toArray())
+        m_stackAccounts << each.toObject().value(LocalStackFile::kUsername).toString();
     Globals::setUserName(m_me);
     // Uploads and web-API requests are signed for the account, as its client signs them.
     Globals::setToken(account.value(LocalStackFile::kToken).toString());
@@ -130,26 +141,6 @@ bool EchoPeer::start()
     });
 
     const QJsonObject demo = LocalStackDemo::data();
-    QHash<QString, QJsonObject> accounts;
-    for (const QJsonValue &bot : m_stack.value(LocalStackFile::kBots).toArray())
-        accounts.insert(bot.toObject().value(LocalStackFile::kUsername).toString(), bot.toObject());
-    for (const QJsonValue &value : demo.value(QStringLiteral("bots")).toArray()) {
-        const QJsonObject bot = value.toObject();
-        const QJsonObject account = accounts.value(bot.value(QStringLiteral("id")).toString());
-        QJsonObject botRecord = record;
-        botRecord.insert(QStringLiteral("Username"), account.value(LocalStackFile::kUsername));
-        botRecord.insert(QStringLiteral("Password"), account.value(LocalStackFile::kPassword));
-        botRecord.insert(QStringLiteral("Hostname"), m_stack.value(LocalStackFile::kBotHost));
-        ServerInfo botInfo;
-        if (account.isEmpty() || !botInfo.fromJson(botRecord))
-            return false;
-        m_bots.push_back(std::make_unique<DemoBot>(bot, botInfo,
-                                                   m_folder + QStringLiteral("/answered-") + bot.value(QStringLiteral("id")).toString()));
-        connect(m_bots.back().get(), &DemoBot::answered, this, [](const QString &user, const QString &command) {
-            printLine(QStringLiteral("bot answered %1 %2").arg(user, command));
-        });
-    }
-
     m_xmpp.startLoading();
     connect(&m_xmpp.calibrator(), &DateTimeCalibrator::calibrationEnded, this, [this] {
         printLine(LocalStackFile::kReadyLine);
@@ -169,28 +160,64 @@ bool EchoPeer::start()
     });
     makeMedia();
 
-    // The stack starts this peer beside prosody: the first connection waits until prosody
-    // listens, as a refused one would be tried again only seconds later.
+    whenChatServerListens(record, [this, info] {
+        // The bots first: a client names the process's chat domain as it connects, and the
+        // peer's own account must have the last word.
+        connectBots();
+        if (!m_xmpp.connectionHandler().connectToServerUsingInfo(info))
+            QCoreApplication::exit(kUsageError);
+    });
+    return true;
+}
+
+bool EchoPeer::makeBots(const QJsonObject &record)
+{
+    QHash<QString, QJsonObject> accounts;
+    for (const QJsonValue &bot : m_stack.value(LocalStackFile::kBots).toArray())
+        accounts.insert(bot.toObject().value(LocalStackFile::kUsername).toString(), bot.toObject());
+    for (const QJsonValue &value : LocalStackDemo::data().value(QStringLiteral("bots")).toArray()) {
+        const QJsonObject bot = value.toObject();
+        const QJsonObject account = accounts.value(bot.value(QStringLiteral("id")).toString());
+        QJsonObject botRecord = record;
+        botRecord.insert(QStringLiteral("Username"), account.value(LocalStackFile::kUsername));
+        botRecord.insert(QStringLiteral("Password"), account.value(LocalStackFile::kPassword));
+        botRecord.insert(QStringLiteral("Hostname"), m_stack.value(LocalStackFile::kBotHost));
+        ServerInfo botInfo;
+        if (account.isEmpty() || !botInfo.fromJson(botRecord))
+            return false;
+        m_bots.push_back(std::make_unique<DemoBot>(bot, botInfo,
+                                                   m_folder + QStringLiteral("/answered-") + bot.value(QStringLiteral("id")).toString()));
+        connect(m_bots.back().get(), &DemoBot::answered, this, [](const QString &user, const QString &command) {
+            printLine(QStringLiteral("bot answered %1 %2").arg(user, command));
+        });
+    }
+    return true;
+}
+
+void EchoPeer::connectBots()
+{
+    for (const auto &bot : m_bots) {
+        if (!bot->connectToServer())
+            printLine(QStringLiteral("a demo bot did not connect"));
+    }
+}
+
+// The stack starts this peer beside prosody: the first connection waits until prosody
+// listens, as a refused one would be tried again only seconds later.
+void EchoPeer::whenChatServerListens(const QJsonObject &record, std::function<void()> then)
+{
     const QString address = record.value(QStringLiteral("ServerAddress")).toString();
     const quint16 port = quint16(record.value(QStringLiteral("PortNo")).toString().toUInt());
     m_probe.setInterval(kChatServerProbeMs);
-    connect(&m_probe, &QTimer::timeout, this, [this, address, port, info] {
+    connect(&m_probe, &QTimer::timeout, this, [this, address, port, then] {
         QTcpSocket socket;
         socket.connectToHost(address, port);
         if (!socket.waitForConnected(kChatServerProbeMs * 20))
             return;
         m_probe.stop();
-        // The bots first: a client names the process's chat domain as it connects, and the
-        // peer's own account must have the last word.
-        for (const auto &bot : m_bots) {
-            if (!bot->connectToServer())
-                printLine(QStringLiteral("a demo bot did not connect"));
-        }
-        if (!m_xmpp.connectionHandler().connectToServerUsingInfo(info))
-            QCoreApplication::exit(kUsageError);
+        then();
     });
     m_probe.start();
-    return true;
 }
 
 void EchoPeer::makeMedia()
@@ -299,6 +326,10 @@ void EchoPeer::received(const Message &message)
         printLine(LocalStackFile::kReceivedLine + message.messageId());
     if ((!oneToOne && message.majorType() != MessageMajorType::GroupChat)
         || message.minorType() != MessageMinorType::Text || message.userId() == m_me)
+        return;
+    // In a room only the stack's own accounts are answered: an echo of a third account's
+    // text would stand in the group under this account's name.
+    if (!oneToOne && !m_stackAccounts.contains(message.userId()))
         return;
     if (oneToOne) {
         // Read at once, then answered; a group's reading stays the peer's own.

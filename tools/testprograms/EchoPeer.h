@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,15 +27,19 @@ class KelvaniWebApi;
 // the client's own upload road) and two with a trial of the client: a file whose server
 // drips its bytes, and a text far longer than a message may be; each message once, also
 // across restarts, and after the time of what it answers. The demo bots run beside it.
-// Prints the lines the launcher reads. Main thread of its own program.
+// Prints the lines the launcher reads. Where a second client plays the account, the bots
+// run alone. Main thread of its own program.
 class EchoPeer : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class Mode { AccountAndBots, BotsOnly };
+
     // `stack` is the stack file's object; the media and what was answered are kept in
     // `folder`.
-    EchoPeer(const QJsonObject &stack, const QString &folder, QObject *parent = nullptr);
+    EchoPeer(const QJsonObject &stack, const QString &folder, Mode mode = Mode::AccountAndBots,
+             QObject *parent = nullptr);
     ~EchoPeer() override;
 
     // Signs in once the chat server listens; false when the stack file names no usable
@@ -56,10 +61,16 @@ private:
     void send(Trial trial, const Message &asked);
     void uploaded(const QString &filePath, const QString &fileId, const QString &fileUrl, const QString &thumbnailUrl);
     void makeMedia();
+    // The demo bots of the stack file, each on its own account; false when one is missing.
+    bool makeBots(const QJsonObject &record);
+    void connectBots();
+    // Runs `then` once the chat server of `record` takes connections.
+    void whenChatServerListens(const QJsonObject &record, std::function<void()> then);
     // Asks which groups the account is in; the answer's rooms are joined, the others left.
     void askForGroups();
     void joinGroups(const QJsonObject &userList);
 
+    Mode m_mode;
     QJsonObject m_stack;
     QString m_folder;
     QString m_mediaFolder;
@@ -67,6 +78,8 @@ private:
     std::unique_ptr<KelvaniWebApi> m_api;
     QStringList m_rooms;
     QString m_me;
+    // The user names of the stack's accounts, this one among them.
+    QStringList m_stackAccounts;
     XMPPManager m_xmpp;
     std::vector<std::unique_ptr<DemoBot>> m_bots;
     QTimer m_probe;

@@ -23,6 +23,8 @@
 //                                                      each text with the same text, sends its
 //                                                      seen receipt and prints "echoed <id>";
 //                                                      ends when terminated
+//   kelvani-testprogram echopeer <stack file> bots     the stack's demo bots alone, for a stack
+//                                                      whose second account a client plays
 //   kelvani-testprogram                                records that it ran: appends its own path
 //                                                      to the file named by KELVANI_TESTPROGRAM_MARKER
 #include "EchoPeer.h"
@@ -152,7 +154,9 @@ int runEchoPeer(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const QJsonObject stack = LocalStackFile::read(QString::fromLocal8Bit(argv[2]));
     // The media it answers with are made in its own HOME.
-    EchoPeer peer(stack, QDir::homePath() + QStringLiteral("/echopeer"));
+    const bool botsOnly = argc == 4 && std::strcmp(argv[3], LocalStackFile::kBotsOnlyArgument) == 0;
+    EchoPeer peer(stack, QDir::homePath() + QStringLiteral("/echopeer"),
+                  botsOnly ? EchoPeer::Mode::BotsOnly : EchoPeer::Mode::AccountAndBots);
     if (!peer.start())
         return kUsageError;
     return application.exec();
@@ -162,7 +166,7 @@ int runEchoPeer(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && std::strcmp(argv[1], "echopeer") == 0)
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "echopeer") == 0)
         return runEchoPeer(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "chatqueue") == 0)
         return runChatQueue(argc, argv);

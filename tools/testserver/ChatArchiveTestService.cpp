@@ -31,8 +31,10 @@ const QString kMinorType = QStringLiteral("MINOR_TYPE");
 const QString kControlMessage = QStringLiteral("CONTROL_MESSAGE");
 const QString kMessageIds = QStringLiteral("MESSAGE_IDS");
 const QString kSecondaryMessageId = QStringLiteral("SECONDARY_MESSAGE_ID");
+const QString kStanzaMessageId = QStringLiteral("MESSAGE_ID");
 const QString kDeleteInReceiver = QStringLiteral("DELETE_IN_RECEIVER");
 const QString kEditedText = QStringLiteral("EDITED_TEXT");
+const QString kUpdateTimestamp = QStringLiteral("UPDATE_TIMESTAMP");
 const QString kConversationId = QStringLiteral("CONVERSATION_ID");
 const QString kConversationType = QStringLiteral("CONVERSATION_TYPE");
 const QString kClearTimestamp = QStringLiteral("CLEAR_TIMESTAMP");
@@ -110,7 +112,16 @@ bool ChatArchiveTestService::addRouted(const ChatServerRecord::Message &message)
     QList<QJsonObject> &history = message.groupChat ? groups[user(message.to)] : chats[key];
     const QString major = message.keys.value(kMajorType).toString();
     if (major == kControlMessage) {
-        applyControl(message, key, history);
+        // A record the account sends only itself (for its other devices) is about the chat
+        // it names: a message of it deleted for the account, say.
+        const QString named = user(message.keys.value(kConversationId).toString());
+        if (!message.groupChat && sender == user(message.to) && !named.isEmpty()
+            && message.keys.value(kConversationType).toString() != kGroupConversation) {
+            const QString namedKey = pairKey(sender, named);
+            applyControl(message, namedKey, chats[namedKey]);
+        } else {
+            applyControl(message, key, history);
+        }
         return true;
     }
     if (!kContentTypes.contains(major))
@@ -134,8 +145,9 @@ bool ChatArchiveTestService::addRouted(const ChatServerRecord::Message &message)
     return true;
 }
 
-// Seen notices come from the addressee, deletions and edits from the sender; clearing or
-// deleting a chat is its owner's alone.
+// Seen notices come from the addressee, edits and deletions for both sides from the sender;
+// anyone deletes any message of the chat for themselves; clearing or deleting a chat is its
+// owner's alone. An edited item says when it was edited.
 void ChatArchiveTestService::applyControl(const ChatServerRecord::Message &message, const QString &key,
                                           QList<QJsonObject> &history)
 {
@@ -148,8 +160,11 @@ void ChatArchiveTestService::applyControl(const ChatServerRecord::Message &messa
         return;
     }
     QStringList ids = idsOf(message.keys, kMessageIds);
-    if (message.keys.contains(kSecondaryMessageId))
-        ids << message.keys.value(kSecondaryMessageId).toString();
+    // A record's secondary id travels as the message id of its stanza.
+    for (const QString &key : {kSecondaryMessageId, kStanzaMessageId}) {
+        if (message.keys.contains(key))
+            ids << message.keys.value(key).toString();
+    }
     if (minor == QLatin1String("SEEN")) {
         markSeenDownward(actor, ids, history);
         return;
@@ -158,12 +173,16 @@ void ChatArchiveTestService::applyControl(const ChatServerRecord::Message &messa
         if (!ids.contains(kept.value(kId).toString()))
             continue;
         const bool own = user(kept.value(kSender).toString()) == actor;
-        if (minor == QLatin1String("MESSAGE_DELETED") && own) {
-            deletedFor[kept.value(kId).toString()]
-                    << (message.keys.value(kDeleteInReceiver).toString() == kTrue ? kEverybody : actor);
+        const bool forBoth = message.keys.value(kDeleteInReceiver).toString() == kTrue;
+        // Anyone takes a message out of their own view; for both sides only its author.
+        if (minor == QLatin1String("MESSAGE_DELETED") && (own || !forBoth)) {
+            deletedFor[kept.value(kId).toString()] << (forBoth ? kEverybody : actor);
         } else if (minor == QLatin1String("EDIT_MESSAGE") && own) {
             kept.insert(kBody, message.keys.value(kEditedText).toString());
             kept.insert(kCondition, kEdited);
+            QJsonObject part = kept.value(kMessagePart).toObject();
+            part.insert(kUpdateTimestamp, message.keys.value(kUpdateTimestamp).toString());
+            kept.insert(kMessagePart, part);
         }
     }
     Q_UNUSED(key);

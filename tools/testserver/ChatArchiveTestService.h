@@ -22,8 +22,9 @@ class WebApiTestService;
 // groups ("Group Archive"). Besides the messages it is given, it keeps those the chat server
 // routed (`addRouted`), after what it holds, in the order routed: each content message as an
 // item, seen by its addressee once a seen notice names it or a newer one (a read goes down
-// from the ids it names); a deletion, an edit, or a chat cleared or deleted by its owner
-// applied as the owner sees it. Requests must be signed by
+// from the ids it names); an edit (with its time) or a deletion for both by the author, a
+// deletion for oneself by either side, a chat cleared or deleted by its owner, applied as
+// each owner sees it. Requests must be signed by
 // an account of the web-API service.
 // Installs its routes on the server given; owned by the test.
 class ChatArchiveTestService

@@ -66,6 +66,10 @@ bool ChatServerRecord::parse(const QByteArray &line, Message *message)
     message->groupChat = kind == kGroupChatKind;
     message->from = entry.value(kFrom).toString();
     message->to = entry.value(message->groupChat ? kRoom : kTo).toString();
+    // A chat stanza without an addressee is the sender's to its own account (a pin or mute
+    // record of its own, say).
+    if (!message->groupChat && message->to.isEmpty())
+        message->to = message->from;
     message->serverTime = qint64(entry.value(kTime).toDouble());
     message->stanza = entry.value(kStanza).toString();
     return !message->from.isEmpty() && !message->to.isEmpty() && readStanza(message->stanza, message);

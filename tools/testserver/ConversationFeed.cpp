@@ -5,6 +5,7 @@
 #include "testserver/ConversationListTestService.h"
 #include "testserver/GroupsTestService.h"
 
+#include <QDateTime>
 #include <QJsonValue>
 
 namespace {
@@ -13,6 +14,7 @@ const QString kUserType = QStringLiteral("USER");
 const QString kBotType = QStringLiteral("BOT");
 const QString kGroupType = QStringLiteral("GROUP");
 const QString kChannelType = QStringLiteral("CHANNEL");
+const QString kLastSeen = QStringLiteral("LastSeen");
 const QString kMessagePart = QStringLiteral("M");
 const QString kSender = QStringLiteral("F");
 const QString kId = QStringLiteral("I");
@@ -23,6 +25,23 @@ const QString kConversationId = QStringLiteral("CONVERSATION_ID");
 const QString kConversationType = QStringLiteral("CONVERSATION_TYPE");
 const QString kConversationDeleted = QStringLiteral("CONVERSATION_DELETED");
 const QString kConversationCleared = QStringLiteral("CONVERSATION_CLEARED");
+const QString kControlMessage = QStringLiteral("CONTROL_MESSAGE");
+const QString kMajorType = QStringLiteral("MAJOR_TYPE");
+const QString kPinned = QStringLiteral("Pinned");
+const QString kMute = QStringLiteral("Mute");
+
+// The owner's settings of a conversation: the control kind that sets one, its record's key,
+// the word that turns it on, and the list entry's field.
+struct Setting {
+    QString minorType;
+    QString recordKey;
+    QString onWord;
+    QString entryKey;
+};
+const Setting kSettings[] = {
+    {QStringLiteral("UPDATE_CONVERSATION_PIN_STATUS"), QStringLiteral("PIN_STATUS"), QStringLiteral("PIN"), kPinned},
+    {QStringLiteral("UPDATE_CONVERSATION_MUTE_STATUS"), QStringLiteral("MUTE_STATUS"), QStringLiteral("MUTE"), kMute},
+};
 
 QString user(const QString &address)
 {
@@ -73,8 +92,14 @@ void ConversationFeed::channelChanged(const QString &channelId, const QStringLis
 
 QJsonObject ConversationFeed::channelEntry(const QString &channelId, const QJsonObject &newestPost, const QString &chatHost)
 {
-    if (newestPost.isEmpty())
-        return entry(channelId, kChannelType, QString(), 0, QString());
+    if (newestPost.isEmpty()) {
+        // A channel without a post yet is listed by when it last changed (made, followed,
+        // edited), as the service keeps a conversation's last activity, so that it does not
+        // stand below every other until its first post.
+        QJsonObject listed = entry(channelId, kChannelType, QString(), 0, QString());
+        listed.insert(kLastSeen, QString::number(QDateTime::currentMSecsSinceEpoch()));
+        return listed;
+    }
     const QString lastId = newestPost.value(QStringLiteral("MESSAGE_ID")).toString();
     const qint64 lastTime = qint64(newestPost.value(QStringLiteral("SEND_TIME_IN_GMT")).toDouble());
     // A post reaches a follower from the channel's address.
@@ -106,6 +131,10 @@ void ConversationFeed::readOn()
 
 void ConversationFeed::take(const ChatServerRecord::Message &message, Changed &changed)
 {
+    // The service's rooms take their members' word only: what anybody else said in a room
+    // (prosody's rooms here let any account in) is in no group's history.
+    if (message.groupChat && !m_groups->memberNames(user(message.to)).contains(user(message.from)))
+        return;
     if (!m_archive->addRouted(message))
         return;
     if (message.groupChat) {
@@ -114,6 +143,13 @@ void ConversationFeed::take(const ChatServerRecord::Message &message, Changed &c
     }
     const QString minor = message.keys.value(kMinorType).toString();
     const QString conversation = message.keys.value(kConversationId).toString();
+    if (takeSetting(message))
+        return;
+    // What an account sends itself alone (its clock probe, a seen or draft record of its
+    // own) is its own business, no chat of the account with itself.
+    if (message.keys.value(kMajorType).toString() == kControlMessage && user(message.from) == user(message.to)
+        && minor != kConversationDeleted && minor != kConversationCleared)
+        return;
     if (minor == kConversationDeleted || minor == kConversationCleared) {
         // The owner's own business: a deleted chat leaves the owner's list.
         if (message.keys.value(kConversationType).toString() == kGroupType) {
@@ -177,7 +213,8 @@ void ConversationFeed::listChat(const QString &owner, const QString &partner, co
                                                        bodiesOf(newest.value(kMessagePart).toObject()));
     }
     m_conversations->putConversation(
-            itemEntry(partner + QLatin1Char('@') + partnerHost, bot ? kBotType : kUserType, newest, bot ? 0 : unseen, last),
+            withSettings(owner, itemEntry(partner + QLatin1Char('@') + partnerHost, bot ? kBotType : kUserType, newest,
+                                          bot ? 0 : unseen, last)),
             owner);
 }
 
@@ -194,8 +231,36 @@ void ConversationFeed::listGroup(const QString &groupId)
                     QString(), newest.value(kId).toString(), newest.value(kBody).toString(),
                     bodiesOf(newest.value(kMessagePart).toObject()));
         }
-        m_conversations->putConversation(itemEntry(groupId, kGroupType, newest, 0, last), member);
+        m_conversations->putConversation(withSettings(member, itemEntry(groupId, kGroupType, newest, 0, last)), member);
     }
+}
+
+bool ConversationFeed::takeSetting(const ChatServerRecord::Message &message)
+{
+    const QString minor = message.keys.value(kMinorType).toString();
+    for (const Setting &setting : kSettings) {
+        if (minor != setting.minorType)
+            continue;
+        const QString owner = user(message.from);
+        const QString conversation = message.keys.value(kConversationId).toString();
+        const bool on = message.keys.value(setting.recordKey).toString() == setting.onWord;
+        m_settings[owner][user(conversation)][setting.entryKey] = on;
+        // The owner's list names the conversation anew with it.
+        if (message.keys.value(kConversationType).toString() == kGroupType)
+            listGroup(user(conversation));
+        else if (message.keys.value(kConversationType).toString() == kUserType)
+            listChat(owner, user(conversation), m_hosts.chat);
+        return true;
+    }
+    return false;
+}
+
+QJsonObject ConversationFeed::withSettings(const QString &owner, QJsonObject entry) const
+{
+    const QHash<QString, bool> settings = m_settings.value(owner).value(user(entry.value(QStringLiteral("Id")).toString()));
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        entry.insert(it.key(), it.value() ? QStringLiteral("1") : QStringLiteral("0"));
+    return entry;
 }
 
 QJsonObject ConversationFeed::itemEntry(const QString &id, const QString &type, const QJsonObject &item, int unseen,
@@ -214,8 +279,8 @@ QJsonObject ConversationFeed::entry(const QString &id, const QString &type, cons
                        {QStringLiteral("LastMessageTime"), QString::number(lastTime)},
                        {QStringLiteral("LastMessageState"), lastState},
                        {QStringLiteral("UnreadCount"), QString::number(unseen)},
-                       {QStringLiteral("Mute"), QStringLiteral("0")},
-                       {QStringLiteral("Pinned"), QStringLiteral("0")}};
+                       {kMute, QStringLiteral("0")},
+                       {kPinned, QStringLiteral("0")}};
     if (!lastMessage.isEmpty())
         listed.insert(QStringLiteral("LastMessage"), lastMessage);
     return listed;

@@ -18,7 +18,8 @@ class GroupsTestService;
 // routed (read from its record) goes into the archives, and every chat, group or channel
 // that changed is listed anew in the conversation list of each of its accounts (a group's of
 // each member, a channel's of each follower) with its newest message as the owner sees it,
-// and taken out of the lists of those who left. The record is read on before each archive
+// and taken out of the lists of those who left; each owner's pins and mutes go with its
+// entries, and what an account sends only itself lists no chat. The record is read on before each archive
 // page and list is answered, so that a client signing in again finds what was written up
 // to then. Owned by the test server's main; its thread.
 class ConversationFeed
@@ -71,6 +72,11 @@ private:
     void take(const ChatServerRecord::Message &message, Changed &changed);
     void listChat(const QString &owner, const QString &partner, const QString &partnerHost);
     void listGroup(const QString &groupId);
+    // A pin or mute record of its owner's: kept, and the conversation listed anew for the
+    // owner; false for any other message.
+    bool takeSetting(const ChatServerRecord::Message &message);
+    // The entry with the owner's pin and mute of its conversation.
+    QJsonObject withSettings(const QString &owner, QJsonObject entry) const;
     // The entry of a chat whose newest archive item is `item`.
     static QJsonObject itemEntry(const QString &id, const QString &type, const QJsonObject &item, int unseen,
                                  const QString &lastMessage);
@@ -81,4 +87,6 @@ private:
     ConversationListTestService *m_conversations;
     const GroupsTestService *m_groups;
     const ChannelTestService *m_channels;
+    // Per owner, per conversation (its id without the host), the entry fields it set.
+    QHash<QString, QHash<QString, QHash<QString, bool>>> m_settings;
 };

@@ -38,6 +38,7 @@ const QString kEchoedLine = QStringLiteral("echoed ");
 const QString kReceivedLine = QStringLiteral("received ");
 const QString kSlowFilePath = QStringLiteral("demo/slow.zip");
 const QString kReadyLine = QStringLiteral("ready");
+const char kBotsOnlyArgument[] = "bots";
 
 QJsonObject read(const QString &path)
 {

@@ -54,6 +54,8 @@ extern const QString kSecondLine;      // "second account: " number
 extern const QString kEchoedLine;      // "echoed " message id
 extern const QString kReceivedLine;    // "received " message id, of a file or sticker that reached the peer
 extern const QString kReadyLine;       // the whole line once the program serves
+// The peer's last argument where a second client plays its account: the demo bots run alone.
+extern const char kBotsOnlyArgument[];
 
 // The stack file's object; empty when missing or not JSON.
 QJsonObject read(const QString &path);

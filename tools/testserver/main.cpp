@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QJsonArray>
+#include <QHash>
 #include <QTextStream>
 
 #include <memory>
@@ -41,6 +42,9 @@
 namespace {
 
 const QString kStackOption = QStringLiteral("--stack");
+const QByteArray kUserListPath = QByteArrayLiteral("/GAPI/user/getlist/");
+// A request of the same kind and account sooner than this after the last is a poll.
+constexpr qint64 kPollMs = 10000;
 
 // The stack file's demo accounts made the service's: the first as the issued user, the
 // second as another account; each in the other's address book under its display name.
@@ -231,7 +235,18 @@ int main(int argc, char *argv[])
     }
     out << LocalStackFile::kWebApiLine << server.baseUrl() << " (KELVANI_WEBAPI_URL)\n"
         << LocalStackFile::kStickerLine << stickerServer.baseUrl() << " (KELVANI_STICKER_URL)" << Qt::endl;
-    const auto print = [&out](const RecordedRequest &r) {
+    // An account's user list asked again within moments is a poll (the answering peer asks
+    // which groups it is in every few seconds): written once, not every time, so that the log
+    // keeps what a user did.
+    QHash<QString, qint64> lastUserList;
+    const auto print = [&out, &lastUserList](const RecordedRequest &r) {
+        if (r.path == kUserListPath) {
+            qint64 &last = lastUserList[r.json().value(QStringLiteral("Username")).toString()];
+            const bool poll = last > 0 && r.receivedAtMs - last < kPollMs;
+            last = r.receivedAtMs;
+            if (poll)
+                return;
+        }
         out << r.method << ' ' << r.path << ' ' << r.body.size() << " bytes" << Qt::endl;
     };
     QObject::connect(&server, &TestHttpServer::requestReceived, &app, print);

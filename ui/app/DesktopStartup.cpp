@@ -5,6 +5,7 @@
 #include "model/file/FileServerHostTable.h"
 #include "network/NetworkStack.h"
 #include "network/ServiceEndpoints.h"
+#include "platform/ConsoleLog.h"
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
 #include "platform/HeapReturn.h"
@@ -28,6 +29,9 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 constexpr int kInstanceTimeoutMs = 100;
@@ -42,6 +46,22 @@ const QString kLinkSeparator = QStringLiteral("--");
 
 void discardQtMessage(QtMsgType, const QMessageLogContext &, const QString &)
 {
+}
+
+// While the application object is being made, the one fatal message Qt gives is that no
+// platform could be opened: on this desktop program, no display. Said in one line, and the
+// start ends as a failure of its own instead of an abort.
+void noDisplayQtMessage(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type != QtFatalMsg)
+        return;
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr, "%s: no display could be opened (%s); start it in a desktop session or name a display "
+                         "with DISPLAY\n",
+                 qPrintable(QCoreApplication::applicationName()),
+                 display.isEmpty() ? "DISPLAY is not set" : qPrintable(QStringLiteral("DISPLAY=") + QString::fromLocal8Bit(display)));
+    std::fflush(stderr);
+    std::_Exit(DesktopStartup::kNoDisplay);
 }
 
 QString dataFolder()
@@ -113,6 +133,9 @@ void startCrashHandler()
 void configureLogger()
 {
     Logger::instance().configureSilent(dataFolder() + kLogFile);
+    // A launcher that keeps the program's standard error (the local stack's client.log) may
+    // ask for its lines there.
+    ConsoleLog::applyFromEnvironment();
 }
 
 // File and avatar URLs are rewritten through the host table from the first record read on,
@@ -136,7 +159,7 @@ int DesktopStartup::run(int argc, char **argv)
     if (AppController::handleUpdateMode(argc, argv))
         return 0;
 
-    qInstallMessageHandler(discardQtMessage);
+    qInstallMessageHandler(noDisplayQtMessage);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     registerStartupMetaTypes();
     qputenv("QT_HARFBUZZ", "old");
@@ -156,6 +179,7 @@ int DesktopStartup::run(int argc, char **argv)
     if (!qEnvironmentVariableIsSet(kGlIntegrationVariable))
         qputenv(kGlIntegrationVariable, kNoGlIntegration);
     QApplication application(argc, argv);
+    qInstallMessageHandler(discardQtMessage);
     Q_INIT_RESOURCE(startup);
     if (m_applicationHook && !m_applicationHook())
         return kStoppedByHook;

@@ -22,6 +22,8 @@ public:
     static constexpr int kStoppedByHook = 1;
     // The process's exit status when another instance holds the start and does not answer.
     static constexpr int kInstanceDoesNotAnswer = 3;
+    // The process's exit status when no display could be opened.
+    static constexpr int kNoDisplay = 4;
 
     void setApplicationHook(ApplicationHook hook) { m_applicationHook = std::move(hook); }
     void setDesktopHook(DesktopHook hook) { m_desktopHook = std::move(hook); }

@@ -194,6 +194,13 @@ void ConnectionTypeWidget::setProxySettings(int type, const QString &host, int p
     showFieldsFor(type);
 }
 
+void ConnectionTypeWidget::showStoredProxy()
+{
+    const MainSettings &settings = Globals::mainSettings();
+    setProxySettings(settings.proxyType(), settings.proxyHostName(), settings.proxyPort(), settings.proxyUsername(),
+                     settings.proxyPassword());
+}
+
 int ConnectionTypeWidget::chosenType() const
 {
     return m_choices->checkedId();

@@ -28,6 +28,9 @@ public:
     // Selects the choice of that QNetworkProxy type (another type selects none) and fills
     // the fields; an empty value, or the port -1, shows the field's hint.
     void setProxySettings(int type, const QString &host, int port, const QString &user, const QString &password);
+    // Shows the proxy the stored preferences hold, as each opening must: a choice typed and
+    // then cancelled is no choice.
+    void showStoredProxy();
 
     // The QNetworkProxy type chosen, -1 when none is.
     int chosenType() const;

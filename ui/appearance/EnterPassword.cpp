@@ -1,5 +1,7 @@
 #include "appearance/EnterPassword.h"
 
+#include "appearance/PasscodeTries.h"
+
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
 #include "kit/InterfaceResources.h"
@@ -13,7 +15,6 @@
 #include "runtime/MainSettings.h"
 #include "runtime/Passcode.h"
 
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,15 +36,6 @@ constexpr int kEnterFont = 28;
 constexpr int kEnterSideMargin = 60;
 constexpr int kLogoutSideMargin = 10;
 constexpr int kButtonTopMargin = 5;
-constexpr qint64 kMsPerSecond = 1000;
-
-qint64 steadyClock()
-{
-    static QElapsedTimer started;
-    if (!started.isValid())
-        started.start();
-    return started.elapsed();
-}
 
 QtMaterialFlatButton *lockButton(const QString &text, QWidget *parent)
 {
@@ -103,12 +95,7 @@ EnterPassword::EnterPassword(QWidget *parent)
 
 void EnterPassword::setClock(Clock clock)
 {
-    m_clock = std::move(clock);
-}
-
-qint64 EnterPassword::now() const
-{
-    return m_clock ? m_clock() : steadyClock();
+    PasscodeTries::shared().setClock(std::move(clock));
 }
 
 void EnterPassword::submitPressed()
@@ -117,32 +104,21 @@ void EnterPassword::submitPressed()
     if (entered.isEmpty())
         return;
     m_passwordInput->clear();
-    const qint64 wait = m_nextTryAt - now();
-    if (wait > 0) {
-        const qint64 seconds = (wait + kMsPerSecond - 1) / kMsPerSecond;
-        ToastMessage::instance()->showMessage(tr("_TryAgainLater").arg(seconds));
+    PasscodeTries &tries = PasscodeTries::shared();
+    if (tries.waitMs() > 0) {
+        ToastMessage::instance()->showMessage(tr("_TryAgainLater").arg(tries.waitSeconds()));
         return;
     }
     const MainSettings settings = Globals::mainSettings();
     if (!Passcode::matches(settings, entered)) {
-        wrongTry();
+        tries.wrongTry();
+        ToastMessage::instance()->showMessage(tr("_InvalidPassword"));
         return;
     }
-    m_wrongTries = 0;
-    m_nextTryAt = 0;
+    tries.rightTry();
     if (Passcode::isLegacyForm(settings.password()))
         storeSaltedAnew(entered);
     emit unlockWindow();
-}
-
-void EnterPassword::wrongTry()
-{
-    ++m_wrongTries;
-    if (m_wrongTries >= kFreeTries) {
-        const int doublings = qMin(m_wrongTries - kFreeTries, 16);
-        m_nextTryAt = now() + qMin(kFirstDelayMs << doublings, kLongestDelayMs);
-    }
-    ToastMessage::instance()->showMessage(tr("_InvalidPassword"));
 }
 
 void EnterPassword::storeSaltedAnew(const QString &passcode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appearance/PasscodeTries.h"
 #include "model/command/Command.h"
 
 #include <QVariant>
@@ -22,16 +23,16 @@ class EnterPassword : public QWidget
     Q_OBJECT
 public:
     // Milliseconds on a clock that never goes back.
-    using Clock = std::function<qint64()>;
-    // From the kFreeTries-th wrong try on, the next try waits: the first delay, doubled by
-    // each further wrong try, at most the longest; a right passcode ends the count.
-    static constexpr int kFreeTries = 3;
-    static constexpr qint64 kFirstDelayMs = 1000;
-    static constexpr qint64 kLongestDelayMs = 60000;
+    using Clock = PasscodeTries::Clock;
+    // The waits after wrong tries, counted with the settings' passcode popup.
+    static constexpr int kFreeTries = PasscodeTries::kFreeTries;
+    static constexpr qint64 kFirstDelayMs = PasscodeTries::kFirstDelayMs;
+    static constexpr qint64 kLongestDelayMs = PasscodeTries::kLongestDelayMs;
 
     explicit EnterPassword(QWidget *parent = nullptr);
 
-    // Tests put a clock of their own here; an empty one restores the steady clock.
+    // Tests put a clock of their own here (the process's passcode tries keep it); an empty
+    // one restores the steady clock.
     void setClock(Clock clock);
 
     QLineEdit *passwordInput() const { return m_passwordInput; }
@@ -55,8 +56,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    qint64 now() const;
-    void wrongTry();
     void storeSaltedAnew(const QString &passcode);
 
     QLabel *m_title;
@@ -64,8 +63,4 @@ private:
     QtMaterialFlatButton *m_enterButton;
     QtMaterialFlatButton *m_logoutButton;
     QLabel *m_logo;
-    Clock m_clock;
-    int m_wrongTries = 0;
-    // When the next try is checked again, on m_clock.
-    qint64 m_nextTryAt = 0;
 };

@@ -1,5 +1,6 @@
 #include "appearance/PasswordPopup.h"
 
+#include "appearance/PasscodeTries.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
@@ -201,17 +202,30 @@ void PasswordPopup::doActionClicked()
             error = tr("_PasswordNotSet");
         break;
     case ChangeMode:
-        // A wrong current passcode is told first, whatever the new entries are.
-        error = currentPasscodeHolds(m_currentField->text()) ? newPasscodeError() : tr("_WrongPassword");
+    case DisableMode: {
+        // The current passcode is checked no more often than the lock page checks it: the
+        // wrong tries of both count together. A wrong one is told first, whatever the new
+        // entries are.
+        PasscodeTries &tries = PasscodeTries::shared();
+        if (tries.waitMs() > 0) {
+            error = tr("_TryAgainLater").arg(tries.waitSeconds());
+            break;
+        }
+        if (!currentPasscodeHolds(m_currentField->text())) {
+            tries.wrongTry();
+            error = tr("_WrongPassword");
+            break;
+        }
+        tries.rightTry();
+        if (m_mode == DisableMode) {
+            finish(MainSettings::noPasscodeWord());
+            break;
+        }
+        error = newPasscodeError();
         if (error.isEmpty() && !storeNewPasscode())
             error = tr("_PasswordNotSet");
         break;
-    case DisableMode:
-        if (currentPasscodeHolds(m_currentField->text()))
-            finish(MainSettings::noPasscodeWord());
-        else
-            error = tr("_WrongPassword");
-        break;
+    }
     default:
         return;
     }

@@ -39,9 +39,9 @@ PhotoGalleryWidget::PhotoGalleryWidget(QWidget *parent)
     , m_scrollArea(new CustomScrollArea(this, true))
     , m_gridLayout(new QVBoxLayout)
     , m_grid(new QWidget(this))
-    , m_closeButton(new QtMaterialFlatButton(tr("_Close"), QtMaterialRole::Primary, this))
+    , m_closeButton(new QtMaterialFlatButton(QString(), QtMaterialRole::Primary, this))
     , m_buttonLine(new QHBoxLayout)
-    , m_loadingLabel(new QLabel(tr("_LoadingBackgroundPhotos"), this))
+    , m_loadingLabel(new QLabel(this))
 {
     m_mainLayout->setSpacing(kSpacing);
     m_mainLayout->setContentsMargins(0, kSpacing, 0, kSpacing);
@@ -56,7 +56,6 @@ PhotoGalleryWidget::PhotoGalleryWidget(QWidget *parent)
     m_mainLayout->addWidget(m_scrollArea, 1);
 
     m_closeButton->setOverlayStyle(QtMaterialFlatButton::TintedOverlay);
-    m_closeButton->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
     m_closeButton->setContentsMargins(scale(kButtonSideMargin), scale(kButtonTopMargin), scale(kButtonSideMargin),
                                       scale(kButtonTopMargin));
     connect(m_closeButton, &QAbstractButton::clicked, this, &PhotoGalleryWidget::closePressed);
@@ -67,10 +66,18 @@ PhotoGalleryWidget::PhotoGalleryWidget(QWidget *parent)
 
     m_loadingLabel->setWordWrap(true);
     m_loadingLabel->setAlignment(Qt::AlignCenter);
+    m_loadingLabel->setObjectName(QLatin1String(kLoadingStyle));
+    retranslate();
+}
+
+void PhotoGalleryWidget::retranslate()
+{
+    m_closeButton->setText(tr("_Close"));
+    m_closeButton->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    m_loadingLabel->setText(tr("_LoadingBackgroundPhotos"));
     QFont loadingFont = Fonts::getFont(scale(kLoadingPixels), false);
     loadingFont.setBold(true);
     m_loadingLabel->setFont(loadingFont);
-    m_loadingLabel->setObjectName(QLatin1String(kLoadingStyle));
     centreLoadingLabel();
 }
 
@@ -107,6 +114,13 @@ void PhotoGalleryWidget::resizeEvent(QResizeEvent *event)
 {
     AbstractPopUp::resizeEvent(event);
     centreLoadingLabel();
+}
+
+void PhotoGalleryWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    AbstractPopUp::changeEvent(event);
 }
 
 void PhotoGalleryWidget::centreLoadingLabel()

@@ -30,9 +30,13 @@ public slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void centreLoadingLabel();
+    // The texts and fonts of the language in force: the theme's keeper makes the gallery at
+    // start, before the language chosen is known.
+    void retranslate();
 
     QVBoxLayout *m_mainLayout;
     QHBoxLayout *m_header;

@@ -316,8 +316,10 @@ void Setting::buildGeneral(QVBoxLayout *content)
     m_sendKeyRadios = {makeRadio(tr("_SendbyEnter")), makeRadio(tr("_SendbyCtrlEnter"))};
     auto *sendGroup = new QButtonGroup(this);
     sendGroup->setExclusive(true);
-    for (QtMaterialRadioButton *radio : qAsConst(m_sendKeyRadios))
+    for (QtMaterialRadioButton *radio : qAsConst(m_sendKeyRadios)) {
         sendGroup->addButton(radio);
+        connect(radio, &QAbstractButton::toggled, this, &Setting::sendKeyToggled);
+    }
     QLabel *sendLabel = makeLabel(tr("_SendBy"), kPrimaryText);
     // One width for both labels, so the two radio columns line up.
     sendLabel->setFixedWidth(sendLabel->sizeHint().width());
@@ -727,6 +729,19 @@ void Setting::aboutToClose()
     emit command(CMD_SaveSetting, QVariant());
 }
 
+void Setting::sendKeyToggled(bool checked)
+{
+    // Before the page's first opening the radios hold their built-in states, not a choice.
+    if (!checked || !m_shownRows)
+        return;
+    const int key = rowValues().sendKey;
+    if (key == kNoSendKey || key == shared()->sendKey())
+        return;
+    shared()->setSendKey(key);
+    m_shownRows->sendKey = key;
+    emit command(CMD_SaveSetting, QVariant());
+}
+
 void Setting::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
@@ -929,9 +944,7 @@ void Setting::connectionTypePressed()
         m_proxyPopup->hide();
         connect(m_proxyPopup, &ConnectionTypeWidget::command, this, &Setting::command);
     }
-    const MainSettings settings = Globals::mainSettings();
-    m_proxyPopup->setProxySettings(settings.proxyType(), settings.proxyHostName(), settings.proxyPort(),
-                                   settings.proxyUsername(), settings.proxyPassword());
+    m_proxyPopup->showStoredProxy();
     PopupManager::showPopUp(m_proxyPopup, true);
 }
 

@@ -154,6 +154,8 @@ private slots:
     void resetThemeToDefault();
     void languageChangedClicked();
     void chooseFontToggled();
+    // The send key chosen holds at once, for the chat beside the page too.
+    void sendKeyToggled(bool checked);
     void chooseFontResponse(PopUpWarning::response rsp, const QString &applicator);
     void selectProfileImage();
     void UploadImageFinish(QString filePath, QString id, QString fileUrl, QString thumbnailUrl);

@@ -1,7 +1,7 @@
 #include "bubbles/ChatMessageWidget.h"
 
 #include "bubbles/CallMessageText.h"
-#include "bubbles/FileLocationOpener.h"
+#include "media/FileLocationOpener.h"
 #include "bubbles/ForwardedFromWidget.h"
 #include "bubbles/MessageLinks.h"
 #include "bubbles/NoticeText.h"
@@ -10,7 +10,7 @@
 #include "bubbles/PollWidget.h"
 #include "bubbles/ReplyMessageOutLine.h"
 #include "bubbles/Thumbnail.h"
-#include "bubbles/Viewer.h"
+#include "media/Viewer.h"
 #include "files/UploadManager.h"
 #include "kit/DateConverter.h"
 #include "kit/DoubleStateButton.h"

@@ -105,7 +105,7 @@ int PollOptionViewer::labelRoom()
 
 QString PollOptionViewer::countText() const
 {
-    return QString::number(m_votes) + tr("_Person");
+    return QString::number(m_votes) + tr("_Person", nullptr, m_votes);
 }
 
 double PollOptionViewer::progress() const
@@ -123,8 +123,8 @@ int PollOptionViewer::barLength() const
 QString PollOptionViewer::percentText() const
 {
     const int shown = progress() > kBarStart ? int(m_percent * (progress() - kBarStart)) : 0;
-    const QString sign = tr("_PercentageSigne");
-    return isEnglish() ? sign + QString::number(shown) : QString::number(shown) + sign;
+    // The sign follows the number in both languages: "45%", "۴۵٪".
+    return QString::number(shown) + tr("_PercentageSigne");
 }
 
 void PollOptionViewer::showEvent(QShowEvent *event)

@@ -122,7 +122,7 @@ void PollResultWidget::setResult(const PollResult &result)
 {
     m_questionArea->setText(result.question());
     m_questionArea->setMaximumHeight(m_questionArea->sizeHint().height());
-    m_totalLabel->setText(QString::number(result.totalVotes()) + tr("_People"));
+    m_totalLabel->setText(QString::number(result.totalVotes()) + tr("_People", nullptr, result.totalVotes()));
 
     // A QMap keeps its keys in text order: "10" before "2".
     const QMap<QString, PollResultOption> options = result.options();

@@ -111,6 +111,8 @@ void PollWidget::setPoll(const PollData &poll, bool byUser)
     QString stored;
     if (manager->storedValue(poll.pollId(), stored) && !stored.isEmpty())
         voteSubmitted(poll.pollId(), stored);
+    else
+        manager->learnVote(poll.pollId());
 }
 
 QString PollWidget::questionText() const

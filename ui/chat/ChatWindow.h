@@ -257,6 +257,8 @@ public slots:
     virtual void showChatWindow(bool needRequestMessages);
     virtual void hideChatWindow();
     virtual void onExitForwardState();
+    // The keyboard to the composer, or to the send-files dialog while it waits.
+    void focusInput();
     // Escape inside the chat; true when it did something.
     virtual bool onEscapePressed();
     virtual void setLastSeenTime(const QString &number, const QDateTime &dateTime,
@@ -382,8 +384,6 @@ private:
     void setDropsAccepted(bool accepted);
     int composerHeightOrGap() const;
     void placeFileSender();
-    // The keyboard to the composer, or to the send-files dialog while it waits.
-    void focusInput();
     // The bot keyboard.
     void initKeyboard();
     void createKeyboardWidget();

@@ -225,9 +225,14 @@ void ChatWindowTitle::buildSelectionPage()
 void ChatWindowTitle::setChatWidgetData(const ChatWidgetData &data)
 {
     switch (data.conversationType()) {
-    case ConversationType::User:
-        setContact(data.contactCopy());
+    case ConversationType::User: {
+        Contact contact = data.contactCopy();
+        // A stranger's chat may come before any record of the person: the chat names them.
+        if (contact.memberID().isEmpty())
+            contact.setMemberID(data.conversationId());
+        setContact(contact);
         break;
+    }
     case ConversationType::Bot:
         setBotData(data.botData());
         break;

@@ -104,6 +104,8 @@ CreatePollWidget::CreatePollWidget()
     m_questionInput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_questionInput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_questionInput->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Tab goes on to the option lines instead of writing a tab into the question.
+    m_questionInput->setTabChangesFocus(true);
 
     m_optionsCaption = makeLabel(tr("_Options"), scale(kCaptionFont), "SecondaryColoredText", this);
     m_errorLabel = makeLabel(tr("_AddAnOption"), font, "ErrorMess", this);
@@ -211,8 +213,13 @@ void CreatePollWidget::reset()
 
 void CreatePollWidget::addChoice()
 {
+    const QList<PollChoiceWidget *> earlier = choices();
     auto *line = new PollChoiceWidget;
     m_choicesLayout->insertWidget(-1, line);
+    // Tab walks the question and then the lines' fields in their order, whatever the form
+    // holds between them.
+    QWidget::setTabOrder(earlier.isEmpty() ? static_cast<QWidget *>(m_questionInput) : earlier.last()->input(),
+                         line->input());
     m_scrollPending = true;
     line->setFixedHeight(line->sizeHint().height());
     // Queued: a line goes only after its own click has been handled.

@@ -89,6 +89,7 @@ AddNewContact::AddNewContact(QWidget *parent)
     m_number->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QLatin1String(kNumberPattern)), this));
     connect(m_create, &QAbstractButton::clicked, this, &AddNewContact::createPressed);
+    setDefaultButton(m_create);
     connect(m_cancel, &QAbstractButton::clicked, this, &AddNewContact::ignorePressed);
 
     auto *header = new QHBoxLayout;

@@ -337,7 +337,9 @@ void ChatWidget::setChatWidgetData(const ChatWidgetData &data)
     m_data = data;
     updateAvatar(m_data);
     updateChatWindowData(m_data);
-    setTitle(m_data.title());
+    // The core names the personal cloud with one fixed word; the row says it in the
+    // interface's language.
+    setTitle(m_data.conversation().isWithOwnAccount() ? tr("_you") : m_data.title());
     setOfficialBadge(m_data);
     setMuted(m_data.conversation().mute());
     refreshLastMessageLine();
@@ -720,6 +722,7 @@ void ChatWidget::showTimeText()
 
 void ChatWidget::hideSender()
 {
+    m_senderUserId.clear();
     setSender(QString(), false);
 }
 
@@ -760,10 +763,14 @@ void ChatWidget::setLastMessage(const Message &message, qint64 time)
     }
     if (message.isMine()) {
         setSender(tr("_you"), true);
+        m_senderUserId = message.userId();
         return;
     }
-    // The sender's name comes with the members' answer; until then the label keeps what
-    // it showed.
+    // The sender's name comes with the members' answer; until then the label keeps what it
+    // showed only when it names this message's author: another's name never stands on a
+    // text (a non-member's, whom the answer does not name, least of all).
+    if (message.userId() != m_senderUserId)
+        hideSender();
     Members request;
     request.setRequesterId(conversationId());
     request.insertNumber(message.userId());
@@ -939,6 +946,7 @@ void ChatWidget::setMembersInfo(const Members &members)
     // "you" in the interface's, as it did before the profiles came.
     if (last.isMine()) {
         setSender(tr("_you"), true);
+        m_senderUserId = last.userId();
         return;
     }
     const auto sender = profiles.constFind(last.userId());
@@ -948,6 +956,7 @@ void ChatWidget::setMembersInfo(const Members &members)
     if (name == QLatin1String(kUnavailableAccount))
         return;
     setSender(name, true);
+    m_senderUserId = last.userId();
 }
 
 void ChatWidget::messageAdded(const Message &message)

@@ -261,6 +261,8 @@ private:
     qint64 m_timeTextMinute = -1;
     QString m_senderText;
     bool m_senderShown = false;
+    // The author the sender label names; empty while it names none.
+    QString m_senderUserId;
     QString m_kindText;
     bool m_kindShown = true;
     QString m_lastText;

@@ -1125,11 +1125,17 @@ void ConversationTab::upKeyPressed()
     ensureEntryVisible(m_hoveredWidget);
 }
 
+// Enter opens the cursor's entry; while a search is typed without a cursor, the first found.
+// A search that found nothing keeps its text, so that it can be mended.
 void ConversationTab::enterPressed()
 {
-    if (m_hoveredWidget)
-        chatWidgetClicked(m_hoveredWidget);
+    const bool searching = !m_currentFilter.searchText().isEmpty();
+    ChatWidget *chosen = m_hoveredWidget ? m_hoveredWidget.data() : (searching ? entryAt(0) : nullptr);
     m_hoveredWidget = nullptr;
+    if (chosen)
+        chatWidgetClicked(chosen);
+    else if (searching)
+        return;
     emit enterPressedActionComplete();
 }
 

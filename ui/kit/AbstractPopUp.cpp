@@ -3,7 +3,9 @@
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 
+#include <QAbstractButton>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -11,6 +13,23 @@
 AbstractPopUp::AbstractPopUp(QWidget *parent)
     : QWidget(parent)
 {
+}
+
+void AbstractPopUp::setDefaultButton(QAbstractButton *button)
+{
+    m_defaultButton = button;
+}
+
+void AbstractPopUp::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (enter && plain && m_defaultButton && m_defaultButton->isVisible() && m_defaultButton->isEnabled()) {
+        event->accept();
+        m_defaultButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AbstractPopUp::mouseReleaseEvent(QMouseEvent *event)

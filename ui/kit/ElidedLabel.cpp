@@ -171,6 +171,7 @@ QTextDocument *ElidedLabel::document() const
     doc->setDefaultTextOption(option);
     FlatTextDocument flat(doc);
     flat.insertWithEmoji(line.text, m_emojiSide);
+    flat.keepIdDigits();
     flat.insertImages(line.images);
     flat.alignParagraphs(FlatTextDocument::alignment(m_centerAligned));
     doc->setTextWidth(lineRect().width());

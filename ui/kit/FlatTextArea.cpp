@@ -59,6 +59,9 @@ void FlatTextArea::setText(const QString &text)
     textParseLinks();
     whole.endEditBlock();
     m_busy = false;
+    // The size asked for follows the text: a layout that placed the old one (a header's
+    // title before a rename) makes room for the new.
+    updateGeometry();
     const QString readBack = getText(0, -1);
     if (readBack != m_lastText) {
         m_lastText = readBack;

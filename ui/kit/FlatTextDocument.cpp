@@ -1,6 +1,7 @@
 #include "kit/FlatTextDocument.h"
 
 #include "kit/FlatTextArea.h"
+#include "kit/Fonts.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "text/EmojiEntry.h"
@@ -314,6 +315,7 @@ void FlatTextDocument::clearLinkFormats()
         format.clearProperty(QTextFormat::AnchorHref);
         format.clearProperty(QTextFormat::TextUnderlineStyle);
         format.clearProperty(QTextFormat::FontUnderline);
+        format.clearProperty(QTextFormat::FontFamilies);
         format.clearForeground();
         cursor.setPosition(link.start);
         cursor.setPosition(link.start + link.length, QTextCursor::KeepAnchor);
@@ -331,6 +333,7 @@ void FlatTextDocument::formatLinks(int flags)
     const QString text = m_document->toPlainText();
     const EntityParseResult result = parseTextEntities(text, unsigned(flags));
     const QColor color = ThemeHandler::instance()->getColor(QString::fromLatin1(kLinkColor));
+    useLatinDigits(result.entities);
     QTextCursor cursor(m_document);
     for (const TextEntity &entity : result.entities) {
         const QString linkText = text.mid(entity.offset(), entity.length());
@@ -344,4 +347,23 @@ void FlatTextDocument::formatLinks(int flags)
         cursor.mergeCharFormat(format);
     }
     block.endEditBlock();
+}
+
+void FlatTextDocument::keepIdDigits()
+{
+    useLatinDigits(parseTextEntities(m_document->toPlainText(), EntityFlagMentions).entities);
+}
+
+void FlatTextDocument::useLatinDigits(const QVector<TextEntity> &entities)
+{
+    QTextCharFormat latin;
+    latin.setFontFamilies(Fonts::engNumFamilies(m_document->defaultFont().bold()));
+    QTextCursor cursor(m_document);
+    for (const TextEntity &entity : entities) {
+        if (entity.type() == TextEntityType::Hashtag)
+            continue;
+        cursor.setPosition(entity.offset());
+        cursor.setPosition(entity.offset() + entity.length(), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(latin);
+    }
 }

@@ -7,11 +7,13 @@
 #include <QPair>
 #include <QSize>
 #include <QString>
+#include <QVector>
 #include <Qt>
 
 class EmojiEntry;
 class QTextCursor;
 class QTextDocument;
+class TextEntity;
 
 // The flat text rules on a text document, shared by the editable text area and the painted
 // viewer: emoji characters become inline pictures and read back as characters, links get
@@ -37,6 +39,9 @@ public:
     void alignParagraphs(Qt::Alignment alignment);
     // Drops the link formats, then formats the links, mentions and hashtags of `flags` anew.
     void formatLinks(int flags);
+    // Draws the links, e-mail addresses and mentions with Latin digits, unformatted: for
+    // a line that shows a text without its links (a list row, a name).
+    void keepIdDigits();
     void insertImages(const QList<InlineImage> &images);
     // Appends plain text in one pass, each emoji as its picture: cheaper than inserting the
     // text and converting it for a document built whole. The pictures are as tall as the
@@ -47,6 +52,9 @@ private:
     void insertEmoji(const EmojiEntry *emoji, QTextCursor &cursor, int emojiSide = 0);
     const EmojiEntry *findEmoji(int start, int length, int *position, int *emojiLength) const;
     void clearLinkFormats();
+    // An id, a link or an address keeps its digits as written: one typed back with the
+    // Persian digits a Persian text shows would name nothing.
+    void useLatinDigits(const QVector<TextEntity> &entities);
 
     QTextDocument *m_document;
 };

@@ -22,6 +22,16 @@ namespace {
 // The fold's link: handled by the view, never reported.
 const QString kFoldHref = QStringLiteral("kelvani-fold:");
 const QString kFoldEllipsis = QStringLiteral("\u2026 ");
+// The fold's link stands in an isolate of its own: an override or an embedding the text
+// leaves open reverses the text's own letters, never the link's.
+const QChar kIsolateStart(0x2068);
+const QChar kIsolateEnd(0x2069);
+
+// What follows a folded text's head: the ellipsis and the isolated link.
+QString foldTail(const QString &label)
+{
+    return kFoldEllipsis + kIsolateStart + label + kIsolateEnd;
+}
 const char kLinkColor[] = "link_color";
 // A head is cut at a white space in its last part when there is one.
 constexpr int kHeadCutSlackDivisor = 5;
@@ -98,7 +108,7 @@ void FlatTextView::fillPlainText() const
     const int head = m_folded ? headLength(m_source) : -1;
     QTextCursor whole(m_document);
     whole.beginEditBlock();
-    m_document->setPlainText(head < 0 ? m_source : m_source.left(head) + kFoldEllipsis + m_foldLabel);
+    m_document->setPlainText(head < 0 ? m_source : m_source.left(head) + foldTail(m_foldLabel));
     FlatTextDocument flat(m_document);
     flat.convertEmoji(0, textEnd());
     flat.alignParagraphs(FlatTextDocument::alignment(false));
@@ -140,7 +150,7 @@ int FlatTextView::headLength(const QString &text) const
 int FlatTextView::textEnd() const
 {
     const int all = m_document->characterCount() - 1;
-    return m_folded ? all - kFoldEllipsis.size() - m_foldLabel.size() : all;
+    return m_folded ? all - foldTail(m_foldLabel).size() : all;
 }
 
 void FlatTextView::formatFoldLink() const
@@ -152,7 +162,7 @@ void FlatTextView::formatFoldLink() const
     format.setAnchorHref(kFoldHref);
     format.setForeground(QBrush(ThemeHandler::instance()->getColor(QString::fromLatin1(kLinkColor))));
     QTextCursor cursor(m_document);
-    cursor.setPosition(m_document->characterCount() - 1 - m_foldLabel.size());
+    cursor.setPosition(textEnd() + kFoldEllipsis.size());
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(format);
 }

@@ -114,6 +114,12 @@ QFont Fonts::getEngNumFont(int pixelSize, bool bold)
     return instance()->findEngNumFont(pixelSize, bold);
 }
 
+QStringList Fonts::engNumFamilies(bool bold)
+{
+    // Below the smallest height the cut itself answers, with the families it was made with.
+    return getEngNumFont(0, bold).families();
+}
+
 QFont Fonts::findFont(int pixelSize, bool bold) const
 {
     return find(bold ? m_boldFont : m_regularFont, pixelSize);

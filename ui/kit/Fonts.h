@@ -28,6 +28,9 @@ public:
     static QFont getFont(int pixelSize, bool bold);
     // The same from the "(EngNum)" cuts, for Latin digits in the Persian interface too.
     static QFont getEngNumFont(int pixelSize, bool bold);
+    // The families of the "(EngNum)" cut, its fallback after it: what a run of text that
+    // keeps its Latin digits (an id, a link, an address) is drawn in, at the size it has.
+    static QStringList engNumFamilies(bool bold);
 
     QFont findFont(int pixelSize, bool bold) const;
     QFont findEngNumFont(int pixelSize, bool bold) const;

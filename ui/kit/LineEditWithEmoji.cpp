@@ -16,6 +16,8 @@ LineEditWithEmoji::LineEditWithEmoji(const QString &hint, QWidget *parent)
     setPlaceholderText(QString());
     setPlainContent(hint);
     setFocusPolicy(Qt::StrongFocus);
+    // A one-line field: Tab moves on to the next field, as in a line edit.
+    setTabChangesFocus(true);
 }
 
 bool LineEditWithEmoji::isEmpty() const

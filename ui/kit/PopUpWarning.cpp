@@ -168,13 +168,20 @@ void PopUpWarning::answer(response value)
 void PopUpWarning::keyPressEvent(QKeyEvent *event)
 {
     // A question is still answered, never just closed: Escape is its No, and a notice's
-    // only button.
-    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
-        AbstractPopUp::keyPressEvent(event);
+    // only button; Enter is its confirming button, and a notice's only one too.
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const int key = event->key();
+    if (plain && key == Qt::Key_Escape) {
+        event->accept();
+        answer(m_noButton->isVisibleTo(this) ? No : Yes);
         return;
     }
-    event->accept();
-    answer(m_noButton->isVisibleTo(this) ? No : Yes);
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        answer(Yes);
+        return;
+    }
+    AbstractPopUp::keyPressEvent(event);
 }
 
 void PopUpWarning::noButtonPressed()

@@ -17,7 +17,6 @@
 #include "profiles/EditChannel.h"
 #include "profiles/EditorLook.h"
 #include "profiles/ProfileHeader.h"
-#include "runtime/ServerTime.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -73,16 +72,11 @@ ChannelProfileAdmin::ChannelProfileAdmin(QWidget *parent)
     connect(m_addMembers, &QAbstractButton::clicked, this, &ChannelProfileAdmin::addMemberPressed);
 
     m_descriptionTitle = makeLabel(tr("_ChannelDescription"), kSecondaryText);
-    m_description = new FlatTextArea(page, true);
-    m_description->setFont(font);
-    m_description->setObjectName(QLatin1String(kPrimaryText));
-    m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The text starts at its caption's edge, not a document margin in from it.
-    m_description->document()->setDocumentMargin(0);
-    m_description->followTextHeight();
+    m_description = makeDescription(font);
     m_linkTitle = makeLabel(tr("_ChannelURL"), kPrimaryText);
     m_link = makeLabel(QString(), kAccentText);
+    // The channel's id is typed back as it is written: its digits stay Latin.
+    m_link->setFont(Fonts::getEngNumFont(NORMAL_FONT_SIZE, false));
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     for (const char *key : {QT_TR_NOOP("_Media"), QT_TR_NOOP("_PictureAndMovie"), QT_TR_NOOP("_Voices"),
@@ -260,18 +254,13 @@ void ChannelProfileAdmin::changeNotifState()
 {
     const bool muted = !m_notifications->isChecked();
     m_channel.setMuted(muted);
-    ConversationMuteStatusUpdate update;
-    update.setConversationType(ConversationType::Channel);
-    update.setConversationId(m_channel.channelID());
-    update.setMuteStatus(muted);
-    update.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
-    emit command(CMD_MuteConversation, QVariant::fromValue(update));
+    emit command(CMD_MuteConversation, QVariant::fromValue(ConversationMuteStatusUpdate::madeNow(
+                                           ConversationType::Channel, m_channel.channelID(), muted)));
 }
 
 void ChannelProfileAdmin::muteStatusChanged(ConversationMuteStatusUpdate update)
 {
-    if (update.conversationType() != ConversationType::Channel || m_channel.isEmpty()
-        || update.conversationId() != m_channel.channelID())
+    if (m_channel.isEmpty() || !update.concerns(ConversationType::Channel, m_channel.channelID()))
         return;
     m_channel.setMuted(update.muteStatus());
     m_notifications->setChecked(!update.muteStatus());

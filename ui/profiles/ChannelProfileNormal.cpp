@@ -11,7 +11,6 @@
 #include "media/AvatarViewer.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
-#include "runtime/ServerTime.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -61,17 +60,12 @@ ChannelProfileNormal::ChannelProfileNormal(QWidget *parent)
     connect(m_view, &QAbstractButton::clicked, this, &ChannelProfileNormal::viewChannelPressed);
 
     m_descriptionCaption = makeLabel(tr("_ChannelDescription"), kSecondaryText);
-    m_description = new FlatTextArea(page, true);
-    m_description->setFont(font);
-    m_description->setObjectName(QLatin1String(kPrimaryText));
-    m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The text starts at its caption's edge, not a document margin in from it.
-    m_description->document()->setDocumentMargin(0);
-    m_description->followTextHeight();
+    m_description = makeDescription(font);
 
     m_linkCaption = makeLabel(tr("_ChannelURL"), kSecondaryText);
     m_link = makeLabel(QString(), kAccentText);
+    // The channel's id is typed back as it is written: its digits stay Latin.
+    m_link->setFont(Fonts::getEngNumFont(NORMAL_FONT_SIZE, false));
 
     m_notifications = new QtMaterialCheckBox(page);
     m_notifications->setText(tr("_Notices"));
@@ -171,8 +165,7 @@ void ChannelProfileNormal::setChannelInfo(ChannelInfo ch)
 
 void ChannelProfileNormal::muteStatusChanged(ConversationMuteStatusUpdate update)
 {
-    if (update.conversationType() != ConversationType::Channel || m_channel.isEmpty()
-        || update.conversationId() != m_channel.channelID())
+    if (m_channel.isEmpty() || !update.concerns(ConversationType::Channel, m_channel.channelID()))
         return;
     m_channel.setMuted(update.muteStatus());
     m_notifications->setChecked(!update.muteStatus());
@@ -183,12 +176,8 @@ void ChannelProfileNormal::muteClicked()
     // The box has already toggled: ticked means notifications on.
     const bool muted = !m_notifications->isChecked();
     m_channel.setMuted(muted);
-    ConversationMuteStatusUpdate update;
-    update.setConversationType(ConversationType::Channel);
-    update.setConversationId(m_channel.channelID());
-    update.setMuteStatus(muted);
-    update.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
-    emit command(CMD_MuteConversation, QVariant::fromValue(update));
+    emit command(CMD_MuteConversation, QVariant::fromValue(ConversationMuteStatusUpdate::madeNow(
+                                           ConversationType::Channel, m_channel.channelID(), muted)));
 }
 
 void ChannelProfileNormal::LeaveChannelPressed()

@@ -13,7 +13,6 @@
 #include "model/conversation/ConversationType.h"
 #include "profiles/ProfileHeader.h"
 #include "runtime/Globals.h"
-#include "runtime/ServerTime.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -295,8 +294,7 @@ void ContactProfile::requestLastSeen()
 
 void ContactProfile::setMuteStatus(const ConversationMuteStatusUpdate &update)
 {
-    if (update.conversationType() != ConversationType::User || m_contact.isEmpty()
-        || update.conversationId() != m_contact.memberID())
+    if (m_contact.isEmpty() || !update.concerns(ConversationType::User, m_contact.memberID()))
         return;
     m_contact.setMute(update.muteStatus());
     m_mute->setChecked(!update.muteStatus());
@@ -341,12 +339,8 @@ void ContactProfile::avatarClicked()
 
 void ContactProfile::muteClicked()
 {
-    ConversationMuteStatusUpdate update;
-    update.setConversationId(m_contact.memberID());
-    update.setConversationType(ConversationType::User);
-    update.setMuteStatus(!m_mute->isChecked());
-    update.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
-    emit command(CMD_MuteConversation, QVariant::fromValue(update));
+    emit command(CMD_MuteConversation, QVariant::fromValue(ConversationMuteStatusUpdate::madeNow(
+                                           ConversationType::User, m_contact.memberID(), !m_mute->isChecked())));
 }
 
 void ContactProfile::askWarning(const char *textKey, const QString &applicator)

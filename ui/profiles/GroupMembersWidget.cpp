@@ -8,7 +8,7 @@
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
-#include "model/conversation/GroupChangeRoleRequest.h"
+#include "model/command/GroupChangeRoleRequest.h"
 #include "profiles/ChatMember.h"
 
 #include <QBoxLayout>

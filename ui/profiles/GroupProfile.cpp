@@ -15,13 +15,12 @@
 #include "media/AvatarViewer.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
 #include "model/conversation/ConversationType.h"
-#include "model/conversation/GroupAddMemberPair.h"
+#include "model/command/GroupAddMemberPair.h"
 #include "profiles/ChatMember.h"
 #include "profiles/EditGroup.h"
 #include "profiles/GroupMemberRoles.h"
 #include "profiles/GroupMembersWidget.h"
 #include "profiles/ProfileHeader.h"
-#include "runtime/ServerTime.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -85,14 +84,7 @@ GroupProfile::GroupProfile(QWidget *parent)
     m_name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_memberCount = makeLabel(QString(), kSecondaryText);
     m_descriptionTitle = makeLabel(tr("_GroupDescription"), kSecondaryText);
-    m_description = new FlatTextArea(page, true);
-    m_description->setFont(font);
-    m_description->setObjectName(QLatin1String(kPrimaryText));
-    m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The text starts at its caption's edge, not a document margin in from it.
-    m_description->document()->setDocumentMargin(0);
-    m_description->followTextHeight();
+    m_description = makeDescription(font);
     m_mediaTitle = makeLabel(tr("_Media"), kPrimaryText);
     insetLikeButtons(m_mediaTitle);
 
@@ -301,8 +293,7 @@ GroupMemberRows::Changes GroupProfile::setGroupinfoMembers(const GroupInfoMember
 
 void GroupProfile::setMuteStatus(const ConversationMuteStatusUpdate &update)
 {
-    if (update.conversationType() != ConversationType::Group || m_group.isEmpty()
-        || update.conversationId() != m_group.groupJID())
+    if (m_group.isEmpty() || !update.concerns(ConversationType::Group, m_group.groupJID()))
         return;
     m_group.setMute(update.muteStatus());
     m_mute->setChecked(!update.muteStatus());
@@ -366,12 +357,8 @@ void GroupProfile::selectedNormalUser(QList<QString> ids)
 void GroupProfile::muteCheckBoxClicked()
 {
     m_group.setMute(!m_mute->isChecked());
-    ConversationMuteStatusUpdate update;
-    update.setConversationId(m_group.groupJID());
-    update.setConversationType(ConversationType::Group);
-    update.setMuteStatus(m_group.mute());
-    update.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
-    emit command(CMD_MuteConversation, QVariant::fromValue(update));
+    emit command(CMD_MuteConversation, QVariant::fromValue(ConversationMuteStatusUpdate::madeNow(
+                                           ConversationType::Group, m_group.groupJID(), m_group.mute())));
 }
 
 void GroupProfile::avatarClicked()

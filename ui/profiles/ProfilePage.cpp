@@ -1,9 +1,10 @@
 #include "profiles/ProfilePage.h"
 
 #include "bubbles/Thumbnail.h"
-#include "bubbles/Viewer.h"
+#include "media/Viewer.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/DialogManager.h"
+#include "kit/FlatTextArea.h"
 #include "kit/Fonts.h"
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/GlobalSizes.h"
@@ -25,6 +26,7 @@ const int kButtonHorizontal = 10;
 const int kButtonVertical = 5;
 // Between a caption and its value.
 const int kCaptionGap = 4;
+const char kPrimaryText[] = "PrimaryColoredText";
 
 } // namespace
 
@@ -78,7 +80,7 @@ void ProfilePage::showPicture(const QString &thumbnailUrl, const QString &fullUr
     if (!m_pictureViewer)
         m_pictureViewer = new Thumbnail(this, 0, UploadRequest());
     m_pictureViewer->setAvatarUrls(thumbnailUrl, fullUrl);
-    Viewer::instance()->showWidget(m_pictureViewer);
+    Viewer::instance()->showWidget(m_pictureViewer.data());
 }
 
 void ProfilePage::setSections(const QList<QLayout *> &sections)
@@ -146,6 +148,18 @@ QLabel *ProfilePage::makeLabel(const QString &text, const char *styleClass)
     label->setObjectName(QLatin1String(styleClass));
     LanguageManager::setLabelAlignment(label);
     return label;
+}
+
+FlatTextArea *ProfilePage::makeDescription(const QFont &font)
+{
+    auto *description = new FlatTextArea(m_content, true);
+    description->setFont(font);
+    description->setObjectName(QLatin1String(kPrimaryText));
+    description->setAttribute(Qt::WA_TransparentForMouseEvents);
+    description->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    description->document()->setDocumentMargin(0);
+    description->followTextHeight();
+    return description;
 }
 
 void ProfilePage::showDialog(AbstractPopUp *popup)

@@ -7,10 +7,12 @@
 
 class CustomScrollArea;
 class DialogManager;
+class FlatTextArea;
 class ProfileHeader;
 class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
+class QFont;
 class QLayout;
 class QtMaterialFlatButton;
 class Thumbnail;
@@ -56,6 +58,9 @@ protected:
     // A label of the page's rows on the content, aligned to the language's side. Plain
     // text: names, numbers and ids come from other users and are never read as markup.
     QLabel *makeLabel(const QString &text, const char *styleClass);
+    // A conversation's description on the content: read-only, as tall as its text, wrapped
+    // anywhere a word is too long, starting at its caption's edge.
+    FlatTextArea *makeDescription(const QFont &font);
     // Lays the content out as the sections from the top, each under a separator line, with
     // the free space left at the bottom.
     void setSections(const QList<QLayout *> &sections);

@@ -66,6 +66,7 @@ UserProfile::UserProfile(QWidget *parent)
     EditorLook::styleAnswerSpinner(m_spinner);
 
     connect(m_submit, &QAbstractButton::clicked, this, &UserProfile::submitPressed);
+    setDefaultButton(m_submit);
     connect(m_abort, &QAbstractButton::clicked, this, &UserProfile::abortPressed);
 
     auto *buttons = new QHBoxLayout;

@@ -8,8 +8,8 @@
 #include "chat/DeleteMessage.h"
 #include "chat/ChatWindowForChannelPreview.h"
 #include "composer/StickerEmojiPopUp.h"
-#include "composer/StickerMarketWidget.h"
-#include "composer/StickerPackageInfoPage.h"
+#include "stickershop/StickerMarketWidget.h"
+#include "stickershop/StickerPackageInfoPage.h"
 #include "contacts/ContactsHooks.h"
 #include "conversations/SidePanel.h"
 #include "kit/Fonts.h"
@@ -926,9 +926,20 @@ bool MessengerMainWindow::escapePressed()
     }
     // The picker lies over the chat it writes into: it goes first, or it would be left over
     // the empty panel.
+    // The drawer lies over everything else: Escape closes it alone.
+    if (m_drawer->isVisible()) {
+        m_drawer->closeMenu();
+        if (ChatWindow *chat = m_contentPanel->currentChatWindow())
+            chat->focusInput();
+        return true;
+    }
     StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
     if (picker->isVisible()) {
         picker->hide();
+        // The picker had the keyboard: the chat it wrote into takes it back, so the next
+        // letters and Enter go on in the composer.
+        if (ChatWindow *chat = m_contentPanel->currentChatWindow())
+            chat->focusInput();
         return true;
     }
     if (ChatWindow *chat = m_contentPanel->currentChatWindow()) {

@@ -78,6 +78,9 @@ void SlidingMenu::openMenu()
     // Beyond the right edge until the slide starts.
     m_sideMenu->setGeometry(width(), 0, m_menuWidth, height());
     m_sideMenu->show();
+    // The drawer takes the keyboard from the chat behind it: Escape reaches the drawer
+    // first, and no letter goes into a composer out of sight.
+    setFocus(Qt::OtherFocusReason);
     m_showTimer.start();
 }
 

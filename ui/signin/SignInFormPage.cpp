@@ -141,6 +141,7 @@ void SignInFormPage::createVersionLabel()
 
 void SignInFormPage::connecttionSettingClicked()
 {
+    connectionTypeWidget->showStoredProxy();
     connectionDialogManager->showDialog(connectionTypeWidget);
 }
 

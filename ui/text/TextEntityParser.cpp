@@ -125,18 +125,28 @@ bool isLineBreakChar(QChar c)
     return c.unicode() == 0x0A || c.unicode() == 0x9C;
 }
 
-// Ends a link: spaces, controls and format characters, and every surrogate, so that a
-// character outside the Basic Multilingual Plane ends it too.
-bool isLinkTerminator(QChar c)
+// The marks, embeddings, overrides and isolates that change the order text shows in.
+bool isBidiControl(QChar c)
 {
-    return isSpaceChar(c) || isControlFormatChar(c) || isLineBreakChar(c) || c.isSurrogate();
+    const ushort u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
-// Left out of a link when nothing but a terminator or the text's end follows it.
+// Ends a link: spaces, controls and format characters, and every surrogate, so that a
+// character outside the Basic Multilingual Plane ends it too. A bidirectional control ends
+// it as well: a link holding an override would open one address while it reads as another.
+bool isLinkTerminator(QChar c)
+{
+    return isSpaceChar(c) || isControlFormatChar(c) || isLineBreakChar(c) || isBidiControl(c) || c.isSurrogate();
+}
+
+// Left out of a link when nothing but a terminator or the text's end follows it: sentence
+// marks and the quotes a link is written between.
 bool isLinkEndPunctuation(QChar c)
 {
     switch (c.unicode()) {
     case '!': case '"': case '\'': case ',': case '.': case ':': case '?':
+    case 0x00AB: case 0x00BB: case 0x2018: case 0x2019: case 0x201C: case 0x201D:
         return true;
     default:
         return false;

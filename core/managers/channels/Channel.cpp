@@ -4,7 +4,7 @@
 #include "model/control/ChannelBulkMessageRemovedMessage.h"
 #include "model/control/ChannelControlMessages.h"
 #include "model/conversation/LVReply.h"
-#include "model/conversation/LikePair.h"
+#include "model/command/LikePair.h"
 #include "model/message/MessageEnums.h"
 
 Channel::Channel(const ChannelInfo &info)

@@ -8,7 +8,7 @@
 #include "model/conversation/ChannelMessageCondition.h"
 #include "model/conversation/Conversation.h"
 #include "model/conversation/LVReply.h"
-#include "model/conversation/LikePair.h"
+#include "model/command/LikePair.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/conversation/NotificationMessage.h"
 #include "model/entity/ChannelCreateRequest.h"

@@ -28,6 +28,8 @@ const QString kMaxCounterKey = QStringLiteral("maxCounter");
 const QString kMinCounterKey = QStringLiteral("minCounter");
 const QString kLastSentTimeKey = QStringLiteral("lastSentTime");
 const QString kFirstSentTimeKey = QStringLiteral("firstSentTime");
+// The newest clear time of the chat: nothing sent at or before it is stored again.
+const QString kClearedBeforeKey = QStringLiteral("clearedBefore");
 
 // The send times "chatData" names when the chat has no newest or oldest message.
 constexpr qint64 kNoLastSentTime = 0;
@@ -44,7 +46,7 @@ QString positionKey(int position)
 // so an id that reads as one of those would overwrite it.
 bool isStorableId(const QString &id)
 {
-    if (id.isEmpty() || id == kChatDataKey || id == kChatDbVersionKey)
+    if (id.isEmpty() || id == kChatDataKey || id == kChatDbVersionKey || id == kClearedBeforeKey)
         return false;
     bool isNumber = false;
     const int number = id.toInt(&isNumber);
@@ -485,8 +487,12 @@ bool Chat::seenReceipt(Message &receipt)
     if (!lastMessage(newest) || newest.isMine())
         return false;
     QStringList seen = markReadFrom(newest.messageId(), Reader::User);
-    if (seen.isEmpty())
+    if (seen.isEmpty()) {
+        if (newest.messageId() == m_lastReceiptFor)
+            return false;
         seen.append(newest.messageId());
+    }
+    m_lastReceiptFor = newest.messageId();
     seen = seen.mid(0, MaxSeenReceiptIds);
     SeenMessage notice;
     notice.set(m_chatId, newest.messageId(), seen);
@@ -771,10 +777,46 @@ bool Chat::editMessage(const Message &controlMessage)
     }
     message.setReceivedBody(edit.editedText());
     message.setCondition(MessageCondition::Edited);
+    message.setEditTime(edit.updateTimestamp());
     if (!storeMessage(message))
         return false;
     announce(&Chat::messageEdited, message);
     return true;
+}
+
+bool Chat::addServerCopy(const Message &copy, Message *kept)
+{
+    if (!ensureOpen() || copy.from() != m_chatId)
+        return false;
+    qint64 clearedBefore = 0;
+    if (m_db.getLongLong(kClearedBeforeKey, clearedBefore) && copy.sendTimeInGmt() <= clearedBefore)
+        return false;
+    Message stored;
+    if (!findStored(copy.messageId(), stored)) {
+        if (!addMessage(copy))
+            return false;
+        *kept = copy;
+        return true;
+    }
+    // A deletion made here holds whatever the copy says: it is placed, nothing more.
+    if (stored.condition() == MessageCondition::Deleted) {
+        *kept = stored;
+        return isPlaced(stored.messageId()) || addMessage(stored);
+    }
+    Message merged = copy;
+    // An edit made here stands against a copy that knows of no later one.
+    if (stored.condition() == MessageCondition::Edited
+        && !(copy.condition() == MessageCondition::Edited && copy.editTime() > stored.editTime())) {
+        merged.setReceivedBody(stored.messageBody());
+        merged.setEditTime(stored.editTime());
+        merged.setCondition(MessageCondition::Edited);
+    }
+    if (!addMessage(merged))
+        return false;
+    // The stored copy kept its local condition; the merged one is what stands.
+    if (merged.condition() != stored.condition() && !setMessageCondition(merged.messageId(), merged.condition()))
+        return false;
+    return getMessage(merged.messageId(), *kept);
 }
 
 bool Chat::editChannelMessage(const ChannelEditMessage &edit)
@@ -904,6 +946,9 @@ void Chat::clearMessages(const ConversationClearedMessage &cleared)
 {
     if (cleared.conversationId() != m_chatId || !ensureOpen())
         return;
+    qint64 clearedBefore = 0;
+    if (!m_db.getLongLong(kClearedBeforeKey, clearedBefore) || clearedBefore < cleared.clearTimestamp())
+        m_db.putLongLong(kClearedBeforeKey, cleared.clearTimestamp());
     Message message;
     if (lastMessage(message) && cleared.clearTimestamp() >= message.sendTimeInGmt()) {
         removeAllMessages();

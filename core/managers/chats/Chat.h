@@ -66,7 +66,9 @@ public:
     // The read receipt the user owes for the newest message: the partner's messages become
     // seen (`markReadFrom`), and a SEEN control message to the chat names the newest of
     // those that changed (at most MaxSeenReceiptIds; the newest alone when none changed).
-    // False when the chat is empty or its newest message is the user's own.
+    // False when the chat is empty or its newest message is the user's own, and when nothing
+    // changed since the last receipt of this run named the same newest message: the list
+    // and the chat window both read a chat that opens, and the partner needs one receipt.
     bool seenReceipt(Message &receipt);
     // The newest messages that are neither seen nor the user's own.
     int unreadCount();
@@ -89,6 +91,12 @@ public:
     // all the same and takes that message's time, so it follows it; any other message
     // keeps its own time.
     Message placedArrival(const Message &arrival);
+    // A server's copy of a message (an archive page's entry), stored as `addMessage` does
+    // but never over what the user did here: a message deleted here stays deleted, an edit
+    // made here stands unless the copy carries a later one, and nothing sent at or before
+    // the chat's newest clear comes back. `kept` is the message as it stands now; false
+    // when nothing was stored.
+    bool addServerCopy(const Message &copy, Message *kept);
     void updateSendTime(const Message &message);
     // The stored copy takes the message's file part, local path included.
     void setFilePath(const Message &message);
@@ -109,7 +117,7 @@ public:
     bool editMessage(const Message &controlMessage);
     bool editChannelMessage(const ChannelEditMessage &edit);
     bool removeForwardTag(const QString &messageId);
-    // Removes the messages sent at or before the clear time.
+    // Removes the messages sent at or before the clear time, and keeps that time.
     void clearMessages(const ConversationClearedMessage &cleared);
     void removeAllMessages();
     // Removes the message at a position and closes the range; false outside the range or
@@ -192,4 +200,6 @@ private:
     // The records read or written lately, at most `kMaxCachedMessages`.
     QHash<QString, Message> m_messageCache;
     int m_announcing = 0;
+    // The newest message the last receipt of this run named.
+    QString m_lastReceiptFor;
 };

@@ -221,8 +221,7 @@ bool ChatManager::addMessage(const Message &message, bool overwrite)
 {
     if (message.majorType() != MessageMajorType::SimpleChat)
         return false;
-    if (message.isMine() && userWrote.contains(message.from()))
-        userWrote.insert(message.from(), true);
+    noteAuthor(message);
     Chat *target = chat(message.from());
     if (!target)
         return addNewRecipient(message);
@@ -231,6 +230,25 @@ bool ChatManager::addMessage(const Message &message, bool overwrite)
     if (!overwrite && target->isPlaced(message.messageId()))
         return false;
     return target->addMessage(message);
+}
+
+bool ChatManager::addServerCopy(const Message &message, Message *kept)
+{
+    if (message.majorType() != MessageMajorType::SimpleChat)
+        return false;
+    noteAuthor(message);
+    Chat *target = chat(message.from());
+    if (!target) {
+        *kept = message;
+        return addNewRecipient(message);
+    }
+    return target->addServerCopy(message, kept);
+}
+
+void ChatManager::noteAuthor(const Message &message)
+{
+    if (message.isMine() && userWrote.contains(message.from()))
+        userWrote.insert(message.from(), true);
 }
 
 bool ChatManager::addNewRecipient(const Message &message)
@@ -327,7 +345,7 @@ bool ChatManager::respondSendSeen(const QString &chatId)
     if (target && target->seenReceipt(receipt))
         emit sendMessage(receipt);
     else
-        KLOG(Logger::Debug, QStringLiteral("no receipt: no message, or the last is by me"));
+        KLOG(Logger::Debug, QStringLiteral("no receipt: no message, the last is by me, or its receipt went already"));
     emit resetUnreadCount(chatId);
     return true;
 }
@@ -520,15 +538,16 @@ void ChatManager::apiChatArchiveReceived(ArchiveCallResult result)
 
 void ChatManager::processUserChatArchive(const ArchiveCallResult &result)
 {
-    const QList<Message> page = result.messages();
-    for (const Message &message : page) {
+    // What the chat holds after the page, not what the page said: the list follows that.
+    QList<Message> kept;
+    for (const Message &message : result.messages()) {
         if (!message.isShownInChat())
             continue;
-        const bool stored = addMessage(message, true);
-        KLOG(Logger::Debug, QStringLiteral("addMessage result: %1 %2")
-                  .arg(message.messageId(), stored ? QStringLiteral("true") : QStringLiteral("false")));
+        Message stands;
+        if (!addServerCopy(message, &stands))
+            continue;
         changeMessageState(message.from(), message.messageId(), message.state());
-        setMessageCondition(message.from(), message.messageId(), message.condition());
+        kept.append(stands);
     }
 
     MessageDeletedMessage deleted;
@@ -544,7 +563,7 @@ void ChatManager::processUserChatArchive(const ArchiveCallResult &result)
         processMessageDeleted(control, DeletionSource::Archive);
     }
 
-    emit receivedArchiveMessages(page);
+    emit receivedArchiveMessages(kept);
     proceedToMessageRequests(result);
 }
 

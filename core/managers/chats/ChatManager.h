@@ -51,6 +51,9 @@ public:
     // Stores a one-to-one message: a new partner becomes a recipient; a stored message is
     // written again only with `overwrite`. False for other messages and failed writes.
     bool addMessage(const Message &message, bool overwrite);
+    // An archive page's message (`Chat::addServerCopy`), a new partner's making the chat;
+    // `kept` is the message as the chat holds it now. False when it was not stored.
+    bool addServerCopy(const Message &message, Message *kept);
     // The first message of a new partner: chat, recipient entry, message, `recipientAdded`;
     // false when the message could not be stored.
     bool addNewRecipient(const Message &message);
@@ -152,6 +155,8 @@ private:
     void processUserChatArchive(const ArchiveCallResult &result);
     void announceUnreadCount(const QString &chatId);
 
+    // A message of the user's own in a chat `userWroteIn` looked at already.
+    void noteAuthor(const Message &message);
     void ensureDatabaseOpen();
     bool addRecipient(const QString &chatId);
     // One read and one write of the stored list for all of them.

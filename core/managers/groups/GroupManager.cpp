@@ -239,6 +239,9 @@ void GroupManager::addGroupToTable(const GroupInfo &info)
     m_groups.insert(info.groupJID(), added);
     added->initChat();
     connect(added, &ChatOwner::messageEdited, this, &GroupManager::messageEdited);
+    // Room records that came before the group's record wait for its member list.
+    if (m_held.isHolding(info.groupJID()))
+        askMemberList(info.groupJID());
 }
 
 bool GroupManager::isMemberOfAnyGroup(const QString &userName) const
@@ -628,9 +631,14 @@ void GroupManager::memberRemoved(const QString &jid, const QString &memberId)
     notice.setUserId(Globals::userName());
     notice.generateMessageId();
     notice.setSendTimeToNow();
-    const QString name = member.profile().nickname().isEmpty() ? memberId : member.profile().nickname();
+    const QString nickname = member.profile().nickname();
+    const QString name = nickname.isEmpty() ? memberId : nickname;
     // A fixed English text, as the group's other notices carry.
     notice.setMessageBody(name + QLatin1String(" was removed from the group"));
+    // The notice is drawn from its fields and the names kept with it, as a received one
+    // is: the list no longer holds the member, so the name the list had goes along.
+    if (!nickname.isEmpty())
+        notice.insertJsonValue(MessageKeys::kLocalMemberNames, QJsonObject{{memberId, nickname}});
     if (addGroupMessage(notice))
         emitMessagePair(notice);
 }
@@ -788,7 +796,11 @@ bool GroupManager::holdsForMemberList(const Message &message)
     const QString jid = message.from();
     const Group *known = group(jid);
     const QString author = message.userId();
-    if (!known || known->hasMember(author))
+    // A group whose record is not in the table yet (a fresh sign-in, before the user's list
+    // or the group's data came) vouches for nobody: its room's messages wait for the record
+    // and the server's member list alike. Records of other kinds a room carries name no
+    // group of the table at all, and their own managers judge them.
+    if (known ? known->hasMember(author) : !message.isGroupMessage())
         return false;
     if (m_held.isRefusedAuthor(jid, author, nowMs())) {
         KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 in group %4 refused: not in the server's member list")
@@ -801,7 +813,9 @@ bool GroupManager::holdsForMemberList(const Message &message)
                  .arg(message.minorTypeName(), message.messageId(), author, jid));
         return true;
     }
-    askMemberList(jid);
+    // The list of a group not in the table is asked once its record comes.
+    if (known)
+        askMemberList(jid);
     return true;
 }
 

@@ -91,9 +91,10 @@ public:
     // A record of a group's room whose author the group's stored member list does not hold
     // waits for the server's list ("Group Members Info"), which is asked for: true when it
     // is held (or refused: its author was not in the server's list a moment ago, or too many
-    // wait already), false when it goes on. The user's own records, and records of groups
-    // not in the table, go on. A held record whose author the server's list holds comes
-    // back through `roomRecordReleased`.
+    // wait already), false when it goes on. The user's own records go on; a record of a
+    // group not in the table waits for the group's record, and its list is asked then. A
+    // held record whose author the server's list holds comes back through
+    // `roomRecordReleased`.
     bool holdsForMemberList(const Message &message);
 
     // ---- Control messages ----

@@ -35,6 +35,7 @@ public:
     bool hold(const QString &jid, const Record &record);
     // The group's waiting records, oldest first; none wait for it after.
     QList<Record> take(const QString &jid);
+    bool isHolding(const QString &jid) const { return !m_records.value(jid).isEmpty(); }
     // Whether the server's list shows what the record waits for.
     static bool isConfirmed(const Record &record, bool memberInList);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "managers/StoredManager.h"
-#include "model/conversation/LikePair.h"
+#include "model/command/LikePair.h"
 
 #include <QDateTime>
 #include <QHash>

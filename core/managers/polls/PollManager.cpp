@@ -81,6 +81,24 @@ UISetting PollManager::uiSetting() const
 
 void PollManager::getResults(const QString &pollId)
 {
+    // Asked for by the user now: a refusal is told.
+    m_quietPolls.remove(pollId);
+    askResults(pollId);
+}
+
+void PollManager::learnVote(const QString &pollId)
+{
+    if (pollId.isEmpty() || m_votesAsked.contains(pollId))
+        return;
+    m_votesAsked.insert(pollId);
+    if (m_resultPolls.contains(pollId))
+        return;
+    m_quietPolls.insert(pollId);
+    askResults(pollId);
+}
+
+void PollManager::askResults(const QString &pollId)
+{
     if (pollId.isEmpty() || m_resultPolls.contains(pollId))
         return;
     m_resultPolls.append(pollId);
@@ -98,7 +116,7 @@ void PollManager::finishResultsRequest()
 {
     if (m_resultPolls.isEmpty())
         return;
-    m_resultPolls.removeFirst();
+    m_quietPolls.remove(m_resultPolls.takeFirst());
     sendResultsRequest();
 }
 
@@ -215,7 +233,9 @@ void PollManager::result(ApiProcedure::Type pro, int outcome)
         }
         return;
     }
-    if (const char *toast = pollToast(outcome))
+    const bool quiet = pro == ApiProcedure::PollResults && !m_resultPolls.isEmpty()
+                       && m_quietPolls.contains(m_resultPolls.first());
+    if (const char *toast = pollToast(outcome); toast && !quiet)
         emit showToastMessage(toast);
     // A failed request gets no reply: the next waiting one may go.
     if (pro == ApiProcedure::PollVote)
@@ -227,6 +247,8 @@ void PollManager::result(ApiProcedure::Type pro, int outcome)
 void PollManager::clearRequests()
 {
     m_resultPolls.clear();
+    m_quietPolls.clear();
+    m_votesAsked.clear();
     m_votes.clear();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
 
 // The process-wide poll manager: fetches poll results, submits the user's votes, keeps
@@ -32,6 +33,10 @@ public:
     // (which names no poll) is reported with the poll it was asked for. A poll already
     // waiting is not asked for twice.
     void getResults(const QString &pollId);
+    // A poll shown with no vote stored (after a new sign-in, or voted on another device):
+    // the server is asked once a run what the user voted, by the results request, and a
+    // refusal shows no toast, as the user asked for nothing.
+    void learnVote(const QString &pollId);
     // Votes go out one at a time in the order given, each stored under its own poll once
     // the server took it. `answer` is the chosen option ids joined with ",".
     void submitVote(const QString &pollId, const QString &answer, const QString &comment);
@@ -70,6 +75,7 @@ private:
         QString comment;
     };
 
+    void askResults(const QString &pollId);
     void sendResultsRequest();
     void finishResultsRequest();
     void sendVote();
@@ -81,6 +87,10 @@ private:
 
     // The first of each is the request that is out.
     QStringList m_resultPolls;
+    // The polls asked about for the user's vote alone, while their request waits or is out.
+    QSet<QString> m_quietPolls;
+    // The polls whose vote was asked for in this run.
+    QSet<QString> m_votesAsked;
     QList<PendingVote> m_votes;
     QString m_lastUserVote;
     DataBase m_database;

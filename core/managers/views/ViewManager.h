@@ -2,7 +2,7 @@
 
 #include "managers/StoredManager.h"
 #include "model/conversation/LVReply.h"
-#include "model/conversation/LVRequest.h"
+#include "model/command/LVRequest.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -5,8 +5,11 @@
 QString ChatWidgetData::title() const
 {
     switch (m_conversation.type()) {
-    case ConversationType::User:
-        return m_contact.displayName();
+    case ConversationType::User: {
+        // A chat opened by a stranger's text may come before any record of the person.
+        const QString name = m_contact.displayName();
+        return name.isEmpty() ? m_conversation.id() : name;
+    }
     case ConversationType::Group:
         return m_groupInfo.groupName();
     case ConversationType::Channel:

@@ -538,9 +538,12 @@ void Conversation::resetLastMessage()
 
 qint64 Conversation::sortTime() const
 {
+    // One that has had no message yet (a channel just made or followed) stands by when it was
+    // started or last looked at, not below every other until its first message.
+    const qint64 lastMessage = m_lastMessageTime > 0 ? m_lastMessageTime : m_lastSeen;
     if (!hasDraft())
-        return m_lastMessageTime;
-    return qMax(m_lastMessageTime, m_draftUpdateTime);
+        return lastMessage;
+    return qMax(lastMessage, m_draftUpdateTime);
 }
 
 void Conversation::updateLastSeen(qint64 time)
@@ -575,6 +578,11 @@ bool Conversation::isUser() const
 bool Conversation::isWithOwnAccount() const
 {
     return isUser() && isOwnAccountId(m_id);
+}
+
+bool Conversation::isOwnAccountTrafficOnly() const
+{
+    return isWithOwnAccount() && !m_lastMessage.isShownInChat();
 }
 
 bool Conversation::isOwnAccountId(const QString &userId)

@@ -125,10 +125,12 @@ public:
     bool isGroup() const;
     bool isChannel() const;
     bool isBot() const;
-    // A one-to-one conversation under the user's own id. The account's own traffic (its
-    // clock probe, say) makes the server name one; it exists only where the user wrote
-    // to themself, never by what arrives.
+    // A one-to-one conversation under the user's own id: the personal cloud, the notes the
+    // user writes to themself.
     bool isWithOwnAccount() const;
+    // An entry under the user's own id whose newest message is none a chat shows: what the
+    // account's own control traffic (its clock probe, say) may have a server list, no notes.
+    bool isOwnAccountTrafficOnly() const;
     // Whether `userId` is the signed-in user's own id.
     static bool isOwnAccountId(const QString &userId);
 

@@ -59,7 +59,9 @@ QString Contact::displayName() const
     if (!memberID().isEmpty() && memberID() == Globals::userName())
         return kOwnName;
     if (!isMyContact() || (m_firstName.isEmpty() && m_lastName.isEmpty()))
-        return nickname();
+        // Someone the web API has no profile for yet is named by their address's user
+        // part, never by nothing.
+        return nickname().isEmpty() ? memberID() : nickname();
     if (m_firstName.isEmpty())
         return m_lastName;
     if (m_lastName.isEmpty())

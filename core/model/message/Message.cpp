@@ -438,6 +438,9 @@ bool Message::readArchiveIdBodyCondition(const QJsonObject &item)
     if (condition == item.constEnd())
         return false;
     m_condition = messageConditionFromName(condition->toString());
+    // An edited entry may say when it was edited; its payload keeps no such key.
+    if (m_condition == MessageCondition::Edited)
+        setEditTime(m_jsonObject.take(kUpdateTimestamp).toString().toLongLong());
     return true;
 }
 
@@ -537,6 +540,19 @@ void Message::setReplyOnThreadId(const QJsonObject &json)
 void Message::insertJsonValue(const QString &key, const QJsonValue &value)
 {
     m_jsonObject.insert(key, value);
+}
+
+qint64 Message::editTime() const
+{
+    return qint64(m_jsonObject.value(kLocalEditTime).toDouble());
+}
+
+void Message::setEditTime(qint64 time)
+{
+    if (time > 0)
+        m_jsonObject.insert(kLocalEditTime, double(time));
+    else
+        m_jsonObject.remove(kLocalEditTime);
 }
 
 void Message::mergeJsonObject(const QJsonObject &json)

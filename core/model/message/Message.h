@@ -146,6 +146,10 @@ public:
     void setLiked(bool liked) { m_liked = liked; }
     int condition() const { return m_condition; }
     void setCondition(int condition) { m_condition = condition; }
+    // When its text was last edited (milliseconds, server-corrected); 0 when unknown. Kept
+    // in the stored form only: an archive entry's own edit time is read into it.
+    qint64 editTime() const;
+    void setEditTime(qint64 time);
     int state() const { return m_state; }
     void setState(int state) { m_state = state; }
     int controlMessageConversationType() const { return m_controlMessageConversationType; }

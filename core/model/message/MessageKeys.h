@@ -32,6 +32,8 @@ inline const QString kLocalCutBodyLength = QStringLiteral("_cut_body_length");
 // A group notice's members by user id, with the names the member list had for them when
 // the notice was taken: what its text is drawn from, besides its own fields.
 inline const QString kLocalMemberNames = QStringLiteral("_member_names");
+// When the text of an edited message was last edited, by the server-corrected clock.
+inline const QString kLocalEditTime = QStringLiteral("_edit_time");
 // Older stored records; read, never written.
 inline const QString kLocalEdited = QStringLiteral("_edited");
 inline const QString kLocalGroupControl = QStringLiteral("_group_controlmsg");

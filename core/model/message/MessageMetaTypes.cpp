@@ -1,8 +1,8 @@
 #include "model/message/MessageMetaTypes.h"
 
 #include "model/conversation/LVReply.h"
-#include "model/conversation/LVRequest.h"
-#include "model/conversation/LikePair.h"
+#include "model/command/LVRequest.h"
+#include "model/command/LikePair.h"
 #include "model/message/FileMessage.h"
 #include "model/message/ForwardInfo.h"
 #include "model/message/Message.h"

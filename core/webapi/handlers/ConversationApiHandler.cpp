@@ -75,9 +75,9 @@ QHash<QString, Conversation> ConversationApiHandler::decomposeConversations(ApiP
     QHash<QString, Conversation> conversations;
     conversations.reserve(entries.size());
     for (size_t i = 0; i < read.size(); ++i) {
-        if (outcomes[i] == Read && read[i].isWithOwnAccount())
-            KLOG(Logger::Warning, QStringLiteral("refused a %1 entry of a chat with the "
-                                                 "user's own account")
+        if (outcomes[i] == Read && read[i].isOwnAccountTrafficOnly())
+            KLOG(Logger::Warning, QStringLiteral("refused a %1 entry of the user's own account "
+                                                 "without a note")
                                       .arg(ApiProcedure::displayName(procedure)));
         else if (outcomes[i] == Read)
             conversations.insert(read[i].id(), read[i]);

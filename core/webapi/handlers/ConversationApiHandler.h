@@ -39,8 +39,9 @@ private:
     // Emits the reply's request time when it has one (text that is not a decimal number,
     // or another JSON type, reads as 0).
     void decomposeConversationRequestTime(const QJsonObject &reply);
-    // The readable entries of the reply's list, less a one-to-one chat under the user's own
-    // id (no chat anyone has with the user); each left out leaves a warning.
+    // The readable entries of the reply's list, less an entry under the user's own id whose
+    // newest message no chat shows (the account's clock probe, not its notes); each left out
+    // leaves a warning.
     static QHash<QString, Conversation> decomposeConversations(ApiProcedure::Type procedure,
                                                                const QJsonObject &reply);
 };

@@ -1,10 +1,12 @@
 #include "ConversationFixtures.h"
 
+#include "conversationstore/AllConversationController.h"
 #include "conversationstore/ChannelConversationController.h"
 #include "conversationstore/ConversationDataHandler.h"
 #include "conversationstore/ConversationTabController.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/UnreadCountChange.h"
+#include "runtime/ServerTime.h"
 
 #include <QtTest>
 
@@ -102,11 +104,14 @@ private slots:
     void init();
     void pages_data();
     void pages();
+    void searchFindsPublicIds_data();
+    void searchFindsPublicIds();
     void selection_data();
     void selection();
     void unreadSum_data();
     void unreadSum();
     void placement();
+    void aNewConversationStandsByItsStart();
     void tabAnswers();
     void incomingMessageEndToEnd();
 };
@@ -150,6 +155,36 @@ void tst_ConversationTabs::pages()
     QCOMPARE(result.type(), filter.type());
     QCOMPARE(result.offset(), filter.offset());
     QCOMPARE(result.count(), filter.count());
+}
+
+void tst_ConversationTabs::searchFindsPublicIds_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("ids");
+    QTest::newRow("a channel by its id") << "sara_chan5" << "sara_chan5";
+    QTest::newRow("a channel by its id written with @") << "@sara_chan5" << "sara_chan5";
+    QTest::newRow("a part of the id, in capitals") << "@SARA" << "sara_chan5";
+    QTest::newRow("a bot by its id") << "@help" << "helper";
+    QTest::newRow("the @ alone") << "@" << "";
+    QTest::newRow("a user's id is the service's own") << "u_demo" << "";
+    QTest::newRow("the title still") << "Dara" << "u_demo_second";
+}
+
+// A channel or a bot is found by the id its page shows ("@sara_chan5"), with or without the
+// "@"; a user's or a group's id is the service's own, unknown to the user, and finds nothing
+// (before, only titles were searched, and a channel's id found nothing).
+void tst_ConversationTabs::searchFindsPublicIds()
+{
+    QFETCH(QString, search);
+    AllConversationController list;
+    QHash<QString, ChatWidgetData> all;
+    all.insert("sara_chan5", row("sara_chan5", "CHANNEL", 40000, false, 0, QStringLiteral("\u06a9\u0627\u0646\u0627\u0644")));
+    all.insert("helper", row("helper", "BOT", 30000, false, 0, "Helper"));
+    all.insert("u_demo_second", row("u_demo_second", "USER", 20000, false, 0, "Dara (demo)"));
+    all.insert("g_demo", row("g_demo", "GROUP", 10000, false, 0, "Friends"));
+    list.setChatWidgetDataList(all, {}, {});
+
+    QTEST(ids(list.filterConversations(ConversationFilter(0, 0, 30, search))), "ids");
 }
 
 void tst_ConversationTabs::selection_data()
@@ -246,6 +281,20 @@ void tst_ConversationTabs::placement()
     QCOMPARE(channels.displayOrder(), (QStringList{"c1", "b1"}));
     channels.setConversation(pinnedBot);
     QCOMPARE(channels.displayOrder(), (QStringList{"b1", "c1"}));
+}
+
+// A channel just made or followed has no post yet: its row stands by when it came, above the
+// rows of older posts, not at the bottom of the tab until its first post.
+void tst_ConversationTabs::aNewConversationStandsByItsStart()
+{
+    ChannelConversationController channels;
+    const qint64 now = ServerTime::currentMSecsSinceEpoch();
+    channels.addChatWidgetData(row("c1", "CHANNEL", now - 60000));
+    channels.addChatWidgetData(row("c2", "CHANNEL", now - 120000));
+    ChatWidgetData created = row("new", "CHANNEL", 0);
+    created.conversationRef().initNew();
+    channels.addChatWidgetData(created);
+    QCOMPARE(channels.displayOrder(), (QStringList{"new", "c1", "c2"}));
 }
 
 // What the interface hears from the tab controller, in order.

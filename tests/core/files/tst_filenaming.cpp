@@ -99,6 +99,8 @@ void tst_FileNaming::rules_data()
             << 0 << "a_b_c_d_e_f_g_h_i_j_k_l";
     QTest::newRow("shown: the override visible, the rest as it is")
             << "shown" << QString::fromUtf8("<b>\u202Egnp.exe") << 0 << "<b>_gnp.exe";
+    QTest::newRow("shown: line breaks of every kind on one line")
+            << "shown" << QString::fromUtf8("a\nb\rc\r\nd\u2028e\u2029f\u0085g") << 0 << "a b c  d e f g";
     QTest::newRow("a Persian name keeps its zero-width non-joiner")
             << "sanitize" << QString::fromUtf8("نامه\u200Cها.pdf") << 0 << QString::fromUtf8("نامه\u200Cها.pdf");
     QTest::newRow("dot") << "sanitize" << "." << 0 << "_";

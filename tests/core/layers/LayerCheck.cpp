@@ -43,6 +43,7 @@ const Layer kLayers[] = {
     {"ui/profiles", "profiles", 12},
     {"ui/contacts", "contacts", 13},
     {"ui/market", "market", 13},
+    {"ui/stickershop", "sticker shop", 13},
     {"ui/updater", "updater", 13},
     {"ui/appearance", "settings", 13},
     {"ui/signin", "sign-in", 14},

@@ -11,7 +11,7 @@
 #include "model/conversation/ConversationMetaTypes.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/LVReply.h"
-#include "model/conversation/LikePair.h"
+#include "model/command/LikePair.h"
 #include "model/conversation/MessageReply.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMetaTypes.h"

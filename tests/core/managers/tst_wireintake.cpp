@@ -284,6 +284,14 @@ struct Account {
 
     // "receipt <id> to <address>", "answer <id> to <address>" (an iq result) or "refusal <id>
     // to <address>" (an iq error); empty for anything else written.
+    // The elements under `element`, depth first, as "name" or "name(children)".
+    static QString contentOf(const QDomElement &element)
+    {
+        QStringList names;
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+            names << child.tagName() + (child.hasChildNodes() ? "(" + contentOf(child) + ")" : QString());
+        return names.join(QLatin1Char(' '));
+    }
     static QString answerLine(const QString &written)
     {
         QDomDocument document;
@@ -292,11 +300,14 @@ struct Account {
         const QDomElement element = document.documentElement();
         const QString to = element.attribute(QStringLiteral("to"));
         const QDomElement receipt = element.firstChildElement(QStringLiteral("received"));
+        const QString type = element.attribute(QStringLiteral("type"));
         if (element.tagName() == QLatin1String("message") && !receipt.isNull())
             return QStringLiteral("receipt %1 to %2").arg(receipt.attribute(QStringLiteral("id")), to);
+        if (type == QLatin1String("error"))
+            return QStringLiteral("refusal %1 to %2: %3").arg(element.attribute(QStringLiteral("id")), to,
+                                                            contentOf(element));
         if (element.tagName() != QLatin1String("iq"))
             return QString();
-        const QString type = element.attribute(QStringLiteral("type"));
         const QString kind = type == QLatin1String("result") ? QStringLiteral("answer")
             : type == QLatin1String("error")                 ? QStringLiteral("refusal")
                                                              : QString();
@@ -347,6 +358,15 @@ struct Account {
 
     bool open()
     {
+        if (!connectToRoom())
+            return false;
+        return seedTraffic();
+    }
+
+    // The managers loaded and the client in g1's room with its occupants, as a fresh
+    // sign-in may be before the server's lists came.
+    bool connectToRoom()
+    {
         QSignalSpy loaded(&manager, &AbstractManager::loadingFinished);
         manager.startLoading();
         if (!loaded.wait(5000))
@@ -375,7 +395,12 @@ struct Account {
         });
         for (auto it = occupants().constBegin(); it != occupants().constEnd(); ++it)
             deliver(presence(it.key(), it.value()));
+        return true;
+    }
 
+    // The stored group and channel in the list, and a little traffic of every kind.
+    bool seedTraffic()
+    {
         GroupInfo group;
         if (!groups()->findGroupInfo(QStringLiteral("g1"), &group))
             return false;
@@ -528,6 +553,7 @@ private slots:
     void roomRecordsWaitForTheServersMemberList_data();
     void roomRecordsWaitForTheServersMemberList();
     void occupantTheServerRefusedIsRefusedAtOnce();
+    void roomTextBeforeTheGroupsRecordWaits();
     void groupMessageInFlightEndsByOwnOccupantsReceipt_data();
     void groupMessageInFlightEndsByOwnOccupantsReceipt();
 
@@ -759,18 +785,26 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
         QString());
 
     // Receipts and answers to requests tell the sender the user is online: only people the
-    // user talks with (the partner, a room member, the server) get them.
-    row("14 stranger's ping", {request(kNewcomer, "q1")}, none, none, kNewcomer);
-    row("14 stranger's request of another kind gets no refusal either",
-        {request(kNewcomer, "q1", "<query xmlns='http://jabber.org/protocol/disco#info'/>")}, none, none, kNewcomer);
-    row("14 non-member occupant's ping through the room", {request(kOutsider, "q1")}, none, none, kOutsider);
+    // user talks with (the partner, a room member, the server) get them. Anybody else's
+    // request is refused as the server refuses one for a resource not connected, and
+    // nothing more.
+    const QString notThere = QStringLiteral(": error(service-unavailable)");
+    row("14 stranger's ping", {request(kNewcomer, "q1")}, none, none, kNewcomer, {"refusal q1 to " + kNewcomer + notThere});
+    row("14 stranger's request of another kind gets the same refusal",
+        {request(kNewcomer, "q1", "<query xmlns='http://jabber.org/protocol/disco#info'/>")}, none, none, kNewcomer,
+        {"refusal q1 to " + kNewcomer + notThere});
+    row("14 stranger's version request gets the same refusal",
+        {request(kNewcomer, "q2", "<query xmlns='jabber:iq:version'/>")}, none, none, kNewcomer,
+        {"refusal q2 to " + kNewcomer + notThere});
+    row("14 non-member occupant's ping through the room", {request(kOutsider, "q1")}, none, none, kOutsider,
+        {"refusal q1 to " + kOutsider + notThere});
     row("14 stranger's text asking for a receipt",
         {askingReceipt(direct(kNewcomer, "z1", record("SIMPLE_CHAT", "TEXT", 8), "hi"))}, none, {"shown z1"},
         kNewcomer);
     row("14 stranger who wrote first is still a stranger",
         {direct(kNewcomer, "z1", record("SIMPLE_CHAT", "TEXT", 8), "hi"), request(kNewcomer, "q1"),
          askingReceipt(direct(kNewcomer, "z2", record("SIMPLE_CHAT", "TEXT", 9), "hi again"))},
-        none, {"shown z1", "shown z2"}, kNewcomer);
+        none, {"shown z1", "shown z2"}, kNewcomer, {"refusal q1 to " + kNewcomer + notThere});
     row("14 stranger's message the client drops, asking for a receipt",
         {askingReceipt(QStringLiteral("<message from='zed@chat.host/r' to='me@chat.host/here' id='z1'><body>hi</body></message>"))},
         none, none, QString());
@@ -786,20 +820,50 @@ void tst_WireIntake::senderMayOnlyWhatItsAddressAllows_data()
     row("14 ping without a sender (the account's server)", {request(QString(), "q1")}, none, none, QString(),
         {"answer q1 to "});
 
+    // Texts a client of another make writes (a body, no record): nothing is kept, and a
+    // sender the user talks with hears that it was not read, so that its client does not
+    // list it as delivered. Never a stranger (silence is what a user away gives), a room,
+    // the server, the user's own account, nor an error: no refusal ever answers a refusal.
+    const QString notRead = QStringLiteral(": error(feature-not-implemented)");
+    const QString plain = QStringLiteral("<message from='%1' to='me@chat.host/here' type='%2' id='%3'>"
+                                         "<body>hello</body>%4</message>");
+    row("16 partner's plain text", {plain.arg(kPartner, "chat", "x1", QString())}, none, none, QString(),
+        {"refusal x1 to " + kPartner + notRead});
+    row("16 partner's correction",
+        {plain.arg(kPartner, "chat", "x2", "<replace id='x1' xmlns='urn:xmpp:message-correct:0'/>")}, none, none,
+        QString(), {"refusal x2 to " + kPartner + notRead});
+    row("16 partner's link",
+        {plain.arg(kPartner, "chat", "x3", "<x xmlns='jabber:x:oob'><url>https://x.example/a</url></x>")}, none,
+        none, QString(), {"refusal x3 to " + kPartner + notRead});
+    row("16 partner's text of type normal", {plain.arg(kPartner, "normal", "x4", QString())}, none, none, QString(),
+        {"refusal x4 to " + kPartner + notRead});
+    row("16 stranger's plain text", {plain.arg(kNewcomer, "chat", "x5", QString())}, none, none, QString());
+    row("16 room member's text without the record", {plain.arg(kRoomMember, "groupchat", "x6", QString())}, none,
+        none, QString());
+    row("16 the server's notice", {plain.arg(kChatHost, "normal", "x7", QString())}, none, none, QString());
+    row("16 the server's headline", {plain.arg(kPartner, "headline", "x8", QString())}, none, none, QString());
+    row("16 own other device's plain text", {plain.arg(kOtherDevice, "chat", "x9", QString())}, none, none,
+        QString());
+    row("16 partner's error with a body",
+        {plain.arg(kPartner, "error", "x10",
+                   "<error type='cancel'><feature-not-implemented xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>"
+                   "</error>")},
+        none, none, QString());
+
     // The account's own traffic to itself: a text another device (or an earlier connection
-    // of this one) addressed to the account, or its copy from the server, and the clock
-    // probe of a connection that has ended. None makes a chat with oneself.
+    // of this one) addressed to the account, or its copy from the server, is a note in the
+    // personal cloud, the chat with oneself; the clock probe of a connection that has ended
+    // makes none.
     const StanzaBodies probe = control("SELF_SEEN", {{"CONVERSATION_ID", kUser}, {"CONVERSATION_TYPE", "USER"},
                                                      {"MSG_TIMESTAMP", at(99)}});
+    const QStringList noted{"chat with oneself: none -> made"};
+    const QStringList shownNote{"shown o1"};
     row("15 own other device's text to the account itself",
-        {direct(kOtherDevice, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, none, none,
-        "chat with the user's own account");
+        {direct(kOtherDevice, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, noted, shownNote, QString());
     row("15 copy of the own other device's text to the account itself",
-        {sentCarbon("me@chat.host", "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, none, none,
-        "chat with the user's own account");
+        {sentCarbon("me@chat.host", "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, noted, shownNote, QString());
     row("15 this device's text to itself, from an earlier connection",
-        {direct(kHere, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, none, none,
-        "chat with the user's own account");
+        {direct(kHere, "o1", record("SIMPLE_CHAT", "TEXT", 8), "to myself")}, noted, shownNote, QString());
     row("15 clock probe of an ended connection comes back", {direct(kHere, "ts1", probe)}, none, none, QString());
     row("15 own other device's clock probe", {sentCarbon("me@chat.host/other", "ts1", probe)}, none, none, QString());
 }
@@ -989,6 +1053,40 @@ void tst_WireIntake::occupantTheServerRefusedIsRefusedAtOnce()
                                                                                                  MemberRole::Member}},
                                                           kMemberNames)}});
     QCOMPARE(account->facts().value(QStringLiteral("group g1 zg")), QStringLiteral("normal \"hi\""));
+}
+
+// A freshly signed-in client sits in g1's room before the server's list of the user's
+// groups came (nothing stored yet): a room text, a member's or an outsider's, is neither
+// kept nor listed then; once the group's record comes its member list is asked, and only
+// the member's text is kept and shown, under the member's name.
+void tst_WireIntake::roomTextBeforeTheGroupsRecordWaits()
+{
+    account.reset();
+    QDir(DataBase::dataFolder()).removeRecursively();
+    account = std::make_unique<Account>();
+    QVERIFY(account->connectToRoom());
+    const QMap<QString, QString> before = account->facts();
+    const LogCapture log(Logger::Warning);
+    account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi from zed"));
+    account->deliver(inRoom(kRoomMember, "ga", record("GROUP_CHAT", "TEXT", 9), "hi from ann"));
+    QCoreApplication::processEvents();
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), QString());
+    QCOMPARE(account->shown.join(QStringLiteral("; ")), QString());
+
+    GroupInfo group;
+    group.setGroupJID(QStringLiteral("g1"));
+    group.setGroupName(QStringLiteral("Team"));
+    group.setMyRole(MemberRole::Member);
+    account->answer(ApiProcedure::UserList, {{"PrivateGroups", QJsonArray{group.toJson()}}});
+    const QStringList asked = account->requests.take();
+    QVERIFY2(asked.contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")), qPrintable(asked.join('\n')));
+    account->answer(ApiProcedure::GroupMembersInfo,
+                    {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(kMembers, kMemberNames)}});
+    QCoreApplication::processEvents();
+    QCOMPARE(account->facts().value(QStringLiteral("group g1 ga")), QStringLiteral("normal \"hi from ann\""));
+    QCOMPARE(account->facts().value(QStringLiteral("group g1 zg"), QStringLiteral("absent")), QStringLiteral("absent"));
+    QVERIFY(!account->shown.join(QLatin1Char(' ')).contains(QStringLiteral("zg")));
+    QVERIFY(!log.linesWith(QStringLiteral("the server's member list does not show it")).filter(QStringLiteral("zed")).isEmpty());
 }
 
 void tst_WireIntake::groupMessageInFlightEndsByOwnOccupantsReceipt_data()

@@ -1,3 +1,4 @@
+#include "platform/ConsoleLog.h"
 #include "platform/CrashDumpUploader.h"
 #include "platform/CrashHandler.h"
 #include "platform/HeapReturn.h"
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +76,8 @@ private slots:
     void silentLineBuildsNoText();
     void logRollsOver();
     void createdPathsAreOwnerOnly();
+    void consoleLevelFromTheEnvironment_data();
+    void consoleLevelFromTheEnvironment();
 
     void secondGuardFindsTheFirst();
     void abandonedLockInAFullFolderIsTakenOver_data();
@@ -168,6 +172,55 @@ void tst_Platform::logLine()
     QVERIFY2(format.match(line).hasMatch(), qPrintable(line));
     QCOMPARE(lines.count(), 0); // the signal sink stays off
     logger.configureSilent(path);
+}
+
+// A launcher that keeps the program's standard error names a level in the environment, and
+// the lines of that level and above reach standard error, the finer ones not; unset or a
+// word that names no level leaves the log silent (the local stack's client.log stayed empty
+// for want of this).
+void tst_Platform::consoleLevelFromTheEnvironment_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("WARNING") << "WARNING" << true << QStringList{"ERROR", "WARNING"};
+    QTest::newRow("debug, in small letters") << "debug" << true << QStringList{"ERROR", "WARNING", "DEBUG"};
+    QTest::newRow("unset") << QString() << false << QStringList();
+    QTest::newRow("no level") << "loud" << false << QStringList();
+}
+
+void tst_Platform::consoleLevelFromTheEnvironment()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, applied);
+    QFETCH(QStringList, written);
+    QTemporaryDir dir;
+    Logger &logger = Logger::instance();
+    logger.configureSilent(QString());
+    QProcessEnvironment environment;
+    if (!value.isNull())
+        environment.insert(QLatin1String(ConsoleLog::kLevelVariable), value);
+    QCOMPARE(ConsoleLog::applyFromEnvironment(environment), applied);
+
+    // Standard error goes to a file for the three lines.
+    const QString errorPath = dir.filePath(QStringLiteral("stderr"));
+    std::fflush(stderr);
+    const int savedError = ::dup(STDERR_FILENO);
+    QVERIFY(std::freopen(QFile::encodeName(errorPath).constData(), "w", stderr));
+    for (const Logger::Level level : {Logger::Error, Logger::Warning, Logger::Debug})
+        logger.log(level, QStringLiteral("Place::here | line of ") + Logger::levelName(level));
+    std::fflush(stderr);
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    logger.configureSilent(QString());
+
+    QFile file(errorPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList found;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        found << line.section(QStringLiteral("line of "), 1);
+    QCOMPARE(found, written);
 }
 
 // A KLOG line names its place from the compiler's own name of the function, as

@@ -1,5 +1,6 @@
 #include "WebApiRig.h"
 
+#include "localstack/PortReservation.h"
 #include "runtime/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/ManualRetryClock.h"
@@ -57,6 +58,15 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message
     loggedLines().append(message);
 }
 
+// A signed-in session with the server's nonce and time of a registration, so that every
+// sign-in procedure can be built.
+void seedSignIn(WebApiRig &rig)
+{
+    rig.seedSession();
+    for (const QString &key : {QStringLiteral("ServerTimestamp"), QStringLiteral("ServerNonce")})
+        SettingsStore::instance()->setSetting(key, QStringLiteral("1"));
+}
+
 QList<qint64> gaps(const QList<RecordedRequest> &requests)
 {
     QList<qint64> found;
@@ -112,6 +122,8 @@ private slots:
     void vitalProcedureIsNeverGivenUp();
     void failingServiceIsAskedLessOften();
     void retryAtTheRealInterval();
+    void userPressWaitsItsOwnSeries_data();
+    void userPressWaitsItsOwnSeries();
     void replySizeCapsFollowTheProcedure_data();
     void replySizeCapsFollowTheProcedure();
 
@@ -443,10 +455,7 @@ void tst_WebApiTransport::retrySeries()
     QFETCH(int, sends);
     WebApiRig rig;
     QVERIFY(rig.isReady());
-    rig.seedSession();
-    SettingsStore *settings = SettingsStore::instance();
-    for (const QString &key : {QStringLiteral("ServerTimestamp"), QStringLiteral("ServerNonce")})
-        settings->setSetting(key, QStringLiteral("1"));
+    seedSignIn(rig);
     rig.server.setRoute(path, failure);
     ProcedureHandler handler;
     rig.watch(&handler);
@@ -590,6 +599,72 @@ void tst_WebApiTransport::replySizeCapsFollowTheProcedure()
     QTest::qWait(4 * kShortRetryMs);
     QCOMPARE(rig.server.requestsTo(path).size(), 1);
     QCOMPARE(rig.results(), QStringList{resultEvent(type, ApiResultCode::ClientFailure)});
+}
+
+// A sign-in button pressed again and again with the network refused says "no connection"
+// as soon after each press as after the first: each press is a fresh attempt whose retry waits
+// the first wait, however long the program's own failing retries have made the shared
+// back-off, and the presses leave that series where they found it.
+void tst_WebApiTransport::userPressWaitsItsOwnSeries_data()
+{
+    QTest::addColumn<int>("procedure");
+    QTest::addColumn<int>("sends");
+
+    QTest::newRow("Register") << int(ApiProcedure::Register) << 2;
+    QTest::newRow("Activation") << int(ApiProcedure::Activation) << 2;
+    QTest::newRow("IvrRequest") << int(ApiProcedure::IvrRequest) << 4;
+}
+
+void tst_WebApiTransport::userPressWaitsItsOwnSeries()
+{
+    QFETCH(int, procedure);
+    QFETCH(int, sends);
+    const auto pressed = ApiProcedure::Type(procedure);
+    {
+        WebApiRig rig;
+        QVERIFY(rig.isReady());
+        seedSignIn(rig);
+    }
+    PortReservation refused;
+    QVERIFY(refused.reserve());
+    qputenv("KELVANI_WEBAPI_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(refused.port()) + '/');
+    ManualRetryClock clock;
+    ProcedureHandler handler;
+    handler.setRetryClock(&clock);
+    QSignalSpy results(&handler, &ProcedureHandler::result);
+    const auto ended = [&](ApiProcedure::Type type) {
+        for (const QList<QVariant> &row : results) {
+            if (row.at(0).value<ApiProcedure::Type>() == type && row.at(1).toInt() == ApiResultCode::ClientFailure)
+                return true;
+        }
+        return false;
+    };
+    // Starts one request and runs its waits to its end; the waits it asked for.
+    const auto waitsOf = [&](ApiProcedure::Type type) {
+        results.clear();
+        const int before = clock.askedWaits().size();
+        handler.start(type, Inputs{{ApiKeys::PhoneNo, "98912"}, {ApiKeys::PinCode, "1"}});
+        while (QTest::qWaitFor([&] { return ended(type) || clock.pendingCount() > 0; }, 5000) && !ended(type))
+            clock.runNext();
+        return ended(type) ? clock.askedWaits().mid(before) : QList<int>{-1};
+    };
+
+    // The program's own retries fail first: 200, 400 and 800 ms, and the series goes on.
+    QCOMPARE(waitsOf(ApiProcedure::ClientCountry).size(), 3);
+
+    for (int press = 0; press < 3; ++press) {
+        const QList<int> waits = waitsOf(pressed);
+        QCOMPARE(waits.size(), sends - 1);
+        // The first of a fresh series: between 160 and 200 ms.
+        QVERIFY2(waits.first() <= kShortRetryMs && waits.first() >= kShortRetryMs * 4 / 5,
+                 qPrintable(QStringLiteral("press %1 waited %2 ms").arg(press).arg(waits.first())));
+    }
+
+    // The program's next failure waits where its series stood: the fourth wait, 1600 ms.
+    const QList<int> program = waitsOf(ApiProcedure::ClientCountry);
+    QVERIFY2(program.first() <= 8 * kShortRetryMs && program.first() >= 8 * kShortRetryMs * 4 / 5,
+             qPrintable(QString::number(program.first())));
+    qunsetenv("KELVANI_WEBAPI_URL");
 }
 
 void tst_WebApiTransport::retryAtTheRealInterval()

@@ -1,9 +1,11 @@
 #include "model/message/Message.h"
 #include "runtime/Globals.h"
 #include "support/LogCapture.h"
+#include "xmpp/InboundStanzaScreen.h"
 #include "xmpp/InboundStreamTap.h"
 #include "xmpp/KelvaniXMPPClient.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
 
@@ -11,6 +13,9 @@
 #include <memory>
 
 namespace {
+
+// How long a reading that holds an overloaded stanza may take at most.
+constexpr qint64 kOverloadedReadingMs = 5000;
 
 const QString kStreamHeader = QStringLiteral(
     "<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
@@ -27,6 +32,26 @@ QString nested(int depth, const QString &innermost = QString())
     text += innermost;
     for (int i = 0; i < depth; ++i)
         text += QStringLiteral("</a>");
+    return text;
+}
+
+// One element with `count` distinct attributes.
+QString withAttributes(int count)
+{
+    QString text = QStringLiteral("<x xmlns='urn:x:bulk'");
+    text.reserve(count * 12 + 32);
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral(" a%1='v'").arg(i);
+    return text + QStringLiteral("/>");
+}
+
+// `count` copies of `element` in a row.
+QString repeated(const QString &element, int count)
+{
+    QString text;
+    text.reserve(element.size() * count);
+    for (int i = 0; i < count; ++i)
+        text += element;
     return text;
 }
 
@@ -109,6 +134,8 @@ private slots:
     void streamThatIsNotWellFormedEndsTheReading();
     void deepStanzaNeverReachesTheLibrary_data();
     void deepStanzaNeverReachesTheLibrary();
+    void overloadedStanzaIsLeftOutAtOnce_data();
+    void overloadedStanzaIsLeftOutAtOnce();
 };
 
 void tst_InboundStream::initTestCase()
@@ -153,6 +180,24 @@ void tst_InboundStream::piecesKeepTheStreamsOrder_data()
         << kStreamHeader + hi + QStringLiteral("</stream:stream>") + kStreamHeader + presence
         << QStringList{"between: " + kStreamHeader, "message: " + hi, "between: </stream:stream>",
                        "between: " + kStreamHeader, "presence: " + presence};
+    // Its namespace declaration counts among an element's attributes.
+    const QString bulky = text(kStranger, "t6", "x", withAttributes(InboundStanzaScreen::MaxAttributes));
+    QTest::newRow("an element with one attribute too many is left out, and the next goes on")
+        << kStreamHeader + bulky + hi
+        << QStringList{"between: " + kStreamHeader, "left out: message from " + kStranger, "message: " + hi};
+    const QString fullest = text(kStranger, "t7", "x", withAttributes(InboundStanzaScreen::MaxAttributes - 1));
+    QTest::newRow("an element with the most attributes goes on")
+        << kStreamHeader + fullest << QStringList{"between: " + kStreamHeader, "message: " + fullest};
+    const QString quoted = QStringLiteral("<message from='eve@chat.host/&apos;q&apos;' a='&gt;' b=\"'/>'\">%1</message>")
+                               .arg(withAttributes(InboundStanzaScreen::MaxAttributes + 1));
+    QTest::newRow("the sender of one left out is read with its entities, quotes and brackets in values")
+        << kStreamHeader + quoted + presence
+        << QStringList{"between: " + kStreamHeader, "left out: message from eve@chat.host/'q'", "presence: " + presence};
+    const QString markup = text(kStranger, "t8", "x",
+                                QStringLiteral("<!-- <a> --><![CDATA[<b></c>]]><?pi <d>?>")
+                                    + repeated(QStringLiteral("<e/>"), 3));
+    QTest::newRow("comments, character data and instructions hold no elements")
+        << kStreamHeader + markup << QStringList{"between: " + kStreamHeader, "message: " + markup};
     QTest::newRow("an element not complete yet waits")
         << kStreamHeader + hi + QStringLiteral("<message from='x@chat.host/r'><body>half")
         << QStringList{"between: " + kStreamHeader, "message: " + hi};
@@ -215,6 +260,63 @@ void tst_InboundStream::deepStanzaNeverReachesTheLibrary()
     QCOMPARE(reading.arrived, QStringList{"next"});
     QCOMPARE(reading.counted, quint32(2));
     QTRY_VERIFY(!log.linesWith(QStringLiteral("from ") + kStranger).filter(QStringLiteral("deeper than")).isEmpty());
+}
+
+void tst_InboundStream::overloadedStanzaIsLeftOutAtOnce_data()
+{
+    QTest::addColumn<QString>("stanza");
+    QTest::addColumn<QString>("refusal");
+
+    const auto message = [](const QString &content) { return text(kStranger, QStringLiteral("big"), "x", content); };
+    // Prosody's default stanza limit (256 KiB) lets 20,000 attributes through; a raised one
+    // lets 100,000.
+    for (const int count : {5000, 20000, 100000}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 attributes on one element").arg(count)))
+            << message(withAttributes(count)) << "attributes on one element";
+    }
+    QTest::newRow("20,000 attributes on the stanza itself")
+        << QStringLiteral("<message from='%1' to='me@chat.host/here' type='chat' %2/>")
+               .arg(kStranger, withAttributes(20000).mid(3).chopped(2))
+        << "attributes on one element";
+    QTest::newRow("a start tag of 20,000 characters")
+        << message(QStringLiteral("<x a='%1'/>").arg(QString(20000, QLatin1Char('v')))) << "characters";
+    QTest::newRow("100,000 elements") << message(repeated(QStringLiteral("<e/>"), 100000)) << "elements in one stanza";
+    QTest::newRow("one element too many")
+        << message(repeated(QStringLiteral("<e/>"), InboundStanzaScreen::MaxElements - 2)) << "elements in one stanza";
+    QTest::newRow("100,000 keyed bodies")
+        << message(repeated(QStringLiteral("<body xml:lang='K'>v</body>"), 100000)) << "bodies";
+    QTest::newRow("one keyed body too many")
+        << message(repeated(QStringLiteral("<body xml:lang='K'>v</body>"), InboundStanzaScreen::MaxBodies - 2))
+        << "bodies";
+    QTest::newRow("a presence with 20,000 attributes")
+        << QStringLiteral("<presence from='%1' to='me@chat.host/here'>%2</presence>").arg(kStranger, withAttributes(20000))
+        << "attributes on one element";
+}
+
+// A stanza past a bound of the screen (each counts what the parsers behind it take in time
+// that grows with its square) is dropped before any parser sees it, with a warning naming
+// its sender and why, counted as read for the server's count, and the next text arrives
+// at once (in a fraction of a second in a release build), however large the stanza. The
+// stanzas of `message` already hold three bodies and one child, so the rows "one too many"
+// are exactly one past their bound.
+void tst_InboundStream::overloadedStanzaIsLeftOutAtOnce()
+{
+    QFETCH(QString, stanza);
+    QFETCH(QString, refusal);
+    const LogCapture log(Logger::Warning);
+    const QString next = text(kStranger, QStringLiteral("next"), QStringLiteral("still here"));
+    QElapsedTimer timer;
+    timer.start();
+    const Reading reading = readOnThread((kStreamHeader + stanza + next).toUtf8(), 0);
+    const qint64 elapsed = timer.elapsed();
+    qInfo("%s: the next text after %lld ms", QTest::currentDataTag(), elapsed);
+    QCOMPARE(reading.arrived, QStringList{"next"});
+    QCOMPARE(reading.counted, quint32(2));
+    // Read before the screen, the smallest of these rows held the reader for seconds and the
+    // largest for minutes; refused, each takes a fraction of a second. The bound leaves room
+    // for a debug build on a loaded two-core machine.
+    QVERIFY2(elapsed < kOverloadedReadingMs, qPrintable(QString::number(elapsed)));
+    QTRY_VERIFY(!log.linesWith(QStringLiteral("from ") + kStranger).filter(refusal).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_InboundStream)

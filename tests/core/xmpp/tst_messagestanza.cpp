@@ -589,8 +589,9 @@ void tst_MessageStanza::carbonUnwrapping()
     QCOMPARE(log.linesWith(QStringLiteral("refused a carbon from")).size(), result == "refused" ? 1 : 0);
 }
 
-// Typing notifications count only when addressed to the user, from a user of ours, and
-// only "composing" and "paused" change anything.
+// Typing notifications count only when addressed to the user, from a user of ours; every
+// state but "composing" ends the typing at once, as clients of other makes send "active",
+// "inactive" or "gone" where ours send "paused".
 void tst_MessageStanza::typingNotifications_data()
 {
     QTest::addColumn<QString>("from");
@@ -601,7 +602,10 @@ void tst_MessageStanza::typingNotifications_data()
 
     QTest::newRow("composing") << "u4@chat.host/r" << "me@chat.host/d" << "composing" << true << true;
     QTest::newRow("paused") << "u4@chat.host/r" << "me@chat.host/d" << "paused" << true << false;
-    QTest::newRow("active changes nothing") << "u4@chat.host/r" << "me@chat.host" << "active" << false << false;
+    QTest::newRow("active ends it") << "u4@chat.host/r" << "me@chat.host" << "active" << true << false;
+    QTest::newRow("inactive ends it") << "u4@chat.host/r" << "me@chat.host" << "inactive" << true << false;
+    QTest::newRow("gone ends it") << "u4@chat.host/r" << "me@chat.host" << "gone" << true << false;
+    QTest::newRow("a state of no known name") << "u4@chat.host/r" << "me@chat.host" << "typing" << false << false;
     QTest::newRow("addressed to another user") << "u4@chat.host/r" << "u8@chat.host" << "composing" << false << false;
     QTest::newRow("foreign sender") << "u4@evil.example/r" << "me@chat.host" << "composing" << false << false;
 }
@@ -653,6 +657,35 @@ void tst_MessageStanza::messageExtensionEvents_data()
                                                << "none";
     QTest::newRow("capital tag left to others") << QString("<Message id='m5' type='error'><error code='404'/></Message>")
                                                 << "none";
+    // Texts of clients of other makes: a body and no record. Each is reported for its
+    // refusal, with the typing state it carries; errors and copies of the user's other
+    // devices are never reported.
+    const QString plainText = QStringLiteral("<message from='u4@chat.host/r' to='me@chat.host' type='chat' id='t7'>"
+                                             "<body>hello</body>%1</message>");
+    QTest::newRow("a body alone") << plainText.arg(QString()) << "unreadable";
+    QTest::newRow("a correction")
+        << plainText.arg("<replace id='t6' xmlns='urn:xmpp:message-correct:0'/>") << "unreadable";
+    QTest::newRow("a link") << plainText.arg("<x xmlns='jabber:x:oob'><url>https://x.example/a.png</url></x>")
+                            << "unreadable";
+    QTest::newRow("a text with its state")
+        << plainText.arg("<active xmlns='http://jabber.org/protocol/chatstates'/>") << "typing unreadable";
+    QTest::newRow("a room text without the record")
+        << QString("<message from='g1@group.host/u4@chat.host/r' to='me@chat.host' type='groupchat' id='t8'>"
+                   "<body>hi all</body></message>")
+        << "unreadable";
+    QTest::newRow("an error with a body is no text")
+        << QString("<message from='u4@chat.host/r' type='error' id='t9'><body>hello</body>"
+                   "<error type='cancel'><feature-not-implemented xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/>"
+                   "</error></message>")
+        << "none";
+    QTest::newRow("an empty body is no text")
+        << QString("<message from='u4@chat.host/r' to='me@chat.host' type='chat' id='t7'><body/></message>") << "none";
+    QTest::newRow("copy of another device's plain text")
+        << QString("<message from='me@chat.host' to='me@chat.host/d'><sent xmlns='urn:xmpp:carbons:2'>"
+                   "<forwarded xmlns='urn:xmpp:forward:0'><message from='me@chat.host/x' to='u4@chat.host' "
+                   "type='chat' id='t5'><body>hello</body><active xmlns='http://jabber.org/protocol/chatstates'/>"
+                   "</message></forwarded></sent></message>")
+        << "none";
     QTest::newRow("forged carbon dropped")
         << QString("<message from='u5@chat.host' to='me@chat.host'><sent xmlns='urn:xmpp:carbons:2'>"
                    "<forwarded xmlns='urn:xmpp:forward:0'><message from='me@chat.host/x' to='u9@chat.host' "
@@ -669,10 +702,18 @@ void tst_MessageStanza::messageExtensionEvents()
     QSignalSpy messages(&extension, &MessageExtension::receivedKelvaniMessage);
     QSignalSpy typing(&extension, &MessageExtension::receivedKelvaniChangeComposingState);
     QSignalSpy cancels(&extension, &MessageExtension::cancelSendMessage);
+    QSignalSpy unreadable(&extension, &MessageExtension::receivedUnreadableText);
     const bool handled = extension.handleStanza(parsedTree(xml));
+    const QStringList events = event.split(QLatin1Char(' '));
     QCOMPARE(handled, event != "none");
     QCOMPARE(messages.count(), event == "message" ? 1 : 0);
-    QCOMPARE(typing.count(), event == "typing" ? 1 : 0);
+    QCOMPARE(typing.count(), events.contains("typing") ? 1 : 0);
+    QCOMPARE(unreadable.count(), events.contains("unreadable") ? 1 : 0);
+    if (!unreadable.isEmpty()) {
+        // Reported with the sender and id the refusal goes back to.
+        QCOMPARE(unreadable.first().first().toString(), parsedTree(xml).attribute("from"));
+        QCOMPARE(unreadable.first().at(1).toString(), parsedTree(xml).attribute("id"));
+    }
     QCOMPARE(cancels.count(), event == "cancel" ? 1 : 0);
     if (event == "cancel") {
         QCOMPARE(cancels.first().first().toString(), QString("m5"));

@@ -125,9 +125,13 @@ private slots:
     void aReadNamingItsNewestLeavesNoneUnread();
     void peerAndBotAnswer_data();
     void peerAndBotAnswer();
+    void botsAnswerBesideASecondClient();
+    void thePeersPollIsLoggedOnce();
     void whatIsWrittenIsInTheArchives_data();
     void whatIsWrittenIsInTheArchives();
     void thePeerAnswersInAGroupItIsAddedTo();
+    void aChannelWithoutPostsIsListedByItsStart();
+    void aThirdAccountsRoomTextIsNeitherKeptNorEchoed();
     void whatIsDoneStaysAfterARestart_data();
     void whatIsDoneStaysAfterARestart();
     void aMessageIsAnsweredOnceAlsoAfterARestart_data();
@@ -591,6 +595,46 @@ void tst_LocalStack::peerAndBotAnswer()
     }
 }
 
+// Where a second client plays the second account (`--two`) the demo bots still answer, and
+// nothing echoes the first account's texts in the second's name (before, the stack then ran
+// no peer at all and the bots never answered).
+void tst_LocalStack::botsAnswerBesideASecondClient()
+{
+    QVERIFY2(m_stack->startPeer(LocalStack::BotsOnly), qPrintable(m_stack->errorString()));
+    const auto backToThePeer = qScopeGuard([this] { m_stack->startPeer(); });
+    ChatPeer me;
+    QVERIFY(signInToTheGroup(me));
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    const QString second = accountRecord(m_stack->folder(), 1).value(LocalStackFile::kUsername).toString();
+    QVERIFY(me.send(Message(MessageMajorType::SimpleChat, first, second, QStringLiteral("no echo here")), second));
+    QVERIFY(me.send(Message(MessageMajorType::Bot, first, QStringLiteral("helper"), QStringLiteral("/hello")),
+                    QStringLiteral("helper")));
+    const auto fromBot = [&] {
+        for (const Message &arrived : me.arrivedOfMinorType(MessageMinorType::Text)) {
+            if (arrived.majorType() == MessageMajorType::Bot && arrived.from() == QLatin1String("helper"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fromBot(), kWaitMs);
+    for (const Message &arrived : me.arrivedOfMinorType(MessageMinorType::Text))
+        QVERIFY2(arrived.userId() != second, qPrintable(arrived.messageBody()));
+}
+
+// The peer asks every 2 s which groups it is in; the test server's log (the stack's
+// stack.log) names that poll once, not every 2 s, so that what a user did stays readable.
+void tst_LocalStack::thePeersPollIsLoggedOnce()
+{
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    QSignalSpy lines(m_stack.get(), &LocalStack::serverLine);
+    // Three polls and more come in this time.
+    QTest::qWait(7000);
+    int polls = 0;
+    for (const QList<QVariant> &line : qAsConst(lines))
+        polls += line.at(0).toString().contains(QLatin1String("/GAPI/user/getlist/")) ? 1 : 0;
+    QVERIFY2(polls <= 1, qPrintable(QString::number(polls)));
+}
+
 void tst_LocalStack::whatIsWrittenIsInTheArchives_data()
 {
     QTest::addColumn<int>("majorType");
@@ -692,6 +736,58 @@ QString tst_LocalStack::ownState(const QString &partner, const QString &messageI
     return QString();
 }
 
+// An account of the chat server that is no member of the demo group speaks in the group's
+// room, which lets any account in: the answering peer does not echo it under the second
+// account's name, and the group's history and its list entry do not hold it, while the
+// first account's text after it is echoed and kept.
+void tst_LocalStack::aThirdAccountsRoomTextIsNeitherKeptNorEchoed()
+{
+    QVERIFY2(m_stack->startPeer(), qPrintable(m_stack->errorString()));
+    QSignalSpy echoed(m_stack.get(), &LocalStack::peerEchoed);
+    const QString group = QStringLiteral("g_demo_friends");
+    QVERIFY(m_stack->addChatAccount(QStringLiteral("eve"), QStringLiteral("eve-stack-pw")));
+    QJsonObject record = chatServerRecord(accountRecord(m_stack->folder(), 0));
+    record.insert(QStringLiteral("Username"), QStringLiteral("eve"));
+    record.insert(QStringLiteral("Password"), QStringLiteral("eve-stack-pw"));
+    ServerInfo info;
+    QVERIFY(info.fromJson(record));
+    ChatPeer eve;
+    eve.client.setRooms({group});
+    QVERIFY(eve.signIn(info));
+    QTRY_VERIFY_WITH_TIMEOUT(!eve.client.joinedRoomJids().isEmpty(), kWaitMs);
+    Message strangers(MessageMajorType::GroupChat, QStringLiteral("eve"), group, QStringLiteral("eve was here"));
+    strangers.generateMessageId();
+    strangers.setSendTimeToNow();
+    QVERIFY(eve.send(strangers, group));
+
+    ChatPeer me;
+    QVERIFY(signInToTheGroup(me));
+    const QString first = accountRecord(m_stack->folder(), 0).value(LocalStackFile::kUsername).toString();
+    Message members(MessageMajorType::GroupChat, first, group, QStringLiteral("a member writes"));
+    members.generateMessageId();
+    members.setSendTimeToNow();
+    QVERIFY(me.send(members, group));
+    const auto echoes = [&](const QString &id) {
+        return std::any_of(echoed.cbegin(), echoed.cend(), [&](const QList<QVariant> &line) { return line.at(0) == id; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(echoes(members.messageId()), kWaitMs);
+    QVERIFY(!echoes(strangers.messageId()));
+
+    QStringList ids;
+    const auto pageHoldsTheMembersText = [&] {
+        ids.clear();
+        const QJsonArray items = replyTo(ApiProcedure::GroupArchive, {{QStringLiteral("GroupId"), group},
+                                                                      {QStringLiteral("Count"), 30},
+                                                                      {QStringLiteral("MessageId"), QString()}})
+                                     .value(QStringLiteral("Messages")).toArray();
+        for (const QJsonValue &item : items)
+            ids << item.toObject().value(QStringLiteral("I")).toString();
+        return ids.contains(members.messageId());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(pageHoldsTheMembersText(), qPrintable(ids.join(QLatin1Char(' '))), kWaitMs);
+    QVERIFY(!ids.contains(strangers.messageId()));
+}
+
 // A group the user makes with the other account has the answering peer in its room: a text
 // there is echoed by the peer, as in the demo group; the group is in both accounts' lists.
 void tst_LocalStack::thePeerAnswersInAGroupItIsAddedTo()
@@ -735,6 +831,27 @@ void tst_LocalStack::thePeerAnswersInAGroupItIsAddedTo()
         QVERIFY2(valuesAt(list, {QStringLiteral("Conversations"), QStringLiteral("*"), QStringLiteral("Id")}).contains(group),
                  qPrintable(QString::number(account)));
     }
+}
+
+// A channel just made has no post: its entry in the conversation list names when it was
+// made, which a client sorts it by (before, nothing but a last-message time of 0, and after a
+// new start the client listed it below every other conversation until its first post).
+void tst_LocalStack::aChannelWithoutPostsIsListedByItsStart()
+{
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QVariantMap channel{{"ChannelID", "no_posts_yet"}, {"Name", "Quiet"}, {"CategoryID", "1"}, {"AvatarURL", ""},
+                              {"AvatarThumbnailURL", ""}, {"Members", QVariantList()}, {"ReplyAllowed", "0"},
+                              {"Description", ""}};
+    QCOMPARE(replyTo(ApiProcedure::CreateChannel, channel).value(ApiKeys::ResultCode).toInt(), 200);
+    QJsonObject listed;
+    for (const QJsonValue &entry : replyTo(ApiProcedure::ConversationList, {}).value(QStringLiteral("Conversations")).toArray()) {
+        if (entry.toObject().value(QStringLiteral("Id")).toString().startsWith(QLatin1String("no_posts_yet")))
+            listed = entry.toObject();
+    }
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(listed.value(QStringLiteral("LastMessageTime")).toString(), QStringLiteral("0"));
+    QVERIFY2(listed.value(QStringLiteral("LastSeen")).toString().toLongLong() >= before,
+             qPrintable(QJsonDocument(listed).toJson(QJsonDocument::Compact)));
 }
 
 void tst_LocalStack::whatIsDoneStaysAfterARestart_data()
@@ -951,7 +1068,7 @@ void tst_LocalStack::aFailedBackgroundStartIsReportedAndLeavesNothing()
     LocalStack stack(m_sandbox.filePath(QStringLiteral("failing")), emptyBuild.path());
     QSignalSpy failed(&stack, &LocalStack::startFailed);
     QSignalSpy started(&stack, &LocalStack::started);
-    stack.startInBackground(true);
+    stack.startInBackground(LocalStack::AnsweringPeer);
     QVERIFY(stack.isStarting());
     QVERIFY(failed.wait(kWaitMs));
     QVERIFY2(failed.constFirst().constFirst().toString().contains(QLatin1String("kelvani-testserver")),
@@ -980,6 +1097,7 @@ if [ "$starts" = 0 ]; then
     for i in $(seq 200); do [ "$(answers)" = up ] && break; sleep 0.1; done
 fi
 echo "$(answers) restart-by-parent=$KELVANI_RESTART_BY_PARENT" >> '%1'
+echo "console log $KELVANI_CONSOLE_LOG" >&2
 [ "$starts" = 0 ] && exit 1
 exit 0
 )SH").arg(record)));
@@ -997,6 +1115,18 @@ exit 0
     QCOMPARE(QString::fromUtf8(starts.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{QStringLiteral("up restart-by-parent=1"), QStringLiteral("up restart-by-parent=1")}));
     QVERIFY2(output.contains(QLatin1String("restarts (1)")), qPrintable(output));
+    // The client's log in its HOME names each start, and what the client wrote follows it:
+    // its warnings, asked for by the launcher.
+    QFile clientLog(LocalStack(folder).clientHome(LocalStack::First) + QStringLiteral("/client.log"));
+    QVERIFY(clientLog.open(QIODevice::ReadOnly));
+    const QStringList logLines = QString::fromUtf8(clientLog.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(logLines.size(), 4);
+    for (int start = 0; start < 2; ++start) {
+        QVERIFY2(logLines.at(2 * start).startsWith(QLatin1String("---- client.sh started "))
+                         && logLines.at(2 * start).endsWith(LocalStack::displayName(LocalStack::First)),
+                 qPrintable(logLines.at(2 * start)));
+        QCOMPARE(logLines.at(2 * start + 1), QStringLiteral("console log WARNING"));
+    }
     // Everything the launcher started has ended, also what the peer ran (the system ends a
     // media maker with the peer; it may take a moment to go).
     QTRY_VERIFY2_WITH_TIMEOUT(programsOf(folder).isEmpty(), qPrintable(programsOf(folder).join(QLatin1Char(' '))),

@@ -1,4 +1,5 @@
 #include "app/ApplicationIdentity.h"
+#include "app/DesktopStartup.h"
 #include "app/StartupMetaTypes.h"
 #include "platform/SingleInstanceGuard.h"
 #include "shell/KelvaniDesktop.h"
@@ -117,6 +118,8 @@ private slots:
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void programRunsAsPrimary();
+    void noDisplayIsSaidInALine_data();
+    void noDisplayIsSaidInALine();
     void startOverAnAbandonedLockRuns();
     void firstWindowLoadsNoMediaLibrary();
     void firstWindowLoadsNoOpenGlDriver_data();
@@ -446,6 +449,44 @@ void tst_App::programRunsAsPrimary()
     QVERIFY2(!logs.hasNext(), qPrintable(logs.hasNext() ? logs.next() : QString()));
     // A primary that died leaves its lock and socket; the next start takes over.
     QVERIFY(SingleInstanceGuard(100).isPrimary());
+}
+
+// Started where no display can be opened (a terminal over ssh, a service), the program says
+// so in one line and ends with its own code; Qt's platform failure alone aborted it (134)
+// without a word, its own message discarded with the rest.
+void tst_App::noDisplayIsSaidInALine_data()
+{
+    QTest::addColumn<bool>("displayNamed");
+    QTest::addColumn<QByteArray>("said");
+
+    QTest::newRow("DISPLAY not set") << false << QByteArray("DISPLAY is not set");
+    QTest::newRow("DISPLAY names no server") << true << QByteArray("DISPLAY=:");
+}
+
+void tst_App::noDisplayIsSaidInALine()
+{
+    QFETCH(bool, displayNamed);
+    QFETCH(QByteArray, said);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    if (displayNamed) {
+        int number = 700;
+        while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            ++number;
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(TestSupport::builtProgram(kDesktopProgram), {});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), DesktopStartup::kNoDisplay);
+    const QList<QByteArray> lines = program.readAllStandardError().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("no display could be opened") && lines.first().contains(said),
+             lines.first().constData());
 }
 
 // The program started where a killed instance left its lock in a runtime folder too full

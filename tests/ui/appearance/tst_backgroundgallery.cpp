@@ -1,6 +1,8 @@
 #include "appearance/BackgroundGallery.h"
 #include "appearance/ChatBackgroundPictures.h"
+#include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "kit/UiScale.h"
 #include "media/ImageViewer.h"
 #include "network/ServiceEndpoints.h"
@@ -57,6 +59,8 @@ private slots:
     void addressSettingIsChecked_data();
     void addressSettingIsChecked();
     void builtInAddressesAreWellFormed();
+    void textsFollowTheLanguageInForce_data();
+    void textsFollowTheLanguageInForce();
 
 private:
     TestHttpServer m_server;
@@ -302,6 +306,41 @@ void tst_BackgroundGallery::builtInAddressesAreWellFormed()
         QVERIFY2(ChatBackgroundPictures::isWellFormed(picture), qPrintable(picture.thumbnailUrl));
     QVector<ChatBackgroundPictures::Picture> read;
     QVERIFY(!ChatBackgroundPictures::fromSettingText(ChatBackgroundPictures::toSettingText(builtIn.mid(1)), &read));
+}
+
+
+void tst_BackgroundGallery::textsFollowTheLanguageInForce_data()
+{
+    QTest::addColumn<QString>("madeIn");
+    QTest::addColumn<QString>("shownIn");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<QString>("loading");
+    QTest::newRow("made in persian, shown in english")
+            << "default" << "english" << "Close" << "Loading background photos";
+    QTest::newRow("made in english, shown in persian")
+            << "english" << "default" << QString::fromUtf8("بستن") << QString::fromUtf8("در حال بارگذاری تصاویر");
+}
+
+// The gallery is made once, at start, while the language chosen may not be in force yet:
+// its close button and loading text speak the language the interface runs in when shown.
+void tst_BackgroundGallery::textsFollowTheLanguageInForce()
+{
+    QFETCH(QString, madeIn);
+    QFETCH(QString, shownIn);
+    QFETCH(QString, close);
+    QFETCH(QString, loading);
+    const auto useLanguage = [](const QString &word) {
+        Globals::mainSettingsInstance()->setLanguage(word);
+        LanguageManager::instance()->initLanguage();
+    };
+    useLanguage(madeIn);
+    BackgroundGallery *gallery = BackgroundGallery::instance();
+    auto *closeButton = gallery->findChild<QtMaterialFlatButton *>();
+    QVERIFY(closeButton);
+    useLanguage(shownIn);
+    QTRY_COMPARE(closeButton->text(), close);
+    QCOMPARE(gallery->loadingLabel()->text(), loading);
+    useLanguage(QStringLiteral("default"));
 }
 
 QTEST_MAIN(tst_BackgroundGallery)

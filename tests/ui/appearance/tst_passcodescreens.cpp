@@ -1,4 +1,5 @@
 #include "appearance/EnterPassword.h"
+#include "appearance/PasscodeTries.h"
 #include "appearance/PasswordPopup.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
@@ -69,6 +70,8 @@ private slots:
     void keyNotDerivedStoresNothing();
     void legacyLockStoredSaltedOnUnlock();
     void wrongTriesWaitLonger();
+    void popupTriesWaitAsTheLockDoes_data();
+    void popupTriesWaitAsTheLockDoes();
     void setPasscodeSurvivesAKill();
 
 private:
@@ -83,11 +86,14 @@ void tst_PasscodeScreens::init()
     ToastMessage::setMainWindow(m_window.get());
     m_window->show();
     Globals::mainSettingsInstance()->setPassword(MainSettings::noPasscodeWord());
+    PasscodeTries::shared().reset();
 }
 
 void tst_PasscodeScreens::cleanup()
 {
     PasswordPopup::setStoredFormMaker({});
+    // A clock of a test's own goes with it.
+    PasscodeTries::shared().reset();
     ToastMessage::deleteInstance();
     m_window.reset();
 }
@@ -391,6 +397,61 @@ void tst_PasscodeScreens::wrongTriesWaitLonger()
     QCOMPARE(enter("2222"), wrong);
     enter("1234");
     QCOMPARE(unlocked.size(), 2);
+}
+
+// A change or a removal of the passcode asks for the current one, and wrong tries there
+// wait as they do on the lock page, counted together with it: a try made sooner is not
+// checked (the right passcode too) and says how long is left. Before, the popup took
+// unlimited wrong current passcodes, a quick way to guess the lock's.
+void tst_PasscodeScreens::popupTriesWaitAsTheLockDoes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("wrongOnTheLock");
+    QTest::newRow("change") << int(PasswordPopup::ChangeMode) << 0;
+    QTest::newRow("removal") << int(PasswordPopup::DisableMode) << 0;
+    QTest::newRow("the lock's wrong tries count too") << int(PasswordPopup::ChangeMode) << 2;
+}
+
+void tst_PasscodeScreens::popupTriesWaitAsTheLockDoes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, wrongOnTheLock);
+    Globals::mainSettingsInstance()->setPassword(storedValue(QStringLiteral("legacy:1234")));
+    const QString before = Globals::mainSettings().password();
+    qint64 clock = 5000;
+    PasscodeTries::shared().setClock([&clock] { return clock; });
+    {
+        EnterPassword lock(m_window.get());
+        lock.show();
+        for (int i = 0; i < wrongOnTheLock; ++i) {
+            QTest::keyClicks(lock.passwordInput(), QStringLiteral("9999"));
+            QTest::keyClick(lock.passwordInput(), Qt::Key_Return);
+        }
+    }
+    PasswordPopup popup(m_window.get());
+    QStringList events;
+    storeLikeTheSettingsPage(&popup, &events);
+    popup.setMode(mode);
+    popup.show();
+    const auto attempt = [&popup](const char *current) {
+        popup.currentField()->setText(QLatin1String(current));
+        popup.newField()->setText(QStringLiteral("5678"));
+        popup.reenterField()->setText(QStringLiteral("5678"));
+        QTest::mouseClick(popup.actionButton(), Qt::LeftButton);
+        return popup.errorLabel()->text();
+    };
+    const QString waitText = PasswordPopup::tr("_TryAgainLater");
+    const QString wait = waitText.left(waitText.indexOf(QStringLiteral("%1")));
+    for (int i = wrongOnTheLock; i < PasscodeTries::kFreeTries; ++i)
+        QCOMPARE(attempt("1111"), PasswordPopup::tr("_WrongPassword"));
+    // One second now: the right passcode is not checked yet.
+    QVERIFY(attempt("1234").startsWith(wait));
+    QCOMPARE(Globals::mainSettings().password(), before);
+    QVERIFY(events.isEmpty());
+    clock += PasscodeTries::kFirstDelayMs;
+    attempt("1234");
+    QCOMPARE(events, (QStringList{"stored", "saved"}));
+    QVERIFY(!popup.isVisible());
 }
 
 // A passcode set is in the settings database as soon as the popup closes: a program killed

@@ -1,6 +1,7 @@
 #include "appearance/BackgroundGallery.h"
 #include "appearance/ConnectionTypeWidget.h"
 #include "appearance/Setting.h"
+#include "composer/CustomTextEdit.h"
 #include "files/StaticFile.h"
 #include "files/UploadManager.h"
 #include "kit/CustomLineEdit.h"
@@ -115,6 +116,8 @@ private slots:
 
     void openMirrorsAndCloseWritesBack_data();
     void openMirrorsAndCloseWritesBack();
+    void sendKeyHoldsOnceChosen_data();
+    void sendKeyHoldsOnceChosen();
     void sliderKeepsToTheChoosableRange();
     void autoScaleQuestions_data();
     void autoScaleQuestions();
@@ -281,6 +284,40 @@ void tst_SettingPage::openMirrorsAndCloseWritesBack()
     QCOMPARE(settings->sendKey(), 1 - sendKey);
     QCOMPARE(settings->scaleFactor(), factor);
     QCOMPARE(settings->font(), 2);
+}
+
+void tst_SettingPage::sendKeyHoldsOnceChosen_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("plainReturnSends");
+    QTest::addColumn<int>("controlReturnSends");
+    QTest::newRow("Ctrl+Enter chosen") << int(MainSettings::SendOnControlEnter) << 0 << 1;
+    QTest::newRow("Enter chosen") << int(MainSettings::SendOnEnter) << 1 << 0;
+}
+
+// The send key clicked on the page holds at once: the composer of the chat beside the open
+// page sends by the new key, not only once the page is left.
+void tst_SettingPage::sendKeyHoldsOnceChosen()
+{
+    QFETCH(int, chosen);
+    QFETCH(int, plainReturnSends);
+    QFETCH(int, controlReturnSends);
+    Globals::mainSettingsInstance()->setSendKey(1 - chosen);
+    m_page->aboutToOpen();
+    CustomTextEdit composer(m_window.get());
+    composer.show();
+    QtMaterialRadioButton *radio = m_page->sendKeyRadio(chosen);
+    QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+    QVERIFY(radio->isChecked());
+    QVERIFY(m_page->isVisible());
+
+    QSignalSpy sent(&composer, &CustomTextEdit::sendMessage);
+    composer.setFocus();
+    QTest::keyClicks(&composer, QStringLiteral("hello"));
+    QTest::keyClick(&composer, Qt::Key_Return);
+    QCOMPARE(sent.count(), plainReturnSends);
+    QTest::keyClick(&composer, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(sent.count(), plainReturnSends + controlReturnSends);
 }
 
 // A slider set below 100 jumps to 100; a move unticks "automatic" and offers Apply, which

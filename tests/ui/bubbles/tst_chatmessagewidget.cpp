@@ -1,6 +1,6 @@
 #include "bubbles/CallMessageText.h"
 #include "bubbles/ChatMessageWidget.h"
-#include "bubbles/FileLocationOpener.h"
+#include "media/FileLocationOpener.h"
 #include "bubbles/ForwardedFromWidget.h"
 #include "bubbles/MessageLinks.h"
 #include "bubbles/OtherFileWidget.h"

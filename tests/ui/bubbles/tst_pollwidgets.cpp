@@ -208,6 +208,8 @@ private slots:
 
     void resultRowsShowShares_data();
     void resultRowsShowShares();
+    void countsReadInTheirLanguage_data();
+    void countsReadInTheirLanguage();
     void barGrowsAfterItsFirstThird_data();
     void barGrowsAfterItsFirstThird();
     void confirmClosesThePopup();
@@ -293,7 +295,7 @@ void tst_PollWidgets::resultRowsShowShares_data()
 }
 
 // Each option's share is its votes out of the voters, truncated; a poll nobody voted in
-// shows 0 everywhere instead of dividing by nothing. Counts read "<n> people".
+// shows 0 everywhere instead of dividing by nothing.
 void tst_PollWidgets::resultRowsShowShares()
 {
     QFETCH(QStringList, options);
@@ -302,36 +304,56 @@ void tst_PollWidgets::resultRowsShowShares()
     PollResultWidget popup(m_window.get());
     popup.setResult(makeResult(QStringLiteral("p"), options, total));
     QCOMPARE(rowsOf(&popup), rows);
-    const PollOptionViewer *first = popup.viewers().first();
-    QCOMPARE(first->countText(), QString::number(first->votes()) + translated("PollOptionViewer", "_Person"));
-    QCOMPARE(popup.totalText(), QString::number(total) + translated("PollResultWidget", "_People"));
+}
+
+void tst_PollWidgets::countsReadInTheirLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("votes");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("english one") << "english" << 1 << "1 person";
+    QTest::newRow("english none") << "english" << 0 << "0 people";
+    QTest::newRow("english three") << "english" << 3 << "3 people";
+    QTest::newRow("persian one") << "default" << 1 << QString::fromUtf8("1 نفر");
+    QTest::newRow("persian three") << "default" << 3 << QString::fromUtf8("3 نفر");
+}
+
+// An option's count and the voters' total read as the language counts: one person, three
+// people ("1 people" is no English); Persian has one form for every number.
+void tst_PollWidgets::countsReadInTheirLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, votes);
+    QFETCH(QString, count);
+    useLanguage(language);
+    PollResultWidget popup(m_window.get());
+    popup.setResult(makeResult(QStringLiteral("p"), {QStringLiteral("1:%1").arg(votes)}, votes));
+    QCOMPARE(popup.viewers().first()->countText(), count);
+    QCOMPARE(popup.totalText(), count);
 }
 
 void tst_PollWidgets::barGrowsAfterItsFirstThird_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<bool>("signFirst");
-    QTest::newRow("english: sign first") << "english" << true;
-    QTest::newRow("persian: number first") << "default" << false;
+    QTest::addColumn<QString>("sign");
+    QTest::newRow("english") << "english" << "%";
+    QTest::newRow("persian") << "default" << QString::fromUtf8("٪");
 }
 
 // Showing the popup grows each bar over 300 ms: nothing is drawn and 0 shows during the
 // first third, then the bar and its label count up to the share, the label drawn inside the
-// row; a row of no votes stays empty.
+// row; a row of no votes stays empty. The sign follows the number ("75%") in both languages.
 void tst_PollWidgets::barGrowsAfterItsFirstThird()
 {
     QFETCH(QString, language);
-    QFETCH(bool, signFirst);
+    QFETCH(QString, sign);
     useLanguage(language);
     m_clock = std::make_unique<ManualAnimationClock>();
     auto *popup = new PollResultWidget(m_window.get());
     popup->setResult(makeResult(QStringLiteral("p"), {"1:3", "2:1", "3:0"}, 4));
     PopupManager::showPopUp(popup, true);
     m_clock->advanceBy(90);
-    const QString sign = translated("PollOptionViewer", "_PercentageSigne");
-    const auto label = [&](int number) {
-        return signFirst ? sign + QString::number(number) : QString::number(number) + sign;
-    };
+    const auto label = [&](int number) { return QString::number(number) + sign; };
     PollOptionViewer *leading = popup->viewers().at(0);
     PollOptionViewer *empty = popup->viewers().at(2);
     QCOMPARE(leading->barLength(), 0);

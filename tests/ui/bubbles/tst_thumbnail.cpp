@@ -1,7 +1,7 @@
 #include "FileBodyServers.h"
 #include "bubbles/Thumbnail.h"
 #include "bubbles/TransparentFrame.h"
-#include "bubbles/Viewer.h"
+#include "media/Viewer.h"
 #include "files/DownloadManager.h"
 #include "files/FileManager.h"
 #include "files/UploadManager.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/ChatWindow.h"
+#include "chat/MessageBoard.h"
 #include "model/message/CallMessage.h"
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
@@ -121,6 +123,19 @@ inline void click(QWidget *board, const QPoint &pos)
 {
     press(board, pos);
     release(board, pos);
+}
+
+// Selects the chat's bubble of `id` alone, as a short drag over it does; the number of
+// messages selected then (0 when the chat shows no such bubble).
+inline int selectAlone(ChatWindow *chat, const QString &id)
+{
+    ChatMessageWidget *bubble = chat->messageWidget(id);
+    if (!bubble)
+        return 0;
+    chat->board()->layout()->activate();
+    const QPoint centre = bubble->mapTo(chat->board(), bubble->rect().center());
+    drag(chat->board(), centre, centre + QPoint(0, 15));
+    return chat->selectedMessageCount();
 }
 
 } // namespace BoardFixture

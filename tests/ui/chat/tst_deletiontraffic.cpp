@@ -80,12 +80,7 @@ void tst_DeletionTraffic::initTestCase()
 
 void tst_DeletionTraffic::deleteOne(const QString &id, bool forBoth)
 {
-    ChatMessageWidget *bubble = window->messageWidget(id);
-    QVERIFY(bubble);
-    window->board()->layout()->activate();
-    const QPoint centre = bubble->mapTo(window->board(), bubble->rect().center());
-    BoardFixture::drag(window->board(), centre, centre + QPoint(0, 15));
-    QCOMPARE(window->selectedMessageCount(), 1);
+    QCOMPARE(BoardFixture::selectAlone(window, id), 1);
     window->deleteMessageSLOTForTitle();
     DeleteMessage *popup = DeleteMessage::instance();
     QCOMPARE(!popup->deleteOption()->isHidden(), forBoth);

@@ -17,6 +17,7 @@
 
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -85,6 +86,7 @@ private slots:
     void typedEmojiGoAsCharacters();
     void escapeCancels_data();
     void escapeCancels();
+    void tabWalksTheOptionFields();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -327,6 +329,25 @@ void tst_CreatePoll::typedEmojiGoAsCharacters()
     const PollData poll = posted.first().at(1).value<PollData>();
     QCOMPARE(poll.question(), QStringLiteral("Tea ") + smile + QStringLiteral("?"));
     QCOMPARE(poll.options().value(QStringLiteral("1")).text(), QStringLiteral("yes ") + smile);
+}
+
+// Tab from the question goes to the first option's field and on through the others in
+// their order, Shift+Tab back; no tab is written into the question or an option.
+void tst_CreatePoll::tabWalksTheOptionFields()
+{
+    form()->start(QStringLiteral("c1"));
+    fillLines({"a", "b", "c"});
+    QWidget *question = form()->questionInput();
+    question->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), question);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form()->choices().at(i)->input());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form()->choices().at(1)->input());
+    QVERIFY(!form()->questionInput()->toPlainText().contains(QLatin1Char('\t')));
+    QCOMPARE(lineTexts(), (QStringList{"a", "b", "c"}));
 }
 
 QTEST_MAIN(tst_CreatePoll)

@@ -71,6 +71,8 @@ private slots:
     void numberFieldRefusesOtherText();
     void createSendsStoredNumber_data();
     void createSendsStoredNumber();
+    void enterInAFieldCreates_data();
+    void enterInAFieldCreates();
     void invalidCreateKeepsPopupAndOtherError();
     void showingAgainResetsFields();
     void editSendsOnlyChangedNames_data();
@@ -187,6 +189,35 @@ void tst_ContactPopups::createSendsStoredNumber()
     QCOMPARE(sent.lastName(), last);
     QCOMPARE(sent.lastName().isNull(), last.isEmpty());
     QVERIFY(sent.memberID().isEmpty());
+}
+
+void tst_ContactPopups::enterInAFieldCreates_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter in the number") << 2 << int(Qt::Key_Return);
+    QTest::newRow("Enter in the first name") << 0 << int(Qt::Key_Return);
+    QTest::newRow("the keypad's Enter in the last name") << 1 << int(Qt::Key_Enter);
+}
+
+// Enter in any field confirms the popup as its "Create" button does: the contact goes out
+// and the popup hides.
+void tst_ContactPopups::enterInAFieldCreates()
+{
+    QFETCH(int, field);
+    QFETCH(int, key);
+    CommandRecorder recorder(m_add);
+    m_add->show();
+    typeInto(m_add->firstNameField(), QStringLiteral("Sara"));
+    typeInto(m_add->lastNameField(), QStringLiteral("Ahmadi"));
+    m_add->numberField()->clear();
+    typeInto(m_add->numberField(), QStringLiteral("09121234567"));
+    QWidget *fields[] = {m_add->firstNameField(), m_add->lastNameField(), m_add->numberField()};
+    fields[field]->setFocus();
+    QTest::keyClick(fields[field], Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(recorder.count(CMD_AddContact), 1);
+    QCOMPARE(recorder.last<Contact>(CMD_AddContact).number(), QStringLiteral("989121234567"));
+    QVERIFY(!m_add->isVisible());
 }
 
 // After "_EnterName", typing the first name and pressing again with a short number adds the

@@ -164,6 +164,8 @@ private slots:
     void emojiStandNoTallerThanTheText();
     void groupSender_data();
     void groupSender();
+    void groupSenderFollowsTheNewAuthor_data();
+    void groupSenderFollowsTheNewAuthor();
     void ownGroupMessageNeedsNoLookup();
     void typingDisplay();
     void typingDotsTick();
@@ -356,6 +358,38 @@ void tst_ChatWidget::groupSender()
     QTEST(rig.entry.isSenderShown(), "shown");
     QTEST(rig.entry.senderText(), "sender");
     QCOMPARE(window->callsOf(QStringLiteral("setMembersInfo")).size(), 1);
+}
+
+void tst_ChatWidget::groupSenderFollowsTheNewAuthor_data()
+{
+    QTest::addColumn<QString>("nextAuthor");
+    QTest::addColumn<Members>("answer");
+    QTest::addColumn<QString>("sender");
+    QTest::newRow("the same author again keeps the name at once")
+        << "u2" << Members() << "Dara (demo)";
+    QTest::newRow("another author the answer does not name: no name at all")
+        << "u3" << membersAnswer(QStringLiteral("g1"), QStringLiteral("u2"), QStringLiteral("Dara (demo)")) << QString();
+    QTest::newRow("another author: the answer's name for it")
+        << "u3" << membersAnswer(QStringLiteral("g1"), QStringLiteral("u3"), QStringLiteral("Eve")) << "Eve";
+}
+
+// The sender label names the last message's author only: a text from someone else (an
+// occupant who is no member, whom the members' answer does not name) never shows the name
+// of the member who wrote before it.
+void tst_ChatWidget::groupSenderFollowsTheNewAuthor()
+{
+    QFETCH(QString, nextAuthor);
+    QFETCH(Members, answer);
+    EntryRig rig(rowWith(groupMessage(QStringLiteral("u2")), LastMessageCondition::Valid, kTime, QStringLiteral("g1"),
+                         ConversationType::Group));
+    rig.entry.setMembersInfo(membersAnswer(QStringLiteral("g1"), QStringLiteral("u2"), QStringLiteral("Dara (demo)")));
+    QCOMPARE(rig.entry.senderText(), QStringLiteral("Dara (demo)"));
+    rig.entry.setChatWidgetData(rowWith(groupMessage(nextAuthor), LastMessageCondition::Valid, kTime + 1000,
+                                        QStringLiteral("g1"), ConversationType::Group));
+    if (!answer.requesterId().isEmpty())
+        rig.entry.setMembersInfo(answer);
+    QTEST(rig.entry.senderText(), "sender");
+    QCOMPARE(rig.entry.isSenderShown(), !rig.entry.senderText().isEmpty());
 }
 
 // The user's own group message shows "you" at once and asks nothing.

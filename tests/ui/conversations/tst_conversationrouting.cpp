@@ -350,6 +350,8 @@ private slots:
     void tabsRestoreTheirOwnSelection();
     void mergedTabFillsTypeSelections();
     void keyboardCursor();
+    void enterInASearch_data();
+    void enterInASearch();
     void forwardStateRefusesReadOnlyChannel_data();
     void forwardStateRefusesReadOnlyChannel();
     void coreSelectionReportsSeenOnlyWhenActive();
@@ -560,6 +562,43 @@ void tst_ConversationRouting::keyboardCursor()
     QCOMPARE(complete.count(), 2);
     QCOMPARE(shown.last().at(0).value<ChatWindow *>(), rig.tab.chatWidget(QStringLiteral("x"))->chatWindow());
     QVERIFY(rig.tab.chatWidget(QStringLiteral("x"))->isSelected());
+}
+
+// Enter in a search without a cursor opens the first entry found and the search ends; a
+// search that found nothing keeps its text, so that it can be mended (before, Enter emptied
+// the field either way and opened nothing).
+void tst_ConversationRouting::enterInASearch_data()
+{
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("searchEnds");
+    QTest::newRow("the first found is opened") << QStringList{"sara_chan5", "u"} << "sara_chan5" << true;
+    QTest::newRow("nothing found keeps the text") << QStringList{} << "" << false;
+}
+
+void tst_ConversationRouting::enterInASearch()
+{
+    QFETCH(QStringList, found);
+    QFETCH(QString, opened);
+    QFETCH(bool, searchEnds);
+    TabRig rig;
+    rig.add(typedRow(QStringLiteral("sara_chan5"), ConversationType::Channel));
+    rig.add(typedRow(QStringLiteral("u"), ConversationType::User));
+    QSignalSpy complete(&rig.tab, &ConversationTab::enterPressedActionComplete);
+    QSignalSpy shown(&rig.tab, &ConversationTab::showChatWindow);
+    rig.tab.searchConversations(QStringLiteral("@sara_chan5"));
+    QList<ChatWidgetData> rows;
+    for (const QString &id : found)
+        rows << typedRow(id, id == QLatin1String("u") ? ConversationType::User : ConversationType::Channel);
+    rig.list(rows);
+    rig.tab.enterPressed();
+    QCOMPARE(complete.count(), searchEnds ? 1 : 0);
+    if (opened.isEmpty()) {
+        QCOMPARE(shown.count(), 0);
+        return;
+    }
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last().at(0).value<ChatWindow *>(), rig.tab.chatWidget(opened)->chatWindow());
 }
 
 void tst_ConversationRouting::forwardStateRefusesReadOnlyChannel_data()

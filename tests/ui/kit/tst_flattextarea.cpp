@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -90,6 +91,8 @@ private slots:
     void imagePositions_data();
     void imagePositions();
     void copyGivesEmojiAsCharacters();
+    void layoutMakesRoomForALongerText_data();
+    void layoutMakesRoomForALongerText();
 
     void elidedLabelCutsWholeEmoji_data();
     void elidedLabelCutsWholeEmoji();
@@ -415,6 +418,50 @@ void tst_FlatTextArea::copyGivesEmojiAsCharacters()
 
     container.copy();
     QCOMPARE(QApplication::clipboard()->text(), kGrin);
+}
+
+// A one-line area sized by its text (a chat header's title) is given the room of a longer
+// text set later: before, the layout kept the width of the first text, and a group renamed
+// from "ab" showed one letter of its new name.
+void tst_FlatTextArea::layoutMakesRoomForALongerText_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("Persian") << QStringLiteral("\u06a9\u0648\u0647")
+                             << QStringLiteral("\u06a9\u0648\u0647\u200c\u0646\u0648\u0631\u062f\u0627\u0646 "
+                                               "\u06f1\u06f4\u06f0\u06f5 \u0627\u0644\u0628\u0631\u0632");
+    QTest::newRow("English") << QStringLiteral("ab") << QStringLiteral("Hikers of 1405, the Alborz range");
+}
+
+void tst_FlatTextArea::layoutMakesRoomForALongerText()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    // A window with a title row as the header has; `text` set before it is shown.
+    struct Row {
+        QWidget window;
+        FlatTextArea *title = new FlatTextArea(&window, true);
+        explicit Row(const QString &text)
+        {
+            window.resize(900, 60);
+            auto *layout = new QHBoxLayout(&window);
+            title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Maximum);
+            title->setLineWrapMode(QTextEdit::NoWrap);
+            layout->addWidget(title);
+            layout->addStretch();
+            title->setText(text);
+            window.show();
+        }
+    };
+    Row renamed(first);
+    Row fresh(then);
+    QVERIFY(QTest::qWaitForWindowExposed(&renamed.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh.window));
+    const int firstWidth = renamed.title->width();
+    QVERIFY(fresh.title->width() > firstWidth);
+
+    renamed.title->setText(then);
+    QTRY_COMPARE(renamed.title->width(), fresh.title->width());
 }
 
 void tst_FlatTextArea::elidedLabelCutsWholeEmoji_data()

@@ -96,6 +96,8 @@ private slots:
     void longTextsFold_data();
     void longTextsFold();
     void foldLinkShowsTheWholeText();
+    void foldLinkReadsInItsOwnOrder_data();
+    void foldLinkReadsInItsOwnOrder();
 
 private:
     QFont m_font;
@@ -429,7 +431,7 @@ void tst_FlatTextView::longTextsFold()
     if (head < 0) {
         QCOMPARE(view.getText(0, -1), text);
     } else {
-        QCOMPARE(view.getText(0, -1), text.left(head) + QStringLiteral("\u2026 Show more"));
+        QCOMPARE(view.getText(0, -1), text.left(head) + QStringLiteral("\u2026 \u2068Show more\u2069"));
         QVERIFY(shown.size() < text.size());
         QStringList hrefs;
         for (const QString &fragment : fragmentsOf(view.document()))
@@ -477,6 +479,47 @@ void tst_FlatTextView::foldLinkShowsTheWholeText()
     QVERIFY(!view.isFolded());
     QCOMPARE(view.getText(0, -1), text);
     QVERIFY(view.sizeHint().height() > 2 * view.height());
+}
+
+void tst_FlatTextView::foldLinkReadsInItsOwnOrder_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("leftToRight");
+    const QString persianLabel = QString::fromUtf8("نمایش بیشتر");
+    QTest::newRow("right-to-left override") << "english" << "\u202E" << "Show more" << true;
+    QTest::newRow("right-to-left embedding") << "english" << "\u202B" << "Show more" << true;
+    QTest::newRow("right-to-left isolate") << "english" << "\u2067" << "Show more" << true;
+    QTest::newRow("left-to-right override in persian") << "default" << "\u202D" << persianLabel << false;
+}
+
+// A sender's text may open an override or an embedding and never close it: it reverses
+// the text's own letters, never the bubble's own fold link, which reads in its own order.
+void tst_FlatTextView::foldLinkReadsInItsOwnOrder()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, opening);
+    QFETCH(QString, label);
+    QFETCH(bool, leftToRight);
+    useLanguage(language);
+    FlatTextView view(nullptr);
+    view.setFont(m_font);
+    view.setFold(100, 10, label);
+    view.setText(opening + QStringLiteral("word ").repeated(100));
+    sizeAsBubble(view);
+    QVERIFY(view.isFolded());
+    QTextDocument *document = view.document();
+    const int labelStart = document->toPlainText().lastIndexOf(label);
+    QVERIFY(labelStart > 0);
+    const auto xAt = [document](int position) {
+        const QTextBlock block = document->findBlock(position);
+        const int inBlock = position - block.position();
+        return block.layout()->lineForTextPosition(inBlock).cursorToX(inBlock);
+    };
+    const qreal first = xAt(labelStart);
+    const qreal last = xAt(labelStart + label.size() - 1);
+    QVERIFY2(leftToRight ? first < last : first > last, qPrintable(QStringLiteral("%1 %2").arg(first).arg(last)));
 }
 
 QTEST_MAIN(tst_FlatTextView)

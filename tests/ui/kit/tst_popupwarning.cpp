@@ -55,6 +55,8 @@ private slots:
     void outsideClickDoesNotAnswer();
     void escapeAnswersAsTheCancellingButton_data();
     void escapeAnswersAsTheCancellingButton();
+    void enterAnswersAsTheConfirmingButton_data();
+    void enterAnswersAsTheConfirmingButton();
     void cardFollowsWrappedText();
     void messageIsPlainText();
     void handlerMayAskAgain();
@@ -179,6 +181,38 @@ void tst_PopUpWarning::escapeAnswersAsTheCancellingButton()
     QCOMPARE(answers.count(), 1);
     QCOMPARE(answers.first().at(0).value<PopUpWarning::response>(), answer);
     QCOMPARE(answers.first().at(1).toString(), QStringLiteral("language"));
+    QVERIFY(PopUpWarning::instance()->isHidden());
+    QVERIFY(PopupManager::instance()->isHidden());
+}
+
+void tst_PopUpWarning::enterAnswersAsTheConfirmingButton_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("a question (unblock): Yes") << 0 << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("a question, the keypad's Enter: Yes") << 0 << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("continue: its only button") << 1 << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("a notice (the theme's): its only button") << 2 << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+}
+
+// Enter on the shown card answers as its confirming button (a notice's only one) and
+// closes the overlay, as a click on that button would; with a modifier held it answers
+// nothing.
+void tst_PopUpWarning::enterAnswersAsTheConfirmingButton()
+{
+    QFETCH(int, type);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    PopUpWarning::showWarning(QStringLiteral("Unblock this contact?"), QStringLiteral("unblock"), true, type);
+    m_clock->advanceBy(150);
+    QSignalSpy answers(PopUpWarning::instance(), &PopUpWarning::popUpresponse);
+    QTest::keyClick(PopUpWarning::instance(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(answers.count(), 0);
+    QTest::keyClick(PopUpWarning::instance(), Qt::Key(key), modifiers);
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().at(0).value<PopUpWarning::response>(), PopUpWarning::Yes);
+    QCOMPARE(answers.first().at(1).toString(), QStringLiteral("unblock"));
     QVERIFY(PopUpWarning::instance()->isHidden());
     QVERIFY(PopupManager::instance()->isHidden());
 }

@@ -3,16 +3,19 @@
 #include "files/UploadManager.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/IconButton.h"
+#include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/ToastMessage.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/entity/GroupInfoMembers.h"
+#include "profiles/AvatarChoice.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/CreateGroup.h"
 #include "profiles/EditGroup.h"
 #include "profiles/WindowActivity.h"
 #include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
 #include "support/CommandRecorder.h"
 
 #include <QDir>
@@ -65,6 +68,8 @@ private slots:
     void resultDecidesClosing();
     void pictureEditIsSentWhenTheUploadEnds_data();
     void pictureEditIsSentWhenTheUploadEnds();
+    void pictureDialogSpeaksTheInterfaceLanguage_data();
+    void pictureDialogSpeaksTheInterfaceLanguage();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -307,6 +312,40 @@ void tst_GroupEditors::pictureEditIsSentWhenTheUploadEnds()
     m_edit->setEditResult(200);
     QVERIFY(m_edit->isHidden());
     QTRY_VERIFY(QDir(UploadManager::thumbnailFolder()).entryList(QDir::Files).isEmpty());
+}
+
+void tst_GroupEditors::pictureDialogSpeaksTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("english") << "english" << "Open Image" << "Image Files (*.png *.jpg *.bmp)";
+    QTest::newRow("persian") << "default" << QString::fromUtf8("انتخاب تصویر")
+                             << QString::fromUtf8("فایل‌های تصویری (*.png *.jpg *.bmp)");
+}
+
+// The picture pickers of the new group and of the group editor are titled and filtered in
+// the interface's language, as the rest of Qt's dialog is.
+void tst_GroupEditors::pictureDialogSpeaksTheInterfaceLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, filter);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    QString askedCaption;
+    QString askedFilter;
+    AvatarChoice::setFileDialog([&](QWidget *, const QString &title, const QString &, const QString &kinds) {
+        askedCaption = title;
+        askedFilter = kinds;
+        return QString();
+    });
+    AvatarChoice::askForPicture(m_window.get(), QString());
+    AvatarChoice::setFileDialog({});
+    Globals::mainSettingsInstance()->setLanguage(QStringLiteral("default"));
+    LanguageManager::instance()->initLanguage();
+    QCOMPARE(askedCaption, caption);
+    QCOMPARE(askedFilter, filter);
 }
 
 QTEST_MAIN(tst_GroupEditors)

@@ -3,7 +3,7 @@
 #include "kit/SearchBar.h"
 #include "media/AvatarViewer.h"
 #include "model/conversation/ConversationMetaTypes.h"
-#include "model/conversation/GroupChangeRoleRequest.h"
+#include "model/command/GroupChangeRoleRequest.h"
 #include "profiles/ChatMember.h"
 #include "profiles/GroupMembersWidget.h"
 #include "runtime/Globals.h"

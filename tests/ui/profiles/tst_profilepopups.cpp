@@ -58,6 +58,8 @@ private slots:
 
     void submitSendsEditedCopy_data();
     void submitSendsEditedCopy();
+    void enterInAFieldSubmits_data();
+    void enterInAFieldSubmits();
     void answerDecidesStoredRecord_data();
     void answerDecidesStoredRecord();
     void answerWhileAwayOnlyStopsSpinner();
@@ -211,6 +213,28 @@ void tst_ProfilePopups::tabReusesOneAddContactPopup()
 
 // A name only showing its hint counts as empty and sends nothing; otherwise the edited
 // copy goes out, an empty motto as an empty text, while the stored record stays as it was.
+void tst_ProfilePopups::enterInAFieldSubmits_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::newRow("in the name") << 0;
+    QTest::newRow("in the motto") << 1;
+    QTest::newRow("in the id") << 2;
+}
+
+// Enter in any field of the own-profile editor submits it as its button does.
+void tst_ProfilePopups::enterInAFieldSubmits()
+{
+    QFETCH(int, field);
+    m_editor->show();
+    m_editor->nameField()->setText(QStringLiteral("New Name"));
+    m_editor->idField()->setText(QStringLiteral("newid"));
+    QWidget *fields[] = {m_editor->nameField(), m_editor->mottoField(), m_editor->idField()};
+    fields[field]->setFocus();
+    QTest::keyClick(fields[field], Qt::Key_Return);
+    QCOMPARE(m_commands.size(), 1);
+    QCOMPARE(m_commands.first().first, CMD_SetProfile);
+}
+
 void tst_ProfilePopups::submitSendsEditedCopy_data()
 {
     QTest::addColumn<QString>("name");

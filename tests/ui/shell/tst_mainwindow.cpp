@@ -24,9 +24,10 @@
 #include "updater/UpdateDownloader.h"
 #include "updater/UpdatingPleaseWaitWidget.h"
 #include "kit/PopUpWarning.h"
+#include "composer/CustomTextEdit.h"
 #include "composer/EmojiWidget.h"
 #include "composer/StickerEmojiPopUp.h"
-#include "composer/StickerPackageInfoPage.h"
+#include "stickershop/StickerPackageInfoPage.h"
 #include "model/sticker/StickerPackageRequest.h"
 #include "contacts/ContactTab.h"
 #include "profiles/ContactTabWidget.h"
@@ -147,6 +148,9 @@ private slots:
     void escapeChain();
     void unclosablePagesOutlastEscape_data();
     void unclosablePagesOutlastEscape();
+    void escapeKeyClosesTheDrawerAlone_data();
+    void escapeKeyClosesTheDrawerAlone();
+    void escapeKeyGivesThePickersKeyboardBack();
     void connectionBringsBackTheLastSeen();
     void appLock();
     void lockHoldsWithoutRepaintLoop();
@@ -507,6 +511,61 @@ void tst_MainWindow::unclosablePagesOutlastEscape()
     QVERIFY(chat->calls.isEmpty());
     if (!signsOut)
         QCOMPARE(window->contentPanel()->currentChatWindow().data(), chat);
+}
+
+void tst_MainWindow::escapeKeyClosesTheDrawerAlone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("english, two panels") << kEnglish << kTwoPanelSize;
+    QTest::newRow("persian, two panels") << QStringLiteral("default") << kTwoPanelSize;
+    QTest::newRow("english, one panel") << kEnglish << kOnePanelSize;
+}
+
+// Escape pressed with the drawer open closes the drawer and nothing else: the chat behind
+// it stays open and hears nothing of the key.
+void tst_MainWindow::escapeKeyClosesTheDrawerAlone()
+{
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    useLanguage(language);
+    ManualAnimationClock clock;
+    MessengerMainWindow *window = makeWindow(size);
+    auto *chat = new EscapeChat;
+    window->showChatWindow(chat);
+    chat->calls.clear();
+    window->showMenu();
+    clock.advanceBy(1000);
+    QVERIFY(window->drawer()->sideMenu()->isVisible());
+    QWidget *keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+    clock.advanceBy(1000);
+    QVERIFY(!window->drawer()->sideMenu()->isVisible());
+    QTRY_VERIFY(!window->drawer()->isVisible());
+    QCOMPARE(window->contentPanel()->currentChatWindow().data(), chat);
+    QVERIFY(chat->calls.isEmpty());
+}
+
+// Emoji picked (the picker has the keyboard) and the picker closed with Escape: the
+// composer has the keyboard again, and the next letters are written into it.
+void tst_MainWindow::escapeKeyGivesThePickersKeyboardBack()
+{
+    MessengerMainWindow *window = makeWindow(kTwoPanelSize);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *chat = new ChatWindow;
+    chat->setChatWidgetData(UiRecords::row(QStringLiteral("u7"), ConversationType::User));
+    window->showChatWindow(chat);
+    auto *composer = chat->findChild<CustomTextEdit *>();
+    QVERIFY(composer);
+    StickerEmojiPopUp *picker = StickerEmojiPopUp::instance();
+    picker->open(chat);
+    QTRY_VERIFY(picker->isVisible());
+    picker->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!picker->isVisible());
+    QCOMPARE(QApplication::focusWidget(), composer);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hi"));
+    QCOMPARE(composer->toPlainText(), QStringLiteral("hi"));
 }
 
 // The partner's last seen comes over the chat connection: a chat opened before it was up

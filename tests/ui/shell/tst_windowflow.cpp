@@ -400,11 +400,7 @@ void tst_WindowFlow::newestMessageStaysAboveTheComposer()
         QTRY_COMPARE(chat->height(), kTwoPanels.height() + 120);
         sendText(chat, tag);
     } else {
-        ChatMessageWidget *bubble = chat->messageWidget(id);
-        chat->board()->layout()->activate();
-        const QPoint centre = bubble->mapTo(chat->board(), bubble->rect().center());
-        BoardFixture::drag(chat->board(), centre, centre + QPoint(0, 15));
-        QCOMPARE(chat->selectedMessageCount(), 1);
+        QCOMPARE(BoardFixture::selectAlone(chat, id), 1);
         chat->deleteMessageSLOTForTitle();
         DeleteMessage::instance()->deleteButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!chat->messageWidget(id), kWaitMs);

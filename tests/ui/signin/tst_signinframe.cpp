@@ -116,8 +116,8 @@ void tst_SignInFrame::linkStandsTopLeft()
     QCOMPARE(link(page)->width(), qMax(100, link(page)->sizeHint().width()));
 }
 
-// Every click shows the same popup, centred over the page, with what was typed before it
-// was closed.
+// Every click shows the same popup, centred over the page, with the proxy in force: one typed
+// and then cancelled (Escape) is no choice and does not show as one.
 void tst_SignInFrame::linkShowsSamePopupAsLeft()
 {
     Host<EnterMobileNumber> host;
@@ -141,9 +141,11 @@ void tst_SignInFrame::linkShowsSamePopupAsLeft()
     QCOMPARE(host.page->findChildren<ConnectionTypeWidget *>().size(), 1);
     QCOMPARE(host.page->findChildren<DialogManager *>().size(), 1);
     QVERIFY(popup->isVisible());
-    QCOMPARE(popup->chosenType(), int(QNetworkProxy::HttpProxy));
-    QCOMPARE(field(popup, 0)->text(), QStringLiteral("proxy.example"));
+    QCOMPARE(popup->chosenType(), int(QNetworkProxy::NoProxy));
+    QVERIFY(field(popup, 0)->isEmpty());
+    QVERIFY(popup->fieldsPanel()->isHidden());
     QCOMPARE(popup->geometry().center(), QRect(0, 0, 720, 480).center());
+    QCOMPARE(Globals::mainSettingsInstance()->proxyType(), int(QNetworkProxy::NoProxy));
 }
 
 // A proxy saved on one page does not show in the other page's popup.
@@ -188,8 +190,8 @@ void tst_SignInFrame::savingProxySendsOneSaveCommand()
     QVERIFY(QTest::qWaitForWindowExposed(page.window.get()));
     QSignalSpy commands(page.page, &SignInFormPage::command);
     ConnectionTypeWidget *popup = popupOf(page.page);
-    popup->setProxySettings(type, host, port, user, password);
     QTest::mouseClick(link(page.page), Qt::LeftButton);
+    popup->setProxySettings(type, host, port, user, password);
     QTest::mouseClick(saveButton(popup), Qt::LeftButton);
     QVERIFY(!popup->isVisible());
     QCOMPARE(commands.count(), 1);

@@ -25,7 +25,7 @@ const QString kIpBlockedEnglish = QStringLiteral(
         "Due to sending unauthorized requests from your network, no new request would be accepted in next 15 minutes.");
 const QString kIpBlockedPersian = QStringLiteral("به دلیل ارسال درخواست") + kZwnj
                                 + QStringLiteral("های غیرمجاز در بازه") + kZwnj
-                                + QStringLiteral("ی زمانی کوتاه از شبکه شما، به مدت 15 دقیقه امکان پذیرش درخواست جدید وجود ندارد.");
+                                + QStringLiteral("ی زمانی کوتاه از شبکه شما، به مدت ۱۵ دقیقه امکان پذیرش درخواست جدید وجود ندارد.");
 
 // Every anchor of the catalogues, character for character: target, then the link text.
 const QRegularExpression kAnchor(QStringLiteral(
@@ -108,20 +108,20 @@ void tst_SignInTexts::everyKeyInItsContext_data()
     row("EnterMobileNumber", "_EnterMobileNumber", "Regiester your phone number",
         QStringLiteral("شماره تلفن همراه خود را وارد کنید."));
     row("EnterMobileNumber", "_RegistrationInfo", "To complete registration process, a code will be sent to you.",
-        QStringLiteral("به منظور تکمیل روند ثبت نام یک کد برای شما ارسال خواهد شد."));
+        QStringLiteral("به منظور تکمیل روند ثبت\u200Cنام یک کد برای شما ارسال خواهد شد."));
     row("EnterMobileNumber", "_WrongCountryCode", "Wrong country code", QStringLiteral("کد کشور نامعتبر"));
     row("EnterMobileNumber", "_ErrorMobileNumberNotValid", "Phone number is not valid",
         QStringLiteral("شماره تلفن معتبر نیست"));
     row("EnterMobileNumber", "_IpBlocked", kIpBlockedEnglish, kIpBlockedPersian);
     row("EnterMobileNumber", "_ForceUpdateError", "Too many update requests",
-        QStringLiteral("کلوانی+ دسکتاپ نیاز به بروزرسانی دارد ."));
+        QStringLiteral("کلوانی+ دسکتاپ نیاز به به\u200Cروزرسانی دارد ."));
     row("EnterMobileNumber", "_TooManySMSRequest", "Too many SMS requests", QStringLiteral("درخواست پیامک بیش از حد مجاز"));
     row("EnterMobileNumber", "_InternalError", "Internal error", QStringLiteral("خطای داخلی ، "));
     row("EnterMobileNumber", "_ConnectionType", "Connection type", QStringLiteral("نوع اتصال"));
     row("EnterMobileNumber", "_Version", "Version", QStringLiteral("نسخه"));
-    row("EnterActivationCode", "ActivationCode", "Activation code", QStringLiteral("کد فعال سازی"));
+    row("EnterActivationCode", "ActivationCode", "Activation code", QStringLiteral("کد فعال\u200Cسازی"));
     row("EnterActivationCode", "ResendActivationCode", "Resend activation code",
-        QStringLiteral("ارسال مجدد کد فعال سازی"));
+        QStringLiteral("ارسال مجدد کد فعال\u200Cسازی"));
     row("EnterActivationCode", "SendActivationCodebyIVR", "Send activation code by IVR",
         QStringLiteral("دریافت کد از طریق تماس صوتی"));
     row("EnterActivationCode", "_submit", "Submit", QStringLiteral("تایید"));
@@ -230,7 +230,7 @@ void tst_SignInTexts::resultCodesInBothLanguages_data()
     QTest::newRow("fa 310") << "default" << 310 << kIpBlockedPersian << internalFa + "310";
     QTest::newRow("fa 311") << "default" << 311 << internalFa + "311" << QStringLiteral("کد وارد شده اشتباه است");
     QTest::newRow("fa 315") << "default" << 315
-                            << QStringLiteral("کلوانی+ دسکتاپ نیاز به بروزرسانی دارد .<br>")
+                            << QStringLiteral("کلوانی+ دسکتاپ نیاز به به\u200Cروزرسانی دارد .<br>")
                                        + download.arg(QStringLiteral(" دریافت نسخه جدید "))
                             << internalFa + "315";
     QTest::newRow("fa 330") << "default" << 330 << QStringLiteral("شماره تلفن معتبر نیست") << internalFa + "330";

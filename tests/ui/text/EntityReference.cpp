@@ -60,13 +60,13 @@ bool terminator(QChar c)
     const QChar::Category category = c.category();
     return u <= 0x20 || (u >= 0x7F && u <= 0xA0) || category == QChar::Separator_Space
         || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
-        || (u >= 0x2028 && u <= 0x202C) || (u >= 0xFE00 && u <= 0xFE0E) || u == 0xFFFC
-        || c.isSurrogate();
+        || (u >= 0x2028 && u <= 0x202E) || (u >= 0xFE00 && u <= 0xFE0E) || u == 0xFFFC
+        || u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x2066 && u <= 0x2069) || c.isSurrogate();
 }
 
 bool punctuation(QChar c)
 {
-    return QStringLiteral("!\"',.:?").contains(c);
+    return QStringLiteral("!\"',.:?\u00AB\u00BB\u2018\u2019\u201C\u201D").contains(c);
 }
 
 int scanEnd(const QString &text, int p)

@@ -213,6 +213,17 @@ void tst_TextEntities::parse_data()
     QTest::newRow("emoji right after a mention")
         << QStringLiteral("@name") + kGrin + QStringLiteral(" #tag") << kBubbleFlags
         << QStringLiteral("Mention 0 5, Hashtag 8 4");
+    QTest::newRow("right-to-left override ends the link")
+        << QStringLiteral("http://example.com/a\u202Emoc.elpmaxe") << kNoFlags << QStringLiteral("Link 0 20");
+    QTest::newRow("isolate right after the host ends the link")
+        << QStringLiteral("example.com\u2067/x") << kNoFlags << QStringLiteral("Link 0 11");
+    QTest::newRow("marks end the link") << QStringLiteral("example.com/a\u200Fb example.com/c\u061Cd")
+                                        << kNoFlags << QStringLiteral("Link 0 13, Link 16 13");
+    QTest::newRow("typographic quotes around a link left out")
+        << QStringLiteral("\u201Cexample.com/a\u201D and \u00ABexample.com\u00BB") << kNoFlags
+        << QStringLiteral("Link 1 13, Link 21 11");
+    QTest::newRow("quotes inside a path stay") << QStringLiteral("example.com/\u2018a\u2019b") << kNoFlags
+                                               << QStringLiteral("Link 0 16");
     QTest::newRow("mixed bubble text")
         << QStringLiteral("ask @sara about #plans at http://example.com/a?b=1 or mail ") + at
                + QStringLiteral("x")
@@ -280,7 +291,8 @@ void tst_TextEntities::agreesWithLiteralParserOnRandomText()
         QStringLiteral("user"), QStringLiteral("tag"), QStringLiteral("example.com"),
         QStringLiteral("a.ir/"), QStringLiteral(" #tag"), QStringLiteral(" @user"),
         QStringLiteral("://"), QStringLiteral("$"), QStringLiteral("2"), QStringLiteral("\u0661"),
-        QStringLiteral("#12"), QStringLiteral("v1.2.3"), QStringLiteral("a.b.c.d.e.f.g.h.i.j.k.com")};
+        QStringLiteral("#12"), QStringLiteral("v1.2.3"), QStringLiteral("a.b.c.d.e.f.g.h.i.j.k.com"),
+        QStringLiteral("\u202E"), QStringLiteral("\u2069"), QStringLiteral("\u201D")};
     const unsigned flagChoices[] = {kNoFlags, kMentions, kHashtags, kBubbleFlags};
     QRandomGenerator random(0x50415253);
     int entities = 0;

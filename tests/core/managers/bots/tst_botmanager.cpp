@@ -447,16 +447,18 @@ void tst_BotManager::sentAndFailedStates()
     QVERIFY(road.lines.isEmpty());
 }
 
-// The seen receipt names the changed ids (or the newest alone when none changed), goes to
-// the bot as a bot control message; a chat whose newest message is the user's own, or an
-// empty one, sends none but still resets its count. A chat of no bot is not answered.
+// The seen receipt names the changed ids, goes to the bot as a bot control message; a chat
+// read again with nothing new since its last receipt, one whose newest message is the
+// user's own, or an empty one, sends none but still resets its count. A chat of no bot is
+// not answered.
 void tst_BotManager::seenReceipt_data()
 {
     QTest::addColumn<QList<bool>>("mine");
     QTest::addColumn<bool>("seenBefore");
     QTest::addColumn<QStringList>("ids");
     QTest::newRow("two unread") << QList<bool>{false, false} << false << QStringList{"m1", "m0"};
-    QTest::newRow("newest seen already: newest alone") << QList<bool>{false, false} << true << QStringList{"m1"};
+    QTest::newRow("read again with nothing new: no second receipt") << QList<bool>{false, false} << true
+                                                                       << QStringList{};
     QTest::newRow("newest is the user's own") << QList<bool>{false, true} << false << QStringList{};
     QTest::newRow("empty chat") << QList<bool>{} << false << QStringList{};
 }

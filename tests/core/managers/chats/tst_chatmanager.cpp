@@ -234,6 +234,8 @@ private slots:
     void stateChangesReachTheInterface();
     void readingAChatSendsSeen_data();
     void readingAChatSendsSeen();
+    void readingAgainSendsSeenOnlyForNewMessages_data();
+    void readingAgainSendsSeenOnlyForNewMessages();
     void aLongReadReachesThePartnerWhole();
     void aMessageStoredWithoutItsPlaceIsPlacedWhenItComesAgain();
     void aPlaceWrittenPastTheBoundsIsTheMessagesOnlyPlace_data();
@@ -641,6 +643,39 @@ void tst_ChatManager::readingAChatSendsSeen()
     Heard lines(manager);
     QCOMPARE(manager.respondSendSeen(chatId), taken);
     QCOMPARE(lines.lines, heard);
+}
+
+void tst_ChatManager::readingAgainSendsSeenOnlyForNewMessages_data()
+{
+    QTest::addColumn<bool>("newMessageBetween");
+    QTest::addColumn<QStringList>("heard");
+
+    QTest::newRow("read twice with nothing new: one receipt")
+        << false << QStringList{"state p1 b 3", "state p1 a 3", "seen to p1 of b [b a]", "reset p1", "reset p1"};
+    QTest::newRow("a new message between the readings: a receipt for each")
+        << true
+        << QStringList{"state p1 b 3", "state p1 a 3", "seen to p1 of b [b a]", "reset p1", "state p1 c 3",
+                       "seen to p1 of c [c]", "reset p1"};
+}
+
+// Opening a chat reads it twice over (its list entry and its window): the partner hears one
+// receipt, not two identical ones a millisecond apart; a message that came meanwhile still
+// gets its own.
+void tst_ChatManager::readingAgainSendsSeenOnlyForNewMessages()
+{
+    QFETCH(bool, newMessageBetween);
+    QFETCH(QStringList, heard);
+
+    ChatManager manager;
+    manager.startLoading();
+    QVERIFY(manager.addMessage(ChatDisk::message("a", 100), false));
+    QVERIFY(manager.addMessage(ChatDisk::message("b", 200), false));
+    Heard lines(manager);
+    QVERIFY(manager.respondSendSeen(Partner));
+    if (newMessageBetween)
+        QVERIFY(manager.addMessage(ChatDisk::message("c", 300), false));
+    QVERIFY(manager.respondSendSeen(Partner));
+    QCOMPARE(lines.lines.filter(QRegularExpression(QStringLiteral("^(state|seen|reset) "))), heard);
 }
 
 // Reading a chat marks only the partner's messages seen (the user's own become seen only by

@@ -8,6 +8,7 @@
 #include "model/conversation/MessageReply.h"
 #include "model/entity/EntityMetaTypes.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageKeys.h"
 #include "model/message/MessageMetaTypes.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
@@ -224,6 +225,7 @@ private slots:
     void initTestCase();
     void init();
     void loadingTakesEachStoredGroupOnce();
+    void ownRemovalNoticeNamesTheMember();
     void userListReconcilesTheStore_data();
     void userListReconcilesTheStore();
     void firstPageComesFromTheStoreThenTheArchive();
@@ -803,6 +805,28 @@ void tst_GroupManager::resetEmptiesTheStoreAndThePending()
     QCOMPARE(road.pages().size(), 1);
     QCOMPARE(ids(road.pages().at(0).messages()), QStringList{QStringLiteral("m1")});
     QCOMPARE(road.manager.readPrivateGroups(), QStringList{QStringLiteral("g1")});
+}
+
+// The notice of a removal the user made names the member as the list had them ("Dara"),
+// not by their user id: the member is gone from the list once the notice is drawn.
+void tst_GroupManager::ownRemovalNoticeNamesTheMember()
+{
+    StoreSeeds::seedGroup(groupRecord(QStringLiteral("g1")),
+                          {{Me, MemberRole::Admin}, {QStringLiteral("bob"), MemberRole::Member}},
+                          {{QStringLiteral("bob"), QStringLiteral("Dara (demo)")}});
+    Road road;
+    road.load();
+    road.forget();
+    road.manager.removeMember(QStringLiteral("g1"), QStringLiteral("bob"));
+    road.manager.result(ApiProcedure::GroupRemoveMember, ApiResultCode::Success);
+    Message notice;
+    for (const auto &answer : qAsConst(road.answers)) {
+        if (answer.first == CMD_MessagePairAdded)
+            notice = answer.second.value<MessagePair>().message();
+    }
+    QCOMPARE(notice.minorType(), int(MessageMinorType::GroupRemove));
+    const QJsonObject names = notice.jsonObject().value(MessageKeys::kLocalMemberNames).toObject();
+    QCOMPARE(names.value(QStringLiteral("bob")).toString(), QStringLiteral("Dara (demo)"));
 }
 
 QTEST_GUILESS_MAIN(tst_GroupManager)

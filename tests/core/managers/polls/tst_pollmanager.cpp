@@ -64,6 +64,8 @@ private slots:
     void incompleteResultsAreDropped();
     void eachResultNamesThePollAskedAbout();
     void userVoteOfResultsIsStoredBeforeResults();
+    void aShownPollLearnsTheVoteOnce_data();
+    void aShownPollLearnsTheVoteOnce();
     void successfulVoteIsStoredBeforeItIsAnnounced();
     void secondVoteWaitsAndStoresItsOwnAnswer();
     void pollErrorsShowTheirToast_data();
@@ -215,6 +217,52 @@ void tst_PollManager::userVoteOfResultsIsStoredBeforeResults()
     QCOMPARE(order, (QStringList{"vote p3 1,2 stored 1,2", "results p3", "results p4"}));
     QString stored;
     QVERIFY(!manager()->storedValue(QStringLiteral("p4"), stored));
+}
+
+// A poll shown without a stored vote (after a new sign-in the store is empty) asks the
+// server once a run what the user voted, and the vote is marked at once; a refusal of that
+// unasked request shows no toast, while the same refusal after a click on "Results" does.
+// Before, one's own vote stayed unshown until "Results" was opened.
+void tst_PollManager::aShownPollLearnsTheVoteOnce_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("userVote");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("the vote comes back") << int(ApiResultCode::Success) << "2" << "2";
+    QTest::newRow("no vote yet") << int(ApiResultCode::Success) << "" << "";
+    QTest::newRow("results refused") << int(ApiResultCode::PollResultDisabled) << "" << "";
+}
+
+void tst_PollManager::aShownPollLearnsTheVoteOnce()
+{
+    QFETCH(int, code);
+    QFETCH(QString, userVote);
+    QFETCH(QString, stored);
+    QObject owner;
+    const QStringList &toasts = *collectToasts(manager(), &owner);
+    QSignalSpy starts(manager(), &AbstractManager::start);
+    QSignalSpy votes(manager(), &PollManager::voteSubmitted);
+    manager()->learnVote(QStringLiteral("p9"));
+    manager()->learnVote(QStringLiteral("p9"));
+    QCOMPARE(starts.count(), 1);
+    QCOMPARE(procedureOf(starts.at(0)), QStringLiteral("PollResults"));
+    QCOMPARE(pollIdOf(starts.at(0)), QStringLiteral("p9"));
+    manager()->result(ApiProcedure::PollResults, code);
+    if (code == ApiResultCode::Success)
+        manager()->processReply(ApiProcedure::PollResults, resultsReply(userVote));
+    QCOMPARE(toasts, QStringList());
+    QCOMPARE(votes.count(), stored.isEmpty() ? 0 : 1);
+    QString kept;
+    QCOMPARE(manager()->storedValue(QStringLiteral("p9"), kept), !stored.isEmpty());
+    QCOMPARE(kept, stored);
+
+    // Shown again in this run: not asked again. Asked by the user: asked, and told.
+    manager()->learnVote(QStringLiteral("p9"));
+    QCOMPARE(starts.count(), 1);
+    manager()->getResults(QStringLiteral("p9"));
+    QCOMPARE(starts.count(), 2);
+    manager()->result(ApiProcedure::PollResults, ApiResultCode::PollResultDisabled);
+    QCOMPARE(toasts, QStringList{"_resultDisabled"});
 }
 
 // On success the toast comes with the outcome and the vote is stored then, before the

@@ -4,7 +4,7 @@
 #include "model/conversation/ConversationMetaTypes.h"
 #include "model/conversation/ConversationTabUnreadCount.h"
 #include "model/conversation/ConversationType.h"
-#include "model/conversation/GroupAddMemberPair.h"
+#include "model/command/GroupAddMemberPair.h"
 #include "model/conversation/MessageReply.h"
 #include "model/conversation/NotificationMessage.h"
 #include "model/conversation/SelectiveConversationFilterResult.h"

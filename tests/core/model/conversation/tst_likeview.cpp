@@ -1,7 +1,7 @@
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/LVReply.h"
-#include "model/conversation/LVRequest.h"
-#include "model/conversation/LikePair.h"
+#include "model/command/LVRequest.h"
+#include "model/command/LikePair.h"
 
 #include <QtTest>
 

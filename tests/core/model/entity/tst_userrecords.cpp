@@ -287,28 +287,35 @@ void tst_UserRecords::displayName_data()
     QTest::addColumn<bool>("myContact");
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("nickname");
     QTest::addColumn<QString>("expected");
     const QString you = QString::fromUtf8("\u0634\u0645\u0627");
-    QTest::newRow("own id beats names") << "u1" << true << "Ali" << "Rezaei" << you;
-    QTest::newRow("own id, not a contact") << "u1" << false << "" << "" << you;
-    QTest::newRow("both names") << "me" << true << "Ali" << "Rezaei" << "Ali Rezaei";
-    QTest::newRow("first name only") << "me" << true << "Ali" << "" << "Ali";
-    QTest::newRow("last name only") << "me" << true << "" << "Rezaei" << "Rezaei";
-    QTest::newRow("no names") << "me" << true << "" << "" << "Nick";
-    QTest::newRow("not in address book") << "me" << false << "Ali" << "Rezaei" << "Nick";
-    QTest::newRow("signed out, empty id is not you") << "" << true << "" << "" << "Nick";
+    QTest::newRow("own id beats names") << "u1" << true << "Ali" << "Rezaei" << "Nick" << you;
+    QTest::newRow("own id, not a contact") << "u1" << false << "" << "" << "Nick" << you;
+    QTest::newRow("both names") << "me" << true << "Ali" << "Rezaei" << "Nick" << "Ali Rezaei";
+    QTest::newRow("first name only") << "me" << true << "Ali" << "" << "Nick" << "Ali";
+    QTest::newRow("last name only") << "me" << true << "" << "Rezaei" << "Nick" << "Rezaei";
+    QTest::newRow("no names") << "me" << true << "" << "" << "Nick" << "Nick";
+    QTest::newRow("not in address book") << "me" << false << "Ali" << "Rezaei" << "Nick" << "Nick";
+    QTest::newRow("signed out, empty id is not you") << "" << true << "" << "" << "Nick" << "Nick";
+    QTest::newRow("stranger with no profile yet: the address's user part")
+            << "me" << false << "" << "" << "" << "u1";
+    QTest::newRow("contact with no names and no profile yet") << "me" << true << "" << "" << "" << "u1";
 }
 
+// The name a row, a header or a notice shows for a person: never empty while their address
+// is known, since a blank title names no one.
 void tst_UserRecords::displayName()
 {
     QFETCH(QString, ownId);
     QFETCH(bool, myContact);
     QFETCH(QString, firstName);
     QFETCH(QString, lastName);
+    QFETCH(QString, nickname);
     QFETCH(QString, expected);
     Globals::setUserName(ownId);
     Contact contact(ownId.isEmpty() ? QString() : "u1", "98912", firstName, lastName);
-    contact.setNickname("Nick");
+    contact.setNickname(nickname);
     contact.setIsMyContact(myContact);
     QCOMPARE(contact.displayName(), expected);
 }

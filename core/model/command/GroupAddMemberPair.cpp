@@ -1,4 +1,4 @@
-#include "model/conversation/GroupAddMemberPair.h"
+#include "model/command/GroupAddMemberPair.h"
 
 void GroupAddMemberPair::addMember(const QString &userId)
 {

@@ -1,6 +1,6 @@
-#include "composer/StickerMarketPackageList.h"
+#include "stickershop/StickerMarketPackageList.h"
 
-#include "composer/StickerMarketStickerPackageItem.h"
+#include "stickershop/StickerMarketStickerPackageItem.h"
 #include "kit/UiScale.h"
 
 #include <QScrollBar>

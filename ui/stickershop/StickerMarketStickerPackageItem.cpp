@@ -1,6 +1,6 @@
-#include "composer/StickerMarketStickerPackageItem.h"
+#include "stickershop/StickerMarketStickerPackageItem.h"
 
-#include "composer/StickerStoreLook.h"
+#include "stickershop/StickerStoreLook.h"
 #include "files/FileNamingPattern.h"
 #include "files/StaticFile.h"
 #include "kit/LanguageManager.h"

@@ -1,4 +1,4 @@
-#include "composer/StickerMarketSectionButtons.h"
+#include "stickershop/StickerMarketSectionButtons.h"
 
 #include "kit/LanguageManager.h"
 #include "kit/UiScale.h"

@@ -1,4 +1,4 @@
-#include "bubbles/Viewer.h"
+#include "media/Viewer.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 

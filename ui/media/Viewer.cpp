@@ -1,4 +1,4 @@
-#include "bubbles/Viewer.h"
+#include "media/Viewer.h"
 
 #include "files/PictureDecoder.h"
 #include "platform/Logger.h"
@@ -97,7 +97,7 @@ void Viewer::showLabel()
     m_imageLabel->show();
 }
 
-void Viewer::showWidget(QWidget *w)
+void Viewer::showBody(QWidget *w)
 {
     if (!w)
         return;
@@ -110,7 +110,6 @@ void Viewer::showWidget(QWidget *w)
             current->close();
         }
     }
-    connect(w, SIGNAL(resized(QImage)), this, SLOT(centralWidgetresized(QImage)), Qt::UniqueConnection);
     // Taken in again every time: closing the viewer let go of it.
     setCentralWidget(w);
     w->show();

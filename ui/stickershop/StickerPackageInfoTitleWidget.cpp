@@ -1,6 +1,6 @@
-#include "composer/StickerPackageInfoTitleWidget.h"
+#include "stickershop/StickerPackageInfoTitleWidget.h"
 
-#include "composer/StickerStoreLook.h"
+#include "stickershop/StickerStoreLook.h"
 #include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"

@@ -1,8 +1,8 @@
-#include "composer/StickerPackageInfoPage.h"
+#include "stickershop/StickerPackageInfoPage.h"
 
-#include "composer/StickerPackageInfoContentWidget.h"
-#include "composer/StickerPackageInfoTitleWidget.h"
-#include "composer/StickerStoreLook.h"
+#include "stickershop/StickerPackageInfoContentWidget.h"
+#include "stickershop/StickerPackageInfoTitleWidget.h"
+#include "stickershop/StickerStoreLook.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"

@@ -1,4 +1,4 @@
-#include "bubbles/FileLocationOpener.h"
+#include "media/FileLocationOpener.h"
 
 #include <QFileInfo>
 

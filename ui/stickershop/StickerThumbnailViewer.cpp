@@ -1,4 +1,4 @@
-#include "composer/StickerThumbnailViewer.h"
+#include "stickershop/StickerThumbnailViewer.h"
 
 #include "files/FileNamingPattern.h"
 #include "files/StaticFile.h"

@@ -1,8 +1,8 @@
-#include "composer/StickerPackageInfoContentWidget.h"
+#include "stickershop/StickerPackageInfoContentWidget.h"
 
 #include "bubbles/ProgressCircle.h"
-#include "composer/StickerPackageInfoHeaderWidget.h"
-#include "composer/StickerStoreLook.h"
+#include "stickershop/StickerPackageInfoHeaderWidget.h"
+#include "stickershop/StickerStoreLook.h"
 #include "files/FileNamingPattern.h"
 #include "files/StaticFile.h"
 #include "kit/CustomScrollArea.h"

@@ -1,6 +1,6 @@
-#include "composer/StickerMarketHeader.h"
+#include "stickershop/StickerMarketHeader.h"
 
-#include "composer/StickerStoreLook.h"
+#include "stickershop/StickerStoreLook.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"

@@ -1,7 +1,7 @@
-#include "composer/StickerPackageInfoHeaderWidget.h"
+#include "stickershop/StickerPackageInfoHeaderWidget.h"
 
-#include "composer/StickerStoreLook.h"
-#include "composer/StickerThumbnailViewer.h"
+#include "stickershop/StickerStoreLook.h"
+#include "stickershop/StickerThumbnailViewer.h"
 #include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bubbles/TransparentFullScreenWidget.h"
+#include "media/TransparentFullScreenWidget.h"
 
 #include <QImage>
 #include <QSize>
@@ -23,9 +23,16 @@ public:
     static Viewer *instance();
     static void deleteInstance();
 
-    // Shows w (an avatar body) in the middle; its `resized(QImage)` replaces it with the
-    // picture.
-    void showWidget(QWidget *w);
+    // Shows `body` (an avatar body) in the middle; its signal `resized(QImage)` replaces it
+    // with the picture. The body's type is checked where its caller is compiled, since the
+    // bodies live above this folder.
+    template <typename Body>
+    void showWidget(Body *body)
+    {
+        if (body)
+            connect(body, &Body::resized, this, &Viewer::centralWidgetresized, Qt::UniqueConnection);
+        showBody(body);
+    }
     // The size a picture of that size is shown at: shrunk to fit, never enlarged.
     QSize fitSize(const QSize &size) const;
     QLabel *imageLabel() const { return m_imageLabel; }
@@ -38,6 +45,7 @@ public slots:
 
 private:
     Viewer();
+    void showBody(QWidget *w);
     void showPixmap(const QPixmap &pixmap);
     void showLabel();
 

@@ -1,4 +1,4 @@
-#include "model/conversation/LVRequest.h"
+#include "model/command/LVRequest.h"
 
 LVRequest::LVRequest(const QString &conversationId, const QHash<QString, QString> &messages)
     : m_conversationId(conversationId), m_messages(messages)

@@ -1,4 +1,4 @@
-#include "composer/StickerStoreLook.h"
+#include "stickershop/StickerStoreLook.h"
 
 #include "kit/Fonts.h"
 #include "kit/LanguageManager.h"

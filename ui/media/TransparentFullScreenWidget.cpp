@@ -1,4 +1,4 @@
-#include "bubbles/TransparentFullScreenWidget.h"
+#include "media/TransparentFullScreenWidget.h"
 
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialIconButton.h"

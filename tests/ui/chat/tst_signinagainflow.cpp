@@ -1,0 +1,358 @@
+#include "bubbles/ChatMessageWidget.h"
+#include "bubbles/ReplyMessageOutLine.h"
+#include "chat/ChatHistory.h"
+#include "chat/ChatWindow.h"
+#include "chat/DeleteMessage.h"
+#include "chat/MessageBoard.h"
+#include "composer/CustomTextEdit.h"
+#include "composer/MessageEditingWidget.h"
+#include "conversations/ChatWidget.h"
+#include "conversations/ConversationTab.h"
+#include "kit/material/QtMaterialFlatButton.h"
+#include "managers/Manager.h"
+#include "model/conversation/MessageReply.h"
+#include "model/message/MessageEnums.h"
+#include "model/message/MessageMinorType.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "support/DesktopOnServers.h"
+#include "testserver/ChannelTestService.h"
+#include "testserver/ChatArchiveTestService.h"
+#include "testserver/ConversationFeed.h"
+#include "testserver/ContactsTestService.h"
+#include "testserver/ConversationListTestService.h"
+#include "testserver/GroupsTestService.h"
+#include "testserver/UserListTestService.h"
+
+#include "BoardFixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Partners of their own, so that each test's chat starts empty.
+const QString kEdits = QStringLiteral("dara");
+const QString kPins = QStringLiteral("reza");
+const QString kReplies = QStringLiteral("mina");
+const QSize kWindowSize(1000, 700);
+constexpr int kWaitMs = DesktopOnServers::WaitMs;
+// The chat server's record of what it routed, in the folder the test gives it.
+const QString kRecordName = QStringLiteral("record.jsonl");
+
+} // namespace
+
+// The whole program on the private chat server and the stack's own web services: its chat
+// archive and conversation list fed from the chat server's record of what it routed. What
+// the user did stays through a stalled chat server, a restart and a new sign-in (the
+// device's data gone, as a logout leaves it): the archive and the list answer with it, and
+// an archive page that comes after the change, knowing less, does not undo it.
+class tst_SignInAgainFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void editAndDeletionOutlastTheArchive();
+    void pinOutlastsTheList();
+    void notesToOneselfComeBack();
+    void replyKeepsItsQuote();
+
+private:
+    // What a logout leaves (no data of the account) and the program started again.
+    bool signInAgain();
+    ChatWindow *openChat(const QString &partner) { return m_servers.openChat(partner); }
+    // Types the text into the composer and sends it.
+    static void sendText(ChatWindow *chat, const QString &text);
+    // The partner's text, once the open chat shows it; its id, empty when it did not show.
+    QString partnerWrites(ChatWindow *chat, const QString &partner, const QString &text);
+    // The user's text as the partner got it; its id, empty when it did not arrive.
+    QString ownTextArrived(const QString &partner, const QString &text);
+    // Selects the bubble alone and deletes it for the user.
+    static void deleteForMe(ChatWindow *chat, const QString &id);
+    // Opens the chat and waits for the page its archive answers; null when either did not
+    // come.
+    ChatWindow *openFromArchive(const QString &partner);
+    int archivePages(const QString &partner) const;
+    // Waits until the chat server's record holds a message with the text.
+    bool serverRecorded(const QString &text) const;
+    // Whether the chat shows its message of `id` edited to `text`.
+    static bool showsEdited(ChatWindow *chat, const QString &id, const QString &text);
+
+    DesktopOnServers m_servers;
+    QTemporaryDir m_recordFolder{QStringLiteral("/tmp/kelvani-record-XXXXXX")};
+    std::unique_ptr<ChatArchiveTestService> m_archive;
+    std::unique_ptr<ConversationListTestService> m_conversations;
+    std::unique_ptr<ContactsTestService> m_contacts;
+    std::unique_ptr<GroupsTestService> m_groups;
+    std::unique_ptr<ChannelTestService> m_channels;
+    std::unique_ptr<UserListTestService> m_userList;
+    std::unique_ptr<ConversationFeed> m_feed;
+    // The archive has not caught up with the chat server yet: it answers from what it held.
+    bool m_archiveLags = false;
+};
+
+void tst_SignInAgainFlow::initTestCase()
+{
+    Globals::mainSettingsInstance()->setLanguage(QStringLiteral("english"));
+    TestHttpServer *server = &m_servers.program.rig->server;
+    const WebApiTestService *service = &m_servers.program.rig->service;
+    m_archive = std::make_unique<ChatArchiveTestService>(server, service);
+    m_conversations = std::make_unique<ConversationListTestService>(server, service);
+    m_contacts = std::make_unique<ContactsTestService>(server, service);
+    m_contacts->addUser(service->issuedUsername(), QStringLiteral("989120000001"), QStringLiteral("Sara"));
+    int number = 2;
+    for (const QString &partner : {kEdits, kPins, kReplies})
+        m_contacts->addUser(partner, QStringLiteral("98912000000") + QString::number(number++), partner);
+    m_groups = std::make_unique<GroupsTestService>(server, service);
+    m_channels = std::make_unique<ChannelTestService>(server, service);
+    m_userList = std::make_unique<UserListTestService>(server, service, m_groups.get(), m_channels.get());
+    // Where the server's own user may write (run as root, the server is not root): the
+    // test's sandbox is root's alone.
+    QVERIFY(m_recordFolder.isValid());
+    QVERIFY(QFile::setPermissions(m_recordFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                             | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                             | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QString record = m_recordFolder.filePath(kRecordName);
+    m_servers.rig.setMessageRecord(record);
+    QString error;
+    QVERIFY2(m_servers.startServers({kEdits, kPins, kReplies}, &error), qPrintable(error));
+    m_feed = std::make_unique<ConversationFeed>(
+            record, ConversationFeed::Hosts{m_servers.rig.host(), m_servers.rig.roomHost(), m_servers.rig.botHost()},
+            m_archive.get(), m_conversations.get(), m_groups.get(), m_channels.get());
+    m_archive->setBeforeAnswer([this] {
+        if (!m_archiveLags)
+            m_feed->readOn();
+    });
+    m_conversations->setBeforeAnswer([this] { m_feed->readOn(); });
+    QVERIFY2(m_servers.startProgram(kWindowSize, &error), qPrintable(error));
+}
+
+void tst_SignInAgainFlow::cleanupTestCase()
+{
+    m_servers.program.desktop.reset();
+}
+
+void tst_SignInAgainFlow::cleanup()
+{
+    m_archiveLags = false;
+    m_servers.rig.resume();
+}
+
+void tst_SignInAgainFlow::init()
+{
+    if (m_servers.shownChat())
+        QTest::keyClick(m_servers.window(), Qt::Key_Escape);
+    QVERIFY(DesktopOnServers::activate(m_servers.window()));
+}
+
+bool tst_SignInAgainFlow::signInAgain()
+{
+    m_servers.onCoreThread([](Manager *manager) { manager->removeAllDbs(); });
+    m_servers.program.desktop.reset();
+    QString error;
+    if (!m_servers.startProgram(kWindowSize, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void tst_SignInAgainFlow::sendText(ChatWindow *chat, const QString &text)
+{
+    QTest::keyClicks(chat->composer()->input(), text);
+    QTest::keyClick(chat->composer()->input(), Qt::Key_Return);
+}
+
+QString tst_SignInAgainFlow::partnerWrites(ChatWindow *chat, const QString &partner, const QString &text)
+{
+    const QString id = m_servers.peerSends(partner, text);
+    return !id.isEmpty() && QTest::qWaitFor([&] { return chat->messageWidget(id) != nullptr; }, kWaitMs) ? id
+                                                                                                         : QString();
+}
+
+QString tst_SignInAgainFlow::ownTextArrived(const QString &partner, const QString &text)
+{
+    QString id;
+    (void)QTest::qWaitFor(
+            [&] {
+                for (const Message &message : m_servers.peer(partner)->arrivedOfMinorType(MessageMinorType::Text)) {
+                    if (message.messageBody() == text)
+                        id = message.messageId();
+                }
+                return !id.isEmpty();
+            },
+            kWaitMs);
+    return id;
+}
+
+void tst_SignInAgainFlow::deleteForMe(ChatWindow *chat, const QString &id)
+{
+    chat->board()->deselectAllMessage();
+    QCOMPARE(BoardFixture::selectAlone(chat, id), 1);
+    chat->deleteMessageSLOTForTitle();
+    DeleteMessage::instance()->deleteButton()->click();
+}
+
+int tst_SignInAgainFlow::archivePages(const QString &partner) const
+{
+    int count = 0;
+    for (const MessageReply &reply : m_servers.payloads<MessageReply>(CMD_ChatGetMessages))
+        count += reply.conversationId() == partner && reply.fromArchive() ? 1 : 0;
+    return count;
+}
+
+ChatWindow *tst_SignInAgainFlow::openFromArchive(const QString &partner)
+{
+    const int before = archivePages(partner);
+    ChatWindow *chat = openChat(partner);
+    return chat && QTest::qWaitFor([&] { return archivePages(partner) > before; }, kWaitMs) ? chat : nullptr;
+}
+
+bool tst_SignInAgainFlow::serverRecorded(const QString &text) const
+{
+    return QTest::qWaitFor(
+            [&] {
+                QFile record(m_recordFolder.filePath(kRecordName));
+                return record.open(QIODevice::ReadOnly) && record.readAll().contains(text.toUtf8());
+            },
+            kWaitMs);
+}
+
+bool tst_SignInAgainFlow::showsEdited(ChatWindow *chat, const QString &id, const QString &text)
+{
+    if (!QTest::qWaitFor([&] { return chat->messageWidget(id) != nullptr; }, kWaitMs))
+        return false;
+    const Message shown = chat->messageWidget(id)->getMessage();
+    return shown.messageBody() == text && shown.condition() == MessageCondition::Edited;
+}
+
+// An edit of the user's own text and a deletion, for the user alone, of the partner's: the
+// archive's page that answers the chat opened again after a stalled chat server, written
+// before the archive caught up, knows neither, and the chat keeps both. A new sign-in brings
+// the chat back from the archive edited and without the deleted message: the archive takes
+// the edited id from the record's message id, and a deletion for oneself of the partner's
+// message too.
+void tst_SignInAgainFlow::editAndDeletionOutlastTheArchive()
+{
+    ChatWindow *chat = openChat(kEdits);
+    QVERIFY(chat);
+    const QString theirs = partnerWrites(chat, kEdits, QStringLiteral("yours to hide"));
+    QVERIFY(!theirs.isEmpty());
+    sendText(chat, QStringLiteral("first words"));
+    const QString mine = ownTextArrived(kEdits, QStringLiteral("first words"));
+    QVERIFY(!mine.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(mine), kWaitMs);
+    // The archive is read up to here, then lags behind the chat server.
+    QTest::keyClick(m_servers.window(), Qt::Key_Escape);
+    chat = openFromArchive(kEdits);
+    QVERIFY(chat);
+    m_archiveLags = true;
+
+    chat->editMessage(chat->messageWidget(mine)->getMessage());
+    chat->composer()->input()->clear();
+    sendText(chat, QStringLiteral("edited words"));
+    QTRY_COMPARE_WITH_TIMEOUT(chat->messageWidget(mine)->getMessage().messageBody(), QStringLiteral("edited words"),
+                              kWaitMs);
+    deleteForMe(chat, theirs);
+    QTRY_VERIFY_WITH_TIMEOUT(!chat->messageWidget(theirs), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_servers.peer(kEdits)->arrivedOfMinorType(MessageMinorType::EditMessage).isEmpty(),
+                             kWaitMs);
+    QVERIFY(serverRecorded(QStringLiteral("MESSAGE_DELETED")));
+
+    // A stalled chat server, and the chat opened again once it answers: the archive's page
+    // comes after the change.
+    QVERIFY(m_servers.rig.pause());
+    QTest::keyClick(m_servers.window(), Qt::Key_Escape);
+    QVERIFY(m_servers.rig.resume());
+    chat = openFromArchive(kEdits);
+    QVERIFY(chat);
+    QVERIFY(showsEdited(chat, mine, QStringLiteral("edited words")));
+    QVERIFY(!chat->history()->isMessageShown(theirs));
+
+    m_archiveLags = false;
+    QVERIFY(signInAgain());
+    chat = openFromArchive(kEdits);
+    QVERIFY(chat);
+    QVERIFY(showsEdited(chat, mine, QStringLiteral("edited words")));
+    QVERIFY(!chat->history()->isMessageShown(theirs));
+}
+
+// A pin made before the chat server stood still is the list's after a new sign-in: the
+// stack's list keeps each owner's pins (the record sent to the account itself).
+void tst_SignInAgainFlow::pinOutlastsTheList()
+{
+    QVERIFY(!m_servers.peerSends(kPins, QStringLiteral("pin me")).isEmpty());
+    ChatWidget *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kPins)) != nullptr, kWaitMs);
+    QVERIFY(!row->isPinned());
+    row->pinUnpinTriggerd();
+    QVERIFY(row->isPinned());
+    QVERIFY(serverRecorded(QStringLiteral("UPDATE_CONVERSATION_PIN_STATUS")));
+    QVERIFY(m_servers.rig.pause());
+    QVERIFY(m_servers.rig.resume());
+    QVERIFY(signInAgain());
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kPins)) != nullptr, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(row->isPinned(), kWaitMs);
+    QVERIFY(row->isPinIconShown());
+}
+
+// A note to oneself (the drawer's cloud, the chat with the user's own account) comes back
+// after a new sign-in like any chat: its row, named "You" in English, and its history from
+// the archive. The account's clock probe, which the chat server routes to the account too,
+// makes no such row.
+void tst_SignInAgainFlow::notesToOneselfComeBack()
+{
+    ChatWindow *chat = openChat(m_servers.user());
+    QVERIFY(chat);
+    sendText(chat, QStringLiteral("note to self"));
+    QTRY_VERIFY_WITH_TIMEOUT(chat->history()->shownMessageCount() == 1, kWaitMs);
+    // The chat server's record holds it once routed.
+    const auto newestNote = [this] {
+        m_feed->readOn();
+        return m_archive->newestChatItem(m_servers.user(), m_servers.user()).value(QStringLiteral("I")).toString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!newestNote().isEmpty(), kWaitMs);
+    const QString note = newestNote();
+    QVERIFY(m_servers.rig.pause());
+    QVERIFY(m_servers.rig.resume());
+    QVERIFY(signInAgain());
+    ChatWidget *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(m_servers.user())) != nullptr, kWaitMs);
+    QCOMPARE(row->titleText(), QStringLiteral("You"));
+    chat = openChat(m_servers.user());
+    QVERIFY(chat);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(note), kWaitMs);
+    QCOMPARE(chat->messageWidget(note)->getMessage().messageBody(), QStringLiteral("note to self"));
+}
+
+// A reply to the partner's message shows its quote after a new sign-in, when the chat comes
+// from the archive alone.
+void tst_SignInAgainFlow::replyKeepsItsQuote()
+{
+    ChatWindow *chat = openChat(kReplies);
+    QVERIFY(chat);
+    const QString theirs = partnerWrites(chat, kReplies, QStringLiteral("answer me"));
+    QVERIFY(!theirs.isEmpty());
+    chat->replyMessage(chat->messageWidget(theirs)->getMessage());
+    sendText(chat, QStringLiteral("the answer"));
+    const QString reply = ownTextArrived(kReplies, QStringLiteral("the answer"));
+    QVERIFY(!reply.isEmpty());
+    QVERIFY(m_servers.rig.pause());
+    QVERIFY(m_servers.rig.resume());
+    QVERIFY(signInAgain());
+    chat = openFromArchive(kReplies);
+    QVERIFY(chat);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(reply), kWaitMs);
+    ReplyMessageOutLine *quote = chat->messageWidget(reply)->replyQuote();
+    QVERIFY(quote);
+    QCOMPARE(quote->quotedId(), theirs);
+    QVERIFY(quote->summary().contains(QStringLiteral("answer me")));
+}
+
+QTEST_MAIN(tst_SignInAgainFlow)
+#include "tst_signinagainflow.moc"

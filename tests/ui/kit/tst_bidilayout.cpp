@@ -1,0 +1,230 @@
+#include "kit/ElidedLabel.h"
+#include "kit/FlatTextView.h"
+#include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+#include "text/DomainValidator.h"
+
+#include <QApplication>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+// Links, hashtags and mentions, as a bubble finds them.
+constexpr int kBubbleEntities = 0x19;
+constexpr int kPixelSize = 24;
+constexpr ushort kPersianZero = 0x06F0;
+
+void startFonts(int family, const QString &language)
+{
+    Globals::mainSettingsInstance()->setFont(family);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    Fonts::deleteInstance();
+}
+
+// The glyphs a laid-out line draws for the characters from..from+length, left to right:
+// each as the character of `candidates` its font draws it for; other glyphs are left out.
+QString glyphsLeftToRight(const QTextLayout &layout, int from, int length, const QString &candidates)
+{
+    QVector<QPair<qreal, QChar>> found;
+    for (const QGlyphRun &run : layout.glyphRuns(from, length)) {
+        const QRawFont font = run.rawFont();
+        const QVector<quint32> ids = font.glyphIndexesForString(candidates);
+        const QVector<quint32> glyphs = run.glyphIndexes();
+        const QVector<QPointF> positions = run.positions();
+        for (int i = 0; i < glyphs.size(); ++i) {
+            const int at = ids.indexOf(glyphs.at(i));
+            if (at >= 0 && glyphs.at(i) != 0)
+                found.append({positions.at(i).x(), candidates.at(at)});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QString out;
+    for (const auto &glyph : found)
+        out.append(glyph.second);
+    return out;
+}
+
+// A line of text laid out right to left as the kit's labels and fields lay it out.
+void layOutRightToLeft(QTextLayout &layout, const QString &text, const QFont &font)
+{
+    layout.setText(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(10000);
+    layout.endLayout();
+}
+
+} // namespace
+
+class tst_BidiLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void bracketsMirrorInRightToLeftRuns_data();
+    void bracketsMirrorInRightToLeftRuns();
+    void viewDrawsBracketsMirrored();
+    void idsAndAddressesKeepTheirDigits_data();
+    void idsAndAddressesKeepTheirDigits();
+    void rowsKeepTheDigitsOfIds_data();
+    void rowsKeepTheDigitsOfIds();
+};
+
+void tst_BidiLayout::initTestCase()
+{
+    DomainValidator::instance()->init();
+}
+
+void tst_BidiLayout::cleanup()
+{
+    startFonts(0, QStringLiteral("default"));
+}
+
+void tst_BidiLayout::bracketsMirrorInRightToLeftRuns_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("pair");
+    const struct {
+        int family;
+        const char *name;
+    } families[] = {{0, "sans"}, {1, "naskh"}, {2, "open sans"}};
+    for (const auto &family : families) {
+        for (const char *language : {"default", "english"}) {
+            for (const char *pair : {"()", "[]", "{}", "<>"}) {
+                QTest::addRow("%s %s %s", family.name, language, pair)
+                        << family.family << QString::fromLatin1(language) << false << QString::fromLatin1(pair);
+            }
+        }
+        QTest::addRow("%s bold ()", family.name) << family.family << QStringLiteral("default") << true << "()";
+    }
+}
+
+// Inside Persian text a pair of brackets is drawn mirrored, so that it opens on the right
+// and closes on the left: "(مهم)" never reads ")مهم(". The shaper the program runs with
+// (QT_HARFBUZZ=old, set before the application starts, as here) mirrored the brackets the
+// bundled families draw from their Latin fallback twice.
+void tst_BidiLayout::bracketsMirrorInRightToLeftRuns()
+{
+    QFETCH(int, family);
+    QFETCH(QString, language);
+    QFETCH(bool, bold);
+    QFETCH(QString, pair);
+    startFonts(family, language);
+    const QString text = QString::fromUtf8("جلسه %1مهم%2 ساعت").arg(pair.at(0)).arg(pair.at(1));
+    QTextLayout layout;
+    layOutRightToLeft(layout, text, Fonts::getFont(kPixelSize, bold));
+    // Right to left, the opening bracket (read first) stands on the right, drawn as the
+    // closing one: from the left the line shows the pair as a left-to-right reader writes it.
+    QCOMPARE(glyphsLeftToRight(layout, text.indexOf(pair.at(0)), 1, pair)
+                     + glyphsLeftToRight(layout, text.indexOf(pair.at(1)), 1, pair),
+             QString(pair.at(1)) + pair.at(0));
+    QCOMPARE(glyphsLeftToRight(layout, 0, text.size(), pair), pair);
+}
+
+// The flat text view of a message draws the same: a Persian text's brackets are mirrored.
+void tst_BidiLayout::viewDrawsBracketsMirrored()
+{
+    startFonts(0, QStringLiteral("default"));
+    const QString text = QString::fromUtf8("جلسه (مهم) ساعت [یک]");
+    FlatTextView view(nullptr);
+    view.setFont(Fonts::getFont(kPixelSize, false));
+    view.setText(text);
+    view.setLineWrapColumnOrWidth(600);
+    const QTextLayout *layout = view.document()->begin().layout();
+    QCOMPARE(glyphsLeftToRight(*layout, 0, text.size(), QStringLiteral("()[]")), QStringLiteral("[]()"));
+}
+
+void tst_BidiLayout::idsAndAddressesKeepTheirDigits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<bool>("latin");
+    const QString persian = QString::fromUtf8("کانال ");
+    QTest::newRow("mention") << persian + QStringLiteral("@sara_chan5") << "5" << true;
+    QTest::newRow("link") << persian + QStringLiteral("https://localhost:34945/channel/sara_chan5") << "34945" << true;
+    QTest::newRow("e-mail address") << persian + QStringLiteral("sara5@example.com") << "5" << true;
+    QTest::newRow("a number in the text itself reads Persian") << persian + QStringLiteral("5 عضو") << "5" << false;
+}
+
+// In the Persian interface the text's own numbers are drawn with Persian digits, but the
+// digits of an id, a link or an address stay as written: one copied by eye and typed back
+// with Persian digits names nothing.
+void tst_BidiLayout::idsAndAddressesKeepTheirDigits()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, piece);
+    QFETCH(bool, latin);
+    startFonts(0, QStringLiteral("default"));
+    FlatTextView view(nullptr);
+    view.setFont(Fonts::getFont(kPixelSize, false));
+    view.setParseFlags(kBubbleEntities);
+    view.setText(text);
+    view.setLineWrapColumnOrWidth(2000);
+    const QTextLayout *layout = view.document()->begin().layout();
+    const int at = text.lastIndexOf(piece);
+    const QChar digit = piece.at(0);
+    const QChar persianDigit(kPersianZero + (digit.unicode() - '0'));
+    // A Persian-digit cut draws both with one glyph: it then reads as the Persian one.
+    const QString candidates = QString(persianDigit) + digit;
+    QCOMPARE(glyphsLeftToRight(*layout, at, 1, candidates), QString(latin ? digit : persianDigit));
+}
+
+void tst_BidiLayout::rowsKeepTheDigitsOfIds_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("withPersianDigit");
+    QTest::addColumn<bool>("latin");
+    QTest::newRow("a mention in a list row's last line")
+            << QString::fromUtf8("جلسه @sara_chan5") << QString::fromUtf8("جلسه @sara_chan۵") << true;
+    QTest::newRow("a link") << QString::fromUtf8("ببین https://localhost:3/x")
+                            << QString::fromUtf8("ببین https://localhost:۳/x") << true;
+    QTest::newRow("a number of the text itself reads Persian")
+            << QString::fromUtf8("جلسه 5 نفر") << QString::fromUtf8("جلسه ۵ نفر") << false;
+}
+
+// A list row's last line (an elided label, which shows a text without its links) draws an
+// id's digits as written too, and the text's own numbers with Persian digits.
+void tst_BidiLayout::rowsKeepTheDigitsOfIds()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, withPersianDigit);
+    QFETCH(bool, latin);
+    startFonts(0, QStringLiteral("default"));
+    const auto drawn = [](const QString &text) {
+        ElidedLabel label(nullptr);
+        label.setFont(Fonts::getFont(kPixelSize, false));
+        label.resize(400, 40);
+        label.setText(text);
+        return label.grab().toImage();
+    };
+    QCOMPARE(drawn(written) != drawn(withPersianDigit), latin);
+}
+
+int main(int argc, char **argv)
+{
+    // As the program starts: the shaper is chosen before the first text is laid out.
+    qputenv("QT_HARFBUZZ", "old");
+    QApplication application(argc, argv);
+    tst_BidiLayout test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_bidilayout.moc"
