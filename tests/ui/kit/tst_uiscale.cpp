@@ -19,6 +19,8 @@ private slots:
 
     void dpiSteps_data();
     void dpiSteps();
+    void qtRatioCounted_data();
+    void qtRatioCounted();
     void preferenceOverridesDpi_data();
     void preferenceOverridesDpi();
     void scaleTruncates_data();
@@ -26,6 +28,7 @@ private slots:
     void invalidSizeStaysInvalid();
     void startupScalesGlobalSizesOnce();
     void realScreenAt144Dpi();
+    void realScreenWithQtScaleFactor();
 };
 
 void tst_UiScale::cleanup()
@@ -59,6 +62,30 @@ void tst_UiScale::dpiSteps()
     QFETCH(double, factor);
     QCOMPARE(scaleFactorForDpi(dpi), factor);
     QCOMPARE(scaleFactorFor(0, dpi), factor);
+}
+
+void tst_UiScale::qtRatioCounted_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("qtRatio");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("Qt scales nothing") << 192.0 << 1.0 << 2.0;
+    QTest::newRow("Qt's 2 at 192 dpi leaves 1") << 192.0 << 2.0 << 1.0;
+    QTest::newRow("Qt's 1.25 at 192 dpi leaves 1.6") << 192.0 << 1.25 << 1.6;
+    QTest::newRow("Qt's 2 at 96 dpi never shrinks below 1") << 96.0 << 2.0 << 1.0;
+    QTest::newRow("Qt's 2 at 144 dpi never shrinks below 1") << 144.0 << 2.0 << 1.0;
+    QTest::newRow("a ratio below 1 is not counted") << 144.0 << 0.5 << 1.5;
+    QTest::newRow("a ratio not a number is not counted") << 144.0 << std::numeric_limits<double>::quiet_NaN() << 1.5;
+}
+
+// The automatic factor counts what Qt already scales (QT_SCALE_FACTOR): the two together give
+// the DPI step, never step times Qt's ratio (a 4x interface at 192 dpi).
+void tst_UiScale::qtRatioCounted()
+{
+    QFETCH(double, dpi);
+    QFETCH(double, qtRatio);
+    QFETCH(double, factor);
+    QCOMPARE(scaleFactorForDpi(dpi, qtRatio), factor);
 }
 
 void tst_UiScale::preferenceOverridesDpi_data()
@@ -150,6 +177,24 @@ void tst_UiScale::realScreenAt144Dpi()
     QVERIFY2(qAbs(fields.value(0).toDouble() - 144.0) < 0.5, qPrintable(fields.value(0)));
     QCOMPARE(fields.value(1), QStringLiteral("1.5"));
     QCOMPARE(fields.value(2).trimmed(), QStringLiteral("150"));
+}
+
+// A start at 192 DPI with QT_SCALE_FACTOR=2, which Qt applies although its DPI scaling is off:
+// the program's own automatic factor is 1, so the interface is 2x in all, not 4x.
+void tst_UiScale::realScreenWithQtScaleFactor()
+{
+    QProcess child;
+    QProcessEnvironment variables;
+    variables.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    if (!XvfbRun::start(child, QStringLiteral("-screen 0 2560x1440x24 -dpi 192"),
+                        TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
+                        {QStringLiteral("scale")}, variables))
+        QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
+    QCOMPARE(fields.value(1), QStringLiteral("1"));
+    QCOMPARE(fields.value(2).trimmed(), QStringLiteral("100"));
 }
 
 QTEST_MAIN(tst_UiScale)
