@@ -10,6 +10,25 @@
 
 #include <limits>
 
+namespace {
+
+// Runs the test program's "scale" on a private X server of `screen`, as the program starts:
+// its fields are the screen's logical DPI, the factor and the automatic percentage; left
+// empty when the run failed (the failure reported).
+void runScaleProgram(const QString &screen, const QProcessEnvironment &variables, QStringList *fields)
+{
+    QProcess child;
+    if (!XvfbRun::start(child, screen,
+                        TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
+                        {QStringLiteral("scale")}, variables))
+        QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    *fields = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
+}
+
+} // namespace
+
 class tst_UiScale : public QObject
 {
     Q_OBJECT
@@ -165,14 +184,9 @@ void tst_UiScale::startupScalesGlobalSizesOnce()
 // high-DPI scaling off (it would report 96 DPI and scale a second time).
 void tst_UiScale::realScreenAt144Dpi()
 {
-    QProcess child;
-    if (!XvfbRun::start(child, QStringLiteral("-screen 0 1280x800x24 -dpi 144"),
-                        TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
-                        {QStringLiteral("scale")}))
-        QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitCode(), 0);
-    const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
+    QStringList fields;
+    runScaleProgram(QStringLiteral("-screen 0 1280x800x24 -dpi 144"), QProcessEnvironment(), &fields);
+    QVERIFY(!fields.isEmpty());
     // Xvfb derives the DPI from a size in whole millimetres: 143.99 or so.
     QVERIFY2(qAbs(fields.value(0).toDouble() - 144.0) < 0.5, qPrintable(fields.value(0)));
     QCOMPARE(fields.value(1), QStringLiteral("1.5"));
@@ -183,16 +197,11 @@ void tst_UiScale::realScreenAt144Dpi()
 // the program's own automatic factor is 1, so the interface is 2x in all, not 4x.
 void tst_UiScale::realScreenWithQtScaleFactor()
 {
-    QProcess child;
     QProcessEnvironment variables;
     variables.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    if (!XvfbRun::start(child, QStringLiteral("-screen 0 2560x1440x24 -dpi 192"),
-                        TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
-                        {QStringLiteral("scale")}, variables))
-        QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitCode(), 0);
-    const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
+    QStringList fields;
+    runScaleProgram(QStringLiteral("-screen 0 2560x1440x24 -dpi 192"), variables, &fields);
+    QVERIFY(!fields.isEmpty());
     QCOMPARE(fields.value(1), QStringLiteral("1"));
     QCOMPARE(fields.value(2).trimmed(), QStringLiteral("100"));
 }
