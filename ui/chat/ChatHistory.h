@@ -148,6 +148,8 @@ public:
     ChatMessageContainer *containerOf(const QString &id) const { return m_idContainers.value(id); }
     bool isMessageShown(const QString &id) const { return m_idContainers.contains(id); }
     int shownMessageCount() const { return m_idContainers.size(); }
+    // Whether every day holds only messages whose bubbles are made again at no loss.
+    bool holdsOnlyRemakeable() const;
     // The bubbles that hold widgets: those near the view, the selected ones and those being
     // sent; a long history scrolled through releases the rest.
     int liveBubbleCount() const;
@@ -221,6 +223,8 @@ public slots:
     void scrollUp();
     void scrollDown();
     void replyOutLineClicked(const QString &msgID);
+    // Writes every day's label again, against today as the clock says now.
+    void redrawDayLabels();
 
 protected:
     // A wheel over the scroll-end button scrolls the board under it.

@@ -100,6 +100,10 @@ public:
     ChatWindowForChannelPreview *channelPreviewWindow() const { return m_channelPreviewWindow; }
     // The panel slide of one-panel mode while it runs; null otherwise.
     QParallelAnimationGroup *panelAnimation() const { return m_panelAnimation; }
+    // Hands the open chat's typed text and reply target to the core as its draft, as
+    // leaving the chat does: the run is about to end (a restart or a quit) with the chat
+    // still shown.
+    void keepOpenChatDraft();
 
 signals:
     void command(Command command, QVariant request = QVariant());
@@ -223,6 +227,11 @@ private:
     CreateChannel *m_createChannelPopup = nullptr;
     CreateGroup *m_createGroupPopup = nullptr;
     WindowsNotification *m_trayIcon = nullptr;
+    // What the tray's badge shows now (its text and colour): an unread count that reads the
+    // same is not drawn again, since every new icon handed to the tray stays with it.
+    QString m_trayBadgeText;
+    bool m_trayBadgeMute = false;
+    bool m_trayBadgeDrawn = false;
     std::unique_ptr<QMenu> m_trayMenu;
     bool m_sidePanelRaisedFlag = false;
     bool m_forceUpdateShown = false;
