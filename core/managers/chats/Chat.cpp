@@ -300,7 +300,7 @@ qint64 Chat::sendTimeOf(const QString &messageId, qint64 fallback)
     Message message;
     if (!m_db.getJsonObject(messageId, record) || !message.fromDBJson(record))
         return fallback;
-    m_messageCache.insert(messageId, message);
+    cacheMessage(messageId, message);
     return message.sendTimeInGmt();
 }
 
@@ -532,7 +532,7 @@ bool Chat::place(const Placement &placement, const Message &message, bool withRe
     indexPosition(placement.position, id);
     m_maxCounter = placement.maxCounter;
     m_minCounter = placement.minCounter;
-    m_messageCache.insert(id, message);
+    cacheMessage(id, message);
     return true;
 }
 
