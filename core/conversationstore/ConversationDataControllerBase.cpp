@@ -7,6 +7,13 @@ ConversationDataControllerBase::ConversationDataControllerBase(QObject *parent)
 {
 }
 
+void ConversationDataControllerBase::noteOwnChange(const QString &conversationId,
+                                                   ConversationOwnChanges::Field field)
+{
+    if (m_ownChanges)
+        m_ownChanges->note(conversationId, field);
+}
+
 bool ConversationDataControllerBase::refresh(const QString &key, const Conversation &conversation)
 {
     if (!m_conversations->contains(key))
