@@ -258,6 +258,7 @@ void ConversationDataHandler::initializeConversations(const QHash<QString, Conta
 {
     m_initialChats = contacts;
     m_initialBots = bots;
+    m_ownChanges.fromJson(m_dataBase.ownChanges());
     const QHash<QString, Conversation> stored = m_dataBase.loadAllConversations();
     if (stored.isEmpty() || m_dataBase.conversationListRequestTime() == 0) {
         // Nothing is shown until the server's list is merged.
@@ -397,12 +398,15 @@ void ConversationDataHandler::processUpdateCommonConversations()
 {
     // The server's record replaces the stored one, but for what the user changed here
     // that the answer does not show yet.
+    bool settled = false;
     for (const QString &id : ConversationSets::commonIds(m_pendingUpdate, m_convs)) {
         Conversation record = m_pendingUpdate.take(id);
-        m_ownChanges.keepOwn(record, m_convs.value(id), m_pendingUpdateStamp);
+        settled |= m_ownChanges.keepOwn(record, m_convs.value(id), m_pendingUpdateStamp);
         m_dataBase.addConversation(record, true);
         emit analyzeChatWindowReset(record);
     }
+    if (settled)
+        m_dataBase.setOwnChanges(m_ownChanges.toJson());
 }
 
 void ConversationDataHandler::processNewUserConversations()

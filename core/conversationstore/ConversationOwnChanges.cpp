@@ -17,8 +17,9 @@ quint64 ConversationOwnChanges::requestStamp()
     return ++m_counter;
 }
 
-void ConversationOwnChanges::keepOwn(Conversation &answer, const Conversation &device, quint64 requestStamp)
+bool ConversationOwnChanges::keepOwn(Conversation &answer, const Conversation &device, quint64 requestStamp)
 {
+    bool settled = false;
     for (const Field field : kFields) {
         const auto change = m_changes.find(key(answer.id(), field));
         if (change == m_changes.end())
@@ -26,15 +27,18 @@ void ConversationOwnChanges::keepOwn(Conversation &answer, const Conversation &d
         const bool askedAfter = requestStamp > change.value();
         if (askedAfter && sameField(answer, device, field)) {
             m_changes.erase(change);
+            settled = true;
             continue;
         }
         // Another device's draft written later than this one's is the newer change.
         if (askedAfter && field == Draft && answer.draftUpdateTime() > device.draftUpdateTime()) {
             m_changes.erase(change);
+            settled = true;
             continue;
         }
         copyField(answer, device, field);
     }
+    return settled;
 }
 
 bool ConversationOwnChanges::isPending(const QString &conversationId, Field field) const
@@ -75,6 +79,27 @@ void ConversationOwnChanges::copyField(Conversation &to, const Conversation &fro
         to.setUnreadCount(from.unreadCount());
         to.setLastSeen(from.lastSeen());
         break;
+    }
+}
+
+QJsonObject ConversationOwnChanges::toJson() const
+{
+    QJsonObject json;
+    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it)
+        json.insert(it.key(), QString::number(it.value()));
+    return json;
+}
+
+void ConversationOwnChanges::fromJson(const QJsonObject &json)
+{
+    m_changes.clear();
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
+        bool ok = false;
+        const quint64 stamp = it.value().toString().toULongLong(&ok);
+        if (!ok)
+            continue;
+        m_changes.insert(it.key(), stamp);
+        m_counter = qMax(m_counter, stamp);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "model/conversation/Conversation.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 
 // What the user changed on this device (pin, mute, draft, read) and when, on a counter
@@ -23,11 +24,15 @@ public:
     quint64 requestStamp();
     // Keeps in `answer` the device's fields of `device` that the user changed and that an
     // answer to the request stamped `requestStamp` does not show yet; a change the answer
-    // shows, asked for after it, is settled.
-    void keepOwn(Conversation &answer, const Conversation &device, quint64 requestStamp);
+    // shows, asked for after it, is settled; returns whether one was.
+    bool keepOwn(Conversation &answer, const Conversation &device, quint64 requestStamp);
     bool isPending(const QString &conversationId, Field field) const;
     // Logout: nothing the user did belongs to the next account.
     void clear() { m_changes.clear(); }
+    // The unsettled changes as the store keeps them, so that an answer after a restart
+    // does not undo them either; the counter goes on after the latest of them.
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &json);
 
 private:
     static bool sameField(const Conversation &a, const Conversation &b, Field field);

@@ -64,6 +64,7 @@ private slots:
     void shownChangeIsSettled();
     void laterDraftOfAnotherDeviceWins();
     void untouchedConversationTakesTheAnswer();
+    void changeOutlastsARestart();
 };
 
 void tst_ConversationOwnChanges::answerKeepsTheChange_data()
@@ -135,6 +136,29 @@ void tst_ConversationOwnChanges::untouchedConversationTakesTheAnswer()
     QCOMPARE(ownFieldsIn(answer), QString());
     changes.clear();
     QVERIFY(!changes.isPending(QStringLiteral("mina"), ConversationOwnChanges::Pin));
+}
+
+// The changes the store kept come back at a restart: the first answer after it, still
+// lagging, keeps the pin, and the counter goes on after the kept change, so that an answer
+// that then shows the pin settles it. Unreadable stamps are passed over.
+void tst_ConversationOwnChanges::changeOutlastsARestart()
+{
+    ConversationOwnChanges before;
+    for (int i = 0; i < 5; ++i)
+        (void)before.requestStamp();
+    before.note(kChat, ConversationOwnChanges::Pin);
+    QJsonObject kept = before.toJson();
+    kept.insert(QStringLiteral("0:mina"), QStringLiteral("not a stamp"));
+
+    ConversationOwnChanges after;
+    after.fromJson(kept);
+    QVERIFY(!after.isPending(QStringLiteral("mina"), ConversationOwnChanges::Pin));
+    Conversation lagging = unchangedOnServer();
+    after.keepOwn(lagging, changedHere(), after.requestStamp());
+    QVERIFY(lagging.pinned());
+    Conversation shown = changedHere();
+    QVERIFY(after.keepOwn(shown, changedHere(), after.requestStamp()));
+    QVERIFY(!after.isPending(kChat, ConversationOwnChanges::Pin));
 }
 
 QTEST_MAIN(tst_ConversationOwnChanges)
