@@ -21,7 +21,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTextStream>
 
 #include <algorithm>
@@ -36,6 +38,8 @@ constexpr int kPerDay = 100;
 constexpr int kDeleted = 1000;
 constexpr int kMoveStep = 40;
 constexpr double kMoveAimMs = 3.0;
+// The bubble frame's look, as the bubble names it to the style sheet.
+const char kFrameTypeProperty[] = "ChatMessageWidgetFrameType";
 constexpr double kSortAimMs = 10.0;
 constexpr double kDeleteAimMs = 200.0;
 
@@ -127,6 +131,7 @@ int main(int argc, char *argv[])
     std::vector<double> moves;
     std::vector<double> moveCpu;
     std::vector<double> settled;
+    std::vector<double> settledCpu;
     for (int y = start.y() + kMoveStep; y <= end; y += kMoveStep) {
         QElapsedTimer timer;
         const double cpuBefore = threadCpuMs();
@@ -136,9 +141,26 @@ int main(int argc, char *argv[])
         moveCpu.push_back(threadCpuMs() - cpuBefore);
         settle();
         settled.push_back(timer.nsecsElapsed() / 1e6);
+        settledCpu.push_back(threadCpuMs() - cpuBefore);
     }
     sendMouse(board, QEvent::MouseButtonRelease, QPoint(start.x(), end), Qt::LeftButton, Qt::NoButton);
     const int swept = board->selectedCount();
+
+    // The first move's floor: a frame styled for a look the style sheet has not matched yet,
+    // as the first selected frames are at the band's first move. (A frame type no rule names
+    // costs the same first matching.)
+    QFrame *frame = bubbles.at(kBubbles / 2)->frame();
+    const QVariant frameType = frame->property(kFrameTypeProperty);
+    const double floorCpuBefore = threadCpuMs();
+    frame->setProperty(kFrameTypeProperty, QStringLiteral("benchUnmatchedLook"));
+    frame->style()->unpolish(frame);
+    frame->style()->polish(frame);
+    settle();
+    const double firstStylingCpuMs = threadCpuMs() - floorCpuBefore;
+    frame->setProperty(kFrameTypeProperty, frameType);
+    frame->style()->unpolish(frame);
+    frame->style()->polish(frame);
+    settle();
 
     // 1,000 selected: a band over the first half.
     board->deselectAllMessage();
@@ -195,6 +217,22 @@ int main(int argc, char *argv[])
     reportAgainstAim(out, QStringLiteral("band move with layouts and styles, slowest"),
                      *std::max_element(settled.cbegin(), settled.cend()), kMoveAimMs);
     reportAgainstAim(out, QStringLiteral("band move with layouts and styles, median"), median(settled), kMoveAimMs);
+    // The first move selects the first bubbles: the selected look is styled for the first
+    // time then, which the later moves reuse.
+    if (!settled.empty()) {
+        reportAgainstAim(out, QStringLiteral("  the first move with layouts and styles"), settled.front(), kMoveAimMs);
+        reportAgainstAim(out, QStringLiteral("  the first move in this thread's processor time"), settledCpu.front(),
+                         kMoveAimMs);
+        // What the first move cannot go below: its frames' first styling in the new look.
+        out << "  its floor, a frame's first styling in a look not matched before: "
+            << QString::number(firstStylingCpuMs, 'f', 3) << " ms of processor time; the first move is "
+            << QString::number(settledCpu.front() / qMax(0.001, firstStylingCpuMs), 'f', 2) << " times its floor\n";
+        const auto slowest = std::max_element(settled.cbegin() + 1, settled.cend());
+        if (slowest != settled.cend())
+            reportAgainstAim(out, QStringLiteral("  the slowest later move (move %1), processor time")
+                                      .arg(slowest - settled.cbegin()),
+                             settledCpu.at(std::size_t(slowest - settled.cbegin())), kMoveAimMs);
+    }
     reportAgainstAim(out, QStringLiteral("sort of %1 selected (%2 sorted)").arg(selected).arg(sorted.size()), sortMs,
                      kSortAimMs);
     reportAgainstAim(out, QStringLiteral("confirmation to %1 bubbles off the board (%2 left of %3)")

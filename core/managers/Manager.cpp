@@ -282,6 +282,7 @@ void Manager::connectMessageTraffic()
     connect(m_groupManager, &GroupManager::roomRecordReleased, this, &Manager::incommingMessage);
     connect(m_xmppManager, &XMPPManager::messageSent, this, &Manager::messageSent);
     connect(m_xmppManager, &XMPPManager::messageSendFailed, this, &Manager::messageSendFailed);
+    connect(m_xmppManager, &XMPPManager::keptMessageToStore, this, &Manager::storeKeptMessage);
     connect(m_xmppManager, &XMPPManager::composingStateChanged, this, &Manager::chatComposingStateChanged);
     connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_channelManager, &ChannelManager::xmppChatClientConnected);
     connect(m_xmppManager, &XMPPManager::xmppChatClientConnected, m_chatManager, &ChatManager::xmppChatClientConnected);
@@ -488,6 +489,9 @@ void Manager::onInitialize()
         m_xmppManager->startSalam();
     m_contactManager->initUserProfile();
     m_groupManager->joinXmppRooms();
+    // Every manager has loaded: texts an earlier run could only keep aside go into their
+    // chats now.
+    m_xmppManager->releaseKeptMessages();
     respondGetSetting();
     initializeConversation();
     m_contactManager->respondAllContacts();
@@ -842,6 +846,8 @@ void Manager::respondSendMessage(const QVariant &inputs)
     KLOG(Logger::Debug, QStringLiteral("id: %1").arg(message.messageId()));
     if (message.majorType() == MessageMajorType::None || message.minorType() == 0)
         return;
+    // Texts kept aside on a full disk go in first: this one is typed after them.
+    m_xmppManager->releaseKeptMessages();
     const QList<Message> parts = MessageBreaker::breakBigMessage(message);
     KLOG(Logger::Debug, QStringLiteral("parts: %1").arg(parts.size()));
     for (const Message &part : parts) {
@@ -907,9 +913,36 @@ void Manager::outgoingMessage(Message msg, bool queued)
 void Manager::showUnstoredMessage(const Message &msg)
 {
     KLOG(Logger::Warning, QStringLiteral("not stored, shown from memory: ") + msg.messageId());
+    // Kept aside, it goes into its chat, in the place it was typed, once the store takes
+    // writes (at the next start too), as the full disk's notice promises: a failed one is
+    // nowhere else, and a waiting one stored only at its acknowledgement would stand below
+    // texts typed after it.
+    if (msg.majorType() == MessageMajorType::SimpleChat || msg.majorType() == MessageMajorType::GroupChat)
+        m_xmppManager->keepUnstoredMessage(msg);
     MessagePair pair;
     pair.setMessage(msg);
     emit commandResponse(CMD_MessagePairAdded, QVariant::fromValue(pair));
+}
+
+void Manager::storeKeptMessage(Message msg)
+{
+    switch (msg.majorType()) {
+    case MessageMajorType::SimpleChat:
+        // Its chat took it after all (a write that failed was not the record's): it keeps
+        // that copy, and one place for it.
+        if (m_chatManager->hasMessage(msg.from(), msg.messageId())) {
+            if (msg.state() == MessageState::Failedsend)
+                m_chatManager->changeMessageState(msg.from(), msg.messageId(), MessageState::Failedsend);
+            break;
+        }
+        m_chatManager->addMessagePair(msg);
+        break;
+    case MessageMajorType::GroupChat:
+        m_groupManager->processMessagePair(msg, false, true);
+        break;
+    default:
+        break;
+    }
 }
 
 void Manager::messageSent(Message msg)
@@ -978,8 +1011,14 @@ void Manager::messageSendFailed(Message msg)
     default:
         break;
     }
-    if (changed.isEmpty())
+    if (changed.isEmpty()) {
+        // Still kept aside: it goes into its chat failed.
+        if (m_xmppManager->isKept(id)) {
+            msg.setState(MessageState::Failedsend);
+            m_xmppManager->keepUnstoredMessage(msg);
+        }
         return;
+    }
     respondMessageStateChange(chatId, id, MessageState::Failedsend);
     msg.setState(MessageState::Failedsend);
     respondMessageAdded(msg);

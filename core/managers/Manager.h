@@ -130,6 +130,8 @@ private:
     // memory, so that a typed text never vanishes.
     void outgoingMessage(Message msg, bool queued = true);
     void showUnstoredMessage(const Message &msg);
+    // A kept text shown failed goes into its chat, failed.
+    void storeKeptMessage(Message msg);
     // Every manager may act on an incoming control message, each deciding by itself.
     void processControlMsg(const Message &msg);
     // The user's own control messages once the server has them.

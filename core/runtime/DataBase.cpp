@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -99,8 +100,14 @@ void DataBase::setDBName(const QString &name, bool withMachineGuid)
     const QString path = databasePath(name, withMachineGuid);
     m_database.setFilePath(path);
     m_database.open();
-    if (!m_database.isOpened() && m_database.openFoundDamage() && LevelDbStore::repair(path))
-        m_database.open();
+    m_repaired = false;
+    if (!m_database.isOpened() && m_database.openFoundDamage()) {
+        KLOG(Logger::Warning, QStringLiteral("database files damaged, repairing them: ") + path);
+        if (LevelDbStore::repair(path)) {
+            m_database.open();
+            m_repaired = m_database.isOpened();
+        }
+    }
     m_damaged = !m_database.isOpened() && m_database.openFoundDamage();
     loadIndex(withMachineGuid);
     m_keyMode = HashedKeys;
@@ -224,7 +231,7 @@ bool DataBase::putText(const QString &key, const QByteArray &utf8)
     if (isReservedKey(recordKey))
         return false;
     const QByteArray stored = storedForm(utf8);
-    return m_skipsIdenticalRewrites ? m_database.putIfChanged(recordKey, stored) : m_database.put(recordKey, stored);
+    return m_database.putIfChanged(recordKey, stored);
 }
 
 QByteArray DataBase::storedForm(const QByteArray &utf8) const
@@ -294,6 +301,29 @@ bool DataBase::putJsonObjects(const QVector<QPair<QString, QJsonObject>> &record
     return !reserved && m_database.putAll(stored);
 }
 
+bool DataBase::write(const DataBaseBatch &batch)
+{
+    QVector<QPair<QByteArray, QByteArray>> stored;
+    QList<QByteArray> removed;
+    for (const DataBaseBatch::Step &step : batch.steps()) {
+        const QByteArray recordKey = hashKey(step.key);
+        if (isReservedKey(recordKey))
+            return false;
+        switch (step.kind) {
+        case DataBaseBatch::Kind::Text:
+            stored.append({recordKey, storedForm(step.text.toUtf8())});
+            break;
+        case DataBaseBatch::Kind::Json:
+            stored.append({recordKey, storedForm(jsonText(QJsonDocument(step.object)))});
+            break;
+        case DataBaseBatch::Kind::Removal:
+            removed.append(recordKey);
+            break;
+        }
+    }
+    return m_database.write(stored, removed);
+}
+
 bool DataBase::getText(const QString &key, QByteArray &utf8) const
 {
     // In plain key mode a caller's key may name the index record, which is no value of theirs.
@@ -322,6 +352,20 @@ bool DataBase::decryptText(const QByteArray &stored, const QString &name, QByteA
         return false;
     }
     utf8 = plain;
+    return true;
+}
+
+QByteArray DataBase::sealed(const QString &text) const
+{
+    return isOpened() ? storedForm(text.toUtf8()) : QByteArray();
+}
+
+bool DataBase::unsealed(const QByteArray &stored, QString &text) const
+{
+    QByteArray utf8;
+    if (!isOpened() || !decryptText(stored, QStringLiteral("a record kept beside the database"), utf8))
+        return false;
+    text = QString::fromUtf8(utf8);
     return true;
 }
 
@@ -430,6 +474,14 @@ bool DataBase::contains(const QString &key) const
 {
     const QByteArray recordKey = hashKey(key);
     return !isReservedKey(recordKey) && m_database.contains(recordKey);
+}
+
+bool DataBase::holdsRecords() const
+{
+    const QList<QByteArray> keys = m_database.keys();
+    // A listing cut short by a damaged block had records beyond it.
+    return m_database.readFoundDamage()
+           || std::any_of(keys.cbegin(), keys.cend(), [this](const QByteArray &key) { return !isReservedKey(key); });
 }
 
 bool DataBase::removeKey(const QString &key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/CryptoHelper.h"
+#include "runtime/DataBaseBatch.h"
 #include "runtime/LevelDbStore.h"
 
 #include <QJsonArray>
@@ -31,6 +32,9 @@ public:
     // open, or an index record missing or malformed beside other records): it stays closed.
     // A database another process holds is not damaged.
     bool isDamaged() const { return m_damaged; }
+    // Whether the last setDBName found damaged files and opened them repaired: records in
+    // the damaged parts may be gone.
+    bool wasRepaired() const { return m_repaired; }
     // The path and key material stay.
     void close();
     void setKeyMode(int mode);
@@ -45,13 +49,10 @@ public:
     static QString dataFolder();
     static QString databasePath(const QString &name, bool withMachineGuid);
 
-    // A store whose records are rewritten often with the same values (the settings) skips
-    // such a rewrite: each put reads the record first. Off by default, so a put writes at once.
-    void setSkipsIdenticalRewrites(bool skip) { m_skipsIdenticalRewrites = skip; }
-
-    // Puts return true when written (or, skipping identical rewrites, when the record already
-    // holds the same text); false when closed, refused by leveldb, or (plain key mode)
-    // addressed at "index".
+    // Puts return true when written, and also when the record already holds the same text
+    // (then nothing is written: records rewritten with the values they hold, as the settings
+    // and a message's state often are, cost the log nothing); false when closed, refused by
+    // leveldb, or (plain key mode) addressed at "index".
     bool putString(const QString &key, const QString &value);
     bool putBool(const QString &key, bool value);
     bool putInt(const QString &key, int value);
@@ -65,6 +66,9 @@ public:
     // Many objects in one atomic write, each encrypted side by side with the others: all are
     // stored, or none when the write fails (or one is addressed at "index").
     bool putJsonObjects(const QVector<QPair<QString, QJsonObject>> &records);
+    // The batch's puts and removals in one atomic write: all are stored, or none when the
+    // write fails (or one is addressed at "index"). Each is written, the same text or not.
+    bool write(const DataBaseBatch &batch);
 
     // Gets return false, leaving value alone, when no non-empty record exists or the record
     // is damaged (a cipher text of broken blocks, a plain text that is no UTF-8); the index
@@ -82,10 +86,18 @@ public:
     bool getJsonArray(const QString &key, QJsonArray &value) const;
 
     bool contains(const QString &key) const;
+    // Whether the database holds any record besides its index, readable or not (a listing
+    // that meets a damaged block counts as holding some).
+    bool holdsRecords() const;
     // The text of every record but the index, damaged ones left out; in no order that
     // means anything, as record keys are digests in the hashed key mode.
     QStringList allStrings() const;
     bool removeKey(const QString &key);
+    // A text in the form a value is stored in (its cipher text under this database's key, in
+    // Base64), for a record kept outside the database, and that form read back; false when
+    // closed or the form is damaged.
+    QByteArray sealed(const QString &text) const;
+    bool unsealed(const QByteArray &stored, QString &text) const;
     // Deletes a whole database: this object's own when name is empty, else the
     // machine-bound database of that name. Closes this object's database first.
     void remove(const QString &name = QString());
@@ -113,7 +125,7 @@ private:
     LevelDbStore m_database;
     int m_keyMode = HashedKeys;
     bool m_damaged = false;
+    bool m_repaired = false;
     QByteArray m_key;
     QByteArray m_iv;
-    bool m_skipsIdenticalRewrites = false;
 };

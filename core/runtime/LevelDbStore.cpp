@@ -1,5 +1,6 @@
 #include "runtime/LevelDbStore.h"
 
+#include "platform/Logger.h"
 #include "platform/PrivatePaths.h"
 #include "runtime/StorageHealth.h"
 
@@ -18,7 +19,10 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -121,6 +125,35 @@ bool isNoSpace(const leveldb::Status &status)
     return text.find(std::strerror(ENOSPC)) != std::string::npos || text.find(std::strerror(EDQUOT)) != std::string::npos;
 }
 
+// Hears what leveldb tells while a store is open. Records of the log that it passes over
+// while opening (damaged bytes, not the end a kill or a full disk tore off, which it ends at
+// quietly) say that the log must not be written on: the next opening would stop reading at
+// the damage again and lose what follows.
+class StoreReport : public leveldb::Logger
+{
+public:
+    void Logv(const char *format, std::va_list arguments) override
+    {
+        char line[512];
+        std::vsnprintf(line, sizeof line, format, arguments);
+        if (std::strstr(line, "dropping") != nullptr)
+            m_droppedLogRecords = true;
+    }
+    bool droppedLogRecords() const { return m_droppedLogRecords; }
+
+private:
+    std::atomic<bool> m_droppedLogRecords{false};
+};
+
+// Every block read is checked against its checksum: a damaged block of a table file reads
+// as an error (the record as missing), never as records made of its damaged bytes.
+leveldb::ReadOptions checkedReads()
+{
+    leveldb::ReadOptions options;
+    options.verify_checksums = true;
+    return options;
+}
+
 leveldb::Options storeOptions()
 {
     static OwnerOnlyFilesEnv env;
@@ -158,8 +191,15 @@ bool LevelDbStore::open()
         return true;
     if (!m_needsFreshLog && !m_path.isEmpty() && QFile::exists(freshLogMarkPath()))
         m_needsFreshLog = true;
-    if (!m_needsFreshLog)
-        return openReusingLogs(true);
+    if (!m_needsFreshLog) {
+        if (!openReusingLogs(true))
+            return false;
+        if (!static_cast<const StoreReport *>(m_report.get())->droppedLogRecords())
+            return true;
+        KLOG(Logger::Warning, QStringLiteral("damaged log records passed over, opening on a fresh log: ") + m_path);
+        close();
+        m_needsFreshLog = true;
+    }
     m_sinceFreshLogTried.start();
     if (openReusingLogs(false)) {
         m_needsFreshLog = false;
@@ -215,6 +255,7 @@ bool LevelDbStore::wrote(const leveldb::Status &status)
 bool LevelDbStore::openReusingLogs(bool reuseLogs)
 {
     m_openFoundDamage = false;
+    m_readFoundDamage = false;
     if (m_db)
         return true;
     if (m_path.isEmpty() || !PrivatePaths::makeFolder(m_path))
@@ -222,10 +263,14 @@ bool LevelDbStore::openReusingLogs(bool reuseLogs)
     leveldb::Options options = storeOptions();
     options.create_if_missing = true;
     options.reuse_logs = reuseLogs;
+    // Made anew for each opening, while no database uses the one before.
+    m_report = std::make_unique<StoreReport>();
+    options.info_log = m_report.get();
     leveldb::DB *db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
     if (!status.ok()) {
         m_openFoundDamage = status.IsCorruption();
+        KLOG(Logger::Warning, QStringLiteral("not opened: %1: ").arg(QString::fromStdString(status.ToString())) + m_path);
         if (isNoSpace(status))
             StorageHealth::noteWrite(false, true);
         return false;
@@ -244,7 +289,7 @@ QByteArray LevelDbStore::value(const QByteArray &key, const QByteArray &defaultV
     if (!m_db)
         return defaultValue;
     std::string stored;
-    if (!m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok())
+    if (!noteRead(m_db->Get(checkedReads(), slice(key), &stored)))
         return defaultValue;
     bool ok = false;
     // Read in place: the text is copied out once, not the whole record first.
@@ -255,7 +300,7 @@ QByteArray LevelDbStore::value(const QByteArray &key, const QByteArray &defaultV
 bool LevelDbStore::contains(const QByteArray &key) const
 {
     std::string stored;
-    return m_db && m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok();
+    return m_db && noteRead(m_db->Get(checkedReads(), slice(key), &stored));
 }
 
 QList<QByteArray> LevelDbStore::keys() const
@@ -263,17 +308,25 @@ QList<QByteArray> LevelDbStore::keys() const
     QList<QByteArray> found;
     if (!m_db)
         return found;
-    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(checkedReads()));
     for (it->SeekToFirst(); it->Valid(); it->Next())
         found.append(QByteArray(it->key().data(), int(it->key().size())));
+    noteRead(it->status());
     return found;
+}
+
+bool LevelDbStore::noteRead(const leveldb::Status &status) const
+{
+    if (status.IsCorruption())
+        m_readFoundDamage = true;
+    return status.ok();
 }
 
 bool LevelDbStore::isEmpty() const
 {
     if (!m_db)
         return false;
-    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(checkedReads()));
     it->SeekToFirst();
     return !it->Valid() && it->status().ok();
 }
@@ -289,7 +342,7 @@ bool LevelDbStore::putIfChanged(const QByteArray &key, const QByteArray &text, V
         return false;
     const QByteArray encoded = encodeValue(text, type);
     std::string stored;
-    if (m_db->Get(leveldb::ReadOptions(), slice(key), &stored).ok()
+    if (m_db->Get(checkedReads(), slice(key), &stored).ok()
         && stored.size() == size_t(encoded.size())
         && stored.compare(0, stored.size(), encoded.constData(), stored.size()) == 0)
         return true;
@@ -298,11 +351,18 @@ bool LevelDbStore::putIfChanged(const QByteArray &key, const QByteArray &text, V
 
 bool LevelDbStore::putAll(const QVector<QPair<QByteArray, QByteArray>> &records)
 {
+    return write(records, {});
+}
+
+bool LevelDbStore::write(const QVector<QPair<QByteArray, QByteArray>> &records, const QList<QByteArray> &removed)
+{
     if (!readyToWrite())
         return false;
     leveldb::WriteBatch batch;
     for (const auto &record : records)
         batch.Put(slice(record.first), slice(encodeValue(record.second, Primitive)));
+    for (const QByteArray &key : removed)
+        batch.Delete(slice(key));
     return wrote(m_db->Write(leveldb::WriteOptions(), &batch));
 }
 
@@ -319,7 +379,7 @@ bool LevelDbStore::moveRecords(const std::function<QByteArray(const QByteArray &
     int moved = 0;
     {
         // Ended before the store may close: an iterator holds on to the store's files.
-        const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+        const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(checkedReads()));
         for (it->SeekToFirst(); it->Valid(); it->Next()) {
             const leveldb::Slice key = it->key();
             const QByteArray to = movedKey(QByteArray(key.data(), int(key.size())));

@@ -12,6 +12,7 @@
 
 namespace leveldb {
 class DB;
+class Logger;
 class Status;
 }
 
@@ -20,7 +21,8 @@ class Status;
 // that must write records exactly as older versions did). A write that fails (a full disk)
 // may leave part of itself at the end of leveldb's log, after which leveldb would go on
 // appending, and a later opening would drop what follows the torn part: the store writes
-// again only once it has been opened on a fresh log, which drops the torn part cleanly.
+// again only once it has been opened on a fresh log, which drops the torn part cleanly; so
+// does a store whose log held damaged records that its opening passed over.
 // Every write's outcome goes to `StorageHealth`. Not thread-safe; owned by one user at a
 // time.
 class LevelDbStore
@@ -46,6 +48,8 @@ public:
     // Whether the last open failed on damaged files, the one case repair is for; a
     // database held by another is not damaged and must not be repaired under its holder.
     bool openFoundDamage() const { return m_openFoundDamage; }
+    // Whether a read since the store opened met a damaged block (its records read as missing).
+    bool readFoundDamage() const { return m_readFoundDamage; }
     void close();
 
     // The UTF-8 bytes of the record's "data" text; defaultValue when the key is absent,
@@ -64,6 +68,8 @@ public:
     bool putIfChanged(const QByteArray &key, const QByteArray &text, ValueType type = Primitive);
     // Primitive records written in one atomic write: all of them, or none when it fails.
     bool putAll(const QVector<QPair<QByteArray, QByteArray>> &records);
+    // Primitive records written and keys removed in one atomic write: all, or none.
+    bool write(const QVector<QPair<QByteArray, QByteArray>> &records, const QList<QByteArray> &removed);
     bool remove(const QByteArray &key);
     // Whether writes wait for the store to be opened on a fresh log (see the class comment).
     bool needsFreshLog() const { return m_needsFreshLog; }
@@ -84,6 +90,8 @@ public:
 
 private:
     bool openReusingLogs(bool reuseLogs);
+    // The read's outcome; a damaged block is remembered.
+    bool noteRead(const leveldb::Status &status) const;
     // False, the write counted as failed, while the store waits for a fresh log that it
     // still cannot open (while the disk is full, tried again once a second, or when a probe
     // finds room).
@@ -92,9 +100,12 @@ private:
     bool wrote(const leveldb::Status &status);
     QString freshLogMarkPath() const;
 
+    // What leveldb tells while the database is open; outlives it.
+    std::unique_ptr<leveldb::Logger> m_report;
     std::unique_ptr<leveldb::DB> m_db;
     QString m_path;
     bool m_openFoundDamage = false;
+    mutable bool m_readFoundDamage = false;
     bool m_needsFreshLog = false;
     QElapsedTimer m_sinceFreshLogTried;
 };

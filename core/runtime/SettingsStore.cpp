@@ -42,9 +42,6 @@ void SettingsStore::deleteInstance()
 SettingsStore::SettingsStore()
 {
     QMutexLocker locker(&m_lock);
-    // Every save writes the whole settings object and preferences record, mostly unchanged
-    // (a window drag saves the preferences again and again): what holds already is kept.
-    m_database.setSkipsIdenticalRewrites(true);
     openLocked();
 }
 

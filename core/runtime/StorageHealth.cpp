@@ -13,6 +13,7 @@
 namespace {
 
 std::atomic<bool> g_full{false};
+std::atomic<bool> g_historyDamaged{false};
 thread_local quint64 t_failedWrites = 0;
 
 const QString kProbeName = QStringLiteral(".space-probe");
@@ -47,6 +48,17 @@ void StorageHealth::noteWrite(bool written, bool noSpace)
     ++t_failedWrites;
     if (noSpace)
         setFull(true);
+}
+
+void StorageHealth::noteHistoryDamaged()
+{
+    if (!g_historyDamaged.exchange(true))
+        emit instance()->historyDamaged();
+}
+
+bool StorageHealth::isHistoryDamaged()
+{
+    return g_historyDamaged.load();
 }
 
 bool StorageHealth::isFull()

@@ -31,10 +31,16 @@ public:
     static bool probe(const QString &folder);
     // Whether an error number stands for a lack of space.
     static bool isNoSpaceError(int errorNumber);
+    // A store found part of what it held lost (damaged files): the user is told, once a run.
+    static void noteHistoryDamaged();
+    // Whether a store found part of its history lost in this run.
+    static bool isHistoryDamaged();
 
 signals:
     // The full state began (true) or ended (false).
     void fullChanged(bool full);
+    // The first store of the run found part of its history lost.
+    void historyDamaged();
 
 private:
     StorageHealth() = default;

@@ -34,6 +34,8 @@ constexpr int kRetryIntervalMs = 10000;
 constexpr int kRetriesBeforeGivingUp = 3;
 // The stream-management acknowledgement time-out, in seconds.
 constexpr int kAcknowledgementTimeoutSeconds = 4;
+// Given-up messages watched for a late arrival.
+constexpr int kGivenUpRemembered = 32;
 
 } // namespace
 
@@ -191,6 +193,11 @@ bool KelvaniXMPPClient::SendMessage(const Message &message)
     m_lastPacketIsMessage = false;
     m_lastSentMessage = message;
     m_stanzaOnThisStream = false;
+    // Sent again (the user's resend keeps the id): its outcome is this send's now.
+    for (int i = m_givenUp.size() - 1; i >= 0; --i) {
+        if (m_givenUp.at(i).message.messageId() == message.messageId())
+            m_givenUp.removeAt(i);
+    }
     // The same message handed over again (after a time-sync message took its place, or at
     // a start) keeps the count of the streams it ended; a time-sync message counts none.
     if (!message.isTimeSyncMessage() && message.messageId() != m_countedMessageId) {
@@ -243,9 +250,15 @@ void KelvaniXMPPClient::streamEnded()
     // A stream the client gave up itself says nothing about the message.
     if (!carried || !m_lastSentMessage.isValid() || m_lastSentMessage.isTimeSyncMessage() || isAbandoningStream())
         return;
-    ++m_streamsEndedUnacknowledged;
     // Written on this stream and not acknowledged: the stanza the server refused is its.
     const bool refused = streamRefusedStanza();
+    // Ended by the client's own wait for an answer: on a slow line the stanza is still on
+    // its way, and the answer behind it, so the stream says nothing of whether the server
+    // takes it. Counted, such streams would get a text shown failed that the partner
+    // receives. A stream the other side ended counts.
+    if (!refused && streamTimedOut())
+        return;
+    ++m_streamsEndedUnacknowledged;
     if (!refused && m_streamsEndedUnacknowledged < StreamsBeforeGivingUp)
         return;
     KLOG(Logger::Warning, QStringLiteral("gave up %1: %2")
@@ -297,6 +310,7 @@ void KelvaniXMPPClient::receivedSMAnswer(uint num)
     m_lastServerCountEpoch = countingEpoch();
     if (m_requestsUnanswered > 0)
         --m_requestsUnanswered;
+    takeLateCount(num);
     // Answers arrive in the order of the requests: one to a request written before the
     // stanza (a resend that crossed the answer) says nothing about the stanza, and taking
     // it as a refusal would write the stanza a second time.
@@ -321,6 +335,54 @@ void KelvaniXMPPClient::receivedSMAnswer(uint num)
     if (SMAcknowledgement::acknowledges(m_counterBefore, num, countingEpoch(), m_lastSentMessage.isToSelf(),
                                         m_lastSentMessage.isGroupMessage()))
         lastMessageSent();
+}
+
+void KelvaniXMPPClient::takeLateCount(quint32 h)
+{
+    // A group message is counted by its room's copy only, never by the server's count.
+    for (int i = 0; i < m_givenUp.size(); ++i) {
+        const GivenUp &given = m_givenUp.at(i);
+        if (given.message.isGroupMessage() || given.before.epoch != countingEpoch() || given.before.stanzaPlace == 0
+            || qint32(h - given.before.stanzaPlace) < 0)
+            continue;
+        const Message arrived = given.message;
+        m_givenUp.removeAt(i--);
+        KLOG(Logger::Warning, QStringLiteral("given up, then counted: ") + arrived.messageId());
+        emit givenUpMessageArrived(arrived);
+    }
+}
+
+void KelvaniXMPPClient::rememberGivenUp()
+{
+    if (m_lastSentMessage.isTimeSyncMessage())
+        return;
+    SMAcknowledgement::CountBefore before = m_counterBefore;
+    // A stanza not written on this stream has no place the server's count can reach here.
+    if (!m_stanzaOnThisStream)
+        before.stanzaPlace = 0;
+    Message sent = m_lastSentMessage;
+    // The time its stanza carried, as an acknowledgement would report it.
+    if (m_stanzaMessage.messageId() == sent.messageId())
+        sent.setSendTimeInGmt(m_stanzaMessage.sendTimeInGmt());
+    m_givenUp.append({sent, before});
+    while (m_givenUp.size() > kGivenUpRemembered)
+        m_givenUp.removeFirst();
+}
+
+void KelvaniXMPPClient::reportGivenUpArrival(const QString &messageId,
+                                             const std::function<bool(const Message &)> &arrived)
+{
+    for (int i = 0; i < m_givenUp.size(); ++i) {
+        if (m_givenUp.at(i).message.messageId() != messageId)
+            continue;
+        const Message given = m_givenUp.at(i).message;
+        if (!arrived(given))
+            return;
+        m_givenUp.removeAt(i);
+        KLOG(Logger::Warning, QStringLiteral("given up, then arrived: ") + messageId);
+        emit givenUpMessageArrived(given);
+        return;
+    }
 }
 
 void KelvaniXMPPClient::sendMessagePacket()
@@ -389,6 +451,7 @@ void KelvaniXMPPClient::_cancelSendMessage(const QString &messageID)
     if (!m_lastSentMessage.isValid() || messageID != m_lastSentMessage.messageId())
         return;
     KLOG(Logger::Debug, QString());
+    rememberGivenUp();
     // Forgotten before the report, so that the next message can leave at once.
     const Message copy = m_lastSentMessage;
     m_lastSentMessage.clear();
@@ -401,30 +464,30 @@ bool KelvaniXMPPClient::isInFlight(const QString &messageId) const
     return m_lastSentMessage.isValid() && messageId == m_lastSentMessage.messageId();
 }
 
-QString KelvaniXMPPClient::inFlightRecipient()
+QString KelvaniXMPPClient::recipientOf(const Message &sent)
 {
-    return QXmppUtils::jidToBareJid(KelvaniXMPPMessage(m_lastSentMessage, configuration().resource()).to());
+    return QXmppUtils::jidToBareJid(KelvaniXMPPMessage(sent, configuration().resource()).to());
 }
 
-bool KelvaniXMPPClient::isOwnEcho(const QString &senderJid)
+bool KelvaniXMPPClient::isOwnEcho(const QString &senderJid, const Message &sent)
 {
     const QString ownBareJid = configuration().jidBare();
     if (QXmppUtils::jidToBareJid(senderJid).compare(ownBareJid, Qt::CaseInsensitive) == 0)
         return true;
     // The room's copy of a group message: from its room, behind the user's own occupant.
-    return m_lastSentMessage.isGroupMessage()
-        && QXmppUtils::jidToBareJid(senderJid).compare(inFlightRecipient(), Qt::CaseInsensitive) == 0
+    return sent.isGroupMessage()
+        && QXmppUtils::jidToBareJid(senderJid).compare(recipientOf(sent), Qt::CaseInsensitive) == 0
         && m_rooms->memberAddress(senderJid, ownBareJid) == ownBareJid;
 }
 
-bool KelvaniXMPPClient::isFromAddressee(const QString &senderJid)
+bool KelvaniXMPPClient::isFromAddressee(const QString &senderJid, const Message &sent)
 {
     // In a room every occupant shares the room's address: only the user's own occupant
     // speaks for the message there.
-    if (m_lastSentMessage.isGroupMessage())
-        return QXmppUtils::jidToBareJid(senderJid).compare(inFlightRecipient(), Qt::CaseInsensitive) == 0
-            && m_rooms->isOwnOccupant(senderJid);
-    return QXmppUtils::jidToBareJid(senderJid).compare(inFlightRecipient(), Qt::CaseInsensitive) == 0;
+    const bool fromRecipient = QXmppUtils::jidToBareJid(senderJid).compare(recipientOf(sent), Qt::CaseInsensitive) == 0;
+    if (sent.isGroupMessage())
+        return fromRecipient && m_rooms->isOwnOccupant(senderJid);
+    return fromRecipient;
 }
 
 void KelvaniXMPPClient::refuseForInFlight(const char *what, const QString &senderJid)
@@ -438,10 +501,12 @@ void KelvaniXMPPClient::_receivedKelvani(const Message &msg, const QString &send
     // The user's own message coming back (a room's copy) shows that it arrived; the same
     // id from anyone else shows nothing.
     if (isInFlight(msg.messageId())) {
-        if (isOwnEcho(senderJid))
+        if (isOwnEcho(senderJid, m_lastSentMessage))
             lastMessageSent();
         else
             refuseForInFlight("an echo", senderJid);
+    } else {
+        reportGivenUpArrival(msg.messageId(), [&](const Message &given) { return isOwnEcho(senderJid, given); });
     }
     // Whoever takes the message stores it before this returns: a write that failed meanwhile
     // means it was not kept, and the server must not hear that it arrived.
@@ -458,23 +523,35 @@ void KelvaniXMPPClient::receivedDelivery(const QString &jid, const QString &id)
 {
     // Only the addressee can say it received the message.
     if (isInFlight(id)) {
-        if (isFromAddressee(jid))
+        if (isFromAddressee(jid, m_lastSentMessage))
             lastMessageSent();
         else
             refuseForInFlight("a receipt", jid);
+    } else {
+        reportGivenUpArrival(id, [&](const Message &given) { return isFromAddressee(jid, given); });
     }
     emit delivery(jid, id);
 }
 
 void KelvaniXMPPClient::receivedBounce(const QString &messageID, const QString &senderJid)
 {
-    if (!isInFlight(messageID))
-        return;
     // The server bounces on the addressee's behalf, or in its own name: a stanza without a
     // sender, or one from a domain of its own. Anybody else's error names nothing of ours.
     const QString bare = QXmppUtils::jidToBareJid(senderJid);
     const bool fromServer = bare.isEmpty() || bare.compare(Globals::chatDomain(), Qt::CaseInsensitive) == 0
         || bare.compare(Globals::groupDomain(), Qt::CaseInsensitive) == 0;
+    if (!isInFlight(messageID)) {
+        // A given-up message the server counted only to bounce it did not arrive: its count
+        // must not show it sent later.
+        for (int i = 0; i < m_givenUp.size(); ++i) {
+            if (m_givenUp.at(i).message.messageId() == messageID
+                && (fromServer || bare.compare(recipientOf(m_givenUp.at(i).message), Qt::CaseInsensitive) == 0)) {
+                m_givenUp.removeAt(i);
+                return;
+            }
+        }
+        return;
+    }
     if (fromServer || bare.compare(inFlightRecipient(), Qt::CaseInsensitive) == 0)
         _cancelSendMessage(messageID);
     else

@@ -111,6 +111,9 @@ signals:
     // The message in flight was bounced or given up; the client has forgotten it already,
     // so the next one may be sent from a slot of this signal.
     void cancelSendMessage(const Message &msg);
+    // A message given up earlier reached the server after all: the server's count reached
+    // its stanza, or its echo or its addressee's receipt came. Carries the final send time.
+    void givenUpMessageArrived(const Message &msg);
     // A received message could not be stored: it was not acknowledged, and the stream is
     // being ended so that the server keeps it for a later connection.
     void receivedMessageNotKept();
@@ -163,14 +166,20 @@ private:
     void discardLastMessage();
     void startRetryTimer();
     bool isInFlight(const QString &messageId) const;
-    // The bare address the message in flight goes to (its room for a group message).
-    QString inFlightRecipient();
-    // A copy of the message in flight that only the user's own account or room occupant
-    // can have sent.
-    bool isOwnEcho(const QString &senderJid);
-    // The addressee of the message in flight: its user, or in its room the user's own
-    // occupant.
-    bool isFromAddressee(const QString &senderJid);
+    // The bare address the message goes to (its room for a group message).
+    QString recipientOf(const Message &sent);
+    QString inFlightRecipient() { return recipientOf(m_lastSentMessage); }
+    // A copy of the message that only the user's own account or room occupant can have
+    // sent.
+    bool isOwnEcho(const QString &senderJid, const Message &sent);
+    // The addressee of the message: its user, or in its room the user's own occupant.
+    bool isFromAddressee(const QString &senderJid, const Message &sent);
+    // Remembers the message in flight as given up, with where its stanza stands.
+    void rememberGivenUp();
+    // A given-up message that `arrived` says reached the server is reported and forgotten.
+    void reportGivenUpArrival(const QString &messageId, const std::function<bool(const Message &)> &arrived);
+    // Given-up messages whose stanza the server's count `h` reached on this stream.
+    void takeLateCount(quint32 h);
     // A domain of the chat server's own (chat, group or bot host).
     static bool isServerDomain(const QString &bareJid);
     void refuseForInFlight(const char *what, const QString &senderJid);
@@ -202,6 +211,13 @@ private:
     // streams that ended after carrying the message of `m_countedMessageId` unacknowledged.
     bool m_stanzaOnThisStream = false;
     int m_streamsEndedUnacknowledged = 0;
+    // The last messages given up, newest last, with the count before their stanza: a
+    // stanza that did reach the server is reported when its count, echo or receipt comes.
+    struct GivenUp {
+        Message message;
+        SMAcknowledgement::CountBefore before;
+    };
+    QList<GivenUp> m_givenUp;
     QString m_countedMessageId;
     QTimer m_retryTimer;
     int m_retryCount = 0;

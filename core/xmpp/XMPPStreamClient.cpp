@@ -276,6 +276,7 @@ void XMPPStreamClient::socketConnected()
     m_tap->restart();
     m_aheadOfLibrary.clear();
     m_streamErrorCondition.clear();
+    m_timedOut = false;
     m_abandoning = false;
     if (!setKeepAlive()) {
         m_stream->disconnectFromHost();
@@ -432,6 +433,7 @@ int XMPPStreamClient::acknowledgementTimeoutMs()
 void XMPPStreamClient::acknowledgementTimedOut()
 {
     warning(QStringLiteral("Ping timeout"));
+    m_timedOut = true;
     m_stream->disconnectFromHost();
     // Through the stream, so that the library's own error handling runs as for its pings.
     Q_EMIT m_stream->error(QXmppClient::KeepAliveError);

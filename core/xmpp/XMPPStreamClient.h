@@ -84,6 +84,9 @@ public:
     // Whether the server ended the stream over a stanza it refused (a policy violation, such
     // as a stanza over its size limit): the stanza, not the server, is at fault.
     bool streamRefusedStanza() const;
+    // Whether the client ended the current (or last) stream itself, an answer to its
+    // request being overdue: on a slow line the answer may still have been on its way.
+    bool streamTimedOut() const { return m_timedOut; }
 
     // Ends the stream without acknowledging anything more: a stanza just taken could not be
     // kept, and the server's stream management keeps what was not acknowledged (and
@@ -141,5 +144,6 @@ private:
     quint32 m_epoch = 0;
     bool m_hooksReady = false;
     QString m_streamErrorCondition;
+    bool m_timedOut = false;
     bool m_abandoning = false;
 };

@@ -2604,6 +2604,10 @@
         <source>_diskFullNotice</source>
         <translation>The disk is full, so new messages cannot be saved. Free some space on the disk; texts that could not be sent stay on the screen, marked as failed.</translation>
     </message>
+    <message>
+        <source>_historyDamagedNotice</source>
+        <translation>Part of the chat history stored on this device was damaged. What was kept is shown as before; the rest is fetched again from the server as you read back through your chats.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopStartup</name>

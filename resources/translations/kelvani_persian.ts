@@ -2595,6 +2595,10 @@
         <source>_diskFullNotice</source>
         <translation>دیسک پر است و پیام‌های تازه ذخیره نمی‌شوند. کمی از فضای دیسک را آزاد کنید؛ متن‌هایی که فرستاده نشدند روی صفحه می‌مانند و ناموفق نشان داده می‌شوند.</translation>
     </message>
+    <message>
+        <source>_historyDamagedNotice</source>
+        <translation>بخشی از تاریخچهٔ گفتگوها که روی این دستگاه ذخیره شده بود آسیب دیده است. آنچه سالم مانده مثل قبل نشان داده می‌شود و بقیه هنگام خواندن پیام‌های قبلی دوباره از سرور گرفته می‌شود.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopStartup</name>

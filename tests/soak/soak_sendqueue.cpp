@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -155,8 +157,10 @@ private:
             m_pending.remove(0, end + 1);
             if (line == QLatin1String("loaded"))
                 loaded = true;
+            // Straight to the error stream: the test library stops printing after its 2,000th
+            // message, and a verbose run would lose its figures and its problems at the end.
             if (verbose())
-                qInfo("soak: %s: %s", qPrintable(m_name), qPrintable(line));
+                std::fprintf(stderr, "soak: %s: %s\n", qPrintable(m_name), qPrintable(line));
             if (onLine)
                 onLine(line);
         }

@@ -75,38 +75,18 @@ public:
             *error = QStringLiteral("the program did not start signed in");
             return false;
         }
-        m_answers = QObject::connect(core(), &CommandReceiver::commandResponse, &m_context,
-                                     [this](Command command, QVariant value) { answers.append({int(command), value}); });
-        if (!QTest::qWaitFor([this] { return window() && window()->isVisible(); }, WaitMs)) {
-            *error = QStringLiteral("the main window did not show");
+        return showProgram(size, error) && signInPartners(error);
+    }
+    // The program started again on what its last run left (`SignedInDesktop::startAgain`),
+    // the partners still signed in; false, with `error`, when a step failed.
+    bool restartProgram(const QSize &size, QString *error)
+    {
+        QObject::disconnect(m_answers);
+        if (!program.startAgain()) {
+            *error = QStringLiteral("the program did not start again signed in");
             return false;
         }
-        const auto connected = [this] {
-            bool synced = false;
-            onCoreThread([&synced](Manager *manager) {
-                XMPPManager *xmpp = manager->xmppManager();
-                synced = xmpp && xmpp->clientState() == QXmppClient::ConnectedState && xmpp->calibrator().isSynced();
-            });
-            return synced;
-        };
-        if (!QTest::qWaitFor(connected, WaitMs)) {
-            *error = QStringLiteral("the chat connection did not come up");
-            return false;
-        }
-        window()->resize(size);
-        if (!activate(window())) {
-            *error = QStringLiteral("the main window did not become active");
-            return false;
-        }
-        for (const QString &name : qAsConst(m_partners)) {
-            auto peer = std::make_unique<ChatPeer>();
-            if (!peer->signIn(peerRecord(name, kPartnerPassword))) {
-                *error = QStringLiteral("the partner %1 could not sign in").arg(name);
-                return false;
-            }
-            m_peers[name] = std::move(peer);
-        }
-        return true;
+        return showProgram(size, error);
     }
 
     QString user() const { return program.rig->service.issuedUsername(); }
@@ -178,6 +158,46 @@ public:
     ProsodyRig rig;
 
 private:
+    bool showProgram(const QSize &size, QString *error)
+    {
+        m_answers = QObject::connect(core(), &CommandReceiver::commandResponse, &m_context,
+                                     [this](Command command, QVariant value) { answers.append({int(command), value}); });
+        if (!QTest::qWaitFor([this] { return window() && window()->isVisible(); }, WaitMs)) {
+            *error = QStringLiteral("the main window did not show");
+            return false;
+        }
+        const auto connected = [this] {
+            bool synced = false;
+            onCoreThread([&synced](Manager *manager) {
+                XMPPManager *xmpp = manager->xmppManager();
+                synced = xmpp && xmpp->clientState() == QXmppClient::ConnectedState && xmpp->calibrator().isSynced();
+            });
+            return synced;
+        };
+        if (!QTest::qWaitFor(connected, WaitMs)) {
+            *error = QStringLiteral("the chat connection did not come up");
+            return false;
+        }
+        window()->resize(size);
+        if (!activate(window())) {
+            *error = QStringLiteral("the main window did not become active");
+            return false;
+        }
+        return true;
+    }
+    bool signInPartners(QString *error)
+    {
+        for (const QString &name : qAsConst(m_partners)) {
+            auto peer = std::make_unique<ChatPeer>();
+            if (!peer->signIn(peerRecord(name, kPartnerPassword))) {
+                *error = QStringLiteral("the partner %1 could not sign in").arg(name);
+                return false;
+            }
+            m_peers[name] = std::move(peer);
+        }
+        return true;
+    }
+
     QStringList m_partners;
     std::map<QString, std::unique_ptr<ChatPeer>> m_peers;
     QObject m_context;

@@ -37,6 +37,15 @@ public:
         SettingsStore::instance()->removeAll();
         rig->seedSession();
         SettingsStore::instance()->saveSettings();
+        return startAgain();
+    }
+
+    // Starts the program again on what the last run left (its preferences, session and
+    // stores), as the next start after a restart or a quit finds them; false when it did not
+    // start signed in.
+    bool startAgain()
+    {
+        desktop.reset();
         desktop = std::make_unique<KelvaniDesktop>();
         if (!desktop->isSignedIn())
             return false;

@@ -277,6 +277,7 @@ bool LocalStack::writeStackFile()
         {LocalStackFile::kBotHost, m_prosody->botHost()},
         {LocalStackFile::kDemoDay, m_demoDay},
         {LocalStackFile::kChatRecord, chatRecordFile()},
+        {LocalStackFile::kServiceNotices, m_prosody->serviceNoticesPath()},
         {LocalStackFile::kServerState, m_folder + QLatin1Char('/') + kServerStateName},
         {LocalStackFile::kServerFiles, m_folder + QLatin1Char('/') + kServerFilesFolder},
         {LocalStackFile::kBots, bots},

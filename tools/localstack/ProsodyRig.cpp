@@ -49,7 +49,7 @@ component_ports = { }
 http_ports = { }
 https_ports = { }
 plugin_paths = { "/usr/lib/prosody/modules", "@DIR@/plugins" }
-modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "carbons", "smacks", "lastactivity", "privacy_lists"@OFFLINE@@RECORDMODULE@ }
+modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "carbons", "smacks", "lastactivity", "privacy_lists", "stack_notices"@OFFLINE@@RECORDMODULE@ }
 @RECORDOPTION@
 modules_disabled = { "s2s" }
 authentication = "internal_plain"
@@ -59,6 +59,7 @@ c2s_stanza_size_limit = @STANZALIMIT@
 allow_registration = false
 VirtualHost "@HOST@"
   ssl = { key = "@DIR@/certs/server.key", certificate = "@DIR@/certs/server.crt" }
+  stack_notices_path = @NOTICES@
 VirtualHost "@BOTHOST@"
   ssl = { key = "@DIR@/certs/server.key", certificate = "@DIR@/certs/server.crt" }
 Component "@MUCHOST@" "muc"
@@ -102,12 +103,78 @@ else
 		local stanza = event.stanza;
 		local type = stanza.attr.type or "normal";
 		if (type ~= "chat" and type ~= "normal") or not stanza:get_child("body") then return; end
+		-- The service's notices are nobody's conversation: they ask not to be kept.
+		if stanza:get_child("no-store", "urn:xmpp:hints") then return; end
 		record({ kind = "chat", from = jid_bare(stanza.attr.from), to = jid_bare(stanza.attr.to), stanza = tostring(stanza) });
 	end
 	module:hook("message/bare", routed, 1);
 	module:hook("message/full", routed, 1);
 end
 )";
+
+const QString kNoticesModuleName = QStringLiteral("stack_notices");
+const QString kNoticesFileName = QStringLiteral("/data/service-notices.jsonl");
+// How often, in seconds, the server looks for new notices.
+const char kNoticesInterval[] = "0.1";
+
+// The service's notices: each line the service appends to the file its option names
+// ({"from": bare address on the host, "to": bare address, "id": stanza id, "bodies":
+// [[key, text], ...]}) leaves as a "chat" message, one body per key keyed by "xml:lang", as
+// the service's server sends them, with the hint that it is not to be kept in the record.
+// Lines there before the server started were for a server that is gone and are not sent
+// again.
+const char kNoticesModule[] = R"lua(local json = require "util.json";
+local st = require "util.stanza";
+local path = module:get_option_string("stack_notices_path");
+local interval = @INTERVAL@;
+
+local function size_of(name)
+	local file = io.open(name, "r");
+	if not file then return 0; end
+	local size = file:seek("end") or 0;
+	file:close();
+	return size;
+end
+
+local offset = path and size_of(path) or 0;
+
+local function send(line)
+	local ok, notice = pcall(json.decode, line);
+	if not ok or type(notice) ~= "table" or type(notice.to) ~= "string" or type(notice.bodies) ~= "table" then
+		module:log("warn", "not a notice: %s", line);
+		return;
+	end
+	local from = type(notice.from) == "string" and notice.from or module.host;
+	local message = st.message({ from = from, to = notice.to, type = "chat", id = notice.id });
+	for _, body in ipairs(notice.bodies) do
+		if type(body) == "table" and type(body[1]) == "string" and type(body[2]) == "string" then
+			message:tag("body", { ["xml:lang"] = body[1] }):text(body[2]):up();
+		end
+	end
+	message:tag("no-store", { xmlns = "urn:xmpp:hints" }):up();
+	module:send(message);
+end
+
+local function read_on()
+	local file = io.open(path, "r");
+	if not file then return interval; end
+	local size = file:seek("end") or 0;
+	if size < offset then offset = 0; end
+	file:seek("set", offset);
+	local text = file:read("*a") or "";
+	file:close();
+	-- Whole lines only: the rest is still being written.
+	local consumed = 0;
+	for line, after in text:gmatch("([^\n]*)\n()") do
+		consumed = after - 1;
+		if line ~= "" then send(line); end
+	end
+	offset = offset + consumed;
+	return interval;
+end
+
+if path then module:add_timer(interval, read_on); end
+)lua";
 
 // A Lua string literal holding `text`'s UTF-8 bytes, each one outside printable ASCII (and
 // the quote and the backslash) as a decimal escape.
@@ -273,7 +340,7 @@ bool ProsodyRig::writeConfiguration()
     m_certificate = identity.certificate;
     m_certificateDer = identity.derPath;
 
-    if (!writeRecordModule())
+    if (!writeRecordModule() || !writeNoticesModule())
         return false;
     const bool recording = !m_recordPath.isEmpty();
     const QString recordModule = recording ? QStringLiteral(", \"%1\"").arg(kRecordModuleName) : QString();
@@ -282,6 +349,7 @@ bool ProsodyRig::writeConfiguration()
         .replace(QStringLiteral("@MUCMODULES@"), recording ? recordModule.mid(2) : QString())
         .replace(QStringLiteral("@RECORDOPTION@"),
                  recording ? QStringLiteral("stack_record_path = ") + luaString(m_recordPath) : QString())
+        .replace(QStringLiteral("@NOTICES@"), luaString(serviceNoticesPath()))
         .replace(QStringLiteral("@DIR@"), m_folder)
         .replace(QStringLiteral("@HOST@"), kHost)
         .replace(QStringLiteral("@MUCHOST@"), kRoomHost)
@@ -321,6 +389,24 @@ bool ProsodyRig::writeRecordModule()
     QFile module(folder + QStringLiteral("/mod_") + kRecordModuleName + QStringLiteral(".lua"));
     if (!QDir().mkpath(folder) || !module.open(QIODevice::WriteOnly) || module.write(kRecordModule) < 0)
         return fail(QStringLiteral("cannot write the message record module in ") + folder);
+    return true;
+}
+
+QString ProsodyRig::serviceNoticesPath() const
+{
+    return m_folder.isEmpty() ? QString() : m_folder + kNoticesFileName;
+}
+
+bool ProsodyRig::writeNoticesModule()
+{
+    QFile module(m_folder + QStringLiteral("/plugins/mod_") + kNoticesModuleName + QStringLiteral(".lua"));
+    const QByteArray text = QByteArray(kNoticesModule).replace("@INTERVAL@", kNoticesInterval);
+    if (!module.open(QIODevice::WriteOnly) || module.write(text) < 0)
+        return fail(QStringLiteral("cannot write the notices module"));
+    // Made here, so that it is the server's user's to read when handed over below.
+    QFile notices(serviceNoticesPath());
+    if (!notices.open(QIODevice::Append))
+        return fail(QStringLiteral("cannot make ") + serviceNoticesPath());
     return true;
 }
 

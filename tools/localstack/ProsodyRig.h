@@ -38,6 +38,10 @@ public:
     // as a line of JSON (the chat server's own record, from which the local stack's test
     // server answers the chat archives); none is recorded unless set.
     void setMessageRecord(const QString &path);
+    // The file the service appends its notices to, one line of JSON each, which the server
+    // sends from its own address (see `ServiceNotices`); known once the rig has its folder
+    // (a kept rig at once, another from `configure` on).
+    QString serviceNoticesPath() const;
     // Picks the ports and writes the configuration and certificate without starting the
     // server (`start` does it when not done yet); false, with `errorString`, when it failed.
     bool configure();
@@ -112,6 +116,7 @@ private:
     bool makeFolder();
     bool writeConfiguration();
     bool writeRecordModule();
+    bool writeNoticesModule();
     QStringList commandPrefix() const;
     bool fail(const QString &what);
     bool writeRoster(const QString &user);

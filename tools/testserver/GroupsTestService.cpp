@@ -114,6 +114,12 @@ void GroupsTestService::tellMembersChanged(const QString &groupJid, const QStrin
         membersChanged(groupJid, gone);
 }
 
+void GroupsTestService::tellInvited(const QString &groupJid, const QString &username, const QString &role) const
+{
+    if (invited)
+        invited(groupJid, username, role);
+}
+
 ScriptedReply GroupsTestService::membersInfo(const QJsonObject &body, const QString &signer)
 {
     const QString jid = body.value(kGroupJID).toString();
@@ -162,8 +168,10 @@ ScriptedReply GroupsTestService::addMembers(const QJsonObject &body, const QStri
         return result(kNotAllowed);
     for (const QJsonValue &value : arrayOf(body.value(kMembers))) {
         const QString name = value.toObject().value(kUsername).toString();
-        if (!name.isEmpty() && roleIn(jid, name).isEmpty())
+        if (!name.isEmpty() && roleIn(jid, name).isEmpty()) {
             members[jid].append(QJsonObject{{kUsername, name}, {kRole, kMemberRole}});
+            tellInvited(jid, name, kMemberRole);
+        }
     }
     tellMembersChanged(jid, {});
     return result(200);
@@ -219,13 +227,21 @@ ScriptedReply GroupsTestService::changeRole(const QJsonObject &body, const QStri
     return result(kNoSuchMember);
 }
 
-ScriptedReply GroupsTestService::create(const QJsonObject &body, const QString &)
+ScriptedReply GroupsTestService::create(const QJsonObject &body, const QString &signer)
 {
-    if (body.value(kGroupJID).toString().isEmpty() || body.value(kGroupName).toString().isEmpty())
+    const QString jid = body.value(kGroupJID).toString();
+    if (jid.isEmpty() || body.value(kGroupName).toString().isEmpty())
         return result(kIncomplete);
     created.append(body);
     addGroup(body);
-    tellMembersChanged(body.value(kGroupJID).toString(), {});
+    tellMembersChanged(jid, {});
+    // The creator's client takes the group from the create's answer; the others learn of it
+    // from the service.
+    for (const QJsonValue &value : members.value(jid)) {
+        const QString name = value.toObject().value(kUsername).toString();
+        if (!name.isEmpty() && name != signer)
+            tellInvited(jid, name, value.toObject().value(kRole).toString());
+    }
     return result(200);
 }
 

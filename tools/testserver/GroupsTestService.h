@@ -45,6 +45,10 @@ public:
     // Told after a group's members changed, with those who are no members any more.
     using MembersChanged = std::function<void(const QString &groupJid, const QStringList &gone)>;
     void setMembersChanged(const MembersChanged &changed) { membersChanged = changed; }
+    // Told of each account a create or an addition made a member (the signer of a create
+    // aside), with its role word: the service tells it so (`ServiceNotices::invite`).
+    using Invited = std::function<void(const QString &groupJid, const QString &username, const QString &role)>;
+    void setInvited(const Invited &invited) { this->invited = invited; }
 
     // The groups (their data and members) as JSON, and the service made to hold the groups
     // such JSON names (in place of what it held); false, holding nothing new, for JSON it
@@ -77,6 +81,7 @@ private:
     // The "Group Data" keys of a group as `username` sees it; empty for an unknown group.
     QJsonObject recordFor(const QString &groupJid, const QString &username) const;
     void tellMembersChanged(const QString &groupJid, const QStringList &gone) const;
+    void tellInvited(const QString &groupJid, const QString &username, const QString &role) const;
 
     const WebApiTestService *service;
     QList<QJsonObject> created;
@@ -87,4 +92,5 @@ private:
     QHash<QString, QJsonArray> members;
     QHash<QString, QString> nicknames;
     MembersChanged membersChanged;
+    Invited invited;
 };

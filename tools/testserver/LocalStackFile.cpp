@@ -23,6 +23,7 @@ const QString kBots = QStringLiteral("bots");
 const QString kBot = QStringLiteral("bot");
 const QString kDemoDay = QStringLiteral("demoDay");
 const QString kChatRecord = QStringLiteral("chatRecord");
+const QString kServiceNotices = QStringLiteral("serviceNotices");
 const QString kServerState = QStringLiteral("serverState");
 const QString kServerFiles = QStringLiteral("serverFiles");
 const QString kServerIdentity = QStringLiteral("localstack-server");

@@ -33,6 +33,8 @@ extern const QString kDemoDay;
 // The chat server's record of the messages it routed, which the test server answers the
 // chat archives from.
 extern const QString kChatRecord;
+// The file the stack's chat server sends the service's notices from.
+extern const QString kServiceNotices;
 // What the test server keeps between its runs: its state file and the folder of the files
 // uploaded to it.
 extern const QString kServerState;

@@ -39,6 +39,7 @@ const QString kKeptPolls = QStringLiteral("polls");
 const QString kKeptCreated = QStringLiteral("created");
 const QString kKeptLiked = QStringLiteral("liked");
 const QString kKeptSeen = QStringLiteral("seen");
+const QString kKeptViewers = QStringLiteral("viewers");
 const QString kKeptQuestion = QStringLiteral("question");
 const QString kKeptOptions = QStringLiteral("options");
 const QString kKeptMultipleChoice = QStringLiteral("multipleChoice");
@@ -254,7 +255,8 @@ ScriptedReply PostFeedbackTestService::sendLike(const RecordedRequest &request)
 ScriptedReply PostFeedbackTestService::visits(const RecordedRequest &request, bool store)
 {
     QJsonObject body;
-    if (!signedBody(request, &body))
+    QString signer;
+    if (!signedBody(request, &body, &signer))
         return withCode(kSignatureRefused);
     const QJsonValue ids = body.value(store ? kVisitedMessageIds : kMessageIds);
     if (!ids.isArray())
@@ -263,7 +265,7 @@ ScriptedReply PostFeedbackTestService::visits(const RecordedRequest &request, bo
     for (const QJsonValue &id : ids.toArray()) {
         const QString postId = id.toString();
         if (store)
-            seen.insert(postId);
+            viewers[postId].insert(signer);
         data.insert(postId, QJsonObject{{QStringLiteral("l"), likes(postId)}, {QStringLiteral("v"), views(postId)}});
     }
     return withCode(200, {{kMessagesData, data}});
@@ -291,10 +293,14 @@ QJsonObject PostFeedbackTestService::keptState() const
                                           {kKeptOtherVotes, others},
                                           {kKeptRefusal, poll.refusal}});
     }
+    QJsonObject keptViewers;
+    for (auto it = viewers.cbegin(); it != viewers.cend(); ++it)
+        keptViewers.insert(it.key(), QJsonArray::fromStringList(QStringList(it.value().cbegin(), it.value().cend())));
     return QJsonObject{{kKeptPolls, kept},
                        {kKeptCreated, QJsonArray::fromStringList(created)},
                        {kKeptLiked, QJsonArray::fromStringList(QStringList(liked.cbegin(), liked.cend()))},
-                       {kKeptSeen, QJsonArray::fromStringList(QStringList(seen.cbegin(), seen.cend()))}};
+                       {kKeptSeen, QJsonArray::fromStringList(viewers.keys())},
+                       {kKeptViewers, keptViewers}};
 }
 
 bool PostFeedbackTestService::restoreKeptState(const QJsonObject &state)
@@ -326,8 +332,17 @@ bool PostFeedbackTestService::restoreKeptState(const QJsonObject &state)
     liked.clear();
     for (const QJsonValue &id : state.value(kKeptLiked).toArray())
         liked.insert(id.toString());
-    seen.clear();
-    for (const QJsonValue &id : state.value(kKeptSeen).toArray())
-        seen.insert(id.toString());
+    viewers.clear();
+    if (state.value(kKeptViewers).isObject()) {
+        const QJsonObject kept = state.value(kKeptViewers).toObject();
+        for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
+            for (const QJsonValue &viewer : it.value().toArray())
+                viewers[it.key()].insert(viewer.toString());
+        }
+    } else {
+        // Kept before the viewers were: one view each, by nobody known.
+        for (const QJsonValue &id : state.value(kKeptSeen).toArray())
+            viewers[id.toString()].insert(QString());
+    }
     return true;
 }

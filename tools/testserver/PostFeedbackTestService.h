@@ -15,7 +15,7 @@ class WebApiTestService;
 // Polls, likes and views of channel posts as the test server plays them: polls a channel's
 // poster creates (each under a fresh id, its definition checked as the client writes it),
 // poll results with the asker's vote, one vote per poll and account, likes that count once
-// per post, and views counted once when reported. Counts and times travel as digit texts in
+// per post, and views counted once per account that reported them. Counts and times travel as digit texts in
 // poll results and as numbers in view counters. Requests must be signed by an account of
 // the web-API service, the signer being the voter and the creator. Installs its routes on
 // the server given; owned by the test.
@@ -46,7 +46,7 @@ public:
     // The option ids the account voted for, joined with ","; empty when it has not voted.
     QString voteOf(const QString &pollId, const QString &voter) const { return polls.value(pollId).votes.value(voter); }
     int likes(const QString &postId) const { return liked.contains(postId) ? 1 : 0; }
-    int views(const QString &postId) const { return seen.contains(postId) ? 1 : 0; }
+    int views(const QString &postId) const { return int(viewers.value(postId).size()); }
 
     // What the service holds (polls with their votes, likes, views) as JSON, and the service
     // made to hold what such JSON names (in place of what it held); false, holding nothing
@@ -80,5 +80,6 @@ private:
     QHash<QString, Poll> polls;
     QStringList created;
     QSet<QString> liked;
-    QSet<QString> seen;
+    // Who reported each post seen, by post id.
+    QHash<QString, QSet<QString>> viewers;
 };

@@ -24,6 +24,7 @@
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 #include "testserver/PostFeedbackTestService.h"
+#include "testserver/ServiceNotices.h"
 #include "testserver/StackWebSite.h"
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
@@ -169,6 +170,7 @@ int main(int argc, char *argv[])
     LandingTestService landing(&server, &service);
     std::unique_ptr<KeptServerState> kept;
     std::unique_ptr<ConversationFeed> feed;
+    std::unique_ptr<ServiceNotices> notices;
     // The stack's client opens the service's web pages on this server.
     std::unique_ptr<StackWebSite> webSite = stack.isEmpty() ? nullptr : std::make_unique<StackWebSite>(&server, &channels);
     if (stack.isEmpty()) {
@@ -226,6 +228,11 @@ int main(int argc, char *argv[])
         archive.setBeforeAnswer([&feed] { feed->readOn(); });
         conversations.setBeforeAnswer([&feed] { feed->readOn(); });
         groups.setMembersChanged([&feed](const QString &id, const QStringList &gone) { feed->groupChanged(id, gone); });
+        notices = std::make_unique<ServiceNotices>(stack.value(LocalStackFile::kServiceNotices).toString(), names.chatHost);
+        groups.setInvited([&notices, &out](const QString &id, const QString &username, const QString &role) {
+            if (!notices->invite(id, username, role))
+                out << "the invitation to " << id << " could not be told to " << username << Qt::endl;
+        });
         channels.setChanged([&feed](const QString &id, const QStringList &gone) { feed->channelChanged(id, gone); });
         feed->readOn();
         QObject::connect(&server, &TestHttpServer::requestAnswered, &app, [&kept, &out] {

@@ -22,6 +22,7 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
+#include "runtime/ServerClockNotice.h"
 #include "runtime/ServerTime.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,9 @@ ChatHistory::ChatHistory(const Parts &parts, SenderLookup senders, QObject *pare
     connect(&m_keepTimer, &QTimer::timeout, this, &ChatHistory::keepBubblesNearView);
     m_visibilityTimer.setSingleShot(true);
     connect(&m_visibilityTimer, &QTimer::timeout, this, &ChatHistory::startWidgetsVisibilityAnalysis);
+    // A day's label is written against today (the year shown or not): a clock that moved
+    // leaves it written against the wrong day.
+    connect(ServerClockNotice::instance(), &ServerClockNotice::moved, this, &ChatHistory::redrawDayLabels);
     QScrollBar *bar = m_scrollArea->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, &ChatHistory::rangeChanged);
     connect(bar, &QScrollBar::valueChanged, this, &ChatHistory::vScrollChanged);
@@ -114,6 +118,12 @@ ChatHistory::ChatHistory(const Parts &parts, SenderLookup senders, QObject *pare
     connect(m_composer, &MessageEditingWidget::upKeyPressed, this, &ChatHistory::scrollUp);
     connect(m_composer, &MessageEditingWidget::downKeyPressed, this, &ChatHistory::scrollDown);
     createScrollEndButton();
+}
+
+void ChatHistory::redrawDayLabels()
+{
+    for (ChatMessageContainer *container : qAsConst(m_dayContainers))
+        container->setDate(container->date());
 }
 
 ChatHistory::~ChatHistory()

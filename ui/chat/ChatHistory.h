@@ -221,6 +221,8 @@ public slots:
     void scrollUp();
     void scrollDown();
     void replyOutLineClicked(const QString &msgID);
+    // Writes every day's label again, against today as the clock says now.
+    void redrawDayLabels();
 
 protected:
     // A wheel over the scroll-end button scrolls the board under it.

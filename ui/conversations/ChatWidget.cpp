@@ -33,6 +33,7 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
+#include "runtime/ServerClockNotice.h"
 #include "runtime/ServerTime.h"
 
 #include <QAction>
@@ -169,6 +170,13 @@ ChatWidget::ChatWidget(QWidget *parent)
     m_dragOpenTimer.setTimerType(Qt::PreciseTimer);
     m_dragOpenTimer.setObjectName(QStringLiteral("dragOpenTimer"));
     connect(&m_dragOpenTimer, &QTimer::timeout, this, &ChatWidget::clickChatWidget);
+    // The time is written against today (a time, a weekday or a date): a clock that moved
+    // leaves it written against the wrong day, a future weekday say.
+    connect(ServerClockNotice::instance(), &ServerClockNotice::moved, this, [this] {
+        m_timeTextMinute = -1;
+        if (isBuilt() && m_timeMs != 0)
+            showTimeText();
+    });
 }
 
 ChatWidget::~ChatWidget()

@@ -75,7 +75,7 @@ void AnswerQueue::add(Command command, const QVariant &payload)
         if (!picture.isEmpty()) {
             const auto stale = m_pictures.find(picture);
             if (stale != m_pictures.end()) {
-                m_waiting[stale.value()].given = false;
+                letGo(m_waiting[stale.value()]);
                 stale.value() = place;
             } else {
                 m_pictures.insert(picture, place);
@@ -90,6 +90,14 @@ void AnswerQueue::add(Command command, const QVariant &payload)
         emit answersWaiting();
 }
 
+void AnswerQueue::letGo(Waiting &answer)
+{
+    // Its payload goes now, not when the interface takes the rest: what the bound keeps
+    // small is what the queue holds.
+    answer.given = false;
+    answer.payload = QVariant();
+}
+
 void AnswerQueue::bound(const QString &chatId, int place)
 {
     ChatMessages &chat = m_messages[chatId];
@@ -100,7 +108,7 @@ void AnswerQueue::bound(const QString &chatId, int place)
     // again, so that the messages still waiting after it go in next to what that page shows.
     Waiting &oldest = m_waiting[chat.places.at(chat.first++)];
     if (chat.reloading) {
-        oldest.given = false;
+        letGo(oldest);
         return;
     }
     chat.reloading = true;

@@ -59,6 +59,8 @@ private:
     };
 
     void bound(const QString &chatId, int place);
+    // An answer that will not be given: left in its place, without its payload.
+    static void letGo(Waiting &answer);
 
     QMutex m_mutex;
     QVector<Waiting> m_waiting;

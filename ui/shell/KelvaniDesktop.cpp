@@ -78,10 +78,10 @@ KelvaniDesktop::KelvaniDesktop(QObject *parent)
 KelvaniDesktop::~KelvaniDesktop()
 {
     if (m_coreThread->isRunning()) {
-        // Deleted on its own thread as the loop ends; the window goes first, so no answer
-        // is queued to it afterwards.
+        if (m_core)
+            keepUserState();
+        // The window goes first, so that no answer is queued to it afterwards.
         delete m_mainWindow.data();
-        m_core->deleteLater();
         stopCoreThread();
     }
     delete m_mainWindow.data();
@@ -230,6 +230,7 @@ void KelvaniDesktop::activationCompleted()
 void KelvaniDesktop::aboutToQuit()
 {
     KLOG(Logger::Debug, QStringLiteral("#START"));
+    keepUserState();
     stopCoreThread();
     KLOG(Logger::Debug, QStringLiteral("#END"));
 }
@@ -239,9 +240,26 @@ void KelvaniDesktop::closeApp()
     aboutToQuit();
 }
 
+void KelvaniDesktop::keepUserState()
+{
+    if (m_mainWindow)
+        m_mainWindow->keepOpenChatDraft();
+}
+
 void KelvaniDesktop::stopCoreThread()
 {
-    m_coreThread->quit();
+    // The loop ends after what the interface asked of the core before (the draft just
+    // handed over among it): a quit told to the thread directly would leave that unread.
+    // The core is deleted on its own thread as the loop ends, closing its stores. Asked
+    // again (the application object going after the quit), it waits once more for a core
+    // still closing.
+    if (m_core) {
+        QThread *thread = m_coreThread;
+        if (!QMetaObject::invokeMethod(m_core, [thread] { thread->quit(); }, Qt::QueuedConnection))
+            m_coreThread->quit();
+        m_core->deleteLater();
+        m_core = nullptr;
+    }
     if (!m_coreThread->wait(kCoreStopWaitMs))
         KLOG(Logger::Debug, QStringLiteral("the core thread did not end in time"));
 }

@@ -100,9 +100,13 @@ private:
     void startSignIn();
     void tellSignInRecordDamaged();
     void raiseMainWindow();
+    // What the user did that lives only in the window (the open chat's typed text) goes to
+    // the core before the run ends.
+    void keepUserState();
     void stopCoreThread();
 
     QList<QScreen *> m_screens;
+    // Null once the core thread was stopped (the core goes with its loop).
     KelvaniDesktopCore *m_core = nullptr;
     QPointer<Register> m_signInWizard;
     QThread *m_coreThread = nullptr;

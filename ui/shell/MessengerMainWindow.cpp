@@ -196,6 +196,14 @@ MessengerMainWindow::~MessengerMainWindow()
         m_trayIcon->setContextMenu(nullptr);
 }
 
+void MessengerMainWindow::keepOpenChatDraft()
+{
+    // Also when a page covers the chat: its window was never left, so its text is nowhere
+    // but in the composer. A draft the core already holds is not sent again.
+    if (ChatWindow *chat = m_contentPanel ? m_contentPanel->currentChatWindow().data() : nullptr)
+        chat->analyzeDrafting();
+}
+
 void MessengerMainWindow::buildDrawerMenu()
 {
     m_drawer = new SlidingMenu(this);

@@ -100,6 +100,10 @@ public:
     ChatWindowForChannelPreview *channelPreviewWindow() const { return m_channelPreviewWindow; }
     // The panel slide of one-panel mode while it runs; null otherwise.
     QParallelAnimationGroup *panelAnimation() const { return m_panelAnimation; }
+    // Hands the open chat's typed text and reply target to the core as its draft, as
+    // leaving the chat does: the run is about to end (a restart or a quit) with the chat
+    // still shown.
+    void keepOpenChatDraft();
 
 signals:
     void command(Command command, QVariant request = QVariant());

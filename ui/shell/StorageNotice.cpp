@@ -26,9 +26,12 @@ StorageNotice::StorageNotice(QObject *parent)
     // Reported from whichever thread wrote; heard here on the interface's.
     connect(StorageHealth::instance(), &StorageHealth::fullChanged, this, &StorageNotice::fullChanged,
             Qt::QueuedConnection);
+    connect(StorageHealth::instance(), &StorageHealth::historyDamaged, this, &StorageNotice::historyDamaged,
+            Qt::QueuedConnection);
     m_pending = StorageHealth::isFull();
     if (m_pending)
         m_probe.start();
+    m_damagePending = StorageHealth::isHistoryDamaged();
 }
 
 void StorageNotice::probe()
@@ -40,6 +43,11 @@ void StorageNotice::probe()
 QString StorageNotice::text()
 {
     return tr("_diskFullNotice");
+}
+
+QString StorageNotice::damageText()
+{
+    return tr("_historyDamagedNotice");
 }
 
 void StorageNotice::setWindow(QWidget *window)
@@ -62,9 +70,17 @@ void StorageNotice::fullChanged(bool full)
     }
 }
 
+void StorageNotice::historyDamaged()
+{
+    if (m_damageTold)
+        return;
+    m_damagePending = true;
+    tellWhenPossible();
+}
+
 void StorageNotice::tellWhenPossible()
 {
-    if (!m_pending || !m_window)
+    if ((!m_pending && !m_damagePending) || !m_window)
         return;
     // Not before the window shows, nor over a question the user is answering.
     if (!m_window->isVisible()) {
@@ -76,8 +92,18 @@ void StorageNotice::tellWhenPossible()
         m_retry.start(kRetryMs);
         return;
     }
-    m_pending = false;
-    ++m_timesTold;
-    KLOG(Logger::Warning, QStringLiteral("the disk is full: the user is told"));
-    PopUpWarning::showWarning(text(), kApplicator, true, PopUpWarning::OkButton);
+    if (m_pending) {
+        m_pending = false;
+        ++m_timesTold;
+        KLOG(Logger::Warning, QStringLiteral("the disk is full: the user is told"));
+        PopUpWarning::showWarning(text(), kApplicator, true, PopUpWarning::OkButton);
+        // The damage's card, when it waits too, follows once this one is answered.
+        if (m_damagePending)
+            m_retry.start(kRetryMs);
+        return;
+    }
+    m_damagePending = false;
+    m_damageTold = true;
+    KLOG(Logger::Warning, QStringLiteral("part of the stored history was damaged: the user is told"));
+    PopUpWarning::showWarning(damageText(), kApplicator, true, PopUpWarning::OkButton);
 }

@@ -14,10 +14,12 @@
 #include "model/message/MessageMinorType.h"
 #include "platform/Logger.h"
 #include "runtime/CryptoHelper.h"
+#include "runtime/DataBaseBatch.h"
 #include "runtime/Globals.h"
 #include "runtime/StorageHealth.h"
 
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 
@@ -106,22 +108,30 @@ void Chat::loadDB()
     m_db.setDBName(dbName(m_chatId), true);
     if (!m_db.isOpened()) {
         KLOG(Logger::Warning, QStringLiteral("db is not open: ") + m_chatId);
+        // Kept as it is, closed (its records are unreadable without it), and said once.
+        if (m_db.isDamaged())
+            noteLostHistory();
         return;
     }
     ChatDatabasePool::instance().touch(this);
     m_loaded = true;
+    bool damaged = false;
     if (!loadChatData()) {
         resetCounters();
         // A chat that was opened before always has its bounds record; without it the chat
-        // would write its next messages over the stored ones.
-        if (m_db.contains(kChatDbVersionKey)) {
+        // would write its next messages over the stored ones. Lost beside other records
+        // (damaged files), part of the history may be lost with it.
+        if (m_db.contains(kChatDbVersionKey) || m_db.holdsRecords()) {
             KLOG(Logger::Warning, QStringLiteral("bounds lost, recovering "
                                                  "them from the stored positions: ") + m_chatId);
             recoverLostBounds();
+            damaged = true;
         }
         saveChatData();
     }
-    checkVersion();
+    damaged = !checkVersion() || damaged;
+    if (repairPositions() || m_db.wasRepaired() || damaged)
+        noteLostHistory();
     const int count = m_maxCounter >= m_minCounter ? m_maxCounter - m_minCounter + 1 : 0;
     if (count >= 1)
         loadByCounter(m_maxCounter);
@@ -174,17 +184,26 @@ bool Chat::recoverBounds(int anchor)
     return true;
 }
 
-void Chat::checkVersion()
+bool Chat::checkVersion()
 {
     int version = 0;
-    if (!m_db.getInt(kChatDbVersionKey, version))
+    const bool readable = m_db.getInt(kChatDbVersionKey, version);
+    if (!readable)
         version = 0;
     const bool holdsMessages = m_maxCounter >= m_minCounter;
     if (holdsMessages && quint32(version) > 1)
-        return;
+        return true;
+    if (holdsMessages && !readable && m_db.contains(kChatDbVersionKey)) {
+        // A version record that cannot be read is damage, not an older format: the
+        // messages stay.
+        KLOG(Logger::Warning, QStringLiteral("unreadable version record: ") + m_chatId);
+        m_db.putInt(kChatDbVersionKey, DbVersion);
+        return false;
+    }
     if (holdsMessages)
         removeAllMessages();
     m_db.putInt(kChatDbVersionKey, DbVersion);
+    return true;
 }
 
 void Chat::resetCounters()
@@ -193,17 +212,114 @@ void Chat::resetCounters()
     m_minCounter = EmptyMinCounter;
 }
 
+void Chat::noteLostHistory()
+{
+    if (m_lostHistory)
+        return;
+    m_lostHistory = true;
+    KLOG(Logger::Warning, QStringLiteral("part of the stored history was lost: ") + m_chatId);
+    StorageHealth::noteHistoryDamaged();
+    emit historyDamaged(m_chatId);
+}
+
+bool Chat::repairPositions()
+{
+    const bool empty = m_maxCounter < m_minCounter;
+    // An empty chat's first message goes to position 1, and older ones below it.
+    const int anchor = empty ? EmptyMaxCounter + 1 : m_minCounter;
+    int low = anchor;
+    int high = empty ? EmptyMaxCounter : m_maxCounter;
+    while (m_db.contains(positionKey(high + 1)))
+        ++high;
+    while (m_db.contains(positionKey(low - 1)))
+        --low;
+    QHash<int, QString> onDisk;
+    QStringList kept;
+    QSet<QString> seen;
+    int keptBelow = 0;
+    bool changed = false;
+    bool lost = false;
+    for (int position = low; position <= high; ++position) {
+        const bool inBounds = !empty && inRange(position);
+        QString id;
+        QJsonObject record;
+        if (!m_db.getString(positionKey(position), id) || id.isEmpty() || !m_db.getJsonObject(id, record)) {
+            changed = true;
+            lost = lost || inBounds;
+            continue;
+        }
+        onDisk.insert(position, id);
+        if (seen.contains(id)) {
+            changed = true;
+            continue;
+        }
+        changed = changed || !inBounds;
+        seen.insert(id);
+        kept.append(id);
+        if (position < anchor)
+            ++keptBelow;
+    }
+    if (!changed)
+        return false;
+
+    const int min = kept.isEmpty() ? EmptyMinCounter : anchor - keptBelow;
+    const int max = kept.isEmpty() ? EmptyMaxCounter : min + kept.size() - 1;
+    DataBaseBatch batch;
+    for (int position = low; position <= high; ++position) {
+        const bool keeps = position >= min && position <= max;
+        if (!keeps)
+            batch.remove(positionKey(position));
+        else if (onDisk.value(position) != kept.at(position - min))
+            batch.putString(positionKey(position), kept.at(position - min));
+    }
+    const qint64 last = kept.isEmpty() ? kNoLastSentTime : sendTimeOf(kept.last(), kNoLastSentTime);
+    const qint64 first = kept.isEmpty() ? kNoFirstSentTime : sendTimeOf(kept.first(), kNoFirstSentTime);
+    batch.putJsonObject(kChatDataKey, chatDataJson(max, min, last, first));
+    KLOG(Logger::Warning, QStringLiteral("positions repaired (%1 kept of %2 places): ")
+                              .arg(kept.size()).arg(high - low + 1) + m_chatId);
+    if (!m_db.write(batch)) {
+        // Healed at the next opening: until then the chat reads what is on disk.
+        KLOG(Logger::Warning, QStringLiteral("write failed: ") + m_chatId);
+        return lost;
+    }
+    m_counterIndex.clear();
+    m_positionOfId.clear();
+    m_maxCounter = max;
+    m_minCounter = min;
+    return lost;
+}
+
+qint64 Chat::sendTimeOf(const QString &messageId, qint64 fallback)
+{
+    if (messageId.isEmpty())
+        return fallback;
+    const auto cached = m_messageCache.constFind(messageId);
+    if (cached != m_messageCache.constEnd())
+        return cached->sendTimeInGmt();
+    QJsonObject record;
+    Message message;
+    if (!m_db.getJsonObject(messageId, record) || !message.fromDBJson(record))
+        return fallback;
+    m_messageCache.insert(messageId, message);
+    return message.sendTimeInGmt();
+}
+
 QJsonObject Chat::chatDataJson()
 {
     Message newest;
     Message oldest;
     const qint64 last = messageAt(m_maxCounter, newest) ? newest.sendTimeInGmt() : kNoLastSentTime;
     const qint64 first = messageAt(m_minCounter, oldest) ? oldest.sendTimeInGmt() : kNoFirstSentTime;
+    return chatDataJson(m_maxCounter, m_minCounter, last, first);
+}
+
+QJsonObject Chat::chatDataJson(int maxCounter, int minCounter, qint64 lastSentTime, qint64 firstSentTime)
+{
     return {
-        {kMaxCounterKey, m_maxCounter},
-        {kMinCounterKey, m_minCounter},
-        {kLastSentTimeKey, double(last)},
-        {kFirstSentTimeKey, double(first)},
+        {kMaxCounterKey, maxCounter},
+        {kMinCounterKey, minCounter},
+        {kLastSentTimeKey, double(lastSentTime)},
+        {kFirstSentTimeKey, double(firstSentTime)},
     };
 }
 
@@ -276,11 +392,12 @@ void Chat::unindexPosition(int position)
 
 bool Chat::setCounterId(int position, const QString &messageId)
 {
+    if (!m_db.putString(positionKey(position), messageId)) {
+        KLOG(Logger::Warning, QStringLiteral("write failed: ") + m_chatId);
+        return false;
+    }
     indexPosition(position, messageId);
-    if (m_db.putString(positionKey(position), messageId))
-        return true;
-    KLOG(Logger::Warning, QStringLiteral("write failed: ") + m_chatId);
-    return false;
+    return true;
 }
 
 int Chat::counterOf(const QString &messageId, bool *found)
@@ -340,7 +457,7 @@ bool Chat::positionIsTaken(int position)
     return m_db.getString(positionKey(position), id) && !id.isEmpty() && m_db.contains(id);
 }
 
-int Chat::counterForTime(qint64 sendTime)
+Chat::Placement Chat::placementForTime(qint64 sendTime)
 {
     for (int attempt = 0;; ++attempt) {
         const bool empty = m_maxCounter < m_minCounter;
@@ -349,7 +466,7 @@ int Chat::counterForTime(qint64 sendTime)
         const qint64 last = messageAt(m_maxCounter, newest) ? newest.sendTimeInGmt() : kNoLastSentTime;
         const qint64 first = messageAt(m_minCounter, oldest) ? oldest.sendTimeInGmt() : kNoFirstSentTime;
         if (!empty && first <= sendTime && sendTime < last)
-            return makeRoomForTime(sendTime);
+            return roomForTime(sendTime);
         const bool after = empty || sendTime >= last;
         const int position = after ? (empty ? EmptyMaxCounter + 1 : m_maxCounter + 1) : m_minCounter - 1;
         if (attempt == 0 && positionIsTaken(position)) {
@@ -357,19 +474,15 @@ int Chat::counterForTime(qint64 sendTime)
             recoverBounds(position);
             continue;
         }
-        if (empty) {
-            m_maxCounter = position;
-            m_minCounter = position;
-        } else if (after) {
-            m_maxCounter = position;
-        } else {
-            m_minCounter = position;
-        }
-        return position;
+        Placement placement;
+        placement.position = position;
+        placement.maxCounter = after ? position : m_maxCounter;
+        placement.minCounter = empty || !after ? position : m_minCounter;
+        return placement;
     }
 }
 
-int Chat::makeRoomForTime(qint64 sendTime)
+Chat::Placement Chat::roomForTime(qint64 sendTime)
 {
     // Positions follow send times, so walking down from the newest finds the same place
     // as a full scan while reading only the messages above it.
@@ -377,31 +490,41 @@ int Chat::makeRoomForTime(qint64 sendTime)
     Message message;
     while (below > m_minCounter && messageAt(below, message) && message.sendTimeInGmt() > sendTime)
         --below;
+    Placement placement;
+    placement.position = below + 1;
+    placement.maxCounter = m_maxCounter + 1;
+    placement.minCounter = m_minCounter;
     for (int position = m_maxCounter; position > below; --position)
-        setCounterId(position + 1, messageIdAt(position));
-    ++m_maxCounter;
-    return below + 1;
+        placement.moved.append({position + 1, messageIdAt(position)});
+    return placement;
 }
 
-bool Chat::dropPosition(int position)
+bool Chat::place(const Placement &placement, const Message &message, bool withRecord)
 {
-    unindexPosition(position);
-    return m_db.removeKey(positionKey(position));
-}
-
-void Chat::closeGap(int position)
-{
-    if (m_maxCounter - position < position - m_minCounter) {
-        for (int p = position; p < m_maxCounter; ++p)
-            setCounterId(p, messageIdAt(p + 1));
-        dropPosition(m_maxCounter);
-        --m_maxCounter;
-    } else {
-        for (int p = position; p > m_minCounter; --p)
-            setCounterId(p, messageIdAt(p - 1));
-        dropPosition(m_minCounter);
-        ++m_minCounter;
+    const QString id = message.messageId();
+    DataBaseBatch batch;
+    if (withRecord)
+        batch.putJsonObject(id, message.toDBJson());
+    for (const auto &move : placement.moved)
+        batch.putString(positionKey(move.first), move.second);
+    batch.putString(positionKey(placement.position), id);
+    const qint64 time = message.sendTimeInGmt();
+    const qint64 last = placement.position == placement.maxCounter
+                                ? time : sendTimeOf(messageIdAt(m_maxCounter), kNoLastSentTime);
+    const qint64 first = placement.position == placement.minCounter
+                                 ? time : sendTimeOf(messageIdAt(m_minCounter), kNoFirstSentTime);
+    batch.putJsonObject(kChatDataKey, chatDataJson(placement.maxCounter, placement.minCounter, last, first));
+    if (!m_db.write(batch)) {
+        KLOG(Logger::Warning, QStringLiteral("write failed: ") + id);
+        return false;
     }
+    for (const auto &move : placement.moved)
+        indexPosition(move.first, move.second);
+    indexPosition(placement.position, id);
+    m_maxCounter = placement.maxCounter;
+    m_minCounter = placement.minCounter;
+    m_messageCache.insert(id, message);
+    return true;
 }
 
 // ---- Reading ----
@@ -432,9 +555,9 @@ bool Chat::loadMessage(const QString &messageId)
     if (found) {
         indexPosition(position, messageId);
     } else {
-        // A message without a position (its position write failed) takes its place now.
-        setCounterId(counterForTime(message.sendTimeInGmt()), messageId);
-        saveChatData();
+        // A message without a position (an earlier version wrote the record alone before
+        // a full disk or a kill) takes its place now.
+        place(placementForTime(message.sendTimeInGmt()), message, false);
     }
     return true;
 }
@@ -611,8 +734,6 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
     Message incoming = message;
     int position = 0;
     bool placed = false;
-    const int maxBefore = m_maxCounter;
-    const int minBefore = m_minCounter;
     if (m_db.contains(message.messageId())) {
         position = counterOf(message.messageId(), &placed);
         Message stored;
@@ -623,22 +744,18 @@ bool Chat::addMessage(const Message &message, bool *isNewest)
             position = counterOf(message.messageId(), &placed);
     }
     if (!placed) {
-        // Written before it gets a position, so that a failed write changes no bounds.
-        if (!storeMessage(incoming))
+        // The record, its place, what moves for it and the bounds in one write: a failed
+        // write (a full disk) leaves the chat as it was, on disk and in memory, and the
+        // message is placed when it comes again.
+        const Placement placement = placementForTime(incoming.sendTimeInGmt());
+        if (!place(placement, incoming, true))
             return false;
-        position = counterForTime(incoming.sendTimeInGmt());
+        if (isNewest)
+            *isNewest = placement.position == m_maxCounter;
+        return true;
     }
     const bool written = writeCounter(position, incoming);
     const bool saved = saveChatData();
-    if (!placed && !(written && saved) && (position == maxBefore + 1 || position == minBefore - 1 || maxBefore < minBefore)) {
-        // Not placed on disk (a full disk): memory forgets the place too, so that the message
-        // is placed when it comes again, and the bounds stay those on disk. A position record
-        // that was written all the same is found by the bounds' recovery.
-        unindexPosition(position);
-        m_maxCounter = maxBefore;
-        m_minCounter = minBefore;
-        return false;
-    }
     if (isNewest)
         *isNewest = position == m_maxCounter;
     return written && saved;
@@ -907,20 +1024,53 @@ bool Chat::removeMessage(int position)
     if (!inRange(position))
         return false;
     const QString id = messageIdAt(position);
-    if (!id.isEmpty()) {
-        dropPosition(position);
-        m_messageCache.remove(id);
-        m_db.removeKey(id);
+    // The shorter side moves one place to close the gap, and its outermost position goes;
+    // all of it and the bounds in one write, so that a kill leaves no id at two positions.
+    QVector<QPair<int, QString>> moved;
+    int max = m_maxCounter;
+    int min = m_minCounter;
+    int dropped = position;
+    if (max == min) {
+        max = EmptyMaxCounter;
+        min = EmptyMinCounter;
+    } else if (max - position < position - min) {
+        for (int p = position; p < max; ++p)
+            moved.append({p, messageIdAt(p + 1)});
+        dropped = max--;
+    } else {
+        for (int p = position; p > min; --p)
+            moved.append({p, messageIdAt(p - 1)});
+        dropped = min++;
     }
-    if (m_maxCounter == m_minCounter)
-        resetCounters();
-    else if (position == m_minCounter)
-        m_minCounter = position + 1;
-    else if (position == m_maxCounter)
-        m_maxCounter = position - 1;
-    else
-        closeGap(position);
-    return saveChatData();
+    const auto idAfter = [&](int p) {
+        for (const auto &move : qAsConst(moved)) {
+            if (move.first == p)
+                return move.second;
+        }
+        return messageIdAt(p);
+    };
+    DataBaseBatch batch;
+    for (const auto &move : qAsConst(moved))
+        batch.putString(positionKey(move.first), move.second);
+    batch.remove(positionKey(dropped));
+    if (!id.isEmpty())
+        batch.remove(id);
+    const bool empty = max < min;
+    const qint64 last = empty ? kNoLastSentTime : sendTimeOf(idAfter(max), kNoLastSentTime);
+    const qint64 first = empty ? kNoFirstSentTime : sendTimeOf(idAfter(min), kNoFirstSentTime);
+    batch.putJsonObject(kChatDataKey, chatDataJson(max, min, last, first));
+    if (!m_db.write(batch)) {
+        KLOG(Logger::Warning, QStringLiteral("write failed: ") + m_chatId);
+        return false;
+    }
+    for (const auto &move : qAsConst(moved))
+        indexPosition(move.first, move.second);
+    unindexPosition(dropped);
+    m_positionOfId.remove(id);
+    m_messageCache.remove(id);
+    m_maxCounter = max;
+    m_minCounter = min;
+    return true;
 }
 
 void Chat::removeAllMessages()

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class ChannelEditMessage;
 class ConversationClearedMessage;
@@ -131,7 +133,14 @@ public:
     // close this one under the operation that is still running.
     bool isInUse() const { return m_announcing > 0; }
 
+    // Whether opening found part of the stored history lost (damaged files, or positions
+    // whose messages are gone) and healed the rest, or found the database damaged past
+    // opening (kept closed as it is): what is gone can only come again from the archive.
+    bool lostHistoryAtOpening() const { return m_lostHistory; }
+
 signals:
+    // Opening found part of the stored history lost; once per opening of a damaged store.
+    void historyDamaged(QString chatId);
     void messageStateChanged(Message message);
     void messageConditionChanged(Message message);
     void messageEdited(Message message);
@@ -145,10 +154,22 @@ private:
     // Rebuilds the bounds from the position records around `anchor`; false when there is
     // no record there.
     bool recoverBounds(int anchor);
-    void checkVersion();
+    // False when the version record was found damaged.
+    bool checkVersion();
     void resetCounters();
+    // Positions as they are on disk, healed: an id held at two positions (a shift cut off
+    // by a kill, in versions that moved one position a write), a message placed just past
+    // bounds whose own write was cut off, a position whose message record is gone. Each
+    // message is kept once, in its order, the range closed, in one write. True when a
+    // message record was found missing.
+    bool repairPositions();
+    // Says once that part of the history was lost.
+    void noteLostHistory();
     bool saveChatData();
     QJsonObject chatDataJson();
+    static QJsonObject chatDataJson(int maxCounter, int minCounter, qint64 lastSentTime, qint64 firstSentTime);
+    // The send time of a stored message, `fallback` when there is none.
+    qint64 sendTimeOf(const QString &messageId, qint64 fallback);
 
     bool inRange(int position) const { return position >= m_minCounter && position <= m_maxCounter; }
     // The id at a position, from memory or the database.
@@ -164,15 +185,25 @@ private:
     // A position just past the bounds that holds the message: written before a kill or a
     // full disk cut off the bounds' own write.
     bool strayPositionOf(const QString &messageId, int *position);
-    int counterForTime(qint64 sendTime);
-    int makeRoomForTime(qint64 sendTime);
+    // Where a new message goes: its position, the bounds then, and the position records
+    // that move up to make room (position and id). Worked out without changing anything.
+    struct Placement {
+        int position = 0;
+        int maxCounter = EmptyMaxCounter;
+        int minCounter = EmptyMinCounter;
+        QVector<QPair<int, QString>> moved;
+    };
+    Placement placementForTime(qint64 sendTime);
+    Placement roomForTime(qint64 sendTime);
+    // Writes the moved positions, the message's own, the bounds and (withRecord) the message
+    // in one batch, so that a kill or a full disk leaves all of it or none; memory follows
+    // only a write that succeeded.
+    bool place(const Placement &placement, const Message &message, bool withRecord);
     // A new outermost position already held by another stored message means the bounds
     // are stale: they are recovered before anything is written there.
     bool positionIsTaken(int position);
     bool storeMessage(const Message &message);
     bool writeCounter(int position, const Message &message);
-    void closeGap(int position);
-    bool dropPosition(int position);
 
     static bool canChangeState(const Message &message, int state);
     bool applyState(Message message, int state);
@@ -193,6 +224,7 @@ private:
     QHash<QString, int> m_positionOfId;
     QHash<QString, Message> m_messageCache;
     int m_announcing = 0;
+    bool m_lostHistory = false;
     // The newest message the last receipt of this run named.
     QString m_lastReceiptFor;
 };

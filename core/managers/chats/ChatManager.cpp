@@ -159,6 +159,7 @@ void ChatManager::createChat(const QString &chatId)
     chats.insert(chatId, created);
     connect(created, &Chat::messageStateChanged, this, &ChatManager::messageStateChanged);
     connect(created, &Chat::messageEdited, this, &ChatManager::messageEdited);
+    connect(created, &Chat::historyDamaged, this, [this](const QString &damaged) { damagedChats.insert(damaged); });
 }
 
 void ChatManager::addChat(const QString &chatId)
@@ -432,8 +433,9 @@ bool ChatManager::respondGetChatMessages(MessageRequest request)
     openedChats.insert(request.conversationId());
     if (!request.fromMessageId().isEmpty()) {
         // The archive only for what the device lacks: offline, or where the archive lacks
-        // the chat, every stored message is still reached.
-        if (!answerFromStore(request, true))
+        // the chat, every stored message is still reached (after the archive's answer, or
+        // its time-out, in a damaged chat).
+        if (damagedChats.contains(request.conversationId()) || !answerFromStore(request, true))
             enqueueArchiveRequest(request);
         return false;
     }

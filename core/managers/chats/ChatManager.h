@@ -92,7 +92,9 @@ public:
     // device when it holds messages of the chat, at every opening, and again for good once
     // the archive's page is stored with them. An older page is the device's when it holds
     // messages older than the anchor; the archive is asked only for what is older than
-    // anything the device holds. Always false.
+    // anything the device holds, or, in a chat whose store was found damaged in this run,
+    // first for every older page (the device may lack messages between the ones it holds),
+    // the page answered from the device once the archive's is stored. Always false.
     bool respondGetChatMessages(MessageRequest request);
     // Answers the request in flight once an archive result of its chat is stored (from the
     // device, which holds the result with what it had; when the archive failed, what the
@@ -192,6 +194,9 @@ private:
     QSet<QString> openedChats;
     // The chats looked at by `userWroteIn`, and whether the user wrote in each.
     QHash<QString, bool> userWrote;
+    // Chats whose store lost part of its history in this run: their older pages come from
+    // the archive first.
+    QSet<QString> damagedChats;
     GeneralApiHandler generalApiHandler;
     ChatApiHandler *chatApiHandler = nullptr;
     QTimer pageRequestTimer;

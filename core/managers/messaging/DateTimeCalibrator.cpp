@@ -4,6 +4,7 @@
 #include "model/conversation/ConversationType.h"
 #include "platform/Logger.h"
 #include "runtime/Globals.h"
+#include "runtime/ServerClockNotice.h"
 #include "runtime/ServerTime.h"
 
 #include <QDateTime>
@@ -12,6 +13,9 @@ namespace {
 
 // The echo normally comes back within milliseconds; past this the try counts as failed.
 constexpr int kEchoWaitMs = 10000;
+// A measurement that moves the corrected clock by less than this leaves what is drawn from
+// it as it is.
+constexpr qint64 kNoticeableMoveMs = 1000;
 const QChar kResourceSeparator = QLatin1Char('/');
 
 // The node and domain of an address compare without case, the resource exactly.
@@ -41,8 +45,23 @@ qint64 DateTimeCalibrator::now() const
 
 void DateTimeCalibrator::applyOffset(qint64 offset)
 {
+    const qint64 moved = offset - ServerTime::offset();
     ServerTime::setOffset(offset);
     emit timeOffsetChanged(offset);
+    if (qAbs(moved) >= kNoticeableMoveMs)
+        ServerClockNotice::instance()->announce(moved);
+}
+
+void DateTimeCalibrator::watchClock()
+{
+    if (!m_detector.isActive())
+        m_detector.start();
+}
+
+void DateTimeCalibrator::checkClock()
+{
+    if (m_detector.isActive())
+        m_detector.check();
 }
 
 bool DateTimeCalibrator::buildTimeSyncMessage(Message *message) const
@@ -163,6 +182,14 @@ void DateTimeCalibrator::chatClientDisconnected()
 void DateTimeCalibrator::systemTimeChanged(qlonglong change)
 {
     KLOG(Logger::Debug, QStringLiteral("%1").arg(change));
+    // The server's clock did not move: the offset takes the jump back at once, so that
+    // nothing stamped before the new measurement carries the jumped time (a text typed
+    // meanwhile would sort among the wrong day's), and the measurement only refines it.
+    const qint64 corrected = ServerTime::offset() + change;
+    ServerTime::setOffset(corrected);
+    emit timeOffsetChanged(corrected);
+    // The corrected clock itself stayed; what was drawn since the jump used the jumped one.
+    ServerClockNotice::instance()->announce(change);
     m_synced = false;
     forgetAttempts();
     emit needSyncAgain();

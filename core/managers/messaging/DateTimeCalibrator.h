@@ -13,7 +13,8 @@
 // sends to its own full address and gets back from the server, once per connection and
 // again after a jump of the local clock. A measurement is bounded: after three echoes that
 // are too slow (or never come) it keeps the best of them and ends, so sending never waits
-// on it for long. Member of the messaging manager; core thread.
+// on it for long. A jump is taken back from the offset at once, before it is measured
+// again. Member of the messaging manager; core thread.
 class DateTimeCalibrator : public QObject
 {
     Q_OBJECT
@@ -27,8 +28,15 @@ public:
     bool isSynced() const { return m_synced; }
     // A time-sync message is out and its echo awaited.
     bool isMeasuring() const { return !m_outstandingId.isEmpty(); }
-    // Puts `offset` in force at once and reports it.
+    // Puts `offset` in force at once and reports it; a move of the corrected clock by a
+    // second or more is announced (`ServerClockNotice`).
     void applyOffset(qint64 offset);
+    // Starts watching the local clock for jumps, measured or not (a run that never connects
+    // is stamped by it too).
+    void watchClock();
+    // Looks at the clock now, between the detector's checks: called before a stamp is
+    // taken, so that a jump of the last second is taken back before it stamps anything.
+    void checkClock();
 
     // A new time-sync message; false, the message untouched, when synced already.
     bool buildTimeSyncMessage(Message *message) const;

@@ -55,6 +55,8 @@ void DateTimeChangeDetector::check()
     if (change >= -kToleranceMs && change <= kToleranceMs)
         return;
     KLOG(Logger::Debug, QStringLiteral("change: %1").arg(change));
-    emit timeChanged(change);
+    // The new reference first: a listener that looks at the clock again (to stamp the next
+    // measurement) must not find the same jump a second time.
     takeReference();
+    emit timeChanged(change);
 }

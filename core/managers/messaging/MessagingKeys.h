@@ -16,6 +16,8 @@ inline const QString ServerTimeOffset = QStringLiteral("serverTimeOffset");
 inline const QString StoreProbe = QStringLiteral("_storeProbe");
 // Beside the database's folder: the last acknowledged message, written in place.
 inline const QString AcknowledgedMarkSuffix = QStringLiteral(".acknowledged");
+// Beside the database's folder: the texts shown failed that no store could take.
+inline const QString KeptFailedSuffix = QStringLiteral(".keptfailed");
 
 // A message id that would land on one of the keys above.
 inline bool isReserved(const QString &id)

@@ -15,8 +15,11 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QXmppUtils.h>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,6 +81,7 @@ XMPPManager::XMPPManager(QObject *parent)
     connect(&m_client, &KelvaniXMPPClient::receivedKelvani, this, &XMPPManager::newMessage);
     connect(&m_client, &KelvaniXMPPClient::messageSent, this, &XMPPManager::messageSentSLOT);
     connect(&m_client, &KelvaniXMPPClient::cancelSendMessage, this, &XMPPManager::cancelMessageSLOT);
+    connect(&m_client, &KelvaniXMPPClient::givenUpMessageArrived, this, &XMPPManager::givenUpMessageArrived);
     connect(&m_client, &KelvaniXMPPClient::composingStateChanged, this, &XMPPManager::composingStateChanged);
     connect(&m_client, &KelvaniXMPPClient::receivedBlock, this, &XMPPManager::receivedBlock);
     connect(&m_client, &KelvaniXMPPClient::receivedBlockList, this, &XMPPManager::receivedBlockList);
@@ -106,11 +110,15 @@ void XMPPManager::startLoading()
     // Its space is taken now, while there may be some: it is written on a full disk too.
     if (!m_acknowledgedMark->reserve())
         KLOG(Logger::Warning, QStringLiteral("the acknowledged mark could not be made"));
+    m_keptFailed.emplace(DataBase::databasePath(databaseName(), true) + MessagingKeys::KeptFailedSuffix,
+                         KeptFailedBytes);
+    loadKeptMessages();
     m_queue.reload();
     // A process ended between storing a message and listing it (or by an older order of
     // the writes) left a record nothing names: it would stay "not sent" for good.
     m_queue.requeueUnlisted();
     initTimeOffset();
+    m_calibrator.watchClock();
     setupLogger();
     restoreMessageInFlight();
     emit loadingFinished();
@@ -150,6 +158,9 @@ void XMPPManager::removeAllDbs()
     m_storeRetry.stop();
     if (m_acknowledgedMark)
         m_acknowledgedMark->remove();
+    m_kept.clear();
+    if (m_keptFailed)
+        m_keptFailed->remove();
     StoredManager::removeAllDbs();
 }
 
@@ -360,11 +371,12 @@ QString XMPPManager::currentMessageId() const
     return m_queue.currentMessageId();
 }
 
-void XMPPManager::completeMessage(Message &message) const
+void XMPPManager::completeMessage(Message &message)
 {
     message.setUserId(Globals::userName());
     if (message.messageId().isEmpty())
         message.generateMessageId();
+    m_calibrator.checkClock();
     message.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
 }
 
@@ -462,7 +474,10 @@ void XMPPManager::sendQueue()
 
 bool XMPPManager::storeTakesWrites()
 {
-    if (m_queue.probeWrite()) {
+    // A full disk still takes a small write into a page the store's file already has, and
+    // may not have refused any write yet: only a probe that finds room on the disk lets the
+    // message leave, whose outcome must be recordable.
+    if (StorageHealth::probe(DataBase::dataFolder()) && m_queue.probeWrite()) {
         m_storeUnwritable = false;
         return true;
     }
@@ -492,6 +507,7 @@ void XMPPManager::retryStore()
     }
     KLOG(Logger::Debug, QStringLiteral("the store takes writes again"));
     m_storeRetryMs = StoreRetryMs;
+    releaseKeptMessages();
     m_handler.releaseConnection();
     sendCurrentMessageOrQueue();
 }
@@ -541,6 +557,9 @@ bool XMPPManager::recordOutcome()
     if (!m_unrecorded)
         return true;
     Outcome &outcome = *m_unrecorded;
+    // Texts kept aside go into their chats first, where they were typed (this one among
+    // them), and apart from the report, whose own writes alone say whether it was stored.
+    releaseKeptMessages();
     if (!outcome.reported) {
         // The report writes the chat's "sent" or "failed": the message stays queued (its
         // record, the current id) until the report could be stored, and is reported again
@@ -588,6 +607,23 @@ void XMPPManager::cancelMessageSLOT(const Message &msg)
     settle(msg, false);
 }
 
+void XMPPManager::givenUpMessageArrived(const Message &msg)
+{
+    if (msg.isTimeSyncMessage() || isSeenReceipt(msg))
+        return;
+    // Its failure still waits to be recorded: it is recorded as sent instead, never failed
+    // after the sent mark.
+    if (m_unrecorded && m_unrecorded->message.messageId() == msg.messageId()) {
+        m_unrecorded->message = msg;
+        m_unrecorded->acknowledged = true;
+        m_unrecorded->reported = false;
+        return;
+    }
+    // The queue let go of it when it was given up: only the chat's mark is left to change.
+    releaseKeptMessages();
+    emit messageSent(msg);
+}
+
 void XMPPManager::restoreMessageInFlight()
 {
     const QString currentId = m_queue.currentMessageId();
@@ -611,6 +647,86 @@ void XMPPManager::restoreMessageInFlight()
         return;
     }
     m_client.sendRestoredMessage(current);
+}
+
+// ---- Texts shown failed that no store could take ----
+
+void XMPPManager::loadKeptMessages()
+{
+    m_kept.clear();
+    QByteArray bytes = m_keptFailed->read();
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    QString text;
+    if (!bytes.isEmpty() && database().unsealed(bytes, text)) {
+        const QJsonArray records = QJsonDocument::fromJson(text.toUtf8()).array();
+        for (const QJsonValue &record : records) {
+            Message message;
+            if (message.fromDBJson(record.toObject()) && message.isValid())
+                m_kept.append(message);
+        }
+    }
+    // Its room is taken now, while there may be some; what it held stays.
+    if (m_kept.isEmpty() && !m_keptFailed->reserve())
+        KLOG(Logger::Warning, QStringLiteral("the record of kept texts could not be made"));
+}
+
+bool XMPPManager::writeKeptMessages(const QList<Message> &kept)
+{
+    if (kept.isEmpty())
+        return m_keptFailed->write(QByteArray());
+    QJsonArray records;
+    for (const Message &message : kept)
+        records.append(message.toDBJson());
+    const QByteArray sealed = database().sealed(QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
+    return !sealed.isEmpty() && m_keptFailed->write(sealed);
+}
+
+bool XMPPManager::keepUnstoredMessage(const Message &message)
+{
+    if (!m_keptFailed)
+        return false;
+    QList<Message> kept = m_kept;
+    const auto same = std::find_if(kept.begin(), kept.end(),
+                                   [&](const Message &k) { return k.messageId() == message.messageId(); });
+    if (same != kept.end())
+        *same = message;
+    else
+        kept.append(message);
+    if (!writeKeptMessages(kept)) {
+        KLOG(Logger::Warning, QStringLiteral("no room left to keep ") + message.messageId());
+        return false;
+    }
+    m_kept = kept;
+    return true;
+}
+
+bool XMPPManager::isKept(const QString &messageId) const
+{
+    return std::any_of(m_kept.cbegin(), m_kept.cend(), [&](const Message &k) { return k.messageId() == messageId; });
+}
+
+void XMPPManager::releaseKeptMessages()
+{
+    if (m_kept.isEmpty())
+        return;
+    // The signal's receivers may keep again what they cannot store: the list is theirs then.
+    const QList<Message> handed = m_kept;
+    QList<Message> left;
+    for (const Message &message : handed) {
+        const quint64 failedBefore = StorageHealth::failedWritesOnThisThread();
+        emit keptMessageToStore(message);
+        if (StorageHealth::failedWritesOnThisThread() != failedBefore)
+            left.append(message);
+    }
+    if (left.size() == handed.size())
+        return;
+    // Rewritten in place: on a full disk too, and a kill before it hands out again what
+    // its chat already has, which the chat keeps once.
+    if (!writeKeptMessages(left))
+        KLOG(Logger::Warning, QStringLiteral("the record of kept texts was not rewritten"));
+    m_kept = left;
 }
 
 bool XMPPManager::posesAsOwnAccount(const Message &msg, const QString &senderJid)

@@ -65,6 +65,20 @@ public:
     QString currentMessageId() const;
     // Whether sending waits for the device's store to take writes again.
     bool isWaitingForStore() const { return m_storeUnwritable || m_unrecorded.has_value(); }
+    // Keeps a text of the user's that its chat's store could not take (a full disk), as
+    // shown (waiting or failed; a later call for the same id replaces it): in a record whose
+    // room was taken at start, so that it is still there after a restart. False when it does
+    // not fit. Each is handed out again by `releaseKeptMessages`.
+    bool keepUnstoredMessage(const Message &message);
+    // Hands every kept text out through `keptMessageToStore`, oldest first; those stored (no
+    // write failed meanwhile) are no longer kept. Called once the managers have loaded, when
+    // the store takes writes again before anything leaves, and before a new text or an
+    // outcome reaches a chat, so that each goes in where it was typed.
+    void releaseKeptMessages();
+    bool isKept(const QString &messageId) const;
+    // The room of the kept texts' record, in bytes.
+    static constexpr int KeptFailedBytes = 256 * 1024;
+
     // How often a waiting queue tries the store again, in milliseconds: at first, and at the
     // longest after each failed try doubled the wait.
     static constexpr int StoreRetryMs = 1000;
@@ -81,8 +95,12 @@ signals:
     // until the report has been stored (reported again until it can be): a process ended
     // before that reports it again at its next start, without sending it again.
     void messageSent(Message msg);
-    // The message was given up, or could not even be queued.
+    // The message was given up, or could not even be queued. One given up whose stanza did
+    // reach the server is reported through `messageSent` when that is learnt.
     void messageSendFailed(Message msg);
+    // A text of the user's that could not be stored then: it belongs in its chat now, in
+    // the state it carries.
+    void keptMessageToStore(Message msg);
     // The block or unblock last asked for is in force on the server.
     void userBlocked();
     // The server's block list, after every reading.
@@ -114,6 +132,8 @@ private slots:
     void newMessage(const Message &msg, const QString &senderJid);
     void messageSentSLOT(const Message &msg);
     void cancelMessageSLOT(const Message &msg);
+    // A message shown failed reached its addressee after all: it is reported sent.
+    void givenUpMessageArrived(const Message &msg);
     void sendCurrentMessageOrQueue();
     void retryStore();
     void receivedMessageNotKept();
@@ -124,7 +144,8 @@ private slots:
 private:
     // A block-list notice from another client of the account; false for any other message.
     bool takePrivacyNotice(const Message &msg, const QString &senderJid);
-    void completeMessage(Message &message) const;
+    // Own user id, an id when it has none, the send time (the clock looked at first).
+    void completeMessage(Message &message);
     bool posesAsOwnAccount(const Message &msg, const QString &senderJid);
     bool addToQueue(const Message &message);
     void sendQueue();
@@ -141,6 +162,8 @@ private:
     // Whether the mark names the message; its acknowledged send time then in `sendTime`.
     bool isMarkedAcknowledged(const QString &id, qint64 *sendTime) const;
     void restoreMessageInFlight();
+    void loadKeptMessages();
+    bool writeKeptMessages(const QList<Message> &kept);
     void initTimeOffset();
     void setupLogger();
     void initializeClients(const QJsonObject &reply);
@@ -167,6 +190,8 @@ private:
     QTimer m_storeRetry;
     int m_storeRetryMs = StoreRetryMs;
     std::optional<InPlaceRecord> m_acknowledgedMark;
+    std::optional<InPlaceRecord> m_keptFailed;
+    QList<Message> m_kept;
     QString m_salamAuthValue;
     QString m_salamEncMethod;
 };

@@ -340,6 +340,10 @@ bool Conversation::processForLastMessage(const Message &message, bool *unreadInc
     *unreadIncreased = false;
     if (message.from() != m_id || !message.isShownInChat())
         return false;
+    // A notice sent over a one-to-one chat about a channel (a role change) shows in no
+    // chat here: it neither moves the row nor counts as unread.
+    if (message.isControlMessage() && message.noticeConversationType() != m_type)
+        return false;
 
     if (message.messageId() == m_lastMessageId) {
         // The same message again, say with a new delivery state.

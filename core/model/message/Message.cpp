@@ -590,6 +590,18 @@ bool Message::isShownInChat() const
         || m_minorType == MissedCall;
 }
 
+int Message::noticeConversationType() const
+{
+    using namespace MessageMinorType;
+    if (!isControlMessage() || !isShownInChat())
+        return ConversationType::None;
+    if (inRange(m_minorType, GroupLeave, GroupCreated))
+        return ConversationType::Group;
+    if (m_minorType == Call || m_minorType == MissedCall)
+        return ConversationType::User;
+    return ConversationType::Channel;
+}
+
 bool Message::isGroupMessage() const
 {
     using namespace MessageMinorType;

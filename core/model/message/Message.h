@@ -162,6 +162,10 @@ public:
     bool isNotice() const;
     bool isCall() const;
     bool isShownInChat() const;
+    // The kind of conversation whose chat shows this control record: a channel's notices
+    // show in a channel, a group's in a group, a call record in a one-to-one chat. None for
+    // a record that shows in no chat, and for any message that is no control record.
+    int noticeConversationType() const;
     bool isGroupMessage() const;
     // The sender is the signed-in user.
     bool isMine() const;

@@ -105,6 +105,7 @@ private slots:
     void acknowledgedTextLeavesOnceOnAFullDisk();
     void textsToAFullDiskComeAgainOnceItHasRoom();
     void textTypedOnAFullDiskIsShownFailed();
+    void currentTextWaitsForRoomBeforeItLeaves();
 
 private:
     QString user() const { return web.service.issuedUsername(); }
@@ -292,7 +293,10 @@ void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
     QVERIFY(disk->fill());
     QStringList waiting;
     QStringList failed;
-    for (int i = 0; i < 200 && failed.size() < 2; ++i) {
+    QStringList typed;
+    // Shown failed with its chat's store refusing it too: on the screen only, from memory.
+    int onlyShown = 0;
+    for (int i = 0; i < 200 && (failed.size() < 2 || onlyShown == 0); ++i) {
         const QString body = QStringLiteral("typed on a full disk %1").arg(i);
         const QString id = core->type(body);
         QVERIFY2(!id.isEmpty(), qPrintable(body + QStringLiteral(" vanished")));
@@ -301,8 +305,13 @@ void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
         QVERIFY2(shown.state() == MessageState::NotSent || shown.state() == MessageState::Failedsend,
                  qPrintable(QString::number(shown.state())));
         (shown.state() == MessageState::Failedsend ? failed : waiting) << id;
+        typed << id;
+        Message stored;
+        if (shown.state() == MessageState::Failedsend && !core->chats()->chat(kPeer)->getMessage(id, stored))
+            ++onlyShown;
     }
-    QCOMPARE(failed.size(), 2);
+    QVERIFY(failed.size() >= 2);
+    QVERIFY(onlyShown > 0);
     QCOMPARE(full.count(), 1);
     QCOMPARE(full.first().first().toBool(), true);
 
@@ -328,6 +337,52 @@ void tst_DeliveryFaults::textTypedOnAFullDiskIsShownFailed()
     QVERIFY(!waitFor([&] {
         return std::any_of(failed.cbegin(), failed.cend(), [&](const QString &id) { return countOf(peer->arrived, id) > 0; });
     }, kWatchMs));
+    // The failed ones stay too, as the notice says, also those only the screen held: each
+    // once in the history, failed, where it was typed.
+    before = -1;
+    for (const QString &id : qAsConst(typed)) {
+        const int at = stored.indexOf(id);
+        QVERIFY2(at > before, qPrintable(QStringLiteral("%1 at %2 of the history").arg(id).arg(at)));
+        QCOMPARE(stored.count(id), 1);
+        before = at;
+    }
+    for (const QString &id : qAsConst(failed)) {
+        Message kept;
+        QVERIFY(core->chats()->chat(kPeer)->getMessage(id, kept));
+        QCOMPARE(kept.state(), int(MessageState::Failedsend));
+    }
+}
+
+// A text that is the queue's current one, free to go again (a measurement of the clock took
+// its place and was given up), does not leave while the disk is full: its acknowledgement
+// could not be recorded, and the partner would have a text the user's chat cannot show as
+// sent. It leaves, once, when the disk has room.
+void tst_DeliveryFaults::currentTextWaitsForRoomBeforeItLeaves()
+{
+    KelvaniXMPPClient &client = core->xmpp()->chatClient();
+    client.setRetryIntervalOverride(150);
+    client.setAcknowledgementTimeoutOverride(60000);
+    // Silenced, the server leaves the text unanswered, and then the measurement.
+    QVERIFY(rig.pause());
+    const QString current = core->type(QStringLiteral("current when the disk fills"));
+    QVERIFY(!current.isEmpty());
+    QVERIFY(disk->fill());
+    QSignalSpy ended(&core->xmpp()->calibrator(), &DateTimeCalibrator::calibrationEnded);
+    core->xmpp()->calibrator().systemTimeChanged(0);
+    const bool measurementEnded = ended.wait(kWaitMs);
+    const bool resumed = rig.resume();
+    QVERIFY(measurementEnded && resumed);
+    QCOMPARE(core->xmpp()->currentMessageId(), current);
+    QVERIFY2(!waitFor([&] { return countOf(peer->arrived, current) > 0; }, kWatchMs),
+             "left on the full disk");
+
+    client.setRetryIntervalOverride(0);
+    client.setAcknowledgementTimeoutOverride(0);
+    disk->free();
+    QVERIFY(waitFor([&] { return countOf(peer->arrived, current) > 0; }));
+    QVERIFY(waitFor([&] { return core->statesOf(current).contains(MessageState::Sent); }));
+    QTest::qWait(300);
+    QCOMPARE(countOf(peer->arrived, current), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_DeliveryFaults)

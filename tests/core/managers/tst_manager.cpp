@@ -187,7 +187,8 @@ void tst_Manager::loadingChainRunsOnceInOrder()
     order << QStringLiteral("Contact");
     QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
 
-    QVERIFY(loaded.wait(5000));
+    // The chain may have ended inside that turn already (a store with nothing new to write).
+    QVERIFY(loaded.count() == 1 || loaded.wait(5000));
     QStringList expected;
     for (const char *name : kChainOrder)
         expected << QString::fromLatin1(name);

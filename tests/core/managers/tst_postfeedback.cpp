@@ -71,6 +71,8 @@ private slots:
     void voteNamesThePollsOwnAnswers();
     void noRunGivesAPollIdTwice();
     void likesAndViewsReachTheServerAndComeBackCounted();
+    void eachAccountsViewCountsOnce_data();
+    void eachAccountsViewCountsOnce();
     void likesOfTheLastRunLeaveOnceTheCoreHasLoaded();
 };
 
@@ -304,6 +306,47 @@ void tst_PostFeedback::likesAndViewsReachTheServerAndComeBackCounted()
     QCOMPARE(reply.conversationId(), QStringLiteral("channel1"));
     QCOMPARE(reply.likes(QStringLiteral("post1")), 1);
     QCOMPARE(reply.views(QStringLiteral("post1")), 1);
+}
+
+void tst_PostFeedback::eachAccountsViewCountsOnce_data()
+{
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("views");
+    QTest::newRow("nobody had seen the post") << R"({"polls":{}})" << 1;
+    QTest::newRow("the channel's owner had seen it") << R"({"polls":{},"viewers":{"post1":["u_owner"]}})" << 2;
+    QTest::newRow("seen once in a run that kept no viewers")
+        << R"({"polls":{},"seen":["post1"]})" << 2;
+    QTest::newRow("the user had seen it already") << R"({"polls":{},"viewers":{"post1":["%1"]}})" << 1;
+}
+
+// The server counts a post's views by the accounts that reported them: the follower's view
+// adds to the owner's (both sides' counters then say two), and the same account reporting
+// again, in this run or the next one, adds nothing. What an earlier stack kept still counts.
+void tst_PostFeedback::eachAccountsViewCountsOnce()
+{
+    QFETCH(QString, kept);
+    QFETCH(int, views);
+    Rig rig;
+    QVERIFY(rig.web.isReady());
+    const QJsonObject state =
+        QJsonDocument::fromJson(kept.arg(rig.web.service.issuedUsername()).toUtf8()).object();
+    QVERIFY(rig.feedback.restoreKeptState(state));
+    ViewManager viewer;
+    viewer.startLoading();
+    viewer.setTickInterval(50);
+    wire(&viewer, &rig.api);
+
+    QSignalSpy answers(&viewer, &ViewManager::viewGetResults);
+    viewer.getViews(LVRequest(QStringLiteral("channel1"), {{QStringLiteral("post1"), QString()}}), true);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.feedback.views(QStringLiteral("post1")), views, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.size() >= 2, 10000);
+    QCOMPARE(answers.last().at(0).value<LVReply>().views(QStringLiteral("post1")), views);
+
+    // Kept and read back as a stack started again reads it.
+    TestHttpServer elsewhere;
+    PostFeedbackTestService again(&elsewhere, &rig.web.service);
+    QVERIFY(again.restoreKeptState(rig.feedback.keptState()));
+    QCOMPARE(again.views(QStringLiteral("post1")), views);
 }
 
 // Likes the last run could not send wait in the store; the central manager lets them go

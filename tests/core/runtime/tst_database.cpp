@@ -342,34 +342,45 @@ void tst_DataBase::missingAndRemovedKeys()
     QVERIFY(!db.removeKey("present"));
 }
 
+// Every store's put of the text a record already holds succeeds and writes nothing: stores
+// whose records are saved again unchanged (the settings on every window drag, a message's
+// state and bounds) would otherwise grow their logs and compactions for nothing. A changed
+// text is written.
 void tst_DataBase::equalPutWritesNothing_data()
 {
-    QTest::addColumn<bool>("skipsIdentical");
-    QTest::addColumn<bool>("rewritten");
-    QTest::newRow("a store that skips identical rewrites writes nothing") << true << false;
-    QTest::newRow("any other store writes at once, without a read") << false << true;
+    QTest::addColumn<int>("keyMode");
+    QTest::addColumn<bool>("asJson");
+    QTest::newRow("hashed keys, a JSON record") << int(DataBase::HashedKeys) << true;
+    QTest::newRow("hashed keys, a text") << int(DataBase::HashedKeys) << false;
+    QTest::newRow("plain keys, a JSON record") << int(DataBase::PlainKeys) << true;
 }
 
 void tst_DataBase::equalPutWritesNothing()
 {
-    QFETCH(bool, skipsIdentical);
-    QFETCH(bool, rewritten);
-    const QString name = skipsIdentical ? QStringLiteral("equal") : QStringLiteral("plain");
+    QFETCH(int, keyMode);
+    QFETCH(bool, asJson);
+    const QString name = QStringLiteral("equal%1%2").arg(keyMode).arg(asJson);
     const QString path = DataBase::databasePath(name, true);
     DataBase db;
     db.setDBName(name);
-    db.setSkipsIdenticalRewrites(skipsIdentical);
-    QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'x')}}));
+    db.setKeyMode(keyMode);
+    const auto put = [&](QChar letter) {
+        const QJsonObject object{{"a", QString(500, letter)}};
+        return asJson ? db.putJsonObject("record", object)
+                      : db.putString("record", QJsonDocument(object).toJson(QJsonDocument::Compact));
+    };
+    QVERIFY(put('x'));
     const qint64 before = folderSize(path);
     for (int i = 0; i < 20; ++i)
-        QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'x')}}));
-    QCOMPARE(folderSize(path) > before, rewritten);
+        QVERIFY(put('x'));
+    QCOMPARE(folderSize(path), before);
     QString value;
     QVERIFY(db.getString("record", value));
     QCOMPARE(value, QJsonDocument(QJsonObject{{"a", QString(500, 'x')}}).toJson(QJsonDocument::Compact));
-    const qint64 unchanged = folderSize(path);
-    QVERIFY(db.putJsonObject("record", QJsonObject{{"a", QString(500, 'y')}}));
-    QVERIFY(folderSize(path) > unchanged);
+    QVERIFY(put('y'));
+    QVERIFY(folderSize(path) > before);
+    QVERIFY(db.getString("record", value));
+    QCOMPARE(value, QJsonDocument(QJsonObject{{"a", QString(500, 'y')}}).toJson(QJsonDocument::Compact));
 }
 
 // Every stored value depends on the index record: a database that holds records but no

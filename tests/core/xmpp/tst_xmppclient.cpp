@@ -74,6 +74,7 @@ private slots:
     void silentServerAttemptIsGivenUp();
     void bounceCancelsTheMessage();
     void unacknowledgedMessageIsGivenUp();
+    void givenUpMessageTheServerTookIsReportedArrived();
     void greetingWhileConnectedKeepsTheRecord();
     void restartedServerIsReconnected();
     void newResourceAfterDeviceChange();
@@ -529,6 +530,45 @@ void tst_XmppClient::unacknowledgedMessageIsGivenUp()
     QCOMPARE(cancels.first().first().value<Message>().messageId(), QStringLiteral("lost"));
     // The first request and the three repeats.
     QCOMPARE(alice.sentCount(QStringLiteral("<r xmlns")) - requestsBefore, 4);
+    QVERIFY(!alice.client.messageInFlight().isValid());
+}
+
+// A message given up on a line too slow for its acknowledgement (here a server stopped as
+// its stanza is written, until the resend timer ran out) that did reach the server is not left failed: when the
+// server's count reaches its stanza at last, and its addressee has it, the client reports
+// it arrived, with the send time its stanza carried. It reaches the peer once.
+void tst_XmppClient::givenUpMessageTheServerTookIsReportedArrived()
+{
+    Account alice;
+    Account bob;
+    QVERIFY(connectAccount(alice, kUser, kPassword));
+    QVERIFY(connectAccount(bob, kPeer, kPeerPassword));
+    alice.client.setRetryIntervalOverride(150);
+    alice.client.setAcknowledgementTimeoutOverride(60000);
+    QSignalSpy cancels(&alice.client, &KelvaniXMPPClient::cancelSendMessage);
+    QSignalSpy arrived(&alice.client, &KelvaniXMPPClient::givenUpMessageArrived);
+    QSignalSpy bobGot(&bob.client, &KelvaniXMPPClient::receivedKelvani);
+    // The server stops as the stanza is written: it reads it only after the client gave up.
+    bool stopped = false;
+    connect(&alice.logger, &QXmppLogger::message, this, [&](QXmppLogger::MessageType type, const QString &text) {
+        if (!stopped && type == QXmppLogger::SentMessage && text.startsWith(QLatin1String("<message"))
+            && text.contains(QStringLiteral("slow")))
+            stopped = rig.pause();
+    });
+    QVERIFY(alice.client.SendMessage(textMessage(kPeer, QStringLiteral("slow"))));
+    const bool cancelled = cancels.wait(kWaitMs);
+    QVERIFY(rig.resume());
+    QVERIFY(cancelled);
+    QVERIFY(arrived.wait(kWaitMs));
+    const Message late = arrived.first().first().value<Message>();
+    QCOMPARE(late.messageId(), QStringLiteral("slow"));
+    QVERIFY(late.sendTimeInGmt() > 0);
+    QVERIFY(waitFor([&bobGot] { return !bobGot.isEmpty(); }));
+    QCOMPARE(bobGot.first().first().value<Message>().messageId(), QStringLiteral("slow"));
+    // Reported once, and the client takes the next message.
+    QTest::qWait(300);
+    QCOMPARE(arrived.size(), 1);
+    QCOMPARE(bobGot.size(), 1);
     QVERIFY(!alice.client.messageInFlight().isValid());
 }
 

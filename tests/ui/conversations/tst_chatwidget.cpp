@@ -30,6 +30,7 @@
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "runtime/ServerClockNotice.h"
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
 #include "support/CommandRecorder.h"
@@ -186,6 +187,8 @@ private slots:
     void payloadsCrossQueuedConnections();
     void groupNoticeLineReadsItsFields_data();
     void groupNoticeLineReadsItsFields();
+    void timeFollowsTheClockWhenItMoves_data();
+    void timeFollowsTheClockWhenItMoves();
     void screenshotsMatchReferences();
 };
 
@@ -843,6 +846,41 @@ void tst_ChatWidget::groupNoticeLineReadsItsFields()
     ChatWidget entry;
     entry.setChatWidgetData(rowWith(notice, LastMessageCondition::Valid, kTime, QStringLiteral("g1"), ConversationType::Group));
     QTEST(entry.lastMessageText(), "text");
+}
+
+void tst_ChatWidget::timeFollowsTheClockWhenItMoves_data()
+{
+    QTest::addColumn<qint64>("moved");
+    QTest::newRow("a day ahead: today's time becomes yesterday") << qint64(86400000);
+    QTest::newRow("a day back: yesterday's time becomes today's") << qint64(-86400000);
+}
+
+// A row's time is written against today (a time, "yesterday", a weekday, a date). When the
+// server-corrected clock moves (a jump of the device's clock, a measurement that put it
+// right), the row writes it again at once, instead of keeping a day that is no longer
+// today's (a future weekday) until something else refreshes it.
+void tst_ChatWidget::timeFollowsTheClockWhenItMoves()
+{
+    QFETCH(qint64, moved);
+    qint64 now = QDateTime(QDate(2026, 3, 10), QTime(12, 0)).toMSecsSinceEpoch();
+    DateConverter::setClock([&now] { return now; });
+    const qint64 time = moved > 0 ? now - 3600000 : now - 3600000 + moved;
+    ChatWidget entry;
+    entry.setChatWidgetData(rowWith(textMessage(QStringLiteral("at noon")), LastMessageCondition::Valid, time));
+    entry.build();
+    const QString before = entry.timeText();
+    const QList<QLabel *> labels = entry.findChildren<QLabel *>();
+    const auto shows = [&](const QString &text) {
+        return std::any_of(labels.cbegin(), labels.cend(), [&](QLabel *l) { return l->text() == text; });
+    };
+    QVERIFY(shows(before));
+    now += moved;
+    const QString after = entry.timeText();
+    QVERIFY(after != before);
+    ServerClockNotice::instance()->announce(moved);
+    DateConverter::setClock(nullptr);
+    QVERIFY2(shows(after), qPrintable(after));
+    QVERIFY(!shows(before));
 }
 
 void tst_ChatWidget::screenshotsMatchReferences()

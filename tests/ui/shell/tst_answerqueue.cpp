@@ -110,6 +110,8 @@ private slots:
     void laterPictureReplacesTheWaitingOne_data();
     void laterPictureReplacesTheWaitingOne();
     void chatsNewMessagesWaitUpToTheBound();
+    void answerLeftOutLetsGoOfItsPayloadAtOnce_data();
+    void answerLeftOutLetsGoOfItsPayloadAtOnce();
     void coreThreadAddsWhileTheInterfaceTakes();
 };
 
@@ -198,6 +200,44 @@ void tst_AnswerQueue::chatsNewMessagesWaitUpToTheBound()
     // Taken, the bound starts again.
     queue.add(CMD_MessagePairAdded, pair(QStringLiteral("u1"), QStringLiteral("next")));
     QCOMPARE(describe(queue.take()), QStringList{"CMD_MessagePairAdded: next"});
+}
+
+void tst_AnswerQueue::answerLeftOutLetsGoOfItsPayloadAtOnce_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("a conversation's picture replaced by a later one") << true;
+    QTest::newRow("a chat's message given way beyond the bound") << false;
+}
+
+// An answer the queue will not give (a picture replaced, a chat's message beyond the bound)
+// holds nothing of its payload while the interface is still busy: otherwise the bound would
+// limit what reaches the interface, not what the queue holds, and a busy interface would
+// leave every replaced picture and given-way message in memory.
+void tst_AnswerQueue::answerLeftOutLetsGoOfItsPayloadAtOnce()
+{
+    QFETCH(bool, picture);
+    AnswerQueue queue;
+    // The queue's copy of the payload shares this text until it lets go of it.
+    QString held = QStringLiteral("held by the left-out answer ");
+    held.append(QString::number(picture));
+    if (picture) {
+        Conversation record;
+        record.setId(QStringLiteral("u1"));
+        record.setDraftMessage(held);
+        queue.add(CMD_ConversationUpdated, QVariant::fromValue(record));
+        queue.add(CMD_ConversationUpdated, conversation(QStringLiteral("u1"), QStringLiteral("m2")));
+    } else {
+        // The first beyond the bound turns into the reload; the second is the one given way.
+        queue.add(CMD_MessagePairAdded, pair(QStringLiteral("u1"), QStringLiteral("first")));
+        Message second(MessageMajorType::SimpleChat, QStringLiteral("u1"), QStringLiteral("u1"), held);
+        second.setMessageId(QStringLiteral("second"));
+        queue.add(CMD_MessageAdded, QVariant::fromValue(second));
+        second = Message();
+        for (int i = 0; i < AnswerQueue::kMaxWaitingMessages; ++i)
+            queue.add(CMD_MessagePairAdded, pair(QStringLiteral("u1"), QStringLiteral("m%1").arg(i)));
+    }
+    QVERIFY(held.isDetached());
+    QVERIFY(!describe(queue.take()).isEmpty());
 }
 
 // The core thread adds while the interface thread takes: every answer arrives once, in the

@@ -5,6 +5,7 @@
 #include "composer/MessageEditingWidget.h"
 #include "kit/PopUpWarning.h"
 #include "kit/PopupManager.h"
+#include "managers/chats/Chat.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/DataBase.h"
 #include "runtime/SettingsStore.h"
@@ -47,6 +48,12 @@ bool noticeShows()
     return card->isVisible() && card->text() == StorageNotice::text();
 }
 
+bool damageNoticeShows()
+{
+    PopUpWarning *card = PopUpWarning::instance();
+    return card->isVisible() && card->text() == StorageNotice::damageText();
+}
+
 } // namespace
 
 // The whole program on a data folder of its own file system, which the test fills to the
@@ -61,6 +68,7 @@ private slots:
     void initTestCase();
     void textTypedOnAFullDiskStaysAndTheUserIsToldOnce();
     void aStartOnAFullDiskTellsTheUser();
+    void aDamagedHistoryTellsTheUserOnce();
 
 private:
     void typeAndSend(ChatWindow *chat, const QString &text);
@@ -143,6 +151,41 @@ void tst_StorageNotice::aStartOnAFullDiskTellsTheUser()
     QCOMPARE(m_servers.program.desktop->storageNotice()->timesTold(), 1);
     PopUpWarning::instance()->okButtonPressed();
     disk->free();
+}
+
+// A start that finds a chat's store damaged (a message's record gone from its files) tells
+// the user once, in words, over the signed-in window, and shows what was kept; the store
+// heals at that opening, so the next start has nothing to say.
+void tst_StorageNotice::aDamagedHistoryTellsTheUserOnce()
+{
+    ChatWindow *chat = m_servers.openChat(kPeer);
+    QVERIFY(chat);
+    QStringList texts;
+    QStringList ids;
+    for (int i = 1; i <= 3; ++i) {
+        texts << QStringLiteral("kept through the damage %1").arg(i);
+        ids << m_servers.peerSends(kPeer, texts.last());
+        QVERIFY(!ids.last().isEmpty());
+        QVERIFY2(waitFor([&] { return bubbleOf(chat, texts.last()) != nullptr; }), qPrintable(texts.last()));
+    }
+    m_servers.program.desktop.reset();
+    {
+        DataBase db;
+        db.setDBName(Chat::dbName(kPeer), true);
+        QVERIFY(db.removeKey(ids.at(1)));
+    }
+    m_servers.program.desktop = std::make_unique<KelvaniDesktop>();
+    QVERIFY(waitFor([this] { return m_servers.window() && m_servers.window()->isVisible(); }));
+    chat = m_servers.openChat(kPeer);
+    QVERIFY(chat);
+    QVERIFY(waitFor(damageNoticeShows));
+    QVERIFY(StorageNotice::damageText() != QLatin1String("_historyDamagedNotice"));
+    StorageNotice *notice = m_servers.program.desktop->storageNotice();
+    QVERIFY(notice->damageTold());
+    QVERIFY(waitFor([&] { return bubbleOf(chat, texts.at(0)) && bubbleOf(chat, texts.at(2)); }));
+    PopUpWarning::instance()->okButtonPressed();
+    QVERIFY(waitFor([] { return PopupManager::isActivePopUpHidden(); }));
+    QVERIFY(!waitFor(damageNoticeShows, 2000));
 }
 
 QTEST_MAIN(tst_StorageNotice)

@@ -17,6 +17,7 @@
 #include "model/message/MessagePair.h"
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
+#include "runtime/StorageHealth.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "webapi/ApiKeys.h"
@@ -200,6 +201,53 @@ QString conditions(const QString &chatId, const QStringList &ids)
     return found.join(QLatin1Char(' '));
 }
 
+// Pages back through the partner's chat as the view does (each final answer's last message
+// is the next anchor), an archive failure scripted before each request when `failing`,
+// and returns every message id the answers held.
+QSet<QString> pageBack(ManagerRig &rig, bool failing)
+{
+    QList<MessageReply> answers;
+    const QMetaObject::Connection heard = QObject::connect(
+        &rig.manager, &ChatManager::commandResponse, [&answers](Command command, QVariant output) {
+            if (command == CMD_ChatGetMessages)
+                answers << output.value<MessageReply>();
+        });
+    QSignalSpy calls(rig.api.handler(), &ProcedureHandler::result);
+
+    QSet<QString> reached;
+    QString anchor;
+    for (int request = 0; request < 10; ++request) {
+        if (failing)
+            rig.scriptNextAnswer({{ApiKeys::ResultCode, 500}});
+        answers.clear();
+        const int callsBefore = calls.size();
+        rig.manager.respondGetChatMessages(MessageRequest(Partner, anchor, 30));
+        // The final answer, or the archive's call ended without one.
+        const auto settled = [&] {
+            for (const MessageReply &reply : qAsConst(answers)) {
+                if (reply.fromArchive())
+                    return true;
+            }
+            return calls.size() > callsBefore;
+        };
+        if (!QTest::qWaitFor(settled, 20000))
+            break;
+        QCoreApplication::processEvents();
+        MessageReply final;
+        for (const MessageReply &reply : qAsConst(answers)) {
+            for (const Message &message : reply.messages())
+                reached.insert(message.messageId());
+            if (reply.fromArchive())
+                final = reply;
+        }
+        if (final.lastMessageId().isEmpty() || !final.moreMessagesExist())
+            break;
+        anchor = final.lastMessageId();
+    }
+    QObject::disconnect(heard);
+    return reached;
+}
+
 // One message from each of the two partners.
 bool addToBothPartners(ChatManager &manager)
 {
@@ -227,6 +275,7 @@ private slots:
     void requestInFlightEnds();
     void storedHistoryIsPagedFromTheDevice_data();
     void storedHistoryIsPagedFromTheDevice();
+    void damagedHistoryIsFetchedAgain();
     void otherChatsResultLeavesRequestWaiting();
     void unknownPartnerBecomesRecipient();
     void storedMessagesAreWrittenAgainOnlyWhenAsked();
@@ -480,45 +529,41 @@ void tst_ChatManager::storedHistoryIsPagedFromTheDevice()
             rig.archive.addMessage(Partner, id, 1000 + i * 10);
         expected << id;
     }
-    QList<MessageReply> answers;
-    QObject::connect(&rig.manager, &ChatManager::commandResponse, [&answers](Command command, QVariant output) {
-        if (command == CMD_ChatGetMessages)
-            answers << output.value<MessageReply>();
-    });
-    QSignalSpy calls(rig.api.handler(), &ProcedureHandler::result);
-
-    QSet<QString> reached;
-    QString anchor;
-    for (int request = 0; request < 10; ++request) {
-        if (archive == QLatin1String("failure"))
-            rig.scriptNextAnswer({{ApiKeys::ResultCode, 500}});
-        answers.clear();
-        const int callsBefore = calls.size();
-        rig.manager.respondGetChatMessages(MessageRequest(Partner, anchor, 30));
-        // The final answer, or the archive's call ended without one.
-        const auto settled = [&] {
-            for (const MessageReply &reply : qAsConst(answers)) {
-                if (reply.fromArchive())
-                    return true;
-            }
-            return calls.size() > callsBefore;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
-        QCoreApplication::processEvents();
-        MessageReply final;
-        for (const MessageReply &reply : qAsConst(answers)) {
-            for (const Message &message : reply.messages())
-                reached.insert(message.messageId());
-            if (reply.fromArchive())
-                final = reply;
-        }
-        if (final.lastMessageId().isEmpty() || !final.moreMessagesExist())
-            break;
-        anchor = final.lastMessageId();
-    }
+    const QSet<QString> reached = pageBack(rig, archive == QLatin1String("failure"));
     QCOMPARE(reached, QSet<QString>(expected.cbegin(), expected.cend()));
     QCOMPARE(rig.fetches.size(), 2);
     QCOMPARE(rig.fetches.first(), QStringLiteral("fetch p1 "));
+}
+
+// A chat whose store lost messages in the middle of its history (damaged files) gets them
+// again from the archive as the view pages back: its older pages are asked of the archive
+// first, and every message is reached and stored once, in its place; the run knows that
+// the user must be told.
+void tst_ChatManager::damagedHistoryIsFetchedAgain()
+{
+    constexpr int kStored = 70;
+    QStringList expected;
+    QStringList steps;
+    for (int i = 0; i < kStored; ++i) {
+        expected << QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0'));
+        steps << QStringLiteral("%1:%2").arg(expected.last()).arg(1000 + i * 10);
+    }
+    ChatDisk::writeThenChange(steps.join(QLatin1Char(' ')), [](DataBase &db) {
+        for (int i = 20; i < 30; ++i)
+            QVERIFY(db.removeKey(QStringLiteral("s%1").arg(i)));
+    });
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    for (int i = 0; i < kStored; ++i)
+        rig.archive.addMessage(Partner, expected.at(i), 1000 + i * 10);
+
+    const QSet<QString> reached = pageBack(rig, false);
+    QCOMPARE(reached, QSet<QString>(expected.cbegin(), expected.cend()));
+    QVERIFY(StorageHealth::isHistoryDamaged());
+    QVERIFY(rig.fetches.size() >= 3);
+    const QString layout = ChatDisk::layout(*rig.manager.chat(Partner));
+    QCOMPARE(layout.section(QLatin1Char(' '), 1, kStored), expected.join(QLatin1Char(' ')));
+    QVERIFY2(!layout.contains(QLatin1String("stray")), qPrintable(layout));
 }
 
 // A result for another chat than the one in flight leaves the request waiting.

@@ -2,6 +2,7 @@
 #include "managers/messaging/DateTimeChangeDetector.h"
 #include "model/control/SelfSeenMessage.h"
 #include "runtime/Globals.h"
+#include "runtime/ServerClockNotice.h"
 #include "runtime/ServerTime.h"
 
 #include <QSignalSpy>
@@ -44,6 +45,25 @@ struct Measuring {
     }
 };
 
+// The calibrator and its detector on the test's wall and monotonic clocks.
+void useClocks(DateTimeCalibrator &calibrator, const qint64 &wall, const qint64 &monotonic)
+{
+    calibrator.setClockForTests([&wall] { return wall; });
+    calibrator.detector().setClocksForTests([&wall] { return wall; }, [&monotonic] { return monotonic; });
+}
+
+// One measurement, its echo stamped `serverTime` by the server and back at once.
+bool measure(DateTimeCalibrator &calibrator, qint64 serverTime)
+{
+    Message probe;
+    if (!calibrator.buildTimeSyncMessage(&probe))
+        return false;
+    probe.setMessageId(kProbeId);
+    probe.setSendTimeInGmt(serverTime);
+    calibrator.timeSyncMessageSent(kProbeId, kOwnJid);
+    return calibrator.processTimeSyncMessage(probe, kOwnJid);
+}
+
 } // namespace
 
 class tst_TimeCalibration : public QObject
@@ -61,6 +81,8 @@ private slots:
     void missingOrGivenUpEchoEndsTheMeasurement();
     void clockJumpAsksForANewMeasurement_data();
     void clockJumpAsksForANewMeasurement();
+    void clockJumpIsTakenBackBeforeTheNextStamp_data();
+    void clockJumpIsTakenBackBeforeTheNextStamp();
 };
 
 void tst_TimeCalibration::initTestCase()
@@ -219,20 +241,15 @@ void tst_TimeCalibration::clockJumpAsksForANewMeasurement()
     qint64 wall = 5000000;
     qint64 monotonic = 0;
     DateTimeCalibrator calibrator;
-    calibrator.setClockForTests([&wall] { return wall; });
+    useClocks(calibrator, wall, monotonic);
     DateTimeChangeDetector &detector = calibrator.detector();
-    detector.setClocksForTests([&wall] { return wall; }, [&monotonic] { return monotonic; });
     // Synced by a measurement, which starts the checks.
-    Message probe;
-    QVERIFY(calibrator.buildTimeSyncMessage(&probe));
-    probe.setMessageId(kProbeId);
-    probe.setSendTimeInGmt(wall);
-    calibrator.timeSyncMessageSent(kProbeId, kOwnJid);
-    QVERIFY(calibrator.processTimeSyncMessage(probe, kOwnJid));
+    QVERIFY(measure(calibrator, wall));
     QVERIFY(calibrator.isSynced());
 
     QSignalSpy changes(&detector, &DateTimeChangeDetector::timeChanged);
     QSignalSpy again(&calibrator, &DateTimeCalibrator::needSyncAgain);
+    const qint64 offsetBefore = ServerTime::offset();
     for (int i = 0; i < checksBeforeReport; ++i) {
         QCOMPARE(changes.count(), 0);
         wall += wallStep;
@@ -243,9 +260,59 @@ void tst_TimeCalibration::clockJumpAsksForANewMeasurement()
     QCOMPARE(changes.first().first().toLongLong(), change);
     QCOMPARE(again.count(), 1);
     QVERIFY(!calibrator.isSynced());
+    // The server's clock did not move with the local one: the offset takes it back at once.
+    QCOMPARE(ServerTime::offset(), offsetBefore + change);
     // A new reference: the same check again finds nothing.
     detector.check();
     QCOMPARE(changes.count(), 1);
+}
+
+void tst_TimeCalibration::clockJumpIsTakenBackBeforeTheNextStamp_data()
+{
+    QTest::addColumn<bool>("measured");
+    QTest::addColumn<qint64>("jump");
+    QTest::newRow("measured, then set 14 h forward") << true << qint64(14 * 3600000LL);
+    QTest::newRow("measured, then set 14 h back") << true << qint64(-14 * 3600000LL);
+    // A run that never reached the chat server stamps its queued texts by the clock too.
+    QTest::newRow("never measured, set 14 h forward") << false << qint64(14 * 3600000LL);
+}
+
+// A jump of the local clock moves the server-corrected clock by nothing: it is taken back
+// from the offset as soon as it is seen, and it is looked for just before a stamp is taken,
+// not only at the next second's check, so that a text typed right after the jump is not
+// stamped 14 h off (it would sort above or below everything typed since). Whoever shows
+// times hears once that the clock moved, to draw its days again.
+void tst_TimeCalibration::clockJumpIsTakenBackBeforeTheNextStamp()
+{
+    QFETCH(bool, measured);
+    QFETCH(qint64, jump);
+    qint64 wall = 5000000;
+    qint64 monotonic = 0;
+    DateTimeCalibrator calibrator;
+    useClocks(calibrator, wall, monotonic);
+    // What stamps a text: the clock looked at, then the corrected time read.
+    const auto stamp = [&] {
+        calibrator.checkClock();
+        return wall + ServerTime::offset();
+    };
+    // Nobody looks before the clock is watched: no reference, nothing to compare with.
+    QCOMPARE(stamp(), wall);
+    calibrator.watchClock();
+    if (measured)
+        QVERIFY(measure(calibrator, wall + 700));
+    QSignalSpy notices(ServerClockNotice::instance(), &ServerClockNotice::moved);
+    const qint64 before = stamp();
+    // 200 ms later by the monotonic clock, within the same second's check.
+    monotonic += 200;
+    wall += 200 + jump;
+    QCOMPARE(stamp(), before + 200);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.first().first().toLongLong(), -jump);
+    // Taken back once: the next stamp and check find nothing new.
+    monotonic += 100;
+    wall += 100;
+    QCOMPARE(stamp(), before + 300);
+    QCOMPARE(notices.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_TimeCalibration)

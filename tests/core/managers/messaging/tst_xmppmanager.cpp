@@ -6,6 +6,7 @@
 #include "runtime/DataBase.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
+#include "runtime/StorageHealth.h"
 #include "localstack/ProsodyRig.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
@@ -171,6 +172,8 @@ private slots:
     void refusedMessageIsGivenUpAndTheQueueGoesOn_data();
     void refusedMessageIsGivenUpAndTheQueueGoesOn();
     void messageNeverAcknowledgedOnSeveralStreamsIsGivenUp();
+    void streamsEndedWaitingForTheAnswerDoNotGiveUp();
+    void unrecordedOutcomeHoldsTheQueue();
     void deactivationAndResetEndTheConnection_data();
     void deactivationAndResetEndTheConnection();
     void privacyNoticeOfTheAccountRereadsTheList_data();
@@ -666,6 +669,81 @@ void tst_XmppManager::messageNeverAcknowledgedOnSeveralStreamsIsGivenUp()
     QCOMPARE(written, KelvaniXMPPClient::StreamsBeforeGivingUp);
     QCOMPARE(ids(sent), QStringList{"behind-1"});
     QVERIFY(waitFor([&] { return bob.arrived.contains(QStringLiteral("behind-1")); }));
+}
+
+// On a line too slow for the answer to come within the client's wait (here the server
+// stopped as the stanza is written, until the client has ended the stream on its own
+// time-out), the server takes the stanza after the stream ended: such a stream says
+// nothing against the message and is not counted toward giving it up. More of them than
+// would give up a message the other side's streams dropped end with the text sent, never
+// shown failed, and the partner has it.
+void tst_XmppManager::streamsEndedWaitingForTheAnswerDoNotGiveUp()
+{
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    xmpp.connectionHandler().setDelayScaleForTests([](int ms) { return ms / 20; });
+    xmpp.chatClient().setAcknowledgementTimeoutOverride(300);
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
+    const QString slow = QStringLiteral("slow-1");
+    int stalled = 0;
+    connect(xmpp.chatClient().logger(), &QXmppLogger::message, this,
+            [&](QXmppLogger::MessageType type, const QString &text) {
+                if (type == QXmppLogger::SentMessage && text.startsWith(QLatin1String("<message")) && text.contains(slow)
+                    && stalled <= KelvaniXMPPClient::StreamsBeforeGivingUp && rig.pause())
+                    ++stalled;
+            });
+    // The client ended the stream on its time-out: the server goes on and takes the stanza.
+    connect(&xmpp.connectionHandler(), &XMPPConnectionHandler::disconnected, this, [this] { rig.resume(); });
+    QSignalSpy failed(&xmpp, &XMPPManager::messageSendFailed);
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    xmpp.sendMessage(textMessage(slow));
+    const bool done = waitFor([&] { return !sent.isEmpty() || !failed.isEmpty(); }, 60000);
+    rig.resume();
+    QVERIFY(done);
+    QCOMPARE(stalled, KelvaniXMPPClient::StreamsBeforeGivingUp + 1);
+    QVERIFY(failed.isEmpty());
+    QCOMPARE(ids(sent), QStringList{slow});
+    QVERIFY(waitFor([&] { return bob.arrived.contains(slow); }));
+}
+
+// An acknowledged message whose "sent" its chat could not write yet (the report's write
+// failed, while the queue's own store still takes writes: another store's file had no room)
+// holds everything back until the report is written: the current id still names it, and a
+// message queued meanwhile must not send it a second time. Both reach the partner once, in
+// order.
+void tst_XmppManager::unrecordedOutcomeHoldsTheQueue()
+{
+    Peer bob;
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
+    const QString first = QStringLiteral("unrecorded-1");
+    const QString second = QStringLiteral("behind-1");
+    // The chat's store refuses the first report, as a full file would.
+    int refusals = 1;
+    connect(&xmpp, &XMPPManager::messageSent, this, [&](const Message &message) {
+        if (message.messageId() == first && refusals > 0) {
+            --refusals;
+            StorageHealth::noteWrite(false);
+        }
+    });
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    xmpp.sendMessage(textMessage(first));
+    QVERIFY(waitFor([&] { return !sent.isEmpty(); }));
+    QVERIFY(xmpp.isWaitingForStore());
+    xmpp.sendMessage(textMessage(second));
+    QVERIFY(waitFor([&] { return bob.arrived.contains(second); }, 30000));
+    QTest::qWait(300);
+    // What an earlier test's partner left offline comes first; only these two count here.
+    QStringList arrived = bob.arrived;
+    arrived.erase(std::remove_if(arrived.begin(), arrived.end(),
+                                 [&](const QString &id) { return id != first && id != second; }),
+                  arrived.end());
+    QVERIFY2(arrived == (QStringList{first, second}), qPrintable(bob.arrived.join(QLatin1Char(' '))));
+    QCOMPARE(ids(sent), (QStringList{first, first, second}));
 }
 
 // A block-list notice from another client of the account makes this client read the list

@@ -107,6 +107,8 @@ private slots:
     void lastMessageWordOrStanza();
     void lastMessageEvents_data();
     void lastMessageEvents();
+    void noticeMovesOnlyTheRowOfItsChat_data();
+    void noticeMovesOnlyTheRowOfItsChat();
     void editRules_data();
     void editRules();
     void removalRules_data();
@@ -388,6 +390,46 @@ void tst_Conversation::lastMessageEvents_data()
     QTest::newRow("kind not shown in the chat")
         << "b" << 200LL << Partner << Partner << int(MessageMinorType::Seen) << valid << false
         << false << false << 2 << "a" << 0 << 50LL;
+}
+
+void tst_Conversation::noticeMovesOnlyTheRowOfItsChat_data()
+{
+    QTest::addColumn<int>("conversationType");
+    QTest::addColumn<int>("minorType");
+    QTest::addColumn<bool>("taken");
+    const int user = ConversationType::User;
+    const int group = ConversationType::Group;
+    const int channel = ConversationType::Channel;
+    QTest::newRow("channel role change over the one-to-one chat")
+        << user << int(MessageMinorType::ChannelMembershipChangeRole) << false;
+    QTest::newRow("channel role change in the channel")
+        << channel << int(MessageMinorType::ChannelMembershipChangeRole) << true;
+    QTest::newRow("channel's new data over the one-to-one chat")
+        << user << int(MessageMinorType::ChannelChangeMetadata) << false;
+    QTest::newRow("group notice in the group") << group << int(MessageMinorType::GroupLeave) << true;
+    QTest::newRow("group notice over the one-to-one chat") << user << int(MessageMinorType::GroupLeave) << false;
+    QTest::newRow("group notice in a channel") << channel << int(MessageMinorType::GroupJoin) << false;
+    QTest::newRow("missed call in the one-to-one chat") << user << int(MessageMinorType::MissedCall) << true;
+}
+
+// A control record moves a row (its time, its last line, its unread count) only when the
+// chat of that row shows it: a channel's role change the owner's client sends over the
+// one-to-one chat shows in no chat there, and must neither move that row nor count unread.
+void tst_Conversation::noticeMovesOnlyTheRowOfItsChat()
+{
+    QFETCH(int, conversationType);
+    QFETCH(int, minorType);
+    QFETCH(bool, taken);
+    Conversation conversation = userConversation();
+    conversation.setType(conversationType);
+    Message notice = chatMessage("n", 200, Partner);
+    notice.setMajorType(MessageMajorType::ControlMessage);
+    notice.setMinorType(minorType);
+    bool unreadIncreased = false;
+    QCOMPARE(conversation.processForLastMessage(notice, &unreadIncreased, false), taken);
+    QCOMPARE(conversation.lastMessageId(), taken ? QStringLiteral("n") : QStringLiteral("a"));
+    QCOMPARE(conversation.lastMessageTime(), taken ? qint64(200) : qint64(100));
+    QCOMPARE(conversation.unreadCount(), taken ? 3 : 2);
 }
 
 void tst_Conversation::lastMessageEvents()
