@@ -18,6 +18,7 @@
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "runtime/ServerTime.h"
 #include "support/DesktopOnServers.h"
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
@@ -66,6 +67,7 @@ private slots:
     void notesToOneselfComeBack();
     void replyKeepsItsQuote();
     void pinAndMuteOutlastALaggingList();
+    void replyToAPictureKeepsItsQuote();
 
 private:
     // The program quit and started again on its stored data.
@@ -421,6 +423,38 @@ void tst_SignInAgainFlow::pinAndMuteOutlastALaggingList()
     QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kLagging)) != nullptr, kWaitMs);
     QVERIFY(row->isPinned());
     QVERIFY(row->unreadBadge()->isMuted());
+}
+
+// A reply to the partner's picture shows its quote after a new sign-in, when the chat
+// comes from the archive alone, as a reply to a text does.
+void tst_SignInAgainFlow::replyToAPictureKeepsItsQuote()
+{
+    ChatWindow *chat = openChat(kReplies);
+    QVERIFY(chat);
+    Message picture(MessageMajorType::SimpleChat, kReplies, QString(), QString());
+    picture.setMinorType(MessageMinorType::File);
+    QJsonObject file = picture.jsonObject();
+    file.insert(QStringLiteral("FILE_TYPE"), messageFileTypeName(MessageFileType::Image));
+    file.insert(QStringLiteral("FILE_NAME"), QStringLiteral("view.jpg"));
+    picture.setJsonObject(file);
+    picture.generateMessageId();
+    picture.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+    QVERIFY(m_servers.peer(kReplies)->send(picture, m_servers.user()));
+    const QString theirs = picture.messageId();
+    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(theirs), kWaitMs);
+    chat->replyMessage(chat->messageWidget(theirs)->getMessage());
+    sendText(chat, QStringLiteral("nice view"));
+    const QString reply = ownTextArrived(kReplies, QStringLiteral("nice view"));
+    QVERIFY(!reply.isEmpty());
+    QVERIFY(m_servers.rig.pause());
+    QVERIFY(m_servers.rig.resume());
+    QVERIFY(signInAgain());
+    chat = openFromArchive(kReplies);
+    QVERIFY(chat);
+    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(reply), kWaitMs);
+    ReplyMessageOutLine *quote = chat->messageWidget(reply)->replyQuote();
+    QVERIFY(quote);
+    QCOMPARE(quote->quotedId(), theirs);
 }
 
 QTEST_MAIN(tst_SignInAgainFlow)
