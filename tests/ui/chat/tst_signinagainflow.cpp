@@ -65,9 +65,9 @@ private slots:
     void editAndDeletionOutlastTheArchive();
     void pinOutlastsTheList();
     void notesToOneselfComeBack();
+    void replyKeepsItsQuote_data();
     void replyKeepsItsQuote();
     void pinAndMuteOutlastALaggingList();
-    void replyToAPictureKeepsItsQuote();
 
 private:
     // The program quit and started again on its stored data.
@@ -75,6 +75,8 @@ private:
     // What a logout leaves (no data of the account) and the program started again.
     bool signInAgain();
     ChatWindow *openChat(const QString &partner) { return m_servers.openChat(partner); }
+    // The partner's picture, once the open chat shows it; its id, empty when it did not show.
+    QString partnerSendsPicture(ChatWindow *chat, const QString &partner);
     // Types the text into the composer and sends it.
     static void sendText(ChatWindow *chat, const QString &text);
     // The partner's text, once the open chat shows it; its id, empty when it did not show.
@@ -193,6 +195,23 @@ QString tst_SignInAgainFlow::partnerWrites(ChatWindow *chat, const QString &part
     const QString id = m_servers.peerSends(partner, text);
     return !id.isEmpty() && QTest::qWaitFor([&] { return chat->messageWidget(id) != nullptr; }, kWaitMs) ? id
                                                                                                          : QString();
+}
+
+QString tst_SignInAgainFlow::partnerSendsPicture(ChatWindow *chat, const QString &partner)
+{
+    Message picture(MessageMajorType::SimpleChat, partner, QString(), QString());
+    picture.setMinorType(MessageMinorType::File);
+    QJsonObject file = picture.jsonObject();
+    file.insert(QStringLiteral("FILE_TYPE"), messageFileTypeName(MessageFileType::Image));
+    file.insert(QStringLiteral("FILE_NAME"), QStringLiteral("view.jpg"));
+    picture.setJsonObject(file);
+    picture.generateMessageId();
+    picture.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+    return m_servers.peer(partner)->send(picture, m_servers.user())
+                           && QTest::qWaitFor([&] { return chat->messageWidget(picture.messageId()) != nullptr; },
+                                              kWaitMs)
+                   ? picture.messageId()
+                   : QString();
 }
 
 QString tst_SignInAgainFlow::ownTextArrived(const QString &partner, const QString &text)
@@ -350,17 +369,29 @@ void tst_SignInAgainFlow::notesToOneselfComeBack()
     QCOMPARE(chat->messageWidget(note)->getMessage().messageBody(), QStringLiteral("note to self"));
 }
 
-// A reply to the partner's message shows its quote after a new sign-in, when the chat comes
-// from the archive alone.
+void tst_SignInAgainFlow::replyKeepsItsQuote_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("a text") << QStringLiteral("answer me") << QStringLiteral("the answer");
+    // A picture has no text of its own.
+    QTest::newRow("a picture") << QString() << QStringLiteral("nice view");
+}
+
+// A reply to the partner's message, a text or a picture, shows its quote after a new
+// sign-in, when the chat comes from the archive alone.
 void tst_SignInAgainFlow::replyKeepsItsQuote()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, answer);
     ChatWindow *chat = openChat(kReplies);
     QVERIFY(chat);
-    const QString theirs = partnerWrites(chat, kReplies, QStringLiteral("answer me"));
+    const QString theirs =
+            text.isEmpty() ? partnerSendsPicture(chat, kReplies) : partnerWrites(chat, kReplies, text);
     QVERIFY(!theirs.isEmpty());
     chat->replyMessage(chat->messageWidget(theirs)->getMessage());
-    sendText(chat, QStringLiteral("the answer"));
-    const QString reply = ownTextArrived(kReplies, QStringLiteral("the answer"));
+    sendText(chat, answer);
+    const QString reply = ownTextArrived(kReplies, answer);
     QVERIFY(!reply.isEmpty());
     QVERIFY(m_servers.rig.pause());
     QVERIFY(m_servers.rig.resume());
@@ -371,7 +402,7 @@ void tst_SignInAgainFlow::replyKeepsItsQuote()
     ReplyMessageOutLine *quote = chat->messageWidget(reply)->replyQuote();
     QVERIFY(quote);
     QCOMPARE(quote->quotedId(), theirs);
-    QVERIFY(quote->summary().contains(QStringLiteral("answer me")));
+    QVERIFY(quote->summary().contains(text));
 }
 
 // The user's pin and mute against a list that lags behind the chat server: its answer to
@@ -381,6 +412,9 @@ void tst_SignInAgainFlow::replyKeepsItsQuote()
 // too and stay through the next restart.
 void tst_SignInAgainFlow::pinAndMuteOutlastALaggingList()
 {
+    // On its stored data, so that no list the earlier sign-in asked for is still being
+    // taken when the partner's first text arrives.
+    QVERIFY(restart());
     QVERIFY(!m_servers.peerSends(kLagging, QStringLiteral("pin me and mute me")).isEmpty());
     ChatWidget *row = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kLagging)) != nullptr, kWaitMs);
@@ -423,38 +457,6 @@ void tst_SignInAgainFlow::pinAndMuteOutlastALaggingList()
     QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kLagging)) != nullptr, kWaitMs);
     QVERIFY(row->isPinned());
     QVERIFY(row->unreadBadge()->isMuted());
-}
-
-// A reply to the partner's picture shows its quote after a new sign-in, when the chat
-// comes from the archive alone, as a reply to a text does.
-void tst_SignInAgainFlow::replyToAPictureKeepsItsQuote()
-{
-    ChatWindow *chat = openChat(kReplies);
-    QVERIFY(chat);
-    Message picture(MessageMajorType::SimpleChat, kReplies, QString(), QString());
-    picture.setMinorType(MessageMinorType::File);
-    QJsonObject file = picture.jsonObject();
-    file.insert(QStringLiteral("FILE_TYPE"), messageFileTypeName(MessageFileType::Image));
-    file.insert(QStringLiteral("FILE_NAME"), QStringLiteral("view.jpg"));
-    picture.setJsonObject(file);
-    picture.generateMessageId();
-    picture.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
-    QVERIFY(m_servers.peer(kReplies)->send(picture, m_servers.user()));
-    const QString theirs = picture.messageId();
-    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(theirs), kWaitMs);
-    chat->replyMessage(chat->messageWidget(theirs)->getMessage());
-    sendText(chat, QStringLiteral("nice view"));
-    const QString reply = ownTextArrived(kReplies, QStringLiteral("nice view"));
-    QVERIFY(!reply.isEmpty());
-    QVERIFY(m_servers.rig.pause());
-    QVERIFY(m_servers.rig.resume());
-    QVERIFY(signInAgain());
-    chat = openFromArchive(kReplies);
-    QVERIFY(chat);
-    QTRY_VERIFY_WITH_TIMEOUT(chat->messageWidget(reply), kWaitMs);
-    ReplyMessageOutLine *quote = chat->messageWidget(reply)->replyQuote();
-    QVERIFY(quote);
-    QCOMPARE(quote->quotedId(), theirs);
 }
 
 QTEST_MAIN(tst_SignInAgainFlow)
