@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -85,6 +86,14 @@ inline qint64 residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// The bytes the allocator has handed out and not taken back, its own mappings included, in
+// megabytes: the live heap, whatever of it the system has been given back.
+inline double liveHeapMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Says why the bench stopped, as "name: what", and gives its exit code.

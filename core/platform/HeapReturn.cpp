@@ -1,6 +1,10 @@
 #include "platform/HeapReturn.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 
@@ -21,4 +25,21 @@ void HeapReturn::giveBackFreePages()
         waiting = false;
         malloc_trim(0);
     });
+}
+
+void HeapReturn::giveBackFreePagesWhenQuiet()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) {
+        giveBackFreePages();
+        return;
+    }
+    // One timer for the application's life, gone with it.
+    static QPointer<QTimer> quiet;
+    if (!quiet) {
+        quiet = new QTimer(application);
+        quiet->setSingleShot(true);
+        QObject::connect(quiet, &QTimer::timeout, [] { giveBackFreePages(); });
+    }
+    quiet->start(kQuietMs);
 }

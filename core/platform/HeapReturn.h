@@ -18,4 +18,10 @@ public:
     // kept a heap of their own): hands the free pages of every heap back to the system, on a
     // pool thread. A call while one waits is covered by it. Any thread.
     static void giveBackFreePages();
+    // After a burst of work the application's thread did (answers taken in, a chat window
+    // given up): the free pages are handed back once no call came for `kQuietMs`, so a
+    // burst of calls costs one return at its end. Off that thread, at once.
+    static void giveBackFreePagesWhenQuiet();
+
+    static constexpr int kQuietMs = 3000;
 };

@@ -96,7 +96,15 @@ void KelvaniDesktopCore::managerLoadingFinished()
     connect(m_manager, &AbstractManager::start, &m_webApi, &KelvaniWebApi::start);
     connect(m_manager, &Manager::logOut, &m_webApi, &KelvaniWebApi::logOut);
     PollManager *polls = PollManager::instance();
-    connect(handler, &ProcedureHandler::replyReport, polls, &AbstractManager::processReply);
+    // Only the poll replies cross to the poll manager's thread: any other reply (a sign-in's
+    // whole conversation list, say) would be carried there only to be freed there, in one
+    // piece, on the interface's time.
+    connect(handler, &ProcedureHandler::replyReport, this, [polls](ApiProcedure::Type procedure, const QJsonObject &reply) {
+        if (!PollManager::readsReplyOf(procedure))
+            return;
+        QMetaObject::invokeMethod(polls, [polls, procedure, reply] { polls->processReply(procedure, reply); },
+                                  Qt::QueuedConnection);
+    });
     connect(handler, &ProcedureHandler::result, polls, &AbstractManager::result);
     connect(this, &KelvaniDesktopCore::stopThreads, ConnectivityChecker::instance(), &ConnectivityChecker::stopThread);
     emit loadingFinished(m_manager->chatClientState());

@@ -55,33 +55,64 @@ void LastSeenExtension::processPresence(const QDomElement &presence)
     // Subscriptions, probes and errors tell nothing of being online.
     if (!type.isEmpty() && !unavailable)
         return;
-    const bool wasOnline = !m_onlineResources.value(id).isEmpty();
-    QSet<QString> &resources = m_onlineResources[id];
     const QString resource = QXmppUtils::jidToResource(from);
+    const auto followed = m_onlineResources.find(id);
+    const bool wasOnline = followed != m_onlineResources.end();
     if (unavailable) {
+        if (!wasOnline) {
+            rememberOffline(id);
+            return;
+        }
         // Without a resource the whole account went.
         if (resource.isEmpty())
-            resources.clear();
+            followed->clear();
         else
-            resources.remove(resource);
-    } else {
-        resources.insert(resource);
-    }
-    const bool online = !resources.isEmpty();
-    if (online == wasOnline)
+            followed->remove(resource);
+        if (!followed->isEmpty())
+            return;
+        m_onlineResources.erase(followed);
+        rememberOffline(id);
+    } else if (wasOnline) {
+        if (followed->size() < kMaxResourcesPerUser)
+            followed->insert(resource);
         return;
+    } else {
+        if (m_onlineResources.size() >= kMaxFollowedUsers) {
+            KLOG(Logger::Warning, QStringLiteral("presence of %1 not followed: %2 users online already")
+                                          .arg(id)
+                                          .arg(m_onlineResources.size()));
+            return;
+        }
+        m_onlineResources.insert(id, QSet<QString>{resource});
+        m_offline.remove(id);
+    }
     // An activity time taken before the change says nothing of now.
     m_results.remove(id);
     m_resultReceivedTime.remove(id);
-    emit availabilityChanged(id, online);
+    emit availabilityChanged(id, !unavailable);
+}
+
+void LastSeenExtension::rememberOffline(const QString &id)
+{
+    // Past the bound what was heard of those gone is forgotten: they read unknown again.
+    if (m_offline.size() >= kMaxFollowedUsers)
+        m_offline.clear();
+    m_offline.insert(id);
 }
 
 LastSeenExtension::Availability LastSeenExtension::availability(const QString &id) const
 {
-    const auto known = m_onlineResources.constFind(id);
-    if (known == m_onlineResources.constEnd())
-        return Availability::Unknown;
-    return known->isEmpty() ? Availability::Unavailable : Availability::Available;
+    if (m_onlineResources.contains(id))
+        return Availability::Available;
+    return m_offline.contains(id) ? Availability::Unavailable : Availability::Unknown;
+}
+
+int LastSeenExtension::followedResources() const
+{
+    int resources = 0;
+    for (const QSet<QString> &online : m_onlineResources)
+        resources += online.size();
+    return resources;
 }
 
 void LastSeenExtension::setClock(const std::function<qint64()> &clock)
@@ -212,9 +243,25 @@ void LastSeenExtension::receivedIq(const QXmppIq &iq)
 
 void LastSeenExtension::processResult(const QString &id, int seconds)
 {
+    // Answers past their reuse window only wait to be replaced: those of users never asked
+    // for again go once there are many.
+    if (m_results.size() >= kMaxFollowedUsers)
+        forgetStaleResults();
     m_results.insert(id, seconds);
     m_resultReceivedTime.insert(id, now());
     emit lastSeen(id, seconds);
+}
+
+void LastSeenExtension::forgetStaleResults()
+{
+    for (auto it = m_resultReceivedTime.begin(); it != m_resultReceivedTime.end();) {
+        if (now() - it.value() <= kReuseWindowMs) {
+            ++it;
+            continue;
+        }
+        m_results.remove(it.key());
+        it = m_resultReceivedTime.erase(it);
+    }
 }
 
 void LastSeenExtension::requestTimedout()
@@ -228,6 +275,7 @@ void LastSeenExtension::clientConnected()
     m_resultReceivedTime.clear();
     // The new session's presences come after its own: what the old one heard is stale.
     m_onlineResources.clear();
+    m_offline.clear();
     // The query in flight is forgotten with the old stream; the queue goes on.
     m_current.clear();
     startNext();

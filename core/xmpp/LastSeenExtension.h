@@ -22,6 +22,12 @@ public:
     static constexpr int kTimeoutMs = 5000;
     // An answer younger than this many milliseconds answers a new request itself.
     static constexpr qint64 kReuseWindowMs = 5000;
+    // What the presences may make it keep: a person has a few clients online at once, and a
+    // stranger signing in under ever new resources, or thousands of strangers, must not make
+    // it grow without end. A resource past the first is not followed; a user past the last
+    // is left unknown, so an activity query answers for it.
+    static constexpr int kMaxResourcesPerUser = 16;
+    static constexpr int kMaxFollowedUsers = 4096;
 
     LastSeenExtension();
 
@@ -38,6 +44,9 @@ public:
     // Asks for a user's last activity by user id; a request for a user whose query is
     // pending adds nothing, and one while the client is not signed in is dropped.
     void sendLastSeenRequest(const QString &id);
+
+    // The resources of the users online the presences of this session are followed for.
+    int followedResources() const;
 
     // Test hooks: the server-corrected clock in milliseconds, and the time-out.
     void setClock(const std::function<qint64()> &clock);
@@ -64,13 +73,16 @@ private:
     void finishCurrent();
     void processResult(const QString &id, int seconds);
     void processPresence(const QDomElement &presence);
+    void rememberOffline(const QString &id);
+    void forgetStaleResults();
 
     QHash<QString, qint64> m_resultReceivedTime;
     QHash<QString, int> m_results;
     QString m_current;
     QStringList m_queue;
-    // The resources of each user online now; a user heard of with none is offline.
+    // The resources of each user online now, and the users heard going offline.
     QHash<QString, QSet<QString>> m_onlineResources;
+    QSet<QString> m_offline;
     QTimer m_timer;
     int m_timeoutMs = kTimeoutMs;
     std::function<qint64()> m_clock;

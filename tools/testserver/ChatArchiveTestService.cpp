@@ -126,11 +126,12 @@ bool ChatArchiveTestService::addRouted(const ChatServerRecord::Message &message)
     }
     if (!kContentTypes.contains(major))
         return false;
-    // A message sent again (after a lost connection) is kept once.
-    for (const QJsonObject &kept : qAsConst(history)) {
-        if (kept.value(kId).toString() == message.id)
-            return false;
-    }
+    // A message sent again (after a lost connection) is kept once; the ids by chat, since a
+    // look through the chat's history for each made a long chat's burst quadratic.
+    QSet<QString> &ids = knownIds(key, history);
+    if (ids.contains(message.id))
+        return false;
+    ids.insert(message.id);
     QJsonObject routed = item(message.from, message.id, message.body, message.keys);
     routed.insert(kState, kSentDigit);
     if (!routed.value(kMessagePart).toObject().contains(kSendTime)) {
@@ -214,25 +215,42 @@ QList<QJsonObject> ChatArchiveTestService::seenBy(const QString &owner, const QS
     for (QJsonObject entry : history) {
         if (sendTimeOf(entry) <= cleared)
             continue;
-        const QSet<QString> deleted = deletedFor.value(entry.value(kId).toString());
-        if (deleted.contains(kEverybody) || deleted.contains(owner))
+        if (isDeletedFor(owner, entry))
             entry.insert(kCondition, kDeleted);
         shown.append(entry);
     }
     return shown;
 }
 
+bool ChatArchiveTestService::isDeletedFor(const QString &owner, const QJsonObject &entry) const
+{
+    const auto deleted = deletedFor.constFind(entry.value(kId).toString());
+    return deleted != deletedFor.constEnd() && (deleted->contains(kEverybody) || deleted->contains(owner));
+}
+
+bool ChatArchiveTestService::isShownTo(const QString &owner, const QString &key, const QJsonObject &entry) const
+{
+    // What `seenBy` keeps and does not mark deleted, read in place: the feed asks this of a
+    // chat at every change, and a copy of the whole history each time made a long chat's
+    // burst quadratic.
+    return sendTimeOf(entry) > clearedBefore.value(key).value(owner, -1)
+        && entry.value(kCondition).toString() != kDeleted && !isDeletedFor(owner, entry);
+}
+
 QJsonObject ChatArchiveTestService::newestChatItem(const QString &owner, const QString &partner, int *unseen) const
 {
     const QString key = pairKey(owner, partner);
-    const QList<QJsonObject> shown = seenBy(owner, key, chats.value(key));
+    const QList<QJsonObject> history = chats.value(key);
     QJsonObject newest;
     int count = 0;
-    for (const QJsonObject &entry : shown) {
-        if (entry.value(kCondition).toString() == kDeleted)
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        if (!isShownTo(owner, key, *it))
             continue;
-        newest = entry;
-        if (user(entry.value(kSender).toString()) != owner && entry.value(kState).toString() != kSeenDigit)
+        if (newest.isEmpty())
+            newest = *it;
+        if (!unseen)
+            break;
+        if (user(it->value(kSender).toString()) != owner && it->value(kState).toString() != kSeenDigit)
             ++count;
     }
     if (unseen)
@@ -242,12 +260,25 @@ QJsonObject ChatArchiveTestService::newestChatItem(const QString &owner, const Q
 
 QJsonObject ChatArchiveTestService::newestGroupItem(const QString &owner, const QString &groupId) const
 {
-    const QList<QJsonObject> shown = seenBy(owner, groupKey(groupId), groups.value(groupId));
-    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
-        if (it->value(kCondition).toString() != kDeleted)
+    const QString key = groupKey(groupId);
+    const QList<QJsonObject> history = groups.value(groupId);
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        if (isShownTo(owner, key, *it))
             return *it;
     }
     return QJsonObject();
+}
+
+QSet<QString> &ChatArchiveTestService::knownIds(const QString &key, const QList<QJsonObject> &history)
+{
+    const auto known = historyIds.find(key);
+    if (known != historyIds.end())
+        return known.value();
+    // The items given before anything was routed to the chat are known from then on.
+    QSet<QString> &ids = historyIds[key];
+    for (const QJsonObject &kept : history)
+        ids.insert(kept.value(kId).toString());
+    return ids;
 }
 
 QString ChatArchiveTestService::pairKey(const QString &one, const QString &other)
@@ -257,12 +288,15 @@ QString ChatArchiveTestService::pairKey(const QString &one, const QString &other
 
 void ChatArchiveTestService::addChatItem(const QString &sender, const QString &recipient, const QJsonObject &item)
 {
-    insertByTime(chats[pairKey(sender, recipient)], item);
+    const QString key = pairKey(sender, recipient);
+    insertByTime(chats[key], item);
+    historyIds.remove(key);
 }
 
 void ChatArchiveTestService::addGroupItem(const QString &groupId, const QJsonObject &item)
 {
     insertByTime(groups[groupId], item);
+    historyIds.remove(groupKey(groupId));
 }
 
 QJsonObject ChatArchiveTestService::item(const QString &senderAddress, const QString &id, const QString &text,

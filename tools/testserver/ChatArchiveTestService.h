@@ -75,6 +75,11 @@ private:
     // The history as `owner` sees it: what the owner cleared left out, what was deleted for
     // the owner marked so.
     QList<QJsonObject> seenBy(const QString &owner, const QString &key, const QList<QJsonObject> &history) const;
+    // The ids a chat's history holds, by its archive key, read from the history once.
+    QSet<QString> &knownIds(const QString &key, const QList<QJsonObject> &history);
+    // Whether the entry was deleted for `owner`; whether `owner` sees it and not as deleted.
+    bool isDeletedFor(const QString &owner, const QJsonObject &entry) const;
+    bool isShownTo(const QString &owner, const QString &key, const QJsonObject &entry) const;
     // A seen notice of `reader`: from each id named down, the partner's messages become seen
     // until one was seen already.
     static void markSeenDownward(const QString &reader, const QStringList &ids, QList<QJsonObject> &history);
@@ -87,6 +92,7 @@ private:
     QHash<QString, QList<Entry>> histories;   // by partner, oldest first
     QHash<QString, QList<QJsonObject>> chats;   // by the pair of accounts, oldest first
     QHash<QString, QList<QJsonObject>> groups;  // by group id, oldest first
+    QHash<QString, QSet<QString>> historyIds;    // by archive key
     // The accounts each message was deleted for, by message id ("*": everybody).
     QHash<QString, QSet<QString>> deletedFor;
     // Per chat key, per account: the time up to which the account cleared the chat.

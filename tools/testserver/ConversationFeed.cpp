@@ -117,47 +117,89 @@ void ConversationFeed::readOn()
 {
     for (QList<ChatServerRecord::Message> messages = m_record.readNew(); !messages.isEmpty();
          messages = m_record.readNew()) {
-        for (const ChatServerRecord::Message &message : qAsConst(messages)) {
-            // The service's rooms take their members' word only: what anybody else said in
-            // a room (prosody's rooms here let any account in) is in no group's history.
-            if (message.groupChat && !m_groups->memberNames(user(message.to)).contains(user(message.from)))
-                continue;
-            if (!m_archive->addRouted(message))
-                continue;
-            if (message.groupChat) {
-                listGroup(user(message.to));
-                continue;
-            }
-            const QString minor = message.keys.value(kMinorType).toString();
-            const QString conversation = message.keys.value(kConversationId).toString();
-            if (takeSetting(message))
-                continue;
-            // What an account sends itself alone (its clock probe, a seen or draft record of
-            // its own) is its own business, no chat of the account with itself.
-            if (message.keys.value(kMajorType).toString() == kControlMessage && user(message.from) == user(message.to)
-                && minor != kConversationDeleted && minor != kConversationCleared)
-                continue;
-            if (minor == kConversationDeleted || minor == kConversationCleared) {
-                // The owner's own business: a deleted chat leaves the owner's list.
-                if (message.keys.value(kConversationType).toString() == kGroupType)
-                    listGroup(user(conversation));
-                else if (minor == kConversationDeleted)
-                    m_conversations->removeConversation(user(conversation), user(message.from));
-                else
-                    listChat(user(message.from), user(conversation), m_hosts.chat);
-                continue;
-            }
-            // Each side that is an account lists the chat; a bot keeps no list.
-            if (host(message.from) != m_hosts.bot)
-                listChat(user(message.from), user(message.to), host(message.to));
-            if (host(message.to) != m_hosts.bot)
-                listChat(user(message.to), user(message.from), host(message.from));
+        // Each chat a read changed is listed once, after the read: a burst of thousands of
+        // texts costs one look at each chat, not one per text.
+        Changed changed;
+        for (const ChatServerRecord::Message &message : qAsConst(messages))
+            take(message, changed);
+        for (const ListedChat &chat : qAsConst(changed.chats))
+            listChat(chat.owner, chat.partner, chat.partnerHost);
+        for (const QString &groupId : qAsConst(changed.groups))
+            listGroup(groupId);
+    }
+}
+
+void ConversationFeed::take(const ChatServerRecord::Message &message, Changed &changed)
+{
+    // The service's rooms take their members' word only: what anybody else said in a room
+    // (prosody's rooms here let any account in) is in no group's history.
+    if (message.groupChat && !m_groups->memberNames(user(message.to)).contains(user(message.from)))
+        return;
+    if (!m_archive->addRouted(message))
+        return;
+    if (message.groupChat) {
+        changed.addGroup(user(message.to));
+        return;
+    }
+    const QString minor = message.keys.value(kMinorType).toString();
+    const QString conversation = message.keys.value(kConversationId).toString();
+    if (takeSetting(message))
+        return;
+    // What an account sends itself alone (its clock probe, a seen or draft record of its
+    // own) is its own business, no chat of the account with itself.
+    if (message.keys.value(kMajorType).toString() == kControlMessage && user(message.from) == user(message.to)
+        && minor != kConversationDeleted && minor != kConversationCleared)
+        return;
+    if (minor == kConversationDeleted || minor == kConversationCleared) {
+        // The owner's own business: a deleted chat leaves the owner's list.
+        if (message.keys.value(kConversationType).toString() == kGroupType) {
+            changed.addGroup(user(conversation));
+        } else if (minor == kConversationDeleted) {
+            changed.dropChat(user(message.from), user(conversation));
+            m_conversations->removeConversation(user(conversation), user(message.from));
+        } else {
+            changed.addChat({user(message.from), user(conversation), m_hosts.chat});
         }
+        return;
+    }
+    // Each side that is an account lists the chat; a bot keeps no list.
+    if (host(message.from) != m_hosts.bot)
+        changed.addChat({user(message.from), user(message.to), host(message.to)});
+    if (host(message.to) != m_hosts.bot)
+        changed.addChat({user(message.to), user(message.from), host(message.from)});
+}
+
+void ConversationFeed::Changed::addChat(const ListedChat &chat)
+{
+    const QString key = chat.owner + QLatin1Char('|') + chat.partner;
+    if (chatPlaces.contains(key))
+        return;
+    chatPlaces.insert(key, chats.size());
+    chats.append(chat);
+}
+
+void ConversationFeed::Changed::dropChat(const QString &owner, const QString &partner)
+{
+    // A chat deleted after its texts of the same read is not listed again for them.
+    const auto place = chatPlaces.find(owner + QLatin1Char('|') + partner);
+    if (place == chatPlaces.end())
+        return;
+    chats[place.value()].owner.clear();
+    chatPlaces.erase(place);
+}
+
+void ConversationFeed::Changed::addGroup(const QString &groupId)
+{
+    if (!groupSet.contains(groupId)) {
+        groupSet.insert(groupId);
+        groups.append(groupId);
     }
 }
 
 void ConversationFeed::listChat(const QString &owner, const QString &partner, const QString &partnerHost)
 {
+    if (owner.isEmpty())
+        return;
     int unseen = 0;
     const QJsonObject newest = m_archive->newestChatItem(owner, partner, &unseen);
     const bool bot = partnerHost == m_hosts.bot;

@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class ChannelTestService;
 class ChatArchiveTestService;
@@ -49,6 +51,25 @@ public:
     static QJsonObject channelEntry(const QString &channelId, const QJsonObject &newestPost, const QString &chatHost);
 
 private:
+    struct ListedChat {
+        QString owner;
+        QString partner;
+        QString partnerHost;
+    };
+    // The chats and groups one read of the record changed, in the order first changed.
+    struct Changed {
+        QVector<ListedChat> chats;
+        QHash<QString, int> chatPlaces;
+        QStringList groups;
+        QSet<QString> groupSet;
+
+        void addChat(const ListedChat &chat);
+        void dropChat(const QString &owner, const QString &partner);
+        void addGroup(const QString &groupId);
+    };
+
+    // One routed message into the archives, and what it changed.
+    void take(const ChatServerRecord::Message &message, Changed &changed);
     void listChat(const QString &owner, const QString &partner, const QString &partnerHost);
     void listGroup(const QString &groupId);
     // A pin or mute record of its owner's: kept, and the conversation listed anew for the

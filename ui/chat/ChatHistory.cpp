@@ -573,6 +573,15 @@ void ChatHistory::initiateChatMessage()
         emit pageWanted(kFirstPageArgument, QString());
 }
 
+bool ChatHistory::holdsOnlyRemakeable() const
+{
+    for (const ChatMessageContainer *day : m_dayContainers) {
+        if (!day->holdsOnlyRemakeable())
+            return false;
+    }
+    return true;
+}
+
 void ChatHistory::clearLastFetchedMessageId()
 {
     m_lastFetchedMessageId.clear();

@@ -148,6 +148,8 @@ public:
     ChatMessageContainer *containerOf(const QString &id) const { return m_idContainers.value(id); }
     bool isMessageShown(const QString &id) const { return m_idContainers.contains(id); }
     int shownMessageCount() const { return m_idContainers.size(); }
+    // Whether every day holds only messages whose bubbles are made again at no loss.
+    bool holdsOnlyRemakeable() const;
     // The bubbles that hold widgets: those near the view, the selected ones and those being
     // sent; a long history scrolled through releases the rest.
     int liveBubbleCount() const;

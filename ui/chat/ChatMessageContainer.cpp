@@ -232,6 +232,15 @@ bool ChatMessageContainer::mayRelease(const Message &message)
     return message.isNotice() || message.isCall() || message.minorType() == MessageMinorType::Text;
 }
 
+bool ChatMessageContainer::holdsOnlyRemakeable() const
+{
+    for (const Entry *entry : m_entries) {
+        if (!mayRelease(entry->message))
+            return false;
+    }
+    return true;
+}
+
 bool ChatMessageContainer::isBusy(const ChatMessageWidget *bubble) const
 {
     // Placed by the layout at least once, so its place is known; no text selected, no key

@@ -105,6 +105,9 @@ public:
     // The bubbles not released, from the earliest to the latest.
     QList<ChatMessageWidget *> orderedBubbles() const;
     int liveBubbleCount() const { return m_liveCount; }
+    // Whether every message of the day is of the kinds a bubble is made again for at no loss
+    // (texts, notices, calls): nothing playing, sending or fetching lives in them.
+    bool holdsOnlyRemakeable() const;
 
     // Asked before a bubble is released: false keeps it (the caller needs it, as a selected
     // one); true lets it go, the caller no longer pointing at it.

@@ -500,6 +500,7 @@ void ChatWindow::showChatWindow(bool needRequestMessages)
 {
     // A window left for another one is still visible, lowered with its updates off; one left
     // for none is hidden, and showing it again leaves it where it lay, under the background.
+    m_left = false;
     setUpdatesEnabled(true);
     show();
     raise();
@@ -522,6 +523,14 @@ void ChatWindow::hideChatWindow()
     setUpdatesEnabled(false);
     lower();
     finishLikeViewAnalysis();
+    m_left = true;
+    emit left();
+}
+
+bool ChatWindow::mayBeRemade() const
+{
+    return m_history->holdsOnlyRemakeable() && isComposerEmpty() && m_replyBar.isHidden() && m_editBar.isHidden()
+        && m_forwardBar.isHidden() && (!m_filesSender || m_filesSender->isHidden());
 }
 
 void ChatWindow::onExitForwardState()
@@ -752,6 +761,7 @@ void ChatWindow::hideEvent(QHideEvent *event)
     m_board->deselectAllMessage();
     m_title->setSelectedCount(0);
     QWidget::hideEvent(event);
+    emit left();
 }
 
 void ChatWindow::resizeEvent(QResizeEvent *event)

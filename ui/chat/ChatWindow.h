@@ -119,6 +119,12 @@ public:
     // asking the core for the user's contact, and kept (a child of the window) until the
     // window goes.
     AvatarDownloader *getUserAvatar(const QString &userId);
+    // Whether the window was left (for another chat, or closed) and not shown since.
+    bool isLeft() const { return m_left; }
+    // Whether its owner may delete it and make it anew when the chat opens again at no loss:
+    // its bubbles are all made again from their records, and nothing the user began here
+    // (text in the composer, a reply, an edit, messages to forward, files to send) is open.
+    bool mayBeRemade() const;
 
     // ---- The window's parts, for its features and the tests ----
     ChatHistory *history() const { return m_history; }
@@ -234,6 +240,8 @@ signals:
     void seenRequest();
     void goBackClicked();
     void escapePressed();
+    // Left for another chat or hidden.
+    void left();
     void forwardMessage(QList<Message> msgList);
     void exitForwardState();
     void stickerClicked(QString packageId);
@@ -421,6 +429,7 @@ private:
     QSpacerItem *m_overlaySpacer = nullptr;
     MessageEditingWidget *m_composer = nullptr;
     ChatHistory *m_history = nullptr;
+    bool m_left = false;
     ReplyMessageWidget m_replyBar;
     EditMessageWidget m_editBar;
     ForwardMessageWidget m_forwardBar;

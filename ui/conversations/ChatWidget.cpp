@@ -33,6 +33,7 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
+#include "platform/HeapReturn.h"
 #include "runtime/ServerClockNotice.h"
 #include "runtime/ServerTime.h"
 
@@ -100,6 +101,18 @@ ChatWidget::ChatWindowFactory &chatWindowFactory()
     return factory;
 }
 
+int &leftWindowKeptOverride()
+{
+    static int milliseconds = -1;
+    return milliseconds;
+}
+
+int leftWindowKeptMs()
+{
+    const int chosen = leftWindowKeptOverride();
+    return chosen < 0 ? ChatWidget::kLeftWindowKeptMs : chosen;
+}
+
 QLabel *newLineLabel(QWidget *parent, int fontSize, const char *objectName)
 {
     auto *label = new QLabel(parent);
@@ -144,6 +157,7 @@ ChatWidget::ChatWidget(QWidget *parent)
     : QWidget(parent)
     , m_dragOpenTimer(this)
     , m_typingTimer(this)
+    , m_leftWindowTimer(this)
 {
     setAcceptDrops(true);
     for (const QTouchDevice *device : QTouchDevice::devices()) {
@@ -162,6 +176,9 @@ ChatWidget::ChatWidget(QWidget *parent)
     m_typingTimer.setTimerType(Qt::PreciseTimer);
     m_typingTimer.setObjectName(QStringLiteral("typingTimer"));
     connect(&m_typingTimer, &QTimer::timeout, this, &ChatWidget::composingFinish);
+    m_leftWindowTimer.setSingleShot(true);
+    m_leftWindowTimer.setObjectName(QStringLiteral("leftWindowTimer"));
+    connect(&m_leftWindowTimer, &QTimer::timeout, this, &ChatWidget::releaseLeftChatWindow);
     m_typingDots = new AddDotsToText(this);
     m_typingDots->setText(QCoreApplication::translate(kTypingContext, kTypingKey));
     connect(m_typingDots, &AddDotsToText::changeString, this, &ChatWidget::lastMsgSetText);
@@ -486,12 +503,29 @@ void ChatWidget::connectChatWindow(bool connecting)
         connect(window, &ChatWindow::stickerClicked, this, &ChatWidget::stickerClicked),
         connect(window, &ChatWindow::showContactProfile, this, &ChatWidget::showContactProfileSLOT),
         connect(window, &ChatWindow::escapePressed, this, &ChatWidget::escapePressed),
+        connect(window, &ChatWindow::left, this, [this] { m_leftWindowTimer.start(leftWindowKeptMs()); }),
         connect(this, &ChatWidget::dragedUrls, window, &ChatWindow::clipboardData),
     };
 }
 
+void ChatWidget::setLeftWindowKeptMs(int milliseconds)
+{
+    leftWindowKeptOverride() = milliseconds;
+}
+
+void ChatWidget::releaseLeftChatWindow()
+{
+    // Hidden by the main window going to the tray, the shown chat is neither left nor
+    // hidden itself, and stays.
+    if (!m_chatWindow || !(m_chatWindow->isLeft() || m_chatWindow->isHidden()) || !m_chatWindow->mayBeRemade())
+        return;
+    releaseChatWindow();
+    HeapReturn::giveBackFreePagesWhenQuiet();
+}
+
 void ChatWidget::releaseChatWindow()
 {
+    m_leftWindowTimer.stop();
     if (!m_chatWindow)
         return;
     ChatWindow *window = m_chatWindow;

@@ -60,6 +60,12 @@ public:
     static void setChatWindowFactory(ChatWindowFactory factory);
 
     static constexpr int kTypingTimeoutMs = 30000;
+    // A chat window left for this long (another chat opened, or the chat closed) is given
+    // up when it can be made again at no loss, so a closed chat gives back what it took;
+    // quick switches between a few chats still find their windows.
+    static constexpr int kLeftWindowKeptMs = 30000;
+    // Tests: the time a left window is kept (`kLeftWindowKeptMs` when negative).
+    static void setLeftWindowKeptMs(int milliseconds);
     static constexpr int kDragOpenMs = 800;
     // The look values of "ChatWidgetStyleType".
     static const char kNormal[];
@@ -86,6 +92,8 @@ public:
     bool hasChatWindow() const { return !m_chatWindow.isNull(); }
     // Gives the window up: disconnected, emptied and deleted with everything it owns.
     void releaseChatWindow();
+    // Gives the window up when it is still left and can be made again at no loss.
+    void releaseLeftChatWindow();
     void exitChatWindowForwardState();
     void hideLoadingSign();
 
@@ -242,6 +250,7 @@ private:
     QAction *m_viewInfoAction = nullptr;
     QTimer m_dragOpenTimer;
     QTimer m_typingTimer;
+    QTimer m_leftWindowTimer;
     AddDotsToText *m_typingDots = nullptr;
     QString m_styleType;
     // What the row shows, held also while its children are not made.

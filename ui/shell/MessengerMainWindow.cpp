@@ -49,6 +49,7 @@
 #include "model/entity/ChannelInfo.h"
 #include "model/entity/ConnectionState.h"
 #include "model/entity/GroupInfo.h"
+#include "platform/HeapReturn.h"
 #include "platform/Logger.h"
 #include "platform/SingleInstanceGuard.h"
 #include "profiles/BotLookupViewer.h"
@@ -382,9 +383,14 @@ void MessengerMainWindow::commandResponse(Command command, QVariant response)
 
 void MessengerMainWindow::commandResponses(const QList<AnswerQueue::Answer> &answers)
 {
-    const ChatHistory::ArrivalBatch together;
-    for (const AnswerQueue::Answer &answer : answers)
-        AnswerDispatch::dispatch(*this, answer.command, answer.payload);
+    {
+        const ChatHistory::ArrivalBatch together;
+        for (const AnswerQueue::Answer &answer : answers)
+            AnswerDispatch::dispatch(*this, answer.command, answer.payload);
+    }
+    // What the answers replaced (bubbles, pages, pictures of states) is free once they are
+    // in; when they stop coming the pages go back to the system.
+    HeapReturn::giveBackFreePagesWhenQuiet();
 }
 
 void MessengerMainWindow::receive(AnswerDispatch::Step step, Command command, const QVariant &payload)
@@ -1060,6 +1066,13 @@ void MessengerMainWindow::raiseContentPanel()
 
 void MessengerMainWindow::updateTrayUnreadCount(int unread, bool mute)
 {
+    const QString text = TrayBadge::text(unread);
+    // Past 99 and in a burst of texts the badge reads the same for every count.
+    if (m_trayBadgeDrawn && text == m_trayBadgeText && (text.isEmpty() || mute == m_trayBadgeMute))
+        return;
+    m_trayBadgeDrawn = true;
+    m_trayBadgeText = text;
+    m_trayBadgeMute = mute;
     m_trayIcon->setIcon(QIcon(TrayBadge::draw(unread, mute)));
 }
 

@@ -227,6 +227,11 @@ private:
     CreateChannel *m_createChannelPopup = nullptr;
     CreateGroup *m_createGroupPopup = nullptr;
     WindowsNotification *m_trayIcon = nullptr;
+    // What the tray's badge shows now (its text and colour): an unread count that reads the
+    // same is not drawn again, since every new icon handed to the tray stays with it.
+    QString m_trayBadgeText;
+    bool m_trayBadgeMute = false;
+    bool m_trayBadgeDrawn = false;
     std::unique_ptr<QMenu> m_trayMenu;
     bool m_sidePanelRaisedFlag = false;
     bool m_forceUpdateShown = false;

@@ -300,7 +300,7 @@ qint64 Chat::sendTimeOf(const QString &messageId, qint64 fallback)
     Message message;
     if (!m_db.getJsonObject(messageId, record) || !message.fromDBJson(record))
         return fallback;
-    m_messageCache.insert(messageId, message);
+    cacheMessage(messageId, message);
     return message.sendTimeInGmt();
 }
 
@@ -343,6 +343,15 @@ QString Chat::messageIdAt(int position)
     return id;
 }
 
+void Chat::cacheMessage(const QString &id, const Message &message)
+{
+    // Every message a session took in stayed here whole: past the bound the cache starts
+    // again, and what is asked for later is read from the store.
+    if (m_messageCache.size() >= kMaxCachedMessages && !m_messageCache.contains(id))
+        m_messageCache.clear();
+    m_messageCache.insert(id, message);
+}
+
 bool Chat::loadByCounter(int position)
 {
     const QString id = messageIdAt(position);
@@ -357,7 +366,7 @@ bool Chat::loadByCounter(int position)
             KLOG(Logger::Warning, QStringLiteral("unreadable message: ") + id);
             return false;
         }
-        m_messageCache.insert(id, message);
+        cacheMessage(id, message);
     }
     indexPosition(position, id);
     return true;
@@ -523,7 +532,7 @@ bool Chat::place(const Placement &placement, const Message &message, bool withRe
     indexPosition(placement.position, id);
     m_maxCounter = placement.maxCounter;
     m_minCounter = placement.minCounter;
-    m_messageCache.insert(id, message);
+    cacheMessage(id, message);
     return true;
 }
 
@@ -549,7 +558,7 @@ bool Chat::loadMessage(const QString &messageId)
     Message message;
     if (!message.fromDBJson(record))
         return false;
-    m_messageCache.insert(messageId, message);
+    cacheMessage(messageId, message);
     bool found = false;
     const int position = counterOf(messageId, &found);
     if (found) {
@@ -704,7 +713,7 @@ bool Chat::storeMessage(const Message &message)
         KLOG(Logger::Warning, QStringLiteral("write failed: ") + message.messageId());
         return false;
     }
-    m_messageCache.insert(message.messageId(), message);
+    cacheMessage(message.messageId(), message);
     return true;
 }
 

@@ -26,6 +26,9 @@ class Chat : public QObject
     Q_OBJECT
 
 public:
+    // More than a few pages of a chat are not kept in memory.
+    static constexpr int kMaxCachedMessages = 256;
+
     // The only chat mode: messages live in the chat's database.
     static constexpr int StoredMode = 1;
     // The current stored format; older formats are emptied when opened.
@@ -129,6 +132,8 @@ public:
     // chats through this).
     void closeDatabase();
     bool isDatabaseOpen() const { return m_db.isOpened(); }
+    // The records held in memory now (at most `kMaxCachedMessages`).
+    int cachedMessageCount() const { return m_messageCache.size(); }
     // While it announces a change its receivers may use other chats; the pool must not
     // close this one under the operation that is still running.
     bool isInUse() const { return m_announcing > 0; }
@@ -212,6 +217,7 @@ private:
     void fillRepliedMessages(MessageReply &reply);
     // The stored message under an id, when the database holds one.
     bool findStored(const QString &messageId, Message &message);
+    void cacheMessage(const QString &id, const Message &message);
     void announce(void (Chat::*signal)(Message), const Message &message);
 
     DataBase m_db;
@@ -222,6 +228,7 @@ private:
     int m_minCounter = EmptyMinCounter;
     QHash<int, QString> m_counterIndex;
     QHash<QString, int> m_positionOfId;
+    // The records read or written lately, at most `kMaxCachedMessages`.
     QHash<QString, Message> m_messageCache;
     int m_announcing = 0;
     bool m_lostHistory = false;

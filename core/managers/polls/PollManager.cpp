@@ -180,6 +180,11 @@ bool PollManager::storedValue(const QString &pollId, QString &vote) const
     return !pollId.isEmpty() && m_database.getString(pollId, vote);
 }
 
+bool PollManager::readsReplyOf(ApiProcedure::Type procedure)
+{
+    return procedure == ApiProcedure::PollVote || procedure == ApiProcedure::PollResults;
+}
+
 void PollManager::processReply(ApiProcedure::Type pro, QJsonObject reply)
 {
     if (pro == ApiProcedure::PollVote) {

@@ -44,6 +44,9 @@ public:
     void changePollStatus(const QString &pollId, const QString &newPollStatus, const QString &newViewResultStatus);
     void createPoll(const PollData &data, bool resultsVisible);
 
+    // Whether `processReply` reads the replies of `procedure`: the others need not reach it.
+    static bool readsReplyOf(ApiProcedure::Type procedure);
+
     void storeVote(const QString &pollId, const QString &vote);
     // The vote stored for the poll; false when there is none.
     bool storedValue(const QString &pollId, QString &vote) const;

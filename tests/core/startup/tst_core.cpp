@@ -11,9 +11,14 @@
 #include "runtime/SettingsStore.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/PostFeedbackTestService.h"
+#include "webapi/KelvaniWebApi.h"
+#include "webapi/ProcedureHandler.h"
 #include "webapi/RestartHook.h"
 #include "webapi/WebApiMetaTypes.h"
 
+#include <QJsonArray>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -27,6 +32,22 @@ QString setting(const QString &key)
     SettingsStore::instance()->getSetting(key, value);
     return value;
 }
+
+// Counts the queued calls an object's thread delivers to it.
+class QueuedCallCounter : public QObject
+{
+public:
+    explicit QueuedCallCounter(QObject *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
 
 QString downloadsFolder()
 {
@@ -68,6 +89,7 @@ private slots:
     void startupDecision();
     void noProcedureBeforeLoadingEnds();
     void pollAnswersReachThePollManagerOnce();
+    void onlyPollRepliesCrossToThePollManager();
     void serverResetEndsInARestartKeepingTheSettings();
 };
 
@@ -222,6 +244,54 @@ void tst_Core::pollAnswersReachThePollManagerOnce()
     }
     polls->removeAllDbs();
     PollManager::deleteInstance();
+}
+
+// Pins that of the web API's replies only the poll ones are carried to the poll manager's
+// thread (the interface's): every other reply, a sign-in's list of 50,000 conversations
+// among them, was carried there as well only to be freed there in one piece, a stall of the
+// window after the first page.
+void tst_Core::onlyPollRepliesCrossToThePollManager()
+{
+    WebApiServerRig rig;
+    QVERIFY(rig.isReady());
+    rig.seedSession();
+    PollManager *polls = PollManager::instance();
+    QueuedCallCounter calls(polls);
+    QThread coreThread;
+    auto *core = new KelvaniDesktopCore;
+    core->moveToThread(&coreThread);
+    coreThread.start();
+    const auto stop = qScopeGuard([&] {
+        QMetaObject::invokeMethod(core, [core] { delete core; }, Qt::BlockingQueuedConnection);
+        coreThread.quit();
+        coreThread.wait(5000);
+        polls->removeAllDbs();
+        PollManager::deleteInstance();
+    });
+    QObject context;
+    bool loaded = false;
+    connect(core, &KelvaniDesktopCore::loadingFinished, &context, [&loaded] { loaded = true; });
+    QMetaObject::invokeMethod(core, &KelvaniDesktopCore::startLoading);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded, 10000);
+
+    QJsonArray conversations;
+    for (int i = 0; i < 1000; ++i)
+        conversations.append(QJsonObject{{QStringLiteral("Id"), QStringLiteral("u%1").arg(i)}});
+    const QJsonObject list{{QStringLiteral("Conversations"), conversations}};
+    ProcedureHandler *handler = core->webApi()->handler();
+    const int before = calls.count;
+    QMetaObject::invokeMethod(
+            core,
+            [handler, list] {
+                emit handler->replyReport(ApiProcedure::ConversationList, list);
+                // A poll reply after it, to know when what was carried has arrived.
+                emit handler->replyReport(ApiProcedure::PollResults, QJsonObject());
+            },
+            Qt::BlockingQueuedConnection);
+    QTRY_VERIFY(calls.count > before);
+    // What else was posted would have come before the poll reply.
+    QCoreApplication::processEvents();
+    QCOMPARE(calls.count - before, 1);
 }
 
 // A reset the server orders tells the interface, clears the managers' data one after another

@@ -6,9 +6,14 @@
 #include "xmpp/LastSeenExtension.h"
 
 #include <QSignalSpy>
+#include <QXmppPresence.h>
 #include <QSslSocket>
 #include <QXmppElement.h>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -64,6 +69,7 @@ private slots:
     void requestsWhileSignedOutAreDropped();
     void answersFromAnotherUserAreRefused();
     void presencesTellWhoIsOnline();
+    void aStrangersNewResourcesAreFollowedWithinABound();
 
 private:
     bool connectAs(Account &account, const QString &user, const QString &device = QStringLiteral("device-a"));
@@ -234,6 +240,46 @@ void tst_LastSeen::presencesTellWhoIsOnline()
     QVERIFY(waitFor([&] { return alice.client.streamSocket()->state() == QAbstractSocket::UnconnectedState; }));
     QVERIFY(connectAs(alice, kUser));
     QCOMPARE(alice.lastSeen()->availability(bob), LastSeenExtension::Availability::Unknown);
+}
+
+// Pins the bound on what presences make the client keep: a stranger signing in under ever
+// new resources, each sending its presence to the user's address, is followed for a few of
+// them only, still reads online while any followed one is, and offline once all are gone;
+// without the bound every resource stayed for the session.
+void tst_LastSeen::aStrangersNewResourcesAreFollowedWithinABound()
+{
+    Account alice;
+    QSignalSpy changes(alice.lastSeen(), &LastSeenExtension::availabilityChanged);
+    QVERIFY(connectAs(alice, kUser));
+    const int sessions = LastSeenExtension::kMaxResourcesPerUser + 4;
+    std::vector<std::unique_ptr<Account>> mallory;
+    for (int i = 0; i < sessions; ++i) {
+        mallory.push_back(std::make_unique<Account>());
+        QVERIFY(connectAs(*mallory.back(), kStranger, QStringLiteral("resource-%1").arg(i)));
+        QXmppPresence presence;
+        presence.setTo(alice.client.configuration().jid());
+        QVERIFY(mallory.back()->client.sendPacket(presence));
+    }
+    const QString last = QStringLiteral("_resource-%1'").arg(sessions - 1);
+    const bool arrived = waitFor([&] { return alice.receivedCount(last) > 0; });
+    const LastSeenExtension::Availability whileOnline = alice.lastSeen()->availability(kStranger);
+    const int resources = alice.lastSeen()->followedResources();
+    // The server tells the user of each session's end.
+    for (auto &session : mallory)
+        session->client.disconnectFromServer();
+    QVERIFY(waitFor([&] {
+        return std::all_of(mallory.begin(), mallory.end(), [](const std::unique_ptr<Account> &session) {
+            return session->client.streamSocket()->state() == QAbstractSocket::UnconnectedState;
+        });
+    }));
+    QVERIFY(arrived);
+    QCOMPARE(whileOnline, LastSeenExtension::Availability::Available);
+    QCOMPARE(resources, LastSeenExtension::kMaxResourcesPerUser);
+    QVERIFY(waitFor([&] { return changes.count() == 2; }));
+    QCOMPARE(changes.first().at(1).toBool(), true);
+    QCOMPARE(changes.last().at(1).toBool(), false);
+    QCOMPARE(alice.lastSeen()->availability(kStranger), LastSeenExtension::Availability::Unavailable);
+    QCOMPARE(alice.lastSeen()->followedResources(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_LastSeen)

@@ -169,11 +169,13 @@ void tst_StorageNotice::aDamagedHistoryTellsTheUserOnce()
         QVERIFY2(waitFor([&] { return bubbleOf(chat, texts.last()) != nullptr; }), qPrintable(texts.last()));
     }
     m_servers.program.desktop.reset();
-    {
+    // The ended run's core closes its stores as its thread ends, which on a loaded machine
+    // may come a little after the program object is gone.
+    QVERIFY(waitFor([&] {
         DataBase db;
         db.setDBName(Chat::dbName(kPeer), true);
-        QVERIFY(db.removeKey(ids.at(1)));
-    }
+        return db.removeKey(ids.at(1));
+    }));
     m_servers.program.desktop = std::make_unique<KelvaniDesktop>();
     QVERIFY(waitFor([this] { return m_servers.window() && m_servers.window()->isVisible(); }));
     chat = m_servers.openChat(kPeer);

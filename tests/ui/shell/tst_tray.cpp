@@ -105,6 +105,8 @@ private slots:
     void addedNoticesOpenTheirConversation();
     void balloonClickOpensLastNotification();
     void trayMenuAndUnreadCount();
+    void aBadgeThatReadsTheSameIsNotDrawnAgain_data();
+    void aBadgeThatReadsTheSameIsNotDrawnAgain();
 };
 
 void tst_Tray::init()
@@ -329,6 +331,42 @@ void tst_Tray::trayMenuAndUnreadCount()
     emit window.sidePanel()->updateTrayUnreadCount(7, true);
     const QImage icon = window.trayIcon()->icon().pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(icon, TrayBadge::draw(7, true).toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+void tst_Tray::aBadgeThatReadsTheSameIsNotDrawnAgain_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<bool>("firstMute");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<bool>("secondMute");
+    QTest::addColumn<bool>("drawnAgain");
+    QTest::newRow("the same count") << 7 << true << 7 << true << false;
+    QTest::newRow("two counts past 99") << 150 << true << 151 << true << false;
+    QTest::newRow("nothing unread, either colour") << 0 << true << 0 << false << false;
+    QTest::newRow("a new count") << 7 << true << 8 << true << true;
+    QTest::newRow("the other colour") << 7 << true << 7 << false << true;
+    QTest::newRow("past 99 from 99") << 99 << true << 100 << true << true;
+}
+
+// Pins that the tray gets a new icon only when its badge reads otherwise: each icon handed
+// to the tray stays with it, and a new one at every count of a burst of thousands of texts
+// kept megabytes for the session.
+void tst_Tray::aBadgeThatReadsTheSameIsNotDrawnAgain()
+{
+    QFETCH(int, first);
+    QFETCH(bool, firstMute);
+    QFETCH(int, second);
+    QFETCH(bool, secondMute);
+    QFETCH(bool, drawnAgain);
+    MessengerMainWindow window;
+    emit window.sidePanel()->updateTrayUnreadCount(first, firstMute);
+    const qint64 firstIcon = window.trayIcon()->icon().cacheKey();
+    emit window.sidePanel()->updateTrayUnreadCount(second, secondMute);
+    QCOMPARE(window.trayIcon()->icon().cacheKey() != firstIcon, drawnAgain);
+    const QImage icon = window.trayIcon()->icon().pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+    const int shown = drawnAgain ? second : first;
+    const bool shownMute = drawnAgain ? secondMute : firstMute;
+    QCOMPARE(icon, TrayBadge::draw(shown, shownMute).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 QTEST_MAIN(tst_Tray)

@@ -43,6 +43,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -124,6 +125,8 @@ private slots:
 
     void reopenedChatIsShownOnTop_data();
     void reopenedChatIsShownOnTop();
+    void aLeftChatGivesItsWindowBack_data();
+    void aLeftChatGivesItsWindowBack();
     void newestMessageStaysAboveTheComposer_data();
     void newestMessageStaysAboveTheComposer();
     void nothingIsSeenBehindTheLock();
@@ -279,6 +282,59 @@ void tst_WindowFlow::reopenedChatIsShownOnTop()
     QVERIFY(chat->title()->isVisible());
     QVERIFY(chat->composer()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(chat->history()->shownMessageCount() > 0, kWaitMs);
+}
+
+void tst_WindowFlow::aLeftChatGivesItsWindowBack_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<bool>("givenBack");
+    QTest::newRow("texts only: given back") << QString() << true;
+    QTest::newRow("text in the composer: kept") << QStringLiteral("composer") << false;
+    QTest::newRow("the reply bar open: kept") << QStringLiteral("reply") << false;
+}
+
+// Pins that a closed chat gives back what it took: its window, with every bubble and every
+// record it holds, goes once it has been left a while, and the chat opened again shows its
+// messages as before; a window holding what the user began in it stays as it is. Before,
+// every chat ever opened kept its window and its messages for the session.
+void tst_WindowFlow::aLeftChatGivesItsWindowBack()
+{
+    QFETCH(QString, open);
+    QFETCH(bool, givenBack);
+    ChatWidget *entry = partnerEntry();
+    QVERIFY(entry);
+    ChatWindow *chat = clickEntry(entry);
+    QVERIFY(chat);
+    QString id;
+    QVERIFY(partnerAnswers(chat, QStringLiteral("kept or given back"), &id));
+    if (open == QLatin1String("composer"))
+        QTest::keyClicks(chat->composer()->input(), QStringLiteral("half a thought"));
+    else if (open == QLatin1String("reply"))
+        chat->replyMessage(chat->history()->messageWidget(id)->getMessage());
+    const QPointer<ChatWindow> left(chat);
+    ChatWidget::setLeftWindowKeptMs(0);
+    const auto restore = qScopeGuard([] { ChatWidget::setLeftWindowKeptMs(-1); });
+    // Left for no chat as the app lock leaves it (Escape would close the reply bar first).
+    window()->lockPressed();
+    window()->unlockWindow();
+    QVERIFY(content()->hasNoChatWindow());
+
+    if (givenBack) {
+        QTRY_VERIFY_WITH_TIMEOUT(left.isNull(), kWaitMs);
+        QVERIFY(!entry->hasChatWindow());
+    } else {
+        // The release is tried at once: a window still there after the events settle stays.
+        QTest::qWait(200);
+        QVERIFY(!left.isNull());
+    }
+    ChatWindow *again = clickEntry(entry);
+    QVERIFY(again);
+    if (!givenBack)
+        QCOMPARE(again, left.data());
+    QTRY_VERIFY_WITH_TIMEOUT(again->history()->isMessageShown(id), kWaitMs);
+    // What the kept rows began is put away for the next tests.
+    again->onEscapePressed();
+    again->composer()->input()->clear();
 }
 
 void tst_WindowFlow::newestMessageStaysAboveTheComposer_data()

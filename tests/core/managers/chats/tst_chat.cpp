@@ -81,6 +81,7 @@ private slots:
     void unreadCount();
     void pages_data();
     void pages();
+    void aLongChatIsReadWholeFromWhatMemoryKeeps();
     void editsComeOnlyFromTheAuthor();
     void namesUseTheWholeDigest();
     void idleChatsAreClosed();
@@ -444,6 +445,38 @@ void tst_Chat::pages()
     QCOMPARE(reply.conversationId(), Partner);
     Message replied;
     QCOMPARE(reply.findRepliedMessage(QStringLiteral("a"), replied), page.startsWith(QLatin1Char('j')));
+}
+
+// Pins that a chat keeps only a few pages of records in memory however many it took in (every
+// one stayed for the session before), and that all of them still read from the store: each
+// page of a long chat, newest first, and the oldest record after its condition changed.
+void tst_Chat::aLongChatIsReadWholeFromWhatMemoryKeeps()
+{
+    const int total = 3 * Chat::kMaxCachedMessages;
+    Chat chat;
+    chat.setChatId(Partner);
+    for (int i = 0; i < total; ++i)
+        QVERIFY(chat.addMessage(ChatDisk::message(QStringLiteral("m%1").arg(i), 100 * (i + 1))));
+    QVERIFY(chat.cachedMessageCount() <= Chat::kMaxCachedMessages);
+
+    QStringList read;
+    QString from;
+    for (bool more = true; more;) {
+        MessageReply reply;
+        QVERIFY(chat.getPage(MessageRequest(Partner, from, 50), reply));
+        read << idsOf(reply.messages());
+        from = read.last();
+        more = reply.moreMessagesExist();
+    }
+    QCOMPARE(read.size(), total);
+    for (int i = 0; i < total; ++i)
+        QCOMPARE(read.at(i), QStringLiteral("m%1").arg(total - 1 - i));
+    QVERIFY(chat.cachedMessageCount() <= Chat::kMaxCachedMessages);
+
+    QVERIFY(chat.setMessageCondition(QStringLiteral("m0"), MessageCondition::Edited));
+    Message oldest;
+    QVERIFY(chat.getMessage(QStringLiteral("m0"), oldest));
+    QCOMPARE(oldest.condition(), int(MessageCondition::Edited));
 }
 
 // Only the author of a message may edit it; the edit keeps its position and is announced.
