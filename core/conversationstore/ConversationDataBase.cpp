@@ -20,6 +20,7 @@ const QString kDatabaseName = QStringLiteral("conversationsDataBase");
 const QString kConversationIdsKey = QStringLiteral("_conversationIds");
 const QString kConversationKeyPrefix = QStringLiteral("_conversation_");
 const QString kRequestTimeKey = QStringLiteral("conversationListRequestTime");
+const QString kOwnChangesKey = QStringLiteral("conversationOwnChanges");
 const QChar kIdSeparator = QLatin1Char(',');
 // Records one worker prepares at the least: fewer are prepared by the core thread alone.
 constexpr int kSmallestParallelRun = 128;
@@ -416,6 +417,22 @@ bool ConversationDataBase::setConversationListRequestTime(qint64 requestTime)
         return true;
     }
     if (m_database.isOpened() && m_database.putLongLong(kRequestTimeKey, requestTime))
+        return true;
+    KLOG(Logger::Warning, QStringLiteral("write failed"));
+    return false;
+}
+
+QJsonObject ConversationDataBase::ownChanges() const
+{
+    QJsonObject changes;
+    if (m_database.isOpened())
+        m_database.getJsonObject(kOwnChangesKey, changes);
+    return changes;
+}
+
+bool ConversationDataBase::setOwnChanges(const QJsonObject &changes)
+{
+    if (m_database.isOpened() && m_database.putJsonObject(kOwnChangesKey, changes))
         return true;
     KLOG(Logger::Warning, QStringLiteral("write failed"));
     return false;

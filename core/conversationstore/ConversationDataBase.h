@@ -5,6 +5,7 @@
 #include "runtime/SlicedWork.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -100,6 +101,9 @@ public:
     // a time set is held and written after it.
     qint64 conversationListRequestTime() const;
     bool setConversationListRequestTime(qint64 requestTime);
+    // The user's changes that no server answer showed yet (ConversationOwnChanges).
+    QJsonObject ownChanges() const;
+    bool setOwnChanges(const QJsonObject &changes);
 
     // Rule operations: each loads the conversation the event names, applies the
     // conversation's rule and, when it changed the record, stores it without announcing

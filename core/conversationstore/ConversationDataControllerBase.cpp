@@ -1,10 +1,21 @@
 #include "conversationstore/ConversationDataControllerBase.h"
 
+#include "conversationstore/ConversationDataBase.h"
 #include "platform/Logger.h"
 
 ConversationDataControllerBase::ConversationDataControllerBase(QObject *parent)
     : CommandReceiver(parent)
 {
+}
+
+void ConversationDataControllerBase::noteOwnChange(const QString &conversationId,
+                                                   ConversationOwnChanges::Field field)
+{
+    if (!m_ownChanges)
+        return;
+    m_ownChanges->note(conversationId, field);
+    if (m_dataBase)
+        m_dataBase->setOwnChanges(m_ownChanges->toJson());
 }
 
 bool ConversationDataControllerBase::refresh(const QString &key, const Conversation &conversation)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversationstore/ConversationOwnChanges.h"
 #include "managers/CommandReceiver.h"
 #include "model/conversation/Conversation.h"
 #include "model/message/Message.h"
@@ -26,12 +27,15 @@ public:
     ConversationMap *conversations() const { return m_conversations; }
     void setDataBase(ConversationDataBase *dataBase) { m_dataBase = dataBase; }
     ConversationDataBase *dataBase() const { return m_dataBase; }
+    void setOwnChanges(ConversationOwnChanges *ownChanges) { m_ownChanges = ownChanges; }
 
 signals:
     // A control message for the user's other devices.
     void sendMessage(Message msg);
 
 protected:
+    // The user changed `field` of the conversation on this device.
+    void noteOwnChange(const QString &conversationId, ConversationOwnChanges::Field field);
     // A conversation the store has just written replaces the working set's entry only
     // when the set holds `key`; returns whether it did, that is whether to announce it.
     bool refresh(const QString &key, const Conversation &conversation);
@@ -48,4 +52,5 @@ protected:
 private:
     ConversationMap *m_conversations = nullptr;
     ConversationDataBase *m_dataBase = nullptr;
+    ConversationOwnChanges *m_ownChanges = nullptr;
 };

@@ -232,6 +232,7 @@ void ConversationDataHandler::adoptController(ConversationDataControllerBase *co
 {
     controller->setConversations(&m_convs);
     controller->setDataBase(&m_dataBase);
+    controller->setOwnChanges(&m_ownChanges);
     connect(controller, &ConversationDataControllerBase::sendMessage, this, &ConversationDataHandler::sendMessage);
     addReceiver(controller);
 }
@@ -246,6 +247,7 @@ void ConversationDataHandler::removeDataBase()
     m_chatIdHandOut.stop();
     m_handOutSet.clear();
     m_handOutLeft = 0;
+    m_ownChanges.clear();
     m_dataBase.removeDataBase();
 }
 
@@ -256,6 +258,7 @@ void ConversationDataHandler::initializeConversations(const QHash<QString, Conta
 {
     m_initialChats = contacts;
     m_initialBots = bots;
+    m_ownChanges.fromJson(m_dataBase.ownChanges());
     const QHash<QString, Conversation> stored = m_dataBase.loadAllConversations();
     if (stored.isEmpty() || m_dataBase.conversationListRequestTime() == 0) {
         // Nothing is shown until the server's list is merged.
@@ -279,7 +282,10 @@ void ConversationDataHandler::xmppChatClientConnected(qlonglong time)
 
 void ConversationDataHandler::startConversationUpdate()
 {
-    m_apiHandler.startConversationUpdate(m_dataBase.conversationListRequestTime());
+    const qint64 requestTime = m_dataBase.conversationListRequestTime();
+    if (requestTime != 0)
+        m_updateStamps.enqueue(m_ownChanges.requestStamp());
+    m_apiHandler.startConversationUpdate(requestTime);
 }
 
 void ConversationDataHandler::requestTimeReceived(qlonglong requestTime)
@@ -309,6 +315,10 @@ void ConversationDataHandler::conversationListResponse(QHash<QString, Conversati
 void ConversationDataHandler::conversationUpdateResponse(QHash<QString, Conversation> convs)
 {
     takeReplyRequestTime();
+    const quint64 stamp = m_updateStamps.isEmpty() ? 0 : m_updateStamps.dequeue();
+    if (!m_hasPendingUpdateStamp || stamp < m_pendingUpdateStamp)
+        m_pendingUpdateStamp = stamp;
+    m_hasPendingUpdateStamp = true;
     // Each reply moves the stored request time on, so a waiting reply's changes would
     // never be asked for again: a later reply joins it, its records winning.
     for (auto it = convs.cbegin(); it != convs.cend(); ++it)
@@ -386,12 +396,17 @@ void ConversationDataHandler::processDeletedConversations()
 
 void ConversationDataHandler::processUpdateCommonConversations()
 {
-    // The server's record replaces the stored one whole, whichever was updated last.
+    // The server's record replaces the stored one, but for what the user changed here
+    // that the answer does not show yet.
+    bool settled = false;
     for (const QString &id : ConversationSets::commonIds(m_pendingUpdate, m_convs)) {
-        const Conversation record = m_pendingUpdate.take(id);
+        Conversation record = m_pendingUpdate.take(id);
+        settled |= m_ownChanges.keepOwn(record, m_convs.value(id), m_pendingUpdateStamp);
         m_dataBase.addConversation(record, true);
         emit analyzeChatWindowReset(record);
     }
+    if (settled)
+        m_dataBase.setOwnChanges(m_ownChanges.toJson());
 }
 
 void ConversationDataHandler::processNewUserConversations()
@@ -512,6 +527,7 @@ void ConversationDataHandler::resetMergeState()
     m_listResponseReady = false;
     m_updateResponseReady = false;
     m_pendingUpdate.clear();
+    m_hasPendingUpdateStamp = false;
 }
 
 void ConversationDataHandler::dbConversationAdded(Conversation conv)

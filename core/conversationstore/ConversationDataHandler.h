@@ -4,6 +4,7 @@
 #include "conversationstore/ConversationDraftController.h"
 #include "conversationstore/ConversationMessageController.h"
 #include "conversationstore/ConversationMuteController.h"
+#include "conversationstore/ConversationOwnChanges.h"
 #include "conversationstore/ConversationPinController.h"
 #include "conversationstore/ConversationUnreadCountController.h"
 #include "managers/CommandReceiver.h"
@@ -23,6 +24,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <QQueue>
 
 #include <functional>
 
@@ -64,6 +67,7 @@ public:
     ConversationMessageController *messageController() { return &m_messageController; }
     ConversationUnreadCountController *unreadCountController() { return &m_unreadCountController; }
     ConversationDraftController *draftController() { return &m_draftController; }
+    const ConversationOwnChanges &ownChanges() const { return m_ownChanges; }
 
     // A control message goes, by its minor type, to exactly one data controller; any
     // other message is ignored.
@@ -222,4 +226,11 @@ private:
     bool m_firstConnect = true;
     qint64 m_replyRequestTime = 0;
     bool m_replyHasRequestTime = false;
+    ConversationOwnChanges m_ownChanges;
+    // The stamps of the update requests not answered yet, oldest first, and the oldest of
+    // the answers waiting to be merged (an answer lost on the way leaves its stamp for the
+    // next: an older stamp keeps more of the user's changes, never fewer).
+    QQueue<quint64> m_updateStamps;
+    quint64 m_pendingUpdateStamp = 0;
+    bool m_hasPendingUpdateStamp = false;
 };

@@ -11,8 +11,10 @@ ConversationDraftController::ConversationDraftController(QObject *parent)
 
 void ConversationDraftController::setDraftByUser(const DraftMessage &draft)
 {
-    if (processDraftMessage(draft))
+    if (processDraftMessage(draft)) {
+        noteOwnChange(draft.conversationId(), ConversationOwnChanges::Draft);
         sendDraftMessage(draft);
+    }
 }
 
 void ConversationDraftController::processControlMessage(const Message &message)

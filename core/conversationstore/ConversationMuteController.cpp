@@ -12,8 +12,10 @@ ConversationMuteController::ConversationMuteController(QObject *parent)
 
 void ConversationMuteController::setMuteStatusByUser(const ConversationMuteStatusUpdate &mute)
 {
-    if (processMuteStatus(mute))
+    if (processMuteStatus(mute)) {
+        noteOwnChange(mute.conversationId(), ConversationOwnChanges::Mute);
         sendMuteStatus(mute);
+    }
 }
 
 bool ConversationMuteController::processControlMessage(const Message &message)

@@ -10,8 +10,10 @@ ConversationPinController::ConversationPinController(QObject *parent)
 
 void ConversationPinController::setPinStatusByUser(const UpdateConvPinStatusMessage &pin)
 {
-    if (processPinStatus(pin))
+    if (processPinStatus(pin)) {
+        noteOwnChange(pin.conversationId(), ConversationOwnChanges::Pin);
         sendPinStatus(pin);
+    }
 }
 
 bool ConversationPinController::processControlMessage(const Message &message)

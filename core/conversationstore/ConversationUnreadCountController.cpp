@@ -43,6 +43,7 @@ void ConversationUnreadCountController::sendSelfSeenMessage(const QString &id)
     // The working set follows the store, or the next merged update would show the old
     // count again.
     refresh(id, conversation);
+    noteOwnChange(id, ConversationOwnChanges::Read);
     emit sendMessage(createSelfSeenMessage(id, conversation.type(), conversation.lastSeen()));
     emit unreadCountChanged(conversation);
     emit setMessageSeenStates(id);

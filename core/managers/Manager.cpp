@@ -423,6 +423,10 @@ void Manager::connectBlockListAndLastSeen()
     connect(&m_xmppManager->chatClient(), &KelvaniXMPPClient::lastSeen, this, &Manager::lastSeen);
     connect(m_xmppManager->chatClient().lastSeenExtension(), &LastSeenExtension::availabilityChanged, this,
             &Manager::availabilityChanged);
+    const LastSeenExtension *presence = m_xmppManager->chatClient().lastSeenExtension();
+    m_contactManager->setOnlineCheck([presence](const QString &id) {
+        return presence->availability(id) == LastSeenExtension::Availability::Available;
+    });
 }
 
 void Manager::lastSeen(QString number, int seconds)

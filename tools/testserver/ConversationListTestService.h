@@ -36,6 +36,12 @@ public:
     void putConversation(const QJsonObject &entry, const QString &owner = QString());
     // Takes the conversation out of the list; updates report it as deleted.
     void removeConversation(const QString &id, const QString &owner = QString());
+    // The entry of the conversation `id` (its bare id) as the account `owner` is answered
+    // it; empty when there is none.
+    QJsonObject conversation(const QString &id, const QString &owner = QString()) const
+    {
+        return entries.value(owner).value(id).json;
+    }
     // The conversations of every account (and the clock) as JSON, and the service made to hold what such JSON names (in
     // place of what it held); false, holding nothing new, for JSON it cannot read.
     QJsonObject keptState() const;

@@ -497,6 +497,7 @@ void Setting::buildAppearance(QVBoxLayout *content)
 
     connect(m_autoScale, &QAbstractButton::toggled, this, &Setting::autoScaleClicked);
     connect(m_scaleSlider, &QSlider::valueChanged, this, &Setting::scaleSliderValueChanged);
+    m_scaleSlider->installEventFilter(this);
     connect(m_applyScale, &QAbstractButton::clicked, this, &Setting::scaleButtomClicked);
     connect(m_chooseBackground, &QAbstractButton::clicked, this, &Setting::chooseBackgroundPressed);
     connect(m_chooseTheme, &QAbstractButton::clicked, this, &Setting::chooseThemeRoutine);
@@ -823,6 +824,15 @@ void Setting::chooseFontResponse(PopUpWarning::response rsp, const QString &appl
 }
 
 // Interface scale ---------------------------------------------------------------------------
+
+bool Setting::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scaleSlider && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(m_scrollArea->viewport(), event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void Setting::placeSliderOn(int percent)
 {

@@ -164,6 +164,9 @@ private slots:
     void notifActiveStateChanged(bool state);
 
 protected:
+    // A wheel turned over the scale slider scrolls the page: the slider moves only when
+    // dragged, clicked or keyed.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;

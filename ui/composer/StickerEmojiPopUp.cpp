@@ -11,6 +11,8 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 StickerEmojiPopUp *g_instance = nullptr;
@@ -143,8 +145,13 @@ void StickerEmojiPopUp::resolvePosition(QWidget *anchor)
                       ? global.x() + kSideInset
                       : global.x() + anchor->width() - width() - kSideInset;
     const int y = global.y() - height() - kGapAbove;
-    if (QWidget *parent = parentWidget())
-        move(parent->mapFromGlobal(QPoint(x, y)));
+    if (QWidget *parent = parentWidget()) {
+        // Over a low window there is less room above the composer than the picker's height:
+        // it then starts at its parent's top, which clips it, so the tab row stays in view.
+        QPoint place = parent->mapFromGlobal(QPoint(x, y));
+        place.setY(std::max(place.y(), 0));
+        move(place);
+    }
 }
 
 void StickerEmojiPopUp::startShowAnimation()

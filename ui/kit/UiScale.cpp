@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 double uiScaleFactor = 1.0;
@@ -49,6 +50,14 @@ double scaleFactorForDpi(double dpi)
     return kLargestFactor;
 }
 
+double scaleFactorForDpi(double dpi, double qtRatio)
+{
+    const double step = scaleFactorForDpi(dpi);
+    if (std::isnan(qtRatio) || qtRatio <= 1.0)
+        return step;
+    return std::max(1.0, step / qtRatio);
+}
+
 double scaleFactorFor(int percent, double dpi)
 {
     return percent != 0 ? percent / kPercent : scaleFactorForDpi(dpi);
@@ -57,7 +66,9 @@ double scaleFactorFor(int percent, double dpi)
 double dpiScaleFactor()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return scaleFactorForDpi(screen ? screen->logicalDotsPerInch() : 0.0);
+    // Qt's X platform reports the screen's DPI unchanged under QT_SCALE_FACTOR, which it
+    // applies all the same: without counting it, 192 DPI and a factor of 2 would give 4.
+    return screen ? scaleFactorForDpi(screen->logicalDotsPerInch(), screen->devicePixelRatio()) : 1.0;
 }
 
 int autoScalePercent()

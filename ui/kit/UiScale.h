@@ -19,7 +19,11 @@ QSize scale(const QSize &size);
 double scaleFactorForDpi(double dpi);
 // The factor the preference asks for: the percentage when not 0, else the DPI step.
 double scaleFactorFor(int percent, double dpi);
-// The DPI step of the primary screen's logical DPI.
+// The automatic factor when Qt itself already scales by `qtRatio` (QT_SCALE_FACTOR, seen
+// as the screen's device pixel ratio): the DPI step divided by what Qt scales, never below
+// 1.0, so the two together give the step and not their product.
+double scaleFactorForDpi(double dpi, double qtRatio);
+// The automatic factor of the primary screen: its logical DPI's step less Qt's own ratio.
 double dpiScaleFactor();
 // dpiScaleFactor as a whole percentage (100, 125, 150, 175 or 200).
 int autoScalePercent();

@@ -14,6 +14,7 @@
 #include "kit/material/QtMaterialRole.h"
 #include "kit/material/QtMaterialStyle.h"
 #include "media/AvatarViewer.h"
+#include "model/entity/LastSeen.h"
 #include "profiles/ProfilePage.h"
 
 #include <QAction>
@@ -120,8 +121,13 @@ QString ChatMember::shownName() const
 
 QString ChatMember::shownLastActivity() const
 {
-    if (m_lastActivityText.isNull())
-        m_lastActivityText = DateConverter::lastSeenText(QDateTime::fromSecsSinceEpoch(m_lastActivitySeconds));
+    if (m_lastActivityText.isNull()) {
+        LastSeen seen;
+        seen.setDateTime(QDateTime::fromSecsSinceEpoch(m_lastActivitySeconds));
+        if (m_online)
+            seen.setPresence(LastSeen::Presence::Online);
+        m_lastActivityText = DateConverter::lastSeenText(seen);
+    }
     return QFontMetrics(activityFont()).elidedText(m_lastActivityText, Qt::ElideRight, textRoom());
 }
 
@@ -207,6 +213,15 @@ void ChatMember::setLastActivity(int seconds)
     if (seconds == m_lastActivitySeconds)
         return;
     m_lastActivitySeconds = seconds;
+    m_lastActivityText = QString();
+    update();
+}
+
+void ChatMember::setOnline(bool online)
+{
+    if (online == m_online)
+        return;
+    m_online = online;
     m_lastActivityText = QString();
     update();
 }

@@ -39,6 +39,8 @@ public:
     void setAvatarUrl(const QString &url);
     // Seconds since the Unix epoch.
     void setLastActivity(int seconds);
+    // An online member reads online, whatever his last activity says.
+    void setOnline(bool online);
     void setDeletable(bool deletable);
     // Shows the badge for an admin and hides it otherwise.
     void setAdmin(bool admin);
@@ -108,6 +110,7 @@ private:
     AvatarViewer *m_avatar = nullptr;
     QString m_nameText;
     int m_lastActivitySeconds = 0;
+    bool m_online = false;
     // Told on first need: a date in local time asks the C library for the zone each time.
     mutable QString m_lastActivityText;
     double m_hoverOpacity = 0;

@@ -15,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -38,7 +39,9 @@ CreateGroup::CreateGroup(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_informationPage, 0, Qt::AlignCenter);
-    layout->addWidget(m_memberPage, 0, Qt::AlignCenter);
+    // No alignment: the member page takes what the popup has, which may be less than its
+    // own size on a low screen.
+    layout->addWidget(m_memberPage);
     showPage(InformationPage);
 
     connect(m_camera, &IconButton::clicked, this, &CreateGroup::selectImage);
@@ -125,14 +128,23 @@ void CreateGroup::showPage(int page)
 {
     if (page == MemberPage) {
         m_informationPage->hide();
-        m_memberPage->setFixedSize(m_memberSize);
-        // Fixed, so the popup layer's fitting to the window keeps the page's size.
-        setFixedSize(m_memberSize);
+        // At most its own size, but lower when the window is: the popup layer's fitting to
+        // the window then leaves the title and the buttons in view and the picker's list
+        // scrolls in what remains (a 1024 x 600 screen has less room than the page asks).
+        m_memberPage->setMinimumSize(0, 0);
+        m_memberPage->setMaximumSize(m_memberSize);
+        setMinimumSize(m_memberSize.width(), 0);
+        setMaximumSize(m_memberSize);
+        resize(m_memberSize);
         PopupManager::rearrange();
         m_memberPage->show();
         ContactSelect::instance()->show();
+        // The name field just hid: the keyboard goes to the search, and Enter there creates.
+        ContactSelect::instance()->searchField()->setFocus(Qt::OtherFocusReason);
+        setDefaultButton(m_create);
         return;
     }
+    setDefaultButton(m_next);
     m_informationPage->show();
     m_informationPage->setFixedSize(m_informationSize);
     setFixedSize(m_informationSize);

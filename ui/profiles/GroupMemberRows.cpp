@@ -12,7 +12,8 @@ bool sameShownFields(const GroupMember &a, const GroupMember &b)
 {
     return a.profile().nickname() == b.profile().nickname()
            && a.profile().avatarThumbnailURL() == b.profile().avatarThumbnailURL()
-           && a.lastActivity() == b.lastActivity() && a.addedByMe() == b.addedByMe();
+           && a.lastActivity() == b.lastActivity() && a.online() == b.online()
+           && a.addedByMe() == b.addedByMe();
 }
 
 } // namespace
@@ -83,6 +84,7 @@ void GroupMemberRows::fill(ChatMember *row, const GroupMember &member) const
     row->setName(member.username() == Globals::userName() ? m_selfName : member.profile().nickname());
     row->setAvatarUrl(member.profile().avatarThumbnailURL());
     row->setLastActivity(member.lastActivity());
+    row->setOnline(member.online());
     row->setDeletable(GroupMemberRoles::mayRemove(m_myRole, member.addedByMe()));
 }
 

@@ -975,6 +975,18 @@ void ContactManager::groupMembersInfoUpdate(GroupInfoMembers info)
         const auto contact = m_contactList.constFind(it.key());
         if (contact != m_contactList.constEnd())
             it->setNickname(contact->displayName());
+        if (isOwnId(it.key())) {
+            // The server's copy of the own profile in a member list may lack the picture the
+            // user set; the own profile this client holds is the one to show.
+            if (!m_userContact.isEmpty()) {
+                Profile own = it->profile();
+                own.setAvatarThumbnailURL(m_userContact.avatarThumbnailURL());
+                it->setProfile(own);
+            }
+            it->setOnline(true);
+        } else if (m_onlineCheck) {
+            it->setOnline(m_onlineCheck(it.key()));
+        }
     }
     info.setMembers(members);
     emit commandResponse(CMD_GroupMembersInfo, QVariant::fromValue(info));

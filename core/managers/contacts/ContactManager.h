@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 class ContactApiHandler;
 
 // Knows people: the signed-in user's own profile, the address-book contacts and the
@@ -65,6 +67,9 @@ public:
     void processControlMessage(const Message &message);
     // Whether this load found the store new (nothing depends on it yet).
     bool isFirstTimeLaunch() const { return m_firstTimeLaunch; }
+    // Tells whether a user id is online by the presence this session received; installed by
+    // the central manager, which holds the chat connection. Without it only the own user is.
+    void setOnlineCheck(std::function<bool(const QString &)> check) { m_onlineCheck = std::move(check); }
 
 signals:
     void notification(NotificationMessage message);
@@ -176,6 +181,7 @@ private:
     ContactApiHandler *m_contactApiHandler = nullptr;
     QHash<QString, Contact> m_contactList;
     Contact m_userContact;
+    std::function<bool(const QString &)> m_onlineCheck;
     // The own profiles sent with "Set Profile" and not answered yet, in the order sent.
     QList<Contact> m_pendingProfiles;
     QHash<QString, Contact> m_loadedProfiles;

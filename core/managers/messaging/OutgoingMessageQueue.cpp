@@ -1,6 +1,8 @@
 #include "managers/messaging/OutgoingMessageQueue.h"
 
 #include "managers/messaging/MessagingKeys.h"
+#include "model/JsonRead.h"
+#include "model/message/MessageKeys.h"
 #include "platform/Logger.h"
 #include "runtime/DataBase.h"
 
@@ -159,6 +161,11 @@ bool OutgoingMessageQueue::loadMessage(const QString &id, Message *message) cons
     Message loaded;
     if (!loaded.fromDBJson(json) || !loaded.isValid())
         return false;
+    // What waits here is this client's own to send, and leaves as it was queued: a stored
+    // body read back is cut to the longest a message holds, which would send a peer a text
+    // cut short with nothing to say so.
+    if (loaded.cutBodyLength() > 0)
+        loaded.setMessageBody(JsonRead::text(json, MessageKeys::kMessageBody));
     *message = loaded;
     return true;
 }

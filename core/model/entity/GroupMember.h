@@ -19,6 +19,11 @@ public:
     void setAddedByMe(bool addedByMe) { m_addedByMe = addedByMe; }
     int lastActivity() const { return m_lastActivity; }
     void setLastActivity(int lastActivity) { m_lastActivity = lastActivity; }
+    // Whether this session knows the member to be online now (the own user, or one whose
+    // presence says so). Never on the wire nor in the store: the server's last activity
+    // is stale for a member who is online.
+    bool online() const { return m_online; }
+    void setOnline(bool online) { m_online = online; }
     QString username() const { return m_username; }
     void setUsername(const QString &username) { m_username = username; }
     MemberRole::Type role() const { return m_role; }
@@ -39,6 +44,7 @@ public:
 private:
     bool m_addedByMe = false;
     int m_lastActivity = 0;
+    bool m_online = false;
     QString m_username;
     MemberRole::Type m_role = MemberRole::None;
     Profile m_profile;

@@ -44,6 +44,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -119,6 +121,7 @@ private slots:
     void sendKeyHoldsOnceChosen_data();
     void sendKeyHoldsOnceChosen();
     void sliderKeepsToTheChoosableRange();
+    void wheelOverSliderScrollsThePage();
     void autoScaleQuestions_data();
     void autoScaleQuestions();
     void restartQuestions_data();
@@ -344,6 +347,27 @@ void tst_SettingPage::sliderKeepsToTheChoosableRange()
     m_page->scaleSlider()->setValue(220);
     m_page->hide();
     QCOMPARE(Globals::mainSettings().scaleFactor(), 150);
+}
+
+// A wheel turned down over the scale slider, as when the pointer passes it while the page is
+// scrolled, moves the page and leaves the scale as it was: no factor is chosen by a wheel.
+void tst_SettingPage::wheelOverSliderScrollsThePage()
+{
+    m_window->resize(420, 450);
+    Globals::mainSettingsInstance()->setScaleFactor(150);
+    m_page->aboutToOpen();
+    auto *area = m_page->findChild<QScrollArea *>();
+    QVERIFY(area);
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    const int scrolled = area->verticalScrollBar()->value();
+    QSlider *slider = m_page->scaleSlider();
+    const QPoint middle = slider->rect().center();
+    QWheelEvent wheel(middle, slider->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    QCOMPARE(slider->value(), 150);
+    QVERIFY(m_page->applyScaleButton()->isHidden());
+    QVERIFY(area->verticalScrollBar()->value() > scrolled);
 }
 
 void tst_SettingPage::sliderGrowsTheReadingWay_data()

@@ -8,13 +8,17 @@
 #include "composer/MessageEditingWidget.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
+#include "conversations/UnreadCountWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "managers/Manager.h"
+#include "model/control/ConversationMuteStatusUpdate.h"
+#include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
+#include "runtime/ServerTime.h"
 #include "support/DesktopOnServers.h"
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
@@ -35,6 +39,7 @@ namespace {
 const QString kEdits = QStringLiteral("dara");
 const QString kPins = QStringLiteral("reza");
 const QString kReplies = QStringLiteral("mina");
+const QString kLagging = QStringLiteral("omid");
 const QSize kWindowSize(1000, 700);
 constexpr int kWaitMs = DesktopOnServers::WaitMs;
 // The chat server's record of what it routed, in the folder the test gives it.
@@ -60,12 +65,18 @@ private slots:
     void editAndDeletionOutlastTheArchive();
     void pinOutlastsTheList();
     void notesToOneselfComeBack();
+    void replyKeepsItsQuote_data();
     void replyKeepsItsQuote();
+    void pinAndMuteOutlastALaggingList();
 
 private:
+    // The program quit and started again on its stored data.
+    bool restart();
     // What a logout leaves (no data of the account) and the program started again.
     bool signInAgain();
     ChatWindow *openChat(const QString &partner) { return m_servers.openChat(partner); }
+    // The partner's picture, once the open chat shows it; its id, empty when it did not show.
+    QString partnerSendsPicture(ChatWindow *chat, const QString &partner);
     // Types the text into the composer and sends it.
     static void sendText(ChatWindow *chat, const QString &text);
     // The partner's text, once the open chat shows it; its id, empty when it did not show.
@@ -94,6 +105,8 @@ private:
     std::unique_ptr<ConversationFeed> m_feed;
     // The archive has not caught up with the chat server yet: it answers from what it held.
     bool m_archiveLags = false;
+    // The conversation list has not caught up with the chat server either.
+    bool m_listLags = false;
 };
 
 void tst_SignInAgainFlow::initTestCase()
@@ -106,7 +119,7 @@ void tst_SignInAgainFlow::initTestCase()
     m_contacts = std::make_unique<ContactsTestService>(server, service);
     m_contacts->addUser(service->issuedUsername(), QStringLiteral("989120000001"), QStringLiteral("Sara"));
     int number = 2;
-    for (const QString &partner : {kEdits, kPins, kReplies})
+    for (const QString &partner : {kEdits, kPins, kReplies, kLagging})
         m_contacts->addUser(partner, QStringLiteral("98912000000") + QString::number(number++), partner);
     m_groups = std::make_unique<GroupsTestService>(server, service);
     m_channels = std::make_unique<ChannelTestService>(server, service);
@@ -120,7 +133,7 @@ void tst_SignInAgainFlow::initTestCase()
     const QString record = m_recordFolder.filePath(kRecordName);
     m_servers.rig.setMessageRecord(record);
     QString error;
-    QVERIFY2(m_servers.startServers({kEdits, kPins, kReplies}, &error), qPrintable(error));
+    QVERIFY2(m_servers.startServers({kEdits, kPins, kReplies, kLagging}, &error), qPrintable(error));
     m_feed = std::make_unique<ConversationFeed>(
             record, ConversationFeed::Hosts{m_servers.rig.host(), m_servers.rig.roomHost(), m_servers.rig.botHost()},
             m_archive.get(), m_conversations.get(), m_groups.get(), m_channels.get());
@@ -128,7 +141,10 @@ void tst_SignInAgainFlow::initTestCase()
         if (!m_archiveLags)
             m_feed->readOn();
     });
-    m_conversations->setBeforeAnswer([this] { m_feed->readOn(); });
+    m_conversations->setBeforeAnswer([this] {
+        if (!m_listLags)
+            m_feed->readOn();
+    });
     QVERIFY2(m_servers.startProgram(kWindowSize, &error), qPrintable(error));
 }
 
@@ -140,6 +156,7 @@ void tst_SignInAgainFlow::cleanupTestCase()
 void tst_SignInAgainFlow::cleanup()
 {
     m_archiveLags = false;
+    m_listLags = false;
     m_servers.rig.resume();
 }
 
@@ -153,6 +170,11 @@ void tst_SignInAgainFlow::init()
 bool tst_SignInAgainFlow::signInAgain()
 {
     m_servers.onCoreThread([](Manager *manager) { manager->removeAllDbs(); });
+    return restart();
+}
+
+bool tst_SignInAgainFlow::restart()
+{
     m_servers.program.desktop.reset();
     QString error;
     if (!m_servers.startProgram(kWindowSize, &error)) {
@@ -173,6 +195,23 @@ QString tst_SignInAgainFlow::partnerWrites(ChatWindow *chat, const QString &part
     const QString id = m_servers.peerSends(partner, text);
     return !id.isEmpty() && QTest::qWaitFor([&] { return chat->history()->messageWidget(id) != nullptr; }, kWaitMs) ? id
                                                                                                          : QString();
+}
+
+QString tst_SignInAgainFlow::partnerSendsPicture(ChatWindow *chat, const QString &partner)
+{
+    Message picture(MessageMajorType::SimpleChat, partner, QString(), QString());
+    picture.setMinorType(MessageMinorType::File);
+    QJsonObject file = picture.jsonObject();
+    file.insert(QStringLiteral("FILE_TYPE"), messageFileTypeName(MessageFileType::Image));
+    file.insert(QStringLiteral("FILE_NAME"), QStringLiteral("view.jpg"));
+    picture.setJsonObject(file);
+    picture.generateMessageId();
+    picture.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+    return m_servers.peer(partner)->send(picture, m_servers.user())
+                           && QTest::qWaitFor([&] { return chat->history()->messageWidget(picture.messageId()) != nullptr; },
+                                              kWaitMs)
+                   ? picture.messageId()
+                   : QString();
 }
 
 QString tst_SignInAgainFlow::ownTextArrived(const QString &partner, const QString &text)
@@ -330,17 +369,29 @@ void tst_SignInAgainFlow::notesToOneselfComeBack()
     QCOMPARE(chat->history()->messageWidget(note)->getMessage().messageBody(), QStringLiteral("note to self"));
 }
 
-// A reply to the partner's message shows its quote after a new sign-in, when the chat comes
-// from the archive alone.
+void tst_SignInAgainFlow::replyKeepsItsQuote_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("a text") << QStringLiteral("answer me") << QStringLiteral("the answer");
+    // A picture has no text of its own.
+    QTest::newRow("a picture") << QString() << QStringLiteral("nice view");
+}
+
+// A reply to the partner's message, a text or a picture, shows its quote after a new
+// sign-in, when the chat comes from the archive alone.
 void tst_SignInAgainFlow::replyKeepsItsQuote()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, answer);
     ChatWindow *chat = openChat(kReplies);
     QVERIFY(chat);
-    const QString theirs = partnerWrites(chat, kReplies, QStringLiteral("answer me"));
+    const QString theirs =
+            text.isEmpty() ? partnerSendsPicture(chat, kReplies) : partnerWrites(chat, kReplies, text);
     QVERIFY(!theirs.isEmpty());
     chat->replyMessage(chat->history()->messageWidget(theirs)->getMessage());
-    sendText(chat, QStringLiteral("the answer"));
-    const QString reply = ownTextArrived(kReplies, QStringLiteral("the answer"));
+    sendText(chat, answer);
+    const QString reply = ownTextArrived(kReplies, answer);
     QVERIFY(!reply.isEmpty());
     QVERIFY(m_servers.rig.pause());
     QVERIFY(m_servers.rig.resume());
@@ -351,7 +402,61 @@ void tst_SignInAgainFlow::replyKeepsItsQuote()
     ReplyMessageOutLine *quote = chat->history()->messageWidget(reply)->replyQuote();
     QVERIFY(quote);
     QCOMPARE(quote->quotedId(), theirs);
-    QVERIFY(quote->summary().contains(QStringLiteral("answer me")));
+    QVERIFY(quote->summary().contains(text));
+}
+
+// The user's pin and mute against a list that lags behind the chat server: its answer to
+// the update the restarted program asks for still holds the chat as it was before both
+// (unpinned, unmuted), though changed since (an unread count of its own). The row takes
+// the count and keeps the pin and the mute. Once the list caught up, both are the list's
+// too and stay through the next restart.
+void tst_SignInAgainFlow::pinAndMuteOutlastALaggingList()
+{
+    // On its stored data, so that no list the earlier sign-in asked for is still being
+    // taken when the partner's first text arrives.
+    QVERIFY(restart());
+    QVERIFY(!m_servers.peerSends(kLagging, QStringLiteral("pin me and mute me")).isEmpty());
+    ChatWidget *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kLagging)) != nullptr, kWaitMs);
+    QJsonObject unchanged;
+    const auto listed = [&] {
+        m_feed->readOn();
+        unchanged = m_conversations->conversation(kLagging, m_servers.user());
+        return !unchanged.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), kWaitMs);
+    row->pinUnpinTriggerd();
+    m_servers.onCoreThread([](Manager *manager) {
+        manager->processCommand(CMD_MuteConversation, QVariant::fromValue(ConversationMuteStatusUpdate::madeNow(
+                                                              ConversationType::User, kLagging, true)));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(row->unreadBadge()->isMuted(), kWaitMs);
+    QVERIFY(row->isPinned());
+
+    // Neither the list nor the archive reads the chat server's record on: the list
+    // answers from the entry it held, changed once more.
+    m_listLags = true;
+    m_archiveLags = true;
+    const int laggingCount = 4;
+    unchanged.insert(QStringLiteral("UnreadCount"), QString::number(laggingCount));
+    m_conversations->putConversation(unchanged, m_servers.user());
+    QVERIFY(restart());
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kLagging)) != nullptr, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(row->unreadBadge()->count(), laggingCount, kWaitMs);
+    QVERIFY(row->isPinned());
+    QVERIFY(row->unreadBadge()->isMuted());
+
+    m_listLags = false;
+    m_archiveLags = false;
+    const auto listedOn = [this](const QString &key) {
+        m_feed->readOn();
+        return m_conversations->conversation(kLagging, m_servers.user()).value(key).toString() == QStringLiteral("1");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listedOn(QStringLiteral("Pinned")) && listedOn(QStringLiteral("Mute")), kWaitMs);
+    QVERIFY(restart());
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kLagging)) != nullptr, kWaitMs);
+    QVERIFY(row->isPinned());
+    QVERIFY(row->unreadBadge()->isMuted());
 }
 
 QTEST_MAIN(tst_SignInAgainFlow)

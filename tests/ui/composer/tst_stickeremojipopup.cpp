@@ -75,6 +75,7 @@ private slots:
     void pointerDecidesTheFade();
     void placedAboveTheComposer_data();
     void placedAboveTheComposer();
+    void lowWindowKeepsTheTabsInView();
     void withoutParentOpensInPlace();
     void stickerTabAsksForPackagesOnce();
     void relaysWhatThePanelsPickAndAsk();
@@ -239,6 +240,18 @@ void tst_StickerEmojiPopUp::placedAboveTheComposer()
     QCOMPARE(m_popup->pos(), place);
     QCOMPARE(m_popup->geometry().bottom() + 1 + 5, kAnchorPlace.top());
     QCOMPARE(m_popup->layoutDirection(), Qt::RightToLeft);
+}
+
+// In the smallest window (568 x 450) the composer lies less than the picker's height below
+// the top: the picker starts at its parent's top instead of above it, so its tab row is seen.
+void tst_StickerEmojiPopUp::lowWindowKeepsTheTabsInView()
+{
+    makeHost();
+    m_host->setFixedSize(568, 450);
+    m_anchor->setGeometry(QRect(0, 390, 568, 60));
+    m_popup->open(m_anchor);
+    QCOMPARE(m_popup->y(), 0);
+    QVERIFY(m_popup->header()->mapTo(m_host.get(), QPoint(0, 0)).y() >= 0);
 }
 
 // Before anything adopted it, open shows the picker where it stands.

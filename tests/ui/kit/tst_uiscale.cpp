@@ -10,6 +10,25 @@
 
 #include <limits>
 
+namespace {
+
+// Runs the test program's "scale" on a private X server of `screen`, as the program starts:
+// its fields are the screen's logical DPI, the factor and the automatic percentage; left
+// empty when the run failed (the failure reported).
+void runScaleProgram(const QString &screen, const QProcessEnvironment &variables, QStringList *fields)
+{
+    QProcess child;
+    if (!XvfbRun::start(child, screen,
+                        TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
+                        {QStringLiteral("scale")}, variables))
+        QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    *fields = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
+}
+
+} // namespace
+
 class tst_UiScale : public QObject
 {
     Q_OBJECT
@@ -19,6 +38,8 @@ private slots:
 
     void dpiSteps_data();
     void dpiSteps();
+    void qtRatioCounted_data();
+    void qtRatioCounted();
     void preferenceOverridesDpi_data();
     void preferenceOverridesDpi();
     void scaleTruncates_data();
@@ -26,6 +47,7 @@ private slots:
     void invalidSizeStaysInvalid();
     void startupScalesGlobalSizesOnce();
     void realScreenAt144Dpi();
+    void realScreenWithQtScaleFactor();
 };
 
 void tst_UiScale::cleanup()
@@ -59,6 +81,30 @@ void tst_UiScale::dpiSteps()
     QFETCH(double, factor);
     QCOMPARE(scaleFactorForDpi(dpi), factor);
     QCOMPARE(scaleFactorFor(0, dpi), factor);
+}
+
+void tst_UiScale::qtRatioCounted_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("qtRatio");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("Qt scales nothing") << 192.0 << 1.0 << 2.0;
+    QTest::newRow("Qt's 2 at 192 dpi leaves 1") << 192.0 << 2.0 << 1.0;
+    QTest::newRow("Qt's 1.25 at 192 dpi leaves 1.6") << 192.0 << 1.25 << 1.6;
+    QTest::newRow("Qt's 2 at 96 dpi never shrinks below 1") << 96.0 << 2.0 << 1.0;
+    QTest::newRow("Qt's 2 at 144 dpi never shrinks below 1") << 144.0 << 2.0 << 1.0;
+    QTest::newRow("a ratio below 1 is not counted") << 144.0 << 0.5 << 1.5;
+    QTest::newRow("a ratio not a number is not counted") << 144.0 << std::numeric_limits<double>::quiet_NaN() << 1.5;
+}
+
+// The automatic factor counts what Qt already scales (QT_SCALE_FACTOR): the two together give
+// the DPI step, never step times Qt's ratio (a 4x interface at 192 dpi).
+void tst_UiScale::qtRatioCounted()
+{
+    QFETCH(double, dpi);
+    QFETCH(double, qtRatio);
+    QFETCH(double, factor);
+    QCOMPARE(scaleFactorForDpi(dpi, qtRatio), factor);
 }
 
 void tst_UiScale::preferenceOverridesDpi_data()
@@ -138,18 +184,26 @@ void tst_UiScale::startupScalesGlobalSizesOnce()
 // high-DPI scaling off (it would report 96 DPI and scale a second time).
 void tst_UiScale::realScreenAt144Dpi()
 {
-    QProcess child;
-    if (!XvfbRun::start(child, QStringLiteral("-screen 0 1280x800x24 -dpi 144"),
-                        TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-testprogram")),
-                        {QStringLiteral("scale")}))
-        QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitCode(), 0);
-    const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
+    QStringList fields;
+    runScaleProgram(QStringLiteral("-screen 0 1280x800x24 -dpi 144"), QProcessEnvironment(), &fields);
+    QVERIFY(!fields.isEmpty());
     // Xvfb derives the DPI from a size in whole millimetres: 143.99 or so.
     QVERIFY2(qAbs(fields.value(0).toDouble() - 144.0) < 0.5, qPrintable(fields.value(0)));
     QCOMPARE(fields.value(1), QStringLiteral("1.5"));
     QCOMPARE(fields.value(2).trimmed(), QStringLiteral("150"));
+}
+
+// A start at 192 DPI with QT_SCALE_FACTOR=2, which Qt applies although its DPI scaling is off:
+// the program's own automatic factor is 1, so the interface is 2x in all, not 4x.
+void tst_UiScale::realScreenWithQtScaleFactor()
+{
+    QProcessEnvironment variables;
+    variables.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    QStringList fields;
+    runScaleProgram(QStringLiteral("-screen 0 2560x1440x24 -dpi 192"), variables, &fields);
+    QVERIFY(!fields.isEmpty());
+    QCOMPARE(fields.value(1), QStringLiteral("1"));
+    QCOMPARE(fields.value(2).trimmed(), QStringLiteral("100"));
 }
 
 QTEST_MAIN(tst_UiScale)

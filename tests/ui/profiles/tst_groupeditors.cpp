@@ -5,6 +5,7 @@
 #include "kit/IconButton.h"
 #include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
+#include "kit/PopupManager.h"
 #include "kit/ToastMessage.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
@@ -59,6 +60,8 @@ private slots:
     void cleanup();
 
     void nextNeedsAName();
+    void memberPageFitsLowWindow_data();
+    void memberPageFitsLowWindow();
     void createSendsNameMottoAndMembers_data();
     void createSendsNameMottoAndMembers();
 
@@ -126,6 +129,46 @@ void tst_GroupEditors::nextNeedsAName()
     m_create->backButton()->click();
     QVERIFY(m_create->informationPage()->isVisible());
     QCOMPARE(m_create->nameField()->getText(0, -1), QStringLiteral("Team"));
+}
+
+void tst_GroupEditors::memberPageFitsLowWindow_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("height");
+    QTest::newRow("a maximised window on a 1024 x 600 screen") << QSize(1024, 560) << 510;
+    QTest::newRow("the smallest window") << QSize(568, 450) << 400;
+    QTest::newRow("a tall window keeps the page's own size") << QSize(1024, 800) << 550;
+}
+
+// Shown over a window lower than the member page's 550 pixels, the page is no taller than
+// the popup layer leaves and its title and buttons stay inside the window (the picker's
+// list scrolls in the rest); Enter in the picker's search field creates the group.
+void tst_GroupEditors::memberPageFitsLowWindow()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, height);
+    m_create->hide();
+    m_window->resize(window);
+    PopupManager::setMainWindow(m_window.get());
+    m_create->reset();
+    PopupManager::showPopUp(m_create, false);
+    m_create->nameField()->setText(QStringLiteral("Team"));
+    m_create->nextButton()->click();
+    QCOMPARE(m_create->height(), height);
+    const QRect inside = m_window->rect();
+    for (QWidget *part : {static_cast<QWidget *>(m_create->createButton()),
+                          static_cast<QWidget *>(m_create->backButton())}) {
+        QVERIFY(part->isVisible());
+        const QRect where(part->mapTo(m_window.get(), QPoint(0, 0)), part->size());
+        QVERIFY2(inside.contains(where), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(where.x()).arg(where.y())
+                                                    .arg(where.width()).arg(where.height())));
+    }
+    QCOMPARE(m_window->focusWidget(), static_cast<QWidget *>(ContactSelect::instance()->searchField()));
+
+    QSignalSpy created(m_create, &CreateGroup::sendCreateGroupCommand);
+    QTest::keyClick(ContactSelect::instance()->searchField(), Qt::Key_Return);
+    QCOMPARE(created.count(), 1);
+    PopupManager::deleteInstance();
 }
 
 // "_Create" hands on one group with the name, the motto as its description and the

@@ -93,6 +93,7 @@ private slots:
     void namesShownAsPlainText();
     void nameLineFitsTheRow_data();
     void nameLineFitsTheRow();
+    void onlineMembersReadOnline();
     void hoverFadesTheTint();
     void memberMenuIsFramedAndLeavesTheRowReadable();
 
@@ -425,6 +426,26 @@ void tst_GroupMembers::namesShownAsPlainText()
 // The name is cut with an ellipsis where the row is too narrow; the name, the badge and
 // the last activity stay inside the row, after the avatar in the reading direction, and
 // never overlap.
+// A member the core marks online reads online, not the old last activity the server gave
+// for him; the mark going away is a change of the row like any other, and the row then reads
+// his last activity again.
+void tst_GroupMembers::onlineMembersReadOnline()
+{
+    QList<GroupMember> set = team();
+    set[2].setOnline(true); // m1
+    list()->setGroupinfoMembers(memberSet(set));
+    QHash<QString, ChatMember *> rows;
+    for (ChatMember *row : list()->adminRows() + list()->memberRows())
+        rows.insert(row->id(), row);
+    // A narrow row cuts the texts: their first letters tell them apart.
+    QVERIFY(rows.value("m1")->shownLastActivity().startsWith(QLatin1String("_On")));
+    QVERIFY(rows.value("m2")->shownLastActivity().startsWith(QLatin1String("_La")));
+
+    set[2].setOnline(false);
+    QCOMPARE(list()->setGroupinfoMembers(memberSet(set)).refreshed, 1);
+    QVERIFY(rows.value("m1")->shownLastActivity().startsWith(QLatin1String("_La")));
+}
+
 void tst_GroupMembers::nameLineFitsTheRow_data()
 {
     QTest::addColumn<Qt::LayoutDirection>("direction");

@@ -264,6 +264,8 @@ private slots:
     void profileChangesComeFromTheirOwner();
     void groupControlMessagesNameTheUser_data();
     void groupControlMessagesNameTheUser();
+    void groupMembersReadAsThisSessionKnowsThem_data();
+    void groupMembersReadAsThisSessionKnowsThem();
 };
 
 void tst_ContactManager::init()
@@ -1003,6 +1005,55 @@ void tst_ContactManager::groupControlMessagesNameTheUser()
     manager.groupFillControlMessageBody(message);
     QCOMPARE(sent.count(), 1);
     QCOMPARE(sent.first().first().value<Message>().messageBody(), body);
+}
+
+
+void tst_ContactManager::groupMembersReadAsThisSessionKnowsThem_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("avatar");
+    QTest::newRow("oneself is online with the own picture") << Me << true << "https://files.test/me-thumb.jpg";
+    QTest::newRow("a member whose presence came is online") << "p_on" << true << "";
+    QTest::newRow("a member with no presence keeps his last activity") << "p_off" << false << "";
+}
+
+// The server's member list carries an old last activity for everyone and no picture for the
+// signed-in user: the member set the interface gets reads online for the own user and for a
+// member this session has heard online, and gives the own row the picture of the own
+// profile, so that the list never says "last seen" a year ago of someone online.
+void tst_ContactManager::groupMembersReadAsThisSessionKnowsThem()
+{
+    QFETCH(QString, member);
+    QFETCH(bool, online);
+    QFETCH(QString, avatar);
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    rig.contacts.addUser(Me, MyNumber, "me");
+    rig.contacts.setAvatar(Me, QStringLiteral("https://files.test/me.jpg"),
+                           QStringLiteral("https://files.test/me-thumb.jpg"));
+    rig.manager.processCommand(CMD_UserProfile, QVariant());
+    QTRY_COMPARE(rig.manager.getUserContact().avatarThumbnailURL(), QStringLiteral("https://files.test/me-thumb.jpg"));
+    rig.manager.setOnlineCheck([](const QString &id) { return id == QLatin1String("p_on"); });
+
+    GroupInfoMembers info;
+    for (const QString &id : {Me, QStringLiteral("p_on"), QStringLiteral("p_off")}) {
+        GroupMember stale(id);
+        stale.setLastActivity(1700000500);
+        stale.setRole(MemberRole::Member);
+        info.insertMember(stale);
+    }
+    QList<GroupInfoMembers> answered;
+    connect(&rig.manager, &CommandReceiver::commandResponse, this, [&answered](Command command, QVariant output) {
+        if (command == CMD_GroupMembersInfo)
+            answered << output.value<GroupInfoMembers>();
+    });
+    rig.manager.groupMembersInfoUpdate(info);
+    QCOMPARE(answered.size(), 1);
+    const GroupMember shown = answered.first().members().value(member);
+    QCOMPARE(shown.online(), online);
+    QCOMPARE(shown.profile().avatarThumbnailURL(), avatar);
+    QCOMPARE(shown.lastActivity(), 1700000500);
 }
 
 QTEST_GUILESS_MAIN(tst_ContactManager)

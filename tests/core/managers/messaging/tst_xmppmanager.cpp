@@ -164,6 +164,8 @@ private slots:
     void failedSalamIsAskedAgain();
     void messagesLeaveOneAtATime_data();
     void messagesLeaveOneAtATime();
+    void aQueuedTextLeavesWhole_data();
+    void aQueuedTextLeavesWhole();
     void offlineMessageLeavesAfterTheTimeSyncEcho();
     void messageInFlightIsSentOnceAfterRestart();
     void aKillBetweenAnyTwoWritesLosesNoMessage();
@@ -348,6 +350,53 @@ void tst_XmppManager::messagesLeaveOneAtATime()
     QCOMPARE(ids(sent), delivered);
     QCOMPARE(seen, afterAcks);
     QCOMPARE(bob.arrived, delivered);
+}
+
+void tst_XmppManager::aQueuedTextLeavesWhole_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("one past the longest a message holds") << Message::kMaxBodyLength + 1;
+    QTest::newRow("120,000 characters") << 120000;
+}
+
+// A text longer than a message holds, handed to the messaging manager (the local stack's
+// peer sends one so), leaves whole: the send queue reads it back from its store, and that
+// reading must not cut it, or the peer gets a text cut short with nothing to tell him so. The
+// peer's side cuts it and keeps the length it came with.
+void tst_XmppManager::aQueuedTextLeavesWhole()
+{
+    QFETCH(int, length);
+    Peer bob;
+    QList<Message> received;
+    connect(&bob.client, &KelvaniXMPPClient::receivedKelvani, this,
+            [&received](const Message &m) { received << m; });
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    Messaging messaging;
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
+
+    QString text;
+    while (text.size() < length)
+        text += QStringLiteral("word %1 ").arg(text.size());
+    text.truncate(length);
+    Message message(MessageMajorType::SimpleChat, QString(), kPeer, text);
+    const QString id = QStringLiteral("long%1").arg(length);
+    message.setMessageId(id);
+    QSignalSpy sent(&messaging.xmpp, &XMPPManager::messageSent);
+    messaging.xmpp.sendMessage(message);
+    const auto arrived = [&] {
+        for (const Message &m : received) {
+            if (m.messageId() == id)
+                return m;
+        }
+        return Message();
+    };
+    QVERIFY(waitFor([&] { return !arrived().messageId().isEmpty(); }));
+    QCOMPARE(arrived().cutBodyLength(), length);
+    QVERIFY(arrived().messageBody() == text.left(Message::kMaxBodyLength));
+    QVERIFY(waitFor([&] { return ids(sent).contains(id); }));
+    // Time for the peer to acknowledge it to the chat server, which would otherwise keep it
+    // for the peer's next session (the next test's).
+    QTest::qWait(200);
 }
 
 // A message written while offline is stored and listed; once connected, the clock is
