@@ -85,6 +85,8 @@ private slots:
     void stopSendsBotIdOnce();
     void updatesOnlyForShownBot();
     void stoppedBotKeepsItsNameInPlace();
+    void botRowsStandInsideThePage_data();
+    void botRowsStandInsideThePage();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -397,6 +399,44 @@ void tst_ChannelBotProfiles::stoppedBotKeepsItsNameInPlace()
     QCoreApplication::processEvents();
     QCOMPARE(page->nameLabel()->geometry(), before);
     QVERIFY(!page->stopButton()->isVisibleTo(page));
+}
+
+void tst_ChannelBotProfiles::botRowsStandInsideThePage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+}
+
+// The bot page's "ID" and "Description" rows keep a clear gap to the page's edges at both
+// ends, as the picture above them does: in English the captions touched the left edge.
+void tst_ChannelBotProfiles::botRowsStandInsideThePage()
+{
+    QFETCH(QString, language);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    const bool rightToLeft = language != LanguageManager::kEnglishWord;
+    m_botPage = std::make_unique<BotProfile>();
+    BotProfile *page = m_botPage.get();
+    page->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    page->setBotData(makeBot(QStringLiteral("b1"), false));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    const QImage shot = page->grab().toImage();
+    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
+    LanguageManager::instance()->initLanguage();
+    const int gap = 10;
+    for (const QLabel *part :
+         {page->idCaption(), page->handleLabel(), page->descriptionCaption(), page->descriptionLabel()}) {
+        const QRect ink = ProfileInk::of(shot, page, part);
+        QVERIFY2(!ink.isEmpty(), qPrintable(part->text()));
+        QVERIFY2(ink.left() >= gap && ink.right() < page->width() - gap,
+                 qPrintable(QStringLiteral("%1 drawn from %2 to %3 in a page %4 wide")
+                                    .arg(part->text())
+                                    .arg(ink.left())
+                                    .arg(ink.right())
+                                    .arg(page->width())));
+    }
 }
 
 QTEST_MAIN(tst_ChannelBotProfiles)
