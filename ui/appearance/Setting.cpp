@@ -538,6 +538,10 @@ QWidget *Setting::buildProfileHeader()
     m_numberLabel = new QLabel(header);
     m_numberLabel->setTextFormat(Qt::PlainText);
     lineStyle(m_numberLabel, kSecondaryText);
+    // A number is written left to right: aligned by its own direction it would start from
+    // the line's left end, in the middle of a Persian header. It starts where the name does.
+    LanguageManager::setLabelAlignment(m_numberLabel);
+    m_numberLabel->setAlignment(m_numberLabel->alignment() | Qt::AlignVCenter);
     m_idLine = new FlatTextArea(header, true);
     lineStyle(m_idLine, kAccentText);
     m_idLine->hide();
