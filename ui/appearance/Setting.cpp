@@ -1031,7 +1031,8 @@ void Setting::chooseThemeRoutine()
                                            : QFileDialog::getOpenFileName(this, caption, QString(), filter);
     if (path.isEmpty())
         return;
-    if (!ThemeHandler::instance()->setUserThemeFile(path)) {
+    // The page says it with its own notice, which waits for the user's OK.
+    if (!ThemeHandler::instance()->setUserThemeFile(path, ThemeHandler::RefusalNotice::ByCaller)) {
         PopUpWarning::showWarning(tr("_ThemeNotValid"), kThemeNotValidNotice, true, PopUpWarning::OkButton);
         return;
     }

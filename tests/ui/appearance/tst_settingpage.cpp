@@ -624,7 +624,8 @@ void tst_SettingPage::themeImport_data()
 }
 
 // A valid theme file applies and is stored, and "use default theme" appears; an invalid
-// one shows "_ThemeNotValid" with one OK button and leaves the style as it was.
+// one shows "_ThemeNotValid" with one OK button, and no toast besides, and leaves the style
+// as it was.
 void tst_SettingPage::themeImport()
 {
     QFETCH(QByteArray, variables);
@@ -646,6 +647,8 @@ void tst_SettingPage::themeImport()
     QVERIFY(PopupManager::isActivePopUpHidden());
     QCOMPARE(filters, QStringList{QStringLiteral("Kelvani+ Theme Files(*.KDTheme)")});
 
+    ToastMessage::deleteInstance();
+    ToastMessage::setMainWindow(m_window.get());
     m_page->chooseThemeButton()->click();
     if (valid) {
         QVERIFY(m_page->resetThemeButton()->isVisible());
@@ -660,6 +663,8 @@ void tst_SettingPage::themeImport()
     QVERIFY(!PopupManager::isActivePopUpHidden());
     QCOMPARE(PopUpWarning::instance()->applicator(), Setting::kThemeNotValidNotice);
     QCOMPARE(PopUpWarning::instance()->text(), QStringLiteral("_ThemeNotValid"));
+    // One notice: no toast says it a second time beside the question.
+    QVERIFY2(ToastMessage::instance()->text().isEmpty(), qPrintable(ToastMessage::instance()->text()));
     QVERIFY(m_page->resetThemeButton()->isHidden());
     QCOMPARE(theme->themeState(), QStringLiteral("defaulttheme"));
     QCOMPARE(theme->styleSheet(), styleBefore);
