@@ -53,6 +53,33 @@ QtMaterialFlatButton *saveButton(ConnectionTypeWidget *popup)
     return popup->findChildren<QtMaterialFlatButton *>().value(0);
 }
 
+// A form page in its window.
+struct FormPage {
+    std::unique_ptr<QWidget> window;
+    QWidget *page = nullptr;
+};
+
+template<typename Page>
+FormPage formPage()
+{
+    Host<Page> host;
+    return {std::move(host.window), host.page};
+}
+
+// The row's form page ("mobilePage" or the activation code's), made in the row's
+// "language" and shown; its page is null when the window never shows.
+FormPage shownRowPage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, mobilePage);
+    SignInTestSupport::useLanguage(language);
+    FormPage shown = mobilePage ? formPage<EnterMobileNumber>() : formPage<EnterActivationCode>();
+    shown.window->show();
+    if (!QTest::qWaitForWindowExposed(shown.window.get()))
+        shown.page = nullptr;
+    return shown;
+}
+
 } // namespace
 
 class tst_SignInFrame : public QObject
@@ -104,15 +131,9 @@ void tst_SignInFrame::linkStandsAtTheReadingCorner_data()
 void tst_SignInFrame::linkStandsAtTheReadingCorner()
 {
     QFETCH(QString, language);
-    QFETCH(bool, mobilePage);
-    SignInTestSupport::useLanguage(language);
-    QWidget *page = nullptr;
-    Host<EnterMobileNumber> mobile;
-    Host<EnterActivationCode> activation;
-    QWidget *window = mobilePage ? mobile.window.get() : activation.window.get();
-    page = mobilePage ? static_cast<QWidget *>(mobile.page) : static_cast<QWidget *>(activation.page);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const FormPage shown = shownRowPage();
+    QWidget *page = shown.page;
+    QVERIFY(page);
     const bool english = language == QLatin1String("english");
     QCOMPARE(page->layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
     const QRect geometry = link(page)->geometry();
@@ -237,12 +258,7 @@ void tst_SignInFrame::footerReadsVersion()
 
 void tst_SignInFrame::footerIsLegible_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<bool>("mobilePage");
-    QTest::newRow("Persian, mobile number") << "default" << true;
-    QTest::newRow("Persian, activation code") << "default" << false;
-    QTest::newRow("English, mobile number") << "english" << true;
-    QTest::newRow("English, activation code") << "english" << false;
+    linkStandsAtTheReadingCorner_data();
 }
 
 // The version footer is drawn at a size one reads, that of the page's other small lines: its
@@ -250,15 +266,9 @@ void tst_SignInFrame::footerIsLegible_data()
 // grey smudge at the bottom of the page.
 void tst_SignInFrame::footerIsLegible()
 {
-    QFETCH(QString, language);
-    QFETCH(bool, mobilePage);
-    SignInTestSupport::useLanguage(language);
-    Host<EnterMobileNumber> mobile;
-    Host<EnterActivationCode> activation;
-    QWidget *window = mobilePage ? mobile.window.get() : activation.window.get();
-    QWidget *page = mobilePage ? static_cast<QWidget *>(mobile.page) : static_cast<QWidget *>(activation.page);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const FormPage shown = shownRowPage();
+    QWidget *page = shown.page;
+    QVERIFY(page);
     QLabel *footer = nullptr;
     for (QLabel *label : page->findChildren<QLabel *>("RegiesterPageLabelGrayColor")) {
         if (label->text().endsWith(SignInFormPage::kVersion))
