@@ -305,23 +305,7 @@ void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
 
 ChatWindow *tst_ChatActionsOnServers::openChannel()
 {
-    if (ChatWindow *shown = m_servers.shownChat(kChannel))
-        return shown;
-    QTest::mouseClick(m_servers.tab()->tabButton(ConversationTab::ChannelsTab), Qt::LeftButton);
-    ChatWidget *entry = nullptr;
-    const auto listed = [&] {
-        for (ChatWidget *candidate : m_servers.sidePanel()->findChildren<ChatWidget *>()) {
-            if (candidate->isVisible() && candidate->conversationId() == kChannel)
-                entry = candidate;
-        }
-        return entry != nullptr;
-    };
-    if (!QTest::qWaitFor(listed, kWaitMs))
-        return nullptr;
-    QTest::mouseClick(entry, Qt::LeftButton);
-    return QTest::qWaitFor([&] { return m_servers.shownChat(kChannel) != nullptr; }, kWaitMs)
-                   ? m_servers.shownChat(kChannel)
-                   : nullptr;
+    return m_servers.openFromTab(ConversationTab::ChannelsTab, kChannel);
 }
 
 void tst_ChatActionsOnServers::ownersPollIsPostedAndTakesAVote_data()
