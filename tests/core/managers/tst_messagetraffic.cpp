@@ -28,6 +28,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -118,6 +119,8 @@ private slots:
     void ownEditAndDeletionReachThePartner();
     void archivePageIsStoredAndAnswersThePageRequest();
     void messagesWrittenWhileOfflineArriveOnce();
+    void textsTypedAtAnyMomentOfAStartLeave_data();
+    void textsTypedAtAnyMomentOfAStartLeave();
     void messageStoredForSendingButNeverListedLeavesAndIsShown();
     void botMessageStoredForSendingButNeverListedIsShownOnceSent();
 
@@ -458,6 +461,77 @@ void tst_MessageTraffic::archivePageIsStoredAndAnswersThePageRequest()
     Message newest;
     QVERIFY(core->chats()->lastMessage(partner, newest));
     QCOMPARE(newest.messageId(), QStringLiteral("h3"));
+}
+
+// A restart's moments, as a user may type at each: while the managers load (the commands
+// held until they have), once they have and before the connection starts, and as it starts;
+// and each of these with the last run's text still in flight (written while the server was
+// silent, never acknowledged). Every text typed leaves, reaches the partner and is shown
+// sent, and the queue empties: none stays waiting in its chat, outside the queue.
+void tst_MessageTraffic::textsTypedAtAnyMomentOfAStartLeave_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<bool>("inFlight");
+    QTest::newRow("while the managers load") << QStringLiteral("load") << 0 << false;
+    QTest::newRow("loaded, before the connection starts") << QStringLiteral("loaded") << 1 << false;
+    QTest::newRow("as the connection starts") << QStringLiteral("connect") << 2 << false;
+    QTest::newRow("while loading, a text in flight") << QStringLiteral("loadflight") << 0 << true;
+    QTest::newRow("loaded, a text in flight") << QStringLiteral("loadedflight") << 1 << true;
+    QTest::newRow("connecting, a text in flight") << QStringLiteral("connectflight") << 2 << true;
+}
+
+void tst_MessageTraffic::textsTypedAtAnyMomentOfAStartLeave()
+{
+    QFETCH(QString, tag);
+    QFETCH(int, moment);
+    QFETCH(bool, inFlight);
+    const auto typeText = [&](const QString &id) {
+        Message message(MessageMajorType::SimpleChat, QString(), kPeer, QStringLiteral("typed at ") + id);
+        message.setMessageId(id);
+        core->manager.processCommand(CMD_SendMessage, QVariant::fromValue(message));
+    };
+    QStringList typed;
+    if (inFlight) {
+        // Written into a silent server, then the run ends before any answer.
+        QVERIFY(rig.pause());
+        typed << tag + QStringLiteral("-0");
+        typeText(typed.last());
+        QVERIFY(waitFor([&] { return core->manager.xmppManager()->currentMessageId() == typed.last(); }));
+        QTest::qWait(300);
+        core.reset();
+        QVERIFY(rig.resume());
+    } else {
+        core.reset();
+    }
+    core = std::make_unique<Core>();
+    QSignalSpy loaded(&core->manager, &AbstractManager::loadingFinished);
+    core->manager.startLoading();
+    const auto typeTwo = [&] {
+        for (const QString &n : {QStringLiteral("-1"), QStringLiteral("-2")}) {
+            typed << tag + n;
+            typeText(typed.last());
+        }
+    };
+    if (moment == 0)
+        typeTwo();
+    QVERIFY(loaded.count() > 0 || loaded.wait(kWaitMs));
+    if (moment == 1)
+        typeTwo();
+    core->manager.onInitialize();
+    if (moment == 2)
+        typeTwo();
+
+    for (const QString &id : qAsConst(typed)) {
+        QVERIFY2(waitFor([&] { return core->states().contains(id + QStringLiteral(":2")); }), qPrintable(id));
+        QVERIFY2(std::any_of(peer->arrived.cbegin(), peer->arrived.cend(), [&](const Message &m) { return m.messageId() == id; }),
+                 qPrintable(id));
+        QVERIFY(core->chats()->hasMessage(kPeer, id));
+    }
+    QVERIFY(waitFor([&] {
+        return core->manager.xmppManager()->queuedMessageIds().isEmpty()
+               && core->manager.xmppManager()->currentMessageId().isEmpty();
+    }));
 }
 
 // The partner writes while the user's core is down: when it comes back (with the stored
