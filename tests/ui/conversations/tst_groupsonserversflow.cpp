@@ -7,17 +7,13 @@
 #include "model/message/MessageStickerInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
+#include "support/AccountRequest.h"
 #include "support/DesktopOnServers.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/ServiceNotices.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QtTest>
 
 #include <memory>
@@ -72,7 +68,6 @@ private:
     DesktopOnServers m_servers;
     std::unique_ptr<GroupsTestService> m_groups;
     std::unique_ptr<ServiceNotices> m_notices;
-    QNetworkAccessManager m_network;
 };
 
 void tst_GroupsOnServersFlow::initTestCase()
@@ -93,18 +88,8 @@ void tst_GroupsOnServersFlow::initTestCase()
 
 int tst_GroupsOnServersFlow::creatorAsks(const QByteArray &path, QJsonObject body)
 {
-    body.insert(QStringLiteral("Username"), kCreator);
-    body.insert(QStringLiteral("HashMethod"), QStringLiteral("SHA256"));
-    body.insert(QStringLiteral("AuthValue"), QString());
-    const QByteArray text = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    body.insert(QStringLiteral("AuthValue"),
-                QString::fromLatin1(QCryptographicHash::hash(text + kCreatorToken.toUtf8(), QCryptographicHash::Sha256).toHex()));
-    QNetworkRequest request(QUrl(m_servers.program.rig->server.baseUrl() + QString::fromLatin1(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    if (!waitFor([&] { return reply->isFinished(); }))
-        return -1;
-    return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("ResultCode")).toInt(-1);
+    AccountRequest creator(m_servers.program.rig->server.baseUrl(), kCreator, kCreatorToken);
+    return creator.post(path, body, kWaitMs);
 }
 
 void tst_GroupsOnServersFlow::aNewMemberSeesTheGroupWhileRunning_data()
