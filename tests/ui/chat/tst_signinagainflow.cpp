@@ -78,6 +78,7 @@ private slots:
     void replyKeepsItsQuote_data();
     void replyKeepsItsQuote();
     void pinAndMuteOutlastALaggingList();
+    void groupRowKeepsTheChatsLastEntry_data();
     void groupRowKeepsTheChatsLastEntry();
 
 private:
@@ -501,12 +502,22 @@ void tst_SignInAgainFlow::pinAndMuteOutlastALaggingList()
     QVERIFY(row->unreadBadge()->isMuted());
 }
 
+void tst_SignInAgainFlow::groupRowKeepsTheChatsLastEntry_data()
+{
+    QTest::addColumn<bool>("lags");
+    // The stack's list keeps the leaver's own notice, as the service does.
+    QTest::newRow("the list up to date") << false;
+    QTest::newRow("the list behind the chat") << true;
+}
+
 // A group's chat ends with an admin's rename and a member's leave (the leaver's client
-// tells the room once the service took the leave): the row shows that last entry, and
-// after each of two restarts still shows it, its text and time, though the list's record
-// of the group, which the restarted program asks for, knows an older last message.
+// tells the room once the service took the leave): the row shows that last entry, the
+// leaver by name, and after each of two restarts still shows it, its text and time, also
+// when the list's record of the group, which the restarted program asks for, knows only an
+// older last message (it was listed anew for the leave before it read the notices).
 void tst_SignInAgainFlow::groupRowKeepsTheChatsLastEntry()
 {
+    QFETCH(bool, lags);
     const QString jid = QStringLiteral("pri_%1_%2").arg(kGroupAdmin).arg(QDateTime::currentMSecsSinceEpoch());
     const auto member = [](const QString &username, const QString &role) {
         return QJsonObject{{QStringLiteral("Username"), username}, {QStringLiteral("Role"), role}};
@@ -537,6 +548,10 @@ void tst_SignInAgainFlow::groupRowKeepsTheChatsLastEntry()
     const QString before = QStringLiteral("before the notices");
     QVERIFY(tellRoom(kGroupAdmin, Message(MessageMajorType::GroupChat, jid, kGroupAdmin, before)));
     QTRY_COMPARE_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(jid))->lastMessageText(), before, kWaitMs);
+    QVERIFY(serverRecorded(before));
+    m_feed->readOn();
+    m_listLags = lags;
+    m_archiveLags = lags;
 
     const QString base = m_servers.program.rig->server.baseUrl();
     AccountRequest admin(base, kGroupAdmin, kAccountToken);
