@@ -73,6 +73,8 @@ void ReplyMessageOutLine::setMessage(const Message &quoted)
     // A quoted message the device does not hold (yet) still says that the bubble answers
     // one, so the quote never stands blank.
     m_summary->setText(quoted.isEmpty() ? tr("_quotedMessageUnknown") : MessageUtility::getMessageSummary(quoted));
+    // Nobody to name yet: no empty name line above the neutral one.
+    m_senderName->setVisible(!quoted.isEmpty());
 }
 
 void ReplyMessageOutLine::setSenderName(const QString &name)

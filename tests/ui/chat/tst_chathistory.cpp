@@ -1,6 +1,7 @@
 #include "BoardFixture.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/ReplyMessageOutLine.h"
+#include "kit/DoubleStateTextBrowser.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
@@ -1214,6 +1215,8 @@ void tst_ChatHistory::quoteShowsItsMessageWhenItComes()
     QVERIFY(bubble->replyQuote());
     QCOMPARE(bubble->replyQuote()->quotedId(), quoted.messageId());
     QVERIFY2(bubble->replyQuote()->summary().contains(summary), qPrintable(bubble->replyQuote()->summary()));
+    // A quote that names nobody yet shows no empty name line.
+    QCOMPARE(bubble->replyQuote()->senderLine()->isVisibleTo(bubble->replyQuote()), quotedComes != QLatin1String("never"));
 }
 
 void tst_ChatHistory::newsWhilePageGoesIn_data()
