@@ -5,12 +5,13 @@
 #include "testserver/GroupsTestService.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/WebApiTestService.h"
-#include "support/AccountRequest.h"
+#include "support/SignedWebRequest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -168,8 +169,9 @@ void tst_ConversationFeed::roomKeepsItsMembersWordAndALeaversOwnLeave()
                      {QStringLiteral("Members"), QJsonArray{member(QStringLiteral("admin"), QStringLiteral("ADMIN")),
                                                             member(kUser, QStringLiteral("MEMBER")),
                                                             member(QStringLiteral("leaver"), QStringLiteral("MEMBER"))}}});
-    AccountRequest leaver(server.baseUrl(), QStringLiteral("leaver"), token);
-    QCOMPARE(leaver.post("GAPI/privatechat/leave/", {{QStringLiteral("GroupJID"), jid}}, 5000), 200);
+    QNetworkAccessManager network;
+    const SignedWebRequest leaver(&network, server.baseUrl(), QStringLiteral("leaver"), token);
+    QCOMPARE(leaver.resultCode("GAPI/privatechat/leave/", {{QStringLiteral("GroupJID"), jid}}, 5000), 200);
     QCOMPARE(groups.memberNames(jid), (QStringList{QStringLiteral("admin"), kUser}));
 
     const QString namedBody = named.isEmpty() ? QString()

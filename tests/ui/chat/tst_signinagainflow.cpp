@@ -22,8 +22,8 @@
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "runtime/ServerTime.h"
-#include "support/AccountRequest.h"
 #include "support/DesktopOnServers.h"
+#include "support/SignedWebRequest.h"
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/ConversationFeed.h"
@@ -35,6 +35,7 @@
 #include "BoardFixture.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -554,10 +555,11 @@ void tst_SignInAgainFlow::groupRowKeepsTheChatsLastEntry()
     m_archiveLags = lags;
 
     const QString base = m_servers.program.rig->server.baseUrl();
-    AccountRequest admin(base, kGroupAdmin, kAccountToken);
-    QCOMPARE(admin.post("GAPI/privatechat/changegroupdata/",
-                        {{QStringLiteral("GroupJID"), jid}, {QStringLiteral("GroupName"), QStringLiteral("Trip again")}},
-                        kWaitMs),
+    QNetworkAccessManager network;
+    const SignedWebRequest admin(&network, base, kGroupAdmin, kAccountToken);
+    QCOMPARE(admin.resultCode("GAPI/privatechat/changegroupdata/",
+                              {{QStringLiteral("GroupJID"), jid}, {QStringLiteral("GroupName"), QStringLiteral("Trip again")}},
+                              kWaitMs),
              200);
     GroupMetaDataChangedMessage renamed;
     renamed.setJid(jid);
@@ -565,8 +567,8 @@ void tst_SignInAgainFlow::groupRowKeepsTheChatsLastEntry()
     Message renameNotice;
     renameNotice.setContent(renamed);
     QVERIFY(tellRoom(kGroupAdmin, renameNotice));
-    AccountRequest leaver(base, kLeaver, kAccountToken);
-    QCOMPARE(leaver.post("GAPI/privatechat/leave/", {{QStringLiteral("GroupJID"), jid}}, kWaitMs), 200);
+    const SignedWebRequest leaver(&network, base, kLeaver, kAccountToken);
+    QCOMPARE(leaver.resultCode("GAPI/privatechat/leave/", {{QStringLiteral("GroupJID"), jid}}, kWaitMs), 200);
     GroupLeaveMessage left;
     left.setJid(jid);
     left.setSecondaryUserId(kLeaver);

@@ -7,13 +7,15 @@
 #include "model/message/MessageStickerInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
-#include "support/AccountRequest.h"
 #include "support/DesktopOnServers.h"
+#include "support/SignedWebRequest.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/ServiceNotices.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QtTest>
 
 #include <memory>
@@ -63,11 +65,12 @@ private:
     QString groupWithTheUser(const QString &name);
     // A request of the creator's client to the web API, signed with its token; its result
     // code, or -1 when none came.
-    int creatorAsks(const QByteArray &path, QJsonObject body);
+    int creatorAsks(const QByteArray &path, const QJsonObject &body);
 
     DesktopOnServers m_servers;
     std::unique_ptr<GroupsTestService> m_groups;
     std::unique_ptr<ServiceNotices> m_notices;
+    QNetworkAccessManager m_network;
 };
 
 void tst_GroupsOnServersFlow::initTestCase()
@@ -86,10 +89,10 @@ void tst_GroupsOnServersFlow::initTestCase()
     QVERIFY2(m_servers.startProgram(kWindowSize, &error), qPrintable(error));
 }
 
-int tst_GroupsOnServersFlow::creatorAsks(const QByteArray &path, QJsonObject body)
+int tst_GroupsOnServersFlow::creatorAsks(const QByteArray &path, const QJsonObject &body)
 {
-    AccountRequest creator(m_servers.program.rig->server.baseUrl(), kCreator, kCreatorToken);
-    return creator.post(path, body, kWaitMs);
+    const SignedWebRequest creator(&m_network, m_servers.program.rig->server.baseUrl(), kCreator, kCreatorToken);
+    return creator.resultCode(path, body, kWaitMs);
 }
 
 void tst_GroupsOnServersFlow::aNewMemberSeesTheGroupWhileRunning_data()
