@@ -210,6 +210,13 @@
     </message>
 </context>
 <context>
+    <name>ReplyMessageOutLine</name>
+    <message>
+        <source>_quotedMessageUnknown</source>
+        <translation>Original message</translation>
+    </message>
+</context>
+<context>
     <name>RecordWidget</name>
     <message>
         <source>_releaseOutToCancelRecord</source>
