@@ -257,9 +257,26 @@ bool ConversationFeed::takeSetting(const ChatServerRecord::Message &message)
             listGroup(user(conversation));
         else if (message.keys.value(kConversationType).toString() == kUserType)
             listChat(owner, user(conversation), m_hosts.chat);
+        else if (message.keys.value(kConversationType).toString() == kBotType)
+            listBotSetting(owner, user(conversation));
         return true;
     }
     return false;
+}
+
+void ConversationFeed::listBotSetting(const QString &owner, const QString &botId)
+{
+    // A bot chat's entry may be one the archive cannot make again (the demo's greeting
+    // sits in every account's list), so the setting goes over the entry as the owner is
+    // answered it; only a bot chat the list does not hold yet is made from the archive.
+    QJsonObject listed = m_conversations->conversation(botId, owner);
+    if (listed.isEmpty())
+        listed = m_conversations->conversation(botId);
+    if (listed.isEmpty()) {
+        listChat(owner, botId, m_hosts.bot);
+        return;
+    }
+    m_conversations->putConversation(withSettings(owner, listed), owner);
 }
 
 QJsonObject ConversationFeed::withSettings(const QString &owner, QJsonObject entry) const

@@ -75,6 +75,8 @@ private:
     // A pin or mute record of its owner's: kept, and the conversation listed anew for the
     // owner; false for any other message.
     bool takeSetting(const ChatServerRecord::Message &message);
+    // A bot chat's entry for its owner, with the owner's pin and mute.
+    void listBotSetting(const QString &owner, const QString &botId);
     // The entry with the owner's pin and mute of its conversation.
     QJsonObject withSettings(const QString &owner, QJsonObject entry) const;
     // The entry of a chat whose newest archive item is `item`.

@@ -66,6 +66,8 @@ private slots:
     void aBurstIsListedInTimeLinearInItsTexts();
     void roomKeepsItsMembersWordAndALeaversOwnLeave_data();
     void roomKeepsItsMembersWordAndALeaversOwnLeave();
+    void ownersSettingIsInItsListEntry_data();
+    void ownersSettingIsInItsListEntry();
 };
 
 void tst_ConversationFeed::aBurstIsListedInTimeLinearInItsTexts_data()
@@ -198,6 +200,82 @@ void tst_ConversationFeed::roomKeepsItsMembersWordAndALeaversOwnLeave()
     feed.readOn();
     QCOMPARE(archive.newestGroupItem(kUser, jid).value(QStringLiteral("I")).toString(),
              kept ? QStringLiteral("m1") : QString());
+}
+
+// A pin or mute the user's client records for a conversation is in the user's entry of the
+// list a new sign-in reads, for a bot chat too (its record names the type BOT); an entry the
+// list holds for every account (a demo bot's greeting) keeps its last message under it.
+void tst_ConversationFeed::ownersSettingIsInItsListEntry_data()
+{
+    QTest::addColumn<QString>("conversationType");
+    QTest::addColumn<QString>("minorType");
+    QTest::addColumn<QString>("recordKey");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("entryKey");
+    QTest::addColumn<bool>("listedForAll");
+    QTest::newRow("a one-to-one chat's pin") << "USER" << "UPDATE_CONVERSATION_PIN_STATUS" << "PIN_STATUS" << "PIN"
+                                             << "Pinned" << false;
+    QTest::newRow("a bot chat's pin") << "BOT" << "UPDATE_CONVERSATION_PIN_STATUS" << "PIN_STATUS" << "PIN"
+                                      << "Pinned" << false;
+    QTest::newRow("a bot chat's mute") << "BOT" << "UPDATE_CONVERSATION_MUTE_STATUS" << "MUTE_STATUS" << "MUTE"
+                                       << "Mute" << false;
+    QTest::newRow("a pin of a bot chat listed for every account")
+            << "BOT" << "UPDATE_CONVERSATION_PIN_STATUS" << "PIN_STATUS" << "PIN" << "Pinned" << true;
+}
+
+void tst_ConversationFeed::ownersSettingIsInItsListEntry()
+{
+    QFETCH(QString, conversationType);
+    QFETCH(QString, minorType);
+    QFETCH(QString, recordKey);
+    QFETCH(QString, word);
+    QFETCH(QString, entryKey);
+    QFETCH(bool, listedForAll);
+    const QString partner = QStringLiteral("helper");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString recordPath = folder.filePath(QStringLiteral("record.jsonl"));
+    TestHttpServer server;
+    WebApiTestService service(&server);
+    ChatArchiveTestService archive(&server, &service);
+    ConversationListTestService list(&server, &service);
+    GroupsTestService groups(&server, &service);
+    ChannelTestService channels(&server, &service);
+    const QString greeting = QStringLiteral("<message id=\"g1\"><body>hello</body></message>");
+    if (listedForAll) {
+        list.putConversation({{QStringLiteral("Id"), partner},
+                              {QStringLiteral("Type"), conversationType},
+                              {QStringLiteral("LastMessage"), greeting},
+                              {entryKey, QStringLiteral("0")}});
+    }
+    // The client's record goes to the account itself.
+    const QString self = kUser + QLatin1Char('@') + kChatHost;
+    const QString stanza = QStringLiteral("<message id=\"s1\" type=\"chat\"><body></body>"
+                                          "<body xml:lang=\"CONVERSATION_ID\">%1</body>"
+                                          "<body xml:lang=\"CONVERSATION_TYPE\">%2</body>"
+                                          "<body xml:lang=\"MAJOR_TYPE\">CONTROL_MESSAGE</body>"
+                                          "<body xml:lang=\"MINOR_TYPE\">%3</body>"
+                                          "<body xml:lang=\"%4\">%5</body>"
+                                          "<body xml:lang=\"SEND_TIME_IN_GMT\">1700000000000</body></message>")
+                                   .arg(partner, conversationType, minorType, recordKey, word);
+    const QJsonObject line{{QStringLiteral("kind"), QStringLiteral("chat")},
+                           {QStringLiteral("from"), self},
+                           {QStringLiteral("to"), self},
+                           {QStringLiteral("time"), 1700000000000.0},
+                           {QStringLiteral("stanza"), stanza}};
+    {
+        QFile record(recordPath);
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    }
+    ConversationFeed feed(recordPath, {kChatHost, QStringLiteral("group.example"), QStringLiteral("bot.example")},
+                          &archive, &list, &groups, &channels);
+    feed.readOn();
+    const QJsonObject entry = list.conversation(partner, kUser);
+    QCOMPARE(entry.value(entryKey).toString(), QStringLiteral("1"));
+    QCOMPARE(entry.value(QStringLiteral("Type")).toString(), conversationType);
+    if (listedForAll)
+        QCOMPARE(entry.value(QStringLiteral("LastMessage")).toString(), greeting);
 }
 
 QTEST_GUILESS_MAIN(tst_ConversationFeed)
