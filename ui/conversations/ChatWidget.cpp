@@ -257,26 +257,24 @@ void ChatWidget::unbuild()
     // The layouts go first (their items point at the children); the chat window, a child
     // of the row too, stays.
     delete layout();
-    const std::initializer_list<QWidget *> children{m_avatar, m_titleLabel, m_timeLabel, m_senderLabel,
-                                                    m_separatorLabel, m_kindLabel, m_lastMessageLabel,
-                                                    m_unreadBadge, m_officialMark, m_pinIcon};
     // Later, not now: the row may be hidden from within one of their own events.
-    for (QWidget *child : children) {
+    const auto letGo = [](auto *&child) {
         if (child) {
             child->hide();
             child->deleteLater();
+            child = nullptr;
         }
-    }
-    m_avatar = nullptr;
-    m_titleLabel = nullptr;
-    m_timeLabel = nullptr;
-    m_senderLabel = nullptr;
-    m_separatorLabel = nullptr;
-    m_kindLabel = nullptr;
-    m_lastMessageLabel = nullptr;
-    m_unreadBadge = nullptr;
-    m_officialMark = nullptr;
-    m_pinIcon = nullptr;
+    };
+    letGo(m_avatar);
+    letGo(m_titleLabel);
+    letGo(m_timeLabel);
+    letGo(m_senderLabel);
+    letGo(m_separatorLabel);
+    letGo(m_kindLabel);
+    letGo(m_lastMessageLabel);
+    letGo(m_unreadBadge);
+    letGo(m_officialMark);
+    letGo(m_pinIcon);
     m_officialBox = nullptr;
     m_pinBox = nullptr;
     // Shown again, the picture and the time are put in anew.
