@@ -605,7 +605,7 @@ void tst_ConversationTab::rowsScrolledPastLetTheirChildrenGo_data()
 // Every row that came into view kept its children for the session: a list that thousands
 // of strangers' chats passed through held thousands of built rows out of view. Scrolled
 // through, the list keeps its view and a bounded number of rows out of it built, and a row
-// made again shows what it showed before (title, badge, pin).
+// made again shows what it showed before (title, badge, pin), pixel for pixel.
 void tst_ConversationTab::rowsScrolledPastLetTheirChildrenGo()
 {
     QFETCH(int, rows);
@@ -615,6 +615,8 @@ void tst_ConversationTab::rowsScrolledPastLetTheirChildrenGo()
     rig.tab.addOrUpdateChatWidget(UiRecords::row(ids.first(), ConversationType::User, true, 5));
     ChatWidget *first = rig.tab.chatWidget(ids.first());
     QVERIFY(first->isBuilt());
+    QTest::qWait(200);
+    const QImage looked = first->grab().toImage();
     QScrollBar *bar = rig.tab.scrollArea()->verticalScrollBar();
     QVERIFY(QTest::qWaitFor([bar] { return bar->maximum() > 0; }));
     for (int value = 0; value < bar->maximum(); value += bar->pageStep())
@@ -641,6 +643,7 @@ void tst_ConversationTab::rowsScrolledPastLetTheirChildrenGo()
     QCOMPARE(first->unreadBadge()->count(), 5);
     QVERIFY(first->unreadBadge()->isVisibleTo(first));
     QVERIFY(first->isPinIconShown());
+    QTRY_COMPARE(first->grab().toImage(), looked);
 }
 
 // A conversation the core moves to the front of the first page is placed at the top at
