@@ -294,7 +294,7 @@
     </message>
     <message>
         <source>StickerShop</source>
-        <translation>Sticker shop</translation>
+        <translation>Sticker market</translation>
     </message>
     <message>
         <source>_Support</source>
@@ -1275,7 +1275,7 @@
     </message>
     <message>
         <source>_StickerMarket</source>
-        <translation>Sticker Vitrin</translation>
+        <translation>Sticker market</translation>
     </message>
 </context>
 <context>

@@ -1273,7 +1273,7 @@
     </message>
     <message>
         <source>_StickerMarket</source>
-        <translation>ویترین استیکر</translation>
+        <translation>فروشگاه استیکر</translation>
     </message>
 </context>
 <context>

@@ -12,7 +12,7 @@
 #       "measure ... stack" prepares it), a bare Qt widgets window as Qt starts it (its OpenGL
 #       integration loaded) and without OpenGL (as the program starts Qt), and Psi's first window
 #       when it is installed; the first visible window's time and the resident size a second
-#       later, medians
+#       later, medians. KELVANI_EARLIER_PROGRAM adds an earlier build's program on the same home.
 #   signed-in-start.sh peak BUILD_DIR [RUNS]     the sign-in wizard's first start, each in a fresh
 #       home on a private X server: the resident memory at its peak and once settled, medians
 #   KELVANI_PROGRAM names another program to start than BUILD_DIR's (an earlier build's copy).
@@ -127,6 +127,10 @@ table() {
         >"$work/main.cpp"
     g++ -O2 -fPIC "$work/main.cpp" -o "$work/bare" $(pkg-config --cflags --libs Qt5Widgets) || return 1
     names+=("program, signed in"); commands+=("env KELVANI_SEEDED_HOME=$seeded KELVANI_PROGRAM=$program bash $here/signed-in-start.sh")
+    if [[ -n "${KELVANI_EARLIER_PROGRAM:-}" ]]; then
+        names+=("earlier program, signed in")
+        commands+=("env KELVANI_SEEDED_HOME=$seeded KELVANI_PROGRAM=$KELVANI_EARLIER_PROGRAM bash $here/signed-in-start.sh")
+    fi
     names+=("bare Qt window"); commands+=("$work/bare")
     names+=("bare Qt window, no OpenGL"); commands+=("env QT_XCB_GL_INTEGRATION=none $work/bare")
     if command -v psi >/dev/null; then names+=("Psi"); commands+=("psi"); fi
