@@ -26,9 +26,9 @@ const QString kDiscColor = QStringLiteral("primary_color");
 const QString kArcColor = QStringLiteral("secondary_color");
 const QString kThemedButtonColor = QStringLiteral("sticker_market_download_icon_color");
 constexpr int kPictureRequest = 1;
-constexpr int kMinimumHeight = 550;
-// What the header and the action row leave of the page, less the refusal's line.
-constexpr int kSheetMinimumHeight = 250;
+// The sheet scrolls in whatever the header and the action row leave of a low window, down
+// to about a row of stickers.
+constexpr int kSheetMinimumHeight = 80;
 // The sheet takes the full width and any height up to this.
 constexpr int kSheetMaximumHeight = 10000;
 // The action row under the details: the circle and the words of what it does, from the
@@ -56,7 +56,6 @@ StickerPackageInfoContentWidget::StickerPackageInfoContentWidget(QWidget *parent
 
 void StickerPackageInfoContentWidget::setupWidgets()
 {
-    setMinimumHeight(scale(kMinimumHeight));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     LanguageManager::setLayoutDirection(this);
