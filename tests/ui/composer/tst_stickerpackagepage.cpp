@@ -387,9 +387,11 @@ void tst_StickerPackagePage::lowWindowScrollsTheSheet()
     const auto area = [this](const QWidget *widget) {
         return QRect(widget->mapTo(m_page, QPoint(0, 0)), widget->size());
     };
-    for (const QWidget *part : {static_cast<const QWidget *>(content->header()),
-                                static_cast<const QWidget *>(content->actionButton()),
-                                static_cast<const QWidget *>(content->scrollArea())})
+    const QList<const QWidget *> parts{content->header(), button(), content->actionButton(), content->scrollArea()};
+    // Top to bottom, none over the next: the circle stands under the details, not on them.
+    QVERIFY(area(button()).top() > area(content->header()).bottom());
+    QVERIFY(area(content->scrollArea()).top() > area(button()).bottom());
+    for (const QWidget *part : parts)
         QVERIFY2(m_page->rect().contains(area(part)),
                  qPrintable(QStringLiteral("%1 at %2..%3 in a page %4 high")
                                     .arg(QString::fromLatin1(part->metaObject()->className()))
