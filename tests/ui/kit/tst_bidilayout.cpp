@@ -56,6 +56,23 @@ QString glyphsLeftToRight(const QTextLayout &layout, int from, int length, const
 }
 
 // A line of text laid out right to left as the kit's labels and fields lay it out.
+QChar persianDigitOf(QChar digit)
+{
+    return QChar(ushort(kPersianZero + (digit.unicode() - '0')));
+}
+
+// The Latin digit at `at` as the layout draws it: itself, or its Persian form. A Persian-digit
+// cut draws both with one glyph: it then reads as the Persian one.
+QString digitAsDrawn(const QTextLayout &layout, int at, QChar digit)
+{
+    return glyphsLeftToRight(layout, at, 1, QString(persianDigitOf(digit)) + digit);
+}
+
+QString expectedDigit(QChar digit, bool latin)
+{
+    return QString(latin ? digit : persianDigitOf(digit));
+}
+
 void layOutRightToLeft(QTextLayout &layout, const QString &text, const QFont &font)
 {
     layout.setText(text);
@@ -181,12 +198,7 @@ void tst_BidiLayout::idsAndAddressesKeepTheirDigits()
     view.setText(text);
     view.setLineWrapColumnOrWidth(2000);
     const QTextLayout *layout = view.document()->begin().layout();
-    const int at = text.lastIndexOf(piece);
-    const QChar digit = piece.at(0);
-    const QChar persianDigit(kPersianZero + (digit.unicode() - '0'));
-    // A Persian-digit cut draws both with one glyph: it then reads as the Persian one.
-    const QString candidates = QString(persianDigit) + digit;
-    QCOMPARE(glyphsLeftToRight(*layout, at, 1, candidates), QString(latin ? digit : persianDigit));
+    QCOMPARE(digitAsDrawn(*layout, text.lastIndexOf(piece), piece.at(0)), expectedDigit(piece.at(0), latin));
 }
 
 void tst_BidiLayout::rowsKeepTheDigitsOfIds_data()
@@ -252,11 +264,7 @@ void tst_BidiLayout::composerKeepsTheDigitsOfIdsWhileTyping()
     // Laid out as it is drawn.
     composer.grab();
     const QTextLayout *layout = composer.document()->begin().layout();
-    const QChar digit = piece.at(0);
-    const QChar persianDigit(kPersianZero + (digit.unicode() - '0'));
-    const QString candidates = QString(persianDigit) + digit;
-    QCOMPARE(glyphsLeftToRight(*layout, written.lastIndexOf(piece), 1, candidates),
-             QString(latin ? digit : persianDigit));
+    QCOMPARE(digitAsDrawn(*layout, written.lastIndexOf(piece), piece.at(0)), expectedDigit(piece.at(0), latin));
 }
 
 int main(int argc, char **argv)
