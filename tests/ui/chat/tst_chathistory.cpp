@@ -221,6 +221,7 @@ private slots:
     void forwardedBubbleAsksOriginOnce();
     void removalsEmptyTheirDays();
     void dateLabelFollowsLanguageAndPins();
+    void dateLabelStaysAboveNewBubbles();
     void firstPageByKind_data();
     void firstPageByKind();
     void pagingStopsAtTheEnd_data();
@@ -514,6 +515,35 @@ void tst_ChatHistory::dateLabelFollowsLanguageAndPins()
     Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
     LanguageManager::instance()->initLanguage();
     DateConverter::setClock({});
+}
+
+// The floating date label stays above the day's bubbles, those that come after it was placed
+// too: a bubble made under it (an earlier message, a picture arriving) is drawn below the
+// label, which a tall or wide bubble otherwise covered until the next scroll.
+void tst_ChatHistory::dateLabelStaysAboveNewBubbles()
+{
+    const QDate date(2026, 3, 10);
+    QWidget host;
+    host.resize(400, 800);
+    ChatMessageContainer container(&host);
+    container.setDate(date);
+    container.setGeometry(0, 0, 400, 700);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(container.insertMessage(text(kChat, QString::number(i), localTime(date, 12, i)), false, Message()));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    container.placeDateLabel(host.mapToGlobal(QPoint(0, 150)).y());
+    const QPoint chip = container.dateLabel()->geometry().center();
+    QCOMPARE(container.childAt(chip), static_cast<QWidget *>(container.dateLabel()));
+
+    // An earlier message, tall enough to reach under the label once the day is laid out.
+    Message earlier = text(kChat, QStringLiteral("earlier"), localTime(date, 11));
+    earlier.setMessageBody(QStringLiteral("a long line of words ").repeated(30));
+    QVERIFY(container.insertMessage(earlier, false, Message()));
+    container.layout()->activate();
+    QWidget *bubble = container.messageWidget(QStringLiteral("earlier"));
+    QVERIFY(bubble && bubble->geometry().contains(chip));
+    QCOMPARE(container.childAt(chip), static_cast<QWidget *>(container.dateLabel()));
 }
 
 void tst_ChatHistory::firstPageByKind_data()
