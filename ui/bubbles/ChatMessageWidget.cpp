@@ -947,6 +947,14 @@ void ChatMessageWidget::setReplySenderName(const QString &name)
         m_replyQuote->setSenderName(name);
 }
 
+void ChatMessageWidget::setQuotedMessage(const Message &quoted)
+{
+    if (!m_replyQuote)
+        return;
+    m_replyQuote->setMessage(quoted);
+    m_repliedMessage = std::make_unique<Message>(quoted);
+}
+
 QString ChatMessageWidget::repliedUserId() const
 {
     if (!m_replyQuote || !m_repliedMessage)

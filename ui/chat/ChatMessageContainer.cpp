@@ -201,6 +201,26 @@ ChatMessageWidget *ChatMessageContainer::messageWidget(const QString &id) const
     return entry ? entry->bubble : nullptr;
 }
 
+bool ChatMessageContainer::shownMessage(const QString &id, Message *out) const
+{
+    const Entry *entry = m_entries.value(id);
+    if (!entry)
+        return false;
+    *out = entry->bubble ? entry->bubble->getMessage() : entry->message;
+    return true;
+}
+
+void ChatMessageContainer::setQuotedMessage(const QString &replyId, const Message &quoted)
+{
+    Entry *entry = m_entries.value(replyId);
+    if (!entry)
+        return;
+    entry->hasRepliedMessage = true;
+    entry->repliedMessage = quoted;
+    if (entry->bubble)
+        entry->bubble->setQuotedMessage(quoted);
+}
+
 QRect ChatMessageContainer::messageGeometry(const QString &id) const
 {
     const int index = indexOf(m_entries.value(id));
@@ -368,6 +388,9 @@ bool ChatMessageContainer::insertMessage(const Message &message, bool hasReplied
     if (Entry *known = m_entries.value(id)) {
         const bool moved = known->message.sendTimeInGmt() != message.sendTimeInGmt();
         known->message = message;
+        // A quote that waited for its message takes it when the message comes with the reply.
+        if (hasRepliedMessage && !repliedMessage.isEmpty() && known->repliedMessage.isEmpty())
+            setQuotedMessage(id, repliedMessage);
         if (moved) {
             takeOutOfOrder(known);
             insertInTimeOrder(known, message.sendTimeInGmt());

@@ -1,5 +1,7 @@
 #include "BoardFixture.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "bubbles/ReplyMessageOutLine.h"
+#include "kit/DoubleStateTextBrowser.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
@@ -239,6 +241,8 @@ private slots:
     void releasedBubbleShowsNewsOfItsTime_data();
     void releasedBubbleShowsNewsOfItsTime();
     void olderPageGoesInByTurns();
+    void quoteShowsItsMessageWhenItComes_data();
+    void quoteShowsItsMessageWhenItComes();
     void newsWhilePageGoesIn_data();
     void newsWhilePageGoesIn();
     void liveNewsReachShownBubbles();
@@ -1200,6 +1204,64 @@ void tst_ChatHistory::olderPageGoesInByTurns()
     bar->setValue(0);
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 2);
     QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("o19"));
+}
+
+void tst_ChatHistory::quoteShowsItsMessageWhenItComes_data()
+{
+    QTest::addColumn<QString>("quotedComes");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("on the reply's page") << "same page" << "text q";
+    QTest::newRow("on an older page") << "older page" << "text q";
+    QTest::newRow("on an older page, the reply's bubble not made") << "older page, released" << "text q";
+    QTest::newRow("shown before the reply") << "shown before" << "text q";
+    QTest::newRow("never") << "never" << "Original message";
+}
+
+// A reply's quote shows the quoted message whichever page brings it, also one older than
+// the reply's and also when the reply's bubble is made only later; a quoted message that
+// never comes leaves a neutral line, never a reply without its quote.
+void tst_ChatHistory::quoteShowsItsMessageWhenItComes()
+{
+    QFETCH(QString, quotedComes);
+    QFETCH(QString, summary);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    const QDate day(2026, 3, 10);
+    const Message quoted = text(kChat, QStringLiteral("q"), localTime(day.addDays(-1), 9));
+    Message reply = text(kChat, QStringLiteral("r"), localTime(day, 12), kMe);
+    reply.setReplyOnMessageId(quoted.messageId());
+    if (quotedComes == QLatin1String("shown before")) {
+        history.addMessageList(page(kChat, {quoted}));
+        history.addNewMessage(reply);
+    } else if (quotedComes == QLatin1String("older page, released")) {
+        // Texts enough after the reply, all come together, that its bubble goes in unmade.
+        const ChatHistory::ArrivalBatch batch;
+        history.addNewMessage(reply);
+        for (int i = 0; i < 100; ++i)
+            history.addNewMessage(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 13, i % 60)));
+    } else {
+        QList<Message> newest{reply};
+        if (quotedComes == QLatin1String("same page"))
+            newest.append(quoted);
+        history.addMessageList(page(kChat, newest));
+    }
+    if (quotedComes == QLatin1String("older page, released"))
+        QVERIFY(!history.containerOf(reply.messageId())->messageWidget(reply.messageId()));
+    if (quotedComes.startsWith(QLatin1String("older page"))) {
+        MessageReply older = page(kChat, {quoted});
+        older.setFromMessageId(reply.messageId());
+        history.addMessageList(older);
+        history.finishPendingPages();
+    }
+    QVERIFY(history.isMessageShown(reply.messageId()));
+    ChatMessageWidget *bubble = history.messageWidget(reply.messageId());
+    QVERIFY(bubble);
+    QVERIFY(bubble->replyQuote());
+    QCOMPARE(bubble->replyQuote()->quotedId(), quoted.messageId());
+    QVERIFY2(bubble->replyQuote()->summary().contains(summary), qPrintable(bubble->replyQuote()->summary()));
+    // A quote that names nobody yet shows no empty name line.
+    QCOMPARE(bubble->replyQuote()->senderLine()->isVisibleTo(bubble->replyQuote()), quotedComes != QLatin1String("never"));
 }
 
 void tst_ChatHistory::newsWhilePageGoesIn_data()
