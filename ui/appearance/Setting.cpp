@@ -12,6 +12,7 @@
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/IconButton.h"
+#include "kit/InterfaceFileDialog.h"
 #include "kit/Label.h"
 #include "kit/LanguageManager.h"
 #include "kit/PopupManager.h"
@@ -37,7 +38,6 @@
 #include "webapi/RestartHook.h"
 
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -1028,7 +1028,7 @@ void Setting::chooseThemeRoutine()
                            + QLatin1String(kThemeFilterEnd);
     const QString caption = tr(kThemeCaption);
     const QString path = themeFileDialog() ? themeFileDialog()(this, caption, QString(), filter)
-                                           : QFileDialog::getOpenFileName(this, caption, QString(), filter);
+                                           : InterfaceFileDialog::openFile(this, caption, QString(), filter);
     if (path.isEmpty())
         return;
     // The page says it with its own notice, which waits for the user's OK.

@@ -185,7 +185,11 @@ public:
     bool hasScrollRange() const;
     // Asks for the next older page when the view has reached the anchor.
     void analyzeFetchingMessages();
-    void analyzeFetchingMessagesAfterResponse(const MessageReply &reply);
+    // After a page went in: the next anchor, and the next page when the view is there. The
+    // device's newest page counts too, so that older pages are asked for without waiting for
+    // the archive's copy of the newest; a newest page that brought nothing the board lacked
+    // (`broughtNews` false) leaves an anchor already set where it is.
+    void analyzeFetchingMessagesAfterResponse(const MessageReply &reply, bool broughtNews = true);
     QTimer *pagingGuard() { return &m_pagingGuard; }
 
     // ---- The view ----
@@ -328,6 +332,8 @@ private:
         MessageReply reply;
         int next = 0;
         quint64 serial = 0;
+        // Whether it held a message the board did not show when it was answered.
+        bool news = true;
     };
 
     QWidget *const m_window;

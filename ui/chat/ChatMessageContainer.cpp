@@ -145,6 +145,7 @@ void ChatMessageContainer::insertInTimeOrder(Entry *entry, qint64 sendTime)
         m_lastBubbleHeight = height;
     }
     bubble->show();
+    keepDateLabelOnTop();
 }
 
 void ChatMessageContainer::takeOutOfOrder(Entry *entry)
@@ -321,6 +322,7 @@ ChatMessageWidget *ChatMessageContainer::buildAt(int index)
     // height is known once it shows: its own layout sizes the text then.
     bubble->move(kept.topLeft());
     bubble->show();
+    keepDateLabelOnTop();
     const int height = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
     bubble->setGeometry(QRect(kept.x(), kept.y(), width(), height));
     m_lastBubbleHeight = height;
@@ -590,8 +592,14 @@ void ChatMessageContainer::placeDateLabel(int globalY)
     else if (y + m_dateLabel->height() + edge > height())
         y = height() - m_dateLabel->height() - edge;
     moveDateLabel(QPoint((width() - m_dateLabel->width()) / 2, y));
-    // Bubbles made later stack above the label; raising it when it is already on top would
-    // only search the day's children.
+    keepDateLabelOnTop();
+}
+
+void ChatMessageContainer::keepDateLabelOnTop()
+{
+    // A bubble made after the label stacks above it, and a wide or tall one would cover it
+    // where it floats; raising it when it is already on top would only search the day's
+    // children.
     if (children().constLast() != m_dateLabel)
         m_dateLabel->raise();
 }

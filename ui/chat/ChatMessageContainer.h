@@ -204,6 +204,7 @@ private:
     void addCandidate(Entry *entry, CandidateMap &candidates, qint64 now) const;
     void requestForwardInfo(const Message &message);
     void centreDateLabel();
+    void keepDateLabelOnTop();
     void moveDateLabel(const QPoint &to);
 
     QVBoxLayout *m_layout = nullptr;
