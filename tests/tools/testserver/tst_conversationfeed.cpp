@@ -40,6 +40,26 @@ QByteArray recordLine(const QString &from, const QString &id, qint64 time)
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
 }
 
+const ConversationFeed::Hosts kHosts{kChatHost, QStringLiteral("group.example"), QStringLiteral("bot.example")};
+
+// The web API's services a feed writes into, on one test server.
+struct FeedServices {
+    TestHttpServer server;
+    WebApiTestService service{&server};
+    ChatArchiveTestService archive{&server, &service};
+    ConversationListTestService list{&server, &service};
+    GroupsTestService groups{&server, &service};
+    ChannelTestService channels{&server, &service};
+};
+
+// The chat server's record holding the one routed message `line`.
+bool writeRecord(const QString &path, const QJsonObject &line)
+{
+    QFile record(path);
+    return record.open(QIODevice::WriteOnly)
+           && record.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n') > 0;
+}
+
 // The user's list as the service keeps it: each entry's id with its unread count and newest
 // message id.
 QHash<QString, QPair<QString, QString>> listOf(const ConversationListTestService &list)
@@ -100,14 +120,9 @@ void tst_ConversationFeed::aBurstIsListedInTimeLinearInItsTexts()
             }
         }
     }
-    TestHttpServer server;
-    WebApiTestService service(&server);
-    ChatArchiveTestService archive(&server, &service);
-    ConversationListTestService list(&server, &service);
-    GroupsTestService groups(&server, &service);
-    ChannelTestService channels(&server, &service);
-    ConversationFeed feed(recordPath, {kChatHost, QStringLiteral("group.example"), QStringLiteral("bot.example")},
-                          &archive, &list, &groups, &channels);
+    FeedServices services;
+    ConversationListTestService &list = services.list;
+    ConversationFeed feed(recordPath, kHosts, &services.archive, &list, &services.groups, &services.channels);
 
     QElapsedTimer timer;
     timer.start();
@@ -190,11 +205,7 @@ void tst_ConversationFeed::roomKeepsItsMembersWordAndALeaversOwnLeave()
                            {QStringLiteral("room"), jid + QStringLiteral("@group.example")},
                            {QStringLiteral("time"), 1700000000000.0},
                            {QStringLiteral("stanza"), stanza}};
-    {
-        QFile record(recordPath);
-        QVERIFY(record.open(QIODevice::WriteOnly));
-        record.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-    }
+    QVERIFY(writeRecord(recordPath, line));
     ConversationFeed feed(recordPath, {kChatHost, QStringLiteral("group.example"), QStringLiteral("bot.example")},
                           &archive, &list, &groups, &channels);
     feed.readOn();
@@ -235,12 +246,8 @@ void tst_ConversationFeed::ownersSettingIsInItsListEntry()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString recordPath = folder.filePath(QStringLiteral("record.jsonl"));
-    TestHttpServer server;
-    WebApiTestService service(&server);
-    ChatArchiveTestService archive(&server, &service);
-    ConversationListTestService list(&server, &service);
-    GroupsTestService groups(&server, &service);
-    ChannelTestService channels(&server, &service);
+    FeedServices services;
+    ConversationListTestService &list = services.list;
     const QString greeting = QStringLiteral("<message id=\"g1\"><body>hello</body></message>");
     if (listedForAll) {
         list.putConversation({{QStringLiteral("Id"), partner},
@@ -263,13 +270,8 @@ void tst_ConversationFeed::ownersSettingIsInItsListEntry()
                            {QStringLiteral("to"), self},
                            {QStringLiteral("time"), 1700000000000.0},
                            {QStringLiteral("stanza"), stanza}};
-    {
-        QFile record(recordPath);
-        QVERIFY(record.open(QIODevice::WriteOnly));
-        record.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-    }
-    ConversationFeed feed(recordPath, {kChatHost, QStringLiteral("group.example"), QStringLiteral("bot.example")},
-                          &archive, &list, &groups, &channels);
+    QVERIFY(writeRecord(recordPath, line));
+    ConversationFeed feed(recordPath, kHosts, &services.archive, &list, &services.groups, &services.channels);
     feed.readOn();
     const QJsonObject entry = list.conversation(partner, kUser);
     QCOMPARE(entry.value(entryKey).toString(), QStringLiteral("1"));
