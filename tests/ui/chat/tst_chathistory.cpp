@@ -1,5 +1,6 @@
 #include "BoardFixture.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/BoardColumnLayout.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
