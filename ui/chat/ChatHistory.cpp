@@ -518,16 +518,54 @@ bool ChatHistory::insertAs(const Message &message, bool hasRepliedMessage, const
         removeMessageById(id);
     if (build)
         unpark(container);
+    bool hasQuoted = hasRepliedMessage;
+    const Message quoted = hasRepliedMessage ? repliedMessage : quotedBy(message, &hasQuoted);
     holdDay(container);
-    container->insertMessage(message, hasRepliedMessage, repliedMessage,
+    container->insertMessage(message, hasQuoted, quoted,
                              fromPage ? ChatMessageContainer::Arrival::Older : ChatMessageContainer::Arrival::Newer,
                              build);
     m_idContainers.insert(id, container);
     const int type = requestType();
     // Arrivals that go in together are told their senders once a day.
     if (build && type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot)
-        updateSenderOf(container, message, hasRepliedMessage, repliedMessage);
+        updateSenderOf(container, message, hasQuoted, quoted);
+    fillQuotesOf(message);
     return true;
+}
+
+Message ChatHistory::quotedBy(const Message &reply, bool *hasQuoted)
+{
+    *hasQuoted = reply.isReply();
+    if (!*hasQuoted)
+        return Message();
+    const QString quotedId = reply.replyOnMessageId();
+    Message quoted;
+    const ChatMessageContainer *holder = m_idContainers.value(quotedId);
+    if (holder && holder->shownMessage(quotedId, &quoted))
+        return quoted;
+    // Not held yet (an older page may bring it): the quote stands with a neutral line until
+    // the message comes.
+    m_awaitedQuotes.insert(quotedId, reply.messageId());
+    quoted.setMessageId(quotedId);
+    return quoted;
+}
+
+void ChatHistory::fillQuotesOf(const Message &quoted)
+{
+    const QStringList replies = m_awaitedQuotes.values(quoted.messageId());
+    if (replies.isEmpty())
+        return;
+    m_awaitedQuotes.remove(quoted.messageId());
+    const int type = requestType();
+    for (const QString &replyId : replies) {
+        ChatMessageContainer *container = m_idContainers.value(replyId);
+        Message reply;
+        if (!container || !container->shownMessage(replyId, &reply))
+            continue;
+        container->setQuotedMessage(replyId, quoted);
+        if (type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot)
+            updateSenderOf(container, reply, true, quoted);
+    }
 }
 
 void ChatHistory::updateSenderOf(ChatMessageContainer *container, const Message &message, bool hasRepliedMessage,
@@ -1274,6 +1312,7 @@ void ChatHistory::reset(bool requestAgain)
     m_shownDays.clear();
     m_orderedDaysStale = true;
     m_idContainers.clear();
+    m_awaitedQuotes.clear();
     clearLastFetchedMessageId();
     m_pageInFlight.invalidate();
     m_lastMaximum = 0;

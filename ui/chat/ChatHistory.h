@@ -266,6 +266,11 @@ private:
     // released.
     bool insertAs(const Message &message, bool hasRepliedMessage, const Message &repliedMessage, bool fromPage,
                   bool build);
+    // What the reply's quote shows: the quoted message when the view holds it, else one of
+    // only its id, noted so that the quote fills in when the message comes (`fillQuotesOf`).
+    Message quotedBy(const Message &reply, bool *hasQuoted);
+    // The quotes that waited for the message show it.
+    void fillQuotesOf(const Message &quoted);
     int requestType() const;
     QString conversationId() const;
     bool isViewUpdating() const;
@@ -353,6 +358,8 @@ private:
     QVector<ChatMessageContainer *> m_orderedDays;
     bool m_orderedDaysStale = true;
     QMap<QString, ChatMessageContainer *> m_idContainers;
+    // Quoted message id -> the shown replies whose quotes wait for it.
+    QMultiHash<QString, QString> m_awaitedQuotes;
     QString m_lastFetchedMessageId;
     // The page asked for and not answered yet, and since when.
     QString m_pageInFlightFrom;

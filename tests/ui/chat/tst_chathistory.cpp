@@ -1,6 +1,8 @@
 #include "BoardFixture.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "bubbles/ReplyMessageOutLine.h"
 #include "chat/BoardColumnLayout.h"
+#include "kit/DoubleStateTextBrowser.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
@@ -220,6 +222,7 @@ private slots:
     void forwardedBubbleAsksOriginOnce();
     void removalsEmptyTheirDays();
     void dateLabelFollowsLanguageAndPins();
+    void dateLabelStaysAboveNewBubbles();
     void firstPageByKind_data();
     void firstPageByKind();
     void pagingStopsAtTheEnd_data();
@@ -240,6 +243,8 @@ private slots:
     void farDaysHideInTheirPlaces_data();
     void farDaysHideInTheirPlaces();
     void olderPageGoesInByTurns();
+    void quoteShowsItsMessageWhenItComes_data();
+    void quoteShowsItsMessageWhenItComes();
     void newsWhilePageGoesIn_data();
     void newsWhilePageGoesIn();
     void liveNewsReachShownBubbles();
@@ -513,6 +518,35 @@ void tst_ChatHistory::dateLabelFollowsLanguageAndPins()
     Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
     LanguageManager::instance()->initLanguage();
     DateConverter::setClock({});
+}
+
+// The floating date label stays above the day's bubbles, those that come after it was placed
+// too: a bubble made under it (an earlier message, a picture arriving) is drawn below the
+// label, which a tall or wide bubble otherwise covered until the next scroll.
+void tst_ChatHistory::dateLabelStaysAboveNewBubbles()
+{
+    const QDate date(2026, 3, 10);
+    QWidget host;
+    host.resize(400, 800);
+    ChatMessageContainer container(&host);
+    container.setDate(date);
+    container.setGeometry(0, 0, 400, 700);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(container.insertMessage(text(kChat, QString::number(i), localTime(date, 12, i)), false, Message()));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    container.placeDateLabel(host.mapToGlobal(QPoint(0, 150)).y());
+    const QPoint chip = container.dateLabel()->geometry().center();
+    QCOMPARE(container.childAt(chip), static_cast<QWidget *>(container.dateLabel()));
+
+    // An earlier message, tall enough to reach under the label once the day is laid out.
+    Message earlier = text(kChat, QStringLiteral("earlier"), localTime(date, 11));
+    earlier.setMessageBody(QStringLiteral("a long line of words ").repeated(30));
+    QVERIFY(container.insertMessage(earlier, false, Message()));
+    container.layout()->activate();
+    QWidget *bubble = container.messageWidget(QStringLiteral("earlier"));
+    QVERIFY(bubble && bubble->geometry().contains(chip));
+    QCOMPARE(container.childAt(chip), static_cast<QWidget *>(container.dateLabel()));
 }
 
 void tst_ChatHistory::firstPageByKind_data()
@@ -1266,6 +1300,64 @@ void tst_ChatHistory::olderPageGoesInByTurns()
     bar->setValue(0);
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 2);
     QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("o19"));
+}
+
+void tst_ChatHistory::quoteShowsItsMessageWhenItComes_data()
+{
+    QTest::addColumn<QString>("quotedComes");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("on the reply's page") << "same page" << "text q";
+    QTest::newRow("on an older page") << "older page" << "text q";
+    QTest::newRow("on an older page, the reply's bubble not made") << "older page, released" << "text q";
+    QTest::newRow("shown before the reply") << "shown before" << "text q";
+    QTest::newRow("never") << "never" << "Original message";
+}
+
+// A reply's quote shows the quoted message whichever page brings it, also one older than
+// the reply's and also when the reply's bubble is made only later; a quoted message that
+// never comes leaves a neutral line, never a reply without its quote.
+void tst_ChatHistory::quoteShowsItsMessageWhenItComes()
+{
+    QFETCH(QString, quotedComes);
+    QFETCH(QString, summary);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    const QDate day(2026, 3, 10);
+    const Message quoted = text(kChat, QStringLiteral("q"), localTime(day.addDays(-1), 9));
+    Message reply = text(kChat, QStringLiteral("r"), localTime(day, 12), kMe);
+    reply.setReplyOnMessageId(quoted.messageId());
+    if (quotedComes == QLatin1String("shown before")) {
+        history.addMessageList(page(kChat, {quoted}));
+        history.addNewMessage(reply);
+    } else if (quotedComes == QLatin1String("older page, released")) {
+        // Texts enough after the reply, all come together, that its bubble goes in unmade.
+        const ChatHistory::ArrivalBatch batch;
+        history.addNewMessage(reply);
+        for (int i = 0; i < 100; ++i)
+            history.addNewMessage(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 13, i % 60)));
+    } else {
+        QList<Message> newest{reply};
+        if (quotedComes == QLatin1String("same page"))
+            newest.append(quoted);
+        history.addMessageList(page(kChat, newest));
+    }
+    if (quotedComes == QLatin1String("older page, released"))
+        QVERIFY(!history.containerOf(reply.messageId())->messageWidget(reply.messageId()));
+    if (quotedComes.startsWith(QLatin1String("older page"))) {
+        MessageReply older = page(kChat, {quoted});
+        older.setFromMessageId(reply.messageId());
+        history.addMessageList(older);
+        history.finishPendingPages();
+    }
+    QVERIFY(history.isMessageShown(reply.messageId()));
+    ChatMessageWidget *bubble = history.messageWidget(reply.messageId());
+    QVERIFY(bubble);
+    QVERIFY(bubble->replyQuote());
+    QCOMPARE(bubble->replyQuote()->quotedId(), quoted.messageId());
+    QVERIFY2(bubble->replyQuote()->summary().contains(summary), qPrintable(bubble->replyQuote()->summary()));
+    // A quote that names nobody yet shows no empty name line.
+    QCOMPARE(bubble->replyQuote()->senderLine()->isVisibleTo(bubble->replyQuote()), quotedComes != QLatin1String("never"));
 }
 
 void tst_ChatHistory::newsWhilePageGoesIn_data()
