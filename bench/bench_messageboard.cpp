@@ -42,6 +42,8 @@ constexpr double kMoveAimMs = 3.0;
 const char kFrameTypeProperty[] = "ChatMessageWidgetFrameType";
 constexpr double kSortAimMs = 10.0;
 constexpr double kDeleteAimMs = 200.0;
+// Rounds of posted layouts a settling runs at most; the board's nesting needs a handful.
+constexpr int kMaxSettleRounds = 16;
 
 void sendMouse(QWidget *board, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons held)
 {
@@ -50,12 +52,51 @@ void sendMouse(QWidget *board, QEvent::Type type, const QPoint &pos, Qt::MouseBu
     QApplication::sendEvent(board, &event);
 }
 
-// What the event loop does after a move before it paints: layouts and styles brought up to
-// date. (Painting only touches the bubbles in view, which the band does not change.)
-void settle()
+// One round of the layouts and styles posted so far.
+void settleRound()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::Polish);
+}
+
+// Counts the layout requests delivered while it is installed on the application.
+class LayoutRequestCounter : public QObject
+{
+public:
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+// What the event loop does after a move before it paints: layouts and styles brought up to
+// date, round after round until a round brings no layout request. (Painting only touches the
+// bubbles in view, which the band does not change.) A layout brought up to date asks its
+// parent's again, and what is posted while posted events are sent waits for the next round:
+// one round after the bubbles were made left the days' and the board's layouts to the band's
+// first moves, which then cost four times what a settled first move does. Returns the rounds
+// that brought layout requests.
+int settle()
+{
+    LayoutRequestCounter counter;
+    qApp->installEventFilter(&counter);
+    int rounds = 0;
+    for (; rounds < kMaxSettleRounds; ++rounds) {
+        const int before = counter.count();
+        settleRound();
+        if (counter.count() == before)
+            break;
+    }
+    qApp->removeEventFilter(&counter);
+    return rounds;
 }
 
 // This thread's processor time in milliseconds: on a busy machine a move's wall time also
@@ -116,7 +157,7 @@ int main(int argc, char *argv[])
         bubbles << window->history()->messageWidget(id);
     board->layout()->activate();
     // Their layouts and styles brought up to date before the band, whose moves they are not.
-    settle();
+    const int setupRounds = settle();
     if (window->history()->liveBubbleCount() != kBubbles)
         return benchFailed("bench_messageboard", QStringLiteral("only %1 bubbles could be made").arg(window->history()->liveBubbleCount()));
 
@@ -189,7 +230,9 @@ int main(int argc, char *argv[])
     DeleteMessage::instance()->deleteButton()->click();
     const double confirmMs = deleteTimer.nsecsElapsed() / 1e6;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    settle();
+    // One round: the board's later rounds move the view, and the history then releases the
+    // bubbles far from it, which is the scroll's work and not the deletion's.
+    settleRound();
     host.repaint();
     // Off the board: hidden, out of the layout and painted so; their memory comes back after.
     const double deleteMs = deleteTimer.nsecsElapsed() / 1e6;
@@ -202,8 +245,8 @@ int main(int argc, char *argv[])
     const double freeMs = deleteTimer.nsecsElapsed() / 1e6;
     const int alive = board->findChildren<ChatMessageWidget *>().size();
 
-    out << "band swept over " << kBubbles << " bubbles (" << liveAtRest << " held widgets at rest): " << swept
-        << " selected, " << moves.size() << " moves\n";
+    out << "band swept over " << kBubbles << " bubbles (" << liveAtRest << " held widgets at rest; their layouts "
+        << "settled in " << setupRounds << " rounds): " << swept << " selected, " << moves.size() << " moves\n";
     if (swept != kBubbles)
         out << "the band did not reach every bubble\n";
     reportAgainstAim(out, QStringLiteral("band move, slowest"), *std::max_element(moves.cbegin(), moves.cend()),

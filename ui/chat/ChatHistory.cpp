@@ -1,6 +1,7 @@
 #include "chat/ChatHistory.h"
 
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/BoardColumnLayout.h"
 #include "chat/BoardRequests.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/MessageBoard.h"
@@ -25,6 +26,7 @@
 #include "runtime/ServerClockNotice.h"
 #include "runtime/ServerTime.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -136,11 +138,9 @@ void ChatHistory::buildBoard()
 {
     m_scrollArea = new CustomScrollArea(m_window, true);
     m_board = new MessageBoard(m_scrollArea);
-    m_containerLayout = new QVBoxLayout;
+    m_containerLayout = new BoardColumnLayout;
     m_containerLayout->setObjectName(QLatin1String(kContainerLayoutName));
-    m_containerLayout->setSpacing(0);
     m_containerLayout->setContentsMargins(0, 0, 0, 0);
-    m_containerLayout->setAlignment(Qt::AlignBottom);
     m_bottomSpacer = new QSpacerItem(1, 1, QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_containerLayout->addItem(m_bottomSpacer);
     m_board->setLayout(m_containerLayout);
@@ -283,8 +283,12 @@ void ChatHistory::insertArrivals(const QList<Arrival> &arrivals)
         else
             fresh.append(arrival);
     }
+    // The board takes its new size at once, so a view at the bottom follows the arrival to
+    // the end before anything looks at it (the others are fitted together).
     if (!fresh.isEmpty())
         insertTogether(fresh);
+    else
+        fitBoardToContent();
     emit seenRequest();
 }
 
@@ -516,6 +520,8 @@ bool ChatHistory::insertAs(const Message &message, bool hasRepliedMessage, const
     ChatMessageContainer *previous = m_idContainers.value(id);
     if (previous && previous != container)
         removeMessageById(id);
+    if (build)
+        unpark(container);
     bool hasQuoted = hasRepliedMessage;
     const Message quoted = hasRepliedMessage ? repliedMessage : quotedBy(message, &hasQuoted);
     holdDay(container);
@@ -633,6 +639,10 @@ ChatMessageContainer *ChatHistory::containerForTime(qint64 sendTime)
 ChatMessageContainer *ChatHistory::createContainerForDay(int key, const QDate &date)
 {
     auto *container = new ChatMessageContainer(m_board);
+    // Hidden far from the view, a day keeps its height on the board.
+    QSizePolicy policy = container->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    container->setSizePolicy(policy);
     container->setDate(date);
     if (m_data.isChannel())
         container->setSenderName(m_data.channelInfo().name());
@@ -642,6 +652,7 @@ ChatMessageContainer *ChatHistory::createContainerForDay(int key, const QDate &d
     connect(container, &ChatMessageContainer::replyOutLineClicked, this, &ChatHistory::replyOutLineClicked);
     connect(container, &ChatMessageContainer::command, this, &ChatHistory::command);
     m_dayContainers.insert(key, container);
+    m_shownDays.insert(container);
     m_orderedDaysStale = true;
     insertContainerInLayout(container, key);
     wireRequests(container);
@@ -1057,10 +1068,15 @@ void ChatHistory::replyOutLineClicked(const QString &msgID)
 
 // Live updates of shown messages ---------------------------------------------------------------
 
-ChatMessageWidget *ChatHistory::messageWidget(const QString &id) const
+ChatMessageWidget *ChatHistory::messageWidget(const QString &id)
 {
     ChatMessageContainer *container = m_idContainers.value(id);
-    return container ? container->makeBubble(id) : nullptr;
+    if (!container)
+        return nullptr;
+    ChatMessageWidget *bubble = container->makeBubble(id);
+    if (bubble)
+        unpark(container);
+    return bubble;
 }
 
 int ChatHistory::liveBubbleCount() const
@@ -1095,12 +1111,24 @@ void ChatHistory::keepBubblesNearView()
         return true;
     };
     m_keepingBubbles = true;
+    // The days within the band of bubbles kept, and the days shown since the last pass: a
+    // hidden day holds no bubble the pass would make or release.
+    const QVector<ChatMessageContainer *> &days = orderedDays();
+    const QPair<int, int> band = daysWithin(top - kept, bottom + kept);
+    const QVector<ChatMessageContainer *> near(days.cbegin() + band.first, days.cbegin() + band.second);
+    QVector<ChatMessageContainer *> visited = near;
+    const QSet<ChatMessageContainer *> nearSet(near.cbegin(), near.cend());
+    for (ChatMessageContainer *container : qAsConst(m_shownDays)) {
+        if (!nearSet.contains(container))
+            visited.append(container);
+    }
     int grown = 0;
-    for (ChatMessageContainer *container : qAsConst(m_dayContainers)) {
+    for (ChatMessageContainer *container : qAsConst(visited)) {
         const int y = container->y();
         grown += container->keepBubblesBetween(top - built - y, bottom + built - y, top - kept - y, bottom + kept - y,
                                                top - y, letGo);
     }
+    parkDaysBeyond(near);
     if (!views.isEmpty())
         requestStoreViews(views);
     if (grown == 0) {
@@ -1112,6 +1140,37 @@ void ChatHistory::keepBubblesNearView()
     fitBoardToContent();
     m_keepingBubbles = false;
     keepViewAnchored(0);
+}
+
+void ChatHistory::parkDaysBeyond(const QVector<ChatMessageContainer *> &near)
+{
+    QSet<ChatMessageContainer *> shown(near.cbegin(), near.cend());
+    for (ChatMessageContainer *container : qAsConst(m_shownDays)) {
+        if (shown.contains(container))
+            continue;
+        if (mayPark(container))
+            container->hide();
+        else
+            shown.insert(container);
+    }
+    for (ChatMessageContainer *container : near) {
+        if (container->isHidden())
+            container->show();
+    }
+    m_shownDays = shown;
+}
+
+bool ChatHistory::mayPark(const ChatMessageContainer *container) const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return !container->hasReleasableBubbles() && !(focus && container->isAncestorOf(focus));
+}
+
+void ChatHistory::unpark(ChatMessageContainer *container)
+{
+    m_shownDays.insert(container);
+    if (container->isHidden())
+        container->show();
 }
 
 void ChatHistory::changeMessageState(const QString &messageId, int state)
@@ -1208,6 +1267,7 @@ void ChatHistory::removeContainer(ChatMessageContainer *container)
     const int key = m_dayContainers.key(container, std::numeric_limits<int>::min());
     if (key != std::numeric_limits<int>::min())
         m_dayContainers.remove(key);
+    m_shownDays.remove(container);
     m_orderedDaysStale = true;
     for (ChatMessageWidget *bubble : container->orderedBubbles())
         forgetBubble(bubble);
@@ -1269,6 +1329,7 @@ void ChatHistory::reset(bool requestAgain)
     for (ChatMessageContainer *container : containers)
         removeContainer(container);
     m_dayContainers.clear();
+    m_shownDays.clear();
     m_orderedDaysStale = true;
     m_idContainers.clear();
     m_awaitedQuotes.clear();

@@ -23,6 +23,7 @@
 
 #include <functional>
 
+class BoardColumnLayout;
 class BoardRequests;
 class ChannelBulkMessageRemovedMessage;
 class ChatMessageContainer;
@@ -98,7 +99,7 @@ public:
     CustomScrollArea *scrollArea() const { return m_scrollArea; }
     MessageBoard *board() const { return m_board; }
     // The days top to bottom, then the bottom spacer.
-    QVBoxLayout *containerLayout() const { return m_containerLayout; }
+    BoardColumnLayout *containerLayout() const { return m_containerLayout; }
     // The day labels pin themselves under this widget's bottom (the window's header).
     void pinDayLabelsUnder(const QWidget *header);
     // The room kept clear under the board's last line and the scroll-end button: the height of
@@ -152,8 +153,9 @@ public:
     QMap<int, ChatMessageContainer *> dayContainers() const { return m_dayContainers; }
     // A pending bubble for a file being sent, in today's container; null when none was made.
     ChatMessageWidget *addUploadBubble(const UploadRequest &request, const QString &caption, const Message &replied);
-    // The bubble of a shown message id (made again first when it was released), or null.
-    ChatMessageWidget *messageWidget(const QString &id) const;
+    // The bubble of a shown message id (made again first when it was released, its day shown
+    // again when it was hidden far from the view), or null.
+    ChatMessageWidget *messageWidget(const QString &id);
     ChatMessageContainer *containerOf(const QString &id) const { return m_idContainers.value(id); }
     bool isMessageShown(const QString &id) const { return m_idContainers.contains(id); }
     int shownMessageCount() const { return m_idContainers.size(); }
@@ -298,8 +300,17 @@ private:
     // `rangeChange`).
     void keepViewAnchored(int rangeChange);
     // Makes the bubbles near the view again and releases the far ones, keeping what the view
-    // shows where it is.
+    // shows where it is; the days beyond the bubbles kept are hidden.
     void keepBubblesNearView();
+    // Hides the shown days that are not `near` and shows those that are. A hidden day keeps its
+    // place and height on the board, so the board paints and moves only the days near the
+    // view, however many were loaded.
+    void parkDaysBeyond(const QVector<ChatMessageContainer *> &near);
+    // Whether the day may be hidden: none of its bubbles that would be released is made (one
+    // the board holds, say), and the key focus is not in it.
+    bool mayPark(const ChatMessageContainer *container) const;
+    // Shows a hidden day for a bubble made in it; a later pass hides it again when it is far.
+    void unpark(ChatMessageContainer *container);
     // The days top to bottom, as the board lays them out; kept until a day comes or goes.
     const QVector<ChatMessageContainer *> &orderedDays();
     // The indexes [first, last) of the days that reach into the board's band from `top` to
@@ -341,13 +352,15 @@ private:
     BoardRequests &m_requests;
     CustomScrollArea *m_scrollArea = nullptr;
     MessageBoard *m_board = nullptr;
-    QVBoxLayout *m_containerLayout = nullptr;
+    BoardColumnLayout *m_containerLayout = nullptr;
     QSpacerItem *m_bottomSpacer = nullptr;
     QVBoxLayout *m_overlayLayout = nullptr;
     QSpacerItem *m_overlaySpacer = nullptr;
     const QWidget *m_header = nullptr;
     QLabel *m_startText = nullptr;
     QMap<int, ChatMessageContainer *> m_dayContainers;
+    // The days not hidden: those near the view at the last pass and those shown since.
+    QSet<ChatMessageContainer *> m_shownDays;
     QVector<ChatMessageContainer *> m_orderedDays;
     bool m_orderedDaysStale = true;
     QMap<QString, ChatMessageContainer *> m_idContainers;

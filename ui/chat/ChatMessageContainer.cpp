@@ -318,6 +318,7 @@ ChatMessageWidget *ChatMessageContainer::buildAt(int index)
     m_layout->insertWidget(index, bubble);
     entry->bubble = bubble;
     ++m_liveCount;
+    ++m_releasableLive;
     // Straight into the kept place, so nothing on screen waits for the next layout pass. Its
     // height is known once it shows: its own layout sizes the text then.
     bubble->move(kept.topLeft());
@@ -346,6 +347,7 @@ void ChatMessageContainer::releaseAt(int index)
     kept->setGeometry(QRect(place.x(), place.y(), place.width(), entry->keptHeight));
     entry->bubble = nullptr;
     --m_liveCount;
+    --m_releasableLive;
     bubble->disconnect(this);
     bubble->blockSignals(true);
     bubble->hide();
@@ -362,7 +364,9 @@ int ChatMessageContainer::keepBubblesBetween(int buildTop, int buildBottom, int 
                                              int anchorY, const ReleaseCheck &letGo)
 {
     // A held day places its bubbles later: their places are not known yet.
-    if (m_layoutHolds > 0 || (m_liveCount == 0 && (buildBottom < 0 || buildTop > height())))
+    // With no bubble it may release and none to make, the day has nothing to do: a day of
+    // pictures, whose bubbles stay, is not walked at every step.
+    if (m_layoutHolds > 0 || (m_releasableLive == 0 && (buildBottom < 0 || buildTop > height())))
         return 0;
     int grown = 0;
     for (int i = 0; i < m_order.size(); ++i) {
@@ -416,6 +420,8 @@ bool ChatMessageContainer::insertMessage(const Message &message, bool hasReplied
     if (build || !entry->releasable) {
         entry->bubble = createBubble(*entry);
         ++m_liveCount;
+        if (entry->releasable)
+            ++m_releasableLive;
     } else {
         entry->keptHeight = m_lastBubbleHeight > 0 ? m_lastBubbleHeight : scale(kUnmadeBubbleHeight);
     }
@@ -480,6 +486,8 @@ void ChatMessageContainer::removeMessage(const QString &id)
     m_forwardInfos.remove(id);
     if (ChatMessageWidget *bubble = entry->bubble) {
         --m_liveCount;
+        if (entry->releasable)
+            --m_releasableLive;
         bubble->disconnect(this);
         bubble->blockSignals(true);
         // Off the screen now; taken apart after the next paint, so many leaving at once do
@@ -616,6 +624,16 @@ void ChatMessageContainer::moveDateLabel(const QPoint &to)
     // the labels that really move (the days in view) may cost that.
     if (m_dateLabel->pos() != to)
         m_dateLabel->move(to);
+}
+
+bool ChatMessageContainer::event(QEvent *event)
+{
+    // Qt lays a widget out at its request only while it is shown. A day hidden far from the
+    // view is laid out all the same, so the board hears of its new height and the days under
+    // it keep their places.
+    if (event->type() == QEvent::LayoutRequest && isHidden())
+        m_layout->activate();
+    return QWidget::event(event);
 }
 
 void ChatMessageContainer::resizeEvent(QResizeEvent *event)

@@ -110,6 +110,8 @@ public:
     // The bubbles not released, from the earliest to the latest.
     QList<ChatMessageWidget *> orderedBubbles() const;
     int liveBubbleCount() const { return m_liveCount; }
+    // Whether a bubble the day may release is made (see `keepBubblesBetween`).
+    bool hasReleasableBubbles() const { return m_releasableLive > 0; }
     // Whether every message of the day is of the kinds a bubble is made again for at no loss
     // (texts, notices, calls): nothing playing, sending or fetching lives in them.
     bool holdsOnlyRemakeable() const;
@@ -162,6 +164,7 @@ signals:
     void contextMenuInitiated(QContextMenuEvent *event, Message msg);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -214,6 +217,7 @@ private:
     // message's send time, for the binary search.
     QVector<Placed> m_order;
     int m_liveCount = 0;
+    int m_releasableLive = 0;
     qint64 m_newerArrival = 0;
     qint64 m_olderArrival = 0;
     // The height of the bubble last made or released, for the places of those not made yet.

@@ -28,6 +28,7 @@
 #include "model/message/Message.h"
 #include "model/message/ForwardInfo.h"
 #include "model/message/MessagePair.h"
+#include "profiles/ChannelIdText.h"
 #include "runtime/ServerTime.h"
 
 #include <QLabel>
@@ -46,6 +47,8 @@ const int kNotFoundHeight = 60;
 const int kEnsureVisibleMargin = 50;
 // The warning's tag: only this asker acts on its answers.
 const char kChannelForwardApplicator[] = "ChannelForwardMsg";
+// Written before a public id, as a channel's page shows it ("@news_daily").
+constexpr QChar kPublicIdMark = QLatin1Char('@');
 
 struct TabIcons
 {
@@ -1126,16 +1129,22 @@ void ConversationTab::upKeyPressed()
 }
 
 // Enter opens the cursor's entry; while a search is typed without a cursor, the first found.
-// A search that found nothing keeps its text, so that it can be mended.
+// A search that found nothing keeps its text, so that it can be mended; when the text is
+// written as a public id (a channel or a bot the user does not follow yet is in no list),
+// the service is asked for it and opens what it names, or says that it knows nothing.
 void ConversationTab::enterPressed()
 {
-    const bool searching = !m_currentFilter.searchText().isEmpty();
-    ChatWidget *chosen = m_hoveredWidget ? m_hoveredWidget.data() : (searching ? entryAt(0) : nullptr);
+    const QString search = m_currentFilter.searchText();
+    ChatWidget *chosen = m_hoveredWidget ? m_hoveredWidget.data() : (search.isEmpty() ? nullptr : entryAt(0));
     m_hoveredWidget = nullptr;
-    if (chosen)
+    if (chosen) {
         chatWidgetClicked(chosen);
-    else if (searching)
+    } else if (!search.isEmpty()) {
+        const QString id = search.startsWith(kPublicIdMark) ? search.mid(1) : search;
+        if (!id.isEmpty() && !ChannelIdText::hasInvalidCharacter(id))
+            emit command(CMD_LookupForPreview, QVariant(id));
         return;
+    }
     emit enterPressedActionComplete();
 }
 

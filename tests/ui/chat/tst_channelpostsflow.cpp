@@ -1,11 +1,19 @@
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
+#include "chat/ChatWindowForChannelPreview.h"
+#include "chat/ChatWindowTitle.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
+#include "conversations/SidePanel.h"
+#include "conversations/SidePanelHeader.h"
+#include "kit/PopupManager.h"
+#include "kit/SearchBar.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/PollData.h"
 #include "platform/Logger.h"
+#include "shell/MessengerMainWindow.h"
 #include "support/DesktopOnServers.h"
 #include "support/LogCapture.h"
 #include "support/SignedWebRequest.h"
@@ -15,6 +23,7 @@
 #include "testserver/ServiceNotices.h"
 #include "testserver/UserListTestService.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QtTest>
@@ -31,6 +40,10 @@ const QString kOwnerToken = QStringLiteral("token-of-the-owner");
 const QString kStranger = QStringLiteral("mallory");
 const QString kChannel = QStringLiteral("sara_news");
 const QByteArray kSendPostPath = "GAPI/channels/sendmessage/";
+const QByteArray kCreatePath = "GAPI/channels/create/";
+const QByteArray kJoinPath = "GAPI/channels/join/";
+// A channel the signed-in user owns, alone in it at sign-in.
+const QString kOwnChannel = QStringLiteral("dara_notes");
 const QString kRefusedLine = QStringLiteral("no editor of channel ") + kChannel;
 const int kWaitMs = DesktopOnServers::WaitMs;
 const QSize kWindowSize(1280, 760);
@@ -74,10 +87,13 @@ private slots:
     void ownersPostsReachTheOpenChannel();
     void postsFromAnotherAddressAreRefused_data();
     void postsFromAnotherAddressAreRefused();
+    void channelMadeByAnotherIsFoundAndFollowed_data();
+    void channelMadeByAnotherIsFoundAndFollowed();
+    void ownersHeaderCountsANewFollower();
 
 private:
-    // The owner's client posts; the web API's result code.
-    int ownerPosts(const Message &post);
+    // The owner's client posts in `channel`; the web API's result code.
+    int ownerPosts(const Message &post, const QString &channel = kChannel);
     ChatWindow *openChannel() { return m_servers.openFromTab(ConversationTab::ChannelsTab, kChannel); }
 
     DesktopOnServers m_servers;
@@ -96,6 +112,9 @@ void tst_ChannelPostsFlow::initTestCase()
     QJsonObject record = ChannelTestService::channelRecord(kChannel, QStringLiteral("Sara's news"), QString());
     record.insert(QStringLiteral("OwnerUsername"), kOwner);
     m_channels->addChannel(record, {{kOwner, QStringLiteral("OWNER")}, {service.issuedUsername(), QStringLiteral("MEMBER")}});
+    QJsonObject own = ChannelTestService::channelRecord(kOwnChannel, QStringLiteral("Dara's notes"), QString());
+    own.insert(QStringLiteral("OwnerUsername"), service.issuedUsername());
+    m_channels->addChannel(own, {{service.issuedUsername(), QStringLiteral("OWNER")}});
     m_userList = std::make_unique<UserListTestService>(&server, &service, nullptr, m_channels.get());
     QString error;
     QVERIFY2(m_servers.startServers({kOwner, kStranger}, &error), qPrintable(error));
@@ -106,14 +125,14 @@ void tst_ChannelPostsFlow::initTestCase()
     QVERIFY2(m_servers.startProgram(kWindowSize, &error), qPrintable(error));
 }
 
-int tst_ChannelPostsFlow::ownerPosts(const Message &post)
+int tst_ChannelPostsFlow::ownerPosts(const Message &post, const QString &channel)
 {
     const SignedWebRequest owner(&m_network, m_servers.program.rig->server.baseUrl(), kOwner, kOwnerToken);
     // The fields the owner's client sends for a post.
     const QJsonObject body{{QStringLiteral("MessageID"), post.messageId()},
                            {QStringLiteral("MessageBody"), post.messageBody()},
                            {QStringLiteral("MessageParams"), post.toMetaJson()},
-                           {QStringLiteral("ChannelID"), kChannel}};
+                           {QStringLiteral("ChannelID"), channel}};
     return owner.resultCode(kSendPostPath, body, kWaitMs);
 }
 
@@ -193,6 +212,86 @@ void tst_ChannelPostsFlow::postsFromAnotherAddressAreRefused()
     QVERIFY(!window->history()->isMessageShown(forgedId));
     // The row follows the chat's newest on its own road, after the bubble.
     QTRY_COMPARE_WITH_TIMEOUT(row->lastMessageText(), genuine.messageBody(), kWaitMs);
+}
+
+void tst_ChannelPostsFlow::channelMadeByAnotherIsFoundAndFollowed_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("its id") << "sara_chan5" << "sara_chan5";
+    QTest::newRow("its id written with @") << "sara_chan6" << "@sara_chan6";
+}
+
+// The owner makes a channel through the web API while the user's program runs; the user types
+// its id in the search bar: no list holds it, so Enter asks the service, which opens its
+// preview; Follow makes the user a follower, the channel is listed and open, and the owner's
+// next post shows in it at once. Before, Enter on a search that found nothing did nothing, so
+// a channel was found only once it was followed.
+void tst_ChannelPostsFlow::channelMadeByAnotherIsFoundAndFollowed()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, typed);
+    const SignedWebRequest owner(&m_network, m_servers.program.rig->server.baseUrl(), kOwner, kOwnerToken);
+    // The fields the owner's client sends for a new channel without a picture.
+    const QJsonObject made{{QStringLiteral("ChannelID"), channel},
+                           {QStringLiteral("Name"), QStringLiteral("Sara's channel")},
+                           {QStringLiteral("Description"), QStringLiteral("made just now")},
+                           {QStringLiteral("AvatarURL"), QString()},
+                           {QStringLiteral("AvatarThumbnailURL"), QString()},
+                           {QStringLiteral("ReplyAllowed"), QStringLiteral("0")},
+                           {QStringLiteral("CategoryID"), QStringLiteral("1")},
+                           {QStringLiteral("Members"), QJsonArray()}};
+    QCOMPARE(owner.resultCode(kCreatePath, made, kWaitMs), 200);
+
+    MessengerMainWindow *window = m_servers.window();
+    QVERIFY(m_servers.activate(window));
+    SearchBar *search = m_servers.sidePanel()->header()->searchBar();
+    search->clear();
+    m_servers.sidePanel()->focusOnSearchInput();
+    QWidget *input = QApplication::focusWidget();
+    QVERIFY(input && search->isAncestorOf(input));
+    QTest::keyClicks(input, typed);
+    QTRY_COMPARE(m_servers.tab()->currentFilter().searchText(), typed.toLower());
+    // No list holds it: the search shows nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.tab()->listedIds().isEmpty(), kWaitMs);
+    QTest::keyClick(input, Qt::Key_Return);
+    QVERIFY2(QTest::qWaitFor([&] { return window->channelPreviewWindow()
+                                          && window->channelPreviewWindow()->conversationId() == channel
+                                          && window->channelPreviewWindow()->isVisible(); }, kWaitMs),
+             "Enter opened no preview of the channel");
+    ChatWindowForChannelPreview *preview = window->channelPreviewWindow();
+    QTRY_VERIFY(preview->joinButton()->isVisible());
+
+    QTest::mouseClick(preview->joinButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_channels->roleIn(channel, m_servers.user()), QStringLiteral("MEMBER"), kWaitMs);
+    QVERIFY(QTest::qWaitFor([&] { return m_servers.shownChat(channel) != nullptr; }, kWaitMs));
+    ChatWindow *followed = m_servers.shownChat(channel);
+    QVERIFY(m_servers.tab()->chatWidget(channel));
+
+    const Message post = postOf(PostKind::Text, QStringLiteral("first post of %1").arg(channel));
+    QCOMPARE(ownerPosts(post, channel), 200);
+    QVERIFY2(QTest::qWaitFor([&] { return followed->history()->isMessageShown(post.messageId()); }, kWaitMs),
+             "the owner's post is not shown in the followed channel");
+    search->clear();
+}
+
+// The user's own channel, open with one member; another account follows it. Opening the
+// profile brings the server's record, and the open channel's header counts what the profile
+// counts: two members (the header kept the count it was opened with).
+void tst_ChannelPostsFlow::ownersHeaderCountsANewFollower()
+{
+    ChatWindow *window = m_servers.openFromTab(ConversationTab::ChannelsTab, kOwnChannel);
+    QVERIFY(window);
+    const QString one = window->title()->subtitle();
+    QVERIFY2(one.startsWith(QStringLiteral("1 ")), qPrintable(one));
+
+    const SignedWebRequest follower(&m_network, m_servers.program.rig->server.baseUrl(), kOwner, kOwnerToken);
+    QCOMPARE(follower.resultCode(kJoinPath, {{QStringLiteral("ChannelID"), kOwnChannel}}, kWaitMs), 200);
+    QCOMPARE(m_channels->followersOf(kOwnChannel).size(), 2);
+
+    emit m_servers.window()->command(CMD_ChannelOpenProfile, QVariant(kOwnChannel));
+    QTRY_VERIFY_WITH_TIMEOUT(window->title()->subtitle().startsWith(QStringLiteral("2 ")), kWaitMs);
+    PopupManager::hideActivePopUp();
 }
 
 QTEST_MAIN(tst_ChannelPostsFlow)

@@ -1,6 +1,7 @@
 #include "BoardFixture.h"
 #include "bubbles/ChatMessageWidget.h"
 #include "bubbles/ReplyMessageOutLine.h"
+#include "chat/BoardColumnLayout.h"
 #include "kit/DoubleStateTextBrowser.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatHistory.h"
@@ -241,6 +242,8 @@ private slots:
     void releasedBubblesComeBackAsTheyWere();
     void releasedBubbleShowsNewsOfItsTime_data();
     void releasedBubbleShowsNewsOfItsTime();
+    void farDaysHideInTheirPlaces_data();
+    void farDaysHideInTheirPlaces();
     void olderPageGoesInByTurns();
     void quoteShowsItsMessageWhenItComes_data();
     void quoteShowsItsMessageWhenItComes();
@@ -1100,6 +1103,114 @@ void tst_ChatHistory::releasedBubblesComeBackAsTheyWere()
     const ChatMessageWidget *editedBubble = history.messageWidget(below);
     QVERIFY(editedBubble);
     QCOMPARE(editedBubble->textBody()->toPlainText(), edit.messageBody());
+}
+
+namespace {
+
+enum FarChange { MessageLeaves, MessagesArrive, BubbleGrows };
+
+// Whether the days lie one under the other from the board's top, each as tall as its content
+// asks, so that none overlaps the next or leaves a gap.
+QString daysOutOfPlace(const ChatHistory &history)
+{
+    int y = 0;
+    for (const ChatMessageContainer *day : history.dayContainers()) {
+        if (day->y() != y || day->height() != day->minimumSizeHint().height())
+            return QStringLiteral("the day of %1 at %2, %3 tall, where %4, %5 tall")
+                .arg(day->date().toString(Qt::ISODate))
+                .arg(day->y())
+                .arg(day->height())
+                .arg(y)
+                .arg(day->minimumSizeHint().height());
+        y += day->height();
+    }
+    return QString();
+}
+
+int daysShown(const ChatHistory &history)
+{
+    int shown = 0;
+    for (const ChatMessageContainer *day : history.dayContainers())
+        shown += day->isHidden() ? 0 : 1;
+    return shown;
+}
+
+} // namespace
+
+// A long history shows only the days near the view; those far from it are hidden, each in
+// its place and at its height, so that a step of the view costs what is near it. A day that
+// changes while hidden (a message leaves it, messages come into it, a bubble of it grows)
+// still takes its new height and the days under it move with it, as the scroll range does:
+// a hidden day whose layout waited for it to show would leave the board wrong until then.
+// A bubble asked for in a hidden day is shown.
+void tst_ChatHistory::farDaysHideInTheirPlaces_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("a message leaves it") << int(MessageLeaves);
+    QTest::newRow("messages come into it") << int(MessagesArrive);
+    QTest::newRow("a bubble of it grows") << int(BubbleGrows);
+}
+
+void tst_ChatHistory::farDaysHideInTheirPlaces()
+{
+    QFETCH(int, change);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    const QDate day(2026, 3, 10);
+    constexpr int kDays = 10;
+    constexpr int kPerDay = 20;
+    for (int d = 0; d < kDays; ++d) {
+        QList<Message> messages;
+        for (int i = 0; i < kPerDay; ++i)
+            messages.append(text(kChat, QStringLiteral("d%1-%2").arg(d).arg(i, 2, 10, QLatin1Char('0')),
+                                 localTime(day.addDays(-d), 8, i)));
+        history.addMessageList(page(kChat, messages));
+        history.finishPendingPages();
+        shown.settle();
+    }
+    QScrollBar *bar = history.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    shown.settle();
+    QCOMPARE(history.dayContainers().size(), kDays);
+    const int shownAtBottom = daysShown(history);
+    QVERIFY2(shownAtBottom <= 3, qPrintable(QStringLiteral("%1 days shown").arg(shownAtBottom)));
+    QVERIFY(!history.containerForDay(ChatHistory::dayKey(localTime(day, 8)))->isHidden());
+    QCOMPARE(daysOutOfPlace(history), QString());
+
+    ChatMessageContainer *far = history.containerForDay(ChatHistory::dayKey(localTime(day.addDays(-5), 8)));
+    QVERIFY(far && far->isHidden());
+    const int farHeight = far->height();
+    const int range = bar->maximum();
+    switch (change) {
+    case MessageLeaves:
+        history.removeMessages({QStringLiteral("d5-03"), QStringLiteral("d5-04")});
+        break;
+    case MessagesArrive: {
+        const ChatHistory::ArrivalBatch batch;
+        history.addNewMessage(text(kChat, QStringLiteral("late1"), localTime(day.addDays(-5), 9, 30)));
+        history.addNewMessage(text(kChat, QStringLiteral("late2"), localTime(day.addDays(-5), 9, 31)));
+        break;
+    }
+    case BubbleGrows: {
+        ChatMessageWidget *bubble = far->makeBubble(QStringLiteral("d5-10"));
+        QVERIFY(bubble);
+        bubble->setMinimumHeight(bubble->height() + 200);
+        break;
+    }
+    }
+    // The layouts of the bubble, its day and the board come one turn after the other.
+    QTRY_VERIFY(far->height() != farHeight);
+    QTRY_COMPARE(bar->maximum(), range + far->height() - farHeight);
+    shown.settle();
+    QVERIFY(far->isHidden());
+    QCOMPARE(daysOutOfPlace(history), QString());
+    // At the bottom the view follows the board's new height.
+    QCOMPARE(bar->value(), bar->maximum());
+
+    ChatMessageWidget *asked = history.messageWidget(QStringLiteral("d7-12"));
+    QVERIFY(asked);
+    QVERIFY(asked->isVisible());
 }
 
 // News about a message whose bubble is released (its state, its sender's name, a post's

@@ -1,4 +1,5 @@
 #include "chat/BlockedNotification.h"
+#include "chat/BoardColumnLayout.h"
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowTitle.h"
