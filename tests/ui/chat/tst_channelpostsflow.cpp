@@ -266,7 +266,8 @@ void tst_ChannelPostsFlow::channelMadeByAnotherIsFoundAndFollowed()
     QTRY_COMPARE_WITH_TIMEOUT(m_channels->roleIn(channel, m_servers.user()), QStringLiteral("MEMBER"), kWaitMs);
     QVERIFY(QTest::qWaitFor([&] { return m_servers.shownChat(channel) != nullptr; }, kWaitMs));
     ChatWindow *followed = m_servers.shownChat(channel);
-    QVERIFY(m_servers.tab()->chatWidget(channel));
+    // The list takes the followed channel on its own road, after the window shows it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.tab()->chatWidget(channel), kWaitMs);
 
     const Message post = postOf(PostKind::Text, QStringLiteral("first post of %1").arg(channel));
     QCOMPARE(ownerPosts(post, channel), 200);
