@@ -40,6 +40,15 @@ struct Setting {
     QString onWord;
     QString entryKey;
 };
+// A draft record's kind and fields, and the list entry's fields it sets.
+const QString kDraftMinorType = QStringLiteral("DRAFT_MESSAGE");
+const QString kDraftText = QStringLiteral("DRAFT_MESSAGE");
+const QString kDraftReplyId = QStringLiteral("DRAFT_REPLY_MESSAGE_ID");
+const QString kDraftTime = QStringLiteral("UPDATE_TIMESTAMP");
+const QString kEntryDraftText = QStringLiteral("DraftMessage");
+const QString kEntryDraftReplyId = QStringLiteral("DraftReplyMessageId");
+const QString kEntryDraftTime = QStringLiteral("DraftUpdateTime");
+
 const Setting kSettings[] = {
     {QStringLiteral("UPDATE_CONVERSATION_PIN_STATUS"), QStringLiteral("PIN_STATUS"), QStringLiteral("PIN"), kPinned},
     {QStringLiteral("UPDATE_CONVERSATION_MUTE_STATUS"), QStringLiteral("MUTE_STATUS"), QStringLiteral("MUTE"), kMute},
@@ -150,7 +159,7 @@ void ConversationFeed::take(const ChatServerRecord::Message &message, Changed &c
     }
     const QString minor = message.keys.value(kMinorType).toString();
     const QString conversation = message.keys.value(kConversationId).toString();
-    if (takeSetting(message))
+    if (takeSetting(message) || takeDraft(message))
         return;
     // What an account sends itself alone (its clock probe, a seen or draft record of its
     // own) is its own business, no chat of the account with itself.
@@ -252,16 +261,40 @@ bool ConversationFeed::takeSetting(const ChatServerRecord::Message &message)
         const QString conversation = message.keys.value(kConversationId).toString();
         const bool on = message.keys.value(setting.recordKey).toString() == setting.onWord;
         m_settings[owner][user(conversation)][setting.entryKey] = on;
-        // The owner's list names the conversation anew with it.
-        if (message.keys.value(kConversationType).toString() == kGroupType)
-            listGroup(user(conversation));
-        else if (message.keys.value(kConversationType).toString() == kUserType)
-            listChat(owner, user(conversation), m_hosts.chat);
-        else if (message.keys.value(kConversationType).toString() == kBotType)
-            listBotSetting(owner, user(conversation));
+        listAnew(owner, message);
         return true;
     }
     return false;
+}
+
+bool ConversationFeed::takeDraft(const ChatServerRecord::Message &message)
+{
+    if (message.keys.value(kMinorType).toString() != kDraftMinorType)
+        return false;
+    // Only the owner's word to itself: a draft "from" anybody else sets nothing.
+    const QString owner = user(message.from);
+    if (owner != user(message.to))
+        return true;
+    bool ok = false;
+    const qint64 time = message.keys.value(kDraftTime).toString().toLongLong(&ok);
+    Draft &kept = m_drafts[owner][user(message.keys.value(kConversationId).toString())];
+    if (!ok || time <= kept.time)
+        return true;
+    kept = {message.keys.value(kDraftText).toString(), message.keys.value(kDraftReplyId).toString(), time};
+    listAnew(owner, message);
+    return true;
+}
+
+void ConversationFeed::listAnew(const QString &owner, const ChatServerRecord::Message &message)
+{
+    const QString conversation = user(message.keys.value(kConversationId).toString());
+    const QString type = message.keys.value(kConversationType).toString();
+    if (type == kGroupType)
+        listGroup(conversation);
+    else if (type == kUserType)
+        listChat(owner, conversation, m_hosts.chat);
+    else if (type == kBotType)
+        listBotSetting(owner, conversation);
 }
 
 void ConversationFeed::listBotSetting(const QString &owner, const QString &botId)
@@ -284,6 +317,12 @@ QJsonObject ConversationFeed::withSettings(const QString &owner, QJsonObject ent
     const QHash<QString, bool> settings = m_settings.value(owner).value(user(entry.value(QStringLiteral("Id")).toString()));
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         entry.insert(it.key(), it.value() ? QStringLiteral("1") : QStringLiteral("0"));
+    const Draft draft = m_drafts.value(owner).value(user(entry.value(QStringLiteral("Id")).toString()));
+    if (draft.time > 0) {
+        entry.insert(kEntryDraftText, draft.text);
+        entry.insert(kEntryDraftReplyId, draft.replyId);
+        entry.insert(kEntryDraftTime, QString::number(draft.time));
+    }
     return entry;
 }
 

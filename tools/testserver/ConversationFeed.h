@@ -75,9 +75,15 @@ private:
     // A pin or mute record of its owner's: kept, and the conversation listed anew for the
     // owner; false for any other message.
     bool takeSetting(const ChatServerRecord::Message &message);
+    // A draft record an account sent itself: the newest of each conversation kept, and the
+    // conversation listed anew for the owner, as the service lists a draft on every device;
+    // false for any other message.
+    bool takeDraft(const ChatServerRecord::Message &message);
+    // The owner's entry of the conversation a record of theirs names made again.
+    void listAnew(const QString &owner, const ChatServerRecord::Message &message);
     // A bot chat's entry for its owner, with the owner's pin and mute.
     void listBotSetting(const QString &owner, const QString &botId);
-    // The entry with the owner's pin and mute of its conversation.
+    // The entry with the owner's pin, mute and draft of its conversation.
     QJsonObject withSettings(const QString &owner, QJsonObject entry) const;
     // The entry of a chat whose newest archive item is `item`.
     static QJsonObject itemEntry(const QString &id, const QString &type, const QJsonObject &item, int unseen,
@@ -91,4 +97,11 @@ private:
     const ChannelTestService *m_channels;
     // Per owner, per conversation (its id without the host), the entry fields it set.
     QHash<QString, QHash<QString, QHash<QString, bool>>> m_settings;
+    struct Draft {
+        QString text;
+        QString replyId;
+        qint64 time = 0;
+    };
+    // Per owner, per conversation (its id without the host), the newest draft.
+    QHash<QString, QHash<QString, Draft>> m_drafts;
 };

@@ -213,9 +213,10 @@ void tst_ConversationFeed::roomKeepsItsMembersWordAndALeaversOwnLeave()
              kept ? QStringLiteral("m1") : QString());
 }
 
-// A pin or mute the user's client records for a conversation is in the user's entry of the
-// list a new sign-in reads, for a bot chat too (its record names the type BOT); an entry the
-// list holds for every account (a demo bot's greeting) keeps its last message under it.
+// A pin, mute or draft the user's client records for a conversation is in the user's entry
+// of the list a new sign-in reads, for a bot chat too (its record names the type BOT); an
+// entry the list holds for every account (a demo bot's greeting) keeps its last message
+// under it. A draft used to be dropped with the account's other records to itself.
 void tst_ConversationFeed::ownersSettingIsInItsListEntry_data()
 {
     QTest::addColumn<QString>("conversationType");
@@ -223,15 +224,20 @@ void tst_ConversationFeed::ownersSettingIsInItsListEntry_data()
     QTest::addColumn<QString>("recordKey");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("entryKey");
+    QTest::addColumn<QString>("listed");
     QTest::addColumn<bool>("listedForAll");
     QTest::newRow("a one-to-one chat's pin") << "USER" << "UPDATE_CONVERSATION_PIN_STATUS" << "PIN_STATUS" << "PIN"
-                                             << "Pinned" << false;
+                                             << "Pinned" << "1" << false;
     QTest::newRow("a bot chat's pin") << "BOT" << "UPDATE_CONVERSATION_PIN_STATUS" << "PIN_STATUS" << "PIN"
-                                      << "Pinned" << false;
+                                      << "Pinned" << "1" << false;
     QTest::newRow("a bot chat's mute") << "BOT" << "UPDATE_CONVERSATION_MUTE_STATUS" << "MUTE_STATUS" << "MUTE"
-                                       << "Mute" << false;
+                                       << "Mute" << "1" << false;
     QTest::newRow("a pin of a bot chat listed for every account")
-            << "BOT" << "UPDATE_CONVERSATION_PIN_STATUS" << "PIN_STATUS" << "PIN" << "Pinned" << true;
+            << "BOT" << "UPDATE_CONVERSATION_PIN_STATUS" << "PIN_STATUS" << "PIN" << "Pinned" << "1" << true;
+    QTest::newRow("a one-to-one chat's draft") << "USER" << "DRAFT_MESSAGE" << "DRAFT_MESSAGE" << "my draft words"
+                                               << "DraftMessage" << "my draft words" << false;
+    QTest::newRow("a bot chat's draft") << "BOT" << "DRAFT_MESSAGE" << "DRAFT_MESSAGE" << "/start later"
+                                        << "DraftMessage" << "/start later" << true;
 }
 
 void tst_ConversationFeed::ownersSettingIsInItsListEntry()
@@ -241,6 +247,7 @@ void tst_ConversationFeed::ownersSettingIsInItsListEntry()
     QFETCH(QString, recordKey);
     QFETCH(QString, word);
     QFETCH(QString, entryKey);
+    QFETCH(QString, listed);
     QFETCH(bool, listedForAll);
     const QString partner = QStringLiteral("helper");
     QTemporaryDir folder;
@@ -263,6 +270,7 @@ void tst_ConversationFeed::ownersSettingIsInItsListEntry()
                                           "<body xml:lang=\"MAJOR_TYPE\">CONTROL_MESSAGE</body>"
                                           "<body xml:lang=\"MINOR_TYPE\">%3</body>"
                                           "<body xml:lang=\"%4\">%5</body>"
+                                          "<body xml:lang=\"UPDATE_TIMESTAMP\">1700000000000</body>"
                                           "<body xml:lang=\"SEND_TIME_IN_GMT\">1700000000000</body></message>")
                                    .arg(partner, conversationType, minorType, recordKey, word);
     const QJsonObject line{{QStringLiteral("kind"), QStringLiteral("chat")},
@@ -274,7 +282,7 @@ void tst_ConversationFeed::ownersSettingIsInItsListEntry()
     ConversationFeed feed(recordPath, kHosts, &services.archive, &list, &services.groups, &services.channels);
     feed.readOn();
     const QJsonObject entry = list.conversation(partner, kUser);
-    QCOMPARE(entry.value(entryKey).toString(), QStringLiteral("1"));
+    QCOMPARE(entry.value(entryKey).toString(), listed);
     QCOMPARE(entry.value(QStringLiteral("Type")).toString(), conversationType);
     if (listedForAll)
         QCOMPARE(entry.value(QStringLiteral("LastMessage")).toString(), greeting);

@@ -14,6 +14,7 @@
 #include "managers/Manager.h"
 #include "managers/chats/ChatManager.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
+#include "model/control/DraftMessage.h"
 #include "model/control/GroupControlMessages.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
@@ -75,6 +76,7 @@ private slots:
 
     void editAndDeletionOutlastTheArchive();
     void pinOutlastsTheList();
+    void draftOutlastsANewSignIn();
     void notesToOneselfComeBack();
     void replyKeepsItsQuote_data();
     void replyKeepsItsQuote();
@@ -359,6 +361,31 @@ void tst_SignInAgainFlow::pinOutlastsTheList()
     QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kPins)) != nullptr, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(row->isPinned(), kWaitMs);
     QVERIFY(row->isPinIconShown());
+}
+
+// A draft left in a chat is the user's on every device: after a new sign-in (nothing of the
+// account left here) the list the chat server's record feeds brings it back to the chat's row
+// and, the chat opened, to its composer. The stack used to drop the draft record with the
+// account's other records to itself.
+void tst_SignInAgainFlow::draftOutlastsANewSignIn()
+{
+    const QString typed = QStringLiteral("a draft for another device");
+    // A draft is kept for a conversation the list holds.
+    QVERIFY(!m_servers.peerSends(kPins, QStringLiteral("write back later")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_servers.tab()->chatWidget(kPins) != nullptr, kWaitMs);
+    ChatWindow *chat = openChat(kPins);
+    QVERIFY(chat);
+    QTest::keyClicks(chat->composer()->input(), typed);
+    // Leaving the chat hands its text to the core as the draft.
+    QTest::keyClick(m_servers.window(), Qt::Key_Escape);
+    QVERIFY(serverRecorded(QStringLiteral("DRAFT_MESSAGE")));
+    QVERIFY(signInAgain());
+    ChatWidget *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kPins)) != nullptr, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(row->chatWidgetData().conversation().toDraftMessage().draftMessage(), typed, kWaitMs);
+    chat = openChat(kPins);
+    QVERIFY(chat);
+    QTRY_COMPARE_WITH_TIMEOUT(chat->composer()->input()->toPlainText(), typed, kWaitMs);
 }
 
 // A note to oneself (the drawer's cloud, the chat with the user's own account) comes back
