@@ -26,6 +26,13 @@
 #include "support/SlowLineProxy.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
+#include "testserver/ChannelTestService.h"
+#include "testserver/ChatArchiveTestService.h"
+#include "testserver/ContactsTestService.h"
+#include "testserver/ConversationFeed.h"
+#include "testserver/ConversationListTestService.h"
+#include "testserver/GroupsTestService.h"
+#include "testserver/UserListTestService.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 
 #include <QDateTime>
@@ -38,6 +45,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -51,7 +59,9 @@ const QString kPasswordA = QStringLiteral("window-a-chat-pw");
 const QString kUserB = QStringLiteral("windowpeer");
 const QString kPasswordB = QStringLiteral("window-b-chat-pw");
 const QString kTokenB = QStringLiteral("window-peer-token-2");
+const QString kPhoneA = QStringLiteral("989120000001");
 const QString kPhoneB = QStringLiteral("989120000002");
+const QString kRecordName = QStringLiteral("record.jsonl");
 const QString kTextPrefix = QStringLiteral("soak text ");
 const QString kBackIdPrefix = QStringLiteral("soakback-");
 constexpr int kStateFailed = 4;
@@ -231,6 +241,7 @@ private slots:
     void windowKeepsEveryTextOnceInOrder();
 
 private:
+    void startServices();
     QProcessEnvironment environmentA() const;
     bool seedSession();
     // The program's life: started, its window found and the chat opened, killed.
@@ -258,6 +269,16 @@ private:
 
     ProsodyRig rig;
     WebApiServerRig web;
+    // The service's lists and archives, answered from the chat server's record of what it
+    // routed, as the real service answers them.
+    std::unique_ptr<ChatArchiveTestService> archive;
+    std::unique_ptr<ConversationListTestService> conversations;
+    std::unique_ptr<ContactsTestService> contacts;
+    std::unique_ptr<GroupsTestService> groups;
+    std::unique_ptr<ChannelTestService> channels;
+    std::unique_ptr<UserListTestService> userList;
+    std::unique_ptr<ConversationFeed> feed;
+    QTemporaryDir recordFolder{QStringLiteral("/tmp/kelvani-record-XXXXXX")};
     std::unique_ptr<ChatAccount> partner;
     std::unique_ptr<SlowLineProxy> line;
     std::unique_ptr<FullDisk> disk;
@@ -324,10 +345,16 @@ void soak_Window::initTestCase()
     QVERIFY2(QFile::exists(kFakeTimeLibrary), "libfaketime is missing");
 
     QVERIFY(web.isReady());
+    userA = web.service.issuedUsername();
+    startServices();
     rig.setStanzaSizeLimit(kStanzaLimit);
     rig.setOfflineStorage(true);
     QVERIFY2(rig.start(), qPrintable(rig.errorString()));
-    userA = web.service.issuedUsername();
+    feed = std::make_unique<ConversationFeed>(recordFolder.filePath(kRecordName),
+                                              ConversationFeed::Hosts{rig.host(), rig.roomHost(), rig.botHost()},
+                                              archive.get(), conversations.get(), groups.get(), channels.get());
+    archive->setBeforeAnswer([this] { feed->readOn(); });
+    conversations->setBeforeAnswer([this] { feed->readOn(); });
     QVERIFY2(rig.addAccount(userA, kPasswordA), qPrintable(rig.errorString()));
     QVERIFY2(rig.addAccount(kUserB, kPasswordB), qPrintable(rig.errorString()));
     line = std::make_unique<SlowLineProxy>(rig.starttlsPort(), seed);
@@ -384,6 +411,25 @@ void soak_Window::cleanupTestCase()
         QFile::remove(copy);
         QFile::copy(logFile->fileName(), copy);
     }
+}
+
+void soak_Window::startServices()
+{
+    TestHttpServer *server = &web.server;
+    const WebApiTestService *service = &web.service;
+    archive = std::make_unique<ChatArchiveTestService>(server, service);
+    conversations = std::make_unique<ConversationListTestService>(server, service);
+    contacts = std::make_unique<ContactsTestService>(server, service);
+    contacts->addUser(userA, kPhoneA, QStringLiteral("A"));
+    contacts->addUser(kUserB, kPhoneB, kUserB);
+    groups = std::make_unique<GroupsTestService>(server, service);
+    channels = std::make_unique<ChannelTestService>(server, service);
+    userList = std::make_unique<UserListTestService>(server, service, groups.get(), channels.get());
+    // Where the chat server's own user may write (run as root, the server is not root).
+    QFile::setPermissions(recordFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                   | QFileDevice::ExeOther);
+    rig.setMessageRecord(recordFolder.filePath(kRecordName));
 }
 
 QProcessEnvironment soak_Window::environmentA() const
