@@ -21,6 +21,7 @@
 #include "localstack/ProsodyRig.h"
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
+#include "SoakSupport.h"
 #include "support/ChatAccount.h"
 #include "support/FullDisk.h"
 #include "support/SlowLineProxy.h"
@@ -54,6 +55,8 @@
 #include <memory>
 
 namespace {
+
+using SoakSupport::between;
 
 const QString kPasswordA = QStringLiteral("window-a-chat-pw");
 const QString kUserB = QStringLiteral("windowpeer");
@@ -123,26 +126,13 @@ Form chosenForm()
 {
     Form form{900, 3000, 12000, 2000, 2500, 3000, 20000, 40000, 60000, 90000, 50,
               40000, 120000, 30000, 90000, 2000, 12000, 40000, 70000};
-    const int seconds = qEnvironmentVariableIntValue("KELVANI_SOAK_SECONDS");
-    if (seconds > 0)
-        form.seconds = seconds;
+    form.seconds = SoakSupport::chosenSeconds(form.seconds);
     return form;
-}
-
-int between(QRandomGenerator &random, int low, int high)
-{
-    return low >= high ? low : int(random.bounded(low, high + 1));
-}
-
-bool verbose()
-{
-    static const bool on = qEnvironmentVariableIntValue("KELVANI_SOAK_VERBOSE") == 1;
-    return on;
 }
 
 void step(const QString &line)
 {
-    if (verbose())
+    if (SoakSupport::verbose())
         std::fprintf(stderr, "soak: %s %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))),
                      qPrintable(line));
 }
@@ -336,9 +326,7 @@ private:
 void soak_Window::initTestCase()
 {
     form = chosenForm();
-    const quint32 seed = qEnvironmentVariableIsSet("KELVANI_SOAK_SEED")
-            ? quint32(qEnvironmentVariable("KELVANI_SOAK_SEED").toUInt())
-            : quint32(QDateTime::currentMSecsSinceEpoch() & 0x7fffffff);
+    const quint32 seed = SoakSupport::chosenSeed();
     random.seed(seed);
     report(QStringLiteral("seed %1, %2 s of faults").arg(seed).arg(form.seconds));
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no X server: run it through tools/soak/window-soak.sh");
@@ -950,12 +938,7 @@ void soak_Window::windowKeepsEveryTextOnceInOrder()
                           "wire %5, in A's window %6; out of order in A's store %7")
                .arg(backWritten.size()).arg(onWireA.times.size()).arg(back.times.size()).arg(backLost)
                .arg(onWireA.doubled).arg(back.doubled).arg(back.outOfOrder));
-    const QString reportFile = qEnvironmentVariable("KELVANI_SOAK_REPORT");
-    if (!reportFile.isEmpty()) {
-        QFile file(reportFile);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write((figures.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    }
+    SoakSupport::writeReport(figures);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 20).join(QStringLiteral("; "))));
     QCOMPARE(idsTwice, 0);
     QCOMPARE(own.doubled, 0);
