@@ -98,6 +98,8 @@ constexpr int kListSettleMs = 2500;
 // A text typed this long before a kill was surely taken by the window.
 constexpr int kTakenMs = 1500;
 constexpr int kMinKills = 40;
+// A text typed this long before the full-disk card came up may have gone to the card.
+constexpr int kCardRaceMs = 1000;
 // A kill put off by a full disk is tried again after this.
 constexpr int kKillRetryMs = 1000;
 // The longest an X tool runs (typing the refused text takes seconds).
@@ -238,6 +240,7 @@ private:
     void startA();
     void findWindow();
     void openChat();
+    void cardUp();
     void answerCard();
     void killA();
     void endedAlone(int code);
@@ -302,6 +305,7 @@ private:
     QHash<int, qint64> typedAt;
     QSet<int> uncertain;
     QSet<int> typedOnFullDisk;
+    QSet<int> typedAsCardCame;
     // Typed into a window started on a full disk, whose chat could not open.
     QSet<int> typedWithoutChat;
     int refusedNumber = 0;
@@ -529,6 +533,18 @@ void soak_Window::openChat()
     }
 }
 
+void soak_Window::cardUp()
+{
+    cardMayShow = true;
+    // What was typed as the card came up went to the card (its Return answers it), not into
+    // the composer.
+    const qint64 now = runClock.elapsed();
+    for (auto it = typedAt.cbegin(); it != typedAt.cend(); ++it) {
+        if (now - it.value() < kCardRaceMs)
+            typedAsCardCame.insert(it.key());
+    }
+}
+
 void soak_Window::answerCard()
 {
     if (!cardMayShow)
@@ -576,12 +592,11 @@ void soak_Window::killA()
 
 void soak_Window::endedAlone(int code)
 {
-    if (killing)
+    if (killing || stopping)
         return;
     report(QStringLiteral("start %1 ended by itself with code %2").arg(starts).arg(code));
     ready = false;
-    if (!stopping)
-        QTimer::singleShot(0, this, &soak_Window::startA);
+    QTimer::singleShot(0, this, &soak_Window::startA);
 }
 
 void soak_Window::readLog()
@@ -591,9 +606,14 @@ void soak_Window::readLog()
     logFile->flush();
     logPending += got;
     static const QByteArray received = "XMPP LOG RECV: ";
+    static const QByteArray cardShown = "the disk is full: the user is told";
     for (int end = logPending.indexOf('\n'); end >= 0; end = logPending.indexOf('\n')) {
         const QString text = QString::fromUtf8(logPending.left(end));
         logPending.remove(0, end + 1);
+        if (text.contains(QLatin1String(cardShown))) {
+            cardUp();
+            continue;
+        }
         const int at = text.indexOf(QLatin1String(received));
         if (at < 0)
             continue;
@@ -885,7 +905,7 @@ void soak_Window::windowKeepsEveryTextOnceInOrder()
         const bool stored = own.times.contains(number);
         const bool onWire = onWireB.times.contains(number);
         if (!stored && !onWire) {
-            if (uncertain.contains(number) || typedWithoutChat.contains(number))
+            if (uncertain.contains(number) || typedWithoutChat.contains(number) || typedAsCardCame.contains(number))
                 continue;
             if (typedOnFullDisk.contains(number)) {
                 ++fullNeverKept;
@@ -923,10 +943,12 @@ void soak_Window::windowKeepsEveryTextOnceInOrder()
     const bool refusedFailed = refusedNumber > 0 && ownState.value(refusedNumber) == kStateFailed
             && !onWireB.times.contains(refusedNumber);
     report(QStringLiteral("A's texts: typed %1 (%2 on a full disk), taken by the window %3; typed within %4 ms of a "
-                          "kill %5, into a window started on a full disk %6; not taken though typed into a ready "
-                          "window %7, on a full disk %8; received by the partner %9; lost %10")
+                          "kill %5, into a window started on a full disk %6, as the full-disk card came up %7; not "
+                          "taken though typed into a ready window %8, on a full disk %9; received by the partner "
+                          "%10; lost %11")
                .arg(next - 1).arg(typedOnFullDisk.size()).arg(taken).arg(kTakenMs).arg(uncertain.size())
-               .arg(typedWithoutChat.size()).arg(neverTaken).arg(fullNeverKept).arg(onWireB.times.size()).arg(lost));
+               .arg(typedWithoutChat.size()).arg(typedAsCardCame.size()).arg(neverTaken).arg(fullNeverKept)
+               .arg(onWireB.times.size()).arg(lost));
     report(QStringLiteral("A's texts: doubled on the partner's wire %1 (one text under two ids %2), in A's store %3, "
                           "in A's window %4; out of order on the partner's wire %5, in A's store %6; left in A's queue %7; "
                           "shown failed besides the refused one %8, of those reached the partner %9")
