@@ -8,7 +8,9 @@
 // or seen, with nothing left in A's queue; every text A showed failed (the refused one, and
 // those written while its disk was full that its queue could not take) reached B never, the
 // refused one marked failed in A's store; every text B wrote is in A's store exactly once,
-// in order. A text A was writing when it was killed is in both stores or in neither.
+// in order. A text A was writing when it was killed is in both stores or in neither. B's
+// clock is behind the server's (kBackClockBehindMs), so that B's texts go in between A's
+// newer ones in A's store, where A is killed and its disk filled too.
 //
 // The short form (the CTest label "soak", run by ./test.sh) lasts about 40 seconds; the
 // long form is tools/soak/send-soak.sh. Environment: KELVANI_SOAK_SECONDS (the faults'
@@ -56,6 +58,9 @@ constexpr int kStanzaLimit = 10000;
 constexpr qint64 kDiskBytes = 96 * 1024 * 1024;
 // B's texts are numbered from here, A's from 1.
 constexpr int kBackBase = 1000000;
+// How far B's clock is behind: more than two devices' clocks may differ by, so that B's texts
+// are placed by their stamps, below A's texts of the last seconds.
+constexpr qint64 kBackClockBehindMs = 8000;
 
 // The faults' timings of one form, in milliseconds.
 struct Form {
@@ -173,7 +178,7 @@ private:
     QByteArray m_pending;
 };
 
-// A dump's lines: "stored <n> <id> <state> <in|out>", the waiting count and the current id.
+// A dump's lines: "stored <n> <id> <state> <in|out> <time>", the waiting count and the current id.
 struct Dump {
     QList<QStringList> stored;
     int waiting = -1;
@@ -270,7 +275,9 @@ void soak_SendQueue::initTestCase()
     if (!diskA->isReady())
         report(QStringLiteral("no full disk: ") + diskA->errorString());
     a = std::make_unique<Client>(QStringLiteral("A"), kUserB, environmentA);
-    b = std::make_unique<Client>(QStringLiteral("B"), userA, clientEnvironment(QStringLiteral("soak-b"), kUserB, kTokenB));
+    QProcessEnvironment environmentB = clientEnvironment(QStringLiteral("soak-b"), kUserB, kTokenB);
+    environmentB.insert(QStringLiteral("KELVANI_SOAK_CLOCK_BEHIND_MS"), QString::number(kBackClockBehindMs));
+    b = std::make_unique<Client>(QStringLiteral("B"), userA, environmentB);
     a->onLine = [this](const QString &line) {
         if (line.startsWith(QLatin1String("queued "))) {
             const int number = line.section(QLatin1Char(' '), 1).toInt();
@@ -281,7 +288,7 @@ void soak_SendQueue::initTestCase()
             }
         } else if (line == QLatin1String("loaded")) {
             scheduleText();
-        } else if (line == QLatin1String("ready")) {
+        } else if (line.startsWith(QLatin1String("ready "))) {
             ++readyA;
         } else if (line.startsWith(QLatin1String("failed "))
                    || (line.startsWith(QLatin1String("shown ")) && line.section(QLatin1Char(' '), 2, 2).toInt() == kStateFailed)) {

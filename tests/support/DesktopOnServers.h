@@ -4,6 +4,7 @@
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/SidePanel.h"
+#include "kit/IconButtonUnreadCount.h"
 #include "localstack/ProsodyRig.h"
 #include "managers/Manager.h"
 #include "managers/messaging/XMPPManager.h"
@@ -135,6 +136,28 @@ public:
         if (!QTest::qWaitFor([&] { return shownChat(partner) != nullptr; }, WaitMs))
             return nullptr;
         return shownChat(partner);
+    }
+
+    // Clicks the tab (a `ConversationTab::Tab`), then the conversation's row there, and waits
+    // until the content panel shows its chat; null when the row or the chat did not show.
+    ChatWindow *openFromTab(int tabIndex, const QString &conversationId)
+    {
+        if (ChatWindow *shown = shownChat(conversationId))
+            return shown;
+        QTest::mouseClick(tab()->tabButton(tabIndex), Qt::LeftButton);
+        ChatWidget *entry = nullptr;
+        const auto listed = [&] {
+            for (ChatWidget *candidate : sidePanel()->findChildren<ChatWidget *>()) {
+                if (candidate->isVisible() && candidate->conversationId() == conversationId)
+                    entry = candidate;
+            }
+            return entry != nullptr;
+        };
+        if (!QTest::qWaitFor(listed, WaitMs))
+            return nullptr;
+        QTest::mouseClick(entry, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return shownChat(conversationId) != nullptr; }, WaitMs) ? shownChat(conversationId)
+                                                                                             : nullptr;
     }
 
     // A text from the partner to the user, stamped now; its id, or empty when the chat server

@@ -119,8 +119,8 @@ const char kNoticesInterval[] = "0.1";
 
 // The service's notices: each line the service appends to the file its option names
 // ({"from": bare address on the host, "to": bare address, "id": stanza id, "bodies":
-// [[key, text], ...]}) leaves as a "chat" message, one body per key keyed by "xml:lang", as
-// the service's server sends them, with the hint that it is not to be kept in the record.
+// [[key, text], ...]}) leaves as a "chat" message, one body per key keyed by "xml:lang" (the
+// empty key for the unkeyed body), as the service's server sends them, with the hint that it is not to be kept in the record.
 // Lines there before the server started were for a server that is gone and are not sent
 // again.
 const char kNoticesModule[] = R"lua(local json = require "util.json";
@@ -148,7 +148,9 @@ local function send(line)
 	local message = st.message({ from = from, to = notice.to, type = "chat", id = notice.id });
 	for _, body in ipairs(notice.bodies) do
 		if type(body) == "table" and type(body[1]) == "string" and type(body[2]) == "string" then
-			message:tag("body", { ["xml:lang"] = body[1] }):text(body[2]):up();
+			-- The empty key is the plain body, the text a reader shows.
+			local attributes = body[1] ~= "" and { ["xml:lang"] = body[1] } or {};
+			message:tag("body", attributes):text(body[2]):up();
 		end
 	end
 	message:tag("no-store", { xmlns = "urn:xmpp:hints" }):up();

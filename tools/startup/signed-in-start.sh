@@ -7,6 +7,12 @@
 #       (prosody, the test server in its stack mode, the answering peer), started here with no
 #       client for the measurement and stopped after it; otherwise a stand-in session whose
 #       every service address is a closed local port, so it never leaves the machine.
+#   signed-in-start.sh table BUILD_DIR [RUNS]    the start-up table in one run on one private X
+#       server, the starts taken in turn: the program signed in against the local stack (as
+#       "measure ... stack" prepares it), a bare Qt widgets window as Qt starts it (its OpenGL
+#       integration loaded) and without OpenGL (as the program starts Qt), and Psi's first window
+#       when it is installed; the first visible window's time and the resident size a second
+#       later, medians. KELVANI_EARLIER_PROGRAM adds an earlier build's program on the same home.
 #   signed-in-start.sh peak BUILD_DIR [RUNS]     the sign-in wizard's first start, each in a fresh
 #       home on a private X server: the resident memory at its peak and once settled, medians
 #   KELVANI_PROGRAM names another program to start than BUILD_DIR's (an earlier build's copy).
@@ -97,7 +103,70 @@ one_peak() {
     rm -rf "$home"
 }
 
+# One start of "$@" in a fresh home on display $display: the milliseconds to its first visible
+# window and its resident kilobytes a second later.
+one_start() {
+    local home t0 pid ms rss
+    home=$(mktemp -d); chmod 711 "$home"; t0=$(date +%s%N)
+    (home_folders "$home"; exec env -u QT_QPA_PLATFORM DISPLAY=$display "$@" >/dev/null 2>&1) & pid=$!
+    for _ in $(seq 4000); do
+        DISPLAY=$display xdotool search --onlyvisible --pid $pid >/dev/null 2>&1 && break
+        sleep 0.005
+    done
+    ms=$(( ($(date +%s%N) - t0) / 1000000 )); sleep 1
+    rss=$(awk '/VmRSS/{print $2}' /proc/$pid/status 2>/dev/null)
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$home"
+    echo "$ms ${rss:-0}"
+}
+
+table() {
+    local build=$1 runs=$2 seeded=$3 program=$4 work names=() commands=() i run line
+    work=$(mktemp -d)
+    printf '%s\n' '#include <QApplication>' '#include <QLabel>' \
+        'int main(int c, char **v) { QApplication a(c, v); QLabel l("bare"); l.resize(480, 320); l.show(); return a.exec(); }' \
+        >"$work/main.cpp"
+    g++ -O2 -fPIC "$work/main.cpp" -o "$work/bare" $(pkg-config --cflags --libs Qt5Widgets) || return 1
+    names+=("program, signed in"); commands+=("env KELVANI_SEEDED_HOME=$seeded KELVANI_PROGRAM=$program bash $here/signed-in-start.sh")
+    if [[ -n "${KELVANI_EARLIER_PROGRAM:-}" ]]; then
+        names+=("earlier program, signed in")
+        commands+=("env KELVANI_SEEDED_HOME=$seeded KELVANI_PROGRAM=$KELVANI_EARLIER_PROGRAM bash $here/signed-in-start.sh")
+    fi
+    names+=("bare Qt window"); commands+=("$work/bare")
+    names+=("bare Qt window, no OpenGL"); commands+=("env QT_XCB_GL_INTEGRATION=none $work/bare")
+    if command -v psi >/dev/null; then names+=("Psi"); commands+=("psi"); fi
+    display=:$((80 + RANDOM % 9))
+    Xvfb $display -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & local xv=$!
+    sleep 1
+    for run in $(seq "$runs"); do
+        for i in "${!commands[@]}"; do
+            # shellcheck disable=SC2086
+            echo "$i $(one_start ${commands[$i]})" >>"$work/figures"
+        done
+    done
+    kill $xv 2>/dev/null
+    printf '%-28s %12s %12s\n' "" "first window" "resident"
+    for i in "${!names[@]}"; do
+        local ms kb
+        ms=$(awk -v i="$i" '$1 == i {print $2}' "$work/figures" | median)
+        kb=$(awk -v i="$i" '$1 == i {print $3}' "$work/figures" | median)
+        printf '%-28s %9s ms %9s MB\n' "${names[$i]}" "$ms" "$(awk -v k="$kb" 'BEGIN{printf "%.1f", k / 1024}')"
+    done
+    rm -rf "$work"
+}
+
 case "${1:-}" in
+table)
+    build="$(cd "${2:?build folder}" && pwd)"; runs=${3:-5}
+    command -v xdotool >/dev/null || { echo "xdotool is missing: run tools/setup/setup.sh" >&2; exit 1; }
+    seeded=$(mktemp -d)
+    chmod 711 "$seeded"
+    stack_pid=
+    trap '[[ -n "$stack_pid" ]] && kill -INT "$stack_pid" 2>/dev/null && wait "$stack_pid"; rm -rf "$seeded"' EXIT
+    program=${KELVANI_PROGRAM:-$build/ui/kelvani-desktop}
+    start_stack "$build" "$seeded" || exit 1
+    (use_stack_environment "$seeded/environment"; prepare "$build" "$seeded" "$program") || exit 1
+    table "$build" "$runs" "$seeded" "$program"
+    ;;
 measure)
     build="$(cd "${2:?build folder}" && pwd)"; runs=${3:-5}
     tool=$(shared_tool) || exit 1

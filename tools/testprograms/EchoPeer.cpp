@@ -149,6 +149,9 @@ bool EchoPeer::start()
     });
     m_groupsAsked.setInterval(kGroupsAskedMs);
     connect(&m_groupsAsked, &QTimer::timeout, this, &EchoPeer::askForGroups);
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_answerTimer, &QTimer::timeout, this, &EchoPeer::answerDue);
     connect(&m_xmpp, &XMPPManager::incommingMessage, this, &EchoPeer::received);
     m_rooms = QStringList{demo.value(QStringLiteral("group")).toObject().value(QStringLiteral("id")).toString()};
     m_xmpp.setXmppRooms(m_rooms);
@@ -346,10 +349,20 @@ void EchoPeer::received(const Message &message)
     // quick answer from a clock a little behind the sender's would stand above the
     // question. A sender far ahead is waited for only so long.
     const qint64 ahead = message.sendTimeInGmt() + 1 - ServerTime::currentMSecsSinceEpoch();
-    QTimer::singleShot(int(std::clamp<qint64>(ahead, 0, kMostAnswerWaitMs)), this, [this, message] {
-        answer(message);
-        printLine(LocalStackFile::kEchoedLine + message.messageId());
-    });
+    m_toAnswer.push_back({message, QDeadlineTimer(std::clamp<qint64>(ahead, 0, kMostAnswerWaitMs))});
+    answerDue();
+}
+
+void EchoPeer::answerDue()
+{
+    while (!m_toAnswer.empty() && m_toAnswer.front().due.hasExpired()) {
+        const Message asked = m_toAnswer.front().asked;
+        m_toAnswer.pop_front();
+        answer(asked);
+        printLine(LocalStackFile::kEchoedLine + asked.messageId());
+    }
+    if (!m_toAnswer.empty())
+        m_answerTimer.start(int(m_toAnswer.front().due.remainingTime()));
 }
 
 void EchoPeer::answer(const Message &asked)

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <QDeadlineTimer>
+
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,6 +54,10 @@ private:
     enum class Trial { SlowFile, LongText };
 
     void received(const Message &message);
+    // Answers the waiting questions whose time has come, in the order they were asked: a
+    // later question's wait may end first, and an answer overtaking an earlier one would
+    // stand below it in the partner's chat.
+    void answerDue();
     // Answers a text: the medium it asks for, else the same text.
     void answer(const Message &asked);
     void echo(const Message &message);
@@ -84,6 +91,13 @@ private:
     std::vector<std::unique_ptr<DemoBot>> m_bots;
     QTimer m_probe;
     QTimer m_groupsAsked;
+    struct WaitingAnswer
+    {
+        Message asked;
+        QDeadlineTimer due;
+    };
+    std::deque<WaitingAnswer> m_toAnswer;
+    QTimer m_answerTimer;
     // The uploads on their way, by file path: what their message will be.
     QHash<QString, Message> m_waiting;
     QHash<int, QString> m_media;

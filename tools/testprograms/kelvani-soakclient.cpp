@@ -9,15 +9,22 @@
 //   dump       lists the chat with <peer> as stored
 // Lines printed:
 //   loaded                      the managers have loaded (texts can be written, offline too)
-//   ready                       the chat clock is measured on a connection (again after each)
+//   ready <offset>              the chat clock is measured on a connection (again after each):
+//                               the server-time offset in force, in milliseconds
 //   queued <n>                  text n is stored in the chat and queued
 //   wire <n> <id>               a text n from <peer> reached the messaging layer
-//   stored <n> <id> <state>     for "dump": each message of the chat, oldest first
+//   stored <n> <id> <state> <in|out> <time>
+//                               for "dump": each message of the chat, oldest first, with its
+//                               stored send time
 //   dumped <waiting> <current>  the end of a dump: messages waiting in the queue, the
 //                               current message's id ("-" for none)
 // Each text that arrives from <peer> is read at once: the chat sends its seen notice.
 // Ends at the end of its input. KELVANI_SOAK_LOG=1 writes the core's log to the standard
-// error.
+// error. KELVANI_SOAK_CLOCK_BEHIND_MS=<ms> keeps the client's server-corrected clock that far
+// behind the server's, whatever its measurements find, as a device whose clock is wrong and
+// whose texts therefore go in between the peer's older and newer ones. (The test rig's server
+// runs on this machine's clock and does not stamp the echo a measurement times: a measurement
+// finds the client's own clock again, so the offset is set outright, not from it.)
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
 #include "managers/Manager.h"
@@ -29,6 +36,7 @@
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "platform/Logger.h"
+#include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
 #include "startup/KelvaniDesktopCore.h"
 #include "webapi/ApiKeys.h"
@@ -97,10 +105,11 @@ void dump(Manager *manager, const QString &peer)
     QList<Message> messages = chat ? chat->newestMessages(0, chat->messageCount()) : QList<Message>();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         const QString number = textNumber(*it);
-        printLine(QStringLiteral("stored %1 %2 %3 %4")
+        printLine(QStringLiteral("stored %1 %2 %3 %4 %5")
                       .arg(number.isEmpty() ? QStringLiteral("-") : number, it->messageId())
                       .arg(it->state())
-                      .arg(it->isMine() ? QStringLiteral("out") : QStringLiteral("in")));
+                      .arg(it->isMine() ? QStringLiteral("out") : QStringLiteral("in"))
+                      .arg(it->sendTimeInGmt()));
     }
     const XMPPManager *xmpp = manager->xmppManager();
     const QString current = xmpp->currentMessageId();
@@ -136,7 +145,15 @@ int main(int argc, char *argv[])
     // the loading first.
     QObject::connect(&core, &KelvaniDesktopCore::loadingFinished, &core, [&core, manager] {
         XMPPManager *xmpp = manager->xmppManager();
-        QObject::connect(&xmpp->calibrator(), &DateTimeCalibrator::calibrationEnded, [] { printLine(QStringLiteral("ready")); });
+        const qint64 behind = qEnvironmentVariable("KELVANI_SOAK_CLOCK_BEHIND_MS").toLongLong();
+        if (behind != 0) {
+            ServerTime::setOffset(-behind);
+            QObject::connect(&xmpp->calibrator(), &DateTimeCalibrator::timeOffsetChanged,
+                             [behind] { ServerTime::setOffset(-behind); });
+        }
+        QObject::connect(&xmpp->calibrator(), &DateTimeCalibrator::calibrationEnded, [] {
+            printLine(QStringLiteral("ready %1").arg(ServerTime::offset()));
+        });
         // After the central manager has stored it: the seen notice names it.
         QObject::connect(xmpp, &XMPPManager::incommingMessage, manager, [manager](const Message &message) {
             const QString number = textNumber(message);

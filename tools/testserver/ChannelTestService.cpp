@@ -308,6 +308,11 @@ ScriptedReply ChannelTestService::sendPost(const QJsonObject &request, const QSt
     post.insert(SendTimeKey, double(QDateTime::currentMSecsSinceEpoch()));
     found->posts.prepend(post);
     tellChanged(found.key());
+    // The service routes each post to the channel's followers as it takes it.
+    if (m_posted) {
+        for (const Follower &follower : found->followers)
+            m_posted(found.key(), follower.username, post);
+    }
     return answer(Success);
 }
 

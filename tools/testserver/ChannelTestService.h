@@ -64,6 +64,10 @@ public:
     // deleted), with those who follow it no more.
     using Changed = std::function<void(const QString &channelId, const QStringList &gone)>;
     void setChanged(const Changed &changed) { m_changed = changed; }
+    // Told of each post a held channel takes, once for every follower (the poster's own
+    // account included, for its other devices), with the post as the archive keeps it.
+    using Posted = std::function<void(const QString &channelId, const QString &follower, const QJsonObject &post)>;
+    void setPosted(const Posted &posted) { m_posted = posted; }
 
     // The held channels (records, followers, posts) as JSON, and the service made to hold
     // the channels such JSON names (in place of those it held); false, holding nothing new,
@@ -165,6 +169,7 @@ private:
     LookupFallback m_lookupFallback;
     Profiles m_profiles;
     Changed m_changed;
+    Posted m_posted;
     bool m_lookupsServed = false;
     QList<QPair<QString, QString>> m_roleChanges;
     QStringList m_takenLinks;

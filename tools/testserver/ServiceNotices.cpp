@@ -22,6 +22,23 @@ const QString kGroupInvitation = QStringLiteral("GROUP_INVITATION");
 const QString kJid = QStringLiteral("JID");
 const QString kSecondaryUserId = QStringLiteral("SECONDARY_USER_ID");
 const QString kUserRole = QStringLiteral("USER_ROLE");
+const QString kMessageId = QStringLiteral("MESSAGE_ID");
+const QString kMessageBody = QStringLiteral("MESSAGE_BODY");
+const QString kUserId = QStringLiteral("USER_ID");
+
+// A post's value as the chat server's bodies carry it: times and counts in plain decimal
+// digits, a text as it is.
+QString bodyText(const QJsonValue &value)
+{
+    if (value.isDouble() && value.toDouble() == double(qint64(value.toDouble())))
+        return QString::number(qint64(value.toDouble()));
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isObject() || value.isArray())
+        return QString::fromUtf8(value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                                                  : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return value.toVariant().toString();
+}
 
 } // namespace
 
@@ -34,7 +51,7 @@ ServiceNotices::ServiceNotices(const QString &path, const QString &chatHost)
 bool ServiceNotices::invite(const QString &groupJid, const QString &username, const QString &role) const
 {
     // From the group's own address, as the service posts a channel's news from the channel's.
-    return append(groupJid, username, {{kMajorType, kControlMessage},
+    return append(groupJid, username, QUuid::createUuid().toString(QUuid::WithoutBraces), {{kMajorType, kControlMessage},
                              {kMinorType, kGroupInvitation},
                              {kSendTime, QString::number(QDateTime::currentMSecsSinceEpoch())},
                              {kJid, groupJid},
@@ -42,7 +59,19 @@ bool ServiceNotices::invite(const QString &groupJid, const QString &username, co
                              {kUserRole, role}});
 }
 
-bool ServiceNotices::append(const QString &sender, const QString &username, const Bodies &bodies) const
+bool ServiceNotices::post(const QString &channelId, const QString &username, const QJsonObject &post) const
+{
+    // The chat server names the author: a post speaks for its channel, whoever wrote it,
+    // and the reader takes the post's id from the stanza's.
+    Bodies bodies{{QString(), post.value(kMessageBody).toString()}};
+    for (auto it = post.constBegin(); it != post.constEnd(); ++it) {
+        if (it.key() != kMessageId && it.key() != kMessageBody && it.key() != kUserId)
+            bodies.append({it.key(), bodyText(it.value())});
+    }
+    return append(channelId, username, post.value(kMessageId).toString(), bodies);
+}
+
+bool ServiceNotices::append(const QString &sender, const QString &username, const QString &id, const Bodies &bodies) const
 {
     if (m_path.isEmpty())
         return false;
@@ -51,7 +80,7 @@ bool ServiceNotices::append(const QString &sender, const QString &username, cons
         pairs.append(QJsonArray{body.first, body.second});
     const QJsonObject notice{{kFrom, sender + QLatin1Char('@') + m_chatHost},
                              {kTo, username + QLatin1Char('@') + m_chatHost},
-                             {kId, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                             {kId, id},
                              {kBodies, pairs}};
     // One write of the whole line: the server reads whole lines only.
     QFile file(m_path);

@@ -233,6 +233,10 @@ int main(int argc, char *argv[])
             if (!notices->invite(id, username, role))
                 out << "the invitation to " << id << " could not be told to " << username << Qt::endl;
         });
+        channels.setPosted([&notices, &out](const QString &id, const QString &follower, const QJsonObject &post) {
+            if (!notices->post(id, follower, post))
+                out << "a post of " << id << " could not be routed to " << follower << Qt::endl;
+        });
         channels.setChanged([&feed](const QString &id, const QStringList &gone) { feed->channelChanged(id, gone); });
         feed->readOn();
         QObject::connect(&server, &TestHttpServer::requestAnswered, &app, [&kept, &out] {

@@ -2,7 +2,6 @@
 
 #include "media/PTTPlayer.h"
 #include "media/VideoPlayer.h"
-#include "platform/Logger.h"
 
 namespace {
 
@@ -27,12 +26,6 @@ void MusicPlayer::deleteInstance()
 MusicPlayer::MusicPlayer()
 {
     MusicPlayerWidget *bar = MusicPlayerWidget::instance();
-    connect(&m_audioPlayer, &AudioPlayer::timeUpdate, this, &MusicPlayer::timeUpdated);
-    connect(&m_audioPlayer, &AudioPlayer::endOfFile, this, &MusicPlayer::endOfFile);
-    connect(this, &MusicPlayer::pause, &m_audioPlayer, &AudioPlayer::pause);
-    connect(this, &MusicPlayer::unPause, &m_audioPlayer, &AudioPlayer::unPause);
-    connect(this, &MusicPlayer::setVolume, &m_audioPlayer, &AudioPlayer::setVolume);
-    connect(this, &MusicPlayer::setSeek, &m_audioPlayer, &AudioPlayer::setSeek);
     connect(bar, &MusicPlayerWidget::play, this, static_cast<void (MusicPlayer::*)()>(&MusicPlayer::play));
     connect(bar, &MusicPlayerWidget::pause, this, &MusicPlayer::paused);
     connect(bar, &MusicPlayerWidget::changeVolume, &m_audioPlayer, &AudioPlayer::setVolume);
@@ -56,29 +49,17 @@ MusicPlayer::MusicPlayer()
 
 MusicPlayer::~MusicPlayer()
 {
-    m_audioPlayer.stop();
     if (g_instance == this)
         g_instance = nullptr;
 }
 
-void MusicPlayer::playTied(QObject *widget, const QString &filePath, const std::function<Ties()> &tie)
+void MusicPlayer::resumed()
 {
-    emit stopOtherVoices();
-    if (widget && widget == m_currentWidget) {
-        emit unPause();
-        emit updateState(MusicPlayerWidget::Playing);
-        return;
-    }
-    if (m_currentWidget)
-        detachWidget();
-    m_currentWidget = widget;
-    if (widget)
-        m_ties = tie();
-    if (!m_audioPlayer.setFilePath(filePath)) {
-        KLOG(Logger::Warning, QStringLiteral("cannot play %1").arg(filePath));
-        detachWidget();
-        return;
-    }
+    emit updateState(MusicPlayerWidget::Playing);
+}
+
+void MusicPlayer::started(const QString &filePath)
+{
     MusicPlayerWidget *bar = MusicPlayerWidget::instance();
     emit setVolume(bar->volume());
     bar->setPlayerVisible(true);
@@ -86,18 +67,9 @@ void MusicPlayer::playTied(QObject *widget, const QString &filePath, const std::
     emit updateState(MusicPlayerWidget::Playing);
 }
 
-void MusicPlayer::detachWidget()
+void MusicPlayer::aboutToDetach()
 {
-    disconnect(m_ties.pause);
     emit updateState(MusicPlayerWidget::Stopped);
-    disconnect(m_ties.updateState);
-    if (m_currentWidget)
-        emit stopWidget();
-    disconnect(m_ties.stop);
-    m_ties = Ties();
-    m_audioPlayer.stop();
-    m_currentWidget = nullptr;
-    m_sliderHeld = false;
 }
 
 void MusicPlayer::play()
@@ -127,27 +99,7 @@ void MusicPlayer::endOfFile()
     emit updateState(MusicPlayerWidget::Paused);
 }
 
-void MusicPlayer::sliderPressed()
+void MusicPlayer::sliderLetGo()
 {
-    m_sliderHeld = true;
-    emit pause();
-}
-
-void MusicPlayer::sliderReleased()
-{
-    emit setSeek(m_sliderPos);
-    m_sliderHeld = false;
-    emit unPause();
     emit updateState(MusicPlayerWidget::Playing);
-}
-
-void MusicPlayer::setSliderPos(double pos)
-{
-    m_sliderPos = pos;
-}
-
-void MusicPlayer::timeUpdated(double duration, double currentPos)
-{
-    if (!m_sliderHeld)
-        emit timeUpdate(duration, currentPos);
 }

@@ -7,13 +7,11 @@
 #include "kit/LineEditWithEmoji.h"
 #include "kit/PopupManager.h"
 #include "kit/SlidingStackedWidget.h"
-#include "kit/ToastMessage.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/entity/ChannelIdAvailability.h"
-#include "profiles/AvatarUpload.h"
 #include "profiles/ChannelIdText.h"
 #include "profiles/ContactSelect.h"
 #include "profiles/EditorLook.h"
@@ -25,12 +23,8 @@
 
 namespace {
 
-constexpr int kCardRadius = 10;
-constexpr int kIconSize = 34;
 const QSize kInformationSize(350, 365);
-const QSize kMemberSize(360, 550);
 constexpr int kSlideMs = 250;
-const char kUploadFailedToast[] = "_uploadingAvatarFailed";
 const QString kFollowed = QStringLiteral("1");
 const QString kReplyAllowed = QStringLiteral("1");
 const QString kReplyNotAllowed = QStringLiteral("0");
@@ -38,10 +32,8 @@ const QString kReplyNotAllowed = QStringLiteral("0");
 } // namespace
 
 CreateChannel::CreateChannel(QWidget *parent)
-    : AbstractPopUp(parent)
-    , m_iconSize(scale(kIconSize))
-    , m_informationSize(scale(kInformationSize))
-    , m_memberSize(scale(kMemberSize))
+    : CreationForm(parent, {tr("_CreateChannel"), tr("_Ignore"), tr("_Next"), tr("_Back"), tr("_Create")},
+                   kInformationSize, QDir::homePath(), "PrimaryColoredText")
 {
     m_idTimer.setSingleShot(true);
     m_idTimer.setInterval(kIdCheckDelayMs);
@@ -50,38 +42,30 @@ CreateChannel::CreateChannel(QWidget *parent)
     m_stack->setSpeed(kSlideMs);
     m_stack->setAnimation(QEasingCurve::OutQuad);
     m_stack->addWidget(buildInformationPage());
-    m_stack->addWidget(buildMemberPage());
+    buildMemberPage();
+    m_stack->addWidget(m_memberPage);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_stack);
     showPage(InformationPage);
 
-    connect(m_camera, &IconButton::clicked, this, &CreateChannel::selectImage);
+    connectCommonButtons();
     connect(m_id, &CustomLineEdit::stringChanged, this, &CreateChannel::iDTextChanged);
     connect(&m_idTimer, &QTimer::timeout, this, &CreateChannel::checkIDAvailability);
     connect(m_next, &QAbstractButton::clicked, this, &CreateChannel::nextClicked);
-    connect(m_ignore, &QAbstractButton::clicked, this, &CreateChannel::ignorClicked);
-    connect(m_back, &QAbstractButton::clicked, this, &CreateChannel::backClicked);
-    connect(m_create, &QAbstractButton::clicked, this, &CreateChannel::createClicked);
 }
 
 QWidget *CreateChannel::buildInformationPage()
 {
     m_informationPage = new QWidget(this);
     QWidget *page = m_informationPage;
-    QLabel *title = EditorLook::plainLabel(tr("_CreateChannel"), "PrimaryColoredText", page);
-    title->setFont(EditorLook::titleFont());
-    QLabel *subtitle = EditorLook::plainLabel(tr("_ChannelInformation"), "SecondaryColoredText", page);
-    subtitle->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    m_name = new LineEditWithEmoji(tr("_ChannelNameContain"), page);
-    EditorLook::styleInput(m_name);
-    m_camera = EditorLook::cameraButton(m_iconSize, page);
-    m_description = new LineEditWithEmoji(tr("_ChannelMottoContain"), page);
-    EditorLook::styleInput(m_description);
+    QLabel *title = makeTitle(page);
+    QLabel *subtitle = makeSubtitle(tr("_ChannelInformation"), page);
+    makeNameFields(page, tr("_ChannelNameContain"), tr("_ChannelMottoContain"));
     m_id = new CustomLineEdit(tr("_ChannelIDContain"), page);
     m_id->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
-    m_error = EditorLook::plainLabel(QString(), "ErrorMess", page);
+    makeErrorLine(page);
     m_error->setFont(Fonts::getFont(SMALL_FONT_SIZE, false));
     m_spinner = new WaitingSpinnerWidget(m_error->parentWidget(), false, false);
     m_spinner->setFixedSize(scale(20), scale(20));
@@ -98,8 +82,7 @@ QWidget *CreateChannel::buildInformationPage()
     m_replyAllowed->setText(tr("_ReplyAllowed"));
     m_replyAllowed->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
     EditorLook::styleCheckBox(m_replyAllowed);
-    m_ignore = EditorLook::actionButton(tr("_Ignore"), page);
-    m_next = EditorLook::actionButton(tr("_Next"), page);
+    makeInformationButtons(page);
 
     auto *nameColumn = new QVBoxLayout;
     nameColumn->setContentsMargins(0, 0, 0, 0);
@@ -135,38 +118,6 @@ QWidget *CreateChannel::buildInformationPage()
     return page;
 }
 
-QWidget *CreateChannel::buildMemberPage()
-{
-    m_memberPage = new QWidget(this);
-    QWidget *page = m_memberPage;
-    QLabel *title = EditorLook::plainLabel(tr("_CreateChannel"), "PrimaryColoredText", page);
-    title->setFont(EditorLook::titleFont());
-    // Room on both sides: the title starts on the reading side of either language.
-    title->setContentsMargins(scale(18), scale(10), scale(18), 0);
-    m_back = EditorLook::actionButton(tr("_Back"), page);
-    m_create = EditorLook::actionButton(tr("_Create"), page);
-    QHBoxLayout *buttons = EditorLook::buttonRow(m_back, m_create, scale(10));
-    m_memberLayout = new QVBoxLayout(page);
-    m_memberLayout->setContentsMargins(0, 0, 0, 0);
-    m_memberLayout->setSpacing(0);
-    m_memberLayout->addWidget(title);
-    // The picker goes between the title and the buttons on every reset.
-    m_memberLayout->addLayout(buttons);
-    return page;
-}
-
-void CreateChannel::reset()
-{
-    emit command(CMD_GetSelectableContacts, QVariant());
-    clearForm();
-    showPage(InformationPage);
-    ContactSelect *picker = ContactSelect::instance();
-    if (picker->parentWidget() != m_memberPage) {
-        m_memberLayout->insertWidget(1, picker, 1);
-        picker->show();
-    }
-}
-
 void CreateChannel::showPage(int page)
 {
     const bool member = page == MemberPage;
@@ -195,15 +146,6 @@ void CreateChannel::setIdAvailability(const ChannelIdAvailability &availability)
 QString CreateChannel::idError() const
 {
     return m_error->text();
-}
-
-void CreateChannel::selectImage()
-{
-    const AvatarChoice choice = AvatarChoice::choose(this, QDir::homePath());
-    if (choice.isEmpty())
-        return;
-    m_avatar = choice;
-    EditorLook::showPicture(m_camera, m_avatar.roundPreview(2 * m_iconSize), m_iconSize);
 }
 
 void CreateChannel::iDTextChanged(QString text)
@@ -259,29 +201,14 @@ void CreateChannel::nextClicked()
         showPage(MemberPage);
 }
 
-void CreateChannel::ignorClicked()
-{
-    clearForm();
-    hide();
-}
-
 void CreateChannel::CancelClicked()
 {
     ignorClicked();
 }
 
-void CreateChannel::backClicked()
+void CreateChannel::keepRequest()
 {
-    showPage(InformationPageRecentred);
-}
-
-void CreateChannel::createClicked()
-{
-    // One creation at a time: a second press while the picture uploads does nothing.
-    if (m_upload)
-        return;
     m_pendingRequest = buildCreateRequest();
-    m_upload = AvatarUpload::run(m_avatar, this, &CreateChannel::UploadImageFinish, &CreateChannel::UploadError);
 }
 
 ChannelCreateRequest CreateChannel::buildCreateRequest() const
@@ -302,49 +229,25 @@ ChannelCreateRequest CreateChannel::buildCreateRequest() const
     return request;
 }
 
-void CreateChannel::UploadImageFinish(QString, QString, QString fileURL, QString thumbnailURL)
+void CreateChannel::sendKeptRequest(const QString &fileUrl, const QString &thumbnailUrl)
 {
     ChannelCreateRequest request = m_pendingRequest;
     ChannelInfo info = request.info();
-    info.setAvatarURL(fileURL);
-    info.setAvatarThumbnailURL(thumbnailURL);
+    info.setAvatarURL(fileUrl);
+    info.setAvatarThumbnailURL(thumbnailUrl);
     request.setInfo(info);
     m_pendingRequest = ChannelCreateRequest();
-    // The picture is spent: its thumbnail goes now rather than at the next opening.
-    m_avatar = AvatarChoice();
-    sendCreateRequest(request);
-    hide();
+    emit command(CMD_ChannelCreate, QVariant::fromValue(request));
 }
 
-void CreateChannel::UploadError(QString, int, QString)
+void CreateChannel::dropKeptRequest()
 {
     m_pendingRequest = ChannelCreateRequest();
-    ToastMessage::instance()->showToastMessage(kUploadFailedToast);
-}
-
-void CreateChannel::sendCreateRequest(const ChannelCreateRequest &request)
-{
-    emit command(CMD_ChannelCreate, QVariant::fromValue(request));
 }
 
 void CreateChannel::clearForm()
 {
-    m_avatar = AvatarChoice();
-    EditorLook::showCameraIcon(m_camera, m_iconSize);
-    m_name->clearText();
-    m_description->clearText();
+    CreationForm::clearForm();
     m_id->clearText();
-    m_error->clear();
     m_replyAllowed->setChecked(false);
-}
-
-void CreateChannel::paintEvent(QPaintEvent *)
-{
-    paintCard(kCardRadius);
-}
-
-void CreateChannel::showEvent(QShowEvent *event)
-{
-    AbstractPopUp::showEvent(event);
-    m_name->setFocus(Qt::OtherFocusReason);
 }

@@ -125,7 +125,10 @@ void ContentPanel::setNewWidget(QWidget *chatWindow)
         window->setParent(this);
     connectChatWindow(window);
     placeChatWindow();
-    window->showChatWindow(m_windowMode == TwoPanelMode);
+    // In one panel the slide that brings the content panel up asks for the first page when
+    // it ends; a window made current while the panel is up already (a followed channel in
+    // its preview's place) gets no slide, so it asks now.
+    window->showChatWindow(m_windowMode == TwoPanelMode || !m_sidePanelIsRaised);
     window->setBackButtonVisible(m_windowMode == OnePanelMode);
     // Unique: a window made current again keeps one connection of each.
     connect(window, &ChatWindow::goBackClicked, this, &ContentPanel::goBackClicked, Qt::UniqueConnection);

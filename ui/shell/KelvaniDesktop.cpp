@@ -106,6 +106,10 @@ void KelvaniDesktop::startCore()
     m_coreThread = new QThread;
     m_coreThread->setObjectName(kCoreThreadName);
     m_core->moveToThread(m_coreThread);
+    // The core goes on its own thread as that thread ends, whoever ends it: a deletion
+    // asked for from here could arrive after the ending thread had deleted what it was
+    // asked to, and the core, its stores open, would stay for good.
+    connect(m_coreThread, &QThread::finished, m_core, &QObject::deleteLater);
     m_coreThread->start(QThread::InheritPriority);
 }
 
@@ -250,14 +254,13 @@ void KelvaniDesktop::stopCoreThread()
 {
     // The loop ends after what the interface asked of the core before (the draft just
     // handed over among it): a quit told to the thread directly would leave that unread.
-    // The core is deleted on its own thread as the loop ends, closing its stores. Asked
+    // The core is deleted on its own thread as the thread ends, closing its stores. Asked
     // again (the application object going after the quit), it waits once more for a core
     // still closing.
     if (m_core) {
         QThread *thread = m_coreThread;
         if (!QMetaObject::invokeMethod(m_core, [thread] { thread->quit(); }, Qt::QueuedConnection))
             m_coreThread->quit();
-        m_core->deleteLater();
         m_core = nullptr;
     }
     if (!m_coreThread->wait(kCoreStopWaitMs))

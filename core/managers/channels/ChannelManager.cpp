@@ -426,7 +426,16 @@ void ChannelManager::openProfile(const QString &id)
 
 void ChannelManager::apiOpenProfile(ChannelInfo info)
 {
+    keepServerRecord(info);
     emit openChannelProfile(info);
+}
+
+void ChannelManager::keepServerRecord(const ChannelInfo &info)
+{
+    // The server's record of a channel the user has is the one the whole program shows: the
+    // header and the row count the followers the profile counts, also after a restart.
+    if (m_channels.contains(info.channelID()))
+        insertOrUpdateChannel(info, true, true);
 }
 
 void ChannelManager::changeMessageCondition(const ChannelMessageCondition &condition)
@@ -838,7 +847,10 @@ void ChannelManager::channelDataReceived(const ChannelInfo &info)
         removeChannel(id, true);
         return;
     }
-    emit channelData(info);
+    if (m_channels.contains(id))
+        keepServerRecord(info);
+    else
+        emit channelData(info);
 }
 
 void ChannelManager::processChannelMembershipAdd(const Message &msg)

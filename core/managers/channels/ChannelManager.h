@@ -160,6 +160,9 @@ private:
     Channel *createChannel(const ChannelInfo &info);
     // The one road by which a single server record enters the table and the id list.
     void insertOrUpdateChannel(ChannelInfo info, bool emitAdded, bool keepLocalFlags);
+    // A fresh server record of a channel in the table becomes its stored record, told to the
+    // list and the open chat; nothing for another channel.
+    void keepServerRecord(const ChannelInfo &info);
     Channel *channel(const QString &channelId) const { return m_channels.value(channelId); }
     void dropAllChannels();
 

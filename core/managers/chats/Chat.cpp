@@ -970,11 +970,40 @@ Message Chat::placedArrival(const Message &arrival)
     if (!lastMessage(newest) || contains(arrival.messageId()))
         return placed;
     // Each device sets its clock from the server's to within half the slowest echo its
-    // measurement takes: two devices' clocks may differ by up to that slowest echo.
-    const qint64 behind = newest.sendTimeInGmt() - arrival.sendTimeInGmt();
-    if (behind > 0 && behind <= DateTimeCalibrator::kMaxDelayMs)
+    // measurement takes: two devices' clocks may differ by up to that slowest echo, and one
+    // device's clock may move back by as much at its next measurement.
+    const auto within = [&](qint64 time) {
+        const qint64 behind = time - arrival.sendTimeInGmt();
+        return behind > 0 && behind <= DateTimeCalibrator::kMaxDelayMs;
+    };
+    if (within(newest.sendTimeInGmt())) {
         placed.setSendTimeInGmt(newest.sendTimeInGmt());
+        return placed;
+    }
+    // The server hands on one sender's messages in the order they were written. Stamped that
+    // little below the same sender's message above it (which took the time of a message it
+    // followed, or was stamped before a new measurement), it follows that message too, so
+    // that the partner's texts keep their order; a stamp further below is the message's
+    // place, whichever road it came by.
+    qint64 earlier = 0;
+    if (!arrival.isMine() && senderTimeAbove(arrival.userId(), arrival.sendTimeInGmt(), &earlier) && within(earlier))
+        placed.setSendTimeInGmt(earlier);
     return placed;
+}
+
+bool Chat::senderTimeAbove(const QString &userId, qint64 sendTime, qint64 *time)
+{
+    // The same walk the placement takes: the messages it would put the arrival below.
+    Message message;
+    for (int position = m_maxCounter; position >= m_minCounter && messageAt(position, message)
+                                      && message.sendTimeInGmt() > sendTime;
+         --position) {
+        if (!message.isMine() && message.userId() == userId) {
+            *time = message.sendTimeInGmt();
+            return true;
+        }
+    }
+    return false;
 }
 
 void Chat::updateSendTime(const Message &message)

@@ -90,8 +90,10 @@ public:
     bool addMessage(const Message &message, bool *isNewest = nullptr);
     // A message arriving now, as the chat places it: stamped a little before the chat's
     // newest message (within what two devices' clocks may differ by), it arrived after it
-    // all the same and takes that message's time, so it follows it; any other message
-    // keeps its own time.
+    // all the same and takes that message's time, so it follows it; stamped that little
+    // below the same sender's newest message above it, it takes that message's time and
+    // follows it, so that the sender's messages keep the order they were written in; any
+    // other message keeps its own time.
     Message placedArrival(const Message &arrival);
     // A server's copy of a message (an archive page's entry), stored as `addMessage` does
     // but never over what the user did here: a message deleted here stays deleted, an edit
@@ -200,6 +202,9 @@ private:
     };
     Placement placementForTime(qint64 sendTime);
     Placement roomForTime(qint64 sendTime);
+    // The time of the newest message of `userId` (not the user's own) stored above
+    // `sendTime`; false when there is none.
+    bool senderTimeAbove(const QString &userId, qint64 sendTime, qint64 *time);
     // Writes the moved positions, the message's own, the bounds and (withRecord) the message
     // in one batch, so that a kill or a full disk leaves all of it or none; memory follows
     // only a write that succeeded.

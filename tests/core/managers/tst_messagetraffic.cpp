@@ -1,5 +1,6 @@
 #include "managers/Manager.h"
 #include "managers/bots/BotManager.h"
+#include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
 #include "managers/conversations/ConversationManager.h"
 #include "managers/messaging/MessagingKeys.h"
@@ -17,6 +18,7 @@
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessagePair.h"
 #include "runtime/DataBase.h"
+#include "runtime/ServerTime.h"
 #include "support/CoreOnServers.h"
 #include "localstack/ProsodyRig.h"
 #include "support/WebApiServerRig.h"
@@ -26,6 +28,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -109,11 +112,15 @@ private slots:
     void receivedMessageIsStoredAndAnsweredSeen();
     void replyStampedBeforeTheTextItFollows_data();
     void replyStampedBeforeTheTextItFollows();
+    void partnersTextsKeepTheOrderTheyWereWrittenIn_data();
+    void partnersTextsKeepTheOrderTheyWereWrittenIn();
     void partnersDeletionAndEditApply();
     void noticePosingAsTheUsersOwnIsRefused();
     void ownEditAndDeletionReachThePartner();
     void archivePageIsStoredAndAnswersThePageRequest();
     void messagesWrittenWhileOfflineArriveOnce();
+    void textsTypedAtAnyMomentOfAStartLeave_data();
+    void textsTypedAtAnyMomentOfAStartLeave();
     void messageStoredForSendingButNeverListedLeavesAndIsShown();
     void botMessageStoredForSendingButNeverListedIsShownOnceSent();
 
@@ -277,6 +284,82 @@ void tst_MessageTraffic::replyStampedBeforeTheTextItFollows()
     QCOMPARE(newest.state(), int(MessageState::Seen));
 }
 
+// The server hands on one sender's texts in the order they were written: the partner's
+// second text follows its first in the user's chat although its stamp is a little below the
+// first one's time, since the first took the time of the user's text it answered, or the
+// partner's clock moved back by a new measurement in between (by no more than two devices'
+// clocks may differ). The user's own text written between them stays where it was shown, the
+// chat's newest. A stamp after the first, or far below it (a clock put back a minute), is the
+// text's place, as it would be coming from the archive.
+void tst_MessageTraffic::partnersTextsKeepTheOrderTheyWereWrittenIn_data()
+{
+    QTest::addColumn<QString>("first");
+    // The partner's stamps, from the time of the user's text before them.
+    QTest::addColumn<qint64>("firstStampMs");
+    QTest::addColumn<qint64>("secondStampMs");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("after a reply that took the user's text's time") << QStringLiteral("order1") << qint64(-900)
+                                                                    << qint64(-800) << true;
+    QTest::newRow("the partner's clock moved back by its measurement") << QStringLiteral("order2") << qint64(1)
+                                                                       << qint64(-400) << true;
+    QTest::newRow("stamped after the first: its own time") << QStringLiteral("order3") << qint64(1) << qint64(100)
+                                                           << false;
+    QTest::newRow("the partner's clock put back a minute: its own time") << QStringLiteral("order4") << qint64(1)
+                                                                         << qint64(-60000) << false;
+}
+
+void tst_MessageTraffic::partnersTextsKeepTheOrderTheyWereWrittenIn()
+{
+    QFETCH(QString, first);
+    QFETCH(qint64, firstStampMs);
+    QFETCH(qint64, secondStampMs);
+    QFETCH(bool, follows);
+    const QString second = first + QStringLiteral("b");
+    const QString own = core->sendText(QStringLiteral("what time is it? ") + first);
+    QVERIFY(!own.isEmpty());
+    Message ownStored;
+    QVERIFY(core->chats()->lastMessage(kPeer, ownStored));
+    const qint64 ownTime = ownStored.sendTimeInGmt();
+    // Written as the partner's device stamped them.
+    const auto arrive = [&](const QString &id, qint64 stamp) {
+        Message reply = text(id, QStringLiteral("a text of the partner"));
+        reply.setFrom(user());
+        reply.setSendTimeInGmt(stamp);
+        return peer->client.sendPacket(KelvaniXMPPMessage(reply, QString()))
+            && waitFor([&] { return core->pairIds().contains(id); });
+    };
+    QVERIFY(arrive(first, ownTime + firstStampMs));
+    // The user's next text more than a second after every stamp of the partner's: the
+    // second text is no instant reply to it.
+    QVERIFY(waitFor([&] { return ServerTime::currentMSecsSinceEpoch() > ownTime + 1200; }));
+    const QString next = core->sendText(QStringLiteral("are you still there? ") + first);
+    QVERIFY(!next.isEmpty());
+    core->answers.clear();
+    QVERIFY(arrive(second, ownTime + secondStampMs));
+    const Message shown = core->payloads<MessagePair>(CMD_MessagePairAdded).last().message();
+
+    Chat *chat = core->chats()->chat(kPeer);
+    QVERIFY(chat);
+    const QList<Message> newestFirst = chat->newestMessages(0, chat->messageCount());
+    QStringList order;
+    QHash<QString, qint64> times;
+    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it) {
+        order << it->messageId();
+        times.insert(it->messageId(), it->sendTimeInGmt());
+    }
+    const int at = order.indexOf(second);
+    const QString around = order.mid(qMax(0, at - 3), 6).join(QLatin1Char(' '));
+    QCOMPARE(order.last(), next);
+    QCOMPARE(shown.sendTimeInGmt(), times.value(second));
+    if (follows) {
+        QVERIFY2(at == order.indexOf(first) + 1, qPrintable(around));
+        QCOMPARE(times.value(second), times.value(first));
+        return;
+    }
+    QCOMPARE(times.value(second), ownTime + secondStampMs);
+    QVERIFY2((at > order.indexOf(first)) == (secondStampMs > firstStampMs), qPrintable(around));
+}
+
 // The partner edits one of its messages and deletes another: both arrive and apply, and
 // the deleted message stays stored, marked deleted.
 void tst_MessageTraffic::partnersDeletionAndEditApply()
@@ -378,6 +461,77 @@ void tst_MessageTraffic::archivePageIsStoredAndAnswersThePageRequest()
     Message newest;
     QVERIFY(core->chats()->lastMessage(partner, newest));
     QCOMPARE(newest.messageId(), QStringLiteral("h3"));
+}
+
+// A restart's moments, as a user may type at each: while the managers load (the commands
+// held until they have), once they have and before the connection starts, and as it starts;
+// and each of these with the last run's text still in flight (written while the server was
+// silent, never acknowledged). Every text typed leaves, reaches the partner and is shown
+// sent, and the queue empties: none stays waiting in its chat, outside the queue.
+void tst_MessageTraffic::textsTypedAtAnyMomentOfAStartLeave_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<bool>("inFlight");
+    QTest::newRow("while the managers load") << QStringLiteral("load") << 0 << false;
+    QTest::newRow("loaded, before the connection starts") << QStringLiteral("loaded") << 1 << false;
+    QTest::newRow("as the connection starts") << QStringLiteral("connect") << 2 << false;
+    QTest::newRow("while loading, a text in flight") << QStringLiteral("loadflight") << 0 << true;
+    QTest::newRow("loaded, a text in flight") << QStringLiteral("loadedflight") << 1 << true;
+    QTest::newRow("connecting, a text in flight") << QStringLiteral("connectflight") << 2 << true;
+}
+
+void tst_MessageTraffic::textsTypedAtAnyMomentOfAStartLeave()
+{
+    QFETCH(QString, tag);
+    QFETCH(int, moment);
+    QFETCH(bool, inFlight);
+    const auto typeText = [&](const QString &id) {
+        Message message(MessageMajorType::SimpleChat, QString(), kPeer, QStringLiteral("typed at ") + id);
+        message.setMessageId(id);
+        core->manager.processCommand(CMD_SendMessage, QVariant::fromValue(message));
+    };
+    QStringList typed;
+    if (inFlight) {
+        // Written into a silent server, then the run ends before any answer.
+        QVERIFY(rig.pause());
+        typed << tag + QStringLiteral("-0");
+        typeText(typed.last());
+        QVERIFY(waitFor([&] { return core->manager.xmppManager()->currentMessageId() == typed.last(); }));
+        QTest::qWait(300);
+        core.reset();
+        QVERIFY(rig.resume());
+    } else {
+        core.reset();
+    }
+    core = std::make_unique<Core>();
+    QSignalSpy loaded(&core->manager, &AbstractManager::loadingFinished);
+    core->manager.startLoading();
+    const auto typeTwo = [&] {
+        for (const QString &n : {QStringLiteral("-1"), QStringLiteral("-2")}) {
+            typed << tag + n;
+            typeText(typed.last());
+        }
+    };
+    if (moment == 0)
+        typeTwo();
+    QVERIFY(loaded.count() > 0 || loaded.wait(kWaitMs));
+    if (moment == 1)
+        typeTwo();
+    core->manager.onInitialize();
+    if (moment == 2)
+        typeTwo();
+
+    for (const QString &id : qAsConst(typed)) {
+        QVERIFY2(waitFor([&] { return core->states().contains(id + QStringLiteral(":2")); }), qPrintable(id));
+        QVERIFY2(std::any_of(peer->arrived.cbegin(), peer->arrived.cend(), [&](const Message &m) { return m.messageId() == id; }),
+                 qPrintable(id));
+        QVERIFY(core->chats()->hasMessage(kPeer, id));
+    }
+    QVERIFY(waitFor([&] {
+        return core->manager.xmppManager()->queuedMessageIds().isEmpty()
+               && core->manager.xmppManager()->currentMessageId().isEmpty();
+    }));
 }
 
 // The partner writes while the user's core is down: when it comes back (with the stored

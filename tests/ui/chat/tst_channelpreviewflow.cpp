@@ -36,6 +36,10 @@ constexpr int kCoreWaitMs = SignedInDesktop::WaitMs;
 const QString kChannel = QStringLiteral("tech_digest");
 const QByteArray kArchivePath = "/GAPI/channels/archive/JSON";
 const QByteArray kJoinPath = "/GAPI/channels/join/";
+// A channel of the market the user follows from its preview in a narrow window.
+const QString kMarketChannel = QStringLiteral("market_pick");
+// Well within the time a user waits for posts already fetched once.
+const int kPromptMs = 5000;
 
 // Whether the panel shows the window on top of everything else it holds: the widget in the
 // panel's middle is the window or one of its children.
@@ -63,6 +67,7 @@ private slots:
     void cancelledForwardIsCancelledInTheList();
     void forwardFromTheMarketShowsTheChats();
     void previewPagesBackThroughThePostsAndFollows();
+    void followingInOnePanelShowsThePostsAtOnce();
 
 private:
     MessengerMainWindow *window() const { return m_program.desktop->mainWindow(); }
@@ -282,6 +287,46 @@ void tst_ChannelPreviewFlow::previewPagesBackThroughThePostsAndFollows()
     QCOMPARE(preview->conversationId(), kChannel);
     QCOMPARE(preview->history()->shownMessageCount(), 45);
     QCOMPARE(m_program.rig->server.requestsTo(kJoinPath).size(), 1);
+}
+
+// In a window narrow enough for one panel, the preview of a market channel is on top; the
+// user follows it: the followed channel's own window, shown in the preview's place, asks for
+// its posts at once and shows them. It used to wait for a panel slide that never came (the
+// content panel was up already), "Loading ..." over an empty board for over 20 s.
+void tst_ChannelPreviewFlow::followingInOnePanelShowsThePostsAtOnce()
+{
+    QJsonObject record = ChannelTestService::channelRecord(kMarketChannel, QStringLiteral("Market pick"), QString());
+    QList<QJsonObject> posts;
+    for (int n = 3; n >= 1; --n) {
+        posts.append(QJsonObject{{QStringLiteral("MAJOR_TYPE"), QStringLiteral("CHANNEL_CHAT")},
+                                 {QStringLiteral("MINOR_TYPE"), QStringLiteral("TEXT")},
+                                 {QStringLiteral("CHANNEL_ID"), kMarketChannel},
+                                 {QStringLiteral("MESSAGE_ID"), QStringLiteral("m%1").arg(n)},
+                                 {QStringLiteral("MESSAGE_BODY"), QStringLiteral("pick %1").arg(n)},
+                                 {QStringLiteral("SEND_TIME_IN_GMT"), double(n) * 1000}});
+    }
+    m_channels->addChannel(record, {{QStringLiteral("u_owner"), QStringLiteral("OWNER")}}, posts);
+    MessengerMainWindow *window = m_program.desktop->mainWindow();
+    window->resize(600, 560);
+    QTRY_COMPARE(window->windowMode(), OnePanelMode);
+
+    emit window->command(CMD_ChannelPreview, QVariant(kMarketChannel));
+    QTRY_VERIFY_WITH_TIMEOUT(window->channelPreviewWindow()
+                                     && window->channelPreviewWindow()->conversationId() == kMarketChannel
+                                     && window->channelPreviewWindow()->history()->messageWidget(QStringLiteral("m3")),
+                             kCoreWaitMs);
+    ChatWindowForChannelPreview *preview = window->channelPreviewWindow();
+    QTRY_VERIFY(shownOnTop(window->contentPanel(), preview));
+    QTest::mouseClick(preview->joinButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->sidePanel()->conversationTab()->chatWidget(kMarketChannel), kCoreWaitMs);
+    ChatWidget *followed = window->sidePanel()->conversationTab()->chatWidget(kMarketChannel);
+    QTRY_VERIFY_WITH_TIMEOUT(followed->hasChatWindow() && window->contentPanel()->currentChatWindow() == followed->chatWindow(),
+                             kCoreWaitMs);
+    ChatWindow *chat = followed->chatWindow();
+    QTRY_VERIFY(shownOnTop(window->contentPanel(), chat));
+    QVERIFY2(QTest::qWaitFor([&] { return chat->history()->isMessageShown(QStringLiteral("m3")); }, kPromptMs),
+             "the followed channel shows no post");
+    QVERIFY(chat->history()->isMessageShown(QStringLiteral("m1")));
 }
 
 QTEST_MAIN(tst_ChannelPreviewFlow)

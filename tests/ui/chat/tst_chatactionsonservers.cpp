@@ -4,6 +4,7 @@
 #include "chat/BlockedNotification.h"
 #include "chat/BotCustomKeyboardWidget.h"
 #include "chat/ChatWindow.h"
+#include "chat/ChatWindowTitle.h"
 #include "chat/CustomKeyboardButton.h"
 #include "composer/CreatePollWidget.h"
 #include "composer/CustomTextEdit.h"
@@ -16,6 +17,7 @@
 #include "kit/IconViewer.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/PopUpWarning.h"
+#include "kit/PopupManager.h"
 #include "kit/material/QtMaterialCheckBox.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
@@ -27,6 +29,8 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
+#include "profiles/ChannelProfileAdmin.h"
+#include "profiles/ProfilesController.h"
 #include "support/ChatAccount.h"
 #include "support/DesktopOnServers.h"
 #include "support/KeyboardText.h"
@@ -124,6 +128,7 @@ private slots:
     void ownersPollIsPostedAndTakesAVote();
     void listFollowsAPostAfterASelectionCrossedATabSwitch();
     void editorSeesTheChannelEditNoticeAtOnce();
+    void headerCountsTheFollowersTheProfileCounts();
 
 private:
     QString user() const { return m_servers.user(); }
@@ -305,23 +310,7 @@ void tst_ChatActionsOnServers::botAnswersTheStartKeyWithKeysThatReachIt()
 
 ChatWindow *tst_ChatActionsOnServers::openChannel()
 {
-    if (ChatWindow *shown = m_servers.shownChat(kChannel))
-        return shown;
-    QTest::mouseClick(m_servers.tab()->tabButton(ConversationTab::ChannelsTab), Qt::LeftButton);
-    ChatWidget *entry = nullptr;
-    const auto listed = [&] {
-        for (ChatWidget *candidate : m_servers.sidePanel()->findChildren<ChatWidget *>()) {
-            if (candidate->isVisible() && candidate->conversationId() == kChannel)
-                entry = candidate;
-        }
-        return entry != nullptr;
-    };
-    if (!QTest::qWaitFor(listed, kWaitMs))
-        return nullptr;
-    QTest::mouseClick(entry, Qt::LeftButton);
-    return QTest::qWaitFor([&] { return m_servers.shownChat(kChannel) != nullptr; }, kWaitMs)
-                   ? m_servers.shownChat(kChannel)
-                   : nullptr;
+    return m_servers.openFromTab(ConversationTab::ChannelsTab, kChannel);
 }
 
 void tst_ChatActionsOnServers::ownersPollIsPostedAndTakesAVote_data()
@@ -481,6 +470,27 @@ void tst_ChatActionsOnServers::editorSeesTheChannelEditNoticeAtOnce()
     ChatWidget *row = m_servers.tab()->chatWidget(kChannel);
     QVERIFY(row);
     QTRY_COMPARE_WITH_TIMEOUT(row->lastMessageText(), words, kWaitMs);
+}
+
+// Somebody follows the owner's channel while the owner runs (the service tells the owner
+// nothing of it). The owner opens the channel's profile, which asks the server: the open
+// channel's header then says the count the profile says; before, the header kept the count
+// it had ("2 members", or none after an edit, beside a profile of three).
+void tst_ChatActionsOnServers::headerCountsTheFollowersTheProfileCounts()
+{
+    ChatWindow *window = openChannel();
+    QVERIFY(window);
+    channels->addChannel(channels->heldRecord(kChannel),
+                         {{user(), QStringLiteral("OWNER")}, {kPeer, QStringLiteral("MEMBER")},
+                          {QStringLiteral("u_newcomer"), QStringLiteral("MEMBER")}},
+                         channels->heldPosts(kChannel));
+    emit m_servers.window()->command(CMD_ChannelOpenProfile, QVariant(kChannel));
+    ChannelProfileAdmin *profile = ProfilesController::instance()->channelProfileAdmin();
+    QTRY_VERIFY_WITH_TIMEOUT(profile && profile->isVisible()
+                                     && profile->membersCountLabel()->text().startsWith(QLatin1Char('3')),
+                             kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->title()->subtitle(), ChatWindowTitle::membersText(3), kWaitMs);
+    PopupManager::hideActivePopUp();
 }
 
 QTEST_MAIN(tst_ChatActionsOnServers)

@@ -8,16 +8,14 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
 #include "support/DesktopOnServers.h"
+#include "support/SignedWebRequest.h"
 #include "testserver/GroupsTestService.h"
 #include "testserver/ServiceNotices.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QtTest>
 
 #include <memory>
@@ -67,7 +65,7 @@ private:
     QString groupWithTheUser(const QString &name);
     // A request of the creator's client to the web API, signed with its token; its result
     // code, or -1 when none came.
-    int creatorAsks(const QByteArray &path, QJsonObject body);
+    int creatorAsks(const QByteArray &path, const QJsonObject &body);
 
     DesktopOnServers m_servers;
     std::unique_ptr<GroupsTestService> m_groups;
@@ -91,20 +89,10 @@ void tst_GroupsOnServersFlow::initTestCase()
     QVERIFY2(m_servers.startProgram(kWindowSize, &error), qPrintable(error));
 }
 
-int tst_GroupsOnServersFlow::creatorAsks(const QByteArray &path, QJsonObject body)
+int tst_GroupsOnServersFlow::creatorAsks(const QByteArray &path, const QJsonObject &body)
 {
-    body.insert(QStringLiteral("Username"), kCreator);
-    body.insert(QStringLiteral("HashMethod"), QStringLiteral("SHA256"));
-    body.insert(QStringLiteral("AuthValue"), QString());
-    const QByteArray text = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    body.insert(QStringLiteral("AuthValue"),
-                QString::fromLatin1(QCryptographicHash::hash(text + kCreatorToken.toUtf8(), QCryptographicHash::Sha256).toHex()));
-    QNetworkRequest request(QUrl(m_servers.program.rig->server.baseUrl() + QString::fromLatin1(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    if (!waitFor([&] { return reply->isFinished(); }))
-        return -1;
-    return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("ResultCode")).toInt(-1);
+    const SignedWebRequest creator(&m_network, m_servers.program.rig->server.baseUrl(), kCreator, kCreatorToken);
+    return creator.resultCode(path, body, kWaitMs);
 }
 
 void tst_GroupsOnServersFlow::aNewMemberSeesTheGroupWhileRunning_data()

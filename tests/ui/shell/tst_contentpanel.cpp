@@ -329,22 +329,33 @@ void tst_ContentPanel::nullHidesWindowAndCentresHint()
 void tst_ContentPanel::windowFollowsPanelMode_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("sidePanelUp");
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("two panels: messages at once, no back control")
-            << int(TwoPanelMode) << QStringList{QStringLiteral("refreshLastSeen"), QStringLiteral("show 1"),
-                                                QStringLiteral("analyse"), QStringLiteral("back 0")};
+            << int(TwoPanelMode) << false
+            << QStringList{QStringLiteral("refreshLastSeen"), QStringLiteral("show 1"), QStringLiteral("analyse"),
+                           QStringLiteral("back 0")};
     QTest::newRow("one panel: messages after the slide, back control")
-            << int(OnePanelMode) << QStringList{QStringLiteral("refreshLastSeen"), QStringLiteral("show 0"),
-                                                QStringLiteral("analyse"), QStringLiteral("back 1")};
+            << int(OnePanelMode) << true
+            << QStringList{QStringLiteral("refreshLastSeen"), QStringLiteral("show 0"), QStringLiteral("analyse"),
+                           QStringLiteral("back 1")};
+    // A followed channel in its preview's place: the panel is up, no slide comes.
+    QTest::newRow("one panel already up: messages at once, back control")
+            << int(OnePanelMode) << false
+            << QStringList{QStringLiteral("refreshLastSeen"), QStringLiteral("show 1"), QStringLiteral("analyse"),
+                           QStringLiteral("back 1")};
 }
 
 // Pins how a new window is shown: adopted, covering the panel, and asked for its messages
-// at once only where no slide-in comes first.
+// at once only where no slide-in comes first (one panel with the list up slides the
+// content panel in, and the slide's end asks).
 void tst_ContentPanel::windowFollowsPanelMode()
 {
     QFETCH(int, mode);
+    QFETCH(bool, sidePanelUp);
     QFETCH(QStringList, calls);
     m_panel->setWindowMode(MainWindowMode(mode));
+    m_panel->sidePanelRaised(sidePanelUp);
     RecordingChatWindow window(QStringLiteral("c1"));
     m_panel->setNewWidget(&window);
     QCOMPARE(window.calls, calls);

@@ -23,6 +23,7 @@
 
 #include <QDirIterator>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
@@ -67,6 +68,8 @@ private slots:
     void startWithoutSessionShowsWizard();
     void damagedSignInRecordIsToldAndTheHistoryKept_data();
     void damagedSignInRecordIsToldAndTheHistoryKept();
+    void anEndedRunLeavesNoCoreBehind_data();
+    void anEndedRunLeavesNoCoreBehind();
     void signedInStartLoadsOnCoreThread();
     void raisingTheWindow_data();
     void raisingTheWindow();
@@ -247,6 +250,37 @@ void tst_KelvaniDesktop::signedInStartLoadsOnCoreThread()
     QCOMPARE(initialise.size(), 1);
     disconnect(watch);
     QCOMPARE(loadedOn, desktop->coreThread());
+}
+
+void tst_KelvaniDesktop::anEndedRunLeavesNoCoreBehind_data()
+{
+    QTest::addColumn<bool>("threadEndsFirst");
+    QTest::newRow("the run ends") << false;
+    QTest::newRow("the core's thread had ended before the run") << true;
+}
+
+// A run that ends deletes its core, and with it every store the core held open: the next
+// run in this process (a test's restart) opens the same stores, and a store still held
+// would refuse it, leaving the next run without its chats. The deletion used to be asked
+// of the core's thread after its quit, so a thread that had ended first (a loaded machine
+// lets it) never deleted the core.
+void tst_KelvaniDesktop::anEndedRunLeavesNoCoreBehind()
+{
+    QFETCH(bool, threadEndsFirst);
+    SettingsStore::instance()->removeAll();
+    m_rig->seedSession();
+    SettingsStore::instance()->saveSettings();
+    m_desktop = std::make_unique<KelvaniDesktop>();
+    QVERIFY(m_desktop->isSignedIn());
+    QSignalSpy initialised(m_desktop->core(), &KelvaniDesktopCore::initializingFinished);
+    QVERIFY(initialised.wait(kCoreWaitMs));
+    const QPointer<KelvaniDesktopCore> core = m_desktop->core();
+    if (threadEndsFirst) {
+        m_desktop->coreThread()->quit();
+        QVERIFY(m_desktop->coreThread()->wait(kCoreWaitMs));
+    }
+    m_desktop.reset();
+    QVERIFY(core.isNull());
 }
 
 void tst_KelvaniDesktop::raisingTheWindow_data()

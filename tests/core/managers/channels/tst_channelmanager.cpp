@@ -683,9 +683,10 @@ void tst_ChannelManager::commandRoads_data()
     QTest::newRow("preview page") << "do CMD_ChannelPreviewMessages preview; ok ChannelArchiveForPreview p1@1000"
                                   << QStringList{"start ChannelArchiveForPreview c9",
                                                  "answer CMD_ChannelPreviewMessages"};
-    QTest::newRow("profile of a known channel: stored, then the server's")
+    // The server's record becomes the stored one, which the list and the open chat show.
+    QTest::newRow("profile of a known channel: stored, then the server's, kept")
             << "do CMD_ChannelOpenProfile c1; ok ChannelOpenProfile c1"
-            << QStringList{"profile c1", "start ChannelOpenProfile c1", "profile c1"};
+            << QStringList{"profile c1", "start ChannelOpenProfile c1", "data c1", "profile c1"};
     QTest::newRow("profile of a new channel") << "do CMD_ChannelOpenProfile c9; ok ChannelOpenProfile c9"
                                               << QStringList{"start ChannelOpenProfile c9", "profile c9"};
     QTest::newRow("values in the range without a meaning do nothing")
