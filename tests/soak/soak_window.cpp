@@ -192,6 +192,8 @@ struct Tally {
     QHash<int, int> times;
     int doubled = 0;
     int outOfOrder = 0;
+    // "b after a" for each such place, for the failure's message.
+    QStringList reordered;
 };
 
 // Each number at its first place only: a text that came again is doubled, not reordered.
@@ -216,8 +218,12 @@ Tally tally(const QList<int> &list)
             ++result.doubled;
     }
     const QList<int> first = firstPlaces(list);
-    for (int i = 1; i < first.size(); ++i)
-        result.outOfOrder += first.at(i) < first.at(i - 1) ? 1 : 0;
+    for (int i = 1; i < first.size(); ++i) {
+        if (first.at(i) < first.at(i - 1)) {
+            ++result.outOfOrder;
+            result.reordered << QStringLiteral("%1 after %2").arg(first.at(i)).arg(first.at(i - 1));
+        }
+    }
     return result;
 }
 
@@ -780,6 +786,10 @@ bool soak_Window::readStore(QList<StoredRow> *rows, int *waiting)
         reader.kill();
     if (!done)
         return false;
+    // Kept beside the program's log when asked for: the rows a failing run's figures came from.
+    const QString copy = qEnvironmentVariable("KELVANI_SOAK_LOG_COPY");
+    if (!copy.isEmpty())
+        TestSupport::writeFile(copy + QStringLiteral(".store"), out);
     for (const QByteArray &row : out.split('\n')) {
         const QList<QByteArray> words = row.split(' ');
         if (words.value(0) == "stored" && words.size() >= 5)
@@ -961,6 +971,12 @@ void soak_Window::windowKeepsEveryTextOnceInOrder()
                .arg(backWritten.size()).arg(onWireA.times.size()).arg(back.times.size()).arg(backLost)
                .arg(onWireA.doubled).arg(back.doubled).arg(back.outOfOrder));
     SoakSupport::writeReport(figures);
+    for (const QString &place : qAsConst(own.reordered))
+        problems << QStringLiteral("A's store: text ") + place;
+    for (const QString &place : qAsConst(back.reordered))
+        problems << QStringLiteral("A's store: partner's text ") + place;
+    for (const QString &place : qAsConst(onWireB.reordered))
+        problems << QStringLiteral("the partner's wire: text ") + place;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 20).join(QStringLiteral("; "))));
     QCOMPARE(idsTwice, 0);
     QCOMPARE(own.doubled, 0);
