@@ -4,11 +4,12 @@
 // chat with xdotool and sent by the partner, whose clock is behind (its texts are stamped
 // minutes in the past, so they go into the middle of the chat), while the test kills the
 // program with SIGKILL at random moments (also while the partner's texts go in and while
-// the user's leave) and starts it again on the same folder, fills its disk twice (its data
-// folder is a small file system of its own), slows its line to 1-byte pieces, cuts it,
-// stalls it and sends a piece twice (a `SlowLineProxy` between the program and prosody),
-// moves its clock 14 hours ahead and back (libfaketime), and has it send one text the
-// server refuses (its stanza over the server's limit). At the end it counts, from the
+// the user's leave; never while its disk is full, where a start could not open its stores)
+// and starts it again on the same folder, fills its disk twice (its data folder is a small
+// file system of its own), slows its line to 1-byte pieces, cuts it, stalls it and sends a
+// piece twice (a `SlowLineProxy` between the program and prosody), moves its clock 14 hours
+// ahead and back (libfaketime), and has it send one text the server refuses (its stanza over
+// the server's limit). At the end it counts, from the
 // partner's wire, the program's own log of its wire and the program's chat store (read by
 // kelvani-soakclient, the program's own core), texts sent and received each way, lost,
 // doubled and out of order, and the refused one shown failed.
