@@ -643,7 +643,9 @@ void soak_Window::typeNext()
         typeText(refusedNumber, kTextPrefix + QString::number(refusedNumber) + QLatin1Char(' ')
                                     + QString(kRefusedTail, QLatin1Char('&')));
     } else {
-        for (int burst = between(random, 1, 3); burst > 0 && ready; --burst) {
+        // A card that came up meanwhile is answered before the next text, as a user would.
+        const bool cardBefore = cardMayShow;
+        for (int burst = between(random, 1, 3); burst > 0 && ready && cardMayShow == cardBefore; --burst) {
             const int number = next++;
             typeText(number, kTextPrefix + QString::number(number));
         }
@@ -655,9 +657,10 @@ void soak_Window::typeNext()
 
 void soak_Window::typeText(int number, const QString &text)
 {
+    // Its moment is when its typing began: a card or a kill meanwhile meets it half typed.
+    typedAt.insert(number, runClock.elapsed());
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    typedAt.insert(number, runClock.elapsed());
     if (full)
         typedOnFullDisk.insert(number);
     if (startedFull)
