@@ -5,6 +5,8 @@
 // resident size before, the largest resident size while the texts come, and both once every
 // stranger's chat is listed and the program has been idle, with what stays per stranger;
 // the aim is that the live heap kept is within 10 KB a stranger (ratio above 1 is worse).
+// Every row and every stored text stays: what a stranger may keep is the row's own record
+// and widget; the rows' children, the stores' buffers and caches are bounded.
 // An argument replaces the number of strangers. The databases live in a fresh home folder.
 #include "BenchSupport.h"
 
@@ -101,8 +103,10 @@ Figures settle(DesktopOnServers &servers)
     QElapsedTimer idle;
     idle.start();
     runUntil([&] { return idle.elapsed() >= kSettleMs; }, kSettleMs * 2);
-    // The log of the core's answers is the bench's, not the program's.
+    // The log of the core's answers and the web API's record of its requests are the
+    // bench's, not the program's.
     servers.answers.clear();
+    servers.program.rig->server.clearRecords();
     runUntil([] { return false; }, 200);
     malloc_trim(0);
     return {liveHeapMb(), residentKb() / 1024.0};

@@ -397,11 +397,13 @@ void ConversationDataHandler::processDeletedConversations()
 void ConversationDataHandler::processUpdateCommonConversations()
 {
     // The server's record replaces the stored one, but for what the user changed here
-    // that the answer does not show yet.
+    // that the answer does not show yet, and for a last message newer than the record's.
     bool settled = false;
     for (const QString &id : ConversationSets::commonIds(m_pendingUpdate, m_convs)) {
         Conversation record = m_pendingUpdate.take(id);
-        settled |= m_ownChanges.keepOwn(record, m_convs.value(id), m_pendingUpdateStamp);
+        const Conversation device = m_convs.value(id);
+        settled |= m_ownChanges.keepOwn(record, device, m_pendingUpdateStamp);
+        record.keepNewerLastMessage(device);
         m_dataBase.addConversation(record, true);
         emit analyzeChatWindowReset(record);
     }

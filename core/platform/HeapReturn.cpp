@@ -1,14 +1,52 @@
 #include "platform/HeapReturn.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
+#include <vector>
 
 #include <malloc.h>
+
+namespace {
+
+struct Releasers {
+    QMutex mutex;
+    std::vector<void (*)()> functions;
+};
+
+// Never destroyed: a pool thread may still run them while the process ends.
+Releasers &releasers()
+{
+    static Releasers *all = new Releasers;
+    return *all;
+}
+
+void runReleasers()
+{
+    Releasers &all = releasers();
+    std::vector<void (*)()> functions;
+    {
+        QMutexLocker lock(&all.mutex);
+        functions = all.functions;
+    }
+    for (void (*release)() : functions)
+        release();
+}
+
+} // namespace
+
+void HeapReturn::addReleaser(void (*release)())
+{
+    Releasers &all = releasers();
+    QMutexLocker lock(&all.mutex);
+    all.functions.push_back(release);
+}
 
 void HeapReturn::returnLargeBlocksWhenFreed()
 {
@@ -23,6 +61,7 @@ void HeapReturn::giveBackFreePages()
         return;
     QThreadPool::globalInstance()->start([] {
         waiting = false;
+        runReleasers();
         malloc_trim(0);
     });
 }

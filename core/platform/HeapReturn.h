@@ -22,6 +22,10 @@ public:
     // given up): the free pages are handed back once no call came for `kQuietMs`, so a
     // burst of calls costs one return at its end. Off that thread, at once.
     static void giveBackFreePagesWhenQuiet();
+    // Adds a function that lets go of memory it can rebuild (buffers written out, caches),
+    // run on the pool thread before each hand-back; it must be safe from any thread. Once per
+    // function for the process's life.
+    static void addReleaser(void (*release)());
 
     static constexpr int kQuietMs = 3000;
 };

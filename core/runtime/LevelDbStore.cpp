@@ -1,5 +1,6 @@
 #include "runtime/LevelDbStore.h"
 
+#include "platform/HeapReturn.h"
 #include "platform/Logger.h"
 #include "platform/PrivatePaths.h"
 #include "runtime/StorageHealth.h"
@@ -9,6 +10,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QStringList>
 
 #include <leveldb/db.h>
@@ -24,6 +28,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -154,6 +159,29 @@ leveldb::ReadOptions checkedReads()
     return options;
 }
 
+// The stores written since their buffers were last written out. Never destroyed: a pool
+// thread may write them out while the process ends, after static objects are gone.
+struct WrittenStores {
+    QMutex mutex;
+    QSet<LevelDbStore *> stores;
+};
+
+WrittenStores &writtenStores()
+{
+    static WrittenStores *written = [] {
+        HeapReturn::addReleaser(&LevelDbStore::writeOutBuffers);
+        return new WrittenStores;
+    }();
+    return *written;
+}
+
+// Below this a buffer is left to fill: each writing out makes a table and starts a new log,
+// and a few small records are not worth either.
+constexpr quint64 kBufferWorthWritingOut = 64 * 1024;
+// A key past every key a store holds (UTF-8 text and Base64 never hold the byte 0xff):
+// compacting the range it alone spans writes the buffer out and touches no table.
+const std::string kPastEveryKey(8, '\xff');
+
 leveldb::Options storeOptions()
 {
     static OwnerOnlyFilesEnv env;
@@ -167,7 +195,10 @@ leveldb::Options storeOptions()
 
 LevelDbStore::LevelDbStore() = default;
 
-LevelDbStore::~LevelDbStore() = default;
+LevelDbStore::~LevelDbStore()
+{
+    close();
+}
 
 void LevelDbStore::setFilePath(const QString &path)
 {
@@ -237,6 +268,7 @@ bool LevelDbStore::wrote(const leveldb::Status &status)
 {
     if (status.ok()) {
         StorageHealth::noteWrite(true);
+        noteWritten();
         return true;
     }
     const bool noSpace = isNoSpace(status);
@@ -281,7 +313,48 @@ bool LevelDbStore::openReusingLogs(bool reuseLogs)
 
 void LevelDbStore::close()
 {
+    if (m_written.load()) {
+        // Waits while the buffer is being written out, which needs the database.
+        WrittenStores &written = writtenStores();
+        QMutexLocker lock(&written.mutex);
+        written.stores.remove(this);
+        m_written = false;
+    }
     m_db.reset();
+}
+
+void LevelDbStore::noteWritten()
+{
+    if (m_written.exchange(true))
+        return;
+    WrittenStores &written = writtenStores();
+    QMutexLocker lock(&written.mutex);
+    written.stores.insert(this);
+}
+
+void LevelDbStore::writeOutBuffers()
+{
+    // On a full disk the table could not be written, and the failure would refuse the
+    // store's next writes until it is opened again.
+    if (StorageHealth::isFull())
+        return;
+    WrittenStores &written = writtenStores();
+    QMutexLocker lock(&written.mutex);
+    for (LevelDbStore *store : qAsConst(written.stores)) {
+        store->m_written = false;
+        store->writeOutBuffer();
+    }
+    written.stores.clear();
+}
+
+void LevelDbStore::writeOutBuffer()
+{
+    // Counted among the written stores, the store is open: closing it waits for the lock.
+    std::string usage;
+    if (!m_db->GetProperty("leveldb.approximate-memory-usage", &usage) || std::stoull(usage) < kBufferWorthWritingOut)
+        return;
+    const leveldb::Slice past(kPastEveryKey);
+    m_db->CompactRange(&past, &past);
 }
 
 QByteArray LevelDbStore::value(const QByteArray &key, const QByteArray &defaultValue) const
@@ -405,7 +478,7 @@ bool LevelDbStore::moveRecords(const std::function<QByteArray(const QByteArray &
     m_db->CompactRange(nullptr, nullptr);
     // Opened again with a fresh manifest: the old one names the old tables by their first
     // and last keys.
-    m_db.reset();
+    close();
     return openReusingLogs(false);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -83,6 +84,11 @@ public:
     // when it is that path.
     bool destroy(const QString &path);
     static bool repair(const QString &path);
+    // Writes what every open store took in since this last ran from its write buffer (up
+    // to 4 MB a store, kept until it fills) into its tables, so the buffer's memory is freed.
+    // Safe from any thread, also while the stores' owners use them; runs before the process
+    // hands free pages back once it has been quiet (`HeapReturn`).
+    static void writeOutBuffers();
 
     // The exact bytes stored for a value (exposed for format checks).
     static QByteArray encodeValue(const QByteArray &text, ValueType type);
@@ -99,6 +105,10 @@ private:
     // Reports the write's outcome; a failure makes the store wait for a fresh log.
     bool wrote(const leveldb::Status &status);
     QString freshLogMarkPath() const;
+    // Counts the store among those whose buffers `writeOutBuffers` writes out.
+    void noteWritten();
+    // Writes this store's buffer into its tables when it holds enough to be worth a table.
+    void writeOutBuffer();
 
     // What leveldb tells while the database is open; outlives it.
     std::unique_ptr<leveldb::Logger> m_report;
@@ -108,4 +118,6 @@ private:
     mutable bool m_readFoundDamage = false;
     bool m_needsFreshLog = false;
     QElapsedTimer m_sinceFreshLogTried;
+    // Whether the store is counted among the written ones.
+    std::atomic<bool> m_written{false};
 };

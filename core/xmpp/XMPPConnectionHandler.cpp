@@ -102,6 +102,8 @@ void XMPPConnectionHandler::reconnect()
     KLOG(Logger::Debug, QStringLiteral("state: %1").arg(int(m_client->state())));
     if (m_client->state() != QXmppClient::DisconnectedState || m_held)
         return;
+    // An attempt of its own: its failure is retried as any other.
+    m_streamErrorPending = false;
     ++m_reconnectTimes;
     // A refused attempt (no usable record) starts nothing until the next error.
     m_client->connectToChatServer();
@@ -145,10 +147,10 @@ void XMPPConnectionHandler::socketError()
 
 void XMPPConnectionHandler::attemptFailed()
 {
-    if (m_reconnectTimes > kMaxReconnectTimes) {
+    // The details are asked for anew, but the record at hand is tried again meanwhile, at
+    // the longest delay: a web API that does not answer must not keep the chat down.
+    if (m_reconnectTimes == kMaxReconnectTimes + 1)
         startSalamSlot();
-        return;
-    }
     startReconnectTimer();
 }
 
@@ -163,9 +165,13 @@ void XMPPConnectionHandler::streamError()
     if (m_firstStreamError) {
         m_firstStreamError = false;
         startSalamSlot();
-        return;
+    } else {
+        startSalamDelayed();
     }
-    startSalamDelayed();
+    // The details asked for may never come (a web API that does not answer): once a greeting
+    // has had its time, the record at hand is tried.
+    if (m_enabled)
+        m_reconnectTimer.start(scaled(kSessionTimeoutMs));
 }
 
 void XMPPConnectionHandler::startSalamDelayed()
@@ -192,6 +198,11 @@ void XMPPConnectionHandler::salamFailed()
         return;
     m_salamTimer.start(scaled(getReconnectTime(m_salamFailures)));
     ++m_salamFailures;
+    // Without new details the record at hand is tried again (after a stream error too).
+    if (m_client && m_client->state() == QXmppClient::DisconnectedState) {
+        m_streamErrorPending = false;
+        startReconnectTimer();
+    }
 }
 
 bool XMPPConnectionHandler::connectToServerUsingInfo(const ServerInfo &info)

@@ -13,7 +13,7 @@ class KelvaniXMPPClient;
 // Keeps the chat connection up in place of the library's own reconnection: reconnects
 // after a loss with a randomised, growing delay, gives up an attempt whose session does not
 // come up in time, and asks for the chat-server details again ("Salam") after a stream error
-// or when reconnection keeps failing. Says when the chat session counts as up: the stream
+// or when reconnection keeps failing, trying the record it has meanwhile. Says when the chat session counts as up: the stream
 // negotiated and signed in, and the rooms joined with it answered; a socket alone is only
 // connecting. Relays the client's connection signals. Owned by the messaging manager; core
 // thread.
@@ -76,14 +76,14 @@ public slots:
     void startSalamSlot();
     void socketError();
     // The "Salam" procedure failed: it is asked for again after a back-off delay, so that
-    // a failed greeting is no dead end.
+    // a failed greeting is no dead end, and the record at hand is tried again meanwhile.
     void salamFailed();
 
 private:
     void roomsSettledChanged(bool settled);
     // The attempt or its rooms took longer than kSessionTimeoutMs.
     void sessionTimedOut();
-    // A failed attempt: tried again later, or the details asked for anew after too many.
+    // A failed attempt: tried again later, and after too many the details asked for anew too.
     void attemptFailed();
     void publishSessionState();
     void startReconnectTimer();

@@ -210,6 +210,13 @@
     </message>
 </context>
 <context>
+    <name>ReplyMessageOutLine</name>
+    <message>
+        <source>_quotedMessageUnknown</source>
+        <translation>Original message</translation>
+    </message>
+</context>
+<context>
     <name>RecordWidget</name>
     <message>
         <source>_releaseOutToCancelRecord</source>
@@ -294,7 +301,7 @@
     </message>
     <message>
         <source>StickerShop</source>
-        <translation>Sticker shop</translation>
+        <translation>Sticker market</translation>
     </message>
     <message>
         <source>_Support</source>
@@ -1275,7 +1282,7 @@
     </message>
     <message>
         <source>_StickerMarket</source>
-        <translation>Sticker Vitrin</translation>
+        <translation>Sticker market</translation>
     </message>
 </context>
 <context>

@@ -210,6 +210,13 @@
     </message>
 </context>
 <context>
+    <name>ReplyMessageOutLine</name>
+    <message>
+        <source>_quotedMessageUnknown</source>
+        <translation>پیام اصلی</translation>
+    </message>
+</context>
+<context>
     <name>RecordWidget</name>
     <message>
         <source>_releaseOutToCancelRecord</source>
@@ -1273,7 +1280,7 @@
     </message>
     <message>
         <source>_StickerMarket</source>
-        <translation>ویترین استیکر</translation>
+        <translation>فروشگاه استیکر</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -70,6 +71,27 @@ inline int differingPixels(const QImage &a, const QImage &b, int step = 8)
         }
     }
     return count;
+}
+
+// The bounds, inside area, of the pixels that differ clearly from the colour at the area's
+// top-left corner: where a text or a mark is drawn on a plain ground. Empty when nothing is.
+inline QRect inkBounds(const QImage &shot, const QRect &within)
+{
+    const QRect area = within.intersected(shot.rect());
+    if (area.isEmpty())
+        return QRect();
+    const QColor background = shot.pixelColor(area.topLeft());
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int difference = qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+                                   + qAbs(c.blue() - background.blue());
+            if (difference > 60)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
 }
 
 // "#aarrggbb", for messages and exact comparisons.

@@ -46,6 +46,10 @@ const QString kSeenDigit = QStringLiteral("3");
 const QString kSentDigit = QStringLiteral("2");
 const QString kEverybody = QStringLiteral("*");
 // The kinds of messages an archive keeps.
+const QStringList kRoomNotices{QStringLiteral("GROUP_LEAVE"),        QStringLiteral("GROUP_REMOVE"),
+                               QStringLiteral("GROUP_JOIN"),         QStringLiteral("GROUP_JOIN_BY_LINK"),
+                               QStringLiteral("GROUP_CHANGE_ROLE"),  QStringLiteral("GROUP_CHANGE_METADATA"),
+                               QStringLiteral("GROUP_CREATED")};
 const QStringList kContentTypes{QStringLiteral("SIMPLE_CHAT"), QStringLiteral("GROUP_CHAT"), QStringLiteral("BOT")};
 constexpr int kSignatureRefused = 311;
 
@@ -111,7 +115,11 @@ bool ChatArchiveTestService::addRouted(const ChatServerRecord::Message &message)
     const QString key = message.groupChat ? groupKey(user(message.to)) : pairKey(sender, user(message.to));
     QList<QJsonObject> &history = message.groupChat ? groups[user(message.to)] : chats[key];
     const QString major = message.keys.value(kMajorType).toString();
-    if (major == kControlMessage) {
+    // A room's notices (a member left, the group renamed) are its history, as the service
+    // keeps them: the group's pages and its list entry show them like its texts.
+    const bool roomNotice = message.groupChat && major == kControlMessage
+                            && kRoomNotices.contains(message.keys.value(kMinorType).toString());
+    if (major == kControlMessage && !roomNotice) {
         // A record the account sends only itself (for its other devices) is about the chat
         // it names: a message of it deleted for the account, say.
         const QString named = user(message.keys.value(kConversationId).toString());
@@ -124,7 +132,7 @@ bool ChatArchiveTestService::addRouted(const ChatServerRecord::Message &message)
         }
         return true;
     }
-    if (!kContentTypes.contains(major))
+    if (!roomNotice && !kContentTypes.contains(major))
         return false;
     // A message sent again (after a lost connection) is kept once; the ids by chat, since a
     // look through the chat's history for each made a long chat's burst quadratic.

@@ -21,6 +21,8 @@ const QString kId = QStringLiteral("I");
 const QString kBody = QStringLiteral("B");
 const QString kState = QStringLiteral("MS");
 const QString kMinorType = QStringLiteral("MINOR_TYPE");
+const QString kGroupLeave = QStringLiteral("GROUP_LEAVE");
+const QString kSecondaryUserId = QStringLiteral("SECONDARY_USER_ID");
 const QString kConversationId = QStringLiteral("CONVERSATION_ID");
 const QString kConversationType = QStringLiteral("CONVERSATION_TYPE");
 const QString kConversationDeleted = QStringLiteral("CONVERSATION_DELETED");
@@ -132,8 +134,13 @@ void ConversationFeed::readOn()
 void ConversationFeed::take(const ChatServerRecord::Message &message, Changed &changed)
 {
     // The service's rooms take their members' word only: what anybody else said in a room
-    // (prosody's rooms here let any account in) is in no group's history.
-    if (message.groupChat && !m_groups->memberNames(user(message.to)).contains(user(message.from)))
+    // (prosody's rooms here let any account in) is in no group's history. A leaver's client
+    // tells the room once the service took the leave: that word of its own is the group's.
+    const QString room = user(message.to);
+    const QString sender = user(message.from);
+    const bool ownLeave = message.keys.value(kMinorType).toString() == kGroupLeave
+                          && message.keys.value(kSecondaryUserId).toString() == sender && m_groups->hasLeft(room, sender);
+    if (message.groupChat && !m_groups->memberNames(room).contains(sender) && !ownLeave)
         return;
     if (!m_archive->addRouted(message))
         return;

@@ -170,6 +170,7 @@ ScriptedReply GroupsTestService::addMembers(const QJsonObject &body, const QStri
         const QString name = value.toObject().value(kUsername).toString();
         if (!name.isEmpty() && roleIn(jid, name).isEmpty()) {
             members[jid].append(QJsonObject{{kUsername, name}, {kRole, kMemberRole}});
+            leavers[jid].remove(name);
             tellInvited(jid, name, kMemberRole);
         }
     }
@@ -186,6 +187,7 @@ ScriptedReply GroupsTestService::leave(const QJsonObject &body, const QString &s
     for (int i = 0; i < list.size(); ++i) {
         if (list.at(i).toObject().value(kUsername).toString() == signer) {
             list.removeAt(i);
+            leavers[jid].insert(signer);
             tellMembersChanged(jid, {signer});
             return result(200);
         }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QString>
 
@@ -34,6 +35,12 @@ public:
     QList<QJsonObject> createRequests() const { return created; }
     // The usernames of a group's current members, sorted; empty for an unknown group.
     QStringList memberNames(const QString &groupJid) const;
+    // Whether the account left the group by its own "Group Leave" and was not added again:
+    // its client's word that it left is still the group's.
+    bool hasLeft(const QString &groupJid, const QString &username) const
+    {
+        return leavers.value(groupJid).contains(username);
+    }
     // The bodies of every accepted "Group Remove Member", in order.
     QList<QJsonObject> removeRequests() const { return removed; }
     // The nickname the members' profiles carry for that user (else "Member " and the name).
@@ -90,6 +97,8 @@ private:
     // the creates, additions, leaves and removals left them, by id.
     QHash<QString, QJsonObject> data;
     QHash<QString, QJsonArray> members;
+    // Who left each group by "Group Leave", by id.
+    QHash<QString, QSet<QString>> leavers;
     QHash<QString, QString> nicknames;
     MembersChanged membersChanged;
     Invited invited;

@@ -140,7 +140,7 @@ void TestHttpServer::handleRequest(TestHttpConnection *connection, RecordedReque
         recorded.append(withoutBody);
         emit requestReceived(withoutBody);
     }
-    const ScriptedReply reply = replyFor(request);
+    const ScriptedReply reply = silent ? ScriptedReply::silence() : replyFor(request);
     request.body.clear();
     emit requestAnswered(request);
     connection->answer(reply);

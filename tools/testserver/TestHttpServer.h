@@ -11,6 +11,7 @@
 #include <QSslKey>
 #include <QTcpServer>
 
+#include <atomic>
 #include <functional>
 
 class TestHttpConnection;
@@ -62,6 +63,9 @@ public:
     // True: a whole reply leaves the connection open for the client's next request, as
     // HTTP/1.1 servers do; by default every reply closes its connection.
     void setKeepAlive(bool keep) { keepAlive = keep; }
+    // True: a web API that stopped answering: every request is taken in and recorded, its
+    // connection kept open and never answered (whatever its route), until set back.
+    void setSilent(bool silent) { this->silent = silent; }
     // The connections accepted since the start (each a TLS handshake over TLS).
     int connectionCount() const { return connections; }
     // Runs the event loop until `count` requests in all were recorded or the time is up.
@@ -90,6 +94,7 @@ private:
     QList<RecordedRequest> recorded;
     bool recordBodies = true;
     bool keepAlive = false;
+    std::atomic<bool> silent{false};
     int connections = 0;
     quint16 listenPort = 0;
     QElapsedTimer clock;

@@ -98,6 +98,23 @@ void PhotoGalleryWidget::addImage(QWidget *item)
     item->show();
     if (row->count() > m_loadingThreshold)
         m_loadingLabel->hide();
+    fitRows();
+}
+
+void PhotoGalleryWidget::fitRows()
+{
+    // The gallery's share of a narrow screen may be less than a row of pictures: it widens
+    // to the row, or the pictures on the row's far side would be cut with nothing to scroll.
+    const int frame = 2 * m_scrollArea->frameWidth();
+    const QMargins margins = m_mainLayout->contentsMargins();
+    const int row = m_grid->minimumSizeHint().width() + frame + margins.left() + margins.right();
+    if (row > width())
+        setFixedWidth(row);
+}
+
+QWidget *PhotoGalleryWidget::viewport() const
+{
+    return m_scrollArea->viewport();
 }
 
 void PhotoGalleryWidget::closePressed()

@@ -23,6 +23,8 @@ public:
     void addImage(QWidget *item);
     QLabel *loadingLabel() const { return m_loadingLabel; }
     int rowCount() const { return m_rows.size(); }
+    // The area the pictures scroll in.
+    QWidget *viewport() const;
 
 public slots:
     void closePressed();
@@ -34,6 +36,7 @@ protected:
 
 private:
     void centreLoadingLabel();
+    void fitRows();
     // The texts and fonts of the language in force: the theme's keeper makes the gallery at
     // start, before the language chosen is known.
     void retranslate();

@@ -12,6 +12,7 @@
 #include "kit/GlobalSizes.h"
 #include "kit/GraphicalSpacerWidget.h"
 #include "kit/IconButton.h"
+#include "kit/InterfaceFileDialog.h"
 #include "kit/Label.h"
 #include "kit/LanguageManager.h"
 #include "kit/PopupManager.h"
@@ -37,7 +38,6 @@
 #include "webapi/RestartHook.h"
 
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -538,6 +538,10 @@ QWidget *Setting::buildProfileHeader()
     m_numberLabel = new QLabel(header);
     m_numberLabel->setTextFormat(Qt::PlainText);
     lineStyle(m_numberLabel, kSecondaryText);
+    // A number is written left to right: aligned by its own direction it would start from
+    // the line's left end, in the middle of a Persian header. It starts where the name does.
+    LanguageManager::setLabelAlignment(m_numberLabel);
+    m_numberLabel->setAlignment(m_numberLabel->alignment() | Qt::AlignVCenter);
     m_idLine = new FlatTextArea(header, true);
     lineStyle(m_idLine, kAccentText);
     m_idLine->hide();
@@ -1024,10 +1028,11 @@ void Setting::chooseThemeRoutine()
                            + QLatin1String(kThemeFilterEnd);
     const QString caption = tr(kThemeCaption);
     const QString path = themeFileDialog() ? themeFileDialog()(this, caption, QString(), filter)
-                                           : QFileDialog::getOpenFileName(this, caption, QString(), filter);
+                                           : InterfaceFileDialog::openFile(this, caption, QString(), filter);
     if (path.isEmpty())
         return;
-    if (!ThemeHandler::instance()->setUserThemeFile(path)) {
+    // The page says it with its own notice, which waits for the user's OK.
+    if (!ThemeHandler::instance()->setUserThemeFile(path, ThemeHandler::RefusalNotice::ByCaller)) {
         PopUpWarning::showWarning(tr("_ThemeNotValid"), kThemeNotValidNotice, true, PopUpWarning::OkButton);
         return;
     }

@@ -1,6 +1,7 @@
 #include "bubbles/ChatMessageWidget.h"
 
 #include "bubbles/CallMessageText.h"
+#include "kit/InterfaceFileDialog.h"
 #include "media/FileLocationOpener.h"
 #include "bubbles/ForwardedFromWidget.h"
 #include "bubbles/MessageLinks.h"
@@ -42,7 +43,6 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -122,7 +122,7 @@ const QString kUnknownStateText = QStringLiteral("o");
 
 QString askWithFileDialog(QWidget *parent, const QString &caption, const QString &start, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, start, filter);
+    return InterfaceFileDialog::saveFile(parent, caption, start, filter);
 }
 
 ChatMessageWidget::SavePathChooser &savePathChooser()
@@ -945,6 +945,14 @@ void ChatMessageWidget::setReplySenderName(const QString &name)
 {
     if (m_replyQuote)
         m_replyQuote->setSenderName(name);
+}
+
+void ChatMessageWidget::setQuotedMessage(const Message &quoted)
+{
+    if (!m_replyQuote)
+        return;
+    m_replyQuote->setMessage(quoted);
+    m_repliedMessage = std::make_unique<Message>(quoted);
 }
 
 QString ChatMessageWidget::repliedUserId() const

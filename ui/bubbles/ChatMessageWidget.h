@@ -78,6 +78,9 @@ public:
     void setSenderName(const QString &name);
     void setAvatar(const QPixmap &picture);
     void setReplySenderName(const QString &name);
+    // The quoted message, come after the bubble was made: its quote shows it in place of
+    // the neutral line. Nothing for a bubble that answers none.
+    void setQuotedMessage(const Message &quoted);
     QString userId() const { return m_message.userId(); }
     QString repliedUserId() const;
     // Replaces the message; a forward header that no longer applies goes.

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QTextDocument>
+#include <QtMath>
 
 namespace {
 
@@ -21,6 +22,8 @@ const QString kOwnBar = QStringLiteral("ForwardThickLineMe");
 const QString kOtherBar = QStringLiteral("ForwardThickLineOther");
 // Room around the name's line; unscaled like the rest of the button's padding.
 constexpr int kButtonPadding = 10;
+// Beyond the line's own width, as the kit's text areas ask: a fraction short wraps the last word.
+constexpr int kLineSlack = 2;
 
 } // namespace
 
@@ -65,7 +68,26 @@ void ForwardedFromWidget::setForwardInfo(const ForwardInfo &detail)
 {
     m_detail = detail;
     m_nameButton->setText(detail.getOriginName());
+    keepNameOnOneLine();
     m_nameButton->setMaximumHeight(m_nameButton->sizeHint().height());
+}
+
+void ForwardedFromWidget::keepNameOnOneLine()
+{
+    // The button's document wraps at the width the button has, and the button asks for the
+    // width its document takes: a name arriving after the header was laid out around an
+    // empty button broke over two lines and stayed so. The button asks for the name's whole
+    // line instead, as far as a bubble may be wide.
+    QTextDocument *name = m_nameButton->document();
+    const qreal wrapWidth = name->textWidth();
+    name->setTextWidth(-1);
+    const QMargins margins = m_nameButton->contentsMargins();
+    const int lineWidth = qCeil(name->size().width()) + margins.left() + margins.right() + kLineSlack;
+    name->setTextWidth(wrapWidth);
+    const QMargins outer = layout()->contentsMargins();
+    const int room = MESSAGE_MAX_WIDTH - outer.left() - outer.right() - m_bar->sizeHint().width()
+                     - m_label->sizeHint().width() - 2 * layout()->spacing();
+    m_nameButton->setMinimumWidth(qMax(0, qMin(lineWidth, room)));
 }
 
 QString ForwardedFromWidget::originName() const

@@ -35,6 +35,9 @@ public slots:
     void nameButtonClicked();
 
 private:
+    // The name button asks for the name's whole line, within the widest bubble.
+    void keepNameOnOneLine();
+
     ForwardInfo m_detail;
     DoubleStateLabel *m_label;
     FlatButtonWithEmoji *m_nameButton;

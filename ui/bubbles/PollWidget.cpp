@@ -8,6 +8,7 @@
 #include "kit/LanguageManager.h"
 #include "kit/PopupManager.h"
 #include "kit/ToastMessage.h"
+#include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
 #include "managers/polls/PollManager.h"
@@ -23,6 +24,7 @@ namespace {
 
 const char kBodyObjectName[] = "ChatMessageWidgetBody";
 const char kByUserProperty[] = "ChatMessageWidgetBodyByUser";
+// Base sizes, passed through the interface scale like the answers' rows beside them.
 const int kFont = 20;
 const QSize kButtonSize(70, 25);
 const int kButtonSpacing = 5;
@@ -31,8 +33,8 @@ const QChar kVoteSeparator(QLatin1Char(','));
 QtMaterialFlatButton *makeButton(const QString &text)
 {
     auto *button = new QtMaterialFlatButton(text);
-    button->setFont(Fonts::getFont(kFont, false));
-    button->setFixedSize(kButtonSize);
+    button->setFont(Fonts::getFont(scale(kFont), false));
+    button->setFixedSize(scale(kButtonSize));
     button->setRole(QtMaterialRole::Primary);
     button->setOverlayStyle(QtMaterialFlatButton::TintedOverlay);
     button->setBackgroundMode(Qt::OpaqueMode);
@@ -61,7 +63,7 @@ PollWidget::PollWidget(QWidget *parent)
     m_questionView->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_questionView->setAlignment(Qt::AlignRight);
     m_questionView->setFocusPolicy(Qt::NoFocus);
-    m_questionDoc->setDefaultFont(Fonts::getFont(kFont, false));
+    m_questionDoc->setDefaultFont(Fonts::getFont(scale(kFont), false));
 
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
@@ -146,7 +148,7 @@ void PollWidget::addOption(const PollOption &option)
 void PollWidget::buildButtonRow()
 {
     m_buttonRow = new QHBoxLayout;
-    m_buttonRow->setSpacing(kButtonSpacing);
+    m_buttonRow->setSpacing(scale(kButtonSpacing));
     m_buttonRow->addSpacerItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Maximum));
     m_buttonRow->addWidget(m_resultsButton);
     m_buttonRow->addWidget(m_voteButton);

@@ -70,7 +70,11 @@ ReplyMessageOutLine::ReplyMessageOutLine(QWidget *parent)
 void ReplyMessageOutLine::setMessage(const Message &quoted)
 {
     m_quotedId = quoted.messageId();
-    m_summary->setText(MessageUtility::getMessageSummary(quoted));
+    // A quoted message the device does not hold (yet) still says that the bubble answers
+    // one, so the quote never stands blank.
+    m_summary->setText(quoted.isEmpty() ? tr("_quotedMessageUnknown") : MessageUtility::getMessageSummary(quoted));
+    // Nobody to name yet: no empty name line above the neutral one.
+    m_senderName->setVisible(!quoted.isEmpty());
 }
 
 void ReplyMessageOutLine::setSenderName(const QString &name)

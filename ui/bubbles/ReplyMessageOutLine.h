@@ -18,7 +18,8 @@ class ReplyMessageOutLine : public QWidget
 public:
     explicit ReplyMessageOutLine(QWidget *parent = nullptr);
 
-    // Keeps the quoted id and shows the message's summary.
+    // Keeps the quoted id and shows the message's summary; an empty message (only its id
+    // known) shows a neutral line in its place.
     void setMessage(const Message &quoted);
     void setSenderName(const QString &name);
     // The looks of a quote inside the user's own bubble and inside a received one.

@@ -400,8 +400,12 @@ void ChatHistory::addMessages(const MessageReply &reply)
     // anchor it no longer has would go in above a hole.
     if (m_trimmed && !reply.fromMessageId().isEmpty() && reply.fromMessageId() != m_lastFetchedMessageId)
         return;
+    bool news = !reply.fromMessageId().isEmpty();
+    const QList<Message> messages = reply.messages();
+    for (int i = 0; !news && i < messages.size(); ++i)
+        news = !isMessageShown(messages.at(i).messageId());
     // Behind a page still going in, so the pages keep their order.
-    m_pendingPages.append({reply, 0, ++m_pageSerial});
+    m_pendingPages.append({reply, 0, ++m_pageSerial, news});
     if (m_pendingPages.size() == 1)
         insertPendingTurn(false);
 }
@@ -444,8 +448,8 @@ void ChatHistory::insertPendingTurn(bool all)
         return;
     }
     // Taken off before the paging check: the next page it asks for may be answered at once.
-    m_pendingPages.removeFirst();
-    analyzeFetchingMessagesAfterResponse(reply);
+    const bool news = m_pendingPages.takeFirst().news;
+    analyzeFetchingMessagesAfterResponse(reply, news);
     emit seenRequest();
     if (!m_pendingPages.isEmpty())
         m_pageTurnTimer.start();
@@ -512,16 +516,54 @@ bool ChatHistory::insertAs(const Message &message, bool hasRepliedMessage, const
     ChatMessageContainer *previous = m_idContainers.value(id);
     if (previous && previous != container)
         removeMessageById(id);
+    bool hasQuoted = hasRepliedMessage;
+    const Message quoted = hasRepliedMessage ? repliedMessage : quotedBy(message, &hasQuoted);
     holdDay(container);
-    container->insertMessage(message, hasRepliedMessage, repliedMessage,
+    container->insertMessage(message, hasQuoted, quoted,
                              fromPage ? ChatMessageContainer::Arrival::Older : ChatMessageContainer::Arrival::Newer,
                              build);
     m_idContainers.insert(id, container);
     const int type = requestType();
     // Arrivals that go in together are told their senders once a day.
     if (build && type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot)
-        updateSenderOf(container, message, hasRepliedMessage, repliedMessage);
+        updateSenderOf(container, message, hasQuoted, quoted);
+    fillQuotesOf(message);
     return true;
+}
+
+Message ChatHistory::quotedBy(const Message &reply, bool *hasQuoted)
+{
+    *hasQuoted = reply.isReply();
+    if (!*hasQuoted)
+        return Message();
+    const QString quotedId = reply.replyOnMessageId();
+    Message quoted;
+    const ChatMessageContainer *holder = m_idContainers.value(quotedId);
+    if (holder && holder->shownMessage(quotedId, &quoted))
+        return quoted;
+    // Not held yet (an older page may bring it): the quote stands with a neutral line until
+    // the message comes.
+    m_awaitedQuotes.insert(quotedId, reply.messageId());
+    quoted.setMessageId(quotedId);
+    return quoted;
+}
+
+void ChatHistory::fillQuotesOf(const Message &quoted)
+{
+    const QStringList replies = m_awaitedQuotes.values(quoted.messageId());
+    if (replies.isEmpty())
+        return;
+    m_awaitedQuotes.remove(quoted.messageId());
+    const int type = requestType();
+    for (const QString &replyId : replies) {
+        ChatMessageContainer *container = m_idContainers.value(replyId);
+        Message reply;
+        if (!container || !container->shownMessage(replyId, &reply))
+            continue;
+        container->setQuotedMessage(replyId, quoted);
+        if (type != MessageMajorType::ChannelChat && type != MessageMajorType::Bot)
+            updateSenderOf(container, reply, true, quoted);
+    }
 }
 
 void ChatHistory::updateSenderOf(ChatMessageContainer *container, const Message &message, bool hasRepliedMessage,
@@ -739,10 +781,26 @@ void ChatHistory::analyzeFetchingMessages()
     m_pagingGuard.start();
 }
 
-void ChatHistory::analyzeFetchingMessagesAfterResponse(const MessageReply &reply)
+void ChatHistory::analyzeFetchingMessagesAfterResponse(const MessageReply &reply, bool broughtNews)
 {
-    if (!reply.fromArchive())
+    const bool newest = reply.fromMessageId().isEmpty();
+    // The device's newest page at an opening: its older pages are read from the device as
+    // well, and the archive's answer for the newest may be long in coming (a slow line, a
+    // busy service, its time-out), so paging goes on from the device's page at once.
+    if (!reply.fromArchive() && !(newest && reply.moreMessagesExist()))
         return;
+    // The archive's newest page after older pages were asked for: moved back to it, the
+    // anchor would have the view ask again for every page it shows, while the older page
+    // awaited stays awaited. Only a page that brought messages the board lacked (missed
+    // while away) may have left a gap to page through.
+    if (newest && !broughtNews && reply.moreMessagesExist() && isMessageShown(m_lastFetchedMessageId)) {
+        if (m_pageInFlightFrom.isEmpty())
+            m_pageInFlight.invalidate();
+        if (!m_pageInFlight.isValid())
+            emit pageAnswered();
+        analyzeFetchingMessages();
+        return;
+    }
     m_pageInFlight.invalidate();
     emit pageAnswered();
     // An empty page cannot move the anchor: asking again would bring it again forever.
@@ -1213,6 +1271,7 @@ void ChatHistory::reset(bool requestAgain)
     m_dayContainers.clear();
     m_orderedDaysStale = true;
     m_idContainers.clear();
+    m_awaitedQuotes.clear();
     clearLastFetchedMessageId();
     m_pageInFlight.invalidate();
     m_lastMaximum = 0;

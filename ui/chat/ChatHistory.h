@@ -185,7 +185,11 @@ public:
     bool hasScrollRange() const;
     // Asks for the next older page when the view has reached the anchor.
     void analyzeFetchingMessages();
-    void analyzeFetchingMessagesAfterResponse(const MessageReply &reply);
+    // After a page went in: the next anchor, and the next page when the view is there. The
+    // device's newest page counts too, so that older pages are asked for without waiting for
+    // the archive's copy of the newest; a newest page that brought nothing the board lacked
+    // (`broughtNews` false) leaves an anchor already set where it is.
+    void analyzeFetchingMessagesAfterResponse(const MessageReply &reply, bool broughtNews = true);
     QTimer *pagingGuard() { return &m_pagingGuard; }
 
     // ---- The view ----
@@ -264,6 +268,11 @@ private:
     // released.
     bool insertAs(const Message &message, bool hasRepliedMessage, const Message &repliedMessage, bool fromPage,
                   bool build);
+    // What the reply's quote shows: the quoted message when the view holds it, else one of
+    // only its id, noted so that the quote fills in when the message comes (`fillQuotesOf`).
+    Message quotedBy(const Message &reply, bool *hasQuoted);
+    // The quotes that waited for the message show it.
+    void fillQuotesOf(const Message &quoted);
     int requestType() const;
     QString conversationId() const;
     bool isViewUpdating() const;
@@ -323,6 +332,8 @@ private:
         MessageReply reply;
         int next = 0;
         quint64 serial = 0;
+        // Whether it held a message the board did not show when it was answered.
+        bool news = true;
     };
 
     QWidget *const m_window;
@@ -340,6 +351,8 @@ private:
     QVector<ChatMessageContainer *> m_orderedDays;
     bool m_orderedDaysStale = true;
     QMap<QString, ChatMessageContainer *> m_idContainers;
+    // Quoted message id -> the shown replies whose quotes wait for it.
+    QMultiHash<QString, QString> m_awaitedQuotes;
     QString m_lastFetchedMessageId;
     // The page asked for and not answered yet, and since when.
     QString m_pageInFlightFrom;

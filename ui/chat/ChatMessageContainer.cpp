@@ -145,6 +145,7 @@ void ChatMessageContainer::insertInTimeOrder(Entry *entry, qint64 sendTime)
         m_lastBubbleHeight = height;
     }
     bubble->show();
+    keepDateLabelOnTop();
 }
 
 void ChatMessageContainer::takeOutOfOrder(Entry *entry)
@@ -199,6 +200,26 @@ ChatMessageWidget *ChatMessageContainer::messageWidget(const QString &id) const
 {
     const Entry *entry = m_entries.value(id);
     return entry ? entry->bubble : nullptr;
+}
+
+bool ChatMessageContainer::shownMessage(const QString &id, Message *out) const
+{
+    const Entry *entry = m_entries.value(id);
+    if (!entry)
+        return false;
+    *out = entry->bubble ? entry->bubble->getMessage() : entry->message;
+    return true;
+}
+
+void ChatMessageContainer::setQuotedMessage(const QString &replyId, const Message &quoted)
+{
+    Entry *entry = m_entries.value(replyId);
+    if (!entry)
+        return;
+    entry->hasRepliedMessage = true;
+    entry->repliedMessage = quoted;
+    if (entry->bubble)
+        entry->bubble->setQuotedMessage(quoted);
 }
 
 QRect ChatMessageContainer::messageGeometry(const QString &id) const
@@ -301,6 +322,7 @@ ChatMessageWidget *ChatMessageContainer::buildAt(int index)
     // height is known once it shows: its own layout sizes the text then.
     bubble->move(kept.topLeft());
     bubble->show();
+    keepDateLabelOnTop();
     const int height = bubble->hasHeightForWidth() ? bubble->heightForWidth(width()) : bubble->sizeHint().height();
     bubble->setGeometry(QRect(kept.x(), kept.y(), width(), height));
     m_lastBubbleHeight = height;
@@ -368,6 +390,9 @@ bool ChatMessageContainer::insertMessage(const Message &message, bool hasReplied
     if (Entry *known = m_entries.value(id)) {
         const bool moved = known->message.sendTimeInGmt() != message.sendTimeInGmt();
         known->message = message;
+        // A quote that waited for its message takes it when the message comes with the reply.
+        if (hasRepliedMessage && !repliedMessage.isEmpty() && known->repliedMessage.isEmpty())
+            setQuotedMessage(id, repliedMessage);
         if (moved) {
             takeOutOfOrder(known);
             insertInTimeOrder(known, message.sendTimeInGmt());
@@ -567,8 +592,14 @@ void ChatMessageContainer::placeDateLabel(int globalY)
     else if (y + m_dateLabel->height() + edge > height())
         y = height() - m_dateLabel->height() - edge;
     moveDateLabel(QPoint((width() - m_dateLabel->width()) / 2, y));
-    // Bubbles made later stack above the label; raising it when it is already on top would
-    // only search the day's children.
+    keepDateLabelOnTop();
+}
+
+void ChatMessageContainer::keepDateLabelOnTop()
+{
+    // A bubble made after the label stacks above it, and a wide or tall one would cover it
+    // where it floats; raising it when it is already on top would only search the day's
+    // children.
     if (children().constLast() != m_dateLabel)
         m_dateLabel->raise();
 }

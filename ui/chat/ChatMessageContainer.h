@@ -68,6 +68,11 @@ public:
     // made when the view comes near (`keepBubblesBetween`). Always true.
     bool insertMessage(const Message &message, bool hasRepliedMessage, const Message &repliedMessage,
                        Arrival arrival = Arrival::Newer, bool build = true);
+    // The shown message of the id, from its bubble or, released, as last kept; false when
+    // the day holds none.
+    bool shownMessage(const QString &id, Message *out) const;
+    // The reply's quote shows `quoted`, its bubble made or not.
+    void setQuotedMessage(const QString &replyId, const Message &quoted);
     // A bubble for a file being sent; `message` receives the message the bubble will send.
     ChatMessageWidget *addUploadBubble(const UploadRequest &request, const QString &conversationId,
                                        int requestType, const QString &caption, Message &message,
@@ -199,6 +204,7 @@ private:
     void addCandidate(Entry *entry, CandidateMap &candidates, qint64 now) const;
     void requestForwardInfo(const Message &message);
     void centreDateLabel();
+    void keepDateLabelOnTop();
     void moveDateLabel(const QPoint &to);
 
     QVBoxLayout *m_layout = nullptr;

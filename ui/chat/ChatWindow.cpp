@@ -14,6 +14,7 @@
 #include "files/UploadManager.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
+#include "kit/InterfaceFileDialog.h"
 #include "kit/LanguageManager.h"
 #include "kit/LoadingSign.h"
 #include "kit/ToastMessage.h"
@@ -41,7 +42,6 @@
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -733,7 +733,7 @@ constexpr int kDraftRefreshMs = 50;
 QStringList nativeFilesChooser(QWidget *parent, const QString &caption, const QString &folder,
                                const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    return InterfaceFileDialog::openFiles(parent, caption, folder, filter);
 }
 
 ChatWindow::FilesChooser &filesChooser()

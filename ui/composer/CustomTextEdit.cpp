@@ -2,6 +2,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/GlobalSizes.h"
+#include "kit/IdDigitsHighlighter.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 
@@ -76,6 +77,8 @@ CustomTextEdit::CustomTextEdit(QWidget *parent)
     buildContextMenu();
     setFocusPolicy(Qt::StrongFocus);
     followTextDirection();
+    // An id typed into a Persian text keeps its digits as written, as it reads once sent.
+    new IdDigitsHighlighter(document());
 }
 
 QString CustomTextEdit::getMessage() const

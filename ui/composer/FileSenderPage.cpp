@@ -7,7 +7,6 @@
 FileSenderPage::FileSenderPage(QWidget *parent)
     : QWidget(parent), m_layout(this), m_preview(this), m_caption(this)
 {
-    m_preview.setAlignment(Qt::AlignCenter);
     m_preview.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     // The preview and what lies over it share one cell.
     m_previewStack.setContentsMargins(0, 0, 0, 0);
@@ -19,7 +18,7 @@ FileSenderPage::FileSenderPage(QWidget *parent)
 
 QPixmap FileSenderPage::preview() const
 {
-    return m_preview.pixmap(Qt::ReturnByValue);
+    return m_preview.pixmap();
 }
 
 QSize FileSenderPage::previewSizeFor(const QSize &size)

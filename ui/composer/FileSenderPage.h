@@ -1,9 +1,9 @@
 #pragma once
 
 #include "composer/CaptionBox.h"
+#include "kit/FittedPicture.h"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -11,7 +11,7 @@ class QImage;
 class QPixmap;
 
 // What the picture and video pages of the send-files dialog share: a preview that fits the
-// kit's preview size over a caption. Showing a page gives its caption the focus. Owned by the
+// kit's preview size over a caption, drawn whole in less room when the window is low. Showing a page gives its caption the focus. Owned by the
 // dialog; GUI thread.
 class FileSenderPage : public QWidget
 {
@@ -42,6 +42,6 @@ protected:
 private:
     QVBoxLayout m_layout;
     QGridLayout m_previewStack;
-    QLabel m_preview;
+    FittedPicture m_preview;
     CaptionBox m_caption;
 };

@@ -56,7 +56,8 @@ StickerGroupPanel::StickerGroupPanel(QWidget *parent)
     m_grid->setAlignment(Qt::AlignCenter);
     m_grid->setSpacing(0);
     m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->addWidget(m_title, 0, 0, 1, kTitleColumns, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    // The title leads the row and the remove button ends it, in the tab's direction.
+    m_grid->addWidget(m_title, 0, 0, 1, kTitleColumns, Qt::AlignLeading | Qt::AlignVCenter);
     m_grid->addWidget(m_deleteButton, 0, kTitleColumns, Qt::AlignRight | Qt::AlignVCenter);
 }
 

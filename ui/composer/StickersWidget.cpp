@@ -4,6 +4,7 @@
 #include "composer/StickerGroupSelectorWidget.h"
 #include "kit/CustomScrollArea.h"
 #include "kit/Fonts.h"
+#include "kit/LanguageManager.h"
 #include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialRole.h"
@@ -52,8 +53,9 @@ StickersWidget::StickersWidget(QWidget *parent)
     connect(m_marketButton, &QAbstractButton::clicked, this, &StickersWidget::showStickerMarket);
     m_mainLayout->addWidget(m_marketButton, 1, Qt::AlignHCenter | Qt::AlignTop);
 
-    // The tab runs right to left with the picker, whatever the language.
-    m_scrollArea->unsetLayoutDirection();
+    // The packages' sheets read as the interface does: left to right in English, right to
+    // left in Persian, whatever the picker's own direction.
+    LanguageManager::setLayoutDirection(this);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setMinimumSize(scale(kWidth), scale(kListMinimumHeight));
     m_scrollArea->setStyleSheet(QStringLiteral("background: transparent"));
@@ -65,7 +67,6 @@ StickersWidget::StickersWidget(QWidget *parent)
     m_scrollArea->setWidget(m_content);
     m_mainLayout->addWidget(m_scrollArea, 1, Qt::AlignTop);
 
-    m_selector->unsetLayoutDirection();
     m_selector->setMinimumSize(scale(kWidth), scale(kSelectorMinimumHeight));
     m_selector->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     m_mainLayout->addWidget(m_selector, 0, Qt::AlignBottom);

@@ -58,6 +58,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <list>
 
 const char ChatWidget::kNormal[] = "Normal";
 const char ChatWidget::kSelected[] = "Selected";
@@ -199,6 +200,7 @@ ChatWidget::ChatWidget(QWidget *parent)
 
 ChatWidget::~ChatWidget()
 {
+    forgetHiddenBuilt();
     // The content panel may have taken the window as its child: it still belongs here.
     releaseChatWindow();
 }
@@ -211,9 +213,74 @@ void ChatWidget::setVisible(bool visible)
         // out of view then lie below the few it shows.
         raise();
         // Made while still hidden, the children are laid out before they are first shown.
+        forgetHiddenBuilt();
         build();
     }
+    const bool hiding = !visible && !isHidden();
     QWidget::setVisible(visible);
+    if (hiding && isBuilt())
+        noteHiddenBuilt();
+}
+
+namespace {
+
+// The built rows out of view, hidden longest ago first. GUI thread.
+std::list<ChatWidget *> &hiddenBuiltRows()
+{
+    static std::list<ChatWidget *> rows;
+    return rows;
+}
+
+} // namespace
+
+void ChatWidget::noteHiddenBuilt()
+{
+    std::list<ChatWidget *> &rows = hiddenBuiltRows();
+    if (std::find(rows.begin(), rows.end(), this) == rows.end())
+        rows.push_back(this);
+    while (int(rows.size()) > kBuiltRowsOutOfView) {
+        ChatWidget *oldest = rows.front();
+        rows.pop_front();
+        oldest->unbuild();
+    }
+}
+
+void ChatWidget::forgetHiddenBuilt()
+{
+    hiddenBuiltRows().remove(this);
+}
+
+void ChatWidget::unbuild()
+{
+    if (!isBuilt())
+        return;
+    // The layouts go first (their items point at the children); the chat window, a child
+    // of the row too, stays.
+    delete layout();
+    // Later, not now: the row may be hidden from within one of their own events.
+    const auto letGo = [](auto *&child) {
+        if (child) {
+            child->hide();
+            child->deleteLater();
+            child = nullptr;
+        }
+    };
+    letGo(m_avatar);
+    letGo(m_titleLabel);
+    letGo(m_timeLabel);
+    letGo(m_senderLabel);
+    letGo(m_separatorLabel);
+    letGo(m_kindLabel);
+    letGo(m_lastMessageLabel);
+    letGo(m_unreadBadge);
+    letGo(m_officialMark);
+    letGo(m_pinIcon);
+    m_officialBox = nullptr;
+    m_pinBox = nullptr;
+    // Shown again, the picture and the time are put in anew.
+    m_avatarApplied = false;
+    m_timeTextMs = -1;
+    m_timeTextMinute = -1;
 }
 
 void ChatWidget::build()

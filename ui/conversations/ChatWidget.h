@@ -79,6 +79,11 @@ public:
     void build();
     void setVisible(bool visible) override;
     bool isBuilt() const { return m_avatar != nullptr; }
+    // Rows out of view that keep their children, at most, over every list: beyond them the
+    // row hidden longest ago lets its children go (made again when it is shown), so a list
+    // that thousands of conversations passed through costs what its view and a scroll's
+    // worth around it show.
+    static constexpr int kBuiltRowsOutOfView = 64;
 
     // Stores the data (every embedded record) and refreshes the row and the window from it.
     void setChatWidgetData(const ChatWidgetData &data);
@@ -196,6 +201,12 @@ protected:
 
 private:
     QVector<QWidget *> styledLabels() const;
+    // Lets the row's children go; what they showed stays in the row.
+    void unbuild();
+    // The row, built, went out of view: counted among the built rows out of view, whose
+    // oldest lets its children go beyond `kBuiltRowsOutOfView`.
+    void noteHiddenBuilt();
+    void forgetHiddenBuilt();
     void initChatWindow();
     void connectChatWindow(bool connecting);
     void updateChatWindowData(const ChatWidgetData &data);

@@ -354,16 +354,35 @@ void FlatTextDocument::keepIdDigits()
     useLatinDigits(parseTextEntities(m_document->toPlainText(), EntityFlagMentions).entities);
 }
 
-void FlatTextDocument::useLatinDigits(const QVector<TextEntity> &entities)
+QTextCharFormat FlatTextDocument::latinDigitFormat(bool bold)
 {
     QTextCharFormat latin;
-    latin.setFontFamilies(Fonts::engNumFamilies(m_document->defaultFont().bold()));
-    QTextCursor cursor(m_document);
+    latin.setFontFamilies(Fonts::engNumFamilies(bold));
+    return latin;
+}
+
+QVector<QPair<int, int>> FlatTextDocument::idPieces(const QString &text)
+{
+    return idPieces(parseTextEntities(text, EntityFlagMentions).entities);
+}
+
+QVector<QPair<int, int>> FlatTextDocument::idPieces(const QVector<TextEntity> &entities)
+{
+    QVector<QPair<int, int>> pieces;
     for (const TextEntity &entity : entities) {
-        if (entity.type() == TextEntityType::Hashtag)
-            continue;
-        cursor.setPosition(entity.offset());
-        cursor.setPosition(entity.offset() + entity.length(), QTextCursor::KeepAnchor);
+        if (entity.type() != TextEntityType::Hashtag)
+            pieces.append({entity.offset(), entity.length()});
+    }
+    return pieces;
+}
+
+void FlatTextDocument::useLatinDigits(const QVector<TextEntity> &entities)
+{
+    const QTextCharFormat latin = latinDigitFormat(m_document->defaultFont().bold());
+    QTextCursor cursor(m_document);
+    for (const QPair<int, int> &piece : idPieces(entities)) {
+        cursor.setPosition(piece.first);
+        cursor.setPosition(piece.first + piece.second, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(latin);
     }
 }

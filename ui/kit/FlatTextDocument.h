@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QSize>
 #include <QString>
+#include <QTextCharFormat>
 #include <QVector>
 #include <Qt>
 
@@ -42,6 +43,10 @@ public:
     // Draws the links, e-mail addresses and mentions with Latin digits, unformatted: for
     // a line that shows a text without its links (a list row, a name).
     void keepIdDigits();
+    // The pieces (start, length) of a text whose digits stay as written: its mentions, links
+    // and e-mail addresses, not its hashtags; and the format that draws them so.
+    static QVector<QPair<int, int>> idPieces(const QString &text);
+    static QTextCharFormat latinDigitFormat(bool bold);
     void insertImages(const QList<InlineImage> &images);
     // Appends plain text in one pass, each emoji as its picture: cheaper than inserting the
     // text and converting it for a document built whole. The pictures are as tall as the
@@ -55,6 +60,7 @@ private:
     // An id, a link or an address keeps its digits as written: one typed back with the
     // Persian digits a Persian text shows would name nothing.
     void useLatinDigits(const QVector<TextEntity> &entities);
+    static QVector<QPair<int, int>> idPieces(const QVector<TextEntity> &entities);
 
     QTextDocument *m_document;
 };

@@ -10,6 +10,7 @@
 #include "kit/material/QtMaterialIconButton.h"
 
 #include <QHBoxLayout>
+#include <QMetaMethod>
 #include <QPainter>
 
 namespace {
@@ -44,7 +45,6 @@ SearchBar::SearchBar(QWidget *parent)
     connect(m_input, &SearchInput::upPressed, this, &SearchBar::upPressed);
     connect(m_input, &SearchInput::downPressed, this, &SearchBar::downPressed);
     connect(m_input, &SearchInput::enterPressed, this, &SearchBar::enterPressed);
-    connect(m_input, &SearchInput::escapePressed, this, &SearchBar::escapePressed);
     connect(m_input, &SearchInput::rightKeyPressed, this, &SearchBar::rightKeyPressed);
     connect(m_input, &SearchInput::leftKeyPressed, this, &SearchBar::leftKeyPressed);
     connect(m_input, &QLineEdit::textChanged, this, &SearchBar::onTextChanged);
@@ -92,6 +92,16 @@ void SearchBar::setText(const QString &text)
 void SearchBar::clear()
 {
     m_input->clear();
+}
+
+void SearchBar::connectNotify(const QMetaMethod &signal)
+{
+    // Escape is relayed only once someone listens: until then it is the page's around the bar.
+    if (!m_escapeRelayed && signal == QMetaMethod::fromSignal(&SearchBar::escapePressed)) {
+        m_escapeRelayed = true;
+        connect(m_input, &SearchInput::escapePressed, this, &SearchBar::escapePressed);
+    }
+    QWidget::connectNotify(signal);
 }
 
 void SearchBar::clearAndFocus()

@@ -8,8 +8,8 @@ class SearchInput;
 
 // The search field of list headers: a rounded box holding the input and a close button that
 // shows while text is typed and clears it; a primary-colour border fades in while the input
-// has the focus, and the input's navigation keys come out as signals. Owned by its parent;
-// GUI thread.
+// has the focus, and the input's navigation keys come out as signals; a key whose signal no
+// one listens to goes on to the bar's parent. Owned by its parent; GUI thread.
 class SearchBar : public QWidget
 {
     Q_OBJECT
@@ -42,9 +42,11 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     SearchInput *m_input;
     QtMaterialIconButton *m_closeButton;
     QtMaterialHoverStateMachine *m_focusAnimation;
+    bool m_escapeRelayed = false;
 };

@@ -1,6 +1,7 @@
 #include "kit/SearchInput.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 
 #include <iterator>
 
@@ -30,7 +31,9 @@ void SearchInput::keyPressEvent(QKeyEvent *event)
     const KeySignal *begin = onlyAlt ? std::begin(altKeys) : std::begin(plainKeys);
     const KeySignal *end = onlyAlt ? std::end(altKeys) : std::end(plainKeys);
     for (const KeySignal *entry = begin; entry != end; ++entry) {
-        if (entry->key == event->key()) {
+        // A key nobody listens for is the field's own, and goes on to the page around it
+        // when the field has no use for it: Escape in a popup's search closes the popup.
+        if (entry->key == event->key() && isSignalConnected(QMetaMethod::fromSignal(entry->signal))) {
             event->accept();
             emit(this->*entry->signal)();
             return;

@@ -3,7 +3,8 @@
 #include <QLineEdit>
 
 // The search bar's text field: turns the navigation keys (Up, Down, Enter, Escape, Alt+Left,
-// Alt+Right) into signals the screen relays to its list, while the text keeps the focus.
+// Alt+Right) into signals the screen relays to its list, while the text keeps the focus; a key
+// whose signal nobody listens to is left to the field and the widgets around it.
 // Owned by its search bar; GUI thread.
 class SearchInput : public QLineEdit
 {

@@ -298,12 +298,13 @@ void ThemeHandler::userThemeFirstLoadRoutine()
     ThemeBackground::current()->activateThemeBackground();
 }
 
-bool ThemeHandler::setUserThemeFile(const QString &path)
+bool ThemeHandler::setUserThemeFile(const QString &path, RefusalNotice notice)
 {
     // Whoever offered the file (the settings page, a theme file in a chat), the user hears
-    // of the outcome here.
+    // of the outcome once: here, unless the caller says it itself.
     if (!validateThemeFile(path)) {
-        ToastMessage::instance()->showMessage(tr("_ThemeNotValid"));
+        if (notice == RefusalNotice::Toast)
+            ToastMessage::instance()->showMessage(tr("_ThemeNotValid"));
         return false;
     }
     m_chosenThemeFile = path;

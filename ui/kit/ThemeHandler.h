@@ -31,8 +31,11 @@ public:
     QMap<QString, QString> variables() const { return m_variables; }
 
     void resetThemeToDefault();
+    // Who tells the user that a theme file was refused: a toast of the handler's own, or the
+    // caller, which shows a notice of its own (one notice, never two).
+    enum class RefusalNotice { Toast, ByCaller };
     // Validates a user theme file; when valid, applies it 300 ms later. The validation's result.
-    bool setUserThemeFile(const QString &path);
+    bool setUserThemeFile(const QString &path, RefusalNotice notice = RefusalNotice::Toast);
     void activateNightMode();
     void leaveNightMode();
 

@@ -2,6 +2,7 @@
 
 #include "files/PictureDecoder.h"
 #include "files/UploadManager.h"
+#include "kit/InterfaceFileDialog.h"
 #include "kit/ToastMessage.h"
 #include "model/message/MessageEnums.h"
 #include "platform/Logger.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -28,7 +28,7 @@ AvatarChoice::FileDialog &fileDialog()
 
 QString platformDialog(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return InterfaceFileDialog::openFile(parent, caption, folder, filter);
 }
 
 } // namespace

@@ -21,6 +21,9 @@ const int kAvatarSide = 120;
 const int kNameFont = 28;
 const int kTextFont = 22;
 const int kEndMargin = 10;
+// The caption rows stand as far inside the page as the picture above them, at both ends: the
+// caption leads the row, at the page's left edge in English and its right edge in Persian.
+const int kRowIndent = 20;
 const int kWarningRole = 4;
 
 } // namespace
@@ -48,11 +51,11 @@ BotProfile::BotProfile(QWidget *parent)
     m_name->setAlignment(Qt::AlignVCenter | m_name->alignment());
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QLabel *idCaption = textLabel(tr("_id"), kSecondaryText);
+    m_idCaption = textLabel(tr("_id"), kSecondaryText);
     m_handle = textLabel(QString(), kAccentText);
     m_handle->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QLabel *descriptionCaption = textLabel(tr("_description"), kSecondaryText);
+    m_descriptionCaption = textLabel(tr("_description"), kSecondaryText);
     m_description = textLabel(QString(), kPrimaryText);
     m_description->setAlignment(Qt::AlignAbsolute | Qt::AlignRight);
     m_description->setWordWrap(true);
@@ -65,18 +68,18 @@ BotProfile::BotProfile(QWidget *parent)
     connect(m_stop, &QAbstractButton::clicked, this, &BotProfile::stopBotPressed);
 
     auto *faceRow = new QHBoxLayout;
-    faceRow->addSpacing(scale(20));
+    faceRow->addSpacing(scale(kRowIndent));
     faceRow->addWidget(m_avatar);
     faceRow->addSpacing(scale(40));
     faceRow->addWidget(m_name);
     auto *idRow = new QHBoxLayout;
-    idRow->setContentsMargins(0, 0, scale(kEndMargin), 0);
-    idRow->addWidget(idCaption);
+    idRow->setContentsMargins(scale(kRowIndent), 0, scale(kRowIndent), 0);
+    idRow->addWidget(m_idCaption);
     idRow->addWidget(m_handle);
     idRow->addStretch();
     auto *descriptionRow = new QHBoxLayout;
-    descriptionRow->setContentsMargins(0, 0, scale(kEndMargin), 0);
-    descriptionRow->addWidget(descriptionCaption, 0, Qt::AlignTop);
+    descriptionRow->setContentsMargins(scale(kRowIndent), 0, scale(kRowIndent), 0);
+    descriptionRow->addWidget(m_descriptionCaption, 0, Qt::AlignTop);
     descriptionRow->addWidget(m_description);
     auto *stopBlock = new QVBoxLayout;
     stopBlock->setContentsMargins(scale(kEndMargin), scale(kEndMargin), scale(kEndMargin), scale(kEndMargin));

@@ -28,7 +28,9 @@ public:
     // The rows, for the tests.
     AvatarViewer *avatar() const { return m_avatar; }
     QLabel *nameLabel() const { return m_name; }
+    QLabel *idCaption() const { return m_idCaption; }
     QLabel *handleLabel() const { return m_handle; }
+    QLabel *descriptionCaption() const { return m_descriptionCaption; }
     QLabel *descriptionLabel() const { return m_description; }
     QtMaterialFlatButton *stopButton() const { return m_stop; }
 
@@ -42,7 +44,9 @@ private:
     BotData m_bot;
     AvatarViewer *m_avatar;
     QLabel *m_name;
+    QLabel *m_idCaption;
     QLabel *m_handle;
+    QLabel *m_descriptionCaption;
     QLabel *m_description;
     QtMaterialFlatButton *m_stop;
 };

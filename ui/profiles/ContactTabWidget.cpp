@@ -124,6 +124,9 @@ void ContactTabWidget::addContactClicked()
     // One popup and one layer for the run: a new pair on every press was never freed.
     if (!m_dialogHost) {
         m_dialogHost = new DialogManager(this);
+        // The layer darkens the card only: over its rounded corners the window's own
+        // darkening shows already, and a square layer made them black.
+        m_dialogHost->setCornerRadius(scale(kCornerRadius));
         m_dialogHost->hide();
     }
     if (!m_addContactPopup) {

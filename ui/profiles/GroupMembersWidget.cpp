@@ -192,6 +192,11 @@ void GroupMembersWidget::openProfile(QString id)
     emit command(CMD_UserOpenProfile, QVariant(id));
 }
 
+void GroupMembersWidget::clearSearchBar()
+{
+    m_searchBar->clear();
+}
+
 void GroupMembersWidget::clearAndFocusSearchBar()
 {
     m_searchBar->clearAndFocus();

@@ -72,6 +72,7 @@ public slots:
     void chatMemberDeleteClicked(QString userID);
     void searchString(QString keyword);
     void openProfile(QString id);
+    void clearSearchBar();
     void clearAndFocusSearchBar();
 
 private:

@@ -279,7 +279,10 @@ void GroupProfile::prepareShow()
     if (!m_group.removed())
         emit command(CMD_GroupMembersInfo, QVariant(m_group.groupJID()));
     m_stack->setCurrentIndex(kMainPage);
-    m_memberList->clearAndFocusSearchBar();
+    // The search waits out of sight until asked for; the keyboard is the page's, so Escape
+    // closes it without a click first.
+    m_memberList->clearSearchBar();
+    setFocus(Qt::OtherFocusReason);
     scrollArea()->verticalScrollBar()->setValue(0);
 }
 
@@ -381,6 +384,7 @@ void GroupProfile::changeState(int state)
 
 void GroupProfile::showSearchPage()
 {
+    m_memberList->clearAndFocusSearchBar();
     m_stack->slideInIdx(kSearchPage);
 }
 

@@ -9,10 +9,12 @@
 #include "kit/material/QtMaterialFlatButton.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QResizeEvent>
 
 const QString SignInFormPage::kBackgroundPath = QStringLiteral(":/Images/welcomePage_bg.png");
 const QString SignInFormPage::kVersion = QStringLiteral("1.0.15");
@@ -30,7 +32,9 @@ const QMargins kErrorMargins(22, 4, 22, 4);
 constexpr int kPrimaryRole = 1;
 constexpr int kMainButtonPixels = 26;
 constexpr int kErrorPixels = 19;
-constexpr int kFooterPixels = 15;
+// The footer's line height: at 15 the Persian cut drew its letters about 5 pixels high; this
+// is the height of the page's other small lines.
+constexpr int kFooterPixels = 20;
 
 const QColor kSpinnerColor(0x52, 0x7e, 0xa5);
 const QSize kSpinnerSize(25, 25);
@@ -118,9 +122,10 @@ void SignInFormPage::createConnectionSetting()
     connectionSettingButton->setObjectName(QStringLiteral("connectionSettingButton"));
     connectionSettingButton->setRole(kPrimaryRole);
     connectionSettingButton->setContentsMargins(kButtonMargins);
-    // At the page's top-left corner, as wide as its text asks: a translated text, in the
-    // kit's capitals, would be cut inside a new child's 100 x 30.
-    connectionSettingButton->setGeometry(QRect(QPoint(0, 0), connectionSettingButton->sizeHint().expandedTo(kLinkSize)));
+    // As wide as its text asks: a translated text, in the kit's capitals, would be cut
+    // inside a new child's 100 x 30. Placed at the corner the page reads from.
+    connectionSettingButton->resize(connectionSettingButton->sizeHint().expandedTo(kLinkSize));
+    placeConnectionLink();
     connect(connectionSettingButton, &QAbstractButton::clicked, this, &SignInFormPage::connecttionSettingClicked);
     connectionTypeWidget = new ConnectionTypeWidget(this);
     connectionTypeWidget->setProxySettings(QNetworkProxy::NoProxy, QString(), kNoPort, QString(), QString());
@@ -137,6 +142,27 @@ void SignInFormPage::createVersionLabel()
     versionLabel.setObjectName(QLatin1String(kGreyLabelObjectName));
     versionLabel.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     versionLabel.setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+}
+
+void SignInFormPage::placeConnectionLink()
+{
+    if (!connectionSettingButton)
+        return;
+    const int x = layoutDirection() == Qt::RightToLeft ? width() - connectionSettingButton->width() : 0;
+    connectionSettingButton->move(x, 0);
+}
+
+void SignInFormPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeConnectionLink();
+}
+
+void SignInFormPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeConnectionLink();
 }
 
 void SignInFormPage::connecttionSettingClicked()

@@ -59,7 +59,8 @@ protected:
     void createSpinner();
     // The hidden error line, holding the key's text until the first error.
     void createErrorLabel(const char *key);
-    // The link, its popup (preset to no proxy, fields empty) and the popup's host.
+    // The link, its popup (preset to no proxy, fields empty) and the popup's host; the link
+    // stands at the top corner the page reads from.
     void createConnectionSetting();
     // The footer: "_Version", one space, kVersion, grey, right-aligned in both directions.
     void createVersionLabel();
@@ -81,6 +82,9 @@ protected:
     void clearError();
 
     void paintEvent(QPaintEvent *event) override;
+    // Keep the connection-settings link at the page's top corner the language reads from.
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     QFont versionFont;
     QLabel *errorLabel = nullptr;
@@ -93,4 +97,6 @@ protected:
 
 private:
     QString errorText(int code, const ErrorText *table, int count) const;
+    // The link at the top-left corner in English, the top-right one in Persian.
+    void placeConnectionLink();
 };

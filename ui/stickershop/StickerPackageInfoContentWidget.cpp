@@ -26,9 +26,6 @@ const QString kDiscColor = QStringLiteral("primary_color");
 const QString kArcColor = QStringLiteral("secondary_color");
 const QString kThemedButtonColor = QStringLiteral("sticker_market_download_icon_color");
 constexpr int kPictureRequest = 1;
-constexpr int kMinimumHeight = 550;
-// What the header and the action row leave of the page, less the refusal's line.
-constexpr int kSheetMinimumHeight = 250;
 // The sheet takes the full width and any height up to this.
 constexpr int kSheetMaximumHeight = 10000;
 // The action row under the details: the circle and the words of what it does, from the
@@ -56,14 +53,15 @@ StickerPackageInfoContentWidget::StickerPackageInfoContentWidget(QWidget *parent
 
 void StickerPackageInfoContentWidget::setupWidgets()
 {
-    setMinimumHeight(scale(kMinimumHeight));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     LanguageManager::setLayoutDirection(this);
 
     m_header = new StickerPackageInfoHeaderWidget(this);
     m_scrollArea = new CustomScrollArea(this, true);
-    m_scrollArea->setMinimumHeight(scale(kSheetMinimumHeight));
+    // The sheet scrolls in whatever the details and the action row leave of the page, however
+    // low the window: it asks for no height of its own.
+    m_scrollArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_sheetLabel = new QLabel;
     m_sheetLabel->setAlignment(Qt::AlignTop);
     m_scrollArea->setWidget(m_sheetLabel);

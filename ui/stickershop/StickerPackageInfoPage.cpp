@@ -55,7 +55,8 @@ StickerPackageInfoPage::StickerPackageInfoPage()
     m_layout->addWidget(m_title, 0, Qt::AlignTop);
     connect(m_title, &StickerPackageInfoTitleWidget::backClicked, this, &StickerPackageInfoPage::backClicked);
     m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_layout->addWidget(m_content, 1, Qt::AlignTop);
+    // The body takes the page's height: its sheet scrolls in what the details leave.
+    m_layout->addWidget(m_content, 1);
     connect(m_content, &StickerPackageInfoContentWidget::download, this, &StickerPackageInfoPage::download);
     connect(m_content, &StickerPackageInfoContentWidget::cancel, this, &StickerPackageInfoPage::cancel);
     connect(m_content, &StickerPackageInfoContentWidget::uninstall, this, &StickerPackageInfoPage::uninstall);

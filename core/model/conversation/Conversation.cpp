@@ -204,7 +204,10 @@ void Conversation::readStoredLastMessage(const QJsonObject &json)
                                                      : lastMessageConditionFromName(condition.toString());
     m_lastMessage.clear();
     const QJsonValue message = json.value(LastMessageKey);
-    if (message.isObject() && !m_lastMessage.fromJson(message.toObject()))
+    // The device's own record: what the device drew the message with (the names a group
+    // notice was shown with) stays, as the chat's store keeps it. A list answer's message
+    // came through the wire reader, which takes no such keys from a peer.
+    if (message.isObject() && !m_lastMessage.fromDBJson(message.toObject()))
         m_lastMessage.clear();
 }
 
@@ -283,6 +286,24 @@ void Conversation::mergeLastMessage(const Conversation &other)
     m_lastMessageId = other.m_lastMessageId;
     m_lastMessageTime = other.m_lastMessageTime;
     m_unreadCount = other.m_unreadCount;
+}
+
+bool Conversation::keepNewerLastMessage(const Conversation &device)
+{
+    if (!sameConversation(device) || device.m_lastMessageCondition != LastMessageCondition::Valid
+        || device.m_lastMessageTime <= m_lastClearTime)
+        return false;
+    const bool same = device.m_lastMessageId == m_lastMessageId;
+    // The same message gone by the record's word (deleted elsewhere) is gone.
+    if (same ? m_lastMessageCondition != LastMessageCondition::Valid : device.m_lastMessageTime <= m_lastMessageTime)
+        return false;
+    // The same message keeps the record's state, which may be the later (a seen elsewhere).
+    const int state = m_lastMessageState;
+    takeLastMessage(device.m_lastMessage);
+    m_lastMessageId = device.m_lastMessageId;
+    m_lastMessageTime = device.m_lastMessageTime;
+    m_lastMessageState = same ? state : device.m_lastMessageState;
+    return true;
 }
 
 void Conversation::setDraft(const DraftMessage &draft)

@@ -64,6 +64,11 @@ public:
     // Both take over only from a record of the same type and id.
     void mergeSettings(const Conversation &other);
     void mergeLastMessage(const Conversation &other);
+    // The device's last message of the chat, when it is newer than this record's (or the
+    // same one, which the device holds with the names it drew it with): a list record that
+    // has not caught up, or keeps no notices, leaves the row at the chat's last entry. Not
+    // past this record's clear. True when the device's was taken.
+    bool keepNewerLastMessage(const Conversation &device);
 
     void setDraft(const DraftMessage &draft);
     // Empties the draft as of now.

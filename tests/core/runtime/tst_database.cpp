@@ -11,7 +11,10 @@
 
 #include <leveldb/db.h>
 
+#include <malloc.h>
+
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,13 @@ QMap<QByteArray, QByteArray> rawRecords(const QString &path)
         records.insert(QByteArray::fromStdString(it->key().ToString()),
                        QByteArray::fromStdString(it->value().ToString()));
     return records;
+}
+
+// What the allocator has handed out and not taken back, in bytes.
+qint64 liveHeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 qint64 folderSize(const QString &path)
@@ -113,6 +123,8 @@ private slots:
     void removeDeletesTheFolder();
     void storeFilesAreTheOwnersOnly();
     void writesAfterAFullDiskSurviveReopening();
+    void writtenBuffersAreGivenBack_data();
+    void writtenBuffersAreGivenBack();
 };
 
 void tst_DataBase::initTestCase()
@@ -745,6 +757,53 @@ void tst_DataBase::writesAfterAFullDiskSurviveReopening()
                                                     .arg(missing.size())
                                                     .arg(written.size())
                                                     .arg(missing.mid(0, 5).join(QLatin1Char(' ')))));
+}
+
+
+void tst_DataBase::writtenBuffersAreGivenBack_data()
+{
+    QTest::addColumn<int>("stores");
+    QTest::addColumn<int>("closedFirst");
+    QTest::newRow("one store") << 1 << 0;
+    QTest::newRow("three stores") << 3 << 0;
+    QTest::newRow("a store closed after writing") << 3 << 1;
+}
+
+// Each open store kept what it took in (up to 4 MB) in memory until its write buffer
+// filled: texts of a session stayed in the heap after every chat closed. Written out, the
+// memory comes back, every record stays readable after reopening, and a store closed
+// meanwhile is left alone.
+void tst_DataBase::writtenBuffersAreGivenBack()
+{
+    QFETCH(int, stores);
+    QFETCH(int, closedFirst);
+    constexpr int kRecords = 1000;
+    const QByteArray text(1024, 'x');
+    const auto key = [](int n) { return QByteArray("record-") + QByteArray::number(n); };
+    std::vector<std::unique_ptr<LevelDbStore>> open;
+    const qint64 before = liveHeapBytes();
+    for (int s = 0; s < stores; ++s) {
+        open.push_back(std::make_unique<LevelDbStore>());
+        open.back()->setFilePath(DataBase::databasePath(QStringLiteral("buffered%1").arg(s), true));
+        QVERIFY(open.back()->open());
+        for (int n = 0; n < kRecords; ++n)
+            QVERIFY(open.back()->put(key(n), text + QByteArray::number(n)));
+    }
+    for (int s = 0; s < closedFirst; ++s)
+        open.at(size_t(s))->close();
+    const qint64 written = liveHeapBytes() - before;
+    QVERIFY2(written >= qint64(stores - closedFirst) * kRecords * text.size(), qPrintable(QString::number(written)));
+
+    LevelDbStore::writeOutBuffers();
+    const qint64 kept = liveHeapBytes() - before;
+    QVERIFY2(kept < written / 4, qPrintable(QStringLiteral("%1 of %2 bytes kept").arg(kept).arg(written)));
+
+    for (const auto &store : open) {
+        store->close();
+        QVERIFY(store->open());
+        for (int n : {0, kRecords / 2, kRecords - 1})
+            QCOMPARE(store->value(key(n)), text + QByteArray::number(n));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DataBase)

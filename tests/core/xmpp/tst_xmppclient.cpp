@@ -170,7 +170,8 @@ ServerInfo deadRecord(ServerInfo info)
 }
 
 // A connection that keeps failing is tried six times, each after its back-off, and the
-// failure of the sixth asks for the server details again instead of a seventh delay.
+// failure of the sixth asks for the server details again; the record at hand is still tried
+// meanwhile, at the longest delay, so a web API that does not answer keeps nothing down.
 void tst_XmppClient::failingReconnectionAsksForSalam()
 {
     Account account;
@@ -179,7 +180,7 @@ void tst_XmppClient::failingReconnectionAsksForSalam()
     QVERIFY(account.handler.connectToServerUsingInfo(deadRecord(record(kUser, kPassword))));
     QVERIFY(salam.wait(kWaitMs));
     QCOMPARE(account.handler.reconnectTimes(), 6);
-    QVERIFY(!account.handler.isReconnectTimerActive());
+    QVERIFY(account.handler.isReconnectTimerActive());
     // A greeting that fails in turn is asked for again after a back-off: no dead end.
     account.handler.salamFailed();
     QVERIFY(account.handler.isSalamTimerActive());
@@ -188,15 +189,18 @@ void tst_XmppClient::failingReconnectionAsksForSalam()
 }
 
 // The first stream error of the run asks for the server details at once, a later one
-// after 45 s; until a new connection is asked for, socket errors start nothing.
+// after 45 s; the record at hand is tried once a greeting has had its time (the web API may
+// not answer), and until then socket errors start no attempt of their own.
 void tst_XmppClient::streamErrorsAskForSalam()
 {
     Account account;
     QSignalSpy salam(&account.handler, &XMPPConnectionHandler::startSalam);
     account.handler.error(QXmppClient::XmppStreamError);
     QCOMPARE(salam.count(), 1);
+    QVERIFY(account.handler.isReconnectTimerActive());
+    QCOMPARE(account.handler.reconnectTimerInterval(), XMPPConnectionHandler::kSessionTimeoutMs);
     account.handler.error(QXmppClient::SocketError);
-    QVERIFY(!account.handler.isReconnectTimerActive());
+    QCOMPARE(account.handler.reconnectTimerInterval(), XMPPConnectionHandler::kSessionTimeoutMs);
     account.handler.error(QXmppClient::XmppStreamError);
     QVERIFY(!account.handler.isSalamTimerActive());
 

@@ -5,11 +5,13 @@
 #include "testserver/GroupsTestService.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/WebApiTestService.h"
+#include "support/SignedWebRequest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +64,8 @@ class tst_ConversationFeed : public QObject
 private slots:
     void aBurstIsListedInTimeLinearInItsTexts_data();
     void aBurstIsListedInTimeLinearInItsTexts();
+    void roomKeepsItsMembersWordAndALeaversOwnLeave_data();
+    void roomKeepsItsMembersWordAndALeaversOwnLeave();
 };
 
 void tst_ConversationFeed::aBurstIsListedInTimeLinearInItsTexts_data()
@@ -117,6 +121,83 @@ void tst_ConversationFeed::aBurstIsListedInTimeLinearInItsTexts()
         QCOMPARE(entry.second, QStringLiteral("%1-%2").arg(from).arg(textsEach - 1));
     }
     QVERIFY2(elapsed < kFeedBoundMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+}
+
+void tst_ConversationFeed::roomKeepsItsMembersWordAndALeaversOwnLeave_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("minorType");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a member's text") << "admin" << "TEXT" << QString() << true;
+    QTest::newRow("a stranger's text") << "stranger" << "TEXT" << QString() << false;
+    QTest::newRow("the leaver's own leave") << "leaver" << "GROUP_LEAVE" << "leaver" << true;
+    QTest::newRow("the leaver's text after it left") << "leaver" << "TEXT" << QString() << false;
+    QTest::newRow("the leaver's leave naming another") << "leaver" << "GROUP_LEAVE" << "admin" << false;
+    QTest::newRow("a stranger's leave naming itself") << "stranger" << "GROUP_LEAVE" << "stranger" << false;
+}
+
+// Pins what of a room's traffic is the group's history (and so its list entry): its members'
+// word, and the leave notice a member's client sends the room once the service took its
+// leave, as the service keeps it. Dropped, that notice left the group's list entry behind
+// the chat, at the message before it. Nobody else's word, a leaver's later word, or a leave
+// of somebody else's, goes in.
+void tst_ConversationFeed::roomKeepsItsMembersWordAndALeaversOwnLeave()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, minorType);
+    QFETCH(QString, named);
+    QFETCH(bool, kept);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString recordPath = folder.filePath(QStringLiteral("record.jsonl"));
+    TestHttpServer server;
+    QVERIFY(server.startPlain());
+    WebApiTestService service(&server);
+    const QString token = QStringLiteral("leaver-token");
+    service.addAccount(QStringLiteral("989120000009"), QStringLiteral("leaver"), token, {});
+    ChatArchiveTestService archive(&server, &service);
+    ConversationListTestService list(&server, &service);
+    GroupsTestService groups(&server, &service);
+    ChannelTestService channels(&server, &service);
+    const QString jid = QStringLiteral("pri_room");
+    const auto member = [](const QString &name, const QString &role) {
+        return QJsonObject{{QStringLiteral("Username"), name}, {QStringLiteral("Role"), role}};
+    };
+    groups.addGroup({{QStringLiteral("GroupJID"), jid},
+                     {QStringLiteral("GroupName"), QStringLiteral("Room")},
+                     {QStringLiteral("Members"), QJsonArray{member(QStringLiteral("admin"), QStringLiteral("ADMIN")),
+                                                            member(kUser, QStringLiteral("MEMBER")),
+                                                            member(QStringLiteral("leaver"), QStringLiteral("MEMBER"))}}});
+    QNetworkAccessManager network;
+    const SignedWebRequest leaver(&network, server.baseUrl(), QStringLiteral("leaver"), token);
+    QCOMPARE(leaver.resultCode("GAPI/privatechat/leave/", {{QStringLiteral("GroupJID"), jid}}, 5000), 200);
+    QCOMPARE(groups.memberNames(jid), (QStringList{QStringLiteral("admin"), kUser}));
+
+    const QString namedBody = named.isEmpty() ? QString()
+                                           : QStringLiteral("<body xml:lang=\"SECONDARY_USER_ID\">%1</body>").arg(named);
+    const QString stanza = QStringLiteral("<message id=\"m1\" type=\"groupchat\"><body></body>"
+                                          "<body xml:lang=\"MAJOR_TYPE\">%1</body>"
+                                          "<body xml:lang=\"MINOR_TYPE\">%2</body>%3"
+                                          "<body xml:lang=\"SEND_TIME_IN_GMT\">1700000000000</body></message>")
+                                   .arg(minorType == QLatin1String("TEXT") ? QStringLiteral("GROUP_CHAT")
+                                                                          : QStringLiteral("CONTROL_MESSAGE"),
+                                        minorType, namedBody);
+    const QJsonObject line{{QStringLiteral("kind"), QStringLiteral("groupchat")},
+                           {QStringLiteral("from"), sender + QLatin1Char('@') + kChatHost},
+                           {QStringLiteral("room"), jid + QStringLiteral("@group.example")},
+                           {QStringLiteral("time"), 1700000000000.0},
+                           {QStringLiteral("stanza"), stanza}};
+    {
+        QFile record(recordPath);
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    }
+    ConversationFeed feed(recordPath, {kChatHost, QStringLiteral("group.example"), QStringLiteral("bot.example")},
+                          &archive, &list, &groups, &channels);
+    feed.readOn();
+    QCOMPARE(archive.newestGroupItem(kUser, jid).value(QStringLiteral("I")).toString(),
+             kept ? QStringLiteral("m1") : QString());
 }
 
 QTEST_GUILESS_MAIN(tst_ConversationFeed)

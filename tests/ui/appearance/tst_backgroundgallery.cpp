@@ -56,6 +56,8 @@ private slots:
     void stateMachine();
     void picturesFromTheServer();
     void sizesFollowThePrimaryScreen();
+    void narrowScreenCutsNoPicture_data();
+    void narrowScreenCutsNoPicture();
     void addressSettingIsChecked_data();
     void addressSettingIsChecked();
     void builtInAddressesAreWellFormed();
@@ -263,6 +265,43 @@ void tst_BackgroundGallery::sizesFollowThePrimaryScreen()
     QCOMPARE(gallery->items().last()->size(), QSize(115, 153));
     QCOMPARE(gallery->width(), scale(403));
     QCOMPARE(gallery->maximumHeight(), scale(550));
+}
+
+void tst_BackgroundGallery::narrowScreenCutsNoPicture_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("1024 x 600") << QStringLiteral("-screen 0 1024x600x24");
+    QTest::newRow("1366 x 768") << QStringLiteral("-screen 0 1366x768x24");
+}
+
+// On a narrow screen the gallery's share of it is less than a row of three pictures: the
+// gallery is as wide as the row, and every picture lies whole inside the area that scrolls;
+// before, the pictures on the row's far side were cut with nothing to scroll to them.
+void tst_BackgroundGallery::narrowScreenCutsNoPicture()
+{
+    QFETCH(QString, screen);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        if (!XvfbRun::start(child, screen, QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("narrowScreenCutsNoPicture:") + QString::fromLatin1(QTest::currentDataTag())}))
+            QFAIL("xvfb-run is missing: run tools/setup/setup.sh");
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+        return;
+    }
+    BackgroundGallery *gallery = BackgroundGallery::instance();
+    gallery->resize(gallery->width(), 500);
+    gallery->show();
+    QTRY_COMPARE_WITH_TIMEOUT(gallery->shownItems().size(), 1 + ChatBackgroundPictures::kCount, 15000);
+    QVERIFY(QTest::qWaitForWindowExposed(gallery));
+    QWidget *viewport = gallery->viewport();
+    for (ImageViewer *item : gallery->shownItems()) {
+        const QRect place(item->mapTo(viewport, QPoint(0, 0)), item->size());
+        QVERIFY2(place.left() >= 0 && place.right() < viewport->width(),
+                 qPrintable(QStringLiteral("a picture at %1..%2 in a view %3 wide")
+                                    .arg(place.left()).arg(place.right()).arg(viewport->width())));
+    }
 }
 
 void tst_BackgroundGallery::addressSettingIsChecked_data()

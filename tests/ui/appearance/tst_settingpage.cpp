@@ -145,9 +145,11 @@ private slots:
     void deletingThePicture();
     void latePictureOfAnEarlierRecordIsNotShown_data();
     void latePictureOfAnEarlierRecordIsNotShown();
-    // Last but the child-run shots: it leaves a language's catalogue installed.
+    // Last but the child-run shots: they leave a language's catalogue installed.
     void sliderGrowsTheReadingWay_data();
     void sliderGrowsTheReadingWay();
+    void numberStartsWhereTheNameStarts_data();
+    void numberStartsWhereTheNameStarts();
     void screenshotsMatchReferences();
 
 private:
@@ -622,7 +624,8 @@ void tst_SettingPage::themeImport_data()
 }
 
 // A valid theme file applies and is stored, and "use default theme" appears; an invalid
-// one shows "_ThemeNotValid" with one OK button and leaves the style as it was.
+// one shows "_ThemeNotValid" with one OK button, and no toast besides, and leaves the style
+// as it was.
 void tst_SettingPage::themeImport()
 {
     QFETCH(QByteArray, variables);
@@ -644,6 +647,8 @@ void tst_SettingPage::themeImport()
     QVERIFY(PopupManager::isActivePopUpHidden());
     QCOMPARE(filters, QStringList{QStringLiteral("Kelvani+ Theme Files(*.KDTheme)")});
 
+    ToastMessage::deleteInstance();
+    ToastMessage::setMainWindow(m_window.get());
     m_page->chooseThemeButton()->click();
     if (valid) {
         QVERIFY(m_page->resetThemeButton()->isVisible());
@@ -658,6 +663,8 @@ void tst_SettingPage::themeImport()
     QVERIFY(!PopupManager::isActivePopUpHidden());
     QCOMPARE(PopUpWarning::instance()->applicator(), Setting::kThemeNotValidNotice);
     QCOMPARE(PopUpWarning::instance()->text(), QStringLiteral("_ThemeNotValid"));
+    // One notice: no toast says it a second time beside the question.
+    QVERIFY2(ToastMessage::instance()->text().isEmpty(), qPrintable(ToastMessage::instance()->text()));
     QVERIFY(m_page->resetThemeButton()->isHidden());
     QCOMPARE(theme->themeState(), QStringLiteral("defaulttheme"));
     QCOMPARE(theme->styleSheet(), styleBefore);
@@ -797,6 +804,45 @@ void tst_SettingPage::headerShowsTheRecord_data()
     QTest::newRow("motto and id") << "  out   of\toffice " << "sara_k" << "out of office" << "@sara_k";
     QTest::newRow("blanks only") << "   " << " " << "" << "";
     QTest::newRow("markup stays text") << "<b>bold</b>" << "<i>x</i>" << "<b>bold</b>" << "@<i>x</i>";
+}
+
+void tst_SettingPage::numberStartsWhereTheNameStarts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English: both from the left") << LanguageManager::kEnglishWord;
+    QTest::newRow("Persian: both from the right") << LanguageManager::kDefaultWord;
+}
+
+// The header's number line starts at the edge the name starts from; a number is written
+// left to right, and in Persian it stood from the middle of its line.
+void tst_SettingPage::numberStartsWhereTheNameStarts()
+{
+    QFETCH(QString, language);
+    useLanguage(language);
+    delete m_page;
+    m_page = new Setting(m_window.get());
+    m_window->layout()->addWidget(m_page);
+    const bool rightToLeft = language != LanguageManager::kEnglishWord;
+    // The window reads as the language does, as the main window's does.
+    m_window->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_page->processResponse(CMD_GetMyProfile, QVariant::fromValue(ownRecord(QString(), QString())));
+    QTRY_VERIFY(m_page->numberLabel()->isVisible() && m_page->numberLabel()->width() > 0);
+    QCoreApplication::processEvents();
+    const QImage shot = m_page->grab().toImage();
+    const auto inkOf = [&](const QWidget *part) {
+        return WidgetPixels::inkBounds(shot, QRect(part->mapTo(m_page, QPoint(0, 0)), part->size()));
+    };
+    const QRect name = inkOf(m_page->nicknameLabel());
+    const QRect number = inkOf(m_page->numberLabel());
+    QVERIFY(!name.isEmpty() && !number.isEmpty());
+    const int offset = rightToLeft ? name.right() - number.right() : number.left() - name.left();
+    QVERIFY2(qAbs(offset) <= 6, qPrintable(QStringLiteral("name ink %1..%2, number ink %3..%4")
+                                                    .arg(name.left())
+                                                    .arg(name.right())
+                                                    .arg(number.left())
+                                                    .arg(number.right())));
+    m_window->setLayoutDirection(Qt::LeftToRight);
+    useLanguage(LanguageManager::kEnglishWord);
 }
 
 // The header shows the record: an empty motto or id hides its line, every text is plain,

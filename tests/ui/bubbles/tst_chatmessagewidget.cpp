@@ -10,6 +10,7 @@
 #include "files/UploadManager.h"
 #include "kit/DoubleStateButton.h"
 #include "kit/DoubleStateLabel.h"
+#include "kit/FlatButtonWithEmoji.h"
 #include "kit/GlobalSizes.h"
 #include "kit/FlatTextArea.h"
 #include "kit/FlatTextView.h"
@@ -23,6 +24,7 @@
 #include "model/conversation/ConversationType.h"
 #include "model/message/CallMessage.h"
 #include "model/message/MessageEnums.h"
+#include "model/message/MessageForwardInfo.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
 #include "model/message/MessageStickerInfo.h"
@@ -45,11 +47,14 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -245,6 +250,8 @@ private slots:
     void folderHandler();
     void uploadBubbleSendsWhenUploaded();
     void forwardHeaderGoesWithItsForward();
+    void forwardedNameKeepsToOneLine_data();
+    void forwardedNameKeepsToOneLine();
     void visibilityTimesAre64Bit();
     void pollBodyReadsInTheInterfaceDirection_data();
     void pollBodyReadsInTheInterfaceDirection();
@@ -1058,6 +1065,77 @@ void tst_ChatMessageWidget::uploadBubbleSendsWhenUploaded()
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).value<ChatMessageWidget *>(), &bubble);
     QCOMPARE(failed.at(0).at(1).toInt(), 340);
+}
+
+void tst_ChatMessageWidget::forwardedNameKeepsToOneLine_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("shownFirst");
+    const QList<QPair<QString, QByteArray>> languages{{LanguageManager::kEnglishWord, "English"},
+                                                      {LanguageManager::kDefaultWord, "Persian"}};
+    for (const auto &language : languages) {
+        const bool english = language.first == LanguageManager::kEnglishWord;
+        const QString sentence = english ? QStringLiteral("Still there? Write anything.") : QStringLiteral("هنوز آنجایی؟ هر چه بنویسی");
+        const QString word = english ? QStringLiteral("ok") : QStringLiteral("باشه");
+        for (const bool shownFirst : {true, false}) {
+            const QByteArray when = shownFirst ? ", the name after the bubble shows" : ", the name before it shows";
+            QTest::newRow(language.second + ", a sentence under it" + when) << language.first << sentence << shownFirst;
+            QTest::newRow(language.second + ", a word under it" + when) << language.first << word << shownFirst;
+        }
+    }
+}
+
+// A forward's origin name is drawn on one line beside "Forwarded from" when a bubble has
+// room for it, also when it arrives after the bubble stands in its chat: a name wider than
+// the empty button broke over two lines, the button keeping the width the layout had given
+// it while it was empty.
+void tst_ChatMessageWidget::forwardedNameKeepsToOneLine()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, body);
+    QFETCH(bool, shownFirst);
+    useLanguage(language);
+    const Message source =
+        forwarded(message(MessageMajorType::SimpleChat, MessageMinorType::Text, QStringLiteral("sara"), body),
+                  ConversationType::User);
+    ForwardInfo detail;
+    detail.setForwardInfo(MessageForwardInfo(source));
+    Contact contact;
+    contact.setMemberID(QStringLiteral("origin"));
+    contact.setNickname(QStringLiteral("Dara Karimi (demo)"));
+    detail.setContactDetail(contact);
+
+    QWidget chat;
+    chat.setStyleSheet(ThemeHandler::instance()->styleSheet());
+    chat.resize(800, 300);
+    auto *column = new QVBoxLayout(&chat);
+    Bubble bubble = bubbleFor(source);
+    column->addWidget(bubble.get());
+    column->addStretch();
+    if (!shownFirst)
+        bubble->setForwardInfo(detail);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chat));
+    QCoreApplication::processEvents();
+    if (shownFirst)
+        bubble->setForwardInfo(detail);
+    QCoreApplication::processEvents();
+    useLanguage(LanguageManager::kEnglishWord);
+
+    ForwardedFromWidget *header = bubble->forwardedHeader();
+    QVERIFY(header && header->isVisible());
+    QCOMPARE(header->originName(), QStringLiteral("Dara Karimi (demo)"));
+    QTextDocument *name = header->nameButton()->document();
+    int lines = 0;
+    for (QTextBlock block = name->begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    QVERIFY2(lines == 1, qPrintable(QStringLiteral("the name takes %1 lines in a button %2 wide, the bubble %3 wide")
+                                            .arg(lines)
+                                            .arg(header->nameButton()->width())
+                                            .arg(bubble->frame()->width())));
+    // Nothing of it is cut: the whole line is inside the button.
+    QVERIFY(std::ceil(name->idealWidth()) <= header->nameButton()->viewport()->width());
 }
 
 // A message that stops being a forward loses its header, and nothing later reaches the

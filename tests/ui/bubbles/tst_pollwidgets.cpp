@@ -14,6 +14,7 @@
 #include "kit/RadioButton.h"
 #include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
+#include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "managers/polls/PollManager.h"
 #include "model/message/MessageMetaTypes.h"
@@ -215,6 +216,8 @@ private slots:
     void confirmClosesThePopup();
     void pollTextsShowAsTyped();
     void emojiAreDrawnAsInTexts();
+    void questionAndKeysGrowWithTheScale_data();
+    void questionAndKeysGrowWithTheScale();
 
     void optionsInTextOrderOfTheirIds();
     void votingSendsTheChosenIds_data();
@@ -424,6 +427,50 @@ void tst_PollWidgets::emojiAreDrawnAsInTexts()
     QVERIFY2(redHeight(body->optionWidgets().at(0)) >= optionLine * 6 / 10,
              qPrintable(QString::number(redHeight(body->optionWidgets().at(0)))));
     QCOMPARE(redHeight(body->optionWidgets().at(1)), 0);
+}
+
+void tst_PollWidgets::questionAndKeysGrowWithTheScale_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::newRow("scale 150") << 1.5;
+    QTest::newRow("scale 200") << 2.0;
+}
+
+// The poll's question and its two keys grow with the interface scale as the answers beside
+// them do: at scale 150 they stayed at their unscaled size, the question's letters about 7
+// pixels high in a bubble drawn half as large again.
+void tst_PollWidgets::questionAndKeysGrowWithTheScale()
+{
+    QFETCH(double, factor);
+    const PollData poll = makePoll(QStringLiteral("p"), PollType::Radio, {QStringLiteral("1"), QStringLiteral("2")});
+    struct Measures {
+        int questionLine;
+        QSize key;
+        int keyLine;
+    };
+    const double before = uiScaleFactor;
+    const auto measure = [&](double at) {
+        uiScaleFactor = at;
+        auto body = makeBody(poll);
+        uiScaleFactor = before;
+        const QFont question = body->findChild<QTextEdit *>()->document()->defaultFont();
+        return Measures{QFontMetrics(question).height(), body->voteButton()->size(),
+                        QFontMetrics(body->resultsButton()->font()).height()};
+    };
+    const Measures plain = measure(1.0);
+    const Measures scaled = measure(factor);
+    // A font's line heights come in steps: most of the factor is grown with it.
+    const auto grown = [factor](int base, int now) { return now >= base * factor * 0.85; };
+    QVERIFY2(grown(plain.questionLine, scaled.questionLine),
+             qPrintable(QStringLiteral("question line %1 at 100, %2 scaled").arg(plain.questionLine).arg(scaled.questionLine)));
+    QVERIFY2(grown(plain.keyLine, scaled.keyLine),
+             qPrintable(QStringLiteral("key text line %1 at 100, %2 scaled").arg(plain.keyLine).arg(scaled.keyLine)));
+    QVERIFY2(grown(plain.key.width(), scaled.key.width()) && grown(plain.key.height(), scaled.key.height()),
+             qPrintable(QStringLiteral("key %1x%2 at 100, %3x%4 scaled")
+                                .arg(plain.key.width())
+                                .arg(plain.key.height())
+                                .arg(scaled.key.width())
+                                .arg(scaled.key.height())));
 }
 
 // The question and the option texts come from the poll's creator: markup, links and local

@@ -151,7 +151,7 @@ void tst_ChannelPostsFlow::ownersPostsReachTheOpenChannel()
     QCOMPARE(m_servers.shownChat(kChannel), window);
     QVERIFY(QTest::qWaitFor([&] { return row->lastMessageText() != before; }, kWaitMs));
     if (kind == PostKind::Text)
-        QCOMPARE(row->lastMessageText(), post.messageBody());
+        QTRY_COMPARE_WITH_TIMEOUT(row->lastMessageText(), post.messageBody(), kWaitMs);
     QVERIFY(QTest::qWaitFor([&] { return tab->listedIds().indexOf(kChannel) < tab->listedIds().indexOf(kStranger); }, kWaitMs));
 }
 
@@ -191,7 +191,8 @@ void tst_ChannelPostsFlow::postsFromAnotherAddressAreRefused()
     QCOMPARE(ownerPosts(genuine), 200);
     QVERIFY(QTest::qWaitFor([&] { return window->history()->isMessageShown(genuine.messageId()); }, kWaitMs));
     QVERIFY(!window->history()->isMessageShown(forgedId));
-    QCOMPARE(row->lastMessageText(), genuine.messageBody());
+    // The row follows the chat's newest on its own road, after the bubble.
+    QTRY_COMPARE_WITH_TIMEOUT(row->lastMessageText(), genuine.messageBody(), kWaitMs);
 }
 
 QTEST_MAIN(tst_ChannelPostsFlow)

@@ -1,5 +1,7 @@
 #include "BoardFixture.h"
 #include "bubbles/ChatMessageWidget.h"
+#include "bubbles/ReplyMessageOutLine.h"
+#include "kit/DoubleStateTextBrowser.h"
 #include "chat/ChatMessageContainer.h"
 #include "chat/ChatHistory.h"
 #include "chat/ChatWindow.h"
@@ -219,10 +221,13 @@ private slots:
     void forwardedBubbleAsksOriginOnce();
     void removalsEmptyTheirDays();
     void dateLabelFollowsLanguageAndPins();
+    void dateLabelStaysAboveNewBubbles();
     void firstPageByKind_data();
     void firstPageByKind();
     void pagingStopsAtTheEnd_data();
     void pagingStopsAtTheEnd();
+    void lateNewestPageLeavesTheAnchor_data();
+    void lateNewestPageLeavesTheAnchor();
     void pageAnsweredInsideTheGuardLeadsOn();
     void resetStartsPagingOver();
     void pagesAboveLeaveTheViewInPlace();
@@ -237,6 +242,8 @@ private slots:
     void releasedBubbleShowsNewsOfItsTime_data();
     void releasedBubbleShowsNewsOfItsTime();
     void olderPageGoesInByTurns();
+    void quoteShowsItsMessageWhenItComes_data();
+    void quoteShowsItsMessageWhenItComes();
     void newsWhilePageGoesIn_data();
     void newsWhilePageGoesIn();
     void liveNewsReachShownBubbles();
@@ -512,6 +519,35 @@ void tst_ChatHistory::dateLabelFollowsLanguageAndPins()
     DateConverter::setClock({});
 }
 
+// The floating date label stays above the day's bubbles, those that come after it was placed
+// too: a bubble made under it (an earlier message, a picture arriving) is drawn below the
+// label, which a tall or wide bubble otherwise covered until the next scroll.
+void tst_ChatHistory::dateLabelStaysAboveNewBubbles()
+{
+    const QDate date(2026, 3, 10);
+    QWidget host;
+    host.resize(400, 800);
+    ChatMessageContainer container(&host);
+    container.setDate(date);
+    container.setGeometry(0, 0, 400, 700);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(container.insertMessage(text(kChat, QString::number(i), localTime(date, 12, i)), false, Message()));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    container.placeDateLabel(host.mapToGlobal(QPoint(0, 150)).y());
+    const QPoint chip = container.dateLabel()->geometry().center();
+    QCOMPARE(container.childAt(chip), static_cast<QWidget *>(container.dateLabel()));
+
+    // An earlier message, tall enough to reach under the label once the day is laid out.
+    Message earlier = text(kChat, QStringLiteral("earlier"), localTime(date, 11));
+    earlier.setMessageBody(QStringLiteral("a long line of words ").repeated(30));
+    QVERIFY(container.insertMessage(earlier, false, Message()));
+    container.layout()->activate();
+    QWidget *bubble = container.messageWidget(QStringLiteral("earlier"));
+    QVERIFY(bubble && bubble->geometry().contains(chip));
+    QCOMPARE(container.childAt(chip), static_cast<QWidget *>(container.dateLabel()));
+}
+
 void tst_ChatHistory::firstPageByKind_data()
 {
     QTest::addColumn<int>("type");
@@ -552,13 +588,14 @@ void tst_ChatHistory::pagingStopsAtTheEnd_data()
     QTest::addColumn<int>("messages");
     QTest::addColumn<QString>("anchor");
     QTest::addColumn<bool>("loading");
-    QTest::newRow("early local answer") << false << true << 3 << QString() << true;
+    QTest::newRow("early local answer") << false << true << 3 << QStringLiteral("m2") << true;
     QTest::newRow("archive is exhausted") << true << false << 3 << ChatHistory::kNoMoreMessages << false;
     QTest::newRow("empty page says more") << true << true << 0 << ChatHistory::kNoMoreMessages << false;
 }
 
-// After an answer that ends the history no scroll asks again; an early local answer moves
-// neither the anchor nor the loading sign.
+// After an answer that ends the history no scroll asks again; an early local answer (the
+// device's newest page) anchors paging at its oldest, so that older pages, read from the
+// device too, never wait for the archive's answer (which may be long in coming, or never come).
 void tst_ChatHistory::pagingStopsAtTheEnd()
 {
     QFETCH(bool, fromArchive);
@@ -580,13 +617,55 @@ void tst_ChatHistory::pagingStopsAtTheEnd()
     history.addMessageList(page(kChat, list, fromArchive, more));
     QCOMPARE(history.lastFetchedMessageId(), anchor);
     QCOMPARE(window.loadingSign()->isVisible(), loading);
-    if (!fromArchive)
+    if (!fromArchive) {
+        // The board cannot scroll yet: the next older page is asked for at once.
+        QCOMPARE(recorder.count(CMD_ChatGetMessages), 1);
+        QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), anchor);
         return;
+    }
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 0);
     history.pagingGuard()->stop();
     window.history()->scrollArea()->verticalScrollBar()->setValue(0);
     history.analyzeFetchingMessages();
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 0);
+}
+
+void tst_ChatHistory::lateNewestPageLeavesTheAnchor_data()
+{
+    QTest::addColumn<bool>("news");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("nothing new") << false << QStringLiteral("o19");
+    QTest::newRow("a message missed while away") << true << QStringLiteral("m2");
+}
+
+// The archive's copy of the newest page, come after older pages went in, leaves the anchor at
+// the oldest shown: moved back, the view would ask again for every page it already shows.
+// Only when it brings a message the board lacked may there be a gap below the anchor, and
+// paging goes on from the page's oldest.
+void tst_ChatHistory::lateNewestPageLeavesTheAnchor()
+{
+    QFETCH(bool, news);
+    QFETCH(QString, anchor);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    window.showChatWindow(true);
+    const QDate day(2026, 3, 10);
+    QList<Message> newest;
+    for (int i = 0; i < 3; ++i)
+        newest.append(text(kChat, QStringLiteral("m%1").arg(i), localTime(day, 12 - i)));
+    history.addMessageList(page(kChat, newest, false));
+    QCOMPARE(history.lastFetchedMessageId(), QStringLiteral("m2"));
+    history.addMessageList(olderPage(day, QStringLiteral("m2")));
+    history.finishPendingPages();
+    QCOMPARE(history.lastFetchedMessageId(), QStringLiteral("o19"));
+    if (news)
+        newest.prepend(text(kChat, QStringLiteral("missed"), localTime(day, 13)));
+    history.pagingGuard()->stop();
+    history.addMessageList(page(kChat, newest, true));
+    history.finishPendingPages();
+    QCOMPARE(history.lastFetchedMessageId(), anchor);
+    QVERIFY(!window.loadingSign()->isVisible());
 }
 
 // A page answered while the guard against a burst of requests still stands asks nothing at
@@ -1155,6 +1234,64 @@ void tst_ChatHistory::olderPageGoesInByTurns()
     bar->setValue(0);
     QCOMPARE(recorder.count(CMD_ChatGetMessages), 2);
     QCOMPARE(recorder.last<MessageRequest>(CMD_ChatGetMessages).fromMessageId(), QStringLiteral("o19"));
+}
+
+void tst_ChatHistory::quoteShowsItsMessageWhenItComes_data()
+{
+    QTest::addColumn<QString>("quotedComes");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("on the reply's page") << "same page" << "text q";
+    QTest::newRow("on an older page") << "older page" << "text q";
+    QTest::newRow("on an older page, the reply's bubble not made") << "older page, released" << "text q";
+    QTest::newRow("shown before the reply") << "shown before" << "text q";
+    QTest::newRow("never") << "never" << "Original message";
+}
+
+// A reply's quote shows the quoted message whichever page brings it, also one older than
+// the reply's and also when the reply's bubble is made only later; a quoted message that
+// never comes leaves a neutral line, never a reply without its quote.
+void tst_ChatHistory::quoteShowsItsMessageWhenItComes()
+{
+    QFETCH(QString, quotedComes);
+    QFETCH(QString, summary);
+    ShownWindow shown;
+    ChatWindow &window = shown.window;
+    ChatHistory &history = *window.history();
+    const QDate day(2026, 3, 10);
+    const Message quoted = text(kChat, QStringLiteral("q"), localTime(day.addDays(-1), 9));
+    Message reply = text(kChat, QStringLiteral("r"), localTime(day, 12), kMe);
+    reply.setReplyOnMessageId(quoted.messageId());
+    if (quotedComes == QLatin1String("shown before")) {
+        history.addMessageList(page(kChat, {quoted}));
+        history.addNewMessage(reply);
+    } else if (quotedComes == QLatin1String("older page, released")) {
+        // Texts enough after the reply, all come together, that its bubble goes in unmade.
+        const ChatHistory::ArrivalBatch batch;
+        history.addNewMessage(reply);
+        for (int i = 0; i < 100; ++i)
+            history.addNewMessage(text(kChat, QStringLiteral("n%1").arg(i), localTime(day, 13, i % 60)));
+    } else {
+        QList<Message> newest{reply};
+        if (quotedComes == QLatin1String("same page"))
+            newest.append(quoted);
+        history.addMessageList(page(kChat, newest));
+    }
+    if (quotedComes == QLatin1String("older page, released"))
+        QVERIFY(!history.containerOf(reply.messageId())->messageWidget(reply.messageId()));
+    if (quotedComes.startsWith(QLatin1String("older page"))) {
+        MessageReply older = page(kChat, {quoted});
+        older.setFromMessageId(reply.messageId());
+        history.addMessageList(older);
+        history.finishPendingPages();
+    }
+    QVERIFY(history.isMessageShown(reply.messageId()));
+    ChatMessageWidget *bubble = history.messageWidget(reply.messageId());
+    QVERIFY(bubble);
+    QVERIFY(bubble->replyQuote());
+    QCOMPARE(bubble->replyQuote()->quotedId(), quoted.messageId());
+    QVERIFY2(bubble->replyQuote()->summary().contains(summary), qPrintable(bubble->replyQuote()->summary()));
+    // A quote that names nobody yet shows no empty name line.
+    QCOMPARE(bubble->replyQuote()->senderLine()->isVisibleTo(bubble->replyQuote()), quotedComes != QLatin1String("never"));
 }
 
 void tst_ChatHistory::newsWhilePageGoesIn_data()

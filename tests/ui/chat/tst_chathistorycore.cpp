@@ -7,17 +7,24 @@
 #include "kit/CustomScrollArea.h"
 #include "kit/LoadingSign.h"
 #include "managers/Manager.h"
+#include "managers/chats/Chat.h"
 #include "managers/chats/ChatManager.h"
 #include "model/control/SeenMessage.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/message/MessageMinorType.h"
+#include "runtime/DataBase.h"
+#include "runtime/DataBaseBatch.h"
 #include "support/CommandRecorder.h"
 #include "support/DesktopOnServers.h"
+#include "webapi/ApiProcedure.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 #include "testserver/ChatArchiveTestService.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -33,6 +40,14 @@ const QString kWriter = QStringLiteral("erin");
 // A partner who writes a burst without waiting for the server between texts.
 const QString kBurster = QStringLiteral("frank");
 constexpr int kArchiveMessages = 45;
+// A partner with a long history on the device, who writes while the user pages back.
+const QString kLongPartner = QStringLiteral("gina");
+constexpr int kLongChatTexts = 61329;
+// An older page of the device's history shows well within this (it is read at once)...
+constexpr qint64 kPageShownMs = 3000;
+// ... the first after the opening within this: the core marks the whole unread history seen
+// before it reads that page (a few seconds for a debug build on a loaded machine).
+constexpr qint64 kFirstPageShownMs = 15000;
 constexpr int kWaitMs = DesktopOnServers::WaitMs;
 
 // The anchors of the history pages asked for the conversation, in order.
@@ -60,6 +75,70 @@ void storeTexts(DesktopOnServers &servers, const QString &partner, int count)
             manager->chatManager()->addMessage(message, false);
         }
     });
+}
+
+// Writes a chat of `count` texts of the partner's, ten seconds apart up to an hour ago, into
+// the chat's store as one long earlier history left it, then has the core take the chat in
+// with one newer text; on the core's thread.
+void storeLongChat(DesktopOnServers &servers, const QString &partner, int count)
+{
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3600000LL - count * 10000LL;
+    const auto text = [&](int i) {
+        Message message(MessageMajorType::SimpleChat, partner, partner, QStringLiteral("long %1").arg(i));
+        message.setMessageId(partner + QStringLiteral("-long-%1").arg(i));
+        message.setSendTimeInGmt(start + i * 10000LL);
+        return message;
+    };
+    servers.onCoreThread([&](Manager *manager) {
+        {
+            DataBase db;
+            db.setDBName(Chat::dbName(partner), true);
+            DataBaseBatch batch;
+            for (int i = 0; i < count; ++i) {
+                const Message message = text(i);
+                batch.putJsonObject(message.messageId(), message.toDBJson());
+                batch.putString(QString::number(i + 1), message.messageId());
+                if (i % 5000 == 4999 || i == count - 1) {
+                    db.write(batch);
+                    batch = DataBaseBatch();
+                }
+            }
+            db.putJsonObject(QStringLiteral("chatData"),
+                             {{"maxCounter", count},
+                              {"minCounter", 1},
+                              {"lastSentTime", double(text(count - 1).sendTimeInGmt())},
+                              {"firstSentTime", double(start)}});
+            db.putInt(QStringLiteral("chatDbVersion"), Chat::DbVersion);
+        }
+        manager->chatManager()->addMessage(text(count), false);
+    });
+}
+
+// The user scrolls to the top of the view for the next older page: how long until older
+// messages show and the loading sign is gone, or -1 when that took longer than `limitMs`.
+qint64 pageBack(ChatWindow *window, qint64 limitMs)
+{
+    ChatHistory *history = window->history();
+    // Arrivals go in at the bottom: an older page shows as a new oldest message.
+    const auto oldest = [history] {
+        const QMap<int, ChatMessageContainer *> days = history->dayContainers();
+        return days.isEmpty() ? QString() : days.first()->orderedMessageIds().value(0);
+    };
+    const QString before = oldest();
+    QScrollBar *bar = history->scrollArea()->verticalScrollBar();
+    QElapsedTimer timer;
+    timer.start();
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            if (oldest() != before && !history->isPageGoingIn())
+                return !window->loadingSign()->isVisible();
+            // The user keeps turning the wheel at the top, as one does while "loading" shows.
+            bar->setValue(qMin(1, bar->maximum()));
+            bar->setValue(0);
+            return false;
+        },
+        int(limitMs));
+    return shown ? timer.elapsed() : -1;
 }
 
 // The topmost bubble the view shows, and its top in the viewport; null when none is shown.
@@ -104,6 +183,7 @@ private slots:
     void storedHistoryIsPagedToItsEndWithoutTheArchive();
     void arrivalsLeaveTheHistoryBeingReadInPlace();
     void burstReachesTheOpenChatWhole();
+    void olderPagesOfALongChatShowAtOnce();
 
 private:
     DesktopOnServers m_servers;
@@ -115,7 +195,7 @@ void tst_ChatHistoryCore::initTestCase()
     m_archive = std::make_unique<ChatArchiveTestService>(&m_servers.program.rig->server,
                                                          &m_servers.program.rig->service);
     QString error;
-    QVERIFY2(m_servers.start({kPeer, kArchivePartner, kStoredPartner, kWriter, kBurster}, QSize(900, 600), &error),
+    QVERIFY2(m_servers.start({kPeer, kArchivePartner, kStoredPartner, kWriter, kBurster, kLongPartner}, QSize(900, 600), &error),
              qPrintable(error));
 }
 
@@ -267,6 +347,75 @@ void tst_ChatHistoryCore::burstReachesTheOpenChatWhole()
     QTRY_VERIFY_WITH_TIMEOUT(window->history()->visibleMessageIds().contains(last), kWaitMs);
     QVERIFY2(window->history()->liveBubbleCount() < kBurst / 4,
              qPrintable(QString::number(window->history()->liveBubbleCount())));
+}
+
+// A long history on the device (61,329 texts, unread) is paged back as fast as a short one:
+// each older page the user scrolls to shows at once, the first one too, while the partner
+// writes, and again after the view at the bottom dropped its oldest messages for arrivals
+// and paging starts over from the oldest it kept. None waits on the archive, out of reach.
+void tst_ChatHistoryCore::olderPagesOfALongChatShowAtOnce()
+{
+    // The archive is out of reach: asked, it never answers (the core gives up on it only
+    // after its time-out), so whatever waits for it stalls.
+    TestHttpServer &server = m_servers.program.rig->server;
+    ScriptedReply silent;
+    silent.kind = ScriptedReply::Kind::Silence;
+    server.setRoute(QByteArray("/") + ApiProcedure::urlPath(ApiProcedure::UserChatArchive).toLatin1(), silent);
+    storeLongChat(m_servers, kLongPartner, kLongChatTexts);
+    ChatWindow *window = m_servers.openChat(kLongPartner);
+    QVERIFY(window);
+    ChatHistory *history = window->history();
+    QScrollBar *bar = history->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(history->shownMessageCount() >= 20, kWaitMs);
+    QList<qint64> times;
+    const auto pageBackWhileWriting = [&](int pages, const QString &phase) {
+        for (int page = 0; page < pages; ++page) {
+            if (page % 3 == 1)
+                QVERIFY(!m_servers.peerSends(kLongPartner, phase + QStringLiteral(" %1").arg(page)).isEmpty());
+            const qint64 took = pageBack(window, 2 * kWaitMs);
+            times << took;
+            QVERIFY2(took >= 0 && took < (times.size() == 1 ? kFirstPageShownMs : kPageShownMs),
+                     qPrintable(QStringLiteral("%1 page %2 took %3 ms (shown %4)")
+                                    .arg(phase).arg(page).arg(took).arg(history->shownMessageCount())));
+        }
+    };
+    // Up past the count a view at the bottom keeps.
+    const int pagesToTrim = ChatHistory::kMaxShownAtBottom / ChatManager::PageSize + 2;
+    pageBackWhileWriting(pagesToTrim, QStringLiteral("reading"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(history->shownMessageCount() > ChatHistory::kMaxShownAtBottom);
+
+    // Back at the bottom, texts that come together have the view drop its oldest messages.
+    bar->setValue(bar->maximum());
+    KelvaniXMPPClient &client = m_servers.peer(kLongPartner)->client;
+    constexpr int kBurst = 5;
+    for (int round = 0; round < 10 && history->shownMessageCount() > ChatHistory::kKeptAtBottom + 2 * kBurst;
+         ++round) {
+        QString last;
+        for (int i = 0; i < kBurst; ++i) {
+            Message message(MessageMajorType::SimpleChat, kLongPartner, QString(),
+                            QStringLiteral("back at the bottom %1 %2").arg(round).arg(i));
+            message.setFrom(m_servers.user());
+            message.generateMessageId();
+            message.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+            QVERIFY(client.sendPacket(KelvaniXMPPMessage(message, QString())));
+            last = message.messageId();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(history->isMessageShown(last), kWaitMs);
+    }
+    const int kept = history->shownMessageCount();
+    QVERIFY2(kept <= ChatHistory::kKeptAtBottom + 2 * kBurst, qPrintable(QString::number(kept)));
+
+    pageBackWhileWriting(10, QStringLiteral("after the drop"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(history->shownMessageCount() >= kept + 10 * ChatManager::PageSize);
+    // The archive in reach again for what may follow.
+    m_archive = std::make_unique<ChatArchiveTestService>(&server, &m_servers.program.rig->service);
+    std::sort(times.begin(), times.end());
+    qInfo("%d older pages: median %lld ms, slowest %lld ms", int(times.size()), times.at(times.size() / 2),
+          times.last());
 }
 
 QTEST_MAIN(tst_ChatHistoryCore)

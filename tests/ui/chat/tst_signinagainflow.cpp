@@ -9,9 +9,12 @@
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/UnreadCountWidget.h"
+#include "kit/CustomScrollArea.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "managers/Manager.h"
+#include "managers/chats/ChatManager.h"
 #include "model/control/ConversationMuteStatusUpdate.h"
+#include "model/control/GroupControlMessages.h"
 #include "model/conversation/ConversationType.h"
 #include "model/conversation/MessageReply.h"
 #include "model/message/MessageEnums.h"
@@ -20,6 +23,7 @@
 #include "runtime/MainSettings.h"
 #include "runtime/ServerTime.h"
 #include "support/DesktopOnServers.h"
+#include "support/SignedWebRequest.h"
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
 #include "testserver/ConversationFeed.h"
@@ -30,6 +34,9 @@
 
 #include "BoardFixture.h"
 
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +47,10 @@ const QString kEdits = QStringLiteral("dara");
 const QString kPins = QStringLiteral("reza");
 const QString kReplies = QStringLiteral("mina");
 const QString kLagging = QStringLiteral("omid");
+// A group's admin, and a member who leaves it; both sign their requests to the web API.
+const QString kGroupAdmin = QStringLiteral("leila");
+const QString kLeaver = QStringLiteral("nima");
+const QString kAccountToken = QStringLiteral("token-of-a-partner");
 const QSize kWindowSize(1000, 700);
 constexpr int kWaitMs = DesktopOnServers::WaitMs;
 // The chat server's record of what it routed, in the folder the test gives it.
@@ -68,6 +79,8 @@ private slots:
     void replyKeepsItsQuote_data();
     void replyKeepsItsQuote();
     void pinAndMuteOutlastALaggingList();
+    void groupRowKeepsTheChatsLastEntry_data();
+    void groupRowKeepsTheChatsLastEntry();
 
 private:
     // The program quit and started again on its stored data.
@@ -119,8 +132,10 @@ void tst_SignInAgainFlow::initTestCase()
     m_contacts = std::make_unique<ContactsTestService>(server, service);
     m_contacts->addUser(service->issuedUsername(), QStringLiteral("989120000001"), QStringLiteral("Sara"));
     int number = 2;
-    for (const QString &partner : {kEdits, kPins, kReplies, kLagging})
+    for (const QString &partner : {kEdits, kPins, kReplies, kLagging, kGroupAdmin, kLeaver})
         m_contacts->addUser(partner, QStringLiteral("98912000000") + QString::number(number++), partner);
+    m_servers.program.rig->service.addAccount(QStringLiteral("989120000101"), kGroupAdmin, kAccountToken, {});
+    m_servers.program.rig->service.addAccount(QStringLiteral("989120000102"), kLeaver, kAccountToken, {});
     m_groups = std::make_unique<GroupsTestService>(server, service);
     m_channels = std::make_unique<ChannelTestService>(server, service);
     m_userList = std::make_unique<UserListTestService>(server, service, m_groups.get(), m_channels.get());
@@ -133,7 +148,8 @@ void tst_SignInAgainFlow::initTestCase()
     const QString record = m_recordFolder.filePath(kRecordName);
     m_servers.rig.setMessageRecord(record);
     QString error;
-    QVERIFY2(m_servers.startServers({kEdits, kPins, kReplies, kLagging}, &error), qPrintable(error));
+    QVERIFY2(m_servers.startServers({kEdits, kPins, kReplies, kLagging, kGroupAdmin, kLeaver}, &error),
+             qPrintable(error));
     m_feed = std::make_unique<ConversationFeed>(
             record, ConversationFeed::Hosts{m_servers.rig.host(), m_servers.rig.roomHost(), m_servers.rig.botHost()},
             m_archive.get(), m_conversations.get(), m_groups.get(), m_channels.get());
@@ -145,6 +161,11 @@ void tst_SignInAgainFlow::initTestCase()
         if (!m_listLags)
             m_feed->readOn();
     });
+    // As the local stack wires them: a group's member list changed lists the group anew.
+    m_groups->setNickname(kGroupAdmin, QStringLiteral("Leila"));
+    m_groups->setNickname(kLeaver, QStringLiteral("Nima"));
+    m_groups->setMembersChanged(
+            [this](const QString &groupId, const QStringList &gone) { m_feed->groupChanged(groupId, gone); });
     QVERIFY2(m_servers.startProgram(kWindowSize, &error), qPrintable(error));
 }
 
@@ -373,22 +394,35 @@ void tst_SignInAgainFlow::replyKeepsItsQuote_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("a text") << QStringLiteral("answer me") << QStringLiteral("the answer");
-    // A picture has no text of its own.
-    QTest::newRow("a picture") << QString() << QStringLiteral("nice view");
+    QTest::addColumn<int>("between");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("a text") << QStringLiteral("answer me") << QStringLiteral("the answer") << 0
+                            << QStringLiteral("answer me");
+    // A picture has no text of its own: its quote names its kind.
+    QTest::newRow("a picture") << QString() << QStringLiteral("nice view") << 0 << QStringLiteral("Image");
+    // A page of the partner's texts between them: the archive's newest page holds the reply,
+    // an older one the picture.
+    QTest::newRow("a picture on an older page")
+            << QString() << QStringLiteral("nice view, long ago") << int(ChatManager::PageSize) << QStringLiteral("Image");
 }
 
 // A reply to the partner's message, a text or a picture, shows its quote after a new
-// sign-in, when the chat comes from the archive alone.
+// sign-in, when the chat comes from the archive alone: at once when the quoted message is
+// on the reply's page, and once the older page that holds it comes when it is not, the
+// quote standing with a neutral line, never blank, until then.
 void tst_SignInAgainFlow::replyKeepsItsQuote()
 {
     QFETCH(QString, text);
     QFETCH(QString, answer);
+    QFETCH(int, between);
+    QFETCH(QString, summary);
     ChatWindow *chat = openChat(kReplies);
     QVERIFY(chat);
     const QString theirs =
             text.isEmpty() ? partnerSendsPicture(chat, kReplies) : partnerWrites(chat, kReplies, text);
     QVERIFY(!theirs.isEmpty());
+    for (int i = 0; i < between; ++i)
+        QVERIFY(!partnerWrites(chat, kReplies, QStringLiteral("between %1").arg(i)).isEmpty());
     chat->replyMessage(chat->history()->messageWidget(theirs)->getMessage());
     sendText(chat, answer);
     const QString reply = ownTextArrived(kReplies, answer);
@@ -399,10 +433,20 @@ void tst_SignInAgainFlow::replyKeepsItsQuote()
     chat = openFromArchive(kReplies);
     QVERIFY(chat);
     QTRY_VERIFY_WITH_TIMEOUT(chat->history()->messageWidget(reply), kWaitMs);
-    ReplyMessageOutLine *quote = chat->history()->messageWidget(reply)->replyQuote();
-    QVERIFY(quote);
-    QCOMPARE(quote->quotedId(), theirs);
-    QVERIFY(quote->summary().contains(text));
+    const auto quote = [&] { return chat->history()->messageWidget(reply)->replyQuote(); };
+    QVERIFY(quote());
+    QCOMPARE(quote()->quotedId(), theirs);
+    QVERIFY(!quote()->summary().trimmed().isEmpty());
+    // Scrolled up as far as the chat goes, as a reader looking for the quoted message would.
+    QScrollBar *bar = chat->history()->scrollArea()->verticalScrollBar();
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         bar->setValue(bar->minimum());
+                         return quote()->summary().contains(summary);
+                     },
+                     kWaitMs),
+             qPrintable(quote()->summary()));
+    QCOMPARE(quote()->quotedId(), theirs);
 }
 
 // The user's pin and mute against a list that lags behind the chat server: its answer to
@@ -457,6 +501,105 @@ void tst_SignInAgainFlow::pinAndMuteOutlastALaggingList()
     QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kLagging)) != nullptr, kWaitMs);
     QVERIFY(row->isPinned());
     QVERIFY(row->unreadBadge()->isMuted());
+}
+
+void tst_SignInAgainFlow::groupRowKeepsTheChatsLastEntry_data()
+{
+    QTest::addColumn<bool>("lags");
+    // The stack's list keeps the leaver's own notice, as the service does.
+    QTest::newRow("the list up to date") << false;
+    QTest::newRow("the list behind the chat") << true;
+}
+
+// A group's chat ends with an admin's rename and a member's leave (the leaver's client
+// tells the room once the service took the leave): the row shows that last entry, the
+// leaver by name, and after each of two restarts still shows it, its text and time, also
+// when the list's record of the group, which the restarted program asks for, knows only an
+// older last message (it was listed anew for the leave before it read the notices).
+void tst_SignInAgainFlow::groupRowKeepsTheChatsLastEntry()
+{
+    QFETCH(bool, lags);
+    const QString jid = QStringLiteral("pri_%1_%2").arg(kGroupAdmin).arg(QDateTime::currentMSecsSinceEpoch());
+    const auto member = [](const QString &username, const QString &role) {
+        return QJsonObject{{QStringLiteral("Username"), username}, {QStringLiteral("Role"), role}};
+    };
+    m_groups->addGroup({{QStringLiteral("GroupJID"), jid},
+                        {QStringLiteral("GroupName"), QStringLiteral("Trip")},
+                        {QStringLiteral("Description"), QString()},
+                        {QStringLiteral("GroupAvatarURL"), QString()},
+                        {QStringLiteral("GroupAvatarThumbnailURL"), QString()},
+                        {QStringLiteral("Members"), QJsonArray{member(kGroupAdmin, QStringLiteral("ADMIN")),
+                                                               member(m_servers.user(), QStringLiteral("MEMBER")),
+                                                               member(kLeaver, QStringLiteral("MEMBER"))}}});
+    // The program takes the group from the user list of its next start.
+    QVERIFY(restart());
+    ChatWidget *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(jid)) != nullptr, kWaitMs);
+    const QString room = jid + QLatin1Char('@') + m_servers.rig.roomHost();
+    for (const QString &partner : {kGroupAdmin, kLeaver}) {
+        m_servers.peer(partner)->client.setRoom(jid);
+        QTRY_VERIFY_WITH_TIMEOUT(m_servers.peer(partner)->client.joinedRoomJids().contains(room), kWaitMs);
+    }
+    const auto tellRoom = [&](const QString &partner, Message message) {
+        message.setUserId(partner);
+        message.generateMessageId();
+        message.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+        return m_servers.peer(partner)->send(message, jid);
+    };
+    const QString before = QStringLiteral("before the notices");
+    QVERIFY(tellRoom(kGroupAdmin, Message(MessageMajorType::GroupChat, jid, kGroupAdmin, before)));
+    QTRY_COMPARE_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(jid))->lastMessageText(), before, kWaitMs);
+    QVERIFY(serverRecorded(before));
+    m_feed->readOn();
+    m_listLags = lags;
+    m_archiveLags = lags;
+
+    const QString base = m_servers.program.rig->server.baseUrl();
+    QNetworkAccessManager network;
+    const SignedWebRequest admin(&network, base, kGroupAdmin, kAccountToken);
+    QCOMPARE(admin.resultCode("GAPI/privatechat/changegroupdata/",
+                              {{QStringLiteral("GroupJID"), jid}, {QStringLiteral("GroupName"), QStringLiteral("Trip again")}},
+                              kWaitMs),
+             200);
+    GroupMetaDataChangedMessage renamed;
+    renamed.setJid(jid);
+    renamed.setSecondaryUserId(kGroupAdmin);
+    Message renameNotice;
+    renameNotice.setContent(renamed);
+    QVERIFY(tellRoom(kGroupAdmin, renameNotice));
+    const SignedWebRequest leaver(&network, base, kLeaver, kAccountToken);
+    QCOMPARE(leaver.resultCode("GAPI/privatechat/leave/", {{QStringLiteral("GroupJID"), jid}}, kWaitMs), 200);
+    GroupLeaveMessage left;
+    left.setJid(jid);
+    left.setSecondaryUserId(kLeaver);
+    Message leaveNotice;
+    leaveNotice.setContent(left);
+    QVERIFY(tellRoom(kLeaver, leaveNotice));
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(jid))->lastMessageText().contains(QStringLiteral("Nima")),
+                             kWaitMs);
+    const QString last = row->lastMessageText();
+    const QString time = row->timeText();
+    QVERIFY(serverRecorded(leaveNotice.messageId()));
+
+    const auto updatesAsked = [this] {
+        int count = 0;
+        for (const RecordedRequest &request : m_servers.program.rig->server.requests())
+            count += request.path.endsWith("/Updates/") ? 1 : 0;
+        return count;
+    };
+    for (int run = 1; run <= 2; ++run) {
+        const int asked = updatesAsked();
+        QVERIFY(restart());
+        QTRY_VERIFY_WITH_TIMEOUT(updatesAsked() > asked, kWaitMs);
+        // The answer reaches the core, then the window: nothing more may happen then.
+        m_servers.onCoreThread([](Manager *) {});
+        QTest::qWait(500);
+        m_servers.onCoreThread([](Manager *) {});
+        row = m_servers.tab()->chatWidget(jid);
+        QVERIFY(row);
+        QVERIFY2(row->lastMessageText() == last, qPrintable(QStringLiteral("run %1: %2").arg(run).arg(row->lastMessageText())));
+        QCOMPARE(row->timeText(), time);
+    }
 }
 
 QTEST_MAIN(tst_SignInAgainFlow)

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +72,8 @@ private slots:
     void keysSendAndHideWithoutGrab();
     void picturePreviewsFitThePreviewSize_data();
     void picturePreviewsFitThePreviewSize();
+    void lowWindowShowsThePictureWhole_data();
+    void lowWindowShowsThePictureWhole();
     void videoPreviewsItsMiddleFrame();
     void rowsShowNameSuffixAndSize();
     void longListScrolls();
@@ -78,7 +81,7 @@ private slots:
 
 private:
     // A plain window with the theme's style sheet covered by a shown dialog.
-    void makeDialog();
+    void makeDialog(const QSize &hostSize = QSize(kHostWidth, kHostHeight));
     // A drop of `paths` on the dialog; whether it was accepted.
     bool drop(const QStringList &paths);
     QString fixture(const QString &name) const;
@@ -126,13 +129,13 @@ QString tst_FilesSender::fixture(const QString &name) const
     return name.contains(QLatin1String("://")) ? name : QDir(m_media.folder()).filePath(name);
 }
 
-void tst_FilesSender::makeDialog()
+void tst_FilesSender::makeDialog(const QSize &hostSize)
 {
     m_window = std::make_unique<QWidget>();
-    m_window->setFixedSize(kHostWidth, kHostHeight);
+    m_window->setFixedSize(hostSize);
     m_window->setStyleSheet(ThemeHandler::instance()->styleSheet());
     m_dialog = new FilesSenderWidget(m_window.get());
-    m_dialog->setGeometry(0, 0, kHostWidth, kHostHeight);
+    m_dialog->setGeometry(QRect(QPoint(0, 0), hostSize));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // An X server without a window manager may never activate it; the screenshots need no focus.
@@ -429,6 +432,51 @@ void tst_FilesSender::picturePreviewsFitThePreviewSize()
     QCOMPARE(page->preview().height(), preview.height());
     QCOMPARE(page->image().size(), page->preview().size());
     QVERIFY(page->isVisible());
+}
+
+void tst_FilesSender::lowWindowShowsThePictureWhole_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("the smallest window, 568 x 450") << QSize(568, 450);
+    QTest::newRow("a window as high as the preview size") << QSize(640, 360);
+    QTest::newRow("room to spare") << QSize(kHostWidth, kHostHeight);
+}
+
+// In a window lower than the preview and its caption (the smallest window the program allows)
+// a tall picture is previewed whole, scaled down to the room left: its top and bottom rows show,
+// not only a middle band of it.
+void tst_FilesSender::lowWindowShowsThePictureWhole()
+{
+    QFETCH(QSize, window);
+    QImage picture(600, 900, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixelColor(x, y, Qt::red);
+            picture.setPixelColor(x, picture.height() - 1 - y, Qt::blue);
+        }
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tall.png"));
+    QVERIFY(picture.save(path));
+    makeDialog(window);
+    m_dialog->setImageFile(path);
+    auto *page = m_dialog->findChild<ImageFileSender *>();
+    QVERIFY(page && page->isVisible());
+    const QImage shown = m_window->grab().toImage();
+    const auto shows = [&shown](QColor colour) {
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor at = shown.pixelColor(x, y);
+                if (qAbs(at.red() - colour.red()) + qAbs(at.green() - colour.green()) + qAbs(at.blue() - colour.blue()) < 30)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(shows(Qt::green));
+    QVERIFY2(shows(Qt::red), "the picture's top is cut");
+    QVERIFY2(shows(Qt::blue), "the picture's bottom is cut");
 }
 
 // A probed video previews its middle frame under the play mark and keeps that frame whole as

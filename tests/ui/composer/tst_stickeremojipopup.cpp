@@ -22,6 +22,8 @@
 #include "text/EmojiManager.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMap>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEasingCurve>
@@ -79,6 +81,8 @@ private slots:
     void withoutParentOpensInPlace();
     void stickerTabAsksForPackagesOnce();
     void relaysWhatThePanelsPickAndAsk();
+    void stickerSheetsReadTheLanguagesWay_data();
+    void stickerSheetsReadTheLanguagesWay();
     void screenshotsMatchReferences();
 
 private:
@@ -354,6 +358,49 @@ void tst_StickerEmojiPopUp::relaysWhatThePanelsPickAndAsk()
 
     m_popup->removeDB();
     QVERIFY(m_popup->emojiWidget()->recentEmojis().isEmpty());
+}
+
+void tst_StickerEmojiPopUp::stickerSheetsReadTheLanguagesWay_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("leftToRight");
+    QTest::newRow("English: the sheet's first column at the left") << QStringLiteral("english") << true;
+    QTest::newRow("Persian: the sheet's first column at the right") << QStringLiteral("default") << false;
+}
+
+// A package's sheet reads as the interface does, whatever the picker's own direction: in
+// English its first column stands at the left, so a package of words or letters reads in
+// its order; in Persian at the right. In English the stickers ran right to left. The
+// package's title leads its row and the remove button ends it.
+void tst_StickerEmojiPopUp::stickerSheetsReadTheLanguagesWay()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, leftToRight);
+    ComposerTestSupport::useLanguage(language);
+    makeHost();
+    m_popup->open(m_anchor);
+    m_clock->advanceBy(kFade);
+    click(m_popup->header()->stickerTab());
+    m_popup->setStickersList(
+            {PickerTestSupport::installedPackage(QStringLiteral("82"), QStringLiteral("Letters"), 3, Qt::darkBlue)});
+    StickerGroupPanel *panel = m_popup->stickersWidget()->panel(QStringLiteral("82"));
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->isVisible() && panel->width() > 0);
+    QMap<int, int> columnX;
+    for (StickerItemWidget *cell : panel->findChildren<StickerItemWidget *>())
+        columnX.insert(cell->item().xAxis(), cell->mapTo(m_host.get(), QPoint(cell->width() / 2, 0)).x());
+    QCOMPARE(columnX.size(), 3);
+    const QList<int> xs = columnX.values();
+    QStringList places;
+    for (int x : xs)
+        places << QString::number(x);
+    for (int i = 1; i < xs.size(); ++i)
+        QVERIFY2(leftToRight ? xs.at(i) > xs.at(i - 1) : xs.at(i) < xs.at(i - 1),
+                 qPrintable(QStringLiteral("the sheet's columns from the first stand at x ") + places.join(QLatin1Char(' '))));
+    QLabel *title = panel->findChild<QLabel *>();
+    auto *remove = panel->findChild<QtMaterialIconButton *>();
+    QVERIFY(title && remove);
+    QCOMPARE(title->geometry().center().x() < remove->geometry().center().x(), leftToRight);
 }
 
 // Under a real X server the picker on both tabs, in Persian and English, looks as the

@@ -16,6 +16,8 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QScrollBar>
+#include <QLayout>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +69,8 @@ private slots:
     void serverTextsShowAsPlainText();
     void actionIsNamedAndCoversNoSticker_data();
     void actionIsNamedAndCoversNoSticker();
+    void lowWindowScrollsTheSheet_data();
+    void lowWindowScrollsTheSheet();
     void backArrowPointsTheLanguagesWay_data();
     void backArrowPointsTheLanguagesWay();
 
@@ -352,6 +356,48 @@ void tst_StickerPackagePage::actionIsNamedAndCoversNoSticker()
     m_page->setPackageInfo(details(QStringLiteral("p9")));
     QCOMPARE(action->text(), words.at(0));
     ComposerTestSupport::useLanguage(QStringLiteral("english"));
+}
+
+void tst_StickerPackagePage::lowWindowScrollsTheSheet_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("in the smallest window, 568 x 450") << 450 - 50;
+    QTest::newRow("at its own height") << int(StickerPackageInfoPage::kBaseHeight);
+}
+
+// The page fits a window lower than itself (the smallest window the program allows): the
+// details, the action row and the sheet stay inside it, and a sheet taller than the room left
+// scrolls; before, the page kept a height of its own and cut the sheet with nothing to scroll.
+void tst_StickerPackagePage::lowWindowScrollsTheSheet()
+{
+    QFETCH(int, height);
+    m_page->resize(StickerPackageInfoPage::kBaseWidth, height);
+    m_page->setPackageInfo(details(QStringLiteral("p9")));
+    StickerPackageInfoContentWidget *content = m_page->content();
+    QTRY_VERIFY(content->actionButton()->isVisible());
+    auto *sheet = qobject_cast<QLabel *>(content->scrollArea()->widget());
+    QVERIFY(sheet);
+    QPixmap stickers(360, 900);
+    stickers.fill(Qt::darkCyan);
+    sheet->setPixmap(stickers);
+    sheet->adjustSize();
+    m_page->layout()->activate();
+    content->layout()->activate();
+    QCOMPARE(m_page->height(), height);
+    const auto area = [this](const QWidget *widget) {
+        return QRect(widget->mapTo(m_page, QPoint(0, 0)), widget->size());
+    };
+    const QList<const QWidget *> parts{content->header(), button(), content->actionButton(), content->scrollArea()};
+    // Top to bottom, none over the next: the circle stands under the details, not on them.
+    QVERIFY(area(button()).top() > area(content->header()).bottom());
+    QVERIFY(area(content->scrollArea()).top() > area(button()).bottom());
+    for (const QWidget *part : parts)
+        QVERIFY2(m_page->rect().contains(area(part)),
+                 qPrintable(QStringLiteral("%1 at %2..%3 in a page %4 high")
+                                    .arg(QString::fromLatin1(part->metaObject()->className()))
+                                    .arg(area(part).top()).arg(area(part).bottom()).arg(m_page->height())));
+    QVERIFY(content->scrollArea()->viewport()->height() > 0);
+    QVERIFY(content->scrollArea()->verticalScrollBar()->maximum() > 0);
 }
 
 void tst_StickerPackagePage::backArrowPointsTheLanguagesWay_data()

@@ -1,6 +1,7 @@
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
 #include "conversations/UnreadCountWidget.h"
+#include "kit/ElidedLabel.h"
 #include "kit/IconButtonUnreadCount.h"
 #include "kit/UiScale.h"
 #include "model/conversation/ConversationFilterResult.h"
@@ -108,6 +109,8 @@ private slots:
     void removals();
     void updateKeepsPlace();
     void entryOutOfViewKeepsItsState();
+    void rowsScrolledPastLetTheirChildrenGo_data();
+    void rowsScrolledPastLetTheirChildrenGo();
     void movedEntryTakesItsPlaceOnScreen();
     void keyboardWalksPastUnplacedEntries();
     void baseCountFromScreens_data();
@@ -590,6 +593,57 @@ void tst_ConversationTab::entryOutOfViewKeepsItsState()
     QVERIFY(first->isVisible());
     QVERIFY(first->isSelected());
     QCOMPARE(first->geometry().top(), 0);
+}
+
+void tst_ConversationTab::rowsScrolledPastLetTheirChildrenGo_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a few screens") << 60;
+    QTest::newRow("hundreds of rows") << 400;
+}
+
+// Every row that came into view kept its children for the session: a list that thousands
+// of strangers' chats passed through held thousands of built rows out of view. Scrolled
+// through, the list keeps its view and a bounded number of rows out of it built, and a row
+// made again shows what it showed before (title, badge, pin), pixel for pixel.
+void tst_ConversationTab::rowsScrolledPastLetTheirChildrenGo()
+{
+    QFETCH(int, rows);
+    TabRig rig;
+    const QStringList ids = UiRecords::ids("u", rows);
+    rig.answer(ids);
+    rig.tab.addOrUpdateChatWidget(UiRecords::row(ids.first(), ConversationType::User, true, 5));
+    ChatWidget *first = rig.tab.chatWidget(ids.first());
+    QVERIFY(first->isBuilt());
+    QTest::qWait(200);
+    const QImage looked = first->grab().toImage();
+    QScrollBar *bar = rig.tab.scrollArea()->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor([bar] { return bar->maximum() > 0; }));
+    for (int value = 0; value < bar->maximum(); value += bar->pageStep())
+        bar->setValue(value);
+    bar->setValue(bar->maximum());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int built = 0;
+    int shown = 0;
+    for (const QString &id : ids) {
+        const ChatWidget *entry = rig.tab.chatWidget(id);
+        built += entry->isBuilt() ? 1 : 0;
+        shown += entry->isVisible() ? 1 : 0;
+    }
+    QVERIFY2(built <= shown + ChatWidget::kBuiltRowsOutOfView,
+             qPrintable(QStringLiteral("%1 built, %2 shown").arg(built).arg(shown)));
+    QCOMPARE(first->isBuilt(), rows <= shown + ChatWidget::kBuiltRowsOutOfView);
+
+    bar->setValue(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->findChildren<ElidedLabel *>(QStringLiteral("ChatWidgetChatName")).size(), 1);
+    QCOMPARE(first->findChild<ElidedLabel *>(QStringLiteral("ChatWidgetChatName"))->fullText(), first->titleText());
+    QVERIFY(!first->titleText().isEmpty());
+    QCOMPARE(first->unreadBadge()->count(), 5);
+    QVERIFY(first->unreadBadge()->isVisibleTo(first));
+    QVERIFY(first->isPinIconShown());
+    QTRY_COMPARE(first->grab().toImage(), looked);
 }
 
 // A conversation the core moves to the front of the first page is placed at the top at

@@ -1,3 +1,4 @@
+#include "composer/CustomTextEdit.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FlatTextView.h"
 #include "kit/Fonts.h"
@@ -55,6 +56,23 @@ QString glyphsLeftToRight(const QTextLayout &layout, int from, int length, const
 }
 
 // A line of text laid out right to left as the kit's labels and fields lay it out.
+QChar persianDigitOf(QChar digit)
+{
+    return QChar(ushort(kPersianZero + (digit.unicode() - '0')));
+}
+
+// The Latin digit at `at` as the layout draws it: itself, or its Persian form. A Persian-digit
+// cut draws both with one glyph: it then reads as the Persian one.
+QString digitAsDrawn(const QTextLayout &layout, int at, QChar digit)
+{
+    return glyphsLeftToRight(layout, at, 1, QString(persianDigitOf(digit)) + digit);
+}
+
+QString expectedDigit(QChar digit, bool latin)
+{
+    return QString(latin ? digit : persianDigitOf(digit));
+}
+
 void layOutRightToLeft(QTextLayout &layout, const QString &text, const QFont &font)
 {
     layout.setText(text);
@@ -83,6 +101,8 @@ private slots:
     void idsAndAddressesKeepTheirDigits();
     void rowsKeepTheDigitsOfIds_data();
     void rowsKeepTheDigitsOfIds();
+    void composerKeepsTheDigitsOfIdsWhileTyping_data();
+    void composerKeepsTheDigitsOfIdsWhileTyping();
 };
 
 void tst_BidiLayout::initTestCase()
@@ -178,12 +198,7 @@ void tst_BidiLayout::idsAndAddressesKeepTheirDigits()
     view.setText(text);
     view.setLineWrapColumnOrWidth(2000);
     const QTextLayout *layout = view.document()->begin().layout();
-    const int at = text.lastIndexOf(piece);
-    const QChar digit = piece.at(0);
-    const QChar persianDigit(kPersianZero + (digit.unicode() - '0'));
-    // A Persian-digit cut draws both with one glyph: it then reads as the Persian one.
-    const QString candidates = QString(persianDigit) + digit;
-    QCOMPARE(glyphsLeftToRight(*layout, at, 1, candidates), QString(latin ? digit : persianDigit));
+    QCOMPARE(digitAsDrawn(*layout, text.lastIndexOf(piece), piece.at(0)), expectedDigit(piece.at(0), latin));
 }
 
 void tst_BidiLayout::rowsKeepTheDigitsOfIds_data()
@@ -215,6 +230,41 @@ void tst_BidiLayout::rowsKeepTheDigitsOfIds()
         return label.grab().toImage();
     };
     QCOMPARE(drawn(written) != drawn(withPersianDigit), latin);
+}
+
+void tst_BidiLayout::composerKeepsTheDigitsOfIdsWhileTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<bool>("latin");
+    QTest::newRow("a mention") << QStringLiteral("@sara_chan5") << "5" << true;
+    QTest::newRow("a link") << QStringLiteral("https://localhost:34945/x") << "34945" << true;
+    QTest::newRow("an e-mail address") << QStringLiteral("sara5@example.com") << "5" << true;
+    QTest::newRow("a number of the text itself reads Persian") << QStringLiteral("5 ") << "5" << false;
+    QTest::newRow("a hashtag reads as the text") << QStringLiteral("#day5 ") << "5" << false;
+}
+
+// The composer draws an id's digits as written while it is typed into a Persian text, as the
+// bubble shows it once sent: "@sara_chan5" does not read "@sara_chan۵" while being written.
+// The text itself is what was typed, the number of the text keeps its Persian digits.
+void tst_BidiLayout::composerKeepsTheDigitsOfIdsWhileTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, piece);
+    QFETCH(bool, latin);
+    startFonts(0, QStringLiteral("default"));
+    CustomTextEdit composer(nullptr);
+    composer.setFont(Fonts::getFont(kPixelSize, false));
+    composer.document()->setDefaultFont(Fonts::getFont(kPixelSize, false));
+    composer.resize(2000, 200);
+    composer.insertPlainText(QString::fromUtf8("کانال "));
+    QTest::keyClicks(&composer, typed);
+    const QString written = QString::fromUtf8("کانال ") + typed;
+    QCOMPARE(composer.getMessage(), written);
+    // Laid out as it is drawn.
+    composer.grab();
+    const QTextLayout *layout = composer.document()->begin().layout();
+    QCOMPARE(digitAsDrawn(*layout, written.lastIndexOf(piece), piece.at(0)), expectedDigit(piece.at(0), latin));
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,7 @@
 #include "ProfileInk.h"
 
+#include "support/WidgetPixels.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -7,21 +9,7 @@ namespace ProfileInk {
 
 QRect of(const QImage &pageShot, const QWidget *page, const QWidget *part)
 {
-    const QRect area = QRect(part->mapTo(page, QPoint(0, 0)), part->size()).intersected(pageShot.rect());
-    if (area.isEmpty())
-        return QRect();
-    const QColor background = pageShot.pixelColor(area.topLeft());
-    QRect ink;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = pageShot.pixelColor(x, y);
-            const int difference = qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
-                                   + qAbs(c.blue() - background.blue());
-            if (difference > 60)
-                ink |= QRect(x, y, 1, 1);
-        }
-    }
-    return ink;
+    return WidgetPixels::inkBounds(pageShot, QRect(part->mapTo(page, QPoint(0, 0)), part->size()));
 }
 
 QString captionsProblem(const QImage &pageShot, const QWidget *page, bool rightToLeft,

@@ -55,6 +55,25 @@ QString areaText(const FlatTextArea *area)
     return area->getText(0, -1);
 }
 
+void useLanguage(const QString &word)
+{
+    Globals::mainSettingsInstance()->setLanguage(word);
+    LanguageManager::instance()->initLanguage();
+}
+
+// A page made in the language, reading its way, shown, and its picture; the tests read
+// their texts in English again afterwards.
+QImage shownIn(const QString &language, QWidget *page)
+{
+    page->setLayoutDirection(language == LanguageManager::kEnglishWord ? Qt::LeftToRight : Qt::RightToLeft);
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page))
+        return QImage();
+    const QImage shot = page->grab().toImage();
+    useLanguage(LanguageManager::kEnglishWord);
+    return shot;
+}
+
 } // namespace
 
 class tst_ChannelBotProfiles : public QObject
@@ -85,6 +104,8 @@ private slots:
     void stopSendsBotIdOnce();
     void updatesOnlyForShownBot();
     void stoppedBotKeepsItsNameInPlace();
+    void botRowsStandInsideThePage_data();
+    void botRowsStandInsideThePage();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -311,19 +332,14 @@ void tst_ChannelBotProfiles::descriptionAndLinkStandWhereTheyAreRead_data()
 void tst_ChannelBotProfiles::descriptionAndLinkStandWhereTheyAreRead()
 {
     QFETCH(QString, language);
-    Globals::mainSettingsInstance()->setLanguage(language);
-    LanguageManager::instance()->initLanguage();
+    useLanguage(language);
     const bool rightToLeft = language != LanguageManager::kEnglishWord;
     m_channelPage = std::make_unique<ChannelProfileNormal>();
     ChannelProfileNormal *page = m_channelPage.get();
-    page->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     page->resize(488, 680);
     page->setChannelInfo(makeChannel(kChannel, MemberRole::Member, 12, QStringLiteral("Daily news")));
-    page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(page));
-    const QImage shot = page->grab().toImage();
-    Globals::mainSettingsInstance()->setLanguage(LanguageManager::kEnglishWord);
-    LanguageManager::instance()->initLanguage();
+    const QImage shot = shownIn(language, page);
+    QVERIFY(!shot.isNull());
     const QString problem = ProfileInk::captionsProblem(shot, page, rightToLeft, page->descriptionCaption(),
                                                         page->descriptionArea(), page->linkCaption(), page->linkLabel());
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -397,6 +413,36 @@ void tst_ChannelBotProfiles::stoppedBotKeepsItsNameInPlace()
     QCoreApplication::processEvents();
     QCOMPARE(page->nameLabel()->geometry(), before);
     QVERIFY(!page->stopButton()->isVisibleTo(page));
+}
+
+void tst_ChannelBotProfiles::botRowsStandInsideThePage_data()
+{
+    descriptionAndLinkStandWhereTheyAreRead_data();
+}
+
+// The bot page's "ID" and "Description" rows keep a clear gap to the page's edges at both
+// ends, as the picture above them does: in English the captions touched the left edge.
+void tst_ChannelBotProfiles::botRowsStandInsideThePage()
+{
+    QFETCH(QString, language);
+    useLanguage(language);
+    m_botPage = std::make_unique<BotProfile>();
+    BotProfile *page = m_botPage.get();
+    page->setBotData(makeBot(QStringLiteral("b1"), false));
+    const QImage shot = shownIn(language, page);
+    QVERIFY(!shot.isNull());
+    const int gap = 10;
+    for (const QLabel *part :
+         {page->idCaption(), page->handleLabel(), page->descriptionCaption(), page->descriptionLabel()}) {
+        const QRect ink = ProfileInk::of(shot, page, part);
+        QVERIFY2(!ink.isEmpty(), qPrintable(part->text()));
+        QVERIFY2(ink.left() >= gap && ink.right() < page->width() - gap,
+                 qPrintable(QStringLiteral("%1 drawn from %2 to %3 in a page %4 wide")
+                                    .arg(part->text())
+                                    .arg(ink.left())
+                                    .arg(ink.right())
+                                    .arg(page->width())));
+    }
 }
 
 QTEST_MAIN(tst_ChannelBotProfiles)

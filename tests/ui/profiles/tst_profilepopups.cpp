@@ -7,6 +7,7 @@
 #include "kit/material/QtMaterialIconButton.h"
 #include "profiles/ContactTabWidget.h"
 #include "profiles/UserProfile.h"
+#include "support/WidgetPixels.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -55,6 +56,7 @@ private slots:
     void tabHidesBeforeContactOpens();
     void tabShowClearsSearch();
     void tabReusesOneAddContactPopup();
+    void tabDarkensOnlyItsCardUnderAddContact();
 
     void submitSendsEditedCopy_data();
     void submitSendsEditedCopy();
@@ -209,6 +211,29 @@ void tst_ProfilePopups::tabReusesOneAddContactPopup()
     QCOMPARE(tab.findChildren<DialogManager *>().size(), 1);
     popup->add(Contact(QStringLiteral("5"), QString(), QString(), QString()));
     QCOMPARE(relayed, QList<Command>({CMD_AddContact}));
+}
+
+// Under the add-contact popup the contacts card darkens inside its rounded corners only: the
+// window's own darkening shows beside them already, and a square layer drew black corners.
+void tst_ProfilePopups::tabDarkensOnlyItsCardUnderAddContact()
+{
+    ContactTabWidget tab(m_window.get());
+    tab.resize(360, 550);
+    tab.show();
+    tab.addButton()->click();
+    QVERIFY(tab.dialogHost() && tab.dialogHost()->isVisible());
+    const QImage card = WidgetPixels::render(tab);
+    const QPoint corners[] = {{0, 0}, {card.width() - 1, 0}, {0, card.height() - 1},
+                              {card.width() - 1, card.height() - 1}};
+    for (const QPoint &corner : corners)
+        QVERIFY2(card.pixelColor(corner).alpha() == 0,
+                 qPrintable(QStringLiteral("corner (%1, %2) painted, alpha %3")
+                                    .arg(corner.x())
+                                    .arg(corner.y())
+                                    .arg(card.pixelColor(corner).alpha())));
+    // Inside the card the layer still darkens.
+    const QColor inside = card.pixelColor(card.width() / 2, 12);
+    QVERIFY2(inside.lightness() < 200, qPrintable(inside.name()));
 }
 
 // A name only showing its hint counts as empty and sends nothing; otherwise the edited

@@ -1,8 +1,10 @@
 #include "appearance/NightModeWidget.h"
+#include "composer/StickersWidget.h"
 #include "kit/FlatTextArea.h"
 #include "kit/LanguageManager.h"
 #include "kit/MenuItem.h"
 #include "kit/ThemeHandler.h"
+#include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "model/entity/Contact.h"
 #include "runtime/Globals.h"
@@ -12,12 +14,14 @@
 #include "shell/SideMenu.h"
 #include "shell/SlidingMenu.h"
 #include "shell/UserInfo.h"
+#include "stickershop/StickerMarketHeader.h"
 #include "support/ManualAnimationClock.h"
 #include "support/ScreenshotReference.h"
 #include "support/TestSupport.h"
 #include "support/WidgetPixels.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLayout>
 #include <QPropertyAnimation>
 #include <QVariantAnimation>
@@ -88,6 +92,8 @@ private slots:
     void releaseOnFarEdgeCounts_data();
     void releaseOnFarEdgeCounts();
     void rowsInTheirOrder();
+    void stickerMarketHasOneName_data();
+    void stickerMarketHasOneName();
     void personalCloudNeedsOwnProfile();
     void personalCloudIsAWhiteCloudOnItsDisc();
     void defaultAvatarBeforeOwnProfile();
@@ -321,7 +327,37 @@ void tst_Drawer::rowsInTheirOrder()
     QCOMPARE(ids, (QStringList{"CreateNewChanel", "CreateGroup", "ContactList", "StickerMarket", "Support", "Setting",
                                "Logout", "night mode"}));
     QCOMPARE(texts,
-             (QStringList{"New channel", "New group", "Contacts", "Sticker shop", "Support", "Settings", "Log out"}));
+             (QStringList{"New channel", "New group", "Contacts", "Sticker market", "Support", "Settings", "Log out"}));
+}
+
+void tst_Drawer::stickerMarketHasOneName_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("English") << "english" << "Sticker market";
+    QTest::newRow("Persian") << "default" << "فروشگاه استیکر";
+}
+
+// The sticker market goes by one name wherever it is named: the drawer's row, the empty
+// sticker tab's button that opens it and its own title. It was "Sticker shop", "Sticker
+// Vitrin" and "Sticker market" in English, and two names in Persian.
+void tst_Drawer::stickerMarketHasOneName()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    useLanguage(language);
+    SlidingMenu menu(m_window.get());
+    const DrawerRows::Added added = DrawerRows::addTo(&menu);
+    QString rowText;
+    for (const MenuItem *row : added.rows) {
+        if (row->id() == QLatin1String("StickerMarket"))
+            rowText = row->text();
+    }
+    StickersWidget tab(m_window.get());
+    StickerMarketHeader header(m_window.get());
+    const QStringList names{rowText, tab.marketButton()->text(), header.title()->text()};
+    useLanguage(QStringLiteral("english"));
+    QCOMPARE(names, (QStringList{name, name, name}));
 }
 
 // Pins the personal-cloud button: nothing before the first own profile, afterwards the

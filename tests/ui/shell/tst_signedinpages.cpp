@@ -30,6 +30,7 @@
 #include "kit/ThemeHandler.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
+#include "kit/material/QtMaterialIconButton.h"
 #include "media/AvatarViewer.h"
 #include "model/entity/Contact.h"
 #include "model/entity/GroupInfoMembers.h"
@@ -60,6 +61,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -157,6 +159,8 @@ private slots:
     void newOwnPictureShowsInTheHeaderAndTheDrawer();
     void refusedMemberRemovalBringsTheRowBack();
     void acceptedMemberRemovalShowsAtOnce();
+    void escapeClosesTheGroupProfileAlone_data();
+    void escapeClosesTheGroupProfileAlone();
     void contactPictureOpensFullScreen();
     void nightModeDarkensTheChatBackground();
 
@@ -561,6 +565,52 @@ void tst_SignedInPages::acceptedMemberRemovalShowsAtOnce()
         }
         return false;
     }(), kCoreWaitMs);
+}
+
+void tst_SignedInPages::escapeClosesTheGroupProfileAlone_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<bool>("searching");
+    QTest::newRow("two panels") << QSize(1000, 700) << false;
+    QTest::newRow("one panel") << QSize(568, 450) << false;
+    QTest::newRow("one panel, typing in the member search") << QSize(568, 450) << true;
+}
+
+// A group's profile opened over its chat takes Escape as it is, without a click inside it
+// first, and Escape closes the profile alone: the chat under it stays. The key goes where the
+// keyboard is, as a real key does; before, the profile gave the keyboard to its member search
+// out of sight, which kept Escape to itself, and so did that search once shown.
+void tst_SignedInPages::escapeClosesTheGroupProfileAlone()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(bool, searching);
+    const QSize before = window()->size();
+    const auto restore = qScopeGuard([&] { window()->resize(before); });
+    window()->resize(windowSize);
+    const QString jid = createGroupWithFriend(QStringLiteral("Keys"));
+    QVERIFY(!jid.isEmpty());
+    const auto chat = [&]() -> ChatWindow * {
+        ChatWindow *shown = window()->contentPanel()->currentChatWindow();
+        return shown && shown->conversationId() == jid && shown->isVisible() ? shown : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(chat(), kCoreWaitMs);
+    ChatWindow *under = chat();
+
+    emit window()->command(CMD_GroupOpenProfile, QVariant(jid));
+    GroupProfile *page = ProfilesController::instance()->groupProfile();
+    QTRY_VERIFY_WITH_TIMEOUT(page && PopupManager::activePopUp() == page && page->isVisible(), kCoreWaitMs);
+    if (searching) {
+        page->searchButton()->click();
+        QTRY_VERIFY(page->memberList()->isVisible());
+        QWidget *field = QApplication::focusWidget();
+        QVERIFY(field && field->isVisible() && page->isAncestorOf(field));
+        QTest::keyClicks(field, QStringLiteral("Re"));
+    }
+    QWidget *keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : window();
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+    QTRY_VERIFY(page->isHidden());
+    QVERIFY(!PopupManager::activePopUp());
+    QCOMPARE(chat(), under);
 }
 
 // A click on a contact's picture in his profile shows the picture full screen, as the group

@@ -136,6 +136,7 @@ private slots:
     void forgottenUploadLeavesNoBubble();
     void partnerGoneOfflineIsLastSeen();
     void stalledServerIsNeverShownConnected();
+    void chatComesBackWhileTheWebApiHangs();
     void connectionStripTellsTheState();
     // Last: the program quits, and the test's event loops with it.
     void closeWithoutTrayQuits();
@@ -751,6 +752,41 @@ void tst_WindowFlow::stalledServerIsNeverShownConnected()
     m_servers.onCoreThread([](Manager *manager) {
         manager->xmppManager()->connectionHandler().setDelayScaleForTests({});
     });
+}
+
+// The chat server went away (its stream ended, then no attempt got through) while the web
+// API stopped answering, as a burst of work kept it busy for minutes: the client asks the
+// web API for the server details again, and it waited on that answer for good,
+// "Disconnected" though it held all it needs to connect. Once the chat server is back the
+// session comes back, the web API still silent.
+void tst_WindowFlow::chatComesBackWhileTheWebApiHangs()
+{
+    TestHttpServer &server = m_servers.program.rig->server;
+    ConnectionStatusWidget *strip = m_servers.sidePanel()->connectionStrip();
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isHidden(), kWaitMs);
+    m_servers.onCoreThread([](Manager *manager) {
+        manager->xmppManager()->connectionHandler().setDelayScaleForTests([](int ms) { return qMin(ms, 1500); });
+    });
+    const auto greetings = [&server] {
+        int count = 0;
+        for (const RecordedRequest &request : server.requests())
+            count += request.path.startsWith("/salam/") ? 1 : 0;
+        return count;
+    };
+    const int greetingsBefore = greetings();
+    server.setSilent(true);
+    m_servers.rig.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(strip->isVisible(), kWaitMs);
+    // The details were asked for, and the web API does not answer.
+    QTRY_VERIFY_WITH_TIMEOUT(greetings() > greetingsBefore, kWaitMs);
+    QVERIFY2(m_servers.rig.start(), qPrintable(m_servers.rig.errorString()));
+    const bool back = QTest::qWaitFor([&] { return strip->isHidden(); }, kWaitMs);
+    server.setSilent(false);
+    m_servers.onCoreThread([](Manager *manager) {
+        manager->xmppManager()->connectionHandler().setDelayScaleForTests({});
+    });
+    QVERIFY(back);
+    QCOMPARE(m_servers.payloads<int>(CMD_ChatServerStateChanged).last(), int(ConnectionConnected));
 }
 
 // The chat server gone, the strip over the list says so, in the interface's language, and

@@ -53,6 +53,33 @@ QtMaterialFlatButton *saveButton(ConnectionTypeWidget *popup)
     return popup->findChildren<QtMaterialFlatButton *>().value(0);
 }
 
+// A form page in its window.
+struct FormPage {
+    std::unique_ptr<QWidget> window;
+    QWidget *page = nullptr;
+};
+
+template<typename Page>
+FormPage formPage()
+{
+    Host<Page> host;
+    return {std::move(host.window), host.page};
+}
+
+// The row's form page ("mobilePage" or the activation code's), made in the row's
+// "language" and shown; its page is null when the window never shows.
+FormPage shownRowPage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, mobilePage);
+    SignInTestSupport::useLanguage(language);
+    FormPage shown = mobilePage ? formPage<EnterMobileNumber>() : formPage<EnterActivationCode>();
+    shown.window->show();
+    if (!QTest::qWaitForWindowExposed(shown.window.get()))
+        shown.page = nullptr;
+    return shown;
+}
+
 } // namespace
 
 class tst_SignInFrame : public QObject
@@ -63,13 +90,15 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    void linkStandsTopLeft_data();
-    void linkStandsTopLeft();
+    void linkStandsAtTheReadingCorner_data();
+    void linkStandsAtTheReadingCorner();
     void linkShowsSamePopupAsLeft();
     void pagesHaveTheirOwnPopups();
     void savingProxySendsOneSaveCommand_data();
     void savingProxySendsOneSaveCommand();
     void footerReadsVersion();
+    void footerIsLegible_data();
+    void footerIsLegible();
     void backgroundFillsPage_data();
     void backgroundFillsPage();
     void screenshotsMatchReferences();
@@ -86,7 +115,7 @@ void tst_SignInFrame::cleanup()
     SignInTestSupport::useLanguage(QStringLiteral("english"));
 }
 
-void tst_SignInFrame::linkStandsTopLeft_data()
+void tst_SignInFrame::linkStandsAtTheReadingCorner_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("mobilePage");
@@ -96,22 +125,23 @@ void tst_SignInFrame::linkStandsTopLeft_data()
     QTest::newRow("English, activation code") << "english" << false;
 }
 
-// The link stands at the page's top-left corner in both writing directions, at least 100 x
-// 30 and as wide as its whole text asks.
-void tst_SignInFrame::linkStandsTopLeft()
+// The link stands at the page's top corner the language reads from, the top-left one in
+// English and the top-right one in Persian, at least 100 x 30 and as wide as its whole text
+// asks. In Persian it stood at the top left, where a Persian reader looks last.
+void tst_SignInFrame::linkStandsAtTheReadingCorner()
 {
     QFETCH(QString, language);
-    QFETCH(bool, mobilePage);
-    SignInTestSupport::useLanguage(language);
-    QWidget *page = nullptr;
-    Host<EnterMobileNumber> mobile;
-    Host<EnterActivationCode> activation;
-    QWidget *window = mobilePage ? mobile.window.get() : activation.window.get();
-    page = mobilePage ? static_cast<QWidget *>(mobile.page) : static_cast<QWidget *>(activation.page);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(page->layoutDirection(), language == QLatin1String("english") ? Qt::LeftToRight : Qt::RightToLeft);
-    QCOMPARE(link(page)->geometry().topLeft(), QPoint(0, 0));
+    const FormPage shown = shownRowPage();
+    QWidget *page = shown.page;
+    QVERIFY(page);
+    const bool english = language == QLatin1String("english");
+    QCOMPARE(page->layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
+    const QRect geometry = link(page)->geometry();
+    QCOMPARE(geometry.top(), 0);
+    if (english)
+        QCOMPARE(geometry.left(), 0);
+    else
+        QCOMPARE(geometry.right(), page->width() - 1);
     QCOMPARE(link(page)->height(), 30);
     QCOMPARE(link(page)->width(), qMax(100, link(page)->sizeHint().width()));
 }
@@ -224,6 +254,33 @@ void tst_SignInFrame::footerReadsVersion()
             texts << label->text();
         QVERIFY2(texts.contains(QStringLiteral("Version 1.0.15")), qPrintable(texts.join(QLatin1Char('|'))));
     }
+}
+
+void tst_SignInFrame::footerIsLegible_data()
+{
+    linkStandsAtTheReadingCorner_data();
+}
+
+// The version footer is drawn at a size one reads, that of the page's other small lines: its
+// letters and digits at least 7 pixels high. At the old size they were 4 to 5 pixels high, a
+// grey smudge at the bottom of the page.
+void tst_SignInFrame::footerIsLegible()
+{
+    const FormPage shown = shownRowPage();
+    QWidget *page = shown.page;
+    QVERIFY(page);
+    QLabel *footer = nullptr;
+    for (QLabel *label : page->findChildren<QLabel *>("RegiesterPageLabelGrayColor")) {
+        if (label->text().endsWith(SignInFormPage::kVersion))
+            footer = label;
+    }
+    QVERIFY(footer);
+    const QImage shot = page->grab().toImage();
+    const QRect ink = WidgetPixels::inkBounds(shot, footer->geometry());
+    QVERIFY2(ink.height() >= 7, qPrintable(QStringLiteral("%1 drawn %2 pixels high")
+                                                 .arg(footer->text())
+                                                 .arg(ink.height())));
+    QVERIFY2(footer->geometry().bottom() < page->height(), "the footer runs off the page");
 }
 
 void tst_SignInFrame::backgroundFillsPage_data()

@@ -109,6 +109,8 @@ private slots:
     void lastMessageEvents();
     void noticeMovesOnlyTheRowOfItsChat_data();
     void noticeMovesOnlyTheRowOfItsChat();
+    void listRecordLeavesTheNewerLastMessage_data();
+    void listRecordLeavesTheNewerLastMessage();
     void editRules_data();
     void editRules();
     void removalRules_data();
@@ -430,6 +432,78 @@ void tst_Conversation::noticeMovesOnlyTheRowOfItsChat()
     QCOMPARE(conversation.lastMessageId(), taken ? QStringLiteral("n") : QStringLiteral("a"));
     QCOMPARE(conversation.lastMessageTime(), taken ? qint64(200) : qint64(100));
     QCOMPARE(conversation.unreadCount(), taken ? 3 : 2);
+}
+
+void tst_Conversation::listRecordLeavesTheNewerLastMessage_data()
+{
+    QTest::addColumn<QString>("recordId");
+    QTest::addColumn<qlonglong>("recordTime");
+    QTest::addColumn<int>("recordCondition");
+    QTest::addColumn<qlonglong>("recordClear");
+    QTest::addColumn<int>("deviceCondition");
+    QTest::addColumn<QString>("shownId");
+    QTest::addColumn<bool>("kept");
+    const int valid = LastMessageCondition::Valid;
+    const int deleted = LastMessageCondition::Deleted;
+    // The device's last message is the group's leave notice "n" at 200 ms.
+    QTest::newRow("record knows an older message") << "a" << 100LL << valid << 0LL << valid << "n" << true;
+    QTest::newRow("record knows a newer message") << "b" << 300LL << valid << 0LL << valid << "b" << false;
+    QTest::newRow("record knows the same message") << "n" << 200LL << valid << 0LL << valid << "n" << true;
+    QTest::newRow("same time, another message: the record's") << "b" << 200LL << valid << 0LL << valid << "b" << false;
+    QTest::newRow("record says the same message is gone") << "n" << 200LL << deleted << 0LL << valid << "n" << false;
+    QTest::newRow("record cleared the chat since") << "a" << 100LL << valid << 250LL << valid << "a" << false;
+    QTest::newRow("device holds no last message") << "a" << 100LL << valid << 0LL << deleted << "a" << false;
+}
+
+// A restart's list update carries the group's record as the list knows it: a list that
+// has not caught up with the chat (or keeps no notices) knows an older last message, and
+// the row went back from the chat's last entry (a leave notice) to the text before it. The
+// device's newer one stays, and its own copy of the same one (drawn with the names it
+// knew); a newer record, a clear since, or the record's word that the message is gone win.
+void tst_Conversation::listRecordLeavesTheNewerLastMessage()
+{
+    QFETCH(QString, recordId);
+    QFETCH(qlonglong, recordTime);
+    QFETCH(int, recordCondition);
+    QFETCH(qlonglong, recordClear);
+    QFETCH(int, deviceCondition);
+    QFETCH(QString, shownId);
+    QFETCH(bool, kept);
+    Conversation device = userConversation();
+    device.setType(ConversationType::Group);
+    Message notice = chatMessage("n", 200, Partner);
+    notice.setMajorType(MessageMajorType::ControlMessage);
+    notice.setMinorType(MessageMinorType::GroupLeave);
+    notice.insertJsonValue(QStringLiteral("LOCAL_NAMES_MARK"), QStringLiteral("device's"));
+    device.setLastMessage(notice);
+    device.setLastMessageId("n");
+    device.setLastMessageTime(200);
+    device.setLastMessageCondition(deviceCondition);
+    device.setLastMessageState(MessageState::Sent);
+
+    Conversation record = userConversation();
+    record.setType(ConversationType::Group);
+    record.setLastMessage(chatMessage(recordId, recordTime, Partner));
+    record.setLastMessageId(recordId);
+    record.setLastMessageTime(recordTime);
+    record.setLastMessageCondition(recordCondition);
+    record.setLastMessageState(MessageState::Seen);
+    record.setLastClearTime(recordClear);
+    record.setUnreadCount(5);
+
+    QCOMPARE(record.keepNewerLastMessage(device), kept);
+    QCOMPARE(record.lastMessageId(), shownId);
+    if (kept) {
+        QCOMPARE(record.lastMessageTime(), qint64(200));
+        QCOMPARE(record.lastMessageCondition(), int(LastMessageCondition::Valid));
+        QCOMPARE(record.lastMessage().jsonObject().value(QStringLiteral("LOCAL_NAMES_MARK")).toString(),
+                 QStringLiteral("device's"));
+        // The same message keeps the record's later state; another takes the device's.
+        QCOMPARE(record.lastMessageState(), recordId == QLatin1String("n") ? int(MessageState::Seen)
+                                                                          : int(MessageState::Sent));
+    }
+    // The unread count is the record's: the read state has its own rule.
+    QCOMPARE(record.unreadCount(), 5);
 }
 
 void tst_Conversation::lastMessageEvents()

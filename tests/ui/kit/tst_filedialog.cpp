@@ -1,0 +1,124 @@
+#include "kit/InterfaceFileDialog.h"
+#include "kit/LanguageManager.h"
+#include "kit/UiScale.h"
+#include "runtime/Globals.h"
+#include "runtime/MainSettings.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+constexpr int kSizeColumn = 1;
+constexpr int kTimeColumn = 3;
+// 12.5 KB, changed on the first day of the Jalali year 1404.
+constexpr int kFileBytes = 12800;
+const QDateTime kChanged(QDate(2025, 3, 21), QTime(9, 5));
+const QString kFileName = QStringLiteral("picture.png");
+
+void useLanguage(const QString &word)
+{
+    Globals::mainSettingsInstance()->setLanguage(word);
+    LanguageManager::instance()->initLanguage();
+}
+
+} // namespace
+
+// The pickers' file dialog (the pictures of a new group, a group or the profile, the files to
+// send, a save path) is Qt's own, in the interface's language whatever the system's: its
+// buttons and headers translated, its direction the interface's, a file's size and date in the
+// interface's words, digits and months (Jalali in Persian), not in the system locale's English;
+// and its columns are wide enough for what they say (on a dense screen they cut it).
+class tst_FileDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void speaksTheInterfaceLanguage_data();
+    void speaksTheInterfaceLanguage();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void tst_FileDialog::init()
+{
+    QVERIFY(m_folder.isValid());
+    QFile file(m_folder.filePath(kFileName));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(kFileBytes, 'x')) == kFileBytes);
+    // Dated once written: the close's flush would date it again.
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.setFileTime(kChanged, QFileDevice::FileModificationTime));
+}
+
+void tst_FileDialog::speaksTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("openButton");
+    QTest::addColumn<QString>("sizeHeader");
+    QTest::addColumn<QStringList>("sizeHas");
+    QTest::addColumn<QStringList>("dateHas");
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord << int(Qt::RightToLeft)
+                             << QString::fromUtf8("بازکردن") << QString::fromUtf8("حجم")
+                             << QStringList{QString::fromUtf8("۱۲٫۵"), QString::fromUtf8("کیلوبایت")}
+                             << QStringList{QString::fromUtf8("فروردین"), QString::fromUtf8("۱۴۰۴"),
+                                            QString::fromUtf8("۰۹:۰۵")};
+    QTest::newRow("English") << LanguageManager::kEnglishWord << int(Qt::LeftToRight) << QStringLiteral("Open")
+                             << QStringLiteral("Size") << QStringList{QStringLiteral("12.5 KB")}
+                             << QStringList{QStringLiteral("March"), QStringLiteral("2025"), QStringLiteral("09:05")};
+}
+
+void tst_FileDialog::speaksTheInterfaceLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, direction);
+    QFETCH(QString, openButton);
+    QFETCH(QString, sizeHeader);
+    QFETCH(QStringList, sizeHas);
+    QFETCH(QStringList, dateHas);
+    useLanguage(language);
+    const std::unique_ptr<QFileDialog> dialog = InterfaceFileDialog::make(
+            nullptr, InterfaceFileDialog::OpenFile, QStringLiteral("caption"), m_folder.path(), QString());
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    QCOMPARE(int(dialog->layoutDirection()), direction);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), openButton);
+
+    auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(details);
+    QAbstractItemModel *list = details->model();
+    QCOMPARE(list->headerData(kSizeColumn, Qt::Horizontal).toString(), sizeHeader);
+    QModelIndex file;
+    QTRY_VERIFY((file = list->match(list->index(0, 0, details->rootIndex()), Qt::DisplayRole, kFileName)
+                                .value(0))
+                        .isValid());
+    const QString bytes = file.sibling(file.row(), kSizeColumn).data().toString();
+    for (const QString &piece : sizeHas)
+        QVERIFY2(bytes.contains(piece), qPrintable(bytes));
+    const QString date = file.sibling(file.row(), kTimeColumn).data().toString();
+    for (const QString &piece : dateHas)
+        QVERIFY2(date.contains(piece), qPrintable(date));
+    // Each detail's column is as wide as what it says, at whatever scale the texts are drawn.
+    for (int column : {kSizeColumn, kTimeColumn}) {
+        const QString said = file.sibling(file.row(), column).data().toString();
+        const int needed = details->fontMetrics().horizontalAdvance(said);
+        QVERIFY2(details->header()->sectionSize(column) >= needed,
+                 qPrintable(QStringLiteral("column %1: %2 for %3").arg(column).arg(details->header()->sectionSize(column))
+                                    .arg(needed)));
+    }
+}
+
+QTEST_MAIN(tst_FileDialog)
+#include "tst_filedialog.moc"
