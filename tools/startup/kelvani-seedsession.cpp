@@ -1,9 +1,10 @@
-// Usage: kelvani-seedsession [--stack <stack file>]
+// Usage: kelvani-seedsession [--stack <stack file>] [--user <member id> --token <token>]
 //   Writes into the data folder of $HOME the session a completed sign-in leaves behind (user,
 //   token and the methods the server chose), so the next start of the program opens the main
 //   window, as a signed-in user's start does. Without --stack the session is a stand-in: any
 //   server it is shown to refuses it. With the local stack's file (stack.json) it is the first
-//   demo account's own, which the stack's web API takes.
+//   demo account's own, which the stack's web API takes. With --user and --token it is that
+//   session (one a test web API issued).
 #include "app/ApplicationIdentity.h"
 #include "runtime/SettingsStore.h"
 #include "testserver/LocalStackFile.h"
@@ -55,9 +56,20 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     const QCommandLineOption stackOption(QStringLiteral("stack"), QStringLiteral("The local stack's file."),
                                          QStringLiteral("file"));
+    const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("The member id."), QStringLiteral("id"));
+    const QCommandLineOption tokenOption(QStringLiteral("token"), QStringLiteral("The session's token."),
+                                         QStringLiteral("token"));
     parser.addOption(stackOption);
+    parser.addOption(userOption);
+    parser.addOption(tokenOption);
     parser.process(application);
     Session session{kStandInUser, kStandInToken, kStandInUser};
+    if (parser.isSet(userOption) != parser.isSet(tokenOption)) {
+        std::fputs("kelvani-seedsession: --user and --token go together\n", stderr);
+        return 1;
+    }
+    if (parser.isSet(userOption))
+        session = {parser.value(userOption), parser.value(tokenOption), kStandInUser};
     if (parser.isSet(stackOption)) {
         session = stackSession(parser.value(stackOption));
         if (session.user.isEmpty() || session.token.isEmpty()) {
