@@ -1422,6 +1422,10 @@
         <translation>Select files</translation>
     </message>
     <message>
+        <source>_allFilesFilter</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
         <source>_EditActionNotAllowed</source>
         <translation>Action not allowed</translation>
     </message>

@@ -1419,6 +1419,10 @@
         <translation>انتخاب فایل</translation>
     </message>
     <message>
+        <source>_allFilesFilter</source>
+        <translation>همه‌ی فایل‌ها (*)</translation>
+    </message>
+    <message>
         <source>_EditActionNotAllowed</source>
         <translation>مجاز به این کار نیستید</translation>
     </message>

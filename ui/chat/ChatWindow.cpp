@@ -42,6 +42,7 @@
 #include "runtime/Globals.h"
 #include "runtime/ServerTime.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -722,6 +723,7 @@ void ChatWindow::resizeEvent(QResizeEvent *event)
 namespace {
 
 const char kSelectFilesKey[] = "_selectFiles";
+const char kAllFilesKey[] = "_allFilesFilter";
 const char kEditNotAllowedKey[] = "_EditActionNotAllowed";
 const char kVideoInfoFailedToast[] = "_uploadVideoFileInfoFailed";
 const char kVideoThumbnailFailedToast[] = "_uploadVideoThumbnailGenerationFailed";
@@ -751,8 +753,9 @@ void ChatWindow::setFilesChooser(const FilesChooser &chooser)
 
 QString ChatWindow::attachFilter()
 {
-    // "*.*" would hide every file without a dot, which is most files on Linux.
-    return QStringLiteral("All files (*)");
+    // "*.*" would hide every file without a dot, which is most files on Linux. The name
+    // before the pattern is the interface's language, as the rest of the dialog is.
+    return QCoreApplication::translate("ChatWindow", kAllFilesKey);
 }
 
 bool ChatWindow::removesPendingBubble(int errorCode)

@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPair>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -166,6 +167,7 @@ private slots:
     void draftReplyTarget();
     void leavingSavesTheDraft();
     void pollsGoOnlyToTheirChannel();
+    void attachAsksForAnyFile_data();
     void attachAsksForAnyFile();
     void unreadableVideoAndUnsafePasteSendNothing();
     void filesBecomePendingBubbles_data();
@@ -735,12 +737,32 @@ void tst_ChatSending::pollsGoOnlyToTheirChannel()
     CreatePollWidget::deleteInstance();
 }
 
+void tst_ChatSending::attachAsksForAnyFile_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("english") << "english" << "Select files" << "All files (*)";
+    QTest::newRow("persian") << "default" << QString::fromUtf8("انتخاب فایل")
+                             << QString::fromUtf8("همه‌ی فایل‌ها (*)");
+}
+
 // Pins the attach button's question and what a single answer does: the chooser is asked
 // with "Select files", the documents folder and a filter that shows files without an
-// extension too; no file sends nothing and opens nothing; one picture opens the send-files
+// extension too, both in the interface's language (the filter's name was English in
+// Persian); no file sends nothing and opens nothing; one picture opens the send-files
 // dialog with it, for a caption. Files refused by the dialog open nothing either.
 void tst_ChatSending::attachAsksForAnyFile()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, filter);
+    Globals::mainSettingsInstance()->setLanguage(language);
+    LanguageManager::instance()->initLanguage();
+    const auto english = qScopeGuard([] {
+        Globals::mainSettingsInstance()->setLanguage(QStringLiteral("english"));
+        LanguageManager::instance()->initLanguage();
+    });
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("photo.png"));
     QVERIFY(QImage(40, 30, QImage::Format_RGB32).save(picture));
@@ -752,9 +774,9 @@ void tst_ChatSending::attachAsksForAnyFile()
     });
     OpenChat chat(rowOfKind(ConversationType::User));
     emit chat.window.composer()->attachBtnClicked();
-    QCOMPARE(asked.value(0), QStringLiteral("Select files"));
+    QCOMPARE(asked.value(0), caption);
     QVERIFY(asked.value(1).endsWith(QLatin1Char('/')));
-    QCOMPARE(asked.value(2), QStringLiteral("All files (*)"));
+    QCOMPARE(asked.value(2), filter);
     QVERIFY(!chat.window.filesSender() || chat.window.filesSender()->isHidden());
 
     chat.window.clipboardData({QUrl::fromLocalFile(dir.path())});
