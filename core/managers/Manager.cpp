@@ -967,8 +967,13 @@ void Manager::messageSent(Message msg)
         if (!m_chatManager->hasMessage(chatId, id))
             outgoingMessage(msg);
         m_chatManager->updateSendTime(msg);
-        if (!m_chatManager->changeMessageState(chatId, id, MessageState::Sent).isEmpty())
-            shownAs(chatId == Globals::userName() ? MessageState::Seen : MessageState::Sent);
+        if (!m_chatManager->changeMessageState(chatId, id, MessageState::Sent).isEmpty()) {
+            // A note to oneself is read once the server has it: stored so, as it is shown.
+            const bool toOneself = chatId == Globals::userName();
+            if (toOneself)
+                m_chatManager->changeMessageState(chatId, id, MessageState::Seen);
+            shownAs(toOneself ? MessageState::Seen : MessageState::Sent);
+        }
         break;
     case MessageMajorType::GroupChat:
         m_groupManager->messageSent(msg);

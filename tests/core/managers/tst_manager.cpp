@@ -656,7 +656,8 @@ void tst_Manager::acknowledgementsAndFailuresChangeTheState_data()
     QTest::addColumn<QString>("stateAnswers");   // every CMD_MessageStateChanged, then CMD_MessageAdded
 
     QTest::newRow("acknowledged: sent") << "p1" << true << "2 2 added 2";
-    QTest::newRow("acknowledged, to oneself: seen") << "me" << true << "2 3 added 3";
+    // A note to oneself is stored seen too, not only shown so: the chat tells its second step.
+    QTest::newRow("acknowledged, to oneself: seen") << "me" << true << "2 3 3 added 3";
     QTest::newRow("given up: failed") << "p1" << false << "4 4 added 4";
 }
 

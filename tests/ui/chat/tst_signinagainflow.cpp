@@ -405,6 +405,18 @@ void tst_SignInAgainFlow::notesToOneselfComeBack()
     };
     QTRY_VERIFY_WITH_TIMEOUT(!newestNote().isEmpty(), kWaitMs);
     const QString note = newestNote();
+    // A note to oneself is read as it is written: stored seen, as it was shown, so that the
+    // chat opened again shows it so too (it used to be stored sent).
+    const auto storedState = [this] {
+        int state = MessageState::None;
+        m_servers.onCoreThread([&](Manager *manager) {
+            Message last;
+            if (manager->chatManager()->lastMessage(m_servers.user(), last))
+                state = last.state();
+        });
+        return state;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(storedState(), int(MessageState::Seen), kWaitMs);
     QVERIFY(m_servers.rig.pause());
     QVERIFY(m_servers.rig.resume());
     QVERIFY(signInAgain());
