@@ -25,16 +25,10 @@
 #include "SoakSupport.h"
 #include "support/ChatAccount.h"
 #include "support/FullDisk.h"
+#include "support/RecordedServices.h"
 #include "support/SlowLineProxy.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
-#include "testserver/ChannelTestService.h"
-#include "testserver/ChatArchiveTestService.h"
-#include "testserver/ContactsTestService.h"
-#include "testserver/ConversationFeed.h"
-#include "testserver/ConversationListTestService.h"
-#include "testserver/GroupsTestService.h"
-#include "testserver/UserListTestService.h"
 #include "xmpp/KelvaniXMPPMessage.h"
 
 #include <QDateTime>
@@ -65,7 +59,6 @@ const QString kPasswordB = QStringLiteral("window-b-chat-pw");
 const QString kTokenB = QStringLiteral("window-peer-token-2");
 const QString kPhoneA = QStringLiteral("989120000001");
 const QString kPhoneB = QStringLiteral("989120000002");
-const QString kRecordName = QStringLiteral("record.jsonl");
 const QString kTextPrefix = QStringLiteral("soak text ");
 const QString kBackIdPrefix = QStringLiteral("soakback-");
 constexpr int kStateFailed = 4;
@@ -271,14 +264,7 @@ private:
     WebApiServerRig web;
     // The service's lists and archives, answered from the chat server's record of what it
     // routed, as the real service answers them.
-    std::unique_ptr<ChatArchiveTestService> archive;
-    std::unique_ptr<ConversationListTestService> conversations;
-    std::unique_ptr<ContactsTestService> contacts;
-    std::unique_ptr<GroupsTestService> groups;
-    std::unique_ptr<ChannelTestService> channels;
-    std::unique_ptr<UserListTestService> userList;
-    std::unique_ptr<ConversationFeed> feed;
-    QTemporaryDir recordFolder{QStringLiteral("/tmp/kelvani-record-XXXXXX")};
+    RecordedServices recorded{&web.server, &web.service};
     std::unique_ptr<ChatAccount> partner;
     std::unique_ptr<SlowLineProxy> line;
     std::unique_ptr<FullDisk> disk;
@@ -349,11 +335,9 @@ void soak_Window::initTestCase()
     rig.setStanzaSizeLimit(kStanzaLimit);
     rig.setOfflineStorage(true);
     QVERIFY2(rig.start(), qPrintable(rig.errorString()));
-    feed = std::make_unique<ConversationFeed>(recordFolder.filePath(kRecordName),
-                                              ConversationFeed::Hosts{rig.host(), rig.roomHost(), rig.botHost()},
-                                              archive.get(), conversations.get(), groups.get(), channels.get());
-    archive->setBeforeAnswer([this] { feed->readOn(); });
-    conversations->setBeforeAnswer([this] { feed->readOn(); });
+    recorded.startFeed(rig);
+    recorded.archive->setBeforeAnswer([this] { recorded.feed->readOn(); });
+    recorded.conversations->setBeforeAnswer([this] { recorded.feed->readOn(); });
     QVERIFY2(rig.addAccount(userA, kPasswordA), qPrintable(rig.errorString()));
     QVERIFY2(rig.addAccount(kUserB, kPasswordB), qPrintable(rig.errorString()));
     line = std::make_unique<SlowLineProxy>(rig.starttlsPort(), seed);
@@ -414,21 +398,9 @@ void soak_Window::cleanupTestCase()
 
 void soak_Window::startServices()
 {
-    TestHttpServer *server = &web.server;
-    const WebApiTestService *service = &web.service;
-    archive = std::make_unique<ChatArchiveTestService>(server, service);
-    conversations = std::make_unique<ConversationListTestService>(server, service);
-    contacts = std::make_unique<ContactsTestService>(server, service);
-    contacts->addUser(userA, kPhoneA, QStringLiteral("A"));
-    contacts->addUser(kUserB, kPhoneB, kUserB);
-    groups = std::make_unique<GroupsTestService>(server, service);
-    channels = std::make_unique<ChannelTestService>(server, service);
-    userList = std::make_unique<UserListTestService>(server, service, groups.get(), channels.get());
-    // Where the chat server's own user may write (run as root, the server is not root).
-    QFile::setPermissions(recordFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                   | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                                   | QFileDevice::ExeOther);
-    rig.setMessageRecord(recordFolder.filePath(kRecordName));
+    recorded.contacts->addUser(userA, kPhoneA, QStringLiteral("A"));
+    recorded.contacts->addUser(kUserB, kPhoneB, kUserB);
+    QVERIFY(recorded.recordInto(rig));
 }
 
 QProcessEnvironment soak_Window::environmentA() const

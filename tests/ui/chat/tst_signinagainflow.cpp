@@ -24,6 +24,7 @@
 #include "runtime/MainSettings.h"
 #include "runtime/ServerTime.h"
 #include "support/DesktopOnServers.h"
+#include "support/RecordedServices.h"
 #include "support/SignedWebRequest.h"
 #include "testserver/ChannelTestService.h"
 #include "testserver/ChatArchiveTestService.h"
@@ -55,7 +56,6 @@ const QString kAccountToken = QStringLiteral("token-of-a-partner");
 const QSize kWindowSize(1000, 700);
 constexpr int kWaitMs = DesktopOnServers::WaitMs;
 // The chat server's record of what it routed, in the folder the test gives it.
-const QString kRecordName = QStringLiteral("record.jsonl");
 
 } // namespace
 
@@ -110,14 +110,7 @@ private:
     static bool showsEdited(ChatWindow *chat, const QString &id, const QString &text);
 
     DesktopOnServers m_servers;
-    QTemporaryDir m_recordFolder{QStringLiteral("/tmp/kelvani-record-XXXXXX")};
-    std::unique_ptr<ChatArchiveTestService> m_archive;
-    std::unique_ptr<ConversationListTestService> m_conversations;
-    std::unique_ptr<ContactsTestService> m_contacts;
-    std::unique_ptr<GroupsTestService> m_groups;
-    std::unique_ptr<ChannelTestService> m_channels;
-    std::unique_ptr<UserListTestService> m_userList;
-    std::unique_ptr<ConversationFeed> m_feed;
+    RecordedServices m_recorded{&m_servers.program.rig->server, &m_servers.program.rig->service};
     // The archive has not caught up with the chat server yet: it answers from what it held.
     bool m_archiveLags = false;
     // The conversation list has not caught up with the chat server either.
@@ -127,47 +120,31 @@ private:
 void tst_SignInAgainFlow::initTestCase()
 {
     Globals::mainSettingsInstance()->setLanguage(QStringLiteral("english"));
-    TestHttpServer *server = &m_servers.program.rig->server;
     const WebApiTestService *service = &m_servers.program.rig->service;
-    m_archive = std::make_unique<ChatArchiveTestService>(server, service);
-    m_conversations = std::make_unique<ConversationListTestService>(server, service);
-    m_contacts = std::make_unique<ContactsTestService>(server, service);
-    m_contacts->addUser(service->issuedUsername(), QStringLiteral("989120000001"), QStringLiteral("Sara"));
+    m_recorded.contacts->addUser(service->issuedUsername(), QStringLiteral("989120000001"), QStringLiteral("Sara"));
     int number = 2;
     for (const QString &partner : {kEdits, kPins, kReplies, kLagging, kGroupAdmin, kLeaver})
-        m_contacts->addUser(partner, QStringLiteral("98912000000") + QString::number(number++), partner);
+        m_recorded.contacts->addUser(partner, QStringLiteral("98912000000") + QString::number(number++), partner);
     m_servers.program.rig->service.addAccount(QStringLiteral("989120000101"), kGroupAdmin, kAccountToken, {});
     m_servers.program.rig->service.addAccount(QStringLiteral("989120000102"), kLeaver, kAccountToken, {});
-    m_groups = std::make_unique<GroupsTestService>(server, service);
-    m_channels = std::make_unique<ChannelTestService>(server, service);
-    m_userList = std::make_unique<UserListTestService>(server, service, m_groups.get(), m_channels.get());
-    // Where the server's own user may write (run as root, the server is not root): the
-    // test's sandbox is root's alone.
-    QVERIFY(m_recordFolder.isValid());
-    QVERIFY(QFile::setPermissions(m_recordFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                             | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                             | QFileDevice::WriteOther | QFileDevice::ExeOther));
-    const QString record = m_recordFolder.filePath(kRecordName);
-    m_servers.rig.setMessageRecord(record);
+    QVERIFY(m_recorded.recordInto(m_servers.rig));
     QString error;
     QVERIFY2(m_servers.startServers({kEdits, kPins, kReplies, kLagging, kGroupAdmin, kLeaver}, &error),
              qPrintable(error));
-    m_feed = std::make_unique<ConversationFeed>(
-            record, ConversationFeed::Hosts{m_servers.rig.host(), m_servers.rig.roomHost(), m_servers.rig.botHost()},
-            m_archive.get(), m_conversations.get(), m_groups.get(), m_channels.get());
-    m_archive->setBeforeAnswer([this] {
+    m_recorded.startFeed(m_servers.rig);
+    m_recorded.archive->setBeforeAnswer([this] {
         if (!m_archiveLags)
-            m_feed->readOn();
+            m_recorded.feed->readOn();
     });
-    m_conversations->setBeforeAnswer([this] {
+    m_recorded.conversations->setBeforeAnswer([this] {
         if (!m_listLags)
-            m_feed->readOn();
+            m_recorded.feed->readOn();
     });
     // As the local stack wires them: a group's member list changed lists the group anew.
-    m_groups->setNickname(kGroupAdmin, QStringLiteral("Leila"));
-    m_groups->setNickname(kLeaver, QStringLiteral("Nima"));
-    m_groups->setMembersChanged(
-            [this](const QString &groupId, const QStringList &gone) { m_feed->groupChanged(groupId, gone); });
+    m_recorded.groups->setNickname(kGroupAdmin, QStringLiteral("Leila"));
+    m_recorded.groups->setNickname(kLeaver, QStringLiteral("Nima"));
+    m_recorded.groups->setMembersChanged(
+            [this](const QString &groupId, const QStringList &gone) { m_recorded.feed->groupChanged(groupId, gone); });
     QVERIFY2(m_servers.startProgram(kWindowSize, &error), qPrintable(error));
 }
 
@@ -279,7 +256,7 @@ bool tst_SignInAgainFlow::serverRecorded(const QString &text) const
 {
     return QTest::qWaitFor(
             [&] {
-                QFile record(m_recordFolder.filePath(kRecordName));
+                QFile record(m_recorded.recordPath());
                 return record.open(QIODevice::ReadOnly) && record.readAll().contains(text.toUtf8());
             },
             kWaitMs);
@@ -400,8 +377,8 @@ void tst_SignInAgainFlow::notesToOneselfComeBack()
     QTRY_VERIFY_WITH_TIMEOUT(chat->history()->shownMessageCount() == 1, kWaitMs);
     // The chat server's record holds it once routed.
     const auto newestNote = [this] {
-        m_feed->readOn();
-        return m_archive->newestChatItem(m_servers.user(), m_servers.user()).value(QStringLiteral("I")).toString();
+        m_recorded.feed->readOn();
+        return m_recorded.archive->newestChatItem(m_servers.user(), m_servers.user()).value(QStringLiteral("I")).toString();
     };
     QTRY_VERIFY_WITH_TIMEOUT(!newestNote().isEmpty(), kWaitMs);
     const QString note = newestNote();
@@ -503,8 +480,8 @@ void tst_SignInAgainFlow::pinAndMuteOutlastALaggingList()
     QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kLagging)) != nullptr, kWaitMs);
     QJsonObject unchanged;
     const auto listed = [&] {
-        m_feed->readOn();
-        unchanged = m_conversations->conversation(kLagging, m_servers.user());
+        m_recorded.feed->readOn();
+        unchanged = m_recorded.conversations->conversation(kLagging, m_servers.user());
         return !unchanged.isEmpty();
     };
     QTRY_VERIFY_WITH_TIMEOUT(listed(), kWaitMs);
@@ -522,7 +499,7 @@ void tst_SignInAgainFlow::pinAndMuteOutlastALaggingList()
     m_archiveLags = true;
     const int laggingCount = 4;
     unchanged.insert(QStringLiteral("UnreadCount"), QString::number(laggingCount));
-    m_conversations->putConversation(unchanged, m_servers.user());
+    m_recorded.conversations->putConversation(unchanged, m_servers.user());
     QVERIFY(restart());
     QTRY_VERIFY_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(kLagging)) != nullptr, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(row->unreadBadge()->count(), laggingCount, kWaitMs);
@@ -532,8 +509,8 @@ void tst_SignInAgainFlow::pinAndMuteOutlastALaggingList()
     m_listLags = false;
     m_archiveLags = false;
     const auto listedOn = [this](const QString &key) {
-        m_feed->readOn();
-        return m_conversations->conversation(kLagging, m_servers.user()).value(key).toString() == QStringLiteral("1");
+        m_recorded.feed->readOn();
+        return m_recorded.conversations->conversation(kLagging, m_servers.user()).value(key).toString() == QStringLiteral("1");
     };
     QTRY_VERIFY_WITH_TIMEOUT(listedOn(QStringLiteral("Pinned")) && listedOn(QStringLiteral("Mute")), kWaitMs);
     QVERIFY(restart());
@@ -562,7 +539,7 @@ void tst_SignInAgainFlow::groupRowKeepsTheChatsLastEntry()
     const auto member = [](const QString &username, const QString &role) {
         return QJsonObject{{QStringLiteral("Username"), username}, {QStringLiteral("Role"), role}};
     };
-    m_groups->addGroup({{QStringLiteral("GroupJID"), jid},
+    m_recorded.groups->addGroup({{QStringLiteral("GroupJID"), jid},
                         {QStringLiteral("GroupName"), QStringLiteral("Trip")},
                         {QStringLiteral("Description"), QString()},
                         {QStringLiteral("GroupAvatarURL"), QString()},
@@ -589,7 +566,7 @@ void tst_SignInAgainFlow::groupRowKeepsTheChatsLastEntry()
     QVERIFY(tellRoom(kGroupAdmin, Message(MessageMajorType::GroupChat, jid, kGroupAdmin, before)));
     QTRY_COMPARE_WITH_TIMEOUT((row = m_servers.tab()->chatWidget(jid))->lastMessageText(), before, kWaitMs);
     QVERIFY(serverRecorded(before));
-    m_feed->readOn();
+    m_recorded.feed->readOn();
     m_listLags = lags;
     m_archiveLags = lags;
 
