@@ -341,8 +341,10 @@ void LevelDbStore::writeOutBuffers()
     WrittenStores &written = writtenStores();
     QMutexLocker lock(&written.mutex);
     for (LevelDbStore *store : qAsConst(written.stores)) {
-        store->m_written = false;
+        // Marked written until its buffer is out: a store closing meanwhile sees the mark and
+        // waits for the lock, instead of taking the database from under the writing out.
         store->writeOutBuffer();
+        store->m_written = false;
     }
     written.stores.clear();
 }
