@@ -71,6 +71,8 @@ private slots:
 
     void submitSendsOnlyChanges_data();
     void submitSendsOnlyChanges();
+    void enterInAFieldSubmitsTheEdit_data();
+    void enterInAFieldSubmitsTheEdit();
     void resultDecidesClosing_data();
     void resultDecidesClosing();
     void pictureEditIsSentWhenTheUploadEnds_data();
@@ -310,6 +312,29 @@ void tst_GroupEditors::submitSendsOnlyChanges()
     QCOMPARE(edited.groupName(), name);
     QCOMPARE(edited.description(), description);
     QCOMPARE(edited.groupAvatarURL(), stored.groupAvatarURL());
+}
+
+void tst_GroupEditors::enterInAFieldSubmitsTheEdit_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::newRow("in the name") << 0;
+    QTest::newRow("in the description") << 1;
+}
+
+// Enter in either field of the group editor submits it as its button does (it did
+// nothing, so a rename typed and confirmed with Enter stayed unsent).
+void tst_GroupEditors::enterInAFieldSubmitsTheEdit()
+{
+    QFETCH(int, field);
+    m_edit->setGroupInfo(group());
+    m_edit->show();
+    QSignalSpy changed(m_edit, &EditGroup::groupInfoChanged);
+    m_edit->nameField()->setText(QStringLiteral("Hikers"));
+    QWidget *fields[] = {m_edit->nameField(), m_edit->descriptionField()};
+    fields[field]->setFocus();
+    QTest::keyClick(fields[field], Qt::Key_Return);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<GroupInfo>().groupName(), QStringLiteral("Hikers"));
 }
 
 // The result closes the popup on 200; any other code keeps it open and enabled with the
