@@ -21,6 +21,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 const QString kDataFolderPrefix = QStringLiteral("Data/");
@@ -130,8 +132,16 @@ void Chat::loadDB()
         saveChatData();
     }
     damaged = !checkVersion() || damaged;
-    if (repairPositions() || m_db.wasRepaired() || damaged)
+    qint64 lostFrom = kNoLastSentTime;
+    const bool positionsLost = repairPositions(&lostFrom);
+    if (positionsLost || m_db.wasRepaired() || damaged) {
+        // Bounds or version lost: nothing tells where the loss lies. Damaged files may
+        // also have taken the newest messages with the bounds that named them.
+        m_lostSince = damaged ? kNoLastSentTime : positionsLost ? lostFrom : std::numeric_limits<qint64>::max();
+        if (m_db.wasRepaired())
+            m_lostSince = qMin(m_lostSince, sendTimeOf(messageIdAt(m_maxCounter), kNoLastSentTime));
         noteLostHistory();
+    }
     const int count = m_maxCounter >= m_minCounter ? m_maxCounter - m_minCounter + 1 : 0;
     if (count >= 1)
         loadByCounter(m_maxCounter);
@@ -222,7 +232,7 @@ void Chat::noteLostHistory()
     emit historyDamaged(m_chatId);
 }
 
-bool Chat::repairPositions()
+bool Chat::repairPositions(qint64 *lostFrom)
 {
     const bool empty = m_maxCounter < m_minCounter;
     // An empty chat's first message goes to position 1, and older ones below it.
@@ -239,12 +249,16 @@ bool Chat::repairPositions()
     int keptBelow = 0;
     bool changed = false;
     bool lost = false;
+    // The message kept just below the lowest place in the bounds found empty.
+    QString lowestLostAbove;
     for (int position = low; position <= high; ++position) {
         const bool inBounds = !empty && inRange(position);
         QString id;
         QJsonObject record;
         if (!m_db.getString(positionKey(position), id) || id.isEmpty() || !m_db.getJsonObject(id, record)) {
             changed = true;
+            if (inBounds && !lost && !kept.isEmpty())
+                lowestLostAbove = kept.last();
             lost = lost || inBounds;
             continue;
         }
@@ -261,6 +275,7 @@ bool Chat::repairPositions()
     }
     if (!changed)
         return false;
+    *lostFrom = sendTimeOf(lowestLostAbove, kNoLastSentTime);
 
     const int min = kept.isEmpty() ? EmptyMinCounter : anchor - keptBelow;
     const int max = kept.isEmpty() ? EmptyMaxCounter : min + kept.size() - 1;

@@ -144,6 +144,10 @@ public:
     // whose messages are gone) and healed the rest, or found the database damaged past
     // opening (kept closed as it is): what is gone can only come again from the archive.
     bool lostHistoryAtOpening() const { return m_lostHistory; }
+    // Where the lost part lies, when `lostHistoryAtOpening`: messages sent at or after this
+    // time may be missing, none older (0: anywhere in the chat). An archive that has given
+    // back every message down to it has given back what was lost.
+    qint64 lostHistorySince() const { return m_lostSince; }
 
 signals:
     // Opening found part of the stored history lost; once per opening of a damaged store.
@@ -168,8 +172,9 @@ private:
     // by a kill, in versions that moved one position a write), a message placed just past
     // bounds whose own write was cut off, a position whose message record is gone. Each
     // message is kept once, in its order, the range closed, in one write. True when a
-    // message record was found missing.
-    bool repairPositions();
+    // message record was found missing; `lostFrom` is then the send time of the message
+    // kept just below the lowest of them (0 when none is below).
+    bool repairPositions(qint64 *lostFrom);
     // Says once that part of the history was lost.
     void noteLostHistory();
     bool saveChatData();
@@ -237,6 +242,7 @@ private:
     QHash<QString, Message> m_messageCache;
     int m_announcing = 0;
     bool m_lostHistory = false;
+    qint64 m_lostSince = 0;
     // The newest message the last receipt of this run named.
     QString m_lastReceiptFor;
 };
