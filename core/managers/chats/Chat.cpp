@@ -822,12 +822,6 @@ bool Chat::setMessageState(const QString &messageId, int state)
     return getMessage(messageId, message) && applyState(message, state);
 }
 
-bool Chat::setMessageStateAt(int position, int state)
-{
-    Message message;
-    return messageAt(position, message) && applyState(message, state);
-}
-
 QStringList Chat::getMessageIds(const QString &messageId, int state)
 {
     QStringList changed;
@@ -842,12 +836,7 @@ QStringList Chat::getMessageIds(const QString &messageId, int state)
     const int start = counterOf(messageId, &found);
     if (!found)
         return changed;
-    for (int position = start; position >= m_minCounter; --position) {
-        if (!setMessageStateAt(position, MessageState::Seen))
-            break;
-        changed.append(messageIdAt(position));
-    }
-    return changed;
+    return markSeenDownFrom(start, [](const Message &) { return false; });
 }
 
 QStringList Chat::markReadFrom(const QString &messageId, Reader reader)
@@ -859,19 +848,53 @@ QStringList Chat::markReadFrom(const QString &messageId, Reader reader)
     const int start = counterOf(messageId, &found);
     if (!found)
         return changed;
+    // The reader's own, and those that never left (failed), are not the reader's to see.
+    return markSeenDownFrom(start, [reader](const Message &message) {
+        return message.isMine() == (reader == Reader::User) || message.state() == MessageState::Failedsend;
+    });
+}
+
+QStringList Chat::markSeenDownFrom(int start, const std::function<bool(const Message &)> &passedOver)
+{
+    QStringList changed;
+    QList<Message> marked;
     Message message;
     for (int position = start; position >= m_minCounter; --position) {
         if (!messageAt(position, message))
             break;
-        // The reader's own, and those that never left (failed), are not the reader's to see.
-        if (!message.isEmpty()
-            && (message.isMine() == (reader == Reader::User) || message.state() == MessageState::Failedsend))
+        if (!message.isEmpty() && passedOver(message))
             continue;
-        if (!applyState(message, MessageState::Seen))
+        if (message.isEmpty() || !canChangeState(message, MessageState::Seen))
             break;
-        changed.append(message.messageId());
+        message.setState(MessageState::Seen);
+        marked.append(message);
+        if (marked.size() == kSeenMarksPerWrite && !writeSeenMarks(&marked, &changed))
+            return changed;
     }
+    writeSeenMarks(&marked, &changed);
     return changed;
+}
+
+bool Chat::writeSeenMarks(QList<Message> *marked, QStringList *changed)
+{
+    if (marked->isEmpty())
+        return true;
+    QVector<QPair<QString, QJsonObject>> records;
+    records.reserve(marked->size());
+    for (const Message &message : qAsConst(*marked))
+        records.append({message.messageId(), message.toDBJson()});
+    const bool written = m_db.putJsonObjects(records);
+    if (!written) {
+        KLOG(Logger::Warning, QStringLiteral("write failed: ") + m_chatId);
+    } else {
+        for (const Message &message : qAsConst(*marked)) {
+            cacheMessage(message.messageId(), message);
+            announce(&Chat::messageStateChanged, message);
+            changed->append(message.messageId());
+        }
+    }
+    marked->clear();
+    return written;
 }
 
 QStringList Chat::markMessagesSeen(const QStringList &messageIds)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class ChannelEditMessage;
 class ConversationClearedMessage;
 class MessageReply;
@@ -28,6 +30,9 @@ class Chat : public QObject
 public:
     // More than a few pages of a chat are not kept in memory.
     static constexpr int kMaxCachedMessages = 256;
+    // The most seen marks one write holds: a long unread chat's marks in a few writes, with
+    // what a write holds in memory bounded.
+    static constexpr int kSeenMarksPerWrite = 1024;
 
     // The only chat mode: messages live in the chat's database.
     static constexpr int StoredMode = 1;
@@ -220,10 +225,17 @@ private:
     bool storeMessage(const Message &message);
     bool writeCounter(int position, const Message &message);
 
+    // Marks messages seen from `start` down by position, those `passedOver` says left as they
+    // are, until one does not change; the ids that changed, newest first. The marks go in
+    // writes of `kSeenMarksPerWrite` (a long unread chat's thousands in a few writes, not one
+    // each), each all or none; a write that fails ends the walk.
+    QStringList markSeenDownFrom(int start, const std::function<bool(const Message &)> &passedOver);
+    // Writes the marked messages in one write and, once written, caches and announces them
+    // and adds their ids to `changed`; empties `marked`. False when the write failed.
+    bool writeSeenMarks(QList<Message> *marked, QStringList *changed);
     static bool canChangeState(const Message &message, int state);
     bool applyState(Message message, int state);
     bool setMessageState(const QString &messageId, int state);
-    bool setMessageStateAt(int position, int state);
     void fillRepliedMessages(MessageReply &reply);
     // The stored message under an id, when the database holds one.
     bool findStored(const QString &messageId, Message &message);
