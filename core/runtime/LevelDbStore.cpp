@@ -353,24 +353,17 @@ bool LevelDbStore::openReadingThrough()
 {
     if (m_db || !m_openLackedSpace || m_openFoundDamage)
         return false;
-    auto overlay = std::make_unique<ReadingOverlayEnv>(diskEnv());
+    m_overlay = std::make_unique<ReadingOverlayEnv>(diskEnv());
     leveldb::Options options = storeOptions();
-    options.env = overlay.get();
+    options.env = m_overlay.get();
     // Only a store that is there: a new one has nothing to read.
     options.create_if_missing = false;
     options.reuse_logs = false;
-    m_report = std::make_unique<StoreReport>();
-    options.info_log = m_report.get();
-    leveldb::DB *db = nullptr;
-    const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
-    if (!status.ok()) {
-        KLOG(Logger::Warning, QStringLiteral("not opened for reading: %1: ").arg(QString::fromStdString(status.ToString()))
-                                  + m_path);
+    if (!openWith(options).ok()) {
+        m_overlay.reset();
         return false;
     }
     KLOG(Logger::Warning, QStringLiteral("no room to open, opened for reading: ") + m_path);
-    m_overlay = std::move(overlay);
-    m_db.reset(db);
     // Writes wait for an opening with room, tried as for a fresh log.
     m_needsFreshLog = true;
     m_sinceFreshLogTried.start();
@@ -430,21 +423,29 @@ bool LevelDbStore::openReusingLogs(bool reuseLogs)
     leveldb::Options options = storeOptions();
     options.create_if_missing = true;
     options.reuse_logs = reuseLogs;
+    const leveldb::Status status = openWith(options);
+    m_openLackedSpace = isNoSpace(status);
+    if (status.ok())
+        return true;
+    m_openFoundDamage = status.IsCorruption();
+    if (m_openLackedSpace)
+        StorageHealth::noteWrite(false, true);
+    return false;
+}
+
+leveldb::Status LevelDbStore::openWith(leveldb::Options options)
+{
     // Made anew for each opening, while no database uses the one before.
     m_report = std::make_unique<StoreReport>();
     options.info_log = m_report.get();
     leveldb::DB *db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
-    m_openLackedSpace = isNoSpace(status);
     if (!status.ok()) {
-        m_openFoundDamage = status.IsCorruption();
         KLOG(Logger::Warning, QStringLiteral("not opened: %1: ").arg(QString::fromStdString(status.ToString())) + m_path);
-        if (m_openLackedSpace)
-            StorageHealth::noteWrite(false, true);
-        return false;
+        return status;
     }
     m_db.reset(db);
-    return true;
+    return status;
 }
 
 void LevelDbStore::close()

@@ -15,6 +15,7 @@ namespace leveldb {
 class DB;
 class Env;
 class Logger;
+struct Options;
 class Status;
 }
 
@@ -99,6 +100,8 @@ public:
 
 private:
     bool openReusingLogs(bool reuseLogs);
+    // Opens the database at the path with the options and this store's report; the outcome.
+    leveldb::Status openWith(leveldb::Options options);
     // After an opening that failed for want of space: the store as it is on disk, what the
     // opening writes kept in memory; writes wait as for a fresh log. False for a store that
     // is not there yet, or when that opening fails too.

@@ -249,6 +249,27 @@ QSet<QString> pageBack(ManagerRig &rig, bool failing, const QString &stopAt = QS
     return reached;
 }
 
+// Writes the partner's chat of `count` messages "s0".. (numbers `width` digits wide), sent
+// 10 ms apart from 1000, and hands its closed database to `change`; the ids, oldest first.
+QStringList writeNumberedThenChange(int count, int width, const std::function<void(DataBase &)> &change)
+{
+    QStringList ids;
+    QStringList steps;
+    for (int i = 0; i < count; ++i) {
+        ids << QStringLiteral("s%1").arg(i, width, 10, QLatin1Char('0'));
+        steps << QStringLiteral("%1:%2").arg(ids.last()).arg(1000 + i * 10);
+    }
+    ChatDisk::writeThenChange(steps.join(QLatin1Char(' ')), change);
+    return ids;
+}
+
+// The archive holds the messages `writeNumberedThenChange` wrote, at their times.
+void archiveNumbered(ManagerRig &rig, const QStringList &ids)
+{
+    for (int i = 0; i < ids.size(); ++i)
+        rig.archive.addMessage(Partner, ids.at(i), 1000 + i * 10);
+}
+
 // One message from each of the two partners.
 bool addToBothPartners(ChatManager &manager)
 {
@@ -545,20 +566,13 @@ void tst_ChatManager::storedHistoryIsPagedFromTheDevice()
 void tst_ChatManager::damagedHistoryIsFetchedAgain()
 {
     constexpr int kStored = 70;
-    QStringList expected;
-    QStringList steps;
-    for (int i = 0; i < kStored; ++i) {
-        expected << QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0'));
-        steps << QStringLiteral("%1:%2").arg(expected.last()).arg(1000 + i * 10);
-    }
-    ChatDisk::writeThenChange(steps.join(QLatin1Char(' ')), [](DataBase &db) {
+    const QStringList expected = writeNumberedThenChange(kStored, 2, [](DataBase &db) {
         for (int i = 20; i < 30; ++i)
             QVERIFY(db.removeKey(QStringLiteral("s%1").arg(i)));
     });
     ManagerRig rig;
     QVERIFY(rig.web.isReady());
-    for (int i = 0; i < kStored; ++i)
-        rig.archive.addMessage(Partner, expected.at(i), 1000 + i * 10);
+    archiveNumbered(rig, expected);
 
     const QSet<QString> reached = pageBack(rig, false);
     QCOMPARE(reached, QSet<QString>(expected.cbegin(), expected.cend()));
@@ -597,20 +611,13 @@ void tst_ChatManager::historyFetchedAgainPagesFromTheDeviceAgain()
     QFETCH(QStringList, removed);
     QFETCH(QStringList, fetches);
     constexpr int kStored = 200;
-    QStringList expected;
-    QStringList steps;
-    for (int i = 0; i < kStored; ++i) {
-        expected << QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0'));
-        steps << QStringLiteral("%1:%2").arg(expected.last()).arg(1000 + i * 10);
-    }
-    ChatDisk::writeThenChange(steps.join(QLatin1Char(' ')), [&](DataBase &db) {
+    const QStringList expected = writeNumberedThenChange(kStored, 3, [&](DataBase &db) {
         for (const QString &key : removed)
             QVERIFY(db.removeKey(key));
     });
     ManagerRig rig;
     QVERIFY(rig.web.isReady());
-    for (int i = 0; i < kStored; ++i)
-        rig.archive.addMessage(Partner, expected.at(i), 1000 + i * 10);
+    archiveNumbered(rig, expected);
 
     const QSet<QString> reached = pageBack(rig, false, expected.first());
     QCOMPARE(reached, QSet<QString>(expected.cbegin(), expected.cend()));
