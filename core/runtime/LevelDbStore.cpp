@@ -20,7 +20,9 @@
 #include <leveldb/filter_policy.h>
 #include <leveldb/write_batch.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -182,6 +184,64 @@ constexpr quint64 kBufferWorthWritingOut = 64 * 1024;
 // compacting the range it alone spans writes the buffer out and touches no table.
 const std::string kPastEveryKey(8, '\xff');
 
+// A rewrite's copy beside its store: being written, finished (it takes the store's place at
+// the next opening, should the swap be cut short), and the store it replaces until it goes.
+const char kCopyingSuffix[] = ".copying";
+const char kCopiedSuffix[] = ".copied";
+const char kReplacedSuffix[] = ".replaced";
+// What a rewrite writes at once into its copy.
+constexpr size_t kCopyBatchBytes = 1024 * 1024;
+
+// A rename is what makes each step of a swap whole: the folder is under one name or the
+// other, never half moved. Synced, so that the new names outlast a power cut too.
+bool renameFolder(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        KLOG(Logger::Warning, QStringLiteral("store folder not renamed: %1: ").arg(QString::fromLocal8Bit(std::strerror(errno))) + from);
+        return false;
+    }
+    const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+void removeFolder(const QString &path)
+{
+    if (QFileInfo::exists(path) && !QDir(path).removeRecursively())
+        KLOG(Logger::Warning, QStringLiteral("store folder not removed: ") + path);
+}
+
+// What a rewrite cut short left beside a store: an unfinished copy is dropped, a finished one
+// takes the store's place, and the store it replaced goes. False when the store's own folder
+// could not be settled (a rename failed): it must not be opened then, or an empty store
+// would be made in the place of the copy.
+bool settleRewrite(const QString &path)
+{
+    const QString copied = path + QLatin1String(kCopiedSuffix);
+    const QString replaced = path + QLatin1String(kReplacedSuffix);
+    removeFolder(path + QLatin1String(kCopyingSuffix));
+    if (QFileInfo::exists(copied)) {
+        if (QFileInfo::exists(path)) {
+            removeFolder(replaced);
+            if (!renameFolder(path, replaced))
+                return false;
+        }
+        if (!renameFolder(copied, path))
+            return false;
+    }
+    if (!QFileInfo::exists(replaced))
+        return true;
+    // A replaced store without its copy: nothing else moves a store aside, yet it is all
+    // there is of the store's records.
+    if (!QFileInfo::exists(path))
+        return renameFolder(replaced, path);
+    removeFolder(replaced);
+    return true;
+}
+
 leveldb::Options storeOptions()
 {
     static OwnerOnlyFilesEnv env;
@@ -290,7 +350,7 @@ bool LevelDbStore::openReusingLogs(bool reuseLogs)
     m_readFoundDamage = false;
     if (m_db)
         return true;
-    if (m_path.isEmpty() || !PrivatePaths::makeFolder(m_path))
+    if (m_path.isEmpty() || !settleRewrite(m_path) || !PrivatePaths::makeFolder(m_path))
         return false;
     leveldb::Options options = storeOptions();
     options.create_if_missing = true;
@@ -446,42 +506,74 @@ bool LevelDbStore::remove(const QByteArray &key)
     return readyToWrite() && wrote(m_db->Delete(leveldb::WriteOptions(), slice(key)));
 }
 
-bool LevelDbStore::moveRecords(const std::function<QByteArray(const QByteArray &key)> &movedKey)
+bool LevelDbStore::rewrite(const std::function<QByteArray(const QByteArray &key)> &movedKey)
 {
     if (!m_db)
         return false;
+    const QString copying = m_path + QLatin1String(kCopyingSuffix);
+    removeFolder(copying);
+    if (!writeCopy(copying, movedKey)) {
+        KLOG(Logger::Warning, QStringLiteral("store not rewritten, its copy could not be written: ") + m_path);
+        removeFolder(copying);
+        return false;
+    }
+    // Whole from here: the next opening puts the copy in the store's place.
+    const QString copied = m_path + QLatin1String(kCopiedSuffix);
+    if (!renameFolder(copying, copied)) {
+        removeFolder(copying);
+        return false;
+    }
+    close();
+    // The copy was never written on after a failure.
+    m_needsFreshLog = false;
+    QFile::remove(freshLogMarkPath());
+    return openReusingLogs(true) && !QFileInfo::exists(copied);
+}
+
+bool LevelDbStore::writeCopy(const QString &folder,
+                             const std::function<QByteArray(const QByteArray &key)> &movedKey) const
+{
+    if (!PrivatePaths::makeFolder(folder))
+        return false;
+    leveldb::Options options = storeOptions();
+    options.create_if_missing = true;
+    options.error_if_exists = true;
+    StoreReport report;
+    options.info_log = &report;
+    leveldb::DB *opened = nullptr;
+    leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(folder).toStdString(), &opened);
+    if (!status.ok()) {
+        StorageHealth::noteWrite(false, isNoSpace(status));
+        return false;
+    }
+    const std::unique_ptr<leveldb::DB> copy(opened);
     leveldb::WriteBatch batch;
-    int moved = 0;
     {
-        // Ended before the store may close: an iterator holds on to the store's files.
         const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(checkedReads()));
-        for (it->SeekToFirst(); it->Valid(); it->Next()) {
-            const leveldb::Slice key = it->key();
-            const QByteArray to = movedKey(QByteArray(key.data(), int(key.size())));
-            if (to.isEmpty() || to == QByteArray::fromRawData(key.data(), int(key.size())))
+        for (it->SeekToFirst(); it->Valid() && status.ok(); it->Next()) {
+            const QByteArray key = QByteArray::fromRawData(it->key().data(), int(it->key().size()));
+            QByteArray to = movedKey(key);
+            std::string held;
+            if (to.isEmpty())
+                to = key;
+            else if (to != key && m_db->Get(checkedReads(), slice(to), &held).ok())
                 continue;
             batch.Put(slice(to), it->value());
-            batch.Delete(key);
-            ++moved;
+            if (batch.ApproximateSize() >= kCopyBatchBytes) {
+                status = copy->Write(leveldb::WriteOptions(), &batch);
+                batch.Clear();
+            }
         }
         if (!it->status().ok())
             return false;
     }
-    if (moved == 0)
-        return true;
-    // The old records go into tables first: a compaction then merges the move into them and
-    // drops what it deleted. (Written straight from the log, the move would land as one table
-    // holding the old keys beside their deletion, which no compaction reaches.)
-    m_db->CompactRange(nullptr, nullptr);
+    // The last write is synced, and with it the log of every one before it.
     leveldb::WriteOptions synced;
     synced.sync = true;
-    if (!readyToWrite() || !wrote(m_db->Write(synced, &batch)))
-        return false;
-    m_db->CompactRange(nullptr, nullptr);
-    // Opened again with a fresh manifest: the old one names the old tables by their first
-    // and last keys.
-    close();
-    return openReusingLogs(false);
+    if (status.ok())
+        status = copy->Write(synced, &batch);
+    StorageHealth::noteWrite(status.ok(), isNoSpace(status));
+    return status.ok();
 }
 
 bool LevelDbStore::destroy(const QString &path)
@@ -491,6 +583,9 @@ bool LevelDbStore::destroy(const QString &path)
         m_path.clear();
         m_needsFreshLog = false;
     }
+    // A copy a rewrite left would otherwise take the removed store's place at its next opening.
+    for (const char *suffix : {kCopyingSuffix, kCopiedSuffix, kReplacedSuffix})
+        removeFolder(path + QLatin1String(suffix));
     QFile::remove(path + QLatin1String(kFreshLogMark));
     const bool destroyed = leveldb::DestroyDB(QFile::encodeName(path).toStdString(),
                                               leveldb::Options()).ok();
