@@ -1073,7 +1073,7 @@ void MessengerMainWindow::updateTrayUnreadCount(int unread, bool mute)
     m_trayBadgeDrawn = true;
     m_trayBadgeText = text;
     m_trayBadgeMute = mute;
-    m_trayIcon->setIcon(QIcon(TrayBadge::draw(unread, mute)));
+    m_trayIcon->setIcon(TrayBadge::icon(unread, mute));
 }
 
 void MessengerMainWindow::receivedMessage(uint instanceId, QByteArray message)
