@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -90,6 +91,107 @@ const leveldb::FilterPolicy *bloomFilter()
     return policy.get();
 }
 
+leveldb::Status fileError(const std::string &name, int error)
+{
+    return leveldb::Status::IOError(name, std::strerror(error));
+}
+
+// A log or manifest leveldb appends to, through a small buffer. leveldb's own file holds 64 KB
+// for each, and every open store keeps both open: nearly two megabytes for the stores of a
+// start, for records of a few hundred bytes that are written out at once. Writes, flushes and
+// syncs as leveldb's own (a new manifest's folder synced too, so it outlasts a power cut).
+class SmallBufferFile : public leveldb::WritableFile
+{
+public:
+    SmallBufferFile(std::string name, int descriptor)
+        : m_name(std::move(name))
+        , m_descriptor(descriptor)
+        , m_manifest(m_name.find("/MANIFEST") != std::string::npos)
+    {
+    }
+    ~SmallBufferFile() override
+    {
+        if (m_descriptor >= 0)
+            Close();
+    }
+
+    leveldb::Status Append(const leveldb::Slice &data) override
+    {
+        if (m_used + data.size() > sizeof m_buffer) {
+            const leveldb::Status flushed = Flush();
+            if (!flushed.ok() || data.size() > sizeof m_buffer)
+                return flushed.ok() ? writeAll(data.data(), data.size()) : flushed;
+        }
+        std::memcpy(m_buffer + m_used, data.data(), data.size());
+        m_used += data.size();
+        return leveldb::Status::OK();
+    }
+    leveldb::Status Close() override
+    {
+        leveldb::Status status = Flush();
+        if (::close(m_descriptor) < 0 && status.ok())
+            status = fileError(m_name, errno);
+        m_descriptor = -1;
+        return status;
+    }
+    leveldb::Status Flush() override
+    {
+        const size_t used = m_used;
+        m_used = 0;
+        return writeAll(m_buffer, used);
+    }
+    leveldb::Status Sync() override
+    {
+        if (m_manifest) {
+            const std::string folder = m_name.substr(0, m_name.rfind('/'));
+            const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (descriptor < 0)
+                return fileError(folder, errno);
+            const bool synced = ::fsync(descriptor) == 0;
+            const int error = errno;
+            ::close(descriptor);
+            if (!synced)
+                return fileError(folder, error);
+        }
+        const leveldb::Status flushed = Flush();
+        if (!flushed.ok())
+            return flushed;
+        return ::fdatasync(m_descriptor) == 0 ? leveldb::Status::OK() : fileError(m_name, errno);
+    }
+
+private:
+    leveldb::Status writeAll(const char *data, size_t size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(m_descriptor, data, size);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fileError(m_name, errno);
+            }
+            data += written;
+            size -= size_t(written);
+        }
+        return leveldb::Status::OK();
+    }
+
+    const std::string m_name;
+    int m_descriptor;
+    const bool m_manifest;
+    size_t m_used = 0;
+    char m_buffer[4096];
+};
+
+// Whether leveldb keeps the file open for the store's life: its log and its manifest. A table
+// is written once, by a compaction, and closed; it keeps leveldb's larger buffer.
+bool isKeptOpen(const std::string &name)
+{
+    const size_t slash = name.rfind('/');
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    return file.compare(0, 8, "MANIFEST") == 0
+           || (file.size() > 4 && file.compare(file.size() - 4, 4, ".log") == 0);
+}
+
 // leveldb makes every file of a store 0644, whatever the folder: each is narrowed to its
 // owner as it is made, so that the store stays private should its folder's mode change.
 class OwnerOnlyFilesEnv : public leveldb::EnvWrapper
@@ -99,10 +201,14 @@ public:
 
     leveldb::Status NewWritableFile(const std::string &name, leveldb::WritableFile **result) override
     {
+        if (isKeptOpen(name))
+            return narrowed(name, openSmallBuffered(name, O_TRUNC, result));
         return narrowed(name, target()->NewWritableFile(name, result));
     }
     leveldb::Status NewAppendableFile(const std::string &name, leveldb::WritableFile **result) override
     {
+        if (isKeptOpen(name))
+            return narrowed(name, openSmallBuffered(name, O_APPEND, result));
         return narrowed(name, target()->NewAppendableFile(name, result));
     }
     leveldb::Status NewLogger(const std::string &name, leveldb::Logger **result) override
@@ -115,6 +221,16 @@ public:
     }
 
 private:
+    static leveldb::Status openSmallBuffered(const std::string &name, int mode, leveldb::WritableFile **result)
+    {
+        const int descriptor = ::open(name.c_str(), mode | O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (descriptor < 0) {
+            *result = nullptr;
+            return fileError(name, errno);
+        }
+        *result = new SmallBufferFile(name, descriptor);
+        return leveldb::Status::OK();
+    }
     static leveldb::Status narrowed(const std::string &name, const leveldb::Status &status)
     {
         if (status.ok())

@@ -224,6 +224,8 @@ private slots:
     void writesAfterAFullDiskSurviveReopening();
     void writtenBuffersAreGivenBack_data();
     void writtenBuffersAreGivenBack();
+    void openStoresHoldLittle_data();
+    void openStoresHoldLittle();
 };
 
 void tst_DataBase::initTestCase()
@@ -1033,6 +1035,42 @@ void tst_DataBase::writtenBuffersAreGivenBack()
         QVERIFY(store->open());
         for (int n : {0, kRecords / 2, kRecords - 1})
             QCOMPARE(store->value(key(n)), text + QByteArray::number(n));
+    }
+}
+
+void tst_DataBase::openStoresHoldLittle_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("opened") << false;
+    QTest::newRow("opened and written to") << true;
+}
+
+// Pins what an open store costs the heap: a start opens a dozen stores and keeps them open,
+// and each held 128 KB of write buffers for its log and manifest, for records of a few
+// hundred bytes; what is written still reads back after reopening.
+void tst_DataBase::openStoresHoldLittle()
+{
+    QFETCH(bool, written);
+    constexpr int kStores = 8;
+    std::vector<std::unique_ptr<LevelDbStore>> open;
+    // The first store makes what every store shares (the environment, the filter).
+    open.push_back(std::make_unique<LevelDbStore>());
+    open.back()->setFilePath(DataBase::databasePath(QStringLiteral("held0"), true));
+    QVERIFY(open.back()->open());
+    const qint64 before = liveHeapBytes();
+    for (int s = 1; s <= kStores; ++s) {
+        open.push_back(std::make_unique<LevelDbStore>());
+        open.back()->setFilePath(DataBase::databasePath(QStringLiteral("held%1").arg(s), true));
+        QVERIFY(open.back()->open());
+        if (written)
+            QVERIFY(open.back()->put("record", QByteArray(300, 'r')));
+    }
+    const qint64 each = (liveHeapBytes() - before) / kStores;
+    QVERIFY2(each < 48 * 1024, qPrintable(QStringLiteral("%1 bytes a store").arg(each)));
+    for (const auto &store : open) {
+        store->close();
+        QVERIFY(store->open());
+        QCOMPARE(store->value("record"), written && store != open.front() ? QByteArray(300, 'r') : QByteArray());
     }
 }
 
