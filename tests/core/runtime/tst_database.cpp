@@ -12,7 +12,6 @@
 
 #include <leveldb/db.h>
 
-#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -49,13 +48,6 @@ QMap<QByteArray, QByteArray> rawRecords(const QString &path)
         records.insert(QByteArray::fromStdString(it->key().ToString()),
                        QByteArray::fromStdString(it->value().ToString()));
     return records;
-}
-
-// What the allocator has handed out and not taken back, in bytes.
-qint64 liveHeapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
 }
 
 qint64 folderSize(const QString &path)
@@ -1013,7 +1005,7 @@ void tst_DataBase::writtenBuffersAreGivenBack()
     const QByteArray text(1024, 'x');
     const auto key = [](int n) { return QByteArray("record-") + QByteArray::number(n); };
     std::vector<std::unique_ptr<LevelDbStore>> open;
-    const qint64 before = liveHeapBytes();
+    const qint64 before = TestSupport::liveHeapBytes();
     for (int s = 0; s < stores; ++s) {
         open.push_back(std::make_unique<LevelDbStore>());
         open.back()->setFilePath(DataBase::databasePath(QStringLiteral("buffered%1").arg(s), true));
@@ -1023,11 +1015,11 @@ void tst_DataBase::writtenBuffersAreGivenBack()
     }
     for (int s = 0; s < closedFirst; ++s)
         open.at(size_t(s))->close();
-    const qint64 written = liveHeapBytes() - before;
+    const qint64 written = TestSupport::liveHeapBytes() - before;
     QVERIFY2(written >= qint64(stores - closedFirst) * kRecords * text.size(), qPrintable(QString::number(written)));
 
     LevelDbStore::writeOutBuffers();
-    const qint64 kept = liveHeapBytes() - before;
+    const qint64 kept = TestSupport::liveHeapBytes() - before;
     QVERIFY2(kept < written / 4, qPrintable(QStringLiteral("%1 of %2 bytes kept").arg(kept).arg(written)));
 
     for (const auto &store : open) {
@@ -1057,7 +1049,7 @@ void tst_DataBase::openStoresHoldLittle()
     open.push_back(std::make_unique<LevelDbStore>());
     open.back()->setFilePath(DataBase::databasePath(QStringLiteral("held0"), true));
     QVERIFY(open.back()->open());
-    const qint64 before = liveHeapBytes();
+    const qint64 before = TestSupport::liveHeapBytes();
     for (int s = 1; s <= kStores; ++s) {
         open.push_back(std::make_unique<LevelDbStore>());
         open.back()->setFilePath(DataBase::databasePath(QStringLiteral("held%1").arg(s), true));
@@ -1065,7 +1057,7 @@ void tst_DataBase::openStoresHoldLittle()
         if (written)
             QVERIFY(open.back()->put("record", QByteArray(300, 'r')));
     }
-    const qint64 each = (liveHeapBytes() - before) / kStores;
+    const qint64 each = (TestSupport::liveHeapBytes() - before) / kStores;
     QVERIFY2(each < 48 * 1024, qPrintable(QStringLiteral("%1 bytes a store").arg(each)));
     for (const auto &store : open) {
         store->close();

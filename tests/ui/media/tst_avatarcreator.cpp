@@ -1,13 +1,13 @@
 #include "MediaTestSupport.h"
 #include "media/AvatarCreator.h"
 #include "media/DefaultAvatarColors.h"
+#include "support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <malloc.h>
 
 using namespace MediaTestSupport;
 
@@ -32,13 +32,6 @@ Result nextResult(QSignalSpy &spy, int index)
     if (spy.size() <= index && !spy.wait(10000))
         return Result();
     return spy.at(index).at(0).value<Result>();
-}
-
-// What the allocator has handed out and not taken back, in bytes.
-qint64 liveHeapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
 }
 
 } // namespace
@@ -285,13 +278,13 @@ void tst_AvatarCreator::sameColourTypeAndSizeAreDrawnOnce()
 void tst_AvatarCreator::drawingLetsGoOfItsIconsWhenDone()
 {
     QSignalSpy ready(creator, &AvatarCreator::defaultAvatarReady);
-    const qint64 before = liveHeapBytes();
+    const qint64 before = TestSupport::liveHeapBytes();
     creator->makeDefaultAvatar(QStringLiteral("icons-1"), ConversationType::User, QSize(60, 60));
     creator->makeDefaultAvatar(QStringLiteral("icons-1"), ConversationType::Group, QSize(60, 60));
     creator->makeDefaultAvatar(QStringLiteral("icons-1"), ConversationType::Channel, QSize(60, 60));
     QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 3, 10000);
     const QImage first = ready.at(2).at(0).value<DefaultAvatarCreationRequest>().image();
-    const qint64 kept = liveHeapBytes() - before;
+    const qint64 kept = TestSupport::liveHeapBytes() - before;
     QVERIFY2(kept < 512 * 1024, qPrintable(QStringLiteral("%1 bytes kept").arg(kept)));
 
     // Another size of the same id and type is drawn anew, with the icons read again.

@@ -15,6 +15,7 @@
 #include "shell/MessengerMainWindow.h"
 #include "shell/TrayBadge.h"
 #include "shell/WindowsNotification.h"
+#include "support/TestSupport.h"
 #include "support/CommandRecorder.h"
 
 #include <QAction>
@@ -23,18 +24,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <malloc.h>
 
 #include <memory>
 
 namespace {
-
-// What the allocator has handed out and not taken back, in bytes.
-qint64 liveHeapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
 
 struct Balloon {
     QString title;
@@ -406,9 +399,9 @@ void tst_Tray::replacedBadgesLeaveNothingBehind()
     };
     // The first round loads what any badge needs (fonts, the logo).
     countUp();
-    const qint64 before = liveHeapBytes();
+    const qint64 before = TestSupport::liveHeapBytes();
     countUp();
-    const qint64 kept = liveHeapBytes() - before;
+    const qint64 kept = TestSupport::liveHeapBytes() - before;
     QVERIFY2(kept < 32 * 1024, qPrintable(QStringLiteral("%1 bytes kept by 200 badges").arg(kept)));
 }
 

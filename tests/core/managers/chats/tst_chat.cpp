@@ -10,8 +10,8 @@
 #include "runtime/CryptoHelper.h"
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
+#include "support/TestSupport.h"
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QDir>
@@ -50,13 +50,6 @@ QString statesOf(Chat &chat, int count)
 
 // What an idle chat is asked once it has let go of what it read.
 enum IdleQuestion { NewestPage, EveryPage, OldestMessage, ReadFromTheMiddle };
-
-// What the allocator has handed out and not taken back, in bytes.
-qint64 liveHeapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
 
 QStringList idsOf(const QList<Message> &messages)
 {
@@ -522,7 +515,7 @@ void tst_Chat::anIdleChatGivesBackWhatItRead()
         QVERIFY(first.addMessage(message));
         QTRY_VERIFY_WITH_TIMEOUT(!first.isDatabaseOpen(), 10000);
     }
-    const qint64 start = liveHeapBytes();
+    const qint64 start = TestSupport::liveHeapBytes();
     Chat chat;
     chat.setChatId(Partner);
     for (int i = 0; i < total; ++i)
@@ -549,9 +542,9 @@ void tst_Chat::anIdleChatGivesBackWhatItRead()
         return chat.markReadFrom(QStringLiteral("m%1").arg(total / 2), Chat::Reader::User).join(QLatin1Char(' '));
     };
     const QString before = question == ReadFromTheMiddle ? QString() : ask();
-    const qint64 used = liveHeapBytes() - start;
+    const qint64 used = TestSupport::liveHeapBytes() - start;
     QTRY_VERIFY_WITH_TIMEOUT(!chat.isDatabaseOpen() && chat.cachedMessageCount() == 0, 10000);
-    const qint64 kept = liveHeapBytes() - start;
+    const qint64 kept = TestSupport::liveHeapBytes() - start;
     QVERIFY2(kept < used / 4, qPrintable(QStringLiteral("%1 of %2 bytes kept").arg(kept).arg(used)));
 
     const QString after = ask();
