@@ -49,7 +49,7 @@ QString statesOf(Chat &chat, int count)
 }
 
 // What an idle chat is asked once it has let go of what it read.
-enum IdleQuestion { NewestPage, EveryPage, OldestMessage, ReadFromTheMiddle };
+enum IdleQuestion { NewestPage, EveryPage, OldestMessage, ReadFromTheMiddle, ReplayedMessages };
 
 QStringList idsOf(const QList<Message> &messages)
 {
@@ -551,6 +551,8 @@ void tst_Chat::anIdleChatGivesBackWhatItRead_data()
     QTest::newRow("every page, back to the oldest") << int(EveryPage);
     QTest::newRow("the oldest message by its id") << int(OldestMessage);
     QTest::newRow("a read from the middle down") << int(ReadFromTheMiddle);
+    // A server replays what it is not sure the client took: stored once all the same.
+    QTest::newRow("messages taken in again") << int(ReplayedMessages);
 }
 
 // Pins that a chat nobody used for a while (its window closed) gives back what it read and
@@ -579,7 +581,13 @@ void tst_Chat::anIdleChatGivesBackWhatItRead()
     for (int i = 0; i < total; ++i)
         QVERIFY(chat.addMessage(ChatDisk::message(QStringLiteral("m%1").arg(i), 100 * (i + 1))));
     const auto ask = [&]() -> QString {
-        if (question == NewestPage || question == EveryPage) {
+        if (question == ReplayedMessages) {
+            for (int i : {0, total / 2, total - 1}) {
+                if (!chat.addMessage(ChatDisk::message(QStringLiteral("m%1").arg(i), 100 * (i + 1))))
+                    return QStringLiteral("refused");
+            }
+        }
+        if (question == NewestPage || question == EveryPage || question == ReplayedMessages) {
             QStringList read;
             QString from;
             for (bool more = true; more;) {
@@ -588,9 +596,9 @@ void tst_Chat::anIdleChatGivesBackWhatItRead()
                     return QStringLiteral("no page");
                 read << idsOf(reply.messages());
                 from = read.last();
-                more = question == EveryPage && reply.moreMessagesExist();
+                more = question != NewestPage && reply.moreMessagesExist();
             }
-            return read.join(QLatin1Char(' '));
+            return QString::number(chat.messageCount()) + QLatin1Char(':') + read.join(QLatin1Char(' '));
         }
         if (question == OldestMessage) {
             Message oldest;
@@ -615,6 +623,8 @@ void tst_Chat::anIdleChatGivesBackWhatItRead()
     } else {
         QCOMPARE(after, before);
     }
+    if (question == ReplayedMessages)
+        QVERIFY2(after.startsWith(QString::number(total) + QLatin1Char(':')), qPrintable(after.left(12)));
 }
 
 // Only the author of a message may edit it; the edit keeps its position and is announced.
