@@ -280,6 +280,8 @@ void Manager::connectMessageTraffic()
     connect(m_conversationManager, &ConversationManager::sendMessage, m_xmppManager, &XMPPManager::sendMessageSLOT);
     connect(m_xmppManager, &XMPPManager::incommingMessage, this, &Manager::incommingMessage);
     connect(m_groupManager, &GroupManager::roomRecordReleased, this, &Manager::incommingMessage);
+    connect(m_groupManager, &GroupManager::ownNoticeAdded, m_conversationManager,
+            &ConversationManager::processControlMessage);
     connect(m_xmppManager, &XMPPManager::messageSent, this, &Manager::messageSent);
     connect(m_xmppManager, &XMPPManager::messageSendFailed, this, &Manager::messageSendFailed);
     connect(m_xmppManager, &XMPPManager::keptMessageToStore, this, &Manager::storeKeptMessage);

@@ -639,8 +639,10 @@ void GroupManager::memberRemoved(const QString &jid, const QString &memberId)
     // is: the list no longer holds the member, so the name the list had goes along.
     if (!nickname.isEmpty())
         notice.insertJsonValue(MessageKeys::kLocalMemberNames, QJsonObject{{memberId, nickname}});
-    if (addGroupMessage(notice))
+    if (addGroupMessage(notice)) {
         emitMessagePair(notice);
+        emit ownNoticeAdded(notice);
+    }
 }
 
 void GroupManager::editGroup(const GroupInfo &info)

@@ -130,6 +130,9 @@ signals:
     void setConversationUnreadCountTo1(QString id);
     // A held room record the server's member list now allows: to be taken again.
     void roomRecordReleased(Message msg);
+    // A notice of the user's own doing kept in the group's history without passing through
+    // the room (a removal the server accepted): the chat's newest entry, for its list row.
+    void ownNoticeAdded(Message msg);
 
 public slots:
     void startLoading() override;

@@ -31,6 +31,9 @@
 #include "runtime/MainSettings.h"
 #include "runtime/ServerTime.h"
 #include "runtime/SettingsStore.h"
+#include "support/StoreSeeds.h"
+#include "webapi/ApiProcedure.h"
+#include "webapi/ApiResultCode.h"
 #include "webapi/WebApiMetaTypes.h"
 #include "xmpp/PrivacyManagement.h"
 
@@ -115,6 +118,7 @@ private slots:
     void acknowledgementsAndFailuresChangeTheState_data();
     void acknowledgementsAndFailuresChangeTheState();
     void ownDeletionIsShownBeforeTheServerHasIt();
+    void ownRemovalIsTheGroupsNewestEntry();
     void loadingChainRunsOnceInOrder();
     void commandsBeforeLoadingAreHeldUntilLoaded();
     void everyCommandValueReachesItsOwner_data();
@@ -719,6 +723,34 @@ void tst_Manager::ownDeletionIsShownBeforeTheServerHasIt()
     const QStringList queued = manager->xmppManager()->queuedMessageIds();
     QVERIFY(queued.size() >= 2);
     QCOMPARE(queued.at(queued.size() - 2), message.messageId());
+}
+
+// A removal the user made is the group's newest entry: its notice, kept in the group's
+// history at once (the room never echoes it), is what the group's row shows, not the entry
+// before it (here a rename the room had echoed).
+void tst_Manager::ownRemovalIsTheGroupsNewestEntry()
+{
+    Globals::setUserName(QStringLiteral("me"));
+    const QString jid = QStringLiteral("g-removal");
+    GroupInfo group;
+    group.setGroupJID(jid);
+    group.setGroupName(QStringLiteral("Team"));
+    group.setMyRole(MemberRole::Admin);
+    StoreSeeds::seedGroup(group, {{QStringLiteral("me"), MemberRole::Admin}, {QStringLiteral("bob"), MemberRole::Member}});
+    auto manager = loadedManager();
+    QVERIFY(manager);
+    auto *conversations = manager->findChild<ConversationManager *>();
+    auto *groups = manager->findChild<GroupManager *>();
+    conversations->groupAdded(group);
+    Message rename = typed(MessageMajorType::ControlMessage, MessageMinorType::GroupChangeMetadata, "me", jid);
+    rename.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch() - 1000);
+    conversations->processControlMessage(rename);
+    QCOMPARE(conversations->conversations().value(jid).lastMessage().minorType(),
+             int(MessageMinorType::GroupChangeMetadata));
+
+    groups->removeMember(jid, QStringLiteral("bob"));
+    groups->result(ApiProcedure::GroupRemoveMember, ApiResultCode::Success);
+    QCOMPARE(conversations->conversations().value(jid).lastMessage().minorType(), int(MessageMinorType::GroupRemove));
 }
 
 namespace {
