@@ -65,7 +65,8 @@ VirtualHost "@BOTHOST@"
 Component "@MUCHOST@" "muc"
   muc_room_locking = false
   muc_room_default_public_jids = true
-  modules_enabled = { @MUCMODULES@ }
+  stack_notices_path = @NOTICES@
+  modules_enabled = { "stack_notices"@MUCMODULES@ }
 )";
 
 const QString kRecordModuleName = QStringLiteral("stack_record");
@@ -121,12 +122,18 @@ const char kNoticesInterval[] = "0.1";
 // ({"from": bare address on the host, "to": bare address, "id": stanza id, "bodies":
 // [[key, text], ...]}) leaves as a "chat" message, one body per key keyed by "xml:lang" (the
 // empty key for the unkeyed body), as the service's server sends them, with the hint that it is not to be kept in the record.
+// A line with a "room" (the room's bare address) in place of "to" is said in that room by
+// the member "from" names: the rooms' host sends it as a "groupchat" message from that
+// member's place in the room to every other member there, and drops it when the member is
+// not in the room. Each host takes only its own kind of line.
 // Lines there before the server started were for a server that is gone and are not sent
 // again.
 const char kNoticesModule[] = R"lua(local json = require "util.json";
 local st = require "util.stanza";
 local path = module:get_option_string("stack_notices_path");
 local interval = @INTERVAL@;
+local in_rooms = module:get_host_type() == "component";
+local rooms = in_rooms and module:depends("muc") or nil;
 
 local function size_of(name)
 	local file = io.open(name, "r");
@@ -138,21 +145,51 @@ end
 
 local offset = path and size_of(path) or 0;
 
-local function send(line)
-	local ok, notice = pcall(json.decode, line);
-	if not ok or type(notice) ~= "table" or type(notice.to) ~= "string" or type(notice.bodies) ~= "table" then
-		module:log("warn", "not a notice: %s", line);
-		return;
-	end
-	local from = type(notice.from) == "string" and notice.from or module.host;
-	local message = st.message({ from = from, to = notice.to, type = "chat", id = notice.id });
-	for _, body in ipairs(notice.bodies) do
+local function with_bodies(message, bodies)
+	for _, body in ipairs(bodies) do
 		if type(body) == "table" and type(body[1]) == "string" and type(body[2]) == "string" then
 			-- The empty key is the plain body, the text a reader shows.
 			local attributes = body[1] ~= "" and { ["xml:lang"] = body[1] } or {};
 			message:tag("body", attributes):text(body[2]):up();
 		end
 	end
+	return message;
+end
+
+local function say_in_room(notice)
+	local room = rooms.get_room_from_jid(notice.room);
+	if not room then
+		module:log("warn", "no room %s for a notice", notice.room);
+		return;
+	end
+	local speaker;
+	for _, occupant in room:each_occupant() do
+		if occupant.bare_jid == notice.from then speaker = occupant; end
+	end
+	if not speaker then
+		module:log("warn", "%s is not in %s: the notice is dropped", tostring(notice.from), notice.room);
+		return;
+	end
+	local message = with_bodies(st.message({ from = speaker.nick, type = "groupchat", id = notice.id }), notice.bodies);
+	for _, occupant in room:each_occupant() do
+		if occupant.bare_jid ~= notice.from then room:route_to_occupant(occupant, message); end
+	end
+end
+
+local function send(line)
+	local ok, notice = pcall(json.decode, line);
+	if not ok or type(notice) ~= "table" or type(notice.bodies) ~= "table"
+		or (type(notice.to) ~= "string" and type(notice.room) ~= "string") then
+		module:log("warn", "not a notice: %s", line);
+		return;
+	end
+	if type(notice.room) == "string" then
+		if in_rooms and type(notice.from) == "string" then say_in_room(notice); end
+		return;
+	end
+	if in_rooms then return; end
+	local from = type(notice.from) == "string" and notice.from or module.host;
+	local message = with_bodies(st.message({ from = from, to = notice.to, type = "chat", id = notice.id }), notice.bodies);
 	message:tag("no-store", { xmlns = "urn:xmpp:hints" }):up();
 	module:send(message);
 end
@@ -348,7 +385,7 @@ bool ProsodyRig::writeConfiguration()
     const QString recordModule = recording ? QStringLiteral(", \"%1\"").arg(kRecordModuleName) : QString();
     QString config = QString::fromUtf8(kConfigTemplate);
     config.replace(QStringLiteral("@RECORDMODULE@"), recordModule)
-        .replace(QStringLiteral("@MUCMODULES@"), recording ? recordModule.mid(2) : QString())
+        .replace(QStringLiteral("@MUCMODULES@"), recordModule)
         .replace(QStringLiteral("@RECORDOPTION@"),
                  recording ? QStringLiteral("stack_record_path = ") + luaString(m_recordPath) : QString())
         .replace(QStringLiteral("@NOTICES@"), luaString(serviceNoticesPath()))

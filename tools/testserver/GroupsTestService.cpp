@@ -139,11 +139,14 @@ ScriptedReply GroupsTestService::membersInfo(const QJsonObject &body, const QStr
     return ScriptedReply::json({{kResultCode, 200}, {kMembers, list}});
 }
 
-ScriptedReply GroupsTestService::removeMember(const QJsonObject &body, const QString &)
+// Only the group's owner or an administrator removes a member.
+ScriptedReply GroupsTestService::removeMember(const QJsonObject &body, const QString &signer)
 {
     const QString jid = body.value(kGroupJID).toString();
     if (!members.contains(jid))
         return result(kNoSuchGroup);
+    if (!isAdmin(jid, signer))
+        return result(kNotAllowed);
     QJsonArray &list = members[jid];
     const QString member = body.value(kMemberUsername).toString();
     for (int i = 0; i < list.size(); ++i) {
@@ -151,6 +154,8 @@ ScriptedReply GroupsTestService::removeMember(const QJsonObject &body, const QSt
             list.removeAt(i);
             removed.append(body);
             tellMembersChanged(jid, {member});
+            if (removedBy)
+                removedBy(jid, member, signer);
             return result(200);
         }
     }

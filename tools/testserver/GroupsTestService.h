@@ -56,6 +56,10 @@ public:
     // aside), with its role word: the service tells it so (`ServiceNotices::invite`).
     using Invited = std::function<void(const QString &groupJid, const QString &username, const QString &role)>;
     void setInvited(const Invited &invited) { this->invited = invited; }
+    // Told of each member an administrator removed, with the administrator: the service
+    // says so in the group's room in the administrator's name (`ServiceNotices::removal`).
+    using Removed = std::function<void(const QString &groupJid, const QString &member, const QString &remover)>;
+    void setRemoved(const Removed &removed) { this->removedBy = removed; }
 
     // The groups (their data and members) as JSON, and the service made to hold the groups
     // such JSON names (in place of what it held); false, holding nothing new, for JSON it
@@ -102,4 +106,5 @@ private:
     QHash<QString, QString> nicknames;
     MembersChanged membersChanged;
     Invited invited;
+    Removed removedBy;
 };

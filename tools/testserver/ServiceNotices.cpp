@@ -11,6 +11,7 @@ namespace {
 
 const QString kFrom = QStringLiteral("from");
 const QString kTo = QStringLiteral("to");
+const QString kRoom = QStringLiteral("room");
 const QString kId = QStringLiteral("id");
 const QString kBodies = QStringLiteral("bodies");
 // The keys and words of the control record as the client reads it.
@@ -19,6 +20,8 @@ const QString kMinorType = QStringLiteral("MINOR_TYPE");
 const QString kSendTime = QStringLiteral("SEND_TIME_IN_GMT");
 const QString kControlMessage = QStringLiteral("CONTROL_MESSAGE");
 const QString kGroupInvitation = QStringLiteral("GROUP_INVITATION");
+const QString kGroupRemove = QStringLiteral("GROUP_REMOVE");
+const QString kRemovedUserId = QStringLiteral("REMOVED_USER_ID");
 const QString kJid = QStringLiteral("JID");
 const QString kSecondaryUserId = QStringLiteral("SECONDARY_USER_ID");
 const QString kUserRole = QStringLiteral("USER_ROLE");
@@ -42,9 +45,10 @@ QString bodyText(const QJsonValue &value)
 
 } // namespace
 
-ServiceNotices::ServiceNotices(const QString &path, const QString &chatHost)
+ServiceNotices::ServiceNotices(const QString &path, const QString &chatHost, const QString &roomHost)
     : m_path(path)
     , m_chatHost(chatHost)
+    , m_roomHost(roomHost)
 {
 }
 
@@ -71,17 +75,39 @@ bool ServiceNotices::post(const QString &channelId, const QString &username, con
     return append(channelId, username, post.value(kMessageId).toString(), bodies);
 }
 
+bool ServiceNotices::removal(const QString &groupJid, const QString &member, const QString &remover) const
+{
+    if (m_roomHost.isEmpty())
+        return false;
+    // The room's server says who speaks: the administrator's own address, as the room
+    // shows it to its members, which is what they believe a removal by.
+    const QJsonObject addressing{{kRoom, groupJid + QLatin1Char('@') + m_roomHost},
+                                 {kFrom, remover + QLatin1Char('@') + m_chatHost}};
+    return appendLine(addressing, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                      {{QString(), member + QStringLiteral(" was removed from the group")},
+                       {kMajorType, kControlMessage},
+                       {kMinorType, kGroupRemove},
+                       {kSendTime, QString::number(QDateTime::currentMSecsSinceEpoch())},
+                       {kJid, groupJid},
+                       {kSecondaryUserId, remover},
+                       {kRemovedUserId, member}});
+}
+
 bool ServiceNotices::append(const QString &sender, const QString &username, const QString &id, const Bodies &bodies) const
+{
+    return appendLine({{kFrom, sender + QLatin1Char('@') + m_chatHost}, {kTo, username + QLatin1Char('@') + m_chatHost}},
+                      id, bodies);
+}
+
+bool ServiceNotices::appendLine(QJsonObject notice, const QString &id, const Bodies &bodies) const
 {
     if (m_path.isEmpty())
         return false;
     QJsonArray pairs;
     for (const auto &body : bodies)
         pairs.append(QJsonArray{body.first, body.second});
-    const QJsonObject notice{{kFrom, sender + QLatin1Char('@') + m_chatHost},
-                             {kTo, username + QLatin1Char('@') + m_chatHost},
-                             {kId, id},
-                             {kBodies, pairs}};
+    notice.insert(kId, id);
+    notice.insert(kBodies, pairs);
     // One write of the whole line: the server reads whole lines only.
     QFile file(m_path);
     const QByteArray line = QJsonDocument(notice).toJson(QJsonDocument::Compact) + '\n';

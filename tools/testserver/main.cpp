@@ -228,10 +228,15 @@ int main(int argc, char *argv[])
         archive.setBeforeAnswer([&feed] { feed->readOn(); });
         conversations.setBeforeAnswer([&feed] { feed->readOn(); });
         groups.setMembersChanged([&feed](const QString &id, const QStringList &gone) { feed->groupChanged(id, gone); });
-        notices = std::make_unique<ServiceNotices>(stack.value(LocalStackFile::kServiceNotices).toString(), names.chatHost);
+        notices = std::make_unique<ServiceNotices>(stack.value(LocalStackFile::kServiceNotices).toString(), names.chatHost,
+                                                   names.groupHost);
         groups.setInvited([&notices, &out](const QString &id, const QString &username, const QString &role) {
             if (!notices->invite(id, username, role))
                 out << "the invitation to " << id << " could not be told to " << username << Qt::endl;
+        });
+        groups.setRemoved([&notices, &out](const QString &id, const QString &member, const QString &remover) {
+            if (!notices->removal(id, member, remover))
+                out << "the removal of " << member << " could not be told in " << id << Qt::endl;
         });
         channels.setPosted([&notices, &out](const QString &id, const QString &follower, const QJsonObject &post) {
             if (!notices->post(id, follower, post))

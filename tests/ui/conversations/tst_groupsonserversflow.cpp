@@ -4,6 +4,7 @@
 #include "composer/MessageEditingWidget.h"
 #include "conversations/ChatWidget.h"
 #include "conversations/ConversationTab.h"
+#include "model/control/GroupControlMessages.h"
 #include "model/message/MessageStickerInfo.h"
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageMinorType.h"
@@ -26,10 +27,15 @@ namespace {
 const QString kCreator = QStringLiteral("sara");
 const QString kCreatorPhone = QStringLiteral("989120000002");
 const QString kCreatorToken = QStringLiteral("token-of-the-creator");
+// A plain member of the groups, who may remove nobody.
+const QString kThird = QStringLiteral("reza");
+const QString kThirdPhone = QStringLiteral("989120000003");
+const QString kThirdToken = QStringLiteral("token-of-the-third");
 const int kWaitMs = DesktopOnServers::WaitMs;
 const QSize kWindowSize(1280, 760);
 
 enum class Joining { PickedAtCreation, AddedLater };
+enum class Removal { ByTheAdministrator, AskedByAPlainMember, ForgedByAPlainMember };
 
 bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
 {
@@ -44,6 +50,7 @@ QJsonObject member(const QString &username, const QString &role)
 } // namespace
 
 Q_DECLARE_METATYPE(Joining)
+Q_DECLARE_METATYPE(Removal)
 
 // The program signed in on prosody and the test web API as a group's member, beside the
 // other account's own client, which makes the groups: the service tells the member of a new
@@ -58,14 +65,19 @@ private slots:
     void aNewMemberSeesTheGroupWhileRunning_data();
     void aNewMemberSeesTheGroupWhileRunning();
     void forwardedMessagesLeaveInOrderAndShowSent();
+    void aRemovedMemberIsToldAtOnce_data();
+    void aRemovedMemberIsToldAtOnce();
 
 private:
-    // A group the other account makes with the user in it, once the user's program lists it,
-    // the other account's client in its room; its id, or empty when a step failed.
-    QString groupWithTheUser(const QString &name);
+    // A group the other account makes with the user in it (and `others`, as plain members),
+    // once the user's program lists it, the other account's client in its room; its id, or
+    // empty when a step failed.
+    QString groupWithTheUser(const QString &name, const QStringList &others = {});
     // A request of the creator's client to the web API, signed with its token; its result
     // code, or -1 when none came.
     int creatorAsks(const QByteArray &path, const QJsonObject &body);
+    // The same of another account's client.
+    int asks(const QString &account, const QString &token, const QByteArray &path, const QJsonObject &body);
 
     DesktopOnServers m_servers;
     std::unique_ptr<GroupsTestService> m_groups;
@@ -77,22 +89,33 @@ void tst_GroupsOnServersFlow::initTestCase()
 {
     WebApiTestService &service = m_servers.program.rig->service;
     service.addAccount(kCreatorPhone, kCreator, kCreatorToken, {});
+    service.addAccount(kThirdPhone, kThird, kThirdToken, {});
     m_groups = std::make_unique<GroupsTestService>(&m_servers.program.rig->server, &service);
     QString error;
-    QVERIFY2(m_servers.startServers({kCreator}, &error), qPrintable(error));
+    QVERIFY2(m_servers.startServers({kCreator, kThird}, &error), qPrintable(error));
     // As the local stack wires them: the service's word reaches the member through the chat
     // server.
-    m_notices = std::make_unique<ServiceNotices>(m_servers.rig.serviceNoticesPath(), m_servers.rig.host());
+    m_notices = std::make_unique<ServiceNotices>(m_servers.rig.serviceNoticesPath(), m_servers.rig.host(),
+                                                 m_servers.rig.roomHost());
     m_groups->setInvited([this](const QString &jid, const QString &username, const QString &role) {
         QVERIFY(m_notices->invite(jid, username, role));
+    });
+    m_groups->setRemoved([this](const QString &jid, const QString &member, const QString &remover) {
+        QVERIFY(m_notices->removal(jid, member, remover));
     });
     QVERIFY2(m_servers.startProgram(kWindowSize, &error), qPrintable(error));
 }
 
 int tst_GroupsOnServersFlow::creatorAsks(const QByteArray &path, const QJsonObject &body)
 {
-    const SignedWebRequest creator(&m_network, m_servers.program.rig->server.baseUrl(), kCreator, kCreatorToken);
-    return creator.resultCode(path, body, kWaitMs);
+    return asks(kCreator, kCreatorToken, path, body);
+}
+
+int tst_GroupsOnServersFlow::asks(const QString &account, const QString &token, const QByteArray &path,
+                                  const QJsonObject &body)
+{
+    const SignedWebRequest signer(&m_network, m_servers.program.rig->server.baseUrl(), account, token);
+    return signer.resultCode(path, body, kWaitMs);
 }
 
 void tst_GroupsOnServersFlow::aNewMemberSeesTheGroupWhileRunning_data()
@@ -143,16 +166,18 @@ void tst_GroupsOnServersFlow::aNewMemberSeesTheGroupWhileRunning()
     QVERIFY(waitFor([&] { return m_servers.shownChat(jid)->history()->isMessageShown(first.messageId()); }));
 }
 
-QString tst_GroupsOnServersFlow::groupWithTheUser(const QString &name)
+QString tst_GroupsOnServersFlow::groupWithTheUser(const QString &name, const QStringList &others)
 {
     const QString jid = QStringLiteral("pri_%1_%2").arg(kCreator).arg(QDateTime::currentMSecsSinceEpoch());
+    QJsonArray members{member(kCreator, QStringLiteral("ADMIN")), member(m_servers.user(), QStringLiteral("MEMBER"))};
+    for (const QString &other : others)
+        members.append(member(other, QStringLiteral("MEMBER")));
     const QJsonObject create{{QStringLiteral("GroupJID"), jid},
                              {QStringLiteral("GroupName"), name},
                              {QStringLiteral("Description"), QString()},
                              {QStringLiteral("GroupAvatarURL"), QString()},
                              {QStringLiteral("GroupAvatarThumbnailURL"), QString()},
-                             {QStringLiteral("Members"), QJsonArray{member(kCreator, QStringLiteral("ADMIN")),
-                                                                    member(m_servers.user(), QStringLiteral("MEMBER"))}}};
+                             {QStringLiteral("Members"), members}};
     if (creatorAsks("GAPI/privatechat/create/", create) != 200)
         return QString();
     ChatPeer *creator = m_servers.peer(kCreator);
@@ -235,6 +260,66 @@ void tst_GroupsOnServersFlow::forwardedMessagesLeaveInOrderAndShowSent()
             return bubble && bubble->getMessage().state() == MessageState::Seen;
         }), qPrintable(id));
     }
+}
+
+void tst_GroupsOnServersFlow::aRemovedMemberIsToldAtOnce_data()
+{
+    QTest::addColumn<Removal>("removal");
+    QTest::newRow("by the administrator") << Removal::ByTheAdministrator;
+    QTest::newRow("asked of the service by a plain member") << Removal::AskedByAPlainMember;
+    QTest::newRow("forged by a plain member") << Removal::ForgedByAPlainMember;
+}
+
+// The user's program is open on the group when a member of it asks for the user's removal:
+// the administrator through the service, which says so in the room in the administrator's
+// name, and the user's open chat shows the notice at once and the removed group's button in
+// place of the composer. A plain member's removal notice in the room, its body claiming the
+// administrator, is refused, as the service refuses a plain member's request to remove: the
+// group stays as it was, its next text shown behind it.
+void tst_GroupsOnServersFlow::aRemovedMemberIsToldAtOnce()
+{
+    QFETCH(Removal, removal);
+    const QString jid = groupWithTheUser(QStringLiteral("Removal %1").arg(QTest::currentDataTag()), {kThird});
+    QVERIFY(!jid.isEmpty());
+    ChatPeer *third = m_servers.peer(kThird);
+    third->client.setRoom(jid);
+    QVERIFY(waitFor([&] { return third->client.joinedRoomJids().contains(jid + QLatin1Char('@') + m_servers.rig.roomHost()); }));
+    m_servers.tab()->selectChat(jid);
+    QVERIFY(waitFor([&] { return m_servers.shownChat(jid) != nullptr; }));
+    ChatWindow *group = m_servers.shownChat(jid);
+    QVERIFY(waitFor([&] { return group->composer()->isVisible(); }));
+    const int shownBefore = group->history()->shownMessageCount();
+
+    const QJsonObject remove{{QStringLiteral("GroupJID"), jid}, {QStringLiteral("MemberUsername"), m_servers.user()}};
+    if (removal == Removal::ByTheAdministrator) {
+        QCOMPARE(creatorAsks("GAPI/privatechat/removemember/", remove), 200);
+        QVERIFY(waitFor([&] { return !group->composer()->isVisible(); }));
+        QVERIFY(waitFor([&] { return group->history()->shownMessageCount() == shownBefore + 1; }));
+        return;
+    }
+    if (removal == Removal::AskedByAPlainMember) {
+        QCOMPARE(asks(kThird, kThirdToken, "GAPI/privatechat/removemember/", remove), int(GroupsTestService::kNotAllowed));
+        QVERIFY(m_groups->memberNames(jid).contains(m_servers.user()));
+        return;
+    }
+    GroupRemoveMessage record;
+    record.setJid(jid);
+    record.setSecondaryUserId(kCreator);
+    record.setRemovedUserId(m_servers.user());
+    Message forged;
+    forged.setContent(record);
+    forged.setUserId(kCreator);
+    forged.generateMessageId();
+    forged.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+    QVERIFY(third->send(forged, jid));
+    // The administrator's next text comes behind it in the room.
+    Message next(MessageMajorType::GroupChat, jid, kCreator, QStringLiteral("still here"));
+    next.generateMessageId();
+    next.setSendTimeInGmt(ServerTime::currentMSecsSinceEpoch());
+    QVERIFY(m_servers.peer(kCreator)->send(next, jid));
+    QVERIFY(waitFor([&] { return group->history()->isMessageShown(next.messageId()); }));
+    QVERIFY(!group->history()->isMessageShown(forged.messageId()));
+    QVERIFY(group->composer()->isVisible());
 }
 
 QTEST_MAIN(tst_GroupsOnServersFlow)
