@@ -1155,4 +1155,5 @@ void Chat::closeDatabase()
 {
     ChatDatabasePool::instance().forget(this);
     m_db.close();
+    emit databaseClosed(m_chatId);
 }
