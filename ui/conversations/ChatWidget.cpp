@@ -440,7 +440,7 @@ void ChatWidget::updateAvatar(const ChatWidgetData &data)
     QString url;
     switch (data.conversationType()) {
     case ConversationType::User:
-        url = m_data.contactRef().avatarThumbnailURL();
+        url = qAsConst(m_data).contactRef().avatarThumbnailURL();
         break;
     case ConversationType::Group:
         url = data.groupInfo().groupAvatarThumbnailURL();
@@ -498,7 +498,7 @@ void ChatWidget::setOfficialBadge(const ChatWidgetData &data)
         official = data.botData().isOfficial();
         break;
     case ConversationType::User:
-        official = m_data.contactRef().profile().officialUser();
+        official = qAsConst(m_data).contactRef().profile().officialUser();
         break;
     default:
         break;
@@ -716,7 +716,9 @@ void ChatWidget::markSeen(int count)
 
 void ChatWidget::setUnreadCount(int count)
 {
-    m_data.conversationRef().setUnreadCount(count);
+    // Read without parting the row's record from the list's, which it shares until changed.
+    if (qAsConst(m_data).conversationRef().unreadCount() != count)
+        m_data.conversationRef().setUnreadCount(count);
     // A badge put away keeps its last count.
     m_badgeShown = count != 0;
     if (count != 0)
@@ -783,7 +785,7 @@ void ChatWidget::paintEvent(QPaintEvent *)
 
 void ChatWidget::refreshLastMessageLine()
 {
-    const Conversation &conversation = m_data.conversationRef();
+    const Conversation &conversation = qAsConst(m_data).conversationRef();
     if (conversation.hasDraft()) {
         showDraftLine(conversation.toDraftMessage(), conversation.sortTime());
     } else {
@@ -1227,7 +1229,7 @@ void ChatWidget::setDraftMessage(const DraftMessage &draft)
 {
     if (draft.conversationId() != conversationId())
         return;
-    const Conversation &conversation = m_data.conversationRef();
+    const Conversation &conversation = qAsConst(m_data).conversationRef();
     if (conversation.hasDraft() && draft == conversation.toDraftMessage())
         return;
     // Also after a removal (which stamps the time): a late copy of the removed draft
