@@ -15,6 +15,8 @@ namespace {
 const QSize kBaseSize(760, 480);
 // Qt's name for the list of its details view.
 const char kDetailsView[] = "treeView";
+// Qt's name for the folder chooser, which shows the folder's whole path.
+const char kFolderChooser[] = "lookInCombo";
 
 QFileDialog::FileMode fileModeOf(InterfaceFileDialog::Mode mode)
 {
@@ -49,6 +51,12 @@ std::unique_ptr<QFileDialog> InterfaceFileDialog::make(QWidget *parent, Mode mod
     dialog->setFileMode(fileModeOf(mode));
     dialog->setAcceptMode(mode == SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     LanguageManager::setLayoutDirection(dialog.get());
+    // A path is left-to-right text in either language: drawn in the right-to-left chooser,
+    // its leading slash went to the far end ("tmp/a/" for "/tmp/a"). Only the drawing turns;
+    // the path the dialog returns is not touched. The typed name needs nothing: its line
+    // takes its direction from what it holds.
+    if (auto *folders = dialog->findChild<QWidget *>(QLatin1String(kFolderChooser)))
+        folders->setLayoutDirection(Qt::LeftToRight);
     dialog->setProxyModel(new FileListTexts(dialog.get()));
     // The details' columns as wide as what they say at this scale, the name taking the rest.
     if (auto *details = dialog->findChild<QTreeView *>(QLatin1String(kDetailsView))) {

@@ -7,7 +7,9 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -43,6 +45,8 @@ private slots:
     void init();
     void speaksTheInterfaceLanguage_data();
     void speaksTheInterfaceLanguage();
+    void pathsReadLeftToRight_data();
+    void pathsReadLeftToRight();
 
 private:
     QTemporaryDir m_folder;
@@ -118,6 +122,44 @@ void tst_FileDialog::speaksTheInterfaceLanguage()
                  qPrintable(QStringLiteral("column %1: %2 for %3").arg(column).arg(details->header()->sectionSize(column))
                                     .arg(needed)));
     }
+}
+
+void tst_FileDialog::pathsReadLeftToRight_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Persian") << LanguageManager::kDefaultWord;
+    QTest::newRow("English") << LanguageManager::kEnglishWord;
+}
+
+// A path reads left to right in both languages: in the Persian dialog the folder chooser drew
+// "/tmp/a" as "tmp/a/", its leading slash at the far end; the typed name's line, which takes
+// its direction from its text, must keep reading it so. Only the drawing turns: the path the
+// dialog hands back is the one typed.
+void tst_FileDialog::pathsReadLeftToRight()
+{
+    QFETCH(QString, language);
+    useLanguage(language);
+    const std::unique_ptr<QFileDialog> dialog = InterfaceFileDialog::make(
+            nullptr, InterfaceFileDialog::OpenFile, QStringLiteral("caption"), m_folder.path(), QString());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    const QString path = m_folder.filePath(kFileName);
+    name->setText(path);
+    // The caret before the leading slash stands left of the caret after the last letter.
+    name->setCursorPosition(0);
+    const int start = name->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    name->setCursorPosition(path.size());
+    const int end = name->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    QVERIFY2(start < end, qPrintable(QStringLiteral("start %1, end %2").arg(start).arg(end)));
+    QCOMPARE(dialog->selectedFiles(), QStringList{path});
+
+    auto *folder = dialog->findChild<QComboBox *>(QStringLiteral("lookInCombo"));
+    QVERIFY(folder);
+    QCOMPARE(folder->currentText(), m_folder.path());
+    QCOMPARE(folder->layoutDirection(), Qt::LeftToRight);
 }
 
 QTEST_MAIN(tst_FileDialog)
