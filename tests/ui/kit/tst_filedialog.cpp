@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -29,6 +31,22 @@ void useLanguage(const QString &word)
     Globals::mainSettingsInstance()->setLanguage(word);
     LanguageManager::instance()->initLanguage();
 }
+
+// Notes the direction the last item text was laid out in, as a widget's style draws it.
+class TextDirectionSpy : public QProxyStyle
+{
+public:
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
+                      const QString &text, QPalette::ColorRole role) const override
+    {
+        lastText = text;
+        lastDirection = painter->layoutDirection();
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+
+    mutable QString lastText;
+    mutable Qt::LayoutDirection lastDirection = Qt::LayoutDirectionAuto;
+};
 
 } // namespace
 
@@ -139,6 +157,7 @@ void tst_FileDialog::pathsReadLeftToRight()
 {
     QFETCH(QString, language);
     useLanguage(language);
+    TextDirectionSpy spy;
     const std::unique_ptr<QFileDialog> dialog = InterfaceFileDialog::make(
             nullptr, InterfaceFileDialog::OpenFile, QStringLiteral("caption"), m_folder.path(), QString());
     dialog->show();
@@ -159,7 +178,10 @@ void tst_FileDialog::pathsReadLeftToRight()
     auto *folder = dialog->findChild<QComboBox *>(QStringLiteral("lookInCombo"));
     QVERIFY(folder);
     QCOMPARE(folder->currentText(), m_folder.path());
-    QCOMPARE(folder->layoutDirection(), Qt::LeftToRight);
+    folder->setStyle(&spy);
+    folder->grab();
+    QCOMPARE(spy.lastText, m_folder.path());
+    QCOMPARE(spy.lastDirection, Qt::LeftToRight);
 }
 
 QTEST_MAIN(tst_FileDialog)
