@@ -1,7 +1,9 @@
 #include "kit/PathComboPainter.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -15,12 +17,36 @@ constexpr int kIconGap = 4;
 void PathComboPainter::install(QComboBox *combo)
 {
     combo->setLayoutDirection(Qt::LeftToRight);
-    combo->installEventFilter(new PathComboPainter(combo));
+    QAbstractItemView *list = combo->view();
+    // The list it opens is a window of its own, in the application's direction.
+    list->setLayoutDirection(Qt::LeftToRight);
+    auto *painter = new PathComboPainter(combo, list->itemDelegate());
+    combo->installEventFilter(painter);
+    // Set on the view, not through the combo, which would let its own delegate go.
+    list->setItemDelegate(painter);
 }
 
-PathComboPainter::PathComboPainter(QComboBox *combo)
-    : QObject(combo)
+PathComboPainter::PathComboPainter(QComboBox *combo, QAbstractItemDelegate *rows)
+    : QAbstractItemDelegate(combo)
+    , m_rows(rows)
 {
+}
+
+void PathComboPainter::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!m_rows)
+        return;
+    QStyleOptionViewItem row(option);
+    row.direction = Qt::LeftToRight;
+    painter->save();
+    painter->setLayoutDirection(Qt::LeftToRight);
+    m_rows->paint(painter, row, index);
+    painter->restore();
+}
+
+QSize PathComboPainter::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return m_rows ? m_rows->sizeHint(option, index) : QSize();
 }
 
 bool PathComboPainter::eventFilter(QObject *watched, QEvent *event)

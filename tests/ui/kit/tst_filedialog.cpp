@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -25,6 +26,8 @@ constexpr int kTimeColumn = 3;
 constexpr int kFileBytes = 12800;
 const QDateTime kChanged(QDate(2025, 3, 21), QTime(9, 5));
 const QString kFileName = QStringLiteral("picture.png");
+// The start of a path that even an elided one shows.
+constexpr int kPathHead = 5;
 
 void useLanguage(const QString &word)
 {
@@ -32,20 +35,34 @@ void useLanguage(const QString &word)
     LanguageManager::instance()->initLanguage();
 }
 
-// Notes the direction the last item text was laid out in, as a widget's style draws it.
+// Notes the direction each text is laid out in, as a widget's style draws it: a label's text,
+// a list's row or a menu's item.
 class TextDirectionSpy : public QProxyStyle
 {
 public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option))
+            directions.insert(item->text, painter->layoutDirection());
+        else if (const auto *row = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+            directions.insert(row->text, painter->layoutDirection());
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
                       const QString &text, QPalette::ColorRole role) const override
     {
         lastText = text;
         lastDirection = painter->layoutDirection();
+        directions.insert(text, lastDirection);
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
     }
 
     mutable QString lastText;
     mutable Qt::LayoutDirection lastDirection = Qt::LayoutDirectionAuto;
+    // Every text drawn, with its direction.
+    mutable QHash<QString, Qt::LayoutDirection> directions;
 };
 
 } // namespace
@@ -149,15 +166,18 @@ void tst_FileDialog::pathsReadLeftToRight_data()
     QTest::newRow("English") << LanguageManager::kEnglishWord;
 }
 
-// A path reads left to right in both languages: in the Persian dialog the folder chooser drew
-// "/tmp/a" as "tmp/a/", its leading slash at the far end; the typed name's line, which takes
-// its direction from its text, must keep reading it so. Only the drawing turns: the path the
-// dialog hands back is the one typed.
+// A path reads left to right in both languages: in the Persian dialog the folder chooser and
+// its list drew "/tmp/a" as "tmp/a/", its leading slash at the far end; the typed name's line,
+// which takes its direction from its text, must keep reading it so. Only the drawing turns:
+// the path the dialog hands back is the one typed.
 void tst_FileDialog::pathsReadLeftToRight()
 {
     QFETCH(QString, language);
     useLanguage(language);
-    TextDirectionSpy spy;
+    // The application's style, so that the chooser and its list are drawn as they are made;
+    // the application owns it.
+    auto *spy = new TextDirectionSpy;
+    QApplication::setStyle(spy);
     const std::unique_ptr<QFileDialog> dialog = InterfaceFileDialog::make(
             nullptr, InterfaceFileDialog::OpenFile, QStringLiteral("caption"), m_folder.path(), QString());
     dialog->show();
@@ -178,10 +198,15 @@ void tst_FileDialog::pathsReadLeftToRight()
     auto *folder = dialog->findChild<QComboBox *>(QStringLiteral("lookInCombo"));
     QVERIFY(folder);
     QCOMPARE(folder->currentText(), m_folder.path());
-    folder->setStyle(&spy);
     folder->grab();
-    QCOMPARE(spy.lastText, m_folder.path());
-    QCOMPARE(spy.lastDirection, Qt::LeftToRight);
+    // The path, its middle elided where the chooser is too narrow for it.
+    QCOMPARE(spy->lastText.left(kPathHead), m_folder.path().left(kPathHead));
+    QCOMPARE(spy->lastDirection, Qt::LeftToRight);
+    // The list of the folders above it, which the chooser opens, reads so as well.
+    folder->showPopup();
+    QTRY_VERIFY(spy->directions.contains(QStringLiteral("/")));
+    folder->hidePopup();
+    QCOMPARE(spy->directions.value(QStringLiteral("/")), Qt::LeftToRight);
 }
 
 QTEST_MAIN(tst_FileDialog)
