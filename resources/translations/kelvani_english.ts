@@ -2515,6 +2515,10 @@
         <translation>Select theme file</translation>
     </message>
     <message>
+        <source>Kelvani+ Theme Files(%1)</source>
+        <translation>Kelvani+ Theme Files(%1)</translation>
+    </message>
+    <message>
         <source>_ThemeNotValid</source>
         <translation>Theme file is not valid.</translation>
     </message>

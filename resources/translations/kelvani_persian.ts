@@ -2506,6 +2506,10 @@
         <translation>فایل قالب کاربری را انتخاب کنید</translation>
     </message>
     <message>
+        <source>Kelvani+ Theme Files(%1)</source>
+        <translation>فایل‌های قالب کاربری (%1)</translation>
+    </message>
+    <message>
         <source>_ThemeNotValid</source>
         <translation>فایل قالب کاربری معتبر نمی‌باشد.</translation>
     </message>

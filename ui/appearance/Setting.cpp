@@ -58,8 +58,9 @@ const char kAccentText[] = "AccentColoredText";
 const char kSpinnerName[] = "LoadingSign";
 const char kCameraPicture[] = ":/Images/ic_camera.png";
 const char kThemeCaption[] = "Select Theme File";
-const char kThemeFilterStart[] = "Kelvani+ Theme Files(*";
-const char kThemeFilterEnd[] = ")";
+// The filter's name is in the interface's language, as the rest of the dialog is; "%1" is
+// the pattern of the theme files' extension.
+const char kThemeFilterKey[] = "Kelvani+ Theme Files(%1)";
 const QString kIdPrefix = QStringLiteral("@");
 
 // Checkable label sides (QtMaterialCheckable::setLabelPosition).
@@ -1024,8 +1025,7 @@ void Setting::setThemeFileDialog(FileDialog dialog)
 
 void Setting::chooseThemeRoutine()
 {
-    const QString filter = QLatin1String(kThemeFilterStart) + ThemeKeys::kThemeExtension
-                           + QLatin1String(kThemeFilterEnd);
+    const QString filter = tr(kThemeFilterKey).arg(QLatin1Char('*') + ThemeKeys::kThemeExtension);
     const QString caption = tr(kThemeCaption);
     const QString path = themeFileDialog() ? themeFileDialog()(this, caption, QString(), filter)
                                            : InterfaceFileDialog::openFile(this, caption, QString(), filter);

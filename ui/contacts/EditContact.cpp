@@ -68,6 +68,7 @@ EditContact::EditContact(QWidget *parent)
     m_title->setObjectName(QLatin1String(kTitleObjectName));
     m_title->setFont(Fonts::getFont(scale(kTitleFontSize), false));
     connect(m_save, &QAbstractButton::clicked, this, &EditContact::saveClicked);
+    setDefaultButton(m_save);
     connect(m_cancel, &QAbstractButton::clicked, this, &EditContact::cancelClicked);
 
     auto *buttons = new QHBoxLayout;

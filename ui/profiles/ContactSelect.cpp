@@ -432,8 +432,13 @@ bool ContactSelect::searchKey(QKeyEvent *event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_focused)
+        // A row the arrows walked to is chosen here, and that Enter is the picker's. A row
+        // that only has the pointer over it (the one just clicked) is left as it is: that
+        // Enter goes on to the page, whose Create then takes the choice as the user sees it.
+        if (m_focused && !m_hoverFollowsMouse) {
             m_focused->toggle();
+            return true;
+        }
         return false;
     default:
         return false;

@@ -87,6 +87,7 @@ EditChannel::EditChannel(QWidget *parent)
     connect(m_link, &CustomLineEdit::stringChanged, this, &EditChannel::iDTextChanged);
     connect(&m_linkTimer, &QTimer::timeout, this, &EditChannel::checkIDAvailability);
     connect(m_submit, &QAbstractButton::clicked, this, &EditChannel::submitPressed);
+    setDefaultButton(m_submit);
     connect(m_ignore, &QAbstractButton::clicked, this, &EditChannel::CancelClicked);
 }
 

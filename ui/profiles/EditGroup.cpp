@@ -69,6 +69,7 @@ EditGroup::EditGroup(QWidget *parent)
 
     connect(m_camera, &IconButton::clicked, this, &EditGroup::ChangeImagePressed);
     connect(m_submit, &QAbstractButton::clicked, this, &EditGroup::AckButtonPressed);
+    setDefaultButton(m_submit);
     connect(m_ignore, &QAbstractButton::clicked, this, &EditGroup::ignorePressed);
 }
 

@@ -30,6 +30,21 @@ void Group::readMembers(const QJsonObject &object)
         setMembersFromJson(members.toArray());
 }
 
+QString Group::memberName(const QString &userName) const
+{
+    const auto member = m_members.constFind(userName);
+    return member != m_members.constEnd() ? member->profile().nickname() : m_formerNames.value(userName);
+}
+
+void Group::setMembers(const QHash<QString, GroupMember> &members)
+{
+    for (auto it = m_members.constBegin(); it != m_members.constEnd(); ++it) {
+        if (!members.contains(it.key()))
+            m_formerNames.insert(it.key(), it->profile().nickname());
+    }
+    m_members = members;
+}
+
 void Group::setMembersFromJson(const QJsonArray &array)
 {
     m_members.clear();

@@ -36,8 +36,12 @@ public:
     QHash<QString, GroupMember> members() const { return m_members; }
     bool hasMember(const QString &userName) const { return m_members.contains(userName); }
     // The name the member list shows for the member; empty for none.
-    QString memberName(const QString &userName) const { return m_members.value(userName).profile().nickname(); }
-    void setMembers(const QHash<QString, GroupMember> &members) { m_members = members; }
+    // A member's name, or a former member's as the list last held it (for the notice of his
+    // leave that comes after the list that dropped him).
+    QString memberName(const QString &userName) const;
+    // Whether a list of this run held the user before a later one dropped him.
+    bool wasMember(const QString &userName) const { return m_formerNames.contains(userName); }
+    void setMembers(const QHash<QString, GroupMember> &members);
     // Takes "Members" when it is an array; otherwise the table stays.
     void readMembers(const QJsonObject &object);
     // Replaces the table; elements that do not read as members are skipped.
@@ -71,4 +75,6 @@ protected:
 private:
     GroupInfo m_info;
     QHash<QString, GroupMember> m_members;
+    // Members a later list dropped, with their names as they stood (maybe empty), for this run.
+    QHash<QString, QString> m_formerNames;
 };

@@ -791,7 +791,8 @@ void GroupManager::apiGroupMembersInfoReceived(QString id, QHash<QString, GroupM
 bool GroupManager::holdsForMemberList(const Message &message)
 {
     // The reader marks every record a room sent.
-    if (!message.isGroupControlMessage() || message.isMine())
+    // A record the server's list has just confirmed is on its way through.
+    if (!message.isGroupControlMessage() || message.isMine() || m_confirmedNotices.contains(message.messageId()))
         return false;
     const QString jid = message.from();
     const Group *known = group(jid);
@@ -802,12 +803,17 @@ bool GroupManager::holdsForMemberList(const Message &message)
     // group of the table at all, and their own managers judge them.
     if (known ? known->hasMember(author) : !message.isGroupMessage())
         return false;
-    if (m_held.isRefusedAuthor(jid, author, nowMs())) {
+    // A member's own leave often comes after the service has told of it and the stored list
+    // has already lost its author: the server's list not holding him is what confirms it.
+    // Only from one this run's lists held: an occupant who never was a member plants nothing.
+    const bool ownLeave = known && isOwnLeave(message) && known->wasMember(author);
+    if (!ownLeave && m_held.isRefusedAuthor(jid, author, nowMs())) {
         KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 in group %4 refused: not in the server's member list")
                  .arg(message.minorTypeName(), message.messageId(), author, jid));
         return true;
     }
-    if (!m_held.hold(jid, {message, HeldRoomRecords::Awaits::AuthorIn, author})) {
+    const auto awaits = ownLeave ? HeldRoomRecords::Awaits::MemberOut : HeldRoomRecords::Awaits::AuthorIn;
+    if (!m_held.hold(jid, {message, awaits, author})) {
         KLOG(Logger::Warning, QStringLiteral("%1 %2 from %3 in group %4 refused: too many records wait for the member "
                             "list")
                  .arg(message.minorTypeName(), message.messageId(), author, jid));
@@ -1147,6 +1153,15 @@ Message GroupManager::noticeAsShown(const Message &message) const
     shown.setMessageBody(QString());
     shown.insertJsonValue(MessageKeys::kLocalMemberNames, names);
     return shown;
+}
+
+bool GroupManager::isOwnLeave(const Message &message)
+{
+    if (message.minorType() != MessageMinorType::GroupLeave)
+        return false;
+    GroupRemoveMessage fields;
+    fields.setSecondaryUserId(message.jsonObject());
+    return !message.userId().isEmpty() && fields.secondaryUserId() == message.userId();
 }
 
 bool GroupManager::speaksForGroup(const Message &message, const QString &jid)

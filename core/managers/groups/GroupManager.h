@@ -240,6 +240,8 @@ private:
     void releaseHeld(const QString &jid);
     // A record that the group's own room sent (the reader marks a room's records).
     static bool speaksForGroup(const Message &message, const QString &jid);
+    // A leave notice whose author is the member it names.
+    static bool isOwnLeave(const Message &message);
     bool isModerator(const QString &jid, const QString &userName) const;
     void changeGroupDataOnControlMessage(const Message &message);
     void processRemoveForwardTag(const Message &message);

@@ -552,6 +552,8 @@ private slots:
     void namedMembershipWaitsForTheServer();
     void roomRecordsWaitForTheServersMemberList_data();
     void roomRecordsWaitForTheServersMemberList();
+    void ownLeaveAfterTheListDroppedTheLeaver_data();
+    void ownLeaveAfterTheListDroppedTheLeaver();
     void occupantTheServerRefusedIsRefusedAtOnce();
     void roomTextBeforeTheGroupsRecordWaits();
     void groupMessageInFlightEndsByOwnOccupantsReceipt_data();
@@ -1021,6 +1023,49 @@ void tst_WireIntake::roomRecordsWaitForTheServersMemberList()
     account->answer(ApiProcedure::GroupMembersInfo,
                     {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(members, kMemberNames)}});
     QCoreApplication::processEvents();
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), changed.join(QStringLiteral("; ")));
+    QCOMPARE(account->shown.join(QStringLiteral("; ")), shown.join(QStringLiteral("; ")));
+}
+
+void tst_WireIntake::ownLeaveAfterTheListDroppedTheLeaver_data()
+{
+    QTest::addColumn<bool>("stillListed");
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("the server's list no longer holds him")
+        << false << QStringList{"group g1 n1: absent -> normal names boss=Boss", "list g1: gb valid -> n1 valid"}
+        << QStringList{"shown n1"};
+    QTest::newRow("the server's list still holds him") << true << QStringList() << QStringList();
+}
+
+// A member's own leave that comes after the stored list already dropped him (the service
+// told of the leave before his client's notice reached the room): the server's list not
+// holding him confirms it, and the notice names him as the list last did. It was refused
+// for its author's missing from the list, so the others saw no notice and a count too high.
+void tst_WireIntake::ownLeaveAfterTheListDroppedTheLeaver()
+{
+    QFETCH(bool, stillListed);
+    QFETCH(QStringList, changed);
+    QFETCH(QStringList, shown);
+    StoreSeeds::MemberRoles without;
+    for (const auto &member : kMembers) {
+        if (member.first != QLatin1String("boss"))
+            without << member;
+    }
+    const auto listAnswer = [&](const StoreSeeds::MemberRoles &members) {
+        account->answer(ApiProcedure::GroupMembersInfo,
+                        {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(members, kMemberNames)}});
+        QCoreApplication::processEvents();
+    };
+    // The list is asked for another reason (an outsider's text) and comes without boss.
+    account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi"));
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    listAnswer(without);
+    const QMap<QString, QString> before = account->facts();
+    account->deliver(inRoom(kRoomAdmin, "n1", groupNotice("GROUP_LEAVE", "g1", {{"USER_ID", "boss"}}), "Boss left"));
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), QString());
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    listAnswer(stillListed ? kMembers : without);
     QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), changed.join(QStringLiteral("; ")));
     QCOMPARE(account->shown.join(QStringLiteral("; ")), shown.join(QStringLiteral("; ")));
 }

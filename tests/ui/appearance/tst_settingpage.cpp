@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -150,6 +151,8 @@ private slots:
     void sliderGrowsTheReadingWay();
     void numberStartsWhereTheNameStarts_data();
     void numberStartsWhereTheNameStarts();
+    void themeDialogSpeaksTheLanguage_data();
+    void themeDialogSpeaksTheLanguage();
     void screenshotsMatchReferences();
 
 private:
@@ -668,6 +671,36 @@ void tst_SettingPage::themeImport()
     QVERIFY(m_page->resetThemeButton()->isHidden());
     QCOMPARE(theme->themeState(), QStringLiteral("defaulttheme"));
     QCOMPARE(theme->styleSheet(), styleBefore);
+}
+
+void tst_SettingPage::themeDialogSpeaksTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("english") << LanguageManager::kEnglishWord << "Select theme file"
+                             << "Kelvani+ Theme Files(*.KDTheme)";
+    QTest::newRow("persian") << LanguageManager::kDefaultWord << QString::fromUtf8("فایل قالب کاربری را انتخاب کنید")
+                             << QString::fromUtf8("فایل‌های قالب کاربری (*.KDTheme)");
+}
+
+// The theme chooser is asked in the interface's language, its filter's name too (it read
+// "Kelvani+ Theme Files" in Persian beside a Persian title and buttons); the pattern stays
+// the theme files' extension.
+void tst_SettingPage::themeDialogSpeaksTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, filter);
+    useLanguage(language);
+    const auto english = qScopeGuard([] { useLanguage(LanguageManager::kEnglishWord); });
+    QStringList asked;
+    Setting::setThemeFileDialog([&](QWidget *, const QString &title, const QString &, const QString &patterns) {
+        asked << title << patterns;
+        return QString();
+    });
+    m_page->chooseThemeButton()->click();
+    QCOMPARE(asked, (QStringList{caption, filter}));
 }
 
 // The passcode rows follow the popup's value at once, and the padlock with them; the record

@@ -77,6 +77,8 @@ private slots:
     void showingAgainResetsFields();
     void editSendsOnlyChangedNames_data();
     void editSendsOnlyChangedNames();
+    void enterInAFieldSavesTheEdit_data();
+    void enterInAFieldSavesTheEdit();
     void editShowsNamesAsTyped();
     void contactsPopupHostsTheList();
     void profileEditsThroughEditor();
@@ -301,6 +303,30 @@ void tst_ContactPopups::editSendsOnlyChangedNames()
     QCOMPARE(contact.memberID(), QStringLiteral("u1"));
     QCOMPARE(contact.firstName(), first);
     QCOMPARE(contact.lastName(), last);
+}
+
+void tst_ContactPopups::enterInAFieldSavesTheEdit_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::newRow("in the first name") << 0;
+    QTest::newRow("in the last name") << 1;
+}
+
+// Enter in either name field of the contact editor saves it as its button does (it did
+// nothing there).
+void tst_ContactPopups::enterInAFieldSavesTheEdit()
+{
+    QFETCH(int, field);
+    auto *edit = new EditContact(m_window.get());
+    edit->setContact(Contact(QStringLiteral("u1"), QStringLiteral("98912"), QStringLiteral("Sara"), QString()));
+    edit->show();
+    QSignalSpy edited(edit, &EditContact::contactEdited);
+    typeInto(edit->lastNameField(), QStringLiteral("Ahmadi"));
+    QWidget *fields[] = {edit->firstNameField(), edit->lastNameField()};
+    fields[field]->setFocus();
+    QTest::keyClick(fields[field], Qt::Key_Return);
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(edited.first().first().value<Contact>().lastName(), QStringLiteral("Ahmadi"));
 }
 
 // Names reach the editor's fields as the text they are; cancel only hides.

@@ -122,6 +122,8 @@ private slots:
 
     void editSendsOnlyChanges_data();
     void editSendsOnlyChanges();
+    void enterInAFieldSubmitsTheEdit_data();
+    void enterInAFieldSubmitsTheEdit();
     void linkRules_data();
     void linkRules();
     void overlappingEditUploadsKeepTheirChannels();
@@ -577,6 +579,28 @@ void tst_ChannelEditors::editSendsOnlyChanges()
     QCOMPARE(edited.replyAllowed(), replies);
     QCOMPARE(edited.link(), link);
     QCOMPARE(edited.description(), description);
+}
+
+void tst_ChannelEditors::enterInAFieldSubmitsTheEdit_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::newRow("in the link") << 0;
+    QTest::newRow("in the description") << 1;
+}
+
+// Enter in a field of the channel editor submits it as its button does (it did nothing).
+void tst_ChannelEditors::enterInAFieldSubmitsTheEdit()
+{
+    QFETCH(int, field);
+    m_edit->setChannelData(channel(QStringLiteral("c1"), QStringLiteral("News")));
+    m_edit->show();
+    CommandRecorder commands(m_edit);
+    m_edit->replyAllowedBox()->setChecked(false);
+    QWidget *fields[] = {m_edit->linkField(), m_edit->descriptionField()};
+    fields[field]->setFocus();
+    QTest::keyClick(fields[field], Qt::Key_Return);
+    QCOMPARE(commands.count(CMD_ChannelEdit), 1);
+    QCOMPARE(commands.last<ChannelInfo>(CMD_ChannelEdit).replyAllowed(), QStringLiteral("0"));
 }
 
 // The link follows the id's characters: an invalid one shows its message and stops the

@@ -14,6 +14,7 @@
 #include "profiles/ContactSelect.h"
 #include "profiles/CreateGroup.h"
 #include "profiles/EditGroup.h"
+#include "profiles/IContact.h"
 #include "profiles/WindowActivity.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,11 +64,15 @@ private slots:
     void nextNeedsAName();
     void memberPageFitsLowWindow_data();
     void memberPageFitsLowWindow();
+    void enterOnTheMemberPage_data();
+    void enterOnTheMemberPage();
     void createSendsNameMottoAndMembers_data();
     void createSendsNameMottoAndMembers();
 
     void submitSendsOnlyChanges_data();
     void submitSendsOnlyChanges();
+    void enterInAFieldSubmitsTheEdit_data();
+    void enterInAFieldSubmitsTheEdit();
     void resultDecidesClosing_data();
     void resultDecidesClosing();
     void pictureEditIsSentWhenTheUploadEnds_data();
@@ -171,6 +177,43 @@ void tst_GroupEditors::memberPageFitsLowWindow()
     PopupManager::deleteInstance();
 }
 
+void tst_GroupEditors::enterOnTheMemberPage_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::addColumn<int>("created");
+    QTest::newRow("a contact clicked, the pointer still on it") << true << 1;
+    QTest::newRow("a row walked to with Down") << false << 0;
+}
+
+// Enter on the member page, real keys in the picker's search field: after a contact is
+// clicked (the pointer resting on its row), Enter creates the group with that contact; it
+// once took the contact out again first, so the group was made without the member just
+// picked. A row walked to with the arrows is chosen by Enter, which creates nothing yet.
+void tst_GroupEditors::enterOnTheMemberPage()
+{
+    QFETCH(bool, byMouse);
+    QFETCH(int, created);
+    QSignalSpy sent(m_create, &CreateGroup::sendCreateGroupCommand);
+    m_create->nameField()->setText(QStringLiteral("Team"));
+    m_create->nextButton()->click();
+    QLineEdit *search = ContactSelect::instance()->searchField();
+    IContact *row = ContactSelect::instance()->row(QStringLiteral("u2"));
+    if (byMouse) {
+        QTest::mouseMove(row, row->rect().center());
+        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->rect().center());
+        QCOMPARE(ContactSelect::selectedContacts(), QList<QString>{QStringLiteral("u2")});
+    } else {
+        QTest::keyClick(search, Qt::Key_Down);
+        row = ContactSelect::instance()->focusedRow();
+        QVERIFY(row);
+    }
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(sent.count(), created);
+    const QStringList members = created ? sent.at(0).at(0).value<GroupInfoMembers>().memberList()
+                                        : QStringList(ContactSelect::selectedContacts());
+    QCOMPARE(members, QStringList{row->id()});
+}
+
 // "_Create" hands on one group with the name, the motto as its description and the
 // picked members; with a picture, only after its upload, the file's address as
 // GroupAvatarURL and the thumbnail's as GroupAvatarThumbnailURL. The popup closes and
@@ -269,6 +312,29 @@ void tst_GroupEditors::submitSendsOnlyChanges()
     QCOMPARE(edited.groupName(), name);
     QCOMPARE(edited.description(), description);
     QCOMPARE(edited.groupAvatarURL(), stored.groupAvatarURL());
+}
+
+void tst_GroupEditors::enterInAFieldSubmitsTheEdit_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::newRow("in the name") << 0;
+    QTest::newRow("in the description") << 1;
+}
+
+// Enter in either field of the group editor submits it as its button does (it did
+// nothing, so a rename typed and confirmed with Enter stayed unsent).
+void tst_GroupEditors::enterInAFieldSubmitsTheEdit()
+{
+    QFETCH(int, field);
+    m_edit->setGroupInfo(group());
+    m_edit->show();
+    QSignalSpy changed(m_edit, &EditGroup::groupInfoChanged);
+    m_edit->nameField()->setText(QStringLiteral("Hikers"));
+    QWidget *fields[] = {m_edit->nameField(), m_edit->descriptionField()};
+    fields[field]->setFocus();
+    QTest::keyClick(fields[field], Qt::Key_Return);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<GroupInfo>().groupName(), QStringLiteral("Hikers"));
 }
 
 // The result closes the popup on 200; any other code keeps it open and enabled with the
