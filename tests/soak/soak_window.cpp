@@ -296,6 +296,8 @@ private:
     // The user's texts: each typed one's moment, and those typed too close to a kill.
     int next = 1;
     QHash<int, qint64> typedAt;
+    // The text being typed now (0 for none): a long one takes seconds.
+    int typing = 0;
     QSet<int> uncertain;
     QSet<int> typedOnFullDisk;
     QSet<int> typedAsCardCame;
@@ -522,6 +524,8 @@ void soak_Window::cardUp()
         if (now - it.value() < kCardRaceMs)
             typedAsCardCame.insert(it.key());
     }
+    if (typing > 0)
+        typedAsCardCame.insert(typing);
 }
 
 void soak_Window::answerCard()
@@ -565,6 +569,12 @@ void soak_Window::killA()
     for (auto it = typedAt.cbegin(); it != typedAt.cend(); ++it) {
         if (now - it.value() < kTakenMs)
             uncertain.insert(it.key());
+    }
+    // Half typed into the window that died; the next start may be up before its typing ends.
+    if (typing > 0) {
+        uncertain.insert(typing);
+        if (typing == refusedNumber)
+            refusedNumber = 0;
     }
     QTimer::singleShot(between(random, 0, form.downMax), this, &soak_Window::startA);
 }
@@ -629,10 +639,14 @@ void soak_Window::typeNext()
 
 void soak_Window::typeText(int number, const QString &text)
 {
-    // Its moment is when its typing began: a card or a kill meanwhile meets it half typed.
+    // A card or a kill while it is typed meets it half typed; from its Return on, its moment is
+    // the Return's (the refused text takes seconds to type).
+    typing = number;
     typedAt.insert(number, runClock.elapsed());
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    typedAt.insert(number, runClock.elapsed());
+    typing = 0;
     if (full)
         typedOnFullDisk.insert(number);
     if (startedFull)
