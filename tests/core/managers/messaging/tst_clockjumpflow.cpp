@@ -9,6 +9,7 @@
 #include "model/message/Message.h"
 #include "model/message/MessageEnums.h"
 #include "support/ChatAccount.h"
+#include "support/ProgramEnvironment.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 #include "xmpp/KelvaniXMPPMessage.h"
@@ -27,7 +28,6 @@ const QString kPasswordA = QStringLiteral("clock-a-chat-pw");
 const QString kUserB = QStringLiteral("clockpeer");
 const QString kPasswordB = QStringLiteral("clock-b-chat-pw");
 const QString kTextPrefix = QStringLiteral("soak text ");
-const QString kFakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
 const QByteArray kClockAhead = "+14h";
 const QByteArray kClockRight = "+0";
 constexpr qint64 kAheadMs = 14 * 3600 * 1000LL;
@@ -52,7 +52,6 @@ private slots:
     void textsKeepTheirOrderThroughAClockAheadAndPutRight();
 
 private:
-    void moveClock(const QByteArray &offset);
     bool waitForLine(const std::function<bool(const QString &)> &matches, int ms = kWaitMs);
     // The program writes text `number`; its stamp as the partner received it.
     qint64 programWrites(int number);
@@ -76,7 +75,7 @@ private:
 
 void tst_ClockJumpFlow::initTestCase()
 {
-    if (!QFile::exists(kFakeTimeLibrary))
+    if (!ProgramEnvironment::canFakeClock())
         QSKIP("libfaketime is missing (apt-get install faketime)");
     QVERIFY(web.isReady());
     QVERIFY2(rig.start(), qPrintable(rig.errorString()));
@@ -96,21 +95,11 @@ void tst_ClockJumpFlow::initTestCase()
     home = QDir::homePath() + QStringLiteral("/clock-a");
     QVERIFY(QDir().mkpath(home));
     clockFile = home + QStringLiteral("/faketime");
-    moveClock(kClockAhead);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    environment.insert(QStringLiteral("KELVANI_WEBAPI_URL"), web.server.baseUrl());
+    QVERIFY(ProgramEnvironment::moveClock(clockFile, kClockAhead));
+    QProcessEnvironment environment = ProgramEnvironment::inHome(home, web.server.baseUrl(), rig.certificateDerPath());
     environment.insert(QStringLiteral("KELVANI_SOAK_USERNAME"), userA);
     environment.insert(QStringLiteral("KELVANI_SOAK_TOKEN"), web.service.issuedToken());
-    // The wall clock the program reads comes from the file, looked at again each second; its
-    // timers run on the real monotonic clock.
-    environment.insert(QStringLiteral("LD_PRELOAD"), kFakeTimeLibrary);
-    environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), clockFile);
-    environment.insert(QStringLiteral("FAKETIME_CACHE_DURATION"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    ProgramEnvironment::fakeClock(&environment, clockFile);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&program, &QProcess::readyReadStandardOutput, this, &tst_ClockJumpFlow::readLines);
@@ -124,13 +113,6 @@ void tst_ClockJumpFlow::cleanupTestCase()
             program.kill();
         program.waitForFinished(5000);
     }
-}
-
-void tst_ClockJumpFlow::moveClock(const QByteArray &offset)
-{
-    QFile file(clockFile);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QVERIFY(file.write(offset + '\n') > 0);
 }
 
 void tst_ClockJumpFlow::readLines()
@@ -236,8 +218,7 @@ void tst_ClockJumpFlow::textsKeepTheirOrderThroughAClockAheadAndPutRight()
     QVERIFY(step([&] { own(2); }));
     QVERIFY(step([&] { partners(kPartnerBase + 2); }));
 
-    moveClock(kClockRight);
-    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(ProgramEnvironment::moveClock(clockFile, kClockRight));
     const auto putRight = [](const QString &line) {
         return line.startsWith(QLatin1String("ready ")) && qAbs(line.section(QLatin1Char(' '), 1).toLongLong()) < kToleranceMs;
     };
