@@ -50,6 +50,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void textsKeepTheirOrderThroughAClockAheadAndPutRight();
+    void aClockPutRightWhileTheProgramWasClosed();
 
 private:
     bool waitForLine(const std::function<bool(const QString &)> &matches, int ms = kWaitMs);
@@ -60,6 +61,9 @@ private:
     // The chat as the program stored it, oldest first: each text's number and stamp.
     QList<QPair<int, qint64>> storedChat();
     void readLines();
+    // Starts the program; false unless it printed `line` (a start, a measurement) in time.
+    bool startProgram(const std::function<bool(const QString &)> &until);
+    bool stopProgram();
 
     ProsodyRig rig;
     WebApiServerRig web;
@@ -107,12 +111,26 @@ void tst_ClockJumpFlow::initTestCase()
 
 void tst_ClockJumpFlow::cleanupTestCase()
 {
-    if (program.state() != QProcess::NotRunning) {
-        program.closeWriteChannel();
-        if (!program.waitForFinished(5000))
-            program.kill();
-        program.waitForFinished(5000);
-    }
+    if (!stopProgram())
+        program.kill();
+    program.waitForFinished(5000);
+    if (rig.isRunning())
+        rig.resume();
+}
+
+bool tst_ClockJumpFlow::startProgram(const std::function<bool(const QString &)> &until)
+{
+    program.start(TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-soakclient")), {kUserB});
+    return waitForLine(until);
+}
+
+bool tst_ClockJumpFlow::stopProgram()
+{
+    if (program.state() == QProcess::NotRunning)
+        return true;
+    // The end of its input ends it, as a user quits.
+    program.closeWriteChannel();
+    return program.waitForFinished(kWaitMs);
 }
 
 void tst_ClockJumpFlow::readLines()
@@ -184,8 +202,7 @@ void tst_ClockJumpFlow::textsKeepTheirOrderThroughAClockAheadAndPutRight()
         return line.startsWith(QLatin1String("ready "))
             && qAbs(line.section(QLatin1Char(' '), 1).toLongLong() + kAheadMs) < kToleranceMs;
     };
-    program.start(TestSupport::builtProgram(QStringLiteral("tools/testprograms/kelvani-soakclient")), {kUserB});
-    QVERIFY2(waitForLine(measured), qPrintable(lines.join('\n')));
+    QVERIFY2(startProgram(measured), qPrintable(lines.join('\n')));
 
     QList<int> written;
     qint64 last = 0;
@@ -235,6 +252,44 @@ void tst_ClockJumpFlow::textsKeepTheirOrderThroughAClockAheadAndPutRight()
                  qPrintable(QStringLiteral("text %1 stored with the stamp %2").arg(row.first).arg(row.second)));
     }
     QCOMPARE(order, written);
+}
+
+// The clock put right while the program was closed, which no detector sees: the offset the
+// last run kept (-14 h, measured while the clock was ahead) is off by the move. Started
+// without its chat server (the text is stamped before any measurement can be made), the
+// program takes the move back from the kept offset by the machine's clock since its start,
+// kept beside it, so its text is stamped with the server's time and goes below the chat's
+// earlier texts, and stays there once it is sent. With the offset taken as kept, the text is
+// stamped 14 hours in the past and goes to the very top of the chat's history.
+void tst_ClockJumpFlow::aClockPutRightWhileTheProgramWasClosed()
+{
+    QVERIFY(stopProgram());
+    QVERIFY(ProgramEnvironment::moveClock(clockFile, kClockAhead));
+    QVERIFY2(startProgram([](const QString &line) {
+        return line.startsWith(QLatin1String("ready "))
+            && qAbs(line.section(QLatin1Char(' '), 1).toLongLong() + kAheadMs) < kToleranceMs;
+    }), qPrintable(lines.join('\n')));
+    QVERIFY(stopProgram());
+    QVERIFY(ProgramEnvironment::moveClock(clockFile, kClockRight));
+    QVERIFY(rig.pause());
+    QVERIFY2(startProgram([](const QString &line) { return line == QLatin1String("loaded"); }),
+             qPrintable(lines.join('\n')));
+    constexpr int kNumber = 9;
+    program.write(QStringLiteral("send %1\n").arg(kNumber).toUtf8());
+    const QString queued = QStringLiteral("queued %1").arg(kNumber);
+    QVERIFY(waitForLine([&](const QString &line) { return line == queued; }));
+    const qint64 typed = QDateTime::currentMSecsSinceEpoch();
+    for (const bool sent : {false, true}) {
+        if (sent) {
+            QVERIFY(rig.resume());
+            QVERIFY(QTest::qWaitFor([&] { return partnerReceived.contains(kNumber); }, kWaitMs));
+        }
+        const QList<QPair<int, qint64>> chat = storedChat();
+        QVERIFY(!chat.isEmpty());
+        QCOMPARE(chat.last().first, kNumber);
+        QVERIFY2(qAbs(chat.last().second - typed) < kToleranceMs,
+                 qPrintable(QStringLiteral("stamped %1 ms off").arg(chat.last().second - typed)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ClockJumpFlow)
