@@ -2,13 +2,16 @@
 // messages stored in one chat, then the newest page of 30 read from a cold open (a new
 // `Chat` on the stored database, as after a restart); aim: under 20 ms. Second, 1,000 chats
 // opened in turn, each kept alive as the chat manager keeps them, under a limit of 1,024
-// file descriptors; aim: no failure. Prints the figures and their ratio to the aims.
+// file descriptors; aim: no failure. Third, a chat of 61,329 unread texts (a long history
+// stored by an earlier version) read once from its newest, as its first opening does: every
+// text marked seen; aim: under 1 s. Prints the figures and their ratio to the aims.
 #include "managers/chats/Chat.h"
 #include "managers/chats/ChatDatabasePool.h"
 #include "model/conversation/MessageReply.h"
 #include "model/conversation/MessageRequest.h"
 #include "model/message/MessageEnums.h"
 #include "runtime/DataBase.h"
+#include "runtime/DataBaseBatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +33,10 @@ const int kColdOpens = 7;
 const double kPageAimMs = 20.0;
 const int kChats = 1000;
 const rlim_t kDescriptorLimit = 1024;
+const int kUnreadTexts = 61329;
+// Texts stored a write at a time would take minutes: a few thousand a write.
+const int kTextsPerSeedWrite = 5000;
+const double kMarkReadAimMs = 1000.0;
 
 Message textMessage(const QString &chatId, int i)
 {
@@ -130,6 +137,48 @@ bool manyChatsBenchmark()
     return failures == 0;
 }
 
+bool markReadBenchmark()
+{
+    const QString chatId = QStringLiteral("unreadPartner");
+    {
+        DataBase db;
+        db.setDBName(Chat::dbName(chatId), true);
+        DataBaseBatch batch;
+        for (int i = 0; i < kUnreadTexts; ++i) {
+            Message message = textMessage(chatId, i);
+            message.setState(MessageState::Sent);
+            batch.putJsonObject(message.messageId(), message.toDBJson());
+            batch.putString(QString::number(i + 1), message.messageId());
+            if ((i + 1) % kTextsPerSeedWrite == 0 || i == kUnreadTexts - 1) {
+                if (!db.write(batch)) {
+                    std::fprintf(stderr, "storing the unread chat failed\n");
+                    return false;
+                }
+                batch = DataBaseBatch();
+            }
+        }
+        if (!db.putJsonObject(QStringLiteral("chatData"),
+                              {{"maxCounter", kUnreadTexts}, {"minCounter", 1},
+                               {"lastSentTime", double(textMessage(chatId, kUnreadTexts - 1).sendTimeInGmt())},
+                               {"firstSentTime", double(textMessage(chatId, 0).sendTimeInGmt())}})
+            || !db.putInt(QStringLiteral("chatDbVersion"), Chat::DbVersion)) {
+            std::fprintf(stderr, "storing the unread chat failed\n");
+            return false;
+        }
+    }
+    Chat chat;
+    chat.setChatId(chatId);
+    chat.messageCount();
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList marked =
+            chat.markReadFrom(textMessage(chatId, kUnreadTexts - 1).messageId(), Chat::Reader::User);
+    const double took = milliseconds(timer.nsecsElapsed());
+    std::printf("%d unread texts read from the newest: %d marked seen in %.0f ms (aim %.0f ms, ratio to aim %.2f)\n",
+                kUnreadTexts, int(marked.size()), took, kMarkReadAimMs, took / kMarkReadAimMs);
+    return marked.size() == kUnreadTexts && took < kMarkReadAimMs;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -140,6 +189,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const bool pageOk = pageBenchmark();
     const bool chatsOk = manyChatsBenchmark();
+    const bool readOk = markReadBenchmark();
     QDir(DataBase::dataFolder()).removeRecursively();
-    return pageOk && chatsOk ? 0 : 1;
+    return pageOk && chatsOk && readOk ? 0 : 1;
 }

@@ -132,11 +132,12 @@ int main(int argc, char *argv[])
     // The core's answer comes back through the event loop, as across the thread.
     int pages = 0;
     std::vector<double> insertions;
+    std::vector<double> insertionsCpu;
     QObject::connect(window, &ChatWindow::command, window, [&](Command command, const QVariant &payload) {
         if (command != CMD_ChatGetMessages)
             return;
         const MessageRequest request = payload.value<MessageRequest>();
-        QTimer::singleShot(0, window, [&chat, window, request, &pages, &insertions] {
+        QTimer::singleShot(0, window, [&chat, window, request, &pages, &insertions, &insertionsCpu] {
             MessageReply reply;
             if (!chat.getPage(request, reply))
                 reply = MessageReply(request);
@@ -145,8 +146,10 @@ int main(int argc, char *argv[])
             ++pages;
             QElapsedTimer insertion;
             insertion.start();
+            const double cpuStart = threadCpuSeconds();
             window->history()->addMessageList(reply);
             insertions.push_back(double(insertion.nsecsElapsed()) / 1e6);
+            insertionsCpu.push_back((threadCpuSeconds() - cpuStart) * 1000);
         });
     });
 
@@ -173,6 +176,9 @@ int main(int argc, char *argv[])
     std::vector<double> pageSteps;
     std::vector<double> analyses;
     std::vector<double> sinceReport;
+    // The interface thread's processor time of the same steps: on a busy machine the wall
+    // time is mostly the wait for a core, which says nothing of what a step costs.
+    std::vector<double> cpuSinceReport;
     double analysisBubbles = 0;
     int stalled = 0;
     int reported = 0;
@@ -199,25 +205,32 @@ int main(int argc, char *argv[])
     // Each progress line's step median with the bubbles loaded then: a step should cost what
     // is near the view, the same with 1,000 loaded as with all of them.
     std::vector<std::pair<int, double>> bucketMedians;
+    std::vector<double> bucketCpuMedians;
     const auto reportProgress = [&](bool whileLoading) {
         if (sinceReport.empty())
             return;
         // The notches at the top after the last page move nothing: they say nothing of the
         // days loaded.
-        if (whileLoading)
+        if (whileLoading) {
             bucketMedians.emplace_back(window->history()->shownMessageCount(), median(sinceReport));
+            bucketCpuMedians.push_back(median(cpuSinceReport));
+        }
         out << "  " << steps.size() << " notches, " << window->history()->shownMessageCount() << " bubbles, " << pages
-            << " pages: steps median " << QString::number(median(sinceReport), 'f', 2) << " ms, worst "
+            << " pages: steps median " << QString::number(median(sinceReport), 'f', 2) << " ms ("
+            << QString::number(median(cpuSinceReport), 'f', 2) << " ms of processor time), worst "
             << QString::number(*std::max_element(sinceReport.begin(), sinceReport.end()), 'f', 2) << " ms";
         if (insertions.size() > insertionsReported) {
             const std::vector<double> recent(insertions.begin() + long(insertionsReported), insertions.end());
-            out << "; answers' own turns median " << QString::number(median(recent), 'f', 2) << " ms, worst "
+            const std::vector<double> recentCpu(insertionsCpu.begin() + long(insertionsReported), insertionsCpu.end());
+            out << "; answers' own turns median " << QString::number(median(recent), 'f', 2) << " ms ("
+                << QString::number(median(recentCpu), 'f', 2) << " ms of processor time), worst "
                 << QString::number(*std::max_element(recent.begin(), recent.end()), 'f', 2) << " ms";
             insertionsReported = insertions.size();
         }
         out << "; resident " << residentKb() / 1024 << " MB\n";
         out.flush();
         sinceReport.clear();
+        cpuSinceReport.clear();
     };
     const int maxNotches = qMax(kMaxNotches, messages * kMaxNotchesPerMessage);
     for (int notches = 0; stalled < kNotchesAtTop && notches < maxNotches; ++notches) {
@@ -234,6 +247,7 @@ int main(int argc, char *argv[])
         const double cpuMs = (threadCpuSeconds() - cpuStart) * 1000;
         steps.push_back(ms);
         sinceReport.push_back(ms);
+        cpuSinceReport.push_back(cpuMs);
         // An older page goes in over several turns: every step that put bubbles in counts.
         const int added = window->history()->shownMessageCount() - shownBefore;
         if (added > 0)
@@ -295,6 +309,12 @@ int main(int argc, char *argv[])
         const double growth = first.second > 0 ? last.second / first.second : 0;
         out << "  step median with all loaded over with the first loaded: " << QString::number(growth, 'f', 3)
             << " (aim " << kStepGrowthAim << ", ratio " << QString::number(growth / kStepGrowthAim, 'f', 3) << ")\n";
+        const double firstCpu = bucketCpuMedians.front();
+        const double lastCpu = bucketCpuMedians.back();
+        const double cpuGrowth = firstCpu > 0 ? lastCpu / firstCpu : 0;
+        out << "  in processor time: " << QString::number(firstCpu, 'f', 2) << " ms, then "
+            << QString::number(lastCpu, 'f', 2) << " ms, " << QString::number(cpuGrowth, 'f', 3) << " (aim "
+            << kStepGrowthAim << ", ratio " << QString::number(cpuGrowth / kStepGrowthAim, 'f', 3) << ")\n";
     }
     if (!pageSteps.empty()) {
         reportAgainstAim(out, QStringLiteral("  steps that put bubbles in (%1), median").arg(pageSteps.size()),

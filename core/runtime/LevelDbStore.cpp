@@ -18,6 +18,7 @@
 #include <leveldb/db.h>
 #include <leveldb/env.h>
 #include <leveldb/filter_policy.h>
+#include <leveldb/helpers/memenv.h>
 #include <leveldb/write_batch.h>
 
 #include <sys/stat.h>
@@ -28,7 +29,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +125,103 @@ private:
     }
 };
 
+// The store's files as they are on disk, with whatever an opening writes kept in memory:
+// for a store opened on a full disk whose logs leveldb must first write into a table (a log
+// past its write buffer, or an older log beside the newest). Nothing on disk is written,
+// renamed or removed, so the next opening with room finds every file as the last run left
+// it. The store refuses writes while it reads through here (they would live in memory only).
+class ReadingOverlayEnv : public leveldb::EnvWrapper
+{
+public:
+    explicit ReadingOverlayEnv(leveldb::Env *disk)
+        : EnvWrapper(disk)
+        , m_memory(leveldb::NewMemEnv(disk))
+    {
+    }
+
+    leveldb::Status NewSequentialFile(const std::string &name, leveldb::SequentialFile **result) override
+    {
+        if (inMemory(name))
+            return m_memory->NewSequentialFile(name, result);
+        return isHidden(name) ? notFound(name) : target()->NewSequentialFile(name, result);
+    }
+    leveldb::Status NewRandomAccessFile(const std::string &name, leveldb::RandomAccessFile **result) override
+    {
+        if (inMemory(name))
+            return m_memory->NewRandomAccessFile(name, result);
+        return isHidden(name) ? notFound(name) : target()->NewRandomAccessFile(name, result);
+    }
+    leveldb::Status NewWritableFile(const std::string &name, leveldb::WritableFile **result) override
+    {
+        return m_memory->NewWritableFile(name, result);
+    }
+    leveldb::Status NewAppendableFile(const std::string &name, leveldb::WritableFile **result) override
+    {
+        // Appending to a file on disk would need its bytes in memory first: refused, which an
+        // opening takes as "write a new one".
+        if (!inMemory(name) && !isHidden(name) && target()->FileExists(name))
+            return leveldb::Status::IOError(name, "read through");
+        return m_memory->NewAppendableFile(name, result);
+    }
+    bool FileExists(const std::string &name) override
+    {
+        return inMemory(name) || (!isHidden(name) && target()->FileExists(name));
+    }
+    leveldb::Status GetChildren(const std::string &folder, std::vector<std::string> *result) override
+    {
+        const leveldb::Status listed = target()->GetChildren(folder, result);
+        if (!listed.ok())
+            return listed;
+        std::vector<std::string> inMemoryNames;
+        m_memory->GetChildren(folder, &inMemoryNames);
+        std::vector<std::string> children;
+        for (const std::string &child : *result) {
+            if (!isHidden(folder + '/' + child) && !inMemory(folder + '/' + child))
+                children.push_back(child);
+        }
+        children.insert(children.end(), inMemoryNames.begin(), inMemoryNames.end());
+        *result = std::move(children);
+        return leveldb::Status::OK();
+    }
+    leveldb::Status RemoveFile(const std::string &name) override
+    {
+        if (inMemory(name))
+            return m_memory->RemoveFile(name);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hidden.insert(name);
+        return leveldb::Status::OK();
+    }
+    leveldb::Status CreateDir(const std::string &) override { return leveldb::Status::OK(); }
+    leveldb::Status RemoveDir(const std::string &) override { return leveldb::Status::OK(); }
+    leveldb::Status GetFileSize(const std::string &name, uint64_t *size) override
+    {
+        if (inMemory(name))
+            return m_memory->GetFileSize(name, size);
+        return isHidden(name) ? notFound(name) : target()->GetFileSize(name, size);
+    }
+    leveldb::Status RenameFile(const std::string &from, const std::string &to) override
+    {
+        // An opening renames only files it wrote itself (the new CURRENT).
+        if (!inMemory(from))
+            return leveldb::Status::IOError(from, "read through");
+        return m_memory->RenameFile(from, to);
+    }
+
+private:
+    bool inMemory(const std::string &name) { return m_memory->FileExists(name); }
+    bool isHidden(const std::string &name)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_hidden.count(name) != 0;
+    }
+    static leveldb::Status notFound(const std::string &name) { return leveldb::Status::NotFound(name, "removed"); }
+
+    const std::unique_ptr<leveldb::Env> m_memory;
+    std::mutex m_mutex;
+    // Files on disk the opening removed, as far as it can tell.
+    std::set<std::string> m_hidden;
+};
+
 // leveldb words a system error as strerror does, in this process's locale.
 bool isNoSpace(const leveldb::Status &status)
 {
@@ -182,11 +283,16 @@ constexpr quint64 kBufferWorthWritingOut = 64 * 1024;
 // compacting the range it alone spans writes the buffer out and touches no table.
 const std::string kPastEveryKey(8, '\xff');
 
-leveldb::Options storeOptions()
+leveldb::Env *diskEnv()
 {
     static OwnerOnlyFilesEnv env;
+    return &env;
+}
+
+leveldb::Options storeOptions()
+{
     leveldb::Options options;
-    options.env = &env;
+    options.env = diskEnv();
     options.filter_policy = bloomFilter();
     return options;
 }
@@ -224,7 +330,7 @@ bool LevelDbStore::open()
         m_needsFreshLog = true;
     if (!m_needsFreshLog) {
         if (!openReusingLogs(true))
-            return false;
+            return openReadingThrough();
         if (!static_cast<const StoreReport *>(m_report.get())->droppedLogRecords())
             return true;
         KLOG(Logger::Warning, QStringLiteral("damaged log records passed over, opening on a fresh log: ") + m_path);
@@ -240,7 +346,28 @@ bool LevelDbStore::open()
     if (m_openFoundDamage)
         return false;
     // No room for a fresh log yet: what is stored stays readable, and writes wait.
-    return openReusingLogs(true);
+    return openReusingLogs(true) || openReadingThrough();
+}
+
+bool LevelDbStore::openReadingThrough()
+{
+    if (m_db || !m_openLackedSpace || m_openFoundDamage)
+        return false;
+    m_overlay = std::make_unique<ReadingOverlayEnv>(diskEnv());
+    leveldb::Options options = storeOptions();
+    options.env = m_overlay.get();
+    // Only a store that is there: a new one has nothing to read.
+    options.create_if_missing = false;
+    options.reuse_logs = false;
+    if (!openWith(options).ok()) {
+        m_overlay.reset();
+        return false;
+    }
+    KLOG(Logger::Warning, QStringLiteral("no room to open, opened for reading: ") + m_path);
+    // Writes wait for an opening with room, tried as for a fresh log.
+    m_needsFreshLog = true;
+    m_sinceFreshLogTried.start();
+    return true;
 }
 
 bool LevelDbStore::readyToWrite()
@@ -287,6 +414,7 @@ bool LevelDbStore::wrote(const leveldb::Status &status)
 bool LevelDbStore::openReusingLogs(bool reuseLogs)
 {
     m_openFoundDamage = false;
+    m_openLackedSpace = false;
     m_readFoundDamage = false;
     if (m_db)
         return true;
@@ -295,20 +423,29 @@ bool LevelDbStore::openReusingLogs(bool reuseLogs)
     leveldb::Options options = storeOptions();
     options.create_if_missing = true;
     options.reuse_logs = reuseLogs;
+    const leveldb::Status status = openWith(options);
+    m_openLackedSpace = isNoSpace(status);
+    if (status.ok())
+        return true;
+    m_openFoundDamage = status.IsCorruption();
+    if (m_openLackedSpace)
+        StorageHealth::noteWrite(false, true);
+    return false;
+}
+
+leveldb::Status LevelDbStore::openWith(leveldb::Options options)
+{
     // Made anew for each opening, while no database uses the one before.
     m_report = std::make_unique<StoreReport>();
     options.info_log = m_report.get();
     leveldb::DB *db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(m_path).toStdString(), &db);
     if (!status.ok()) {
-        m_openFoundDamage = status.IsCorruption();
         KLOG(Logger::Warning, QStringLiteral("not opened: %1: ").arg(QString::fromStdString(status.ToString())) + m_path);
-        if (isNoSpace(status))
-            StorageHealth::noteWrite(false, true);
-        return false;
+        return status;
     }
     m_db.reset(db);
-    return true;
+    return status;
 }
 
 void LevelDbStore::close()
@@ -321,6 +458,8 @@ void LevelDbStore::close()
         m_written = false;
     }
     m_db.reset();
+    // After the database that reads through it.
+    m_overlay.reset();
 }
 
 void LevelDbStore::noteWritten()

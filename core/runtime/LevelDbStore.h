@@ -13,7 +13,9 @@
 
 namespace leveldb {
 class DB;
+class Env;
 class Logger;
+struct Options;
 class Status;
 }
 
@@ -43,7 +45,9 @@ public:
     // Creates the folder (and missing parents) private to the user, then opens or creates
     // the database in it. After a failed write (of this object, or of any earlier one a
     // mark in the folder tells of) it opens on a fresh log; when that cannot be written
-    // (the disk is still full) it opens for reading and refuses writes until it can.
+    // (the disk is still full) it opens for reading and refuses writes until it can. So
+    // does a store whose opening must write its logs into a table first, which a full disk
+    // refuses: what that opening writes is kept in memory, the files stay as they are.
     bool open();
     bool isOpened() const { return m_db != nullptr; }
     // Whether the last open failed on damaged files, the one case repair is for; a
@@ -96,6 +100,12 @@ public:
 
 private:
     bool openReusingLogs(bool reuseLogs);
+    // Opens the database at the path with the options and this store's report; the outcome.
+    leveldb::Status openWith(leveldb::Options options);
+    // After an opening that failed for want of space: the store as it is on disk, what the
+    // opening writes kept in memory; writes wait as for a fresh log. False for a store that
+    // is not there yet, or when that opening fails too.
+    bool openReadingThrough();
     // The read's outcome; a damaged block is remembered.
     bool noteRead(const leveldb::Status &status) const;
     // False, the write counted as failed, while the store waits for a fresh log that it
@@ -112,9 +122,13 @@ private:
 
     // What leveldb tells while the database is open; outlives it.
     std::unique_ptr<leveldb::Logger> m_report;
+    // The files a store opened for reading on a full disk is read through; outlives it.
+    std::unique_ptr<leveldb::Env> m_overlay;
     std::unique_ptr<leveldb::DB> m_db;
     QString m_path;
     bool m_openFoundDamage = false;
+    // Whether the last opening failed for want of space.
+    bool m_openLackedSpace = false;
     mutable bool m_readFoundDamage = false;
     bool m_needsFreshLog = false;
     QElapsedTimer m_sinceFreshLogTried;

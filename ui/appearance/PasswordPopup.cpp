@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,9 +134,9 @@ PasswordPopup::PasswordPopup(QWidget *parent)
     m_noteLabel = textLabel(kPrimaryText, m_content);
     content->addWidget(m_noteLabel);
     content->addStretch(1);
-    auto *scrollArea = new CustomScrollArea(this, true);
-    scrollArea->setWidget(m_content);
-    outer->addWidget(scrollArea, 1);
+    m_scrollArea = new CustomScrollArea(this, true);
+    m_scrollArea->setWidget(m_content);
+    outer->addWidget(m_scrollArea, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
@@ -173,6 +174,11 @@ QLineEdit *PasswordPopup::addField(QLayout *layout)
 void PasswordPopup::setMode(int mode)
 {
     m_mode = mode;
+    // Opened again, the popup starts at its fields: one left scrolled down to the note would
+    // hide the field the keyboard goes to in a low window, and a line about the entries of
+    // the last opening says nothing of this one's.
+    m_errorLabel->clear();
+    m_scrollArea->verticalScrollBar()->setValue(0);
     m_descriptionLabel->setText(tr("_SetPasswordDescription"));
     m_noteLabel->setText(tr("_note"));
     if (mode >= SetMode && mode <= DisableMode) {

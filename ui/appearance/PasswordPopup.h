@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CustomScrollArea;
 class QLabel;
 class QLineEdit;
 class QtMaterialFlatButton;
@@ -30,7 +31,8 @@ public:
     // Tests put a maker of their own here; an empty one restores the salted derivation.
     static void setStoredFormMaker(StoredFormMaker maker);
 
-    // Fills the popup for a mode (another value only sets the texts every mode shares).
+    // Fills the popup for a mode (another value only sets the texts every mode shares), at the
+    // top of its fields and without the last opening's error line.
     void setMode(int mode);
     int mode() const { return m_mode; }
 
@@ -39,6 +41,7 @@ public:
     QLineEdit *reenterField() const { return m_reenterField; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *errorLabel() const { return m_errorLabel; }
+    CustomScrollArea *scrollArea() const { return m_scrollArea; }
     QtMaterialFlatButton *actionButton() const { return m_actionButton; }
 
 signals:
@@ -63,6 +66,7 @@ private:
     bool storeNewPasscode();
 
     QWidget *m_content;
+    CustomScrollArea *m_scrollArea = nullptr;
     QLabel *m_title;
     int m_mode = SetMode;
     QLineEdit *m_newField = nullptr;

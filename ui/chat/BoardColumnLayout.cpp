@@ -1,5 +1,7 @@
 #include "chat/BoardColumnLayout.h"
 
+#include "chat/DayColumnLayout.h"
+
 #include <QWidget>
 
 BoardColumnLayout::BoardColumnLayout() = default;
@@ -21,9 +23,15 @@ void BoardColumnLayout::insertWidget(int index, QWidget *widget, int stretch, Qt
 
 void BoardColumnLayout::insertItem(int index, QLayoutItem *item, int stretch)
 {
-    if (index < 0 || index > m_entries.size())
-        index = m_entries.size();
-    m_entries.insert(index, {item, qMax(0, stretch)});
+    if (index < 0 || index > count())
+        index = count();
+    Entry entry;
+    entry.item = item;
+    entry.stretch = qMax(0, stretch);
+    entry.widget = item->widget();
+    if (entry.widget)
+        entry.column = dynamic_cast<const DayColumnLayout *>(entry.widget->layout());
+    m_entries.insert(m_entries.begin() + index, entry);
     invalidate();
 }
 
@@ -34,29 +42,44 @@ void BoardColumnLayout::addItem(QLayoutItem *item)
 
 QLayoutItem *BoardColumnLayout::itemAt(int index) const
 {
-    return index >= 0 && index < m_entries.size() ? m_entries.at(index).item : nullptr;
+    return index >= 0 && index < count() ? m_entries.at(std::size_t(index)).item : nullptr;
 }
 
 QLayoutItem *BoardColumnLayout::takeAt(int index)
 {
-    if (index < 0 || index >= m_entries.size())
+    if (index < 0 || index >= count())
         return nullptr;
-    QLayoutItem *item = m_entries.takeAt(index).item;
+    const auto at = m_entries.begin() + index;
+    QLayoutItem *item = at->item;
+    m_entries.erase(at);
     invalidate();
     return item;
 }
 
 int BoardColumnLayout::count() const
 {
-    return m_entries.size();
+    return int(m_entries.size());
 }
 
 void BoardColumnLayout::invalidate()
 {
-    // Called for every item that asks for a new layout (a day grown or shrunk): nothing is
-    // known of which, so all is measured again, once, at the next question.
+    // Called for every item that asks for a new layout (a day grown or shrunk), without saying
+    // which: the sums are made again at the next question, from what is known of the items
+    // that did not change.
     m_measures = Measures();
     QLayout::invalidate();
+}
+
+bool BoardColumnLayout::sizesHold(const Entry &entry)
+{
+    const DayColumnLayout *column = entry.column.data();
+    if (!entry.sizesKnown || !column || column->changes() != entry.columnChanges)
+        return false;
+    // A day given sizes of its own, or hidden or shown without keeping its place, changes
+    // what it takes but not its column.
+    const QWidget *day = entry.widget;
+    return entry.empty == entry.item->isEmpty() && entry.widgetMinimum == day->minimumSize()
+           && entry.widgetMaximum == day->maximumSize() && entry.policy == day->sizePolicy();
 }
 
 void BoardColumnLayout::measureSizes() const
@@ -66,15 +89,29 @@ void BoardColumnLayout::measureSizes() const
     QSize hint;
     QSize minimum;
     bool heightForWidth = false;
-    for (const Entry &entry : m_entries) {
-        // A spacer counts as empty too, but takes its room: only a hidden widget's item,
-        // which measures nothing, takes none.
-        const QLayoutItem *item = entry.item;
-        const QSize itemHint = item->sizeHint();
-        const QSize itemMinimum = item->minimumSize();
-        hint = QSize(qMax(hint.width(), itemHint.width()), hint.height() + itemHint.height());
-        minimum = QSize(qMax(minimum.width(), itemMinimum.width()), minimum.height() + itemMinimum.height());
-        heightForWidth = heightForWidth || item->hasHeightForWidth();
+    for (Entry &entry : m_entries) {
+        if (!sizesHold(entry)) {
+            // A spacer counts as empty too, but takes its room: only a hidden widget's item,
+            // which measures nothing, takes none.
+            const QLayoutItem *item = entry.item;
+            entry.hint = item->sizeHint();
+            entry.minimum = item->minimumSize();
+            entry.maximum = item->maximumSize();
+            entry.heightForWidth = item->hasHeightForWidth();
+            entry.empty = item->isEmpty();
+            if (const QWidget *widget = entry.widget) {
+                entry.widgetMinimum = widget->minimumSize();
+                entry.widgetMaximum = widget->maximumSize();
+                entry.policy = widget->sizePolicy();
+            }
+            // Read after measuring, which may lay the day out.
+            entry.columnChanges = entry.column ? entry.column->changes() : 0;
+            entry.sizesKnown = true;
+            entry.width = -1;
+        }
+        hint = QSize(qMax(hint.width(), entry.hint.width()), hint.height() + entry.hint.height());
+        minimum = QSize(qMax(minimum.width(), entry.minimum.width()), minimum.height() + entry.minimum.height());
+        heightForWidth = heightForWidth || entry.heightForWidth;
     }
     const QMargins margins = contentsMargins();
     const QSize around(margins.left() + margins.right(), margins.top() + margins.bottom());
@@ -86,57 +123,31 @@ void BoardColumnLayout::measureSizes() const
 
 void BoardColumnLayout::measureAt(int width) const
 {
-    if (m_measures.width == width && m_measures.heights.size() == m_entries.size())
+    measureSizes();
+    if (m_measures.width == width)
         return;
-    const int count = m_entries.size();
-    m_measures.heights.resize(count);
-    m_measures.floors.resize(count);
     int total = 0;
     int floorTotal = 0;
-    for (int i = 0; i < count; ++i) {
-        const QLayoutItem *item = m_entries.at(i).item;
-        const QSize minimum = item->minimumSize();
-        const QSize maximum = item->maximumSize();
-        int height = 0;
-        int floor = 0;
-        // An item whose height follows its width takes that height, and no less; another asks
-        // its size hint and takes at least its minimum.
-        if (item->hasHeightForWidth()) {
-            height = item->heightForWidth(qBound(minimum.width(), width, maximum.width()));
-            floor = height;
-        } else {
-            height = qBound(minimum.height(), item->sizeHint().height(), maximum.height());
-            floor = minimum.height();
+    for (Entry &entry : m_entries) {
+        if (entry.width != width) {
+            // An item whose height follows its width takes that height, and no less; another
+            // asks its size hint and takes at least its minimum.
+            if (entry.heightForWidth) {
+                entry.height = entry.item->heightForWidth(
+                    qBound(entry.minimum.width(), width, entry.maximum.width()));
+                entry.floor = entry.height;
+            } else {
+                entry.height = qBound(entry.minimum.height(), entry.hint.height(), entry.maximum.height());
+                entry.floor = entry.minimum.height();
+            }
+            entry.width = width;
         }
-        m_measures.heights[i] = height;
-        m_measures.floors[i] = floor;
-        total += height;
-        floorTotal += floor;
+        total += entry.height;
+        floorTotal += entry.floor;
     }
     m_measures.width = width;
     m_measures.total = total;
     m_measures.floorTotal = floorTotal;
-}
-
-QVector<int> BoardColumnLayout::heightsWithin(int height) const
-{
-    if (height >= m_measures.total)
-        return m_measures.heights;
-    if (height <= m_measures.floorTotal)
-        return m_measures.floors;
-    // Each item gives up the same share of what it asks beyond its minimum.
-    const qint64 give = m_measures.total - height;
-    const qint64 spare = m_measures.total - m_measures.floorTotal;
-    QVector<int> heights = m_measures.heights;
-    qint64 given = 0;
-    qint64 spareSeen = 0;
-    for (int i = 0; i < heights.size(); ++i) {
-        spareSeen += heights.at(i) - m_measures.floors.at(i);
-        const qint64 due = give * spareSeen / spare;
-        heights[i] -= int(due - given);
-        given = due;
-    }
-    return heights;
 }
 
 QSize BoardColumnLayout::sizeHint() const
@@ -185,20 +196,46 @@ void BoardColumnLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QRect area = rect.marginsRemoved(contentsMargins());
     measureAt(area.width());
-    // Placing an item may have a day ask for a layout again, which forgets the measures.
-    const QVector<int> heights = heightsWithin(area.height());
-    const QVector<Entry> entries = m_entries;
-    const int room = area.height() - m_measures.total;
+    // Placing an item may have a day ask for a layout again, which measures it again: the
+    // pass places what was measured when it began.
+    struct Place
+    {
+        QLayoutItem *item;
+        QWidget *widget;
+        int stretch;
+        int height;
+        int floor;
+    };
+    std::vector<Place> entries;
+    entries.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        entries.push_back({entry.item, entry.widget, entry.stretch, entry.height, entry.floor});
+    const int total = m_measures.total;
+    const int floorTotal = m_measures.floorTotal;
+    const int room = area.height() - total;
+    // Short of room, each item gives up the same share of what it asks beyond its minimum.
+    const bool floorsOnly = area.height() <= floorTotal;
+    const qint64 give = qMax(0, total - area.height());
+    const qint64 spare = total - floorTotal;
+    qint64 given = 0;
+    qint64 spareSeen = 0;
     int stretches = 0;
-    for (const Entry &entry : entries)
+    for (const Place &entry : entries)
         stretches += entry.stretch;
     // Room left goes to the stretching items; without one the items stand at the bottom.
     int y = area.top() + (room > 0 && stretches == 0 ? room : 0);
     int roomLeft = qMax(0, room);
     int stretchesLeft = stretches;
-    for (int i = 0; i < entries.size(); ++i) {
-        const Entry &entry = entries.at(i);
-        int height = heights.at(i);
+    for (const Place &entry : entries) {
+        int height = entry.height;
+        if (floorsOnly) {
+            height = entry.floor;
+        } else if (give > 0) {
+            spareSeen += entry.height - entry.floor;
+            const qint64 due = give * spareSeen / spare;
+            height -= int(due - given);
+            given = due;
+        }
         if (entry.stretch > 0 && stretchesLeft > 0) {
             const int share = roomLeft * entry.stretch / stretchesLeft;
             height += share;
@@ -209,8 +246,7 @@ void BoardColumnLayout::setGeometry(const QRect &rect)
         y += height;
         // An item already where it goes is left alone: placing every day again at each
         // pass is what made a long history's steps slow.
-        const QWidget *widget = entry.item->widget();
-        if (widget && widget->geometry() == place)
+        if (entry.widget && entry.widget->geometry() == place)
             continue;
         entry.item->setGeometry(place);
     }

@@ -363,7 +363,7 @@ private:
     QSet<ChatMessageContainer *> m_shownDays;
     QVector<ChatMessageContainer *> m_orderedDays;
     bool m_orderedDaysStale = true;
-    QMap<QString, ChatMessageContainer *> m_idContainers;
+    QHash<QString, ChatMessageContainer *> m_idContainers;
     // Quoted message id -> the shown replies whose quotes wait for it.
     QMultiHash<QString, QString> m_awaitedQuotes;
     QString m_lastFetchedMessageId;

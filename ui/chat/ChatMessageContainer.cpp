@@ -1,6 +1,7 @@
 #include "chat/ChatMessageContainer.h"
 
 #include "bubbles/ChatMessageWidget.h"
+#include "chat/DayColumnLayout.h"
 #include "kit/DateConverter.h"
 #include "kit/FlatTextView.h"
 #include "kit/Fonts.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ public:
 ChatMessageContainer::ChatMessageContainer(QWidget *parent)
     : QWidget(parent)
 {
-    m_layout = new QVBoxLayout(this);
+    m_layout = new DayColumnLayout(this);
     m_layout->setSpacing(scale(kBubbleSpacing));
     m_layout->setContentsMargins(0, 0, 0, 0);
     // The first bubble starts under the date label.

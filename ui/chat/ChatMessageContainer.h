@@ -22,8 +22,8 @@
 #include <functional>
 
 class ChatMessageWidget;
+class DayColumnLayout;
 class QLabel;
-class QVBoxLayout;
 class UploadRequest;
 
 // One calendar day of a chat window: the day's date label, pinned under the top of the view
@@ -210,7 +210,7 @@ private:
     void keepDateLabelOnTop();
     void moveDateLabel(const QPoint &to);
 
-    QVBoxLayout *m_layout = nullptr;
+    DayColumnLayout *m_layout = nullptr;
     QLabel *m_dateLabel = nullptr;
     QMap<QString, Entry *> m_entries;
     // The layout's order (one item per message: its bubble or its kept place), with each

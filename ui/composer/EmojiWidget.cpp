@@ -57,6 +57,11 @@ EmojiWidget::EmojiWidget(QWidget *parent)
             &EmojiWidget::showSectionsInView);
 }
 
+void EmojiWidget::shortenBy(int pixels)
+{
+    m_scrollArea->setFixedSize(scale(kWidth), scale(kHeight) - pixels);
+}
+
 // The sections the view reaches are shown before it paints, with the cells of their rows in
 // view; the others are hidden. Their places follow from the heights of the grids above them,
 // which hold while they are hidden and before their cells are made, so this is right before

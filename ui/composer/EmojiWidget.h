@@ -30,6 +30,9 @@ public:
     void refreshRecentPanel();
     // Refreshes the recent grid and shows the panel (the emoji tab was chosen).
     void showPanel();
+    // Makes the emoji list this many pixels lower than its own height (0: its own height); it
+    // scrolls in what is left.
+    void shortenBy(int pixels);
 
     QStringList recentEmojis() const { return m_recents; }
     EmojiButtonsPanel *recentPanel() const { return m_recentPanel; }

@@ -24,6 +24,8 @@ constexpr int kFrameRoom = 5;
 // Unscaled distances from the anchor.
 constexpr int kSideInset = 10;
 constexpr int kGapAbove = 5;
+// The most the picker gives up of its height over a low window: its lists keep about two rows.
+constexpr int kMostShortening = 200;
 const QByteArray kOpacityProperty = QByteArrayLiteral("opacity");
 
 } // namespace
@@ -144,14 +146,29 @@ void StickerEmojiPopUp::resolvePosition(QWidget *anchor)
     const int x = LanguageManager::instance()->language() == LanguageManager::Persian
                       ? global.x() + kSideInset
                       : global.x() + anchor->width() - width() - kSideInset;
-    const int y = global.y() - height() - kGapAbove;
     if (QWidget *parent = parentWidget()) {
         // Over a low window there is less room above the composer than the picker's height:
-        // it then starts at its parent's top, which clips it, so the tab row stays in view.
+        // it is made lower to stand between its parent's top and the composer; lower still,
+        // it starts at its parent's top, which clips it, so the tab row stays in view.
+        fitHeight(parent->mapFromGlobal(global).y() - kGapAbove);
+        const int y = global.y() - height() - kGapAbove;
         QPoint place = parent->mapFromGlobal(QPoint(x, y));
         place.setY(std::max(place.y(), 0));
         move(place);
     }
+}
+
+void StickerEmojiPopUp::fitHeight(int room)
+{
+    const int full = scale(kFrameHeight + kFrameRoom);
+    const int shortenBy = std::clamp(full - room, 0, scale(kMostShortening));
+    if (shortenBy == m_shortenedBy)
+        return;
+    m_shortenedBy = shortenBy;
+    setFixedSize(scale(kFrameWidth + kFrameRoom), full - shortenBy);
+    m_frame->setFixedSize(scale(kFrameWidth), scale(kFrameHeight) - shortenBy);
+    m_emojiWidget->shortenBy(shortenBy);
+    m_stickersWidget->shortenBy(shortenBy);
 }
 
 void StickerEmojiPopUp::startShowAnimation()

@@ -72,6 +72,10 @@ private:
     // The bottom edge 5 px above the anchor; the left edge 10 px inside the anchor's left edge
     // in Persian, the right edge 10 px inside its right edge in English.
     void resolvePosition(QWidget *anchor);
+    // Makes the picker as high as the room above the composer, when that is less than its
+    // own height: its tab row, lists and package row stay in the window, the lists scrolling
+    // in less. It gives up at most a share of its height; past that it covers the composer.
+    void fitHeight(int room);
     void startShowAnimation();
     void fadeTo(double end);
 
@@ -82,4 +86,5 @@ private:
     StickersWidget *m_stickersWidget;
     QPropertyAnimation *m_animation;
     QGraphicsOpacityEffect *m_opacityEffect;
+    int m_shortenedBy = 0;
 };

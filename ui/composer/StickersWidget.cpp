@@ -95,7 +95,14 @@ void StickersWidget::updateVisibility()
 
 QSize StickersWidget::sizeHint() const
 {
-    return QSize(scale(kWidth), scale(kListMinimumHeight + kSelectorMinimumHeight));
+    return QSize(scale(kWidth), scale(kListMinimumHeight + kSelectorMinimumHeight) - m_shortenedBy);
+}
+
+void StickersWidget::shortenBy(int pixels)
+{
+    m_shortenedBy = pixels;
+    m_scrollArea->setMinimumSize(scale(kWidth), scale(kListMinimumHeight) - pixels);
+    updateGeometry();
 }
 
 void StickersWidget::showStickerMarket()

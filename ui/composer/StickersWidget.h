@@ -38,6 +38,9 @@ public:
     void updateVisibility();
     // The picker's room for the tab, whatever the packages: the list scrolls inside it.
     QSize sizeHint() const override;
+    // Makes the tab this many pixels lower than its own height (0: its own height): the list
+    // gives up the pixels, the package row keeps its height.
+    void shortenBy(int pixels);
 
     StickerGroupPanel *panel(const QString &packageId) const { return m_panels.value(packageId); }
     QList<QString> packageIds() const { return m_panels.keys(); }
@@ -67,6 +70,7 @@ private:
     StickerGroupSelectorWidget *m_selector;
     QVBoxLayout *m_mainLayout;
     bool m_firstTimeShowingUp = true;
+    int m_shortenedBy = 0;
     QMap<QString, StickerGroupPanel *> m_panels;
     QLabel *m_noStickersLabel;
     QtMaterialFlatButton *m_marketButton;

@@ -64,7 +64,8 @@ QWidget *CreateChannel::buildInformationPage()
     QLabel *subtitle = makeSubtitle(tr("_ChannelInformation"), page);
     makeNameFields(page, tr("_ChannelNameContain"), tr("_ChannelMottoContain"));
     m_id = new CustomLineEdit(tr("_ChannelIDContain"), page);
-    m_id->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    // An id keeps its digits as typed: one read back with Persian digits names no channel.
+    m_id->setFont(Fonts::getEngNumFont(NORMAL_FONT_SIZE, false));
     makeErrorLine(page);
     m_error->setFont(Fonts::getFont(SMALL_FONT_SIZE, false));
     m_spinner = new WaitingSpinnerWidget(m_error->parentWidget(), false, false);

@@ -50,7 +50,8 @@ EditChannel::EditChannel(QWidget *parent)
     m_camera->setObjectName(QStringLiteral("UserProfileUserImage"));
     EditorLook::styleInput(m_name);
     EditorLook::styleInput(m_description);
-    m_link->setFont(Fonts::getFont(NORMAL_FONT_SIZE, false));
+    // An id keeps its digits as typed: one read back with Persian digits names no channel.
+    m_link->setFont(Fonts::getEngNumFont(NORMAL_FONT_SIZE, false));
     m_error->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_error->setFont(Fonts::getFont(SMALL_FONT_SIZE, false));
     m_replyAllowed->setText(tr("_ReplyAllowed"));

@@ -112,9 +112,11 @@ LookupViewer::LookupViewer(const char *actionKey, const char *returnKey, QWidget
 void LookupViewer::setTextSizes(int titleSize, int textSize)
 {
     m_title->setFont(Fonts::getFont(scale(titleSize), true));
-    for (QWidget *text : {static_cast<QWidget *>(m_handle), static_cast<QWidget *>(m_detail),
-                          static_cast<QWidget *>(m_description)})
+    for (QWidget *text : {static_cast<QWidget *>(m_detail), static_cast<QWidget *>(m_description)})
         text->setFont(Fonts::getFont(scale(textSize), false));
+    // The handle is an id or an address, whole: its digits stay as written, so that it can be
+    // typed back (the Persian cut draws Latin digits as Persian ones).
+    m_handle->setFont(Fonts::getEngNumFont(scale(textSize), false));
 }
 
 void LookupViewer::showItem(ConversationType::Type kind, const QString &id, const QString &avatarUrl,

@@ -59,9 +59,10 @@ void StickerPackageInfoContentWidget::setupWidgets()
 
     m_header = new StickerPackageInfoHeaderWidget(this);
     m_scrollArea = new CustomScrollArea(this, true);
-    // The sheet scrolls in whatever the details and the action row leave of the page, however
-    // low the window: it asks for no height of its own.
+    // The sheet scrolls in whatever the details and the action row leave of the page, but never
+    // in a band lower than the details themselves: a lower window scrolls the whole body.
     m_scrollArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_scrollArea->setMinimumHeight(scale(StickerPackageInfoHeaderWidget::kBaseHeight));
     m_sheetLabel = new QLabel;
     m_sheetLabel->setAlignment(Qt::AlignTop);
     m_scrollArea->setWidget(m_sheetLabel);

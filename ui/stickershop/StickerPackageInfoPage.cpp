@@ -3,11 +3,13 @@
 #include "stickershop/StickerPackageInfoContentWidget.h"
 #include "stickershop/StickerPackageInfoTitleWidget.h"
 #include "stickershop/StickerStoreLook.h"
+#include "kit/CustomScrollArea.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +42,7 @@ StickerPackageInfoPage::StickerPackageInfoPage()
     : AbstractPopUp(nullptr)
     , m_layout(new QVBoxLayout)
     , m_title(new StickerPackageInfoTitleWidget(this))
+    , m_body(new CustomScrollArea(this, true))
     , m_content(new StickerPackageInfoContentWidget(this))
     , m_loadingSign(nullptr)
 {
@@ -55,8 +58,12 @@ StickerPackageInfoPage::StickerPackageInfoPage()
     m_layout->addWidget(m_title, 0, Qt::AlignTop);
     connect(m_title, &StickerPackageInfoTitleWidget::backClicked, this, &StickerPackageInfoPage::backClicked);
     m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // The body takes the page's height: its sheet scrolls in what the details leave.
-    m_layout->addWidget(m_content, 1);
+    // The body takes the page's height and its sheet scrolls in what the details leave; in
+    // a window too low for the details and a useful band of the sheet, the body scrolls as a
+    // whole under the title, so every control and the whole sheet stay within reach.
+    m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_body->setWidget(m_content);
+    m_layout->addWidget(m_body, 1);
     connect(m_content, &StickerPackageInfoContentWidget::download, this, &StickerPackageInfoPage::download);
     connect(m_content, &StickerPackageInfoContentWidget::cancel, this, &StickerPackageInfoPage::cancel);
     connect(m_content, &StickerPackageInfoContentWidget::uninstall, this, &StickerPackageInfoPage::uninstall);
@@ -76,6 +83,7 @@ void StickerPackageInfoPage::setPackageInfo(const StickerPackageInfoAndInstallat
     m_content->setPackageInfo(data);
     hideLoadingSign();
     m_content->show();
+    m_body->verticalScrollBar()->setValue(0);
 }
 
 void StickerPackageInfoPage::setDownloadProgress(const QString &packageId, qint64 total, qint64 downloaded)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class CustomScrollArea;
 class QVBoxLayout;
 class StickerPackageInfoContentWidget;
 class StickerPackageInfoTitleWidget;
@@ -45,6 +46,8 @@ public:
 
     StickerPackageInfoTitleWidget *titleWidget() const { return m_title; }
     StickerPackageInfoContentWidget *content() const { return m_content; }
+    // Holds the body; scrolls only in a window too low for it.
+    CustomScrollArea *body() const { return m_body; }
     WaitingSpinnerWidget *loadingSign() const { return m_loadingSign; }
 
 signals:
@@ -64,6 +67,7 @@ private:
 
     QVBoxLayout *m_layout;
     StickerPackageInfoTitleWidget *m_title;
+    CustomScrollArea *m_body;
     StickerPackageInfoContentWidget *m_content;
     WaitingSpinnerWidget *m_loadingSign;
 };

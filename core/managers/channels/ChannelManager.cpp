@@ -191,7 +191,10 @@ Channel *ChannelManager::createChannel(const ChannelInfo &info)
     auto *created = new Channel(info);
     insertChannel(created);
     writeChannelRecord(info);
-    m_handler.startChannelArchive(info.channelID(), QString(), ServerPageSize);
+    // Its newest posts come as a page of the queue, like a window's: the replies carry no sign
+    // of the page they answer, so a page sent beside the queue would answer the request in
+    // flight in its place, and leave that request's own reply, with the newer posts, to nobody.
+    queuePage(MessageRequest(info.channelID(), QString(), ServerPageSize, MessageMajorType::ChannelChat));
     return created;
 }
 
@@ -659,20 +662,20 @@ void ChannelManager::setMessageSeenStates(QString chatId)
 
 // ---- History pages ----
 
-bool ChannelManager::insertMessageRequestToQueue(const MessageRequest &request)
-{
-    if (m_pages.contains(request))
-        return false;
-    if (m_pages.takeLocalTurn(request.conversationId()) && request.fromMessageId().isEmpty())
-        answerFromLocalStore(request);
-    return m_pages.admit(request);
-}
-
 void ChannelManager::runPageRequest(const MessageRequest &request)
 {
-    if (request.isEmpty())
+    if (request.isEmpty() || m_pages.contains(request))
         return;
-    if (insertMessageRequestToQueue(request))
+    if (m_pages.takeLocalTurn(request.conversationId()) && request.fromMessageId().isEmpty())
+        answerFromLocalStore(request);
+    queuePage(request);
+}
+
+void ChannelManager::queuePage(const MessageRequest &request)
+{
+    // No answer from the store: that is the first request of the conversation's window, and
+    // a page that waited had its turn when it was asked for.
+    if (!m_pages.contains(request) && m_pages.admit(request))
         m_handler.startChannelArchive(request.conversationId(), request.fromMessageId(), request.count());
 }
 
@@ -725,24 +728,16 @@ void ChannelManager::finishPageRequest(const QString &chatId, const QList<Messag
                                        bool answering)
 {
     const MessageRequest current = m_pages.current();
-    if (current.isEmpty()) {
-        // The newest posts of a channel that has just been added.
-        Message last;
-        Channel *owner = list.isEmpty() ? nullptr : channel(list.first().from());
-        if (owner && owner->lastMessage(&last))
-            emit channelLastLastMsg(last);
-    } else if (m_pages.release(chatId)) {
-        if (answering) {
-            MessageReply reply(current);
-            reply.setMessageList(list);
-            reply.setMoreMessagesExist(!list.isEmpty() && finished);
-            reply.setFromArchive(true);
-            fillRepliedMessages(channel(chatId), reply);
-            emit commandResponse(CMD_ChannelGetMessages, QVariant::fromValue(reply));
-        }
+    if (m_pages.release(chatId) && answering) {
+        MessageReply reply(current);
+        reply.setMessageList(list);
+        reply.setMoreMessagesExist(!list.isEmpty() && finished);
+        reply.setFromArchive(true);
+        fillRepliedMessages(channel(chatId), reply);
+        emit commandResponse(CMD_ChannelGetMessages, QVariant::fromValue(reply));
     }
     if (!m_handler.startNextChannelArchive() && m_pages.hasWaiting())
-        runPageRequest(m_pages.takeWaiting());
+        queuePage(m_pages.takeWaiting());
 }
 
 void ChannelManager::analyzeChatWindowReset(Conversation conv)

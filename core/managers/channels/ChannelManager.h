@@ -98,7 +98,6 @@ signals:
     void messageAdded(Message msg);
     void channelRemoved(QString id);
     void channelMessageConditionChanged(ChannelMessageCondition cMC);
-    void channelLastLastMsg(Message msg);
     void sendXmppMessage(Message msg);
     void userListChannelInfosReady(QHash<QString, ChannelInfo> channels);
     void channelAdded(ChannelInfo info);
@@ -188,8 +187,9 @@ private:
 
     // Posts and pages.
     bool storeChannelMessage(Message &msg);
-    bool insertMessageRequestToQueue(const MessageRequest &request);
     void runPageRequest(const MessageRequest &request);
+    // The page goes to the server when none is in flight, or waits its turn; never twice.
+    void queuePage(const MessageRequest &request);
     void answerFromLocalStore(const MessageRequest &request);
     void finishPageRequest(const QString &chatId, const QList<Message> &list, bool finished, bool answering);
     void fillRepliedMessages(Channel *owner, MessageReply &reply);

@@ -21,6 +21,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 const QString kDataFolderPrefix = QStringLiteral("Data/");
@@ -130,8 +132,16 @@ void Chat::loadDB()
         saveChatData();
     }
     damaged = !checkVersion() || damaged;
-    if (repairPositions() || m_db.wasRepaired() || damaged)
+    qint64 lostFrom = kNoLastSentTime;
+    const bool positionsLost = repairPositions(&lostFrom);
+    if (positionsLost || m_db.wasRepaired() || damaged) {
+        // Bounds or version lost: nothing tells where the loss lies. Damaged files may
+        // also have taken the newest messages with the bounds that named them.
+        m_lostSince = damaged ? kNoLastSentTime : positionsLost ? lostFrom : std::numeric_limits<qint64>::max();
+        if (m_db.wasRepaired())
+            m_lostSince = qMin(m_lostSince, sendTimeOf(messageIdAt(m_maxCounter), kNoLastSentTime));
         noteLostHistory();
+    }
     const int count = m_maxCounter >= m_minCounter ? m_maxCounter - m_minCounter + 1 : 0;
     if (count >= 1)
         loadByCounter(m_maxCounter);
@@ -222,7 +232,7 @@ void Chat::noteLostHistory()
     emit historyDamaged(m_chatId);
 }
 
-bool Chat::repairPositions()
+bool Chat::repairPositions(qint64 *lostFrom)
 {
     const bool empty = m_maxCounter < m_minCounter;
     // An empty chat's first message goes to position 1, and older ones below it.
@@ -239,12 +249,16 @@ bool Chat::repairPositions()
     int keptBelow = 0;
     bool changed = false;
     bool lost = false;
+    // The message kept just below the lowest place in the bounds found empty.
+    QString lowestLostAbove;
     for (int position = low; position <= high; ++position) {
         const bool inBounds = !empty && inRange(position);
         QString id;
         QJsonObject record;
         if (!m_db.getString(positionKey(position), id) || id.isEmpty() || !m_db.getJsonObject(id, record)) {
             changed = true;
+            if (inBounds && !lost && !kept.isEmpty())
+                lowestLostAbove = kept.last();
             lost = lost || inBounds;
             continue;
         }
@@ -261,6 +275,7 @@ bool Chat::repairPositions()
     }
     if (!changed)
         return false;
+    *lostFrom = sendTimeOf(lowestLostAbove, kNoLastSentTime);
 
     const int min = kept.isEmpty() ? EmptyMinCounter : anchor - keptBelow;
     const int max = kept.isEmpty() ? EmptyMaxCounter : min + kept.size() - 1;
@@ -807,12 +822,6 @@ bool Chat::setMessageState(const QString &messageId, int state)
     return getMessage(messageId, message) && applyState(message, state);
 }
 
-bool Chat::setMessageStateAt(int position, int state)
-{
-    Message message;
-    return messageAt(position, message) && applyState(message, state);
-}
-
 QStringList Chat::getMessageIds(const QString &messageId, int state)
 {
     QStringList changed;
@@ -827,12 +836,7 @@ QStringList Chat::getMessageIds(const QString &messageId, int state)
     const int start = counterOf(messageId, &found);
     if (!found)
         return changed;
-    for (int position = start; position >= m_minCounter; --position) {
-        if (!setMessageStateAt(position, MessageState::Seen))
-            break;
-        changed.append(messageIdAt(position));
-    }
-    return changed;
+    return markSeenDownFrom(start, [](const Message &) { return false; });
 }
 
 QStringList Chat::markReadFrom(const QString &messageId, Reader reader)
@@ -844,19 +848,53 @@ QStringList Chat::markReadFrom(const QString &messageId, Reader reader)
     const int start = counterOf(messageId, &found);
     if (!found)
         return changed;
+    // The reader's own, and those that never left (failed), are not the reader's to see.
+    return markSeenDownFrom(start, [reader](const Message &message) {
+        return message.isMine() == (reader == Reader::User) || message.state() == MessageState::Failedsend;
+    });
+}
+
+QStringList Chat::markSeenDownFrom(int start, const std::function<bool(const Message &)> &passedOver)
+{
+    QStringList changed;
+    QList<Message> marked;
     Message message;
     for (int position = start; position >= m_minCounter; --position) {
         if (!messageAt(position, message))
             break;
-        // The reader's own, and those that never left (failed), are not the reader's to see.
-        if (!message.isEmpty()
-            && (message.isMine() == (reader == Reader::User) || message.state() == MessageState::Failedsend))
+        if (!message.isEmpty() && passedOver(message))
             continue;
-        if (!applyState(message, MessageState::Seen))
+        if (message.isEmpty() || !canChangeState(message, MessageState::Seen))
             break;
-        changed.append(message.messageId());
+        message.setState(MessageState::Seen);
+        marked.append(message);
+        if (marked.size() == kSeenMarksPerWrite && !writeSeenMarks(&marked, &changed))
+            return changed;
     }
+    writeSeenMarks(&marked, &changed);
     return changed;
+}
+
+bool Chat::writeSeenMarks(QList<Message> *marked, QStringList *changed)
+{
+    if (marked->isEmpty())
+        return true;
+    QVector<QPair<QString, QJsonObject>> records;
+    records.reserve(marked->size());
+    for (const Message &message : qAsConst(*marked))
+        records.append({message.messageId(), message.toDBJson()});
+    const bool written = m_db.putJsonObjects(records);
+    if (!written) {
+        KLOG(Logger::Warning, QStringLiteral("write failed: ") + m_chatId);
+    } else {
+        for (const Message &message : qAsConst(*marked)) {
+            cacheMessage(message.messageId(), message);
+            announce(&Chat::messageStateChanged, message);
+            changed->append(message.messageId());
+        }
+    }
+    marked->clear();
+    return written;
 }
 
 QStringList Chat::markMessagesSeen(const QStringList &messageIds)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class ChannelEditMessage;
 class ConversationClearedMessage;
 class MessageReply;
@@ -28,6 +30,9 @@ class Chat : public QObject
 public:
     // More than a few pages of a chat are not kept in memory.
     static constexpr int kMaxCachedMessages = 256;
+    // The most seen marks one write holds: a long unread chat's marks in a few writes, with
+    // what a write holds in memory bounded.
+    static constexpr int kSeenMarksPerWrite = 1024;
 
     // The only chat mode: messages live in the chat's database.
     static constexpr int StoredMode = 1;
@@ -144,6 +149,10 @@ public:
     // whose messages are gone) and healed the rest, or found the database damaged past
     // opening (kept closed as it is): what is gone can only come again from the archive.
     bool lostHistoryAtOpening() const { return m_lostHistory; }
+    // Where the lost part lies, when `lostHistoryAtOpening`: messages sent at or after this
+    // time may be missing, none older (0: anywhere in the chat). An archive that has given
+    // back every message down to it has given back what was lost.
+    qint64 lostHistorySince() const { return m_lostSince; }
 
 signals:
     // Opening found part of the stored history lost; once per opening of a damaged store.
@@ -168,8 +177,9 @@ private:
     // by a kill, in versions that moved one position a write), a message placed just past
     // bounds whose own write was cut off, a position whose message record is gone. Each
     // message is kept once, in its order, the range closed, in one write. True when a
-    // message record was found missing.
-    bool repairPositions();
+    // message record was found missing; `lostFrom` is then the send time of the message
+    // kept just below the lowest of them (0 when none is below).
+    bool repairPositions(qint64 *lostFrom);
     // Says once that part of the history was lost.
     void noteLostHistory();
     bool saveChatData();
@@ -215,10 +225,17 @@ private:
     bool storeMessage(const Message &message);
     bool writeCounter(int position, const Message &message);
 
+    // Marks messages seen from `start` down by position, those `passedOver` says left as they
+    // are, until one does not change; the ids that changed, newest first. The marks go in
+    // writes of `kSeenMarksPerWrite` (a long unread chat's thousands in a few writes, not one
+    // each), each all or none; a write that fails ends the walk.
+    QStringList markSeenDownFrom(int start, const std::function<bool(const Message &)> &passedOver);
+    // Writes the marked messages in one write and, once written, caches and announces them
+    // and adds their ids to `changed`; empties `marked`. False when the write failed.
+    bool writeSeenMarks(QList<Message> *marked, QStringList *changed);
     static bool canChangeState(const Message &message, int state);
     bool applyState(Message message, int state);
     bool setMessageState(const QString &messageId, int state);
-    bool setMessageStateAt(int position, int state);
     void fillRepliedMessages(MessageReply &reply);
     // The stored message under an id, when the database holds one.
     bool findStored(const QString &messageId, Message &message);
@@ -237,6 +254,7 @@ private:
     QHash<QString, Message> m_messageCache;
     int m_announcing = 0;
     bool m_lostHistory = false;
+    qint64 m_lostSince = 0;
     // The newest message the last receipt of this run named.
     QString m_lastReceiptFor;
 };

@@ -16,6 +16,7 @@
 #include "model/message/MessagePair.h"
 #include "platform/Logger.h"
 #include "runtime/IdLists.h"
+#include "runtime/StorageHealth.h"
 #include "webapi/handlers/ChatApiHandler.h"
 
 #include <QJsonArray>
@@ -159,7 +160,9 @@ void ChatManager::createChat(const QString &chatId)
     chats.insert(chatId, created);
     connect(created, &Chat::messageStateChanged, this, &ChatManager::messageStateChanged);
     connect(created, &Chat::messageEdited, this, &ChatManager::messageEdited);
-    connect(created, &Chat::historyDamaged, this, [this](const QString &damaged) { damagedChats.insert(damaged); });
+    connect(created, &Chat::historyDamaged, this, [this, created](const QString &damaged) {
+        damagedChats.insert(damaged, created->lostHistorySince());
+    });
 }
 
 void ChatManager::addChat(const QString &chatId)
@@ -542,6 +545,7 @@ void ChatManager::processUserChatArchive(const ArchiveCallResult &result)
 {
     // What the chat holds after the page, not what the page said: the list follows that.
     QList<Message> kept;
+    const quint64 failedBefore = StorageHealth::failedWritesOnThisThread();
     for (const Message &message : result.messages()) {
         if (!message.isShownInChat())
             continue;
@@ -551,6 +555,8 @@ void ChatManager::processUserChatArchive(const ArchiveCallResult &result)
         changeMessageState(message.from(), message.messageId(), message.state());
         kept.append(stands);
     }
+    if (result.successful() && StorageHealth::failedWritesOnThisThread() == failedBefore)
+        noteArchiveStored(result);
 
     MessageDeletedMessage deleted;
     // Each deleted entry keeps the id of the message it stands for.
@@ -567,6 +573,23 @@ void ChatManager::processUserChatArchive(const ArchiveCallResult &result)
 
     emit receivedArchiveMessages(kept);
     proceedToMessageRequests(result);
+}
+
+void ChatManager::noteArchiveStored(const ArchiveCallResult &result)
+{
+    const auto damaged = damagedChats.find(result.chatId());
+    if (damaged == damagedChats.end())
+        return;
+    // The view pages back from the newest, each older page the archive's first: once a
+    // stored page reaches down to where the loss begins, or the archive holds nothing
+    // older, everything lost is back, and the device's pages are whole again.
+    bool reached = !result.moreMessagesExist();
+    for (const Message &message : result.messages())
+        reached = reached || message.sendTimeInGmt() <= *damaged;
+    if (!reached)
+        return;
+    KLOG(Logger::Debug, QStringLiteral("lost history fetched again: ") + result.chatId());
+    damagedChats.erase(damaged);
 }
 
 void ChatManager::xmppChatClientConnected(qlonglong time)

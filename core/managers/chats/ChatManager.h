@@ -94,7 +94,8 @@ public:
     // messages older than the anchor; the archive is asked only for what is older than
     // anything the device holds, or, in a chat whose store was found damaged in this run,
     // first for every older page (the device may lack messages between the ones it holds),
-    // the page answered from the device once the archive's is stored. Always false.
+    // the page answered from the device once the archive's is stored, until the archive has
+    // given back everything down to where the loss began. Always false.
     bool respondGetChatMessages(MessageRequest request);
     // Answers the request in flight once an archive result of its chat is stored (from the
     // device, which holds the result with what it had; when the archive failed, what the
@@ -155,6 +156,9 @@ private:
     static QString authorOf(const Message &message);
     // Stores the page, applies its deletions, hands it on and answers the waiting request.
     void processUserChatArchive(const ArchiveCallResult &result);
+    // A successful archive page, stored whole: a damaged chat whose lost part it reaches is
+    // paged from the device again.
+    void noteArchiveStored(const ArchiveCallResult &result);
     void announceUnreadCount(const QString &chatId);
 
     // A message of the user's own in a chat `userWroteIn` looked at already.
@@ -194,9 +198,10 @@ private:
     QSet<QString> openedChats;
     // The chats looked at by `userWroteIn`, and whether the user wrote in each.
     QHash<QString, bool> userWrote;
-    // Chats whose store lost part of its history in this run: their older pages come from
-    // the archive first.
-    QSet<QString> damagedChats;
+    // Chats whose store lost part of its history in this run, with the send time from which
+    // messages may be missing (`Chat::lostHistorySince`): their older pages come from the
+    // archive first until the archive has given back everything down to that time.
+    QHash<QString, qint64> damagedChats;
     GeneralApiHandler generalApiHandler;
     ChatApiHandler *chatApiHandler = nullptr;
     QTimer pageRequestTimer;

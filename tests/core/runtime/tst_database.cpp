@@ -1,7 +1,9 @@
 #include "runtime/DataBase.h"
+#include "runtime/LevelDbStore.h"
 #include "runtime/MachineGuidProvider.h"
 #include "runtime/StorageHealth.h"
 #include "support/FullDisk.h"
+#include "support/FullWriteBuffer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -123,6 +125,10 @@ private slots:
     void removeDeletesTheFolder();
     void storeFilesAreTheOwnersOnly();
     void writesAfterAFullDiskSurviveReopening();
+    void storeOpenedOnAFullDiskReadsAndWritesAgain_data();
+    void storeOpenedOnAFullDiskReadsAndWritesAgain();
+    void logsThatMustBeWrittenOutOpenOnAFullDisk_data();
+    void logsThatMustBeWrittenOutOpenOnAFullDisk();
     void writtenBuffersAreGivenBack_data();
     void writtenBuffersAreGivenBack();
 };
@@ -136,6 +142,9 @@ void tst_DataBase::initTestCase()
 void tst_DataBase::cleanup()
 {
     QDir(DataBase::dataFolder()).removeRecursively();
+    // A full-disk test that failed half-way leaves no full state to the tests after it.
+    if (StorageHealth::isFull())
+        StorageHealth::probe(DataBase::dataFolder());
 }
 
 void tst_DataBase::folderIsNamedAfterNameAndMachine()
@@ -759,6 +768,127 @@ void tst_DataBase::writesAfterAFullDiskSurviveReopening()
                                                     .arg(missing.mid(0, 5).join(QLatin1Char(' ')))));
 }
 
+
+void tst_DataBase::storeOpenedOnAFullDiskReadsAndWritesAgain_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::newRow("closed after its writes") << "closed";
+    QTest::newRow("its buffer written out into a table") << "writtenOut";
+    QTest::newRow("its last write refused by a full disk") << "refused";
+    QTest::newRow("many tables and a long manifest") << "manyTables";
+}
+
+// A start on a full disk: the store opens on what it holds (the user's chats stay readable),
+// refuses writes cleanly while the disk is full, and takes writes again once room returns,
+// without a restart; every record written before and after is there at the next opening.
+void tst_DataBase::storeOpenedOnAFullDiskReadsAndWritesAgain()
+{
+    QFETCH(QString, left);
+    FullDisk disk(DataBase::dataFolder(), 8 * 1024 * 1024);
+    if (!disk.isReady())
+        QSKIP(qPrintable(disk.errorString()));
+    QStringList written;
+    {
+        DataBase db;
+        db.setDBName("startedFull");
+        QVERIFY(db.isOpened());
+        const int rounds = left == QLatin1String("manyTables") ? 40 : 1;
+        for (int round = 0; round < rounds; ++round) {
+            for (int i = 0; i < 200; ++i) {
+                const QString key = QStringLiteral("before-%1-%2").arg(round).arg(i);
+                QVERIFY(db.putString(key, QString(300, QLatin1Char('v'))));
+                written << key;
+            }
+            if (rounds > 1)
+                LevelDbStore::writeOutBuffers();
+        }
+        if (left == QLatin1String("writtenOut"))
+            LevelDbStore::writeOutBuffers();
+        if (left == QLatin1String("refused")) {
+            QVERIFY(disk.fill());
+            bool refused = false;
+            for (int i = 0; i < 1000 && !refused; ++i)
+                refused = !db.putString(QStringLiteral("refused-%1").arg(i), QString(300, QLatin1Char('r')));
+            QVERIFY(refused);
+        }
+    }
+    QVERIFY(disk.fill());
+    DataBase db;
+    db.setDBName("startedFull");
+    QVERIFY(db.isOpened());
+    for (const QString &key : qAsConst(written))
+        QVERIFY2(db.contains(key), qPrintable(key));
+    // What still fits the last page of the log is stored; then writes are refused.
+    bool refused = false;
+    for (int i = 0; i < 1000 && !refused; ++i) {
+        const QString key = QStringLiteral("while-full-%1").arg(i);
+        if (db.putString(key, QString(300, QLatin1Char('f'))))
+            written << key;
+        else
+            refused = true;
+    }
+    QVERIFY(refused);
+    QVERIFY(StorageHealth::isFull());
+    for (const QString &key : qAsConst(written))
+        QVERIFY2(db.contains(key), qPrintable(key));
+
+    disk.free();
+    QVERIFY(StorageHealth::probe(DataBase::dataFolder()));
+    for (int i = 0; i < 50; ++i) {
+        const QString key = QStringLiteral("after-%1").arg(i);
+        QVERIFY2(db.putString(key, QString(300, QLatin1Char('w'))), qPrintable(key));
+        written << key;
+    }
+    db.close();
+    DataBase reopened;
+    reopened.setDBName("startedFull");
+    QVERIFY(reopened.isOpened());
+    for (const QString &key : qAsConst(written))
+        QVERIFY2(reopened.contains(key), qPrintable(key));
+}
+
+void tst_DataBase::logsThatMustBeWrittenOutOpenOnAFullDisk_data()
+{
+    QTest::addColumn<bool>("filledAsItWrote");
+    // The process ended while its write buffer held more than an opening keeps in memory.
+    QTest::newRow("a log past the write buffer") << false;
+    // The disk filled as the buffer was to be written out: its log and a new one are left.
+    QTest::newRow("a buffer whose writing out the full disk refused") << true;
+}
+
+// An opening that finds logs leveldb must first write into a table (a log past its write
+// buffer, or an older log beside the newest) cannot write that table on a full disk: the
+// store opens all the same, with every record readable, refuses writes while the disk is
+// full, and takes them again once room returns; nothing is lost at the next opening.
+void tst_DataBase::logsThatMustBeWrittenOutOpenOnAFullDisk()
+{
+    QFETCH(bool, filledAsItWrote);
+    FullDisk disk(DataBase::dataFolder(), 16 * 1024 * 1024);
+    if (!disk.isReady())
+        QSKIP(qPrintable(disk.errorString()));
+    const QString path = DataBase::databasePath(QStringLiteral("bufferedLog"), true);
+    QList<QByteArray> written = FullWriteBuffer::leaveInLog(path, filledAsItWrote ? &disk : nullptr);
+    QVERIFY(!written.isEmpty());
+    QCOMPARE(QDir(path).entryList({QStringLiteral("*.log")}, QDir::Files).size(), filledAsItWrote ? 2 : 1);
+    QVERIFY(disk.isFilled() || disk.fill());
+
+    LevelDbStore store;
+    store.setFilePath(path);
+    QVERIFY(store.open());
+    for (const QByteArray &key : qAsConst(written))
+        QVERIFY2(store.contains(key), key.constData());
+    QCOMPARE(store.value(written.last()), FullWriteBuffer::paddingText());
+    QVERIFY(!store.put("while-full", "refused"));
+
+    disk.free();
+    QVERIFY(StorageHealth::probe(DataBase::dataFolder()));
+    QVERIFY(store.put("after", "taken"));
+    written << "after";
+    store.close();
+    QVERIFY(store.open());
+    for (const QByteArray &key : qAsConst(written))
+        QVERIFY2(store.contains(key), key.constData());
+}
 
 void tst_DataBase::writtenBuffersAreGivenBack_data()
 {

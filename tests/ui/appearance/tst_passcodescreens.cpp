@@ -1,6 +1,7 @@
 #include "appearance/EnterPassword.h"
 #include "appearance/PasscodeTries.h"
 #include "appearance/PasswordPopup.h"
+#include "kit/CustomScrollArea.h"
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -73,6 +75,8 @@ private slots:
     void popupTriesWaitAsTheLockDoes_data();
     void popupTriesWaitAsTheLockDoes();
     void setPasscodeSurvivesAKill();
+    void reopenedPopupStartsAtItsField_data();
+    void reopenedPopupStartsAtItsField();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -452,6 +456,46 @@ void tst_PasscodeScreens::popupTriesWaitAsTheLockDoes()
     attempt("1234");
     QCOMPARE(events, (QStringList{"stored", "saved"}));
     QVERIFY(!popup.isVisible());
+}
+
+void tst_PasscodeScreens::reopenedPopupStartsAtItsField_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("then");
+    QTest::newRow("change, then removal") << int(PasswordPopup::ChangeMode) << int(PasswordPopup::DisableMode);
+    QTest::newRow("change, then change again") << int(PasswordPopup::ChangeMode) << int(PasswordPopup::ChangeMode);
+    QTest::newRow("removal, then change") << int(PasswordPopup::DisableMode) << int(PasswordPopup::ChangeMode);
+}
+
+// The settings page keeps one popup for its three rows. In a low window its fields, error
+// line, description and note scroll; opened again after being left scrolled down to the note,
+// it showed the note with the field the keyboard goes to out of view (typing went into a
+// field nobody saw), and the error line of the last opening ("Wrong password" before any try).
+void tst_PasscodeScreens::reopenedPopupStartsAtItsField()
+{
+    QFETCH(int, first);
+    QFETCH(int, then);
+    Globals::mainSettingsInstance()->setPassword(storedValue(QStringLiteral("1234")));
+    PasswordPopup popup(m_window.get());
+    popup.setMode(first);
+    popup.show();
+    popup.resize(300, 220);
+    popup.currentField()->setText(QStringLiteral("1111"));
+    QTest::mouseClick(popup.actionButton(), Qt::LeftButton);
+    QCOMPARE(popup.errorLabel()->text(), PasswordPopup::tr("_WrongPassword"));
+    QScrollBar *bar = popup.scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    popup.backClicked();
+    QVERIFY(!popup.isVisible());
+
+    popup.setMode(then);
+    popup.show();
+    QCOMPARE(bar->value(), 0);
+    const QWidget *view = popup.scrollArea()->viewport();
+    const QRect field(popup.currentField()->mapTo(view, QPoint(0, 0)), popup.currentField()->size());
+    QVERIFY(view->rect().contains(field));
+    QVERIFY(popup.errorLabel()->text().isEmpty());
 }
 
 // A passcode set is in the settings database as soon as the popup closes: a program killed

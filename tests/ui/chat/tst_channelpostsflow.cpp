@@ -264,7 +264,12 @@ void tst_ChannelPostsFlow::channelMadeByAnotherIsFoundAndFollowed()
 
     QTest::mouseClick(preview->joinButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_channels->roleIn(channel, m_servers.user()), QStringLiteral("MEMBER"), kWaitMs);
-    QVERIFY(QTest::qWaitFor([&] { return m_servers.shownChat(channel) != nullptr; }, kWaitMs));
+    // The preview shows the channel too until the followed channel's own window takes its
+    // place; only that one shows the posts that come after.
+    QVERIFY(QTest::qWaitFor([&] {
+        ChatWindow *shown = m_servers.shownChat(channel);
+        return shown && shown != window->channelPreviewWindow();
+    }, kWaitMs));
     ChatWindow *followed = m_servers.shownChat(channel);
     // The list takes the followed channel on its own road, after the window shows it.
     QTRY_VERIFY_WITH_TIMEOUT(m_servers.tab()->chatWidget(channel), kWaitMs);

@@ -413,9 +413,10 @@ void tst_ChatHistoryCore::olderPagesOfALongChatShowAtOnce()
     QVERIFY(history->shownMessageCount() >= kept + 10 * ChatManager::PageSize);
     // The archive in reach again for what may follow.
     m_archive = std::make_unique<ChatArchiveTestService>(&server, &m_servers.program.rig->service);
+    const qint64 firstPage = times.first();
     std::sort(times.begin(), times.end());
-    qInfo("%d older pages: median %lld ms, slowest %lld ms", int(times.size()), times.at(times.size() / 2),
-          times.last());
+    qInfo("%d older pages: the first %lld ms, median %lld ms, slowest %lld ms", int(times.size()), firstPage,
+          times.at(times.size() / 2), times.last());
 }
 
 QTEST_MAIN(tst_ChatHistoryCore)

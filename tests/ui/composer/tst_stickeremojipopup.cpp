@@ -7,9 +7,12 @@
 #include "composer/StickerEmojiPopUp.h"
 #include "composer/StickerEmojiPopUpHeader.h"
 #include "composer/StickerGroupPanel.h"
+#include "composer/StickerGroupSelectorWidget.h"
 #include "composer/StickerItemWidget.h"
 #include "composer/StickersWidget.h"
+#include "kit/CustomScrollArea.h"
 #include "kit/ThemeHandler.h"
+#include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
 #include "kit/material/QtMaterialRole.h"
@@ -78,6 +81,8 @@ private slots:
     void placedAboveTheComposer_data();
     void placedAboveTheComposer();
     void lowWindowKeepsTheTabsInView();
+    void lowWindowFitsThePickerAboveTheComposer_data();
+    void lowWindowFitsThePickerAboveTheComposer();
     void withoutParentOpensInPlace();
     void stickerTabAsksForPackagesOnce();
     void relaysWhatThePanelsPickAndAsk();
@@ -256,6 +261,61 @@ void tst_StickerEmojiPopUp::lowWindowKeepsTheTabsInView()
     m_popup->open(m_anchor);
     QCOMPARE(m_popup->y(), 0);
     QVERIFY(m_popup->header()->mapTo(m_host.get(), QPoint(0, 0)).y() >= 0);
+}
+
+void tst_StickerEmojiPopUp::lowWindowFitsThePickerAboveTheComposer_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("windowHeight");
+    QTest::addColumn<bool>("stickers");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("the smallest window, emojis") << 1.0 << 450 << false << true;
+    QTest::newRow("the smallest window at scale 125, emojis") << 1.25 << 450 << false << true;
+    QTest::newRow("the smallest window at scale 125, a sticker package") << 1.25 << 450 << true << true;
+    QTest::newRow("a window with room for the whole picker") << 1.25 << 800 << true << false;
+}
+
+// In a window lower than the picker over its composer (the smallest window at scale 125:
+// the picker 506 high, 390 above the composer) the picker is made lower: it stands between
+// the window's top and the composer with its tab row, the emoji list's last rows and the
+// sticker tab's package row in the window. Before, it kept its height from the window's top
+// and its bottom (the package row, the list's foot) lay under the window's edge.
+void tst_StickerEmojiPopUp::lowWindowFitsThePickerAboveTheComposer()
+{
+    QFETCH(double, factor);
+    QFETCH(int, windowHeight);
+    QFETCH(bool, stickers);
+    QFETCH(bool, shortened);
+    const double kept = uiScaleFactor;
+    uiScaleFactor = factor;
+    makeHost();
+    const int full = scale(405);
+    m_host->setFixedSize(568, windowHeight);
+    const int composerTop = windowHeight - scale(48);
+    m_anchor->setGeometry(QRect(0, composerTop, 568, windowHeight - composerTop));
+    m_popup->open(m_anchor);
+    m_clock->advanceBy(kFade);
+    if (stickers) {
+        click(m_popup->header()->stickerTab());
+        m_popup->setStickersList({PickerTestSupport::installedPackage(QStringLiteral("82"), QStringLiteral("Letters"),
+                                                                      3, Qt::darkBlue)});
+        QTRY_VERIFY(m_popup->stickersWidget()->selector()->isVisible());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_popup->height() < full, shortened);
+    QVERIFY(m_popup->y() >= 0);
+    QCOMPARE(m_popup->geometry().bottom() + 1 + 5, composerTop);
+    const auto bottomIn = [this](const QWidget *widget) {
+        return widget->mapTo(m_host.get(), QPoint(0, widget->height())).y();
+    };
+    QVERIFY(m_popup->header()->mapTo(m_host.get(), QPoint(0, 0)).y() >= 0);
+    const QWidget *list = stickers ? static_cast<QWidget *>(m_popup->stickersWidget()->selector())
+                                   : static_cast<QWidget *>(m_popup->emojiWidget()->findChild<CustomScrollArea *>());
+    QVERIFY(list && list->isVisible());
+    QVERIFY2(bottomIn(list) <= m_popup->geometry().bottom() + 1,
+             qPrintable(QStringLiteral("its foot at %1, the picker's at %2").arg(bottomIn(list))
+                                .arg(m_popup->geometry().bottom() + 1)));
+    uiScaleFactor = kept;
 }
 
 // Before anything adopted it, open shows the picker where it stands.

@@ -8,6 +8,7 @@
 #include "kit/DialogManager.h"
 #include "kit/PopUpWarning.h"
 #include "kit/CustomScrollArea.h"
+#include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "kit/material/QtMaterialIconButton.h"
@@ -71,6 +72,8 @@ private slots:
     void actionIsNamedAndCoversNoSticker();
     void lowWindowScrollsTheSheet_data();
     void lowWindowScrollsTheSheet();
+    void smallWindowScrollsTheWholeBody_data();
+    void smallWindowScrollsTheWholeBody();
     void backArrowPointsTheLanguagesWay_data();
     void backArrowPointsTheLanguagesWay();
 
@@ -361,13 +364,13 @@ void tst_StickerPackagePage::actionIsNamedAndCoversNoSticker()
 void tst_StickerPackagePage::lowWindowScrollsTheSheet_data()
 {
     QTest::addColumn<int>("height");
-    QTest::newRow("in the smallest window, 568 x 450") << 450 - 50;
     QTest::newRow("at its own height") << int(StickerPackageInfoPage::kBaseHeight);
+    QTest::newRow("a window with room for the details and a band of the sheet") << 540;
 }
 
-// The page fits a window lower than itself (the smallest window the program allows): the
-// details, the action row and the sheet stay inside it, and a sheet taller than the room left
-// scrolls; before, the page kept a height of its own and cut the sheet with nothing to scroll.
+// The page fits a window lower than itself: the details, the action row and the sheet stay
+// inside it, and a sheet taller than the room left scrolls; before, the page kept a height of
+// its own and cut the sheet with nothing to scroll. (The smallest window: the next test.)
 void tst_StickerPackagePage::lowWindowScrollsTheSheet()
 {
     QFETCH(int, height);
@@ -398,6 +401,70 @@ void tst_StickerPackagePage::lowWindowScrollsTheSheet()
                                     .arg(area(part).top()).arg(area(part).bottom()).arg(m_page->height())));
     QVERIFY(content->scrollArea()->viewport()->height() > 0);
     QVERIFY(content->scrollArea()->verticalScrollBar()->maximum() > 0);
+}
+
+void tst_StickerPackagePage::smallWindowScrollsTheWholeBody_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("the smallest window, 568 x 450") << 1.0 << QStringLiteral("english");
+    QTest::newRow("the smallest window at scale 125") << 1.25 << QStringLiteral("english");
+    QTest::newRow("the smallest window at scale 125, Persian") << 1.25 << QStringLiteral("default");
+}
+
+// In the smallest window the program allows (568 x 450, the page 50 lower) the details and the
+// action row leave the sheet no useful room: the body under the title scrolls as a whole,
+// the sheet keeping a band at least as high as the details, so the button, the details and
+// every row of the sheet can be reached. Before, the sheet was a band a few pixels high at
+// scale 125, the details taking the rest with nothing to scroll them.
+void tst_StickerPackagePage::smallWindowScrollsTheWholeBody()
+{
+    QFETCH(double, factor);
+    QFETCH(QString, language);
+    const double kept = uiScaleFactor;
+    StickerPackageInfoPage::deleteInstance();
+    ComposerTestSupport::useLanguage(language);
+    uiScaleFactor = factor;
+    m_page = StickerPackageInfoPage::instance();
+    const int height = 450 - 50;
+    m_page->resize(qMin(568, m_page->maximumWidth()), height);
+    m_page->show();
+    m_page->setPackageInfo(details(QStringLiteral("p9")));
+    StickerPackageInfoContentWidget *content = m_page->content();
+    QTRY_VERIFY(content->actionButton()->isVisible());
+    auto *sheet = qobject_cast<QLabel *>(content->scrollArea()->widget());
+    QVERIFY(sheet);
+    QPixmap stickers(m_page->width(), 3 * m_page->height());
+    stickers.fill(Qt::darkCyan);
+    sheet->setPixmap(stickers);
+    sheet->adjustSize();
+    content->layout()->activate();
+    m_page->layout()->activate();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_page->height(), height);
+    QScrollBar *whole = m_page->body()->verticalScrollBar();
+    QVERIFY(whole->maximum() > 0);
+    QVERIFY(content->scrollArea()->viewport()->height() >= content->header()->height());
+    const QWidget *view = m_page->body()->viewport();
+    const auto inView = [view](const QWidget *widget) {
+        return view->rect().contains(QRect(widget->mapTo(view, QPoint(0, 0)), widget->size()));
+    };
+    // At the top: the details and both controls of the action row.
+    whole->setValue(0);
+    for (const QWidget *part : {static_cast<const QWidget *>(content->header()),
+                                static_cast<const QWidget *>(button()),
+                                static_cast<const QWidget *>(content->actionButton())})
+        QVERIFY2(inView(part), part->metaObject()->className());
+    // At the end: the sheet's whole band, whose own scrolling reaches its last row.
+    whole->setValue(whole->maximum());
+    QVERIFY(inView(content->scrollArea()));
+    QVERIFY(content->scrollArea()->verticalScrollBar()->maximum() > 0);
+    QVERIFY(QRect(m_page->body()->mapTo(m_page, QPoint(0, 0)), m_page->body()->size())
+                    .bottom() <= m_page->rect().bottom());
+    StickerPackageInfoPage::deleteInstance();
+    m_page = nullptr;
+    uiScaleFactor = kept;
+    ComposerTestSupport::useLanguage(QStringLiteral("english"));
 }
 
 void tst_StickerPackagePage::backArrowPointsTheLanguagesWay_data()

@@ -1,14 +1,22 @@
 #include "composer/CustomTextEdit.h"
+#include "kit/CustomLineEdit.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FlatTextView.h"
 #include "kit/Fonts.h"
 #include "kit/LanguageManager.h"
+#include "model/entity/ChannelLookup.h"
+#include "model/entity/UserLookup.h"
+#include "profiles/ChannelLookupViewer.h"
+#include "profiles/CreateChannel.h"
+#include "profiles/EditChannel.h"
+#include "profiles/UserLookupViewer.h"
 #include "runtime/Globals.h"
 #include "runtime/MainSettings.h"
 #include "text/DomainValidator.h"
 
 #include <QApplication>
 #include <QGlyphRun>
+#include <QLabel>
 #include <QRawFont>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -85,7 +93,71 @@ void layOutRightToLeft(QTextLayout &layout, const QString &text, const QFont &fo
     layout.endLayout();
 }
 
+// The places outside a message's text that show an id: a card opened from a mention, whose
+// handle line is the channel's web address or the person's "@" id, and the id fields of
+// the channel forms; the card's title, a name, is ordinary text.
+enum class IdPlace { ChannelCardAddress, PersonCardHandle, ChannelCardTitle, NewChannelIdField, ChannelEditorIdField };
+
+// The label of `card` that shows `text`, drawn.
+QImage labelShowing(QWidget &card, const QString &text)
+{
+    card.adjustSize();
+    for (QLabel *label : card.findChildren<QLabel *>()) {
+        if (label->text() == text && !label->isHidden())
+            return label->grab().toImage();
+    }
+    return QImage();
+}
+
+// The field with `typed` typed into it key by key (a Persian digit as a Persian layout's
+// key sends it), drawn; null when the field holds something else.
+QImage fieldWith(CustomLineEdit *field, const QString &typed)
+{
+    field->resize(400, field->sizeHint().height());
+    for (const QChar key : typed)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(key), Qt::NoModifier);
+    return field->text() == typed ? field->grab().toImage() : QImage();
+}
+
+// `text` shown in `place`, as drawn.
+QImage shownIn(IdPlace place, const QString &text)
+{
+    switch (place) {
+    case IdPlace::ChannelCardAddress:
+    case IdPlace::ChannelCardTitle: {
+        ChannelLookupViewer card;
+        ChannelLookup lookup;
+        lookup.setId(QStringLiteral("sara_chan"));
+        const bool address = place == IdPlace::ChannelCardAddress;
+        lookup.setName(address ? QString::fromUtf8("کانال سارا") : text);
+        lookup.setLink(address ? text : QStringLiteral("sara_chan"));
+        card.setChannelLookup(lookup);
+        return labelShowing(card, address ? ChannelLookupViewer::webAddress(text) : text);
+    }
+    case IdPlace::PersonCardHandle: {
+        UserLookupViewer card;
+        UserLookup lookup;
+        lookup.setUserID(QStringLiteral("u_sara"));
+        lookup.setNickname(QString::fromUtf8("سارا"));
+        lookup.setUsername(text);
+        card.setUserLookup(lookup);
+        return labelShowing(card, card.handle());
+    }
+    case IdPlace::NewChannelIdField: {
+        CreateChannel form;
+        return fieldWith(form.idField(), text);
+    }
+    case IdPlace::ChannelEditorIdField: {
+        EditChannel form;
+        return fieldWith(form.linkField(), text);
+    }
+    }
+    return QImage();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(IdPlace)
 
 class tst_BidiLayout : public QObject
 {
@@ -103,6 +175,8 @@ private slots:
     void rowsKeepTheDigitsOfIds();
     void composerKeepsTheDigitsOfIdsWhileTyping_data();
     void composerKeepsTheDigitsOfIdsWhileTyping();
+    void cardsAndIdFieldsKeepTheDigitsOfIds_data();
+    void cardsAndIdFieldsKeepTheDigitsOfIds();
 };
 
 void tst_BidiLayout::initTestCase()
@@ -265,6 +339,40 @@ void tst_BidiLayout::composerKeepsTheDigitsOfIdsWhileTyping()
     composer.grab();
     const QTextLayout *layout = composer.document()->begin().layout();
     QCOMPARE(digitAsDrawn(*layout, written.lastIndexOf(piece), piece.at(0)), expectedDigit(piece.at(0), latin));
+}
+
+void tst_BidiLayout::cardsAndIdFieldsKeepTheDigitsOfIds_data()
+{
+    QTest::addColumn<IdPlace>("place");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("withPersianDigit");
+    QTest::addColumn<bool>("latin");
+    QTest::newRow("a channel's card: its web address")
+            << IdPlace::ChannelCardAddress << QStringLiteral("sara_chan5") << QString::fromUtf8("sara_chan۵") << true;
+    QTest::newRow("a person's card: the @ id")
+            << IdPlace::PersonCardHandle << QStringLiteral("sara5") << QString::fromUtf8("sara۵") << true;
+    QTest::newRow("the new channel form's id as typed")
+            << IdPlace::NewChannelIdField << QStringLiteral("sara_chan5") << QString::fromUtf8("sara_chan۵") << true;
+    QTest::newRow("the channel editor's id as typed")
+            << IdPlace::ChannelEditorIdField << QStringLiteral("sara_chan5") << QString::fromUtf8("sara_chan۵") << true;
+    QTest::newRow("a card's title, a name, reads the text's own digits Persian")
+            << IdPlace::ChannelCardTitle << QString::fromUtf8("کانال 5") << QString::fromUtf8("کانال ۵") << false;
+}
+
+// In the Persian interface a card opened from a mention and the id fields of the channel
+// forms draw an id's digits as written, as the message that named it does: "sara_chan5"
+// read or typed as "sara_chan۵" names nothing. A name on the card keeps Persian digits.
+void tst_BidiLayout::cardsAndIdFieldsKeepTheDigitsOfIds()
+{
+    QFETCH(IdPlace, place);
+    QFETCH(QString, written);
+    QFETCH(QString, withPersianDigit);
+    QFETCH(bool, latin);
+    startFonts(0, QStringLiteral("default"));
+    const QImage drawn = shownIn(place, written);
+    const QImage persian = shownIn(place, withPersianDigit);
+    QVERIFY(!drawn.isNull() && !persian.isNull());
+    QCOMPARE(drawn != persian, latin);
 }
 
 int main(int argc, char **argv)

@@ -150,6 +150,9 @@ const QHash<QString, QVariant> &payloads()
         put("newest", MessageRequest(Known, QString(), 20, MessageMajorType::ChannelChat));
         put("beforeP3", MessageRequest(Known, QStringLiteral("p3"), 20, MessageMajorType::ChannelChat));
         put("preview", MessageRequest(QStringLiteral("c9"), QString(), 20, MessageMajorType::ChannelChat));
+        // The newest page of c9 as its window asks for it, and as a window asking for more would.
+        put("newestOfC9", MessageRequest(QStringLiteral("c9"), QString(), 20, MessageMajorType::ChannelChat));
+        put("newest30OfC9", MessageRequest(QStringLiteral("c9"), QString(), 30, MessageMajorType::ChannelChat));
 
         put("p1", post(QStringLiteral("p1"), QStringLiteral("boss"), 1000));
         put("p2", post(QStringLiteral("p2"), QStringLiteral("boss"), 2000));
@@ -160,6 +163,11 @@ const QHash<QString, QVariant> &payloads()
         put("postByStranger", post(QStringLiteral("pe"), QStringLiteral("eve"), 5300));
         put("mine1", post(QStringLiteral("m1"), Me, 6000));
         put("mine2", post(QStringLiteral("m2"), Me, 7000));
+        put("postOfC9", [] {
+            Message live = post(QStringLiteral("p7"), QStringLiteral("c9"), 7000);
+            live.setFrom(QStringLiteral("c9"));
+            return live;
+        }());
         put("unknownChannelPost", [] {
             Message elsewhere = post(QStringLiteral("x1"), QStringLiteral("boss"), 1000);
             elsewhere.setFrom(QStringLiteral("c404"));
@@ -220,8 +228,8 @@ const QHash<QString, QVariant> &payloads()
 }
 
 // Reply arguments: channel records (19, 20, 21, 22, 85) "id[:followed[:ROLE]]"; 27 the
-// channel id; 34 the member names; 23 and 24 the posts "p5@5000,p4@4000" (of c1, or "-"
-// for none); 46 the poll id ("-" for a reply without one).
+// channel id; 34 the member names; 23 and 24 the posts "p5@5000,p4@4000" (of c1, "c9:p7@7000"
+// of another channel, or "-" for none); 46 the poll id ("-" for a reply without one).
 QJsonObject reply(ApiProcedure::Type procedure, const QString &arg)
 {
     switch (procedure) {
@@ -249,8 +257,11 @@ QJsonObject reply(ApiProcedure::Type procedure, const QString &arg)
         for (const QString &entry : arg.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             if (entry == QLatin1String("-"))
                 continue;
-            Message page = post(entry.section(QLatin1Char('@'), 0, 0), QStringLiteral("boss"),
-                                entry.section(QLatin1Char('@'), 1).toLongLong());
+            const QString channel = entry.contains(QLatin1Char(':')) ? entry.section(QLatin1Char(':'), 0, 0) : Known;
+            const QString idAndTime = entry.section(QLatin1Char(':'), -1);
+            Message page = post(idAndTime.section(QLatin1Char('@'), 0, 0), QStringLiteral("boss"),
+                                idAndTime.section(QLatin1Char('@'), 1).toLongLong());
+            page.setFrom(channel);
             posts.append(page.toJson());
         }
         return {{QStringLiteral("MessagesCount"), QString::number(posts.size())}, {QStringLiteral("Messages"), posts}};
@@ -739,6 +750,24 @@ void tst_ChannelManager::postsAndPages_data()
                "do CMD_ChannelGetMessages beforeP3; ok ChannelArchive p5@5000; ok ChannelArchive -"
             << QStringList{"start ChannelArchive c1 @", "answer added p5", "answer page c1 @ archive [p5] more",
                            "start ChannelArchive c1 @p5", "answer page c1 @p3 archive [] end"};
+    // The channel just followed asks for its newest page itself, and its window opens and asks
+    // for the same: one page goes to the server and answers the window; a post that comes
+    // after it shows live. Before, the window's request went out as a second page, the first
+    // page's reply answered it, and the second reply, which held the new post, answered
+    // nobody: the post was stored, the live copy then taken for a repetition, and the open
+    // channel never showed it.
+    QTest::newRow("a followed channel's first page is the window's, a later post shows")
+            << "do CMD_ChannelJoin c9; ok JoinChannel; ok ChannelDataAndAdd c9; do CMD_ChannelGetMessages newestOfC9;"
+               "ok ChannelArchive -; received postOfC9"
+            << QStringList{"start JoinChannel c9", "start ChannelDataAndAdd c9", "start ChannelArchive c9 @",
+                           "joined c9", "answer page c9 @ archive [] end", "answer added p7",
+                           "answer pair p7 state 0 replies "};
+    QTest::newRow("a window's other request waits for the followed channel's page and gets its own reply")
+            << "do CMD_ChannelJoin c9; ok JoinChannel; ok ChannelDataAndAdd c9; do CMD_ChannelGetMessages newest30OfC9;"
+               "ok ChannelArchive -; ok ChannelArchive c9:p7@7000; received postOfC9"
+            << QStringList{"start JoinChannel c9", "start ChannelDataAndAdd c9", "start ChannelArchive c9 @",
+                           "joined c9", "answer page c9 @ archive [] end", "start ChannelArchive c9 @",
+                           "answer added p7", "answer page c9 @ archive [p7] more"};
     QTest::newRow("a failed page answers nothing and the next request runs")
             << "do CMD_ChannelGetMessages newest; do CMD_ChannelGetMessages beforeP3;"
                "fail ChannelArchive 500; ok ChannelArchive p1@1000"

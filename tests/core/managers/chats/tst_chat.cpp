@@ -77,6 +77,8 @@ private slots:
     void failedWriteIsReported();
     void stateCascade_data();
     void stateCascade();
+    void longReadsMarkEveryMessage_data();
+    void longReadsMarkEveryMessage();
     void unreadCount_data();
     void unreadCount();
     void pages_data();
@@ -364,6 +366,62 @@ void tst_Chat::stateCascade()
     Chat reopened;
     reopened.setChatId(Partner);
     QCOMPARE(statesOf(reopened, states.size()), statesAfter);
+}
+
+void tst_Chat::longReadsMarkEveryMessage_data()
+{
+    // A chat of `total` messages, the user's own every `ownEvery`-th (none for 0), the
+    // oldest `seenBelow` already seen.
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("ownEvery");
+    QTest::addColumn<int>("seenBelow");
+    QTest::addColumn<bool>("asPartner");
+    QTest::newRow("one message") << 1 << 0 << 0 << false;
+    QTest::newRow("one write's worth exactly") << Chat::kSeenMarksPerWrite << 0 << 0 << false;
+    QTest::newRow("one past a write's worth") << Chat::kSeenMarksPerWrite + 1 << 0 << 0 << false;
+    QTest::newRow("three writes' worth among the user's own") << 3000 << 7 << 0 << false;
+    QTest::newRow("three writes' worth, stopped by a seen one") << 3000 << 7 << 700 << false;
+    QTest::newRow("the partner reads the user's own") << 3000 << 7 << 0 << true;
+}
+
+// A read of a long unread chat marks every message the reader did not write, newest first,
+// down to the first already seen, however many writes the marks take; each is announced
+// once, and all of them are on disk at the next opening.
+void tst_Chat::longReadsMarkEveryMessage()
+{
+    QFETCH(int, total);
+    QFETCH(int, ownEvery);
+    QFETCH(int, seenBelow);
+    QFETCH(bool, asPartner);
+    const QString me = QStringLiteral("me1");
+    const auto isMine = [ownEvery](int i) { return ownEvery > 0 && i % ownEvery == 3; };
+    QStringList expected;
+    {
+        Chat chat;
+        chat.setChatId(Partner);
+        for (int i = 0; i < total; ++i) {
+            const bool seen = i < seenBelow;
+            QVERIFY(chat.addMessage(ChatDisk::message(QStringLiteral("m%1").arg(i), 1000 + i,
+                                                      seen ? MessageState::Seen : MessageState::Sent,
+                                                      isMine(i) ? me : QString())));
+        }
+        for (int i = total - 1; i >= seenBelow; --i) {
+            if (isMine(i) == asPartner)
+                expected << QStringLiteral("m%1").arg(i);
+        }
+        QSignalSpy announced(&chat, &Chat::messageStateChanged);
+        const Chat::Reader reader = asPartner ? Chat::Reader::Partner : Chat::Reader::User;
+        QCOMPARE(chat.markReadFrom(QStringLiteral("m%1").arg(total - 1), reader), expected);
+        QCOMPARE(announced.size(), expected.size());
+    }
+    Chat reopened;
+    reopened.setChatId(Partner);
+    Message message;
+    for (int i = 0; i < total; ++i) {
+        QVERIFY(reopened.getMessage(QStringLiteral("m%1").arg(i), message));
+        const bool marked = i < seenBelow || isMine(i) == asPartner;
+        QVERIFY2((message.state() == MessageState::Seen) == marked, qPrintable(message.messageId()));
+    }
 }
 
 void tst_Chat::unreadCount_data()

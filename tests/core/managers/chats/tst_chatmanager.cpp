@@ -203,8 +203,9 @@ QString conditions(const QString &chatId, const QStringList &ids)
 
 // Pages back through the partner's chat as the view does (each final answer's last message
 // is the next anchor), an archive failure scripted before each request when `failing`,
-// and returns every message id the answers held.
-QSet<QString> pageBack(ManagerRig &rig, bool failing)
+// until nothing more exists or (`stopAt`) a final answer ends at that message, and returns
+// every message id the answers held.
+QSet<QString> pageBack(ManagerRig &rig, bool failing, const QString &stopAt = QString())
 {
     QList<MessageReply> answers;
     const QMetaObject::Connection heard = QObject::connect(
@@ -240,12 +241,33 @@ QSet<QString> pageBack(ManagerRig &rig, bool failing)
             if (reply.fromArchive())
                 final = reply;
         }
-        if (final.lastMessageId().isEmpty() || !final.moreMessagesExist())
+        if (final.lastMessageId().isEmpty() || !final.moreMessagesExist() || final.lastMessageId() == stopAt)
             break;
         anchor = final.lastMessageId();
     }
     QObject::disconnect(heard);
     return reached;
+}
+
+// Writes the partner's chat of `count` messages "s0".. (numbers `width` digits wide), sent
+// 10 ms apart from 1000, and hands its closed database to `change`; the ids, oldest first.
+QStringList writeNumberedThenChange(int count, int width, const std::function<void(DataBase &)> &change)
+{
+    QStringList ids;
+    QStringList steps;
+    for (int i = 0; i < count; ++i) {
+        ids << QStringLiteral("s%1").arg(i, width, 10, QLatin1Char('0'));
+        steps << QStringLiteral("%1:%2").arg(ids.last()).arg(1000 + i * 10);
+    }
+    ChatDisk::writeThenChange(steps.join(QLatin1Char(' ')), change);
+    return ids;
+}
+
+// The archive holds the messages `writeNumberedThenChange` wrote, at their times.
+void archiveNumbered(ManagerRig &rig, const QStringList &ids)
+{
+    for (int i = 0; i < ids.size(); ++i)
+        rig.archive.addMessage(Partner, ids.at(i), 1000 + i * 10);
 }
 
 // One message from each of the two partners.
@@ -276,6 +298,8 @@ private slots:
     void storedHistoryIsPagedFromTheDevice_data();
     void storedHistoryIsPagedFromTheDevice();
     void damagedHistoryIsFetchedAgain();
+    void historyFetchedAgainPagesFromTheDeviceAgain_data();
+    void historyFetchedAgainPagesFromTheDeviceAgain();
     void otherChatsResultLeavesRequestWaiting();
     void unknownPartnerBecomesRecipient();
     void storedMessagesAreWrittenAgainOnlyWhenAsked();
@@ -542,20 +566,13 @@ void tst_ChatManager::storedHistoryIsPagedFromTheDevice()
 void tst_ChatManager::damagedHistoryIsFetchedAgain()
 {
     constexpr int kStored = 70;
-    QStringList expected;
-    QStringList steps;
-    for (int i = 0; i < kStored; ++i) {
-        expected << QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0'));
-        steps << QStringLiteral("%1:%2").arg(expected.last()).arg(1000 + i * 10);
-    }
-    ChatDisk::writeThenChange(steps.join(QLatin1Char(' ')), [](DataBase &db) {
+    const QStringList expected = writeNumberedThenChange(kStored, 2, [](DataBase &db) {
         for (int i = 20; i < 30; ++i)
             QVERIFY(db.removeKey(QStringLiteral("s%1").arg(i)));
     });
     ManagerRig rig;
     QVERIFY(rig.web.isReady());
-    for (int i = 0; i < kStored; ++i)
-        rig.archive.addMessage(Partner, expected.at(i), 1000 + i * 10);
+    archiveNumbered(rig, expected);
 
     const QSet<QString> reached = pageBack(rig, false);
     QCOMPARE(reached, QSet<QString>(expected.cbegin(), expected.cend()));
@@ -564,6 +581,49 @@ void tst_ChatManager::damagedHistoryIsFetchedAgain()
     const QString layout = ChatDisk::layout(*rig.manager.chat(Partner));
     QCOMPARE(layout.section(QLatin1Char(' '), 1, kStored), expected.join(QLatin1Char(' ')));
     QVERIFY2(!layout.contains(QLatin1String("stray")), qPrintable(layout));
+}
+
+void tst_ChatManager::historyFetchedAgainPagesFromTheDeviceAgain_data()
+{
+    // Records removed from a stored chat of 200 messages, s000 (sent at 1000) to s199
+    // (2990), ten milliseconds apart; the view pages back from the newest, 30 a page.
+    QTest::addColumn<QStringList>("removed");
+    // The pages asked of the archive on the way down to the oldest message, by anchor.
+    QTest::addColumn<QStringList>("fetches");
+    QTest::newRow("a gap below the newest page: the archive until its page reaches the gap")
+        << QStringList{"s150", "s151", "s152", "s153", "s154", "s155"}
+        << QStringList{"fetch p1 ", "fetch p1 s170"};
+    QTest::newRow("the newest messages lost: the archive's newest page brings them back")
+        << QStringList{"s196", "s197", "s198", "s199"}
+        << QStringList{"fetch p1 "};
+    QTest::newRow("the bounds lost: the loss may lie anywhere, every page from the archive")
+        << QStringList{"chatData", "s120"}
+        << QStringList{"fetch p1 ", "fetch p1 s170", "fetch p1 s140", "fetch p1 s110", "fetch p1 s080",
+                       "fetch p1 s050", "fetch p1 s020"};
+}
+
+// A chat whose store lost messages stays marked only until the archive has given back
+// what was lost: once a stored archive page reaches down to where the loss begins, the
+// older pages come from the device at once again, and the archive is asked only for what
+// is older than anything the device holds. Every message is reached, once.
+void tst_ChatManager::historyFetchedAgainPagesFromTheDeviceAgain()
+{
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, fetches);
+    constexpr int kStored = 200;
+    const QStringList expected = writeNumberedThenChange(kStored, 3, [&](DataBase &db) {
+        for (const QString &key : removed)
+            QVERIFY(db.removeKey(key));
+    });
+    ManagerRig rig;
+    QVERIFY(rig.web.isReady());
+    archiveNumbered(rig, expected);
+
+    const QSet<QString> reached = pageBack(rig, false, expected.first());
+    QCOMPARE(reached, QSet<QString>(expected.cbegin(), expected.cend()));
+    QCOMPARE(rig.fetches, fetches);
+    const QString layout = ChatDisk::layout(*rig.manager.chat(Partner));
+    QCOMPARE(layout.section(QLatin1Char(' '), 1, kStored), expected.join(QLatin1Char(' ')));
 }
 
 // A result for another chat than the one in flight leaves the request waiting.
