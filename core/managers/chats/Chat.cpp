@@ -1244,4 +1244,5 @@ void Chat::closeDatabase()
 {
     ChatDatabasePool::instance().forget(this);
     m_db.close();
+    emit databaseClosed(m_chatId);
 }

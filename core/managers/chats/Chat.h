@@ -152,6 +152,9 @@ public:
     // While it announces a change its receivers may use other chats; the pool must not
     // close this one under the operation that is still running.
     bool isInUse() const { return m_announcing > 0; }
+    // Whether this run sent a read receipt for the chat: only this object knows which, so
+    // that the same receipt does not go twice.
+    bool remembersReceipt() const { return !m_lastReceiptFor.isEmpty(); }
 
     // Whether opening found part of the stored history lost (damaged files, or positions
     // whose messages are gone) and healed the rest, or found the database damaged past
@@ -165,6 +168,8 @@ public:
 signals:
     // Opening found part of the stored history lost; once per opening of a damaged store.
     void historyDamaged(QString chatId);
+    // The pool closed the database (`closeDatabase`).
+    void databaseClosed(QString chatId);
     void messageStateChanged(Message message);
     void messageConditionChanged(Message message);
     void messageEdited(Message message);
