@@ -609,16 +609,7 @@ void GroupManager::memberRemoved(const QString &jid, const QString &memberId)
     Group *known = group(jid);
     if (!known)
         return;
-    QHash<QString, GroupMember> members = known->members();
-    const GroupMember member = members.take(memberId);
-    known->setMembers(members);
-    writeGroupMembers(jid, known->membersToJson());
-    emit groupMembersInfoUpdate(known->groupInfoMembers());
-    GroupInfo info = known->info();
-    if (info.membersCount() > 0) {
-        info.setMembersCount(info.membersCount() - 1);
-        updateGroup(info, true);
-    }
+    const GroupMember member = takeMember(known, memberId);
     // The group's page on screen asks for the changed record.
     emit commandResponse(CMD_GroupDataUpdate, jid);
     // The chat's own notice; the other members hear of it from the server.
@@ -643,6 +634,21 @@ void GroupManager::memberRemoved(const QString &jid, const QString &memberId)
         emitMessagePair(notice);
         emit ownNoticeAdded(notice);
     }
+}
+
+GroupMember GroupManager::takeMember(Group *known, const QString &memberId)
+{
+    QHash<QString, GroupMember> members = known->members();
+    const GroupMember member = members.take(memberId);
+    known->setMembers(members);
+    writeGroupMembers(known->info().groupJID(), known->membersToJson());
+    emit groupMembersInfoUpdate(known->groupInfoMembers());
+    GroupInfo info = known->info();
+    if (info.membersCount() > 0) {
+        info.setMembersCount(info.membersCount() - 1);
+        updateGroup(info, true);
+    }
+    return member;
 }
 
 void GroupManager::editGroup(const GroupInfo &info)
@@ -1338,8 +1344,13 @@ void GroupManager::changeGroupDataOnControlMessage(const Message &message)
         }
         break;
     case GroupRemove:
-        if (fields.removedUserId() == user)
+        if (fields.removedUserId() == user) {
+            // The user can no longer ask for the group's members: the page shows the
+            // member list and count without the user.
+            if (Group *known = group(jid))
+                takeMember(known, user);
             markGroupRemoved(jid);
+        }
         else
             startMembersAndData(jid);
         break;

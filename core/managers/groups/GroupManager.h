@@ -198,6 +198,9 @@ private:
     // A removal the server accepted: the member count, the member list and the chat show
     // it at once; the page on screen asks for the server's record.
     void memberRemoved(const QString &jid, const QString &memberId);
+    // A member gone from a group's kept member list and count, as the group's page shows
+    // them; the member as the list had them.
+    GroupMember takeMember(Group *known, const QString &memberId);
     void sendControlMessage(Message message);
 
     // Messages and pages.

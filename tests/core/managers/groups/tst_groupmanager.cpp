@@ -226,6 +226,8 @@ private slots:
     void init();
     void loadingTakesEachStoredGroupOnce();
     void ownRemovalNoticeNamesTheMember();
+    void removalOfTheUserLeavesOneMemberFewer_data();
+    void removalOfTheUserLeavesOneMemberFewer();
     void userListReconcilesTheStore_data();
     void userListReconcilesTheStore();
     void firstPageComesFromTheStoreThenTheArchive();
@@ -827,6 +829,39 @@ void tst_GroupManager::ownRemovalNoticeNamesTheMember()
     QCOMPARE(notice.minorType(), int(MessageMinorType::GroupRemove));
     const QJsonObject names = notice.jsonObject().value(MessageKeys::kLocalMemberNames).toObject();
     QCOMPARE(names.value(QStringLiteral("bob")).toString(), QStringLiteral("Dara (demo)"));
+}
+
+void tst_GroupManager::removalOfTheUserLeavesOneMemberFewer_data()
+{
+    QTest::addColumn<QString>("remover");
+    QTest::addColumn<int>("membersLeft");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("by the administrator") << QStringLiteral("boss") << 2 << true;
+    QTest::newRow("claimed by a plain member") << QStringLiteral("ann") << 3 << false;
+}
+
+// Removed from a group, the user can no longer ask for its members: the group the user
+// keeps counts one member fewer at once (its page and chat header say so), the user out of
+// its member list. A plain member's word changes neither.
+void tst_GroupManager::removalOfTheUserLeavesOneMemberFewer()
+{
+    QFETCH(QString, remover);
+    QFETCH(int, membersLeft);
+    QFETCH(bool, removed);
+    GroupInfo record = groupRecord(QStringLiteral("g1"));
+    record.setMembersCount(3);
+    StoreSeeds::seedGroup(record, {{QStringLiteral("boss"), MemberRole::Admin},
+                                   {QStringLiteral("ann"), MemberRole::Member},
+                                   {Me, MemberRole::Member}});
+    Road road;
+    road.load();
+    const QJsonObject fields{{QStringLiteral("JID"), QStringLiteral("g1")},
+                             {QStringLiteral("SECONDARY_USER_ID"), remover},
+                             {QStringLiteral("REMOVED_USER_ID"), Me}};
+    road.manager.processControlMessage(notice(MessageMinorType::GroupRemove, fields, remover, QStringLiteral("g1")));
+    const GroupInfo kept = road.manager.conversationGroupInfos().value(QStringLiteral("g1"));
+    QCOMPARE(kept.removed(), removed);
+    QCOMPARE(kept.membersCount(), membersLeft);
 }
 
 QTEST_GUILESS_MAIN(tst_GroupManager)
