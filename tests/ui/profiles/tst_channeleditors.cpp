@@ -2,6 +2,7 @@
 
 #include "files/UploadManager.h"
 #include "kit/CustomLineEdit.h"
+#include "kit/DialogManager.h"
 #include "kit/IconButton.h"
 #include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
@@ -124,6 +125,7 @@ private slots:
     void editSendsOnlyChanges();
     void enterInAFieldSubmitsTheEdit_data();
     void enterInAFieldSubmitsTheEdit();
+    void typingAtOnceGoesToTheName();
     void linkRules_data();
     void linkRules();
     void overlappingEditUploadsKeepTheirChannels();
@@ -686,6 +688,23 @@ void tst_ChannelEditors::overlappingEditUploadsKeepTheirChannels()
     m_edit->submitButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(ToastMessage::instance()->text(), QStringLiteral("_NetWorkError"), kUploadWaitMs);
     QCOMPARE(commands.count(CMD_ChannelEdit), 2);
+}
+
+// The editor shown by the dialog layer, as its profile page shows it, has the keyboard in
+// its name: letters typed at once land there. The layer gave the keyboard to the popup
+// itself, and what was typed before a click went nowhere.
+void tst_ChannelEditors::typingAtOnceGoesToTheName()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_create->hide();
+    m_edit->setChannelData(channel(QStringLiteral("c1"), QString()));
+    auto *layer = new DialogManager(m_window.get());
+    layer->showDialog(m_edit);
+    for (const char letter : {'x', 'y'})
+        QTest::keyClick(m_window->windowHandle(), letter);
+    QCOMPARE(m_edit->nameField()->getText(0, -1), QStringLiteral("xy"));
+    layer->hideDialog();
+    m_edit->setParent(m_window.get());
 }
 
 QTEST_MAIN(tst_ChannelEditors)

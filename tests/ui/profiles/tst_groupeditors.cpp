@@ -2,6 +2,7 @@
 
 #include "files/UploadManager.h"
 #include "kit/CustomLineEdit.h"
+#include "kit/DialogManager.h"
 #include "kit/IconButton.h"
 #include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
@@ -73,6 +74,7 @@ private slots:
     void submitSendsOnlyChanges();
     void enterInAFieldSubmitsTheEdit_data();
     void enterInAFieldSubmitsTheEdit();
+    void typingAtOnceGoesToTheName();
     void resultDecidesClosing_data();
     void resultDecidesClosing();
     void pictureEditIsSentWhenTheUploadEnds_data();
@@ -455,6 +457,25 @@ void tst_GroupEditors::pictureDialogSpeaksTheInterfaceLanguage()
     LanguageManager::instance()->initLanguage();
     QCOMPARE(askedCaption, caption);
     QCOMPARE(askedFilter, filter);
+}
+
+// The editor shown by the dialog layer, as its profile page shows it, has the keyboard in
+// its name: letters typed at once land there. The layer gave the keyboard to the popup
+// itself, and what was typed before a click went nowhere.
+void tst_GroupEditors::typingAtOnceGoesToTheName()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_create->hide();
+    GroupInfo unnamed = group();
+    unnamed.setGroupName(QString());
+    m_edit->setGroupInfo(unnamed);
+    auto *layer = new DialogManager(m_window.get());
+    layer->showDialog(m_edit);
+    for (const char letter : {'x', 'y'})
+        QTest::keyClick(m_window->windowHandle(), letter);
+    QCOMPARE(m_edit->nameField()->getText(0, -1), QStringLiteral("xy"));
+    layer->hideDialog();
+    m_edit->setParent(m_window.get());
 }
 
 QTEST_MAIN(tst_GroupEditors)
