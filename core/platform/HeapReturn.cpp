@@ -54,6 +54,11 @@ void HeapReturn::returnLargeBlocksWhenFreed()
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 }
 
+void HeapReturn::shareHeapsBetweenThreads()
+{
+    mallopt(M_ARENA_MAX, kHeaps);
+}
+
 void HeapReturn::giveBackFreePages()
 {
     static std::atomic<bool> waiting{false};

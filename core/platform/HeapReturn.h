@@ -14,6 +14,13 @@ public:
     // blocks up to that size in its heaps. Fixes the threshold; call once, first thing,
     // before other threads allocate.
     static void returnLargeBlocksWhenFreed();
+    // The C library gives each thread that allocates while another does a heap of its own,
+    // up to eight a core: the program's two dozen threads (the pools made as wide as the
+    // machine) kept over three megabytes of such heaps, mostly empty, and the count changed
+    // from one start to the next. Limits them to `kHeaps`; call once, first thing, before
+    // other threads allocate.
+    static void shareHeapsBetweenThreads();
+    static constexpr int kHeaps = 2;
     // After a burst of frees on other threads' heaps (a decoder closed, whose threads each
     // kept a heap of their own): hands the free pages of every heap back to the system, on a
     // pool thread. A call while one waits is covered by it. Any thread.

@@ -21,6 +21,9 @@ const char kTrue[] = "true";
 const char kFalse[] = "false";
 // Marks a database whose plain keys were hashed (a record of the hashed mode itself).
 const char kKeysHashedMarker[] = "keysHashed";
+// Marks a database whose hashed records were copied into fresh files, which never held a
+// plain key.
+const char kKeysRewrittenMarker[] = "keysHashedIntoFreshFiles";
 constexpr int kHashedKeyBytes = 64;
 // Records one worker prepares at the least: fewer are prepared by the caller alone.
 constexpr int kSmallestParallelRun = 128;
@@ -197,21 +200,30 @@ bool DataBase::hashPlainKeys()
     if (!isOpened())
         return false;
     bool done = false;
-    if (getBool(QLatin1String(kKeysHashedMarker), done) && done)
+    if (getBool(QLatin1String(kKeysRewrittenMarker), done) && done)
         return true;
-    // The index keeps its plain key in every mode; a record already hashed stays (a move cut
-    // short by the end of the process is taken up again).
-    const bool moved = m_database.moveRecords([this](const QByteArray &key) {
+    // Earlier versions moved the records in place, which can leave plain keys in the store's
+    // files for good (the manifest keeps the first and last keys of tables and where
+    // compactions stood): the records go into a fresh copy whose files never held one. The
+    // index keeps its plain key in every mode; a record already hashed stays as it is.
+    bool movedInPlace = false;
+    getBool(QLatin1String(kKeysHashedMarker), movedInPlace);
+    const bool rewritten = m_database.rewrite([this](const QByteArray &key) {
         if (key == kIndexKey || isHashedKey(key))
             return QByteArray();
         return hashKey(QString::fromUtf8(key));
     });
-    if (!moved) {
+    if (!rewritten) {
         KLOG(Logger::Warning, QStringLiteral("database keys could not be hashed: ") + m_database.filePath());
-        m_keyMode = PlainKeys;
-        return false;
+        if (!isOpened() || !movedInPlace) {
+            m_keyMode = PlainKeys;
+            return false;
+        }
+        // Hashed already: only the old files are left for a later start to replace.
+        return true;
     }
-    return putBool(QLatin1String(kKeysHashedMarker), true);
+    // The first marker tells earlier versions that the keys were moved.
+    return putBool(QLatin1String(kKeysHashedMarker), true) && putBool(QLatin1String(kKeysRewrittenMarker), true);
 }
 
 bool DataBase::isReservedKey(const QByteArray &recordKey) const

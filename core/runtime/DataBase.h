@@ -39,10 +39,13 @@ public:
     void close();
     void setKeyMode(int mode);
     int keyMode() const;
-    // For a database an older version kept in the plain key mode: moves its records to
-    // their hashed keys (the values stay as they are) and sets the hashed key mode. Done once:
-    // a record of its own says so, and a later call only checks it. False when closed or the
-    // move failed; the records then stay where they were, readable in the plain key mode.
+    // For a database an older version kept in the plain key mode: copies its records under
+    // their hashed keys (the values stay as they are) into fresh files that take the old
+    // ones' place, and sets the hashed key mode; a database whose keys an older version moved
+    // in place is copied likewise, as its files may still name plain keys. Done once: a record
+    // of its own says so, and a later call only checks it. False when closed or the copy
+    // failed while the keys were still plain; the records then stay where they were,
+    // readable in the plain key mode.
     bool hashPlainKeys();
 
     // The first location Qt reports for application data.

@@ -21,7 +21,9 @@
 #include <leveldb/helpers/memenv.h>
 #include <leveldb/write_batch.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -32,6 +34,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +95,107 @@ const leveldb::FilterPolicy *bloomFilter()
     return policy.get();
 }
 
+leveldb::Status fileError(const std::string &name, int error)
+{
+    return leveldb::Status::IOError(name, std::strerror(error));
+}
+
+// A log or manifest leveldb appends to, through a small buffer. leveldb's own file holds 64 KB
+// for each, and every open store keeps both open: nearly two megabytes for the stores of a
+// start, for records of a few hundred bytes that are written out at once. Writes, flushes and
+// syncs as leveldb's own (a new manifest's folder synced too, so it outlasts a power cut).
+class SmallBufferFile : public leveldb::WritableFile
+{
+public:
+    SmallBufferFile(std::string name, int descriptor)
+        : m_name(std::move(name))
+        , m_descriptor(descriptor)
+        , m_manifest(m_name.find("/MANIFEST") != std::string::npos)
+    {
+    }
+    ~SmallBufferFile() override
+    {
+        if (m_descriptor >= 0)
+            Close();
+    }
+
+    leveldb::Status Append(const leveldb::Slice &data) override
+    {
+        if (m_used + data.size() > sizeof m_buffer) {
+            const leveldb::Status flushed = Flush();
+            if (!flushed.ok() || data.size() > sizeof m_buffer)
+                return flushed.ok() ? writeAll(data.data(), data.size()) : flushed;
+        }
+        std::memcpy(m_buffer + m_used, data.data(), data.size());
+        m_used += data.size();
+        return leveldb::Status::OK();
+    }
+    leveldb::Status Close() override
+    {
+        leveldb::Status status = Flush();
+        if (::close(m_descriptor) < 0 && status.ok())
+            status = fileError(m_name, errno);
+        m_descriptor = -1;
+        return status;
+    }
+    leveldb::Status Flush() override
+    {
+        const size_t used = m_used;
+        m_used = 0;
+        return writeAll(m_buffer, used);
+    }
+    leveldb::Status Sync() override
+    {
+        if (m_manifest) {
+            const std::string folder = m_name.substr(0, m_name.rfind('/'));
+            const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (descriptor < 0)
+                return fileError(folder, errno);
+            const bool synced = ::fsync(descriptor) == 0;
+            const int error = errno;
+            ::close(descriptor);
+            if (!synced)
+                return fileError(folder, error);
+        }
+        const leveldb::Status flushed = Flush();
+        if (!flushed.ok())
+            return flushed;
+        return ::fdatasync(m_descriptor) == 0 ? leveldb::Status::OK() : fileError(m_name, errno);
+    }
+
+private:
+    leveldb::Status writeAll(const char *data, size_t size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(m_descriptor, data, size);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fileError(m_name, errno);
+            }
+            data += written;
+            size -= size_t(written);
+        }
+        return leveldb::Status::OK();
+    }
+
+    const std::string m_name;
+    int m_descriptor;
+    const bool m_manifest;
+    size_t m_used = 0;
+    char m_buffer[4096];
+};
+
+// Whether leveldb keeps the file open for the store's life: its log and its manifest. A table
+// is written once, by a compaction, and closed; it keeps leveldb's larger buffer.
+bool isKeptOpen(const std::string &name)
+{
+    const size_t slash = name.rfind('/');
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    return file.compare(0, 8, "MANIFEST") == 0
+           || (file.size() > 4 && file.compare(file.size() - 4, 4, ".log") == 0);
+}
+
 // leveldb makes every file of a store 0644, whatever the folder: each is narrowed to its
 // owner as it is made, so that the store stays private should its folder's mode change.
 class OwnerOnlyFilesEnv : public leveldb::EnvWrapper
@@ -101,10 +205,14 @@ public:
 
     leveldb::Status NewWritableFile(const std::string &name, leveldb::WritableFile **result) override
     {
+        if (isKeptOpen(name))
+            return narrowed(name, openSmallBuffered(name, O_TRUNC, result));
         return narrowed(name, target()->NewWritableFile(name, result));
     }
     leveldb::Status NewAppendableFile(const std::string &name, leveldb::WritableFile **result) override
     {
+        if (isKeptOpen(name))
+            return narrowed(name, openSmallBuffered(name, O_APPEND, result));
         return narrowed(name, target()->NewAppendableFile(name, result));
     }
     leveldb::Status NewLogger(const std::string &name, leveldb::Logger **result) override
@@ -117,6 +225,16 @@ public:
     }
 
 private:
+    static leveldb::Status openSmallBuffered(const std::string &name, int mode, leveldb::WritableFile **result)
+    {
+        const int descriptor = ::open(name.c_str(), mode | O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (descriptor < 0) {
+            *result = nullptr;
+            return fileError(name, errno);
+        }
+        *result = new SmallBufferFile(name, descriptor);
+        return leveldb::Status::OK();
+    }
     static leveldb::Status narrowed(const std::string &name, const leveldb::Status &status)
     {
         if (status.ok())
@@ -283,6 +401,64 @@ constexpr quint64 kBufferWorthWritingOut = 64 * 1024;
 // compacting the range it alone spans writes the buffer out and touches no table.
 const std::string kPastEveryKey(8, '\xff');
 
+// A rewrite's copy beside its store: being written, finished (it takes the store's place at
+// the next opening, should the swap be cut short), and the store it replaces until it goes.
+const char kCopyingSuffix[] = ".copying";
+const char kCopiedSuffix[] = ".copied";
+const char kReplacedSuffix[] = ".replaced";
+// What a rewrite writes at once into its copy.
+constexpr size_t kCopyBatchBytes = 1024 * 1024;
+
+// A rename is what makes each step of a swap whole: the folder is under one name or the
+// other, never half moved. Synced, so that the new names outlast a power cut too.
+bool renameFolder(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        KLOG(Logger::Warning, QStringLiteral("store folder not renamed: %1: ").arg(QString::fromLocal8Bit(std::strerror(errno))) + from);
+        return false;
+    }
+    const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+void removeFolder(const QString &path)
+{
+    if (QFileInfo::exists(path) && !QDir(path).removeRecursively())
+        KLOG(Logger::Warning, QStringLiteral("store folder not removed: ") + path);
+}
+
+// What a rewrite cut short left beside a store: an unfinished copy is dropped, a finished one
+// takes the store's place, and the store it replaced goes. False when the store's own folder
+// could not be settled (a rename failed): it must not be opened then, or an empty store
+// would be made in the place of the copy.
+bool settleRewrite(const QString &path)
+{
+    const QString copied = path + QLatin1String(kCopiedSuffix);
+    const QString replaced = path + QLatin1String(kReplacedSuffix);
+    removeFolder(path + QLatin1String(kCopyingSuffix));
+    if (QFileInfo::exists(copied)) {
+        if (QFileInfo::exists(path)) {
+            removeFolder(replaced);
+            if (!renameFolder(path, replaced))
+                return false;
+        }
+        if (!renameFolder(copied, path))
+            return false;
+    }
+    if (!QFileInfo::exists(replaced))
+        return true;
+    // A replaced store without its copy: nothing else moves a store aside, yet it is all
+    // there is of the store's records.
+    if (!QFileInfo::exists(path))
+        return renameFolder(replaced, path);
+    removeFolder(replaced);
+    return true;
+}
+
 leveldb::Env *diskEnv()
 {
     static OwnerOnlyFilesEnv env;
@@ -418,7 +594,7 @@ bool LevelDbStore::openReusingLogs(bool reuseLogs)
     m_readFoundDamage = false;
     if (m_db)
         return true;
-    if (m_path.isEmpty() || !PrivatePaths::makeFolder(m_path))
+    if (m_path.isEmpty() || !settleRewrite(m_path) || !PrivatePaths::makeFolder(m_path))
         return false;
     leveldb::Options options = storeOptions();
     options.create_if_missing = true;
@@ -585,42 +761,74 @@ bool LevelDbStore::remove(const QByteArray &key)
     return readyToWrite() && wrote(m_db->Delete(leveldb::WriteOptions(), slice(key)));
 }
 
-bool LevelDbStore::moveRecords(const std::function<QByteArray(const QByteArray &key)> &movedKey)
+bool LevelDbStore::rewrite(const std::function<QByteArray(const QByteArray &key)> &movedKey)
 {
     if (!m_db)
         return false;
+    const QString copying = m_path + QLatin1String(kCopyingSuffix);
+    removeFolder(copying);
+    if (!writeCopy(copying, movedKey)) {
+        KLOG(Logger::Warning, QStringLiteral("store not rewritten, its copy could not be written: ") + m_path);
+        removeFolder(copying);
+        return false;
+    }
+    // Whole from here: the next opening puts the copy in the store's place.
+    const QString copied = m_path + QLatin1String(kCopiedSuffix);
+    if (!renameFolder(copying, copied)) {
+        removeFolder(copying);
+        return false;
+    }
+    close();
+    // The copy was never written on after a failure.
+    m_needsFreshLog = false;
+    QFile::remove(freshLogMarkPath());
+    return openReusingLogs(true) && !QFileInfo::exists(copied);
+}
+
+bool LevelDbStore::writeCopy(const QString &folder,
+                             const std::function<QByteArray(const QByteArray &key)> &movedKey) const
+{
+    if (!PrivatePaths::makeFolder(folder))
+        return false;
+    leveldb::Options options = storeOptions();
+    options.create_if_missing = true;
+    options.error_if_exists = true;
+    StoreReport report;
+    options.info_log = &report;
+    leveldb::DB *opened = nullptr;
+    leveldb::Status status = leveldb::DB::Open(options, QFile::encodeName(folder).toStdString(), &opened);
+    if (!status.ok()) {
+        StorageHealth::noteWrite(false, isNoSpace(status));
+        return false;
+    }
+    const std::unique_ptr<leveldb::DB> copy(opened);
     leveldb::WriteBatch batch;
-    int moved = 0;
     {
-        // Ended before the store may close: an iterator holds on to the store's files.
         const std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(checkedReads()));
-        for (it->SeekToFirst(); it->Valid(); it->Next()) {
-            const leveldb::Slice key = it->key();
-            const QByteArray to = movedKey(QByteArray(key.data(), int(key.size())));
-            if (to.isEmpty() || to == QByteArray::fromRawData(key.data(), int(key.size())))
+        for (it->SeekToFirst(); it->Valid() && status.ok(); it->Next()) {
+            const QByteArray key = QByteArray::fromRawData(it->key().data(), int(it->key().size()));
+            QByteArray to = movedKey(key);
+            std::string held;
+            if (to.isEmpty())
+                to = key;
+            else if (to != key && m_db->Get(checkedReads(), slice(to), &held).ok())
                 continue;
             batch.Put(slice(to), it->value());
-            batch.Delete(key);
-            ++moved;
+            if (batch.ApproximateSize() >= kCopyBatchBytes) {
+                status = copy->Write(leveldb::WriteOptions(), &batch);
+                batch.Clear();
+            }
         }
         if (!it->status().ok())
             return false;
     }
-    if (moved == 0)
-        return true;
-    // The old records go into tables first: a compaction then merges the move into them and
-    // drops what it deleted. (Written straight from the log, the move would land as one table
-    // holding the old keys beside their deletion, which no compaction reaches.)
-    m_db->CompactRange(nullptr, nullptr);
+    // The last write is synced, and with it the log of every one before it.
     leveldb::WriteOptions synced;
     synced.sync = true;
-    if (!readyToWrite() || !wrote(m_db->Write(synced, &batch)))
-        return false;
-    m_db->CompactRange(nullptr, nullptr);
-    // Opened again with a fresh manifest: the old one names the old tables by their first
-    // and last keys.
-    close();
-    return openReusingLogs(false);
+    if (status.ok())
+        status = copy->Write(synced, &batch);
+    StorageHealth::noteWrite(status.ok(), isNoSpace(status));
+    return status.ok();
 }
 
 bool LevelDbStore::destroy(const QString &path)
@@ -630,6 +838,9 @@ bool LevelDbStore::destroy(const QString &path)
         m_path.clear();
         m_needsFreshLog = false;
     }
+    // A copy a rewrite left would otherwise take the removed store's place at its next opening.
+    for (const char *suffix : {kCopyingSuffix, kCopiedSuffix, kReplacedSuffix})
+        removeFolder(path + QLatin1String(suffix));
     QFile::remove(path + QLatin1String(kFreshLogMark));
     const bool destroyed = leveldb::DestroyDB(QFile::encodeName(path).toStdString(),
                                               leveldb::Options()).ok();

@@ -78,11 +78,15 @@ public:
     bool remove(const QByteArray &key);
     // Whether writes wait for the store to be opened on a fresh log (see the class comment).
     bool needsFreshLog() const { return m_needsFreshLog; }
-    // Moves every record whose key `movedKey` maps to another key (an empty result leaves
-    // it where it is) in one atomic write, then compacts and opens the store again so that
-    // the old keys are gone from its files too. False when closed or the write fails (nothing
-    // moved then), or when the store could not be opened again (closed then).
-    bool moveRecords(const std::function<QByteArray(const QByteArray &key)> &movedKey);
+    // Copies every record into a fresh store beside this one, under the key `movedKey` gives
+    // it (its own key when the result is empty; a record already under the new key keeps
+    // its value), and puts the copy in this store's place: no file the old store wrote stays,
+    // so no key it ever held (in a table's bounds or a manifest's compaction points) is left
+    // on disk. A kill at any step leaves the old store or the copy whole, and the next
+    // opening finishes the swap or drops the unfinished copy. False when closed or the copy
+    // could not be written (the store then stays as it was, open), or when the copy could
+    // not be opened in its place (closed then).
+    bool rewrite(const std::function<QByteArray(const QByteArray &key)> &movedKey);
 
     // Deletes the database at path (its files and folder); clears this store's path first
     // when it is that path.
@@ -100,6 +104,9 @@ public:
 
 private:
     bool openReusingLogs(bool reuseLogs);
+    // Writes the rewritten copy into `folder`; false, the folder's remains left to the
+    // caller, when a write fails.
+    bool writeCopy(const QString &folder, const std::function<QByteArray(const QByteArray &key)> &movedKey) const;
     // Opens the database at the path with the options and this store's report; the outcome.
     leveldb::Status openWith(leveldb::Options options);
     // After an opening that failed for want of space: the store as it is on disk, what the

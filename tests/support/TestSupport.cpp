@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QProcess>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace TestSupport {
@@ -117,6 +118,12 @@ qint64 peakResidentBytes()
 qint64 residentBytes()
 {
     return statusBytes("VmRSS");
+}
+
+qint64 liveHeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 } // namespace TestSupport

@@ -36,6 +36,9 @@ bool resetPeakResident();
 qint64 peakResidentBytes();
 // The process's resident size now, in bytes; -1 when it cannot be read.
 qint64 residentBytes();
+// What the allocator has handed out and not taken back, in bytes: every heap's blocks in
+// use and the blocks of their own mappings.
+qint64 liveHeapBytes();
 
 // Every folder and file at or below root that its group or others may use in any way, as
 // "<path> <octal mode>"; empty when all are the owner's only (what the user's data must be).

@@ -156,6 +156,7 @@ void applyFileServerHostSetting()
 int DesktopStartup::run(int argc, char **argv)
 {
     HeapReturn::returnLargeBlocksWhenFreed();
+    HeapReturn::shareHeapsBetweenThreads();
     if (AppController::handleUpdateMode(argc, argv))
         return 0;
 

@@ -3,6 +3,7 @@
 #include "bubbles/GroupNoticeText.h"
 #include "bubbles/NoticeText.h"
 #include "chat/ChatHistory.h"
+#include "conversations/ChatWidgetRelay.h"
 #include "conversations/UnreadCountWidget.h"
 #include "kit/AddDotsToText.h"
 #include "kit/DateConverter.h"
@@ -157,9 +158,6 @@ void ChatWidget::setChatWindowFactory(ChatWindowFactory factory)
 
 ChatWidget::ChatWidget(QWidget *parent)
     : QWidget(parent)
-    , m_dragOpenTimer(this)
-    , m_typingTimer(this)
-    , m_leftWindowTimer(this)
 {
     setAcceptDrops(true);
     for (const QTouchDevice *device : QTouchDevice::devices()) {
@@ -173,29 +171,32 @@ ChatWidget::ChatWidget(QWidget *parent)
     setObjectName(QStringLiteral("ChatWidget"));
     setFixedHeight(scale(kEntryHeight));
     setNormal();
-    m_typingTimer.setSingleShot(true);
-    // Each notice must start the full wait again, not a rounded one.
-    m_typingTimer.setTimerType(Qt::PreciseTimer);
-    m_typingTimer.setObjectName(QStringLiteral("typingTimer"));
-    connect(&m_typingTimer, &QTimer::timeout, this, &ChatWidget::composingFinish);
-    m_leftWindowTimer.setSingleShot(true);
-    m_leftWindowTimer.setObjectName(QStringLiteral("leftWindowTimer"));
-    connect(&m_leftWindowTimer, &QTimer::timeout, this, &ChatWidget::releaseLeftChatWindow);
-    m_typingDots = new AddDotsToText(this);
-    m_typingDots->setText(QCoreApplication::translate(kTypingContext, kTypingKey));
-    connect(m_typingDots, &AddDotsToText::changeString, this, &ChatWidget::lastMsgSetText);
     setMouseTracking(true);
-    m_dragOpenTimer.setSingleShot(true);
-    m_dragOpenTimer.setTimerType(Qt::PreciseTimer);
-    m_dragOpenTimer.setObjectName(QStringLiteral("dragOpenTimer"));
-    connect(&m_dragOpenTimer, &QTimer::timeout, this, &ChatWidget::clickChatWidget);
-    // The time is written against today (a time, a weekday or a date): a clock that moved
-    // leaves it written against the wrong day, a future weekday say.
-    connect(ServerClockNotice::instance(), &ServerClockNotice::moved, this, [this] {
-        m_timeTextMinute = -1;
-        if (isBuilt() && m_timeMs != 0)
-            showTimeText();
-    });
+}
+
+void ChatWidget::setRelay(ChatWidgetRelay *relay)
+{
+    m_relay = relay;
+}
+
+template <typename... Params, typename... Args>
+void ChatWidget::tell(void (ChatWidget::*own)(Params...), void (ChatWidgetRelay::*relayed)(Params...), Args &&...args)
+{
+    (this->*own)(args...);
+    if (m_relay)
+        (m_relay.data()->*relayed)(std::forward<Args>(args)...);
+}
+
+QTimer *ChatWidget::rowTimer(QTimer *&timer, const char *name, void (ChatWidget::*handler)(), Qt::TimerType type)
+{
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setTimerType(type);
+        timer->setObjectName(QLatin1String(name));
+        connect(timer, &QTimer::timeout, this, handler);
+    }
+    return timer;
 }
 
 ChatWidget::~ChatWidget()
@@ -277,6 +278,10 @@ void ChatWidget::unbuild()
     letGo(m_pinIcon);
     m_officialBox = nullptr;
     m_pinBox = nullptr;
+    // The style sheet's records of the row go too: thousands of rows out of view each kept
+    // them. Shown again, the row is polished anew before it is painted.
+    style()->unpolish(this);
+    setAttribute(Qt::WA_WState_Polished, false);
     // Shown again, the picture and the time are put in anew.
     m_avatarApplied = false;
     m_timeTextMs = -1;
@@ -322,6 +327,14 @@ void ChatWidget::build()
     m_timeLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_timeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timeLabel->setFont(Fonts::getFont(scale(kSmallFontSize), false));
+    // The time is written against today (a time, a weekday or a date): a clock that moved
+    // leaves it written against the wrong day, a future weekday say. Heard while the label
+    // is there: a row made again writes its time anew.
+    connect(ServerClockNotice::instance(), &ServerClockNotice::moved, m_timeLabel, [this] {
+        m_timeTextMinute = -1;
+        if (isBuilt() && m_timeMs != 0)
+            showTimeText();
+    });
 
     m_officialBox = new QHBoxLayout;
     topRow->addLayout(m_officialBox);
@@ -427,7 +440,7 @@ void ChatWidget::updateAvatar(const ChatWidgetData &data)
     QString url;
     switch (data.conversationType()) {
     case ConversationType::User:
-        url = m_data.contactRef().avatarThumbnailURL();
+        url = qAsConst(m_data).contactRef().avatarThumbnailURL();
         break;
     case ConversationType::Group:
         url = data.groupInfo().groupAvatarThumbnailURL();
@@ -485,7 +498,7 @@ void ChatWidget::setOfficialBadge(const ChatWidgetData &data)
         official = data.botData().isOfficial();
         break;
     case ConversationType::User:
-        official = m_data.contactRef().profile().officialUser();
+        official = qAsConst(m_data).contactRef().profile().officialUser();
         break;
     default:
         break;
@@ -563,15 +576,30 @@ void ChatWidget::connectChatWindow(bool connecting)
     ChatWindow *window = m_chatWindow;
     m_windowConnections = {
         connect(window, &ChatWindow::select, this, &ChatWidget::select),
-        connect(window, &ChatWindow::command, this, &ChatWidget::command),
-        connect(window, &ChatWindow::forwardMessage, this, &ChatWidget::forwardMessage),
-        connect(window, &ChatWindow::exitForwardState, this, &ChatWidget::exitForwardState),
+        connect(window, &ChatWindow::command, this,
+                [this](Command command, QVariant request) {
+                    tell(&ChatWidget::command, &ChatWidgetRelay::command, command, request);
+                }),
+        connect(window, &ChatWindow::forwardMessage, this,
+                [this](QList<Message> messages) {
+                    tell(&ChatWidget::forwardMessage, &ChatWidgetRelay::forwardMessage, messages);
+                }),
+        connect(window, &ChatWindow::exitForwardState, this,
+                [this] { tell(&ChatWidget::exitForwardState, &ChatWidgetRelay::exitForwardState); }),
         connect(window, &ChatWindow::setDraftMessageSIGNAL, this, &ChatWidget::setDraftMessageSLOT),
         connect(window, &ChatWindow::removeDraftMessage, this, &ChatWidget::removeDraftMessage),
-        connect(window, &ChatWindow::stickerClicked, this, &ChatWidget::stickerClicked),
+        connect(window, &ChatWindow::stickerClicked, this,
+                [this](QString packageId) {
+                    tell(&ChatWidget::stickerClicked, &ChatWidgetRelay::stickerClicked, packageId);
+                }),
         connect(window, &ChatWindow::showContactProfile, this, &ChatWidget::showContactProfileSLOT),
-        connect(window, &ChatWindow::escapePressed, this, &ChatWidget::escapePressed),
-        connect(window, &ChatWindow::left, this, [this] { m_leftWindowTimer.start(leftWindowKeptMs()); }),
+        connect(window, &ChatWindow::escapePressed, this,
+                [this] { tell(&ChatWidget::escapePressed, &ChatWidgetRelay::escapePressed); }),
+        connect(window, &ChatWindow::left, this,
+                [this] {
+                    rowTimer(m_leftWindowTimer, "leftWindowTimer", &ChatWidget::releaseLeftChatWindow, Qt::CoarseTimer)
+                        ->start(leftWindowKeptMs());
+                }),
         connect(this, &ChatWidget::dragedUrls, window, &ChatWindow::clipboardData),
     };
 }
@@ -593,7 +621,8 @@ void ChatWidget::releaseLeftChatWindow()
 
 void ChatWidget::releaseChatWindow()
 {
-    m_leftWindowTimer.stop();
+    if (m_leftWindowTimer)
+        m_leftWindowTimer->stop();
     if (!m_chatWindow)
         return;
     ChatWindow *window = m_chatWindow;
@@ -682,12 +711,14 @@ void ChatWidget::deselect()
 void ChatWidget::markSeen(int count)
 {
     setUnreadCount(count);
-    emit command(CMD_SendSeen, QVariant(conversationId()));
+    tell(&ChatWidget::command, &ChatWidgetRelay::command, CMD_SendSeen, QVariant(conversationId()));
 }
 
 void ChatWidget::setUnreadCount(int count)
 {
-    m_data.conversationRef().setUnreadCount(count);
+    // Read without parting the row's record from the list's, which it shares until changed.
+    if (qAsConst(m_data).conversationRef().unreadCount() != count)
+        m_data.conversationRef().setUnreadCount(count);
     // A badge put away keeps its last count.
     m_badgeShown = count != 0;
     if (count != 0)
@@ -754,7 +785,7 @@ void ChatWidget::paintEvent(QPaintEvent *)
 
 void ChatWidget::refreshLastMessageLine()
 {
-    const Conversation &conversation = m_data.conversationRef();
+    const Conversation &conversation = qAsConst(m_data).conversationRef();
     if (conversation.hasDraft()) {
         showDraftLine(conversation.toDraftMessage(), conversation.sortTime());
     } else {
@@ -850,7 +881,7 @@ void ChatWidget::setLastMessage(const Message &message, qint64 time)
     Members request;
     request.setRequesterId(conversationId());
     request.insertNumber(message.userId());
-    emit command(CMD_GetMembersInfo, QVariant::fromValue(request));
+    tell(&ChatWidget::command, &ChatWidgetRelay::command, CMD_GetMembersInfo, QVariant::fromValue(request));
 }
 
 void ChatWidget::setLastMessageContent(const Message &message)
@@ -1136,16 +1167,24 @@ void ChatWidget::changeComposingState(bool typing)
         composingFinish();
         return;
     }
-    m_typingTimer.start(kTypingTimeoutMs);
+    // Each notice must start the full wait again, not a rounded one.
+    rowTimer(m_typingTimer, "typingTimer", &ChatWidget::composingFinish, Qt::PreciseTimer)->start(kTypingTimeoutMs);
     if (m_chatWindow)
         m_chatWindow->setComposingState(1);
+    if (!m_typingDots) {
+        m_typingDots = new AddDotsToText(this);
+        m_typingDots->setText(QCoreApplication::translate(kTypingContext, kTypingKey));
+        connect(m_typingDots, &AddDotsToText::changeString, this, &ChatWidget::lastMsgSetText);
+    }
     m_typingDots->start();
 }
 
 void ChatWidget::composingFinish()
 {
-    m_typingDots->stop();
-    m_typingTimer.stop();
+    if (m_typingDots)
+        m_typingDots->stop();
+    if (m_typingTimer)
+        m_typingTimer->stop();
     if (m_chatWindow)
         m_chatWindow->setComposingState(0);
     refreshLastMessageLine();
@@ -1167,7 +1206,7 @@ void ChatWidget::setDraftMessageSLOT(const DraftMessage &dm)
     m_data.conversationRef().setDraft(dm);
     refreshLastMessageLine();
     emit lastMessageTimeChanged(conversationId());
-    emit command(CMD_DraftMessage, QVariant::fromValue(dm));
+    tell(&ChatWidget::command, &ChatWidgetRelay::command, CMD_DraftMessage, QVariant::fromValue(dm));
 }
 
 void ChatWidget::removeDraftMessage(bool forceStatus)
@@ -1183,14 +1222,14 @@ void ChatWidget::removeDraftMessage(bool forceStatus)
     removal.setConversationType(conversationType());
     removal.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
     removal.setForce(forceStatus);
-    emit command(CMD_DraftMessage, QVariant::fromValue(removal));
+    tell(&ChatWidget::command, &ChatWidgetRelay::command, CMD_DraftMessage, QVariant::fromValue(removal));
 }
 
 void ChatWidget::setDraftMessage(const DraftMessage &draft)
 {
     if (draft.conversationId() != conversationId())
         return;
-    const Conversation &conversation = m_data.conversationRef();
+    const Conversation &conversation = qAsConst(m_data).conversationRef();
     if (conversation.hasDraft() && draft == conversation.toDraftMessage())
         return;
     // Also after a removal (which stamps the time): a late copy of the removed draft
@@ -1260,7 +1299,7 @@ void ChatWidget::sendPinStatus(bool pinned)
     pin.setConversationType(conversationType());
     pin.setPinStatus(pinned);
     pin.setUpdateTimestamp(ServerTime::currentMSecsSinceEpoch());
-    emit command(CMD_PinConversation, QVariant::fromValue(pin));
+    tell(&ChatWidget::command, &ChatWidgetRelay::command, CMD_PinConversation, QVariant::fromValue(pin));
 }
 
 void ChatWidget::viewInfoActionTriggered()
@@ -1271,7 +1310,7 @@ void ChatWidget::viewInfoActionTriggered()
 
 void ChatWidget::showContactProfileSLOT()
 {
-    emit command(CMD_UserOpenProfile, QVariant(conversationId()));
+    tell(&ChatWidget::command, &ChatWidgetRelay::command, CMD_UserOpenProfile, QVariant(conversationId()));
 }
 
 void ChatWidget::avatarDownloadFinished(QImage image)
@@ -1284,7 +1323,7 @@ void ChatWidget::clickChatWidget()
 {
     if (!m_chatWindow)
         initChatWindow();
-    emit clicked(this);
+    tell(&ChatWidget::clicked, &ChatWidgetRelay::clicked, this);
 }
 
 // Pointer, touch and drag ----------------------------------------------------------------------
@@ -1297,7 +1336,7 @@ bool ChatWidget::event(QEvent *event)
     case QEvent::TouchEnd: {
         auto *touch = static_cast<QTouchEvent *>(event);
         const QPointF point = touch->touchPoints().isEmpty() ? QPointF() : touch->touchPoints().first().pos();
-        emit onTouch(event->type(), point);
+        tell(&ChatWidget::onTouch, &ChatWidgetRelay::onTouch, event->type(), point);
         event->accept();
         return true;
     }
@@ -1326,7 +1365,7 @@ void ChatWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void ChatWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    emit mouseEntered(this);
+    tell(&ChatWidget::mouseEntered, &ChatWidgetRelay::mouseEntered, this);
     if (!isSelected())
         setHovered();
     QWidget::mouseMoveEvent(event);
@@ -1340,7 +1379,7 @@ void ChatWidget::wheelEvent(QWheelEvent *event)
 
 void ChatWidget::enterEvent(QEvent *event)
 {
-    emit mouseEntered(this);
+    tell(&ChatWidget::mouseEntered, &ChatWidgetRelay::mouseEntered, this);
     QWidget::enterEvent(event);
 }
 
@@ -1348,7 +1387,7 @@ void ChatWidget::leaveEvent(QEvent *event)
 {
     if (!isSelected())
         setNormal();
-    emit mouseLeft();
+    tell(&ChatWidget::mouseLeft, &ChatWidgetRelay::mouseLeft);
     QWidget::leaveEvent(event);
 }
 
@@ -1367,20 +1406,22 @@ void ChatWidget::dragEnterEvent(QDragEnterEvent *event)
 
 void ChatWidget::dragMoveEvent(QDragMoveEvent *event)
 {
-    m_dragOpenTimer.start(kDragOpenMs);
+    rowTimer(m_dragOpenTimer, "dragOpenTimer", &ChatWidget::clickChatWidget, Qt::PreciseTimer)->start(kDragOpenMs);
     QWidget::dragMoveEvent(event);
 }
 
 void ChatWidget::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    m_dragOpenTimer.stop();
+    if (m_dragOpenTimer)
+        m_dragOpenTimer->stop();
     clearHover();
     QWidget::dragLeaveEvent(event);
 }
 
 void ChatWidget::dropEvent(QDropEvent *event)
 {
-    m_dragOpenTimer.stop();
+    if (m_dragOpenTimer)
+        m_dragOpenTimer->stop();
     clickChatWidget();
     if (event->mimeData()->hasUrls()) {
         event->acceptProposedAction();

@@ -22,6 +22,7 @@
 class AddDotsToText;
 class AvatarViewer;
 class BotData;
+class ChatWidgetRelay;
 class CallMessage;
 class ChannelBulkMessageRemovedMessage;
 class ChannelInfo;
@@ -74,6 +75,10 @@ public:
 
     explicit ChatWidget(QWidget *parent = nullptr);
     ~ChatWidget() override;
+
+    // The list's relay, which hears what the row tells besides the row's own signals; the
+    // list connects to it once for all its rows.
+    void setRelay(ChatWidgetRelay *relay);
 
     // Makes the row's children once, showing what the row holds; the first show does it.
     void build();
@@ -207,6 +212,11 @@ private:
     // oldest lets its children go beyond `kBuiltRowsOutOfView`.
     void noteHiddenBuilt();
     void forgetHiddenBuilt();
+    // Emits the row's own signal and the relay's of the same name with the same values.
+    template <typename... Params, typename... Args>
+    void tell(void (ChatWidget::*own)(Params...), void (ChatWidgetRelay::*relayed)(Params...), Args &&...args);
+    // The single-shot timer in `timer`, made on first use with its name and handler.
+    QTimer *rowTimer(QTimer *&timer, const char *name, void (ChatWidget::*handler)(), Qt::TimerType type);
     void initChatWindow();
     void connectChatWindow(bool connecting);
     void updateChatWindowData(const ChatWidgetData &data);
@@ -242,6 +252,7 @@ private:
     bool isReadOnlyChannel() const;
 
     ChatWidgetData m_data;
+    QPointer<ChatWidgetRelay> m_relay;
     QPointer<ChatWindow> m_chatWindow;
     QList<QMetaObject::Connection> m_windowConnections;
     AvatarViewer *m_avatar = nullptr;
@@ -259,9 +270,10 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_pinAction = nullptr;
     QAction *m_viewInfoAction = nullptr;
-    QTimer m_dragOpenTimer;
-    QTimer m_typingTimer;
-    QTimer m_leftWindowTimer;
+    // Made on first use: most rows are never dragged over, typed in or opened.
+    QTimer *m_dragOpenTimer = nullptr;
+    QTimer *m_typingTimer = nullptr;
+    QTimer *m_leftWindowTimer = nullptr;
     AddDotsToText *m_typingDots = nullptr;
     QString m_styleType;
     // What the row shows, held also while its children are not made.

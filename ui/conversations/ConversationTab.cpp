@@ -1,6 +1,7 @@
 #include "conversations/ConversationTab.h"
 
 #include "conversations/ChatWidget.h"
+#include "conversations/ChatWidgetRelay.h"
 #include "conversations/ConversationTabWidgets.h"
 #include "kit/Fonts.h"
 #include "kit/IconButtonUnreadCount.h"
@@ -84,6 +85,17 @@ ConversationTab::ConversationTab(QWidget *parent)
     , m_clock(&ServerTime::currentMSecsSinceEpoch)
 {
     m_scrollArea.setParent(this);
+    // Once for every row: each connected on its own, thousands of rows kept thousands of
+    // connections.
+    connect(&m_rowRelay, &ChatWidgetRelay::command, this, &ConversationTab::command);
+    connect(&m_rowRelay, &ChatWidgetRelay::clicked, this, &ConversationTab::chatWidgetClicked);
+    connect(&m_rowRelay, &ChatWidgetRelay::forwardMessage, this, &ConversationTab::forwardMessage);
+    connect(&m_rowRelay, &ChatWidgetRelay::exitForwardState, this, &ConversationTab::exitForwardState);
+    connect(&m_rowRelay, &ChatWidgetRelay::stickerClicked, this, &ConversationTab::stickerClicked);
+    connect(&m_rowRelay, &ChatWidgetRelay::onTouch, &m_scrollArea, &CustomScrollArea::childTouch);
+    connect(&m_rowRelay, &ChatWidgetRelay::mouseEntered, this, &ConversationTab::onChatWidgetMouseEnter);
+    connect(&m_rowRelay, &ChatWidgetRelay::mouseLeft, this, &ConversationTab::refreshSelectionState);
+    connect(&m_rowRelay, &ChatWidgetRelay::escapePressed, this, &ConversationTab::escapePressed);
     m_list = new RowColumn(&m_scrollArea, scale(kEntryHeight));
     m_list->setPalette(QPalette(Qt::transparent));
     m_scrollArea.setWidget(m_list);
@@ -618,16 +630,7 @@ ChatWidget *ConversationTab::newChatWidget(const ChatWidgetData &data)
     auto *entry = new ChatWidget(m_list);
     entry->hide();
     entry->setFixedHeight(scale(kEntryHeight));
-    connect(entry, &ChatWidget::command, this, &ConversationTab::command);
-    connect(entry, &ChatWidget::clicked, this, &ConversationTab::chatWidgetClicked);
-    connect(entry, &ChatWidget::forwardMessage, this, &ConversationTab::forwardMessage);
-    connect(entry, &ChatWidget::exitForwardState, this, &ConversationTab::exitForwardState);
-    connect(entry, &ChatWidget::stickerClicked, this, &ConversationTab::stickerClicked);
-    connect(entry, &ChatWidget::onTouch, &m_scrollArea, &CustomScrollArea::childTouch);
-    connect(entry, &ChatWidget::showContactProfile, this, &ConversationTab::showContactProfile);
-    connect(entry, &ChatWidget::mouseEntered, this, &ConversationTab::onChatWidgetMouseEnter);
-    connect(entry, &ChatWidget::mouseLeft, this, &ConversationTab::refreshSelectionState);
-    connect(entry, &ChatWidget::escapePressed, this, &ConversationTab::escapePressed);
+    entry->setRelay(&m_rowRelay);
     entry->setChatWidgetData(data);
     return entry;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/ChatWindow.h"
+#include "conversations/ChatWidgetRelay.h"
 #include "kit/CustomScrollArea.h"
 #include "model/command/Command.h"
 #include "model/conversation/ConversationFilter.h"
@@ -229,6 +230,8 @@ private:
     int m_activeTab = ChatsTab;
     ConversationTabWidgets *m_tabStrip = nullptr;
     ConversationFilter m_currentFilter;
+    // What every row tells the list.
+    ChatWidgetRelay m_rowRelay;
     CustomScrollArea m_scrollArea;
     // The entries moved to the top, then the pinned and the unpinned section.
     RowColumn *m_list = nullptr;

@@ -2,8 +2,10 @@
 
 #include "kit/FileListTexts.h"
 #include "kit/LanguageManager.h"
+#include "kit/PathComboPainter.h"
 #include "kit/UiScale.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QScreen>
@@ -15,6 +17,8 @@ namespace {
 const QSize kBaseSize(760, 480);
 // Qt's name for the list of its details view.
 const char kDetailsView[] = "treeView";
+// Qt's name for the folder chooser, which shows the folder's whole path.
+const char kFolderChooser[] = "lookInCombo";
 
 QFileDialog::FileMode fileModeOf(InterfaceFileDialog::Mode mode)
 {
@@ -49,6 +53,10 @@ std::unique_ptr<QFileDialog> InterfaceFileDialog::make(QWidget *parent, Mode mod
     dialog->setFileMode(fileModeOf(mode));
     dialog->setAcceptMode(mode == SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     LanguageManager::setLayoutDirection(dialog.get());
+    // A path is left-to-right text in either language; the path the dialog returns is not
+    // touched. The typed name needs nothing: its line takes its direction from what it holds.
+    if (auto *folders = dialog->findChild<QComboBox *>(QLatin1String(kFolderChooser)))
+        PathComboPainter::install(folders);
     dialog->setProxyModel(new FileListTexts(dialog.get()));
     // The details' columns as wide as what they say at this scale, the name taking the rest.
     if (auto *details = dialog->findChild<QTreeView *>(QLatin1String(kDetailsView))) {

@@ -172,8 +172,13 @@ void AvatarCreator::defaultAvatarGenerationFinished()
     PoolHandOff::take(this);
     const DefaultAvatarCreationRequest result = m_defaultAvatarFuture.result();
     emit defaultAvatarReady(result);
-    if (takeNextRequest(m_currentDefaultAvatar, m_pendingDefaultAvatars))
+    if (takeNextRequest(m_currentDefaultAvatar, m_pendingDefaultAvatars)) {
         startDefaultAvatarJob();
+        return;
+    }
+    // The icons at the work size take a megabyte each and are needed again only for a
+    // colour, type or size not drawn yet: the next job decodes them again.
+    m_typeIcons.clear();
 }
 
 AvatarCreationRequest AvatarCreator::createAvatar(AvatarCreationRequest request, qreal ratio) const

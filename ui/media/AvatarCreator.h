@@ -74,8 +74,8 @@ private:
     void loadTypeIcons(const QSize &side);
 
     QHash<QString, QImage> m_avatarCache;
-    // Filled by the first default-avatar job that draws, then read-only; like the cache it is
-    // touched by one job at a time.
+    // Filled by a default-avatar job that draws, and emptied once no job waits; like the
+    // cache it is touched by one job at a time.
     QMap<int, QImage> m_typeIcons;
     QList<AvatarCreationRequest> m_pendingAvatars;
     AvatarCreationRequest m_currentAvatar;

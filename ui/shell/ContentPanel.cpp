@@ -31,8 +31,10 @@ constexpr int kHintMargin = 10;
 // The background is fetched as the avatars are: through their queue, read as a picture.
 constexpr int kBackgroundRequestKind = 1;
 // How long after a fit the picture as chosen stays for the next: a resize drag fits again
-// every few milliseconds, and reading the picture again each time would cost each step.
-constexpr int kPictureHeldMs = 1000;
+// every few milliseconds, and reading the picture again each time would cost each step. The
+// built-in one is 6.4 MB decoded; held a whole second, it was still there a second after
+// the first window showed in some starts and gone in others.
+constexpr int kPictureHeldMs = 250;
 
 // The picture a background's file holds: the built-in resource, or a downloaded copy read
 // as any picture from outside is. Any thread.

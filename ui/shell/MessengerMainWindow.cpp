@@ -331,8 +331,10 @@ void MessengerMainWindow::buildTrayIcon()
 {
     InterfaceResources::ensureLoaded();
     m_trayIcon = new WindowsNotification(this);
-    m_trayIcon->setIcon(QIcon(QPixmap(kLogo).scaled(kTrayLogoSide, kTrayLogoSide, Qt::KeepAspectRatio,
-                                                    Qt::SmoothTransformation)));
+    // Read as an image: a pixmap read from its file stays in the pixmap cache at its full
+    // size (256 KB) for the run, for an icon of 32 pixels.
+    m_trayIcon->setIcon(QIcon(QPixmap::fromImage(
+            QImage(kLogo).scaled(kTrayLogoSide, kTrayLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     m_trayIcon->setToolTip(kTrayToolTip);
     m_trayIcon->setVisible(true);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MessengerMainWindow::trayIconClicked);
@@ -1073,7 +1075,7 @@ void MessengerMainWindow::updateTrayUnreadCount(int unread, bool mute)
     m_trayBadgeDrawn = true;
     m_trayBadgeText = text;
     m_trayBadgeMute = mute;
-    m_trayIcon->setIcon(QIcon(TrayBadge::draw(unread, mute)));
+    m_trayIcon->setIcon(TrayBadge::icon(unread, mute));
 }
 
 void MessengerMainWindow::receivedMessage(uint instanceId, QByteArray message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -16,5 +17,8 @@ constexpr int kPillHeight = 16;
 // "۹۹+" above 99, the count's digits otherwise, nothing for 0.
 QString text(int unread);
 QPixmap draw(int unread, bool mute);
+// The tray's icon of that badge. It hands out the one drawn picture (scaled down for a smaller
+// tray) and keeps no copy elsewhere, so a replaced badge leaves nothing behind.
+QIcon icon(int unread, bool mute);
 
 } // namespace TrayBadge

@@ -12,6 +12,7 @@
 #include "model/message/MessageEnums.h"
 #include "model/message/MessageKeys.h"
 #include "model/message/MessageMinorType.h"
+#include "platform/HeapReturn.h"
 #include "platform/Logger.h"
 #include "runtime/CryptoHelper.h"
 #include "runtime/DataBaseBatch.h"
@@ -20,6 +21,7 @@
 
 #include <QJsonObject>
 #include <QSet>
+#include <QThread>
 
 #include <limits>
 
@@ -57,11 +59,58 @@ bool isStorableId(const QString &id)
     return !(isNumber && positionKey(number) == id);
 }
 
+int &keptWhileIdleOverride()
+{
+    static int milliseconds = -1;
+    return milliseconds;
+}
+
+int keptWhileIdleMs()
+{
+    const int chosen = keptWhileIdleOverride();
+    return chosen < 0 ? Chat::kKeptWhileIdleMs : chosen;
+}
+
 } // namespace
 
 Chat::Chat(QObject *parent)
     : QObject(parent)
 {
+    // Moves with the chat, should it be made on one thread and used on another.
+    m_idle.setParent(this);
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, &Chat::letGoWhenIdle);
+}
+
+void Chat::setKeptWhileIdleMs(int milliseconds)
+{
+    keptWhileIdleOverride() = milliseconds;
+}
+
+void Chat::noteUse()
+{
+    m_sinceUse.start();
+    // One timer a chat, started once for a stretch of use, not at every operation; a chat
+    // used off its own thread keeps what it read, as it did before.
+    if (!m_idle.isActive() && m_idle.thread() == QThread::currentThread())
+        m_idle.start(keptWhileIdleMs());
+}
+
+void Chat::letGoWhenIdle()
+{
+    const qint64 idle = m_sinceUse.elapsed();
+    if (idle < keptWhileIdleMs()) {
+        m_idle.start(int(keptWhileIdleMs() - idle));
+        return;
+    }
+    // Everything here is what the store holds: positions, ids and records are read from it
+    // again when the chat is next used. The bounds and the receipt's memory stay.
+    m_counterIndex = {};
+    m_positionOfId = {};
+    m_messageCache = {};
+    if (m_db.isOpened() && !isInUse())
+        closeDatabase();
+    HeapReturn::giveBackFreePages();
 }
 
 Chat::~Chat()
@@ -87,6 +136,7 @@ bool Chat::ensureOpen()
 {
     if (m_chatId.isEmpty() || m_chatMode != StoredMode)
         return false;
+    noteUse();
     if (m_db.isOpened()) {
         ChatDatabasePool::instance().touch(this);
         return true;
@@ -365,6 +415,7 @@ void Chat::cacheMessage(const QString &id, const Message &message)
     if (m_messageCache.size() >= kMaxCachedMessages && !m_messageCache.contains(id))
         m_messageCache.clear();
     m_messageCache.insert(id, message);
+    noteUse();
 }
 
 bool Chat::loadByCounter(int position)
@@ -1193,4 +1244,5 @@ void Chat::closeDatabase()
 {
     ChatDatabasePool::instance().forget(this);
     m_db.close();
+    emit databaseClosed(m_chatId);
 }

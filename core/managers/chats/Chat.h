@@ -3,12 +3,14 @@
 #include "model/message/Message.h"
 #include "runtime/DataBase.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -30,6 +32,12 @@ class Chat : public QObject
 public:
     // More than a few pages of a chat are not kept in memory.
     static constexpr int kMaxCachedMessages = 256;
+    // A chat nobody has read or written for this long (its window closed, say) lets go of
+    // what it read of its store, which it reads again when it is next used, so that a closed
+    // chat gives back what it took.
+    static constexpr int kKeptWhileIdleMs = 20000;
+    // Tests: the idle time after which a chat lets go (`kKeptWhileIdleMs` when negative).
+    static void setKeptWhileIdleMs(int milliseconds);
     // The most seen marks one write holds: a long unread chat's marks in a few writes, with
     // what a write holds in memory bounded.
     static constexpr int kSeenMarksPerWrite = 1024;
@@ -144,6 +152,9 @@ public:
     // While it announces a change its receivers may use other chats; the pool must not
     // close this one under the operation that is still running.
     bool isInUse() const { return m_announcing > 0; }
+    // Whether this run sent a read receipt for the chat: only this object knows which, so
+    // that the same receipt does not go twice.
+    bool remembersReceipt() const { return !m_lastReceiptFor.isEmpty(); }
 
     // Whether opening found part of the stored history lost (damaged files, or positions
     // whose messages are gone) and healed the rest, or found the database damaged past
@@ -157,12 +168,18 @@ public:
 signals:
     // Opening found part of the stored history lost; once per opening of a damaged store.
     void historyDamaged(QString chatId);
+    // The pool closed the database (`closeDatabase`).
+    void databaseClosed(QString chatId);
     void messageStateChanged(Message message);
     void messageConditionChanged(Message message);
     void messageEdited(Message message);
 
 private:
     bool ensureOpen();
+    // Starts the idle count again: the chat was used now.
+    void noteUse();
+    // Once the chat has been idle long enough: its caches and its database's memory go.
+    void letGoWhenIdle();
     void loadDB();
     // False when "chatData" is missing or unreadable.
     bool loadChatData();
@@ -257,4 +274,6 @@ private:
     qint64 m_lostSince = 0;
     // The newest message the last receipt of this run named.
     QString m_lastReceiptFor;
+    QElapsedTimer m_sinceUse;
+    QTimer m_idle;
 };

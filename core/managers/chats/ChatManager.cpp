@@ -45,6 +45,10 @@ ChatManager::ChatManager(QObject *parent)
     pageRequestTimer.setSingleShot(true);
     pageRequestTimer.setInterval(DefaultPageRequestTimeoutMs);
     connect(&pageRequestTimer, &QTimer::timeout, this, &ChatManager::pageRequestTimedOut);
+    // At the next turn, when no operation holds the chats it used.
+    idleChatsTimer.setSingleShot(true);
+    idleChatsTimer.setInterval(0);
+    connect(&idleChatsTimer, &QTimer::timeout, this, &ChatManager::letIdleChatsGo);
 }
 
 ChatManager::~ChatManager()
@@ -153,16 +157,62 @@ bool ChatManager::removeRecipient(const QString &chatId)
 
 void ChatManager::createChat(const QString &chatId)
 {
-    if (chatId.isEmpty() || chats.contains(chatId))
-        return;
-    Chat *created = new Chat();
-    created->setChatId(chatId, Chat::StoredMode);
-    chats.insert(chatId, created);
-    connect(created, &Chat::messageStateChanged, this, &ChatManager::messageStateChanged);
-    connect(created, &Chat::messageEdited, this, &ChatManager::messageEdited);
-    connect(created, &Chat::historyDamaged, this, [this, created](const QString &damaged) {
-        damagedChats.insert(damaged, created->lostHistorySince());
+    if (!chatId.isEmpty())
+        chatIds.insert(chatId);
+}
+
+Chat *ChatManager::chat(const QString &chatId) const
+{
+    if (Chat *held = chats.value(chatId))
+        return held;
+    if (!chatIds.contains(chatId))
+        return nullptr;
+    auto *self = const_cast<ChatManager *>(this);
+    Chat *made = new Chat();
+    made->setChatId(chatId, Chat::StoredMode);
+    chats.insert(chatId, made);
+    connect(made, &Chat::messageStateChanged, self, &ChatManager::messageStateChanged);
+    connect(made, &Chat::messageEdited, self, &ChatManager::messageEdited);
+    connect(made, &Chat::historyDamaged, self, [self, made](const QString &damaged) {
+        self->damagedChats.insert(damaged, made->lostHistorySince());
     });
+    connect(made, &Chat::databaseClosed, self, &ChatManager::noteClosedChat);
+    return made;
+}
+
+Chat *ChatManager::takeChat(const QString &chatId)
+{
+    Chat *taken = chat(chatId);
+    chats.remove(chatId);
+    chatIds.remove(chatId);
+    closedChats.remove(chatId);
+    return taken;
+}
+
+void ChatManager::noteClosedChat(const QString &chatId)
+{
+    closedChats.insert(chatId);
+    idleChatsTimer.start();
+}
+
+bool ChatManager::isNeeded(const QString &chatId, const Chat *held) const
+{
+    const auto asked = [&chatId](const MessageRequest &request) { return request.conversationId() == chatId; };
+    return held->isDatabaseOpen() || held->isInUse() || held->remembersReceipt() || openedChats.contains(chatId)
+           || asked(currentRequest) || std::any_of(requestQueue.cbegin(), requestQueue.cend(), asked);
+}
+
+void ChatManager::letIdleChatsGo()
+{
+    // Everything of a closed chat is on disk: its bounds, its records and its read states.
+    for (const QString &id : qAsConst(closedChats)) {
+        Chat *held = chats.value(id);
+        if (!held || isNeeded(id, held))
+            continue;
+        chats.remove(id);
+        delete held;
+    }
+    closedChats.clear();
 }
 
 void ChatManager::addChat(const QString &chatId)
@@ -177,7 +227,7 @@ void ChatManager::deleteChat(const QString &chatId)
     if (isRecipient(chatId))
         removeRecipient(chatId);
     userWrote.remove(chatId);
-    if (Chat *removed = chats.take(chatId)) {
+    if (Chat *removed = takeChat(chatId)) {
         removed->remove();
         delete removed;
     }
@@ -211,7 +261,7 @@ void ChatManager::conversationRemoved(QString conversationId)
 bool ChatManager::removeSimpleChat(const QString &chatId)
 {
     userWrote.remove(chatId);
-    Chat *removed = chats.take(chatId);
+    Chat *removed = takeChat(chatId);
     if (!removed)
         return false;
     removed->remove();
@@ -826,7 +876,7 @@ void ChatManager::respondReplyGetChatMessage(const MessageReply &reply)
 
 void ChatManager::analyzeChatWindowReset(Conversation conversation)
 {
-    if (!conversation.isUser() || !openedChats.contains(conversation.id()) || !chats.contains(conversation.id()))
+    if (!conversation.isUser() || !openedChats.contains(conversation.id()) || !chatIds.contains(conversation.id()))
         return;
     // The window shows the device's page already; only the archive's is fetched again.
     enqueueArchiveRequest(MessageRequest(conversation.id(), QString(), PageSize));
@@ -839,7 +889,7 @@ void ChatManager::processCommand(Command command, QVariant inputs)
     const QString id = inputs.toString();
     switch (command) {
     case CMD_OpenUserChat:
-        if (chats.contains(id))
+        if (chatIds.contains(id))
             emit selectConversation(id);
         else
             emit openProfile(id);
@@ -879,12 +929,15 @@ void ChatManager::result(ApiProcedure::Type pro, int resultCode)
 
 void ChatManager::removeAllDbs()
 {
-    for (auto it = chats.begin(); it != chats.end(); ++it) {
-        it.value()->remove();
-        KLOG(Logger::Debug, QStringLiteral("removed chat: ") + it.key());
+    for (const QString &id : chatIds) {
+        Chat *removed = chat(id);
+        removed->remove();
+        chats.remove(id);
+        delete removed;
+        KLOG(Logger::Debug, QStringLiteral("removed chat: ") + id);
     }
-    qDeleteAll(chats);
-    chats.clear();
+    chatIds.clear();
+    closedChats.clear();
     userWrote.clear();
     StoredManager::removeAllDbs();
     KLOG(Logger::Debug, QStringLiteral("chat DB removed"));

@@ -70,8 +70,13 @@ public:
     // Whether the partner's stored chat shows the message: its record with its place (a full
     // disk may have taken the record alone).
     bool hasMessage(const QString &chatId, const QString &messageId) const;
-    // The partner's stored chat; null before its first message. Core thread.
-    Chat *chat(const QString &chatId) const { return chats.value(chatId); }
+    // The partner's stored chat; null before its first message. Core thread. A chat whose
+    // database the pool closed is let go at the next turn of the event loop, unless it is
+    // open in the view, asked for or sent a receipt (thousands of strangers each kept one),
+    // and is made again from its store here: the pointer holds until then.
+    Chat *chat(const QString &chatId) const;
+    // The chats held in memory now.
+    int liveChatCount() const { return chats.size(); }
     int unreadCount(const QString &chatId) const;
     // Newest message first; partners without messages last.
     QStringList recipientsByRecency() const;
@@ -171,8 +176,14 @@ private:
     // True when the list changed and was written, or did not hold the id.
     bool removeRecipient(const QString &chatId);
     void createChat(const QString &chatId);
+    // Takes the chat out of memory and out of the known chats, for removal; null when unknown.
+    Chat *takeChat(const QString &chatId);
     void addChat(const QString &chatId);
     void deleteChat(const QString &chatId);
+    // The chats whose databases the pool closed, let go when nothing needs them.
+    void noteClosedChat(const QString &chatId);
+    void letIdleChatsGo();
+    bool isNeeded(const QString &chatId, const Chat *held) const;
 
     bool messageRequestExists(const MessageRequest &request) const;
     // The archive's part of a page request: dropped when an equal one is in flight or
@@ -192,7 +203,11 @@ private:
     void pageRequestTimedOut();
     ApiStarterBase *starterFor(ApiProcedure::Type procedure);
 
-    QHash<QString, Chat *> chats;
+    // Every partner's chat id, and the chats held in memory (made on demand).
+    QSet<QString> chatIds;
+    mutable QHash<QString, Chat *> chats;
+    QSet<QString> closedChats;
+    QTimer idleChatsTimer;
     MessageRequest currentRequest;
     QList<MessageRequest> requestQueue;
     QSet<QString> openedChats;

@@ -2,20 +2,27 @@
 
 #include "model/conversation/ConversationType.h"
 
+ChatWidgetData::ChatWidgetData()
+{
+    // Every empty record shares one: lists and variants make many that are filled at once.
+    static const QSharedDataPointer<Fields> empty(new Fields);
+    d = empty;
+}
+
 QString ChatWidgetData::title() const
 {
-    switch (m_conversation.type()) {
+    switch (d->conversation.type()) {
     case ConversationType::User: {
         // A chat opened by a stranger's text may come before any record of the person.
-        const QString name = m_contact.displayName();
-        return name.isEmpty() ? m_conversation.id() : name;
+        const QString name = d->contact.displayName();
+        return name.isEmpty() ? d->conversation.id() : name;
     }
     case ConversationType::Group:
-        return m_groupInfo.groupName();
+        return d->groupInfo.groupName();
     case ConversationType::Channel:
-        return m_channelInfo.name();
+        return d->channelInfo.name();
     case ConversationType::Bot:
-        return m_botData.name();
+        return d->botData.name();
     default:
         return QString();
     }
@@ -23,24 +30,24 @@ QString ChatWidgetData::title() const
 
 void ChatWidgetData::updateGroupInfo(const GroupInfo &group)
 {
-    m_conversation.setGroupInfo(group);
-    m_groupInfo = group;
+    d->conversation.setGroupInfo(group);
+    d->groupInfo = group;
 }
 
 void ChatWidgetData::updateChannelInfo(const ChannelInfo &channel)
 {
-    m_conversation.setChannelInfo(channel);
-    m_channelInfo = channel;
+    d->conversation.setChannelInfo(channel);
+    d->channelInfo = channel;
 }
 
 void ChatWidgetData::updateBotData(const BotData &bot)
 {
-    m_conversation.setBotData(bot);
-    m_botData = bot;
+    d->conversation.setBotData(bot);
+    d->botData = bot;
 }
 
 void ChatWidgetData::setContactAndMessage(const Contact &contact, const Message &message)
 {
-    m_conversation.setContactAndMessage(contact, message);
-    m_contact = contact;
+    d->conversation.setContactAndMessage(contact, message);
+    d->contact = contact;
 }

@@ -7,37 +7,45 @@
 #include "model/entity/GroupInfo.h"
 
 #include <QMetaType>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 
 // Everything one row of the conversation list shows: the conversation and the entity
 // behind it (only the entity of the conversation's type is meaningful). Built by the
-// list controllers on the core thread, copied to the interface.
+// list controllers on the core thread, copied to the interface. Copies share one record
+// until one of them changes it (the `...Ref()` accessors of a changeable copy part it
+// from the others): the lists of the core and the row each held a whole copy, thousands
+// of strangers' worth.
 class ChatWidgetData
 {
 public:
-    Contact contactCopy() const { return m_contact; }
-    Contact &contactRef() { return m_contact; }
-    void setContact(const Contact &contact) { m_contact = contact; }
-    GroupInfo groupInfo() const { return m_groupInfo; }
-    GroupInfo &groupInfoRef() { return m_groupInfo; }
-    void setGroupInfo(const GroupInfo &group) { m_groupInfo = group; }
-    ChannelInfo channelInfo() const { return m_channelInfo; }
-    ChannelInfo &channelInfoRef() { return m_channelInfo; }
-    void setChannelInfo(const ChannelInfo &channel) { m_channelInfo = channel; }
-    BotData botData() const { return m_botData; }
-    BotData &botDataRef() { return m_botData; }
-    void setBotData(const BotData &bot) { m_botData = bot; }
-    Conversation conversation() const { return m_conversation; }
-    Conversation &conversationRef() { return m_conversation; }
-    const Conversation &conversationRef() const { return m_conversation; }
-    void setConversation(const Conversation &conversation) { m_conversation = conversation; }
+    ChatWidgetData();
 
-    QString conversationId() const { return m_conversation.id(); }
-    int conversationType() const { return m_conversation.type(); }
-    bool isUser() const { return m_conversation.isUser(); }
-    bool isGroup() const { return m_conversation.isGroup(); }
-    bool isChannel() const { return m_conversation.isChannel(); }
-    bool isBot() const { return m_conversation.isBot(); }
+    Contact contactCopy() const { return d->contact; }
+    Contact &contactRef() { return d->contact; }
+    const Contact &contactRef() const { return d->contact; }
+    void setContact(const Contact &contact) { d->contact = contact; }
+    GroupInfo groupInfo() const { return d->groupInfo; }
+    GroupInfo &groupInfoRef() { return d->groupInfo; }
+    void setGroupInfo(const GroupInfo &group) { d->groupInfo = group; }
+    ChannelInfo channelInfo() const { return d->channelInfo; }
+    ChannelInfo &channelInfoRef() { return d->channelInfo; }
+    void setChannelInfo(const ChannelInfo &channel) { d->channelInfo = channel; }
+    BotData botData() const { return d->botData; }
+    BotData &botDataRef() { return d->botData; }
+    void setBotData(const BotData &bot) { d->botData = bot; }
+    Conversation conversation() const { return d->conversation; }
+    Conversation &conversationRef() { return d->conversation; }
+    const Conversation &conversationRef() const { return d->conversation; }
+    void setConversation(const Conversation &conversation) { d->conversation = conversation; }
+
+    QString conversationId() const { return d->conversation.id(); }
+    int conversationType() const { return d->conversation.type(); }
+    bool isUser() const { return d->conversation.isUser(); }
+    bool isGroup() const { return d->conversation.isGroup(); }
+    bool isChannel() const { return d->conversation.isChannel(); }
+    bool isBot() const { return d->conversation.isBot(); }
 
     // The name of the entity of the conversation's type; empty for any other type.
     QString title() const;
@@ -50,11 +58,14 @@ public:
     void setContactAndMessage(const Contact &contact, const Message &message);
 
 private:
-    Contact m_contact;
-    GroupInfo m_groupInfo;
-    ChannelInfo m_channelInfo;
-    BotData m_botData;
-    Conversation m_conversation;
+    struct Fields : QSharedData {
+        Contact contact;
+        GroupInfo groupInfo;
+        ChannelInfo channelInfo;
+        BotData botData;
+        Conversation conversation;
+    };
+    QSharedDataPointer<Fields> d;
 };
 
 Q_DECLARE_METATYPE(ChatWidgetData)

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 #include <leveldb/db.h>
 
-#include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -50,13 +52,6 @@ QMap<QByteArray, QByteArray> rawRecords(const QString &path)
     return records;
 }
 
-// What the allocator has handed out and not taken back, in bytes.
-qint64 liveHeapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
-
 qint64 folderSize(const QString &path)
 {
     qint64 size = 0;
@@ -78,6 +73,98 @@ bool writeFixture(const QByteArray &index, const QByteArray &greeting)
     store.setFilePath(DataBase::databasePath("fixture", true));
     return store.open() && (index.isNull() || store.put("index", index, LevelDbStore::ByteArray))
            && store.put(kGreetingKey, greeting);
+}
+
+// Set in a child of the kill test: it hashes the keys of the legacy store and says when it
+// starts and ends.
+const char kRewritingChild[] = "KELVANI_DB_REWRITING_CHILD";
+const char kReady[] = "ready";
+const char kDone[] = "done";
+const char kLegacyName[] = "legacy";
+
+QString legacyKey(int n)
+{
+    return QStringLiteral("https://files.example/f%1.png").arg(n);
+}
+
+QString legacyValue(int n)
+{
+    return QString(1024, QLatin1Char('a' + n % 26)) + QString::number(n);
+}
+
+// A store as versions before the key hashing wrote it: plain keys, past the first `hashed`
+// records, and through leveldb's write buffer into tables when there are many.
+void writeLegacyStore(int records, int hashed = 0)
+{
+    DataBase db;
+    db.setDBName(kLegacyName);
+    for (int n = 0; n < records; ++n) {
+        db.setKeyMode(n < hashed ? DataBase::HashedKeys : DataBase::PlainKeys);
+        QVERIFY(db.putString(legacyKey(n), legacyValue(n)));
+    }
+}
+
+// Whether any file under the data folder holds the bytes.
+QString fileHolding(const QByteArray &bytes)
+{
+    QDirIterator it(DataBase::dataFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes))
+            return file.fileName();
+    }
+    return QString();
+}
+
+// The folders beside the stores in the data folder's "Data".
+QStringList storeFolders()
+{
+    return QDir(DataBase::dataFolder() + "/Data").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+bool copyFolder(const QString &from, const QString &to, bool half = false)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QStringList names = QDir(from).entryList(QDir::Files, QDir::Name);
+    for (int i = 0; i < names.size(); i += half ? 2 : 1) {
+        if (!QFile::copy(from + '/' + names.at(i), to + '/' + names.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// What the next start makes of the legacy store: every record read by its hashed key with
+// its value, no plain key in any file, and nothing left beside the store.
+void checkLegacyStoreHashed(int records)
+{
+    {
+        DataBase db;
+        db.setDBName(kLegacyName);
+        QVERIFY(db.hashPlainKeys());
+        for (int n = 0; n < records; ++n) {
+            QString read;
+            QVERIFY2(db.getString(legacyKey(n), read), qPrintable(legacyKey(n)));
+            QCOMPARE(read, legacyValue(n));
+        }
+    }
+    const QString holding = fileHolding("https://files.example/");
+    QVERIFY2(holding.isEmpty(), qPrintable(holding));
+    QCOMPARE(storeFolders(), QStringList{QFileInfo(DataBase::databasePath(kLegacyName, true)).fileName()});
+}
+
+// The child of hashingSurvivesKills.
+int rewritingChild()
+{
+    MachineGuidProvider::setMachineIdPath(TestSupport::dataDir() + "/fixtures/machine-id");
+    DataBase db;
+    db.setDBName(kLegacyName);
+    std::printf("%s\n", kReady);
+    std::fflush(stdout);
+    db.hashPlainKeys();
+    std::printf("%s\n", kDone);
+    std::fflush(stdout);
+    _exit(0);
 }
 
 template <typename T>
@@ -118,6 +205,10 @@ private slots:
     void plainKeysAndTheIndexRecord();
     void plainKeysAreHashedOnce_data();
     void plainKeysAreHashedOnce();
+    void keysMovedInPlaceGetFreshFiles();
+    void hashingCutShortIsSettled_data();
+    void hashingCutShortIsSettled();
+    void hashingSurvivesKills();
     void unreadableDatabaseStaysClosed_data();
     void unreadableDatabaseStaysClosed();
     void damagedManifestIsRepaired();
@@ -131,6 +222,8 @@ private slots:
     void logsThatMustBeWrittenOutOpenOnAFullDisk();
     void writtenBuffersAreGivenBack_data();
     void writtenBuffersAreGivenBack();
+    void openStoresHoldLittle_data();
+    void openStoresHoldLittle();
 };
 
 void tst_DataBase::initTestCase()
@@ -538,19 +631,31 @@ void tst_DataBase::plainKeysAreHashedOnce_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("valueBytes");
     QTest::addColumn<bool>("oneHashedAlready");
-    QTest::newRow("records in the log") << 3 << 40 << false;
+    QTest::addColumn<QString>("keyForm");
+    const QString url = QStringLiteral("https://files.example/f%1.png");
+    QTest::newRow("records in the log") << 3 << 40 << false << url;
     // Past leveldb's 4 MB write buffer: most records are in tables.
-    QTest::newRow("records in tables") << 2500 << 2048 << false;
-    QTest::newRow("a move cut short") << 3 << 40 << true;
+    QTest::newRow("records in tables") << 2500 << 2048 << false << url;
+    QTest::newRow("a move cut short") << 3 << 40 << true << url;
+    // Keys that sort after every digest are the last key of each compaction that meets them,
+    // which the store's manifest keeps as where the next compaction starts.
+    QTest::newRow("keys past every digest") << 3 << 40 << false << QStringLiteral("فایل-%1");
+    QTest::newRow("keys past every digest in tables")
+            << 2500 << 2048 << false << QStringLiteral("فایل-%1");
 }
 
+// Records an older version stored under their plain keys (file addresses) are read by their
+// hashed keys afterwards, and no file of the store names a plain key any more, not even the
+// manifest's bounds and compaction points: the store's files would list every address the
+// user downloaded. Done once.
 void tst_DataBase::plainKeysAreHashedOnce()
 {
     QFETCH(int, records);
     QFETCH(int, valueBytes);
     QFETCH(bool, oneHashedAlready);
+    QFETCH(QString, keyForm);
     const QString path = DataBase::databasePath("legacy", true);
-    const auto key = [](int n) { return QStringLiteral("https://files.example/f%1.png").arg(n); };
+    const auto key = [&keyForm](int n) { return keyForm.arg(n); };
     const auto value = [valueBytes](int n) { return QString(valueBytes, QLatin1Char('a' + n % 26)); };
     {
         DataBase db;
@@ -576,16 +681,135 @@ void tst_DataBase::plainKeysAreHashedOnce()
         QVERIFY(db.putString(QStringLiteral("later"), QStringLiteral("x")));
         QVERIFY(db.hashPlainKeys());
     }
+    const QString holding = fileHolding(keyForm.left(keyForm.indexOf(QLatin1String("%1"))).toUtf8());
+    QVERIFY2(holding.isEmpty(), qPrintable(holding));
     QMap<QByteArray, QByteArray> raw = rawRecords(path);
-    QCOMPARE(raw.size(), records + 3);
+    // The records, the index, the later plain one and the two marks.
+    QCOMPARE(raw.size(), records + 4);
     QVERIFY(raw.contains("index") && raw.contains("later"));
     for (const QByteArray &recordKey : raw.keys())
         QVERIFY2(recordKey == "index" || recordKey == "later" || recordKey.size() == 88, recordKey.constData());
-    for (const QFileInfo &file : QDir(path).entryInfoList(QDir::Files)) {
-        QFile stored(file.filePath());
-        QVERIFY(stored.open(QIODevice::ReadOnly));
-        QVERIFY2(!stored.readAll().contains("https://files.example/"), qPrintable(file.fileName()));
+    QCOMPARE(storeFolders(), QStringList{QFileInfo(path).fileName()});
+}
+
+// An older version moved the plain keys to hashed ones inside the store's own files, whose
+// tables and manifest could still name them. Such a store (marked moved) is copied into
+// fresh files once: its records stay readable and no file holds a plain key any more.
+void tst_DataBase::keysMovedInPlaceGetFreshFiles()
+{
+    constexpr int kRecords = 4000;
+    {
+        DataBase db;
+        db.setDBName(kLegacyName);
+        db.setKeyMode(DataBase::PlainKeys);
+        for (int n = 0; n < kRecords; ++n)
+            QVERIFY(db.putString(legacyKey(n), legacyValue(n)));
+        // The move in place as it was: the records under their hashed keys, the plain ones
+        // deleted, beside the mark that says the move was made.
+        for (int n = 0; n < kRecords; ++n)
+            QVERIFY(db.removeKey(legacyKey(n)));
+        db.setKeyMode(DataBase::HashedKeys);
+        for (int n = 0; n < kRecords; ++n)
+            QVERIFY(db.putString(legacyKey(n), legacyValue(n)));
+        QVERIFY(db.putBool(QStringLiteral("keysHashed"), true));
     }
+    QVERIFY(!fileHolding("https://files.example/").isEmpty());
+    checkLegacyStoreHashed(kRecords);
+}
+
+void tst_DataBase::hashingCutShortIsSettled_data()
+{
+    // What lies under each name when the process ended: the store before the hashing, its
+    // hashed copy, part of either, or nothing.
+    QTest::addColumn<QString>("atStore");
+    QTest::addColumn<QString>("atCopying");
+    QTest::addColumn<QString>("atCopied");
+    QTest::addColumn<QString>("atReplaced");
+    QTest::newRow("copy being written") << "old" << "part of new" << "" << "";
+    QTest::newRow("copy whole beside the store") << "old" << "" << "new" << "";
+    QTest::newRow("store set aside") << "" << "" << "new" << "old";
+    QTest::newRow("copy in place") << "new" << "" << "" << "old";
+    QTest::newRow("replaced store partly removed") << "new" << "" << "" << "part of old";
+}
+
+// Hashing the keys copies the store into a folder beside it and swaps the two by renames.
+// Ended between any two steps, the next start finds the store before the hashing or its
+// copy whole, finishes or drops the swap, and ends up with every record under its hashed
+// key, no plain key on disk and no folder left beside the store.
+void tst_DataBase::hashingCutShortIsSettled()
+{
+    QFETCH(QString, atStore);
+    QFETCH(QString, atCopying);
+    QFETCH(QString, atCopied);
+    QFETCH(QString, atReplaced);
+    constexpr int kRecords = 300;
+    const QString path = DataBase::databasePath(kLegacyName, true);
+    QTemporaryDir kept;
+    writeLegacyStore(kRecords);
+    QVERIFY(copyFolder(path, kept.filePath("old")));
+    {
+        DataBase db;
+        db.setDBName(kLegacyName);
+        QVERIFY(db.hashPlainKeys());
+    }
+    QVERIFY(copyFolder(path, kept.filePath("new")));
+    QVERIFY(QDir(path).removeRecursively());
+    const QList<QPair<QString, QString>> places{
+            {atStore, path}, {atCopying, path + ".copying"}, {atCopied, path + ".copied"}, {atReplaced, path + ".replaced"}};
+    for (const auto &place : places) {
+        if (place.first.isEmpty())
+            continue;
+        const bool part = place.first.startsWith(QLatin1String("part of "));
+        QVERIFY(copyFolder(kept.filePath(part ? place.first.mid(8) : place.first), place.second, part));
+    }
+    checkLegacyStoreHashed(kRecords);
+}
+
+// A process killed at any moment while it hashes a large store's keys leaves a store that
+// the next start reads whole: every record under its hashed key, no plain key on disk and
+// no copy left beside it.
+void tst_DataBase::hashingSurvivesKills()
+{
+    constexpr int kRecords = 4000;
+    constexpr int kKills = 8;
+    const QString path = DataBase::databasePath(kLegacyName, true);
+    QTemporaryDir kept;
+    writeLegacyStore(kRecords, 10);
+    QVERIFY(copyFolder(path, kept.filePath("old")));
+    const auto runChild = [&](qint64 killAfterUs, qint64 *tookUs) {
+        QVERIFY(QDir(DataBase::dataFolder() + "/Data").removeRecursively());
+        QVERIFY(copyFolder(kept.filePath("old"), path));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kRewritingChild, QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted(10000));
+        while (!child.canReadLine())
+            QVERIFY2(child.waitForReadyRead(30000), "the child did not open the store");
+        QCOMPARE(child.readLine().trimmed(), QByteArray(kReady));
+        QElapsedTimer timer;
+        timer.start();
+        if (killAfterUs < 0) {
+            while (!child.canReadLine())
+                QVERIFY2(child.waitForReadyRead(30000), "the child did not end");
+            *tookUs = timer.nsecsElapsed() / 1000;
+            QVERIFY(child.waitForFinished(10000));
+        } else {
+            usleep(useconds_t(killAfterUs));
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished(10000));
+        }
+        checkLegacyStoreHashed(kRecords);
+    };
+    qint64 tookUs = 0;
+    runChild(-1, &tookUs);
+    if (QTest::currentTestFailed())
+        return;
+    QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    for (int kill = 0; kill < kKills && !QTest::currentTestFailed(); ++kill)
+        runChild(qint64(random.bounded(quint32(tookUs + 1))), nullptr);
+    qInfo("hashing took %lld us, killed %d times within it", tookUs, kKills);
 }
 
 void tst_DataBase::unreadableDatabaseStaysClosed_data()
@@ -911,7 +1135,7 @@ void tst_DataBase::writtenBuffersAreGivenBack()
     const QByteArray text(1024, 'x');
     const auto key = [](int n) { return QByteArray("record-") + QByteArray::number(n); };
     std::vector<std::unique_ptr<LevelDbStore>> open;
-    const qint64 before = liveHeapBytes();
+    const qint64 before = TestSupport::liveHeapBytes();
     for (int s = 0; s < stores; ++s) {
         open.push_back(std::make_unique<LevelDbStore>());
         open.back()->setFilePath(DataBase::databasePath(QStringLiteral("buffered%1").arg(s), true));
@@ -921,11 +1145,11 @@ void tst_DataBase::writtenBuffersAreGivenBack()
     }
     for (int s = 0; s < closedFirst; ++s)
         open.at(size_t(s))->close();
-    const qint64 written = liveHeapBytes() - before;
+    const qint64 written = TestSupport::liveHeapBytes() - before;
     QVERIFY2(written >= qint64(stores - closedFirst) * kRecords * text.size(), qPrintable(QString::number(written)));
 
     LevelDbStore::writeOutBuffers();
-    const qint64 kept = liveHeapBytes() - before;
+    const qint64 kept = TestSupport::liveHeapBytes() - before;
     QVERIFY2(kept < written / 4, qPrintable(QStringLiteral("%1 of %2 bytes kept").arg(kept).arg(written)));
 
     for (const auto &store : open) {
@@ -936,5 +1160,48 @@ void tst_DataBase::writtenBuffersAreGivenBack()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_DataBase)
+void tst_DataBase::openStoresHoldLittle_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("opened") << false;
+    QTest::newRow("opened and written to") << true;
+}
+
+// Pins what an open store costs the heap: a start opens a dozen stores and keeps them open,
+// and each held 128 KB of write buffers for its log and manifest, for records of a few
+// hundred bytes; what is written still reads back after reopening.
+void tst_DataBase::openStoresHoldLittle()
+{
+    QFETCH(bool, written);
+    constexpr int kStores = 8;
+    std::vector<std::unique_ptr<LevelDbStore>> open;
+    // The first store makes what every store shares (the environment, the filter).
+    open.push_back(std::make_unique<LevelDbStore>());
+    open.back()->setFilePath(DataBase::databasePath(QStringLiteral("held0"), true));
+    QVERIFY(open.back()->open());
+    const qint64 before = TestSupport::liveHeapBytes();
+    for (int s = 1; s <= kStores; ++s) {
+        open.push_back(std::make_unique<LevelDbStore>());
+        open.back()->setFilePath(DataBase::databasePath(QStringLiteral("held%1").arg(s), true));
+        QVERIFY(open.back()->open());
+        if (written)
+            QVERIFY(open.back()->put("record", QByteArray(300, 'r')));
+    }
+    const qint64 each = (TestSupport::liveHeapBytes() - before) / kStores;
+    QVERIFY2(each < 48 * 1024, qPrintable(QStringLiteral("%1 bytes a store").arg(each)));
+    for (const auto &store : open) {
+        store->close();
+        QVERIFY(store->open());
+        QCOMPARE(store->value("record"), written && store != open.front() ? QByteArray(300, 'r') : QByteArray());
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kRewritingChild))
+        return rewritingChild();
+    tst_DataBase test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_database.moc"

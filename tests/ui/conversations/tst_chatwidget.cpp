@@ -412,9 +412,9 @@ void tst_ChatWidget::typingDisplay()
 {
     EntryRig rig(rowWith(textMessage(QStringLiteral("last"))));
     RoutedChatWindow *window = rig.window();
+    rig.entry.changeComposingState(true);
     auto *typingTimer = rig.entry.findChild<QTimer *>(QStringLiteral("typingTimer"));
     QVERIFY(typingTimer);
-    rig.entry.changeComposingState(true);
     QVERIFY(typingTimer->isActive() && typingTimer->isSingleShot());
     QCOMPARE(typingTimer->interval(), ChatWidget::kTypingTimeoutMs);
     QTest::qWait(50);
@@ -663,11 +663,11 @@ void tst_ChatWidget::dragDwellOpens()
     EntryRig rig;
     QSignalSpy clicked(&rig.entry, &ChatWidget::clicked);
     std::unique_ptr<QMimeData> data(urlData({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))}));
-    auto *timer = rig.entry.findChild<QTimer *>(QStringLiteral("dragOpenTimer"));
-    QVERIFY(timer);
     drag(rig.entry, QEvent::DragEnter, data.get());
     QCOMPARE(rig.entry.styleType(), QLatin1String(ChatWidget::kHovered));
     drag(rig.entry, QEvent::DragMove, data.get());
+    auto *timer = rig.entry.findChild<QTimer *>(QStringLiteral("dragOpenTimer"));
+    QVERIFY(timer);
     QCOMPARE(timer->interval(), ChatWidget::kDragOpenMs);
     QTest::qWait(300);
     const int left = timer->remainingTime();

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <malloc.h>
+
 #include <memory>
 
 namespace {
@@ -111,6 +113,8 @@ private slots:
     void entryOutOfViewKeepsItsState();
     void rowsScrolledPastLetTheirChildrenGo_data();
     void rowsScrolledPastLetTheirChildrenGo();
+    void rowsScrolledPastKeepLittle_data();
+    void rowsScrolledPastKeepLittle();
     void movedEntryTakesItsPlaceOnScreen();
     void keyboardWalksPastUnplacedEntries();
     void baseCountFromScreens_data();
@@ -644,6 +648,49 @@ void tst_ConversationTab::rowsScrolledPastLetTheirChildrenGo()
     QVERIFY(first->unreadBadge()->isVisibleTo(first));
     QVERIFY(first->isPinIconShown());
     QTRY_COMPARE(first->grab().toImage(), looked);
+}
+
+void tst_ConversationTab::rowsScrolledPastKeepLittle_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("more");
+    QTest::newRow("hundreds, then a thousand more") << 300 << 1000;
+    QTest::newRow("a thousand, then hundreds more") << 1000 << 600;
+}
+
+// A row the list scrolled past keeps its record and what it shows, and little else: each
+// row kept its timers, its typing dots, a dozen connections and the style sheet's records
+// of it, 8 KB a row, so that thousands of strangers' rows held tens of megabytes. The rows
+// in view and those kept built around it are the same for both lists, so the growth from
+// one to the other is what the rows added out of view keep.
+void tst_ConversationTab::rowsScrolledPastKeepLittle()
+{
+    QFETCH(int, first);
+    QFETCH(int, more);
+    constexpr double kMostKbPerRow = 5.0;
+    TabRig rig;
+    QVERIFY(rig.exposed);
+    const QStringList ids = UiRecords::ids("u", first + more);
+    const QList<ChatWidgetData> records = UiRecords::rows(ids, ConversationType::User);
+    const auto listAndScroll = [&rig, &records](int count) {
+        rig.tab.setConversationFilterResult(resultOf(rig.tab.currentFilter(), records.mid(0, count)));
+        QScrollBar *bar = rig.tab.scrollArea()->verticalScrollBar();
+        if (!QTest::qWaitFor([bar] { return bar->maximum() > 0; }))
+            return -1.0;
+        for (int value = 0; value < bar->maximum(); value += bar->pageStep())
+            bar->setValue(value);
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return double(mallinfo2().uordblks);
+    };
+    const double before = listAndScroll(first);
+    const double after = listAndScroll(first + more);
+    QVERIFY(before > 0 && after > 0);
+    const double perRowKb = (after - before) / 1024.0 / more;
+    QVERIFY2(perRowKb < kMostKbPerRow, qPrintable(QStringLiteral("%1 KB a row").arg(perRowKb, 0, 'f', 2)));
+    QVERIFY(rig.tab.chatWidget(ids.first())->isVisible());
+    QCOMPARE(rig.tab.chatWidget(ids.last())->titleText(), records.last().title());
 }
 
 // A conversation the core moves to the front of the first page is placed at the top at

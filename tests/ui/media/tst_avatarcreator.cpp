@@ -1,11 +1,13 @@
 #include "MediaTestSupport.h"
 #include "media/AvatarCreator.h"
 #include "media/DefaultAvatarColors.h"
+#include "support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
+
 
 using namespace MediaTestSupport;
 
@@ -55,6 +57,7 @@ private slots:
     void deviceSizes_data();
     void deviceSizes();
     void deviceSizesAtOneAndAHalf();
+    void drawingLetsGoOfItsIconsWhenDone();
 
 private:
     AvatarCreator *creator = nullptr;
@@ -267,6 +270,39 @@ void tst_AvatarCreator::sameColourTypeAndSizeAreDrawnOnce()
     QVERIFY(image(0) != image(2));
     QCOMPARE(ready.at(1).at(0).value<DefaultAvatarCreationRequest>().userId(), QStringLiteral("cab"));
     QCOMPARE(ready.at(3).at(0).value<DefaultAvatarCreationRequest>().type(), int(ConversationType::Bot));
+}
+
+// Pins that the type icons, decoded at the work size (a megabyte each) for the first default
+// avatars of a start, go once no drawing waits, and stayed for the whole run before: and
+// that an avatar drawn after that looks as one drawn with the icons of before.
+void tst_AvatarCreator::drawingLetsGoOfItsIconsWhenDone()
+{
+    QSignalSpy ready(creator, &AvatarCreator::defaultAvatarReady);
+    const qint64 before = TestSupport::liveHeapBytes();
+    creator->makeDefaultAvatar(QStringLiteral("icons-1"), ConversationType::User, QSize(60, 60));
+    creator->makeDefaultAvatar(QStringLiteral("icons-1"), ConversationType::Group, QSize(60, 60));
+    creator->makeDefaultAvatar(QStringLiteral("icons-1"), ConversationType::Channel, QSize(60, 60));
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 3, 10000);
+    const QImage first = ready.at(2).at(0).value<DefaultAvatarCreationRequest>().image();
+    const qint64 kept = TestSupport::liveHeapBytes() - before;
+    QVERIFY2(kept < 512 * 1024, qPrintable(QStringLiteral("%1 bytes kept").arg(kept)));
+
+    // Another size of the same id and type is drawn anew, with the icons read again.
+    creator->makeDefaultAvatar(QStringLiteral("icons-1"), ConversationType::Channel, QSize(61, 61));
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 4, 10000);
+    const QImage again = ready.at(3).at(0).value<DefaultAvatarCreationRequest>().image();
+    QVERIFY(!again.isNull());
+    // The icon is drawn in the strong colour: its share of the picture is as before.
+    const auto strongShare = [](const QImage &avatar) {
+        int strong = 0;
+        for (int y = 0; y < avatar.height(); ++y)
+            for (int x = 0; x < avatar.width(); ++x)
+                strong += near(avatar.pixelColor(x, y), AvatarCreator::avatarColor(QStringLiteral("icons-1"))) ? 1 : 0;
+        return double(strong) / (avatar.width() * avatar.height());
+    };
+    QVERIFY2(strongShare(first) > 0.1, qPrintable(QString::number(strongShare(first))));
+    QVERIFY2(qAbs(strongShare(again) - strongShare(first)) < 0.02,
+             qPrintable(QStringLiteral("%1 against %2").arg(strongShare(again)).arg(strongShare(first))));
 }
 
 void tst_AvatarCreator::deviceSizes_data()

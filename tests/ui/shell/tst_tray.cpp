@@ -15,6 +15,7 @@
 #include "shell/MessengerMainWindow.h"
 #include "shell/TrayBadge.h"
 #include "shell/WindowsNotification.h"
+#include "support/TestSupport.h"
 #include "support/CommandRecorder.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
+
 
 #include <memory>
 
@@ -107,6 +109,8 @@ private slots:
     void trayMenuAndUnreadCount();
     void aBadgeThatReadsTheSameIsNotDrawnAgain_data();
     void aBadgeThatReadsTheSameIsNotDrawnAgain();
+    void replacedBadgesLeaveNothingBehind_data();
+    void replacedBadgesLeaveNothingBehind();
 };
 
 void tst_Tray::init()
@@ -367,6 +371,38 @@ void tst_Tray::aBadgeThatReadsTheSameIsNotDrawnAgain()
     const int shown = drawnAgain ? second : first;
     const bool shownMute = drawnAgain ? secondMute : firstMute;
     QCOMPARE(icon, TrayBadge::draw(shown, shownMute).toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+void tst_Tray::replacedBadgesLeaveNothingBehind_data()
+{
+    // The sides a tray asks the icon for: its own, and a smaller panel's.
+    QTest::addColumn<int>("side");
+    QTest::newRow("the badge's own side") << TrayBadge::kIconSide;
+    QTest::newRow("a smaller tray") << 16;
+}
+
+// Pins that a badge the tray let go of is gone from memory: every count of a burst of texts
+// draws a new badge, and each one (with a copy of the logo read for it) stayed in the
+// process's pixmap cache, a few hundred kilobytes a session that no closed chat gave back.
+void tst_Tray::replacedBadgesLeaveNothingBehind()
+{
+    QFETCH(int, side);
+    MessengerMainWindow window;
+    const auto countUp = [&] {
+        for (bool mute : {true, false}) {
+            for (int unread = 1; unread <= 100; ++unread) {
+                emit window.sidePanel()->updateTrayUnreadCount(unread, mute);
+                QVERIFY(!window.trayIcon()->icon().pixmap(side, side).isNull());
+            }
+        }
+        emit window.sidePanel()->updateTrayUnreadCount(0, true);
+    };
+    // The first round loads what any badge needs (fonts, the logo).
+    countUp();
+    const qint64 before = TestSupport::liveHeapBytes();
+    countUp();
+    const qint64 kept = TestSupport::liveHeapBytes() - before;
+    QVERIFY2(kept < 32 * 1024, qPrintable(QStringLiteral("%1 bytes kept by 200 badges").arg(kept)));
 }
 
 QTEST_MAIN(tst_Tray)

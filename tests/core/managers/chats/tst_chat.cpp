@@ -10,6 +10,7 @@
 #include "runtime/CryptoHelper.h"
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
+#include "support/TestSupport.h"
 
 #include <sys/resource.h>
 
@@ -46,6 +47,9 @@ QString statesOf(Chat &chat, int count)
     }
     return states;
 }
+
+// What an idle chat is asked once it has let go of what it read.
+enum IdleQuestion { NewestPage, EveryPage, OldestMessage, ReadFromTheMiddle, ReplayedMessages };
 
 QStringList idsOf(const QList<Message> &messages)
 {
@@ -84,6 +88,8 @@ private slots:
     void pages_data();
     void pages();
     void aLongChatIsReadWholeFromWhatMemoryKeeps();
+    void anIdleChatGivesBackWhatItRead_data();
+    void anIdleChatGivesBackWhatItRead();
     void editsComeOnlyFromTheAuthor();
     void namesUseTheWholeDigest();
     void idleChatsAreClosed();
@@ -535,6 +541,90 @@ void tst_Chat::aLongChatIsReadWholeFromWhatMemoryKeeps()
     Message oldest;
     QVERIFY(chat.getMessage(QStringLiteral("m0"), oldest));
     QCOMPARE(oldest.condition(), int(MessageCondition::Edited));
+}
+
+void tst_Chat::anIdleChatGivesBackWhatItRead_data()
+{
+    // What the chat is asked once it has let go, and asked the same before: the answer as text.
+    QTest::addColumn<int>("question");
+    QTest::newRow("the newest page") << int(NewestPage);
+    QTest::newRow("every page, back to the oldest") << int(EveryPage);
+    QTest::newRow("the oldest message by its id") << int(OldestMessage);
+    QTest::newRow("a read from the middle down") << int(ReadFromTheMiddle);
+    // A server replays what it is not sure the client took: stored once all the same.
+    QTest::newRow("messages taken in again") << int(ReplayedMessages);
+}
+
+// Pins that a chat nobody used for a while (its window closed) gives back what it read and
+// wrote (the records, the positions and ids of every message it took in, its store's buffer),
+// which stayed for the session: and that it answers as before afterwards, from its store.
+void tst_Chat::anIdleChatGivesBackWhatItRead()
+{
+    QFETCH(int, question);
+    constexpr int kIdleMs = 50;
+    const int total = 3 * Chat::kMaxCachedMessages;
+    Chat::setKeptWhileIdleMs(kIdleMs);
+    const auto restore = qScopeGuard([] { Chat::setKeptWhileIdleMs(-1); });
+    {
+        // What any first chat makes for the process (the store's machinery, the pool thread
+        // that hands pages back) is made before the count starts.
+        Chat first;
+        first.setChatId(QStringLiteral("u0"));
+        Message message = ChatDisk::message(QStringLiteral("w0"), 100);
+        message.setFrom(QStringLiteral("u0"));
+        QVERIFY(first.addMessage(message));
+        QTRY_VERIFY_WITH_TIMEOUT(!first.isDatabaseOpen(), 10000);
+    }
+    const qint64 start = TestSupport::liveHeapBytes();
+    Chat chat;
+    chat.setChatId(Partner);
+    for (int i = 0; i < total; ++i)
+        QVERIFY(chat.addMessage(ChatDisk::message(QStringLiteral("m%1").arg(i), 100 * (i + 1))));
+    const auto ask = [&]() -> QString {
+        if (question == ReplayedMessages) {
+            for (int i : {0, total / 2, total - 1}) {
+                if (!chat.addMessage(ChatDisk::message(QStringLiteral("m%1").arg(i), 100 * (i + 1))))
+                    return QStringLiteral("refused");
+            }
+        }
+        if (question == NewestPage || question == EveryPage || question == ReplayedMessages) {
+            QStringList read;
+            QString from;
+            for (bool more = true; more;) {
+                MessageReply reply;
+                if (!chat.getPage(MessageRequest(Partner, from, 50), reply))
+                    return QStringLiteral("no page");
+                read << idsOf(reply.messages());
+                from = read.last();
+                more = question != NewestPage && reply.moreMessagesExist();
+            }
+            return QString::number(chat.messageCount()) + QLatin1Char(':') + read.join(QLatin1Char(' '));
+        }
+        if (question == OldestMessage) {
+            Message oldest;
+            return chat.getMessage(QStringLiteral("m0"), oldest) ? oldest.messageId() + oldest.messageBody()
+                                                                 : QStringLiteral("none");
+        }
+        return chat.markReadFrom(QStringLiteral("m%1").arg(total / 2), Chat::Reader::User).join(QLatin1Char(' '));
+    };
+    const QString before = question == ReadFromTheMiddle ? QString() : ask();
+    const qint64 used = TestSupport::liveHeapBytes() - start;
+    QTRY_VERIFY_WITH_TIMEOUT(!chat.isDatabaseOpen() && chat.cachedMessageCount() == 0, 10000);
+    const qint64 kept = TestSupport::liveHeapBytes() - start;
+    QVERIFY2(kept < used / 4, qPrintable(QStringLiteral("%1 of %2 bytes kept").arg(kept).arg(used)));
+
+    const QString after = ask();
+    if (question == ReadFromTheMiddle) {
+        // Every message from the middle down was the partner's and unread.
+        QStringList down;
+        for (int i = total / 2; i >= 0; --i)
+            down << QStringLiteral("m%1").arg(i);
+        QCOMPARE(after, down.join(QLatin1Char(' ')));
+    } else {
+        QCOMPARE(after, before);
+    }
+    if (question == ReplayedMessages)
+        QVERIFY2(after.startsWith(QString::number(total) + QLatin1Char(':')), qPrintable(after.left(12)));
 }
 
 // Only the author of a message may edit it; the edit keeps its position and is announced.

@@ -1,6 +1,7 @@
 #include "ChatDisk.h"
 
 #include "managers/chats/Chat.h"
+#include "managers/chats/ChatDatabasePool.h"
 #include "managers/chats/ChatManager.h"
 #include "model/control/EditMessage.h"
 #include "model/control/MessageDeletedMessage.h"
@@ -17,6 +18,7 @@
 #include "model/message/MessagePair.h"
 #include "runtime/DataBase.h"
 #include "runtime/Globals.h"
+#include "runtime/LevelDbStore.h"
 #include "runtime/StorageHealth.h"
 #include "support/WebApiServerRig.h"
 #include "testserver/ChatArchiveTestService.h"
@@ -24,7 +26,10 @@
 #include "webapi/KelvaniWebApi.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <malloc.h>
 
 using ChatDisk::Partner;
 
@@ -329,6 +334,8 @@ private slots:
     void seenNoticesMarkDownward_data();
     void seenNoticesMarkDownward();
     void archivePageIsStoredAndItsDeletionsApply();
+    void strangersChatsAreLetGoAndComeBackWhole_data();
+    void strangersChatsAreLetGoAndComeBackWhole();
 };
 
 void tst_ChatManager::init()
@@ -1241,6 +1248,69 @@ void tst_ChatManager::archivePageIsStoredAndItsDeletionsApply()
                                                "page p1 archive [m3 m1] count 30"}));
     }
     QCOMPARE(conditions(Partner, {"m1", "m2", "m3"}), QStringLiteral("m14 m22 m34"));
+}
+
+void tst_ChatManager::strangersChatsAreLetGoAndComeBackWhole_data()
+{
+    QTest::addColumn<int>("poolLimit");
+    QTest::addColumn<int>("strangers");
+    QTest::newRow("the pool's own limit") << ChatDatabasePool::DefaultLimit << 120;
+    QTest::newRow("one database open at a time") << 1 << 60;
+}
+
+// Every stranger who wrote once kept a chat object with its indexes and cached records for
+// the session, 2 KB and more each. A chat whose database the pool closed, and that the view
+// has not opened, is let go; asked for again it is made from its store with every message,
+// and a stranger's next text is stored once, beside the first.
+void tst_ChatManager::strangersChatsAreLetGoAndComeBackWhole()
+{
+    QFETCH(int, poolLimit);
+    QFETCH(int, strangers);
+    ChatDatabasePool::instance().setLimit(poolLimit);
+    const auto restoreLimit = qScopeGuard([] { ChatDatabasePool::instance().setLimit(ChatDatabasePool::DefaultLimit); });
+    ChatManager manager;
+    manager.startLoading();
+    const auto stranger = [](int i) { return QStringLiteral("s%1").arg(i); };
+    const auto textOf = [](int i, const QString &id, qint64 time) {
+        Message message = ChatDisk::message(id, time);
+        message.setFrom(QStringLiteral("s%1").arg(i));
+        message.setUserId(message.from());
+        return message;
+    };
+    const auto write = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (!manager.addMessagePair(textOf(i, QStringLiteral("first%1").arg(i), 100 + i)))
+                return false;
+        }
+        QCoreApplication::processEvents();
+        // What the program does once quiet: the stores' write buffers go to their tables.
+        LevelDbStore::writeOutBuffers();
+        return true;
+    };
+    QVERIFY(write(0, strangers));
+    const double before = double(mallinfo2().uordblks);
+    QVERIFY(write(strangers, 3 * strangers));
+    const double perStrangerKb = (double(mallinfo2().uordblks) - before) / 1024.0 / (2 * strangers);
+    QVERIFY2(perStrangerKb < 1.0, qPrintable(QStringLiteral("%1 KB a stranger").arg(perStrangerKb, 0, 'f', 2)));
+    QVERIFY2(manager.liveChatCount() <= poolLimit + 1, qPrintable(QString::number(manager.liveChatCount())));
+
+    for (int i = 0; i < 3 * strangers; i += 7) {
+        QVERIFY(manager.addMessage(textOf(i, QStringLiteral("next%1").arg(i), 100000 + i), false));
+        QVERIFY(!manager.addMessage(textOf(i, QStringLiteral("next%1").arg(i), 100000 + i), false));
+        QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 3 * strangers; ++i) {
+        Chat *chat = manager.chat(stranger(i));
+        QVERIFY(chat);
+        QStringList ids;
+        for (const Message &message : chat->newestMessages(0, 10))
+            ids << message.messageId();
+        const QString first = QStringLiteral("first%1").arg(i);
+        QCOMPARE(ids, i % 7 == 0 ? QStringList({QStringLiteral("next%1").arg(i), first}) : QStringList{first});
+        QCOMPARE(manager.unreadCount(stranger(i)), ids.size());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(manager.recipients().size(), 3 * strangers);
 }
 
 QTEST_GUILESS_MAIN(tst_ChatManager)

@@ -17,6 +17,8 @@
 
 #include <QtTest>
 
+#include <malloc.h>
+
 namespace {
 
 ChatWidgetData row(const QString &id, int type = ConversationType::User)
@@ -72,6 +74,9 @@ private slots:
     void registeredUnderClassName_data();
     void registeredUnderClassName();
     void valuesCrossThreadsAsCopies();
+    void rowCopiesStayValues_data();
+    void rowCopiesStayValues();
+    void rowCopiesShareTheirRecord();
 };
 
 void tst_ConversationList::initTestCase()
@@ -286,6 +291,77 @@ void tst_ConversationList::valuesCrossThreadsAsCopies()
 
     QCOMPARE(received.at(0).value<ConversationFilterResult>().conversationIds(), QStringList{"u7"});
     QCOMPARE(received.at(1).value<QList<Session>>().value(0).id(), QString("s1"));
+}
+
+void tst_ConversationList::rowCopiesStayValues_data()
+{
+    QTest::addColumn<QString>("part");
+    for (const char *part : {"contact", "group", "channel", "bot", "conversation"})
+        QTest::newRow(part) << QString::fromLatin1(part);
+}
+
+// Copies of a row's record share it until one changes: a change made through any part of a
+// copy, or of an empty record, reaches that copy alone; the original, the other empty
+// records and what went to another thread keep what they held.
+void tst_ConversationList::rowCopiesStayValues()
+{
+    QFETCH(QString, part);
+    const auto change = [&part](ChatWidgetData &data) {
+        if (part == QLatin1String("contact"))
+            data.contactRef().setMemberID("changed");
+        else if (part == QLatin1String("group"))
+            data.groupInfoRef().setGroupName("changed");
+        else if (part == QLatin1String("channel"))
+            data.channelInfoRef().setName("changed");
+        else if (part == QLatin1String("bot"))
+            data.botDataRef().setName("changed");
+        else
+            data.conversationRef().setId("changed");
+    };
+    const auto changed = [&part](const ChatWidgetData &data) {
+        const QString text = part == QLatin1String("contact")   ? data.contactCopy().memberID()
+                             : part == QLatin1String("group")   ? data.groupInfo().groupName()
+                             : part == QLatin1String("channel") ? data.channelInfo().name()
+                             : part == QLatin1String("bot")     ? data.botData().name()
+                                                                : data.conversationId();
+        return text == QLatin1String("changed");
+    };
+    const ChatWidgetData original = row("u1");
+    ChatWidgetData copy = original;
+    change(copy);
+    QVERIFY(changed(copy));
+    QVERIFY(!changed(original));
+
+    ChatWidgetData empty;
+    change(empty);
+    QVERIFY(changed(empty));
+    QVERIFY(!changed(ChatWidgetData()));
+
+    const ChatWidgetData sent = TestSupport::sendAcrossThreads({QVariant::fromValue(original)}).value(0).value<ChatWidgetData>();
+    ChatWidgetData kept = original;
+    change(kept);
+    QVERIFY(!changed(sent));
+    QCOMPARE(sent.conversationId(), QStringLiteral("u1"));
+}
+
+// The core's lists (the merged one and the chats one) and the row each held a whole copy
+// of a stranger's record, 2 KB and more a stranger; copies that nobody changed cost one.
+void tst_ConversationList::rowCopiesShareTheirRecord()
+{
+    constexpr int kRows = 2000;
+    QHash<QString, ChatWidgetData> merged;
+    QHash<QString, ChatWidgetData> chats;
+    QList<ChatWidgetData> shown;
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < kRows; ++i) {
+        ChatWidgetData data = row(QStringLiteral("s%1").arg(i));
+        merged.insert(data.conversationId(), data);
+        chats.insert(data.conversationId(), data);
+        shown.append(data);
+    }
+    const double perRow = (double(mallinfo2().uordblks) - double(before)) / kRows;
+    QVERIFY2(perRow < 1200, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow, 0, 'f', 0)));
+    QCOMPARE(shown.last().conversationId(), QStringLiteral("s%1").arg(kRows - 1));
 }
 
 QTEST_GUILESS_MAIN(tst_ConversationList)
