@@ -562,6 +562,24 @@ private slots:
     void groupMessageInFlightEndsByOwnOccupantsReceipt();
 
 private:
+    // The server's member list of g1 with these members and names, answered.
+    void answerMembers(const StoreSeeds::MemberRoles &members, const StoreSeeds::MemberNames &names)
+    {
+        account->answer(ApiProcedure::GroupMembersInfo,
+                        {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(members, names)}});
+        QCoreApplication::processEvents();
+    }
+    // g1's members but one.
+    static StoreSeeds::MemberRoles membersBut(const QString &userName)
+    {
+        StoreSeeds::MemberRoles kept;
+        for (const auto &member : kMembers) {
+            if (member.first != userName)
+                kept << member;
+        }
+        return kept;
+    }
+
     std::unique_ptr<Account> account;
 };
 
@@ -1049,16 +1067,8 @@ void tst_WireIntake::ownLeaveAfterTheListDroppedTheLeaver()
     QFETCH(bool, stillListed);
     QFETCH(QStringList, changed);
     QFETCH(QStringList, shown);
-    StoreSeeds::MemberRoles without;
-    for (const auto &member : kMembers) {
-        if (member.first != QLatin1String("boss"))
-            without << member;
-    }
-    const auto listAnswer = [&](const StoreSeeds::MemberRoles &members) {
-        account->answer(ApiProcedure::GroupMembersInfo,
-                        {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(members, kMemberNames)}});
-        QCoreApplication::processEvents();
-    };
+    const StoreSeeds::MemberRoles without = membersBut(QStringLiteral("boss"));
+    const auto listAnswer = [&](const StoreSeeds::MemberRoles &members) { answerMembers(members, kMemberNames); };
     // The list is asked for another reason (an outsider's text) and comes without boss.
     account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi"));
     QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
@@ -1093,16 +1103,8 @@ void tst_WireIntake::leaveNamesAMemberTheListNeverNamed()
     StoreSeeds::MemberNames names = kMemberNames;
     if (!listNamesHim)
         names.remove(QStringLiteral("boss"));
-    StoreSeeds::MemberRoles without;
-    for (const auto &member : kMembers) {
-        if (member.first != QLatin1String("boss"))
-            without << member;
-    }
-    const auto listAnswer = [&](const StoreSeeds::MemberRoles &members) {
-        account->answer(ApiProcedure::GroupMembersInfo,
-                        {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(members, names)}});
-        QCoreApplication::processEvents();
-    };
+    const StoreSeeds::MemberRoles without = membersBut(QStringLiteral("boss"));
+    const auto listAnswer = [&](const StoreSeeds::MemberRoles &members) { answerMembers(members, names); };
     account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi"));
     QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
     listAnswer(kMembers);

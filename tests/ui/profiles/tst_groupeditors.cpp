@@ -2,7 +2,6 @@
 
 #include "files/UploadManager.h"
 #include "kit/CustomLineEdit.h"
-#include "kit/DialogManager.h"
 #include "kit/IconButton.h"
 #include "kit/LanguageManager.h"
 #include "kit/LineEditWithEmoji.h"
@@ -469,13 +468,7 @@ void tst_GroupEditors::typingAtOnceGoesToTheName()
     GroupInfo unnamed = group();
     unnamed.setGroupName(QString());
     m_edit->setGroupInfo(unnamed);
-    auto *layer = new DialogManager(m_window.get());
-    layer->showDialog(m_edit);
-    for (const char letter : {'x', 'y'})
-        QTest::keyClick(m_window->windowHandle(), letter);
-    QCOMPARE(m_edit->nameField()->getText(0, -1), QStringLiteral("xy"));
-    layer->hideDialog();
-    m_edit->setParent(m_window.get());
+    QCOMPARE(typedAtOnce(m_window.get(), m_edit, m_edit->nameField(), QStringLiteral("xy")), QStringLiteral("xy"));
 }
 
 QTEST_MAIN(tst_GroupEditors)
