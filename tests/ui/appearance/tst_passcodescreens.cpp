@@ -256,38 +256,56 @@ void tst_PasscodeScreens::lockPageFitsTheSmallestWindow_data()
 {
     QTest::addColumn<double>("factor");
     QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("resizedBefore");
     QTest::addColumn<int>("logoSide");
-    QTest::newRow("scale 100, room to spare") << 1.0 << QSize(600, 500) << 128;
-    QTest::newRow("scale 100, the smallest window") << 1.0 << QSize(455, 450) << 128;
-    QTest::newRow("scale 200, the smallest window") << 2.0 << QSize(910, 450) << -1;
+    QTest::newRow("scale 100, room to spare") << 1.0 << QSize(600, 500) << false << 128;
+    QTest::newRow("scale 100, the smallest window") << 1.0 << QSize(455, 450) << false << 128;
+    QTest::newRow("scale 200, the smallest window") << 2.0 << QSize(910, 450) << false << -1;
+    QTest::newRow("scale 200, made tall and low again") << 2.0 << QSize(910, 450) << true << -1;
 }
 
 // The lock page covers the whole window: in the smallest window at a large scale its column
 // is taller than the window, and centred it lost the logo's top and the sign-out button's
-// bottom. The logo gives up the missing height; with room it keeps its own side.
+// bottom. The logo gives up the missing height, the same however the window came to its
+// size; with room it keeps its own side.
 void tst_PasscodeScreens::lockPageFitsTheSmallestWindow()
 {
     QFETCH(double, factor);
     QFETCH(QSize, window);
+    QFETCH(bool, resizedBefore);
     QFETCH(int, logoSide);
     uiScaleFactor = factor;
     const auto restore = qScopeGuard([] { uiScaleFactor = 1.0; });
     m_window->resize(window);
+    const auto logoOf = [](const EnterPassword &page) -> QLabel * {
+        for (QLabel *label : page.findChildren<QLabel *>()) {
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
+                return label;
+        }
+        return nullptr;
+    };
+    EnterPassword fresh(m_window.get());
+    fresh.resize(window);
+    fresh.show();
     EnterPassword lock(m_window.get());
     lock.resize(window);
     lock.show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QLabel *logo = nullptr;
-    for (QLabel *label : lock.findChildren<QLabel *>()) {
-        if (!label->pixmap(Qt::ReturnByValue).isNull())
-            logo = label;
+    if (resizedBefore) {
+        for (const QSize size : {QSize(910, 1400), QSize(910, 500), window})
+            lock.resize(size);
     }
+    QLabel *logo = logoOf(lock);
     QVERIFY(logo);
+    const int pictureHeight = logo->pixmap(Qt::ReturnByValue).height();
     if (logoSide > 0)
-        QCOMPARE(logo->pixmap(Qt::ReturnByValue).height(), logoSide);
+        QCOMPARE(pictureHeight, logoSide);
+    const QLabel *freshLogo = logoOf(fresh);
+    QCOMPARE(logo->isVisibleTo(&lock), freshLogo->isVisibleTo(&fresh));
+    if (logo->isVisibleTo(&lock))
+        QCOMPARE(pictureHeight, freshLogo->pixmap(Qt::ReturnByValue).height());
     // A label lower than its picture draws the picture's middle: the logo's top is cut.
     const int shownHeight = logo->contentsRect().height();
-    const int pictureHeight = logo->pixmap(Qt::ReturnByValue).height();
     if (logo->isVisible())
         QVERIFY2(logo->y() >= 0 && shownHeight >= pictureHeight,
                  qPrintable(QStringLiteral("%1 of %2 pixels").arg(shownHeight).arg(pictureHeight)));
