@@ -393,6 +393,16 @@ void Manager::connectGroups()
     connect(list, &ConversationManager::setMessageSeenStates, groups, &GroupManager::setMessageSeenStates);
     connect(list, &ConversationManager::analyzeChatWindowReset, groups, &GroupManager::analyzeChatWindowReset);
     connect(list, &ConversationManager::clearMessages, groups, &GroupManager::clearMessages);
+    const ContactManager *contacts = m_contactManager;
+    groups->setKnownNameLookup([contacts](const QString &id) {
+        Contact known;
+        // The user is "you" in every notice, whatever his profile says.
+        if (id == Globals::userName() || !contacts->findContact(id, &known))
+            return QString();
+        // A record without a name is shown by its id anyway, which the notice falls back to.
+        const QString name = known.displayName();
+        return name == id ? QString() : name;
+    });
 }
 
 void Manager::groupCreated(QString jid)

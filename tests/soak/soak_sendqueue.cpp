@@ -20,6 +20,7 @@
 // (every line the clients print).
 #include "localstack/ProsodyRig.h"
 #include "support/FullDisk.h"
+#include "support/ProgramEnvironment.h"
 #include "support/TestSupport.h"
 #include "support/WebApiServerRig.h"
 
@@ -332,15 +333,8 @@ void soak_SendQueue::cleanupTestCase()
 QProcessEnvironment soak_SendQueue::clientEnvironment(const QString &folder, const QString &user,
                                                       const QString &token) const
 {
-    const QString home = QDir::homePath() + QLatin1Char('/') + folder;
-    QDir().mkpath(home);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    environment.insert(QStringLiteral("KELVANI_WEBAPI_URL"), web.server.baseUrl());
-    environment.insert(QStringLiteral("KELVANI_CHAT_SERVER_CERT"), rig.certificateDerPath());
+    QProcessEnvironment environment = ProgramEnvironment::inHome(QDir::homePath() + QLatin1Char('/') + folder,
+                                                                 web.server.baseUrl(), rig.certificateDerPath());
     environment.insert(QStringLiteral("KELVANI_SOAK_USERNAME"), user);
     environment.insert(QStringLiteral("KELVANI_SOAK_TOKEN"), token);
     return environment;

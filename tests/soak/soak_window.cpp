@@ -25,6 +25,7 @@
 #include "SoakSupport.h"
 #include "support/ChatAccount.h"
 #include "support/FullDisk.h"
+#include "support/ProgramEnvironment.h"
 #include "support/RecordedServices.h"
 #include "support/SlowLineProxy.h"
 #include "support/TestSupport.h"
@@ -75,7 +76,6 @@ constexpr qint64 kPartnerBehindMs = 7 * 60 * 1000;
 // The program's clock while it is moved, as libfaketime reads it from its file.
 const QByteArray kClockAhead = "+14h";
 const QByteArray kClockRight = "+0";
-const QString kFakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
 // The window's place and size, and where in it the chat's list row and composer are.
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 760;
@@ -296,6 +296,8 @@ private:
     // The user's texts: each typed one's moment, and those typed too close to a kill.
     int next = 1;
     QHash<int, qint64> typedAt;
+    // The text being typed now (0 for none): a long one takes seconds.
+    int typing = 0;
     QSet<int> uncertain;
     QSet<int> typedOnFullDisk;
     QSet<int> typedAsCardCame;
@@ -327,7 +329,7 @@ void soak_Window::initTestCase()
     random.seed(seed);
     report(QStringLiteral("seed %1, %2 s of faults").arg(seed).arg(form.seconds));
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no X server: run it through tools/soak/window-soak.sh");
-    QVERIFY2(QFile::exists(kFakeTimeLibrary), "libfaketime is missing");
+    QVERIFY2(ProgramEnvironment::canFakeClock(), "libfaketime is missing");
 
     QVERIFY(web.isReady());
     userA = web.service.issuedUsername();
@@ -405,13 +407,7 @@ void soak_Window::startServices()
 
 QProcessEnvironment soak_Window::environmentA() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), homeA);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), homeA + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), homeA + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), homeA + QStringLiteral("/cache"));
-    environment.insert(QStringLiteral("KELVANI_WEBAPI_URL"), web.server.baseUrl());
-    environment.insert(QStringLiteral("KELVANI_CHAT_SERVER_CERT"), rig.certificateDerPath());
+    QProcessEnvironment environment = ProgramEnvironment::inHome(homeA, web.server.baseUrl(), rig.certificateDerPath());
     // The services the soak does not play are closed ports: nothing leaves the machine.
     const QString closed = QStringLiteral("http://127.0.0.1:9/");
     for (const char *variable : {"KELVANI_STICKER_URL", "KELVANI_FILESERVER_URL", "KELVANI_UPDATE_URL",
@@ -420,12 +416,7 @@ QProcessEnvironment soak_Window::environmentA() const
     environment.insert(QStringLiteral("KELVANI_RESTART_BY_PARENT"), QStringLiteral("1"));
     environment.insert(QStringLiteral("KELVANI_CONSOLE_LOG"), QStringLiteral("DEBUG"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // The clock libfaketime gives the program, read again each second from its file; the
-    // timers' clock stays the real one.
-    environment.insert(QStringLiteral("LD_PRELOAD"), kFakeTimeLibrary);
-    environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), clockFile);
-    environment.insert(QStringLiteral("FAKETIME_CACHE_DURATION"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    ProgramEnvironment::fakeClock(&environment, clockFile);
     return environment;
 }
 
@@ -522,6 +513,8 @@ void soak_Window::cardUp()
         if (now - it.value() < kCardRaceMs)
             typedAsCardCame.insert(it.key());
     }
+    if (typing > 0)
+        typedAsCardCame.insert(typing);
 }
 
 void soak_Window::answerCard()
@@ -565,6 +558,12 @@ void soak_Window::killA()
     for (auto it = typedAt.cbegin(); it != typedAt.cend(); ++it) {
         if (now - it.value() < kTakenMs)
             uncertain.insert(it.key());
+    }
+    // Half typed into the window that died; the next start may be up before its typing ends.
+    if (typing > 0) {
+        uncertain.insert(typing);
+        if (typing == refusedNumber)
+            refusedNumber = 0;
     }
     QTimer::singleShot(between(random, 0, form.downMax), this, &soak_Window::startA);
 }
@@ -629,10 +628,14 @@ void soak_Window::typeNext()
 
 void soak_Window::typeText(int number, const QString &text)
 {
-    // Its moment is when its typing began: a card or a kill meanwhile meets it half typed.
+    // A card or a kill while it is typed meets it half typed; from its Return on, its moment is
+    // the Return's (the refused text takes seconds to type).
+    typing = number;
     typedAt.insert(number, runClock.elapsed());
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    typedAt.insert(number, runClock.elapsed());
+    typing = 0;
     if (full)
         typedOnFullDisk.insert(number);
     if (startedFull)
@@ -728,9 +731,7 @@ void soak_Window::fillDisk()
 
 void soak_Window::moveClock(const QByteArray &offset)
 {
-    QFile file(clockFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(offset + '\n');
+    ProgramEnvironment::moveClock(clockFile, offset);
     ahead = offset != kClockRight;
     jumps += ahead ? 1 : 0;
     step(QStringLiteral("clock ") + QString::fromLatin1(offset));

@@ -7,6 +7,7 @@
 #include "testserver/LocalStackDemo.h"
 #include "testserver/LocalStackFile.h"
 #include "testserver/TestPki.h"
+#include "testserver/UpdateTestService.h"
 #include "testserver/WebApiTestService.h"
 #include "webapi/RestartHook.h"
 
@@ -617,7 +618,9 @@ QProcessEnvironment LocalStack::clientEnvironment(Account account, const QProces
         // The stack's file server is the one of the host table that hands out its files.
         {ServiceEndpoints::kFileServerHostsVariable,
          FileServerHostTable::toSettingText({{kFileServerName, QStringLiteral("localhost")}})},
-        {ServiceEndpoints::kUpdateUrlVariable, m_webApiUrl + QStringLiteral("update/")},
+        // The stack's server answers the update check as the service does when this build is
+        // the newest; a refused check is asked again every minute and warned of each time.
+        {ServiceEndpoints::kUpdateUrlVariable, m_webApiUrl + QString::fromLatin1(UpdateTestService::folder().mid(1))},
         {ServiceEndpoints::kDownloadSiteVariable, m_webApiUrl},
         // The web site's pages a user opens (a channel's page, the terms) are the stack's.
         {ServiceEndpoints::kWebSiteVariable, m_webApiUrl},

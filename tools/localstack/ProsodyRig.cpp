@@ -49,7 +49,7 @@ component_ports = { }
 http_ports = { }
 https_ports = { }
 plugin_paths = { "/usr/lib/prosody/modules", "@DIR@/plugins" }
-modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "carbons", "smacks", "lastactivity", "privacy_lists", "stack_notices"@OFFLINE@@RECORDMODULE@ }
+modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "carbons", "smacks", "lastactivity", "privacy_lists", "stack_notices", "stack_server_time"@OFFLINE@@RECORDMODULE@ }
 @RECORDOPTION@
 modules_disabled = { "s2s" }
 authentication = "internal_plain"
@@ -176,6 +176,30 @@ local function read_on()
 end
 
 if path then module:add_timer(interval, read_on); end
+)lua";
+
+const QString kServerTimeModuleName = QStringLiteral("stack_server_time");
+
+// The service's server stamps its own clock on a message a client sends to its own connection
+// (the time-sync message, whose echo times the client's clock against the server's): the send
+// time the client wrote is replaced by the server's, in ms, as the message is taken. Every
+// other message keeps the send time its sender wrote, as the service relays it.
+const char kServerTimeModule[] = R"lua(local now = require "util.time".now;
+local jid_prep = require "util.jid".prep;
+local st = require "util.stanza";
+local send_time_key = "SEND_TIME_IN_GMT";
+
+module:hook("pre-message/full", function (event)
+	local stanza, origin = event.stanza, event.origin;
+	if origin.type ~= "c2s" or not origin.full_jid or jid_prep(stanza.attr.to) ~= origin.full_jid then return; end
+	local stamp = string.format("%d", math.floor(now() * 1000));
+	stanza:maptags(function (tag)
+		if tag.name == "body" and tag.attr["xml:lang"] == send_time_key then
+			return st.stanza("body", { ["xml:lang"] = send_time_key }):text(stamp);
+		end
+		return tag;
+	end);
+end, 10);
 )lua";
 
 // A Lua string literal holding `text`'s UTF-8 bytes, each one outside printable ASCII (and
@@ -342,7 +366,7 @@ bool ProsodyRig::writeConfiguration()
     m_certificate = identity.certificate;
     m_certificateDer = identity.derPath;
 
-    if (!writeRecordModule() || !writeNoticesModule())
+    if (!writeRecordModule() || !writeNoticesModule() || !writeModule(kServerTimeModuleName, kServerTimeModule))
         return false;
     const bool recording = !m_recordPath.isEmpty();
     const QString recordModule = recording ? QStringLiteral(", \"%1\"").arg(kRecordModuleName) : QString();
@@ -385,13 +409,18 @@ void ProsodyRig::setMessageRecord(const QString &path)
     m_recordPath = path;
 }
 
-bool ProsodyRig::writeRecordModule()
+bool ProsodyRig::writeModule(const QString &name, const QByteArray &text)
 {
     const QString folder = m_folder + QStringLiteral("/plugins");
-    QFile module(folder + QStringLiteral("/mod_") + kRecordModuleName + QStringLiteral(".lua"));
-    if (!QDir().mkpath(folder) || !module.open(QIODevice::WriteOnly) || module.write(kRecordModule) < 0)
-        return fail(QStringLiteral("cannot write the message record module in ") + folder);
+    QFile module(folder + QStringLiteral("/mod_") + name + QStringLiteral(".lua"));
+    if (!QDir().mkpath(folder) || !module.open(QIODevice::WriteOnly) || module.write(text) < 0)
+        return fail(QStringLiteral("cannot write the module %1 in %2").arg(name, folder));
     return true;
+}
+
+bool ProsodyRig::writeRecordModule()
+{
+    return writeModule(kRecordModuleName, kRecordModule);
 }
 
 QString ProsodyRig::serviceNoticesPath() const
@@ -401,10 +430,8 @@ QString ProsodyRig::serviceNoticesPath() const
 
 bool ProsodyRig::writeNoticesModule()
 {
-    QFile module(m_folder + QStringLiteral("/plugins/mod_") + kNoticesModuleName + QStringLiteral(".lua"));
-    const QByteArray text = QByteArray(kNoticesModule).replace("@INTERVAL@", kNoticesInterval);
-    if (!module.open(QIODevice::WriteOnly) || module.write(text) < 0)
-        return fail(QStringLiteral("cannot write the notices module"));
+    if (!writeModule(kNoticesModuleName, QByteArray(kNoticesModule).replace("@INTERVAL@", kNoticesInterval)))
+        return false;
     // Made here, so that it is the server's user's to read when handed over below.
     QFile notices(serviceNoticesPath());
     if (!notices.open(QIODevice::Append))

@@ -117,6 +117,8 @@ private:
     bool writeConfiguration();
     bool writeRecordModule();
     bool writeNoticesModule();
+    // Writes the server module `name` (mod_<name>.lua) into the folder's plugins.
+    bool writeModule(const QString &name, const QByteArray &text);
     QStringList commandPrefix() const;
     bool fail(const QString &what);
     bool writeRoster(const QString &user);

@@ -23,8 +23,8 @@
 // error. KELVANI_SOAK_CLOCK_BEHIND_MS=<ms> keeps the client's server-corrected clock that far
 // behind the server's, whatever its measurements find, as a device whose clock is wrong and
 // whose texts therefore go in between the peer's older and newer ones. (The test rig's server
-// runs on this machine's clock and does not stamp the echo a measurement times: a measurement
-// finds the client's own clock again, so the offset is set outright, not from it.)
+// runs on this machine's clock, which the client reads too: a measurement finds no offset, so
+// the offset is set outright, not from it.)
 #include "app/ApplicationIdentity.h"
 #include "app/StartupMetaTypes.h"
 #include "managers/Manager.h"

@@ -19,6 +19,11 @@ QString UpdateTestService::baseUrl() const
     return m_server->baseUrl() + QString::fromLatin1(kFolder.mid(1));
 }
 
+QByteArray UpdateTestService::folder()
+{
+    return kFolder;
+}
+
 QByteArray UpdateTestService::descriptionPath()
 {
     return kFolder + kDescriptionName;

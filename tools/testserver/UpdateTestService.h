@@ -18,6 +18,8 @@ public:
 
     // The base URL the client is given: the server's address and the service's folder.
     QString baseUrl() const;
+    // The service's folder on its server, from the root: what a base URL adds to the server's.
+    static QByteArray folder();
     static QByteArray descriptionPath();
     static QByteArray packagePath(const QString &version);
 

@@ -29,6 +29,7 @@
 #include "testserver/StickerTestService.h"
 #include "testserver/TestHttpServer.h"
 #include "testserver/TestPki.h"
+#include "testserver/UpdateTestService.h"
 #include "testserver/UserListTestService.h"
 #include "testserver/WebApiTestService.h"
 
@@ -173,6 +174,12 @@ int main(int argc, char *argv[])
     std::unique_ptr<ServiceNotices> notices;
     // The stack's client opens the service's web pages on this server.
     std::unique_ptr<StackWebSite> webSite = stack.isEmpty() ? nullptr : std::make_unique<StackWebSite>(&server, &channels);
+    // The update check finds this build the newest, as the service tells a current client.
+    UpdateTestService updates(&server);
+    if (!stack.isEmpty()) {
+        const QString version = QStringLiteral(KELVANI_VERSION);
+        updates.setDescription(version, false, QString(), version);
+    }
     if (stack.isEmpty()) {
         // A sample landing and the category its slides open.
         landing.setLanding(QStringLiteral("3"), LandingTestService::sampleLanding(3, server.baseUrl() + "market/"));

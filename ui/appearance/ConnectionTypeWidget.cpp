@@ -137,6 +137,10 @@ ConnectionTypeWidget::ConnectionTypeWidget(QWidget *parent)
     m_host = addField(QT_TR_NOOP("_HostName"));
     m_port = addField(QT_TR_NOOP("_Port"));
     m_user = addField(QT_TR_NOOP("_Username"));
+    // An address, a port and a user name are typed back as they are drawn: the Persian cut
+    // draws their Latin digits as Persian ones ("10.1.2.3" as "۱۰.۱.۲.۳").
+    for (CustomLineEdit *written : {m_host, m_port, m_user})
+        written->setFont(Fonts::getEngNumFont(NORMAL_FONT_SIZE, false));
     m_password = addField(QT_TR_NOOP("_Password"));
     m_password->setTextEchoMode(QLineEdit::Password);
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);

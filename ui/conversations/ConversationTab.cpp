@@ -385,8 +385,11 @@ void ConversationTab::filterAndSelect(const SelectiveConversationFilterResult &r
     m_currentFilter.setSearchText(result.searchText());
     m_lastFilterTime = m_clock();
     applyFilterResults(result);
-    openAndShow(result.selectId(), Opener::Core);
+    // Marked before the entry opens: the opening clears a search standing in the bar, which
+    // asks again for the marked tab's list, and a tab still marked from before the search
+    // would fill the list with its rows under the newly marked one.
     setActiveTabForType(result.type());
+    openAndShow(result.selectId(), Opener::Core);
 }
 
 void ConversationTab::tabUnreadCountChanged(const ConversationTabUnreadCount &counts)

@@ -88,6 +88,9 @@ EditChannel::EditChannel(QWidget *parent)
     connect(&m_linkTimer, &QTimer::timeout, this, &EditChannel::checkIDAvailability);
     connect(m_submit, &QAbstractButton::clicked, this, &EditChannel::submitPressed);
     setDefaultButton(m_submit);
+    // The dialog layer gives the keyboard to the popup it shows: the name, the field an edit
+    // starts with, takes it, or the letters typed at once went nowhere.
+    setFocusProxy(m_name);
     connect(m_ignore, &QAbstractButton::clicked, this, &EditChannel::CancelClicked);
 }
 

@@ -70,6 +70,9 @@ EditGroup::EditGroup(QWidget *parent)
     connect(m_camera, &IconButton::clicked, this, &EditGroup::ChangeImagePressed);
     connect(m_submit, &QAbstractButton::clicked, this, &EditGroup::AckButtonPressed);
     setDefaultButton(m_submit);
+    // The dialog layer gives the keyboard to the popup it shows: the name, the field an edit
+    // starts with, takes it, or the letters typed at once went nowhere.
+    setFocusProxy(m_name);
     connect(m_ignore, &QAbstractButton::clicked, this, &EditGroup::ignorePressed);
 }
 

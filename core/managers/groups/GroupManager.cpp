@@ -1144,8 +1144,14 @@ Message GroupManager::noticeAsShown(const Message &message) const
     QJsonObject names = message.jsonObject().value(MessageKeys::kLocalMemberNames).toObject();
     for (const QString &id : {message.userId(), named.secondaryUserId(), named.removedUserId(), joined.addedBy(),
                               changed.changeUserId()}) {
-        const QString name = known && !id.isEmpty() ? known->memberName(id) : QString();
-        if (!name.isEmpty() && !names.contains(id))
+        if (id.isEmpty() || names.contains(id))
+            continue;
+        QString name = known ? known->memberName(id) : QString();
+        // The list may never have held his name (a list without profiles, a leaver dropped
+        // before it came): the name the device knows him by comes before his bare id.
+        if (name.isEmpty() && m_knownName)
+            name = m_knownName(id);
+        if (!name.isEmpty())
             names.insert(id, name);
     }
     Message shown = message;

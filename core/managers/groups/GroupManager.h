@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 class ChatOwner;
 class Group;
 class MessageReply;
@@ -58,6 +60,10 @@ public:
     // Hands every group of the table, removed ones included, to the messaging client.
     void joinXmppRooms();
     void startUserList();
+    // The name the device knows for a user id (an address-book entry, a fetched profile),
+    // empty for none: a notice names a member by it when the member list holds no name for
+    // him. Installed by the central manager, which holds the contacts.
+    void setKnownNameLookup(std::function<QString(const QString &)> lookup) { m_knownName = std::move(lookup); }
 
     // ---- Commands the central manager calls directly ----
     void createGroup(const QString &name, const QString &description, const QString &avatarUrl,
@@ -274,4 +280,5 @@ private:
     HeldRoomRecords m_held;
     // The ids of held notices the server's list confirmed, while they are taken again.
     QSet<QString> m_confirmedNotices;
+    std::function<QString(const QString &)> m_knownName;
 };

@@ -2,6 +2,7 @@
 
 #include "model/control/SelfSeenMessage.h"
 #include "model/conversation/ConversationType.h"
+#include "platform/BootClock.h"
 #include "platform/Logger.h"
 #include "runtime/Globals.h"
 #include "runtime/ServerClockNotice.h"
@@ -17,6 +18,9 @@ constexpr int kEchoWaitMs = 10000;
 // it as it is.
 constexpr qint64 kNoticeableMoveMs = 1000;
 const QChar kResourceSeparator = QLatin1Char('/');
+const QChar kReferenceSeparator = QLatin1Char(' ');
+// A move of the clock while away smaller than this is reading jitter, as for the detector.
+constexpr qint64 kKeptMoveToleranceMs = 10;
 
 // The node and domain of an address compare without case, the resource exactly.
 bool sameFullJid(const QString &a, const QString &b)
@@ -50,6 +54,32 @@ void DateTimeCalibrator::applyOffset(qint64 offset)
     emit timeOffsetChanged(offset);
     if (qAbs(moved) >= kNoticeableMoveMs)
         ServerClockNotice::instance()->announce(moved);
+}
+
+QString DateTimeCalibrator::clockReference(qint64 offset) const
+{
+    const QString boot = m_bootClock ? m_bootIdForTests : BootClock::bootId();
+    const qint64 sinceBoot = m_bootClock ? m_bootClock() : BootClock::msecsSinceBoot();
+    if (boot.isEmpty() || boot.contains(kReferenceSeparator) || sinceBoot <= 0)
+        return QString();
+    return QStringList{boot, QString::number(now() - sinceBoot), QString::number(offset)}.join(kReferenceSeparator);
+}
+
+void DateTimeCalibrator::applyKeptOffset(qint64 offset, const QString &reference)
+{
+    const QStringList kept = reference.split(kReferenceSeparator);
+    const QStringList current = clockReference(offset).split(kReferenceSeparator);
+    bool readable = false;
+    const qint64 keptStart = kept.value(1).toLongLong(&readable);
+    // The wall clock's reading of the machine's start moved by as much as the clock was moved.
+    const qint64 moved = current.value(1).toLongLong() - keptStart;
+    if (kept.size() != 3 || current.size() != 3 || !readable || kept.first() != current.first()
+        || kept.last() != current.last() || qAbs(moved) <= kKeptMoveToleranceMs) {
+        applyOffset(offset);
+        return;
+    }
+    KLOG(Logger::Debug, QStringLiteral("moved while away: %1").arg(moved));
+    applyOffset(offset - moved);
 }
 
 void DateTimeCalibrator::watchClock()

@@ -31,6 +31,18 @@ public:
     // Puts `offset` in force at once and reports it; a move of the corrected clock by a
     // second or more is announced (`ServerClockNotice`).
     void applyOffset(qint64 offset);
+    // Where the local clock stands against the machine's clock since its start, to be kept
+    // beside `offset`: "<boot id> <wall minus boot clock, ms> <offset>" (the offset it was
+    // taken for, so that a reference and an offset written apart are never taken together);
+    // empty where the system cannot tell.
+    QString clockReference(qint64 offset) const;
+    // Puts a kept offset in force at the start of a run. The clock may have been moved while
+    // the program was not running, which the detector never saw: when `reference` (the
+    // `clockReference` kept with this offset) is of this same start of the machine, the move
+    // since is taken back from the offset, as a jump seen while running is. Otherwise
+    // (another start, no reference, one taken for another offset) the offset is put in force
+    // as kept.
+    void applyKeptOffset(qint64 offset, const QString &reference);
     // Starts watching the local clock for jumps, measured or not (a run that never connects
     // is stamped by it too).
     void watchClock();
@@ -54,6 +66,13 @@ public:
     // Test hooks: the local wall clock in milliseconds (an empty function returns to the
     // real one), and the wait for an echo in milliseconds (0 returns to the default).
     void setClockForTests(Clock wall) { m_clock = std::move(wall); }
+    // The machine's clock since its start and the start's id (an empty function returns to
+    // the real ones).
+    void setBootClockForTests(Clock boot, const QString &bootId)
+    {
+        m_bootClock = std::move(boot);
+        m_bootIdForTests = bootId;
+    }
     void setEchoWaitForTests(int milliseconds) { m_echoWaitOverrideMs = milliseconds; }
 
     // An echo later than this after it was written is no measurement.
@@ -91,4 +110,6 @@ private:
     int m_echoWaitOverrideMs = 0;
     DateTimeChangeDetector m_detector;
     Clock m_clock;
+    Clock m_bootClock;
+    QString m_bootIdForTests;
 };

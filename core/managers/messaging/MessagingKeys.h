@@ -12,6 +12,8 @@ inline const QString LastTimeConnected = QStringLiteral("lastTimeConnectedOnXMPP
 inline const QString QueueMessageIds = QStringLiteral("_queueMessageIds");
 inline const QString CurrentMessageId = QStringLiteral("_currentMessageId");
 inline const QString ServerTimeOffset = QStringLiteral("serverTimeOffset");
+// Beside the offset: where the local clock stood against the machine's clock when it was kept.
+inline const QString ServerTimeReference = QStringLiteral("serverTimeReference");
 // Rewritten to learn whether the database takes writes (before a message goes out).
 inline const QString StoreProbe = QStringLiteral("_storeProbe");
 // Beside the database's folder: the last acknowledged message, written in place.
@@ -23,7 +25,7 @@ inline const QString KeptFailedSuffix = QStringLiteral(".keptfailed");
 inline bool isReserved(const QString &id)
 {
     return id == ChatServerConfig || id == LastTimeConnected || id == QueueMessageIds
-        || id == CurrentMessageId || id == ServerTimeOffset || id == StoreProbe;
+        || id == CurrentMessageId || id == ServerTimeOffset || id == ServerTimeReference || id == StoreProbe;
 }
 
 } // namespace MessagingKeys

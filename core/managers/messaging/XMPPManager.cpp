@@ -763,13 +763,17 @@ void XMPPManager::newMessage(const Message &msg, const QString &senderJid)
 void XMPPManager::initTimeOffset()
 {
     qint64 offset = 0;
-    if (database().getLongLong(MessagingKeys::ServerTimeOffset, offset))
-        m_calibrator.applyOffset(offset);
+    if (!database().getLongLong(MessagingKeys::ServerTimeOffset, offset))
+        return;
+    QString reference;
+    database().getString(MessagingKeys::ServerTimeReference, reference);
+    m_calibrator.applyKeptOffset(offset, reference);
 }
 
 void XMPPManager::timeOffsetChanged(qlonglong offset)
 {
     database().putLongLong(MessagingKeys::ServerTimeOffset, offset);
+    database().putString(MessagingKeys::ServerTimeReference, m_calibrator.clockReference(offset));
 }
 
 bool XMPPManager::sendTimeSyncMessage()

@@ -554,12 +554,32 @@ private slots:
     void roomRecordsWaitForTheServersMemberList();
     void ownLeaveAfterTheListDroppedTheLeaver_data();
     void ownLeaveAfterTheListDroppedTheLeaver();
+    void leaveNamesAMemberTheListNeverNamed_data();
+    void leaveNamesAMemberTheListNeverNamed();
     void occupantTheServerRefusedIsRefusedAtOnce();
     void roomTextBeforeTheGroupsRecordWaits();
     void groupMessageInFlightEndsByOwnOccupantsReceipt_data();
     void groupMessageInFlightEndsByOwnOccupantsReceipt();
 
 private:
+    // The server's member list of g1 with these members and names, answered.
+    void answerMembers(const StoreSeeds::MemberRoles &members, const StoreSeeds::MemberNames &names)
+    {
+        account->answer(ApiProcedure::GroupMembersInfo,
+                        {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(members, names)}});
+        QCoreApplication::processEvents();
+    }
+    // g1's members but one.
+    static StoreSeeds::MemberRoles membersBut(const QString &userName)
+    {
+        StoreSeeds::MemberRoles kept;
+        for (const auto &member : kMembers) {
+            if (member.first != userName)
+                kept << member;
+        }
+        return kept;
+    }
+
     std::unique_ptr<Account> account;
 };
 
@@ -1047,16 +1067,8 @@ void tst_WireIntake::ownLeaveAfterTheListDroppedTheLeaver()
     QFETCH(bool, stillListed);
     QFETCH(QStringList, changed);
     QFETCH(QStringList, shown);
-    StoreSeeds::MemberRoles without;
-    for (const auto &member : kMembers) {
-        if (member.first != QLatin1String("boss"))
-            without << member;
-    }
-    const auto listAnswer = [&](const StoreSeeds::MemberRoles &members) {
-        account->answer(ApiProcedure::GroupMembersInfo,
-                        {{"GroupJID", "g1"}, {"Members", StoreSeeds::groupMembers(members, kMemberNames)}});
-        QCoreApplication::processEvents();
-    };
+    const StoreSeeds::MemberRoles without = membersBut(QStringLiteral("boss"));
+    const auto listAnswer = [&](const StoreSeeds::MemberRoles &members) { answerMembers(members, kMemberNames); };
     // The list is asked for another reason (an outsider's text) and comes without boss.
     account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi"));
     QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
@@ -1068,6 +1080,46 @@ void tst_WireIntake::ownLeaveAfterTheListDroppedTheLeaver()
     listAnswer(stillListed ? kMembers : without);
     QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")), changed.join(QStringLiteral("; ")));
     QCOMPARE(account->shown.join(QStringLiteral("; ")), shown.join(QStringLiteral("; ")));
+}
+
+void tst_WireIntake::leaveNamesAMemberTheListNeverNamed_data()
+{
+    QTest::addColumn<bool>("listNamesHim");
+    QTest::addColumn<QString>("profileName");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("only his profile names him") << false << "Boss Profile" << "normal names boss=Boss Profile";
+    QTest::newRow("the list's name comes first") << true << "Boss Profile" << "normal names boss=Boss";
+    QTest::newRow("nothing names him") << false << QString() << "normal";
+}
+
+// A leave notice of a member whom the stored member list never named (a list without
+// profiles) names him as the device knows him, by the profile it fetched, before his bare
+// id: the others read "u_demo_second left" for a person their device knew by name.
+void tst_WireIntake::leaveNamesAMemberTheListNeverNamed()
+{
+    QFETCH(bool, listNamesHim);
+    QFETCH(QString, profileName);
+    QFETCH(QString, stored);
+    StoreSeeds::MemberNames names = kMemberNames;
+    if (!listNamesHim)
+        names.remove(QStringLiteral("boss"));
+    const StoreSeeds::MemberRoles without = membersBut(QStringLiteral("boss"));
+    const auto listAnswer = [&](const StoreSeeds::MemberRoles &members) { answerMembers(members, names); };
+    account->deliver(inRoom(kOutsider, "zg", record("GROUP_CHAT", "TEXT", 8), "hi"));
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    listAnswer(kMembers);
+    if (!profileName.isEmpty()) {
+        const QJsonObject profile{{"MemberID", "boss"}, {"Nickname", profileName}, {"CanReply", "1"},
+                                  {"AvatarThumbnailURL", ""},  {"AvatarURL", ""},          {"Motto", ""}};
+        account->answer(ApiProcedure::Profile, {{"Members", QJsonArray{profile}}});
+        QCoreApplication::processEvents();
+    }
+    const QMap<QString, QString> before = account->facts();
+    account->deliver(inRoom(kRoomAdmin, "n1", groupNotice("GROUP_LEAVE", "g1", {{"USER_ID", "boss"}}), "Boss left"));
+    QVERIFY(account->requests.take().contains(QStringLiteral("GroupMembersInfo GroupJID=\"g1\"")));
+    listAnswer(without);
+    QCOMPARE(changes(before, account->facts()).join(QStringLiteral("; ")),
+             QStringLiteral("group g1 n1: absent -> %1; list g1: gb valid -> n1 valid").arg(stored));
 }
 
 // An occupant the server's list did not hold a moment ago is refused at once: a flood from it

@@ -23,6 +23,7 @@
 
 #include <QHostAddress>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -116,6 +117,7 @@ private slots:
     void environmentPointsOnlyAtTheStack();
     void theWebSitesPagesAreTheStacks_data();
     void theWebSitesPagesAreTheStacks();
+    void theUpdateCheckFindsThisBuildTheNewest();
     void signInPicksTheAccountByNumber_data();
     void signInPicksTheAccountByNumber();
     void demoContentIsServed_data();
@@ -149,6 +151,9 @@ private slots:
 private:
     // This process's service addresses and certificates become the running stack's.
     void pointAtTheStack();
+    // A GET of `url` over the stack's TLS, trusting its authority, once it finished (null
+    // when nothing came in time).
+    std::unique_ptr<QNetworkReply> fetch(QNetworkAccessManager &network, const QUrl &url);
     // The reply to a procedure signed by the account (0: the first, 1: the second), as its
     // client would send it, with its result under "ResultCode"; empty when none came.
     QJsonObject replyTo(int procedure, const QVariantMap &inputs, int account = 0);
@@ -180,6 +185,23 @@ void tst_LocalStack::initTestCase()
     m_stack = std::make_unique<LocalStack>(m_sandbox.filePath(QStringLiteral("stack")));
     QVERIFY2(m_stack->start(), qPrintable(m_stack->errorString()));
     pointAtTheStack();
+}
+
+std::unique_ptr<QNetworkReply> tst_LocalStack::fetch(QNetworkAccessManager &network, const QUrl &url)
+{
+    const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
+    QFile authority(environment.value(QLatin1String(ServiceEndpoints::kFileServerAuthoritiesVariable)));
+    if (!authority.open(QIODevice::ReadOnly))
+        return nullptr;
+    QNetworkRequest request(url);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(authority.readAll(), QSsl::Der));
+    request.setSslConfiguration(tls);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!finished.wait(kWaitMs))
+        return nullptr;
+    return reply;
 }
 
 void tst_LocalStack::pointAtTheStack()
@@ -249,20 +271,31 @@ void tst_LocalStack::theWebSitesPagesAreTheStacks()
     QFETCH(QString, shown);
     const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
     const QUrl site(environment.value(QLatin1String(ServiceEndpoints::kWebSiteVariable)));
-    QFile authority(environment.value(QLatin1String(ServiceEndpoints::kFileServerAuthoritiesVariable)));
-    QVERIFY(authority.open(QIODevice::ReadOnly));
-    QNetworkRequest request(site.resolved(QUrl(page)));
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(authority.readAll(), QSsl::Der));
-    request.setSslConfiguration(tls);
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    QVERIFY(finished.wait(kWaitMs));
+    const std::unique_ptr<QNetworkReply> reply = fetch(network, site.resolved(QUrl(page)));
+    QVERIFY(reply);
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
     QVERIFY(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QLatin1String("text/html")));
     const QString body = QString::fromUtf8(reply->readAll());
     QVERIFY2(body.contains(shown), qPrintable(body));
+}
+
+// The client's update check asks the stack's server, which answers as the service does
+// when this build is the newest: no update, checked again an hour later. It answered 404,
+// and the client asked again and warned of it in its log every minute.
+void tst_LocalStack::theUpdateCheckFindsThisBuildTheNewest()
+{
+    const QProcessEnvironment environment = m_stack->clientEnvironment(LocalStack::First);
+    const QUrl base(environment.value(QLatin1String(ServiceEndpoints::kUpdateUrlVariable)));
+    QNetworkAccessManager network;
+    const std::unique_ptr<QNetworkReply> reply = fetch(network, base.resolved(QUrl(QStringLiteral("appUpdate.Info"))));
+    QVERIFY(reply);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QJsonObject description = QJsonDocument::fromJson(reply->readAll()).object();
+    QCOMPARE(description.value(QStringLiteral("AppVersion")).toString(), QStringLiteral(KELVANI_VERSION));
+    QCOMPARE(description.value(QStringLiteral("WebSiteAppVersion")).toString(), QStringLiteral(KELVANI_VERSION));
+    QCOMPARE(description.value(QStringLiteral("ForceUpdate")), QJsonValue(false));
+    QVERIFY(description.value(QStringLiteral("UpdateDescription")).isString());
 }
 
 void tst_LocalStack::signInPicksTheAccountByNumber_data()

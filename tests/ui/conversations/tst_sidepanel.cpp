@@ -217,6 +217,7 @@ private slots:
     void relaysAnswers();
     void showMarketSendsNoLandingRequest();
     void typingOnAnotherTabSearchesAll();
+    void aSelectionAfterASearchListsItsOwnTab();
     void startMessaging_data();
     void startMessaging();
     void forwardingFollowsWindowMode();
@@ -292,6 +293,34 @@ void tst_SidePanel::typingOnAnotherTabSearchesAll()
     rig.panel.header()->clearSearchbar();
     QCOMPARE(rig.recorder.last<ConversationFilter>(CMD_ConversationFilter),
              ConversationFilter(0, 0, ConversationFilter::baseCount()));
+}
+
+// A channel the core selects while a search stands in the bar (one found by its id and
+// followed from its preview) is shown on its own tab, marked: the search bar its opening
+// clears asks for that tab's list, not for the merged one the search stood on, whose
+// answer put a group and a chat under the marked channels tab.
+void tst_SidePanel::aSelectionAfterASearchListsItsOwnTab()
+{
+    PanelRig rig;
+    QTest::keyClicks(rig.panel.header()->searchBar()->input(), "@demo_tips");
+    rig.recorder.clear();
+    SelectiveConversationFilterResult selection(ConversationFilter(ConversationTab::ChannelsTab, 0, 30));
+    selection.setRows(UiRecords::rows({"c1"}, ConversationType::Channel));
+    selection.setSelectId("c1");
+    rig.panel.filterAndSelect(selection);
+    QCOMPARE(rig.tab()->activeTab(), int(ConversationTab::ChannelsTab));
+    QVERIFY(rig.recorder.count(CMD_ConversationFilter) > 0);
+    // The core answers the list asked for last: every kind merged, or the channels alone.
+    const ConversationFilter asked = rig.recorder.last<ConversationFilter>(CMD_ConversationFilter);
+    ConversationFilterResult answer(asked);
+    answer.setRows(asked.type() == ConversationTab::ChannelsTab
+                       ? UiRecords::rows({"c1"}, ConversationType::Channel)
+                       : QList<ChatWidgetData>{UiRecords::row("u1", ConversationType::User),
+                                               UiRecords::row("g1", ConversationType::Group),
+                                               UiRecords::row("c1", ConversationType::Channel)});
+    rig.panel.setConversationFilterResult(answer);
+    QCOMPARE(rig.tab()->listedIds(), QStringList{"c1"});
+    QCOMPARE(rig.tab()->currentSelection(), rig.tab()->chatWidget("c1"));
 }
 
 void tst_SidePanel::startMessaging_data()

@@ -1,3 +1,4 @@
+#include "appearance/ConnectionTypeWidget.h"
 #include "composer/CustomTextEdit.h"
 #include "kit/CustomLineEdit.h"
 #include "kit/ElidedLabel.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QGlyphRun>
 #include <QLabel>
+#include <QNetworkProxy>
 #include <QRawFont>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -177,6 +179,8 @@ private slots:
     void composerKeepsTheDigitsOfIdsWhileTyping();
     void cardsAndIdFieldsKeepTheDigitsOfIds_data();
     void cardsAndIdFieldsKeepTheDigitsOfIds();
+    void proxyFieldsKeepTheDigitsOfAnAddress_data();
+    void proxyFieldsKeepTheDigitsOfAnAddress();
 };
 
 void tst_BidiLayout::initTestCase()
@@ -373,6 +377,40 @@ void tst_BidiLayout::cardsAndIdFieldsKeepTheDigitsOfIds()
     const QImage persian = shownIn(place, withPersianDigit);
     QVERIFY(!drawn.isNull() && !persian.isNull());
     QCOMPARE(drawn != persian, latin);
+}
+
+void tst_BidiLayout::proxyFieldsKeepTheDigitsOfAnAddress_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("withPersianDigit");
+    QTest::newRow("the proxy's address") << 0 << QStringLiteral("10.1.2.3") << QString::fromUtf8("10.1.2.۳");
+    QTest::newRow("its port") << 1 << QStringLiteral("8080") << QString::fromUtf8("808۰");
+    QTest::newRow("the user name") << 2 << QStringLiteral("user5") << QString::fromUtf8("user۵");
+}
+
+// In the Persian interface the connection popup's proxy fields draw their digits as typed:
+// an address read as "۱۰.۱.۲.۳" or a port as "۸۰۸۰" cannot be typed back. (The port's own
+// filter, which takes ASCII digits only, is let go here: the drawing is what is compared.)
+void tst_BidiLayout::proxyFieldsKeepTheDigitsOfAnAddress()
+{
+    QFETCH(int, field);
+    QFETCH(QString, written);
+    QFETCH(QString, withPersianDigit);
+    startFonts(0, QStringLiteral("default"));
+    const auto drawn = [field](const QString &typed) {
+        ConnectionTypeWidget popup(nullptr);
+        popup.setProxySettings(QNetworkProxy::HttpProxy, QString(), -1, QString(), QString());
+        const QList<CustomLineEdit *> fields = popup.fieldsPanel()->findChildren<CustomLineEdit *>();
+        if (fields.size() <= field)
+            return QImage();
+        QObject::disconnect(fields.at(field), nullptr, &popup, nullptr);
+        return fieldWith(fields.at(field), typed);
+    };
+    const QImage latin = drawn(written);
+    const QImage persian = drawn(withPersianDigit);
+    QVERIFY(!latin.isNull() && !persian.isNull());
+    QVERIFY(latin != persian);
 }
 
 int main(int argc, char **argv)

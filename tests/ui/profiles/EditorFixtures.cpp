@@ -1,6 +1,9 @@
 #include "EditorFixtures.h"
 
 #include "files/UploadTiming.h"
+#include "kit/AbstractPopUp.h"
+#include "kit/DialogManager.h"
+#include "kit/LineEditWithEmoji.h"
 #include "model/entity/Contact.h"
 #include "profiles/AvatarChoice.h"
 #include "profiles/AvatarUpload.h"
@@ -10,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QtTest>
 
 namespace EditorFixtures {
 
@@ -37,6 +41,18 @@ QHash<QString, Contact> contacts(const QStringList &ids)
         hash.insert(id, contact);
     }
     return hash;
+}
+
+QString typedAtOnce(QWidget *window, AbstractPopUp *popup, LineEditWithEmoji *field, const QString &letters)
+{
+    auto *layer = new DialogManager(window);
+    layer->showDialog(popup);
+    for (const QChar letter : letters)
+        QTest::keyClick(window->windowHandle(), letter.toLatin1());
+    const QString typed = field->getText(0, -1);
+    layer->hideDialog();
+    popup->setParent(window);
+    return typed;
 }
 
 PictureDialog::PictureDialog()

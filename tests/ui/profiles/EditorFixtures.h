@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+class AbstractPopUp;
 class Contact;
+class LineEditWithEmoji;
+class QWidget;
 
 // What the group and channel editor tests share: pictures made at run time, a stand-in
 // for the file dialog handing out the paths queued in it, contacts for the picker, and
@@ -21,6 +24,11 @@ QString writePicture(const QString &path, int side, quint32 seed);
 QByteArray sha1Of(const QString &path);
 // Picker contacts of the given member ids, named after them.
 QHash<QString, Contact> contacts(const QStringList &ids);
+
+// Shows `popup` through a dialog layer on the active `window`, as a profile page shows its
+// editor, types `letters` at once as key presses on the window, and gives what `field`
+// holds then. The popup goes back to `window` afterwards.
+QString typedAtOnce(QWidget *window, AbstractPopUp *popup, LineEditWithEmoji *field, const QString &letters);
 
 // Answers each file dialog with the next queued path (empty: cancelled) for as long as
 // it lives, counting the questions.

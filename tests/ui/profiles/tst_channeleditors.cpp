@@ -124,6 +124,7 @@ private slots:
     void editSendsOnlyChanges();
     void enterInAFieldSubmitsTheEdit_data();
     void enterInAFieldSubmitsTheEdit();
+    void typingAtOnceGoesToTheName();
     void linkRules_data();
     void linkRules();
     void overlappingEditUploadsKeepTheirChannels();
@@ -686,6 +687,17 @@ void tst_ChannelEditors::overlappingEditUploadsKeepTheirChannels()
     m_edit->submitButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(ToastMessage::instance()->text(), QStringLiteral("_NetWorkError"), kUploadWaitMs);
     QCOMPARE(commands.count(CMD_ChannelEdit), 2);
+}
+
+// The editor shown by the dialog layer, as its profile page shows it, has the keyboard in
+// its name: letters typed at once land there. The layer gave the keyboard to the popup
+// itself, and what was typed before a click went nowhere.
+void tst_ChannelEditors::typingAtOnceGoesToTheName()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_create->hide();
+    m_edit->setChannelData(channel(QStringLiteral("c1"), QString()));
+    QCOMPARE(typedAtOnce(m_window.get(), m_edit, m_edit->nameField(), QStringLiteral("xy")), QStringLiteral("xy"));
 }
 
 QTEST_MAIN(tst_ChannelEditors)

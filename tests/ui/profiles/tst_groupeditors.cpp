@@ -73,6 +73,7 @@ private slots:
     void submitSendsOnlyChanges();
     void enterInAFieldSubmitsTheEdit_data();
     void enterInAFieldSubmitsTheEdit();
+    void typingAtOnceGoesToTheName();
     void resultDecidesClosing_data();
     void resultDecidesClosing();
     void pictureEditIsSentWhenTheUploadEnds_data();
@@ -455,6 +456,19 @@ void tst_GroupEditors::pictureDialogSpeaksTheInterfaceLanguage()
     LanguageManager::instance()->initLanguage();
     QCOMPARE(askedCaption, caption);
     QCOMPARE(askedFilter, filter);
+}
+
+// The editor shown by the dialog layer, as its profile page shows it, has the keyboard in
+// its name: letters typed at once land there. The layer gave the keyboard to the popup
+// itself, and what was typed before a click went nowhere.
+void tst_GroupEditors::typingAtOnceGoesToTheName()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_create->hide();
+    GroupInfo unnamed = group();
+    unnamed.setGroupName(QString());
+    m_edit->setGroupInfo(unnamed);
+    QCOMPARE(typedAtOnce(m_window.get(), m_edit, m_edit->nameField(), QStringLiteral("xy")), QStringLiteral("xy"));
 }
 
 QTEST_MAIN(tst_GroupEditors)

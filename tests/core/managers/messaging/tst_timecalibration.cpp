@@ -83,6 +83,8 @@ private slots:
     void clockJumpAsksForANewMeasurement();
     void clockJumpIsTakenBackBeforeTheNextStamp_data();
     void clockJumpIsTakenBackBeforeTheNextStamp();
+    void keptOffsetTakesBackAClockMovedWhileAway_data();
+    void keptOffsetTakesBackAClockMovedWhileAway();
 };
 
 void tst_TimeCalibration::initTestCase()
@@ -313,6 +315,66 @@ void tst_TimeCalibration::clockJumpIsTakenBackBeforeTheNextStamp()
     wall += 100;
     QCOMPARE(stamp(), before + 300);
     QCOMPARE(notices.count(), 1);
+}
+
+void tst_TimeCalibration::keptOffsetTakesBackAClockMovedWhileAway_data()
+{
+    constexpr qint64 kHours14 = 14 * 3600000LL;
+    QTest::addColumn<qint64>("moved");
+    QTest::addColumn<QString>("nextBoot");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<qint64>("expected");
+    const QString boot = QStringLiteral("boot-1");
+    // The kept offset is -14 h: measured while the clock was 14 h ahead.
+    QTest::newRow("put right while away") << -kHours14 << boot << QString() << qint64(0);
+    QTest::newRow("set 14 h forward while away") << kHours14 << boot << QString() << -2 * kHours14;
+    QTest::newRow("not moved") << qint64(0) << boot << QString() << -kHours14;
+    QTest::newRow("a few ms of reading jitter") << qint64(5) << boot << QString() << -kHours14;
+    // Another start of the machine: its clock since the start tells nothing of the wall clock.
+    QTest::newRow("machine started again") << -kHours14 << QStringLiteral("boot-2") << QString() << -kHours14;
+    // Kept by an earlier version, or written apart from its offset (a kill between the two).
+    QTest::newRow("no reference") << -kHours14 << boot << QStringLiteral("-") << -kHours14;
+    QTest::newRow("a reference for another offset") << -kHours14 << boot << QStringLiteral("other") << -kHours14;
+    QTest::newRow("damaged reference") << -kHours14 << boot << QStringLiteral("boot-1 12ab -50400000") << -kHours14;
+}
+
+// The clock may be moved while the program is not running, where no detector sees it: the
+// offset kept from the last run is then off by the move, and every text the next run stamps
+// before it has measured (offline, or before the echo) would sort 14 hours away from the
+// ones before it. The machine's clock since its start, kept beside the offset, tells the move
+// (on the same start of the machine), and it is taken back as a jump seen while running is;
+// a reference that cannot be trusted leaves the kept offset as it is.
+void tst_TimeCalibration::keptOffsetTakesBackAClockMovedWhileAway()
+{
+    QFETCH(qint64, moved);
+    QFETCH(QString, nextBoot);
+    QFETCH(QString, reference);
+    QFETCH(qint64, expected);
+    constexpr qint64 kKept = -14 * 3600000LL;
+    qint64 wall = 1798400000000;
+    qint64 boot = 5000000;
+    QString kept;
+    {
+        DateTimeCalibrator last;
+        last.setClockForTests([&wall] { return wall; });
+        last.setBootClockForTests([&boot] { return boot; }, QStringLiteral("boot-1"));
+        kept = last.clockReference(kKept);
+    }
+    QVERIFY(!kept.isEmpty());
+    if (reference == QLatin1String("-"))
+        kept.clear();
+    else if (reference == QLatin1String("other"))
+        kept = kept.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" 0");
+    else if (!reference.isEmpty())
+        kept = reference;
+    // An hour later, the wall clock moved meanwhile.
+    wall += 3600000 + moved;
+    boot += 3600000;
+    DateTimeCalibrator next;
+    next.setClockForTests([&wall] { return wall; });
+    next.setBootClockForTests([&boot] { return boot; }, nextBoot);
+    next.applyKeptOffset(kKept, kept);
+    QCOMPARE(ServerTime::offset(), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_TimeCalibration)

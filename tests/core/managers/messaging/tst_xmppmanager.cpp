@@ -6,6 +6,7 @@
 #include "runtime/DataBase.h"
 #include "runtime/DeviceInfoProvider.h"
 #include "runtime/Globals.h"
+#include "runtime/ServerTime.h"
 #include "runtime/StorageHealth.h"
 #include "localstack/ProsodyRig.h"
 #include "support/TestSupport.h"
@@ -167,6 +168,8 @@ private slots:
     void aQueuedTextLeavesWhole_data();
     void aQueuedTextLeavesWhole();
     void offlineMessageLeavesAfterTheTimeSyncEcho();
+    void theClockIsMeasuredAgainstTheServers_data();
+    void theClockIsMeasuredAgainstTheServers();
     void messageInFlightIsSentOnceAfterRestart();
     void aKillBetweenAnyTwoWritesLosesNoMessage();
     void unstorableMessageIsReportedFailed_data();
@@ -428,6 +431,59 @@ void tst_XmppManager::offlineMessageLeavesAfterTheTimeSyncEcho()
     QCOMPARE(incoming.count(), 0);
     QVERIFY(xmpp.queuedMessageIds().isEmpty());
     QVERIFY(xmpp.currentMessageId().isEmpty());
+}
+
+// The clock is measured against the server's own: whatever offset an earlier run left (a
+// clock that was 14 hours ahead then, or behind), the measurement at the connection finds the
+// server's time, which the server stamps on the time-sync echo, and the next text is stamped
+// with it. Were the echo to carry the send time the client wrote, the measurement would find
+// the offset it began with, and every stamp would stay that far off.
+void tst_XmppManager::theClockIsMeasuredAgainstTheServers_data()
+{
+    QTest::addColumn<qint64>("keptOffset");
+    constexpr qint64 kHour = 3600 * 1000;
+    QTest::newRow("none kept") << qint64(0);
+    QTest::newRow("kept from a clock 14 h behind") << 14 * kHour;
+    QTest::newRow("kept from a clock 14 h ahead") << -14 * kHour;
+}
+
+void tst_XmppManager::theClockIsMeasuredAgainstTheServers()
+{
+    QFETCH(qint64, keptOffset);
+    // The loopback's delay and the seconds between a stamp and its check.
+    constexpr qint64 kToleranceMs = 2000;
+    Peer bob;
+    // Bob's acknowledgements: the text is taken, and bob's stream closed, before bob goes, or
+    // the server would hand the text to the next test's bob.
+    QXmppLogger wire;
+    wire.setLoggingType(QXmppLogger::SignalLogging);
+    wire.setMessageTypes(QXmppLogger::SentMessage);
+    bob.client.setLogger(&wire);
+    int acknowledged = 0;
+    connect(&wire, &QXmppLogger::message, this, [&acknowledged](QXmppLogger::MessageType, const QString &text) {
+        acknowledged += text.startsWith(QLatin1String("<a ")) ? 1 : 0;
+    });
+    QVERIFY(bob.signIn(plainRecord(kPeer, kPeerPassword)));
+    QList<qint64> stamps;
+    connect(&bob.client, &KelvaniXMPPClient::receivedKelvani, this, [&](const Message &m) {
+        stamps << m.sendTimeInGmt();
+        acknowledged = 0;
+    });
+    Messaging messaging;
+    XMPPManager &xmpp = messaging.xmpp;
+    xmpp.calibrator().applyOffset(keptOffset);
+    QVERIFY(messaging.connectAndSync(plainRecord(user(), kPassword)));
+    QVERIFY2(qAbs(ServerTime::offset()) < kToleranceMs, qPrintable(QString::number(ServerTime::offset())));
+
+    QSignalSpy sent(&xmpp, &XMPPManager::messageSent);
+    xmpp.sendMessage(textMessage(QStringLiteral("after-measure")));
+    QVERIFY(waitFor([&] { return !stamps.isEmpty() && acknowledged > 0 && !sent.isEmpty(); }));
+    QVERIFY2(qAbs(stamps.first() - QDateTime::currentMSecsSinceEpoch()) < kToleranceMs,
+             qPrintable(QString::number(stamps.first() - QDateTime::currentMSecsSinceEpoch())));
+    QSignalSpy closed(&bob.client, &QXmppClient::disconnected);
+    bob.client.disconnectFromServer();
+    QVERIFY(closed.count() > 0 || closed.wait(kWaitMs));
+    bob.client.setLogger(nullptr);
 }
 
 // The process is killed with a message in flight (the server silent, no
