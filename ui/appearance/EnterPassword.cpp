@@ -27,6 +27,7 @@ const QString kLogo = QStringLiteral(":/Images/Kelvani+logo.png");
 const char kTitleStyle[] = "PrimaryColoredText";
 constexpr int kLogoSide = 128;
 constexpr int kLogoBottomMargin = 50;
+constexpr int kSmallestLogoShare = 4;
 constexpr int kTitleFont = 40;
 constexpr int kGap = 20;
 constexpr int kInputFont = 40;
@@ -55,8 +56,9 @@ EnterPassword::EnterPassword(QWidget *parent)
     , m_logo(new QLabel(this))
 {
     InterfaceResources::ensureLoaded();
-    m_logo->setPixmap(QPixmap(kLogo).scaled(scale(kLogoSide), scale(kLogoSide), Qt::KeepAspectRatio,
-                                            Qt::SmoothTransformation));
+    m_logoPicture = QPixmap(kLogo).scaled(scale(kLogoSide), scale(kLogoSide), Qt::KeepAspectRatio,
+                                          Qt::SmoothTransformation);
+    m_logo->setPixmap(m_logoPicture);
     m_logo->setAlignment(Qt::AlignCenter);
     m_logo->setContentsMargins(0, 0, 0, kLogoBottomMargin);
 
@@ -150,4 +152,30 @@ void EnterPassword::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_passwordInput->setFocus(Qt::OtherFocusReason);
+}
+
+void EnterPassword::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitLogo();
+}
+
+void EnterPassword::fitLogo()
+{
+    // A low window at a large scale has less height than the whole column: the centred column
+    // would stand out above the page and cut the logo, so the logo gives up what is missing.
+    // The column's measure is kept from before the last change of the logo: measured afresh.
+    layout()->invalidate();
+    const int logoRow = m_logo->isHidden() ? 0 : m_logo->sizeHint().height();
+    const int others = layout()->sizeHint().height() - logoRow;
+    const int room = height() - others - kLogoBottomMargin;
+    // A logo of a few pixels reads as a speck: below a quarter of its side it goes.
+    const int side = room >= m_logoPicture.height() / kSmallestLogoShare ? qMin(room, m_logoPicture.height()) : 0;
+    if (!m_logo->isHidden() && side == m_logo->pixmap(Qt::ReturnByValue).height())
+        return;
+    m_logo->setVisible(side > 0);
+    if (side > 0)
+        m_logo->setPixmap(side == m_logoPicture.height()
+                                  ? m_logoPicture
+                                  : m_logoPicture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

@@ -3,6 +3,7 @@
 #include "appearance/PasscodeTries.h"
 #include "model/command/Command.h"
 
+#include <QPixmap>
 #include <QVariant>
 #include <QWidget>
 
@@ -54,13 +55,17 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void storeSaltedAnew(const QString &passcode);
+    // The logo takes what height the rest of the page leaves, up to its own side.
+    void fitLogo();
 
     QLabel *m_title;
     QLineEdit *m_passwordInput;
     QtMaterialFlatButton *m_enterButton;
     QtMaterialFlatButton *m_logoutButton;
     QLabel *m_logo;
+    QPixmap m_logoPicture;
 };

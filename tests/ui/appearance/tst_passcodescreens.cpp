@@ -5,6 +5,7 @@
 #include "kit/LanguageManager.h"
 #include "kit/ThemeHandler.h"
 #include "kit/ToastMessage.h"
+#include "kit/UiScale.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "managers/Manager.h"
 #include "runtime/Globals.h"
@@ -13,8 +14,10 @@
 #include "runtime/SettingsStore.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -66,6 +69,8 @@ private slots:
     void lockScreen();
     void keypadEnterSubmitsOnce();
     void logoNeverEnlarged();
+    void lockPageFitsTheSmallestWindow_data();
+    void lockPageFitsTheSmallestWindow();
     void titleKeepsItsMargins_data();
     void titleKeepsItsMargins();
     void keyNotDerivedStoresNothing_data();
@@ -245,6 +250,68 @@ void tst_PasscodeScreens::logoNeverEnlarged()
     }
     QCOMPARE(shown.size(), QSize(128, 128));
     QVERIFY(source.width() >= shown.width() && source.height() >= shown.height());
+}
+
+void tst_PasscodeScreens::lockPageFitsTheSmallestWindow_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("resizedBefore");
+    QTest::addColumn<int>("logoSide");
+    QTest::newRow("scale 100, room to spare") << 1.0 << QSize(600, 500) << false << 128;
+    QTest::newRow("scale 100, the smallest window") << 1.0 << QSize(455, 450) << false << 128;
+    QTest::newRow("scale 200, the smallest window") << 2.0 << QSize(910, 450) << false << -1;
+    QTest::newRow("scale 200, made tall and low again") << 2.0 << QSize(910, 450) << true << -1;
+}
+
+// The lock page covers the whole window: in the smallest window at a large scale its column
+// is taller than the window, and centred it lost the logo's top and the sign-out button's
+// bottom. The logo gives up the missing height, the same however the window came to its
+// size; with room it keeps its own side.
+void tst_PasscodeScreens::lockPageFitsTheSmallestWindow()
+{
+    QFETCH(double, factor);
+    QFETCH(QSize, window);
+    QFETCH(bool, resizedBefore);
+    QFETCH(int, logoSide);
+    uiScaleFactor = factor;
+    const auto restore = qScopeGuard([] { uiScaleFactor = 1.0; });
+    m_window->resize(window);
+    const auto logoOf = [](const EnterPassword &page) -> QLabel * {
+        for (QLabel *label : page.findChildren<QLabel *>()) {
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
+                return label;
+        }
+        return nullptr;
+    };
+    EnterPassword fresh(m_window.get());
+    fresh.resize(window);
+    fresh.show();
+    EnterPassword lock(m_window.get());
+    lock.resize(window);
+    lock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    if (resizedBefore) {
+        for (const QSize size : {QSize(910, 1400), QSize(910, 500), window})
+            lock.resize(size);
+    }
+    QLabel *logo = logoOf(lock);
+    QVERIFY(logo);
+    const int pictureHeight = logo->pixmap(Qt::ReturnByValue).height();
+    if (logoSide > 0)
+        QCOMPARE(pictureHeight, logoSide);
+    const QLabel *freshLogo = logoOf(fresh);
+    QCOMPARE(logo->isVisibleTo(&lock), freshLogo->isVisibleTo(&fresh));
+    if (logo->isVisibleTo(&lock))
+        QCOMPARE(pictureHeight, freshLogo->pixmap(Qt::ReturnByValue).height());
+    // A label lower than its picture draws the picture's middle: the logo's top is cut.
+    const int shownHeight = logo->contentsRect().height();
+    if (logo->isVisible())
+        QVERIFY2(logo->y() >= 0 && shownHeight >= pictureHeight,
+                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(shownHeight).arg(pictureHeight)));
+    const QRect logout = lock.logoutButton()->geometry();
+    QVERIFY2(logout.bottom() < lock.height(), qPrintable(QString::number(logout.bottom())));
+    QVERIFY(lock.enterButton()->y() >= 0);
 }
 
 void tst_PasscodeScreens::titleKeepsItsMargins_data()
