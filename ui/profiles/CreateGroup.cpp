@@ -1,6 +1,7 @@
 #include "profiles/CreateGroup.h"
 
 #include "kit/CustomLineEdit.h"
+#include "kit/CustomScrollArea.h"
 #include "kit/IconButton.h"
 #include "kit/LineEditWithEmoji.h"
 #include "kit/PopupManager.h"
@@ -12,6 +13,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -22,13 +24,19 @@ const QSize kInformationSize(350, 260);
 CreateGroup::CreateGroup(QWidget *parent)
     : CreationForm(parent, {tr("_CreateGroup"), tr("_Ignore"), tr("_Next"), tr("_Back"), tr("_Create")},
                    kInformationSize, QString(), nullptr)
+    , m_informationBody(new CustomScrollArea(this, true))
 {
     buildInformationPage();
     buildMemberPage();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_informationPage, 0, Qt::AlignCenter);
+    // The information page keeps its own size inside a body that is at most as large: where
+    // the window has room the page looks as it always did, and in a window lower than the
+    // page (the smallest one at scale 200) the body scrolls it under the popup's edges.
+    m_informationBody->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_informationBody->setWidget(m_informationPage);
+    layout->addWidget(m_informationBody);
     // No alignment: the member page takes what the popup has, which may be less than its
     // own size on a low screen.
     layout->addWidget(m_memberPage);
@@ -73,7 +81,7 @@ void CreateGroup::buildInformationPage()
 void CreateGroup::showPage(int page)
 {
     if (page == MemberPage) {
-        m_informationPage->hide();
+        m_informationBody->hide();
         // At most its own size, but lower when the window is: the popup layer's fitting to
         // the window then leaves the title and the buttons in view and the picker's list
         // scrolls in what remains (a 1024 x 600 screen has less room than the page asks).
@@ -93,10 +101,16 @@ void CreateGroup::showPage(int page)
     setDefaultButton(m_next);
     m_informationPage->show();
     m_informationPage->setFixedSize(m_informationSize);
-    setFixedSize(m_informationSize);
+    m_informationBody->show();
+    // As the member page: at most its own size, lower when the popup layer fits it to a
+    // lower window, the body then scrolling the page.
+    setMinimumSize(m_informationSize.width(), 0);
+    setMaximumSize(m_informationSize);
+    resize(m_informationSize);
     if (page == InformationPageRecentred)
         PopupManager::rearrange();
     m_memberPage->hide();
+    m_informationBody->verticalScrollBar()->setValue(0);
 }
 
 void CreateGroup::nextClicked()

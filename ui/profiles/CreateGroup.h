@@ -3,6 +3,8 @@
 #include "model/entity/GroupInfoMembers.h"
 #include "profiles/CreationForm.h"
 
+class CustomScrollArea;
+
 // The group creation popup, opened from the drawer: an information page (picture, name,
 // motto) and a member page hosting the shared contact picker, shown in place of each
 // other. "_Create" uploads the chosen picture first and then hands the main window the new
@@ -33,6 +35,8 @@ protected:
 private:
     void buildInformationPage();
 
+    // Holds the information page; scrolls only in a window lower than the page.
+    CustomScrollArea *const m_informationBody;
     // The group "_Create" confirmed, while its picture uploads.
     GroupInfoMembers m_pendingGroup;
 };

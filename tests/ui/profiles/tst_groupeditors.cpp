@@ -7,6 +7,7 @@
 #include "kit/LineEditWithEmoji.h"
 #include "kit/PopupManager.h"
 #include "kit/ToastMessage.h"
+#include "kit/UiScale.h"
 #include "kit/WaitingSpinnerWidget.h"
 #include "kit/material/QtMaterialFlatButton.h"
 #include "model/entity/GroupInfoMembers.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +65,8 @@ private slots:
     void cleanup();
 
     void nextNeedsAName();
+    void informationPageFitsLowWindow_data();
+    void informationPageFitsLowWindow();
     void memberPageFitsLowWindow_data();
     void memberPageFitsLowWindow();
     void enterOnTheMemberPage_data();
@@ -136,6 +141,67 @@ void tst_GroupEditors::nextNeedsAName()
     m_create->backButton()->click();
     QVERIFY(m_create->informationPage()->isVisible());
     QCOMPARE(m_create->nameField()->getText(0, -1), QStringLiteral("Team"));
+}
+
+void tst_GroupEditors::informationPageFitsLowWindow_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("scale 100 with room keeps the page's own size") << 1.0 << QSize(800, 700) << QSize(350, 260)
+                                                                  << false;
+    QTest::newRow("scale 200 in the smallest window, 910 x 450") << 2.0 << QSize(910, 450) << QSize(700, 400)
+                                                                << true;
+}
+
+// The information page of a new group is 350 x 260 scaled, 700 x 520 at scale 200, higher
+// than the smallest window then allows (450, the popup layer leaving 400). The popup is
+// no higher than the window leaves and every part of the page (title, picture, name, motto,
+// ignore and next) can be scrolled into the window; with room the page keeps its own size
+// and nothing scrolls. Before, the page kept its fixed height and cut its buttons off.
+void tst_GroupEditors::informationPageFitsLowWindow()
+{
+    QFETCH(double, factor);
+    QFETCH(QSize, window);
+    QFETCH(QSize, size);
+    QFETCH(bool, scrolls);
+    const double kept = uiScaleFactor;
+    uiScaleFactor = factor;
+    m_create->hide();
+    m_window->resize(window);
+    PopupManager::setMainWindow(m_window.get());
+    auto *form = new CreateGroup(m_window.get());
+    form->reset();
+    PopupManager::showPopUp(form, false);
+    uiScaleFactor = kept;
+    QTRY_COMPARE(form->size(), size);
+    QLabel *title = nullptr;
+    for (QLabel *label : form->informationPage()->findChildren<QLabel *>())
+        if (label->text() == CreateGroup::tr("_CreateGroup"))
+            title = label;
+    QVERIFY(title);
+    auto *body = form->informationPage()->parentWidget()
+                         ? qobject_cast<QScrollArea *>(form->informationPage()->parentWidget()->parentWidget())
+                         : nullptr;
+    QTRY_COMPARE(body != nullptr && body->verticalScrollBar()->maximum() > 0, scrolls);
+    const QRect inside = m_window->rect().intersected(QRect(form->mapTo(m_window.get(), QPoint(0, 0)), form->size()));
+    for (QWidget *part : {static_cast<QWidget *>(title), static_cast<QWidget *>(form->cameraButton()),
+                          static_cast<QWidget *>(form->nameField()), static_cast<QWidget *>(form->mottoField()),
+                          static_cast<QWidget *>(form->ignoreButton()), static_cast<QWidget *>(form->nextButton())}) {
+        QVERIFY(part->isVisible());
+        if (body)
+            body->ensureWidgetVisible(part, 0, 0);
+        const QRect where(part->mapTo(m_window.get(), QPoint(0, 0)), part->size());
+        QVERIFY2(inside.contains(where), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                                        .arg(QString::fromLatin1(part->metaObject()->className()))
+                                                        .arg(where.x()).arg(where.y())
+                                                        .arg(where.width()).arg(where.height())));
+    }
+    // The shared picker goes back to the fixture's form before this one goes.
+    m_create->reset();
+    delete form;
+    PopupManager::deleteInstance();
 }
 
 void tst_GroupEditors::memberPageFitsLowWindow_data()
